@@ -1,0 +1,32 @@
+#pragma once
+// What a failed database call reports: SQLSTATE, the server's native code and the
+// driver's text, plus a coarse kind so that callers can say "Duplicate Key Error" for
+// the right reason.
+#include <string>
+
+namespace vok::db {
+
+enum class ErrorKind {
+  None,
+  DuplicateKey,  // unique or primary key violated
+  ForeignKey,    // a database-side reference refused the change
+  Deadlock,      // deadlock or lock wait time-out: the transaction may be retried
+  Connection,    // no connection, or it was lost
+  DataError,     // a value does not fit its column
+  Other,
+};
+
+struct DbError {
+  std::string sqlState;  // five characters, empty when no error
+  int nativeCode = 0;    // the server's own error number
+  std::string message;   // the driver's text
+  ErrorKind kind = ErrorKind::None;
+
+  bool failed() const { return kind != ErrorKind::None; }
+  void clear() { *this = DbError{}; }
+  std::string describe() const;  // "SQLSTATE 23000 (1062): Duplicate entry ..."
+};
+
+ErrorKind classify(const std::string& sqlState, int nativeCode);
+
+}  // namespace vok::db

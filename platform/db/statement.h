@@ -1,0 +1,57 @@
+#pragma once
+// One SQL statement on a connection: prepared with `?` markers, executed with bound
+// parameters, rows fetched one at a time. A statement keeps its own result set, so a
+// reading cursor can stay open while other statements run on the same connection.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/connection.h"
+
+namespace vok::db {
+
+class Statement {
+ public:
+  explicit Statement(Connection& connection = Connection::forThread());
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool prepare(std::string_view sql);
+  bool execute(const std::vector<Param>& params = {});  // runs the prepared statement
+  bool run(std::string_view sql, const std::vector<Param>& params = {});  // prepare + execute
+
+  bool fetch();  // next row; false at the end or on failure (see error())
+  int columnCount();
+  std::string columnName(int column);  // 1-based
+
+  // Column values of the current row, 1-based; nullopt for SQL NULL.
+  std::optional<std::string> text(int column);
+  std::optional<long long> integer(int column);
+
+  long long rowsAffected();
+  void closeCursor();
+  const std::string& sql() const { return sql_; }
+
+  const DbError& error() const { return error_; }
+  bool failed() const { return error_.failed(); }
+
+ private:
+  bool check(short rc, const char* what);
+  bool ensureHandle();
+
+  Connection& connection_;
+  void* handle_ = nullptr;  // SQLHSTMT
+  std::string sql_;
+  bool prepared_ = false;
+  bool cursorOpen_ = false;
+  std::vector<std::string> boundText_;  // keeps text parameters alive while executing
+  std::vector<long long> boundInt_;
+  std::vector<double> boundReal_;
+  std::vector<long> boundLen_;
+  DbError error_;
+};
+
+}  // namespace vok::db

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up everything a fresh machine needs and runs the whole test suite:
+# packages, the private MariaDB server, a sanitizer build, then CTest.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/db-start.sh"
+"$root/scripts/build.sh" debug
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" "$@"
