@@ -85,7 +85,13 @@ bool Connection::ensureConnected() {
   return connect(cs);
 }
 
+void Connection::attach(Statement* st) { attached_.push_back(st); }
+
+void Connection::detach(Statement* st) { std::erase(attached_, st); }
+
 void Connection::disconnect() {
+  for (Statement* st : std::vector<Statement*>(attached_)) st->releaseHandle();
+  attached_.clear();
   if (impl_->dbc != SQL_NULL_HDBC) {
     if (impl_->connected) {
       if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);

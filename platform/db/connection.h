@@ -54,6 +54,11 @@ class Connection {
 
   void* nativeHandle() const;  // the SQLHDBC, for Statement only
 
+  // Statements with a handle on this connection; a disconnect releases their handles
+  // first (they prepare again on their next use).
+  void attach(class Statement* st);
+  void detach(class Statement* st);
+
   // Recognises the transaction-control statements that execute() maps.
   enum class TxWord { None, Begin, Commit, Rollback };
   static TxWord transactionWord(std::string_view sql);
@@ -64,6 +69,7 @@ class Connection {
   DbError error_;
   bool inTransaction_ = false;
   unsigned long long statements_ = 0;
+  std::vector<class Statement*> attached_;
 };
 
 }  // namespace vok::db

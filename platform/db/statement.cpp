@@ -8,8 +8,15 @@ static_assert(sizeof(long) == sizeof(SQLLEN), "length indicators are kept as lon
 
 Statement::Statement(Connection& connection) : connection_(connection) {}
 
-Statement::~Statement() {
-  if (handle_) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(handle_));
+Statement::~Statement() { releaseHandle(); }
+
+void Statement::releaseHandle() {
+  if (!handle_) return;
+  SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(handle_));
+  handle_ = nullptr;
+  prepared_ = false;
+  cursorOpen_ = false;
+  connection_.detach(this);
 }
 
 bool Statement::check(short rc, const char* what) {
@@ -33,6 +40,7 @@ bool Statement::ensureHandle() {
     return false;
   }
   handle_ = h;
+  connection_.attach(this);
   return true;
 }
 
@@ -52,6 +60,10 @@ bool Statement::prepare(std::string_view sql) {
 
 bool Statement::execute(const std::vector<Param>& params) {
   error_.clear();
+  if (!prepared_ && !sql_.empty()) {
+    std::string again = sql_;  // the handle was released with its connection
+    if (!prepare(again)) return false;
+  }
   if (!prepared_) {
     error_ = {"HY010", 0, "statement not prepared", ErrorKind::Other};
     return false;

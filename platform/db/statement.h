@@ -35,6 +35,9 @@ class Statement {
   void closeCursor();
   const std::string& sql() const { return sql_; }
 
+  // Frees the driver's handle (the connection is going away); the next use prepares again.
+  void releaseHandle();
+
   const DbError& error() const { return error_; }
   bool failed() const { return error_.failed(); }
 

@@ -1,0 +1,97 @@
+#pragma once
+// Display pictures: how values look on screens and reports, and how text a
+// user typed is read back. Pictures are case-insensitive and start with '@'.
+// A picture that does not follow the rules below throws std::invalid_argument
+// (pictures are written by programmers, so that is a bug to surface early).
+//
+// Numbers   @N [lead] [fill] width [.places | `places] [trail] [B]
+//   lead    any of these, shown left of the digits in the order written:
+//           '$' or '~text~' currency, '-' minus sign, '(' opening bracket
+//   fill    '0' zero fill and '_' blank fill, both without grouping;
+//           '*' asterisk fill with grouping; none: blank fill with grouping
+//   width   total characters of the result, signs and currency included
+//   places  '.' n : '.' is the decimal point and ',' groups thousands
+//           '`' n : ',' is the decimal point and '.' groups thousands
+//   trail   '-' minus sign after the digits, ')' closing a '(', '$' or
+//           '~text~' currency after the digits
+//   B       all blanks when the value rounds to zero
+// Values are rounded half away from zero to the places. Without any sign
+// element a negative value still shows a leading '-': a sign is never lost.
+// For positive values '(' ')' and a trailing '-' leave blanks so columns line
+// up. Blank fill right-aligns the whole; '0' and '*' fill between the lead
+// and the digits. A result wider than width shows as width '#'s.
+//   @n10.2  1234.5 -> "  1,234.50"     @n_10   1234 -> "      1234"
+//   @n010   1234   -> "0000001234"     @n$10.2 12.5 -> "    $12.50"
+//   @n10.2- -5     -> "     5.00-"     @n(10.2) -5  -> "    (5.00)"
+//   @n10`2  1234.5 -> "  1.234,50"     @n10.2B 0    -> "          "
+//
+// Dates     @D style [separator] [B]       (shown for 13 December 2026)
+//   1 mm/dd/yy   12/13/26          9  yy/mm/dd   26/12/13
+//   2 mm/dd/yyyy 12/13/2026        10 yyyy/mm/dd 2026/12/13
+//   3 MON dd,yyyy DEC 13,2026      11 yymmdd     261213
+//   4 Month d, yyyy December 13, 2026   12 yyyymmdd 20261213
+//   5 dd/mm/yy   13/12/26          13 mm/yy      12/26
+//   6 dd/mm/yyyy 13/12/2026        14 mm/yyyy    12/2026
+//   7 dd MON yy  13 DEC 26         15 yy/mm      26/12
+//   8 dd MON yyyy 13 DEC 2026      16 yyyy/mm    2026/12
+//                                  17 dd/mm/yyyy 13/12/2026 (the short date
+//                                     format of our installations)
+//   separator after the style replaces '/': '-' hyphen, '.' period,
+//   '_' blank, '`' comma, '/' slash (@d10- gives 2026-12-13).
+//   The empty date always shows as "" (so B changes nothing).
+//
+// Times     @T style [separator] [B]       (shown for 14:05:09)
+//   1 hh:mm      14:05             5 hhmmss     140509
+//   2 hhmm       1405              6 h:mm:ssXM  2:05:09PM
+//   3 hh:mmXM    02:05PM           7 hh:mm      14:05 (short time format)
+//   4 hh:mm:ss   14:05:09          8 hh:mm:ss   14:05:09 (long time format)
+//   separator replaces ':' as for dates. Seconds and hundredths not shown are
+//   cut, not rounded (a clock never shows a minute early). Durations show
+//   hours past 23 in the 24-hour styles. The empty time shows as "".
+//
+// Strings   @S width : cut or blank-padded to width.
+//
+// Reading back (deformat*) is lenient about what users type:
+//   numbers: blanks, currency text, grouping, '+', '-' before or after,
+//            brackets; rounded to the picture's places. Blank text is 0.
+//   dates:   the picture's field order with any separators (or none:
+//            "13122026" for @d6); 2-digit years fall in the 100 years that end
+//            20 years after this year; month names by their first 3 letters.
+//            Blank text is the empty date.
+//   times:   h, h:mm or h:mm:ss (any separators, or digits only as hhmm /
+//            hhmmss), optional AM/PM (or A/P). Blank text is the empty time.
+// Text that cannot be read gives nullopt.
+
+#include <concepts>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/date_time.h"
+#include "platform/base/decimal.h"
+
+namespace vok {
+
+// Number pictures format the value; @D and @T pictures treat it as a day
+// number or time value (like the runtime does for LONG fields); @S shows its
+// plain text.
+std::string format(const Decimal& value, std::string_view picture);
+std::string format(long long value, std::string_view picture);
+std::string format(double value, std::string_view picture);  // NaN/inf/huge: '#'s
+template <std::integral T>
+    requires(!std::same_as<T, long long> && !std::same_as<T, bool>)
+std::string format(T value, std::string_view picture) {
+    return format(static_cast<long long>(value), picture);
+}
+// @S pictures cut or pad the text; other pictures read it as a number
+// first (text that is not a number counts as 0).
+std::string format(std::string_view text, std::string_view picture);
+
+std::string formatDate(Date date, std::string_view picture);  // @D pictures
+std::string formatTime(Time time, std::string_view picture);  // @T pictures
+
+std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture);  // @N
+std::optional<Date> deformatDate(std::string_view text, std::string_view picture);       // @D
+std::optional<Time> deformatTime(std::string_view text, std::string_view picture);       // @T
+
+}  // namespace vok

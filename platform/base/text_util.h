@@ -1,0 +1,41 @@
+#pragma once
+// The handful of string helpers the record and screen code lean on. Positions
+// are 1-based like the old runtime's, because ported business rules use them.
+// All of them work on bytes (ASCII case rules); UTF-8 text passes through.
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vok {
+
+// Trailing blanks removed.
+std::string clip(std::string_view text);
+
+std::string upper(std::string text);
+std::string lower(std::string text);
+
+// Left-justify: leading blanks moved to the end, so the length is unchanged.
+std::string left(std::string_view text);
+// Left-justify, then cut or blank-pad to width.
+std::string left(std::string_view text, std::size_t width);
+
+// `length` characters from 1-based position `start`. A negative start counts
+// from the end (-1 is the last character). Only the part of the range that
+// lies inside the text is returned: no padding, "" when nothing overlaps.
+std::string sub(std::string_view text, long long start, long long length);
+
+// Searches `haystack` for `needle` from 1-based position `start`, trying
+// every `step`-th position. Returns 0 when absent; otherwise with step 1 the
+// 1-based position, and in general (position - 1) / step + 1, the slot
+// number, so instring("MAR", "JANFEBMAR", 3) is 3. An empty needle is never
+// found; step and start below 1 count as 1.
+std::size_t instring(std::string_view needle, std::string_view haystack, std::size_t step = 1,
+                     std::size_t start = 1);
+
+// Compares as if the shorter text were padded with blanks to the longer one's
+// length, so trailing blanks never matter ("AB" == "AB  "). Byte order.
+std::weak_ordering comparePadded(std::string_view a, std::string_view b) noexcept;
+
+}  // namespace vok

@@ -1,0 +1,535 @@
+#include "platform/table/file_access.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/base/decimal.h"
+#include "platform/base/error_object.h"
+#include "platform/table/field_value.h"
+#include "platform/table/schema.h"
+#include "platform/table/sql_text.h"
+
+namespace vok::table {
+
+namespace {
+constexpr int kScanBatch = 64;       // rows read ahead in key order
+constexpr int kAutoNumberTries = 3;  // attempts before the user is asked
+
+// Bound for a key component in comparisons: empty dates and times stand for the
+// smallest value, as they sort first (see keyAfter()).
+db::Param componentParam(const void* record, const FieldMeta& f) { return fieldParam(record, f); }
+
+bool isNullable(const FieldMeta& f) { return f.type == FieldType::Date || f.type == FieldType::Time; }
+}  // namespace
+
+// Reading in key order: rows are read ahead in batches after the last row handed out.
+struct FileAccess::Scan {
+  int key = -1;
+  bool fromStart = true;      // no start values: from the first (or last) row
+  RecordCopy boundary;        // the start values, then the last row handed out
+  bool boundaryInclusive = false;
+  bool backwards = false;
+  std::deque<RecordCopy> rows;
+  bool exhausted = false;
+  std::vector<KeyComponent> order;  // the key, then the identity key as tie-break
+};
+
+FileAccess::FileAccess(const TableMeta& meta, void* buffer, const Registry& registry)
+    : meta_(meta), buffer_(buffer), registry_(registry), saved_(meta.recordSize) {
+  // Make sure the thread's connection outlives this object (thread objects are
+  // destroyed in reverse order of construction).
+  db::Connection::forThread();
+  clearRecord(buffer_, meta_);
+  saved_.assign(buffer_);
+}
+
+FileAccess::~FileAccess() = default;
+
+ErrorManager* FileAccess::errors() const { return errors_ ? errors_ : ErrorManager::current(); }
+
+void FileAccess::registerKeys() { keysRegistered_ = true; }
+
+std::string FileAccess::errorText() const {
+  if (dbError_.failed()) return dbError_.message;
+  switch (errorCode_) {
+    case errcode::None: return {};
+    case errcode::NoMoreRows: return "Record Not Available";
+    case errcode::NoRecord: return "Record Not Found";
+    case errcode::DuplicateKey: return "Creates Duplicate Key";
+    case errcode::NotOpen: return "File Not Open";
+    default: return "Error " + std::to_string(errorCode_);
+  }
+}
+
+const KeyMeta& FileAccess::keyOf(KeyId key) const { return meta_.keys[key.key]; }
+
+db::Statement& FileAccess::cached(const std::string& sql) {
+  auto& slot = statements_[sql];
+  if (!slot) {
+    slot = std::make_unique<db::Statement>();
+    slot->prepare(sql);
+  }
+  return *slot;
+}
+
+int FileAccess::fail(int code, bool show) {
+  errorCode_ = code;
+  if (!show) return level::Notify;
+  auto* e = errors();
+  e->setFile(meta_.label);
+  e->setErrorText(errorText());
+  e->setErrorCode(code);
+  return level::Notify;
+}
+
+int FileAccess::driverFail(const db::DbError& err, bool show) {
+  dbError_ = err;
+  errorCode_ = err.kind == db::ErrorKind::DuplicateKey ? errcode::DuplicateKey : errcode::Driver;
+  auto* e = errors();
+  e->setFile(meta_.label);
+  e->setErrorText(err.message);
+  e->setErrorCode(errorCode_);
+  if (errorCode_ == errcode::DuplicateKey) {
+    // The server names the index, which carries the key's label.
+    std::string keyName;
+    auto at = err.message.find("for key '");
+    if (at != std::string::npos) {
+      auto end = err.message.find('\'', at + 9);
+      keyName = err.message.substr(at + 9, end - at - 9);
+      if (auto dot = keyName.rfind('.'); dot != std::string::npos) keyName = keyName.substr(dot + 1);
+    }
+    int k = keyName == "PRIMARY" ? databasePrimaryKey(meta_) : meta_.keyIndex(keyName);
+    e->setMessage(k >= 0 ? meta_.keys[k].messageName : keyName);
+    e->setKey(k >= 0 ? meta_.keys[k].messageName : keyName);
+    if (show) e->throwMessage(Msg::DuplicateKey);
+  } else if (show) {
+    e->throwMessage(Msg::DriverError);
+  }
+  return level::Notify;
+}
+
+int FileAccess::open() {
+  errorCode_ = 0;
+  dbError_.clear();
+  if (!keysRegistered_) registerKeys();
+  if (openCount_ == 0) {
+    auto& c = db::Connection::forThread();
+    if (meta_.local) {
+      // A work file of this machine: a temporary table of the thread's connection.
+      std::string ddl = createTableSql(meta_);
+      ddl.replace(0, 6, "CREATE TEMPORARY");
+      if (!c.execute(ddl)) return driverFail(c.lastError(), true);
+    } else {
+      db::Statement& st = cached("SELECT 1 FROM " + quoted(meta_.sqlName) + " LIMIT 0");
+      if (!st.execute()) {
+        dbError_ = st.error();
+        errorCode_ = errcode::Driver;
+        auto* e = errors();
+        e->setFile(meta_.label);
+        e->setErrorText(st.error().message);
+        e->throwMessage(Msg::OpenFailed);
+        return level::Notify;
+      }
+      st.closeCursor();
+    }
+  }
+  ++openCount_;
+  return level::Benign;
+}
+
+int FileAccess::close() {
+  if (openCount_ > 0 && --openCount_ == 0) {
+    scan_.reset();
+    carrier_.reset();
+  }
+  return level::Benign;
+}
+
+bool FileAccess::readRow(db::Statement& st, void* record) {
+  int n = std::min<int>(st.columnCount(), static_cast<int>(meta_.fields.size()));
+  for (int i = 0; i < n; ++i) {
+    const auto& f = meta_.fields[i];
+    bool whole = f.type != FieldType::Text && f.type != FieldType::ZText && f.type != FieldType::Date &&
+                 f.type != FieldType::Time && f.type != FieldType::Decimal;
+    if (whole) {
+      auto v = st.integer(i + 1);
+      if (st.failed()) return false;
+      setFieldFromText(record, f, v ? std::optional<std::string>(std::to_string(*v)) : std::nullopt);
+    } else {
+      auto v = st.text(i + 1);
+      if (st.failed()) return false;
+      setFieldFromText(record, f, v);
+    }
+  }
+  return true;
+}
+
+void FileAccess::rememberPosition() {
+  saved_.assign(buffer_);
+  hasPosition_ = true;
+}
+
+std::string FileAccess::identityWhere() const {
+  int id = meta_.identityKey();
+  if (id >= 0) return keyEquals(meta_, meta_.keys[id]);
+  std::string w;
+  for (const auto& f : meta_.fields) {
+    if (!w.empty()) w += " AND ";
+    w += quoted(f.name) + " <=> ?";
+  }
+  return w;
+}
+
+std::vector<db::Param> FileAccess::identityParams(const void* record) const {
+  std::vector<db::Param> p;
+  int id = meta_.identityKey();
+  if (id >= 0) {
+    for (const auto& c : meta_.keys[id].components) p.push_back(fieldParam(record, meta_.fields[c.field]));
+  } else {
+    for (const auto& f : meta_.fields) p.push_back(fieldParam(record, f));
+  }
+  return p;
+}
+
+int FileAccess::doFetch(KeyId key, bool show) {
+  errorCode_ = 0;
+  dbError_.clear();
+  if (!keysRegistered_) registerKeys();
+  const KeyMeta& k = keyOf(key);
+  db::Statement& st = cached(selectSql(meta_, keyEquals(meta_, k), "", 1));
+  std::vector<db::Param> params;
+  for (const auto& c : k.components) params.push_back(fieldParam(buffer_, meta_.fields[c.field]));
+  if (!st.execute(params)) return driverFail(st.error(), show);
+  if (!st.fetch()) {
+    if (st.failed()) return driverFail(st.error(), show);
+    return fail(errcode::NoRecord, false);
+  }
+  bool ok = readRow(st, buffer_);
+  st.closeCursor();
+  if (!ok) return driverFail(st.error(), show);
+  rememberPosition();
+  autoIncAdded_ = false;
+  return level::Benign;
+}
+
+int FileAccess::fetch(KeyId key) { return doFetch(key, true); }
+int FileAccess::tryFetch(KeyId key) { return doFetch(key, false); }
+
+void FileAccess::set(KeyId key) {
+  if (!keysRegistered_) registerKeys();
+  scan_ = std::make_unique<Scan>();
+  scan_->key = key.key;
+  scan_->fromStart = true;
+}
+
+void FileAccess::setFrom(KeyId key) {
+  set(key);
+  scan_->fromStart = false;
+  scan_->boundary = RecordCopy(buffer_, meta_.recordSize);
+  scan_->boundaryInclusive = true;
+}
+
+int FileAccess::step(bool backwards) {
+  errorCode_ = 0;
+  dbError_.clear();
+  if (!scan_) return fail(errcode::NoMoreRows, false);
+  Scan& s = *scan_;
+  if (s.order.empty()) {
+    const KeyMeta& k = meta_.keys[s.key];
+    s.order.assign(k.components.begin(), k.components.end());
+    int id = meta_.identityKey();
+    if (id >= 0)
+      for (const auto& c : meta_.keys[id].components)
+        if (std::none_of(s.order.begin(), s.order.end(), [&](auto& o) { return o.field == c.field; }))
+          s.order.push_back({c.field, false});
+  }
+  if (backwards != s.backwards) {  // a change of direction reads afresh from the last row
+    s.rows.clear();
+    s.exhausted = false;
+    s.backwards = backwards;
+    if (!s.fromStart) s.boundaryInclusive = false;
+  }
+  if (s.rows.empty() && !s.exhausted) {
+    KeyMeta order = meta_.keys[s.key];
+    order.components = std::span<const KeyComponent>(s.order);
+    std::string where;
+    std::vector<db::Param> params;
+    if (!s.fromStart) {
+      where = keyAfter(meta_, order, backwards, s.boundaryInclusive);
+      for (size_t i = 0; i < s.order.size(); ++i)
+        for (size_t j = 0; j <= i; ++j)
+          params.push_back(componentParam(s.boundary.get(), meta_.fields[s.order[j].field]));
+    }
+    if (meta_.keys[s.key].noEmpty) {
+      std::string ne = keyNotEmpty(meta_, meta_.keys[s.key]);
+      where = where.empty() ? ne : where + " AND " + ne;
+    }
+    db::Statement& st = cached(selectSql(meta_, where, keyOrder(meta_, order, backwards), kScanBatch));
+    if (!st.execute(params)) return driverFail(st.error(), true);
+    int got = 0;
+    while (st.fetch()) {
+      RecordCopy row(meta_.recordSize);
+      clearRecord(row.get(), meta_);
+      if (!readRow(st, row.get())) return driverFail(st.error(), true);
+      s.rows.push_back(std::move(row));
+      ++got;
+    }
+    if (st.failed()) return driverFail(st.error(), true);
+    if (got < kScanBatch) s.exhausted = true;
+  }
+  if (s.rows.empty()) return fail(errcode::NoMoreRows, false);
+  s.rows.front().copyTo(buffer_);
+  s.boundary = std::move(s.rows.front());
+  s.rows.pop_front();
+  s.fromStart = false;
+  s.boundaryInclusive = false;
+  rememberPosition();
+  autoIncAdded_ = false;
+  return level::Benign;
+}
+
+int FileAccess::next() { return step(false); }
+int FileAccess::previous() { return step(true); }
+
+int FileAccess::checkField(int index, bool show) {
+  errorCode_ = 0;
+  const FieldMeta& f = meta_.fields[index];
+  for (const auto& r : meta_.rules) {
+    if (r.field != index) continue;
+    bool bad = false;
+    Msg msg = Msg::RangeError;
+    if (r.kind == CheckKind::List) {
+      std::string probe = "]" + fieldText(buffer_, f) + "[";
+      bad = std::string_view(r.list).find(probe) == std::string_view::npos;
+      msg = Msg::ValueError;
+    } else {
+      Decimal v = f.type == FieldType::Decimal ? f.getDecimal(fieldAddress(buffer_, f))
+                                                : Decimal(fieldInteger(buffer_, f));
+      Decimal lo = Decimal::parse(r.low).value_or(Decimal(0));
+      Decimal hi = Decimal::parse(r.high).value_or(Decimal(0));
+      switch (r.kind) {
+        case CheckKind::Range: bad = v < lo || v > hi; break;
+        case CheckKind::Upper: bad = v > lo; msg = Msg::UpperLimit; break;
+        case CheckKind::Lower: bad = v < lo; msg = Msg::LowerLimit; break;
+        default: break;
+      }
+    }
+    auto* e = errors();
+    e->setField(r.fieldText);
+    if (!bad) continue;
+    errorCode_ = errcode::FieldRule;
+    e->setMessage(r.message);
+    if (show) return e->throwMessage(msg);
+    return level::Notify;
+  }
+  return level::Benign;
+}
+
+int FileAccess::validateField(int fieldNo) { return checkField(fieldNo - 1, true); }
+int FileAccess::tryValidateField(int fieldNo) { return checkField(fieldNo - 1, false); }
+
+int FileAccess::validateFields(int fromNo, int toNo) {
+  for (int i = fromNo; i <= toNo; ++i)
+    if (int rc = checkField(i - 1, true); rc != level::Benign) return rc;
+  return level::Benign;
+}
+
+int FileAccess::validateRecord() { return validateFields(1, static_cast<int>(meta_.fields.size())); }
+
+int FileAccess::tryValidateRecord() {
+  for (size_t i = 0; i < meta_.fields.size(); ++i)
+    if (int rc = checkField(static_cast<int>(i), false); rc != level::Benign) return rc;
+  return level::Benign;
+}
+
+int FileAccess::checkUniqueKeys(bool show, bool excludeSelf) {
+  for (const auto& k : meta_.keys) {
+    if (!uniqueCheckedByAccessLayer(meta_, k)) continue;
+    std::string where = keyEquals(meta_, k);
+    std::vector<db::Param> params;
+    for (const auto& c : k.components) params.push_back(fieldParam(buffer_, meta_.fields[c.field]));
+    if (excludeSelf && hasPosition_) {
+      where += " AND NOT (" + identityWhere() + ")";
+      for (auto& p : identityParams(saved_.get())) params.push_back(p);
+    }
+    db::Statement& st = cached("SELECT 1 FROM " + quoted(meta_.sqlName) + " WHERE " + where + " LIMIT 1");
+    if (!st.execute(params)) return driverFail(st.error(), show);
+    bool taken = st.fetch();
+    st.closeCursor();
+    if (taken) {
+      errorCode_ = errcode::DuplicateKey;
+      auto* e = errors();
+      e->setFile(meta_.label);
+      e->setMessage(k.messageName);
+      e->setKey(k.messageName);
+      if (show) e->throwMessage(Msg::DuplicateKey);
+      return level::Notify;
+    }
+  }
+  return level::Benign;
+}
+
+int FileAccess::doInsert(bool validate, bool show) {
+  errorCode_ = 0;
+  dbError_.clear();
+  if (validate) {
+    int rc = show ? validateRecord() : tryValidateRecord();
+    if (rc != level::Benign) return level::Notify;
+  }
+  if (autoIncAdded_) return doUpdate(show);  // the primed row exists already
+  if (int rc = checkUniqueKeys(show, false); rc != level::Benign) return rc;
+  std::vector<bool> skip(meta_.fields.size(), false);
+  std::vector<db::Param> params;
+  int autoField = -1;
+  for (size_t i = 0; i < meta_.fields.size(); ++i) {
+    const auto& f = meta_.fields[i];
+    if (f.autoinc && fieldInteger(buffer_, f) == 0) {
+      skip[i] = true;
+      autoField = static_cast<int>(i);
+      continue;
+    }
+    params.push_back(fieldParam(buffer_, f));
+  }
+  db::Statement& st = cached(insertSql(meta_, skip));
+  if (!st.execute(params)) return driverFail(st.error(), show);
+  if (autoField >= 0) {
+    db::Statement& id = cached("SELECT LAST_INSERT_ID()");
+    if (!id.execute() || !id.fetch()) return driverFail(id.error(), show);
+    setFieldFromText(buffer_, meta_.fields[autoField], std::to_string(id.integer(1).value_or(0)));
+    id.closeCursor();
+  }
+  rememberPosition();
+  return level::Benign;
+}
+
+int FileAccess::insert() { return doInsert(true, true); }
+int FileAccess::tryInsert() { return doInsert(true, false); }
+int FileAccess::add() { return doInsert(false, true); }
+
+int FileAccess::doUpdate(bool show) {
+  errorCode_ = 0;
+  dbError_.clear();
+  if (!hasPosition_) return fail(errcode::NoRecord, show);
+  if (int rc = checkUniqueKeys(show, true); rc != level::Benign) return rc;
+  std::vector<db::Param> params;
+  for (const auto& f : meta_.fields) params.push_back(fieldParam(buffer_, f));
+  for (auto& p : identityParams(saved_.get())) params.push_back(p);
+  db::Statement& st = cached(updateSql(meta_, identityWhere()));
+  if (!st.execute(params)) return driverFail(st.error(), show);
+  rememberPosition();
+  autoIncAdded_ = false;
+  return level::Benign;
+}
+
+int FileAccess::update() { return doUpdate(true); }
+int FileAccess::tryUpdate() { return doUpdate(false); }
+
+int FileAccess::doDelete(bool show) {
+  errorCode_ = 0;
+  dbError_.clear();
+  if (!hasPosition_) return fail(errcode::NoRecord, show);
+  db::Statement& st = cached(deleteSql(meta_, identityWhere()));
+  if (!st.execute(identityParams(saved_.get()))) return driverFail(st.error(), show);
+  hasPosition_ = false;
+  autoIncAdded_ = false;
+  return level::Benign;
+}
+
+int FileAccess::deleteRecord() { return doDelete(true); }
+int FileAccess::tryDelete() { return doDelete(false); }
+
+void FileAccess::primeFields() {
+  for (const auto& d : meta_.defaults) setFieldFromValue(buffer_, meta_.fields[d.field], d.value);
+}
+
+int FileAccess::primeAutoInc(bool show) {
+  for (const auto& k : meta_.keys) {
+    if (k.autoNumber == 0) continue;
+    const FieldMeta& target = meta_.fields[k.components[k.autoNumber - 1].field];
+    for (;;) {
+      for (int attempt = 0; attempt < kAutoNumberTries; ++attempt) {
+        std::string where = keyEquals(meta_, k, k.autoNumber - 1);
+        std::vector<db::Param> params;
+        for (int i = 0; i < k.autoNumber - 1; ++i)
+          params.push_back(fieldParam(buffer_, meta_.fields[k.components[i].field]));
+        db::Statement& st = cached("SELECT MAX(" + quoted(target.name) + ") FROM " + quoted(meta_.sqlName) +
+                                   (where.empty() ? "" : " WHERE " + where));
+        if (!st.execute(params) || !st.fetch()) return driverFail(st.error(), show);
+        long long last = st.integer(1).value_or(0);
+        st.closeCursor();
+        setFieldFromText(buffer_, target, std::to_string(last + 1));
+        if (doInsert(false, false) == level::Benign) {
+          autoIncAdded_ = true;
+          return level::Benign;
+        }
+        if (errorCode_ != errcode::DuplicateKey) return driverFail(dbError_, show);
+      }
+      if (!show) return level::Notify;
+      auto* e = errors();
+      e->setFile(meta_.label);
+      e->setKey(k.messageName);
+      e->setErrorText(errorText());
+      if (e->throwMessage(Msg::AutoIncFailed) != level::User) return level::Notify;
+    }
+  }
+  return level::Benign;
+}
+
+int FileAccess::doPrime(bool keep, bool show) {
+  if (!keep) clearRecord(buffer_, meta_);
+  hasPosition_ = false;
+  autoIncAdded_ = false;
+  primeFields();
+  return primeAutoInc(show);
+}
+
+int FileAccess::primeRecord(bool keep) { return doPrime(keep, true); }
+int FileAccess::tryPrimeRecord(bool keep) { return doPrime(keep, false); }
+
+int FileAccess::cancelAutoInc() {
+  if (!autoIncAdded_) return level::Benign;
+  autoIncAdded_ = false;
+  return doDelete(false);
+}
+
+bool FileAccess::duplicateKeyTest(KeyId key) {
+  const KeyMeta& k = keyOf(key);
+  std::string where = keyEquals(meta_, k);
+  std::vector<db::Param> params;
+  for (const auto& c : k.components) params.push_back(fieldParam(buffer_, meta_.fields[c.field]));
+  if (hasPosition_) {
+    where += " AND NOT (" + identityWhere() + ")";
+    for (auto& p : identityParams(saved_.get())) params.push_back(p);
+  }
+  db::Statement& st = cached("SELECT 1 FROM " + quoted(meta_.sqlName) + " WHERE " + where + " LIMIT 1");
+  if (!st.execute(params)) return false;
+  bool taken = st.fetch();
+  st.closeCursor();
+  return taken;
+}
+
+int FileAccess::sendSql(std::string_view sql, const std::vector<db::Param>& params) {
+  errorCode_ = 0;
+  dbError_.clear();
+  auto& c = db::Connection::forThread();
+  if (db::Connection::transactionWord(sql) != db::Connection::TxWord::None) {
+    if (!c.execute(sql)) return driverFail(c.lastError(), false);
+    return level::Benign;
+  }
+  if (!carrier_) carrier_ = std::make_unique<db::Statement>();
+  if (!carrier_->run(sql, params)) return driverFail(carrier_->error(), false);
+  return level::Benign;
+}
+
+int FileAccess::nextRow() {
+  errorCode_ = 0;
+  if (!carrier_) return fail(errcode::NoMoreRows, false);
+  if (!carrier_->fetch()) {
+    if (carrier_->failed()) return driverFail(carrier_->error(), false);
+    return fail(errcode::NoMoreRows, false);
+  }
+  if (!readRow(*carrier_, buffer_)) return driverFail(carrier_->error(), false);
+  return level::Benign;
+}
+
+}  // namespace vok::table

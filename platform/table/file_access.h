@@ -1,0 +1,141 @@
+#pragma once
+// The access object of one table on one thread: counted open and close, fetch by key,
+// reading in key order, insert, update and delete of the row in the record buffer,
+// priming a new record with defaults and automatic numbers, field rules, and the SQL
+// carrier that sends a statement of the caller's and reads its rows into the buffer.
+//
+// Operations return a level (0 done, 5 refused or not found) and leave an error code;
+// the Try variants never show a message, the others show the error object's message.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/table/levels.h"
+#include "platform/table/record_copy.h"
+#include "platform/table/registry.h"
+
+namespace vok {
+class ErrorManager;
+}
+
+namespace vok::table {
+
+class FileAccess {
+ public:
+  FileAccess(const TableMeta& meta, void* buffer, const Registry& registry);
+  ~FileAccess();
+  FileAccess(const FileAccess&) = delete;
+  FileAccess& operator=(const FileAccess&) = delete;
+
+  const TableMeta& meta() const { return meta_; }
+  const Registry& registry() const { return registry_; }
+  void* buffer() { return buffer_; }
+  void setErrors(ErrorManager* errors) { errors_ = errors; }
+  ErrorManager* errors() const;
+
+  // Open and close are counted: a table opened twice is closed by the second close.
+  int open();
+  int close();
+  bool isOpen() const { return openCount_ > 0; }
+  int openCount() const { return openCount_; }
+  bool keysRegistered() const { return keysRegistered_; }
+
+  // Reads the row whose key components equal the buffer's into the buffer.
+  int fetch(KeyId key);
+  int tryFetch(KeyId key);
+
+  // Key-order reading: set() starts before the first row (next) or after the last
+  // (previous); setFrom() starts at the buffer's key values, inclusive.
+  void set(KeyId key);
+  void setFrom(KeyId key);
+  int next();
+  int previous();
+  int tryNext() { return next(); }
+  int tryPrevious() { return previous(); }
+
+  // Writing. insert() validates the record first; add() writes the buffer as it is.
+  int insert();
+  int tryInsert();
+  int add();
+  int update();
+  int tryUpdate();
+  int deleteRecord();
+  int tryDelete();
+
+  // A new record: clear the buffer (unless keep), defaults, automatic numbering.
+  int primeRecord(bool keep = false);
+  int tryPrimeRecord(bool keep = false);
+  void primeFields();
+  int cancelAutoInc();
+
+  // Field rules, by 1-based field number.
+  int validateField(int fieldNo);
+  int tryValidateField(int fieldNo);
+  int validateFields(int fromNo, int toNo);
+  int validateRecord();
+  int tryValidateRecord();
+
+  // The SQL carrier: any statement through this table; rows come into the buffer,
+  // columns into fields in record order.
+  int sendSql(std::string_view sql, const std::vector<db::Param>& params = {});
+  int nextRow();
+
+  // The state of the last operation.
+  int errorCode() const { return errorCode_; }
+  const db::DbError& dbError() const { return dbError_; }
+  std::string errorText() const;
+
+  // The row the buffer was last read from or written as (for update and relation rules).
+  bool hasPosition() const { return hasPosition_; }
+  const RecordCopy& savedRecord() const { return saved_; }
+  void forgetPosition() { hasPosition_ = false; }
+  void rememberPosition();
+
+  // True when a row other than the buffer's own holds the buffer's values in every
+  // component of `key`.
+  bool duplicateKeyTest(KeyId key);
+
+  // Reads and writes on an arbitrary record of this table (used by relation rules).
+  bool readRow(db::Statement& st, void* record);
+  std::vector<db::Param> identityParams(const void* record) const;
+  std::string identityWhere() const;
+
+ private:
+  friend class RelationAccess;
+  struct Scan;
+
+  const KeyMeta& keyOf(KeyId key) const;
+  db::Statement& cached(const std::string& sql);
+  int fail(int code, bool show);
+  int driverFail(const db::DbError& e, bool show);
+  int doFetch(KeyId key, bool show);
+  int doInsert(bool validate, bool show);
+  int doUpdate(bool show);
+  int doDelete(bool show);
+  int doPrime(bool keep, bool show);
+  int primeAutoInc(bool show);
+  int checkField(int index, bool show);
+  int checkUniqueKeys(bool show, bool excludeSelf);
+  int step(bool backwards);
+  void registerKeys();
+
+  const TableMeta& meta_;
+  void* buffer_;
+  const Registry& registry_;
+  ErrorManager* errors_ = nullptr;
+  int openCount_ = 0;
+  bool keysRegistered_ = false;
+  bool hasPosition_ = false;
+  bool autoIncAdded_ = false;
+  RecordCopy saved_;
+  int errorCode_ = 0;
+  db::DbError dbError_;
+  std::map<std::string, std::unique_ptr<db::Statement>> statements_;
+  std::unique_ptr<Scan> scan_;
+  std::unique_ptr<db::Statement> carrier_;
+};
+
+}  // namespace vok::table

@@ -1,0 +1,49 @@
+#pragma once
+// The relation object of one table on one thread: opens the table with every related
+// table, and applies the relation rules (clear, restrict, cascade) when the buffer's row
+// is changed or deleted. Each such operation runs in one transaction (or a savepoint
+// inside the caller's), so a refusal part-way leaves no related row changed.
+#include "platform/table/file_access.h"
+
+namespace vok::table {
+
+class RelationAccess {
+ public:
+  explicit RelationAccess(FileAccess& file);
+  RelationAccess(const RelationAccess&) = delete;
+  RelationAccess& operator=(const RelationAccess&) = delete;
+
+  FileAccess& file() { return file_; }
+  const TableMeta& meta() const { return file_.meta(); }
+
+  // Opens this table and, once per open cycle, every table related to it in turn.
+  int open();
+  int close();
+  void setOpenRelated(bool on = true) { openRelated_ = on; }
+
+  // Deletes the buffer's row after applying the delete rules; `ask` asks the user first.
+  int deleteRecord(bool ask = false);
+  // Writes the buffer's row after applying the update rules to changed linking fields.
+  int update();
+  // Inserts the buffer as a new row (no rules apply to a new row).
+  int insert() { return file_.insert(); }
+
+  // The relation this table holds to `related`, or null.
+  const RelationMeta* relationTo(std::uint16_t related) const;
+
+ private:
+  int applyDelete(const TableMeta& t, const void* record, bool show);
+  int applyUpdate(const TableMeta& t, const void* before, const void* after, bool show);
+  int refuse(const TableMeta& related, bool onDelete, bool show);
+  bool actionable(const TableMeta& t, bool onDelete) const;
+  int inTransaction(int (RelationAccess::*work)(bool), bool show);
+  int deleteWork(bool show);
+  int updateWork(bool show);
+
+  FileAccess& file_;
+  bool openRelated_ = true;
+  std::vector<std::uint16_t> opened_;  // related tables this object opened
+  bool opening_ = false;
+};
+
+}  // namespace vok::table

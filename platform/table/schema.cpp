@@ -1,0 +1,120 @@
+#include "platform/table/schema.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/table/sql_text.h"
+
+namespace vok::table {
+
+namespace {
+
+constexpr int kMaxIndexBytes = 3072;  // InnoDB's limit for one index
+
+bool isLongText(const FieldMeta& f) {
+  int chars = f.type == FieldType::ZText ? f.length - 1 : f.length;
+  return (f.type == FieldType::Text || f.type == FieldType::ZText) && chars > 255;
+}
+
+int indexBytes(const FieldMeta& f) {
+  switch (f.type) {
+    case FieldType::Text: return 4 * f.length;
+    case FieldType::ZText: return 4 * (f.length - 1);
+    case FieldType::Decimal: return 16;
+    default: return 4;
+  }
+}
+
+bool fitsIndex(const TableMeta& t, const KeyMeta& k) {
+  int bytes = 0;
+  for (const auto& c : k.components) {
+    const auto& f = t.fields[c.field];
+    if (isLongText(f)) return false;
+    bytes += indexBytes(f);
+  }
+  return bytes <= kMaxIndexBytes;
+}
+
+bool hasNullable(const TableMeta& t, const KeyMeta& k) {
+  for (const auto& c : k.components) {
+    auto type = t.fields[c.field].type;
+    if (type == FieldType::Date || type == FieldType::Time) return true;
+  }
+  return false;
+}
+
+std::string indexColumns(const TableMeta& t, const KeyMeta& k) {
+  // Text columns of an over-long key are indexed by a prefix sized to fit.
+  bool fits = fitsIndex(t, k);
+  int texts = 0;
+  for (const auto& c : k.components) {
+    auto type = t.fields[c.field].type;
+    if (type == FieldType::Text || type == FieldType::ZText) ++texts;
+  }
+  int prefix = texts ? (kMaxIndexBytes - 64) / 4 / texts : 0;
+  if (prefix > 255) prefix = 255;
+  std::string out;
+  for (const auto& c : k.components) {
+    const auto& f = t.fields[c.field];
+    if (!out.empty()) out += ',';
+    out += quoted(f.name);
+    bool text = f.type == FieldType::Text || f.type == FieldType::ZText;
+    if (text && (!fits || isLongText(f))) out += "(" + std::to_string(prefix) + ")";
+    if (c.descending) out += " DESC";
+  }
+  return out;
+}
+
+}  // namespace
+
+bool uniqueCheckedByAccessLayer(const TableMeta& t, const KeyMeta& k) {
+  return k.unique() && (hasNullable(t, k) || !fitsIndex(t, k));
+}
+
+int databasePrimaryKey(const TableMeta& t) {
+  for (size_t i = 0; i < t.keys.size(); ++i) {
+    const auto& k = t.keys[i];
+    if (k.kind == KeyKind::Primary && k.unique() && !uniqueCheckedByAccessLayer(t, k)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string createTableSql(const TableMeta& t) {
+  std::string s = "CREATE TABLE IF NOT EXISTS " + quoted(t.sqlName) + " (\n";
+  for (const auto& f : t.fields) {
+    s += "  " + quoted(f.name) + " ";
+    s += f.autoinc ? columnType(f).substr(0, columnType(f).find(" NOT NULL")) + " NOT NULL AUTO_INCREMENT"
+                   : columnType(f);
+    s += ",\n";
+  }
+  int pk = databasePrimaryKey(t);
+  std::vector<bool> autoIndexed(t.fields.size(), false);
+  for (size_t i = 0; i < t.keys.size(); ++i) {
+    const auto& k = t.keys[i];
+    if (!k.components.empty()) autoIndexed[k.components[0].field] = true;
+    if (static_cast<int>(i) == pk) {
+      s += "  PRIMARY KEY (" + indexColumns(t, k) + "),\n";
+      continue;
+    }
+    bool unique = k.unique() && !uniqueCheckedByAccessLayer(t, k);
+    s += std::string("  ") + (unique ? "UNIQUE KEY " : "KEY ") + quoted(k.name) + " (" + indexColumns(t, k) + "),\n";
+  }
+  // AUTO_INCREMENT needs an index that starts with the column.
+  for (size_t i = 0; i < t.fields.size(); ++i)
+    if (t.fields[i].autoinc && !autoIndexed[i])
+      s += "  KEY " + quoted(std::string("auto_") + t.fields[i].name) + " (" + quoted(t.fields[i].name) + "),\n";
+  s.erase(s.size() - 2);  // the last ",\n"
+  s += "\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci";
+  return s;
+}
+
+std::vector<std::string> createMissingTables(const Registry& registry, db::Connection& connection) {
+  std::vector<std::string> failed;
+  for (const TableMeta* t : registry.tables) {
+    if (t->local || t->aliasOf >= 0) continue;
+    if (!connection.execute(createTableSql(*t)))
+      failed.push_back(std::string(t->label) + ": " + connection.lastError().describe());
+  }
+  return failed;
+}
+
+}  // namespace vok::table

@@ -1,0 +1,37 @@
+#pragma once
+// SQL text built once from a table's metadata: column lists, the statements of the
+// access object and the table's DDL. Identifiers are always quoted (`OFFSET` is a
+// reserved word); every value is a `?`.
+#include <string>
+#include <vector>
+
+#include "platform/table/table_meta.h"
+
+namespace vok::table {
+
+std::string quoted(std::string_view identifier);  // `name`
+std::string columnList(const TableMeta& t);        // `A`,`B`,...
+
+// SELECT of every column; `where` and `order` are appended when not empty.
+std::string selectSql(const TableMeta& t, const std::string& where, const std::string& order,
+                      int limit = 0);
+// "`A` <=> ? AND `B` <=> ?" over a key's components (NULL-safe, so empty dates match).
+std::string keyEquals(const TableMeta& t, const KeyMeta& k, int components = -1);
+// ORDER BY text of a key, reversed when `backwards`.
+std::string keyOrder(const TableMeta& t, const KeyMeta& k, bool backwards);
+// The condition of the rows after (or before, when `backwards`) the values of a key's
+// components, comparing component by component in the key's own directions.
+std::string keyAfter(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive);
+// Rows whose key components are not all empty (keys that exclude empty values).
+std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k);
+
+// INSERT of every column except the database-numbered ones listed in `skip`.
+std::string insertSql(const TableMeta& t, const std::vector<bool>& skip);
+std::string updateSql(const TableMeta& t, const std::string& where);
+std::string deleteSql(const TableMeta& t, const std::string& where);
+
+// The column's SQL type, and the CREATE TABLE statement of the table.
+std::string columnType(const FieldMeta& f);
+std::string createTableSql(const TableMeta& t);
+
+}  // namespace vok::table
