@@ -16,45 +16,51 @@
 namespace vok {
 
 class Date {
-public:
-    static constexpr int kFirstYear = 1801;
-    static constexpr int kLastYear = 9999;
+ public:
+  static constexpr int kFirstYear = 1801;
+  static constexpr int kLastYear = 9999;
 
-    constexpr Date() noexcept = default;
-    constexpr explicit Date(int32_t dayNumber) noexcept : value_(dayNumber) {}
+  constexpr Date() noexcept = default;
+  constexpr explicit Date(int32_t dayNumber) noexcept : value_(dayNumber) {}
 
-    constexpr int32_t value() const noexcept { return value_; }
-    constexpr bool empty() const noexcept { return value_ == 0; }
+  constexpr int32_t value() const noexcept { return value_; }
+  constexpr bool empty() const noexcept { return value_ == 0; }
 
-    // Empty date for an invalid or out-of-range date (no month 13 rollover).
-    static Date fromYmd(int year, int month, int day);
-    static Date today();  // local calendar date
+  // Empty date for an invalid or out-of-range date (no month 13 rollover).
+  static Date fromYmd(int year, int month, int day);
+  static Date today();  // local calendar date
 
-    // Empty date gives 0/0/0.
-    void toYmd(int& year, int& month, int& day) const;
-    int year() const;
-    int month() const;
-    int day() const;
-    int dayOfWeek() const;  // 0 = Sunday .. 6 = Saturday
+  // Empty date gives 0/0/0.
+  void toYmd(int& year, int& month, int& day) const;
+  int year() const;
+  int month() const;
+  int day() const;
+  int dayOfWeek() const;  // 0 = Sunday .. 6 = Saturday
 
-    // "YYYY-MM-DD"; "" for the empty date.
-    std::string toSql() const;
-    // Reads "YYYY-MM-DD", also with a time part after a blank or 'T' (which is
-    // ignored) as drivers return DATETIME columns. "", blanks, "NULL",
-    // "0000-00-00" and anything invalid give the empty date.
-    static Date fromSql(std::string_view text);
+  // "YYYY-MM-DD"; "" for the empty date.
+  std::string toSql() const;
+  // Reads "YYYY-MM-DD", also with a time part after a blank or 'T' (which is
+  // ignored) as drivers return DATETIME columns. "", blanks, "NULL",
+  // "0000-00-00" and anything invalid give the empty date.
+  static Date fromSql(std::string_view text);
 
-    constexpr Date operator+(int days) const noexcept { return Date(value_ + days); }
-    constexpr Date operator-(int days) const noexcept { return Date(value_ - days); }
-    constexpr int operator-(Date other) const noexcept { return value_ - other.value_; }
-    constexpr Date& operator+=(int days) noexcept { value_ += days; return *this; }
-    constexpr Date& operator-=(int days) noexcept { value_ -= days; return *this; }
+  constexpr Date operator+(int days) const noexcept { return Date(value_ + days); }
+  constexpr Date operator-(int days) const noexcept { return Date(value_ - days); }
+  constexpr int operator-(Date other) const noexcept { return value_ - other.value_; }
+  constexpr Date& operator+=(int days) noexcept {
+    value_ += days;
+    return *this;
+  }
+  constexpr Date& operator-=(int days) noexcept {
+    value_ -= days;
+    return *this;
+  }
 
-    friend constexpr bool operator==(Date, Date) noexcept = default;
-    friend constexpr auto operator<=>(Date, Date) noexcept = default;
+  friend constexpr bool operator==(Date, Date) noexcept = default;
+  friend constexpr auto operator<=>(Date, Date) noexcept = default;
 
-private:
-    int32_t value_ = 0;
+ private:
+  int32_t value_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, Date date);

@@ -24,63 +24,62 @@ __extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
 
 class Decimal {
-public:
-    static constexpr int kMaxPlaces = 18;
+ public:
+  static constexpr int kMaxPlaces = 18;
 
-    constexpr Decimal() noexcept = default;
+  constexpr Decimal() noexcept = default;
 
-    // Any integer converts implicitly with 0 places, so `price * 3` and
-    // `total == 0` read naturally. bool is excluded on purpose.
-    template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    constexpr Decimal(T value) noexcept : units_(static_cast<Int128>(value)) {}
+  // Any integer converts implicitly with 0 places, so `price * 3` and
+  // `total == 0` read naturally. bool is excluded on purpose.
+  template <std::integral T>
+  requires(!std::same_as<T, bool>) constexpr Decimal(T value) noexcept : units_(static_cast<Int128>(value)) {}
 
-    // units / 10^places, e.g. fromUnits(1250, 2) is 12.50.
-    // Throws std::invalid_argument when places is outside 0..18.
-    static Decimal fromUnits(Int128 units, int places);
+  // units / 10^places, e.g. fromUnits(1250, 2) is 12.50.
+  // Throws std::invalid_argument when places is outside 0..18.
+  static Decimal fromUnits(Int128 units, int places);
 
-    // Plain decimal text: optional blanks, optional sign, digits with at most
-    // one '.', optional blanks ("-12.345", "12", ".5", " 7 "). The result keeps
-    // the places as written (capped at 18, rounding beyond). No exponents,
-    // no separators: anything else gives nullopt.
-    static std::optional<Decimal> parse(std::string_view text);
+  // Plain decimal text: optional blanks, optional sign, digits with at most
+  // one '.', optional blanks ("-12.345", "12", ".5", " 7 "). The result keeps
+  // the places as written (capped at 18, rounding beyond). No exponents,
+  // no separators: anything else gives nullopt.
+  static std::optional<Decimal> parse(std::string_view text);
 
-    // The double's shortest round-trip decimal text rounded half away from
-    // zero to `places`, so fromDouble(2.675, 2) is 2.68 even though the binary
-    // value is slightly below 2.675. Throws std::invalid_argument for NaN or
-    // infinity and std::overflow_error when the value does not fit.
-    static Decimal fromDouble(double value, int places);
+  // The double's shortest round-trip decimal text rounded half away from
+  // zero to `places`, so fromDouble(2.675, 2) is 2.68 even though the binary
+  // value is slightly below 2.675. Throws std::invalid_argument for NaN or
+  // infinity and std::overflow_error when the value does not fit.
+  static Decimal fromDouble(double value, int places);
 
-    // "-12.50": sign only when negative, always exactly places() decimals,
-    // no thousands separators.
-    std::string toString() const;
+  // "-12.50": sign only when negative, always exactly places() decimals,
+  // no thousands separators.
+  std::string toString() const;
 
-    int places() const noexcept { return places_; }
-    Int128 units() const noexcept { return units_; }
+  int places() const noexcept { return places_; }
+  Int128 units() const noexcept { return units_; }
 
-    // Same value at another number of places, rounding half away from zero
-    // when places are dropped. Throws std::invalid_argument outside 0..18.
-    Decimal rescaled(int places) const;
+  // Same value at another number of places, rounding half away from zero
+  // when places are dropped. Throws std::invalid_argument outside 0..18.
+  Decimal rescaled(int places) const;
 
-    // this / divisor rounded half away from zero to `places`.
-    // Division by zero returns 0 (at `places`), as the old runtime did; callers
-    // that care test the divisor first.
-    Decimal divide(const Decimal& divisor, int places) const;
+  // this / divisor rounded half away from zero to `places`.
+  // Division by zero returns 0 (at `places`), as the old runtime did; callers
+  // that care test the divisor first.
+  Decimal divide(const Decimal& divisor, int places) const;
 
-    Decimal abs() const;
-    double toDouble() const;
-    long long toInt() const;  // truncates toward zero; throws if out of range
-    bool isZero() const noexcept { return units_ == 0; }
-    int sign() const noexcept { return (units_ > 0) - (units_ < 0); }
+  Decimal abs() const;
+  double toDouble() const;
+  long long toInt() const;  // truncates toward zero; throws if out of range
+  bool isZero() const noexcept { return units_ == 0; }
+  int sign() const noexcept { return (units_ > 0) - (units_ < 0); }
 
-    Decimal operator-() const;
-    Decimal& operator+=(const Decimal& other);
-    Decimal& operator-=(const Decimal& other);
-    Decimal& operator*=(const Decimal& other);
+  Decimal operator-() const;
+  Decimal& operator+=(const Decimal& other);
+  Decimal& operator-=(const Decimal& other);
+  Decimal& operator*=(const Decimal& other);
 
-private:
-    Int128 units_ = 0;
-    int places_ = 0;
+ private:
+  Int128 units_ = 0;
+  int places_ = 0;
 };
 
 // Namespace-scope (not hidden friends) so that types converting to Decimal,

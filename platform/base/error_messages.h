@@ -10,44 +10,44 @@
 namespace vok {
 
 enum class Msg {
-    RangeError,      // value outside a range; %Message holds the range
-    UpperLimit,      // value above a limit; %Message holds the limit
-    LowerLimit,      // value below a limit; %Message holds the limit
-    ValueError,      // value not in a list; %Message holds the list
-    DuplicateKey,    // insert or update would duplicate a unique key
-    RestrictUpdate,  // linked records forbid changing the key fields
-    RestrictDelete,  // linked records forbid deleting
-    OpenFailed,      // a table could not be opened
-    AutoIncFailed,   // numbering a new record failed; asks Try Again?
-    RecordChanged,   // another user changed the record being edited
-    InsertFailed,
-    UpdateFailed,
-    DeleteFailed,
-    FetchFailed,
-    DriverError,     // the database refused an operation; %ErrorText says why
-    ConfirmDelete,   // asks before deleting a record (Yes / No)
+  RangeError,      // value outside a range; %Message holds the range
+  UpperLimit,      // value above a limit; %Message holds the limit
+  LowerLimit,      // value below a limit; %Message holds the limit
+  ValueError,      // value not in a list; %Message holds the list
+  DuplicateKey,    // insert or update would duplicate a unique key
+  RestrictUpdate,  // linked records forbid changing the key fields
+  RestrictDelete,  // linked records forbid deleting
+  OpenFailed,      // a table could not be opened
+  AutoIncFailed,   // numbering a new record failed; asks Try Again?
+  RecordChanged,   // another user changed the record being edited
+  InsertFailed,
+  UpdateFailed,
+  DeleteFailed,
+  FetchFailed,
+  DriverError,    // the database refused an operation; %ErrorText says why
+  ConfirmDelete,  // asks before deleting a record (Yes / No)
 };
 
 // Levels the error manager answers with (numbered as the access layer
 // numbers its outcomes).
 namespace Level {
-inline constexpr int Benign = 0;   // go ahead: nothing wrong, or the user agreed
-inline constexpr int User = 1;     // the user chose to try again
+inline constexpr int Benign = 0;  // go ahead: nothing wrong, or the user agreed
+inline constexpr int User = 1;    // the user chose to try again
 inline constexpr int Retry = User;
 inline constexpr int Program = 2;
-inline constexpr int Fatal = 3;    // cannot go on
-inline constexpr int Cancel = 4;   // the user declined
-inline constexpr int Notify = 5;   // the user was told; the operation is refused
+inline constexpr int Fatal = 3;   // cannot go on
+inline constexpr int Cancel = 4;  // the user declined
+inline constexpr int Notify = 5;  // the user was told; the operation is refused
 }  // namespace Level
 
 struct MessageDef {
-    std::string_view title;
-    std::string_view text;
-    Icon icon;
-    unsigned buttons;
-    unsigned defaultButton;
-    int onYes;    // level when the answer is Button::Yes
-    int onOther;  // level for any other answer (Ok, No, ...)
+  std::string_view title;
+  std::string_view text;
+  Icon icon;
+  unsigned buttons;
+  unsigned defaultButton;
+  int onYes;    // level when the answer is Button::Yes
+  int onOther;  // level for any other answer (Ok, No, ...)
 };
 
 const MessageDef& messageDef(Msg id);

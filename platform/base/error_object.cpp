@@ -9,8 +9,8 @@ namespace vok {
 namespace {
 
 struct ThreadErrors {
-    std::string field, message, file, key, errorText, fileError, fileErrorCode;
-    int errorCode = 0;
+  std::string field, message, file, key, errorText, fileError, fileErrorCode;
+  int errorCode = 0;
 };
 
 thread_local ThreadErrors errors;
@@ -18,24 +18,24 @@ thread_local ThreadErrors errors;
 std::atomic<ErrorManager*> currentManager{nullptr};
 
 ErrorManager& defaultManager() {
-    static ErrorManager manager;
-    return manager;
+  static ErrorManager manager;
+  return manager;
 }
 
 StderrMessageSink& defaultSink() {
-    static StderrMessageSink sink;
-    return sink;
+  static StderrMessageSink sink;
+  return sink;
 }
 
 }  // namespace
 
 ErrorManager* ErrorManager::current() {
-    ErrorManager* manager = currentManager.load(std::memory_order_acquire);
-    return manager ? manager : &defaultManager();
+  ErrorManager* manager = currentManager.load(std::memory_order_acquire);
+  return manager ? manager : &defaultManager();
 }
 
 ErrorManager* ErrorManager::setCurrent(ErrorManager* manager) {
-    return currentManager.exchange(manager, std::memory_order_acq_rel);
+  return currentManager.exchange(manager, std::memory_order_acq_rel);
 }
 
 void ErrorManager::setField(std::string_view text) { errors.field = text; }
@@ -57,64 +57,67 @@ std::string ErrorManager::fileErrorCode() const { return errors.fileErrorCode; }
 void ErrorManager::clear() { errors = ThreadErrors(); }
 
 std::string ErrorManager::substitute(std::string_view tmpl) const {
-    // Longer names first where one is the start of another (%FileErrorCode,
-    // %FileError, %File).
-    const std::array<std::pair<std::string_view, std::string>, 8> macros = {{
-        {"%FileErrorCode", errors.fileErrorCode},
-        {"%FileError", errors.fileError},
-        {"%File", errors.file},
-        {"%ErrorCode", std::to_string(errors.errorCode)},
-        {"%ErrorText", errors.errorText},
-        {"%Field", errors.field},
-        {"%Message", errors.message},
-        {"%Key", errors.key},
-    }};
-    std::string out;
-    std::size_t i = 0;
-    while (i < tmpl.size()) {
-        bool replaced = false;
-        if (tmpl[i] == '%') {
-            for (const auto& [name, value] : macros) {
-                if (internal::equalsNoCase(tmpl.substr(i, name.size()), name)) {
-                    out += value;
-                    i += name.size();
-                    replaced = true;
-                    break;
-                }
-            }
+  // Longer names first where one is the start of another (%FileErrorCode,
+  // %FileError, %File).
+  const std::array<std::pair<std::string_view, std::string>, 8> macros = {{
+      {"%FileErrorCode", errors.fileErrorCode},
+      {"%FileError", errors.fileError},
+      {"%File", errors.file},
+      {"%ErrorCode", std::to_string(errors.errorCode)},
+      {"%ErrorText", errors.errorText},
+      {"%Field", errors.field},
+      {"%Message", errors.message},
+      {"%Key", errors.key},
+  }};
+  std::string out;
+  std::size_t i = 0;
+  while (i < tmpl.size()) {
+    bool replaced = false;
+    if (tmpl[i] == '%') {
+      for (const auto& [name, value] : macros) {
+        if (internal::equalsNoCase(tmpl.substr(i, name.size()), name)) {
+          out += value;
+          i += name.size();
+          replaced = true;
+          break;
         }
-        if (!replaced) out += tmpl[i++];
+      }
     }
-    return out;
+    if (!replaced) out += tmpl[i++];
+  }
+  return out;
 }
 
 std::string ErrorManager::title(Msg id) const { return std::string(messageDef(id).title); }
 
 std::string ErrorManager::text(Msg id) const { return substitute(messageDef(id).text); }
 
-MessageSink* ErrorManager::setSink(MessageSink* sink) { return sink_.exchange(sink, std::memory_order_acq_rel); }
+MessageSink* ErrorManager::setSink(MessageSink* sink) {
+  return sink_.exchange(sink, std::memory_order_acq_rel);
+}
 
 MessageSink& ErrorManager::sink() const {
-    MessageSink* sink = sink_.load(std::memory_order_acquire);
-    return sink ? *sink : defaultSink();
+  MessageSink* sink = sink_.load(std::memory_order_acquire);
+  return sink ? *sink : defaultSink();
 }
 
 int ErrorManager::throwMessage(Msg id) { return show(id); }
 
 int ErrorManager::throwMessage(Msg id, std::string_view message) {
-    setMessage(message);
-    return show(id);
+  setMessage(message);
+  return show(id);
 }
 
 int ErrorManager::throwFile(Msg id, std::string_view file) {
-    setFile(file);
-    return show(id);
+  setFile(file);
+  return show(id);
 }
 
 int ErrorManager::show(Msg id) {
-    const MessageDef& def = messageDef(id);
-    const int answer = sink().show(def.title, text(id), def.icon, def.buttons, def.defaultButton);
-    return answer == static_cast<int>(Button::Yes) && (def.buttons & Button::Yes) != 0 ? def.onYes : def.onOther;
+  const MessageDef& def = messageDef(id);
+  const int answer = sink().show(def.title, text(id), def.icon, def.buttons, def.defaultButton);
+  return answer == static_cast<int>(Button::Yes) && (def.buttons & Button::Yes) != 0 ? def.onYes
+                                                                                     : def.onOther;
 }
 
 }  // namespace vok

@@ -29,57 +29,57 @@
 namespace vok {
 
 class ErrorManager {
-public:
-    ErrorManager() = default;
-    virtual ~ErrorManager() = default;
-    ErrorManager(const ErrorManager&) = delete;
-    ErrorManager& operator=(const ErrorManager&) = delete;
+ public:
+  ErrorManager() = default;
+  virtual ~ErrorManager() = default;
+  ErrorManager(const ErrorManager&) = delete;
+  ErrorManager& operator=(const ErrorManager&) = delete;
 
-    static ErrorManager* current();
-    // Not owned. Returns the previous setting (nullptr when it was the
-    // default), so a caller can put it back.
-    static ErrorManager* setCurrent(ErrorManager* manager);
+  static ErrorManager* current();
+  // Not owned. Returns the previous setting (nullptr when it was the
+  // default), so a caller can put it back.
+  static ErrorManager* setCurrent(ErrorManager* manager);
 
-    // The calling thread's error state.
-    void setField(std::string_view text);
-    std::string field() const;
-    void setMessage(std::string_view text);
-    std::string message() const;
-    void setFile(std::string_view text);
-    std::string file() const;
-    void setKey(std::string_view text);
-    std::string key() const;
-    void setErrorText(std::string_view text);
-    std::string errorText() const;
-    void setErrorCode(int code);
-    int errorCode() const;
-    void setFileError(std::string_view text);  // the driver's or server's own message
-    std::string fileError() const;
-    void setFileErrorCode(std::string_view code);  // e.g. an SQLSTATE
-    std::string fileErrorCode() const;
-    void clear();  // resets all of the calling thread's state
+  // The calling thread's error state.
+  void setField(std::string_view text);
+  std::string field() const;
+  void setMessage(std::string_view text);
+  std::string message() const;
+  void setFile(std::string_view text);
+  std::string file() const;
+  void setKey(std::string_view text);
+  std::string key() const;
+  void setErrorText(std::string_view text);
+  std::string errorText() const;
+  void setErrorCode(int code);
+  int errorCode() const;
+  void setFileError(std::string_view text);  // the driver's or server's own message
+  std::string fileError() const;
+  void setFileErrorCode(std::string_view code);  // e.g. an SQLSTATE
+  std::string fileErrorCode() const;
+  void clear();  // resets all of the calling thread's state
 
-    // Replaces the %-macros (names ignore case); other '%' text is kept.
-    std::string substitute(std::string_view tmpl) const;
-    std::string title(Msg id) const;
-    std::string text(Msg id) const;  // substituted
+  // Replaces the %-macros (names ignore case); other '%' text is kept.
+  std::string substitute(std::string_view tmpl) const;
+  std::string title(Msg id) const;
+  std::string text(Msg id) const;  // substituted
 
-    // Not owned: the sink must outlive its use. nullptr = stderr. Returns
-    // the previous setting (nullptr when it was the default).
-    MessageSink* setSink(MessageSink* sink);
-    MessageSink& sink() const;
+  // Not owned: the sink must outlive its use. nullptr = stderr. Returns
+  // the previous setting (nullptr when it was the default).
+  MessageSink* setSink(MessageSink* sink);
+  MessageSink& sink() const;
 
-    int throwMessage(Msg id);
-    int throwMessage(Msg id, std::string_view message);  // sets %Message first
-    int throwFile(Msg id, std::string_view file);        // sets %File first
+  int throwMessage(Msg id);
+  int throwMessage(Msg id, std::string_view message);  // sets %Message first
+  int throwFile(Msg id, std::string_view file);        // sets %File first
 
-protected:
-    // Shows a message and maps the answer to a Level; override to log,
-    // translate or answer differently.
-    virtual int show(Msg id);
+ protected:
+  // Shows a message and maps the answer to a Level; override to log,
+  // translate or answer differently.
+  virtual int show(Msg id);
 
-private:
-    std::atomic<MessageSink*> sink_{nullptr};
+ private:
+  std::atomic<MessageSink*> sink_{nullptr};
 };
 
 }  // namespace vok

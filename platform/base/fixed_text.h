@@ -23,74 +23,74 @@ namespace vok {
 
 template <std::size_t N>
 class Text {
-    static_assert(N > 0, "Text needs at least one character");
+  static_assert(N > 0, "Text needs at least one character");
 
-public:
-    static constexpr std::size_t capacity = N;
+ public:
+  static constexpr std::size_t capacity = N;
 
-    Text() noexcept { clear(); }
-    explicit Text(std::string_view text) noexcept { assign(text); }
+  Text() noexcept { clear(); }
+  explicit Text(std::string_view text) noexcept { assign(text); }
 
-    void assign(std::string_view text) noexcept {
-        const std::size_t n = std::min(text.size(), N);
-        std::memcpy(chars_.data(), text.data(), n);
-        std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(n), chars_.end(), ' ');
-    }
-    Text& operator=(std::string_view text) noexcept {
-        assign(text);
-        return *this;
-    }
+  void assign(std::string_view text) noexcept {
+    const std::size_t n = std::min(text.size(), N);
+    std::memcpy(chars_.data(), text.data(), n);
+    std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(n), chars_.end(), ' ');
+  }
+  Text& operator=(std::string_view text) noexcept {
+    assign(text);
+    return *this;
+  }
 
-    // All N characters, padding included.
-    std::string_view view() const noexcept { return {chars_.data(), N}; }
-    std::string clip() const { return vok::clip(view()); }
-    void clear() noexcept { chars_.fill(' '); }
-    bool empty() const noexcept { return view().find_last_not_of(' ') == std::string_view::npos; }
+  // All N characters, padding included.
+  std::string_view view() const noexcept { return {chars_.data(), N}; }
+  std::string clip() const { return vok::clip(view()); }
+  void clear() noexcept { chars_.fill(' '); }
+  bool empty() const noexcept { return view().find_last_not_of(' ') == std::string_view::npos; }
 
-    char* data() noexcept { return chars_.data(); }
-    const char* data() const noexcept { return chars_.data(); }
+  char* data() noexcept { return chars_.data(); }
+  const char* data() const noexcept { return chars_.data(); }
 
-private:
-    std::array<char, N> chars_;
+ private:
+  std::array<char, N> chars_;
 };
 
 template <std::size_t N>
 class ZText {
-    static_assert(N > 1, "ZText needs room for one character and the terminator");
+  static_assert(N > 1, "ZText needs room for one character and the terminator");
 
-public:
-    static constexpr std::size_t capacity = N - 1;
+ public:
+  static constexpr std::size_t capacity = N - 1;
 
-    ZText() noexcept { clear(); }
-    explicit ZText(std::string_view text) noexcept { assign(text); }
+  ZText() noexcept { clear(); }
+  explicit ZText(std::string_view text) noexcept { assign(text); }
 
-    void assign(std::string_view text) noexcept {
-        const std::size_t n = std::min(text.size(), capacity);
-        std::memcpy(bytes_.data(), text.data(), n);
-        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(n), bytes_.end(), '\0');
-    }
-    ZText& operator=(std::string_view text) noexcept {
-        assign(text);
-        return *this;
-    }
+  void assign(std::string_view text) noexcept {
+    const std::size_t n = std::min(text.size(), capacity);
+    std::memcpy(bytes_.data(), text.data(), n);
+    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(n), bytes_.end(), '\0');
+  }
+  ZText& operator=(std::string_view text) noexcept {
+    assign(text);
+    return *this;
+  }
 
-    // Up to the terminator (never past the buffer, even if someone wrote
-    // through data() without terminating).
-    std::string_view view() const noexcept {
-        const void* terminator = std::memchr(bytes_.data(), '\0', N);
-        const std::size_t length =
-            terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - bytes_.data()) : N;
-        return {bytes_.data(), length};
-    }
-    std::string clip() const { return vok::clip(view()); }
-    void clear() noexcept { bytes_.fill('\0'); }
-    bool empty() const noexcept { return view().find_last_not_of(' ') == std::string_view::npos; }
+  // Up to the terminator (never past the buffer, even if someone wrote
+  // through data() without terminating).
+  std::string_view view() const noexcept {
+    const void* terminator = std::memchr(bytes_.data(), '\0', N);
+    const std::size_t length =
+        terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - bytes_.data()) : N;
+    return {bytes_.data(), length};
+  }
+  std::string clip() const { return vok::clip(view()); }
+  void clear() noexcept { bytes_.fill('\0'); }
+  bool empty() const noexcept { return view().find_last_not_of(' ') == std::string_view::npos; }
 
-    char* data() noexcept { return bytes_.data(); }
-    const char* data() const noexcept { return bytes_.data(); }
+  char* data() noexcept { return bytes_.data(); }
+  const char* data() const noexcept { return bytes_.data(); }
 
-private:
-    std::array<char, N> bytes_;
+ private:
+  std::array<char, N> bytes_;
 };
 
 namespace internal {
@@ -109,19 +109,19 @@ concept FixedText = internal::isFixedText<std::remove_cvref_t<T>>;
 // forms also take std::string and const char*, either way round.
 template <FixedText A>
 bool operator==(const A& a, std::string_view b) noexcept {
-    return comparePadded(a.view(), b) == 0;
+  return comparePadded(a.view(), b) == 0;
 }
 template <FixedText A>
 std::weak_ordering operator<=>(const A& a, std::string_view b) noexcept {
-    return comparePadded(a.view(), b);
+  return comparePadded(a.view(), b);
 }
 template <FixedText A, FixedText B>
 bool operator==(const A& a, const B& b) noexcept {
-    return comparePadded(a.view(), b.view()) == 0;
+  return comparePadded(a.view(), b.view()) == 0;
 }
 template <FixedText A, FixedText B>
 std::weak_ordering operator<=>(const A& a, const B& b) noexcept {
-    return comparePadded(a.view(), b.view());
+  return comparePadded(a.view(), b.view());
 }
 
 }  // namespace vok

@@ -23,36 +23,36 @@ namespace vok {
 class IniDocument;
 
 class IniFile {
-public:
-    explicit IniFile(std::filesystem::path path);
+ public:
+  explicit IniFile(std::filesystem::path path);
 
-    const std::filesystem::path& path() const noexcept { return path_; }
+  const std::filesystem::path& path() const noexcept { return path_; }
 
-    std::string fetch(std::string_view section, std::string_view key, std::string_view defaultValue = "") const;
+  std::string fetch(std::string_view section, std::string_view key, std::string_view defaultValue = "") const;
 
-    // These throw std::runtime_error when the file cannot be read or written,
-    // and std::invalid_argument for names or values that cannot be stored
-    // (see IniDocument::set).
-    void update(std::string_view section, std::string_view key, std::string_view value);
-    void remove(std::string_view section, std::string_view key);
-    void removeSection(std::string_view section);
+  // These throw std::runtime_error when the file cannot be read or written,
+  // and std::invalid_argument for names or values that cannot be stored
+  // (see IniDocument::set).
+  void update(std::string_view section, std::string_view key, std::string_view value);
+  void remove(std::string_view section, std::string_view key);
+  void removeSection(std::string_view section);
 
-    std::vector<std::string> sections() const;
-    std::vector<std::string> keys(std::string_view section) const;
+  std::vector<std::string> sections() const;
+  std::vector<std::string> keys(std::string_view section) const;
 
-    // For files holding passwords: when on, every write leaves the file
-    // readable and writable by its owner only (0600). Otherwise a rewritten
-    // file keeps the permissions it had.
-    void setOwnerOnly(bool ownerOnly);
-    bool ownerOnly() const;
+  // For files holding passwords: when on, every write leaves the file
+  // readable and writable by its owner only (0600). Otherwise a rewritten
+  // file keeps the permissions it had.
+  void setOwnerOnly(bool ownerOnly);
+  bool ownerOnly() const;
 
-private:
-    IniDocument load() const;
-    void save(const IniDocument& document) const;
+ private:
+  IniDocument load() const;
+  void save(const IniDocument& document) const;
 
-    std::filesystem::path path_;
-    mutable std::mutex mutex_;
-    bool ownerOnly_ = false;
+  std::filesystem::path path_;
+  mutable std::mutex mutex_;
+  bool ownerOnly_ = false;
 };
 
 }  // namespace vok

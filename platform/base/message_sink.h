@@ -21,20 +21,20 @@ inline constexpr unsigned Ignore = 64;
 }  // namespace Button
 
 class MessageSink {
-public:
-    virtual ~MessageSink() = default;
-    // '|' in text marks a line break. May be called from any thread.
-    // Returns the Button chosen.
-    virtual int show(std::string_view caption, std::string_view text, Icon icon, unsigned buttons,
-                     unsigned defaultButton) = 0;
+ public:
+  virtual ~MessageSink() = default;
+  // '|' in text marks a line break. May be called from any thread.
+  // Returns the Button chosen.
+  virtual int show(std::string_view caption, std::string_view text, Icon icon, unsigned buttons,
+                   unsigned defaultButton) = 0;
 };
 
 // Writes "caption: text" (with '|' as line breaks) to stderr and answers
 // with the default button, as an unattended program must.
 class StderrMessageSink final : public MessageSink {
-public:
-    int show(std::string_view caption, std::string_view text, Icon icon, unsigned buttons,
-             unsigned defaultButton) override;
+ public:
+  int show(std::string_view caption, std::string_view text, Icon icon, unsigned buttons,
+           unsigned defaultButton) override;
 };
 
 }  // namespace vok

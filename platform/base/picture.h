@@ -26,16 +26,16 @@
 //   @n10`2  1234.5 -> "  1.234,50"     @n10.2B 0    -> "          "
 //
 // Dates     @D style [separator] [B]       (shown for 13 December 2026)
-//   1 mm/dd/yy   12/13/26          9  yy/mm/dd   26/12/13
-//   2 mm/dd/yyyy 12/13/2026        10 yyyy/mm/dd 2026/12/13
-//   3 MON dd,yyyy DEC 13,2026      11 yymmdd     261213
-//   4 Month d, yyyy December 13, 2026   12 yyyymmdd 20261213
-//   5 dd/mm/yy   13/12/26          13 mm/yy      12/26
-//   6 dd/mm/yyyy 13/12/2026        14 mm/yyyy    12/2026
-//   7 dd MON yy  13 DEC 26         15 yy/mm      26/12
-//   8 dd MON yyyy 13 DEC 2026      16 yyyy/mm    2026/12
-//                                  17 dd/mm/yyyy 13/12/2026 (the short date
-//                                     format of our installations)
+//    1 mm/dd/yy        12/13/26             10 yyyy/mm/dd  2026/12/13
+//    2 mm/dd/yyyy      12/13/2026           11 yymmdd      261213
+//    3 MON dd,yyyy     DEC 13,2026          12 yyyymmdd    20261213
+//    4 Month d, yyyy   December 13, 2026    13 mm/yy       12/26
+//    5 dd/mm/yy        13/12/26             14 mm/yyyy     12/2026
+//    6 dd/mm/yyyy      13/12/2026           15 yy/mm       26/12
+//    7 dd MON yy       13 DEC 26            16 yyyy/mm     2026/12
+//    8 dd MON yyyy     13 DEC 2026          17 dd/mm/yyyy  13/12/2026
+//    9 yy/mm/dd        26/12/13                (17 is the short date format
+//                                               of our installations)
 //   separator after the style replaces '/': '-' hyphen, '.' period,
 //   '_' blank, '`' comma, '/' slash (@d10- gives 2026-12-13).
 //   The empty date always shows as "" (so B changes nothing).
@@ -79,9 +79,9 @@ std::string format(const Decimal& value, std::string_view picture);
 std::string format(long long value, std::string_view picture);
 std::string format(double value, std::string_view picture);  // NaN/inf/huge: '#'s
 template <std::integral T>
-    requires(!std::same_as<T, long long> && !std::same_as<T, bool>)
-std::string format(T value, std::string_view picture) {
-    return format(static_cast<long long>(value), picture);
+requires(!std::same_as<T, long long> && !std::same_as<T, bool>) std::string
+    format(T value, std::string_view picture) {
+  return format(static_cast<long long>(value), picture);
 }
 // @S pictures cut or pad the text; other pictures read it as a number
 // first (text that is not a number counts as 0).

@@ -12,140 +12,146 @@ namespace {
 
 // One element shown beside the digits.
 struct Element {
-    enum Kind { Currency, Minus, Bracket } kind;
-    std::string text;  // the currency text
+  enum Kind { Currency, Minus, Bracket } kind;
+  std::string text;  // the currency text
 };
 
 struct NumberPicture {
-    std::vector<Element> lead;   // left of the digits, in order
-    std::vector<Element> trail;  // right of the digits, in order
-    char fill = ' ';
-    bool grouping = true;
-    int width = 0;
-    int places = 0;
-    char decimalPoint = '.';
-    char groupSeparator = ',';
-    bool blankWhenZero = false;
-    bool hasSign = false;
+  std::vector<Element> lead;   // left of the digits, in order
+  std::vector<Element> trail;  // right of the digits, in order
+  char fill = ' ';
+  bool grouping = true;
+  int width = 0;
+  int places = 0;
+  char decimalPoint = '.';
+  char groupSeparator = ',';
+  bool blankWhenZero = false;
+  bool hasSign = false;
 };
 
 // Reads '$' or '~text~' at the front of s; false if neither is there.
 bool takeCurrency(std::string_view& s, std::string_view picture, std::string& text) {
-    if (s.empty()) return false;
-    if (s.front() == '$') {
-        text = "$";
-        s.remove_prefix(1);
-        return true;
-    }
-    if (s.front() != '~') return false;
-    const auto close = s.find('~', 1);
-    if (close == std::string_view::npos) internal::badPicture(picture);
-    text = std::string(s.substr(1, close - 1));
-    s.remove_prefix(close + 1);
+  if (s.empty()) return false;
+  if (s.front() == '$') {
+    text = "$";
+    s.remove_prefix(1);
     return true;
+  }
+  if (s.front() != '~') return false;
+  const auto close = s.find('~', 1);
+  if (close == std::string_view::npos) internal::badPicture(picture);
+  text = std::string(s.substr(1, close - 1));
+  s.remove_prefix(close + 1);
+  return true;
 }
 
 NumberPicture parsePicture(std::string_view picture) {
-    if (internal::pictureKind(picture) != internal::PictureKind::Number) internal::badPicture(picture);
-    std::string_view s = internal::pictureBody(picture);
-    NumberPicture p;
-    int minusCount = 0;
-    int openCount = 0;
-    int closeCount = 0;
+  if (internal::pictureKind(picture) != internal::PictureKind::Number) internal::badPicture(picture);
+  std::string_view s = internal::pictureBody(picture);
+  NumberPicture p;
+  int minusCount = 0;
+  int openCount = 0;
+  int closeCount = 0;
 
-    for (std::string text;;) {
-        if (takeCurrency(s, picture, text)) {
-            p.lead.push_back({Element::Currency, text});
-        } else if (!s.empty() && s.front() == '-') {
-            p.lead.push_back({Element::Minus, {}});
-            ++minusCount;
-            s.remove_prefix(1);
-        } else if (!s.empty() && s.front() == '(') {
-            p.lead.push_back({Element::Bracket, {}});
-            ++openCount;
-            s.remove_prefix(1);
-        } else {
-            break;
-        }
+  for (std::string text;;) {
+    if (takeCurrency(s, picture, text)) {
+      p.lead.push_back({Element::Currency, text});
+    } else if (!s.empty() && s.front() == '-') {
+      p.lead.push_back({Element::Minus, {}});
+      ++minusCount;
+      s.remove_prefix(1);
+    } else if (!s.empty() && s.front() == '(') {
+      p.lead.push_back({Element::Bracket, {}});
+      ++openCount;
+      s.remove_prefix(1);
+    } else {
+      break;
     }
+  }
 
-    if (!s.empty() && (s.front() == '0' || s.front() == '_' || s.front() == '*')) {
-        p.fill = s.front() == '_' ? ' ' : s.front();
-        p.grouping = s.front() == '*';
-        s.remove_prefix(1);
+  if (!s.empty() && (s.front() == '0' || s.front() == '_' || s.front() == '*')) {
+    p.fill = s.front() == '_' ? ' ' : s.front();
+    p.grouping = s.front() == '*';
+    s.remove_prefix(1);
+  }
+
+  std::size_t digits = 0;
+  while (digits < s.size() && internal::isDigit(s[digits])) ++digits;
+  const auto width = internal::digitsValue(s.substr(0, digits));
+  if (!width || *width < 1) internal::badPicture(picture);
+  p.width = *width;
+  s.remove_prefix(digits);
+
+  if (!s.empty() && (s.front() == '.' || s.front() == '`')) {
+    if (s.front() == '`') {
+      p.decimalPoint = ',';
+      p.groupSeparator = '.';
     }
-
-    std::size_t digits = 0;
+    s.remove_prefix(1);
+    digits = 0;
     while (digits < s.size() && internal::isDigit(s[digits])) ++digits;
-    const auto width = internal::digitsValue(s.substr(0, digits));
-    if (!width || *width < 1) internal::badPicture(picture);
-    p.width = *width;
+    if (digits > 0) {
+      const auto places = internal::digitsValue(s.substr(0, digits));
+      if (!places || *places > Decimal::kMaxPlaces) internal::badPicture(picture);
+      p.places = *places;
+    }
     s.remove_prefix(digits);
+  }
 
-    if (!s.empty() && (s.front() == '.' || s.front() == '`')) {
-        if (s.front() == '`') {
-            p.decimalPoint = ',';
-            p.groupSeparator = '.';
-        }
-        s.remove_prefix(1);
-        digits = 0;
-        while (digits < s.size() && internal::isDigit(s[digits])) ++digits;
-        if (digits > 0) {
-            const auto places = internal::digitsValue(s.substr(0, digits));
-            if (!places || *places > Decimal::kMaxPlaces) internal::badPicture(picture);
-            p.places = *places;
-        }
-        s.remove_prefix(digits);
+  for (std::string text; !s.empty();) {
+    if (takeCurrency(s, picture, text)) {
+      p.trail.push_back({Element::Currency, text});
+      continue;
     }
-
-    for (std::string text; !s.empty();) {
-        if (takeCurrency(s, picture, text)) {
-            p.trail.push_back({Element::Currency, text});
-            continue;
-        }
-        const char c = internal::asciiLower(s.front());
-        s.remove_prefix(1);
-        if (c == '-') {
-            p.trail.push_back({Element::Minus, {}});
-            ++minusCount;
-        } else if (c == ')') {
-            p.trail.push_back({Element::Bracket, {}});
-            ++closeCount;
-        } else if (c == 'b' && s.empty()) {
-            p.blankWhenZero = true;
-        } else {
-            internal::badPicture(picture);
-        }
+    const char c = internal::asciiLower(s.front());
+    s.remove_prefix(1);
+    if (c == '-') {
+      p.trail.push_back({Element::Minus, {}});
+      ++minusCount;
+    } else if (c == ')') {
+      p.trail.push_back({Element::Bracket, {}});
+      ++closeCount;
+    } else if (c == 'b' && s.empty()) {
+      p.blankWhenZero = true;
+    } else {
+      internal::badPicture(picture);
     }
-    if (openCount != closeCount || openCount > 1 || minusCount + openCount > 1) internal::badPicture(picture);
-    p.hasSign = minusCount + openCount > 0;
-    return p;
+  }
+  if (openCount != closeCount || openCount > 1 || minusCount + openCount > 1) internal::badPicture(picture);
+  p.hasSign = minusCount + openCount > 0;
+  return p;
 }
 
 std::string groupedDigits(std::string_view digits, char separator) {
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-        out += digits[i];
-    }
-    return out;
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
 }
 
 std::string renderElements(const std::vector<Element>& elements, bool negative, bool leading) {
-    std::string out;
-    for (const Element& e : elements) {
-        switch (e.kind) {
-            case Element::Currency: out += e.text; break;
-            case Element::Minus:
-                // A leading minus only takes room when used; a trailing one
-                // keeps its column.
-                if (negative) out += '-';
-                else if (!leading) out += ' ';
-                break;
-            case Element::Bracket: out += negative ? (leading ? '(' : ')') : ' '; break;
-        }
+  std::string out;
+  for (const Element& e : elements) {
+    switch (e.kind) {
+      case Element::Currency:
+        out += e.text;
+        break;
+      case Element::Minus:
+        // A leading minus only takes room when used; a trailing one
+        // keeps its column.
+        if (negative)
+          out += '-';
+        else if (!leading)
+          out += ' ';
+        break;
+      case Element::Bracket:
+        out += negative ? (leading ? '(' : ')') : ' ';
+        break;
     }
-    return out;
+  }
+  return out;
 }
 
 }  // namespace
@@ -156,96 +162,96 @@ int numberPicturePlaces(std::string_view picture) { return parsePicture(picture)
 int numberPictureWidth(std::string_view picture) { return parsePicture(picture).width; }
 
 std::string formatNumber(const Decimal& value, std::string_view picture) {
-    const NumberPicture p = parsePicture(picture);
-    const auto width = static_cast<std::size_t>(p.width);
-    const Decimal rounded = value.rescaled(p.places);
-    if (p.blankWhenZero && rounded.isZero()) return std::string(width, ' ');
-    const bool negative = rounded.sign() < 0;
+  const NumberPicture p = parsePicture(picture);
+  const auto width = static_cast<std::size_t>(p.width);
+  const Decimal rounded = value.rescaled(p.places);
+  if (p.blankWhenZero && rounded.isZero()) return std::string(width, ' ');
+  const bool negative = rounded.sign() < 0;
 
-    const std::string plain = rounded.abs().toString();
-    const auto point = plain.find('.');
-    const std::string_view whole = std::string_view(plain).substr(0, point);
-    std::string body = p.grouping ? groupedDigits(whole, p.groupSeparator) : std::string(whole);
-    if (point != std::string::npos) {
-        body += p.decimalPoint;
-        body += plain.substr(point + 1);
-    }
+  const std::string plain = rounded.abs().toString();
+  const auto point = plain.find('.');
+  const std::string_view whole = std::string_view(plain).substr(0, point);
+  std::string body = p.grouping ? groupedDigits(whole, p.groupSeparator) : std::string(whole);
+  if (point != std::string::npos) {
+    body += p.decimalPoint;
+    body += plain.substr(point + 1);
+  }
 
-    std::string lead = renderElements(p.lead, negative, true);
-    if (negative && !p.hasSign) lead += '-';
-    const std::string trail = renderElements(p.trail, negative, false);
+  std::string lead = renderElements(p.lead, negative, true);
+  if (negative && !p.hasSign) lead += '-';
+  const std::string trail = renderElements(p.trail, negative, false);
 
-    const std::size_t used = lead.size() + body.size() + trail.size();
-    if (used > width) return std::string(width, '#');
-    const std::string fill(width - used, p.fill);
-    if (p.fill == ' ') return fill + lead + body + trail;
-    return lead + fill + body + trail;
+  const std::size_t used = lead.size() + body.size() + trail.size();
+  if (used > width) return std::string(width, '#');
+  const std::string fill(width - used, p.fill);
+  if (p.fill == ' ') return fill + lead + body + trail;
+  return lead + fill + body + trail;
 }
 
 }  // namespace internal
 
 std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture) {
-    const NumberPicture p = parsePicture(picture);
-    std::string_view s = internal::trimBlanks(text);
-    if (s.empty()) return Decimal().rescaled(p.places);
+  const NumberPicture p = parsePicture(picture);
+  std::string_view s = internal::trimBlanks(text);
+  if (s.empty()) return Decimal().rescaled(p.places);
 
-    std::vector<std::string> currencies;
-    for (const auto* list : {&p.lead, &p.trail})
-        for (const Element& e : *list)
-            if (e.kind == Element::Currency && !e.text.empty()) currencies.push_back(e.text);
+  std::vector<std::string> currencies;
+  for (const auto* list : {&p.lead, &p.trail})
+    for (const Element& e : *list)
+      if (e.kind == Element::Currency && !e.text.empty()) currencies.push_back(e.text);
 
-    int minus = 0;
-    int open = 0;
-    int close = 0;
-    // Peel signs, brackets, currency, fill and blanks off both ends.
-    for (bool changed = true; changed && !s.empty();) {
-        changed = false;
-        const char front = s.front();
-        if (front == '-' || front == '+' || front == '(' || front == '*' || front == ' ') {
-            minus += front == '-';
-            open += front == '(';
-            s.remove_prefix(1);
-            changed = true;
-            continue;
-        }
-        const char back = s.back();
-        if (back == '-' || back == ')' || back == ' ') {
-            minus += back == '-';
-            close += back == ')';
-            s.remove_suffix(1);
-            changed = true;
-            continue;
-        }
-        for (const std::string& c : currencies) {
-            if (s.starts_with(c)) {
-                s.remove_prefix(c.size());
-                changed = true;
-            } else if (s.ends_with(c)) {
-                s.remove_suffix(c.size());
-                changed = true;
-            }
-        }
+  int minus = 0;
+  int open = 0;
+  int close = 0;
+  // Peel signs, brackets, currency, fill and blanks off both ends.
+  for (bool changed = true; changed && !s.empty();) {
+    changed = false;
+    const char front = s.front();
+    if (front == '-' || front == '+' || front == '(' || front == '*' || front == ' ') {
+      minus += front == '-';
+      open += front == '(';
+      s.remove_prefix(1);
+      changed = true;
+      continue;
     }
-    if (minus + open > 1 || open != close) return std::nullopt;
-
-    std::string plain;
-    bool seenPoint = false;
-    for (const char c : s) {
-        if (internal::isDigit(c)) {
-            plain += c;
-        } else if (c == p.decimalPoint && !seenPoint) {
-            plain += '.';
-            seenPoint = true;
-        } else if (c == p.groupSeparator && !seenPoint) {
-            // Grouping is ignored wherever the user put it in the whole part.
-        } else {
-            return std::nullopt;
-        }
+    const char back = s.back();
+    if (back == '-' || back == ')' || back == ' ') {
+      minus += back == '-';
+      close += back == ')';
+      s.remove_suffix(1);
+      changed = true;
+      continue;
     }
-    const auto value = Decimal::parse(plain);
-    if (!value) return std::nullopt;
-    const Decimal rounded = value->rescaled(p.places);
-    return (minus + open) > 0 ? -rounded : rounded;
+    for (const std::string& c : currencies) {
+      if (s.starts_with(c)) {
+        s.remove_prefix(c.size());
+        changed = true;
+      } else if (s.ends_with(c)) {
+        s.remove_suffix(c.size());
+        changed = true;
+      }
+    }
+  }
+  if (minus + open > 1 || open != close) return std::nullopt;
+
+  std::string plain;
+  bool seenPoint = false;
+  for (const char c : s) {
+    if (internal::isDigit(c)) {
+      plain += c;
+    } else if (c == p.decimalPoint && !seenPoint) {
+      plain += '.';
+      seenPoint = true;
+    } else if (c == p.groupSeparator && !seenPoint) {
+      // Grouping is ignored wherever the user put it in the whole part.
+    } else {
+      return std::nullopt;
+    }
+  }
+  const auto value = Decimal::parse(plain);
+  if (!value) return std::nullopt;
+  const Decimal rounded = value->rescaled(p.places);
+  return (minus + open) > 0 ? -rounded : rounded;
 }
 
 }  // namespace vok

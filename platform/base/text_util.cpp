@@ -5,71 +5,72 @@
 namespace vok {
 
 std::string clip(std::string_view text) {
-    const auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+  const auto last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
 std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
 }
 
 std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
 }
 
 std::string left(std::string_view text) { return left(text, text.size()); }
 
 std::string left(std::string_view text, std::size_t width) {
-    const auto first = text.find_first_not_of(' ');
-    std::string out(first == std::string_view::npos ? std::string_view() : text.substr(first));
-    out.resize(width, ' ');
-    return out;
+  const auto first = text.find_first_not_of(' ');
+  std::string out(first == std::string_view::npos ? std::string_view() : text.substr(first));
+  out.resize(width, ' ');
+  return out;
 }
 
 std::string sub(std::string_view text, long long start, long long length) {
-    const auto size = static_cast<long long>(text.size());
-    if (start < 0) start = size + start + 1;
-    if (start < 1) {
-        // Positions before the text do not exist: keep only the overlapping part.
-        length -= 1 - start;
-        start = 1;
-    }
-    if (length <= 0 || start > size) return {};
-    const long long from = start - 1;
-    const long long count = std::min(length, size - from);
-    return std::string(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(count)));
+  const auto size = static_cast<long long>(text.size());
+  if (start < 0) start = size + start + 1;
+  if (start < 1) {
+    // Positions before the text do not exist: keep only the overlapping part.
+    length -= 1 - start;
+    start = 1;
+  }
+  if (length <= 0 || start > size) return {};
+  const long long from = start - 1;
+  const long long count = std::min(length, size - from);
+  return std::string(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(count)));
 }
 
-std::size_t instring(std::string_view needle, std::string_view haystack, std::size_t step, std::size_t start) {
-    if (needle.empty()) return 0;
-    step = std::max<std::size_t>(step, 1);
-    for (std::size_t position = std::max<std::size_t>(start, 1); position + needle.size() - 1 <= haystack.size();
-         position += step) {
-        if (haystack.compare(position - 1, needle.size(), needle) == 0) return (position - 1) / step + 1;
-    }
-    return 0;
+std::size_t instring(std::string_view needle, std::string_view haystack, std::size_t step,
+                     std::size_t start) {
+  if (needle.empty()) return 0;
+  step = std::max<std::size_t>(step, 1);
+  for (std::size_t position = std::max<std::size_t>(start, 1);
+       position + needle.size() - 1 <= haystack.size(); position += step) {
+    if (haystack.compare(position - 1, needle.size(), needle) == 0) return (position - 1) / step + 1;
+  }
+  return 0;
 }
 
 std::weak_ordering comparePadded(std::string_view a, std::string_view b) noexcept {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
-    }
-    // The rest of the longer text is compared against blanks.
-    const std::string_view rest = a.size() > b.size() ? a.substr(common) : b.substr(common);
-    const int direction = a.size() > b.size() ? 1 : -1;
-    for (const char c : rest) {
-        const auto x = static_cast<unsigned char>(c);
-        if (x != ' ')
-            return (x > ' ') == (direction > 0) ? std::weak_ordering::greater : std::weak_ordering::less;
-    }
-    return std::weak_ordering::equivalent;
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  // The rest of the longer text is compared against blanks.
+  const std::string_view rest = a.size() > b.size() ? a.substr(common) : b.substr(common);
+  const int direction = a.size() > b.size() ? 1 : -1;
+  for (const char c : rest) {
+    const auto x = static_cast<unsigned char>(c);
+    if (x != ' ')
+      return (x > ' ') == (direction > 0) ? std::weak_ordering::greater : std::weak_ordering::less;
+  }
+  return std::weak_ordering::equivalent;
 }
 
 }  // namespace vok

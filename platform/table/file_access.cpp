@@ -1,7 +1,10 @@
 #include "platform/table/file_access.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <random>
+#include <thread>
 
 #include "platform/base/decimal.h"
 #include "platform/base/error_object.h"
@@ -19,7 +22,6 @@ constexpr int kAutoNumberTries = 3;  // attempts before the user is asked
 // smallest value, as they sort first (see keyAfter()).
 db::Param componentParam(const void* record, const FieldMeta& f) { return fieldParam(record, f); }
 
-bool isNullable(const FieldMeta& f) { return f.type == FieldType::Date || f.type == FieldType::Time; }
 }  // namespace
 
 // Reading in key order: rows are read ahead in batches after the last row handed out.
@@ -446,6 +448,7 @@ int FileAccess::primeAutoInc(bool show) {
   for (const auto& k : meta_.keys) {
     if (k.autoNumber == 0) continue;
     const FieldMeta& target = meta_.fields[k.components[k.autoNumber - 1].field];
+    long long lastTried = 0;
     for (;;) {
       for (int attempt = 0; attempt < kAutoNumberTries; ++attempt) {
         std::string where = keyEquals(meta_, k, k.autoNumber - 1);
@@ -457,12 +460,19 @@ int FileAccess::primeAutoInc(bool show) {
         if (!st.execute(params) || !st.fetch()) return driverFail(st.error(), show);
         long long last = st.integer(1).value_or(0);
         st.closeCursor();
-        setFieldFromText(buffer_, target, std::to_string(last + 1));
+        // After a collision the next try is past the number that collided, even when
+        // the other writer's row is not yet visible to this read.
+        lastTried = std::max(last + 1, lastTried + 1);
+        setFieldFromText(buffer_, target, std::to_string(lastTried));
         if (doInsert(false, false) == level::Benign) {
           autoIncAdded_ = true;
           return level::Benign;
         }
         if (errorCode_ != errcode::DuplicateKey) return driverFail(dbError_, show);
+        // Two writers numbering the same group go in step; a short random pause lets
+        // the next attempt see the other's row instead of colliding with it again.
+        thread_local std::minstd_rand jitter(std::random_device{}());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % 8));
       }
       if (!show) return level::Notify;
       auto* e = errors();

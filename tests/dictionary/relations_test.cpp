@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -27,8 +28,12 @@ long long countRows(const std::string& sql, const std::vector<db::Param>& params
 
 // Records the messages the access layer shows instead of showing them.
 struct MessageLog : MessageSink {
+  std::mutex mutex;
   std::vector<std::string> captions, texts;
+  unsigned answer = 0;  // the button to answer with; 0 = the message's default
   int show(std::string_view caption, std::string_view text, Icon, unsigned, unsigned defaultButton) override {
+    std::lock_guard lock(mutex);
+    if (answer) defaultButton = answer;
     captions.emplace_back(caption);
     texts.emplace_back(text);
     return static_cast<int>(defaultButton);
@@ -186,7 +191,10 @@ TEST_F(Relations, FieldRulesAndTheirMessages) {
 }
 
 TEST_F(Relations, AutoNumberingUnderTwoThreadsGivesDistinctPositions) {
+  // Two threads number lines of one job at once: a collision is retried with the next
+  // number, and after three the user is asked whether to try again (answered Yes here).
   addJob(500);
+  log_.answer = Button::Yes;
   std::mutex m;
   std::set<int> positions;
   std::atomic<int> failures{0};
@@ -194,12 +202,16 @@ TEST_F(Relations, AutoNumberingUnderTwoThreadsGivesDistinctPositions) {
     ACCESS_INV_DETAIL.open();
     for (int i = 0; i < 20; ++i) {
       INV_DETAIL.JOB_NO = 500;
-      if (ACCESS_INV_DETAIL.tryPrimeRecord(true) != level::Benign) {
+      if (ACCESS_INV_DETAIL.primeRecord(true) != level::Benign) {
+        ADD_FAILURE() << "prime: " << ACCESS_INV_DETAIL.errorCode() << " " << ACCESS_INV_DETAIL.errorText();
         ++failures;
         continue;
       }
       INV_DETAIL.DESCRIPTION = "line";
-      if (ACCESS_INV_DETAIL.tryInsert() != level::Benign) ++failures;
+      if (ACCESS_INV_DETAIL.tryInsert() != level::Benign) {
+        ADD_FAILURE() << "insert: " << ACCESS_INV_DETAIL.errorCode() << " " << ACCESS_INV_DETAIL.errorText();
+        ++failures;
+      }
       std::lock_guard lock(m);
       positions.insert(INV_DETAIL.POSITION);
     }

@@ -1,0 +1,73 @@
+#include "dictionary/library/vokglob.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "dictionary/tables.h"
+#include "platform/base/error_object.h"
+#include "platform/base/ini_file.h"
+
+namespace vok::dict {
+
+namespace {
+std::mutex managersMutex;
+ErrorManager* currentErrorManager = nullptr;
+IniFile* currentIniManager = nullptr;
+std::atomic<bool> initFlag{false};
+std::atomic<bool> killFlag{false};
+}  // namespace
+
+std::filesystem::path desktopIniPath() {
+  if (const char* p = std::getenv("VOK_DESKTOP_INI"); p && *p) return p;
+  return std::filesystem::temp_directory_path() / "voksql.ini";
+}
+
+ErrorManager& libraryErrors() {
+  static ErrorManager local;  // LOCALERRORS
+  return local;
+}
+
+IniFile& libraryIni() {
+  static IniFile local(desktopIniPath());  // LOCALINIMGR
+  return local;
+}
+
+ErrorManager& currentErrors() {
+  std::lock_guard lock(managersMutex);
+  return currentErrorManager ? *currentErrorManager : libraryErrors();
+}
+
+IniFile& currentIni() {
+  std::lock_guard lock(managersMutex);
+  return currentIniManager ? *currentIniManager : libraryIni();
+}
+
+void DictionaryInit() {
+  ErrorManager* errors = &currentErrors();
+  const auto& reg = registry();
+  for (const auto* t : reg.tables) {
+    reg.relation(t->index);  // builds both objects of the table on this thread
+    reg.access(t->index).setErrors(errors);
+  }
+}
+
+bool initDone() { return initFlag.load(); }
+bool killDone() { return killFlag.load(); }
+
+}  // namespace vok::dict
+
+void VOKGLOB_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
+  using namespace vok::dict;
+  if (initFlag.exchange(true)) return;
+  {
+    std::lock_guard lock(managersMutex);
+    if (CURGLOBALERRORS) currentErrorManager = CURGLOBALERRORS;
+    if (CURINIMGR) currentIniManager = CURINIMGR;
+  }
+  // Table errors of the library are reported through the caller's manager from now on.
+  vok::ErrorManager::setCurrent(&currentErrors());
+  DictionaryInit();
+}
+
+void VOKGLOB_KILL() { vok::dict::killFlag.store(true); }

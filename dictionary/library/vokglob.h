@@ -1,0 +1,37 @@
+#pragma once
+// Start and stop of the global library, its own error and INI managers (used until a
+// program hands over its own), and the per-thread set-up of the table objects.
+#include <filesystem>
+
+namespace vok {
+class ErrorManager;
+class IniFile;
+}  // namespace vok
+
+// Starts the library once: the caller's managers (either may be null, leaving the
+// library's own) become current and go to every table's access object of the calling
+// thread. A second call does nothing.
+void VOKGLOB_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR);
+// Stops the library once; the global library has nothing below it to stop.
+void VOKGLOB_KILL();
+
+namespace vok::dict {
+
+ErrorManager& currentErrors();
+IniFile& currentIni();
+ErrorManager& libraryErrors();  // LOCALERRORS
+IniFile& libraryIni();          // LOCALINIMGR
+
+// Where the desktop's own INI file lives ("c:\temp\voksql.ini" on the original
+// machines): $VOK_DESKTOP_INI, else voksql.ini in the system's temporary folder.
+std::filesystem::path desktopIniPath();
+
+// Builds the calling thread's access and relation objects of every table and gives them
+// the current error manager. Threads that the runtime starts call it first; a thread
+// that does not call it gets each table's objects at their first use.
+void DictionaryInit();
+
+bool initDone();
+bool killDone();
+
+}  // namespace vok::dict
