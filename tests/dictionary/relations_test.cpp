@@ -283,3 +283,37 @@ TEST_F(Relations, SqlCarrierReadsRowsIntoTheBufferAndRollbackLeavesNothing) {
   EXPECT_NE(ACCESS_SQLFILE.errorCode(), 0);
   ACCESS_SQLFILE.close();
 }
+
+TEST_F(Relations, CurrentDriverNumberIsUniqueButStockItemsMayRepeatTheirProductKey) {
+  test::emptyTables({"DRIVFILE", "STOCK_ITEM"});
+  ASSERT_EQ(ACCESS_DRIVFILE.open(), level::Benign);
+  auto addDriver = [](std::int16_t code, Date endDate) {
+    ACCESS_DRIVFILE.primeRecord();
+    DRIVFILE.DRIVER_CODE = code;
+    DRIVFILE.END_DATE = endDate;
+    return ACCESS_DRIVFILE.insert();
+  };
+  // No end date is NULL in the database, where a unique index would let both in.
+  ASSERT_EQ(addDriver(12, Date()), level::Benign);
+  EXPECT_EQ(addDriver(12, Date()), level::Notify);
+  EXPECT_EQ(ACCESS_DRIVFILE.errorCode(), errcode::DuplicateKey);
+  EXPECT_EQ(log_.captions.back(), "Duplicate Key Error");
+  // A driver who left frees the number for a new one.
+  EXPECT_EQ(addDriver(13, Date::fromYmd(2025, 6, 30)), level::Benign);
+  EXPECT_EQ(addDriver(13, Date()), level::Benign);
+  // Changing a stored driver to the number of another current driver is refused too.
+  DRIVFILE.END_DATE = Date();
+  DRIVFILE.DRIVER_CODE = 12;
+  EXPECT_EQ(ACCESS_DRIVFILE.tryUpdate(), level::Notify);
+  ACCESS_DRIVFILE.close();
+
+  ASSERT_EQ(ACCESS_STOCK_ITEM.open(), level::Benign);
+  for (int pallet = 0; pallet < 2; ++pallet) {
+    ACCESS_STOCK_ITEM.primeRecord();
+    STOCK_ITEM.CUSTFILE_CODE = "ACME";
+    STOCK_ITEM.PRODUCT_CODE = "WIDGET";
+    EXPECT_EQ(ACCESS_STOCK_ITEM.insert(), level::Benign) << ACCESS_STOCK_ITEM.errorText();
+  }
+  EXPECT_EQ(countRows("SELECT COUNT(*) FROM stock_item WHERE PRODUCT_CODE = 'WIDGET'"), 2);
+  ACCESS_STOCK_ITEM.close();
+}
