@@ -35,6 +35,22 @@ bool linksChanged(const TableMeta& t, const RelationMeta& r, const void* before,
 
 thread_local int savepointCounter = 0;
 
+// Reads every related row matching the links into copies, so that rules can be applied
+// to each without disturbing the thread's buffer of that table.
+bool readRelated(FileAccess& related, const std::string& where, const std::vector<db::Param>& params,
+                 std::vector<RecordCopy>& rows) {
+  const TableMeta& rel = related.meta();
+  db::Statement st;
+  if (!st.run(selectSql(rel, where, ""), params)) return false;
+  while (st.fetch()) {
+    RecordCopy row(rel.recordSize);
+    clearRecord(row.get(), rel);
+    if (!related.readRow(st, row.get())) return false;
+    rows.push_back(std::move(row));
+  }
+  return !st.failed();
+}
+
 }  // namespace
 
 RelationAccess::RelationAccess(FileAccess& file) : file_(file) {}
@@ -121,14 +137,7 @@ int RelationAccess::applyDelete(const TableMeta& t, const void* record, bool sho
       // The related rows have rules of their own: apply them row by row first.
       FileAccess& relFile = reg.access(r.relatedTable);
       std::vector<RecordCopy> rows;
-      db::Statement st(conn);
-      if (!st.run(selectSql(rel, where, ""), params)) return file_.driverFail(st.error(), show);
-      while (st.fetch()) {
-        RecordCopy row(rel.recordSize);
-        clearRecord(row.get(), rel);
-        relFile.readRow(st, row.get());
-        rows.push_back(std::move(row));
-      }
+      if (!readRelated(relFile, where, params, rows)) return file_.driverFail(conn.lastError(), show);
       for (auto& row : rows) {
         if (int rc = applyDelete(rel, row.get(), show); rc != level::Benign) return rc;
         if (!conn.execute(deleteSql(rel, relFile.identityWhere()), relFile.identityParams(row.get())))
@@ -161,16 +170,7 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
     }
     FileAccess& relFile = reg.access(r.relatedTable);
     std::vector<RecordCopy> rows;
-    {
-      db::Statement st(conn);
-      if (!st.run(selectSql(rel, where, ""), oldParams)) return file_.driverFail(st.error(), show);
-      while (st.fetch()) {
-        RecordCopy row(rel.recordSize);
-        clearRecord(row.get(), rel);
-        relFile.readRow(st, row.get());
-        rows.push_back(std::move(row));
-      }
-    }
+    if (!readRelated(relFile, where, oldParams, rows)) return file_.driverFail(conn.lastError(), show);
     for (auto& row : rows) {
       RecordCopy changed = row;
       for (const auto& l : r.links) {
