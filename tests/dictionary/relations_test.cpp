@@ -317,3 +317,27 @@ TEST_F(Relations, CurrentDriverNumberIsUniqueButStockItemsMayRepeatTheirProductK
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM stock_item WHERE PRODUCT_CODE = 'WIDGET'"), 2);
   ACCESS_STOCK_ITEM.close();
 }
+
+TEST_F(Relations, KeysRegisterAtFirstUseAndAMissingTableFailsToOpen) {
+  std::thread t([] {
+    EXPECT_FALSE(ACCESS_PUDELADDR.keysRegistered());
+    PUDELADDR.REC_ID = 1;
+    ACCESS_PUDELADDR.tryFetch(PUDELADDR.REC_ID_KEY);
+    EXPECT_TRUE(ACCESS_PUDELADDR.keysRegistered());
+  });
+  t.join();
+
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute("RENAME TABLE dummy TO dummy_away"));
+  EXPECT_EQ(ACCESS_DUMMY.open(), level::Notify);
+  EXPECT_EQ(log_.captions.back(), "File Access Error");
+  EXPECT_NE(log_.texts.back().find("File DUMMY could not be opened"), std::string::npos);
+  EXPECT_FALSE(ACCESS_DUMMY.isOpen());
+  ASSERT_TRUE(c.execute("RENAME TABLE dummy_away TO dummy"));
+  EXPECT_EQ(ACCESS_DUMMY.open(), level::Benign);
+  EXPECT_EQ(ACCESS_DUMMY.open(), level::Benign);
+  ACCESS_DUMMY.close();
+  EXPECT_TRUE(ACCESS_DUMMY.isOpen());  // opened twice: the second close closes it
+  ACCESS_DUMMY.close();
+  EXPECT_FALSE(ACCESS_DUMMY.isOpen());
+}
