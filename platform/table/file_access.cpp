@@ -41,7 +41,8 @@ FileAccess::FileAccess(const TableMeta& meta, void* buffer, const Registry& regi
   // Make sure the thread's connection outlives this object (thread objects are
   // destroyed in reverse order of construction).
   db::Connection::forThread();
-  clearRecord(buffer_, meta_);
+  // The buffer is not cleared here: a record of whole numbers only is ready before its
+  // access object exists, and values put into it before the first use must stay.
   saved_.assign(buffer_);
 }
 

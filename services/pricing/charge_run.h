@@ -1,0 +1,48 @@
+#pragma once
+// The working values of one run of the client charge, shared by its steps.
+#include <cstdint>
+#include <string>
+
+#include "platform/base/date.h"
+#include "platform/base/decimal.h"
+
+namespace vok::services {
+
+struct ChargeRun {
+  // Of the whole job.
+  vok::Date rateDate;
+  std::int16_t longestDimension = 0;
+  // Inputs of the leg being priced (texts without trailing blanks).
+  std::string service;
+  std::string fromLoc;
+  std::string toLoc;
+  std::int32_t items = 0;
+  std::int32_t waitTime = 0;  // hundredths of a second
+  std::int32_t hireTime = 0;  // hundredths of a second
+  vok::Dec<7, 1> weight;      // kg; raised to the cubic weight by GetChargeableWeight
+  vok::Dec<7, 3> cubic;       // cubic metres
+  // Results for the leg being priced.
+  std::int16_t legKm = 0;
+  vok::Dec<9, 2> legCharge;
+  vok::Dec<5, 2> discountPercent;
+  bool noRate = true;
+};
+
+// The steps of the client charge, in the order PriceJobLegs runs them per leg.
+void GetChargeableWeight(ChargeRun& run);
+void GetLegDistance(ChargeRun& run);
+void FindClientRate(ChargeRun& run);
+void CalcLegCharge(ChargeRun& run);
+// Prices the main leg and the extra legs, totals them on INV, applies the site-edition
+// driver multiplier and the round-up.
+void PriceJobLegs(ChargeRun& run, bool siteEdition);
+
+// Kilometres between two named locations: their grid numbers, then the distance row in
+// either direction; 0 when anything is missing. Leaves the DISTFILE buffer's KM set.
+std::int16_t legDistance(std::string_view fromLoc, std::string_view toLoc);
+
+// `amount` raised to the next multiple of `unit` (exact decimal); unchanged when the unit
+// is 0 or the amount is already on a multiple.
+vok::Decimal roundUpTo(const vok::Decimal& amount, const vok::Decimal& unit);
+
+}  // namespace vok::services

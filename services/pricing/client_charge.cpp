@@ -1,0 +1,152 @@
+// The client charge of a job: its legs, then toll, extra charges, fuel surcharge and GST.
+#include "dictionary/tables.h"
+#include "platform/db/connection.h"
+#include "services/pricing/charge_run.h"
+#include "services/pricing/pricing.h"
+#include "services/pricing/sql_rows.h"
+
+namespace vok::services {
+
+namespace {
+
+vok::Decimal percentOf(const vok::Decimal& amount, const vok::Decimal& percent) {
+  return (amount * percent).divide(vok::Decimal(100), 10);
+}
+
+std::int16_t longestDimension(std::uint32_t jobNo) {
+  std::int16_t longest = 0;
+  for (const auto& d : readAll(ACCESS_INV_DIM, INV_DIM, "SELECT * FROM inv_dim WHERE JOB_NO = ?", {jobNo})) {
+    longest = std::max({longest, d.HEIGHT, d.LENGTH, d.WIDTH});
+  }
+  return longest;
+}
+
+// The branch's fuel and toll rates stand in for the company's (in the buffer only).
+void applyBranchRates() {
+  if (INV.BRANCH.empty()) return;
+  if (!readFirst(ACCESS_BRANCHES, "SELECT * FROM branches WHERE BRANCH = ?", {INV.BRANCH.clip()})) return;
+  CONTROL.FUEL_RATE1_BEFORE_SWITCH = BRANCHES.FUEL_RATE1_BEFORE_SWITCH;
+  CONTROL.FUEL_RATE1_AFTER_SWITCH = BRANCHES.FUEL_RATE1_AFTER_SWITCH;
+  CONTROL.FUEL_RATE2_BEFORE_SWITCH = BRANCHES.FUEL_RATE2_BEFORE_SWITCH;
+  CONTROL.FUEL_RATE2_AFTER_SWITCH = BRANCHES.FUEL_RATE2_AFTER_SWITCH;
+  CONTROL.FUEL_INTERSTATE_RATE_A = BRANCHES.FUEL_INTERSTATE_RATE_A;
+  CONTROL.FUEL_INTERSTATE_RATE_B = BRANCHES.FUEL_INTERSTATE_RATE_B;
+  CONTROL.FUEL_PERCENT_SWITCH_DATE = BRANCHES.FUEL_PERCENT_SWITCH_DATE;
+  CONTROL.TOLL_RATE = BRANCHES.TOLL_RATE;
+}
+
+// The fuel-surcharge percentage of the job, or nothing when it bears none.
+std::optional<vok::Decimal> fuelPercent() {
+  const vok::Decimal jobPercent = INV.FUEL_SURCHARGE_PER;
+  if (!jobPercent.isZero()) {
+    if (jobPercent > vok::Decimal::fromUnits(1, 2)) return jobPercent;
+    return std::nullopt;  // 0.01 or less exempts the job
+  }
+  const bool before = INV.JOB_DATE < CONTROL.FUEL_PERCENT_SWITCH_DATE;
+  if (SERVICE.INTERSTATE_SERVICE == "Y") return before ? CONTROL.FUEL_INTERSTATE_RATE_B : CONTROL.FUEL_INTERSTATE_RATE_A;
+  const std::string flag = CUSTFILE.FUEL_SURCHARGE_FLAG.clip();
+  if (flag == "1") return before ? CONTROL.FUEL_RATE1_BEFORE_SWITCH : CONTROL.FUEL_RATE1_AFTER_SWITCH;
+  if (flag == "2") return before ? CONTROL.FUEL_RATE2_BEFORE_SWITCH : CONTROL.FUEL_RATE2_AFTER_SWITCH;
+  if (flag == "C") return before ? CUSTFILE.FUEL_PERCENT_BEFORE_SWITCH : CUSTFILE.FUEL_PERCENT_AFTER_SWITCH;
+  return std::nullopt;
+}
+
+void addToll(double& fuelBase) {
+  INV.TOLL_CHG = 0;
+  if (CUSTFILE.CHARGE_TOLL == "Y" && SERVICE.CHARGE_TOLL == "Y") INV.TOLL_CHG = percentOf(INV.INV_CHG, CONTROL.TOLL_RATE);
+  if (INV.QUOTED_JOB == "Y" && !(CONTROL.TOLL_ON_QUOTED_JOBS == "Y")) INV.TOLL_CHG = 0;
+  INV.INV_CHG = INV.INV_CHG.value() + INV.TOLL_CHG.value();
+  fuelBase += INV.TOLL_CHG.value().toDouble();
+}
+
+// Returns the extra charges that bear fuel surcharge.
+vok::Decimal addExtraCharges() {
+  INV.ADDITIONAL_CHGS = 0;
+  vok::Decimal fuelExtras;
+  for (const auto& c : readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO})) {
+    INV.INV_CHG = INV.INV_CHG.value() + c.CHARGE_AMT.value();
+    INV.ADDITIONAL_CHGS = INV.ADDITIONAL_CHGS.value() + c.CHARGE_AMT.value();
+    if (c.FUEL_SURCHARGE_FLAG == "Y") fuelExtras += c.CHARGE_AMT.value();
+  }
+  return fuelExtras;
+}
+
+void addFuelSurcharge(double fuelBase, const vok::Decimal& fuelExtras) {
+  INV.FUEL_SURCHARGE_AMT = 0;
+  if (const auto percent = fuelPercent()) {
+    INV.FUEL_SURCHARGE_AMT = (fuelBase + fuelExtras.toDouble()) * percent->toDouble() / 100.0;
+  }
+  if (INV.QUOTED_JOB == "Y" && !(CONTROL.FUEL_ON_QUOTED_JOBS == "Y")) INV.FUEL_SURCHARGE_AMT = 0;
+  INV.INV_CHG = INV.INV_CHG.value() + INV.FUEL_SURCHARGE_AMT.value();
+}
+
+void setGst() {
+  INV.GST_AMT = 0;
+  if (!CONTROL.GST_START_DATE2.empty() && INV.JOB_DATE >= CONTROL.GST_START_DATE2) {
+    INV.GST_AMT = percentOf(INV.INV_CHG, CONTROL.GST_PERCENT2);
+  } else if (!CONTROL.GST_START_DATE1.empty() && INV.JOB_DATE >= CONTROL.GST_START_DATE1) {
+    INV.GST_AMT = percentOf(INV.INV_CHG, CONTROL.GST_PERCENT1);
+  }
+}
+
+bool writeBack(std::uint32_t jobNo) {
+  return db::Connection::forThread().execute(
+      "UPDATE inv SET INV_CHG = ?, GST_AMT = ?, FUEL_SURCHARGE_AMT = ?, ADDITIONAL_CHGS = ?, WAITING_TIME_CHG = ?,"
+      " KM = ?, LEG_KM = ?, LEG_CHG = ?, TOLL_CHG = ? WHERE JOB_NO = ?",
+      {INV.INV_CHG.toSql(), INV.GST_AMT.toSql(), INV.FUEL_SURCHARGE_AMT.toSql(), INV.ADDITIONAL_CHGS.toSql(),
+       INV.WAITING_TIME_CHG.toSql(), INV.KM, INV.LEG_KM, INV.LEG_CHG.toSql(), INV.TOLL_CHG.toSql(), jobNo});
+}
+
+void priceBuffer(double quotedCharge) {
+  readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = ?", {1});
+  readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()});
+
+  ChargeRun run;
+  run.longestDimension = longestDimension(INV.JOB_NO);
+  PriceJobLegs(run, isSiteEdition());
+
+  // From here on the fuel surcharge is computed on the quoted charge (or the legs' total).
+  double fuelBase = quotedCharge;
+  if (INV.QUOTED_JOB == "Y") {
+    INV.INV_CHG = quotedCharge;
+  } else {
+    fuelBase = INV.INV_CHG.value().toDouble();
+  }
+
+  if (!readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {INV.SERVICE.clip()})) {
+    SERVICE.INTERSTATE_SERVICE.clear();
+    SERVICE.CHARGE_TOLL.clear();
+  }
+  applyBranchRates();
+  addToll(fuelBase);
+  const vok::Decimal fuelExtras = addExtraCharges();
+  addFuelSurcharge(fuelBase, fuelExtras);
+  setGst();
+}
+
+}  // namespace
+
+void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCharge) {
+  if (jobNo == 0) {
+    priceBuffer(quotedCharge);
+    return;
+  }
+  // The row stays locked from its read to its write-back. A transaction the caller has
+  // open is joined, not ended.
+  auto& connection = db::Connection::forThread();
+  const bool own = !connection.inTransaction();
+  if (own && !connection.begin()) return;
+  bool done = readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo});
+  if (done) {
+    priceBuffer(quotedCharge);
+    done = writeBack(jobNo);
+  }
+  if (!own) return;
+  if (done) {
+    connection.commit();
+  } else {
+    connection.rollback();
+  }
+}
+
+}  // namespace vok::services

@@ -1,0 +1,14 @@
+// The edition is the CONFIG option "System Version", read when it is needed so that
+// pricing does not depend on the start-up globals being loaded.
+#include "dictionary/tables.h"
+#include "services/pricing/pricing.h"
+#include "services/pricing/sql_rows.h"
+
+namespace vok::services {
+
+bool isSiteEdition() {
+  if (!readFirst(ACCESS_CONFIG, "SELECT * FROM config WHERE PARAMETERNAME = ?", {"System Version"})) return false;
+  return sameName(CONFIG.PARAMETERVALUE.clip(), "ZENTA");
+}
+
+}  // namespace vok::services

@@ -1,0 +1,26 @@
+// The job's cost as the pay of each of its driver lines.
+#include "dictionary/tables.h"
+#include "services/pricing/pricing.h"
+#include "services/pricing/sql_rows.h"
+
+namespace vok::services {
+
+void CALCULATEJOBCOST() {
+  INV.INV_COST = 0;
+  const auto lines = readAll(ACCESS_INV_DRIV, INV_DRIV,
+                             "SELECT * FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE, TRUCK_REG", {INV.JOB_NO});
+  for (const auto& line : lines) {
+    INV_DRIV = line;
+    if (!line.PAY_OVERRIDE.value().isZero()) {
+      INV.INV_COST = INV.INV_COST.value() + line.PAY_OVERRIDE.value();
+      continue;
+    }
+    // Only a current driver is paid.
+    if (readFirst(ACCESS_DRIVFILE, "SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL",
+                  {static_cast<int>(line.DRIVER_CODE)})) {
+      INV.INV_COST = INV.INV_COST.value() + vok::Decimal::fromDouble(CALCULATEDRIVERPAY(), 2);
+    }
+  }
+}
+
+}  // namespace vok::services

@@ -1,0 +1,29 @@
+#pragma once
+// Pricing and costing of one courier job. Every procedure works on the calling thread's
+// record buffers: the job in INV, the client in CUSTFILE, the control record in CONTROL.
+#include <cstdint>
+
+namespace vok::services {
+
+// Prices a job for its client. jobNo 0 prices the job in the INV buffer (the caller saves
+// it); another number loads that job, prices it and writes the amounts back, inside one
+// transaction. cost is not used. quotedCharge is the job's charge when INV.QUOTED_JOB is
+// 'Y'.
+void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double cost, double quotedCharge);
+
+// The award-based pay of the driver in the DRIVFILE buffer for the job in INV (legs as
+// priced by the client charge). Needs the CONTROL buffer loaded.
+double CALCULATEDRIVERPAY();
+
+// INV.INV_COST := the sum over the job's driver lines of the pay override or the
+// driver's pay. Needs the CONTROL buffer loaded; the caller saves the job.
+void CALCULATEJOBCOST();
+
+// INV.INV_COST from the driver cost rates of every driver line, plus the extra-charge
+// costs; manualCost instead when INV.MANUALLY_COSTED is 'Y'.
+void CALCULATEDRIVERCOST(double manualCost);
+
+// True when the CONFIG option "System Version" names the site edition (ZENTA).
+bool isSiteEdition();
+
+}  // namespace vok::services
