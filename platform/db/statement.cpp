@@ -1,5 +1,8 @@
 #include "platform/db/statement.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "platform/db/odbc_call.h"
 
 namespace vok::db {
@@ -15,6 +18,8 @@ void Statement::releaseHandle() {
   SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(handle_));
   handle_ = nullptr;
   prepared_ = false;
+  columns_.clear();
+  columnsBound_ = false;
   cursorOpen_ = false;
   connection_.detach(this);
 }
@@ -50,6 +55,9 @@ bool Statement::prepare(std::string_view sql) {
   closeCursor();
   sql_ = std::string(sql);
   prepared_ = false;
+  if (columnsBound_) SQLFreeStmt(static_cast<SQLHSTMT>(handle_), SQL_UNBIND);
+  columns_.clear();
+  columnsBound_ = false;
   SQLRETURN rc = SQLPrepare(static_cast<SQLHSTMT>(handle_),
                             reinterpret_cast<SQLCHAR*>(sql_.data()),
                             static_cast<SQLINTEGER>(sql_.size()));
@@ -118,8 +126,29 @@ bool Statement::run(std::string_view sql, const std::vector<Param>& params) {
   return prepare(sql) && execute(params);
 }
 
+void Statement::bindColumns() {
+  constexpr SQLULEN kLongest = 4096;  // characters; longer columns are read piecewise
+  SQLHSTMT h = static_cast<SQLHSTMT>(handle_);
+  int n = columnCount();
+  columns_.assign(static_cast<size_t>(n), {});
+  for (int i = 0; i < n; ++i) {
+    SQLCHAR name[8];
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i + 1), name, sizeof name, &nameLen, &type, &size, &digits,
+                   &nullable);
+    if (size == 0 || size > kLongest) continue;
+    // Four bytes a character (utf8mb4), room for sign, point and terminator.
+    columns_[i].buffer.resize(std::max<size_t>(size * 4 + 1, 64));
+    SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, columns_[i].buffer.data(),
+               static_cast<SQLLEN>(columns_[i].buffer.size()), &columns_[i].indicator);
+  }
+  columnsBound_ = true;
+}
+
 bool Statement::fetch() {
   if (!cursorOpen_) return false;
+  if (!columnsBound_) bindColumns();
   SQLRETURN rc = SQLFetch(static_cast<SQLHSTMT>(handle_));
   if (rc == SQL_NO_DATA) {
     closeCursor();
@@ -149,6 +178,14 @@ std::string Statement::columnName(int column) {
 }
 
 std::optional<std::string> Statement::text(int column) {
+  if (column >= 1 && column <= static_cast<int>(columns_.size())) {
+    const Column& c = columns_[column - 1];
+    if (!c.buffer.empty()) {
+      if (c.indicator == SQL_NULL_DATA) return std::nullopt;
+      size_t n = std::min<size_t>(static_cast<size_t>(c.indicator), c.buffer.size() - 1);
+      return std::string(c.buffer.data(), n);
+    }
+  }
   std::string out;
   char buf[512];
   SQLLEN ind = 0;
@@ -172,6 +209,15 @@ std::optional<std::string> Statement::text(int column) {
 }
 
 std::optional<long long> Statement::integer(int column) {
+  if (column >= 1 && column <= static_cast<int>(columns_.size()) && !columns_[column - 1].buffer.empty()) {
+    auto t = text(column);
+    if (!t) return std::nullopt;
+    long long v = 0;
+    auto dot = t->find('.');
+    std::string_view whole(t->data(), dot == std::string::npos ? t->size() : dot);
+    std::from_chars(whole.data(), whole.data() + whole.size(), v);
+    return v;
+  }
   SQLBIGINT v = 0;
   SQLLEN ind = 0;
   SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column),

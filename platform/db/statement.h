@@ -20,6 +20,7 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   bool prepare(std::string_view sql);
+  bool prepared() const { return prepared_; }
   bool execute(const std::vector<Param>& params = {});  // runs the prepared statement
   bool run(std::string_view sql, const std::vector<Param>& params = {});  // prepare + execute
 
@@ -54,6 +55,15 @@ class Statement {
   std::vector<long long> boundInt_;
   std::vector<double> boundReal_;
   std::vector<long> boundLen_;
+  // Result columns bound once per prepared statement: one fetch fills every column, so
+  // reading a wide row does not cost one driver call per column.
+  struct Column {
+    std::vector<char> buffer;  // empty: too long to bind, read with SQLGetData
+    long indicator = 0;
+  };
+  std::vector<Column> columns_;
+  bool columnsBound_ = false;
+  void bindColumns();
   DbError error_;
 };
 

@@ -143,7 +143,8 @@ int FileAccess::open() {
 int FileAccess::close() {
   if (openCount_ > 0 && --openCount_ == 0) {
     scan_.reset();
-    carrier_.reset();
+    carrier_ = nullptr;
+    carriers_.clear();
   }
   return level::Benign;
 }
@@ -527,8 +528,24 @@ int FileAccess::sendSql(std::string_view sql, const std::vector<db::Param>& para
     if (!c.execute(sql)) return driverFail(c.lastError(), false);
     return level::Benign;
   }
-  if (!carrier_) carrier_ = std::make_unique<db::Statement>();
-  if (!carrier_->run(sql, params)) return driverFail(carrier_->error(), false);
+  // Procedures send the same few statements again and again with other values: each
+  // text is prepared once per thread and table. Texts built with changing conditions
+  // would grow the cache without bound, so it starts afresh past a limit.
+  constexpr size_t kMostCarriers = 32;
+  std::string text(sql);
+  auto it = carriers_.find(text);
+  if (it == carriers_.end()) {
+    if (carriers_.size() >= kMostCarriers) carriers_.clear();
+    it = carriers_.emplace(text, std::make_unique<db::Statement>()).first;
+  }
+  carrier_ = it->second.get();
+  bool ok = carrier_->prepared() ? carrier_->execute(params) : carrier_->run(text, params);
+  if (!ok) {
+    db::DbError e = carrier_->error();
+    carriers_.erase(it);  // a failed text is prepared afresh next time
+    carrier_ = nullptr;
+    return driverFail(e, false);
+  }
   return level::Benign;
 }
 

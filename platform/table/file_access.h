@@ -135,7 +135,8 @@ class FileAccess {
   db::DbError dbError_;
   std::map<std::string, std::unique_ptr<db::Statement>> statements_;
   std::unique_ptr<Scan> scan_;
-  std::unique_ptr<db::Statement> carrier_;
+  std::map<std::string, std::unique_ptr<db::Statement>> carriers_;  // the caller's statements, prepared once
+  db::Statement* carrier_ = nullptr;  // the statement whose rows nextRow() reads
 };
 
 }  // namespace vok::table
