@@ -1,0 +1,202 @@
+#include "services/settings/counters.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/unused_num_pool.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "services/settings/user_message.h"
+
+namespace {
+
+namespace lv = vok::table::level;
+using vok::services::showMessage;
+
+// How one attempt at numbering ended.
+enum class Outcome { Done, Failed, Retry };
+
+struct Attempt {
+  Outcome outcome = Outcome::Done;
+  std::uint32_t number = 0;
+};
+
+bool isRetryable(const vok::db::DbError& e) {
+  return e.kind == vok::db::ErrorKind::Deadlock || e.kind == vok::db::ErrorKind::DuplicateKey;
+}
+
+bool isRetryable(const vok::table::FileAccess& a) { return isRetryable(a.dbError()); }
+
+// The lowest pooled number of the counter, its pool row locked and deleted; 0 when the
+// pool has none. False when a statement failed.
+bool takeFromPool(const std::string& name, std::uint32_t& number, bool& retry) {
+  auto& pool = ACCESS_UNUSED_NUM_POOL;
+  if (pool.sendSql("SELECT COUNTER_NAME, UNUSED_NUMBER FROM unused_num_pool WHERE COUNTER_NAME = ? "
+                   "AND UNUSED_NUMBER >= 1 ORDER BY UNUSED_NUMBER LIMIT 1 FOR UPDATE",
+                   {name}) != lv::Benign) {
+    retry = isRetryable(pool);
+    return false;
+  }
+  if (pool.nextRow() != lv::Benign) {
+    if (pool.errorCode() == vok::table::errcode::NoMoreRows) return true;
+    retry = isRetryable(pool);
+    return false;
+  }
+  const std::uint32_t pooled = UNUSED_NUM_POOL.UNUSED_NUMBER;
+  // Taken only when this call's delete removed the row: a row another caller took
+  // first is not handed out a second time.
+  vok::db::Statement del;
+  if (!del.run("DELETE FROM unused_num_pool WHERE COUNTER_NAME = ? AND UNUSED_NUMBER = ?",
+               {name, static_cast<long long>(pooled)})) {
+    retry = isRetryable(del.error());
+    return false;
+  }
+  if (del.rowsAffected() != 1) {
+    retry = true;
+    return false;
+  }
+  number = pooled;
+  return true;
+}
+
+// Advances the counter (or creates it at 1) with its row locked. False when a statement
+// failed.
+bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry) {
+  auto& counters = ACCESS_COUNTERS;
+  if (counters.sendSql("SELECT COUNTER_NAME, LAST_NUM_USED, DESCRIPTION FROM counters "
+                       "WHERE COUNTER_NAME = ? FOR UPDATE",
+                       {name}) != lv::Benign) {
+    retry = isRetryable(counters);
+    if (!retry)
+      showMessage("SQL error: cannot excute SQL select on " + name + " counter: " + counters.dbError().message);
+    return false;
+  }
+  if (counters.nextRow() != lv::Benign) {
+    if (counters.errorCode() != vok::table::errcode::NoMoreRows) {
+      retry = isRetryable(counters);
+      return false;
+    }
+    // A new counter. Two programs creating it at once: the loser's insert is refused by
+    // the key (or chosen as the deadlock victim) and it tries again on the existing row.
+    if (counters.sendSql("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES (?, 1, '')",
+                         {name}) != lv::Benign) {
+      retry = isRetryable(counters);
+      return false;
+    }
+    number = 1;
+    return true;
+  }
+  const std::uint32_t next = COUNTERS.LAST_NUM_USED + 1;
+  if (next == 0) {  // the counter is at the largest number it can hold
+    showMessage("SQL error, failed to update update counter " + name + ": counter is full");
+    return false;
+  }
+  // The update names the value read, so it moves the counter only from where this
+  // call saw it: a counter moved by someone else in between is never numbered twice.
+  vok::db::Statement up;
+  if (!up.run("UPDATE counters SET LAST_NUM_USED = ? WHERE COUNTER_NAME = ? AND LAST_NUM_USED = ?",
+              {static_cast<long long>(next), name, static_cast<long long>(COUNTERS.LAST_NUM_USED)})) {
+    retry = isRetryable(up.error());
+    if (!retry) showMessage("SQL error, failed to update update counter " + name + ": " + up.error().message);
+    return false;
+  }
+  if (up.rowsAffected() != 1) {
+    retry = true;
+    return false;
+  }
+  number = next;
+  return true;
+}
+
+// One transaction: pool first, then the counter. Inside a transaction of the caller's
+// the work runs under a savepoint, so that a failure undoes only its own changes.
+Attempt attempt(const std::string& name) {
+  auto& c = vok::db::Connection::forThread();
+  const bool nested = c.inTransaction();
+  const bool started = nested ? c.savepoint("vok_next_number") : c.begin();
+  if (!started) return {Outcome::Failed, 0};
+
+  std::uint32_t number = 0;
+  bool ok = true;
+  bool retry = false;
+  if (GLO.USE_NUM_POOL != "N") ok = takeFromPool(name, number, retry);
+  if (ok && number == 0) ok = advanceCounter(name, number, retry);
+
+  if (!ok) {
+    if (nested)
+      c.rollbackToSavepoint("vok_next_number");
+    else
+      c.rollback();
+    // A deadlock inside the caller's transaction has undone the caller's work too: it
+    // cannot simply be tried again here.
+    return {retry && !nested ? Outcome::Retry : Outcome::Failed, 0};
+  }
+  const bool ended = nested ? c.releaseSavepoint("vok_next_number") : c.commit();
+  if (!ended) {
+    if (!nested) c.rollback();
+    return {Outcome::Failed, 0};
+  }
+  return {Outcome::Done, number};
+}
+
+// Keeps both tables open for one call.
+struct TablesOpen {
+  bool ok;
+  bool pool;
+  bool counters;
+  TablesOpen()
+      : pool(ACCESS_UNUSED_NUM_POOL.open() == lv::Benign), counters(ACCESS_COUNTERS.open() == lv::Benign) {
+    ok = pool && counters;
+  }
+  ~TablesOpen() {
+    if (pool) ACCESS_UNUSED_NUM_POOL.close();
+    if (counters) ACCESS_COUNTERS.close();
+  }
+};
+
+}  // namespace
+
+std::uint32_t GET_NEXT_NUMBER(std::string_view counterName) {
+  const std::string name = vok::clip(counterName);
+  Attempt result{Outcome::Failed, 0};
+  {
+    TablesOpen tables;
+    if (tables.ok) {
+      // Lock conflicts between programs asking at the same moment are settled by the
+      // server choosing one to give way; that one starts again a little later.
+      for (int tries = 0; tries < 20; ++tries) {
+        result = attempt(name);
+        if (result.outcome != Outcome::Retry) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * (tries + 1)));
+      }
+    }
+  }
+  if (result.outcome != Outcome::Done) {
+    showMessage("SQL error in attempting to retrieve next job number. Please cancel and try again.", "Error",
+                vok::Icon::Error);
+    result.number = 0;
+  }
+  if (result.number == 0)
+    showMessage("Failed to obtain next record number. Please try again.", "Warning", vok::Icon::Exclamation);
+  return result.number;
+}
+
+void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number) {
+  const std::string name = vok::clip(counterName);
+  bool stored = false;
+  if (ACCESS_UNUSED_NUM_POOL.open() == lv::Benign) {
+    // The insert can meet the range locks of callers that are taking numbers at the
+    // same moment; when the server picks it to give way it is simply sent again.
+    for (int tries = 0; tries < 20 && !stored; ++tries) {
+      stored = ACCESS_UNUSED_NUM_POOL.sendSql("INSERT INTO unused_num_pool (COUNTER_NAME, UNUSED_NUMBER) VALUES (?, ?)",
+                                              {name, static_cast<long long>(number)}) == lv::Benign;
+      if (stored || ACCESS_UNUSED_NUM_POOL.dbError().kind != vok::db::ErrorKind::Deadlock) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 * (tries + 1)));
+    }
+    ACCESS_UNUSED_NUM_POOL.close();
+  }
+  if (!stored) showMessage("Failed to store job number for reuse.", "Warning", vok::Icon::Exclamation);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Named record counters (`COUNTERS`) and the pool of numbers given back for reuse
+// (`UNUSED_NUM_POOL`).
+#include <cstdint>
+#include <string_view>
+
+// The next number of the counter: the lowest pooled number while the pool is on
+// (`GLO.USE_NUM_POOL` not 'N'), else the counter advanced by one (a new counter starts
+// at 1). 0 when no number could be had; the user has been told, and the caller must
+// not save a record with it. Safe across threads and programs: the rows are locked
+// from their read to the end of the transaction.
+std::uint32_t GET_NEXT_NUMBER(std::string_view counterName);
+
+// Gives a number back to the counter's pool; tells the user when it cannot be stored.
+void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number);

@@ -1,0 +1,177 @@
+// Numbering on the real server: counters, the pool of numbers given back, failures that
+// must undo the whole step, and many threads asking at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "dictionary/library/glo.h"
+#include "platform/db/statement.h"
+#include "services/settings/counters.h"
+#include "tests/services_core/service_test_support.h"
+#include "tests/support/dictionary_db.h"
+
+using namespace vok;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_counters"));
+
+namespace {
+
+long long scalar(const std::string& sql, const std::vector<db::Param>& params = {}) {
+  db::Statement st;
+  EXPECT_TRUE(st.run(sql, params)) << st.error().describe();
+  if (!st.fetch()) return -1;
+  return st.integer(1).value_or(-2);
+}
+
+long long lastUsed(const char* name) {
+  return scalar("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = ?", {name});
+}
+
+std::vector<long long> pooled(const char* name) {
+  db::Statement st;
+  EXPECT_TRUE(st.run("SELECT UNUSED_NUMBER FROM unused_num_pool WHERE COUNTER_NAME = ? ORDER BY UNUSED_NUMBER",
+                     {name}));
+  std::vector<long long> out;
+  while (st.fetch()) out.push_back(*st.integer(1));
+  return out;
+}
+
+void exec(const std::string& sql) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute(sql)) << c.lastError().describe();
+}
+
+class Counters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::emptyTables({"COUNTERS", "UNUSED_NUM_POOL"});
+    GLO.USE_NUM_POOL.clear();
+  }
+  void TearDown() override {
+    exec("DROP TRIGGER IF EXISTS refuse_counter_update");
+    exec("DROP TRIGGER IF EXISTS refuse_pool_delete");
+    GLO.USE_NUM_POOL.clear();
+  }
+};
+
+}  // namespace
+
+TEST_F(Counters, NewCounterStartsAtOneThenAdvances) {
+  test::CapturedMessages shown;
+  EXPECT_EQ(GET_NEXT_NUMBER("PCJ  "), 1u);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM counters WHERE COUNTER_NAME = 'PCJ' AND DESCRIPTION = ''"), 1);
+  EXPECT_EQ(GET_NEXT_NUMBER("PCJ"), 2u);
+  EXPECT_EQ(GET_NEXT_NUMBER("PCJ"), 3u);
+  EXPECT_EQ(lastUsed("PCJ"), 3);
+  EXPECT_TRUE(shown.all().empty());
+}
+
+TEST_F(Counters, PoolIsUsedLowestFirstUnlessSwitchedOff) {
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 200, '')");
+  SET_UNUSED_NUMBER("INV", 105);
+  SET_UNUSED_NUMBER("INV", 103);
+  SET_UNUSED_NUMBER("INV", 0);    // never handed out
+  SET_UNUSED_NUMBER("PJOB", 50);  // another counter's pool
+
+  struct Step {
+    const char* pool;
+    std::uint32_t expected;
+    long long counterAfter;
+  } steps[] = {{"", 103, 200}, {"Y", 105, 200}, {"", 201, 201}, {"N", 202, 202}};
+  for (const auto& s : steps) {
+    GLO.USE_NUM_POOL = s.pool;
+    EXPECT_EQ(GET_NEXT_NUMBER("INV"), s.expected);
+    EXPECT_EQ(lastUsed("INV"), s.counterAfter);
+  }
+  EXPECT_EQ(pooled("INV"), std::vector<long long>{0});
+  EXPECT_EQ(pooled("PJOB"), std::vector<long long>{50});
+
+  GLO.USE_NUM_POOL = "N";
+  SET_UNUSED_NUMBER("INV", 150);
+  EXPECT_EQ(GET_NEXT_NUMBER("INV"), 203u) << "pooled numbers are ignored with the pool off";
+}
+
+TEST_F(Counters, GivingBackTheSameNumberTwiceWarns) {
+  test::CapturedMessages shown;
+  SET_UNUSED_NUMBER("INV", 7);
+  SET_UNUSED_NUMBER("INV", 7);
+  ASSERT_EQ(shown.all().size(), 1u);
+  EXPECT_EQ(shown.all()[0].text, "Failed to store job number for reuse.");
+  EXPECT_EQ(shown.all()[0].caption, "Warning");
+}
+
+TEST_F(Counters, AFailedStepUndoesTheWholeNumbering) {
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 41, '')");
+  exec("INSERT INTO unused_num_pool (COUNTER_NAME, UNUSED_NUMBER) VALUES ('WEBUSER', 9)");
+  exec("CREATE TRIGGER refuse_counter_update BEFORE UPDATE ON counters FOR EACH ROW "
+       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'counter locked for test'");
+  exec("CREATE TRIGGER refuse_pool_delete BEFORE DELETE ON unused_num_pool FOR EACH ROW "
+       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pool locked for test'");
+
+  {
+    test::CapturedMessages shown;
+    EXPECT_EQ(GET_NEXT_NUMBER("INV"), 0u);
+    auto all = shown.all();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].text.rfind("SQL error, failed to update update counter INV: ", 0), 0u) << all[0].text;
+    EXPECT_EQ(all[1].text, "SQL error in attempting to retrieve next job number. Please cancel and try again.");
+    EXPECT_EQ(all[1].caption, "Error");
+    EXPECT_EQ(all[2].text, "Failed to obtain next record number. Please try again.");
+    EXPECT_EQ(all[2].caption, "Warning");
+    EXPECT_EQ(all[2].icon, Icon::Exclamation);
+  }
+  EXPECT_EQ(lastUsed("INV"), 41);
+
+  {
+    test::CapturedMessages shown;
+    EXPECT_EQ(GET_NEXT_NUMBER("WEBUSER"), 0u);
+    EXPECT_EQ(shown.all().size(), 2u);
+  }
+  EXPECT_EQ(pooled("WEBUSER"), std::vector<long long>{9}) << "the pool row is kept";
+  EXPECT_EQ(lastUsed("WEBUSER"), -1) << "no counter row was left behind";
+  EXPECT_FALSE(db::Connection::forThread().inTransaction());
+}
+
+TEST_F(Counters, ManyThreadsNeverGetTheSameNumber) {
+  constexpr int kThreads = 8;
+  constexpr int kEach = 200;
+  // Numbers 3 and 5 were issued earlier and given back; the counter stands at 10.
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 10, '')");
+  SET_UNUSED_NUMBER("INV", 3);
+  SET_UNUSED_NUMBER("INV", 5);
+  std::vector<std::vector<std::uint32_t>> got(kThreads);
+  test::CapturedMessages shown;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        std::uint32_t n = GET_NEXT_NUMBER("INV");
+        got[t].push_back(n);
+        // Some threads give numbers back, which others must take exactly once.
+        if (t % 2 == 0 && i % 25 == 0) SET_UNUSED_NUMBER("INV", n);
+      }
+      db::Connection::forThread().disconnect();
+    });
+  for (auto& th : threads) th.join();
+
+  std::multiset<std::uint32_t> handedOut;
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kEach; ++i) {
+      bool givenBack = t % 2 == 0 && i % 25 == 0;
+      if (!givenBack) handedOut.insert(got[t][i]);
+    }
+  EXPECT_EQ(handedOut.count(0), 0u) << "no request failed";
+  EXPECT_EQ(std::set<std::uint32_t>(handedOut.begin(), handedOut.end()).size(), handedOut.size())
+      << "a number kept by one caller was handed to another";
+  EXPECT_TRUE(shown.all().empty()) << shown.all().front().text;
+  // Everything handed out plus what still waits in the pool is exactly 3, 5 and
+  // 11..counter: nothing lost, nothing twice.
+  std::set<long long> all(handedOut.begin(), handedOut.end());
+  for (long long p : pooled("INV")) EXPECT_TRUE(all.insert(p).second) << p;
+  std::set<long long> expected{3, 5};
+  for (long long n = 11; n <= lastUsed("INV"); ++n) expected.insert(n);
+  EXPECT_EQ(all, expected);
+}
