@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb
   zlib1g-dev libsodium-dev libcurl4-openssl-dev
+  python3-aiosmtpd
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,86 @@
+#include "services/mail/email_setup.h"
+
+#include <charconv>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/sysuser.h"
+#include "platform/base/text_util.h"
+#include "services/mail/systable_row.h"
+#include "services/settings/current_dir.h"
+
+namespace {
+
+using vok::mail::addSettingRow;
+using vok::mail::readSettingRow;
+using vok::mail::RowState;
+namespace lv = vok::table::level;
+
+// The operator's own e-mail address from `SYSUSER`, blank when there is none.
+std::string operatorAddress() {
+  std::string address;
+  if (ACCESS_SYSUSER.open() != lv::Benign) return address;
+  if (ACCESS_SYSUSER.sendSql("SELECT * FROM sysuser WHERE LOGIN = ?", {GLO.LOGIN_ID.clip()}) == lv::Benign &&
+      ACCESS_SYSUSER.nextRow() == lv::Benign)
+    address = SYSUSER.EMAIL_ADDR.clip();
+  ACCESS_SYSUSER.close();
+  return address;
+}
+
+// The numeric value of a port setting; a value that names no port gives the default.
+std::uint16_t portValue(const std::string& text) {
+  const std::string t = vok::clip(text);
+  const auto first = t.find_first_not_of(' ');
+  unsigned value = 0;
+  if (first != std::string::npos) std::from_chars(t.data() + first, t.data() + t.size(), value);
+  return value >= 1 && value <= 65535 ? static_cast<std::uint16_t>(value) : 25;
+}
+
+}  // namespace
+
+void EMAIL_SETUP() {
+  auto domain = readSettingRow("SmtpDomain");
+  if (domain.state == RowState::Found)
+    GLO.DOMAINNAME = domain.value;
+  else if (domain.state == RowState::Missing)
+    addSettingRow("SmtpDomain", "");
+
+  auto server = readSettingRow("SmtpDefaultServer");
+  if (server.state == RowState::Found && !server.value.empty()) {
+    GLO.EMAILSERVER = server.value;
+  } else {
+    GLO.EMAILSERVER = GLO.DOMAINNAME.view();
+    if (server.state == RowState::Missing) addSettingRow("SmtpDefaultServer", GLO.DOMAINNAME.view());
+  }
+
+  const std::string own = operatorAddress();
+  if (!own.empty()) {
+    GLO.EMAILFROM = own;
+  } else {
+    auto sender = readSettingRow("SmtpSenderAddress");
+    if (sender.state == RowState::Found && !sender.value.empty()) {
+      GLO.EMAILFROM = sender.value;
+    } else {
+      GLO.EMAILFROM = GLO.LOGIN_ID.clip() + "@" + GLO.DOMAINNAME.clip();
+      if (sender.state == RowState::Missing) addSettingRow("SmtpSenderAddress", "");
+    }
+  }
+  GLO.EMAILTO = GLO.EMAILFROM.view();
+
+  auto port = readSettingRow("SmtpDefaultPort");
+  if (port.state == RowState::Found && !port.value.empty()) {
+    GLO.EMAILPORT = portValue(port.value);
+  } else {
+    GLO.EMAILPORT = 25;
+    if (port.state == RowState::Missing) addSettingRow("SmtpDefaultPort", "25");
+  }
+
+  auto pdf = readSettingRow("PDF-Folder");
+  if (pdf.state == RowState::Found) {
+    GLO.PDF_FOLDER = pdf.value;
+  } else if (pdf.state == RowState::Missing) {
+    // A new PDF folder setting names the folder the program runs in.
+    const std::string folder = vok::services::currentDirectory();
+    addSettingRow("PDF-Folder", folder);
+    GLO.PDF_FOLDER = folder;
+  }
+}

@@ -1,0 +1,31 @@
+#include "services/mail/systable_row.h"
+
+#include "dictionary/tables/systable.h"
+
+namespace vok::mail {
+
+namespace lv = vok::table::level;
+
+SettingRow readSettingRow(std::string_view name) {
+  SettingRow row;
+  if (ACCESS_SYSTABLE.open() != lv::Benign) return row;
+  SYSTABLE.VARIABLENAME = name;
+  if (ACCESS_SYSTABLE.fetch(vok::dict::SYSTABLE_Record::VARIABLENAMEKEY) == lv::Benign) {
+    row.state = RowState::Found;
+    row.value = std::string(SYSTABLE.VARIABLEVALUE.view());
+  } else if (ACCESS_SYSTABLE.errorCode() == vok::table::errcode::NoRecord) {
+    row.state = RowState::Missing;
+  }
+  ACCESS_SYSTABLE.close();
+  return row;
+}
+
+void addSettingRow(std::string_view name, std::string_view value) {
+  if (ACCESS_SYSTABLE.open() != lv::Benign) return;
+  SYSTABLE.VARIABLENAME = name;
+  SYSTABLE.VARIABLEVALUE = value;
+  ACCESS_SYSTABLE.add();
+  ACCESS_SYSTABLE.close();
+}
+
+}  // namespace vok::mail
