@@ -1,5 +1,8 @@
 #include "platform/table/schema.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/table/sql_text.h"
@@ -78,6 +81,14 @@ int databasePrimaryKey(const TableMeta& t) {
   return -1;
 }
 
+// The index definition of one key, as it stands inside CREATE TABLE.
+static std::string indexDefinition(const TableMeta& t, int keyIndex) {
+  const auto& k = t.keys[keyIndex];
+  if (keyIndex == databasePrimaryKey(t)) return "PRIMARY KEY (" + indexColumns(t, k) + ")";
+  bool unique = k.unique() && !uniqueCheckedByAccessLayer(t, k);
+  return std::string(unique ? "UNIQUE KEY " : "KEY ") + quoted(k.name) + " (" + indexColumns(t, k) + ")";
+}
+
 std::string createTableSql(const TableMeta& t) {
   std::string s = "CREATE TABLE IF NOT EXISTS " + quoted(t.sqlName) + " (\n";
   for (const auto& f : t.fields) {
@@ -86,17 +97,11 @@ std::string createTableSql(const TableMeta& t) {
                    : columnType(f);
     s += ",\n";
   }
-  int pk = databasePrimaryKey(t);
   std::vector<bool> autoIndexed(t.fields.size(), false);
   for (size_t i = 0; i < t.keys.size(); ++i) {
     const auto& k = t.keys[i];
     if (!k.components.empty()) autoIndexed[k.components[0].field] = true;
-    if (static_cast<int>(i) == pk) {
-      s += "  PRIMARY KEY (" + indexColumns(t, k) + "),\n";
-      continue;
-    }
-    bool unique = k.unique() && !uniqueCheckedByAccessLayer(t, k);
-    s += std::string("  ") + (unique ? "UNIQUE KEY " : "KEY ") + quoted(k.name) + " (" + indexColumns(t, k) + "),\n";
+    s += "  " + indexDefinition(t, static_cast<int>(i)) + ",\n";
   }
   // AUTO_INCREMENT needs an index that starts with the column.
   for (size_t i = 0; i < t.fields.size(); ++i)
@@ -115,6 +120,60 @@ std::vector<std::string> createMissingTables(const Registry& registry, db::Conne
       failed.push_back(std::string(t->label) + ": " + connection.lastError().describe());
   }
   return failed;
+}
+
+namespace {
+
+std::vector<std::string> existingNames(db::Connection& c, const char* sql, const std::string& table) {
+  std::vector<std::string> names;
+  db::Statement st(c);
+  if (!st.run(sql, {table})) return names;
+  while (st.fetch()) names.push_back(st.text(1).value_or(""));
+  return names;
+}
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+  for (const auto& n : names)
+    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> upgradeSchema(const Registry& registry, db::Connection& connection) {
+  std::vector<std::string> problems;
+  for (const TableMeta* t : registry.tables) {
+    if (t->local || t->aliasOf >= 0) continue;
+    auto columns = existingNames(connection,
+                                 "SELECT COLUMN_NAME FROM information_schema.columns WHERE table_schema = DATABASE() "
+                                 "AND table_name = ?",
+                                 t->sqlName);
+    if (columns.empty()) {
+      if (!connection.execute(createTableSql(*t)))
+        problems.push_back(std::string(t->label) + ": " + connection.lastError().message);
+      continue;
+    }
+    for (const auto& f : t->fields) {
+      if (contains(columns, f.name)) continue;
+      std::string sql = "ALTER TABLE " + quoted(t->sqlName) + " ADD COLUMN " + quoted(f.name) + " " + columnType(f);
+      if (!connection.execute(sql)) problems.push_back(std::string(t->label) + "." + f.name + ": " + connection.lastError().message);
+    }
+    auto indexes = existingNames(connection,
+                                 "SELECT DISTINCT INDEX_NAME FROM information_schema.statistics WHERE table_schema = "
+                                 "DATABASE() AND table_name = ?",
+                                 t->sqlName);
+    for (size_t i = 0; i < t->keys.size(); ++i) {
+      bool primary = static_cast<int>(i) == databasePrimaryKey(*t);
+      if (contains(indexes, primary ? "PRIMARY" : t->keys[i].name)) continue;
+      std::string sql = "ALTER TABLE " + quoted(t->sqlName) + " ADD " + indexDefinition(*t, static_cast<int>(i));
+      if (!connection.execute(sql))
+        problems.push_back(std::string(t->label) + "." + t->keys[i].name + ": " + connection.lastError().message);
+    }
+  }
+  return problems;
 }
 
 }  // namespace vok::table

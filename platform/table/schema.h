@@ -26,4 +26,8 @@ std::string createTableSql(const TableMeta& t);
 // the tables that could not be created (empty on success) with the driver's text.
 std::vector<std::string> createMissingTables(const Registry& registry, db::Connection& connection);
 
+// Brings the database up to the dictionary: creates missing tables, adds missing
+// columns and missing indexes. Returns what could not be done (empty on success).
+std::vector<std::string> upgradeSchema(const Registry& registry, db::Connection& connection);
+
 }  // namespace vok::table

@@ -1,0 +1,34 @@
+#include "dictionary/library/vokdbsupdate.h"
+
+#include <atomic>
+
+#include "dictionary/library/vokglob.h"
+#include "dictionary/tables.h"
+#include "platform/base/error_object.h"
+#include "platform/table/schema.h"
+
+namespace {
+std::atomic<bool> started{false};
+std::atomic<bool> stopped{false};
+}  // namespace
+
+void VOKDBSUPDATE_INIT(vok::ErrorManager*, vok::IniFile*) { started.store(true); }
+
+void VOKDBSUPDATE_KILL() { stopped.store(true); }
+
+bool CHECKDATABASESCHEMAUPDATE() {
+  auto& c = vok::db::Connection::forThread();
+  if (!c.ensureConnected()) {
+    vok::dict::currentErrors().sink().show("Error",
+                                           "The database could not be reached to check its tables.|" +
+                                               c.lastError().message,
+                                           vok::Icon::Error, vok::Button::Ok, vok::Button::Ok);
+    return false;
+  }
+  auto problems = vok::table::upgradeSchema(vok::dict::registry(), c);
+  if (problems.empty()) return true;
+  std::string text = "The database tables could not be brought up to date:";
+  for (size_t i = 0; i < problems.size() && i < 10; ++i) text += "|" + problems[i];
+  vok::dict::currentErrors().sink().show("Error", text, vok::Icon::Error, vok::Button::Ok, vok::Button::Ok);
+  return false;
+}
