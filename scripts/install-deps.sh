@@ -8,6 +8,7 @@ packages=(
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb
   zlib1g-dev libsodium-dev libcurl4-openssl-dev
   python3-aiosmtpd
+  qt6-base-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,20 +1,18 @@
 #include "dictionary/library/vokdbsupdate.h"
 
-#include <atomic>
-
+#include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
 #include "dictionary/tables.h"
 #include "platform/base/error_object.h"
 #include "platform/table/schema.h"
 
 namespace {
-std::atomic<bool> started{false};
-std::atomic<bool> stopped{false};
+vok::dict::LibraryChain chain("VOKDBSUPDATE");
 }  // namespace
 
-void VOKDBSUPDATE_INIT(vok::ErrorManager*, vok::IniFile*) { started.store(true); }
+void VOKDBSUPDATE_INIT(vok::ErrorManager*, vok::IniFile*) { chain.startOnce(); }
 
-void VOKDBSUPDATE_KILL() { stopped.store(true); }
+void VOKDBSUPDATE_KILL() { chain.stopOnce(); }
 
 bool CHECKDATABASESCHEMAUPDATE() {
   auto& c = vok::db::Connection::forThread();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "dictionary/library/library_chain.h"
 #include "dictionary/tables.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"
@@ -57,9 +58,14 @@ bool killDone() { return killFlag.load(); }
 
 }  // namespace vok::dict
 
+namespace {
+vok::dict::LibraryChain chain("VOKGLOB");
+}
+
 void VOKGLOB_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
   using namespace vok::dict;
-  if (initFlag.exchange(true)) return;
+  if (!chain.startOnce()) return;
+  initFlag.store(true);
   {
     std::lock_guard lock(managersMutex);
     if (CURGLOBALERRORS) currentErrorManager = CURGLOBALERRORS;
@@ -70,4 +76,7 @@ void VOKGLOB_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
   DictionaryInit();
 }
 
-void VOKGLOB_KILL() { vok::dict::killFlag.store(true); }
+void VOKGLOB_KILL() {
+  chain.stopOnce();
+  vok::dict::killFlag.store(true);
+}

@@ -1,0 +1,19 @@
+#include "accounts/library/vokrep.h"
+
+#include "dictionary/library/library_chain.h"
+#include "dictionary/library/vokglob.h"
+
+namespace {
+vok::dict::LibraryChain chain("VOKREP");
+}  // namespace
+
+void VOKREP_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
+  if (!chain.startOnce()) return;
+  vok::dict::handErrorsToTables(CURGLOBALERRORS);
+  VOKGLOB_INIT(CURGLOBALERRORS, CURINIMGR);
+}
+
+void VOKREP_KILL() {
+  if (!chain.stopOnce()) return;
+  VOKGLOB_KILL();
+}

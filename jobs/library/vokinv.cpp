@@ -1,0 +1,25 @@
+#include "jobs/library/vokinv.h"
+
+#include "dictionary/library/library_chain.h"
+#include "dictionary/library/vokglob.h"
+#include "accounts/library/vokrep.h"
+#include "accounts/library/vokother.h"
+
+namespace {
+vok::dict::LibraryChain chain("VOKINV");
+}  // namespace
+
+void VOKINV_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
+  if (!chain.startOnce()) return;
+  vok::dict::handErrorsToTables(CURGLOBALERRORS);
+  VOKGLOB_INIT(CURGLOBALERRORS, CURINIMGR);
+  VOKREP_INIT(CURGLOBALERRORS, CURINIMGR);
+  VOKOTHER_INIT(CURGLOBALERRORS, CURINIMGR);
+}
+
+void VOKINV_KILL() {
+  if (!chain.stopOnce()) return;
+  VOKGLOB_KILL();
+  VOKREP_KILL();
+  VOKOTHER_KILL();
+}
