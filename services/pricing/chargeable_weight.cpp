@@ -1,5 +1,6 @@
 // Chargeable weight of one leg: the larger of its weight and its cubic weight.
 #include "dictionary/tables.h"
+#include "platform/base/error_object.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/sql_rows.h"
 
@@ -10,10 +11,13 @@ void GetChargeableWeight(ChargeRun& run) {
   // The client's factor for the service, else the service's own. The factor starts at 0
   // so that a factor left in the buffer by an earlier look-up is never used.
   CUSTCUBCONV.CUB_CONV = 0;
-  const bool clientRow = readFirst(ACCESS_CUSTCUBCONV,
-                                   "SELECT * FROM custcubconv WHERE CLIENT_CODE = ? AND SERVICE = ?",
-                                   {INV.CLIENT_CODE.clip(), run.service});
-  if (!clientRow || CUSTCUBCONV.CUB_CONV == 0) {
+  if (ACCESS_CUSTCUBCONV.sendSql("SELECT * FROM custcubconv WHERE CLIENT_CODE = ? AND SERVICE = ?",
+                                 {INV.CLIENT_CODE.clip(), run.service}) != 0) {
+    // The operator is told; the leg is then priced on its own weight (no cubic weight),
+    // without trying the service's factor.
+    ErrorManager::current()->sink().show("Error", "SQL error: attempting to get CustCubConv record",
+                                         Icon::Error, Button::Ok, Button::Ok);
+  } else if (ACCESS_CUSTCUBCONV.nextRow() != 0 || CUSTCUBCONV.CUB_CONV == 0) {
     CUSTCUBCONV.CUB_CONV = 0;
     if (readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {run.service})) {
       CUSTCUBCONV.CUB_CONV = SERVICE.CUB_CONV;

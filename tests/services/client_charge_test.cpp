@@ -1,5 +1,10 @@
 // The client charge of a whole job: legs, toll, extra charges, fuel surcharge, GST, quoted
 // jobs, the site-edition driver multiplier, the round-up and the write-back of a stored job.
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/base/error_object.h"
 #include "platform/db/statement.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/pricing.h"
@@ -13,6 +18,26 @@ using vok::test::day;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("clientcharge"));
 
 namespace {
+
+// Runs an undo step when the test leaves its scope, passed or failed.
+struct Undo {
+  std::function<void()> step;
+  ~Undo() { step(); }
+};
+
+// Collects the messages shown through the error manager while it lives.
+struct ShownMessages : MessageSink {
+  std::mutex mutex;
+  std::vector<std::string> captions, texts;
+  MessageSink* previous = ErrorManager::current()->setSink(this);
+  ~ShownMessages() override { ErrorManager::current()->setSink(previous); }
+  int show(std::string_view caption, std::string_view text, Icon, unsigned, unsigned defaultButton) override {
+    std::lock_guard lock(mutex);
+    captions.emplace_back(caption);
+    texts.emplace_back(text);
+    return static_cast<int>(defaultButton);
+  }
+};
 
 class ClientCharge : public test::PricingTest {
  protected:
@@ -85,7 +110,7 @@ TEST_F(ClientCharge, WorkedExampleOfAStoredJobIsWrittenBackInOneTransaction) {
   EXPECT_EQ(INV.GST_AMT.value(), dec("0.00"));
   EXPECT_FALSE(db::Connection::forThread().inTransaction());
   EXPECT_EQ(storedColumn("INV_CHG", 501), "128.20");
-  EXPECT_EQ(storedColumn("TOLL_CHG", 501), "2.00");
+  EXPECT_EQ(storedColumn("TOLL_CHG", 501), "2.00") << "the toll added into the charge is stored with it";
   EXPECT_EQ(storedColumn("FUEL_SURCHARGE_AMT", 501), "11.20");
   EXPECT_EQ(storedColumn("ADDITIONAL_CHGS", 501), "15.00");
   EXPECT_EQ(storedColumn("LEG_CHG", 501), "100.00");
@@ -287,6 +312,82 @@ TEST_F(ClientCharge, ChargeableWeightFromCubicByClientOrServiceFactor) {
     GetChargeableWeight(run);
     EXPECT_EQ(run.weight.value(), dec(c.chargeable)) << c.clientFactor << "/" << c.serviceFactor << " " << c.cubic;
   }
+}
+
+TEST_F(ClientCharge, RefusedWriteBackLeavesTheJobAndItsLegsAsStored) {
+  putFlatRate("STD", "100.00");
+  INV_FOJ = {};
+  INV_FOJ.JOB_NO = 502;
+  INV_FOJ.POSITION = 10;
+  INV_FOJ.SERVICE = "STD";
+  INV_FOJ.LEG_CHG = dec("1.00");
+  INV_FOJ.LEG_KM = 3;
+  PUT(INV_FOJ);
+  INV.JOB_NO = 502;
+  INV.INV_CHG = dec("7.00");
+  INV.LEG_CHG = dec("6.00");
+  INV.KM = 4;
+  PUT(INV);
+  auto& db = db::Connection::forThread();
+  ASSERT_TRUE(db.execute("CREATE TRIGGER inv_refuses_update BEFORE UPDATE ON inv FOR EACH ROW"
+                         " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'job rows are read-only'"))
+      << db.lastError().describe();
+  Undo dropTrigger{[&] { db.execute("DROP TRIGGER IF EXISTS inv_refuses_update"); }};
+  const auto storedLeg = [] {
+    db::Statement st;
+    EXPECT_TRUE(st.run("SELECT LEG_CHG, LEG_KM FROM inv_foj WHERE JOB_NO = ?", {502}));
+    EXPECT_TRUE(st.fetch());
+    return st.text(1).value_or("NULL") + " / " + st.text(2).value_or("NULL");
+  };
+
+  INV = {};
+  CALCULATECLIENTCHARGE(502, 0, 0);
+  EXPECT_EQ(INV.INV_CHG.value(), dec("200.00")) << "the buffer holds the new price";
+  EXPECT_FALSE(db.inTransaction()) << "its own transaction is closed";
+  EXPECT_EQ(storedColumn("INV_CHG", 502), "7.00");
+  EXPECT_EQ(storedColumn("LEG_CHG", 502), "6.00");
+  EXPECT_EQ(storedColumn("KM", 502), "4");
+  EXPECT_EQ(storedLeg(), "1.00 / 3") << "the leg update is undone with the job";
+
+  // Inside the caller's transaction the failure is left for the caller to settle.
+  ASSERT_TRUE(db.begin());
+  CALCULATECLIENTCHARGE(502, 0, 0);
+  EXPECT_TRUE(db.inTransaction());
+  ASSERT_TRUE(db.rollback());
+  EXPECT_EQ(storedColumn("INV_CHG", 502), "7.00");
+  EXPECT_EQ(storedLeg(), "1.00 / 3");
+
+  // Once the table takes writes again the same job is priced and stored.
+  ASSERT_TRUE(db.execute("DROP TRIGGER inv_refuses_update")) << db.lastError().describe();
+  CALCULATECLIENTCHARGE(502, 0, 0);
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_EQ(storedColumn("INV_CHG", 502), "200.00");
+  EXPECT_EQ(storedLeg(), "100.00 / 0");
+}
+
+TEST_F(ClientCharge, FailedConversionFactorReadIsReportedAndTheWeightStands) {
+  setColumn("service", "CUB_CONV", 200);
+  auto& db = db::Connection::forThread();
+  ASSERT_TRUE(db.execute("RENAME TABLE custcubconv TO custcubconv_away")) << db.lastError().describe();
+  Undo putBack{[&] { db.execute("RENAME TABLE custcubconv_away TO custcubconv"); }};
+  ShownMessages shown;
+  ChargeRun run;
+  run.service = "STD";
+  run.cubic = dec("0.500");
+  run.weight = dec("50.0");
+  CUSTCUBCONV.CUB_CONV = 999;
+  GetChargeableWeight(run);
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.captions[0], "Error");
+  EXPECT_EQ(shown.texts[0], "SQL error: attempting to get CustCubConv record");
+  EXPECT_EQ(run.weight.value(), dec("50.0")) << "no factor read: the leg keeps its own weight";
+
+  ASSERT_TRUE(db.execute("RENAME TABLE custcubconv_away TO custcubconv")) << db.lastError().describe();
+  putBack.step = [] {};
+  run.weight = dec("50.0");
+  GetChargeableWeight(run);
+  EXPECT_EQ(shown.texts.size(), 1u) << "a read that finds no row is not an error";
+  EXPECT_EQ(run.weight.value(), dec("100.0")) << "the service's factor";
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ TEST_F(DriverPay, ExtraLegsAddUpAndAClientPayRuleReplacesThem) {
   DRIVFILE.PAY_CODE = "C";
   DRIVFILE.COMM_RATE = dec("10.00");
   EXPECT_NEAR(CALCULATEDRIVERPAY(), 5.00 + 8.00 + 4.00, 1e-9);
+  EXPECT_EQ(DRIVFILE.COMM_RATE.value(), dec("10.00")) << "the service's rate does not leak to the caller";
   DRIVFILE.PAY_CODE = "";
   EXPECT_NEAR(CALCULATEDRIVERPAY(), 7.00 + 8.00 + 7.00, 1e-9);
 
@@ -127,6 +128,35 @@ TEST_F(DriverPay, ExtraLegsAddUpAndAClientPayRuleReplacesThem) {
   PUT(CUSTPAYX);
   INV.INV_CHG = dec("200.00");
   EXPECT_NEAR(CALCULATEDRIVERPAY(), 25.00, 1e-9);
+}
+
+// Each weight band of both award tables on either side of its lower edge: 10 km and no
+// waiting, so the pay is (band units + 10 × km factor) × 0.50.
+TEST_F(DriverPay, AwardUnitsAtEveryWeightBandEdge) {
+  struct Case {
+    const char* awardClass;
+    const char* weight;
+    double pay;
+  } cases[] = {
+      {"STD", "25.0", 17.00},   {"STD", "25.1", 20.00},   {"STD", "50.0", 20.00},   {"STD", "50.1", 22.00},
+      {"STD", "75.0", 22.00},   {"STD", "75.1", 24.00},   {"STD", "100.0", 24.00},  {"STD", "100.1", 26.00},
+      {"STD", "125.0", 26.00},  {"STD", "125.1", 28.00},  {"STD", "250.0", 28.00},  {"STD", "250.1", 42.50},
+      {"STD", "500.0", 42.50},  {"STD", "500.1", 45.00},  {"STD", "1000.0", 45.00}, {"STD", "1000.1", 50.00},
+      {"STD", "1500.0", 50.00}, {"STD", "1500.1", 80.00}, {"STD", "2000.0", 80.00}, {"STD", "2000.1", 85.00},
+      {"STD", "4000.0", 85.00}, {"STD", "4000.1", 110.00},
+      {"TT", "1500.1", 80.00},  {"TT", "2000.1", 85.00},  {"TT", "4000.1", 110.00},
+      {"VIP", "25.0", 34.00},   {"VIP", "25.1", 37.00},   {"VIP", "50.0", 37.00},   {"VIP", "50.1", 39.00},
+      {"VIP", "75.0", 39.00},   {"VIP", "75.1", 41.00},   {"VIP", "100.0", 41.00},  {"VIP", "100.1", 43.00},
+      {"VIP", "125.0", 43.00},  {"VIP", "125.1", 45.00},  {"VIP", "250.0", 45.00},  {"VIP", "250.1", 42.50},
+  };
+  DRIVFILE.TT_VIP_PER = dec("0.00");
+  INV.LEG_KM = 10;
+  for (const auto& c : cases) {
+    test::emptyTables({"SERVICE"});
+    test::putService("STD", [&](auto& s) { s.AWARD_CLASS = c.awardClass; });
+    INV.WEIGHT = dec(c.weight);
+    EXPECT_NEAR(CALCULATEDRIVERPAY(), c.pay, 1e-9) << c.awardClass << " " << c.weight << " kg";
+  }
 }
 
 TEST_F(DriverPay, JobCostSumsOverridesAndCurrentDriversPay) {

@@ -1,0 +1,104 @@
+#pragma once
+// The variable behind a control: a field of a record buffer (found through the table's
+// metadata) or a local variable of the procedure. The binding turns the variable into
+// the text a control shows, through the control's picture, and reads typed text back.
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/base/date_time.h"
+#include "platform/base/fixed_text.h"
+#include "platform/table/table_meta.h"
+
+namespace vok::table {
+class FileAccess;
+}
+
+namespace vok::ui {
+
+class Binding {
+ public:
+  // How the variable's plain value is written: text as is, whole numbers and decimals
+  // as digits, dates and times as their stored day or time number.
+  enum class Kind { None, Text, Integer, Decimal, Date, Time };
+
+  Binding() = default;
+
+  // A field of a record buffer, by its name without prefix ("CLIENT_CODE").
+  static Binding field(const table::TableMeta& table, void* record, std::string_view fieldName);
+  static Binding field(table::FileAccess& access, std::string_view fieldName);
+
+  static Binding local(std::string& text);
+  template <std::size_t N>
+  static Binding local(Text<N>& text) {
+    return Binding(
+        Kind::Text, [&text] { return text.clip(); },
+        [&text](const std::string& v) {
+          text = v;
+          return true;
+        });
+  }
+  template <std::size_t N>
+  static Binding local(ZText<N>& text) {
+    return Binding(
+        Kind::Text, [&text] { return std::string(text.view()); },
+        [&text](const std::string& v) {
+          text = v;
+          return true;
+        });
+  }
+  template <std::integral T>
+  requires(!std::same_as<T, bool>) static Binding local(T& number) {
+    return Binding(
+        Kind::Integer, [&number] { return std::to_string(number); },
+        [&number](const std::string& v) {
+          long long n = 0;
+          if (!parseInteger(v, n)) return false;
+          if (n < static_cast<long long>(std::numeric_limits<T>::min()) ||
+              static_cast<unsigned long long>(n) >
+                  static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+            return false;
+          number = static_cast<T>(n);
+          return true;
+        });
+  }
+  static Binding local(Date& date);
+  static Binding local(Time& time);
+
+  // Any variable, by a getter and a setter of its plain value.
+  Binding(Kind kind, std::function<std::string()> get, std::function<bool(const std::string&)> set);
+
+  bool bound() const { return kind_ != Kind::None; }
+  Kind kind() const { return kind_; }
+
+  // The value as a control shows it through `picture` (empty: a plain rendering).
+  std::string display(std::string_view picture) const;
+  // Reads typed text through `picture` into the variable; false when it cannot be read
+  // or does not fit (the variable is then unchanged).
+  bool accept(std::string_view typed, std::string_view picture) const;
+
+  // The plain value (see Kind) and setting it.
+  std::string plain() const { return get_ ? get_() : std::string(); }
+  bool setPlain(const std::string& value) const { return set_ && set_(value); }
+
+  // For a field binding: its table, record and field; null otherwise.
+  const table::TableMeta* table() const { return table_; }
+  const table::FieldMeta* fieldMeta() const { return field_; }
+  void* record() const { return record_; }
+  int fieldNo() const;  // 1-based field number, 0 for locals
+
+ private:
+  static bool parseInteger(const std::string& text, long long& out);
+
+  Kind kind_ = Kind::None;
+  std::function<std::string()> get_;
+  std::function<bool(const std::string&)> set_;
+  const table::TableMeta* table_ = nullptr;
+  const table::FieldMeta* field_ = nullptr;
+  void* record_ = nullptr;
+};
+
+}  // namespace vok::ui

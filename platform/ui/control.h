@@ -1,0 +1,75 @@
+#pragma once
+// A control of a declared window: its kind, texts, the variable it is bound to and the
+// properties the window's logic sets while it runs. Plain data, so a renderer can
+// draw it and the scripted event source can read it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/binding.h"
+
+namespace vok::ui {
+
+enum class ControlKind {
+  Prompt,  // the label of an entry
+  Entry,   // one-line entry
+  Text,    // multi-line entry
+  Check,   // tick box
+  Option,  // a group of radio buttons; its value is the chosen radio's value
+  Radio,   // one radio of an option (text = caption, choices[0] = its value)
+  Button,
+  List,      // a list box fed by a ListModel
+  DropList,  // a drop list; choices hold its entries
+  Sheet,     // a tab control
+  Tab,       // one tab of a sheet
+  Group,     // a frame around controls
+  String,    // static text
+  Image,     // an image placeholder (value names the file)
+  Progress,  // a thermometer; value holds 0..100
+};
+
+const char* controlKindName(ControlKind kind);
+
+// Colours as 0xRRGGBB; kNoColor leaves the renderer's default.
+using Color = std::int32_t;
+inline constexpr Color kNoColor = -1;
+constexpr Color rgb(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;  // dialog units; 0 = the renderer's choice
+};
+
+struct Control {
+  int id = 0;  // 1-based position in its window (the control's equate)
+  ControlKind kind = ControlKind::String;
+  std::string name;     // how code and scripts name it: "OK", "SER:SERVICE", "Locator"
+  std::string text;     // caption, prompt or button text ("&OK")
+  std::string value;    // what the control shows: entry text, "Y"/"" of a tick box, ...
+  Binding binding;      // the variable behind the value (may be unbound)
+  std::string picture;  // display picture of the value ("@n10.2", "@D6", "@s20")
+  std::string tip;
+  Geometry at;
+  int parent = 0;  // the group, tab or option holding it
+  bool hidden = false;
+  bool disabled = false;
+  bool readOnly = false;
+  bool skip = false;       // left out of tabbing
+  bool isDefault = false;  // the button Enter presses
+  Color fontColor = kNoColor;
+  Color background = kNoColor;
+  Color selectedFore = kNoColor;
+  Color selectedBack = kNoColor;
+  std::vector<std::string> choices;  // drop-list entries; a radio's value in choices[0]
+  std::string trueValue = "Y";       // tick box values
+  std::string falseValue;
+  int list = -1;  // List: index of its model in the window's lists
+
+  // The text without its '&' accelerator marks.
+  std::string plainText() const;
+  // True for controls whose value the operator edits (entries, tick boxes, options,
+  // drop lists): these are accepted again in the completion pass.
+  bool editable() const;
+  bool usable() const { return !hidden && !disabled; }
+};
+
+}  // namespace vok::ui

@@ -1,0 +1,41 @@
+#pragma once
+// One event of a window's accept loop. Event sources (the scripted source, a renderer)
+// and the runtime (timers, posted events, the refresh broadcast) make them.
+#include <string>
+
+#include "platform/ui/keys.h"
+
+namespace vok::ui {
+
+enum class EventKind {
+  Accepted,       // a control was accepted: typed into, pressed, ticked, chosen
+  NewSelection,   // a list row (or drop-list entry) became the selected one
+  AlertKey,       // an alerted key was pressed (on the focus control, or the window)
+  ScrollDown,     // a list was asked for its next rows
+  ScrollUp,       // a list was asked for its previous rows
+  HeaderClicked,  // a list column header was clicked (sort)
+  Completed,      // the window's OK pass: accept every entry again, then complete
+  CloseWindow,    // the window was asked to close (the logic may refuse)
+  Timer,          // the window's timer ticked
+  GainFocus,      // the window became the active one again (a nested window ended)
+  Resized,        // the window's size changed
+  Refresh,        // a refresh list arrived through the refresh broadcast (text)
+  Posted,         // an event posted by another thread or window (code, text)
+  Abort,          // the event source gave up: the window ends as cancelled
+};
+
+struct Event {
+  EventKind kind = EventKind::Posted;
+  int control = 0;        // the control's id; 0 = the window itself
+  bool hasValue = false;  // Accepted: `value` is what was typed or chosen
+  std::string value;
+  int row = -1;         // NewSelection: 0-based row of the list's rows
+  int column = -1;      // HeaderClicked: 0-based column
+  Key key = Key::None;  // AlertKey
+  int code = 0;         // Posted: the sender's event number
+  std::string text;     // Refresh: the refresh list; Posted: payload
+};
+
+const char* eventName(EventKind kind);
+
+}  // namespace vok::ui

@@ -1,0 +1,56 @@
+#pragma once
+// Where a window's events come from and where its state is shown. Two kinds exist: the
+// scripted source (tests and headless runs) and a renderer (people). Each thread that
+// runs windows has one; the runtime calls it only on that thread.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/base/message_sink.h"
+#include "platform/ui/event.h"
+
+namespace vok::ui {
+
+class Window;
+class Mailbox;
+
+using Clock = std::chrono::steady_clock;
+
+struct MessageRequest {
+  std::string caption;
+  std::string text;  // '|' breaks the line
+  Icon icon = Icon::None;
+  unsigned buttons = Button::Ok;
+  unsigned defaultButton = Button::Ok;
+};
+
+struct FileDialogRequest {
+  std::string title;
+  std::string folder;
+  std::string filter;  // "PDF files|*.pdf|All files|*.*"
+  bool save = false;
+};
+
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+
+  // A window opened (it is now the active one), changed after an event, or closed.
+  virtual void windowOpened(Window&) {}
+  virtual void windowChanged(Window&) {}
+  virtual void windowClosed(Window&) {}
+
+  // The next event for the active `window`. Returns nullopt when `deadline` (the
+  // window's next timer tick) passed first, or when `mailbox` received a posted event;
+  // a source that has to wait waits on the mailbox (Mailbox::waitUntil), so that
+  // events from other threads wake it.
+  virtual std::optional<Event> next(Window& window, Clock::time_point deadline, Mailbox& mailbox) = 0;
+
+  // Shows a message window and returns the button chosen.
+  virtual unsigned message(const MessageRequest& request) = 0;
+
+  // A file dialog; nullopt when cancelled.
+  virtual std::optional<std::string> fileDialog(const FileDialogRequest&) { return std::nullopt; }
+};
+
+}  // namespace vok::ui

@@ -1,0 +1,11 @@
+#include "platform/ui/file_dialog.h"
+
+#include "platform/ui/thread_context.h"
+
+namespace vok::ui {
+
+std::optional<std::string> askFile(const FileDialogRequest& request) {
+  return ThreadContext::current().source().fileDialog(request);
+}
+
+}  // namespace vok::ui

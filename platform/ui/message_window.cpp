@@ -1,0 +1,37 @@
+#include "platform/ui/message_window.h"
+
+#include "platform/base/error_object.h"
+#include "platform/ui/thread_context.h"
+
+namespace vok::ui {
+
+unsigned message(std::string_view text, std::string_view caption, Icon icon, unsigned buttons,
+                 unsigned defaultButton) {
+  MessageRequest r;
+  r.caption = std::string(caption);
+  r.text = std::string(text);
+  r.icon = icon;
+  r.buttons = buttons ? buttons : Button::Ok;
+  if (!defaultButton) {  // the first button offered
+    for (unsigned b = 1; b <= Button::Ignore; b <<= 1)
+      if (r.buttons & b) {
+        defaultButton = b;
+        break;
+      }
+  }
+  r.defaultButton = defaultButton;
+  return ThreadContext::current().source().message(r);
+}
+
+int WindowMessageSink::show(std::string_view caption, std::string_view text, Icon icon, unsigned buttons,
+                            unsigned defaultButton) {
+  return static_cast<int>(message(text, caption, icon, buttons, defaultButton));
+}
+
+MessageSink* installMessageWindows(ErrorManager* errors) {
+  static WindowMessageSink sink;
+  if (!errors) errors = ErrorManager::current();
+  return errors->setSink(&sink);
+}
+
+}  // namespace vok::ui

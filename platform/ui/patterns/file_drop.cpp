@@ -1,0 +1,28 @@
+#include "platform/ui/patterns/file_drop.h"
+
+#include <stdexcept>
+
+#include "platform/table/field_value.h"
+#include "platform/table/record_copy.h"
+
+namespace vok::ui {
+
+FileDrop::FileDrop(Control& drop, table::FileAccess& access, table::KeyId key, std::string_view shownField)
+    : drop_(drop), access_(access), key_(key), field_(access.meta().fieldIndex(shownField)) {
+  if (field_ < 0) throw std::invalid_argument("no field " + std::string(shownField));
+}
+
+bool FileDrop::load() {
+  const auto& meta = access_.meta();
+  table::RecordCopy saved(access_.buffer(), meta.recordSize);  // the table's buffer is the caller's
+  bool opened = access_.open() == table::level::Benign;
+  drop_.choices.clear();
+  access_.set(key_);
+  while (access_.next() == table::level::Benign)
+    drop_.choices.push_back(table::fieldText(access_.buffer(), meta.fields[field_]));
+  if (opened) access_.close();
+  saved.copyTo(access_.buffer());
+  return opened;
+}
+
+}  // namespace vok::ui

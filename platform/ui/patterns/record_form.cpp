@@ -1,0 +1,212 @@
+#include "platform/ui/patterns/record_form.h"
+
+#include "platform/table/field_value.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/field_history.h"
+#include "platform/ui/refresh_notifier.h"
+#include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+
+namespace vok::ui {
+
+RecordForm::RecordForm(std::string procedure, Window& window, table::RelationAccess& relation,
+                       FormStyle style, std::string refreshList)
+    : WindowManager(std::move(procedure), window),
+      relation_(relation),
+      style_(style),
+      refreshList_(std::move(refreshList)) {}
+
+std::string RecordForm::actionMessage() const {
+  switch (request()) {
+    case request::View:
+      return "View Record";
+    case request::Insert:
+      return "Record Will Be Added";
+    case request::Change:
+      return "Record Will Be Changed";
+    default:
+      return window().title;
+  }
+}
+
+int RecordForm::init() {
+  setRequest(GLOBALREQUEST);
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  if (isProtected() && request() == request::Delete && !allowed(1)) {
+    showAccessRestricted();
+    setResponse(response::Cancelled);
+    return Level::Notify;
+  }
+  window().alerts.insert(historyKey());
+  if (relation_.open() != table::level::Benign) {
+    setResponse(response::Cancelled);
+    return Level::Notify;
+  }
+  relationOpened_ = true;
+  if (request() == request::View) {
+    setOkControl(nullptr);
+  } else {
+    int level = primeUpdate();
+    if (level != Level::Benign) {
+      kill();
+      return level;
+    }
+  }
+  primed_ = table::RecordCopy(access().buffer(), access().meta().recordSize);
+  window().title = actionMessage();
+  int level = open();
+  if (request() == request::View) window().readOnlyAll();
+  return level;
+}
+
+int RecordForm::primeUpdate() {
+  switch (request()) {
+    case request::Insert:
+      primeFields();
+      return Level::Benign;
+    case request::Change:
+      return Level::Benign;
+    case request::Delete: {
+      int level = relation_.deleteRecord(true);
+      setResponse(level == table::level::Benign ? response::Completed : response::Cancelled);
+      sendRefresh();
+      return Level::Notify;  // a delete never opens the window
+    }
+    default:
+      return Level::Benign;
+  }
+}
+
+int RecordForm::kill() {
+  if (relationOpened_) {
+    relation_.close();
+    relationOpened_ = false;
+  }
+  if (request() == request::View) setResponse(response::Cancelled);
+  WindowManager::kill();
+  GLOBALRESPONSE = static_cast<std::uint8_t>(response());
+  return Level::Benign;
+}
+
+int RecordForm::takeAccepted(Control& c) {
+  Control* ok = okControl();
+  bool isOk = (ok && c.id == ok->id) || (!ok && c.name == "OK");
+  if (isOk && !acceptingAll()) {
+    window().updateAll();
+    fieldHistory(procedure(), access().meta()).assign(access().buffer());
+    if (request() == request::View) {
+      closeWindow(response::Cancelled);
+      return Level::Notify;
+    }
+  }
+  return WindowManager::takeAccepted(c);
+}
+
+bool RecordForm::changed() const {
+  const auto& meta = relation_.meta();
+  for (const auto& f : meta.fields)
+    if (!table::fieldsEqual(primed_.get(), const_cast<RecordForm*>(this)->access().buffer(), f)) return true;
+  return false;
+}
+
+int RecordForm::takeCompleted() {
+  if (isProtected() && !allowed(1)) {  // no "Update" right: nothing is written
+    setResponse(response::Completed);
+    closeWindow();
+    return Level::Benign;
+  }
+  int level = save();
+  sendRefresh();
+  return level;
+}
+
+int RecordForm::save() {
+  if (request() == request::Insert) {
+    if (access().insert() == table::level::Benign) {
+      closeWindow(response::Completed);
+      return Level::Benign;
+    }
+    selectFirstField();
+    return Level::Notify;
+  }
+  if (request() != request::Change) return Level::Notify;
+  if (!changed()) {
+    closeWindow(response::Cancelled);
+    return Level::Benign;
+  }
+  for (;;) {
+    if (relation_.update() == table::level::Benign) {
+      closeWindow(response::Completed);
+      return Level::Benign;
+    }
+    int code = access().errorCode();
+    if (code == table::errcode::DuplicateKey || code == table::errcode::FieldRule ||
+        code == table::errcode::Restricted) {
+      selectFirstField();
+      return Level::Notify;
+    }
+    unsigned answer = message(
+        "An error was experienced changing this record. Do you want to try to save again?",
+        "Record Update Error", Icon::Question, Button::Yes | Button::No | Button::Cancel, Button::Yes);
+    if (answer == Button::Yes) continue;
+    if (answer == Button::No) {
+      discard();
+      closeWindow(response::Cancelled);
+      return Level::Benign;
+    }
+    selectFirstField();
+    return Level::Notify;
+  }
+}
+
+void RecordForm::discard() { primed_.copyTo(access().buffer()); }
+
+int RecordForm::takeCloseEvent() {
+  if (response() == response::Completed || request() == request::View) return Level::Benign;
+  window().updateAll();
+  if (!changed()) {
+    setResponse(response::Cancelled);
+    return Level::Benign;
+  }
+  if (style_ == FormStyle::A) {
+    if (message("Are you sure you want to cancel?", "Changes will be lost!", Icon::Question,
+                Button::Yes | Button::No, Button::No) == Button::Yes) {
+      discard();
+      setResponse(response::Cancelled);
+      return Level::Benign;
+    }
+    selectFirstField();
+    return Level::Notify;
+  }
+  unsigned answer = message("Do you want to save the changes to this record?", "Save Record", Icon::Question,
+                            Button::Yes | Button::No | Button::Cancel, Button::Yes);
+  if (answer == Button::Yes) {
+    post(EventKind::Completed);
+    return Level::Notify;
+  }
+  if (answer == Button::No) {
+    discard();
+    setResponse(response::Cancelled);
+    return Level::Benign;
+  }
+  selectFirstField();
+  return Level::Notify;
+}
+
+int RecordForm::takeAlertKey(Key key, Control* focus) {
+  if (key == historyKey() && focus && focus->binding.record() == access().buffer() && !focus->readOnly) {
+    const auto& history = fieldHistory(procedure(), access().meta());
+    const table::FieldMeta* f = focus->binding.fieldMeta();
+    table::copyField(access().buffer(), *f, history.get(), *f);
+    window().display(*focus);
+    return Level::Notify;
+  }
+  return WindowManager::takeAlertKey(key, focus);
+}
+
+void RecordForm::sendRefresh() {
+  if (!refreshList_.empty()) ThisNetRefresh.send(refreshList_);
+}
+
+}  // namespace vok::ui

@@ -1,0 +1,66 @@
+#pragma once
+// The record form: one row of one table, driven by the request its caller left in
+// GLOBALREQUEST (1 insert, 2 change, 3 delete, 6 view).
+//   - The title says what happens: "Record Will Be Added", "Record Will Be Changed",
+//     "View Record" (actionMessage() may say it in the form's own words).
+//   - PRIMEUPDATE: an insert starts from whatever the caller left in the buffer (the
+//     list primed it) plus the form's primeFields(); a change keeps the loaded row; a
+//     delete asks "Confirm Delete", deletes through the relation object and ends the
+//     form before its window opens.
+//   - OK copies the controls into the buffer and takes the field-history copy; a view
+//     closes. TAKECOMPLETED validates and writes through the access object (insert) or
+//     the relation object (change); a refused write keeps the form open at its first
+//     field; a change that changed nothing writes nothing and answers cancelled.
+//   - Cancel with changes asks, by form style: A "Are you sure you want to cancel?",
+//     B "Do you want to save the changes to this record?" (Yes saves).
+//   - The history key (Ctrl+H in style A, Ctrl+' in style B) puts back a field's value
+//     from the last record stored through this form on this thread.
+//   - After a save, a deletion or a declined deletion, the refresh list goes out.
+#include <string>
+
+#include "platform/table/record_copy.h"
+#include "platform/table/relation_access.h"
+#include "platform/ui/window_manager.h"
+
+namespace vok::ui {
+
+enum class FormStyle { A, B };
+
+class RecordForm : public WindowManager {
+ public:
+  RecordForm(std::string procedure, Window& window, table::RelationAccess& relation, FormStyle style,
+             std::string refreshList);
+
+  table::FileAccess& access() { return relation_.file(); }
+  table::RelationAccess& relation() { return relation_; }
+  FormStyle style() const { return style_; }
+  Key historyKey() const { return style_ == FormStyle::A ? Key::CtrlH : Key::CtrlApostrophe; }
+
+ protected:
+  int init() override;
+  int kill() override;
+  int takeAccepted(Control& c) override;
+  int takeCompleted() override;
+  int takeCloseEvent() override;
+  int takeAlertKey(Key key, Control* focus) override;
+
+  virtual std::string actionMessage() const;
+  // PRIMEUPDATE: anything but Benign ends the form before it opens.
+  virtual int primeUpdate();
+  // Fields a new record starts with, beyond the table's defaults.
+  virtual void primeFields() {}
+  void sendRefresh();
+  bool changed() const;  // the buffer differs from the primed record
+
+ private:
+  int save();
+  void discard();
+
+  table::RelationAccess& relation_;
+  FormStyle style_;
+  std::string refreshList_;
+  table::RecordCopy primed_;
+  bool relationOpened_ = false;
+};
+
+}  // namespace vok::ui

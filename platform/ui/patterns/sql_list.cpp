@@ -1,0 +1,367 @@
+#include "platform/ui/patterns/sql_list.h"
+
+#include <algorithm>
+
+#include "platform/base/decimal.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/table/field_value.h"
+#include "platform/table/sql_text.h"
+#include "platform/ui/binding.h"
+#include "platform/ui/message_window.h"
+
+namespace vok::ui {
+
+namespace {
+
+bool isText(const table::FieldMeta& f) {
+  return f.type == table::FieldType::Text || f.type == table::FieldType::ZText;
+}
+
+}  // namespace
+
+SqlList::SqlList(Window& window, Control& listControl, table::FileAccess& access, std::string alias)
+    : window_(window), control_(listControl), access_(access), alias_(std::move(alias)) {}
+
+int SqlList::addSelectField(std::string_view field, std::string_view key) {
+  const auto& meta = access_.meta();
+  int f = meta.fieldIndex(field);
+  if (f < 0) throw std::invalid_argument("no field " + std::string(field) + " in " + meta.label);
+  int k = key.empty() ? -1 : meta.keyIndex(key);
+  if (!key.empty() && k < 0) throw std::invalid_argument("no key " + std::string(key) + " in " + meta.label);
+  fetched_.push_back({f, k});
+  return static_cast<int>(fetched_.size()) - 1;
+}
+
+void SqlList::addColumn(std::string header, int fetched, std::string picture, int width, char align) {
+  model().columns.push_back({header, width, align, true});
+  columns_.push_back({std::move(header), fetched, std::move(picture)});
+  columnDescending_.push_back(false);
+}
+
+void SqlList::addComputedColumn(std::string header, int width, char align) {
+  model().columns.push_back({header, width, align, false});
+  columns_.push_back({std::move(header), -1, {}});
+  columnDescending_.push_back(false);
+}
+
+void SqlList::setWhere(std::string condition, std::vector<db::Param> params) {
+  where_ = std::move(condition);
+  whereParams_ = std::move(params);
+}
+
+void SqlList::setSort(int column, bool descending) {
+  if (column < 0 || column >= static_cast<int>(columns_.size()) || columns_[column].fetched < 0) return;
+  if (column != sortColumn_) {
+    // A change of sort column drops the search.
+    locatorText_.clear();
+    if (locator_) locator_->value.clear();
+  }
+  sortColumn_ = column;
+  descending_ = descending;
+  columnDescending_[column] = descending;
+  model().sortColumn = column;
+  model().descending = descending;
+}
+
+void SqlList::setLocator(Control& entry, Control* clearButton) {
+  locator_ = &entry;
+  clearLocator_ = clearButton;
+}
+
+void SqlList::setLocatorText(std::string text) {
+  locatorText_ = clip(text);
+  if (locator_) locator_->value = locatorText_;
+  load();
+}
+
+std::vector<table::KeyComponent> SqlList::order() const {
+  const auto& meta = access_.meta();
+  std::vector<table::KeyComponent> out;
+  auto addUnique = [&](table::KeyComponent c) {
+    if (std::none_of(out.begin(), out.end(), [&](auto& o) { return o.field == c.field; })) out.push_back(c);
+  };
+  if (sortColumn_ >= 0 && sortColumn_ < static_cast<int>(columns_.size()) &&
+      columns_[sortColumn_].fetched >= 0) {
+    const Fetched& f = fetched_[columns_[sortColumn_].fetched];
+    if (f.key >= 0)
+      for (auto c : meta.keys[f.key].components) addUnique(c);
+    else
+      addUnique({static_cast<std::uint16_t>(f.field), false});
+  }
+  if (int id = meta.identityKey(); id >= 0)
+    for (auto c : meta.keys[id].components) addUnique({c.field, false});
+  if (descending_)
+    for (auto& c : out) c.descending = !c.descending;
+  return out;
+}
+
+std::string SqlList::selectList() const {
+  const auto& meta = access_.meta();
+  std::vector<int> fields;
+  for (const auto& f : fetched_) fields.push_back(f.field);
+  for (auto c : order()) fields.push_back(c.field);
+  std::string out;
+  std::vector<int> seen;
+  for (int f : fields) {
+    if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;
+    seen.push_back(f);
+    if (!out.empty()) out += ',';
+    out += table::quoted(alias_) + "." + table::quoted(meta.fields[f].name);
+  }
+  return out;
+}
+
+std::string SqlList::condition(std::vector<db::Param>& params) const {
+  std::string out;
+  if (!where_.empty()) {
+    out = "(" + where_ + ")";
+    params.insert(params.end(), whereParams_.begin(), whereParams_.end());
+  }
+  if (!locatorText_.empty() && sortColumn_ >= 0 && columns_[sortColumn_].fetched >= 0) {
+    const auto& meta = access_.meta();
+    const auto& f = meta.fields[fetched_[columns_[sortColumn_].fetched].field];
+    std::string col = table::quoted(alias_) + "." + table::quoted(f.name);
+    std::string term;
+    const std::string& picture = columns_[sortColumn_].picture;
+    if (f.type == table::FieldType::Date) {
+      auto d = deformatDate(locatorText_, picture.empty() ? "@D6" : picture);
+      if (d && d->value() > 0) {
+        term = col + " = ?";
+        params.emplace_back(d->toSql());
+      }
+    } else if (!isText(f)) {
+      auto n = deformatNumber(locatorText_, "@N-30.9");
+      if (n && !n->isZero()) {
+        term = col + " = ?";
+        params.emplace_back(n->toString());
+      }
+    }
+    if (term.empty() && (isText(f) || f.type == table::FieldType::Date)) {
+      term = col + " LIKE ?";  // the default escape character, '\'
+      params.emplace_back(db::likeLiteral(locatorText_) + "%");
+    }
+    if (!term.empty()) out += (out.empty() ? "" : " AND ") + term;
+  }
+  return out;
+}
+
+bool SqlList::read(Direction direction) {
+  const auto& meta = access_.meta();
+  ListModel& m = model();
+  auto ord = order();
+  table::KeyMeta key{"list order",
+                     "list order",
+                     table::KeyKind::Unique,
+                     false,
+                     false,
+                     false,
+                     0,
+                     std::span<const table::KeyComponent>(ord)};
+  std::vector<db::Param> params;
+  std::string where = condition(params);
+  if (direction != Direction::First) {
+    const table::RecordCopy& boundary = direction == Direction::After ? records_.back() : records_.front();
+    std::string after = table::keyAfter(meta, key, direction == Direction::Before, false);
+    for (std::size_t i = 0; i < ord.size(); ++i)
+      for (std::size_t j = 0; j <= i; ++j)
+        params.push_back(table::fieldParam(boundary.get(), meta.fields[ord[j].field]));
+    where = where.empty() ? after : where + " AND " + after;
+  }
+  int page = std::max(1, m.pageRows);
+  std::string sql =
+      "SELECT " + selectList() + " FROM " + table::quoted(meta.sqlName) + " AS " + table::quoted(alias_);
+  if (!where.empty()) sql += " WHERE " + where;
+  sql += " ORDER BY " + table::keyOrder(meta, key, direction == Direction::Before);
+  sql += " LIMIT " + std::to_string(page + 1);
+  lastSql_ = sql;
+  lastParams_ = params;
+
+  db::Statement st;
+  if (!st.run(sql, params)) {
+    showSqlError(st.error());
+    return false;
+  }
+  std::vector<int> fields;
+  {
+    std::vector<int> seen;
+    for (const auto& f : fetched_) fields.push_back(f.field);
+    for (auto c : ord) fields.push_back(c.field);
+    for (int f : fields)
+      if (std::find(seen.begin(), seen.end(), f) == seen.end()) seen.push_back(f);
+    fields = seen;
+  }
+  std::vector<table::RecordCopy> rows;
+  bool more = false;
+  while (st.fetch()) {
+    if (static_cast<int>(rows.size()) == page) {
+      more = true;
+      break;
+    }
+    table::RecordCopy r(meta.recordSize);
+    table::clearRecord(r.get(), meta);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      table::setFieldFromText(r.get(), meta.fields[fields[i]], st.text(static_cast<int>(i) + 1));
+    rows.push_back(std::move(r));
+  }
+  st.closeCursor();
+  if (direction == Direction::Before) std::reverse(rows.begin(), rows.end());
+  if (direction != Direction::First && rows.empty()) return true;  // nothing further: stay
+
+  records_ = std::move(rows);
+  m.rows.clear();
+  for (const auto& r : records_) m.rows.push_back(makeRow(r.get()));
+  switch (direction) {
+    case Direction::First:
+      m.moreBefore = false;
+      m.moreAfter = more;
+      break;
+    case Direction::After:
+      m.moreBefore = true;
+      m.moreAfter = more;
+      break;
+    case Direction::Before:
+      m.moreBefore = more;
+      m.moreAfter = true;
+      break;
+  }
+  m.selected = records_.empty() ? -1 : 0;
+  m.changed();
+  return true;
+}
+
+ListRow SqlList::makeRow(const void* record) {
+  ListRow row;
+  for (const auto& c : columns_) row.cells.push_back({cellText(c, record)});
+  if (onRow) onRow(row, record);
+  return row;
+}
+
+std::string SqlList::cellText(const Column& c, const void* record) const {
+  if (c.fetched < 0) return {};
+  Binding b = Binding::field(access_.meta(), const_cast<void*>(record),
+                             access_.meta().fields[fetched_[c.fetched].field].name);
+  return b.display(c.picture);
+}
+
+bool SqlList::load() {
+  const auto& meta = access_.meta();
+  table::RecordCopy keep;
+  bool wantKeep = false;
+  if (reselectSet_) {
+    keep = reselect_;
+    wantKeep = true;
+    reselectSet_ = false;
+  } else if (hasSelection()) {
+    keep = records_[model().selected];
+    wantKeep = true;
+  }
+  if (!read(Direction::First)) return false;
+  if (wantKeep) {
+    int id = meta.identityKey();
+    for (std::size_t i = 0; id >= 0 && i < records_.size(); ++i) {
+      bool same = true;
+      for (auto c : meta.keys[id].components)
+        same = same && table::fieldsEqual(records_[i].get(), keep.get(), meta.fields[c.field]);
+      if (same) {
+        model().selected = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (hasSelection()) select(model().selected);
+  return true;
+}
+
+bool SqlList::pageDown() { return !records_.empty() && model().moreAfter && read(Direction::After); }
+bool SqlList::pageUp() { return !records_.empty() && model().moreBefore && read(Direction::Before); }
+
+bool SqlList::hasSelection() const {
+  const ListModel& m = window_.listOf(control_);
+  return m.selected >= 0 && m.selected < static_cast<int>(records_.size());
+}
+
+bool SqlList::select(int row) {
+  if (row < 0 || row >= static_cast<int>(records_.size())) return false;
+  model().selected = row;
+  // The fetched fields of the row go into the table's buffer, which the buttons use.
+  const auto& meta = access_.meta();
+  for (const auto& f : fetched_)
+    table::copyField(access_.buffer(), meta.fields[f.field], records_[row].get(), meta.fields[f.field]);
+  return true;
+}
+
+bool SqlList::readOne(table::RecordCopy& record) {
+  const auto& meta = access_.meta();
+  int id = meta.identityKey();
+  if (id < 0) return false;
+  // Fetch by the identity key through the access object, keeping its own buffer.
+  for (auto c : meta.keys[id].components)
+    table::copyField(access_.buffer(), meta.fields[c.field], record.get(), meta.fields[c.field]);
+  return access_.tryFetch({meta.index, static_cast<std::uint16_t>(id)}) == table::level::Benign;
+}
+
+bool SqlList::fetchSelected() {
+  if (!hasSelection()) return false;
+  return readOne(records_[model().selected]);
+}
+
+bool SqlList::refreshSelected() {
+  if (!hasSelection()) return false;
+  int row = model().selected;
+  table::RecordCopy saved(access_.buffer(), access_.meta().recordSize);
+  if (!readOne(records_[row])) {
+    saved.copyTo(access_.buffer());
+    return load();
+  }
+  records_[row].assign(access_.buffer());
+  model().rows[row] = makeRow(records_[row].get());
+  model().changed();
+  return true;
+}
+
+void SqlList::reselectBuffer() {
+  reselect_ = table::RecordCopy(access_.buffer(), access_.meta().recordSize);
+  reselectSet_ = true;
+}
+
+bool SqlList::takeEvent(const Event& e) {
+  if (locator_ && e.kind == EventKind::Accepted && e.control == locator_->id) {
+    setLocatorText(e.hasValue ? e.value : locator_->value);
+    return true;
+  }
+  if (clearLocator_ && e.kind == EventKind::Accepted && e.control == clearLocator_->id) {
+    setLocatorText({});
+    if (locator_) window_.focus = locator_->id;
+    return true;
+  }
+  if (e.control != control_.id) return false;
+  switch (e.kind) {
+    case EventKind::HeaderClicked:
+      if (e.column == sortColumn_)
+        setSort(e.column, !descending_);
+      else if (e.column >= 0 && e.column < static_cast<int>(columns_.size()))
+        setSort(e.column, columnDescending_[e.column]);
+      load();
+      if (!records_.empty()) select(0);
+      return true;
+    case EventKind::ScrollDown:
+      pageDown();
+      return true;
+    case EventKind::ScrollUp:
+      pageUp();
+      return true;
+    case EventKind::NewSelection:
+      select(e.row);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SqlList::showSqlError(const db::DbError& e) {
+  message(std::to_string(e.nativeCode) + ":" + e.message, "SQL Error...", Icon::Exclamation);
+}
+
+}  // namespace vok::ui

@@ -1,0 +1,108 @@
+#pragma once
+// The SQL list: a list box filled by SQL from a view on one table, the table named by
+// its prefix as alias ("FROM `service` AS `SER`"), so that a where clause names columns
+// as SER.SERVICE. It reads the fetched fields of one page of rows at a time, ordered by
+// the sort column (by all of its key's components when the column is bound to a key,
+// then by the table's identity key), filters by a where clause with bound values and
+// by the locator on the sort column, and computes columns and colours per row.
+//
+// Pages follow each other by key values, not by offsets, so the first page costs the
+// same whatever the size of the table, and a page after a change starts where it should.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/param.h"
+#include "platform/table/file_access.h"
+#include "platform/table/record_copy.h"
+#include "platform/ui/patterns/row_source.h"
+#include "platform/ui/window.h"
+
+namespace vok::ui {
+
+class SqlList : public RowSource {
+ public:
+  // `alias` is the table's prefix ("SER"); the list shows `listControl`'s model.
+  SqlList(Window& window, Control& listControl, table::FileAccess& access, std::string alias);
+
+  // A fetched field, optionally bound to a key that gives its sort order; returns its
+  // number among the fetched fields.
+  int addSelectField(std::string_view field, std::string_view key = {});
+  // A list column showing fetched field `fetched` through `picture`.
+  void addColumn(std::string header, int fetched, std::string picture = {}, int width = 0, char align = 'L');
+  // A column that the table does not hold: filled by the row callback.
+  void addComputedColumn(std::string header, int width = 0, char align = 'L');
+
+  // Called for each row as it is loaded, with the record copy holding its fetched
+  // fields: fills computed cells and sets colours (SETQUEUERECORD).
+  std::function<void(ListRow& row, const void* record)> onRow;
+
+  void setWhere(std::string condition, std::vector<db::Param> params = {});
+  void clearWhere() { setWhere({}); }
+  const std::string& where() const { return where_; }
+  // Sorts by list column `column`; a second call on the sort column flips the order.
+  void setSort(int column, bool descending = false);
+  // The locator: an entry (its text is read when it is accepted) and a clear button.
+  void setLocator(Control& entry, Control* clearButton = nullptr);
+  void setLocatorText(std::string text);  // and re-reads
+
+  // The SQL of the last page read, with its parameters (for tests and traces).
+  const std::string& lastSql() const { return lastSql_; }
+  const std::vector<db::Param>& lastParams() const { return lastParams_; }
+  ListModel& model() { return window_.listOf(control_); }
+  table::FileAccess& access() { return access_; }
+  const void* rowRecord(int row) const { return records_.at(static_cast<std::size_t>(row)).get(); }
+
+  // RowSource
+  bool load() override;
+  bool pageDown() override;
+  bool pageUp() override;
+  bool select(int row) override;
+  bool fetchSelected() override;
+  bool refreshSelected() override;
+  void reselectBuffer() override;
+  bool takeEvent(const Event& e) override;
+  bool hasSelection() const override;
+
+ private:
+  struct Fetched {
+    int field;  // index in the table's fields
+    int key;    // key index giving its order, -1 none
+  };
+  struct Column {
+    std::string header;
+    int fetched;  // -1: computed
+    std::string picture;
+  };
+  enum class Direction { First, After, Before };
+  bool read(Direction direction);
+  std::string selectList() const;
+  std::vector<table::KeyComponent> order() const;
+  std::string condition(std::vector<db::Param>& params) const;
+  ListRow makeRow(const void* record);
+  std::string cellText(const Column& c, const void* record) const;
+  bool readOne(table::RecordCopy& record);  // by identity key
+  void showSqlError(const db::DbError& e);
+
+  Window& window_;
+  Control& control_;
+  table::FileAccess& access_;
+  std::string alias_;
+  std::vector<Fetched> fetched_;
+  std::vector<Column> columns_;
+  std::string where_;
+  std::vector<db::Param> whereParams_;
+  int sortColumn_ = 0;
+  bool descending_ = false;
+  std::vector<bool> columnDescending_;
+  Control* locator_ = nullptr;
+  Control* clearLocator_ = nullptr;
+  std::string locatorText_;
+  std::vector<table::RecordCopy> records_;
+  table::RecordCopy reselect_;
+  bool reselectSet_ = false;
+  std::string lastSql_;
+  std::vector<db::Param> lastParams_;
+};
+
+}  // namespace vok::ui

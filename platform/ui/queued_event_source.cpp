@@ -1,0 +1,97 @@
+#include "platform/ui/queued_event_source.h"
+
+#include "platform/ui/thread_context.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_manager.h"
+
+namespace vok::ui {
+
+QueuedEventSource::QueuedEventSource(View view, Mailbox& mailbox)
+    : view_(std::move(view)), mailbox_(mailbox) {}
+
+void QueuedEventSource::deliver(std::uintptr_t window, Event e) {
+  {
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(window, std::move(e));
+  }
+  mailbox_.wake();
+}
+
+void QueuedEventSource::answer(std::uint64_t question, unsigned button) {
+  {
+    std::lock_guard lock(mutex_);
+    answers_[question] = button;
+  }
+  answered_.notify_all();
+}
+
+void QueuedEventSource::answerFile(std::uint64_t question, std::optional<std::string> path) {
+  {
+    std::lock_guard lock(mutex_);
+    files_[question] = std::move(path);
+  }
+  answered_.notify_all();
+}
+
+void QueuedEventSource::publish(ViewUpdate::Kind kind, Window& w) {
+  ViewUpdate u;
+  u.kind = kind;
+  u.window = reinterpret_cast<std::uintptr_t>(&w);
+  WindowManager* m = ThreadContext::current().active();
+  u.snapshot = snapshot(w, m ? m->procedure() : std::string());
+  view_(std::move(u));
+}
+
+void QueuedEventSource::windowOpened(Window& w) { publish(ViewUpdate::Kind::Opened, w); }
+void QueuedEventSource::windowChanged(Window& w) { publish(ViewUpdate::Kind::Changed, w); }
+void QueuedEventSource::windowClosed(Window& w) { publish(ViewUpdate::Kind::Closed, w); }
+
+std::optional<Event> QueuedEventSource::next(Window& window, Clock::time_point deadline, Mailbox& mailbox) {
+  auto id = reinterpret_cast<std::uintptr_t>(&window);
+  {
+    std::lock_guard lock(mutex_);
+    while (!events_.empty()) {
+      auto [target, e] = std::move(events_.front());
+      events_.pop_front();
+      if (target == id) return e;  // events for a window that is not active are stale
+    }
+  }
+  mailbox.waitUntil(deadline);
+  return std::nullopt;
+}
+
+unsigned QueuedEventSource::message(const MessageRequest& request) {
+  ViewUpdate u;
+  u.kind = ViewUpdate::Kind::Message;
+  u.message = request;
+  {
+    std::lock_guard lock(mutex_);
+    u.question = nextQuestion_++;
+  }
+  auto question = u.question;
+  view_(std::move(u));
+  std::unique_lock lock(mutex_);
+  answered_.wait(lock, [&] { return answers_.count(question) > 0; });
+  unsigned button = answers_[question];
+  answers_.erase(question);
+  return button;
+}
+
+std::optional<std::string> QueuedEventSource::fileDialog(const FileDialogRequest& request) {
+  ViewUpdate u;
+  u.kind = ViewUpdate::Kind::FileDialog;
+  u.file = request;
+  {
+    std::lock_guard lock(mutex_);
+    u.question = nextQuestion_++;
+  }
+  auto question = u.question;
+  view_(std::move(u));
+  std::unique_lock lock(mutex_);
+  answered_.wait(lock, [&] { return files_.count(question) > 0; });
+  auto file = files_[question];
+  files_.erase(question);
+  return file;
+}
+
+}  // namespace vok::ui

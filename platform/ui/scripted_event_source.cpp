@@ -1,0 +1,289 @@
+#include "platform/ui/scripted_event_source.h"
+
+#include <thread>
+
+#include "platform/ui/thread_context.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_manager.h"
+
+namespace vok::ui {
+
+namespace {
+std::string procedureOfActive() {
+  WindowManager* w = ThreadContext::current().active();
+  return w ? w->procedure() : std::string();
+}
+}  // namespace
+
+ScriptedEventSource& ScriptedEventSource::add(Step step) {
+  std::lock_guard lock(mutex_);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedEventSource& ScriptedEventSource::type(std::string control, std::string text) {
+  return add({.kind = StepKind::Type, .control = std::move(control), .text = std::move(text)});
+}
+ScriptedEventSource& ScriptedEventSource::press(std::string control) {
+  return add({.kind = StepKind::Press, .control = std::move(control)});
+}
+ScriptedEventSource& ScriptedEventSource::choose(std::string list, int row) {
+  return add({.kind = StepKind::Choose, .control = std::move(list), .number = row});
+}
+ScriptedEventSource& ScriptedEventSource::chooseText(std::string list, std::string cellText) {
+  return add({.kind = StepKind::ChooseText, .control = std::move(list), .text = std::move(cellText)});
+}
+ScriptedEventSource& ScriptedEventSource::doubleClick(std::string list, int row) {
+  return add({.kind = StepKind::DoubleClick, .control = std::move(list), .number = row});
+}
+ScriptedEventSource& ScriptedEventSource::clickHeader(std::string list, int column) {
+  return add({.kind = StepKind::Header, .control = std::move(list), .number = column});
+}
+ScriptedEventSource& ScriptedEventSource::scrollDown(std::string list) {
+  return add({.kind = StepKind::ScrollDown, .control = std::move(list)});
+}
+ScriptedEventSource& ScriptedEventSource::key(Key k, std::string control) {
+  return add({.kind = StepKind::Key, .control = std::move(control), .key = k});
+}
+ScriptedEventSource& ScriptedEventSource::answer(std::string captionOrText, unsigned button) {
+  return add({.kind = StepKind::Answer, .text = std::move(captionOrText), .button = button});
+}
+ScriptedEventSource& ScriptedEventSource::answerFile(std::optional<std::string> path) {
+  return add({.kind = StepKind::AnswerFile, .file = std::move(path)});
+}
+ScriptedEventSource& ScriptedEventSource::close() { return add({.kind = StepKind::Close}); }
+ScriptedEventSource& ScriptedEventSource::idle(std::chrono::milliseconds time) {
+  return add({.kind = StepKind::Idle, .time = time});
+}
+ScriptedEventSource& ScriptedEventSource::waitPosted(std::chrono::milliseconds timeout) {
+  return add({.kind = StepKind::WaitPosted, .time = timeout});
+}
+ScriptedEventSource& ScriptedEventSource::check(Check c) {
+  return add({.kind = StepKind::Check, .check = std::move(c)});
+}
+ScriptedEventSource& ScriptedEventSource::expectWindow(std::string title) {
+  return add({.kind = StepKind::ExpectWindow, .text = std::move(title)});
+}
+ScriptedEventSource& ScriptedEventSource::answerAlways(std::string captionOrText, unsigned button) {
+  std::lock_guard lock(mutex_);
+  standing_.emplace_back(std::move(captionOrText), button);
+  return *this;
+}
+
+std::vector<WindowSnapshot> ScriptedEventSource::opened() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+std::vector<WindowSnapshot> ScriptedEventSource::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+std::vector<MessageRecord> ScriptedEventSource::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+std::vector<std::string> ScriptedEventSource::problems() const {
+  std::lock_guard lock(mutex_);
+  return problems_;
+}
+std::vector<std::string> ScriptedEventSource::titles() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& s : opened_) out.push_back(s.title);
+  return out;
+}
+bool ScriptedEventSource::finished() const {
+  std::lock_guard lock(mutex_);
+  return steps_.empty();
+}
+
+void ScriptedEventSource::problem(std::string text) { problems_.push_back(std::move(text)); }
+
+void ScriptedEventSource::windowOpened(Window& w) {
+  std::string procedure = procedureOfActive();
+  std::lock_guard lock(mutex_);
+  opened_.push_back(snapshot(w, procedure));
+}
+
+void ScriptedEventSource::windowClosed(Window& w) {
+  std::string procedure = procedureOfActive();
+  std::lock_guard lock(mutex_);
+  closed_.push_back(snapshot(w, procedure));
+}
+
+std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point deadline, Mailbox& mailbox) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (steps_.empty()) {
+      if (exhaustedOn_ == &window) {
+        Event e;
+        e.kind = EventKind::Abort;
+        return e;
+      }
+      exhaustedOn_ = &window;
+      problem("the script ended while \"" + window.title + "\" was open");
+      Event e;
+      e.kind = EventKind::CloseWindow;
+      return e;
+    }
+    Step& s = steps_.front();
+    Control* c = nullptr;
+    if (!s.control.empty()) {
+      c = window.find(s.control);
+      if (!c) {
+        problem("no control \"" + s.control + "\" on \"" + window.title + "\"");
+        steps_.pop_front();
+        continue;
+      }
+    }
+    Event e;
+    e.control = c ? c->id : 0;
+    switch (s.kind) {
+      case StepKind::Type:
+        e.kind = EventKind::Accepted;
+        e.hasValue = true;
+        e.value = s.text;
+        break;
+      case StepKind::Press:
+        e.kind = EventKind::Accepted;
+        if (c->kind == ControlKind::Check) {  // pressing a tick box flips it
+          e.hasValue = true;
+          e.value = c->value == c->trueValue ? c->falseValue : c->trueValue;
+        } else if (c->kind == ControlKind::Radio) {
+          e.control = c->parent;
+          e.hasValue = true;
+          e.value = c->choices.empty() ? std::string() : c->choices.front();
+        }
+        break;
+      case StepKind::Choose:
+      case StepKind::ChooseText: {
+        e.kind = EventKind::NewSelection;
+        e.row = s.number;
+        if (s.kind == StepKind::ChooseText) {
+          e.row = -1;
+          const ListModel& m = window.listOf(*c);
+          for (int col = 0; e.row < 0 && col < static_cast<int>(m.columns.size()); ++col)
+            e.row = m.find(col, s.text);
+          if (e.row < 0) {
+            problem("no row showing \"" + s.text + "\" in \"" + s.control + "\"");
+            steps_.pop_front();
+            continue;
+          }
+        }
+        break;
+      }
+      case StepKind::DoubleClick:
+        if (!s.pressSecond) {
+          s.pressSecond = true;
+          e.kind = EventKind::NewSelection;
+          e.row = s.number;
+          return e;
+        }
+        e.kind = EventKind::AlertKey;
+        e.key = Key::MouseLeft2;
+        break;
+      case StepKind::Header:
+        e.kind = EventKind::HeaderClicked;
+        e.column = s.number;
+        break;
+      case StepKind::ScrollDown:
+        e.kind = EventKind::ScrollDown;
+        break;
+      case StepKind::Key:
+        e.kind = EventKind::AlertKey;
+        e.key = s.key;
+        if (!c) e.control = window.focus;
+        break;
+      case StepKind::Close:
+        e.kind = EventKind::CloseWindow;
+        break;
+      case StepKind::Answer:
+        problem("message \"" + s.text + "\" was expected but \"" + window.title + "\" asked for an event");
+        steps_.pop_front();
+        continue;
+      case StepKind::AnswerFile:
+        problem("a file dialog was expected but \"" + window.title + "\" asked for an event");
+        steps_.pop_front();
+        continue;
+      case StepKind::ExpectWindow:
+        if (window.title != s.text)
+          problem("expected window \"" + s.text + "\", found \"" + window.title + "\"");
+        steps_.pop_front();
+        continue;
+      case StepKind::Check: {
+        Check check = std::move(s.check);
+        steps_.pop_front();
+        lock.unlock();
+        check(window);
+        lock.lock();
+        continue;
+      }
+      case StepKind::Idle: {
+        if (!s.until) s.until = Clock::now() + s.time;
+        auto until = *s.until;
+        if (Clock::now() >= until) {
+          steps_.pop_front();
+          continue;
+        }
+        lock.unlock();
+        mailbox.waitUntil(std::min(until, deadline));
+        return std::nullopt;
+      }
+      case StepKind::WaitPosted: {
+        if (!s.until) s.until = Clock::now() + s.time;
+        auto until = *s.until;
+        lock.unlock();
+        bool got = mailbox.waitUntil(std::min(until, deadline));
+        lock.lock();
+        if (got) {
+          steps_.pop_front();
+          return std::nullopt;
+        }
+        if (Clock::now() >= until) {
+          problem("nothing was posted to \"" + window.title + "\" in time");
+          steps_.pop_front();
+        }
+        return std::nullopt;
+      }
+    }
+    steps_.pop_front();
+    return e;
+  }
+}
+
+bool ScriptedEventSource::matches(const std::string& pattern, const MessageRequest& r) {
+  return r.caption == pattern || (!pattern.empty() && r.text.find(pattern) != std::string::npos);
+}
+
+unsigned ScriptedEventSource::message(const MessageRequest& r) {
+  std::lock_guard lock(mutex_);
+  MessageRecord rec{r.caption, r.text, r.icon, r.buttons, r.defaultButton};
+  if (!steps_.empty() && steps_.front().kind == StepKind::Answer && matches(steps_.front().text, r)) {
+    rec.answer = steps_.front().button;
+    steps_.pop_front();
+  } else {
+    bool standing = false;
+    for (const auto& [pattern, button] : standing_)
+      if (matches(pattern, r)) {
+        rec.answer = button;
+        standing = true;
+        break;
+      }
+    if (!standing) problem("unanswered message \"" + r.caption + ": " + r.text + "\"");
+  }
+  messages_.push_back(rec);
+  return rec.answer;
+}
+
+std::optional<std::string> ScriptedEventSource::fileDialog(const FileDialogRequest& r) {
+  std::lock_guard lock(mutex_);
+  if (!steps_.empty() && steps_.front().kind == StepKind::AnswerFile) {
+    auto file = steps_.front().file;
+    steps_.pop_front();
+    return file;
+  }
+  problem("unanswered file dialog \"" + r.title + "\"");
+  return std::nullopt;
+}
+
+}  // namespace vok::ui

@@ -1,0 +1,117 @@
+#pragma once
+// The scripted event source: drives windows from a script of steps (type into a
+// control, press a button, choose a list row, press a key, answer a message window, let
+// time pass) and records what was shown: every window opened and closed, with its
+// controls and list rows, and every message window with the answer given. Tests and
+// headless runs use it in place of a person.
+//
+// Steps run in order on the windows of the thread that uses the source; each step acts
+// on the window that is active when the step's turn comes. A message window takes the
+// next step when that step is an answer matching its caption or text; otherwise a
+// standing answer, else its default button, and the surprise is recorded as a problem.
+// When the script runs out with a window open, that window is asked to close, then
+// abandoned (and that is recorded as a problem too).
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/event_source.h"
+#include "platform/ui/window_snapshot.h"
+
+namespace vok::ui {
+
+struct MessageRecord {
+  std::string caption;
+  std::string text;
+  Icon icon = Icon::None;
+  unsigned buttons = 0;
+  unsigned answer = 0;
+};
+
+class ScriptedEventSource : public EventSource {
+ public:
+  using Check = std::function<void(Window&)>;
+
+  // Steps.
+  ScriptedEventSource& type(std::string control, std::string text);
+  ScriptedEventSource& press(std::string control);
+  ScriptedEventSource& choose(std::string list, int row);                   // 0-based loaded row
+  ScriptedEventSource& chooseText(std::string list, std::string cellText);  // first row showing it
+  ScriptedEventSource& doubleClick(std::string list, int row);
+  ScriptedEventSource& clickHeader(std::string list, int column);
+  ScriptedEventSource& scrollDown(std::string list);
+  ScriptedEventSource& key(Key key, std::string control = {});
+  ScriptedEventSource& answer(std::string captionOrText, unsigned button);
+  ScriptedEventSource& answerFile(std::optional<std::string> path);
+  ScriptedEventSource& close();
+  ScriptedEventSource& idle(std::chrono::milliseconds time);
+  ScriptedEventSource& waitPosted(std::chrono::milliseconds timeout);
+  ScriptedEventSource& check(Check check);
+  ScriptedEventSource& expectWindow(std::string title);
+  // Answers every message whose caption or text matches, whenever it shows.
+  ScriptedEventSource& answerAlways(std::string captionOrText, unsigned button);
+
+  // What was shown.
+  std::vector<WindowSnapshot> opened() const;
+  std::vector<WindowSnapshot> closed() const;
+  std::vector<MessageRecord> messages() const;
+  std::vector<std::string> problems() const;
+  std::vector<std::string> titles() const;  // of the windows opened, in order
+  bool finished() const;                    // every step was taken
+
+  // EventSource
+  void windowOpened(Window& w) override;
+  void windowClosed(Window& w) override;
+  std::optional<Event> next(Window& window, Clock::time_point deadline, Mailbox& mailbox) override;
+  unsigned message(const MessageRequest& request) override;
+  std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+
+ private:
+  enum class StepKind {
+    Type,
+    Press,
+    Choose,
+    ChooseText,
+    DoubleClick,
+    Header,
+    ScrollDown,
+    Key,
+    Answer,
+    AnswerFile,
+    Close,
+    Idle,
+    WaitPosted,
+    Check,
+    ExpectWindow
+  };
+  struct Step {
+    StepKind kind;
+    std::string control;
+    std::string text;
+    int number = 0;
+    Key key = Key::None;
+    unsigned button = 0;
+    std::optional<std::string> file;
+    std::chrono::milliseconds time{0};
+    std::optional<Clock::time_point> until;
+    Check check;
+    bool pressSecond = false;  // a double click's second half is pending
+  };
+  ScriptedEventSource& add(Step step);
+  void problem(std::string text);
+  static bool matches(const std::string& pattern, const MessageRequest& r);
+
+  mutable std::mutex mutex_;
+  std::deque<Step> steps_;
+  std::vector<std::pair<std::string, unsigned>> standing_;
+  std::vector<WindowSnapshot> opened_, closed_;
+  std::vector<MessageRecord> messages_;
+  std::vector<std::string> problems_;
+  const Window* exhaustedOn_ = nullptr;
+};
+
+}  // namespace vok::ui

@@ -1,0 +1,130 @@
+#include "platform/ui/thread_context.h"
+
+#include <atomic>
+#include <map>
+
+namespace vok::ui {
+
+namespace {
+
+// Windows on a thread without an event source close at once; messages take their
+// default button, as an unattended program must.
+class HeadlessSource final : public EventSource {
+ public:
+  std::optional<Event> next(Window&, Clock::time_point, Mailbox&) override {
+    Event e;
+    e.kind = ++asked_ > 1 ? EventKind::Abort : EventKind::CloseWindow;
+    return e;
+  }
+  void windowOpened(Window&) override { asked_ = 0; }
+  unsigned message(const MessageRequest& r) override {
+    return r.defaultButton ? r.defaultButton : Button::Ok;
+  }
+
+ private:
+  int asked_ = 0;
+};
+
+std::mutex registryMutex;
+std::map<int, std::weak_ptr<Mailbox>>& registry() {
+  static std::map<int, std::weak_ptr<Mailbox>> threads;
+  return threads;
+}
+std::atomic<int> nextThreadNo{1};
+std::atomic<EventSource*> defaultSource{nullptr};
+
+}  // namespace
+
+void Mailbox::post(Event e) {
+  {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(e));
+  }
+  cv_.notify_all();
+}
+
+std::optional<Event> Mailbox::take() {
+  std::lock_guard lock(mutex_);
+  if (events_.empty()) return std::nullopt;
+  Event e = std::move(events_.front());
+  events_.pop_front();
+  return e;
+}
+
+bool Mailbox::pending() const {
+  std::lock_guard lock(mutex_);
+  return !events_.empty();
+}
+
+bool Mailbox::waitUntil(Clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  cv_.wait_until(lock, deadline, [this] { return !events_.empty() || woken_; });
+  woken_ = false;
+  return !events_.empty();
+}
+
+void Mailbox::wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  cv_.notify_all();
+}
+
+ThreadContext::ThreadContext() : threadNo_(nextThreadNo++), mailbox_(std::make_shared<Mailbox>()) {
+  std::lock_guard lock(registryMutex);
+  registry()[threadNo_] = mailbox_;
+}
+
+ThreadContext::~ThreadContext() {
+  std::lock_guard lock(registryMutex);
+  registry().erase(threadNo_);
+}
+
+ThreadContext& ThreadContext::current() {
+  thread_local ThreadContext context;
+  return context;
+}
+
+EventSource& ThreadContext::source() {
+  if (source_) return *source_;
+  if (EventSource* d = defaultSource.load()) return *d;
+  thread_local HeadlessSource headless;
+  return headless;
+}
+
+EventSource* setEventSource(EventSource* source) {
+  auto& c = ThreadContext::current();
+  EventSource* previous = c.ownSource();
+  c.setSource(source);
+  return previous;
+}
+
+void setDefaultEventSource(EventSource* source) { defaultSource.store(source); }
+
+bool postEvent(int threadNo, Event e) {
+  std::shared_ptr<Mailbox> box;
+  {
+    std::lock_guard lock(registryMutex);
+    auto it = registry().find(threadNo);
+    if (it == registry().end()) return false;
+    box = it->second.lock();
+  }
+  if (!box) return false;
+  box->post(std::move(e));
+  return true;
+}
+
+void postEventToAll(const Event& e) {
+  std::vector<std::shared_ptr<Mailbox>> boxes;
+  {
+    std::lock_guard lock(registryMutex);
+    for (auto& [no, weak] : registry())
+      if (auto box = weak.lock()) boxes.push_back(std::move(box));
+  }
+  for (auto& box : boxes) box->post(e);
+}
+
+int currentThreadNo() { return ThreadContext::current().threadNo(); }
+
+}  // namespace vok::ui

@@ -1,0 +1,77 @@
+#pragma once
+// What the runtime keeps per thread: the event source of the thread's windows, the
+// stack of windows running (a window called directly runs nested on its caller's
+// thread), and a mailbox for events posted from other threads.
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/event.h"
+#include "platform/ui/event_source.h"
+
+namespace vok::ui {
+
+class WindowManager;
+
+// Events posted to one thread. Any thread may post; only the owner takes.
+class Mailbox {
+ public:
+  void post(Event e);
+  std::optional<Event> take();
+  bool pending() const;
+  // Waits until an event is pending, wake() is called or `deadline` passes; true
+  // when an event is pending.
+  bool waitUntil(Clock::time_point deadline);
+  // Ends a wait without an event (an event source has something of its own).
+  void wake();
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<Event> events_;
+  bool woken_ = false;
+};
+
+class ThreadContext {
+ public:
+  ThreadContext();
+  ~ThreadContext();
+  ThreadContext(const ThreadContext&) = delete;
+  ThreadContext& operator=(const ThreadContext&) = delete;
+
+  static ThreadContext& current();
+
+  int threadNo() const { return threadNo_; }
+  Mailbox& mailbox() { return *mailbox_; }
+
+  // The thread's event source; without one, the process default (see
+  // setDefaultEventSource), else a headless source that answers every message with
+  // its default button and closes every window at once.
+  EventSource& source();
+  EventSource* ownSource() const { return source_; }
+  void setSource(EventSource* source) { source_ = source; }
+
+  std::vector<WindowManager*>& windows() { return windows_; }
+  WindowManager* active() const { return windows_.empty() ? nullptr : windows_.back(); }
+
+ private:
+  int threadNo_;
+  std::shared_ptr<Mailbox> mailbox_;
+  EventSource* source_ = nullptr;
+  std::vector<WindowManager*> windows_;
+};
+
+// Sets the calling thread's event source (not owned); returns the previous one.
+EventSource* setEventSource(EventSource* source);
+// The source of threads that have none of their own (not owned; null = headless).
+void setDefaultEventSource(EventSource* source);
+
+// Posting: to one thread by its number, or to every thread that runs windows.
+bool postEvent(int threadNo, Event e);
+void postEventToAll(const Event& e);
+int currentThreadNo();
+
+}  // namespace vok::ui

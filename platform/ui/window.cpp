@@ -1,0 +1,199 @@
+#include "platform/ui/window.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "platform/base/text_util.h"
+
+namespace vok::ui {
+
+namespace {
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+}  // namespace
+
+Window::Window(std::string t, Geometry g) : title(std::move(t)), at(g), designedHeight(g.height) {}
+
+Control& Window::add(ControlKind kind, std::string name, std::string text) {
+  Control& c = controls_.emplace_back();
+  c.id = static_cast<int>(controls_.size());
+  c.kind = kind;
+  c.name = std::move(name);
+  c.text = std::move(text);
+  return c;
+}
+
+Control& Window::prompt(std::string name, std::string text) {
+  return add(ControlKind::Prompt, std::move(name), std::move(text));
+}
+
+Control& Window::entry(std::string name, Binding binding, std::string picture) {
+  Control& c = add(ControlKind::Entry, std::move(name));
+  c.binding = std::move(binding);
+  c.picture = std::move(picture);
+  return c;
+}
+
+Control& Window::text(std::string name, Binding binding) {
+  Control& c = add(ControlKind::Text, std::move(name));
+  c.binding = std::move(binding);
+  return c;
+}
+
+Control& Window::check(std::string name, std::string text, Binding binding, std::string on, std::string off) {
+  Control& c = add(ControlKind::Check, std::move(name), std::move(text));
+  c.binding = std::move(binding);
+  c.trueValue = std::move(on);
+  c.falseValue = std::move(off);
+  return c;
+}
+
+Control& Window::option(std::string name, std::string text, Binding binding) {
+  Control& c = add(ControlKind::Option, std::move(name), std::move(text));
+  c.binding = std::move(binding);
+  return c;
+}
+
+Control& Window::radio(Control& option, std::string name, std::string text, std::string value) {
+  int parent = option.id;
+  Control& c = add(ControlKind::Radio, std::move(name), std::move(text));
+  c.parent = parent;
+  c.choices = {std::move(value)};
+  control(parent).choices.push_back(c.choices.front());
+  return c;
+}
+
+Control& Window::dropList(std::string name, Binding binding, std::vector<std::string> choices) {
+  Control& c = add(ControlKind::DropList, std::move(name));
+  c.binding = std::move(binding);
+  c.choices = std::move(choices);
+  return c;
+}
+
+Control& Window::button(std::string name, std::string text) {
+  return add(ControlKind::Button, std::move(name), std::move(text));
+}
+
+Control& Window::list(std::string name, std::vector<ListColumn> columns) {
+  Control& c = add(ControlKind::List, std::move(name));
+  c.list = static_cast<int>(lists_.size());
+  lists_.emplace_back().columns = std::move(columns);
+  return c;
+}
+
+Control& Window::string(std::string name, std::string text) {
+  return add(ControlKind::String, std::move(name), std::move(text));
+}
+
+Control& Window::image(std::string name, std::string file) {
+  Control& c = add(ControlKind::Image, std::move(name));
+  c.value = std::move(file);
+  return c;
+}
+
+Control& Window::progress(std::string name) {
+  Control& c = add(ControlKind::Progress, std::move(name));
+  c.value = "0";
+  return c;
+}
+
+Control& Window::group(std::string name, std::string text) {
+  return add(ControlKind::Group, std::move(name), std::move(text));
+}
+
+Control& Window::sheet(std::string name) { return add(ControlKind::Sheet, std::move(name)); }
+
+Control& Window::tab(Control& sheet, std::string name, std::string text) {
+  int parent = sheet.id;
+  Control& c = add(ControlKind::Tab, std::move(name), std::move(text));
+  c.parent = parent;
+  return c;
+}
+
+Control* Window::find(std::string_view key) {
+  return const_cast<Control*>(static_cast<const Window*>(this)->find(key));
+}
+
+const Control* Window::find(std::string_view key) const {
+  Control probe;  // the key without its '&' marks, as texts are compared
+  probe.text = std::string(key);
+  const std::string plainKey = probe.plainText();
+  for (const auto& c : controls_)
+    if (c.name == key) return &c;
+  for (const auto& c : controls_)
+    if (sameText(c.name, key)) return &c;
+  for (const auto& c : controls_)
+    if (!c.text.empty() && sameText(c.plainText(), plainKey)) return &c;
+  return nullptr;
+}
+
+Control& Window::operator[](std::string_view key) {
+  if (Control* c = find(key)) return *c;
+  throw std::out_of_range("no control " + std::string(key) + " on window " + title);
+}
+
+Control& Window::control(int id) {
+  if (id < 1 || id > count())
+    throw std::out_of_range("no control " + std::to_string(id) + " on window " + title);
+  return controls_[static_cast<std::size_t>(id - 1)];
+}
+
+const Control& Window::control(int id) const { return const_cast<Window*>(this)->control(id); }
+
+ListModel& Window::listOf(Control& c) {
+  if (c.list < 0) throw std::logic_error("control " + c.name + " is not a list");
+  return lists_[static_cast<std::size_t>(c.list)];
+}
+
+const ListModel& Window::listOf(const Control& c) const {
+  return const_cast<Window*>(this)->listOf(const_cast<Control&>(c));
+}
+
+void Window::display() {
+  for (auto& c : controls_) display(c);
+}
+
+void Window::display(Control& c) {
+  if (!c.binding.bound()) return;
+  switch (c.kind) {
+    case ControlKind::Check: {
+      std::string v = c.binding.display("");
+      c.value = clip(v) == clip(c.trueValue) && !clip(c.trueValue).empty() ? c.trueValue : c.falseValue;
+      if (clip(c.trueValue).empty()) c.value = clip(v).empty() ? c.trueValue : c.falseValue;
+      break;
+    }
+    default:
+      c.value = c.binding.display(c.picture);
+  }
+}
+
+bool Window::update(Control& c) {
+  if (!c.binding.bound() || !c.editable()) return true;
+  if (c.kind == ControlKind::Check)
+    return c.binding.accept(c.value == c.trueValue ? c.trueValue : c.falseValue, "");
+  if (!c.binding.accept(c.value, c.picture)) return false;
+  display(c);  // shows the value as the picture writes it
+  return true;
+}
+
+void Window::updateAll() {
+  for (auto& c : controls_)
+    if (!c.readOnly) update(c);
+}
+
+bool Window::setValue(Control& c, std::string_view value) {
+  c.value = std::string(value);
+  return update(c);
+}
+
+void Window::readOnlyAll(bool on) {
+  for (auto& c : controls_)
+    if (c.editable()) c.readOnly = on;
+}
+
+}  // namespace vok::ui

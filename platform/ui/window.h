@@ -1,0 +1,84 @@
+#pragma once
+// A window declared as data: its title, geometry, timer, alerted keys and controls.
+// Procedures build one, the window manager runs it, event sources read it. Controls
+// keep their place for the window's life, so references to them stay valid.
+#include <deque>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/control.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/list_model.h"
+
+namespace vok::ui {
+
+class Window {
+ public:
+  explicit Window(std::string title = {}, Geometry at = {});
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  std::string title;
+  Geometry at;  // position and size; the designed size until restored
+  int designedHeight = 0;
+  int timer = 0;         // hundredths of a second between timer events, 0 = none
+  std::set<Key> alerts;  // keys the window wants as AlertKey events
+  int focus = 0;         // the control with the focus, 0 = none
+  std::string status;    // status-bar text
+
+  // Declaring controls. Each returns the control, to set further properties on.
+  Control& add(ControlKind kind, std::string name, std::string text = {});
+  Control& prompt(std::string name, std::string text);
+  Control& entry(std::string name, Binding binding, std::string picture = {});
+  Control& text(std::string name, Binding binding);
+  Control& check(std::string name, std::string text, Binding binding, std::string on = "Y",
+                 std::string off = "");
+  Control& option(std::string name, std::string text, Binding binding);
+  Control& radio(Control& option, std::string name, std::string text, std::string value);
+  Control& dropList(std::string name, Binding binding, std::vector<std::string> choices = {});
+  Control& button(std::string name, std::string text);
+  Control& list(std::string name, std::vector<ListColumn> columns = {});
+  Control& string(std::string name, std::string text);
+  Control& image(std::string name, std::string file = {});
+  Control& progress(std::string name);
+  Control& group(std::string name, std::string text);
+  Control& sheet(std::string name);
+  Control& tab(Control& sheet, std::string name, std::string text);
+
+  // Finding controls: by name, then by text without '&' (case-insensitive). Null when
+  // there is none.
+  Control* find(std::string_view nameOrText);
+  const Control* find(std::string_view nameOrText) const;
+  Control& operator[](std::string_view nameOrText);  // throws when absent
+  Control& control(int id);
+  const Control& control(int id) const;
+  int count() const { return static_cast<int>(controls_.size()); }
+  std::deque<Control>& controls() { return controls_; }
+  const std::deque<Control>& controls() const { return controls_; }
+
+  ListModel& listOf(Control& list);
+  const ListModel& listOf(const Control& list) const;
+  std::deque<ListModel>& lists() { return lists_; }
+  const std::deque<ListModel>& lists() const { return lists_; }
+
+  // Variables into the controls (every bound control, or one).
+  void display();
+  void display(Control& c);
+  // A control's shown value into its variable; false when the text cannot be read.
+  bool update(Control& c);
+  void updateAll();
+  // Puts a value into a control as if typed, and into its variable.
+  bool setValue(Control& c, std::string_view value);
+
+  // Changes made through these count as "the window changed" for renderers.
+  void hide(Control& c, bool on = true) { c.hidden = on; }
+  void disable(Control& c, bool on = true) { c.disabled = on; }
+  void readOnlyAll(bool on = true);
+
+ private:
+  std::deque<Control> controls_;
+  std::deque<ListModel> lists_;
+};
+
+}  // namespace vok::ui

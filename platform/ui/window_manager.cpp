@@ -1,0 +1,294 @@
+#include "platform/ui/window_manager.h"
+
+#include "platform/ui/message_window.h"
+#include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+#include "platform/ui/thread_context.h"
+#include "platform/ui/window_position.h"
+
+namespace vok::ui {
+
+WindowManager::WindowManager(std::string procedure, Window& window)
+    : procedure_(std::move(procedure)), window_(window) {}
+
+WindowManager::~WindowManager() = default;
+
+void WindowManager::post(EventKind kind, int control) {
+  Event e;
+  e.kind = kind;
+  e.control = control;
+  own_.push_back(std::move(e));
+}
+
+void WindowManager::post(Event e) { own_.push_back(std::move(e)); }
+
+void WindowManager::closeWindow(int response) {
+  if (response) response_ = response;
+  closing_ = true;
+}
+
+void WindowManager::selectFirstField() {
+  if (firstField_) {
+    window_.focus = firstField_->id;
+    return;
+  }
+  for (auto& c : window_.controls())
+    if (c.editable() && c.usable()) {
+      window_.focus = c.id;
+      return;
+    }
+}
+
+void WindowManager::protect(std::string rightNames) { rightNames_ = std::move(rightNames); }
+
+void WindowManager::restrictControl(int bit, Control& control, bool hide) {
+  restrictions_.push_back({bit, control.id, hide});
+}
+
+void WindowManager::getAllowed() {
+  rights_ = isProtected() ? rightsProvider().allowed(procedure_) : kAllRights;
+}
+
+void WindowManager::restrictAccess() {
+  for (const auto& r : restrictions_) {
+    if (allowed(r.bit)) continue;
+    Control& c = window_.control(r.control);
+    if (r.hide)
+      c.hidden = true;
+    else
+      c.disabled = true;
+  }
+}
+
+int WindowManager::run() {
+  auto& context = ThreadContext::current();
+  if (isProtected()) {
+    getAllowed();
+    if (!allowed(0)) {
+      showAccessRestricted();
+      GLOBALRESPONSE = response::Cancelled;
+      response_ = response::Cancelled;
+      return response_;
+    }
+  }
+  context.windows().push_back(this);
+  // The window leaves the thread's stack however the loop ends (an exception of the
+  // procedure's logic included), so that its callers never see it again.
+  struct Pop {
+    std::vector<WindowManager*>& stack;
+    ~Pop() { stack.pop_back(); }
+  } pop{context.windows()};
+  int level = init();
+  if (level != Level::Benign) return response_;
+  EventSource& source = context.source();
+  source.windowOpened(window_);
+  while (!closing_) {
+    Event e = nextEvent();
+    if (e.kind == EventKind::Abort) {
+      response_ = response::Cancelled;
+      break;
+    }
+    if (dispatch(e) == Level::Fatal) break;
+    if (isProtected()) restrictAccess();
+    if (!closing_) source.windowChanged(window_);
+  }
+  kill();
+  GLOBALRESPONSE = static_cast<std::uint8_t>(response_);
+  source.windowClosed(window_);
+  if (context.windows().size() > 1)
+    context.windows()[context.windows().size() - 2]->post(EventKind::GainFocus);
+  return response_;
+}
+
+Event WindowManager::nextEvent() {
+  auto& context = ThreadContext::current();
+  for (;;) {
+    if (!own_.empty()) {
+      Event e = std::move(own_.front());
+      own_.pop_front();
+      return e;
+    }
+    if (auto posted = context.mailbox().take()) return *posted;
+    auto now = Clock::now();
+    Clock::time_point deadline = Clock::time_point::max();
+    if (window_.timer > 0) {
+      auto period = std::chrono::milliseconds(window_.timer * 10);
+      if (nextTick_ == Clock::time_point{}) nextTick_ = now + period;
+      if (now >= nextTick_) {
+        nextTick_ = now + period;  // a late window gets one tick, not a burst
+        Event e;
+        e.kind = EventKind::Timer;
+        return e;
+      }
+      deadline = nextTick_;
+    }
+    if (auto e = context.source().next(window_, deadline, context.mailbox())) return *e;
+  }
+}
+
+int WindowManager::dispatch(const Event& e) {
+  if (e.control > 0 && e.control <= window_.count()) {
+    Control& c = window_.control(e.control);
+    if (e.kind == EventKind::Accepted && (c.disabled || c.hidden)) return Level::Notify;  // dropped
+    if (e.kind == EventKind::Accepted || e.kind == EventKind::AlertKey || e.kind == EventKind::NewSelection)
+      window_.focus = c.id;
+  }
+  return takeEvent(e);
+}
+
+int WindowManager::init() {
+  request_ = GLOBALREQUEST;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  return open();
+}
+
+int WindowManager::open() {
+  if (rememberPosition_) restorePosition(procedure_, window_);
+  window_.display();
+  opened_ = true;
+  selectFirstField();
+  if (isProtected()) {
+    window_.alerts.insert(Key::CtrlF8);
+    restrictAccess();
+  }
+  return Level::Benign;
+}
+
+int WindowManager::kill() {
+  if (opened_ && rememberPosition_) storePosition(procedure_, window_);
+  return Level::Benign;
+}
+
+int WindowManager::takeEvent(const Event& e) {
+  switch (e.kind) {
+    case EventKind::Accepted:
+    case EventKind::NewSelection:
+    case EventKind::AlertKey:
+    case EventKind::ScrollDown:
+    case EventKind::ScrollUp:
+    case EventKind::HeaderClicked:
+      if (e.control > 0 || e.kind == EventKind::AlertKey) return takeFieldEvent(e);
+      return Level::Benign;
+    default:
+      return takeWindowEvent(e);
+  }
+}
+
+int WindowManager::takeFieldEvent(const Event& e) {
+  Control* c = e.control > 0 ? &window_.control(e.control) : nullptr;
+  switch (e.kind) {
+    case EventKind::Accepted:
+      if (e.hasValue && !window_.setValue(*c, e.value)) {
+        // Text that the picture cannot read: the control shows the variable again.
+        window_.display(*c);
+        return Level::Notify;
+      }
+      return takeAccepted(*c);
+    case EventKind::NewSelection:
+      return takeNewSelection(*c, e);
+    case EventKind::AlertKey:
+      return takeAlertKey(e.key, c);
+    default:
+      return Level::Benign;
+  }
+}
+
+int WindowManager::takeAccepted(Control& c) {
+  if (ok_ && c.id == ok_->id) {
+    post(EventKind::Completed);
+    return Level::Benign;
+  }
+  if (cancel_ && c.id == cancel_->id) {
+    post(EventKind::CloseWindow);
+    return Level::Benign;
+  }
+  return Level::Benign;
+}
+
+int WindowManager::takeNewSelection(Control& c, const Event& e) {
+  if (c.kind == ControlKind::List) {
+    ListModel& m = window_.listOf(c);
+    if (e.row >= 0 && e.row < static_cast<int>(m.rows.size())) m.selected = e.row;
+  } else if (e.hasValue) {
+    window_.setValue(c, e.value);
+  }
+  return Level::Benign;
+}
+
+int WindowManager::takeAlertKey(Key key, Control* focus) {
+  (void)focus;
+  if (key == Key::CtrlF8 && isProtected()) {
+    rightsProvider().editRights(procedure_, rightNames_);
+    getAllowed();
+    restrictAccess();
+    return Level::Notify;
+  }
+  if (key == Key::Esc && cancel_ && cancel_->usable()) {
+    post(EventKind::CloseWindow);
+    return Level::Notify;
+  }
+  if (key == Key::Enter) {
+    for (auto& c : window_.controls())
+      if (c.isDefault && c.kind == ControlKind::Button && c.usable()) {
+        Event e;
+        e.kind = EventKind::Accepted;
+        e.control = c.id;
+        post(std::move(e));
+        return Level::Notify;
+      }
+  }
+  return Level::Benign;
+}
+
+int WindowManager::takeWindowEvent(const Event& e) {
+  switch (e.kind) {
+    case EventKind::Completed:
+      if (!acceptAll()) return Level::Notify;
+      return takeCompleted();
+    case EventKind::CloseWindow:
+      if (takeCloseEvent() == Level::Benign) closeWindow();
+      return Level::Benign;
+    case EventKind::Timer:
+      return takeTimer();
+    case EventKind::GainFocus:
+      if (isProtected()) {
+        getAllowed();
+        restrictAccess();
+      }
+      return Level::Benign;
+    case EventKind::Resized:
+      reset(true);
+      return Level::Benign;
+    default:
+      return Level::Benign;
+  }
+}
+
+int WindowManager::takeTimer() { return Level::Benign; }
+
+int WindowManager::takeCompleted() {
+  response_ = response::Completed;
+  closeWindow();
+  return Level::Benign;
+}
+
+int WindowManager::takeCloseEvent() { return Level::Benign; }
+
+void WindowManager::reset(bool) { window_.display(); }
+
+bool WindowManager::acceptAll() {
+  acceptingAll_ = true;
+  for (auto& c : window_.controls()) {
+    if (!c.editable() || !c.usable() || c.readOnly) continue;
+    if (!window_.update(c) || takeAccepted(c) != Level::Benign) {
+      acceptingAll_ = false;
+      select(c);
+      return false;
+    }
+  }
+  acceptingAll_ = false;
+  return true;
+}
+
+}  // namespace vok::ui

@@ -1,0 +1,131 @@
+#pragma once
+// The window manager: runs one declared window through its life. A procedure makes a
+// local object of a class derived from it and puts its logic in the overridable steps;
+// run() opens the window, runs the accept loop and closes it.
+//
+// Steps return a level (vok::Level): Benign goes on; Notify means "handled, go no
+// further with this event"; Fatal ends the accept loop.
+//
+// The accept loop takes events in this order: events the window posted to itself, then
+// events posted to its thread by other threads, then its timer when due, then the
+// thread's event source. Only the innermost window of a thread runs its loop: a window
+// called directly runs nested, and its caller takes no events or timer ticks meanwhile;
+// when the nested window ends, its caller receives GainFocus.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/error_messages.h"
+#include "platform/ui/event.h"
+#include "platform/ui/event_source.h"
+#include "platform/ui/window.h"
+
+namespace vok::ui {
+
+class WindowManager {
+ public:
+  WindowManager(std::string procedure, Window& window);
+  virtual ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  // The window's whole life. Returns the response (1 completed, 2 cancelled).
+  int run();
+
+  Window& window() { return window_; }
+  const Window& window() const { return window_; }
+  const std::string& procedure() const { return procedure_; }
+  int request() const { return request_; }
+  void setRequest(int request) { request_ = request; }
+  int response() const { return response_; }
+  void setResponse(int response) { response_ = response; }
+  bool opened() const { return opened_; }
+  bool acceptingAll() const { return acceptingAll_; }
+
+  // Queues an event for this window (taken before anything else).
+  void post(EventKind kind, int control = 0);
+  void post(Event e);
+  // Ends the accept loop after the current event, with `response` (0 keeps it).
+  void closeWindow(int response = 0);
+  void select(Control& c) { window_.focus = c.id; }
+  void selectFirstField();
+
+  // Buttons the manager itself handles: OK runs the completion pass, Cancel asks to
+  // close as cancelled. Null (the default) when the window has none.
+  void setOkControl(Control* c) { ok_ = c; }
+  void setCancelControl(Control* c) { cancel_ = c; }
+  Control* okControl() const { return ok_; }
+  Control* cancelControl() const { return cancel_; }
+  void setFirstField(Control* c) { firstField_ = c; }
+
+  // Rights. A protected window asks the rights provider for its procedure's mask before
+  // it opens (no "Access": the message "AccessRestricted", response cancelled, no
+  // window), reads it again when it gains the focus, applies it to its controls after
+  // every event, and opens the rights editor on Ctrl+F8.
+  void protect(std::string rightNames);
+  bool isProtected() const { return !rightNames_.empty(); }
+  // Without right `bit`, `control` is hidden (or disabled).
+  void restrictControl(int bit, Control& control, bool hide);
+  std::uint32_t rights() const { return rights_; }
+  bool allowed(int bit) const { return (rights_ >> bit) & 1u; }
+  void getAllowed();
+  void restrictAccess();
+
+  // Window positions kept in the INI object under the procedure name.
+  void setRememberPosition(bool on) { rememberPosition_ = on; }
+
+ protected:
+  // INIT: everything before the window opens, then open(). Anything but Benign ends
+  // the procedure without a window, with the response it left.
+  virtual int init();
+  virtual int open();
+  virtual int kill();
+
+  virtual int takeEvent(const Event& e);
+  virtual int takeWindowEvent(const Event& e);
+  virtual int takeFieldEvent(const Event& e);
+  virtual int takeAccepted(Control& c);
+  virtual int takeNewSelection(Control& c, const Event& e);
+  virtual int takeAlertKey(Key key, Control* focus);
+  virtual int takeTimer();
+  virtual int takeCompleted();
+  // The window was asked to close: Benign closes it, Notify keeps it open.
+  virtual int takeCloseEvent();
+  // The window's lists and drop lists read again (force: even when nothing changed).
+  virtual void reset(bool force);
+
+  // The completion pass: every editable control shown and enabled is updated and
+  // accepted again, in order; a control whose step does not return Benign gets the
+  // focus and completion stops. True when all passed.
+  bool acceptAll();
+
+ private:
+  Event nextEvent();
+  int dispatch(const Event& e);
+
+  std::string procedure_;
+  Window& window_;
+  int request_ = 0;
+  int response_ = 2;
+  bool opened_ = false;
+  bool closing_ = false;
+  bool acceptingAll_ = false;
+  bool rememberPosition_ = true;
+  Control* ok_ = nullptr;
+  Control* cancel_ = nullptr;
+  Control* firstField_ = nullptr;
+  std::deque<Event> own_;
+  Clock::time_point nextTick_{};
+  std::string rightNames_;
+  std::uint32_t rights_ = 0xFFFFFFFFu;
+  struct Restriction {
+    int bit;
+    int control;
+    bool hide;
+  };
+  std::vector<Restriction> restrictions_;
+};
+
+}  // namespace vok::ui

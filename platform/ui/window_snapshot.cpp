@@ -1,0 +1,71 @@
+#include "platform/ui/window_snapshot.h"
+
+#include "platform/ui/window.h"
+
+namespace vok::ui {
+
+std::vector<std::string> ListSnapshot::texts() const {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(r.texts());
+  return out;
+}
+
+const ControlSnapshot* WindowSnapshot::control(std::string_view key) const {
+  for (const auto& c : controls)
+    if (c.name == key) return &c;
+  for (const auto& c : controls) {
+    Control probe;
+    probe.text = c.text;
+    if (!c.text.empty() && probe.plainText() == key) return &c;
+  }
+  return nullptr;
+}
+
+const ListSnapshot* WindowSnapshot::list(std::string_view name) const {
+  for (const auto& l : lists)
+    if (l.name == name) return &l;
+  return nullptr;
+}
+
+WindowSnapshot snapshot(const Window& w, std::string procedure) {
+  WindowSnapshot s;
+  s.procedure = std::move(procedure);
+  s.title = w.title;
+  s.at = w.at;
+  s.focus = w.focus;
+  for (const auto& c : w.controls()) {
+    ControlSnapshot cs;
+    cs.id = c.id;
+    cs.kind = c.kind;
+    cs.name = c.name;
+    cs.text = c.text;
+    cs.value = c.value;
+    cs.tip = c.tip;
+    cs.picture = c.picture;
+    cs.at = c.at;
+    cs.parent = c.parent;
+    cs.hidden = c.hidden;
+    cs.disabled = c.disabled;
+    cs.readOnly = c.readOnly;
+    cs.skip = c.skip;
+    cs.isDefault = c.isDefault;
+    cs.fontColor = c.fontColor;
+    cs.background = c.background;
+    cs.choices = c.choices;
+    s.controls.push_back(std::move(cs));
+    if (c.kind == ControlKind::List) {
+      const ListModel& m = w.listOf(c);
+      ListSnapshot ls;
+      ls.name = c.name;
+      ls.columns = m.columns;
+      ls.rows = m.rows;
+      ls.selected = m.selected;
+      ls.moreBefore = m.moreBefore;
+      ls.moreAfter = m.moreAfter;
+      s.lists.push_back(std::move(ls));
+    }
+  }
+  return s;
+}
+
+}  // namespace vok::ui
