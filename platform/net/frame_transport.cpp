@@ -1,0 +1,139 @@
+#include "platform/net/frame_transport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace vok::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int remainingMs(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool waitFor(int fd, short events, Clock::time_point deadline) {
+  pollfd p{fd, events, 0};
+  return ::poll(&p, 1, remainingMs(deadline)) == 1 && (p.revents & events);
+}
+
+bool readAll(int fd, char* out, std::size_t n, Clock::time_point deadline) {
+  while (n > 0) {
+    if (!waitFor(fd, POLLIN, deadline)) return false;
+    ssize_t got = ::recv(fd, out, n, 0);
+    if (got <= 0) return false;
+    out += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool writeAll(int fd, const char* data, std::size_t n, Clock::time_point deadline) {
+  while (n > 0) {
+    if (!waitFor(fd, POLLOUT, deadline)) return false;
+    ssize_t put = ::send(fd, data, n, MSG_NOSIGNAL);
+    if (put <= 0) return false;
+    data += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+FrameListener::~FrameListener() { stop(); }
+
+bool FrameListener::start(const std::string& address, std::uint16_t port, Handler handler) {
+  stop();
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) return false;
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  socklen_t len = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(fd);
+    return false;
+  }
+  listenFd_ = fd;
+  port_ = ntohs(a.sin_port);
+  handler_ = std::move(handler);
+  running_ = true;
+  thread_ = std::thread([this] { loop(); });
+  return true;
+}
+
+void FrameListener::stop() {
+  running_ = false;
+  if (thread_.joinable()) thread_.join();
+  if (listenFd_ >= 0) ::close(listenFd_);
+  listenFd_ = -1;
+}
+
+void FrameListener::loop() {
+  while (running_) {
+    pollfd p{listenFd_, POLLIN, 0};
+    if (::poll(&p, 1, 100) != 1) continue;  // wakes ten times a second to see stop()
+    int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    unsigned char head[4];
+    std::string payload;
+    bool ok = readAll(client, reinterpret_cast<char*>(head), 4, deadline);
+    std::size_t size = ok ? (std::size_t{head[0]} << 24 | std::size_t{head[1]} << 16 |
+                             std::size_t{head[2]} << 8 | std::size_t{head[3]})
+                          : 0;
+    ok = ok && size <= kMaxFrame;
+    if (ok) {
+      payload.resize(size);
+      ok = readAll(client, payload.data(), size, deadline);
+    }
+    ::close(client);
+    if (ok && handler_) handler_(payload);
+  }
+}
+
+bool sendFrame(const std::string& host, std::uint16_t port, const std::string& payload, int timeoutMs) {
+  if (payload.size() > kMaxFrame) return false;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return false;
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  bool ok = fd >= 0;
+  if (ok) {
+    int rc = ::connect(fd, found->ai_addr, found->ai_addrlen);
+    ok = rc == 0 || (errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline));
+    int err = 0;
+    socklen_t len = sizeof err;
+    ok = ok && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+  }
+  ::freeaddrinfo(found);
+  if (ok) {
+    std::size_t n = payload.size();
+    unsigned char head[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                             static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    ok =
+        writeAll(fd, reinterpret_cast<char*>(head), 4, deadline) && writeAll(fd, payload.data(), n, deadline);
+  }
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+}  // namespace vok::net

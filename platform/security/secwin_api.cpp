@@ -1,0 +1,121 @@
+#include "platform/security/secwin_api.h"
+
+#include <atomic>
+
+#include "platform/security/kit_dialogs.h"
+#include "platform/security/kit_messages.h"
+#include "platform/security/login_kit.h"
+#include "platform/security/rights.h"
+
+using namespace vok::security;
+
+namespace vok::security {
+namespace {
+std::atomic<LoginHandle> appHandle{0};
+constexpr int kLoginTries = 3;
+constexpr int kPasswordChangeTries = 3;
+}  // namespace
+
+LoginHandle appLoginHandle() { return appHandle; }
+void setAppLoginHandle(LoginHandle handle) { appHandle = handle; }
+}  // namespace vok::security
+
+std::int32_t ds_LoginText(std::string_view text, std::string_view, std::string_view, int) {
+  // The program's name is the text before " | " ("VOKSQL | Main").
+  std::string program(text.substr(0, text.find(" | ")));
+  std::string problem;
+  for (int attempt = 0; attempt < kLoginTries; ++attempt) {
+    std::string login, password;
+    if (!kitDialogs().askLogin(text, problem, login, password)) return 0;
+    LoginResult r = vok::security::login(login, password, program);
+    if (r.status == KitStatus::Ok) {
+      setAppLoginHandle(r.handle);
+      return r.handle;
+    }
+    problem = statusText(r.status);
+  }
+  return 0;
+}
+
+std::string ds_CurrentName(std::int32_t handle) { return currentName(handle); }
+std::string ds_CurrentLogin(std::int32_t handle) { return currentLogin(handle); }
+
+void ds_Logout(std::int32_t handle) {
+  logout(handle);
+  if (appLoginHandle() == handle) setAppLoginHandle(0);
+}
+
+bool ds_LockScreen(std::int32_t handle) {
+  if (lockScreen(handle) != KitStatus::Ok) return false;
+  std::string name = currentName(handle);
+  std::string problem;
+  for (;;) {
+    std::string password;
+    if (!kitDialogs().askUnlock(name, problem, password)) {
+      ds_Logout(handle);
+      return false;
+    }
+    KitStatus s = unlockScreen(handle, password);
+    if (s == KitStatus::Ok) return true;
+    if (s == KitStatus::NoSession) return false;
+    problem = statusText(s);
+  }
+}
+
+bool ds_changepassword(std::int32_t handle) {
+  std::string problem;
+  for (int attempt = 0; attempt < kPasswordChangeTries; ++attempt) {
+    std::string oldPassword, newPassword, confirmation;
+    if (!kitDialogs().askPasswordChange(problem, oldPassword, newPassword, confirmation)) return false;
+    KitStatus s = changePassword(handle, oldPassword, newPassword, confirmation);
+    if (s == KitStatus::Ok) return true;
+    if (s == KitStatus::NoSession) return false;
+    problem = statusText(s);
+  }
+  return false;
+}
+
+void ds_operatorbrowse(std::int32_t handle) {
+  auto c = callerOf(handle);
+  if (!c || !c->op.admin) {
+    showKitMessage("AccessRestricted");
+    return;
+  }
+  kitDialogs().showOperators(handle);
+}
+
+void ds_CurrentlyLoggedIn(std::int32_t handle) {
+  if (!callerOf(handle)) {
+    showKitMessage("NotLoggedIn");
+    return;
+  }
+  kitDialogs().showLoggedIn(currentlyLoggedIn(handle));
+}
+
+int ds_UsersEx(std::int32_t handle, DS_USERQUEUE& queue) {
+  queue.clear();
+  for (const KitUser& u : users(handle))
+    queue.push_back({u.firstName, u.surname, u.login, u.admin ? "Administrators" : "", u.number,
+                     u.lastPasswordChange, u.email, u.branch});
+  return static_cast<int>(queue.size());
+}
+
+std::uint32_t ds_Allowed(std::int32_t handle, std::string_view procedure) {
+  return allowedMask(handle, procedure);
+}
+
+void ds_SetAccess(std::int32_t handle, std::string_view procedure, std::string_view rightNames) {
+  auto c = callerOf(handle);
+  if (!c) {
+    showKitMessage("NotLoggedIn");
+    return;
+  }
+  declareRights(handle, procedure, rightNames);
+  if (!c->op.admin) {
+    showKitMessage("AccessRestricted");
+    return;
+  }
+  kitDialogs().editRights(handle, procedure, rightNames);
+}
+
+void ds_SecwinMessage(std::string_view id) { showKitMessage(id); }

@@ -1,0 +1,39 @@
+#include "services/users/system_user_edit.h"
+
+#include "platform/db/statement.h"
+#include "services/users/system_users.h"
+
+namespace vok::users {
+
+namespace {
+bool branchExists(const std::string& branch) {
+  db::Statement st;
+  return st.run("SELECT 1 FROM branches WHERE BRANCH = ?", {branch}) && st.fetch();
+}
+
+std::string clipped(std::string_view s) {
+  std::string out(s);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (!out.empty() && out.front() == ' ') out.erase(out.begin());
+  return out;
+}
+}  // namespace
+
+security::KitStatus changeSystemUser(security::LoginHandle handle, std::uint32_t recId,
+                                     std::string_view email, std::string_view branch) {
+  SysuserRights rights = sysuserRights(handle);
+  if (!rights.access || !rights.change) return security::KitStatus::NotAllowed;
+  std::string e = clipped(email), b = clipped(branch);
+  if (e.size() > 60 || b.size() > 3) return security::KitStatus::Invalid;
+  if (!b.empty() && !branchExists(b)) return security::KitStatus::Invalid;
+  db::Statement st;
+  if (!st.run("UPDATE sysuser SET EMAIL_ADDR = ?, BRANCH_ACCESS = ? WHERE REC_ID = ?", {e, b, recId}))
+    return security::KitStatus::DbError;
+  db::Statement found;
+  if (!found.run("SELECT 1 FROM sysuser WHERE REC_ID = ?", {recId}) || !found.fetch())
+    return security::KitStatus::NotFound;
+  sendRefresh(kSysuserRefreshList);
+  return security::KitStatus::Ok;
+}
+
+}  // namespace vok::users

@@ -1,0 +1,178 @@
+// The login kit on the real server: the first administrator, logins (with quotes, case,
+// long logins), the hold after wrong passwords, sessions that only their own process
+// can use, expiry, the screen lock, password changes and operator maintenance.
+#include <gtest/gtest.h>
+
+#include "platform/security/password_hash.h"
+#include "tests/security/kit_fixture.h"
+
+using namespace vok;
+using namespace vok::security;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("seckit"));
+
+namespace {
+
+using LoginKitTest = test::KitTest;
+
+TEST_F(LoginKitTest, FirstAdministratorOnlyOnceWithAChosenPasswordStoredAsArgon2id) {
+  EXPECT_FALSE(needsFirstAdministrator());
+  OperatorDetails other{"boss2", "B", "B", "", "", true, true};
+  EXPECT_EQ(createFirstAdministrator(other, "another-password"), KitStatus::AlreadySetUp);
+
+  test::emptyTables({"SECOPERATOR"});
+  EXPECT_TRUE(needsFirstAdministrator());
+  EXPECT_EQ(createFirstAdministrator(other, "short"), KitStatus::WeakPassword);
+  EXPECT_EQ(createFirstAdministrator(other, "another-password"), KitStatus::Ok);
+  auto stored = OperatorStore().byLogin("boss2");
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->admin);
+  EXPECT_EQ(stored->passHash.rfind("$argon2id$", 0), 0u) << stored->passHash;
+  EXPECT_EQ(stored->passHash.find("another-password"), std::string::npos);
+}
+
+TEST_F(LoginKitTest, LoginAnswersByCase) {
+  addOperator("O'Brien", "pass-word-1");
+  addOperator("a.very.long.login.name", "pass-word-2");
+  std::uint32_t gone = addOperator("retired", "pass-word-3");
+  sql("UPDATE secoperator SET ACTIVE = '' WHERE ID = ?", {gone});
+  struct Case {
+    const char* login;
+    const char* password;
+    KitStatus expected;
+    const char* loginId;
+  } cases[] = {
+      {"O'Brien", "pass-word-1", KitStatus::Ok, "O'Brien"},
+      {"o'brien", "pass-word-1", KitStatus::Ok, "O'Brien"},
+      {"  O'Brien ", "pass-word-1", KitStatus::Ok, "O'Brien"},
+      {"O'Brien", "PASS-WORD-1", KitStatus::BadLogin, ""},
+      {"nobody", "pass-word-1", KitStatus::BadLogin, ""},
+      {"' OR '1'='1", "x' OR '1'='1", KitStatus::BadLogin, ""},
+      {"a.very.long.login.name", "pass-word-2", KitStatus::Ok, "a.very.long."},
+      {"retired", "pass-word-3", KitStatus::Inactive, ""},
+      {"", "", KitStatus::BadLogin, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login);
+    LoginResult r = login(c.login, c.password, "TEST");
+    EXPECT_EQ(r.status, c.expected);
+    EXPECT_EQ(r.handle != 0, c.expected == KitStatus::Ok);
+    EXPECT_EQ(currentLogin(r.handle), c.loginId);
+    if (r.handle) {
+      EXPECT_EQ(currentName(r.handle), "First Last");
+    }
+    logout(r.handle);
+  }
+}
+
+TEST_F(LoginKitTest, LoginsThatShareTheirFirstTwelveCharactersAreRefused) {
+  addOperator("dispatch.north", "pass-word-1");
+  OperatorDetails clash{"DISPATCH.NORTHWEST", "X", "Y", "", "", true, false};
+  EXPECT_EQ(security::addOperator(adminHandle, clash, "pass-word-2"), KitStatus::Duplicate);
+  OperatorDetails same{"Dispatch.North", "X", "Y", "", "", true, false};
+  EXPECT_EQ(security::addOperator(adminHandle, same, "pass-word-2"), KitStatus::Duplicate);
+  OperatorDetails tooLong{std::string(129, 'x'), "X", "Y", "", "", true, false};
+  EXPECT_EQ(security::addOperator(adminHandle, tooLong, "pass-word-2"), KitStatus::Invalid);
+}
+
+TEST_F(LoginKitTest, FiveWrongPasswordsHoldTheLoginBackForAMinute) {
+  addOperator("clerk", "right-password");
+  for (int i = 0; i < kFailuresBeforeHold; ++i)
+    EXPECT_EQ(login("clerk", "wrong", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
+  sql("UPDATE secoperator SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'clerk'", {kHoldSeconds + 1});
+  LoginResult r = login("clerk", "right-password", "TEST");
+  EXPECT_EQ(r.status, KitStatus::Ok);
+  EXPECT_EQ(OperatorStore().byLogin("clerk")->failedLogins, 0);
+}
+
+TEST_F(LoginKitTest, ASessionLivesOnlyInItsProcessUntilLogoutOrExpiry) {
+  addOperator("clerk", "right-password");
+  LoginHandle h = login("clerk", "right-password", "TEST").handle;
+  ASSERT_NE(h, 0);
+  EXPECT_TRUE(keepAlive(h));
+
+  // A session row of another process: its handle is known here, its token is not.
+  LoginHandle foreign = h == 77 ? 78 : 77;
+  sql("INSERT INTO secsession (HANDLE, TOKEN, OPERATOR_ID, LAST_SEEN) SELECT ?, 'abc', ID, UNIX_TIMESTAMP() "
+      "FROM secoperator WHERE LOGIN = 'admin'",
+      {foreign});
+  EXPECT_EQ(currentLogin(foreign), "");
+  EXPECT_FALSE(keepAlive(foreign));
+  EXPECT_EQ(currentlyLoggedIn(h).size(), 3u);  // admin, clerk and the other process
+
+  sql("UPDATE secsession SET LAST_SEEN = LAST_SEEN - 700 WHERE HANDLE = ?", {h});
+  EXPECT_FALSE(keepAlive(h));
+  EXPECT_EQ(currentLogin(h), "");
+
+  LoginHandle again = login("clerk", "right-password", "TEST").handle;
+  EXPECT_EQ(currentLogin(again), "clerk");
+  logout(again);
+  EXPECT_EQ(currentLogin(again), "");
+  EXPECT_FALSE(callerOf(0));
+
+  // An operator made inactive loses its live session at the next call.
+  LoginHandle third = login("clerk", "right-password", "TEST").handle;
+  sql("UPDATE secoperator SET ACTIVE = '' WHERE LOGIN = 'clerk'");
+  EXPECT_FALSE(callerOf(third));
+}
+
+TEST_F(LoginKitTest, LockedScreenNeedsThePasswordAgain) {
+  addOperator("clerk", "right-password");
+  LoginHandle h = login("clerk", "right-password", "TEST").handle;
+  ASSERT_EQ(lockScreen(h), KitStatus::Ok);
+  EXPECT_TRUE(isLocked(h));
+  EXPECT_FALSE(callerOf(h));
+  EXPECT_EQ(currentName(h), "First Last");  // the lock screen names who is locked out
+  EXPECT_EQ(unlockScreen(h, "wrong"), KitStatus::BadLogin);
+  EXPECT_TRUE(isLocked(h));
+  EXPECT_EQ(unlockScreen(h, "right-password"), KitStatus::Ok);
+  EXPECT_FALSE(isLocked(h));
+  EXPECT_TRUE(callerOf(h));
+}
+
+TEST_F(LoginKitTest, PasswordChangeByCase) {
+  addOperator("clerk", "right-password");
+  LoginHandle h = login("clerk", "right-password", "TEST").handle;
+  struct Case {
+    const char *oldPw, *newPw, *confirm;
+    KitStatus expected;
+  } cases[] = {
+      {"wrong", "new-password", "new-password", KitStatus::BadLogin},
+      {"right-password", "new-password", "new-passwort", KitStatus::Mismatch},
+      {"right-password", "short", "short", KitStatus::WeakPassword},
+      {"right-password", "        ", "        ", KitStatus::WeakPassword},
+      {"right-password", "new-password", "new-password", KitStatus::Ok},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(changePassword(h, c.oldPw, c.newPw, c.confirm), c.expected) << c.newPw;
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(login("clerk", "new-password", "TEST").status, KitStatus::Ok);
+  EXPECT_EQ(changePassword(0, "new-password", "x-password", "x-password"), KitStatus::NoSession);
+}
+
+TEST_F(LoginKitTest, OnlyAdministratorsMaintainOperatorsAndOneAlwaysStays) {
+  std::uint32_t clerkId = addOperator("clerk", "right-password");
+  LoginHandle clerk = login("clerk", "right-password", "TEST").handle;
+  OperatorDetails d{"intruder", "I", "N", "", "", true, true};
+  EXPECT_EQ(security::addOperator(clerk, d, "pass-word-9"), KitStatus::NotAllowed);
+  EXPECT_EQ(resetPassword(clerk, clerkId, "pass-word-9"), KitStatus::NotAllowed);
+  EXPECT_TRUE(listOperators(clerk).empty());
+
+  auto listed = listOperators(adminHandle);
+  ASSERT_EQ(listed.size(), 2u);
+  for (const auto& o : listed) EXPECT_TRUE(o.passHash.empty());
+
+  std::uint32_t adminId = OperatorStore().byLogin("admin")->id;
+  OperatorDetails demoted{"admin", "Ada", "Admin", "", "", true, false};
+  EXPECT_EQ(changeOperator(adminHandle, adminId, demoted), KitStatus::LastAdministrator);
+  EXPECT_EQ(deleteOperator(adminHandle, adminId), KitStatus::LastAdministrator);
+
+  EXPECT_EQ(resetPassword(adminHandle, clerkId, "reset-password"), KitStatus::Ok);
+  EXPECT_EQ(login("clerk", "reset-password", "TEST").status, KitStatus::Ok);
+  EXPECT_EQ(deleteOperator(adminHandle, clerkId), KitStatus::Ok);
+  EXPECT_FALSE(callerOf(clerk));  // its sessions went with it
+  EXPECT_EQ(login("clerk", "reset-password", "TEST").status, KitStatus::BadLogin);
+}
+
+}  // namespace
