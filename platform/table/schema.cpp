@@ -141,6 +141,35 @@ bool contains(const std::vector<std::string>& names, std::string_view name) {
   return false;
 }
 
+// Decimal and text columns narrower than their declaration are widened (never narrowed),
+// so that a newer declaration that makes room for larger values reaches old databases.
+void widenColumns(const TableMeta& t, db::Connection& c, std::vector<std::string>& problems) {
+  db::Statement st(c);
+  if (!st.run("SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH FROM "
+              "information_schema.columns WHERE table_schema = DATABASE() AND table_name = ?",
+              {t.sqlName}))
+    return;
+  std::vector<std::string> widen;
+  while (st.fetch()) {
+    int field = t.fieldIndex(st.text(1).value_or(""));
+    if (field < 0) continue;
+    const FieldMeta& f = t.fields[field];
+    std::string type = st.text(2).value_or("");
+    if (f.type == FieldType::Decimal && type == "decimal") {
+      long long digits = st.integer(3).value_or(0), places = st.integer(4).value_or(0);
+      if (digits < f.digits || places < f.places) widen.push_back(f.name);
+    } else if ((f.type == FieldType::Text || f.type == FieldType::ZText) && type == "varchar") {
+      long long chars = f.type == FieldType::ZText ? f.length - 1LL : static_cast<long long>(f.length);
+      if (st.integer(5).value_or(0) < chars) widen.push_back(f.name);
+    }
+  }
+  for (const auto& name : widen) {
+    const FieldMeta& f = t.fields[t.fieldIndex(name)];
+    if (!c.execute("ALTER TABLE " + quoted(t.sqlName) + " MODIFY COLUMN " + quoted(f.name) + " " + columnType(f)))
+      problems.push_back(std::string(t.label) + "." + f.name + ": " + c.lastError().message);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> upgradeSchema(const Registry& registry, db::Connection& connection) {
@@ -156,6 +185,7 @@ std::vector<std::string> upgradeSchema(const Registry& registry, db::Connection&
         problems.push_back(std::string(t->label) + ": " + connection.lastError().message);
       continue;
     }
+    widenColumns(*t, connection, problems);
     for (const auto& f : t->fields) {
       if (contains(columns, f.name)) continue;
       std::string sql = "ALTER TABLE " + quoted(t->sqlName) + " ADD COLUMN " + quoted(f.name) + " " + columnType(f);

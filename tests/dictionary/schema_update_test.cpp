@@ -25,6 +25,7 @@ TEST(SchemaUpdate, MissingTableColumnAndIndexAreAddedBack) {
   ASSERT_TRUE(c.execute("DROP TABLE inv_refs"));
   ASSERT_TRUE(c.execute("ALTER TABLE inv DROP COLUMN POD_NAME"));
   ASSERT_TRUE(c.execute("ALTER TABLE inv DROP INDEX CLIENT_KEY"));
+  ASSERT_TRUE(c.execute("ALTER TABLE inv_can MODIFY COLUMN INV_CHG DECIMAL(7,2) NOT NULL DEFAULT 0"));
   ASSERT_TRUE(CHECKDATABASESCHEMAUPDATE());
   EXPECT_EQ(count("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
                   "table_name = 'inv_refs'"),
@@ -35,4 +36,7 @@ TEST(SchemaUpdate, MissingTableColumnAndIndexAreAddedBack) {
   EXPECT_EQ(count("SELECT COUNT(DISTINCT index_name) FROM information_schema.statistics WHERE table_schema = "
                   "DATABASE() AND table_name = 'inv' AND index_name = 'CLIENT_KEY'"),
             1);
+  EXPECT_EQ(count("SELECT NUMERIC_PRECISION FROM information_schema.columns WHERE table_schema = DATABASE() AND "
+                  "table_name = 'inv_can' AND column_name = 'INV_CHG'"),
+            9);
 }

@@ -1,0 +1,122 @@
+#include "jobs/booking/job_cancel.h"
+
+#include "dictionary/library/glo.h"
+#include "jobs/booking/booking_messages.h"
+#include "jobs/booking/booking_sql.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/table/field_value.h"
+#include "services/settings/counters.h"
+
+namespace vok::booking {
+
+namespace {
+
+// The job's dependent rows that go with it, in the order they are removed.
+constexpr const char* kDependents[] = {"inv_addc",   "inv_audit", "inv_driv",
+                                       "inv_detail", "inv_foj",   "inv_notes"};
+
+bool deleteDependents(std::uint32_t jobNo) {
+  for (const char* t : kDependents) {
+    if (!runSql(std::string("DELETE FROM ") + t + " WHERE JOB_NO = ?", {jobNo})) return false;
+  }
+  return true;
+}
+
+bool decimalFits(const table::FieldMeta& to, const void* record, const Decimal& wanted) {
+  const Decimal stored = to.getDecimal(table::fieldAddress(record, to));
+  if (!(stored == wanted)) return false;
+  Int128 units = stored.units() < 0 ? -stored.units() : stored.units();
+  Int128 limit = 1;
+  for (int i = 0; i < to.digits; ++i) limit *= 10;
+  return units < limit;
+}
+
+}  // namespace
+
+bool copyJobToCancelled(const dict::INV_Record& job, std::string& unfit) {
+  unfit.clear();
+  table::clearRecord(&INV_CAN, dict::INV_CAN_meta);
+  for (const auto& to : dict::INV_CAN_meta.fields) {
+    for (const auto& from : dict::INV_meta.fields) {
+      if (std::string_view(to.name) != from.name) continue;
+      if (std::string_view(to.name) == "QUOTED_JOB") {
+        INV_CAN.QUOTED_JOB = job.QUOTED_JOB == "Y" ? 1 : 0;  // 'Y' flag into a number
+        break;
+      }
+      table::copyField(&INV_CAN, to, &job, from);
+      if (to.type == table::FieldType::Decimal &&
+          !decimalFits(to, &INV_CAN, from.getDecimal(table::fieldAddress(&job, from)))) {
+        unfit += (unfit.empty() ? "" : ", ") + std::string(to.name);
+      }
+      break;
+    }
+  }
+  return unfit.empty();
+}
+
+CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
+  if (!INV.STATUS.empty()) {
+    tell("This record cannot be deleted. Only \"Jobs in Operations\" can be deleted.", "Information");
+    return CancelOutcome::Refused;
+  }
+  db::Statement count;
+  if (!count.run("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}) || !count.fetch()) {
+    const auto& e = count.error();
+    tell("Failed to check if drivers are allocated to this job." + std::to_string(e.nativeCode) + " " +
+             e.message,
+         "Warning");
+    return CancelOutcome::Refused;
+  }
+  if (count.integer(1).value_or(0) >= 1) {
+    tell("You must remove Driver from this job before it can be cancelled.", "Warning");
+    return CancelOutcome::Refused;
+  }
+  count.closeCursor();
+  std::string unfit;
+  if (!copyJobToCancelled(INV, unfit)) {
+    tell("Job " + std::to_string(INV.JOB_NO) + " cannot be cancelled: its " + unfit +
+             " do not fit the cancelled jobs file. The job has been kept.",
+         "Warning");
+    return CancelOutcome::Failed;
+  }
+  INV_CAN.CANCELLED_BY = GLO.LOGIN_ID.view();
+  INV_CAN.REASON_FOR_CANCELLATION = askReason ? askReason() : std::string();
+  if (INV_CAN.REASON_FOR_CANCELLATION.empty()) {
+    tell("Job was not cancelled.", "Notification");
+    return CancelOutcome::NotCancelled;
+  }
+
+  auto& c = db::Connection::forThread();
+  bool done = c.begin();
+  if (done) done = ACCESS_INV_CAN.add() == 0;
+  if (done) done = deleteDependents(INV.JOB_NO);
+  if (done) {
+    RELATE_INV.open();
+    done = RELATE_INV.deleteRecord() == 0;
+    RELATE_INV.close();
+  }
+  if (done) done = c.commit();
+  if (!done) {
+    if (c.inTransaction()) c.rollback();
+    tell("The job could not be cancelled; it has been kept as it was.", "Error");
+    return CancelOutcome::Failed;
+  }
+  tell("Job has been cancelled.", "Notification");
+  return CancelOutcome::Cancelled;
+}
+
+bool giveUpNewJob(std::uint32_t jobNo) {
+  if (jobNo == 0) return true;
+  auto& c = db::Connection::forThread();
+  bool done = c.begin() && deleteDependents(jobNo);
+  done = done && c.commit();
+  if (!done) {
+    if (c.inTransaction()) c.rollback();
+    return false;
+  }
+  SET_UNUSED_NUMBER("INV", jobNo);
+  return true;
+}
+
+}  // namespace vok::booking

@@ -1,0 +1,29 @@
+#pragma once
+// Cancelling a job: a stored job in operations without drivers is copied into INV_CAN
+// with the operator and a reason, and it and its dependent rows are deleted, all in one
+// transaction; a new job that is given up returns its number to the pool.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "jobs/booking/job_form_state.h"
+
+namespace vok::booking {
+
+enum class CancelOutcome { Refused, NotCancelled, Failed, Cancelled };
+
+// The reason prompt (Get_Job_Cancellation_Reason); blank means "do not cancel".
+using ReasonPrompt = std::function<std::string()>;
+
+// Copies the job into the INV_CAN buffer by field names. False, with the names of the
+// fields in `unfit`, when a value does not fit its cancelled-jobs column.
+bool copyJobToCancelled(const dict::INV_Record& job, std::string& unfit);
+
+// The cancellation of the job in INV (a delete request on the form).
+CancelOutcome cancelStoredJob(const ReasonPrompt& askReason);
+
+// Cancel on a new job: removes the rows already written under its number (legs, extra
+// charges, driver lines, notes, audit, details) and gives the number back.
+bool giveUpNewJob(std::uint32_t jobNo);
+
+}  // namespace vok::booking

@@ -1,0 +1,87 @@
+#include "jobs/booking/job_opening.h"
+
+#include "dictionary/library/glo.h"
+#include "jobs/booking/booking_sql.h"
+#include "platform/base/picture.h"
+#include "services/settings/counters.h"
+
+namespace vok::booking {
+
+void takeOpeningCopy(JobFormState& form) {
+  form.opening.job = INV;
+  form.opening.legs = readLegs(INV.JOB_NO);
+  form.opening.legWaiting = legWaitingSum(form.opening.legs);
+  form.legWaiting = form.opening.legWaiting;
+}
+
+bool loadControl() {
+  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) != 0) return false;
+  return ACCESS_CONTROL.nextRow() == 0;
+}
+
+bool primeNewJob(JobFormState& form) {
+  ACCESS_INV.tryPrimeRecord();
+  INV.JOB_NO = GET_NEXT_NUMBER("INV");
+  if (INV.JOB_NO == 0) return false;
+  loadControl();
+  if (CONTROL.DEFAULT_JOB_TO_CON != 0) INV.CON_NOTE = std::to_string(INV.JOB_NO);
+  if (CONTROL.DEFAULT_JOB_DATE != 0) INV.JOB_DATE = Date::today();
+  if (CONTROL.DEFAULT_ITEMS_FLAG == "Y") INV.ITEMS = 1;
+  if (CONTROL.DEFAULT_WEIGHT_FLAG == "Y") INV.WEIGHT = 1;
+  INV.QUOTED_JOB.clear();
+  INV.STATUS.clear();
+  INV.BOOKED_VIA.clear();
+  INV.BOOKED_BY = GLO.LOGIN_ID.view();
+  INV.DATE_CREATED = Date::today();
+  INV.TIME_CREATED = Time::now();
+  INV.TO_ACTION = "D";
+  INV.JOB_SOURCE = "Local";
+  INV.JOB_TYPE = "OTH";
+  CUSTFILE.MISC.clear();
+  form.channel = 0;
+  return true;
+}
+
+void mirrorJobTimes(dict::INV_Record& job) {
+  if (!job.DATE_PICKED_UP.empty()) {
+    job.FR_DATE = job.DATE_PICKED_UP;
+    job.FR_TIME = job.TIME_PICKED_UP;
+  }
+  if (!job.TIME_PICKED_UP.empty()) {
+    job.FR_TIME = job.TIME_PICKED_UP;
+    job.FR_DATE = job.DATE_PICKED_UP;
+    if (job.DATE_PICKED_UP.empty()) {
+      job.FR_DATE = job.JOB_DATE;
+      job.DATE_PICKED_UP = job.JOB_DATE;
+    }
+  }
+  if (!(job.TO_ACTION == "P") && !job.TIME_DELIVERED.empty() && job.TO_TIME.empty()) {
+    job.TO_TIME = job.TIME_DELIVERED;
+    job.TO_DATE = job.DATE_DELIVERED;
+    if (job.DATE_DELIVERED.empty()) {
+      job.TO_DATE = job.JOB_DATE;
+      job.DATE_DELIVERED = job.JOB_DATE;
+    }
+  }
+}
+
+std::string jobStatusText(const dict::INV_Record& job) {
+  if (job.STATUS.empty()) return "Operations";
+  if (job.STATUS == "A") return "Accounts";
+  return formatDate(job.DATE_BILLED, "@d5-");
+}
+
+std::string containersCaption(std::optional<long long> count) {
+  if (!count || *count == 0) return "Containers";
+  if (*count == 1) return "1 Container";
+  return std::to_string(*count) + " Containers";
+}
+
+Decimal chargeExFuel(const dict::INV_Record& job) {
+  return job.INV_CHG.value() - job.FUEL_SURCHARGE_AMT.value() - job.TOLL_CHG.value() -
+         job.ADDITIONAL_CHGS.value();
+}
+
+Decimal clientCharge(const dict::INV_Record& job) { return job.INV_CHG.value() + job.GST_AMT.value(); }
+
+}  // namespace vok::booking

@@ -1,0 +1,14 @@
+#pragma once
+// Pricing and costing the job in the form's buffer.
+#include "jobs/booking/job_form_state.h"
+
+namespace vok::booking {
+
+// PriceJob: the client charge of the job in INV (the typed "Job Charge" is the base of a
+// quoted job); `typedCharge` is the form's INV_CHG_EXFUEL.
+void priceJob(const Decimal& typedCharge);
+
+// "Calculate Charge": prices and costs the job unless it is billed; false when billed.
+bool calculateCharge(const Decimal& typedCharge);
+
+}  // namespace vok::booking

@@ -1,0 +1,27 @@
+#pragma once
+// The windows of job booking (vokinv), each run on the caller's thread with its buffers.
+#include <cstdint>
+#include <string>
+
+// The standard job form: GLOBALREQUEST 1 insert, 2 change, 3 delete (cancellation),
+// 6 view; the job in INV except for insert.
+void UPDATEINVSTD();
+
+// One driver line of the job in INV (INV_DRIV buffer); GLOBALREQUEST as for forms.
+void UpdateINV_DRIV();
+
+// One extra leg of a job; `position` is used for a new leg only.
+void UpdateINV_FOJ(std::uint32_t jobNo, std::uint8_t position);
+
+// The extra charges of a job, and one line of them.
+void BrowseINV_ADDC(std::uint32_t jobNo);
+void UpdateINV_ADDC(std::uint32_t jobNo, std::uint32_t lineNo);
+
+// The reason for a cancellation; blank means "do not cancel".
+std::string Get_Job_Cancellation_Reason();
+
+// The audit trail of one job.
+void VIEWINVAUDIT(std::uint32_t jobNo);
+
+// Edits INV.CLIENT_EMAIL_ADDR in the caller's buffer.
+void Get_INV_email_address();

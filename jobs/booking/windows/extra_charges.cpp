@@ -1,0 +1,90 @@
+// BrowseINV_ADDC and UpdateINV_ADDC: the extra charges of a job, numbered in steps of 5.
+#include "dictionary/tables.h"
+#include "jobs/booking/positions.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class ChargeForm : public RecordForm {
+ public:
+  ChargeForm(Window& w, std::uint32_t jobNo, std::uint32_t lineNo)
+      : RecordForm("UpdateINV_ADDC", w, RELATE_INV_ADDC, FormStyle::B, "|INV_ADDC|"),
+        jobNo_(jobNo),
+        lineNo_(lineNo) {}
+
+ protected:
+  void primeFields() override {
+    INV_ADDC.JOB_NO = jobNo_;
+    INV_ADDC.LINE_NO = lineNo_;
+  }
+
+ private:
+  std::uint32_t jobNo_, lineNo_;
+};
+
+// Works out the next line number before the form opens; past the range nothing opens.
+class ChargeList : public ListWindow {
+ public:
+  using ListWindow::ListWindow;
+  std::uint32_t jobNo = 0;
+  std::uint32_t nextLine = 0;
+
+  int callUpdate(int request) override {
+    const auto next = booking::nextChargeLine(jobNo);
+    if (!next) return response::Cancelled;
+    nextLine = *next;
+    return ListWindow::callUpdate(request);
+  }
+};
+
+}  // namespace
+
+void UpdateINV_ADDC(std::uint32_t jobNo, std::uint32_t lineNo) {
+  Window w("Additional Charge Record", {0, 0, 260, 120});
+  w.entry("INVA:JOB_NO", Binding::field(ACCESS_INV_ADDC, "JOB_NO"), "@n13").readOnly = true;
+  w.entry("INVA:LINE_NO", Binding::field(ACCESS_INV_ADDC, "LINE_NO"), "@n6");
+  Control& descr = w.entry("INVA:DESCRIPTION", Binding::field(ACCESS_INV_ADDC, "DESCRIPTION"), "@s50");
+  w.entry("INVA:CHARGE_AMT", Binding::field(ACCESS_INV_ADDC, "CHARGE_AMT"), "@n-10.2b");
+  w.string("ExGst", " (excl. GST)");
+  // The standard charges list belongs to the reference tables not yet built.
+  w.button("SelectStandard", "Select a Standard Charge").disabled = true;
+  w.entry("INVA:COST_AMT", Binding::field(ACCESS_INV_ADDC, "COST_AMT"), "@n-10.2b");
+  w.check("INVA:FUEL_SURCHARGE_FLAG", "Charge Fuel", Binding::field(ACCESS_INV_ADDC, "FUEL_SURCHARGE_FLAG"));
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "&Cancel");
+  ChargeForm form(w, jobNo, lineNo);
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  form.setFirstField(&descr);
+  form.run();
+}
+
+void BrowseINV_ADDC(std::uint32_t jobNo) {
+  Window w("Additional Job Charges", {0, 0, 360, 180});
+  Control& list = w.list("List");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_INV_ADDC, "INVA");
+  rows.addColumn("Line", rows.addSelectField("LINE_NO", "JOB_NO_KEY"), "@n3");
+  rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-10.2");
+  rows.addColumn("Cost", rows.addSelectField("COST_AMT"), "@n-10.2b");
+  rows.addColumn("Fuel?", rows.addSelectField("FUEL_SURCHARGE_FLAG"), "@s1", 0, 'C');
+  rows.addColumn("Description", rows.addSelectField("DESCRIPTION"), "@s50");
+  rows.addColumn("Job No.", rows.addSelectField("JOB_NO"), "@n13");
+  rows.setWhere("INVA.JOB_NO = ?", {jobNo});
+  ChargeList browse("BrowseINV_ADDC", w, RELATE_INV_ADDC, rows, list);
+  browse.jobNo = jobNo;
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm([&browse, jobNo] { UpdateINV_ADDC(jobNo, browse.nextLine); });
+  browse.setDependencies("|INV_ADDC|");
+  browse.run();
+}

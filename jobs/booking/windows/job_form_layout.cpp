@@ -1,0 +1,125 @@
+#include "jobs/booking/windows/job_form_layout.h"
+
+#include "dictionary/tables.h"
+
+namespace vok::booking {
+
+using ui::Binding;
+using ui::Control;
+
+namespace {
+
+Binding decimalLocal(auto& field) {
+  return Binding(
+      Binding::Kind::Decimal, [&field] { return field.toSql(); },
+      [&field](const std::string& v) { return field.fromSql(v); });
+}
+
+Control& entry(ui::Window& w, const char* field, const char* picture) {
+  return w.entry(std::string("INV:") + field, Binding::field(ACCESS_INV, field), picture);
+}
+
+}  // namespace
+
+void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg, std::string& status,
+                          std::string& puCode, std::string& delCode) {
+  entry(w, "JOB_NO", "@n13").readOnly = true;
+  entry(w, "BOOKED_VIA", "@s1").readOnly = true;
+  // Later subsystems own these windows (carrier invoices, containers, documents by FTP).
+  w.button("CarrierDetails", "External Carrier Details").disabled = true;
+  w.button("EmailAddress", "Email Address");
+  w.button("ExternalDocuments", "External Documents").disabled = true;
+  containers = &w.button("Containers", "Containers");
+  containers->disabled = true;
+  w.button("ViewAudit", "View &Audit");
+  w.text("CST:PHONE", Binding::field(ACCESS_CUSTFILE, "PHONE"));
+  clientCode = &entry(w, "CLIENT_CODE", "@s10");
+  w.text("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"));
+  w.text("CST:MISC", Binding::field(ACCESS_CUSTFILE, "MISC"));
+  jobDate = &entry(w, "JOB_DATE", "@d6");
+  entry(w, "INVOICE_BILLED", "@n13b").readOnly = true;
+  entry(w, "CON_NOTE", "@s8");
+  reference = &entry(w, "REFERENCE", "@s20");
+  w.button("References", "...").disabled = true;
+  entry(w, "ORDER_NO", "@s20");
+  entry(w, "CONTACT", "@s20");
+  w.group("ServiceGroup", "Service Parameters");
+  entry(w, "SERVICE", "@s10");
+  entry(w, "ITEMS", "@n6");
+  entry(w, "WEIGHT", "@n8.1");
+  entry(w, "AIRFREIGHT_WEIGHT", "@n8.1");
+  entry(w, "CUBIC", "@n8.3");
+  w.group("PickupGroup", "Pickup Details");
+  w.entry("PU_CODE", Binding::local(puCode), "@s10").tip = "Pickup details code.";
+  entry(w, "FR_LOC", "@s30").tip = "Pickup City/Town/Suburb";
+  for (const char* f : {"FR_DET1", "FR_DET2", "FR_DET3", "FR_DET4"}) entry(w, f, "@s30");
+  movePickup = &w.button("MovePickup", "Move Pickup address to Delivery address");
+  entry(w, "FR_TIME", "@t1");
+  entry(w, "FR_DATE", "@d6");
+  entry(w, "WT_AT_PICKUP", "@t1");
+  entry(w, "OS_DESTINATION", "@s20");
+  w.group("DeliveryGroup", "Delivery Details (or Pickup)");
+  w.entry("DEL_CODE", Binding::local(delCode), "@s10");
+  entry(w, "TO_LOC", "@s30").tip = "Delivery City/Town/Suburb";
+  for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"}) entry(w, f, "@s30");
+  entry(w, "TO_TIME", "@t1");
+  entry(w, "TO_DATE", "@d6");
+  w.button("CreateTrigger", "Create DELIVERY trigger");
+  entry(w, "WT_AT_DELIVERY", "@t1");
+  entry(w, "POD_NAME", "@s20");
+  entry(w, "GOODS_COND", "@s60");
+  Control& action = w.option("INV:TO_ACTION", "Action", Binding::field(ACCESS_INV, "TO_ACTION"));
+  w.radio(action, "ActionD", "Delivery", "D");
+  w.radio(action, "ActionP", "Pickup", "P");
+  w.radio(action, "ActionB", "Both", "B");
+  w.group("LegGroup", "Follow On Job Details   (follow from the Delivery details above)");
+  legList = &w.list("LegList");
+  legAdd = &w.button("LegAdd", "&Add");
+  legEdit = &w.button("LegEdit", "&Edit");
+  legDelete = &w.button("LegDelete", "Delete");
+  entry(w, "KM", "@n6").readOnly = true;
+  w.group("TimesGroup", "Job Times");
+  entry(w, "TIME_READY", "@t1");
+  entry(w, "TIME_DESPATCHED", "@t1");
+  entry(w, "DELIVER_BY_TIME", "@t1");
+  entry(w, "HIRE_TIME", "@t1");
+  entry(w, "WAIT_TIME", "@t1");
+  entry(w, "DATE_DELIVERED", "@d6");
+  entry(w, "TIME_DELIVERED", "@t1");
+  w.button("PodSignatures", "View POD Signatures").disabled = true;
+  w.button("Images", "View Images").disabled = true;
+  w.check("INV:QUOTED_JOB", "Quoted Charge", Binding::field(ACCESS_INV, "QUOTED_JOB"));
+  w.check("INV:CASH_JOB", "Cash Job ", Binding::field(ACCESS_INV, "CASH_JOB"), "1", "0");
+  jobCharge = &w.entry("INV_CHG_EXFUEL", decimalLocal(exFuel), "@n-10.2");
+  entry(w, "COD_AMT", "@n-10.2b");
+  entry(w, "ADDITIONAL_CHGS", "@n-10.2").readOnly = true;
+  entry(w, "FUEL_SURCHARGE_AMT", "@n-10.2").readOnly = true;
+  entry(w, "TOLL_CHG", "@n-10.2").readOnly = true;
+  w.entry("CLIENT_CHG", decimalLocal(clientChg), "@n-10.2").readOnly = true;
+  entry(w, "GST_AMT", "@n-10.2").readOnly = true;
+  entry(w, "FUEL_SURCHARGE_PER", "@n6.2").tip = "Enter 0.01 to charge ZERO fuel surcharge.";
+  entry(w, "INV_COST", "@n-10.2").readOnly = true;
+  w.group("CommentGroup", "Job Comment (prints on Invoice/Statement)");
+  w.text("INV:COMMENT", Binding::field(ACCESS_INV, "COMMENT"));
+  quote = &w.button("QuoteButton", "Make into a Quote");
+  w.button("JobNotes", "Email/Record Job Notes").disabled = true;
+  dimensions = &w.button("Dimensions", "Dimensions");
+  dimensions->disabled = true;
+  entry(w, "BOOKED_BY", "@s12").readOnly = true;
+  w.text("INV_STATUS", Binding::local(status));
+  w.button("AdditionalCharges", "Additional Charges");
+  checkChannel = &w.button("CheckChannel", "Check Channel");
+  entry(w, "CHANNEL_NUM", "@n1");
+  w.group("DriverGroup", "Drivers and Driver Instructions");
+  driverList = &w.list("DriverList");
+  driverAdd = &w.button("DriverAdd", "Add");
+  driverEdit = &w.button("DriverEdit", "Edit");
+  driverDelete = &w.button("DriverDelete", "Delete");
+  w.text("INV:DRIVER_INSTR", Binding::field(ACCESS_INV, "DRIVER_INSTR"));
+  w.button("Calculate", "Calc&ulate Charge");
+  w.button("PrintQuote", "Print Quote").disabled = true;  // quote printing is a later subsystem's
+  ok = &w.button("OK", "&OK");
+  cancel = &w.button("Cancel", "&Cancel");
+}
+
+}  // namespace vok::booking

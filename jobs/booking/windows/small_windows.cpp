@@ -1,0 +1,81 @@
+// The job form's small windows: the cancellation reason prompt, the client e-mail
+// address, the audit view.
+#include "dictionary/tables.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window_manager.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+// A window whose one button closes it.
+class PromptWindow : public WindowManager {
+ public:
+  PromptWindow(std::string procedure, Window& w, Control& ok)
+      : WindowManager(std::move(procedure), w), ok_(ok) {}
+
+ protected:
+  int takeAccepted(Control& c) override {
+    if (c.id == ok_.id) {
+      window().updateAll();
+      closeWindow(response::Completed);
+      return Level::Notify;
+    }
+    return WindowManager::takeAccepted(c);
+  }
+
+ private:
+  Control& ok_;
+};
+
+}  // namespace
+
+std::string Get_Job_Cancellation_Reason() {
+  std::string reason;
+  Window w("Job Cancellation Reason", {0, 0, 260, 80});
+  w.prompt("ReasonPrompt", "Reason for cancellation");
+  w.entry("CANCELLATION_REASON", Binding::local(reason), "@s60");
+  w.string("Note", "Leave the field   \"Reason ...\"   blank to NOT cancel the job.");
+  Control& ok = w.button("OK", "OK");
+  PromptWindow prompt("Get_Job_Cancellation_Reason", w, ok);
+  prompt.run();
+  return reason.substr(0, 60);
+}
+
+void Get_INV_email_address() {
+  Window w("e-mail address", {0, 0, 260, 60});
+  w.prompt("AddressPrompt", "e-mail address that is used when sending job details to client");
+  w.entry("INV:CLIENT_EMAIL_ADDR", Binding::field(ACCESS_INV, "CLIENT_EMAIL_ADDR"), "@s59");
+  Control& ok = w.button("OK", "OK");
+  PromptWindow prompt("Get_INV_email_address", w, ok);
+  prompt.run();
+}
+
+void VIEWINVAUDIT(std::uint32_t jobNo) {
+  Window w("Job Audit of changes", {0, 0, 420, 200});
+  Control& list = w.list("List");
+  w.prompt("LocatorPrompt", "&Search:");
+  Control& locator = w.entry("Locator", Binding(), "");
+  locator.tip = "Enter search data and press tab...";
+  Control& clear = w.button("ClearLocator", "Clear Locator");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_INV_AUDIT, "IAUD");
+  rows.addColumn("Date", rows.addSelectField("AUD_DATE"), "@d6");
+  rows.addColumn("Time", rows.addSelectField("AUD_TIME"), "@t1");
+  rows.addColumn("Changed By", rows.addSelectField("CHANGED_BY"), "@s12");
+  rows.addColumn("Field Changed", rows.addSelectField("FIELD_CHANGED"), "@s30");
+  rows.addColumn("Value Before Change", rows.addSelectField("VALUE_BEFORE_CHANGE"), "@s100");
+  rows.addColumn("Value After Change", rows.addSelectField("VALUE_AFTER_CHANGE"), "@s100");
+  rows.addColumn("Job No.", rows.addSelectField("JOB_NO"), "@n13");
+  rows.addColumn("Aud ID", rows.addSelectField("AUD_ID", "PRIMARY_KEY"), "@n13");
+  rows.setWhere("IAUD.JOB_NO = ?", {jobNo});
+  rows.setSort(7);
+  rows.setLocator(locator, &clear);
+  ListWindow view("ViewINVaudit", w, RELATE_INV_AUDIT, rows, list);
+  view.setButtons({.close = &close});
+  view.run();
+}

@@ -1,0 +1,141 @@
+// UpdateINV_DRIV: one driver line of a job. A driver added or removed leaves an audit
+// row, written only once the line was really stored or deleted.
+#include "dictionary/library/glo.h"
+#include "jobs/booking/booking_sql.h"
+#include "jobs/booking/job_audit.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "platform/base/picture.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+std::string driverText() { return "Driver: " + std::to_string(INV_DRIV.DRIVER_CODE); }
+
+bool lineStored() {
+  return booking::numberOf(
+             "SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ? AND TRUCK_REG = ?",
+             {INV_DRIV.JOB_NO, static_cast<int>(INV_DRIV.DRIVER_CODE), INV_DRIV.TRUCK_REG.clip()})
+             .value_or(0) > 0;
+}
+
+std::string statusText() {
+  if (INV_DRIV.STATUS.empty()) return "Unpaid";
+  if (INV_DRIV.STATUS == "P") return "Paid " + formatDate(INV_DRIV.PERIOD_PAID, "@d5-");
+  return "Status Unknown (" + INV_DRIV.STATUS.clip() + ")";
+}
+
+class DriverLineForm : public RecordForm {
+ public:
+  using RecordForm::RecordForm;
+  std::string statusLit, mdtMsg;
+  Control* payEntry = nullptr;
+
+ protected:
+  std::string actionMessage() const override {
+    switch (request()) {
+      case request::Insert:
+        return "Adding a INV_DRIV Record";
+      case request::Change:
+        return "Changing a INV_DRIV Record";
+      default:
+        return RecordForm::actionMessage();
+    }
+  }
+  void primeFields() override {
+    INV_DRIV.JOB_NO = INV.JOB_NO;
+    INV_DRIV.JOB_DATE = INV.JOB_DATE;
+    INV_DRIV.STATUS = "A";
+  }
+  int primeUpdate() override {
+    if (request() != request::Delete) return RecordForm::primeUpdate();
+    const dict::INV_DRIV_Record line = INV_DRIV;
+    const int level = RecordForm::primeUpdate();
+    INV_DRIV = line;
+    if (!lineStored()) booking::writeAuditRows(INV.JOB_NO, {{"Delete Driver from Job", driverText(), ""}});
+    return level;
+  }
+  int init() override {
+    if (!(rightsProvider().allowed("UpdateINV_DRIV") & kAccessRight)) {
+      GLOBALREQUEST = 0;
+      showAccessRestricted();
+      setResponse(response::Cancelled);
+      GLOBALRESPONSE = response::Cancelled;
+      return Level::Notify;
+    }
+    return RecordForm::init();
+  }
+  // Only ever disables: a right granted while the form is open counts next time.
+  void applyPayRight() {
+    if (payEntry && !(rightsProvider().allowed("UpdateINV_DRIV") & 2u)) window().disable(*payEntry);
+  }
+  int takeEvent(const Event& e) override {
+    if (e.kind == EventKind::GainFocus) applyPayRight();
+    if (e.kind == EventKind::Accepted && e.control != 0 && !window().control(e.control).usable())
+      return Level::Notify;
+    return RecordForm::takeEvent(e);
+  }
+  int open() override {
+    applyPayRight();
+    INV_DRIV.JOB_DATE = INV.JOB_DATE;
+    statusLit = statusText();
+    if (GLO.MDT_SYSTEM == "Y") mdtMsg = "THIS OPTION DOES NOT DESPATCH TO MDT";
+    if (INV_DRIV.STATUS == "P" && okControl()) window().disable(*okControl());
+    return RecordForm::open();
+  }
+  int takeCompleted() override {
+    const bool adding = request() == request::Insert;
+    const int level = RecordForm::takeCompleted();
+    if (adding && response() == response::Completed)
+      booking::writeAuditRows(INVD().JOB_NO, {{"Add Driver to Job", "", driverText()}});
+    return level;
+  }
+
+ private:
+  static dict::INV_DRIV_Record& INVD() { return INV_DRIV; }
+};
+
+}  // namespace
+
+void UpdateINV_DRIV() {
+  Window w("Driver Record", {0, 0, 260, 200});
+  w.prompt("INVD:JOB_NO:Prompt", "Job Number");
+  w.entry("INVD:JOB_NO", Binding::field(ACCESS_INV_DRIV, "JOB_NO"), "@n13").readOnly = true;
+  Control& status = w.string("STATUS_LIT", "");
+  w.prompt("INVD:JOB_DATE:Prompt", "Job Date");
+  w.entry("INVD:JOB_DATE", Binding::field(ACCESS_INV_DRIV, "JOB_DATE"), "@d6").readOnly = true;
+  w.prompt("INVD:DRIVER_CODE:Prompt", "Driver Number");
+  Control& driver = w.entry("INVD:DRIVER_CODE", Binding::field(ACCESS_INV_DRIV, "DRIVER_CODE"), "@n4b");
+  w.prompt("INVD:TRUCK_REG:Prompt", "Truck Registration");
+  w.entry("INVD:TRUCK_REG", Binding::field(ACCESS_INV_DRIV, "TRUCK_REG"), "@s10");
+  w.prompt("INVD:TRUCK_SIZE:Prompt", "Truck Size");
+  w.entry("INVD:TRUCK_SIZE", Binding::field(ACCESS_INV_DRIV, "TRUCK_SIZE"), "@s10");
+  w.prompt("INVD:SERVICE:Prompt", "Service");
+  w.entry("INVD:SERVICE", Binding::field(ACCESS_INV_DRIV, "SERVICE"), "@s10");
+  w.prompt("INVD:PAY_OVERRIDE:Prompt", "Driver Pay Override");
+  Control& pay = w.entry("INVD:PAY_OVERRIDE", Binding::field(ACCESS_INV_DRIV, "PAY_OVERRIDE"), "@n-10.2b");
+  w.string("PayNote1", "stops the system calculating a payment");
+  w.string("PayNote2", "and uses this amount to pay the driver");
+  Control& cash = w.check("INVD:CASH_CODE_FLAG", "Driver Kept Cash ",
+                          Binding::field(ACCESS_INV_DRIV, "CASH_CODE_FLAG"), "1", "0");
+  cash.tip = "1 = kept cash";
+  w.prompt("INVD:JOB_REVENUE_PERCENT:Prompt", "Percentage (%) of Job revenue generated by this driver");
+  w.entry("INVD:JOB_REVENUE_PERCENT", Binding::field(ACCESS_INV_DRIV, "JOB_REVENUE_PERCENT"), "@n6.2b");
+  Control& mdt = w.string("MDT_MSG", "");
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "&Cancel");
+  DriverLineForm form("UpdateINV_DRIV", w, RELATE_INV_DRIV, FormStyle::B, "|INV_DRIV|");
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  form.setFirstField(&driver);
+  status.binding = Binding::local(form.statusLit);
+  mdt.binding = Binding::local(form.mdtMsg);
+  // The record form reads right 1 as "Update"; here it is "Pay Override", so the form
+  // applies its two rights itself.
+  form.payEntry = &pay;
+  form.run();
+}

@@ -1,0 +1,330 @@
+// UPDATEINVSTD: the standard job form. The window only routes events; the work is done
+// by the booking functions over the thread's buffers.
+#include "dictionary/library/glo.h"
+#include "jobs/booking/booking_messages.h"
+#include "jobs/booking/booking_sql.h"
+#include "jobs/booking/driver_lines.h"
+#include "jobs/booking/field_events.h"
+#include "jobs/booking/job_cancel.h"
+#include "jobs/booking/job_channel.h"
+#include "jobs/booking/job_opening.h"
+#include "jobs/booking/job_pricing.h"
+#include "jobs/booking/job_save.h"
+#include "jobs/booking/positions.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/booking/windows/job_form_layout.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/refresh_notifier.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window_manager.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::booking;
+
+namespace {
+
+std::string driverMobilePhone(std::int16_t driver);
+
+class JobForm : public WindowManager {
+ public:
+  JobForm(Window& w, JobFormLayout& layout) : WindowManager("UpdateINVstd", w), c_(layout) {}
+
+  JobFormState state;
+  Dec<7, 2> exFuel;  // INV_CHG_EXFUEL
+  Dec<9, 2> clientChg;
+  std::string statusText, puCode, delCode;
+  SqlList* legs = nullptr;
+  SqlList* drivers = nullptr;
+
+ protected:
+  int init() override {
+    state.request = static_cast<Request>(GLOBALREQUEST);
+    setRequest(GLOBALREQUEST);
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    if (state.request == Request::Delete) {
+      const auto outcome = cancelStoredJob(Get_Job_Cancellation_Reason);
+      if (outcome == CancelOutcome::Cancelled) ThisNetRefresh.send(kJobRefreshList);
+      setResponse(outcome == CancelOutcome::Cancelled ? response::Completed : response::Cancelled);
+      GLOBALRESPONSE = static_cast<std::uint8_t>(response());
+      return Level::Notify;
+    }
+    if (state.request == Request::Insert && !primeNewJob(state)) INV.JOB_NO = 0;
+    mirrorJobTimes(INV);
+    takeOpeningCopy(state);
+    showCharges();
+    statusText = jobStatusText(INV);
+    if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
+    loadControl();
+    if (INV.JOB_NO == 0) {
+      tell("SQL error: could not obtain next job number. Please exit.", "Error");
+      setResponse(response::Cancelled);
+      GLOBALRESPONSE = response::Cancelled;
+      return Level::Fatal;
+    }
+    applyStates();
+    const int level = WindowManager::open();
+    legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
+    drivers->setWhere("INVD.JOB_NO = ?", {INV.JOB_NO});
+    legs->load();
+    drivers->load();
+    return level;
+  }
+
+  int kill() override {
+    WindowManager::kill();
+    GLOBALRESPONSE = static_cast<std::uint8_t>(response());
+    return Level::Benign;
+  }
+
+  int takeAccepted(Control& c) override {
+    const std::string& n = c.name;
+    if (n == "Cancel") return cancel();
+    if (n == "INV:CLIENT_CODE") return clientCode();
+    if (n == "PU_CODE" || n == "DEL_CODE") {
+      if (n == "PU_CODE")
+        fillPickupFromCode(puCode);
+      else
+        fillDeliveryFromCode(delCode);
+      puCode.clear();
+      delCode.clear();
+    } else if (n == "MovePickup") {
+      window().updateAll();
+      movePickupToDelivery();
+    } else if (n == "INV:AIRFREIGHT_WEIGHT") {
+      airfreightAccepted();
+    } else if (n == "INV:WT_AT_PICKUP" || n == "INV:WT_AT_DELIVERY") {
+      recomputeWaitingTime(state);
+    } else if (n == "INV:WAIT_TIME") {
+      totalWaitingTyped(state);
+    } else if (n == "INV:TIME_DELIVERED") {
+      timeDeliveredAccepted();
+    } else if (n == "INV:JOB_DATE") {
+      jobDateAccepted(state);
+    } else if (n == "INV:QUOTED_JOB") {
+      c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
+    } else if (n == "QuoteButton") {
+      window().updateAll();
+      c_.quote->text = switchQuote();
+    } else if (n == "CheckChannel") {
+      window().updateAll();
+      c_.checkChannel->text = "Normal Channel " + std::to_string(chooseJobChannel());
+    } else if (n == "CreateTrigger") {
+      window().updateAll();
+      if (addDeliveryTrigger(INV.JOB_NO))
+        tell("Trigger has been created", "Information");
+      else
+        tell("The DELIVERY trigger could not be created.", "Error");
+    } else if (n == "Calculate") {
+      window().updateAll();
+      if (calculateCharge(exFuel)) showCharges();
+    } else if (n == "LegAdd" || n == "LegEdit" || n == "LegDelete") {
+      legButton(n);
+    } else if (n == "DriverAdd" || n == "DriverEdit" || n == "DriverDelete") {
+      driverButton(n);
+    } else if (n == "AdditionalCharges") {
+      window().updateAll();
+      BrowseINV_ADDC(INV.JOB_NO);
+    } else if (n == "ViewAudit") {
+      window().updateAll();
+      VIEWINVAUDIT(INV.JOB_NO);
+    } else if (n == "EmailAddress") {
+      window().updateAll();
+      Get_INV_email_address();
+    } else {
+      return WindowManager::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+  int takeCompleted() override {
+    if (state.request == Request::View) {
+      checkJobDrivers(state, false);
+      closeWindow(response::Cancelled);
+      return Level::Benign;
+    }
+    const SaveOutcome outcome = okJob(state, exFuel);
+    window().display();
+    if (outcome != SaveOutcome::Saved) return Level::Notify;
+    ThisNetRefresh.send(kJobRefreshList);
+    closeWindow(response::Completed);
+    return Level::Benign;
+  }
+
+  int takeCloseEvent() override {
+    if (state.closeAllowed) return Level::Benign;
+    tell("Please use the \"OK\" or \"Cancel\" button.", "Information");
+    return Level::Notify;
+  }
+
+ private:
+  void showCharges() {
+    exFuel = chargeExFuel(INV);
+    clientChg = clientCharge(INV);
+  }
+
+  void applyStates() {
+    Window& w = window();
+    if (!(GLO.ENABLE_CONTAINERS == "Y")) w.hide(*c_.containers);
+    if (!(GLO.ENABLE_DIMENSIONS == "Y")) w.hide(*c_.dimensions);
+    c_.containers->text =
+        containersCaption(numberOf("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?", {INV.JOB_NO}));
+    c_.quote->text = quoteCaption(INV);
+    if (!INV.STATUS.empty() && !(INV.STATUS == "Q")) w.disable(*c_.quote);
+    if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok);
+    if (CONTROL.REFERENCE_REQUIRED == "Y") {
+      c_.reference->background = rgb(255, 255, 170);
+      c_.reference->selectedFore = rgb(255, 255, 255);
+      c_.reference->selectedBack = rgb(0, 0, 128);
+    }
+    c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
+    if (isBilled(INV)) {
+      for (Control* b : {c_.ok, c_.legAdd, c_.legEdit, c_.legDelete, c_.driverAdd, c_.driverDelete})
+        w.disable(*b);
+    }
+    if (INV.STATUS == "Q" || isBilled(INV)) w.disable(*c_.movePickup);
+    if (state.request != Request::Insert) {
+      c_.clientCode->skip = true;
+      c_.jobDate->skip = true;
+    }
+    w.title = state.request == Request::View     ? "View Record"
+              : state.request == Request::Insert ? "Adding a Job Record"
+                                                 : "Changing a Job Record";
+  }
+
+  int clientCode() {
+    if (INV.CLIENT_CODE.empty()) return Level::Benign;
+    if (!fetchClient(INV.CLIENT_CODE.clip())) {
+      // The client selection window belongs to the shared selection windows.
+      tell("There is no client " + INV.CLIENT_CODE.clip() + ".", "Warning");
+      select(*c_.clientCode);
+      return Level::Notify;
+    }
+    if (!acceptingAll() && !clientAccepted(state)) {
+      select(*c_.clientCode);
+      window().display();
+      return Level::Notify;
+    }
+    if (!clientEvent(state)) {
+      select(*c_.clientCode);
+      window().display();
+      return Level::Notify;
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+  int cancel() {
+    if (!state.cancelAllowed) return Level::Notify;
+    state.closeAllowed = true;
+    if (state.request == Request::Insert) {
+      tell("You have decided not to create the job. No details of this have been recorded in the database.",
+           "Warning");
+      giveUpNewJob(INV.JOB_NO);
+    }
+    closeWindow(response::Cancelled);
+    return Level::Notify;
+  }
+
+  void legButton(const std::string& n) {
+    window().updateAll();
+    const dict::INV_Record job = INV;
+    if (n == "LegAdd") {
+      const auto position = nextLegPosition(INV.JOB_NO);
+      if (!position) return;
+      ACCESS_INV_FOJ.tryPrimeRecord();
+      GLOBALREQUEST = request::Insert;
+      UpdateINV_FOJ(INV.JOB_NO, *position);
+    } else {
+      if (!legs->fetchSelected()) return;
+      GLOBALREQUEST = n == "LegEdit" ? request::Change : request::Delete;
+      UpdateINV_FOJ(INV.JOB_NO, 0);
+    }
+    INV = job;
+    if (!isBilled(INV)) {
+      const auto now = readLegs(INV.JOB_NO);
+      state.legWaiting = legWaitingSum(now);
+      if (now.size() != state.opening.legs.size()) {
+        state.cancelAllowed = false;
+        window().disable(*c_.cancel);
+      }
+      recomputeWaitingTime(state);
+    }
+    legs->load();
+  }
+
+  void driverButton(const std::string& n) {
+    window().updateAll();
+    const dict::INV_Record job = INV;
+    if (n == "DriverAdd") {
+      ACCESS_INV_DRIV.tryPrimeRecord();
+      GLOBALREQUEST = request::Insert;
+    } else {
+      if (!drivers->fetchSelected()) return;
+      GLOBALREQUEST = n == "DriverEdit" ? request::Change : request::Delete;
+    }
+    UpdateINV_DRIV();
+    INV = job;
+    if (INV.STATUS.empty()) {
+      checkJobDrivers(state, true);
+      if (!state.cancelAllowed) window().disable(*c_.cancel);
+    }
+    drivers->load();
+  }
+
+  JobFormLayout& c_;
+};
+
+std::string driverMobilePhone(std::int16_t driver) {
+  if (ACCESS_DRIVFILE.sendSql(
+          "SELECT * FROM drivfile WHERE DRIVER_CODE = ? ORDER BY END_DATE IS NULL DESC LIMIT 1",
+          {static_cast<int>(driver)}) != 0 ||
+      ACCESS_DRIVFILE.nextRow() != 0)
+    return "";
+  return DRIVFILE.MOBILE_PHONE.clip();
+}
+
+}  // namespace
+
+void UPDATEINVSTD() {
+  Window w("Job Record ", {0, 0, 640, 460});
+  JobFormLayout layout;
+  JobForm form(w, layout);
+  layout.build(w, form.exFuel, form.clientChg, form.statusText, form.puCode, form.delCode);
+  SqlList legs(w, *layout.legList, ACCESS_INV_FOJ, "FOJ");
+  legs.addColumn("Pos", legs.addSelectField("POSITION", "JOB_NO_KEY"), "@n3");
+  legs.addColumn("A", legs.addSelectField("TO_ACTION"), "@s1");
+  legs.addColumn("Items", legs.addSelectField("ITEMS"), "@n6b");
+  legs.addColumn("Weight", legs.addSelectField("WEIGHT"), "@n8.1b");
+  legs.addColumn("Cubic", legs.addSelectField("CUBIC"), "@n8.3b");
+  legs.addColumn("Town/Suburb", legs.addSelectField("TO_LOC"), "@s15");
+  legs.addColumn("Details", legs.addSelectField("TO_DET1"), "@s25");
+  legs.addColumn("", legs.addSelectField("TO_DET2"), "@s25");
+  legs.addColumn("", legs.addSelectField("TO_DET3"), "@s25");
+  legs.addColumn("Date", legs.addSelectField("TO_DATE"), "@d6");
+  legs.addColumn("Time", legs.addSelectField("TO_TIME"), "@t1");
+  legs.addColumn("Job No.", legs.addSelectField("JOB_NO"), "@n13");
+  SqlList drivers(w, *layout.driverList, ACCESS_INV_DRIV, "INVD");
+  drivers.addColumn("Driver", drivers.addSelectField("DRIVER_CODE", "JOB_NO_KEY"), "@n4");
+  drivers.addColumn("Pay", drivers.addSelectField("PAY_OVERRIDE"), "@n-10.2");
+  drivers.addColumn("Revenue", drivers.addSelectField("JOB_REVENUE"), "@n-10.2b");
+  drivers.addColumn("% Rev", drivers.addSelectField("JOB_REVENUE_PERCENT"), "@n6.2b");
+  const int cash = drivers.addSelectField("CASH_CODE_FLAG");
+  drivers.addSelectField("TRUCK_REG");
+  drivers.addComputedColumn("CC");
+  drivers.addComputedColumn("Mobile Phone");
+  drivers.addColumn("Job No.", drivers.addSelectField("JOB_NO"), "@n13");
+  (void)cash;
+  drivers.onRow = [](ListRow& row, const void* record) {
+    const auto* r = static_cast<const dict::INV_DRIV_Record*>(record);
+    row.cells[4].text = r->CASH_CODE_FLAG != 0 ? "Y" : "";
+    row.cells[5].text = driverMobilePhone(r->DRIVER_CODE);
+  };
+  form.legs = &legs;
+  form.drivers = &drivers;
+  form.setOkControl(layout.ok);
+  form.setFirstField(layout.clientCode);
+  form.run();
+}

@@ -1,0 +1,140 @@
+// The job form and its windows driven headless through the scripted event source.
+#include "jobs/booking/windows/booking_windows.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window.h"
+#include "tests/jobs_booking/booking_fixture.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_window"));
+
+namespace {
+
+class JobFormWindow : public BookingTest {
+ protected:
+  void SetUp() override {
+    BookingTest::SetUp();
+    ErrorManager::current()->setSink(nullptr);
+    installMessageWindows();
+    previous_ = setEventSource(&script);
+    putClient("ACME", [](auto& c) { c.NAME = "Acme Freight"; });
+    runOk("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 6000)");
+  }
+  void TearDown() override {
+    setEventSource(previous_);
+    BookingTest::TearDown();
+  }
+  void expectCleanRun() {
+    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+    EXPECT_TRUE(script.finished());
+  }
+  ScriptedEventSource script;
+
+ private:
+  EventSource* previous_ = nullptr;
+};
+
+TEST_F(JobFormWindow, NewJobWithAnExtraChargeAndADriverIsPricedCostedAndSaved) {
+  script.expectWindow("Adding a Job Record")
+      .check([](Window&) { EXPECT_EQ(INV.JOB_NO, 6001u); })
+      .type("INV:CLIENT_CODE", "ACME")
+      .press("INV:QUOTED_JOB")
+      .type("INV_CHG_EXFUEL", "100.00")
+      .type("INV:JOB_DATE", "02/03/2026")
+      .type("INV:TO_TIME", "15:30")
+      .press("AdditionalCharges")
+      .expectWindow("Additional Job Charges")
+      .press("&Add")
+      .expectWindow("Record Will Be Added")
+      .type("INVA:DESCRIPTION", "Tailgate")
+      .type("INVA:CHARGE_AMT", "12.00")
+      .press("OK")
+      .expectWindow("Additional Job Charges")
+      .press("Close")
+      .press("DriverAdd")
+      .expectWindow("Adding a INV_DRIV Record")
+      .type("INVD:DRIVER_CODE", "7")
+      .type("INVD:PAY_OVERRIDE", "40.00")
+      .press("OK")
+      .press("Calculate")
+      .check([](Window&) {
+        EXPECT_EQ(INV.ADDITIONAL_CHGS.value(), dec("12.00"));
+        EXPECT_EQ(INV.INV_CHG.value(), dec("112.00"));
+        EXPECT_EQ(INV.INV_COST.value(), dec("40.00"));
+      })
+      .press("&OK");
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', JOB_NO, CLIENT_CODE, INV_CHG, ADDITIONAL_CHGS, INV_COST, BOOKED_BY) "
+                 "FROM inv"),
+            "6001/ACME/112.00/12.00/40.00/TESTER");
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', LINE_NO, CHARGE_AMT) FROM inv_addc WHERE JOB_NO = 6001"), "5/12.00");
+  EXPECT_EQ(text("SELECT JOB_REVENUE FROM inv_driv WHERE JOB_NO = 6001 AND DRIVER_CODE = 7"), "112.00");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit WHERE FIELD_CHANGED = 'Add Driver to Job'"
+                  " AND VALUE_AFTER_CHANGE = 'Driver: 7'"),
+            1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 6001 AND ACTION = 'DELIVERY'"), 1);
+}
+
+TEST_F(JobFormWindow, CancelOnANewJobGivesTheNumberBack) {
+  script.expectWindow("Adding a Job Record")
+      .press("&Cancel")
+      .answer("You have decided not to create the job", Button::Ok)
+      .expectWindow("Adding a Job Record")
+      .press("&Cancel")
+      .answer("You have decided not to create the job", Button::Ok);
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  expectCleanRun();
+  // Both forms showed the same number: the first was given back and taken again.
+  const auto titles = script.opened();
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM unused_num_pool"), 1);
+}
+
+TEST_F(JobFormWindow, DeleteRequestCancelsTheJobWithItsReason) {
+  putJob(6100, [](auto&) {});
+  putLeg(6100, 10, [](auto&) {});
+  script.expectWindow("Job Cancellation Reason")
+      .type("CANCELLATION_REASON", "booked twice")
+      .press("OK")
+      .answer("Job has been cancelled.", Button::Ok);
+  GLOBALREQUEST = request::Delete;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('/', REASON_FOR_CANCELLATION, CANCELLED_BY) FROM inv_can WHERE JOB_NO = 6100"),
+      "booked twice/TESTER");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj WHERE JOB_NO = 6100"), 0);
+}
+
+TEST_F(JobFormWindow, DriverLineDeleteAuditsOnlyWhenTheLineIsDeleted) {
+  putJob(6200, [](auto&) {});
+  putDriverLine(6200, 7);
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "declined");
+    INV_DRIV.JOB_NO = 6200;
+    INV_DRIV.DRIVER_CODE = 7;
+    INV_DRIV.TRUCK_REG.clear();
+    ASSERT_EQ(ACCESS_INV_DRIV.tryFetch(dict::INV_DRIV_Record::JOB_NO_KEY), 0);
+    script.answer("Confirm Delete", confirm ? Button::Yes : Button::No);
+    GLOBALREQUEST = request::Delete;
+    UpdateINV_DRIV();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit WHERE FIELD_CHANGED = 'Delete Driver from Job'"
+                    " AND VALUE_BEFORE_CHANGE = 'Driver: 7'"),
+              confirm ? 1 : 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv"), confirm ? 0 : 1);
+  }
+  expectCleanRun();
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The job form's rules that need no window: audit rows, positions, client checks, the
+// quote switch, the cancelled-jobs condition and document names.
+#include <filesystem>
+#include <fstream>
+
+#include "jobs/booking/cancelled_jobs_filter.h"
+#include "jobs/booking/field_events.h"
+#include "jobs/booking/job_audit.h"
+#include "jobs/booking/job_documents.h"
+#include "jobs/booking/positions.h"
+#include "tests/jobs_booking/booking_fixture.h"
+
+using namespace vok;
+using namespace vok::booking;
+using namespace vok::test;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_rules"));
+
+namespace {
+
+using JobRules = BookingTest;
+
+TEST_F(JobRules, AuditRowsAndDeviceCount) {
+  struct Case {
+    const char* name;
+    void (*change)(dict::INV_Record&);
+    const char* label;
+    const char* before;
+    const char* after;
+    std::uint32_t counts;
+  };
+  const Case cases[] = {
+      {"reference", [](auto& j) { j.REFERENCE = "R2"; }, "Reference", "R1", "R2", 0},
+      {"delivery suburb", [](auto& j) { j.TO_LOC = "SOUTH"; }, "Delivery suburb", "NORTH", "SOUTH", 1},
+      {"delivery address 1", [](auto& j) { j.TO_DET2 = "2 Main St"; }, "Delivery Address 1", "1 Main St",
+       "2 Main St", 0},
+      {"despatch date", [](auto& j) { j.DATE_DESPATCHED = day(2026, 3, 3); }, "Time Despatched", " 09:00",
+       "03/03/2026 09:00", 0},
+      {"weight", [](auto& j) { j.WEIGHT = dec("12.5"); }, "Weight", "10.0", "12.5", 1},
+  };
+  dict::INV_Record before{};
+  before.REFERENCE = "R1";
+  before.TO_LOC = "NORTH";
+  before.TO_DET2 = "1 Main St";
+  before.TIME_DESPATCHED = hm(9, 0);
+  before.WEIGHT = dec("10.0");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dict::INV_Record now = before;
+    c.change(now);
+    const auto r = auditJobFields(before, now);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].label, c.label);
+    EXPECT_EQ(r.rows[0].before, c.before);
+    EXPECT_EQ(r.rows[0].after, c.after);
+    EXPECT_EQ(r.deviceChanges, c.counts);
+  }
+}
+
+TEST_F(JobRules, LegsAddedAndRemovedAreAuditedByOrdinal) {
+  dict::INV_FOJ_Record a{}, b{}, c{};
+  a.POSITION = 10;
+  a.TO_LOC = "EAST";
+  b.POSITION = 20;
+  b.SERVICE = "STD";
+  b.ITEMS = 2;
+  b.WEIGHT = dec("5.0");
+  b.CUBIC = dec("0.250");
+  b.TO_LOC = "WEST";
+  b.TO_DET1 = "Depot";
+  b.TO_DET2 = "Gate 4";
+  c.POSITION = 30;
+  const auto added = auditJobLegs({a}, {a, b, c});
+  ASSERT_EQ(added.rows.size(), 2u);
+  EXPECT_EQ(added.rows[0].label, "Record Added: FOJ pos 20");
+  EXPECT_EQ(added.rows[0].after, "Serv: STD Items: 2 Weight: 5.0 Cubic: 0.250 From: WEST, Depot Gate 4");
+  EXPECT_EQ(added.deviceChanges, 2u);
+  const auto removed = auditJobLegs({a, b, c}, {a});
+  ASSERT_EQ(removed.rows.size(), 2u);
+  EXPECT_EQ(removed.rows[1].label, "Record Deleted: FOJ pos 30");
+  EXPECT_EQ(removed.rows[1].after, "** Deleted **");
+  EXPECT_EQ(removed.deviceChanges, 1u);
+}
+
+TEST_F(JobRules, PositionsNeverWrap) {
+  EXPECT_EQ(nextLegPosition(800), std::optional<std::uint8_t>(10));
+  putLeg(800, 10, [](auto&) {});
+  EXPECT_EQ(nextLegPosition(800), std::optional<std::uint8_t>(20));
+  putLeg(800, 250, [](auto&) {});
+  EXPECT_EQ(nextLegPosition(800), std::nullopt);
+  EXPECT_TRUE(sink.saw("positions go up to 255"));
+  EXPECT_EQ(nextChargeLine(800), std::optional<std::uint32_t>(5));
+  runOk("INSERT INTO inv_addc (JOB_NO, LINE_NO) VALUES (800, 5), (800, 10)");
+  EXPECT_EQ(nextChargeLine(800), std::optional<std::uint32_t>(15));
+  runOk("INSERT INTO inv_addc (JOB_NO, LINE_NO) VALUES (800, 4294967294)");
+  EXPECT_EQ(nextChargeLine(800), std::nullopt);
+}
+
+TEST_F(JobRules, ClientChecks) {
+  struct Case {
+    const char* name;
+    std::int32_t limit;
+    const char* outstanding;
+    const char* status;
+    bool accepted;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"stop credit, even inactive", 0, "0.00", "I", false,
+       "This account (ZED) is on Stop Credit please contact Accounts."},
+      {"over the limit", 100, "80.01", "A", true, "This account will exceed Credit Limit."},
+      {"at the limit", 100, "80.00", "A", true, nullptr},
+      {"no limit", 999999, "90000.00", "A", true, nullptr},
+      {"inactive", 999999, "0.00", "I", false, "ZED is an inactive client. Please select an active client."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    putClient("ZED", [&](auto& x) {
+      x.CREDIT_LIMIT = c.limit;
+      x.TOTAL_OS = dec(c.outstanding);
+      x.STATUS = c.status;
+      x.DEFAULT_SERVICE = "OVN";
+    });
+    sink.said.clear();
+    JobFormState form;
+    form.request = Request::Insert;
+    INV = {};
+    INV.CLIENT_CODE = "ZED";
+    ASSERT_TRUE(fetchClient("ZED"));
+    const bool ok = clientAccepted(form) && clientEvent(form);
+    EXPECT_EQ(ok, c.accepted);
+    EXPECT_EQ(INV.CLIENT_CODE.empty(), !c.accepted);
+    if (c.message) {
+      EXPECT_TRUE(sink.saw(c.message));
+    } else {
+      EXPECT_TRUE(sink.said.empty());
+    }
+    if (ok) {
+      EXPECT_EQ(INV.SERVICE.clip(), "OVN");
+    }
+    TearDown();
+  }
+}
+
+TEST_F(JobRules, QuoteSwitch) {
+  putJob(810, [](auto&) {});
+  EXPECT_EQ(switchQuote(), "Make into a Job");
+  EXPECT_EQ(INV.STATUS.clip(), "Q");
+  EXPECT_EQ(switchQuote(), "Make into a Quote");
+  EXPECT_TRUE(INV.STATUS.empty());
+  EXPECT_EQ(INV.JOB_DATE, Date::today());
+  putDriverLine(810, 3);  // a driver line alone refuses the quote
+  switchQuote();
+  EXPECT_TRUE(INV.STATUS.empty());
+  EXPECT_TRUE(sink.saw("Cannot be changed to a quote."));
+  INV.STATUS = "A";
+  switchQuote();
+  EXPECT_TRUE(sink.saw("This option will only alter a job in Operation"));
+}
+
+TEST_F(JobRules, CancelledJobsConditionKeepsTheBranchLimit) {
+  struct Case {
+    const char* name;
+    CancelledJobsSelection s;
+    const char* sql;
+    std::size_t params;
+  };
+  const Case cases[] = {
+      {"client and one day",
+       {"ACME", day(2026, 1, 1), {}, 0, "", ""},
+       "INVC.CLIENT_CODE = ? AND INVC.JOB_DATE >= ? AND INVC.JOB_DATE <= ?",
+       3},
+      {"branch operator", {"ACME", {}, {}, 0, "", "SYD"}, "INVC.CLIENT_CODE = ? AND INVC.BRANCH = ?", 2},
+      {"job number", {"ACME", day(2026, 1, 1), {}, 77, "MEL", ""}, "INVC.JOB_NO = ?", 1},
+      {"job number, branch operator", {"", {}, {}, 77, "", "SYD"}, "INVC.JOB_NO = ? AND INVC.BRANCH = ?", 2},
+      {"nothing", {}, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cond = cancelledJobsCondition(c.s);
+    EXPECT_EQ(cond.sql, c.sql);
+    EXPECT_EQ(cond.params.size(), c.params);
+  }
+}
+
+TEST_F(JobRules, DocumentNames) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("vok_docs_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  for (const char* f : {"5001.PDF", "5001a.PDF"}) std::ofstream(folder / f) << "x";
+  const fs::path source = folder / "src";
+  fs::create_directories(source);
+  std::ofstream(source / "Invoice.PDF") << "new";
+  std::ofstream(source / "pod scan.final.pdf") << "pod";
+  fs::path target;
+  EXPECT_EQ(attachDocument((source / "Invoice.PDF").string(), folder, 5001, true, target),
+            AttachOutcome::Attached);
+  EXPECT_EQ(target.filename(), "5001b.PDF");
+  EXPECT_EQ(attachDocument((source / "pod scan.final.pdf").string(), folder, 5001, false, target),
+            AttachOutcome::Attached);
+  EXPECT_EQ(target.filename(), "5001_pod scan.final.pdf");
+  // The same name again: asked, declined, the filed copy stays.
+  std::ofstream(source / "pod scan.final.pdf", std::ios::trunc) << "other";
+  sink.answers.push_back(false);
+  EXPECT_EQ(attachDocument((source / "pod scan.final.pdf").string(), folder, 5001, false, target),
+            AttachOutcome::Declined);
+  std::ifstream kept(folder / "5001_pod scan.final.pdf");
+  std::string content;
+  kept >> content;
+  EXPECT_EQ(content, "pod");
+  EXPECT_TRUE(isOwnDocument("C:\\docs\\5001_pod.pdf", 5001));
+  EXPECT_FALSE(isOwnDocument("C:\\docs\\50012.pdf", 5001));
+  fs::remove_all(folder);
+}
+
+}  // namespace
