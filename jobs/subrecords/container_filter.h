@@ -1,0 +1,35 @@
+#pragma once
+// The where clause of the container tracking list, built from the selection at the
+// top of its window. Dates go in as bound values ('?'), never as text in the clause.
+#include <string>
+#include <vector>
+
+#include "platform/base/date.h"
+#include "platform/db/param.h"
+
+namespace vok::jobs {
+
+struct ContainerSelection {
+  std::string impExp = "ALL";  // "ALL", "IMP" or "EXP"
+  std::string fclLcl = "ALL";  // "ALL", "FCL" or "LCL"
+  bool noDocs = true;          // documents not yet received
+  bool availableNow = true;    // available today and not yet at the client
+  Date availableFrom;          // the date window; empty = none
+  Date availableTo;
+};
+
+struct ContainerFilter {
+  std::string where;  // empty: every container of every job
+  std::vector<db::Param> params;
+};
+
+// The clause the window opens with: waiting for documents, or available today and not
+// yet at the client.
+ContainerFilter openingContainerFilter(Date today);
+
+// The clause "&Get Records" builds. A date window with only one end gets the other
+// (an empty "To" becomes today, an empty "Available From" 1 January 2001), written
+// back into `selection` so the window shows it.
+ContainerFilter buildContainerFilter(ContainerSelection& selection, Date today);
+
+}  // namespace vok::jobs

@@ -1,0 +1,111 @@
+#include "jobs/subrecords/item_dimensions.h"
+
+#include "dictionary/tables/custcubconv.h"
+#include "dictionary/tables/inv_dim.h"
+#include "dictionary/tables/service.h"
+#include "jobs/subrecords/cubic_arithmetic.h"
+#include "jobs/subrecords/cubic_factor.h"
+#include "jobs/subrecords/window_parts.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/sql_list.h"
+
+namespace {
+
+using namespace vok::ui;
+
+class DimensionForm : public RecordForm {
+ public:
+  DimensionForm(Window& w, std::uint32_t jobNo, std::string client, std::string service)
+      : RecordForm("UpdateINV_DIM", w, RELATE_INV_DIM, FormStyle::A, "|INV_DIM|INV_DIM|"),
+        jobNo_(jobNo),
+        client_(std::move(client)),
+        service_(std::move(service)) {}
+
+ protected:
+  void primeFields() override {
+    INV_DIM = vok::dict::INV_DIM_Record{};
+    INV_DIM.JOB_NO = jobNo_;
+  }
+  int takeAccepted(Control& c) override {
+    if (c.name == "IDIM:QTY" || c.name == "IDIM:HEIGHT" || c.name == "IDIM:LENGTH" || c.name == "IDIM:WIDTH")
+      workOut();
+    return RecordForm::takeAccepted(c);
+  }
+
+ private:
+  // A measurement of 0 leaves both results as they were.
+  void workOut() {
+    auto r = vok::jobs::dimensionLine(INV_DIM.QTY, INV_DIM.HEIGHT, INV_DIM.LENGTH, INV_DIM.WIDTH,
+                                      vok::jobs::cubicConversionFactor(client_, service_));
+    if (!r) return;
+    if (!vok::jobs::fitsField(r->cubicMetres, 5, 3) || !vok::jobs::fitsField(r->cubicWeight, 7, 1)) {
+      message("The cubic metres (" + r->cubicMetres.toString() + ") or cubic weight (" +
+                  r->cubicWeight.toString() +
+                  ") of these measurements are more than a line can hold (99.999 and 999,999.9).",
+              "Dimensions", vok::Icon::Exclamation);
+      return;
+    }
+    INV_DIM.QTY = r->quantity;
+    INV_DIM.CUBIC_METRES = r->cubicMetres;
+    INV_DIM.CUBIC_WEIGHT = r->cubicWeight;
+    for (const char* name : {"IDIM:QTY", "IDIM:CUBIC_METRES", "IDIM:CUBIC_WEIGHT"})
+      window().display(window()[name]);
+  }
+
+  std::uint32_t jobNo_;
+  std::string client_, service_;
+};
+
+}  // namespace
+
+void UpdateINV_DIM(std::uint32_t jobNo, const std::string& clientCode, const std::string& service) {
+  RELATE_CUSTCUBCONV.open();
+  RELATE_SERVICE.open();
+  {
+    Window w("Form INV_DIM", {0, 0, 200, 160});
+    auto field = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
+      if (*prompt) w.prompt(std::string(name) + ":Prompt", prompt);
+      return w.entry(name, Binding::field(ACCESS_INV_DIM, std::string_view(name).substr(5)), picture);
+    };
+    Control& id = w.string("IDIM:ID", "");
+    id.binding = Binding::field(ACCESS_INV_DIM, "ID");
+    id.picture = "@n_10";
+    field("IDIM:JOB_NO", "Job Number", "@n_10").readOnly = true;
+    Control& qty = field("IDIM:QTY", "Quantity", "@n4b");
+    field("IDIM:HEIGHT", "Height", "@n4b");
+    field("IDIM:LENGTH", "Length", "@n4b");
+    field("IDIM:WIDTH", "Width", "@n4b");
+    field("IDIM:CUBIC_METRES", "Cubic Metres", "@n6.3b");
+    // Wide enough for the largest weight, 999,999.9 (a picture of width 6 cannot show it).
+    field("IDIM:CUBIC_WEIGHT", "Cubic Weight", "@n9.1b");
+    DimensionForm form(w, jobNo, clientCode, service);
+    vok::jobs::addFormButtons(w, form);
+    form.setFirstField(&qty);
+    form.run();
+  }
+  RELATE_SERVICE.close();
+  RELATE_CUSTCUBCONV.close();
+}
+
+void BrowseINV_DIM(std::uint32_t jobNo, const std::string& clientCode, const std::string& service) {
+  Window w("Job Dimensions", {0, 0, 300, 180});
+  Control& list = w.list("List");
+  auto buttons = vok::jobs::addListButtons(w, "&Add", "&Edit", "Delete", "&Close");
+  SqlList rows(w, list, ACCESS_INV_DIM, "IDIM");
+  const int id = rows.addSelectField("ID", "ID_KEY");
+  const int job = rows.addSelectField("JOB_NO", "JOB_NO_KEY");
+  rows.addColumn("Qty", rows.addSelectField("QTY"), "@n4", 20, 'R');
+  rows.addColumn("Height", rows.addSelectField("HEIGHT"), "@n4", 20, 'R');
+  rows.addColumn("Length", rows.addSelectField("LENGTH"), "@n4", 20, 'R');
+  rows.addColumn("Width", rows.addSelectField("WIDTH"), "@n4", 20, 'R');
+  rows.addColumn("Cubic M", rows.addSelectField("CUBIC_METRES"), "@n6.3", 30, 'R');
+  rows.addColumn("Cubic W", rows.addSelectField("CUBIC_WEIGHT"), "@n9.1", 40, 'R');
+  rows.addColumn("Job No", job, "@n_10", 44, 'R');
+  rows.addColumn("ID", id, "@n_10", 44, 'R');
+  rows.setSort(7);  // in the order the lines were added
+  rows.setWhere("IDIM.JOB_NO = ?", {jobNo});
+  ListWindow browse("BrowseINV_DIM", w, RELATE_INV_DIM, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm([jobNo, clientCode, service] { UpdateINV_DIM(jobNo, clientCode, service); });
+  browse.run();
+}

@@ -1,0 +1,63 @@
+#include "jobs/subrecords/job_references.h"
+
+#include "dictionary/tables/inv_refs.h"
+#include "jobs/subrecords/window_parts.h"
+#include "platform/ui/patterns/sql_list.h"
+
+namespace {
+
+using namespace vok::ui;
+
+class ReferenceForm : public RecordForm {
+ public:
+  ReferenceForm(Window& w, std::uint32_t jobNo)
+      : RecordForm("UpdateINV_REFS", w, RELATE_INV_REFS, FormStyle::A, "|INV_REFS|INV_REFS|"),
+        jobNo_(jobNo) {}
+
+ protected:
+  void primeFields() override {
+    INV_REFS = vok::dict::INV_REFS_Record{};
+    INV_REFS.JOB_NO = jobNo_;
+  }
+
+ private:
+  std::uint32_t jobNo_;
+};
+
+}  // namespace
+
+void UpdateINV_REFS(std::uint32_t jobNo) {
+  Window w("Reference", {0, 0, 200, 120});
+  w.prompt("INVR:JOB_NO:Prompt", "Job Number");
+  w.entry("INVR:JOB_NO", Binding::field(ACCESS_INV_REFS, "JOB_NO"), "@n_10b");
+  w.prompt("INVR:REFERENCE:Prompt", "Reference");
+  Control& reference = w.entry("INVR:REFERENCE", Binding::field(ACCESS_INV_REFS, "REFERENCE"), "@s20");
+  w.prompt("INVR:ITEMS:Prompt", "Items");
+  w.entry("INVR:ITEMS", Binding::field(ACCESS_INV_REFS, "ITEMS"), "@n4b");
+  w.prompt("INVR:WEIGHT:Prompt", "Weight");
+  w.entry("INVR:WEIGHT", Binding::field(ACCESS_INV_REFS, "WEIGHT"), "@n9.1b");
+  w.prompt("INVR:CUBIC:Prompt", "Cubic Metres");
+  w.entry("INVR:CUBIC", Binding::field(ACCESS_INV_REFS, "CUBIC"), "@n9.3b");
+  ReferenceForm form(w, jobNo);
+  vok::jobs::addFormButtons(w, form);
+  form.setFirstField(&reference);
+  form.run();
+}
+
+void BrowseINV_REFS(std::uint32_t jobNo) {
+  Window w("References", {0, 0, 320, 180});
+  Control& list = w.list("List");
+  auto buttons = vok::jobs::addListButtons(w, "&Add", "&Edit", "Delete", "Close");
+  SqlList rows(w, list, ACCESS_INV_REFS, "INVR");
+  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s20", 80);
+  rows.addColumn("Items", rows.addSelectField("ITEMS"), "@n4", 24, 'R');
+  rows.addColumn("Weight", rows.addSelectField("WEIGHT"), "@n9.1", 40, 'R');
+  rows.addColumn("Cubic M.", rows.addSelectField("CUBIC"), "@n9.3", 40, 'R');
+  rows.addColumn("Job No.", rows.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n_10", 44, 'R');
+  rows.setSort(4);
+  rows.setWhere("INVR.JOB_NO = ?", {jobNo});
+  ListWindow browse("BrowseINV_REFS", w, RELATE_INV_REFS, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm([jobNo] { UpdateINV_REFS(jobNo); });
+  browse.run();
+}

@@ -1,0 +1,20 @@
+#include "jobs/subrecords/truck_registration_select.h"
+
+#include "dictionary/tables/inv_driv.h"
+#include "platform/ui/patterns/select_window.h"
+#include "platform/ui/patterns/sql_list.h"
+
+void SelectTRUCK_REG(std::uint32_t jobNo) {
+  using namespace vok::ui;
+  Window w("Select Registration", {0, 0, 120, 150});
+  Control& list = w.list("SQL2");
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_INV_DRIV, "INVD");
+  rows.addSelectField("JOB_NO", "JOB_NO_KEY");
+  rows.addSelectField("DRIVER_CODE");
+  rows.addColumn("Registration", rows.addSelectField("TRUCK_REG"), "@S10", 60);
+  rows.setWhere("INVD.JOB_NO = ?", {jobNo});
+  SelectWindow window("SelectTRUCK_REG", w, RELATE_INV_DRIV, rows, list, select, close);
+  window.run();
+}
