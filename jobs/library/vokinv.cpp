@@ -1,6 +1,8 @@
 #include "jobs/library/vokinv.h"
 
 #include "dictionary/library/library_chain.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/subrecords/job_driver_lines.h"
 #include "dictionary/library/vokglob.h"
 #include "accounts/library/vokrep.h"
 #include "accounts/library/vokother.h"
@@ -12,6 +14,8 @@ vok::dict::LibraryChain chain("VOKINV");
 void VOKINV_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
   if (!chain.startOnce()) return;
   vok::dict::handErrorsToTables(CURGLOBALERRORS);
+  // The driver lines list opens the job form's driver line form.
+  vok::jobs::setDriverLineForm(&UpdateINV_DRIV);
   VOKGLOB_INIT(CURGLOBALERRORS, CURINIMGR);
   VOKREP_INIT(CURGLOBALERRORS, CURINIMGR);
   VOKOTHER_INIT(CURGLOBALERRORS, CURINIMGR);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/ui/control.h"
+#include "platform/ui/frame_menu.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/list_model.h"
 
@@ -26,6 +27,7 @@ class Window {
   std::set<Key> alerts;  // keys the window wants as AlertKey events
   int focus = 0;         // the control with the focus, 0 = none
   std::string status;    // status-bar text
+  FrameMenu menu;        // a frame's menu bar and toolbar (empty for other windows)
 
   // Declaring controls. Each returns the control, to set further properties on.
   Control& add(ControlKind kind, std::string name, std::string text = {});

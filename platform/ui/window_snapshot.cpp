@@ -33,6 +33,7 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
   s.title = w.title;
   s.at = w.at;
   s.focus = w.focus;
+  s.menu.assign(w.menu.items().begin(), w.menu.items().end());
   for (const auto& c : w.controls()) {
     ControlSnapshot cs;
     cs.id = c.id;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/frame_menu.h"
 #include "platform/ui/list_model.h"
 
 namespace vok::ui {
@@ -40,6 +41,7 @@ struct WindowSnapshot {
   int focus = 0;
   std::vector<ControlSnapshot> controls;
   std::vector<ListSnapshot> lists;
+  std::vector<MenuItem> menu;  // a frame's menus and toolbar buttons, in order
 
   const ControlSnapshot* control(std::string_view nameOrText) const;
   const ListSnapshot* list(std::string_view name) const;

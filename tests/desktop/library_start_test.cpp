@@ -1,8 +1,9 @@
 // The desktop starts its libraries in its fixed order, each once, every library first
 // starting those it depends on; it stops them in the same order, again each once.
+#include "desktop/startup/library_start.h"
+
 #include <gtest/gtest.h>
 
-#include "desktop/startup/library_start.h"
 #include "dictionary/library/library_chain.h"
 #include "platform/base/error_object.h"
 
@@ -13,10 +14,9 @@ TEST(LibraryStart, StartsAndStopsEachLibraryOnceInTheDesktopOrder) {
   vok::desktop::stopLibraries();
   vok::desktop::stopLibraries();
   const std::vector<std::string> expected = {
-      "VOKGLOB:INIT", "VOKREP:INIT", "VOKX:INIT",   "VOKPCJ:INIT",   "VOKINV:INIT",      "VOKOTHER:INIT",
-      "VOKWH:INIT",   "VOKMNT:INIT", "VOKDBSUPDATE:INIT",
-      "VOKGLOB:KILL", "VOKREP:KILL", "VOKX:KILL",   "VOKPCJ:KILL",   "VOKINV:KILL",      "VOKOTHER:KILL",
-      "VOKWH:KILL",   "VOKMNT:KILL", "VOKDBSUPDATE:KILL"};
+      "VOKGLOB:INIT", "VOKREP:INIT", "VOKX:INIT",         "VOKPCJ:INIT",  "VOKINV:INIT", "VOKOTHER:INIT",
+      "VOKWH:INIT",   "VOKMNT:INIT", "VOKDBSUPDATE:INIT", "VOKGLOB:KILL", "VOKREP:KILL", "VOKX:KILL",
+      "VOKPCJ:KILL",  "VOKINV:KILL", "VOKOTHER:KILL",     "VOKWH:KILL",   "VOKMNT:KILL", "VOKDBSUPDATE:KILL"};
   EXPECT_EQ(vok::dict::libraryTrace(), expected);
   vok::ErrorManager::setCurrent(nullptr);
 }

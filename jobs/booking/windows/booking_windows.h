@@ -25,3 +25,17 @@ void VIEWINVAUDIT(std::uint32_t jobNo);
 
 // Edits INV.CLIENT_EMAIL_ADDR in the caller's buffer.
 void Get_INV_email_address();
+
+// The standard extra charges; opened with GLOBALREQUEST 4, a chosen one is taken into
+// the INV_ADDC buffer.
+void SelectADDCHG();
+
+// The notes of a job: write one (recorded, and e-mailed when "To" is filled), and the
+// notes recorded so far.
+void JobNotes(std::uint32_t jobNo);
+void JobNotesHistory(std::uint32_t jobNo);
+
+// The cancelled jobs list and one cancelled job (GLOBALREQUEST as for forms, the row in
+// the INV_CAN buffer).
+void BROWSEINV_CAN();
+void UPDATEINV_CAN();

@@ -1,6 +1,7 @@
 // BrowseINV_ADDC and UpdateINV_ADDC: the extra charges of a job, numbered in steps of 5.
 #include "dictionary/tables.h"
 #include "jobs/booking/positions.h"
+#include "jobs/booking/standard_charge.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -23,6 +24,17 @@ class ChargeForm : public RecordForm {
   void primeFields() override {
     INV_ADDC.JOB_NO = jobNo_;
     INV_ADDC.LINE_NO = lineNo_;
+  }
+  int takeAccepted(Control& c) override {
+    if (c.name != "SelectStandard") return RecordForm::takeAccepted(c);
+    window().updateAll();
+    GLOBALREQUEST = request::Select;
+    SelectADDCHG();
+    // The selection took the charge in already; taking it again keeps the line right
+    // whatever the selection window left behind.
+    if (GLOBALRESPONSE == response::Completed) booking::applyStandardCharge();
+    window().display();
+    return Level::Benign;
   }
 
  private:
@@ -53,8 +65,7 @@ void UpdateINV_ADDC(std::uint32_t jobNo, std::uint32_t lineNo) {
   Control& descr = w.entry("INVA:DESCRIPTION", Binding::field(ACCESS_INV_ADDC, "DESCRIPTION"), "@s50");
   w.entry("INVA:CHARGE_AMT", Binding::field(ACCESS_INV_ADDC, "CHARGE_AMT"), "@n-10.2b");
   w.string("ExGst", " (excl. GST)");
-  // The standard charges list belongs to the reference tables not yet built.
-  w.button("SelectStandard", "Select a Standard Charge").disabled = true;
+  w.button("SelectStandard", "Select a Standard Charge");
   w.entry("INVA:COST_AMT", Binding::field(ACCESS_INV_ADDC, "COST_AMT"), "@n-10.2b");
   w.check("INVA:FUEL_SURCHARGE_FLAG", "Charge Fuel", Binding::field(ACCESS_INV_ADDC, "FUEL_SURCHARGE_FLAG"));
   Control& ok = w.button("OK", "&OK");

@@ -25,10 +25,13 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
                           std::string& puCode, std::string& delCode) {
   entry(w, "JOB_NO", "@n13").readOnly = true;
   entry(w, "BOOKED_VIA", "@s1").readOnly = true;
-  // Later subsystems own these windows (carrier invoices, containers, documents by FTP).
+  // Later subsystems own these windows (carrier invoices, containers).
   w.button("CarrierDetails", "External Carrier Details").disabled = true;
   w.button("EmailAddress", "Email Address");
-  w.button("ExternalDocuments", "External Documents").disabled = true;
+  w.button("ExternalDocuments", "External Documents").tip =
+      "Display documents whose name begins with the Job Number.|You can also select and attach documents to "
+      "this "
+      "job.";
   containers = &w.button("Containers", "Containers");
   containers->disabled = true;
   w.button("ViewAudit", "View &Audit");
@@ -102,7 +105,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   w.group("CommentGroup", "Job Comment (prints on Invoice/Statement)");
   w.text("INV:COMMENT", Binding::field(ACCESS_INV, "COMMENT"));
   quote = &w.button("QuoteButton", "Make into a Quote");
-  w.button("JobNotes", "Email/Record Job Notes").disabled = true;
+  w.button("JobNotes", "Email/Record Job Notes");
   dimensions = &w.button("Dimensions", "Dimensions");
   dimensions->disabled = true;
   entry(w, "BOOKED_BY", "@s12").readOnly = true;

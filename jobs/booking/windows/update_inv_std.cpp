@@ -12,7 +12,10 @@
 #include "jobs/booking/job_save.h"
 #include "jobs/booking/positions.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/booking/windows/external_documents.h"
 #include "jobs/booking/windows/job_form_layout.h"
+#include "platform/table/field_value.h"
+#include "platform/ui/patterns/field_history.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
@@ -64,6 +67,7 @@ class JobForm : public WindowManager {
       return Level::Fatal;
     }
     applyStates();
+    window().alerts.insert(Key::CtrlApostrophe);
     const int level = WindowManager::open();
     legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
     drivers->setWhere("INVD.JOB_NO = ?", {INV.JOB_NO});
@@ -132,6 +136,12 @@ class JobForm : public WindowManager {
     } else if (n == "EmailAddress") {
       window().updateAll();
       Get_INV_email_address();
+    } else if (n == "JobNotes") {
+      window().updateAll();
+      JobNotes(INV.JOB_NO);
+    } else if (n == "ExternalDocuments") {
+      window().updateAll();
+      externalDocuments();
     } else {
       return WindowManager::takeAccepted(c);
     }
@@ -148,9 +158,22 @@ class JobForm : public WindowManager {
     const SaveOutcome outcome = okJob(state, exFuel);
     window().display();
     if (outcome != SaveOutcome::Saved) return Level::Notify;
+    fieldHistory(procedure(), ACCESS_INV.meta()).assign(ACCESS_INV.buffer());
     ThisNetRefresh.send(kJobRefreshList);
     closeWindow(response::Completed);
     return Level::Benign;
+  }
+
+  // Ctrl+' in a job field puts back its value in the job last saved through the form.
+  int takeAlertKey(Key key, Control* focus) override {
+    if (key != Key::CtrlApostrophe || !focus || focus->readOnly ||
+        focus->binding.record() != ACCESS_INV.buffer())
+      return WindowManager::takeAlertKey(key, focus);
+    const auto& history = fieldHistory(procedure(), ACCESS_INV.meta());
+    const table::FieldMeta* f = focus->binding.fieldMeta();
+    table::copyField(ACCESS_INV.buffer(), *f, history.get(), *f);
+    window().display(*focus);
+    return Level::Notify;
   }
 
   int takeCloseEvent() override {

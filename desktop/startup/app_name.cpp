@@ -1,0 +1,3 @@
+#include "desktop/startup/app_name.h"
+
+vok::Text<20> AppNameDesc;

@@ -1,0 +1,208 @@
+// BROWSEINV_CAN and UPDATEINV_CAN: the cancelled jobs and one cancelled job. An operator
+// bound to a branch sees only that branch's cancelled jobs once records are asked for.
+#include "dictionary/library/glo.h"
+#include "dictionary/tables.h"
+#include "jobs/booking/cancelled_jobs_filter.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+bool fetchClient(const std::string& code) {
+  CUSTFILE = {};
+  CUSTFILE.CLIENT_CODE = code;
+  return ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) == 0;
+}
+
+class CancelledList : public ListWindow {
+ public:
+  using ListWindow::ListWindow;
+  SqlList* rows = nullptr;
+  FileDrop* branches = nullptr;
+  Control *branchDrop = nullptr, *client = nullptr;
+  booking::CancelledJobsSelection sel;
+  std::string selBranch;
+
+  // The list shows the job, it never changes it: a change becomes a view.
+  int callUpdate(int request) override {
+    return ListWindow::callUpdate(request == request::Change ? request::View : request);
+  }
+
+ protected:
+  int init() override {
+    sel.loginBranch = GLO.LOGIN_BRANCH.clip();
+    if (!sel.loginBranch.empty()) selBranch = sel.loginBranch;
+    if (!(GLO.MULTI_BRANCH == "Y")) {
+      window().hide(*branchDrop);
+      window().hide(*window().find("BranchPrompt"));
+    }
+    const int level = ListWindow::init();
+    if (branches) branches->load();
+    window().display();
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (branchDrop && c.id == branchDrop->id) {
+      if (!sel.loginBranch.empty()) selBranch = sel.loginBranch;
+    } else if (client && c.id == client->id) {
+      if (!clip(sel.client).empty() && !fetchClient(clip(sel.client))) select(c);
+    } else if (c.name == "GetRecords") {
+      getRecords();
+    } else if (c.name == "ClearSelection") {
+      sel.client.clear();
+      sel.from = {};
+      sel.to = {};
+      sel.jobNo = 0;
+    } else {
+      return ListWindow::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+ private:
+  void getRecords() {
+    sel.branch = selBranch;
+    const auto condition = booking::cancelledJobsCondition(sel);
+    if (!sel.loginBranch.empty()) selBranch = sel.loginBranch;
+    if (sel.jobNo == 0) {
+      if (sel.from.empty()) sel.from = sel.to;
+      if (sel.to.empty()) sel.to = sel.from;
+    }
+    if (condition.sql.empty()) return;
+    rows->setWhere(condition.sql, condition.params);
+    rows->load();
+  }
+};
+
+class CancelledForm : public RecordForm {
+ public:
+  CancelledForm(Window& w) : RecordForm("UpdateINV_CAN", w, RELATE_INV_CAN, FormStyle::B, "|INV_CAN|") {}
+
+ protected:
+  std::string actionMessage() const override {
+    switch (request()) {
+      case request::View:
+        return "View Record";
+      case request::Insert:
+        return "Adding a Job Record";
+      case request::Change:
+        return "Changing a Job Record";
+      default:
+        return window().title;
+    }
+  }
+  int open() override {
+    if (!INV_CAN.CLIENT_CODE.empty())
+      fetchClient(INV_CAN.CLIENT_CODE.clip());
+    else
+      CUSTFILE = {};
+    return RecordForm::open();
+  }
+};
+
+Control& canEntry(Window& w, const char* field, const char* picture) {
+  return w.entry(std::string("INVC:") + field, Binding::field(ACCESS_INV_CAN, field), picture);
+}
+
+}  // namespace
+
+void UPDATEINV_CAN() {
+  Window w("Cancelled Job Record", {0, 0, 420, 300});
+  canEntry(w, "JOB_NO", "@n13");
+  canEntry(w, "BOOKED_VIA", "@s1");
+  Control& first = canEntry(w, "CLIENT_CODE", "@s10");
+  w.text("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME")).readOnly = true;
+  w.text("CST:PHONE", Binding::field(ACCESS_CUSTFILE, "PHONE")).readOnly = true;
+  canEntry(w, "JOB_DATE", "@d6");
+  canEntry(w, "CON_NOTE", "@s8");
+  canEntry(w, "REFERENCE", "@s20");
+  canEntry(w, "CONTACT", "@s20");
+  w.group("ServiceGroup", "Service Parameters");
+  canEntry(w, "SERVICE", "@s10");
+  canEntry(w, "ITEMS", "@n6");
+  canEntry(w, "WEIGHT", "@n8.1");
+  canEntry(w, "CUBIC", "@n8.3");
+  w.group("PickupGroup", "Pickup Details");
+  for (const char* f : {"FR_LOC", "FR_DET1", "FR_DET2", "FR_DET3"}) canEntry(w, f, "@s30");
+  w.group("DeliveryGroup", "Delivery Details");
+  for (const char* f : {"TO_LOC", "TO_DET1", "TO_DET2", "TO_DET3"}) canEntry(w, f, "@s30");
+  canEntry(w, "BOOKED_BY", "@s12");
+  w.string("CancelledHeading", "--- Cancelled Job ---");
+  canEntry(w, "REASON_FOR_CANCELLATION", "@s60");
+  canEntry(w, "CANCELLED_BY", "@s12");
+  Control& ok = w.button("OK", "&OK");
+  Control& exit = w.button("Exit", "&Exit");
+  CancelledForm form(w);
+  form.setOkControl(&ok);
+  form.setCancelControl(&exit);
+  form.setFirstField(&first);
+  form.run();
+}
+
+void BROWSEINV_CAN() {
+  Window w("Cancelled Jobs File", {0, 0, 560, 300});
+  w.prompt("BranchPrompt", "Branch");
+  Control& branch = w.dropList("SEL_BRANCH", Binding());
+  w.prompt("ClientPrompt", "Client");
+  Control& client = w.entry("SEL_CLIENT", Binding(), "@s10");
+  w.prompt("FromPrompt", "From Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6");
+  w.prompt("ToPrompt", "To Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@d6");
+  w.prompt("JobPrompt", "Job No.");
+  Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n13");
+  w.button("GetRecords", "&Get Records");
+  w.button("ClearSelection", "");
+  Control& list = w.list("List");
+  w.prompt("LocatorPrompt", "&Search:");
+  Control& locator = w.entry("Locator", Binding(), "");
+  locator.tip = "Enter search data and press tab...";
+  Control& clear = w.button("ClearLocator", "Clear Locator");
+  Control& insert = w.button("Insert", "&Add");
+  Control& view = w.button("Change", "&View Job Details");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_INV_CAN, "INVC");
+  rows.addColumn("S", rows.addSelectField("STATUS"), "@s1", 0, 'C');
+  rows.addColumn("Date", rows.addSelectField("JOB_DATE", "DATE_KEY"), "@d6");
+  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10");
+  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s10");
+  rows.addColumn("Line/CN", rows.addSelectField("CON_NOTE"), "@s8");
+  rows.addColumn("Serv.", rows.addSelectField("SERVICE"), "@s6");
+  rows.addColumn("Items", rows.addSelectField("ITEMS"), "@n6b");
+  rows.addColumn("Weight", rows.addSelectField("WEIGHT"), "@n8.1b");
+  rows.addColumn("Cubic", rows.addSelectField("CUBIC"), "@n8.3b");
+  rows.addColumn("From", rows.addSelectField("FR_LOC"), "@s30");
+  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s30");
+  rows.addColumn("Job Chg.", rows.addSelectField("INV_CHG"), "@n-10.2");
+  rows.addColumn("GST", rows.addSelectField("GST_AMT"), "@n-10.2");
+  rows.addColumn("Job No.", rows.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n13");
+  rows.addColumn("POD NAME", rows.addSelectField("POD_NAME"), "@s20");
+  rows.setWhere("INVC.JOB_DATE = ?", {Date::today().toSql()});
+  rows.setSort(1);
+  rows.setLocator(locator, &clear);
+  CancelledList browse("BrowseINV_CAN", w, RELATE_INV_CAN, rows, list);
+  branch.binding = Binding::local(browse.selBranch);
+  client.binding = Binding::local(browse.sel.client);
+  from.binding = Binding::local(browse.sel.from);
+  to.binding = Binding::local(browse.sel.to);
+  jobNo.binding = Binding::local(browse.sel.jobNo);
+  FileDrop branches(branch, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
+  browse.rows = &rows;
+  browse.branches = &branches;
+  browse.branchDrop = &branch;
+  browse.client = &client;
+  browse.setButtons({.insert = &insert, .change = &view, .remove = &remove, .close = &close});
+  browse.setForm(UPDATEINV_CAN);
+  browse.setDependencies("|INV_CAN|");
+  browse.run();
+}

@@ -1,0 +1,32 @@
+// SelectADDCHG: the company's standard extra charges; the chosen one is taken into the
+// extra-charge line in the INV_ADDC buffer.
+#include "dictionary/tables.h"
+#include "jobs/booking/standard_charge.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "platform/ui/patterns/select_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+void SelectADDCHG() {
+  Window w("Select Additional Charge", {0, 0, 320, 180});
+  Control& list = w.list("List");
+  w.prompt("LocatorPrompt", "&Search:");
+  Control& locator = w.entry("Locator", Binding(), "");
+  locator.tip = "Enter search data and press tab...";
+  Control& clear = w.button("ClearLocator", "Clear Locator");
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_ADDCHGLIST, "ACL");
+  rows.addColumn("Description", rows.addSelectField("DESCRIPTION", "DESCRIPTION_KEY"), "@s50");
+  rows.addColumn("Fuel", rows.addSelectField("FUEL_SURCHARGE_FLAG"), "@s1", 0, 'C');
+  rows.addColumn("Std.Chg.", rows.addSelectField("STANDARD_CHG"), "@n-10.2");
+  rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "PRIMARY_KEY"), "@n13");
+  rows.addSelectField("STANDARD_COST");
+  rows.setLocator(locator, &clear);
+  SelectWindow window("SelectADDCHG", w, RELATE_ADDCHGLIST, rows, list, select, close);
+  window.run();
+  if (GLOBALRESPONSE == response::Completed) vok::booking::applyStandardCharge();
+}

@@ -1,0 +1,162 @@
+#include "platform/qt/control_state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "platform/qt/list_table.h"
+
+namespace vok::qt {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QString plain(const std::string& text) {
+  ui::Control probe;
+  probe.text = text;
+  return qs(probe.plainText());
+}
+
+QColor colour(ui::Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+void applyColours(QWidget* w, ui::Color fore, ui::Color back) {
+  const bool coloured = w->property("vokColoured").toBool();
+  if (fore == ui::kNoColor && back == ui::kNoColor && !coloured) return;
+  QPalette p = QApplication::palette(w);
+  if (fore != ui::kNoColor)
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      p.setColor(role, colour(fore));
+  if (back != ui::kNoColor)
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, colour(back));
+  w->setPalette(p);
+  w->setAutoFillBackground(back != ui::kNoColor);
+  w->setProperty("vokColoured", fore != ui::kNoColor || back != ui::kNoColor);
+}
+
+void setLabelText(QLabel* l, const ui::ControlSnapshot& c) {
+  // A prompt with a field to jump to keeps its '&' mark as the jump key.
+  QString text = l->buddy() ? qs(c.text) : plain(c.text);
+  if (l->text() != text) l->setText(text);
+}
+
+void applyValue(QWidget* w, const ui::ControlSnapshot& c, const ControlContext& context) {
+  using K = ui::ControlKind;
+  switch (c.kind) {
+    case K::Prompt:
+    case K::String:
+      setLabelText(static_cast<QLabel*>(w), c);
+      break;
+    case K::Entry: {
+      auto* e = static_cast<QLineEdit*>(w);
+      if (!context.editing && e->text() != entryText(c)) e->setText(entryText(c));
+      e->setReadOnly(c.readOnly);
+      break;
+    }
+    case K::Text: {
+      auto* e = static_cast<QPlainTextEdit*>(w);
+      if (!context.editing && e->toPlainText() != qs(c.value)) {
+        e->setPlainText(qs(c.value));
+        e->document()->setModified(false);
+      }
+      e->setReadOnly(c.readOnly);
+      break;
+    }
+    case K::Check: {
+      auto* b = static_cast<QCheckBox*>(w);
+      b->setText(qs(c.text));
+      b->setChecked(ticked(c.value));
+      break;
+    }
+    case K::Option:
+    case K::Group: {
+      auto* g = static_cast<QGroupBox*>(w);
+      if (g->title() != qs(c.text)) g->setTitle(qs(c.text));
+      break;
+    }
+    case K::Radio:
+      static_cast<QRadioButton*>(w)->setText(qs(c.text));
+      break;
+    case K::Button: {
+      auto* b = static_cast<QPushButton*>(w);
+      if (b->text() != qs(c.text)) b->setText(qs(c.text));
+      b->setDefault(c.isDefault);
+      break;
+    }
+    case K::DropList: {
+      auto* box = static_cast<QComboBox*>(w);
+      QStringList items;
+      for (const auto& choice : c.choices) items << qs(choice);
+      QStringList now;
+      for (int i = 0; i < box->count(); ++i) now << box->itemText(i);
+      if (now != items) {
+        box->clear();
+        box->addItems(items);
+      }
+      box->setCurrentIndex(static_cast<int>(items.indexOf(qs(c.value).trimmed())));
+      break;
+    }
+    case K::Tab:
+      if (auto* sheet = qobject_cast<QTabWidget*>(context.parent)) {
+        int at = sheet->indexOf(w);
+        if (at >= 0) {
+          sheet->setTabText(at, qs(c.text));
+          sheet->setTabVisible(at, !c.hidden);
+          sheet->setTabEnabled(at, !c.disabled);
+        }
+      }
+      break;
+    case K::Image: {
+      auto* l = static_cast<QLabel*>(w);
+      QPixmap picture(qs(c.value));
+      if (picture.isNull())
+        l->setText(qs(c.value));
+      else
+        l->setPixmap(picture);
+      break;
+    }
+    case K::Progress:
+      static_cast<QProgressBar*>(w)->setValue(qs(c.value).trimmed().toInt());
+      break;
+    case K::List:
+    case K::Sheet:
+      break;
+  }
+}
+
+}  // namespace
+
+QString entryText(const ui::ControlSnapshot& c) {
+  QString text = qs(c.value);
+  const bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
+  if (number) return text.trimmed();
+  while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+  return text;
+}
+
+bool ticked(const std::string& value) {
+  QString v = qs(value).trimmed();
+  return !v.isEmpty() && v != QLatin1String("N") && v != QLatin1String("0") && v != QLatin1String("F");
+}
+
+void applyControl(QWidget* w, const ui::ControlSnapshot& c, const ControlContext& context) {
+  applyValue(w, c, context);
+  if (c.kind != ui::ControlKind::Tab) {  // a tab's page is shown by its sheet
+    if (w->isHidden() != context.hidden) w->setHidden(context.hidden);
+    w->setEnabled(!c.disabled);
+  }
+  if (w->toolTip() != qs(c.tip)) w->setToolTip(qs(c.tip));
+  if (c.skip && w->focusPolicy() != Qt::NoFocus) w->setFocusPolicy(Qt::ClickFocus);
+  if (c.kind != ui::ControlKind::List) applyColours(w, c.fontColor, c.background);
+}
+
+}  // namespace vok::qt

@@ -1,0 +1,115 @@
+#include "platform/qt/control_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "platform/qt/list_table.h"
+
+namespace vok::qt {
+
+namespace {
+
+// The characters a picture shows ("@s10" 10, "@n10.2" 10), 0 when it does not say.
+int pictureWidth(const std::string& picture) {
+  if (picture.size() < 3 || picture[0] != '@') return 0;
+  std::size_t i = 1;
+  while (i < picture.size() && std::isalpha(static_cast<unsigned char>(picture[i]))) ++i;
+  if (i < picture.size() && (picture[i] == '-' || picture[i] == '_')) ++i;
+  int n = 0;
+  while (i < picture.size() && std::isdigit(static_cast<unsigned char>(picture[i])))
+    n = n * 10 + (picture[i++] - '0');
+  return n;
+}
+
+QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
+  auto* edit = new QLineEdit;
+  const bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
+  if (number) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  if (int chars = pictureWidth(c.picture); chars > 0) {
+    if (!number && (c.picture[1] == 's' || c.picture[1] == 'S')) edit->setMaxLength(chars);
+    // Wide enough for the picture's text, never narrower than a short word.
+    int width = edit->fontMetrics().averageCharWidth() * (chars + 2) + 12;
+    edit->setMaximumWidth(std::max(width, 60));
+  }
+  return edit;
+}
+
+}  // namespace
+
+QWidget* makeControlWidget(const ui::ControlSnapshot& c) {
+  using K = ui::ControlKind;
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case K::Prompt:
+    case K::String:
+      w = new QLabel;
+      break;
+    case K::Entry:
+      w = makeEntry(c);
+      break;
+    case K::Text:
+      w = new QPlainTextEdit;
+      break;
+    case K::Check:
+      w = new QCheckBox;
+      break;
+    case K::Option:
+    case K::Group:
+      w = new QGroupBox;
+      break;
+    case K::Radio:
+      w = new QRadioButton;
+      break;
+    case K::Button: {
+      auto* b = new QPushButton;
+      b->setAutoDefault(false);
+      w = b;
+      break;
+    }
+    case K::List:
+      w = new ListTable;
+      break;
+    case K::DropList:
+      w = new QComboBox;
+      break;
+    case K::Sheet:
+      w = new QTabWidget;
+      break;
+    case K::Tab:
+      w = new QWidget;
+      break;
+    case K::Image: {
+      auto* l = new QLabel;
+      l->setAlignment(Qt::AlignCenter);
+      w = l;
+      break;
+    }
+    case K::Progress: {
+      auto* p = new QProgressBar;
+      p->setRange(0, 100);
+      w = p;
+      break;
+    }
+  }
+  w->setObjectName(QString::fromStdString(c.name));
+  w->setProperty("vokControl", c.id);
+  return w;
+}
+
+int controlIdOf(const QObject* widget) {
+  for (const QObject* o = widget; o; o = o->parent()) {
+    QVariant id = o->property("vokControl");
+    if (id.isValid()) return id.toInt();
+  }
+  return 0;
+}
+
+}  // namespace vok::qt

@@ -1,0 +1,266 @@
+#include "platform/qt/qt_renderer.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <algorithm>
+#include <functional>
+#include <mutex>
+
+#include "platform/qt/message_dialogs.h"
+#include "platform/qt/units.h"
+#include "platform/ui/procedure_thread.h"
+
+namespace vok::qt {
+
+// What procedure threads hold of the renderer: cleared when it goes, after which their
+// windows end and their questions take the default answer.
+struct QtRenderer::Link {
+  std::mutex mutex;
+  QtRenderer* renderer = nullptr;
+};
+
+namespace {
+
+// Closing the frame ends the procedure windows first.
+class Frame final : public QMainWindow {
+ public:
+  explicit Frame(QtRenderer& renderer) : renderer_(renderer) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    renderer_.endAll();
+    event->accept();
+  }
+
+ private:
+  QtRenderer& renderer_;
+};
+
+// An MDI child whose close button asks its procedure (which may refuse); the child
+// goes when the runtime says the window closed.
+class Child final : public QMdiSubWindow {
+ public:
+  explicit Child(std::function<void()> askClose) : askClose_(std::move(askClose)) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    askClose_();
+  }
+
+ private:
+  std::function<void()> askClose_;
+};
+
+void answerAlone(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& u) {
+  switch (u.kind) {
+    case ui::ViewUpdate::Kind::Message:
+      source->answer(u.question, u.message.defaultButton ? u.message.defaultButton : Button::Ok);
+      break;
+    case ui::ViewUpdate::Kind::FileDialog:
+      source->answerFile(u.question, std::nullopt);
+      break;
+    case ui::ViewUpdate::Kind::Opened:
+    case ui::ViewUpdate::Kind::Changed: {
+      ui::Event abort;
+      abort.kind = ui::EventKind::Abort;
+      source->deliver(u.window, abort);
+      break;
+    }
+    case ui::ViewUpdate::Kind::Closed:
+      break;
+  }
+}
+
+}  // namespace
+
+QtRenderer::QtRenderer() : link_(std::make_shared<Link>()), frame_(std::make_unique<Frame>(*this)) {
+  link_->renderer = this;
+  area_ = new QMdiArea;
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  frame_->setCentralWidget(area_);
+  frame_->resize(1024, 720);
+}
+
+QtRenderer::~QtRenderer() {
+  uninstall();
+  std::lock_guard lock(link_->mutex);
+  link_->renderer = nullptr;
+}
+
+void QtRenderer::install() {
+  ui::setSourceFactory([this] { return makeSource(); });
+}
+
+void QtRenderer::uninstall() { ui::setSourceFactory(nullptr); }
+
+std::shared_ptr<ui::EventSource> QtRenderer::makeSource() {
+  // Runs on the procedure thread: hands each update to the GUI thread as a queued call.
+  return RendererSource::make(
+      [link = link_](const std::shared_ptr<RendererSource>& source, ui::ViewUpdate u) {
+        std::lock_guard lock(link->mutex);
+        if (!link->renderer) {
+          answerAlone(source, u);
+          return;
+        }
+        QtRenderer* r = link->renderer;
+        QMetaObject::invokeMethod(
+            r, [r, source, u]() mutable { r->apply(source, std::move(u)); }, Qt::QueuedConnection);
+      });
+}
+
+void QtRenderer::apply(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate u) {
+  const Key key{source.get(), u.window};
+  switch (u.kind) {
+    case ui::ViewUpdate::Kind::Opened:
+      if (ending_) return answerAlone(source, u);
+      opened(source, u);
+      break;
+    case ui::ViewUpdate::Kind::Changed:
+      if (ending_) return answerAlone(source, u);
+      if (auto it = open_.find(key); it != open_.end()) {
+        it->second.view->update(u.snapshot);
+        it->second.child->setWindowTitle(QString::fromStdString(u.snapshot.title));
+      }
+      break;
+    case ui::ViewUpdate::Kind::Closed:
+      closed(key);
+      break;
+    case ui::ViewUpdate::Kind::Message:
+      if (ending_) return answerAlone(source, u);
+      ask(source, u);
+      break;
+    case ui::ViewUpdate::Kind::FileDialog:
+      if (ending_) return answerAlone(source, u);
+      askFile(source, u);
+      break;
+  }
+}
+
+void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& u) {
+  const std::uintptr_t window = u.window;
+  auto send = [source, window](ui::Event e) { source->deliver(window, std::move(e)); };
+  auto* view = new WindowView(u.snapshot, send);
+  auto* child = new Child([send] {
+    ui::Event e;
+    e.kind = ui::EventKind::CloseWindow;
+    send(std::move(e));
+  });
+  child->setWidget(view);
+  child->setWindowTitle(QString::fromStdString(u.snapshot.title));
+  area_->addSubWindow(child);
+  child->show();
+  if (QSize size = view->declaredSize(); size.isValid()) {
+    const QSize frameExtra = child->size() - view->size();
+    child->resize(size.expandedTo(view->minimumSizeHint()) + frameExtra);
+  }
+  if (u.snapshot.at.x > 0 || u.snapshot.at.y > 0) {
+    child->move(toPixels(u.snapshot.at.x), toPixels(u.snapshot.at.y));
+  } else {
+    // A window without a kept position opens a little below and right of the newest
+    // window of its thread (a form over its list), else at the area's corner.
+    const Open* caller = nullptr;
+    for (const auto& [key, o] : open_)
+      if (key.first == source.get() && (!caller || o.order > caller->order)) caller = &o;
+    QPoint at = caller ? caller->child->pos() + QPoint(32, 32) : QPoint(0, 0);
+    const QSize room = area_->viewport()->size();
+    if (at.x() + child->width() > room.width()) at.setX(std::max(0, room.width() - child->width()));
+    if (at.y() + child->height() > room.height()) at.setY(std::max(0, room.height() - child->height()));
+    child->move(at);
+  }
+  open_[{source.get(), window}] = Open{source, child, view, nextOrder_++};
+  area_->setActiveSubWindow(child);
+  enableNewest(source.get());
+}
+
+void QtRenderer::closed(const Key& key) {
+  auto it = open_.find(key);
+  if (it == open_.end()) return;
+  QMdiSubWindow* child = it->second.child;
+  open_.erase(it);
+  area_->removeSubWindow(child);
+  child->deleteLater();
+  enableNewest(key.first);
+}
+
+void QtRenderer::enableNewest(const RendererSource* source) {
+  const Open* newest = nullptr;
+  for (const auto& [key, o] : open_)
+    if (key.first == source && (!newest || o.order > newest->order)) newest = &o;
+  for (const auto& [key, o] : open_)
+    if (key.first == source) o.view->setEnabled(&o == newest);
+  if (newest) area_->setActiveSubWindow(newest->child);
+}
+
+void QtRenderer::ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& u) {
+  QMessageBox* box = makeMessageBox(u.message, frame_.get());
+  const ui::MessageRequest request = u.message;
+  const std::uint64_t question = u.question;
+  connect(box, &QMessageBox::finished, this,
+          [box, source, request, question] { source->answer(question, chosenButton(*box, request)); });
+  questions_.emplace_back(box);
+  box->show();
+}
+
+void QtRenderer::askFile(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& u) {
+  QFileDialog* dialog = makeFileDialog(u.file, frame_.get());
+  const std::uint64_t question = u.question;
+  connect(dialog, &QFileDialog::finished, this, [dialog, source, question](int result) {
+    std::optional<std::string> path;
+    if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+      path = dialog->selectedFiles().front().toStdString();
+    source->answerFile(question, path);
+  });
+  questions_.emplace_back(dialog);
+  dialog->show();
+}
+
+std::vector<WindowView*> QtRenderer::windows() const {
+  std::vector<const Open*> sorted;
+  for (const auto& [key, o] : open_) sorted.push_back(&o);
+  std::sort(sorted.begin(), sorted.end(), [](const Open* a, const Open* b) { return a->order < b->order; });
+  std::vector<WindowView*> out;
+  for (const Open* o : sorted) out.push_back(o->view);
+  return out;
+}
+
+WindowView* QtRenderer::window(std::string_view title) const {
+  WindowView* found = nullptr;
+  for (WindowView* v : windows())
+    if (v->snapshot().title == title) found = v;  // the newest of that title
+  return found;
+}
+
+QMessageBox* QtRenderer::messageBox() const {
+  for (auto it = questions_.rbegin(); it != questions_.rend(); ++it)
+    if (auto* box = qobject_cast<QMessageBox*>(it->data()); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+QFileDialog* QtRenderer::fileDialog() const {
+  for (auto it = questions_.rbegin(); it != questions_.rend(); ++it)
+    if (auto* d = qobject_cast<QFileDialog*>(it->data()); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+void QtRenderer::endAll() {
+  ending_ = true;
+  for (auto& q : questions_)
+    if (q) {
+      if (auto* box = qobject_cast<QMessageBox*>(q.data()))
+        box->done(0);  // answered with its escape or default button
+      else if (auto* d = qobject_cast<QDialog*>(q.data()))
+        d->reject();
+    }
+  questions_.clear();
+  ui::Event abort;
+  abort.kind = ui::EventKind::Abort;
+  for (auto& [key, o] : open_) o.source->deliver(key.second, abort);
+}
+
+}  // namespace vok::qt

@@ -1,0 +1,83 @@
+#pragma once
+// The Qt renderer: a main window with an MDI area in which every procedure window is a
+// child, built from the snapshots its procedure thread publishes. It lives on the GUI
+// thread; procedure threads reach it only through queued calls, and it answers them
+// only through their sources (events, message and file answers).
+//
+// Windows opened by one procedure thread stack up: the newest is the one that takes
+// events, the ones below it are shown disabled until it closes. Message windows are
+// modal message boxes; file questions are file dialogs. Closing the main window ends
+// every procedure window as cancelled.
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/qt/renderer_source.h"
+#include "platform/qt/window_view.h"
+
+class QMessageBox;
+class QFileDialog;
+class QMdiSubWindow;
+
+namespace vok::qt {
+
+class QtRenderer final : public QObject {
+ public:
+  QtRenderer();
+  ~QtRenderer() override;
+
+  // Threads started without a source show their windows here (until uninstall()).
+  void install();
+  void uninstall();
+  // A source for one procedure thread (for start() or setEventSource()).
+  std::shared_ptr<ui::EventSource> makeSource();
+
+  QMainWindow& frame() { return *frame_; }
+  QMdiArea& area() { return *area_; }
+
+  // The open windows, oldest first; one by title (null when none is open).
+  std::vector<WindowView*> windows() const;
+  WindowView* window(std::string_view title) const;
+  // The message box or file dialog waiting for an answer, if any.
+  QMessageBox* messageBox() const;
+  QFileDialog* fileDialog() const;
+
+  // Ends every open window as cancelled, answers every question with its default, and
+  // ends windows that open from now on as well.
+  void endAll();
+  bool ending() const { return ending_; }
+
+ private:
+  struct Link;
+  struct Open {
+    std::shared_ptr<RendererSource> source;
+    QMdiSubWindow* child = nullptr;
+    WindowView* view = nullptr;
+    std::uint64_t order = 0;
+  };
+  using Key = std::pair<const RendererSource*, std::uintptr_t>;
+
+  void apply(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate update);
+  void opened(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& update);
+  void closed(const Key& key);
+  void ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
+  void askFile(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
+  void enableNewest(const RendererSource* source);
+
+  std::shared_ptr<Link> link_;
+  std::unique_ptr<QMainWindow> frame_;
+  QMdiArea* area_ = nullptr;
+  std::map<Key, Open> open_;
+  std::uint64_t nextOrder_ = 1;
+  std::vector<QPointer<QWidget>> questions_;
+  bool ending_ = false;
+};
+
+}  // namespace vok::qt

@@ -1,0 +1,73 @@
+#include "platform/qt/renderer_source.h"
+
+#include "platform/ui/thread_context.h"
+
+namespace vok::qt {
+
+std::shared_ptr<RendererSource> RendererSource::make(View view) {
+  std::shared_ptr<RendererSource> s(new RendererSource(std::move(view)));
+  s->self_ = s;
+  return s;
+}
+
+ui::QueuedEventSource& RendererSource::queued() {
+  std::lock_guard lock(mutex_);
+  if (!queued_) {
+    auto view = [weak = self_](ui::ViewUpdate u) {
+      if (auto self = weak.lock()) self->view_(self, std::move(u));
+    };
+    queued_ = std::make_unique<ui::QueuedEventSource>(view, ui::ThreadContext::current().mailbox());
+  }
+  return *queued_;
+}
+
+bool RendererSource::deliver(std::uintptr_t window, ui::Event e) {
+  // Held while delivering, so that the window cannot close (and its thread end) under us.
+  std::lock_guard lock(mutex_);
+  if (!queued_ || !open_.count(window)) return false;
+  queued_->deliver(window, std::move(e));
+  return true;
+}
+
+void RendererSource::answer(std::uint64_t question, unsigned button) {
+  std::lock_guard lock(mutex_);
+  if (queued_) queued_->answer(question, button);
+}
+
+void RendererSource::answerFile(std::uint64_t question, std::optional<std::string> path) {
+  std::lock_guard lock(mutex_);
+  if (queued_) queued_->answerFile(question, std::move(path));
+}
+
+void RendererSource::windowOpened(ui::Window& w) {
+  auto& q = queued();
+  {
+    std::lock_guard lock(mutex_);
+    open_.insert(reinterpret_cast<std::uintptr_t>(&w));
+  }
+  q.windowOpened(w);
+}
+
+void RendererSource::windowChanged(ui::Window& w) { queued().windowChanged(w); }
+
+void RendererSource::windowClosed(ui::Window& w) {
+  auto& q = queued();
+  {
+    std::lock_guard lock(mutex_);
+    open_.erase(reinterpret_cast<std::uintptr_t>(&w));
+  }
+  q.windowClosed(w);
+}
+
+std::optional<ui::Event> RendererSource::next(ui::Window& window, ui::Clock::time_point deadline,
+                                              ui::Mailbox& mailbox) {
+  return queued().next(window, deadline, mailbox);
+}
+
+unsigned RendererSource::message(const ui::MessageRequest& request) { return queued().message(request); }
+
+std::optional<std::string> RendererSource::fileDialog(const ui::FileDialogRequest& request) {
+  return queued().fileDialog(request);
+}
+
+}  // namespace vok::qt

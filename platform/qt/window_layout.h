@@ -1,0 +1,20 @@
+#pragma once
+// Puts the widgets of a window's controls in their places. A window whose controls
+// declare their geometry gets it, scaled (units.h); a window that leaves it to the
+// renderer is laid out in rows: prompt and field pairs in a two-column grid, runs of
+// buttons in a row at the right, lists stretched, and groups, options and tab pages
+// holding their own controls the same way.
+#include <QWidget>
+#include <vector>
+
+#include "platform/ui/window_snapshot.h"
+
+namespace vok::qt {
+
+// True when some control of the window has a declared size.
+bool declaresGeometry(const ui::WindowSnapshot& window);
+
+// `widgets[id - 1]` shows control `id`; they become children of `window`.
+void layOutWindow(QWidget* window, const ui::WindowSnapshot& snapshot, const std::vector<QWidget*>& widgets);
+
+}  // namespace vok::qt

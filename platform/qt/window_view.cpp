@@ -1,0 +1,288 @@
+#include "platform/qt/window_view.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "platform/qt/control_state.h"
+#include "platform/qt/control_widgets.h"
+#include "platform/qt/key_map.h"
+#include "platform/qt/list_table.h"
+#include "platform/qt/units.h"
+#include "platform/qt/window_layout.h"
+
+namespace vok::qt {
+
+namespace {
+
+using K = ui::ControlKind;
+
+bool sameShape(const ui::WindowSnapshot& a, const ui::WindowSnapshot& b) {
+  if (a.controls.size() != b.controls.size()) return false;
+  for (std::size_t i = 0; i < a.controls.size(); ++i)
+    if (a.controls[i].kind != b.controls[i].kind || a.controls[i].parent != b.controls[i].parent)
+      return false;
+  return true;
+}
+
+bool typedInto(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isModified();
+  if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->document()->isModified();
+  return false;
+}
+
+}  // namespace
+
+WindowView::WindowView(const ui::WindowSnapshot& snapshot, Send send, QWidget* parent)
+    : QWidget(parent), snapshot_(snapshot), send_(std::move(send)) {
+  installEventFilter(this);
+  build();
+}
+
+QSize WindowView::declaredSize() const {
+  if (snapshot_.at.width <= 0 || snapshot_.at.height <= 0) return {};
+  return QSize(toPixels(snapshot_.at.width), toPixels(snapshot_.at.height));
+}
+
+void WindowView::build() {
+  widgets_.clear();
+  for (const auto& c : snapshot_.controls) widgets_.push_back(makeControlWidget(c));
+  layOutWindow(this, snapshot_, widgets_);
+  for (const auto& c : snapshot_.controls) wire(c, widgets_[static_cast<std::size_t>(c.id - 1)]);
+  // Radios of one option exclude each other, whatever widget holds them.
+  for (const auto& c : snapshot_.controls) {
+    if (c.kind != K::Option) continue;
+    auto* group = new QButtonGroup(this);
+    for (const auto& r : snapshot_.controls)
+      if (r.parent == c.id && r.kind == K::Radio)
+        group->addButton(static_cast<QRadioButton*>(widgets_[static_cast<std::size_t>(r.id - 1)]));
+  }
+  focus_ = 0;
+  apply();
+}
+
+void WindowView::update(const ui::WindowSnapshot& snapshot) {
+  if (!sameShape(snapshot_, snapshot)) {
+    snapshot_ = snapshot;
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
+    delete layout();
+    build();
+    return;
+  }
+  snapshot_ = snapshot;
+  apply();
+}
+
+QWidget* WindowView::widget(int id) const {
+  if (id < 1 || id > static_cast<int>(widgets_.size())) return nullptr;
+  return widgets_[static_cast<std::size_t>(id - 1)];
+}
+
+QWidget* WindowView::widget(std::string_view nameOrText) const {
+  const ui::ControlSnapshot* c = snapshot_.control(nameOrText);
+  return c ? widget(c->id) : nullptr;
+}
+
+ListTable* WindowView::list(std::string_view name) const { return dynamic_cast<ListTable*>(widget(name)); }
+
+bool WindowView::hiddenThroughParents(const ui::ControlSnapshot& c) const {
+  const ui::ControlSnapshot* at = &c;
+  for (int guard = 0; at && guard < 64; ++guard) {
+    if (at->hidden && at->kind != K::Tab) return true;
+    if (at->parent < 1 || at->parent > static_cast<int>(snapshot_.controls.size())) break;
+    at = &snapshot_.controls[static_cast<std::size_t>(at->parent - 1)];
+  }
+  return false;
+}
+
+void WindowView::apply() {
+  applying_ = true;
+  for (const auto& c : snapshot_.controls) {
+    QWidget* w = widget(c.id);
+    ControlContext context;
+    context.parent = widget(c.parent);
+    context.hidden = hiddenThroughParents(c);
+    context.editing = w->hasFocus() && typedInto(w);
+    applyControl(w, c, context);
+    if (c.kind == K::List) {
+      if (const ui::ListSnapshot* rows = snapshot_.list(c.name)) static_cast<ListTable*>(w)->showList(*rows);
+    } else if (c.kind == K::Radio && context.parent) {
+      const auto& option = snapshot_.controls[static_cast<std::size_t>(c.parent - 1)];
+      bool on = !c.choices.empty() && QString::fromStdString(option.value).trimmed() ==
+                                          QString::fromStdString(c.choices.front()).trimmed();
+      if (on) static_cast<QRadioButton*>(w)->setChecked(true);
+    }
+  }
+  if (snapshot_.focus != focus_) {
+    focus_ = snapshot_.focus;
+    if (QWidget* w = widget(focus_); w && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
+  }
+  applying_ = false;
+}
+
+void WindowView::wire(const ui::ControlSnapshot& c, QWidget* w) {
+  const int id = c.id;
+  w->installEventFilter(this);
+  switch (c.kind) {
+    case K::Entry: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] {
+        if (applying_ || !edit->isModified()) return;
+        edit->setModified(false);
+        accepted(id, edit->text().toStdString());
+      });
+      break;
+    }
+    case K::Check:
+      connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, this,
+              [this, id](bool on) { accepted(id, on ? "Y" : ""); });
+      break;
+    case K::Radio: {
+      const int option = c.parent;
+      const std::string value = c.choices.empty() ? std::string() : c.choices.front();
+      connect(static_cast<QRadioButton*>(w), &QRadioButton::clicked, this,
+              [this, option, value] { accepted(option, value); });
+      break;
+    }
+    case K::DropList: {
+      auto* box = static_cast<QComboBox*>(w);
+      connect(box, &QComboBox::activated, this,
+              [this, id, box](int index) { accepted(id, box->itemText(index).toStdString()); });
+      break;
+    }
+    case K::Button:
+      connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this, [this, id] { accepted(id); });
+      break;
+    case K::Sheet:
+      connect(static_cast<QTabWidget*>(w), &QTabWidget::currentChanged, this, [this, id](int index) {
+        if (applying_) return;
+        ui::Event e;
+        e.kind = ui::EventKind::NewSelection;
+        e.control = id;
+        e.row = index;
+        send(std::move(e));
+      });
+      break;
+    case K::List: {
+      ListTable::Handlers h;
+      auto event = [this, id](ui::EventKind kind) {
+        ui::Event e;
+        e.kind = kind;
+        e.control = id;
+        return e;
+      };
+      h.selected = [this, event](int row) {
+        ui::Event e = event(ui::EventKind::NewSelection);
+        e.row = row;
+        send(std::move(e));
+      };
+      h.doubleClicked = [this, id, event](int row) {
+        ui::Event e = event(ui::EventKind::NewSelection);
+        e.row = row;
+        send(std::move(e));
+        key(ui::Key::MouseLeft2, id);
+      };
+      h.key = [this, id](ui::Key k) { key(k, id); };
+      h.page = [this, event](bool down) {
+        send(event(down ? ui::EventKind::ScrollDown : ui::EventKind::ScrollUp));
+      };
+      h.header = [this, event](int column) {
+        ui::Event e = event(ui::EventKind::HeaderClicked);
+        e.column = column;
+        send(std::move(e));
+      };
+      static_cast<ListTable*>(w)->setHandlers(std::move(h));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowView::flushTyped() {
+  for (const auto& c : snapshot_.controls) {
+    QWidget* w = widget(c.id);
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isModified()) {
+      e->setModified(false);
+      ui::Event ev;
+      ev.kind = ui::EventKind::Accepted;
+      ev.control = c.id;
+      ev.hasValue = true;
+      ev.value = e->text().toStdString();
+      send_(std::move(ev));
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && t->document()->isModified()) {
+      t->document()->setModified(false);
+      ui::Event ev;
+      ev.kind = ui::EventKind::Accepted;
+      ev.control = c.id;
+      ev.hasValue = true;
+      ev.value = t->toPlainText().toStdString();
+      send_(std::move(ev));
+    }
+  }
+}
+
+void WindowView::send(ui::Event e) {
+  flushTyped();
+  send_(std::move(e));
+}
+
+void WindowView::accepted(int control, std::optional<std::string> value) {
+  ui::Event e;
+  e.kind = ui::EventKind::Accepted;
+  e.control = control;
+  if (value) {
+    e.hasValue = true;
+    e.value = std::move(*value);
+  }
+  send(std::move(e));
+}
+
+void WindowView::key(ui::Key k, int control) {
+  ui::Event e;
+  e.kind = ui::EventKind::AlertKey;
+  e.key = k;
+  e.control = control;
+  send(std::move(e));
+}
+
+bool WindowView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    if (auto* t = qobject_cast<QPlainTextEdit*>(watched); t && t->document()->isModified()) flushTyped();
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  const ui::Key k = runtimeKey(*static_cast<QKeyEvent*>(event));
+  const int id = controlIdOf(watched);
+  const ui::ControlSnapshot* c = id > 0 && id <= static_cast<int>(snapshot_.controls.size())
+                                     ? &snapshot_.controls[static_cast<std::size_t>(id - 1)]
+                                     : nullptr;
+  switch (k) {
+    case ui::Key::Esc:
+    case ui::Key::CtrlF8:
+    case ui::Key::CtrlH:
+    case ui::Key::CtrlApostrophe:
+    case ui::Key::F2:
+      key(k, id);
+      return true;
+    case ui::Key::Enter:
+      if (!c || c->kind == K::List || c->kind == K::Text) return false;  // the list and text boxes own Enter
+      if (c->kind == K::Button) {
+        accepted(id);
+        return true;
+      }
+      key(k, id);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace vok::qt

@@ -1,0 +1,57 @@
+#pragma once
+// One procedure window as widgets: built from the window's first snapshot, updated in
+// place from every snapshot after it, and turning what the operator does into the
+// runtime's events (typed text, pressed buttons, ticks, choices, list rows, pages,
+// header clicks and alerted keys). Text typed into an entry is sent before any later
+// event of the same window, so the runtime sees it in the order it was typed.
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/event.h"
+#include "platform/ui/window_snapshot.h"
+
+namespace vok::qt {
+
+class ListTable;
+
+class WindowView final : public QWidget {
+ public:
+  using Send = std::function<void(ui::Event)>;
+  WindowView(const ui::WindowSnapshot& snapshot, Send send, QWidget* parent = nullptr);
+
+  void update(const ui::WindowSnapshot& snapshot);
+  const ui::WindowSnapshot& snapshot() const { return snapshot_; }
+  // The size the window declares, in pixels; empty when it leaves it to the layout.
+  QSize declaredSize() const;
+
+  // A control's widget by name (else by its text without '&'), or null.
+  QWidget* widget(std::string_view nameOrText) const;
+  QWidget* widget(int id) const;
+  ListTable* list(std::string_view name) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build();
+  void wire(const ui::ControlSnapshot& control, QWidget* widget);
+  void apply();
+  bool hiddenThroughParents(const ui::ControlSnapshot& control) const;
+  void send(ui::Event e);
+  void accepted(int control, std::optional<std::string> value = std::nullopt);
+  void key(ui::Key key, int control);
+  // Sends the text typed into entries and text boxes that the runtime has not seen.
+  void flushTyped();
+
+  ui::WindowSnapshot snapshot_;
+  Send send_;
+  std::vector<QWidget*> widgets_;  // widgets_[id - 1] shows control id
+  bool applying_ = false;
+  int focus_ = 0;
+};
+
+}  // namespace vok::qt

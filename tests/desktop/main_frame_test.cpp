@@ -1,0 +1,292 @@
+// The frame `Main` on the real database, driven headless: the halt flag, the login and
+// the operator's identity, rights asked by the started procedures, the menu starting
+// procedures on threads of their own, the user manual, and the refresh notifier and
+// close-down server reaching the other running copies.
+#include "desktop/frame/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "desktop/frame/frame_identity.h"
+#include "desktop/frame/procedure_registry.h"
+#include "desktop/frame/user_manual.h"
+#include "dictionary/library/glo.h"
+#include "dictionary/library/vokglob.h"
+#include "dictionary/tables.h"
+#include "platform/net/close_down.h"
+#include "platform/net/net_refresh.h"
+#include "platform/net/peer_registry.h"
+#include "platform/security/rights.h"
+#include "platform/ui/document_opener.h"
+#include "platform/ui/frame_menu.h"
+#include "platform/ui/procedure_thread.h"
+#include "platform/ui/refresh_notifier.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window_manager.h"
+#include "tests/desktop/frame_support.h"
+#include "tests/net/net_wait.h"
+
+using namespace vok;
+using namespace vok::desktop;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("desk_frame"));
+
+namespace {
+
+using Frame = test::FrameTest;
+
+TEST_F(Frame, HaltFlagStopsTheStartWithItsMessage) {
+  std::ofstream("VOK.INI") << "[Global]\nSystemHalt=Y\n";
+  script.answer(kHaltMessage, Button::Ok);
+  Main();
+  ASSERT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(script.messages()[0].caption, "Information");
+  EXPECT_EQ(script.messages()[0].text,
+            "The system is temporarily unavailable. Please see your system administrator.");
+  EXPECT_EQ(script.messages()[0].icon, Icon::Exclamation);
+  EXPECT_TRUE(script.opened().empty());
+  EXPECT_TRUE(login.captions.empty());  // nobody is asked to log in
+  EXPECT_TRUE(GLO.DBOWNER.empty());     // and no connection is made
+  expectCleanRun();
+}
+
+TEST_F(Frame, WrongPasswordIsRefusedThenTheOperatorIsIdentified) {
+  struct Case {
+    const char* branchRow;  // the clerk's SYSUSER branch; null: no row
+    const char* expectedBranch;
+  } cases[] = {{"SYD", "SYD"}, {nullptr, ""}};
+  for (const Case& c : cases) {
+    test::emptyTables({"SYSUSER"});
+    if (c.branchRow) {
+      auto& db = db::Connection::forThread();
+      ASSERT_TRUE(db.execute("INSERT INTO sysuser (LOGIN, NAME, BRANCH_ACCESS) VALUES ('clerk', 'Carl', ?)",
+                             {db::Param(c.branchRow)}));
+    }
+    ui::ScriptedEventSource run;
+    ui::setEventSource(&run);
+    login.captions.clear();
+    login.problems.clear();
+    login.add("clerk", "not-the-password");
+    login.add("clerk", test::kClerkPass);
+    std::string title, branch, loginId, loginName;
+    security::LoginHandle during = 0;
+    run.check([&](ui::Window& w) {
+      title = w.title;
+      branch = GLO.LOGIN_BRANCH.clip();
+      loginId = GLO.LOGIN_ID.clip();
+      loginName = GLO.LOGIN_NAME.clip();
+      during = security::appLoginHandle();
+    });
+    ui::chooseMenu(run, "E&xit");
+    Main();
+    ui::setEventSource(&script);
+
+    ASSERT_EQ(login.problems.size(), 2u) << "the wrong password was refused and asked again";
+    EXPECT_EQ(login.problems[0], "");
+    EXPECT_NE(login.problems[1], "");
+    EXPECT_EQ(login.captions[0], "VOKSQL | Main");
+    EXPECT_EQ(title, operatorCaption(kDesignedCaption, "Carl Clerk", "clerk"));
+    EXPECT_EQ(title, std::string(kDesignedCaption) + " - Carl Clerk (clerk)");
+    EXPECT_EQ(loginId, "clerk");
+    EXPECT_EQ(loginName, "Carl Clerk");
+    EXPECT_EQ(branch, c.expectedBranch);
+    EXPECT_NE(during, 0);
+    EXPECT_EQ(security::appLoginHandle(), 0) << "logged out when the frame closed";
+    EXPECT_FALSE(security::callerOf(during).has_value());
+    EXPECT_TRUE(run.messages().empty()) << "no message, with or without a SYSUSER row";
+    EXPECT_TRUE(run.problems().empty()) << ::testing::PrintToString(run.problems());
+  }
+}
+
+TEST_F(Frame, CancelledLoginClosesTheFrame) {
+  Main();  // the login window is cancelled at once
+  EXPECT_EQ(login.captions.size(), 1u);
+  EXPECT_EQ(script.opened().size(), 1u);
+  EXPECT_EQ(script.closed().size(), 1u);
+  EXPECT_EQ(security::appLoginHandle(), 0);
+  expectCleanRun();
+}
+
+// A protected list: asks the login kit for the operator's rights before it opens.
+class ClientList : public ui::WindowManager {
+ public:
+  ClientList() : WindowManager("BROWSECUSTFILE", w_), w_("Client File") {
+    protect(ui::rightNameList({"Access"}));
+    w_.button("Close", "Close");
+  }
+
+ private:
+  ui::Window w_;
+};
+
+TEST_F(Frame, AMissingRightGivesAccessRestricted) {
+  test::KitRights rights;
+  registerPlainProcedure("BROWSECUSTFILE", [] { ClientList().run(); });
+  auto children = std::make_shared<ui::ScriptedEventSource>();
+  children->answerAlways("AccessRestricted", Button::Ok);
+  children->close();
+  ui::setSourceFactory([children] { return children; });
+
+  struct Case {
+    bool granted;
+    bool opens;
+  } cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases) {
+    if (c.granted) {
+      ASSERT_EQ(security::setRights(adminHandle, clerkId, "BROWSECUSTFILE", ui::kAccessRight),
+                security::KitStatus::Ok);
+    }
+    ui::ScriptedEventSource run;
+    ui::setEventSource(&run);
+    login.add("clerk", test::kClerkPass);
+    run.answerAlways("Access Restricted", Button::Ok);
+    ui::chooseMenu(run, "Client File");
+    ui::chooseMenu(run, "Login User Maintenance");  // the kit's own window: administrators only
+    ui::chooseMenu(run, "Exit");
+    std::size_t before = children->messages().size();
+    Main();
+    ui::setEventSource(&script);
+
+    auto childMessages = children->messages();
+    bool restricted = childMessages.size() > before && childMessages.back().caption == "AccessRestricted";
+    EXPECT_EQ(restricted, !c.opens);
+    auto titles = children->titles();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Client File"), c.opens ? 1 : 0);
+    ASSERT_EQ(run.messages().size(), 1u);
+    EXPECT_EQ(run.messages()[0].caption, "Access Restricted");
+  }
+  ui::setSourceFactory(nullptr);
+  unregisterProcedure("BROWSECUSTFILE");
+}
+
+struct Started {
+  std::thread::id thread;
+  std::string buffer;  // the SERVICE buffer as the procedure saw it
+  std::string argument;
+  int request = -1;
+};
+
+TEST_F(Frame, MenuItemsStartTheirProceduresOnNewThreadsWithTheirOwnBuffers) {
+  struct Case {
+    const char* item;
+    const char* procedure;
+    bool newThread;
+    const char* argument;
+  } cases[] = {
+      {"Client File", "BROWSECUSTFILE", true, ""},
+      {"Jobs Paid to Carriers", "BROWSEINV_CARRINV", true, "0"},
+      {"Jobs by Driver", "BROWSEINVDRIVER_STD", true, "    "},
+      {"Button:Client Complaints", "BROWSECUSTFILE_COMP", true, ""},
+      {"Button:Job File", "BROWSEINVMAIN_STD", true, ""},
+      {"Aged Debtors Report (aged by Month)", "PRINTAGEDDEBTORS2", false, ""},
+  };
+  std::mutex mutex;
+  std::map<std::string, Started> seen;
+  for (const char* name :
+       {"BROWSECUSTFILE", "BROWSEINV_CARRINV", "BROWSEINVDRIVER_STD", "BROWSECUSTFILE_COMP",
+        "BROWSEINVMAIN_STD", "PRINTAGEDDEBTORS2", "BROWSEINV_PACKID"})
+    registerProcedure(name, [&, name = std::string(name)](const std::string& argument) {
+      std::lock_guard lock(mutex);
+      seen[name] = {std::this_thread::get_id(), SERVICE.SERVICE.clip(), argument, GLOBALREQUEST};
+    });
+
+  login.add("admin", test::kAdminPass);
+  script.check([](ui::Window&) {
+    SERVICE.SERVICE = "FRAME";  // the frame thread's own buffer
+    GLOBALREQUEST = 0;
+  });
+  for (const Case& c : cases) ui::chooseMenu(script, c.item);
+  ui::chooseMenu(script, "BROWSEINV_PACKID");  // the site edition's item: hidden here
+  ui::chooseMenu(script, "Button:Exit");
+  Main();
+  for (const Case& c : cases) unregisterProcedure(c.procedure);
+  unregisterProcedure("BROWSEINV_PACKID");
+
+  for (const Case& c : cases) {
+    ASSERT_TRUE(seen.count(c.procedure)) << c.item;
+    const Started& s = seen[c.procedure];
+    EXPECT_EQ(s.thread != std::this_thread::get_id(), c.newThread) << c.item;
+    EXPECT_EQ(s.buffer, c.newThread ? "" : "FRAME") << c.item;
+    EXPECT_EQ(s.argument, c.argument) << c.item;
+  }
+  EXPECT_EQ(seen.count("BROWSEINV_PACKID"), 0u);
+  EXPECT_EQ(security::appLoginHandle(), 0);
+  expectCleanRun();
+}
+
+class RecordingOpener : public ui::DocumentOpener {
+ public:
+  bool open(const std::filesystem::path& p) override {
+    opened.push_back(p);
+    return true;
+  }
+  std::vector<std::filesystem::path> opened;
+};
+
+TEST_F(Frame, TheUserManualOpensOnlyWhenTheFileIsThere) {
+  RecordingOpener opener;
+  ui::setDocumentOpener(&opener);
+  for (bool present : {false, true}) {
+    if (present) std::ofstream(kManualFile) << "manual";
+    ui::ScriptedEventSource run;
+    ui::setEventSource(&run);
+    login.add("admin", test::kAdminPass);
+    run.answerAlways("The user manual cannot be found", Button::Ok);
+    ui::chooseMenu(run, "User Manual");
+    ui::chooseMenu(run, "Exit");
+    Main();
+    ui::setEventSource(&script);
+    EXPECT_EQ(opener.opened.size(), present ? 1u : 0u);
+    EXPECT_EQ(run.messages().size(), present ? 0u : 1u);
+  }
+  ui::setDocumentOpener(nullptr);
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(std::filesystem::canonical(opener.opened[0]),
+            std::filesystem::canonical(scratch.path() / kManualFile));
+}
+
+TEST_F(Frame, RefreshListsAndTheCloseDownServerReachTheOtherCopies) {
+  net::NetRefresh other;  // a second running copy
+  ASSERT_TRUE(other.start("VOKSQL", test::loopback()));
+  login.add("admin", test::kAdminPass);
+  std::uint64_t before = 0, afterOwn = 0;
+  bool otherGotIt = false, thisGotTheirs = false;
+  std::vector<net::Peer> closeDownPeers;
+  bool described = false;
+  std::size_t refreshPeers = 0;
+  script.check([&](ui::Window&) {
+    refreshPeers = net::PeerRegistry::live(net::kRefreshService).size();
+    // The operator shows in the close-down list from the next heartbeat on.
+    described = test::waitUntil([&] {
+      closeDownPeers = net::PeerRegistry::live(net::kCloseDownService);
+      return closeDownPeers.size() == 1 && closeDownPeers[0].description.find("(admin)") != std::string::npos;
+    });
+    before = ThisNetRefresh.received();
+    ThisNetRefresh.send("|SYSUSER|BRANCHES|");
+    afterOwn = ThisNetRefresh.received();
+    otherGotIt = test::waitUntil([&] { return other.received() == 1; });
+    other.send("|INV|");
+    thisGotTheirs = test::waitUntil([&] { return ThisNetRefresh.received() == before + 2; });
+  });
+  ui::chooseMenu(script, "Exit");
+  Main();
+
+  EXPECT_EQ(refreshPeers, 2u);
+  EXPECT_EQ(afterOwn, before + 1) << "a list sent here reaches this copy once";
+  EXPECT_TRUE(otherGotIt);
+  EXPECT_EQ(other.lastList(), "|INV|");
+  EXPECT_TRUE(thisGotTheirs);
+  EXPECT_TRUE(described) << ::testing::PrintToString(closeDownPeers.size());
+  // Closed: this copy has left both services.
+  EXPECT_EQ(net::PeerRegistry::live(net::kRefreshService).size(), 1u);
+  EXPECT_TRUE(net::PeerRegistry::live(net::kCloseDownService).empty());
+  other.stop();
+  expectCleanRun();
+}
+
+}  // namespace
