@@ -1,6 +1,7 @@
 #include "services/mail/email_send.h"
 
 #include <charconv>
+#include <mutex>
 
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
@@ -21,6 +22,9 @@ std::string oneLine(std::string_view text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   return out;
 }
+
+std::mutex sendWindowMutex;
+SendWindow installedSendWindow;
 
 void showFailure(const SendResult& result) {
   vok::services::showMessage("Email(s) Failed to Send||" + describeFailure(result), "Email Sending",
@@ -45,6 +49,12 @@ MailMessage windowFields(std::string_view server, std::uint16_t port, std::strin
   return m;
 }
 
+SendWindow setSendWindow(SendWindow window) {
+  std::lock_guard lock(sendWindowMutex);
+  std::swap(installedSendWindow, window);
+  return window;
+}
+
 std::string describeFailure(const SendResult& result) {
   if (result.serverReply.empty()) return result.error;
   return result.error + " (server answered: " + result.serverReply + ")";
@@ -54,6 +64,12 @@ std::string describeFailure(const SendResult& result) {
 
 vok::mail::SendResult EMAIL_SEND() {
   using namespace vok::mail;
+  SendWindow window;
+  {
+    std::lock_guard lock(sendWindowMutex);
+    window = installedSendWindow;
+  }
+  if (window) return window();
   MailMessage m = windowFields(GLO.EMAILSERVER.view(), GLO.EMAILPORT, GLO.EMAILFROM.view(), GLO.EMAILTO.view(),
                                GLO.EMAILCC.view(), GLO.EMAILBCC.view(), GLO.EMAILSUBJECT.view(),
                                GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());

@@ -6,6 +6,7 @@
 // "Email(s) Failed to Send" with the error. The window around it (editing the fields,
 // choosing attachments, asking before closing while a message is on its way) belongs to
 // the window runtime.
+#include <functional>
 #include <string_view>
 
 #include "services/mail/mail_message.h"
@@ -31,5 +32,10 @@ MailMessage windowFields(std::string_view server, std::uint16_t port, std::strin
 
 // "error (server answered: reply)", or the error alone.
 std::string describeFailure(const SendResult& result);
+
+// The window layer plugs its "Send Email" window in here; `EMAIL_SEND` then opens it and
+// answers with what it sent last. Returns the window replaced (empty: none).
+using SendWindow = std::function<SendResult()>;
+SendWindow setSendWindow(SendWindow window);
 
 }  // namespace vok::mail

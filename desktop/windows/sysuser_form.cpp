@@ -1,0 +1,123 @@
+// UpdateSYSUSER, the form "System User": one SYSUSER row from the thread's buffer. Only
+// the e-mail address and the branch change, through the system users' service, which
+// checks the operator's "Change" right and the branch again and sends the refresh list
+// "|SYSUSER|BRANCHES|".
+#include "desktop/windows/sysuser_windows.h"
+#include "dictionary/tables.h"
+#include "platform/db/statement.h"
+#include "platform/security/kit_status.h"
+#include "platform/security/secwin_api.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window_manager.h"
+#include "services/users/system_user_edit.h"
+#include "services/users/system_users.h"
+
+namespace vok::desktop {
+
+namespace {
+
+using namespace vok::ui;
+
+std::vector<std::string> branchCodes() {
+  std::vector<std::string> codes{""};
+  db::Statement st;
+  if (!st.run("SELECT BRANCH FROM branches ORDER BY BRANCH")) return codes;
+  while (st.fetch()) codes.push_back(st.text(1).value_or(""));
+  return codes;
+}
+
+class SysuserForm : public WindowManager {
+ public:
+  explicit SysuserForm(Window& w) : WindowManager("UpdateSYSUSER", w) {
+    login_ = SYSUSER.LOGIN.clip();
+    name_ = SYSUSER.NAME.clip();
+    email_ = SYSUSER.EMAIL_ADDR.clip();
+    branch_ = SYSUSER.BRANCH_ACCESS.clip();
+    recId_ = SYSUSER.REC_ID;
+    w.prompt("USR:LOGIN:Prompt", "Login:");
+    w.entry("USR:LOGIN", Binding::local(login_), "@s12").readOnly = true;
+    w.prompt("USR:NAME:Prompt", "Name:");
+    w.entry("USR:NAME", Binding::local(name_), "@s30").readOnly = true;
+    w.prompt("USR:EMAIL_ADDR:Prompt", "Email Address");
+    emailEntry_ = &w.entry("USR:EMAIL_ADDR", Binding::local(email_), "@s60");
+    w.prompt("USR:BRANCH_ACCESS:Prompt", "Branch Access");
+    w.dropList("USR:BRANCH_ACCESS", Binding::local(branch_), branchCodes()).picture = "@s3";
+    w.string("BranchHint", "leave blank to allow access to all branches");
+    w.entry("USR:REC_ID", Binding::local(recId_), "@n10").readOnly = true;
+    Control& ok = w.button("OK", "OK");
+    Control& cancel = w.button("Cancel", "Cancel");
+    setOkControl(&ok);
+    setCancelControl(&cancel);
+    setFirstField(emailEntry_);
+    w.alerts.insert(Key::Esc);
+  }
+
+ protected:
+  int open() override {
+    switch (request()) {
+      case ui::request::View:
+        window().title = "View Record";
+        window().readOnlyAll();
+        break;
+      case ui::request::Change:
+        window().title = "Record Will Be Changed";
+        break;
+      case ui::request::Delete:
+        removeRow();
+        GLOBALRESPONSE = static_cast<std::uint8_t>(response());
+        return Level::Notify;
+      default:  // rows are added only by the synchronisation with the login kit
+        setResponse(ui::response::Cancelled);
+        GLOBALRESPONSE = ui::response::Cancelled;
+        return Level::Notify;
+    }
+    return WindowManager::open();
+  }
+
+  int takeCompleted() override {
+    if (request() == ui::request::View) {
+      closeWindow(ui::response::Cancelled);
+      return Level::Benign;
+    }
+    auto s = users::changeSystemUser(security::appLoginHandle(), recId_, email_, branch_);
+    if (s != security::KitStatus::Ok) {
+      message(security::statusText(s), "System User", Icon::Exclamation);
+      select(*emailEntry_);
+      return Level::Notify;
+    }
+    SYSUSER.EMAIL_ADDR = email_;
+    SYSUSER.BRANCH_ACCESS = branch_;
+    return WindowManager::takeCompleted();
+  }
+
+ private:
+  // A deletion runs without the window: only an operator holding "Change" may, and the
+  // row comes back at the next synchronisation while its login is in the kit.
+  void removeRow() {
+    setResponse(ui::response::Cancelled);
+    if (!users::sysuserRights(security::appLoginHandle()).change) return;
+    if (message("Are you sure you want to delete the highlighted record?", "Confirm Delete", Icon::Question,
+                Button::Yes | Button::No, Button::No) != Button::Yes)
+      return;
+    db::Statement st;
+    if (st.run("DELETE FROM sysuser WHERE REC_ID = ?", {recId_})) {
+      setResponse(ui::response::Completed);
+      users::sendRefresh(users::kSysuserRefreshList);
+    }
+  }
+
+  std::string login_, name_, email_, branch_;
+  std::uint32_t recId_ = 0;
+  Control* emailEntry_ = nullptr;
+};
+
+}  // namespace
+
+}  // namespace vok::desktop
+
+void UpdateSYSUSER() {
+  vok::ui::Window w("System User", {0, 0, 317, 107});
+  vok::desktop::SysuserForm form(w);
+  form.run();
+}

@@ -1,0 +1,50 @@
+// The selection windows of clients and of their pick-up and delivery addresses.
+#include "dictionary/tables.h"
+#include "platform/base/text_util.h"
+#include "services/windows/selection.h"
+#include "services/windows/selection_windows.h"
+
+using vok::windows::Selection;
+using vok::windows::typedPrefix;
+
+void SELECTCUSTFILE_SQL(std::string_view typed) {
+  Selection s({.procedure = "SelectCUSTFILE_SQL",
+               .title = "Select Client",
+               .width = 316,
+               .height = 146,
+               .search = true,
+               .leave = "Cancel",
+               .openRelated = true},
+              RELATE_CUSTFILE, "CST");
+  s.column("Client Code", "CLIENT_CODE", "CODE_KEY", "@s10", 47);
+  s.column("Name", "NAME", "NAME_KEY", "@s35", 146);
+  s.column("Address 1", "OP_ADDR1", {}, "@s30", 120);
+  // Active clients only, whatever code is given.
+  s.keepTo("CST.CLIENT_CODE LIKE ? AND CST.STATUS = 'A'", {typedPrefix(typed)});
+  s.run();
+}
+
+void SELECTPUDELADDR_SQL(std::string_view clientCode, std::string_view typed) {
+  Selection s({.procedure = "SelectPUDELADDR_SQL",
+               .title = "Select Pickup/Delivery details",
+               .width = 361,
+               .height = 196,
+               .search = true},
+              RELATE_PUDELADDR, "PUD");
+  s.fetchOnly("REC_ID", "REC_ID_KEY");
+  s.column("Client Code", "CLIENT_CODE", "CLIENT_KEY", "@s10", 44);
+  s.column("Code", "CODE", {}, "@s10", 43);
+  s.column("Suburb/Town", "LOC", {}, "@s15", 64);
+  s.column("Detail Line 1", "DET1", {}, "@s25", 100);
+  s.column("Detail Line 2", "DET2", {}, "@s25", 100);
+  s.column("Detail Line 3", "DET3", {}, "@s25", 100);
+  // The common addresses (blank client code) and the client's own.
+  std::string client = vok::clip(clientCode);
+  std::string code = vok::clip(typed);
+  if (code == "." || code == "*ALL")
+    s.keepTo("PUD.CLIENT_CODE = '' OR PUD.CLIENT_CODE = ?", {client});
+  else
+    s.keepTo("PUD.CODE LIKE ? AND (PUD.CLIENT_CODE = '' OR PUD.CLIENT_CODE = ?)",
+             {typedPrefix(code), client});
+  s.run();
+}

@@ -1,0 +1,56 @@
+// The selection windows of current drivers and of truck sizes.
+#include "dictionary/tables.h"
+#include "services/windows/selection.h"
+#include "services/windows/selection_windows.h"
+
+using vok::windows::Selection;
+using vok::windows::SelectionLook;
+using vok::windows::typedPrefix;
+
+void SELECTDRIVFILE() {
+  Selection s({.procedure = "SelectDRIVFILE",
+               .title = "Select Driver",
+               .width = 322,
+               .height = 168,
+               .search = true,
+               .openRelated = true},
+              RELATE_DRIVFILE, "DRV");
+  s.column("Driver", "DRIVER_CODE", "DRIVER_KEY", "@n_5", 28, 'R');
+  s.column("Name", "NAME", "NAME_KEY", "@s30", 125);
+  s.column("Trade Name", "TRADE_NAME", {}, "@s35", 148);
+  s.column("Ch", "CHANNEL_NO", {}, "@n1B", 15, 'C');
+  s.column("Rec ID", "REC_ID", "PRIMARY_KEY", "@n_10", 40, 'R');
+  s.column("Termination Date", "END_DATE", {}, "@d6", 40);
+  // Drivers who have left carry a termination date.
+  s.keepTo("DRV.END_DATE IS NULL");
+  s.run();
+}
+
+namespace {
+
+SelectionLook truckSizes(std::string procedure, int width, int height) {
+  return {.procedure = std::move(procedure),
+          .title = "Select Truck Size",
+          .width = width,
+          .height = height,
+          .leave = "Cancel"};
+}
+
+void truckSizeColumn(Selection& s) { s.column("Truck Size", "TRUCK_SIZE", "STATE_KEY", "@s10", 40); }
+
+}  // namespace
+
+void SELECTTRUCKSIZE(std::string_view) {
+  SelectionLook look = truckSizes("SelectTRUCKSIZE", 92, 94);
+  look.plainCancel = true;
+  Selection s(look, RELATE_TRUCKSIZE, "TKS");
+  truckSizeColumn(s);
+  s.run();
+}
+
+void SELECTTRUCK_SIZE_SQL(std::string_view typed) {
+  Selection s(truckSizes("SelectTRUCK_SIZE_SQL", 95, 81), RELATE_TRUCKSIZE, "TKS");
+  truckSizeColumn(s);
+  s.keepTo("TKS.TRUCK_SIZE LIKE ?", {typedPrefix(typed)});
+  s.run();
+}
