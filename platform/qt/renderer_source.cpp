@@ -1,42 +1,29 @@
 #include "platform/qt/renderer_source.h"
 
-#include "platform/ui/thread_context.h"
-
 namespace vok::qt {
 
 std::shared_ptr<RendererSource> RendererSource::make(View view) {
   std::shared_ptr<RendererSource> s(new RendererSource(std::move(view)));
   s->self_ = s;
+  auto forward = [weak = s->self_](ui::ViewUpdate u) {
+    if (auto self = weak.lock()) self->view_(self, std::move(u));
+  };
+  s->queued_ = std::make_unique<ui::QueuedEventSource>(forward);
   return s;
-}
-
-ui::QueuedEventSource& RendererSource::queued() {
-  std::lock_guard lock(mutex_);
-  if (!queued_) {
-    auto view = [weak = self_](ui::ViewUpdate u) {
-      if (auto self = weak.lock()) self->view_(self, std::move(u));
-    };
-    queued_ = std::make_unique<ui::QueuedEventSource>(view, ui::ThreadContext::current().mailbox());
-  }
-  return *queued_;
 }
 
 bool RendererSource::deliver(std::uintptr_t window, ui::Event e) {
   // Held while delivering, so that the window cannot close (and its thread end) under us.
   std::lock_guard lock(mutex_);
-  if (!queued_ || !open_.count(window)) return false;
+  if (!open_.count(window)) return false;
   queued_->deliver(window, std::move(e));
   return true;
 }
 
-void RendererSource::answer(std::uint64_t question, unsigned button) {
-  std::lock_guard lock(mutex_);
-  if (queued_) queued_->answer(question, button);
-}
+void RendererSource::answer(std::uint64_t question, unsigned button) { queued_->answer(question, button); }
 
 void RendererSource::answerFile(std::uint64_t question, std::optional<std::string> path) {
-  std::lock_guard lock(mutex_);
-  if (queued_) queued_->answerFile(question, std::move(path));
+  queued_->answerFile(question, std::move(path));
 }
 
 void RendererSource::windowOpened(ui::Window& w) {

@@ -1,8 +1,7 @@
 #pragma once
 // The event source of one procedure thread whose windows the Qt renderer shows. It
-// wraps the runtime's queued source, made on the procedure thread the first time the
-// thread uses it (a source factory runs before its thread exists, and the queued source
-// must wake that thread's mailbox).
+// wraps the runtime's queued source, which takes the procedure thread's mailbox when
+// that thread first uses it.
 //
 // The GUI thread delivers events only to windows that are still open: once the
 // procedure side has published a window's close, its thread may end, and nothing of it
@@ -41,7 +40,7 @@ class RendererSource final : public ui::EventSource {
 
  private:
   explicit RendererSource(View view) : view_(std::move(view)) {}
-  ui::QueuedEventSource& queued();
+  ui::QueuedEventSource& queued() { return *queued_; }
 
   View view_;
   std::weak_ptr<RendererSource> self_;

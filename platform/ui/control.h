@@ -55,6 +55,9 @@ struct Control {
   bool readOnly = false;
   bool skip = false;       // left out of tabbing
   bool isDefault = false;  // the button Enter presses
+  // A password entry: a renderer echoes nothing of what is typed, and snapshots carry
+  // this flag instead of the value.
+  bool password = false;
   Color fontColor = kNoColor;
   Color background = kNoColor;
   Color selectedFore = kNoColor;

@@ -1,5 +1,6 @@
 #include "platform/ui/message_window.h"
 
+#include "dictionary/library/vokglob.h"
 #include "platform/base/error_object.h"
 #include "platform/ui/thread_context.h"
 
@@ -30,8 +31,11 @@ int WindowMessageSink::show(std::string_view caption, std::string_view text, Ico
 
 MessageSink* installMessageWindows(ErrorManager* errors) {
   static WindowMessageSink sink;
-  if (!errors) errors = ErrorManager::current();
-  return errors->setSink(&sink);
+  if (errors) return errors->setSink(&sink);
+  ErrorManager* current = ErrorManager::current();
+  MessageSink* previous = current->setSink(&sink);
+  if (ErrorManager* dictionary = &dict::currentErrors(); dictionary != current) dictionary->setSink(&sink);
+  return previous;
 }
 
 }  // namespace vok::ui

@@ -23,8 +23,10 @@ class WindowMessageSink final : public MessageSink {
            unsigned defaultButton) override;
 };
 
-// Plugs message windows into `errors` (the current error manager when null); returns
-// the sink it replaced, so that a caller can put it back.
+// Plugs message windows into `errors`; returns the sink it replaced, so that a caller
+// can put it back. Without a manager it plugs them into both the process's current
+// error manager and the dictionary's (dict::currentErrors(), whose messages the access
+// layer shows on procedure threads) and returns the sink the former had.
 MessageSink* installMessageWindows(ErrorManager* errors = nullptr);
 
 }  // namespace vok::ui

@@ -43,16 +43,19 @@ int ProcedureThread::threadNo() const {
 ProcedureThread start(std::function<void()> procedure, EventSource* source) {
   ProcedureThread t;
   t.shared_ = std::make_shared<ProcedureThread::Shared>();
-  std::shared_ptr<EventSource> made;
+  SourceFactory make;
   if (!source) {
     std::lock_guard lock(factoryMutex);
-    if (factory()) made = factory()();
+    make = factory();
   }
-  t.thread_ = std::thread([shared = t.shared_, procedure = std::move(procedure), source, made] {
+  t.thread_ = std::thread([shared = t.shared_, procedure = std::move(procedure), source, make] {
     // The thread's own table buffers, access and relation objects come first, so that
     // they exist before anything of the procedure uses them.
     dict::DictionaryInit();
     auto& context = ThreadContext::current();
+    // The factory runs on the new thread, so that what it makes can take the thread's
+    // own state (its mailbox) at once.
+    std::shared_ptr<EventSource> made = make ? make() : nullptr;
     context.setSource(source ? source : made.get());
     {
       std::lock_guard lock(shared->mutex);
@@ -61,6 +64,7 @@ ProcedureThread start(std::function<void()> procedure, EventSource* source) {
     shared->cv.notify_all();
     procedure();
     context.setSource(nullptr);
+    made.reset();
   });
   return t;
 }

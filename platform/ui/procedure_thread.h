@@ -11,7 +11,8 @@ namespace vok::ui {
 class EventSource;
 
 // Makes the event source for a thread started without one (a renderer installs this;
-// null = the process default source).
+// null = the process default source). It is called on the new thread, before the
+// procedure runs.
 using SourceFactory = std::function<std::shared_ptr<EventSource>()>;
 void setSourceFactory(SourceFactory factory);
 

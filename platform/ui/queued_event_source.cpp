@@ -6,15 +6,24 @@
 
 namespace vok::ui {
 
-QueuedEventSource::QueuedEventSource(View view, Mailbox& mailbox)
-    : view_(std::move(view)), mailbox_(mailbox) {}
+QueuedEventSource::QueuedEventSource(View view, std::shared_ptr<Mailbox> mailbox)
+    : view_(std::move(view)), mailbox_(std::move(mailbox)) {}
+
+void QueuedEventSource::takeMailbox() {
+  std::lock_guard lock(mutex_);
+  if (!mailbox_) mailbox_ = ThreadContext::current().sharedMailbox();
+}
 
 void QueuedEventSource::deliver(std::uintptr_t window, Event e) {
+  std::shared_ptr<Mailbox> box;
   {
     std::lock_guard lock(mutex_);
     events_.emplace_back(window, std::move(e));
+    box = mailbox_;
   }
-  mailbox_.wake();
+  // Before the procedure side has taken its mailbox it is not waiting: next() finds
+  // the event when it first looks.
+  if (box) box->wake();
 }
 
 void QueuedEventSource::answer(std::uint64_t question, unsigned button) {
@@ -34,6 +43,7 @@ void QueuedEventSource::answerFile(std::uint64_t question, std::optional<std::st
 }
 
 void QueuedEventSource::publish(ViewUpdate::Kind kind, Window& w) {
+  takeMailbox();
   ViewUpdate u;
   u.kind = kind;
   u.window = reinterpret_cast<std::uintptr_t>(&w);
@@ -47,6 +57,7 @@ void QueuedEventSource::windowChanged(Window& w) { publish(ViewUpdate::Kind::Cha
 void QueuedEventSource::windowClosed(Window& w) { publish(ViewUpdate::Kind::Closed, w); }
 
 std::optional<Event> QueuedEventSource::next(Window& window, Clock::time_point deadline, Mailbox& mailbox) {
+  takeMailbox();
   auto id = reinterpret_cast<std::uintptr_t>(&window);
   {
     std::lock_guard lock(mutex_);
@@ -61,6 +72,7 @@ std::optional<Event> QueuedEventSource::next(Window& window, Clock::time_point d
 }
 
 unsigned QueuedEventSource::message(const MessageRequest& request) {
+  takeMailbox();
   ViewUpdate u;
   u.kind = ViewUpdate::Kind::Message;
   u.message = request;

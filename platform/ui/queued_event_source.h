@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/ui/event_source.h"
@@ -31,7 +32,11 @@ struct ViewUpdate {
 class QueuedEventSource : public EventSource {
  public:
   using View = std::function<void(ViewUpdate)>;
-  explicit QueuedEventSource(View view, Mailbox& mailbox);
+  // `mailbox` is the procedure thread's (ThreadContext::sharedMailbox()); without one
+  // the source takes the mailbox of the thread that first uses it on the procedure side,
+  // so that it can be made before that thread exists. The share keeps the mailbox alive
+  // after its thread ends.
+  explicit QueuedEventSource(View view, std::shared_ptr<Mailbox> mailbox = nullptr);
 
   // GUI side, any thread: an event for `window` (dropped when that window is no
   // longer the active one), and answers to questions.
@@ -49,8 +54,9 @@ class QueuedEventSource : public EventSource {
 
  private:
   void publish(ViewUpdate::Kind kind, Window& w);
+  void takeMailbox();  // procedure side: the calling thread's, when none is held yet
   View view_;
-  Mailbox& mailbox_;
+  std::shared_ptr<Mailbox> mailbox_;  // guarded by mutex_
   std::mutex mutex_;
   std::condition_variable answered_;
   std::deque<std::pair<std::uintptr_t, Event>> events_;

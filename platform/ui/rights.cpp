@@ -26,9 +26,11 @@ RightsProvider& rightsProvider() {
   return p ? *p : all;
 }
 
-void showAccessRestricted() {
+void RightsProvider::refuse(std::string_view) {
   message("You do not have the rights to use this window.", "AccessRestricted", Icon::Exclamation);
 }
+
+void showAccessRestricted(std::string_view procedure) { rightsProvider().refuse(procedure); }
 
 std::string rightNameList(std::initializer_list<std::string_view> names) {
   std::string out;

@@ -20,14 +20,17 @@ class RightsProvider {
   // Opens the rights editor for `procedure` with its 32 right names joined by '|'
   // (ds_SetAccess).
   virtual void editRights(std::string_view procedure, std::string_view rightNames) = 0;
+  // Tells the operator that `procedure` is refused (the login kit's own "Access
+  // Restricted" message); by default the runtime's message window "AccessRestricted".
+  virtual void refuse(std::string_view procedure);
 };
 
 // Not owned; null restores the default (all rights, an editor that does nothing).
 void setRightsProvider(RightsProvider* provider);
 RightsProvider& rightsProvider();
 
-// Shows the login kit's refusal, the message "AccessRestricted" (ds_SecwinMessage).
-void showAccessRestricted();
+// Shows the refusal of `procedure` through the rights provider (ds_SecwinMessage).
+void showAccessRestricted(std::string_view procedure = {});
 
 // A right-name list of 32 names: the names given, then empty ones
 // ("Access|Update||...||", 31 separators).

@@ -46,6 +46,8 @@ class ThreadContext {
 
   int threadNo() const { return threadNo_; }
   Mailbox& mailbox() { return *mailbox_; }
+  // The mailbox as a share, for objects that may outlive the thread (a queued source).
+  std::shared_ptr<Mailbox> sharedMailbox() const { return mailbox_; }
 
   // The thread's event source; without one, the process default (see
   // setDefaultEventSource), else a headless source that answers every message with

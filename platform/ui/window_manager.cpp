@@ -65,7 +65,7 @@ int WindowManager::run() {
   if (isProtected()) {
     getAllowed();
     if (!allowed(0)) {
-      showAccessRestricted();
+      showAccessRestricted(procedure_);
       GLOBALRESPONSE = response::Cancelled;
       response_ = response::Cancelled;
       return response_;
@@ -78,8 +78,15 @@ int WindowManager::run() {
     std::vector<WindowManager*>& stack;
     ~Pop() { stack.pop_back(); }
   } pop{context.windows()};
+  // A procedure that ends in INIT without a window answers cancelled, unless it said
+  // otherwise (GLOBALRESPONSE set, or a response other than the default).
+  GLOBALRESPONSE = 0;
   int level = init();
-  if (level != Level::Benign) return response_;
+  if (level != Level::Benign) {
+    if (!opened_ && GLOBALRESPONSE == 0)
+      GLOBALRESPONSE = static_cast<std::uint8_t>(response_ ? response_ : response::Cancelled);
+    return response_;
+  }
   EventSource& source = context.source();
   source.windowOpened(window_);
   while (!closing_) {

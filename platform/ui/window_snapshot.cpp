@@ -33,6 +33,7 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
   s.title = w.title;
   s.at = w.at;
   s.focus = w.focus;
+  s.alerts = w.alerts;
   s.menu.assign(w.menu.items().begin(), w.menu.items().end());
   for (const auto& c : w.controls()) {
     ControlSnapshot cs;
@@ -40,7 +41,10 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
     cs.kind = c.kind;
     cs.name = c.name;
     cs.text = c.text;
-    cs.value = c.value;
+    if (c.password)
+      cs.password = true;  // the typed text never leaves the procedure's thread
+    else
+      cs.value = c.value;
     cs.tip = c.tip;
     cs.picture = c.picture;
     cs.at = c.at;
@@ -52,7 +56,13 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
     cs.isDefault = c.isDefault;
     cs.fontColor = c.fontColor;
     cs.background = c.background;
+    cs.selectedFore = c.selectedFore;
+    cs.selectedBack = c.selectedBack;
     cs.choices = c.choices;
+    if (c.kind == ControlKind::Check) {
+      cs.trueValue = c.trueValue;
+      cs.falseValue = c.falseValue;
+    }
     s.controls.push_back(std::move(cs));
     if (c.kind == ControlKind::List) {
       const ListModel& m = w.listOf(c);
@@ -61,6 +71,9 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
       ls.columns = m.columns;
       ls.rows = m.rows;
       ls.selected = m.selected;
+      ls.sortColumn = m.sortColumn;
+      ls.descending = m.descending;
+      ls.pageRows = m.pageRows;
       ls.moreBefore = m.moreBefore;
       ls.moreAfter = m.moreAfter;
       s.lists.push_back(std::move(ls));

@@ -2,12 +2,14 @@
 // A plain copy of what a window shows: its title and controls with their texts and
 // states, and its lists' rows. Event sources record them; a renderer on another thread
 // receives them instead of reading the live window.
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ui/control.h"
 #include "platform/ui/frame_menu.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/list_model.h"
 
 namespace vok::ui {
@@ -21,8 +23,11 @@ struct ControlSnapshot {
   Geometry at;
   int parent = 0;
   bool hidden = false, disabled = false, readOnly = false, skip = false, isDefault = false;
+  bool password = false;  // a password entry: `value` is always empty
   Color fontColor = kNoColor, background = kNoColor;
+  Color selectedFore = kNoColor, selectedBack = kNoColor;
   std::vector<std::string> choices;
+  std::string trueValue, falseValue;  // tick boxes
 };
 
 struct ListSnapshot {
@@ -30,7 +35,10 @@ struct ListSnapshot {
   std::vector<ListColumn> columns;
   std::vector<ListRow> rows;
   int selected = -1;
+  int sortColumn = -1;  // -1 = none
+  bool descending = false;
   bool moreBefore = false, moreAfter = false;
+  int pageRows = 0;
   std::vector<std::string> texts() const;  // each row's cell texts joined by '|'
 };
 
@@ -42,6 +50,7 @@ struct WindowSnapshot {
   std::vector<ControlSnapshot> controls;
   std::vector<ListSnapshot> lists;
   std::vector<MenuItem> menu;  // a frame's menus and toolbar buttons, in order
+  std::set<Key> alerts;        // keys the window takes as AlertKey events
 
   const ControlSnapshot* control(std::string_view nameOrText) const;
   const ListSnapshot* list(std::string_view name) const;

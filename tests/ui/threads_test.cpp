@@ -187,7 +187,7 @@ TEST_F(Threads, QueuedSourceExchangesMessagesWithAGuiThread) {
           updates.push_back(std::move(u));
           cv.notify_all();
         },
-        ThreadContext::current().mailbox());
+        ThreadContext::current().sharedMailbox());
     setEventSource(source.get());
     Window w("Queued");
     w.entry("Name", Binding::local(typed));

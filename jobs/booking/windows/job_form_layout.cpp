@@ -25,7 +25,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
                           std::string& puCode, std::string& delCode) {
   entry(w, "JOB_NO", "@n13").readOnly = true;
   entry(w, "BOOKED_VIA", "@s1").readOnly = true;
-  // Later subsystems own these windows (carrier invoices, containers).
+  // A later subsystem owns the carrier invoices window.
   w.button("CarrierDetails", "External Carrier Details").disabled = true;
   w.button("EmailAddress", "Email Address");
   w.button("ExternalDocuments", "External Documents").tip =
@@ -33,7 +33,6 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
       "this "
       "job.";
   containers = &w.button("Containers", "Containers");
-  containers->disabled = true;
   w.button("ViewAudit", "View &Audit");
   w.text("CST:PHONE", Binding::field(ACCESS_CUSTFILE, "PHONE"));
   clientCode = &entry(w, "CLIENT_CODE", "@s10");
@@ -43,7 +42,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   entry(w, "INVOICE_BILLED", "@n13b").readOnly = true;
   entry(w, "CON_NOTE", "@s8");
   reference = &entry(w, "REFERENCE", "@s20");
-  w.button("References", "...").disabled = true;
+  w.button("References", "...").tip = "References";
   entry(w, "ORDER_NO", "@s20");
   entry(w, "CONTACT", "@s20");
   w.group("ServiceGroup", "Service Parameters");
@@ -89,8 +88,8 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   entry(w, "WAIT_TIME", "@t1");
   entry(w, "DATE_DELIVERED", "@d6");
   entry(w, "TIME_DELIVERED", "@t1");
-  w.button("PodSignatures", "View POD Signatures").disabled = true;
-  w.button("Images", "View Images").disabled = true;
+  w.button("PodSignatures", "View POD Signatures");
+  w.button("Images", "View Images");
   w.check("INV:QUOTED_JOB", "Quoted Charge", Binding::field(ACCESS_INV, "QUOTED_JOB"));
   w.check("INV:CASH_JOB", "Cash Job ", Binding::field(ACCESS_INV, "CASH_JOB"), "1", "0");
   jobCharge = &w.entry("INV_CHG_EXFUEL", decimalLocal(exFuel), "@n-10.2");
@@ -107,7 +106,6 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   quote = &w.button("QuoteButton", "Make into a Quote");
   w.button("JobNotes", "Email/Record Job Notes");
   dimensions = &w.button("Dimensions", "Dimensions");
-  dimensions->disabled = true;
   entry(w, "BOOKED_BY", "@s12").readOnly = true;
   w.text("INV_STATUS", Binding::local(status));
   w.button("AdditionalCharges", "Additional Charges");

@@ -5,9 +5,11 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
 #include "jobs/booking/booking_messages.h"
+#include "jobs/booking/field_events.h"
 #include "jobs/booking/folder_check.h"
 #include "jobs/booking/job_notes.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/subrecords/email_template_picker.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -17,6 +19,7 @@
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/settings_access.h"
+#include "services/windows/email_windows.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -48,6 +51,12 @@ class NotesWindow : public WindowManager {
     } else if (n == "History") {
       window().updateAll();
       JobNotesHistory(INV.JOB_NO);
+    } else if (n == "SelectTo" || n == "SelectCC" || n == "SelectBCC") {
+      window().updateAll();
+      chooseAddress(n == "SelectTo" ? GLO.EMAILTO : n == "SelectCC" ? GLO.EMAILCC : GLO.EMAILBCC);
+    } else if (n == "SelectMessage") {
+      window().updateAll();
+      SelectEMAIL_TEMPLATES();
     } else if (n == "Exit") {
       closeWindow(response::Cancelled);
       return Level::Notify;
@@ -64,6 +73,14 @@ class NotesWindow : public WindowManager {
   }
 
  private:
+  // An address of the job's client (its contacts and recipients) into `field`.
+  template <typename Field>
+  void chooseAddress(Field& field) {
+    vok::booking::fetchClient(INV.CLIENT_CODE.clip());
+    SELECTCLIENTEMAILADDRESS(INV.CLIENT_CODE.view());
+    if (GLOBALRESPONSE == response::Completed) field = GLO.ANYSTRING.view();
+  }
+
   // A file from a dialog onto the attachment list; a dialog tied to a job folder takes
   // only files of that folder.
   void attach(FileDialogRequest request, const fs::path& folder) {
@@ -124,29 +141,25 @@ void JobNotes(std::uint32_t jobNo) {
   GLO.EMAILMESSAGETEXT = "";
   Window w("Job Notes - Record to disk and Email", {0, 0, 400, 300});
   w.entry("GLO:EMAILFROM", Binding::local(GLO.EMAILFROM), "@s60");
-  // The address choices of the client come with the shared e-mail windows.
-  Control& selTo = w.button("SelectTo", "Select \"To\" Address");
-  selTo.tip = "List e-mail addresses available for this job.";
+  w.button("SelectTo", "Select \"To\" Address").tip = "List e-mail addresses available for this job.";
   w.entry("GLO:EMAILTO", Binding::local(GLO.EMAILTO), "@s250");
   w.entry("GLO:EMAILCC", Binding::local(GLO.EMAILCC), "@s250");
-  Control& selCc = w.button("SelectCC", "Select \"CC\" Address");
+  w.button("SelectCC", "Select \"CC\" Address");
   w.entry("GLO:EMAILBCC", Binding::local(GLO.EMAILBCC), "@s250");
-  Control& selBcc = w.button("SelectBCC", "Select \"BCC\" Address");
+  w.button("SelectBCC", "Select \"BCC\" Address");
   w.button("AttachAny", "Attach Any File");
   w.entry("GLO:EMAILSUBJECT", Binding::local(GLO.EMAILSUBJECT), "@s250");
   w.text("GLO:EMAILFILELIST", Binding::local(GLO.EMAILFILELIST));
   w.text("GLO:EMAILMESSAGETEXT", Binding::local(GLO.EMAILMESSAGETEXT));
   Control& signatures = w.button("AttachSignatures", "Attach Signatues");
   Control& images = w.button("AttachImages", "Attach Job Images");
-  // The message templates come with the job's sub-record windows.
-  Control& predefined = w.button("SelectMessage", "Select Predefined Email Message");
+  w.button("SelectMessage", "Select Predefined Email Message");
   w.string("Note",
            "To record this \"message\" without sending it to anyone simply leave the \"To\" entry blank.");
   w.button("Record", "Record this note and optionally Email Message").tip =
       "If the \"To\" email address is filled in the message will|be emailed as well as recorded.";
   w.button("Exit", "Exit this window without recording notes");
   w.button("History", "Display previously sent messages");
-  for (Control* c : {&selTo, &selCc, &selBcc, &predefined}) c->disabled = true;
   NotesWindow notes(w, jobNo);
   notes.signatures = jobFolder("Job Signature Folder", jobNo);
   notes.images = jobFolder("Job Images Folder", jobNo);

@@ -62,7 +62,7 @@ class DriverLineForm : public RecordForm {
   int init() override {
     if (!(rightsProvider().allowed("UpdateINV_DRIV") & kAccessRight)) {
       GLOBALREQUEST = 0;
-      showAccessRestricted();
+      showAccessRestricted("UpdateINV_DRIV");
       setResponse(response::Cancelled);
       GLOBALRESPONSE = response::Cancelled;
       return Level::Notify;

@@ -14,6 +14,8 @@
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/booking/windows/external_documents.h"
 #include "jobs/booking/windows/job_form_layout.h"
+#include "jobs/booking/windows/job_lookups.h"
+#include "jobs/booking/windows/job_related_windows.h"
 #include "platform/table/field_value.h"
 #include "platform/ui/patterns/field_history.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -86,7 +88,22 @@ class JobForm : public WindowManager {
     const std::string& n = c.name;
     if (n == "Cancel") return cancel();
     if (n == "INV:CLIENT_CODE") return clientCode();
+    const bool viewing = state.request == Request::View;
+    if (n == "INV:SERVICE" || n == "INV:FR_LOC" || n == "INV:TO_LOC") {
+      const bool made = n == "INV:SERVICE" ? lookUpService(viewing) : lookUpTown(n == "INV:FR_LOC", viewing);
+      window().display();
+      if (!made) {
+        select(c);
+        return Level::Notify;
+      }
+      return Level::Benign;
+    }
     if (n == "PU_CODE" || n == "DEL_CODE") {
+      if (!lookUpAddressCode(n == "PU_CODE" ? puCode : delCode, viewing)) {
+        select(c);
+        window().display();
+        return Level::Notify;
+      }
       if (n == "PU_CODE")
         fillPickupFromCode(puCode);
       else
@@ -127,6 +144,10 @@ class JobForm : public WindowManager {
       legButton(n);
     } else if (n == "DriverAdd" || n == "DriverEdit" || n == "DriverDelete") {
       driverButton(n);
+    } else if (n == "References" || n == "PodSignatures" || n == "Images" || n == "Containers" ||
+               n == "Dimensions") {
+      window().updateAll();
+      openRelatedWindow(n);
     } else if (n == "AdditionalCharges") {
       window().updateAll();
       BrowseINV_ADDC(INV.JOB_NO);
@@ -219,10 +240,9 @@ class JobForm : public WindowManager {
 
   int clientCode() {
     if (INV.CLIENT_CODE.empty()) return Level::Benign;
-    if (!fetchClient(INV.CLIENT_CODE.clip())) {
-      // The client selection window belongs to the shared selection windows.
-      tell("There is no client " + INV.CLIENT_CODE.clip() + ".", "Warning");
+    if (!lookUpClient(state.request == Request::View)) {
       select(*c_.clientCode);
+      window().display();
       return Level::Notify;
     }
     if (!acceptingAll() && !clientAccepted(state)) {

@@ -33,8 +33,8 @@ int RecordForm::init() {
   setRequest(GLOBALREQUEST);
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
-  if (isProtected() && request() == request::Delete && !allowed(1)) {
-    showAccessRestricted();
+  if (isProtected() && request() == request::Delete && !mayWrite()) {
+    showAccessRestricted(procedure());
     setResponse(response::Cancelled);
     return Level::Notify;
   }
@@ -111,7 +111,7 @@ bool RecordForm::changed() const {
 }
 
 int RecordForm::takeCompleted() {
-  if (isProtected() && !allowed(1)) {  // no "Update" right: nothing is written
+  if (isProtected() && !mayWrite()) {  // no write right: nothing is written
     setResponse(response::Completed);
     closeWindow();
     return Level::Benign;

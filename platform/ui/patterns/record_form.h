@@ -34,6 +34,12 @@ class RecordForm : public WindowManager {
   table::FileAccess& access() { return relation_.file(); }
   table::RelationAccess& relation() { return relation_; }
   FormStyle style() const { return style_; }
+  // The rights bit that gates writing on a protected form (bit 1 "Update" unless set);
+  // kNoWriteRight: writing needs no right beyond access.
+  static constexpr int kNoWriteRight = -1;
+  void setWriteRight(int bit) { writeRight_ = bit; }
+  int writeRight() const { return writeRight_; }
+  bool mayWrite() const { return writeRight_ < 0 || allowed(writeRight_); }
   Key historyKey() const { return style_ == FormStyle::A ? Key::CtrlH : Key::CtrlApostrophe; }
 
  protected:
@@ -61,6 +67,7 @@ class RecordForm : public WindowManager {
   std::string refreshList_;
   table::RecordCopy primed_;
   bool relationOpened_ = false;
+  int writeRight_ = 1;
 };
 
 }  // namespace vok::ui

@@ -1,0 +1,48 @@
+#include "jobs/booking/windows/job_related_windows.h"
+
+#include <cstdio>
+
+#include "dictionary/tables.h"
+#include "jobs/booking/booking_messages.h"
+#include "jobs/booking/booking_sql.h"
+#include "jobs/subrecords/subrecord_windows.h"
+
+namespace vok::booking {
+
+namespace {
+
+// The job's cubic metres from its dimension lines, when they sum to something new.
+void takeDimensionsCubic() {
+  const auto thousandths =
+      numberOf("SELECT ROUND(SUM(CUBIC_METRES) * 1000) FROM inv_dim WHERE JOB_NO = ?", {INV.JOB_NO});
+  if (!thousandths || *thousandths == 0) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%03lld", *thousandths / 1000, *thousandths % 1000);
+  auto sum = INV.CUBIC;
+  sum.fromSql(text);
+  if (sum.value() == INV.CUBIC.value()) return;
+  tell("Cubic Metres will be changed as a result of these new dimensions", "Warning");
+  INV.CUBIC = sum;
+}
+
+}  // namespace
+
+bool openRelatedWindow(const std::string& button) {
+  if (button == "References") {
+    BrowseINV_REFS(INV.JOB_NO);
+  } else if (button == "PodSignatures") {
+    ViewPOD_Signatures(INV.JOB_NO);
+  } else if (button == "Images") {
+    ViewJobImages(INV.JOB_NO);
+  } else if (button == "Containers") {
+    BrowseINVcontainers(INV.JOB_NO);
+  } else if (button == "Dimensions") {
+    BrowseINV_DIM(INV.JOB_NO, INV.CLIENT_CODE.clip(), INV.SERVICE.clip());
+    takeDimensionsCubic();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vok::booking
