@@ -1,11 +1,77 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs the system on the private local database:
-# packages, the MariaDB server, a release build, and the vokdb schema.
+# packages, the MariaDB server, a release build, the vokdb schema, and then the desktop
+# program `voksql` on the person's display.
+#
+#   VOK_DB=name           the database to use (default vokdb)
+#   VOK_ADMIN_PASSWORD    the first administrator's password, for unattended first
+#                         starts (otherwise it is asked for on the terminal, once)
+#   VOK_HEADLESS=1        without a display, run voksql under xvfb-run
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+db="${VOK_DB:-vokdb}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/db-start.sh"
 "$root/scripts/build.sh" release
-"$root/build-release/dictionary/vokschema" "$("$root/scripts/odbc-connection.sh" vokdb)"
-echo "The vokdb schema is ready on $root/var/mariadb/mysqld.sock."
-echo "The desktop program, portals and services are not built yet (see README.md)."
+"$root/build-release/dictionary/vokschema" "$("$root/scripts/odbc-connection.sh" "$db")"
+echo "The $db schema is ready on $root/var/mariadb/mysqld.sock."
+
+source "$root/scripts/db-env.sh"
+program="$root/build-release/desktop/voksql"
+# voksql runs in a folder of its own: its "varno.ini" (owner-only, it holds the
+# database password) points at the private server, and its "VOK.INI" lives beside it.
+run_dir="$root/var/desktop"
+mkdir -p "$run_dir"
+chmod 700 "$run_dir"
+db_password="$(sed -n 's/^password=//p' "$VOK_DB_CREDENTIALS")"
+(
+  umask 077
+  cat > "$run_dir/varno.ini" <<INI
+[vok]
+Server=$VOK_DB_SOCKET
+DatabaseName=$db
+UserName=vok
+Password=$db_password
+RememberPassword=Y
+AutoLogon=Y
+Driver=$VOK_ODBC_DRIVER
+INI
+  printf '[client]\nsocket=%s\nuser=vok\npassword=%s\n' "$VOK_DB_SOCKET" "$db_password" > "$run_dir/client.cnf"
+)
+chmod 600 "$run_dir/varno.ini" "$run_dir/client.cnf"
+
+# The company's first start: nobody can log in until the first administrator exists.
+operators="$(mariadb --defaults-extra-file="$run_dir/client.cnf" -N -e 'SELECT COUNT(*) FROM secoperator' "$db")"
+if [ "$operators" = "0" ] && [ -z "${VOK_ADMIN_PASSWORD:-}" ]; then
+  if [ -t 0 ]; then
+    echo "No operator exists yet. Choose the password of the first administrator (login: admin)."
+    while :; do
+      read -r -s -p "Password: " first; echo
+      read -r -s -p "Again: " again; echo
+      [ -n "$first" ] && [ "$first" = "$again" ] && break
+      echo "The two entries differ or are empty; try again."
+    done
+    VOK_ADMIN_PASSWORD="$first"
+    unset first again
+  else
+    echo "No operator exists yet: set VOK_ADMIN_PASSWORD (the first administrator's password," >&2
+    echo "login admin) or run this script on a terminal." >&2
+    exit 1
+  fi
+fi
+# Handed over in the environment only (never on a command line); the program removes it.
+[ -n "${VOK_ADMIN_PASSWORD:-}" ] && export VOK_ADMIN_PASSWORD
+
+cd "$run_dir"
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Starting voksql on display $DISPLAY."
+  exec "$program" "$@"
+fi
+echo "No display is set (DISPLAY is empty)."
+if [ "${VOK_HEADLESS:-}" = "1" ]; then
+  echo "Starting voksql under xvfb-run (VOK_HEADLESS=1)."
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$program" "$@"
+fi
+echo "To run the desktop program, on a machine with a display:"
+echo "  cd $run_dir && DISPLAY=:0 $program"
+echo "or run this script again with VOK_HEADLESS=1 to start it under xvfb-run."

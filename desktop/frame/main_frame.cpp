@@ -1,6 +1,8 @@
 #include "desktop/frame/main_frame.h"
 
+#include "desktop/frame/first_administrator.h"
 #include "desktop/frame/frame_identity.h"
+#include "desktop/frame/listen_options.h"
 #include "desktop/frame/main_menu.h"
 #include "desktop/frame/menu_options.h"
 #include "desktop/frame/procedure_registry.h"
@@ -22,11 +24,8 @@ namespace vok::desktop {
 
 namespace {
 
-// Events the frame posts to itself: the second half of its opening, and the close-down
-// server's requests (which arrive on the server's thread).
+// The event the frame posts to itself: the second half of its opening.
 constexpr int kFinishOpening = 0x4F50454E;
-constexpr int kWarningRequest = 0x5741524E;
-constexpr int kCloseDownRequest = 0x434C4F53;
 
 ui::Event posted(int code, std::string text = {}) {
   ui::Event e;
@@ -56,26 +55,20 @@ int MainFrame::init() {
   hideByOptions(window_.menu, options);
   missing_ = disableMissingProcedures(window_.menu);
   startCloseDownServer();
-  if (!refresh_.open(clip(AppNameDesc.view()), desktopListenOptions()))
+  if (!refresh_.start(clip(AppNameDesc.view()), desktopListenOptions()))
     net::netLog("Main: the refresh notifier could not be opened; other copies will not be told of changes");
   return WindowManager::init();
 }
 
 void MainFrame::startCloseDownServer() {
-  closeDown_.defaultWarningMessage = kWarningText;
-  closeDown_.defaultCloseDownMessage = kCloseDownText;
-  closeDown_.warningTimer = 6000;
-  closeDown_.closeDownTimer = 1000;
-  int frameThread = ui::currentThreadNo();
-  net::CloseDownHandlers handlers;
-  handlers.warning = [frameThread](const std::string& text) {
-    ui::postEvent(frameThread, posted(kWarningRequest, text));
-  };
-  handlers.closeDown = [frameThread](const std::string& text) {
-    ui::postEvent(frameThread, posted(kCloseDownRequest, text));
-  };
-  serverStarted_ = closeDown_.start(clip(AppNameDesc.view()), clip(AppNameDesc.view()), std::move(handlers),
-                                    desktopListenOptions());
+  net::CloseDownServer& server = closeDown_.server();
+  server.defaultWarningMessage = kWarningText;
+  server.defaultCloseDownMessage = kCloseDownText;
+  server.warningTimer = 6000;
+  server.closeDownTimer = 1000;
+  const std::string program = clip(AppNameDesc.view());
+  serverStarted_ =
+      closeDown_.start(program, program, closeFrameOnThread(ui::currentThreadNo()), desktopListenOptions());
   if (!serverStarted_) net::netLog("Main: the close-down server could not be started");
 }
 
@@ -86,7 +79,26 @@ int MainFrame::open() {
   return level;
 }
 
+bool MainFrame::firstAdministrator() {
+  switch (ensureFirstAdministrator()) {
+    case FirstAdministrator::NotNeeded:
+    case FirstAdministrator::Created:
+      return true;
+    case FirstAdministrator::Missing:
+      ui::message(kNoOperatorText, "First Start", Icon::Exclamation, Button::Ok, Button::Ok);
+      return false;
+    case FirstAdministrator::Failed:
+      ui::message(
+          "The first administrator could not be created: the password is too weak or the database "
+          "cannot be written.",
+          "First Start", Icon::Exclamation, Button::Ok, Button::Ok);
+      return false;
+  }
+  return false;
+}
+
 bool MainFrame::finishOpening() {
+  if (!firstAdministrator()) return false;
   std::string text = clip(AppNameDesc.view()) + " | Main";
   std::int32_t handle = ds_LoginText(text, "", "", 96);
   if (handle == 0) return false;
@@ -98,7 +110,7 @@ bool MainFrame::finishOpening() {
   window_.title = operatorCaption(kDesignedCaption, GLO.LOGIN_NAME.view(), GLO.LOGIN_ID.view());
   window_["GLO:LOGIN_NAME"].text = GLO.LOGIN_NAME.clip();
   window_["GLO:LOGIN_ID"].text = GLO.LOGIN_ID.clip();
-  if (serverStarted_) closeDown_.setDescription(window_.title);
+  if (serverStarted_) closeDown_.server().setDescription(window_.title);
   GLO.LOGIN_BRANCH = "";
   if (!readLoginBranch(GLO.LOGIN_ID.view()))
     ui::message(kBranchReadError, "Error", Icon::None, Button::Ok, Button::Ok);
@@ -115,25 +127,11 @@ int MainFrame::takeWindowEvent(const ui::Event& e) {
       case kFinishOpening:
         if (!finishOpening()) closeWindow(ui::response::Cancelled);
         return Level::Benign;
-      case kWarningRequest:
-        ui::message(e.text, "Warning", Icon::Exclamation, Button::Ok, Button::Ok);
-        return Level::Benign;
-      case kCloseDownRequest:
-        // The operator is told, and the frame closes after the close-down delay.
-        window_.status = e.text;
-        closingDown_ = true;
-        window_.timer = closeDown_.closeDownTimer;
-        return Level::Benign;
       default:
         break;
     }
   }
   return WindowManager::takeWindowEvent(e);
-}
-
-int MainFrame::takeTimer() {
-  if (closingDown_) closeWindow(ui::response::Cancelled);
-  return Level::Benign;
 }
 
 void MainFrame::choose(ui::MenuItem& item) {
@@ -185,10 +183,10 @@ int MainFrame::kill() {
   // (they may ask for rights or save as they close).
   children_.closeAll();
   if (std::int32_t handle = security::appLoginHandle()) ds_Logout(handle);
-  if (serverStarted_) closeDown_.stop();
+  if (serverStarted_) closeDown_.stop();  // the server, and its windows, end with the frame
   serverStarted_ = false;
   int level = WindowManager::kill();
-  refresh_.close();
+  refresh_.stop();
   return level;
 }
 

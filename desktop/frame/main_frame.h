@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "desktop/frame/child_threads.h"
-#include "desktop/frame/refresh_link.h"
-#include "platform/net/close_down_server.h"
+#include "desktop/windows/refresh_relay.h"
+#include "desktop/windows/remote_close_down.h"
 #include "platform/ui/window_manager.h"
 
 namespace vok::desktop {
@@ -37,22 +37,21 @@ class MainFrame : public ui::WindowManager {
   int open() override;
   int kill() override;
   int takeWindowEvent(const ui::Event& e) override;
-  int takeTimer() override;
 
  private:
-  bool finishOpening();  // login to schema check; false closes the frame
+  bool finishOpening();       // login to schema check; false closes the frame
+  bool firstAdministrator();  // false when nobody can log in
   void choose(ui::MenuItem& item);
   void runKitItem(const std::string& operation);
   void openManual();
   void startCloseDownServer();
 
   ui::Window window_;
-  RefreshLink refresh_;
-  net::CloseDownServer closeDown_;
+  RefreshRelay refresh_;
+  RemoteCloseDown closeDown_;
   ChildThreads children_;
   std::vector<std::string> missing_;
   bool serverStarted_ = false;
-  bool closingDown_ = false;
 };
 
 }  // namespace vok::desktop

@@ -6,6 +6,8 @@
 #include "desktop/frame/procedure_registry.h"
 #include "desktop/startup/app_name.h"
 #include "desktop/startup/library_start.h"
+#include "desktop/startup/program_procedures.h"
+#include "desktop/windows/desktop_windows.h"
 #include "dictionary/library/vokglob.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"
@@ -14,6 +16,7 @@
 #include "platform/security/secwin_api.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/thread_context.h"
+#include "services/windows/service_windows.h"
 
 namespace vok::desktop {
 
@@ -54,6 +57,11 @@ int runDesktop(const std::vector<std::string>& commandLine, const ui::SourceFact
   ErrorManager* previousErrors = ErrorManager::current();
   ErrorManager::setCurrent(&globalErrors);
   ui::installMessageWindows(&globalErrors);
+  // The program's windows: the login kit's windows and rights, the shared services'
+  // windows, and every procedure the menu can start.
+  installDesktopWindows();
+  windows::installServiceWindows();
+  registerProgramProcedures();
 
   traceBanner(commandLine, "starting");
 
@@ -78,6 +86,7 @@ int runDesktop(const std::vector<std::string>& commandLine, const ui::SourceFact
   traceBanner(commandLine, "closing down");
   ds_CloseTables();
 
+  uninstallDesktopWindows();
   ui::setEventSource(previousSource);
   ui::setSourceFactory(nullptr);
   ErrorManager::setCurrent(previousErrors);

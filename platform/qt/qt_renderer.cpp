@@ -1,9 +1,13 @@
 #include "platform/qt/qt_renderer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -84,6 +88,9 @@ QtRenderer::QtRenderer() : link_(std::make_shared<Link>()), frame_(std::make_uni
   area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   frame_->setCentralWidget(area_);
+  frameStatus_ = new QLabel;
+  frame_->statusBar()->addPermanentWidget(frameStatus_);
+  menus_ = std::make_unique<FrameMenus>(*frame_, [](const ui::MenuItem&) {});
   frame_->resize(1024, 720);
 }
 
@@ -125,7 +132,10 @@ void QtRenderer::apply(const std::shared_ptr<RendererSource>& source, ui::ViewUp
       if (ending_) return answerAlone(source, u);
       if (auto it = open_.find(key); it != open_.end()) {
         it->second.view->update(u.snapshot);
-        it->second.child->setWindowTitle(QString::fromStdString(u.snapshot.title));
+        if (it->second.child)
+          it->second.child->setWindowTitle(QString::fromStdString(u.snapshot.title));
+        else
+          showFrame(u.snapshot);
       }
       break;
     case ui::ViewUpdate::Kind::Closed:
@@ -143,6 +153,7 @@ void QtRenderer::apply(const std::shared_ptr<RendererSource>& source, ui::ViewUp
 }
 
 void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& u) {
+  if (!u.snapshot.menu.empty() && !frameWindow()) return openFrame(source, u);
   const std::uintptr_t window = u.window;
   auto send = [source, window](ui::Event e) { source->deliver(window, std::move(e)); };
   auto* view = new WindowView(u.snapshot, send);
@@ -166,7 +177,7 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
     // window of its thread (a form over its list), else at the area's corner.
     const Open* caller = nullptr;
     for (const auto& [key, o] : open_)
-      if (key.first == source.get() && (!caller || o.order > caller->order)) caller = &o;
+      if (key.first == source.get() && o.child && (!caller || o.order > caller->order)) caller = &o;
     QPoint at = caller ? caller->child->pos() + QPoint(32, 32) : QPoint(0, 0);
     const QSize room = area_->viewport()->size();
     if (at.x() + child->width() > room.width()) at.setX(std::max(0, room.width() - child->width()));
@@ -178,10 +189,64 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
   enableNewest(source.get());
 }
 
+void QtRenderer::openFrame(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& u) {
+  const std::uintptr_t window = u.window;
+  auto send = [source, window](ui::Event e) { source->deliver(window, std::move(e)); };
+  // The frame's own controls are not drawn: its texts go to the status bar.
+  auto* view = new WindowView(u.snapshot, send, frame_.get());
+  view->hide();
+  menus_ = std::make_unique<FrameMenus>(*frame_, [this, send](const ui::MenuItem& item) {
+    if (item.runOn == ui::RunOn::Standard) standardAction(item);
+    send(ui::menuCommand(item));
+  });
+  open_[{source.get(), window}] = Open{source, nullptr, view, nextOrder_++};
+  showFrame(u.snapshot);
+  enableNewest(source.get());
+}
+
+void QtRenderer::showFrame(const ui::WindowSnapshot& snapshot) {
+  frame_->setWindowTitle(QString::fromStdString(snapshot.title));
+  menus_->show(snapshot.menu);
+  QStringList texts;
+  for (const ui::ControlSnapshot& c : snapshot.controls)
+    if (!c.hidden && !c.text.empty()) texts << QString::fromStdString(c.text);
+  frameStatus_->setText(texts.join(QStringLiteral("  ")));
+}
+
+void QtRenderer::standardAction(const ui::MenuItem& item) {
+  const std::string text = item.plainText();
+  QLineEdit* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (text == "Tile")
+    area_->tileSubWindows();
+  else if (text == "Cascade" || text == "Arrange Icons")
+    area_->cascadeSubWindows();
+  else if (edit && text == "Cut")
+    edit->cut();
+  else if (edit && text == "Copy")
+    edit->copy();
+  else if (edit && text == "Paste")
+    edit->paste();
+}
+
+WindowView* QtRenderer::frameWindow() const {
+  for (const auto& [key, o] : open_)
+    if (!o.child) return o.view;
+  return nullptr;
+}
+
 void QtRenderer::closed(const Key& key) {
   auto it = open_.find(key);
   if (it == open_.end()) return;
   QMdiSubWindow* child = it->second.child;
+  if (!child) {
+    // The frame closed: its menus and texts go, the main window stays for the others.
+    it->second.view->deleteLater();
+    open_.erase(it);
+    menus_->clear();
+    frameStatus_->clear();
+    enableNewest(key.first);
+    return;
+  }
   open_.erase(it);
   area_->removeSubWindow(child);
   child->deleteLater();
@@ -193,8 +258,13 @@ void QtRenderer::enableNewest(const RendererSource* source) {
   for (const auto& [key, o] : open_)
     if (key.first == source && (!newest || o.order > newest->order)) newest = &o;
   for (const auto& [key, o] : open_)
-    if (key.first == source) o.view->setEnabled(&o == newest);
-  if (newest) area_->setActiveSubWindow(newest->child);
+    if (key.first == source) {
+      if (o.child)
+        o.view->setEnabled(&o == newest);
+      else
+        menus_->setEnabled(&o == newest);  // the frame takes its menus while it is on top
+    }
+  if (newest && newest->child) area_->setActiveSubWindow(newest->child);
 }
 
 void QtRenderer::ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& u) {

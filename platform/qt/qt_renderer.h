@@ -4,6 +4,11 @@
 // thread; procedure threads reach it only through queued calls, and it answers them
 // only through their sources (events, message and file answers).
 //
+// The first window with a menu (the application frame) is the main window itself: its
+// title is the main window's, its menus and toolbar the main window's menu bar and
+// toolbar (see FrameMenus), and the status bar shows its texts. Its window-system items
+// (Tile, Cascade, Cut, Copy, Paste) act here as well.
+//
 // Windows opened by one procedure thread stack up: the newest is the one that takes
 // events, the ones below it are shown disabled until it closes. Message windows are
 // modal message boxes; file questions are file dialogs. Closing the main window ends
@@ -19,12 +24,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/frame_menus.h"
 #include "platform/qt/renderer_source.h"
 #include "platform/qt/window_view.h"
 
 class QMessageBox;
 class QFileDialog;
 class QMdiSubWindow;
+class QLabel;
 
 namespace vok::qt {
 
@@ -41,6 +48,10 @@ class QtRenderer final : public QObject {
 
   QMainWindow& frame() { return *frame_; }
   QMdiArea& area() { return *area_; }
+  // The frame's menus and toolbar (empty until a frame window opens).
+  FrameMenus& menus() { return *menus_; }
+  // The application frame's window, while one is open.
+  WindowView* frameWindow() const;
 
   // The open windows, oldest first; one by title (null when none is open).
   std::vector<WindowView*> windows() const;
@@ -58,7 +69,7 @@ class QtRenderer final : public QObject {
   struct Link;
   struct Open {
     std::shared_ptr<RendererSource> source;
-    QMdiSubWindow* child = nullptr;
+    QMdiSubWindow* child = nullptr;  // null for the application frame
     WindowView* view = nullptr;
     std::uint64_t order = 0;
   };
@@ -66,6 +77,10 @@ class QtRenderer final : public QObject {
 
   void apply(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate update);
   void opened(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& update);
+  void openFrame(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& update);
+  void showFrame(const ui::WindowSnapshot& snapshot);
+  // The window system's own items of the frame: arranging the windows, the clipboard.
+  void standardAction(const ui::MenuItem& item);
   void closed(const Key& key);
   void ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
   void askFile(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
@@ -74,6 +89,8 @@ class QtRenderer final : public QObject {
   std::shared_ptr<Link> link_;
   std::unique_ptr<QMainWindow> frame_;
   QMdiArea* area_ = nullptr;
+  std::unique_ptr<FrameMenus> menus_;
+  QLabel* frameStatus_ = nullptr;
   std::map<Key, Open> open_;
   std::uint64_t nextOrder_ = 1;
   std::vector<QPointer<QWidget>> questions_;

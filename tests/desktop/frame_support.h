@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/frame/refresh_link.h"
+#include "desktop/frame/listen_options.h"
 #include "desktop/startup/app_name.h"
 #include "platform/base/ini_file.h"
 #include "platform/db/connection.h"

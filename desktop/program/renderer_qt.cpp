@@ -1,0 +1,39 @@
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <atomic>
+#include <thread>
+
+#include "desktop/program/grab_tour.h"
+#include "desktop/program/renderer.h"
+#include "platform/qt/qt_renderer.h"
+
+namespace vok::desktop {
+
+bool rendererBuiltIn() { return true; }
+
+int runWithRenderer(int argc, char** argv, const DesktopRun& desktop, const RendererOptions& options) {
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  qt::QtRenderer renderer;
+  renderer.frame().setWindowTitle(QStringLiteral("VokSQL"));
+  // The main window takes the screen (a window manager may not be there to maximise it).
+  if (QScreen* screen = QGuiApplication::primaryScreen()) renderer.frame().resize(screen->availableSize());
+  renderer.frame().show();
+  if (!options.grabFolder.empty()) {
+    QDir().mkpath(QString::fromStdString(options.grabFolder));
+    startGrabTour(renderer, options);
+  }
+  // The desktop runs on a thread of its own; when its frame has closed and everything
+  // has stopped, the GUI ends too.
+  std::atomic<int> code{0};
+  std::thread program([&] {
+    code = desktop([&renderer] { return renderer.makeSource(); });
+    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+  });
+  app.exec();
+  program.join();
+  return code;
+}
+
+}  // namespace vok::desktop

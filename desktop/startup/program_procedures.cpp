@@ -1,0 +1,43 @@
+#include "desktop/startup/program_procedures.h"
+
+#include <functional>
+#include <utility>
+
+#include "desktop/frame/procedure_registry.h"
+#include "desktop/windows/desktop_windows.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/subrecords/container_tracking.h"
+#include "jobs/subrecords/pack_ids.h"
+#include "services/windows/about_window.h"
+
+namespace vok::desktop {
+
+namespace {
+
+const std::vector<std::pair<const char*, void (*)()>>& procedures() {
+  static const std::vector<std::pair<const char*, void (*)()>> list = {
+      {"CloseApp", &CloseApp},
+      {"SystemHaltScreen", &SystemHaltScreen},
+      {"BROWSESYSUSER", &BROWSESYSUSER},
+      {"RUNTIMEFILEMANAGER", &RUNTIMEFILEMANAGER},
+      {"ABOUTSCREEN", &ABOUTSCREEN},
+      {"BROWSEINV_CAN", &BROWSEINV_CAN},
+      {"BROWSEINV_CONT", &BROWSEINV_CONT},
+      {"BROWSEINV_PACKID", &BrowseINV_PACKID},
+  };
+  return list;
+}
+
+}  // namespace
+
+void registerProgramProcedures() {
+  for (const auto& [name, procedure] : procedures()) registerPlainProcedure(name, procedure);
+}
+
+std::vector<std::string> programProcedureNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : procedures()) names.emplace_back(entry.first);
+  return names;
+}
+
+}  // namespace vok::desktop

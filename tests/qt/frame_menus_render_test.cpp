@@ -1,0 +1,139 @@
+// voksql's frame in the Qt renderer, offscreen, on the real database: the frame is the
+// main window, its menus and toolbar are the main window's menu bar and toolbar with
+// the model's hidden and disabled states, the bar takes no input while the login window
+// is on top, and choosing an item starts its procedure as the script step does.
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <atomic>
+#include <thread>
+
+#include "desktop/frame/procedure_registry.h"
+#include "desktop/startup/desktop_program.h"
+#include "tests/desktop/frame_support.h"
+#include "tests/qt/qt_test_support.h"
+
+using namespace vok;
+
+static auto* const app = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("qt_frame"));
+
+namespace {
+
+class FrameMenus : public test::FrameTest {
+ protected:
+  // Runs the desktop program on its own thread with the renderer's sources.
+  void startProgram() {
+    renderer.frame().show();
+    program_ = std::thread([this] {
+      code = desktop::runDesktop({"voksql"}, [this] { return renderer.makeSource(); });
+      ended = true;
+    });
+  }
+  void TearDown() override {
+    if (program_.joinable()) {
+      renderer.endAll();
+      test::waitFor([this] { return ended.load(); });
+      program_.join();
+    }
+    test::FrameTest::TearDown();
+  }
+  void logIn() {
+    qt::WindowView* login = nullptr;
+    ASSERT_TRUE(test::waitFor([&] { return (login = renderer.window("Login")) != nullptr; }));
+    // The frame is open below the login window: its menus take no input yet.
+    ASSERT_TRUE(test::waitFor([&] { return renderer.frameWindow() != nullptr; }));
+    EXPECT_FALSE(renderer.frame().menuBar()->isEnabled());
+    test::typeInto(login->widget("Login"), "admin");
+    test::typeInto(login->widget("Password"), test::kAdminPass);
+    test::click(login->widget("OK"));
+    ASSERT_TRUE(test::waitFor([&] {
+      return !renderer.window("Login") && renderer.frame().windowTitle().contains("(admin)") &&
+             renderer.frame().menuBar()->isEnabled();
+    }));
+  }
+  qt::FrameMenus& m() { return renderer.menus(); }
+  QStringList shownMenus() {
+    QStringList texts;
+    for (QAction* a : renderer.frame().menuBar()->actions())
+      if (a->isVisible()) texts << a->text();
+    return texts;
+  }
+
+  qt::QtRenderer renderer;
+  std::atomic<bool> ended{false};
+  int code = -1;
+
+ private:
+  std::thread program_;
+};
+
+TEST_F(FrameMenus, TheFrameIsTheMainWindowWithTheModelsMenusAndStates) {
+  startProgram();
+  logIn();
+  EXPECT_EQ(renderer.frame().windowTitle().toStdString(),
+            "VokSQL Courier and Freight 1.0 - Ada Admin (admin)")
+      << "the frame's caption is the main window's";
+  EXPECT_TRUE(renderer.windows().size() == 1 && renderer.windows()[0] == renderer.frameWindow())
+      << "no window besides the frame, and the frame is no MDI child";
+  EXPECT_EQ(renderer.area().subWindowList().size(), 0);
+
+  const QStringList menus = shownMenus();
+  ASSERT_GE(menus.size(), 4);
+  EXPECT_EQ(menus.mid(0, 3), (QStringList{"&File", "&Edit", "&Working"}));
+  EXPECT_TRUE(menus.contains("&Help")) << menus.join(",").toStdString();
+  EXPECT_FALSE(menus.contains("&Warehouse")) << "the warehouse menu shows only with its option";
+
+  auto& m = renderer.menus();
+  struct Case {
+    const char* item;
+    bool visible, enabled;
+  } cases[] = {
+      {"RUNTIMEFILEMANAGER", true, true},  // registered by the program
+      {"ABOUTSCREEN", true, true},         // registered by the program
+      {"BROWSEINV_CAN", true, true},       // registered by the program
+      {"Exit", true, true},                // the frame's own item
+      {"BROWSECUSTFILE", true, false},     // not part of the program yet
+      {"Button:Job File", true, false},    // a toolbar button without its procedure
+      {"BROWSEINV_PACKID", false, false},  // the site edition's item: hidden, so not usable
+      {"Button:Exit", true, true},
+  };
+  for (const Case& c : cases) {
+    QAction* a = m.action(c.item);
+    ASSERT_NE(a, nullptr) << c.item;
+    EXPECT_EQ(a->isVisible(), c.visible) << c.item;
+    EXPECT_EQ(a->isEnabled(), c.enabled) << c.item;
+  }
+  ASSERT_NE(m.toolBar(), nullptr);
+  EXPECT_TRUE(m.toolBar()->actions().contains(m.action("Button:Exit")));
+}
+
+TEST_F(FrameMenus, ChoosingItemsStartsTheirProceduresAndExitEndsTheProgram) {
+  startProgram();
+  logIn();
+  // The About window opens as a child of the frame's MDI area, on a thread of its own.
+  m().action("ABOUTSCREEN")->trigger();
+  qt::WindowView* about = nullptr;
+  ASSERT_TRUE(test::waitFor([&] { return (about = renderer.window("About ...")) != nullptr; }));
+  EXPECT_EQ(renderer.area().subWindowList().size(), 1);
+  EXPECT_TRUE(renderer.frame().menuBar()->isEnabled()) << "the frame's thread has no window over it";
+  // The window system's own items act in the renderer: Cascade stacks from the corner.
+  auto* child = qobject_cast<QMdiSubWindow*>(about->parentWidget());
+  ASSERT_NE(child, nullptr);
+  child->move(300, 200);
+  m().action("Cascade")->trigger();
+  EXPECT_EQ(child->pos(), QPoint(0, 0));
+  test::click(about->widget("OK"));
+  ASSERT_TRUE(test::waitFor([&] { return renderer.window("About ...") == nullptr; }));
+
+  // A disabled item sends nothing; Exit closes the frame, and with it the program.
+  m().action("BROWSECUSTFILE")->trigger();
+  m().action("Exit")->trigger();
+  ASSERT_TRUE(test::waitFor([&] { return ended.load(); }));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(renderer.frameWindow(), nullptr);
+  EXPECT_TRUE(renderer.frame().menuBar()->actions().isEmpty()) << "the frame's menus went with it";
+  EXPECT_EQ(renderer.area().subWindowList().size(), 0);
+}
+
+}  // namespace
