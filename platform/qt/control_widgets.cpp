@@ -1,5 +1,9 @@
 #include "platform/qt/control_widgets.h"
 
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "platform/base/picture.h"
 #include "platform/qt/list_table.h"
 
 namespace vok::qt {
@@ -29,15 +34,34 @@ int pictureWidth(const std::string& picture) {
   return n;
 }
 
+// The characters a picture's text takes on screen: a date or time picture by a wide
+// sample value ("@d6" "28/09/2026" 10), other pictures by their width.
+int pictureDisplayLength(const std::string& picture) {
+  if (picture.size() >= 2 && picture[0] == '@') {
+    const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(picture[1])));
+    try {
+      if (kind == 'd') return static_cast<int>(formatDate(Date::fromYmd(2026, 9, 28), picture).size());
+      if (kind == 't') return static_cast<int>(formatTime(Time::fromHms(23, 59, 59), picture).size());
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+  return pictureWidth(picture);
+}
+
 QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
   auto* edit = new QLineEdit;
   const bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
   if (number) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  if (int chars = pictureWidth(c.picture); chars > 0) {
-    if (!number && (c.picture[1] == 's' || c.picture[1] == 'S')) edit->setMaxLength(chars);
-    // Wide enough for the picture's text, never narrower than a short word.
-    int width = edit->fontMetrics().averageCharWidth() * (chars + 2) + 12;
-    edit->setMaximumWidth(std::max(width, 60));
+  if (int chars = pictureWidth(c.picture); chars > 0 && !number && (c.picture[1] == 's' || c.picture[1] == 'S'))
+    edit->setMaxLength(chars);
+  if (int chars = pictureDisplayLength(c.picture); chars > 0) {
+    // Wide enough for the picture's full text in digits, never narrower than a short word.
+    const QFontMetrics fm = edit->fontMetrics();
+    const int least = fm.horizontalAdvance(QString(chars, QLatin1Char('0'))) + 16;
+    const int width = std::max({least, fm.averageCharWidth() * (chars + 2) + 12, 60});
+    edit->setMinimumWidth(least);
+    edit->setMaximumWidth(width);
   }
   return edit;
 }

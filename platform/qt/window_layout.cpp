@@ -1,5 +1,7 @@
 #include "platform/qt/window_layout.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -117,7 +119,8 @@ class RowLayout {
 
 QRect scaled(const ui::Geometry& g, QWidget* w) {
   QSize hint = w->sizeHint();
-  return QRect(toPixels(g.x), toPixels(g.y), g.width > 0 ? toPixels(g.width) : hint.width(),
+  // A declared width never makes a widget narrower than its least width (an entry's picture).
+  return QRect(toPixels(g.x), toPixels(g.y), g.width > 0 ? std::max(toPixels(g.width), w->minimumWidth()) : hint.width(),
                g.height > 0 ? toPixels(g.height) : hint.height());
 }
 

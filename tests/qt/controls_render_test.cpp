@@ -4,13 +4,16 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <memory>
 #include <mutex>
 
+#include "platform/qt/control_widgets.h"
 #include "platform/ui/window_manager.h"
 #include "tests/qt/qt_test_support.h"
 
@@ -160,4 +163,18 @@ TEST_F(Controls, EveryKindShowsAsItsWidgetAndSendsItsChanges) {
   EXPECT_EQ(values.size, "S");
   EXPECT_EQ(values.colour, "Red");
   EXPECT_EQ(values.notes, "rewritten");
+}
+
+// An entry is wide enough for its picture's whole text, a date included.
+TEST(EntryWidth, FitsThePicturesText) {
+  ui::ControlSnapshot c;
+  c.id = 1;
+  c.kind = ControlKind::Entry;
+  c.picture = "@d6";
+  std::unique_ptr<QWidget> w(qt::makeControlWidget(c));
+  auto* edit = qobject_cast<QLineEdit*>(w.get());
+  ASSERT_NE(edit, nullptr);
+  edit->setText("13/12/2026");
+  edit->resize(edit->minimumSizeHint().expandedTo(edit->minimumSize()));
+  EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance("13/12/2026") + 8);
 }
