@@ -85,10 +85,7 @@ void BrowseINV_CONT() {
   w.prompt("SEL_AVAIL_TO:Prompt", "To");
   w.entry("SEL_AVAIL_TO", Binding::local(vars.to), "@d6b");
   Control& list = w.list("List");
-  w.prompt("LocatorPrompt", "&Search:");
-  Control& locator = w.entry("Locator", Binding(), "");
-  locator.tip = "Enter search data and press tab...";
-  Control& clear = w.button("ClearLocator", "Clear Locator");
+  auto [locator, clear] = declareLocator(w);
   auto buttons = vok::jobs::addListButtons(w, "Add", "Edit", "Delete", "Close");
   SqlList rows(w, list, ACCESS_INV_CONT, "CONT");
   vok::jobs::addContainerColumns(rows, vok::jobs::ContainerListKind::Tracking);

@@ -71,10 +71,7 @@ void UpdateINV_PACKID() {
 void BrowseINV_PACKID() {
   Window w("Pack ID search", {0, 0, 340, 200});
   Control& list = w.list("List");
-  w.prompt("LocatorPrompt", "&Search:");
-  Control& locator = w.entry("Locator", Binding(), "");
-  locator.tip = "Enter search data and press tab...";
-  Control& clear = w.button("ClearLocator", "Clear Locator");
+  auto [locator, clear] = declareLocator(w);
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_INV_PACKID, "IPK");
   const int id = rows.addSelectField("ID", "PRIMARY_KEY");

@@ -71,17 +71,22 @@ std::optional<Event> QueuedEventSource::next(Window& window, Clock::time_point d
   return std::nullopt;
 }
 
-unsigned QueuedEventSource::message(const MessageRequest& request) {
+std::uint64_t QueuedEventSource::ask(ViewUpdate u) {
   takeMailbox();
-  ViewUpdate u;
-  u.kind = ViewUpdate::Kind::Message;
-  u.message = request;
   {
     std::lock_guard lock(mutex_);
     u.question = nextQuestion_++;
   }
   auto question = u.question;
   view_(std::move(u));
+  return question;
+}
+
+unsigned QueuedEventSource::message(const MessageRequest& request) {
+  ViewUpdate u;
+  u.kind = ViewUpdate::Kind::Message;
+  u.message = request;
+  auto question = ask(std::move(u));
   std::unique_lock lock(mutex_);
   answered_.wait(lock, [&] { return answers_.count(question) > 0; });
   unsigned button = answers_[question];
@@ -93,12 +98,7 @@ std::optional<std::string> QueuedEventSource::fileDialog(const FileDialogRequest
   ViewUpdate u;
   u.kind = ViewUpdate::Kind::FileDialog;
   u.file = request;
-  {
-    std::lock_guard lock(mutex_);
-    u.question = nextQuestion_++;
-  }
-  auto question = u.question;
-  view_(std::move(u));
+  auto question = ask(std::move(u));
   std::unique_lock lock(mutex_);
   answered_.wait(lock, [&] { return files_.count(question) > 0; });
   auto file = files_[question];

@@ -64,10 +64,7 @@ void Selection::keepTo(std::string condition, std::vector<db::Param> params) {
 
 void Selection::run() {
   if (look_.search) {
-    window_.prompt("LocatorPrompt", "&Search:");
-    ui::Control& locator = window_.entry("Locator", ui::Binding(), "@s40");
-    locator.tip = "Enter search data and press tab...";
-    ui::Control& clear = window_.button("ClearLocator", "Clear");
+    auto [locator, clear] = ui::declareLocator(window_, "@s40", "Clear");
     clear.tip = "Clear Locator";
     rows_.setLocator(locator, &clear);
   }

@@ -35,10 +35,7 @@ void UpdateSERVICE(FormStyle style) {
 void BrowseSERVICE(FormStyle formStyle) {
   Window w("Service Codes", {0, 0, 300, 200});
   Control& list = w.list("List");
-  w.prompt("LocatorPrompt", "&Search:");
-  Control& locator = w.entry("Locator", Binding(), "");
-  locator.tip = "Enter search data and press tab...";
-  Control& clear = w.button("ClearLocator", "Clear Locator");
+  auto [locator, clear] = declareLocator(w);
   Control& insert = w.button("Insert", "&Add");
   Control& change = w.button("Change", "&Edit");
   Control& remove = w.button("Delete", "Delete");

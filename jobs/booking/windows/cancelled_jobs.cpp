@@ -163,10 +163,7 @@ void BROWSEINV_CAN() {
   w.button("GetRecords", "&Get Records");
   w.button("ClearSelection", "");
   Control& list = w.list("List");
-  w.prompt("LocatorPrompt", "&Search:");
-  Control& locator = w.entry("Locator", Binding(), "");
-  locator.tip = "Enter search data and press tab...";
-  Control& clear = w.button("ClearLocator", "Clear Locator");
+  auto [locator, clear] = declareLocator(w);
   Control& insert = w.button("Insert", "&Add");
   Control& view = w.button("Change", "&View Job Details");
   Control& remove = w.button("Delete", "Delete");

@@ -13,10 +13,7 @@ using namespace vok::ui;
 void SelectADDCHG() {
   Window w("Select Additional Charge", {0, 0, 320, 180});
   Control& list = w.list("List");
-  w.prompt("LocatorPrompt", "&Search:");
-  Control& locator = w.entry("Locator", Binding(), "");
-  locator.tip = "Enter search data and press tab...";
-  Control& clear = w.button("ClearLocator", "Clear Locator");
+  auto [locator, clear] = declareLocator(w);
   Control& select = w.button("Select", "&Select");
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_ADDCHGLIST, "ACL");

@@ -58,10 +58,7 @@ void Get_INV_email_address() {
 void VIEWINVAUDIT(std::uint32_t jobNo) {
   Window w("Job Audit of changes", {0, 0, 420, 200});
   Control& list = w.list("List");
-  w.prompt("LocatorPrompt", "&Search:");
-  Control& locator = w.entry("Locator", Binding(), "");
-  locator.tip = "Enter search data and press tab...";
-  Control& clear = w.button("ClearLocator", "Clear Locator");
+  auto [locator, clear] = declareLocator(w);
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_INV_AUDIT, "IAUD");
   rows.addColumn("Date", rows.addSelectField("AUD_DATE"), "@d6");

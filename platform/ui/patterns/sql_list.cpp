@@ -65,6 +65,14 @@ void SqlList::setSort(int column, bool descending) {
   model().descending = descending;
 }
 
+LocatorControls declareLocator(Window& w, std::string picture, std::string clearText) {
+  w.prompt("LocatorPrompt", "&Search:");
+  Control& entry = w.entry("Locator", Binding(), std::move(picture));
+  entry.tip = "Enter search data and press tab...";
+  Control& clear = w.button("ClearLocator", std::move(clearText));
+  return {entry, clear};
+}
+
 void SqlList::setLocator(Control& entry, Control* clearButton) {
   locator_ = &entry;
   clearLocator_ = clearButton;

@@ -20,6 +20,14 @@
 
 namespace vok::ui {
 
+// The search box every list shows under its rows: the "&Search:" prompt, the entry
+// (with its hint) and the button that clears it, declared where the call stands.
+struct LocatorControls {
+  Control& entry;
+  Control& clear;
+};
+LocatorControls declareLocator(Window& w, std::string picture = {}, std::string clearText = "Clear Locator");
+
 class SqlList : public RowSource {
  public:
   // `alias` is the table's prefix ("SER"); the list shows `listControl`'s model.
