@@ -127,6 +127,8 @@ const char* eventName(EventKind kind) {
       return "Timer";
     case EventKind::GainFocus:
       return "GainFocus";
+    case EventKind::Moved:
+      return "Moved";
     case EventKind::Resized:
       return "Resized";
     case EventKind::Refresh:

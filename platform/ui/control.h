@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/binding.h"
+#include "platform/ui/geometry.h"
 
 namespace vok::ui {
 
@@ -35,8 +36,13 @@ using Color = std::int32_t;
 inline constexpr Color kNoColor = -1;
 constexpr Color rgb(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;  // dialog units; 0 = the renderer's choice
+// A control's typeface; an empty face and size 0 leave the renderer's default.
+struct Font {
+  std::string face;  // "Courier New", "Arial"
+  int size = 0;      // points
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const Font&) const = default;
 };
 
 struct Control {
@@ -50,6 +56,9 @@ struct Control {
   std::string tip;
   Geometry at;
   int parent = 0;  // the group, tab or option holding it
+  // For a window laid out by the renderer: the column, left to right from 0, that a
+  // control placed directly on the window stands in (a form's groups side by side).
+  int column = 0;
   bool hidden = false;
   bool disabled = false;
   bool readOnly = false;
@@ -58,6 +67,10 @@ struct Control {
   // A password entry: a renderer echoes nothing of what is typed, and snapshots carry
   // this flag instead of the value.
   bool password = false;
+  // A button of the window's toolbar row (record navigation of a form), drawn above
+  // the other controls.
+  bool toolbar = false;
+  Font font;
   Color fontColor = kNoColor;
   Color background = kNoColor;
   Color selectedFore = kNoColor;

@@ -3,6 +3,7 @@
 // and the runtime (timers, posted events, the refresh broadcast) make them.
 #include <string>
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 
 namespace vok::ui {
@@ -18,7 +19,8 @@ enum class EventKind {
   CloseWindow,    // the window was asked to close (the logic may refuse)
   Timer,          // the window's timer ticked
   GainFocus,      // the window became the active one again (a nested window ended)
-  Resized,        // the window's size changed
+  Moved,          // the window was moved (at: its new place)
+  Resized,        // the window's size changed (at: its new size; on a list: row = rows it shows)
   Refresh,        // a refresh list arrived through the refresh broadcast (text)
   Posted,         // an event posted by another thread or window (code, text)
   Abort,          // the event source gave up: the window ends as cancelled
@@ -34,6 +36,7 @@ struct Event {
   Key key = Key::None;  // AlertKey
   int code = 0;         // Posted: the sender's event number
   std::string text;     // Refresh: the refresh list; Posted: payload
+  Geometry at;          // Moved, Resized: the window's new place or size
 };
 
 const char* eventName(EventKind kind);

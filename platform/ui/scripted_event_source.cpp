@@ -52,6 +52,15 @@ ScriptedEventSource& ScriptedEventSource::answerFile(std::optional<std::string> 
   return add({.kind = StepKind::AnswerFile, .file = std::move(path)});
 }
 ScriptedEventSource& ScriptedEventSource::close() { return add({.kind = StepKind::Close}); }
+ScriptedEventSource& ScriptedEventSource::move(int x, int y) {
+  return add({.kind = StepKind::Move, .number = x, .button = static_cast<unsigned>(y)});
+}
+ScriptedEventSource& ScriptedEventSource::resize(int width, int height) {
+  return add({.kind = StepKind::Resize, .number = width, .button = static_cast<unsigned>(height)});
+}
+ScriptedEventSource& ScriptedEventSource::listRows(std::string list, int rows) {
+  return add({.kind = StepKind::ListRows, .control = std::move(list), .number = rows});
+}
 ScriptedEventSource& ScriptedEventSource::idle(std::chrono::milliseconds time) {
   return add({.kind = StepKind::Idle, .time = time});
 }
@@ -196,6 +205,18 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
         break;
       case StepKind::Close:
         e.kind = EventKind::CloseWindow;
+        break;
+      case StepKind::Move:
+        e.kind = EventKind::Moved;
+        e.at = {s.number, static_cast<int>(s.button), window.at.width, window.at.height};
+        break;
+      case StepKind::Resize:
+        e.kind = EventKind::Resized;
+        e.at = {window.at.x, window.at.y, s.number, static_cast<int>(s.button)};
+        break;
+      case StepKind::ListRows:
+        e.kind = EventKind::Resized;
+        e.row = s.number;
         break;
       case StepKind::Answer:
         problem("message \"" + s.text + "\" was expected but \"" + window.title + "\" asked for an event");

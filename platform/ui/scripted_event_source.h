@@ -48,6 +48,11 @@ class ScriptedEventSource : public EventSource {
   ScriptedEventSource& answer(std::string captionOrText, unsigned button);
   ScriptedEventSource& answerFile(std::optional<std::string> path);
   ScriptedEventSource& close();
+  // The operator moved the window, or gave it a new size (dialog units).
+  ScriptedEventSource& move(int x, int y);
+  ScriptedEventSource& resize(int width, int height);
+  // A list now shows `rows` rows (sent by a renderer before the window's resize).
+  ScriptedEventSource& listRows(std::string list, int rows);
   ScriptedEventSource& idle(std::chrono::milliseconds time);
   ScriptedEventSource& waitPosted(std::chrono::milliseconds timeout);
   ScriptedEventSource& check(Check check);
@@ -83,6 +88,9 @@ class ScriptedEventSource : public EventSource {
     Answer,
     AnswerFile,
     Close,
+    Move,
+    Resize,
+    ListRows,
     Idle,
     WaitPosted,
     Check,

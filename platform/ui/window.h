@@ -22,7 +22,9 @@ class Window {
 
   std::string title;
   Geometry at;  // position and size; the designed size until restored
-  int designedHeight = 0;
+  int designedWidth = 0, designedHeight = 0;
+  // The least size the operator may give the window (0: whatever its controls need).
+  int minWidth = 0, minHeight = 0;
   int timer = 0;         // hundredths of a second between timer events, 0 = none
   std::set<Key> alerts;  // keys the window wants as AlertKey events
   int focus = 0;         // the control with the focus, 0 = none

@@ -1,6 +1,10 @@
 #include "platform/ui/window_manager.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/ui/message_window.h"
+#include "platform/ui/record_navigation.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/thread_context.h"
@@ -71,6 +75,7 @@ int WindowManager::run() {
       return response_;
     }
   }
+  navigator_ = takeNavigator();  // only the window the list called may navigate its rows
   context.windows().push_back(this);
   // The window leaves the thread's stack however the loop ends (an exception of the
   // procedure's logic included), so that its callers never see it again.
@@ -150,8 +155,38 @@ int WindowManager::init() {
   return open();
 }
 
+void WindowManager::addFormToolbar() {
+  RecordNavigator* navigator = navigator_;
+  if (!navigator || firstRecordButton_ || (request_ != request::Change && request_ != request::View)) return;
+  struct Button {
+    int direction;
+    const char* name;
+    const char* text;
+    const char* tip;
+  };
+  static constexpr Button buttons[] = {{vcr::First, "FirstRecord", "|<", "Go to the first record"},
+                                       {vcr::Prior, "PriorRecord", "<", "Go to the previous record"},
+                                       {vcr::Next, "NextRecord", ">", "Go to the next record"},
+                                       {vcr::Last, "LastRecord", ">|", "Go to the last record"}};
+  for (const auto& b : buttons) {
+    Control& c = window_.button(b.name, b.text);
+    c.tip = b.tip;
+    c.toolbar = true;
+    c.skip = true;
+    c.disabled = !navigator->canMove(b.direction);
+    if (!firstRecordButton_) firstRecordButton_ = c.id;
+  }
+}
+
+void WindowManager::useDesignAsMinimum() {
+  window_.minWidth = window_.designedWidth;
+  window_.minHeight = window_.designedHeight;
+}
+
 int WindowManager::open() {
-  if (rememberPosition_) restorePosition(procedure_, window_);
+  if (rememberPosition_ && restorePosition(procedure_, window_) && window_.designedHeight > 0 &&
+      window_.at.height != window_.designedHeight)
+    post(EventKind::Resized);  // opened at a kept size: the lists read a page of that height
   window_.display();
   opened_ = true;
   selectFirstField();
@@ -202,6 +237,17 @@ int WindowManager::takeFieldEvent(const Event& e) {
 }
 
 int WindowManager::takeAccepted(Control& c) {
+  if (firstRecordButton_ && c.id >= firstRecordButton_ && c.id < firstRecordButton_ + 4) {
+    const int direction = vcr::First + (c.id - firstRecordButton_);
+    if (request_ == request::View) {
+      VCRREQUEST = static_cast<std::uint8_t>(direction);
+      closeWindow(response::Cancelled);
+    } else {
+      pendingVcr_ = direction;  // saved as OK saves; the list moves once the form has closed
+      post(EventKind::Completed);
+    }
+    return Level::Notify;
+  }
   if (ok_ && c.id == ok_->id) {
     post(EventKind::Completed);
     return Level::Benign;
@@ -250,9 +296,13 @@ int WindowManager::takeAlertKey(Key key, Control* focus) {
 
 int WindowManager::takeWindowEvent(const Event& e) {
   switch (e.kind) {
-    case EventKind::Completed:
+    case EventKind::Completed: {
+      const int direction = std::exchange(pendingVcr_, 0);
       if (!acceptAll()) return Level::Notify;
-      return takeCompleted();
+      const int level = takeCompleted();
+      if (direction && closing_) VCRREQUEST = static_cast<std::uint8_t>(direction);
+      return level;
+    }
     case EventKind::CloseWindow:
       if (takeCloseEvent() == Level::Benign) closeWindow();
       return Level::Benign;
@@ -264,7 +314,21 @@ int WindowManager::takeWindowEvent(const Event& e) {
         restrictAccess();
       }
       return Level::Benign;
+    case EventKind::Moved:
+      window_.at.x = e.at.x;
+      window_.at.y = e.at.y;
+      return Level::Benign;
     case EventKind::Resized:
+      if (e.control > 0 && e.control <= window_.count()) {
+        // A list's new height in rows: the window's own Resized that follows reads it.
+        Control& c = window_.control(e.control);
+        if (c.kind == ControlKind::List && e.row > 0) window_.listOf(c).pageRows = e.row;
+        return Level::Benign;
+      }
+      if (e.at.width > 0 && e.at.height > 0) {
+        window_.at.width = std::max(e.at.width, window_.minWidth);
+        window_.at.height = std::max(e.at.height, window_.minHeight);
+      }
       reset(true);
       return Level::Benign;
     default:
@@ -282,7 +346,10 @@ int WindowManager::takeCompleted() {
 
 int WindowManager::takeCloseEvent() { return Level::Benign; }
 
-void WindowManager::reset(bool) { window_.display(); }
+void WindowManager::reset(bool force) {
+  for (auto& handler : resetHandlers_) handler(force);
+  window_.display();
+}
 
 bool WindowManager::acceptAll() {
   acceptingAll_ = true;

@@ -13,6 +13,7 @@
 // when the nested window ends, its caller receives GainFocus.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,7 @@ class WindowManager {
   void setResponse(int response) { response_ = response; }
   bool opened() const { return opened_; }
   bool acceptingAll() const { return acceptingAll_; }
+  bool closing() const { return closing_; }
 
   // Queues an event for this window (taken before anything else).
   void post(EventKind kind, int control = 0);
@@ -75,6 +77,22 @@ class WindowManager {
 
   // Window positions kept in the INI object under the procedure name.
   void setRememberPosition(bool on) { rememberPosition_ = on; }
+
+  // The resizer. The window follows the size the operator gives it (the renderer lays
+  // its controls out again); with this call it cannot be made smaller than designed.
+  // A window opened at a kept size other than its design re-reads its lists once open,
+  // and every later resize re-reads them with force, so that a page fills the list.
+  void useDesignAsMinimum();
+
+  // The form toolbar: when the list that called this form offered record navigation
+  // and the request is change or view, a toolbar row of record buttons (first, prior,
+  // next, last), each enabled when the list has a row that way. Call once the request
+  // is known, before the window opens.
+  void addFormToolbar();
+
+  // Something of the window that reads again with it (a drop list filled from a table):
+  // called by every reset, before the controls show their variables again.
+  void addResetHandler(std::function<void(bool force)> handler) { resetHandlers_.push_back(std::move(handler)); }
 
  protected:
   // INIT: everything before the window opens, then open(). Anything but Benign ends
@@ -126,6 +144,10 @@ class WindowManager {
     bool hide;
   };
   std::vector<Restriction> restrictions_;
+  std::vector<std::function<void(bool)>> resetHandlers_;
+  class RecordNavigator* navigator_ = nullptr;  // the calling list's offer, taken as the window starts
+  int firstRecordButton_ = 0;  // the form toolbar's first button, 0 = no toolbar
+  int pendingVcr_ = 0;         // the record button whose save is under way
 };
 
 }  // namespace vok::ui

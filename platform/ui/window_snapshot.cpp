@@ -32,6 +32,8 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
   s.procedure = std::move(procedure);
   s.title = w.title;
   s.at = w.at;
+  s.minWidth = w.minWidth;
+  s.minHeight = w.minHeight;
   s.focus = w.focus;
   s.alerts = w.alerts;
   s.menu.assign(w.menu.items().begin(), w.menu.items().end());
@@ -49,11 +51,14 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
     cs.picture = c.picture;
     cs.at = c.at;
     cs.parent = c.parent;
+    cs.column = c.column;
     cs.hidden = c.hidden;
     cs.disabled = c.disabled;
     cs.readOnly = c.readOnly;
     cs.skip = c.skip;
     cs.isDefault = c.isDefault;
+    cs.toolbar = c.toolbar;
+    cs.font = c.font;
     cs.fontColor = c.fontColor;
     cs.background = c.background;
     cs.selectedFore = c.selectedFore;

@@ -22,8 +22,11 @@ struct ControlSnapshot {
   std::string name, text, value, tip, picture;
   Geometry at;
   int parent = 0;
+  int column = 0;
   bool hidden = false, disabled = false, readOnly = false, skip = false, isDefault = false;
   bool password = false;  // a password entry: `value` is always empty
+  bool toolbar = false;
+  Font font;
   Color fontColor = kNoColor, background = kNoColor;
   Color selectedFore = kNoColor, selectedBack = kNoColor;
   std::vector<std::string> choices;
@@ -46,6 +49,7 @@ struct WindowSnapshot {
   std::string procedure;
   std::string title;
   Geometry at;
+  int minWidth = 0, minHeight = 0;  // the least size the operator may give it, 0 = any
   int focus = 0;
   std::vector<ControlSnapshot> controls;
   std::vector<ListSnapshot> lists;

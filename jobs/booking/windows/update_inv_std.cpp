@@ -70,6 +70,8 @@ class JobForm : public WindowManager {
     }
     applyStates();
     window().alerts.insert(Key::CtrlApostrophe);
+    useDesignAsMinimum();
+    addFormToolbar();
     const int level = WindowManager::open();
     legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
     drivers->setWhere("INVD.JOB_NO = ?", {INV.JOB_NO});
@@ -168,6 +170,13 @@ class JobForm : public WindowManager {
     }
     window().display();
     return Level::Benign;
+  }
+
+  // A resize (also the kept size the form opened at) reads both lists again.
+  void reset(bool force) override {
+    if (legs && !acceptingAll()) legs->load();
+    if (drivers && !acceptingAll()) drivers->load();
+    WindowManager::reset(force);
   }
 
   int takeCompleted() override {

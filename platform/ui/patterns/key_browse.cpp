@@ -106,8 +106,8 @@ bool KeyBrowse::read(const table::RecordCopy* from, bool backwards, bool inclusi
   records_ = std::move(rows);
   m.rows.clear();
   for (const auto& r : records_) m.rows.push_back(makeRow(r.get()));
-  m.moreAfter = backwards ? true : more;
-  m.moreBefore = from ? (backwards ? more : true) : false;
+  m.moreAfter = backwards ? from != nullptr : more;  // read back from the end: nothing after
+  m.moreBefore = from || backwards ? (backwards ? more : true) : false;
   m.selected = records_.empty() ? -1 : 0;
   m.changed();
   return true;
@@ -144,6 +144,22 @@ bool KeyBrowse::pageUp() {
   if (records_.empty() || !model().moreBefore) return false;
   table::RecordCopy first = records_.front();
   return read(&first, true, false);
+}
+
+bool KeyBrowse::loadEnd(bool last) {
+  reselectSet_ = false;
+  if (!last || rangeComponents_ > 0 || !locatorText_.empty()) {
+    if (!read(nullptr, false, true)) return false;
+    // The last page of a range (a parent's rows, a few pages at most): page to it.
+    while (last && model().moreAfter) {
+      const auto before = model().version();
+      if (!pageDown() || model().version() == before) break;
+    }
+  } else if (!read(nullptr, true, true)) {  // the whole table: read back from its end
+    return false;
+  }
+  if (!records_.empty()) select(last ? static_cast<int>(records_.size()) - 1 : 0);
+  return true;
 }
 
 bool KeyBrowse::hasSelection() const {

@@ -36,6 +36,7 @@ class KeyBrowse : public RowSource {
   bool load() override;
   bool pageDown() override;
   bool pageUp() override;
+  bool loadEnd(bool last) override;
   bool select(int row) override;
   bool fetchSelected() override;
   bool refreshSelected() override;

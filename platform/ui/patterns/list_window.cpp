@@ -1,5 +1,7 @@
 #include "platform/ui/patterns/list_window.h"
 
+#include <utility>
+
 #include "platform/ui/request.h"
 
 namespace vok::ui {
@@ -73,26 +75,63 @@ int ListWindow::callUpdate(int req) {
     default:
       return response::Cancelled;
   }
-  GLOBALREQUEST = static_cast<std::uint8_t>(req);
-  form_();
-  int answer = GLOBALRESPONSE;
-  if (answer == response::Completed) {
-    switch (req) {
-      case request::Insert:
-        rows_.reselectBuffer();
-        rows_.load();
-        break;
-      case request::Change:
-        rows_.refreshSelected();
-        break;
-      case request::Delete:
-        rows_.load();
-        break;
-      default:
-        break;
+  for (;;) {
+    VCRREQUEST = vcr::None;
+    GLOBALREQUEST = static_cast<std::uint8_t>(req);
+    {
+      OfferNavigator offer(*this);
+      form_();
     }
+    const int answer = GLOBALRESPONSE;
+    const int direction = std::exchange(VCRREQUEST, vcr::None);
+    if (answer == response::Completed) {
+      switch (req) {
+        case request::Insert:
+          rows_.reselectBuffer();
+          rows_.load();
+          break;
+        case request::Change:
+          rows_.refreshSelected();
+          break;
+        case request::Delete:
+          rows_.load();
+          break;
+        default:
+          break;
+      }
+    }
+    if (direction == vcr::None || (req != request::Change && req != request::View)) return answer;
+    if (!move(direction) || !rows_.fetchSelected()) return answer;
   }
-  return answer;
+}
+
+bool ListWindow::canMove(int direction) const {
+  const ListModel& m = window().listOf(list_);
+  if (m.selected < 0) return false;
+  if (direction == vcr::First || direction == vcr::Prior) return m.selected > 0 || m.moreBefore;
+  return m.selected + 1 < static_cast<int>(m.rows.size()) || m.moreAfter;
+}
+
+bool ListWindow::move(int direction) {
+  if (!canMove(direction)) return false;
+  ListModel& m = window().listOf(list_);
+  switch (direction) {
+    case vcr::First:
+    case vcr::Last:
+      return rows_.loadEnd(direction == vcr::Last) && rows_.hasSelection();
+    case vcr::Prior: {
+      if (m.selected > 0) return rows_.select(m.selected - 1);
+      const auto before = m.version();  // an unchanged page: nothing was found before it
+      return rows_.pageUp() && m.version() != before && rows_.select(static_cast<int>(m.rows.size()) - 1);
+    }
+    case vcr::Next: {
+      if (m.selected + 1 < static_cast<int>(m.rows.size())) return rows_.select(m.selected + 1);
+      const auto before = m.version();
+      return rows_.pageDown() && m.version() != before && rows_.select(0);
+    }
+    default:
+      return false;
+  }
 }
 
 int ListWindow::choose() {

@@ -11,18 +11,21 @@
 //   - Opened with the select request, Enter and a double click choose the row instead,
 //     and the Select button shows.
 //   - Close (also Esc) ends the window: completed, or cancelled under the select request.
+// A form called for a change or a view may move through the list's rows with its record
+// buttons: the list selects the row in that direction and calls the form again for it.
 // A list with a dependency list ("|SERVICE|") re-reads when the refresh notifier says so.
 #include <functional>
 #include <string>
 
 #include "platform/table/relation_access.h"
 #include "platform/ui/patterns/row_source.h"
+#include "platform/ui/record_navigation.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/window_manager.h"
 
 namespace vok::ui {
 
-class ListWindow : public WindowManager {
+class ListWindow : public WindowManager, private RecordNavigator {
  public:
   ListWindow(std::string procedure, Window& window, table::RelationAccess& relation, RowSource& rows,
              Control& list);
@@ -55,6 +58,9 @@ class ListWindow : public WindowManager {
 
  private:
   int choose();
+  bool canMove(int direction) const override;
+  // Selects the row in `direction` from the selected one, reading pages as needed.
+  bool move(int direction);
 
   table::RelationAccess& relation_;
   RowSource& rows_;

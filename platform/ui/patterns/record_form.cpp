@@ -55,6 +55,8 @@ int RecordForm::init() {
   }
   primed_ = table::RecordCopy(access().buffer(), access().meta().recordSize);
   window().title = actionMessage();
+  useDesignAsMinimum();
+  addFormToolbar();
   int level = open();
   if (request() == request::View) window().readOnlyAll();
   return level;

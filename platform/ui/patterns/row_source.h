@@ -14,6 +14,8 @@ class RowSource {
   virtual bool load() = 0;
   virtual bool pageDown() = 0;
   virtual bool pageUp() = 0;
+  // Reads the first page and selects its first row, or the last page and its last row.
+  virtual bool loadEnd(bool last) = 0;
   // Selects loaded row `row` and puts its fetched values into the record buffer.
   virtual bool select(int row) = 0;
   // Reads the selected row whole from the table into the record buffer; false when it

@@ -169,7 +169,9 @@ bool SqlList::read(Direction direction) {
                      std::span<const table::KeyComponent>(ord)};
   std::vector<db::Param> params;
   std::string where = condition(params);
-  if (direction != Direction::First) {
+  const bool backwards = direction == Direction::Before || direction == Direction::Last;
+  const bool fromBoundary = direction == Direction::After || direction == Direction::Before;
+  if (fromBoundary) {
     const table::RecordCopy& boundary = direction == Direction::After ? records_.back() : records_.front();
     std::string after = table::keyAfter(meta, key, direction == Direction::Before, false);
     for (std::size_t i = 0; i < ord.size(); ++i)
@@ -181,7 +183,7 @@ bool SqlList::read(Direction direction) {
   std::string sql =
       "SELECT " + selectList() + " FROM " + table::quoted(meta.sqlName) + " AS " + table::quoted(alias_);
   if (!where.empty()) sql += " WHERE " + where;
-  sql += " ORDER BY " + table::keyOrder(meta, key, direction == Direction::Before);
+  sql += " ORDER BY " + table::keyOrder(meta, key, backwards);
   sql += " LIMIT " + std::to_string(page + 1);
   lastSql_ = sql;
   lastParams_ = params;
@@ -214,8 +216,8 @@ bool SqlList::read(Direction direction) {
     rows.push_back(std::move(r));
   }
   st.closeCursor();
-  if (direction == Direction::Before) std::reverse(rows.begin(), rows.end());
-  if (direction != Direction::First && rows.empty()) return true;  // nothing further: stay
+  if (backwards) std::reverse(rows.begin(), rows.end());
+  if (fromBoundary && rows.empty()) return true;  // nothing further: stay
 
   records_ = std::move(rows);
   m.rows.clear();
@@ -233,8 +235,12 @@ bool SqlList::read(Direction direction) {
       m.moreBefore = more;
       m.moreAfter = true;
       break;
+    case Direction::Last:
+      m.moreBefore = more;
+      m.moreAfter = false;
+      break;
   }
-  m.selected = records_.empty() ? -1 : 0;
+  m.selected = records_.empty() ? -1 : direction == Direction::Last ? static_cast<int>(records_.size()) - 1 : 0;
   m.changed();
   return true;
 }
@@ -284,6 +290,13 @@ bool SqlList::load() {
 
 bool SqlList::pageDown() { return !records_.empty() && model().moreAfter && read(Direction::After); }
 bool SqlList::pageUp() { return !records_.empty() && model().moreBefore && read(Direction::Before); }
+
+bool SqlList::loadEnd(bool last) {
+  reselectSet_ = false;
+  if (!read(last ? Direction::Last : Direction::First)) return false;
+  if (hasSelection()) select(model().selected);
+  return true;
+}
 
 bool SqlList::hasSelection() const {
   const ListModel& m = window_.listOf(control_);

@@ -65,6 +65,7 @@ class SqlList : public RowSource {
   bool load() override;
   bool pageDown() override;
   bool pageUp() override;
+  bool loadEnd(bool last) override;
   bool select(int row) override;
   bool fetchSelected() override;
   bool refreshSelected() override;
@@ -82,7 +83,7 @@ class SqlList : public RowSource {
     int fetched;  // -1: computed
     std::string picture;
   };
-  enum class Direction { First, After, Before };
+  enum class Direction { First, After, Before, Last };
   bool read(Direction direction);
   std::string selectList() const;
   std::vector<table::KeyComponent> order() const;
