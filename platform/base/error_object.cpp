@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 #include "platform/base/internal/digits.h"
 
@@ -14,6 +15,7 @@ struct ThreadErrors {
 };
 
 thread_local ThreadErrors errors;
+thread_local std::string procedureRunning;  // outlives clear(): it is not an error
 
 std::atomic<ErrorManager*> currentManager{nullptr};
 
@@ -55,6 +57,11 @@ std::string ErrorManager::fileError() const { return errors.fileError; }
 void ErrorManager::setFileErrorCode(std::string_view code) { errors.fileErrorCode = code; }
 std::string ErrorManager::fileErrorCode() const { return errors.fileErrorCode; }
 void ErrorManager::clear() { errors = ThreadErrors(); }
+
+std::string ErrorManager::setProcedureName(std::string_view name) {
+  return std::exchange(procedureRunning, std::string(name));
+}
+std::string ErrorManager::procedureName() const { return procedureRunning; }
 
 std::string ErrorManager::substitute(std::string_view tmpl) const {
   // Longer names first where one is the start of another (%FileErrorCode,

@@ -59,6 +59,11 @@ class ErrorManager {
   std::string fileErrorCode() const;
   void clear();  // resets all of the calling thread's state
 
+  // The procedure running on this thread (a window's procedure while it runs). Returns
+  // the name it replaces, for the caller to put back when it ends.
+  std::string setProcedureName(std::string_view name);
+  std::string procedureName() const;
+
   // Replaces the %-macros (names ignore case); other '%' text is kept.
   std::string substitute(std::string_view tmpl) const;
   std::string title(Msg id) const;

@@ -1,5 +1,6 @@
 #include "platform/ui/scripted_event_source.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/ui/thread_context.h"
@@ -166,6 +167,27 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
         break;
       case StepKind::Choose:
       case StepKind::ChooseText: {
+        if (c->kind == ControlKind::DropList) {  // an entry of a drop list is accepted as chosen
+          auto at = std::find(c->choices.begin(), c->choices.end(), s.text);
+          if (s.kind == StepKind::Choose)
+            at = s.number >= 0 && s.number < static_cast<int>(c->choices.size()) ? c->choices.begin() + s.number
+                                                                                : c->choices.end();
+          if (at == c->choices.end()) {
+            problem("no entry \"" + (s.kind == StepKind::Choose ? std::to_string(s.number) : s.text) + "\" in \"" +
+                    s.control + "\"");
+            steps_.pop_front();
+            continue;
+          }
+          e.kind = EventKind::Accepted;
+          e.hasValue = true;
+          e.value = *at;
+          break;
+        }
+        if (c->kind != ControlKind::List) {
+          problem("\"" + s.control + "\" is not a list");
+          steps_.pop_front();
+          continue;
+        }
         e.kind = EventKind::NewSelection;
         e.row = s.number;
         if (s.kind == StepKind::ChooseText) {

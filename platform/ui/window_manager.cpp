@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/base/error_object.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/record_navigation.h"
 #include "platform/ui/request.h"
@@ -76,6 +77,11 @@ int WindowManager::run() {
     }
   }
   navigator_ = takeNavigator();  // only the window the list called may navigate its rows
+  // The error object names this procedure while its window runs, then the caller again.
+  struct ProcedureName {
+    std::string previous;
+    ~ProcedureName() { ErrorManager::current()->setProcedureName(previous); }
+  } name{ErrorManager::current()->setProcedureName(procedure_)};
   context.windows().push_back(this);
   // The window leaves the thread's stack however the loop ends (an exception of the
   // procedure's logic included), so that its callers never see it again.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/tables.h"
+#include "platform/base/error_object.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/patterns/key_browse.h"
@@ -72,7 +73,10 @@ TEST_F(RecordNavigation, RecordButtonsSaveAndMoveAcrossPages) {
       .check([](Window& w) { EXPECT_EQ(w.listOf(w["List"]).rows.size(), 2u); })
       .chooseText("List", "A1")
       .press("&Edit")
-      .check([](Window& w) { expectForm(w, "A1", false, true); })
+      .check([](Window& w) {
+        expectForm(w, "A1", false, true);
+        EXPECT_EQ(ErrorManager::current()->procedureName(), "UpdateSERVICE");
+      })
       .type("SER:DESCR", "Changed on the way")
       .press("NextRecord")
       .check([](Window& w) {
@@ -93,6 +97,7 @@ TEST_F(RecordNavigation, RecordButtonsSaveAndMoveAcrossPages) {
         const ListModel& m = w.listOf(w["List"]);
         ASSERT_TRUE(m.hasSelection());
         EXPECT_EQ(clip(m.rows[m.selected].cells[0].text), "A1");  // the list stands on the last record shown
+        EXPECT_EQ(ErrorManager::current()->procedureName(), "BrowseSERVICE");
       })
       .press("Close");
   test::BrowseSERVICE();

@@ -44,7 +44,7 @@ class CancelledList : public ListWindow {
       window().hide(*window().find("BranchPrompt"));
     }
     const int level = ListWindow::init();
-    if (branches) branches->load();
+    if (branches) branches->attach(*this);  // the branches read again with every reset
     window().display();
     return level;
   }

@@ -4,6 +4,7 @@
 
 #include "platform/table/field_value.h"
 #include "platform/table/record_copy.h"
+#include "platform/ui/window_manager.h"
 
 namespace vok::ui {
 
@@ -12,17 +13,22 @@ FileDrop::FileDrop(Control& drop, table::FileAccess& access, table::KeyId key, s
   if (field_ < 0) throw std::invalid_argument("no field " + std::string(shownField));
 }
 
+void FileDrop::attach(WindowManager& manager) {
+  load();
+  manager.addResetHandler([this](bool) { load(); });
+}
+
 bool FileDrop::load() {
   const auto& meta = access_.meta();
   table::RecordCopy saved(access_.buffer(), meta.recordSize);  // the table's buffer is the caller's
-  bool opened = access_.open() == table::level::Benign;
   drop_.choices.clear();
+  if (access_.open() != table::level::Benign) return false;
   access_.set(key_);
   while (access_.next() == table::level::Benign)
     drop_.choices.push_back(table::fieldText(access_.buffer(), meta.fields[field_]));
-  if (opened) access_.close();
+  access_.close();
   saved.copyTo(access_.buffer());
-  return opened;
+  return true;
 }
 
 }  // namespace vok::ui

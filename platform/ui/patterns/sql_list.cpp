@@ -81,7 +81,7 @@ void SqlList::setLocator(Control& entry, Control* clearButton) {
 void SqlList::setLocatorText(std::string text) {
   locatorText_ = clip(text);
   if (locator_) locator_->value = locatorText_;
-  load();
+  loadFromStart();
 }
 
 std::vector<table::KeyComponent> SqlList::order() const {
@@ -155,7 +155,7 @@ std::string SqlList::condition(std::vector<db::Param>& params) const {
   return out;
 }
 
-bool SqlList::read(Direction direction) {
+bool SqlList::read(Direction direction, const table::RecordCopy* from) {
   const auto& meta = access_.meta();
   ListModel& m = model();
   auto ord = order();
@@ -171,9 +171,11 @@ bool SqlList::read(Direction direction) {
   std::string where = condition(params);
   const bool backwards = direction == Direction::Before || direction == Direction::Last;
   const bool fromBoundary = direction == Direction::After || direction == Direction::Before;
-  if (fromBoundary) {
-    const table::RecordCopy& boundary = direction == Direction::After ? records_.back() : records_.front();
-    std::string after = table::keyAfter(meta, key, direction == Direction::Before, false);
+  if (fromBoundary || direction == Direction::From) {
+    const table::RecordCopy& boundary = direction == Direction::From    ? *from
+                                        : direction == Direction::After ? records_.back()
+                                                                        : records_.front();
+    std::string after = table::keyAfter(meta, key, direction == Direction::Before, direction == Direction::From);
     for (std::size_t i = 0; i < ord.size(); ++i)
       for (std::size_t j = 0; j <= i; ++j)
         params.push_back(table::fieldParam(boundary.get(), meta.fields[ord[j].field]));
@@ -239,6 +241,10 @@ bool SqlList::read(Direction direction) {
       m.moreBefore = more;
       m.moreAfter = false;
       break;
+    case Direction::From:
+      m.moreBefore = true;  // the row it starts from was not on the first page
+      m.moreAfter = more;
+      break;
   }
   m.selected = records_.empty() ? -1 : direction == Direction::Last ? static_cast<int>(records_.size()) - 1 : 0;
   m.changed();
@@ -272,19 +278,36 @@ bool SqlList::load() {
     wantKeep = true;
   }
   if (!read(Direction::First)) return false;
-  if (wantKeep) {
-    int id = meta.identityKey();
-    for (std::size_t i = 0; id >= 0 && i < records_.size(); ++i) {
-      bool same = true;
-      for (auto c : meta.keys[id].components)
-        same = same && table::fieldsEqual(records_[i].get(), keep.get(), meta.fields[c.field]);
-      if (same) {
+  if (wantKeep && meta.identityKey() >= 0) {
+    bool found = false;
+    for (std::size_t i = 0; !found && i < records_.size(); ++i)
+      if (isRow(i, keep)) {
         model().selected = static_cast<int>(i);
-        break;
+        found = true;
       }
-    }
+    // A row further down stays selected: the page starts at it. A row no longer in the
+    // list leaves the first page, its first row selected.
+    if (!found && model().moreAfter && read(Direction::From, &keep) && !(records_.size() && isRow(0, keep)))
+      read(Direction::First);
   }
   if (hasSelection()) select(model().selected);
+  return true;
+}
+
+bool SqlList::loadFromStart() {
+  model().selected = -1;  // a new order or search shows its first rows, not the old row
+  reselectSet_ = false;
+  if (!read(Direction::First)) return false;
+  if (hasSelection()) select(model().selected);
+  return true;
+}
+
+bool SqlList::isRow(std::size_t row, const table::RecordCopy& record) const {
+  const auto& meta = access_.meta();
+  int id = meta.identityKey();
+  if (id < 0) return false;
+  for (auto c : meta.keys[id].components)
+    if (!table::fieldsEqual(records_[row].get(), record.get(), meta.fields[c.field])) return false;
   return true;
 }
 
@@ -292,8 +315,9 @@ bool SqlList::pageDown() { return !records_.empty() && model().moreAfter && read
 bool SqlList::pageUp() { return !records_.empty() && model().moreBefore && read(Direction::Before); }
 
 bool SqlList::loadEnd(bool last) {
+  if (!last) return loadFromStart();
   reselectSet_ = false;
-  if (!read(last ? Direction::Last : Direction::First)) return false;
+  if (!read(Direction::Last)) return false;
   if (hasSelection()) select(model().selected);
   return true;
 }
@@ -364,8 +388,7 @@ bool SqlList::takeEvent(const Event& e) {
         setSort(e.column, !descending_);
       else if (e.column >= 0 && e.column < static_cast<int>(columns_.size()))
         setSort(e.column, columnDescending_[e.column]);
-      load();
-      if (!records_.empty()) select(0);
+      loadFromStart();
       return true;
     case EventKind::ScrollDown:
       pageDown();

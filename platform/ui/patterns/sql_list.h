@@ -83,8 +83,12 @@ class SqlList : public RowSource {
     int fetched;  // -1: computed
     std::string picture;
   };
-  enum class Direction { First, After, Before, Last };
-  bool read(Direction direction);
+  // First and Last: the ends; After and Before: the page past the loaded one; From: the
+  // page starting at `from` (itself included).
+  enum class Direction { First, After, Before, Last, From };
+  bool read(Direction direction, const table::RecordCopy* from = nullptr);
+  bool loadFromStart();  // the first page, its first row selected
+  bool isRow(std::size_t row, const table::RecordCopy& record) const;  // by identity key
   std::string selectList() const;
   std::vector<table::KeyComponent> order() const;
   std::string condition(std::vector<db::Param>& params) const;
