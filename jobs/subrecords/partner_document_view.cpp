@@ -18,6 +18,7 @@ void ViewQDEX(std::uint32_t jobNo) {
   Window w("QDEX original saved values", {0, 0, 320, 260});
   Control& text = w.text("QDEX_VALUES", Binding::local(QDEX_VALUES));
   text.readOnly = true;
+  text.font.face = "Courier";  // the saved values in a fixed-pitch face
   Control& ok = w.button("OK", "&OK");
   ok.isDefault = true;
   WindowManager window("ViewQDEX", w);

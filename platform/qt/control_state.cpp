@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -41,6 +42,36 @@ void applyColours(QWidget* w, ui::Color fore, ui::Color back) {
   w->setPalette(p);
   w->setAutoFillBackground(back != ui::kNoColor);
   w->setProperty("vokColoured", fore != ui::kNoColor || back != ui::kNoColor);
+}
+
+// The control's own typeface, or the one it inherits when it names none. The font
+// applied last is kept on the widget, so a snapshot that repeats it changes nothing.
+void applyFont(QWidget* w, const ui::Font& f) {
+  const bool own = !f.face.empty() || f.size > 0;
+  const QString key =
+      own ? QStringLiteral("%1|%2|%3|%4").arg(qs(f.face)).arg(f.size).arg(f.bold).arg(f.italic) : QString();
+  if (w->property("vokFont").toString() == key) return;
+  w->setProperty("vokFont", key);
+  QFont font;  // nothing set: every property inherited from the parent
+  if (own) {
+    if (!f.face.empty()) {
+      font.setFamily(qs(f.face));
+      // A face the desktop lacks falls back to one of its kind.
+      const QString face = qs(f.face).toLower();
+      if (face.startsWith(QLatin1String("courier")) || face.contains(QLatin1String("console")))
+        font.setStyleHint(QFont::TypeWriter);
+      else if (face.startsWith(QLatin1String("times")))
+        font.setStyleHint(QFont::Serif);
+      else
+        font.setStyleHint(QFont::SansSerif);
+    }
+    if (f.size > 0) font.setPointSize(f.size);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+  }
+  w->setFont(font);
+  if (auto* table = dynamic_cast<ListTable*>(w))  // its rows as high as the new font needs
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
 }
 
 void setLabelText(QLabel* l, const ui::ControlSnapshot& c) {
@@ -157,6 +188,7 @@ void applyControl(QWidget* w, const ui::ControlSnapshot& c, const ControlContext
   if (w->toolTip() != qs(c.tip)) w->setToolTip(qs(c.tip));
   if (c.skip && w->focusPolicy() != Qt::NoFocus) w->setFocusPolicy(Qt::ClickFocus);
   if (c.kind != ui::ControlKind::List) applyColours(w, c.fontColor, c.background);
+  applyFont(w, c.font);
 }
 
 }  // namespace vok::qt

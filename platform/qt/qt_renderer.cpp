@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -43,11 +44,32 @@ class Frame final : public QMainWindow {
 };
 
 // An MDI child whose close button asks its procedure (which may refuse); the child
-// goes when the runtime says the window closed.
+// goes when the runtime says the window closed. Once listening, it reports where the
+// operator moved it and what size it was given, when the change has settled (a drag
+// reports once, at its end).
 class Child final : public QMdiSubWindow {
  public:
+  using Report = std::function<void(bool moved, bool resized)>;
+
   explicit Child(std::function<void()> askClose) : askClose_(std::move(askClose)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    settle_.setSingleShot(true);
+    settle_.setInterval(150);
+    connect(&settle_, &QTimer::timeout, this, [this] { report(); });
+  }
+
+  // From now on moves and resizes are reported, measured from where the child is now.
+  void listen(Report report) {
+    report_ = std::move(report);
+    reported_ = geometry();
+    listening_ = true;
+  }
+  // Off while the renderer itself changes the child (a new snapshot); what it changed
+  // is not the operator's, unless the operator's own change is still settling.
+  void setListening(bool on) {
+    if (!report_) return;
+    listening_ = on;
+    if (on && !settle_.isActive()) reported_ = geometry();
   }
 
  protected:
@@ -55,10 +77,41 @@ class Child final : public QMdiSubWindow {
     event->ignore();
     askClose_();
   }
+  void moveEvent(QMoveEvent* event) override {
+    QMdiSubWindow::moveEvent(event);
+    changed();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QMdiSubWindow::resizeEvent(event);
+    changed();
+  }
 
  private:
+  void changed() {
+    if (listening_) settle_.start();
+  }
+  void report() {
+    const QRect now = geometry();
+    const bool moved = now.topLeft() != reported_.topLeft();
+    const bool resized = now.size() != reported_.size();
+    reported_ = now;
+    if ((moved || resized) && report_) report_(moved, resized);
+  }
+
   std::function<void()> askClose_;
+  Report report_;
+  QTimer settle_;
+  QRect reported_;
+  bool listening_ = false;
 };
+
+// The least size of a child: its window's, with the child's frame around it.
+void applyLeastSize(QMdiSubWindow* child, const WindowView* view, QSize frameExtra) {
+  const QSize least = view->leastSize();
+  const QSize size(least.width() > 0 ? least.width() + frameExtra.width() : 0,
+                   least.height() > 0 ? least.height() + frameExtra.height() : 0);
+  if (child->minimumSize() != size) child->setMinimumSize(size);
+}
 
 void answerAlone(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& u) {
   switch (u.kind) {
@@ -131,11 +184,16 @@ void QtRenderer::apply(const std::shared_ptr<RendererSource>& source, ui::ViewUp
     case ui::ViewUpdate::Kind::Changed:
       if (ending_) return answerAlone(source, u);
       if (auto it = open_.find(key); it != open_.end()) {
+        auto* child = static_cast<Child*>(it->second.child);
+        if (child) child->setListening(false);
         it->second.view->update(u.snapshot);
-        if (it->second.child)
-          it->second.child->setWindowTitle(QString::fromStdString(u.snapshot.title));
-        else
+        if (child) {
+          child->setWindowTitle(QString::fromStdString(u.snapshot.title));
+          applyLeastSize(child, it->second.view, it->second.frameExtra);
+          child->setListening(true);
+        } else {
           showFrame(u.snapshot);
+        }
       }
       break;
     case ui::ViewUpdate::Kind::Closed:
@@ -166,10 +224,10 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
   child->setWindowTitle(QString::fromStdString(u.snapshot.title));
   area_->addSubWindow(child);
   child->show();
-  if (QSize size = view->declaredSize(); size.isValid()) {
-    const QSize frameExtra = child->size() - view->size();
+  const QSize frameExtra = child->size() - view->size();
+  applyLeastSize(child, view, frameExtra);
+  if (QSize size = view->declaredSize(); size.isValid())
     child->resize(size.expandedTo(view->minimumSizeHint()) + frameExtra);
-  }
   if (u.snapshot.at.x > 0 || u.snapshot.at.y > 0) {
     child->move(toPixels(u.snapshot.at.x), toPixels(u.snapshot.at.y));
   } else {
@@ -184,9 +242,14 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
     if (at.y() + child->height() > room.height()) at.setY(std::max(0, room.height() - child->height()));
     child->move(at);
   }
-  open_[{source.get(), window}] = Open{source, child, view, nextOrder_++};
+  open_[{source.get(), window}] = Open{source, child, view, nextOrder_++, frameExtra};
   area_->setActiveSubWindow(child);
   enableNewest(source.get());
+  // Only the operator's moves and resizes from here on are the window's to hear of.
+  child->listen([view, child](bool moved, bool resized) {
+    if (moved) view->sendMoved(child->pos());
+    if (resized) view->sendResized();
+  });
 }
 
 void QtRenderer::openFrame(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& u) {
@@ -199,7 +262,7 @@ void QtRenderer::openFrame(const std::shared_ptr<RendererSource>& source, ui::Vi
     if (item.runOn == ui::RunOn::Standard) standardAction(item);
     send(ui::menuCommand(item));
   });
-  open_[{source.get(), window}] = Open{source, nullptr, view, nextOrder_++};
+  open_[{source.get(), window}] = Open{source, nullptr, view, nextOrder_++, {}};
   showFrame(u.snapshot);
   enableNewest(source.get());
 }

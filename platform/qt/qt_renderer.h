@@ -72,6 +72,7 @@ class QtRenderer final : public QObject {
     QMdiSubWindow* child = nullptr;  // null for the application frame
     WindowView* view = nullptr;
     std::uint64_t order = 0;
+    QSize frameExtra;  // the child's frame around the view
   };
   using Key = std::pair<const RendererSource*, std::uintptr_t>;
 

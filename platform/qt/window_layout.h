@@ -3,7 +3,8 @@
 // declare their geometry gets it, scaled (units.h); a window that leaves it to the
 // renderer is laid out in rows: prompt and field pairs in a two-column grid, runs of
 // buttons in a row at the right, lists stretched, and groups, options and tab pages
-// holding their own controls the same way.
+// holding their own controls the same way. Controls placed directly on the window that
+// name columns stand side by side in them. Toolbar buttons go in a row above the rest.
 #include <QWidget>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace vok::qt {
 // True when some control of the window has a declared size.
 bool declaresGeometry(const ui::WindowSnapshot& window);
 
-// `widgets[id - 1]` shows control `id`; they become children of `window`.
-void layOutWindow(QWidget* window, const ui::WindowSnapshot& snapshot, const std::vector<QWidget*>& widgets);
+// `widgets[id - 1]` shows control `id`; they become children of `window`. Returns the
+// pixels a toolbar row adds above the declared geometry (0 for a window laid out in rows).
+int layOutWindow(QWidget* window, const ui::WindowSnapshot& snapshot, const std::vector<QWidget*>& widgets);
 
 }  // namespace vok::qt

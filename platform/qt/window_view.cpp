@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "platform/qt/control_state.h"
 #include "platform/qt/control_widgets.h"
@@ -48,13 +50,49 @@ WindowView::WindowView(const ui::WindowSnapshot& snapshot, Send send, QWidget* p
 
 QSize WindowView::declaredSize() const {
   if (snapshot_.at.width <= 0 || snapshot_.at.height <= 0) return {};
-  return QSize(toPixels(snapshot_.at.width), toPixels(snapshot_.at.height));
+  return QSize(toPixels(snapshot_.at.width), toPixels(snapshot_.at.height) + toolbarHeight_);
+}
+
+QSize WindowView::leastSize() const {
+  return QSize(toPixels(std::max(snapshot_.minWidth, 0)),
+               snapshot_.minHeight > 0 ? toPixels(snapshot_.minHeight) + toolbarHeight_ : 0);
+}
+
+void WindowView::sendMoved(QPoint at) {
+  ui::Event e;
+  e.kind = ui::EventKind::Moved;
+  e.at.x = toUnits(at.x());
+  e.at.y = toUnits(at.y());
+  send(std::move(e));
+}
+
+void WindowView::sendResized() {
+  // A list tells how many rows it now shows when that is not what the runtime pages by.
+  for (const auto& c : snapshot_.controls) {
+    auto* table = c.kind == K::List ? static_cast<ListTable*>(widget(c.id)) : nullptr;
+    if (!table || !table->isVisible()) continue;
+    const int rowHeight = std::max(1, table->verticalHeader()->defaultSectionSize());
+    const int rows = std::max(1, table->viewport()->height() / rowHeight);
+    const ui::ListSnapshot* list = snapshot_.list(c.name);
+    if (list && list->pageRows == rows) continue;
+    ui::Event e;
+    e.kind = ui::EventKind::Resized;
+    e.control = c.id;
+    e.row = rows;
+    send(std::move(e));
+  }
+  // The window's own size leaves out the toolbar row, which its declared size does not count.
+  ui::Event e;
+  e.kind = ui::EventKind::Resized;
+  e.at.width = toUnits(width());
+  e.at.height = toUnits(std::max(0, height() - toolbarHeight_));
+  send(std::move(e));
 }
 
 void WindowView::build() {
   widgets_.clear();
   for (const auto& c : snapshot_.controls) widgets_.push_back(makeControlWidget(c));
-  layOutWindow(this, snapshot_, widgets_);
+  toolbarHeight_ = layOutWindow(this, snapshot_, widgets_);
   for (const auto& c : snapshot_.controls) wire(c, widgets_[static_cast<std::size_t>(c.id - 1)]);
   // Radios of one option exclude each other, whatever widget holds them.
   for (const auto& c : snapshot_.controls) {

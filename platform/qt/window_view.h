@@ -2,8 +2,9 @@
 // One procedure window as widgets: built from the window's first snapshot, updated in
 // place from every snapshot after it, and turning what the operator does into the
 // runtime's events (typed text, pressed buttons, ticks, choices, list rows, pages,
-// header clicks and alerted keys). Text typed into an entry is sent before any later
-// event of the same window, so the runtime sees it in the order it was typed.
+// header clicks and alerted keys, and, told by its MDI child, moves and resizes). Text
+// typed into an entry is sent before any later event of the same window, so the runtime
+// sees it in the order it was typed.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -27,6 +28,13 @@ class WindowView final : public QWidget {
   const ui::WindowSnapshot& snapshot() const { return snapshot_; }
   // The size the window declares, in pixels; empty when it leaves it to the layout.
   QSize declaredSize() const;
+  // The least size the window allows the operator, in pixels; 0 where it sets none.
+  QSize leastSize() const;
+
+  // The operator moved the window to `at` (pixels in the MDI area), or resized it: the
+  // runtime hears the new place, or each list's new row count and then the new size.
+  void sendMoved(QPoint at);
+  void sendResized();
 
   // A control's widget by name (else by its text without '&'), or null.
   QWidget* widget(std::string_view nameOrText) const;
@@ -52,6 +60,7 @@ class WindowView final : public QWidget {
   std::vector<QWidget*> widgets_;  // widgets_[id - 1] shows control id
   bool applying_ = false;
   int focus_ = 0;
+  int toolbarHeight_ = 0;  // pixels a toolbar row adds above declared geometry
 };
 
 }  // namespace vok::qt

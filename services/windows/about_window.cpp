@@ -10,6 +10,10 @@ void ABOUTSCREEN() {
   Window w("About ...", {0, 0, 200, 110});
   int line = 0;
   for (const char* text : vok::windows::kAboutLines) w.string("Line" + std::to_string(++line), text);
+  // The firm's name in Arial; its postal address, telephone and fax in Courier New, so
+  // that they line up.
+  w["Line3"].font.face = "Arial";
+  for (const char* address : {"Line4", "Line5", "Line6"}) w[address].font.face = "Courier New";
   Control& ok = w.button("OK", "&OK");
   ok.isDefault = true;
   w.alerts.insert(Key::Esc);

@@ -63,7 +63,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   entry(w, "FR_DATE", "@d6", "on");
   entry(w, "WT_AT_PICKUP", "@t1", "Waiting Time");
   entry(w, "OS_DESTINATION", "@s20", "O/S Destination");
-  w.group("DeliveryGroup", "Delivery Details (or Pickup)");
+  const int deliveryFrom = w.group("DeliveryGroup", "Delivery Details (or Pickup)").id;
   w.entry("DEL_CODE", Binding::local(delCode), "@s10");
   entry(w, "TO_LOC", "@s30").tip = "Delivery City/Town/Suburb";
   for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"}) entry(w, f, "@s30");
@@ -93,7 +93,8 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   entry(w, "TIME_DELIVERED", "@t1", "Time");
   w.button("PodSignatures", "View POD Signatures");
   w.button("Images", "View Images");
-  w.check("INV:QUOTED_JOB", "Quoted Charge", Binding::field(ACCESS_INV, "QUOTED_JOB"));
+  const int chargesFrom =
+      w.check("INV:QUOTED_JOB", "Quoted Charge", Binding::field(ACCESS_INV, "QUOTED_JOB")).id;
   w.check("INV:CASH_JOB", "Cash Job ", Binding::field(ACCESS_INV, "CASH_JOB"), "1", "0");
   w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge");
   jobCharge = &w.entry("INV_CHG_EXFUEL", decimalLocal(exFuel), "@n-10.2");
@@ -104,7 +105,8 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   w.prompt("CLIENT_CHG:Prompt", "Client Charge");
   w.entry("CLIENT_CHG", decimalLocal(clientChg), "@n-10.2").readOnly = true;
   entry(w, "GST_AMT", "@n-10.2", "GST charged").readOnly = true;
-  entry(w, "FUEL_SURCHARGE_PER", "@n6.2", "Fuel Surcharge %").tip = "Enter 0.01 to charge ZERO fuel surcharge.";
+  entry(w, "FUEL_SURCHARGE_PER", "@n6.2", "Fuel Surcharge %").tip =
+      "Enter 0.01 to charge ZERO fuel surcharge.";
   entry(w, "INV_COST", "@n-10.2", "Job Cost").readOnly = true;
   w.group("CommentGroup", "Job Comment (prints on Invoice/Statement)");
   w.text("INV:COMMENT", Binding::field(ACCESS_INV, "COMMENT"));
@@ -127,6 +129,10 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   w.button("PrintQuote", "Print Quote").disabled = true;  // quote printing is a later subsystem's
   ok = &w.button("OK", "&OK");
   cancel = &w.button("Cancel", "&Cancel");
+  // Laid out by the renderer, the form stands in three columns: the job's header, service
+  // and pickup; its delivery, follow-on legs and times; its charges, comment, drivers and
+  // the form's buttons at the foot of the last.
+  for (Control& c : w.controls()) c.column = c.id >= chargesFrom ? 2 : c.id >= deliveryFrom ? 1 : 0;
 }
 
 }  // namespace vok::booking

@@ -1,0 +1,266 @@
+// How a window stands on screen: its controls' fonts, its toolbar row, its columns, the
+// least size it allows, and the operator's moves and resizes back into the runtime.
+#include <QHeaderView>
+#include <QLayout>
+#include <QMdiSubWindow>
+#include <functional>
+#include <mutex>
+
+#include "platform/qt/units.h"
+#include "platform/ui/window_manager.h"
+#include "tests/qt/qt_test_support.h"
+
+using namespace vok;
+using namespace vok::test;
+using namespace vok::ui;
+
+static auto* const app = ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+namespace {
+
+// What the procedure saw of its window, for the test thread to read.
+struct Seen {
+  std::mutex mutex;
+  std::vector<Event> shapeEvents;  // Moved and Resized, as taken
+  std::vector<std::string> pressed;
+  Geometry at;       // the window's place and size after the last of them
+  int pageRows = 0;  // the list's page after the last window Resized
+};
+
+// A window declared by `declare`; `pressed` runs on the procedure thread when a button
+// is pressed. The manager records what it takes.
+void ShapeWindow(const std::string& title, Geometry at, std::function<void(Window&)> declare,
+                 std::function<void(Window&, Control&)> pressed, Seen& seen) {
+  Window w(title, at);
+  declare(w);
+  struct Manager : WindowManager {
+    Manager(Window& w, std::function<void(Window&, Control&)> pressed, Seen& seen)
+        : WindowManager("ShapeWindow", w), pressed_(std::move(pressed)), seen_(seen) {}
+    int takeAccepted(Control& c) override {
+      {
+        std::lock_guard lock(seen_.mutex);
+        seen_.pressed.push_back(c.name);
+      }
+      if (pressed_) pressed_(window(), c);
+      return WindowManager::takeAccepted(c);
+    }
+    int takeWindowEvent(const Event& e) override {
+      const int level = WindowManager::takeWindowEvent(e);
+      if (e.kind == EventKind::Moved || e.kind == EventKind::Resized) {
+        std::lock_guard lock(seen_.mutex);
+        seen_.shapeEvents.push_back(e);
+        seen_.at = window().at;
+        if (Control* list = window().find("List"); list && e.control == 0)
+          seen_.pageRows = window().listOf(*list).pageRows;
+      }
+      return level;
+    }
+    std::function<void(Window&, Control&)> pressed_;
+    Seen& seen_;
+  };
+  Manager manager(w, std::move(pressed), seen);
+  manager.setRememberPosition(false);
+  manager.run();
+}
+
+// Where a control's widget stands in its window (empty when it is not in it).
+QRect placeIn(qt::WindowView* v, const char* name) {
+  QWidget* w = v->widget(name);
+  return w && v->isAncestorOf(w) ? QRect(w->mapTo(v, QPoint(0, 0)), w->size()) : QRect();
+}
+
+}  // namespace
+
+class WindowShape : public RendererTest {
+ protected:
+  qt::WindowView* open(const std::string& title, Geometry at, std::function<void(Window&)> declare,
+                       std::function<void(Window&, Control&)> pressed = {}) {
+    run([this, title, at, declare, pressed] { ShapeWindow(title, at, declare, pressed, seen); });
+    qt::WindowView* v = windowTitled(title);
+    if (v && v->layout()) v->layout()->activate();
+    return v;
+  }
+  std::vector<Event> shapeEvents() {
+    std::lock_guard lock(seen.mutex);
+    return seen.shapeEvents;
+  }
+  Seen seen;  // outlives the procedures: TearDown ends them first
+};
+
+TEST_F(WindowShape, ControlFontsReachTheirWidgets) {
+  qt::WindowView* v = open(
+      "Fonts", {},
+      [](Window& w) {
+        w.string("Fixed", "fixed").font = {"Courier New", 14, true, false};
+        w.string("Face", "face").font.face = "Arial";
+        w.string("Plain", "plain");
+        w.button("Plainer", "Plainer");
+      },
+      [](Window& w, Control& c) {
+        if (c.name == "Plainer") w["Fixed"].font = {};
+      });
+  ASSERT_NE(v, nullptr);
+  struct Case {
+    const char* control;
+    QString family;
+    int points;  // 0: the default size
+    bool bold;
+  };
+  const int defaultPoints = v->font().pointSize();
+  for (const Case& c : {Case{"Fixed", "Courier New", 14, true}, Case{"Face", "Arial", 0, false}}) {
+    SCOPED_TRACE(c.control);
+    const QFont f = v->widget(c.control)->font();
+    EXPECT_EQ(f.family(), c.family);
+    EXPECT_EQ(f.pointSize(), c.points ? c.points : defaultPoints);
+    EXPECT_EQ(f.bold(), c.bold);
+  }
+  EXPECT_FALSE(v->widget("Plain")->testAttribute(Qt::WA_SetFont));
+  EXPECT_EQ(v->widget("Plain")->font(), v->font());
+
+  // A font taken away leaves the widget with the window's again.
+  click(v->widget("Plainer"));
+  ASSERT_TRUE(waitFor([&] { return v->widget("Fixed")->font() == v->font(); }));
+}
+
+TEST_F(WindowShape, ToolbarButtonsStandAboveTheOtherControlsAndPress) {
+  for (bool declared : {false, true}) {
+    SCOPED_TRACE(declared ? "declared geometry" : "rows");
+    const std::string title = declared ? "Toolbar declared" : "Toolbar rows";
+    qt::WindowView* v = open(title, {0, 0, 160, 80}, [declared](Window& w) {
+      w.prompt("NamePrompt", "Name").at = declared ? Geometry{4, 4, 30, 10} : Geometry{};
+      w.entry("Name", Binding(), "@s20").at = declared ? Geometry{40, 4, 80, 10} : Geometry{};
+      for (const char* name : {"FirstRecord", "NextRecord"}) {
+        Control& b = w.button(name, name[0] == 'F' ? "|<" : ">");
+        b.toolbar = true;
+        b.tip = std::string("Go to the ") + (name[0] == 'F' ? "first" : "next") + " record";
+      }
+    });
+    ASSERT_NE(v, nullptr);
+    const QRect first = placeIn(v, "FirstRecord"), next = placeIn(v, "NextRecord");
+    const QRect name = placeIn(v, "Name"), prompt = placeIn(v, "NamePrompt");
+    EXPECT_TRUE(v->widget("NextRecord")->isVisible());
+    EXPECT_EQ(first.top(), next.top());
+    EXPECT_LT(first.right(), next.left());
+    EXPECT_LE(first.bottom(), std::min(name.top(), prompt.top()));
+    EXPECT_LT(first.width(), name.width());  // small buttons
+    EXPECT_EQ(v->widget("FirstRecord")->toolTip(), "Go to the first record");
+
+    click(v->widget("NextRecord"));
+    ASSERT_TRUE(waitFor([&] {
+      std::lock_guard lock(seen.mutex);
+      return !seen.pressed.empty() && seen.pressed.back() == "NextRecord";
+    }));
+  }
+}
+
+TEST_F(WindowShape, GroupsNamingColumnsStandSideBySide) {
+  for (int rightColumn : {0, 1}) {
+    SCOPED_TRACE(rightColumn);
+    const std::string title = "Columns " + std::to_string(rightColumn);
+    qt::WindowView* v = open(title, {}, [rightColumn](Window& w) {
+      for (const char* name : {"Left", "Right"}) {
+        Control& g = w.group(name, name);
+        g.column = name[0] == 'R' ? rightColumn : 0;
+        w.prompt(std::string(name) + "Prompt", "Code").parent = g.id;
+        w.entry(std::string(name) + "Code", Binding(), "@s10").parent = g.id;
+      }
+      Control& option = w.option("Action", "Action", Binding());
+      option.parent = w["Right"].id;
+      w.radio(option, "Deliver", "Deliver", "D");
+      w.radio(option, "Pickup", "Pickup", "P");
+      w.button("OK", "&OK").column = rightColumn;
+    });
+    ASSERT_NE(v, nullptr);
+    const QRect left = placeIn(v, "Left"), right = placeIn(v, "Right"), ok = placeIn(v, "OK");
+    ASSERT_FALSE(left.isEmpty());
+    if (rightColumn == 0) {  // one column, as every window without columns
+      EXPECT_EQ(right.left(), left.left());
+      EXPECT_GE(right.top(), left.bottom());
+    } else {
+      EXPECT_GE(right.left(), left.right());
+      EXPECT_EQ(right.top(), left.top());
+      EXPECT_GE(ok.left(), left.right());  // under the group of its column
+    }
+    EXPECT_GE(ok.top(), right.bottom());
+    EXPECT_TRUE(v->widget("Right")->isAncestorOf(v->widget("RightCode")));
+    // An option's radios stand one under the other inside it.
+    const QRect action = placeIn(v, "Action"), deliver = placeIn(v, "Deliver"), pickup = placeIn(v, "Pickup");
+    EXPECT_TRUE(action.contains(deliver) && action.contains(pickup));
+    EXPECT_GE(pickup.top(), deliver.bottom());
+  }
+}
+
+TEST_F(WindowShape, ChildKeepsTheLeastSizeTheWindowAllows) {
+  qt::WindowView* v = open(
+      "Least", {0, 0, 160, 100},
+      [](Window& w) {
+        w.minWidth = 150;
+        w.minHeight = 90;
+        w.entry("Name", Binding(), "@s10");
+        w.button("Grow", "Grow");
+      },
+      [](Window& w, Control& c) {
+        if (c.name != "Grow") return;
+        w.minWidth = 260;
+        w.minHeight = 180;
+      });
+  ASSERT_NE(v, nullptr);
+  QMdiSubWindow* child = childOf(v);
+  child->resize(20, 20);
+  QCoreApplication::processEvents();
+  EXPECT_GE(v->width(), qt::toPixels(150));
+  EXPECT_GE(v->height(), qt::toPixels(90));
+  EXPECT_LT(v->width(), qt::toPixels(160));  // no more than the least
+
+  // A larger least size from a later snapshot grows the child.
+  click(v->widget("Grow"));
+  ASSERT_TRUE(waitFor([&] { return v->width() >= qt::toPixels(260) && v->height() >= qt::toPixels(180); }));
+}
+
+TEST_F(WindowShape, OperatorsMovesAndResizesReachTheProcedure) {
+  qt::WindowView* v = open("Moving", {0, 0, 160, 120}, [](Window& w) {
+    Control& list = w.list("List", {{"Code"}});
+    w.listOf(list).pageRows = 1;
+    w.button("OK", "&OK");
+  });
+  ASSERT_NE(v, nullptr);
+  QMdiSubWindow* child = childOf(v);
+  // Opening places and sizes the child: nothing of that is the operator's.
+  waitFor([] { return false; }, 400);
+  EXPECT_TRUE(shapeEvents().empty());
+
+  // A drag resizes many times; the procedure hears of it once it has settled.
+  for (int step = 1; step <= 3; ++step) child->resize(child->width() + 40, child->height() + 60);
+  ASSERT_TRUE(waitFor([&] {
+    auto events = shapeEvents();
+    return !events.empty() && events.back().control == 0;
+  }));
+  waitFor([] { return false; }, 300);
+  auto* table = v->list("List");
+  const int rows = table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+  ASSERT_GT(rows, 1);
+  std::vector<Event> events = shapeEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, EventKind::Resized);  // first the list's rows ...
+  EXPECT_EQ(events[0].control, v->snapshot().control("List")->id);
+  EXPECT_EQ(events[0].row, rows);
+  EXPECT_EQ(events[1].kind, EventKind::Resized);  // ... then the window's size
+  EXPECT_EQ(events[1].control, 0);
+  EXPECT_EQ(events[1].at.width, qt::toUnits(v->width()));
+  EXPECT_EQ(events[1].at.height, qt::toUnits(v->height()));
+  {
+    std::lock_guard lock(seen.mutex);
+    EXPECT_EQ(seen.at.width, qt::toUnits(v->width()));
+    EXPECT_EQ(seen.pageRows, rows);
+  }
+
+  child->move(100, 60);
+  ASSERT_TRUE(waitFor([&] { return shapeEvents().size() == 3; }));
+  events = shapeEvents();
+  EXPECT_EQ(events[2].kind, EventKind::Moved);
+  EXPECT_EQ(events[2].at.x, 50);
+  EXPECT_EQ(events[2].at.y, 30);
+  std::lock_guard lock(seen.mutex);
+  EXPECT_EQ(seen.at.x, 50);
+  EXPECT_EQ(seen.at.y, 30);
+}
