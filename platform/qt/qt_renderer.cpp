@@ -145,6 +145,27 @@ QtRenderer::QtRenderer() : link_(std::make_shared<Link>()), frame_(std::make_uni
   frame_->statusBar()->addPermanentWidget(frameStatus_);
   menus_ = std::make_unique<FrameMenus>(*frame_, [](const ui::MenuItem&) {});
   frame_->resize(1024, 720);
+  connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* child) { activated(child); });
+}
+
+void QtRenderer::activate(QMdiSubWindow* child) {
+  activating_ = true;
+  area_->setActiveSubWindow(child);
+  active_ = area_->activeSubWindow();
+  activating_ = false;
+}
+
+void QtRenderer::activated(QMdiSubWindow* child) {
+  // No child: the frame lost the focus to another program; the last active child stays.
+  if (!child || child == active_) return;
+  active_ = child;
+  if (activating_ || ending_) return;
+  for (const auto& [key, o] : open_)
+    if (o.child == child && o.view->isEnabled()) {
+      ui::Event e;
+      e.kind = ui::EventKind::GainFocus;
+      o.source->deliver(key.second, std::move(e));
+    }
 }
 
 QtRenderer::~QtRenderer() {
@@ -243,7 +264,7 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
     child->move(at);
   }
   open_[{source.get(), window}] = Open{source, child, view, nextOrder_++, frameExtra};
-  area_->setActiveSubWindow(child);
+  activate(child);
   enableNewest(source.get());
   // Only the operator's moves and resizes from here on are the window's to hear of.
   child->listen([view, child](bool moved, bool resized) {
@@ -311,7 +332,10 @@ void QtRenderer::closed(const Key& key) {
     return;
   }
   open_.erase(it);
+  activating_ = true;  // the child the area activates next has not been chosen by the operator
   area_->removeSubWindow(child);
+  activating_ = false;
+  if (active_ == child) active_ = area_->activeSubWindow();
   child->deleteLater();
   enableNewest(key.first);
 }
@@ -327,7 +351,7 @@ void QtRenderer::enableNewest(const RendererSource* source) {
       else
         menus_->setEnabled(&o == newest);  // the frame takes its menus while it is on top
     }
-  if (newest && newest->child) area_->setActiveSubWindow(newest->child);
+  if (newest && newest->child) activate(newest->child);
 }
 
 void QtRenderer::ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& u) {

@@ -86,6 +86,10 @@ class QtRenderer final : public QObject {
   void ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
   void askFile(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
   void enableNewest(const RendererSource* source);
+  // Makes `child` the active window without telling its procedure (the runtime knows).
+  void activate(QMdiSubWindow* child);
+  // The operator made `child` the active window: its procedure's window gains the focus.
+  void activated(QMdiSubWindow* child);
 
   std::shared_ptr<Link> link_;
   std::unique_ptr<QMainWindow> frame_;
@@ -96,6 +100,8 @@ class QtRenderer final : public QObject {
   std::uint64_t nextOrder_ = 1;
   std::vector<QPointer<QWidget>> questions_;
   bool ending_ = false;
+  QMdiSubWindow* active_ = nullptr;  // the last active child
+  bool activating_ = false;          // the renderer itself is changing the active child
 };
 
 }  // namespace vok::qt

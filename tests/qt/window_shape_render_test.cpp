@@ -3,7 +3,10 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/qt/units.h"
@@ -263,4 +266,45 @@ TEST_F(WindowShape, OperatorsMovesAndResizesReachTheProcedure) {
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.at.x, 50);
   EXPECT_EQ(seen.at.y, 30);
+}
+
+// A window the operator makes the active one gains the focus (so rights and refreshes
+// are looked at again); one the renderer activates itself, opening or closing others,
+// does not hear of it from the renderer.
+TEST_F(WindowShape, ActivatingAWindowTellsItsProcedureItGainedTheFocus) {
+  struct Gains {
+    std::atomic<int> count{0};
+  };
+  auto gains = std::make_shared<std::array<Gains, 2>>();
+  auto focusWindow = [gains](int which, const std::string& title) {
+    Window w(title, {0, 0, 120, 60});
+    w.button("Close", "Close");
+    struct Manager : WindowManager {
+      Manager(Window& w, std::atomic<int>& count) : WindowManager("FocusWindow", w), count_(count) {}
+      int takeWindowEvent(const Event& e) override {
+        if (e.kind == EventKind::GainFocus) ++count_;
+        return WindowManager::takeWindowEvent(e);
+      }
+      std::atomic<int>& count_;
+    } manager(w, (*gains)[which].count);
+    manager.setRememberPosition(false);
+    manager.run();
+  };
+  run([focusWindow] { focusWindow(0, "First"); });
+  qt::WindowView* first = windowTitled("First");
+  run([focusWindow] { focusWindow(1, "Second"); });
+  qt::WindowView* second = windowTitled("Second");
+  ASSERT_TRUE(first && second);
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ((*gains)[0].count.load(), 0);  // opening the second activated it, not the operator
+  EXPECT_EQ((*gains)[1].count.load(), 0);
+
+  renderer->area().setActiveSubWindow(childOf(first));
+  EXPECT_TRUE(waitFor([&] { return (*gains)[0].count.load() == 1; }));
+  renderer->area().setActiveSubWindow(childOf(second));
+  EXPECT_TRUE(waitFor([&] { return (*gains)[1].count.load() == 1; }));
+  renderer->area().setActiveSubWindow(childOf(second));  // already active: nothing new
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ((*gains)[0].count.load(), 1);
+  EXPECT_EQ((*gains)[1].count.load(), 1);
 }
