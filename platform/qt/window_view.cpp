@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -294,6 +295,22 @@ void WindowView::key(ui::Key k, int control) {
 bool WindowView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (auto* t = qobject_cast<QPlainTextEdit*>(watched); t && t->document()->isModified()) flushTyped();
+    return false;
+  }
+  if (event->type() == QEvent::FocusIn) {
+    // The operator tabbed or clicked into a control: its procedure hears of it. Focus the
+    // renderer sets from a snapshot, or that comes back with the window, is not news.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool operatorMoved = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                               reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+    const int id = controlIdOf(watched);
+    if (operatorMoved && !applying_ && id > 0) {
+      focus_ = id;
+      ui::Event e;
+      e.kind = ui::EventKind::Selected;
+      e.control = id;
+      send(std::move(e));
+    }
     return false;
   }
   if (event->type() != QEvent::KeyPress) return false;

@@ -111,6 +111,8 @@ const char* eventName(EventKind kind) {
       return "Accepted";
     case EventKind::NewSelection:
       return "NewSelection";
+    case EventKind::Selected:
+      return "Selected";
     case EventKind::AlertKey:
       return "AlertKey";
     case EventKind::ScrollDown:

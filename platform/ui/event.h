@@ -11,6 +11,7 @@ namespace vok::ui {
 enum class EventKind {
   Accepted,       // a control was accepted: typed into, pressed, ticked, chosen
   NewSelection,   // a list row (or drop-list entry) became the selected one
+  Selected,       // the operator moved the focus into a control
   AlertKey,       // an alerted key was pressed (on the focus control, or the window)
   ScrollDown,     // a list was asked for its next rows
   ScrollUp,       // a list was asked for its previous rows

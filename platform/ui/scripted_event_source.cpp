@@ -28,6 +28,9 @@ ScriptedEventSource& ScriptedEventSource::type(std::string control, std::string 
 ScriptedEventSource& ScriptedEventSource::press(std::string control) {
   return add({.kind = StepKind::Press, .control = std::move(control)});
 }
+ScriptedEventSource& ScriptedEventSource::focus(std::string control) {
+  return add({.kind = StepKind::Focus, .control = std::move(control)});
+}
 ScriptedEventSource& ScriptedEventSource::choose(std::string list, int row) {
   return add({.kind = StepKind::Choose, .control = std::move(list), .number = row});
 }
@@ -164,6 +167,9 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
           e.hasValue = true;
           e.value = c->choices.empty() ? std::string() : c->choices.front();
         }
+        break;
+      case StepKind::Focus:
+        e.kind = EventKind::Selected;
         break;
       case StepKind::Choose:
       case StepKind::ChooseText: {

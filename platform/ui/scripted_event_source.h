@@ -39,6 +39,8 @@ class ScriptedEventSource : public EventSource {
   // Steps.
   ScriptedEventSource& type(std::string control, std::string text);
   ScriptedEventSource& press(std::string control);
+  // The operator moves the focus into the control (tab or click) without changing it.
+  ScriptedEventSource& focus(std::string control);
   ScriptedEventSource& choose(std::string list, int row);                   // 0-based loaded row
   ScriptedEventSource& chooseText(std::string list, std::string cellText);  // first row showing it
   ScriptedEventSource& doubleClick(std::string list, int row);
@@ -79,6 +81,7 @@ class ScriptedEventSource : public EventSource {
   enum class StepKind {
     Type,
     Press,
+    Focus,
     Choose,
     ChooseText,
     DoubleClick,

@@ -148,7 +148,8 @@ int WindowManager::dispatch(const Event& e) {
   if (e.control > 0 && e.control <= window_.count()) {
     Control& c = window_.control(e.control);
     if (e.kind == EventKind::Accepted && (c.disabled || c.hidden)) return Level::Notify;  // dropped
-    if (e.kind == EventKind::Accepted || e.kind == EventKind::AlertKey || e.kind == EventKind::NewSelection)
+    if (e.kind == EventKind::Accepted || e.kind == EventKind::AlertKey || e.kind == EventKind::NewSelection ||
+        e.kind == EventKind::Selected)
       window_.focus = c.id;
   }
   return takeEvent(e);
@@ -212,6 +213,7 @@ int WindowManager::takeEvent(const Event& e) {
   switch (e.kind) {
     case EventKind::Accepted:
     case EventKind::NewSelection:
+    case EventKind::Selected:
     case EventKind::AlertKey:
     case EventKind::ScrollDown:
     case EventKind::ScrollUp:
@@ -235,6 +237,8 @@ int WindowManager::takeFieldEvent(const Event& e) {
       return takeAccepted(*c);
     case EventKind::NewSelection:
       return takeNewSelection(*c, e);
+    case EventKind::Selected:
+      return takeSelected(*c);
     case EventKind::AlertKey:
       return takeAlertKey(e.key, c);
     default:
@@ -264,6 +268,8 @@ int WindowManager::takeAccepted(Control& c) {
   }
   return Level::Benign;
 }
+
+int WindowManager::takeSelected(Control&) { return Level::Benign; }
 
 int WindowManager::takeNewSelection(Control& c, const Event& e) {
   if (c.kind == ControlKind::List) {

@@ -106,6 +106,8 @@ class WindowManager {
   virtual int takeFieldEvent(const Event& e);
   virtual int takeAccepted(Control& c);
   virtual int takeNewSelection(Control& c, const Event& e);
+  // The operator moved the focus into `c` (it is already the window's focus).
+  virtual int takeSelected(Control& c);
   virtual int takeAlertKey(Key key, Control* focus);
   virtual int takeTimer();
   virtual int takeCompleted();

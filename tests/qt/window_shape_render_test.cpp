@@ -308,3 +308,43 @@ TEST_F(WindowShape, ActivatingAWindowTellsItsProcedureItGainedTheFocus) {
   EXPECT_EQ((*gains)[0].count.load(), 1);
   EXPECT_EQ((*gains)[1].count.load(), 1);
 }
+
+// Tabbing or clicking into a control tells the procedure; focus the renderer sets from
+// a snapshot does not.
+TEST_F(WindowShape, FocusTheOperatorMovesReachesTheProcedure) {
+  auto entered = std::make_shared<std::vector<std::string>>();
+  auto mutex = std::make_shared<std::mutex>();
+  run([entered, mutex] {
+    Window w("Focus", {0, 0, 160, 80});
+    std::string a, b;
+    w.entry("A", Binding::local(a), "@s10");
+    w.entry("B", Binding::local(b), "@s10");
+    struct Manager : WindowManager {
+      Manager(Window& w, std::vector<std::string>& seen, std::mutex& m)
+          : WindowManager("FocusProbe", w), seen_(seen), m_(m) {}
+      int takeSelected(Control& c) override {
+        std::lock_guard lock(m_);
+        seen_.push_back(c.name);
+        return WindowManager::takeSelected(c);
+      }
+      std::vector<std::string>& seen_;
+      std::mutex& m_;
+    } manager(w, *entered, *mutex);
+    manager.setRememberPosition(false);
+    manager.run();
+  });
+  qt::WindowView* v = windowTitled("Focus");
+  ASSERT_NE(v, nullptr);
+  QApplication::setActiveWindow(&renderer->frame());
+  waitFor([] { return false; }, 100);
+  v->widget("B")->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(waitFor([&] {
+    std::lock_guard lock(*mutex);
+    return entered->size() == 1;
+  }));
+  v->widget("A")->setFocus(Qt::OtherFocusReason);  // not the operator's doing
+  v->widget("B")->setFocus(Qt::MouseFocusReason);
+  waitFor([] { return false; }, 200);
+  std::lock_guard lock(*mutex);
+  EXPECT_EQ(*entered, (std::vector<std::string>{"B", "B"}));
+}

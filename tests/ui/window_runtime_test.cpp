@@ -44,8 +44,15 @@ class DetailsWindow : public WindowManager {
     w_.alerts.insert(Key::Enter);
   }
   int refusals = 0;
+  std::vector<std::string> focused;  // controls the operator moved into, in order
 
  protected:
+  int takeSelected(Control& c) override {
+    focused.push_back(c.name);
+    // Reaching OK with no name sends the operator back to the name.
+    if (c.name == "OK" && d_.name.empty()) select(*name_);
+    return WindowManager::takeSelected(c);
+  }
   int takeAccepted(Control& c) override {
     if (&c == name_ && d_.name.empty()) {
       ++refusals;
@@ -103,6 +110,22 @@ TEST_F(WindowRuntime, TypedValuesReachTheirVariablesThroughPictures) {
   const auto& last = closed.back();
   EXPECT_EQ(last.control("Count")->value, "  1234");
   EXPECT_EQ(last.control("When")->value, "13/12/2026");
+}
+
+TEST_F(WindowRuntime, FocusTheOperatorMovesReachesTheWindow) {
+  Details d;
+  script.focus("Count")
+      .check([](Window& w) { EXPECT_EQ(w.focus, w["Count"].id); })
+      .focus("OK")
+      .check([](Window& w) { EXPECT_EQ(w.focus, w["Name"].id); })
+      .type("Name", "Acme")
+      .focus("OK")
+      .check([](Window& w) { EXPECT_EQ(w.focus, w["OK"].id); })
+      .press("OK");
+  DetailsWindow w(d);
+  EXPECT_EQ(w.run(), response::Completed);
+  expectCleanRun();
+  EXPECT_EQ(w.focused, (std::vector<std::string>{"Count", "OK", "OK"}));
 }
 
 TEST_F(WindowRuntime, TextThatThePictureCannotReadLeavesTheVariable) {
