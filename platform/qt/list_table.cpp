@@ -42,6 +42,7 @@ ListTable::ListTable(QWidget* parent) : QTableView(parent), adapter_(this) {
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setSectionsMovable(true);  // the operator may drag columns; the order is not kept
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(true);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

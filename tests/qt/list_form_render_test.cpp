@@ -13,6 +13,7 @@
 #include "platform/db/statement.h"
 #include "tests/qt/qt_test_support.h"
 #include "tests/ui/rights_fixture.h"
+#include "tests/ui/service_rows.h"
 #include "tests/ui/service_windows.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -23,19 +24,6 @@ static auto* const app = ::testing::AddGlobalTestEnvironment(new QtApplication);
 static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("qt_list_form"));
 
 namespace {
-
-std::string descrOf(const std::string& code) {
-  db::Statement st;
-  EXPECT_TRUE(st.run("SELECT DESCR FROM service WHERE SERVICE = ?", {code})) << st.error().describe();
-  if (!st.fetch()) return "<none>";
-  return st.text(1).value_or("");
-}
-
-void addService(const std::string& code, const std::string& descr) {
-  ASSERT_TRUE(db::Connection::forThread().execute("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)",
-                                                  {code, descr}))
-      << db::Connection::forThread().lastError().describe();
-}
 
 QString header(qt::ListTable* t, int column) {
   return t->model()->headerData(column, Qt::Horizontal).toString();
@@ -48,8 +36,8 @@ class ListAndForm : public RendererTest {
     // Table errors and confirmations of the procedure threads' access objects.
     ui::installMessageWindows(&dict::currentErrors());
     emptyTables({"SERVICE"});
-    addService("LOC", "Local");
-    addService("OVN", "Overnight");
+    test::addService("LOC", "Local");
+    test::addService("OVN", "Overnight");
   }
   // Opens the list and waits until it shows `rows` rows.
   qt::WindowView* openList(std::size_t rows) {
@@ -98,7 +86,7 @@ TEST_F(ListAndForm, ListShowsTheRowsAndTheFormWritesWhatWasTyped) {
   EXPECT_TRUE(list->isEnabled());
   EXPECT_EQ(shownRows(table), (std::vector<std::string>{"EXP|Express", "LOC|Local", "OVN|Overnight"}));
   EXPECT_EQ(table->currentIndex().row(), 0);  // the new row
-  EXPECT_EQ(descrOf("EXP"), "Express");
+  EXPECT_EQ(test::storedServiceDescr("EXP"), "Express");
 
   // Edit by double-clicking a row; Enter in the description accepts it, OK saves.
   QSignalSpy doubled(table, &QAbstractItemView::doubleClicked);
@@ -111,7 +99,7 @@ TEST_F(ListAndForm, ListShowsTheRowsAndTheFormWritesWhatWasTyped) {
   key(form->widget("SER:DESCR"), Qt::Key_Return);
   click(form->widget("OK"));
   ASSERT_TRUE(waitFor([&] { return shownRows(table).at(1) == "LOC|Local courier"; }));
-  EXPECT_EQ(descrOf("LOC"), "Local courier");
+  EXPECT_EQ(test::storedServiceDescr("LOC"), "Local courier");
   EXPECT_EQ(table->currentIndex().row(), 1);
 
   // The close button of the list ends its procedure.
@@ -138,12 +126,12 @@ TEST_F(ListAndForm, DeleteKeyAsksInAMessageBoxAndOnlyYesDeletes) {
     ASSERT_TRUE(waitFor([&] { return renderer->messageBox() == nullptr; }));
     if (answer == QMessageBox::No) {
       waitFor([] { return false; }, 200);
-      EXPECT_EQ(descrOf("OVN"), "Overnight");
+      EXPECT_EQ(test::storedServiceDescr("OVN"), "Overnight");
       EXPECT_EQ(shownRows(table).size(), 2u);
     }
   }
   ASSERT_TRUE(waitFor([&] { return shownRows(table).size() == 1; }));
-  EXPECT_EQ(descrOf("OVN"), "<none>");
+  EXPECT_EQ(test::storedServiceDescr("OVN"), "<none>");
   EXPECT_EQ(shownRows(table), (std::vector<std::string>{"LOC|Local"}));
 }
 
@@ -169,7 +157,7 @@ TEST_F(ListAndForm, RightsDisableAndHideButtons) {
 }
 
 TEST_F(ListAndForm, ScrollingPastTheLoadedRowsAsksForTheNextPage) {
-  for (int i = 10; i < 40; ++i) addService("S" + std::to_string(i), "Service " + std::to_string(i));
+  for (int i = 10; i < 40; ++i) test::addService("S" + std::to_string(i), "Service " + std::to_string(i));
   qt::WindowView* list = openList(12);  // a page of the list's rows
   ASSERT_NE(list, nullptr);
   qt::ListTable* table = list->list("List");
@@ -196,7 +184,7 @@ TEST_F(ListAndForm, HeaderClickSortsAndTheAdapterPassesTheModelTester) {
   emit h->sectionClicked(0);
 #endif
   ASSERT_TRUE(waitFor([&] { return shownRows(table).front() == "OVN|Overnight"; }));  // descending
-  addService("AIR", "Air");
+  test::addService("AIR", "Air");
   typeInto(list->widget("Locator"), "L");
   key(list->widget("Locator"), Qt::Key_Return);
   EXPECT_TRUE(waitFor([&] { return shownRows(table).front() == "LOC|Local"; }));

@@ -96,6 +96,17 @@ class FileDrops : public test::ScriptedTest {
     form.run();
     expectCleanRun();
   }
+  // One case of a table: the form run by its own script, then what the location row
+  // holds once it closed.
+  static void runCase(ScriptedEventSource& s, const char* state, const char* country) {
+    EventSource* previous = setEventSource(&s);
+    LocationForm form;
+    form.run();
+    setEventSource(previous);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_EQ(LOCFILE.STATE.clip(), state);
+    EXPECT_EQ(LOCFILE.COUNTRY.clip(), country);
+  }
 };
 
 }  // namespace
@@ -138,7 +149,6 @@ TEST_F(FileDrops, TheBoundFieldShowsItsValueAndAnEmptyOneSelectsNothing) {
   for (Case c : {Case{"", ""}, Case{"QLD", "Cote d'Ivoire"}, Case{"", "100% Pure NZ"}}) {
     SCOPED_TRACE(std::string(c.state) + "/" + c.country);
     ScriptedEventSource s;
-    setEventSource(&s);
     LOCFILE = {};
     LOCFILE.STATE = c.state;
     LOCFILE.COUNTRY = c.country;
@@ -149,14 +159,9 @@ TEST_F(FileDrops, TheBoundFieldShowsItsValueAndAnEmptyOneSelectsNothing) {
          EXPECT_EQ(offers(drop, drop.value), *value != '\0') << name;  // an empty field matches no entry
        }
      }).press("OK");
-    LocationForm form;
-    form.run();
-    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
     // The completion pass leaves an empty field empty: nothing was chosen for it.
-    EXPECT_EQ(LOCFILE.STATE.clip(), c.state);
-    EXPECT_EQ(LOCFILE.COUNTRY.clip(), c.country);
+    runCase(s, c.state, c.country);
   }
-  setEventSource(&script);
 }
 
 TEST_F(FileDrops, AChosenEntryGoesIntoTheBoundField) {
@@ -167,7 +172,6 @@ TEST_F(FileDrops, AChosenEntryGoesIntoTheBoundField) {
   for (Case c : {Case{"QLD", "Cote d'Ivoire"}, Case{"ACT", "100% Pure NZ"}, Case{"WA", "fiji"}}) {
     SCOPED_TRACE(std::string(c.state) + "/" + c.country);
     ScriptedEventSource s;
-    setEventSource(&s);
     LOCFILE = {};
     LOCFILE.STATE = "NSW";
     s.chooseText("LOC:STATE", c.state)
@@ -178,13 +182,8 @@ TEST_F(FileDrops, AChosenEntryGoesIntoTheBoundField) {
           EXPECT_EQ(w["LOC:COUNTRY"].choices, kCountries);  // choosing reads nothing
         })
         .press("OK");
-    LocationForm form;
-    form.run();
-    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
-    EXPECT_EQ(LOCFILE.STATE.clip(), c.state);
-    EXPECT_EQ(LOCFILE.COUNTRY.clip(), c.country);
+    runCase(s, c.state, c.country);
   }
-  setEventSource(&script);
 }
 
 TEST_F(FileDrops, RowsChangedAfterOpeningShowWhenTheWindowResets) {

@@ -9,6 +9,7 @@
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "tests/ui/rights_fixture.h"
+#include "tests/ui/service_rows.h"
 #include "tests/ui/service_windows.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -19,24 +20,11 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabas
 
 namespace {
 
-std::string descrOf(const std::string& code) {
-  db::Statement st;
-  EXPECT_TRUE(st.run("SELECT DESCR FROM service WHERE SERVICE = ?", {code})) << st.error().describe();
-  if (!st.fetch()) return "<none>";
-  return st.text(1).value_or("");
-}
-
 long long services() {
   db::Statement st;
   EXPECT_TRUE(st.run("SELECT COUNT(*) FROM service"));
   EXPECT_TRUE(st.fetch());
   return st.integer(1).value_or(-1);
-}
-
-void addService(const std::string& code, const std::string& descr) {
-  ASSERT_TRUE(db::Connection::forThread().execute("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)",
-                                                  {code, descr}))
-      << db::Connection::forThread().lastError().describe();
 }
 
 std::vector<std::string> codesShown(Window& w) {
@@ -50,8 +38,8 @@ class ListAndForm : public test::ScriptedTest {
   void SetUp() override {
     test::ScriptedTest::SetUp();
     test::emptyTables({"SERVICE"});
-    addService("LOC", "Local");
-    addService("OVN", "Overnight");
+    test::addService("LOC", "Local");
+    test::addService("OVN", "Overnight");
   }
 };
 
@@ -91,8 +79,8 @@ TEST_F(ListAndForm, InsertChangeViewAndDeleteFromTheList) {
   test::BrowseSERVICE();
   expectCleanRun();
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
-  EXPECT_EQ(descrOf("EXP"), "Express");
-  EXPECT_EQ(descrOf("LOC"), "<none>");
+  EXPECT_EQ(test::storedServiceDescr("EXP"), "Express");
+  EXPECT_EQ(test::storedServiceDescr("LOC"), "<none>");
   EXPECT_EQ(services(), 2);
   EXPECT_EQ(script.titles(),
             (std::vector<std::string>{"Service Codes", "Record Will Be Added", "Record Will Be Changed"}));
@@ -112,7 +100,7 @@ TEST_F(ListAndForm, RequestsAnswerAsTheFormEnds) {
                  Case{request::Change, "Record Will Be Changed", true, response::Completed, "Typed"}}) {
     SCOPED_TRACE(c.title);
     test::emptyTables({"SERVICE"});
-    addService("LOC", "Local");
+    test::addService("LOC", "Local");
     ScriptedEventSource s;
     setEventSource(&s);
     s.expectWindow(c.title);
@@ -125,7 +113,7 @@ TEST_F(ListAndForm, RequestsAnswerAsTheFormEnds) {
     test::UpdateSERVICE();
     ACCESS_SERVICE.close();
     EXPECT_EQ(GLOBALRESPONSE, c.response);
-    EXPECT_EQ(descrOf("LOC"), c.stored);
+    EXPECT_EQ(test::storedServiceDescr("LOC"), c.stored);
     EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
     if (c.request == request::View) {
       auto shown = s.opened().front();
@@ -153,8 +141,8 @@ TEST_F(ListAndForm, DuplicateKeyKeepsTheFormOpenAndStillSendsTheRefreshList) {
   auto shown = script.messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].text.find("duplicate"), std::string::npos) << shown[0].text;
-  EXPECT_EQ(descrOf("LOC"), "Local");
-  EXPECT_EQ(descrOf("LOC2"), "Second local");
+  EXPECT_EQ(test::storedServiceDescr("LOC"), "Local");
+  EXPECT_EQ(test::storedServiceDescr("LOC2"), "Second local");
   EXPECT_EQ(ThisNetRefresh.received(), before + 2);  // the refused save and the good one
 }
 
@@ -163,7 +151,7 @@ TEST_F(ListAndForm, DeleteDeclinedLeavesTheRowAndStillSendsTheRefreshList) {
   script.chooseText("List", "OVN").press("Delete").answer("Confirm Delete", Button::No).press("Close");
   test::BrowseSERVICE();
   expectCleanRun();
-  EXPECT_EQ(descrOf("OVN"), "Overnight");
+  EXPECT_EQ(test::storedServiceDescr("OVN"), "Overnight");
   EXPECT_EQ(ThisNetRefresh.received(), before + 1);
 }
 
@@ -182,7 +170,7 @@ TEST_F(ListAndForm, CancelAsksByFormStyle) {
                  Case{FormStyle::B, "Save Record", Button::Yes, false, "Edited"}}) {
     SCOPED_TRACE(std::string(c.question) + " " + std::to_string(c.answer));
     test::emptyTables({"SERVICE"});
-    addService("LOC", "Local");
+    test::addService("LOC", "Local");
     ScriptedEventSource s;
     setEventSource(&s);
     s.chooseText("List", "LOC")
@@ -197,7 +185,7 @@ TEST_F(ListAndForm, CancelAsksByFormStyle) {
     s.expectWindow("Service Codes").press("Close");
     test::BrowseSERVICE(c.style);
     EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
-    EXPECT_EQ(descrOf("LOC"), c.stored);
+    EXPECT_EQ(test::storedServiceDescr("LOC"), c.stored);
   }
   setEventSource(&script);
 }
@@ -215,7 +203,7 @@ TEST_F(ListAndForm, HistoryKeyPutsBackTheLastStoredValue) {
         .press("Close");
     test::BrowseSERVICE(style);
     EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
-    EXPECT_EQ(descrOf("H2"), "Remembered");
+    EXPECT_EQ(test::storedServiceDescr("H2"), "Remembered");
   }
   setEventSource(&script);
 }
@@ -258,7 +246,7 @@ TEST_F(ListAndForm, LocatorMatchesTypedTextLiterallyThroughBoundValues) {
                              {"50X", "Fifty"},
                              {"5_A", "Under"},
                              {"5BA", "Letter"}})
-    addService(code, descr);
+    test::addService(code, descr);
   struct Case {
     const char* typed;
     std::vector<std::string> shown;

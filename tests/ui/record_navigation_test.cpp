@@ -11,6 +11,7 @@
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/request.h"
+#include "tests/ui/service_rows.h"
 #include "tests/ui/service_windows.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -20,13 +21,6 @@ using namespace vok::ui;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_record_nav"));
 
 namespace {
-
-std::string descrOf(const std::string& code) {
-  db::Statement st;
-  EXPECT_TRUE(st.run("SELECT DESCR FROM service WHERE SERVICE = ?", {code})) << st.error().describe();
-  if (!st.fetch()) return "<none>";
-  return st.text(1).value_or("");
-}
 
 // What the form shows and which record buttons it offers.
 struct FormState {
@@ -81,7 +75,7 @@ TEST_F(RecordNavigation, RecordButtonsSaveAndMoveAcrossPages) {
       .press("NextRecord")
       .check([](Window& w) {
         expectForm(w, "A2", true, true);
-        EXPECT_EQ(descrOf("A1"), "Changed on the way");  // saved before moving on
+        EXPECT_EQ(test::storedServiceDescr("A1"), "Changed on the way");  // saved before moving on
       })
       .press("NextRecord")  // over the page's end
       .check([](Window& w) { expectForm(w, "A3", true, true); })
@@ -102,7 +96,7 @@ TEST_F(RecordNavigation, RecordButtonsSaveAndMoveAcrossPages) {
       .press("Close");
   test::BrowseSERVICE();
   expectCleanRun();
-  for (const char* code : {"A2", "A3", "A4", "A5"}) EXPECT_EQ(descrOf(code), std::string("Service ") + code);
+  for (const char* code : {"A2", "A3", "A4", "A5"}) EXPECT_EQ(test::storedServiceDescr(code), std::string("Service ") + code);
 }
 
 TEST_F(RecordNavigation, ARefusedSaveStaysOnTheRecordAndALaterOkDoesNotMove) {
@@ -119,7 +113,7 @@ TEST_F(RecordNavigation, ARefusedSaveStaysOnTheRecordAndALaterOkDoesNotMove) {
       .press("Close");
   test::BrowseSERVICE();
   expectCleanRun();
-  EXPECT_EQ(descrOf("A1"), "Fixed");
+  EXPECT_EQ(test::storedServiceDescr("A1"), "Fixed");
 }
 
 TEST_F(RecordNavigation, NothingMovesPastTheEnds) {

@@ -17,6 +17,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
 #include "tests/ui/rights_fixture.h"
+#include "tests/ui/service_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -198,13 +199,6 @@ TEST_F(RuntimeRequests, SnapshotCarriesTickValuesColoursAlertsAndListOrder) {
   EXPECT_EQ(l->pageRows, 7);
 }
 
-std::string descrOf(const std::string& code) {
-  db::Statement st;
-  EXPECT_TRUE(st.run("SELECT DESCR FROM service WHERE SERVICE = ?", {code}));
-  if (!st.fetch()) return "<none>";
-  return st.text(1).value_or("");
-}
-
 // A form whose rights bit 1 is not about writing.
 void changeService(int writeRight) {
   Window w("Service");
@@ -231,7 +225,7 @@ TEST_F(RuntimeRequests, RecordFormWriteRightIsConfigurable) {
     changeService(writeRight);
   }
   expectCleanRun();
-  EXPECT_EQ(descrOf("LOC"), "Written");
+  EXPECT_EQ(test::storedServiceDescr("LOC"), "Written");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/table/record_copy.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/window_manager.h"
+#include "tests/ui/service_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -25,12 +26,6 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabas
 namespace {
 
 using V = std::vector<std::string>;
-
-void addService(const std::string& code, const std::string& descr) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)", {code, descr}))
-      << c.lastError().describe();
-}
 
 void addPlace(const std::string& loc, const std::string& state, const std::string& pcode) {
   auto& c = db::Connection::forThread();
@@ -146,7 +141,7 @@ class TwoLists : public test::ScriptedTest {
                                {"S60", "Overnight"},
                                {"S30", "Local"},
                                {"S50", "Air"}})
-      addService(code, descr);
+      test::addService(code, descr);
     addPlace("Geelong", "VIC", "3220");
     addPlace("Albury", "NSW", "2640");
     addPlace("Colac", "VIC", "3250");
@@ -259,7 +254,7 @@ TEST_F(TwoLists, AResetReadsBothAgainEachKeepingItsSortSearchAndSelectedRow) {
       .check([](Window& w) {
         EXPECT_EQ(firstCells(w, "Services"), (V{"S50", "S70", "S20"}));
         EXPECT_EQ(firstCells(w, "Places"), (V{"Colac"}));
-        addService("S05", "Ambulance");
+        test::addService("S05", "Ambulance");
         addPlace("Castlemaine", "VIC", "3450");
         addPlace("Camperdown", "VIC", "3260");
         addPlace("Cobar", "NSW", "2835");
