@@ -10,12 +10,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 db="${VOK_DB:-vokdb}"
+if ! [[ "$db" =~ ^[A-Za-z0-9_]+$ ]]; then
+  echo "VOK_DB must be letters, digits and underscores only." >&2
+  exit 2
+fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/db-start.sh"
 "$root/scripts/build.sh" release
-"$root/build-release/dictionary/vokschema" "$("$root/scripts/odbc-connection.sh" "$db")"
-echo "The $db schema is ready on $root/var/mariadb/mysqld.sock."
-
 source "$root/scripts/db-env.sh"
 program="$root/build-release/desktop/voksql"
 # voksql runs in a folder of its own: its "varno.ini" (owner-only, it holds the
@@ -39,6 +40,12 @@ INI
   printf '[client]\nsocket=%s\nuser=vok\npassword=%s\n' "$VOK_DB_SOCKET" "$db_password" > "$run_dir/client.cnf"
 )
 chmod 600 "$run_dir/varno.ini" "$run_dir/client.cnf"
+
+# The database itself, then its tables (made or brought up to date).
+mariadb --defaults-extra-file="$run_dir/client.cnf" -e \
+  "CREATE DATABASE IF NOT EXISTS \`$db\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"
+"$root/build-release/dictionary/vokschema" "$("$root/scripts/odbc-connection.sh" "$db")"
+echo "The $db schema is ready on $root/var/mariadb/mysqld.sock."
 
 # The company's first start: nobody can log in until the first administrator exists.
 operators="$(mariadb --defaults-extra-file="$run_dir/client.cnf" -N -e 'SELECT COUNT(*) FROM secoperator' "$db")"

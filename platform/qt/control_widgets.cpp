@@ -56,9 +56,12 @@ QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
   if (int chars = pictureWidth(c.picture); chars > 0 && !number && (c.picture[1] == 's' || c.picture[1] == 'S'))
     edit->setMaxLength(chars);
   if (int chars = pictureDisplayLength(c.picture); chars > 0) {
-    // Wide enough for the picture's full text in digits, never narrower than a short word.
+    // Numbers, dates and times wide enough for the picture's full text in digits (a value
+    // that does not fit would not show); text scrolls, so a long text picture does not
+    // make its window wider than a screen. Never narrower than a short word.
+    const bool text = c.picture.size() > 1 && (c.picture[1] == 's' || c.picture[1] == 'S');
     const QFontMetrics fm = edit->fontMetrics();
-    const int least = fm.horizontalAdvance(QString(chars, QLatin1Char('0'))) + 16;
+    const int least = fm.horizontalAdvance(QString(text ? std::min(chars, 30) : chars, QLatin1Char('0'))) + 16;
     const int width = std::max({least, fm.averageCharWidth() * (chars + 2) + 12, 60});
     edit->setMinimumWidth(least);
     edit->setMaximumWidth(width);

@@ -15,9 +15,12 @@ namespace {
 
 using K = ui::ControlKind;
 
-bool isField(K kind) {
+// Controls that stand beside a prompt: the editable ones, the thermometer, and strings
+// that show a variable (they have no text of their own).
+bool isField(const ui::ControlSnapshot& c) {
+  const K kind = c.kind;
   return kind == K::Entry || kind == K::Text || kind == K::DropList || kind == K::Check ||
-         kind == K::Option || kind == K::Progress;
+         kind == K::Option || kind == K::Progress || (kind == K::String && c.text.empty());
 }
 
 // The toolbar buttons (a form's record navigation): small buttons just wide enough for
@@ -98,7 +101,7 @@ class RowLayout {
         grid->addWidget(w, row, 0);
         prompt = static_cast<QLabel*>(w);
         promptRow = row++;
-      } else if (isField(c.kind)) {
+      } else if (isField(c)) {
         buttons = nullptr;
         if (!grid) {
           grid = new QGridLayout;
@@ -212,7 +215,7 @@ int placeDeclared(QWidget* window, const ui::WindowSnapshot& s, const std::vecto
     w->setGeometry(at);
     if (c.kind == K::Group || c.kind == K::Option || c.kind == K::Sheet) w->lower();
     if (c.kind == K::Prompt)  // the next control is the prompt's field
-      if (c.id < static_cast<int>(s.controls.size()) && isField(s.controls[c.id].kind))
+      if (c.id < static_cast<int>(s.controls.size()) && isField(s.controls[c.id]))
         static_cast<QLabel*>(w)->setBuddy(widgets[c.id]);
   }
   return top;

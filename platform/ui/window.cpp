@@ -90,6 +90,13 @@ Control& Window::string(std::string name, std::string text) {
   return add(ControlKind::String, std::move(name), std::move(text));
 }
 
+Control& Window::displayString(std::string name, Binding binding, std::string picture) {
+  Control& c = add(ControlKind::String, std::move(name));
+  c.binding = std::move(binding);
+  c.picture = std::move(picture);
+  return c;
+}
+
 Control& Window::image(std::string name, std::string file) {
   Control& c = add(ControlKind::Image, std::move(name));
   c.value = std::move(file);

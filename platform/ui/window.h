@@ -44,6 +44,8 @@ class Window {
   Control& button(std::string name, std::string text);
   Control& list(std::string name, std::vector<ListColumn> columns = {});
   Control& string(std::string name, std::string text);
+  // Text the window shows of a variable, through a picture; the operator cannot edit it.
+  Control& displayString(std::string name, Binding binding, std::string picture);
   Control& image(std::string name, std::string file = {});
   Control& progress(std::string name);
   Control& group(std::string name, std::string text);

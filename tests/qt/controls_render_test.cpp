@@ -52,6 +52,7 @@ void ControlsWindow(Values& out) {
   w.string("OnFirst", "On the first tab").parent = first.id;
   Control& group = w.group("Group", "A group");
   w.string("InGroup", "Inside the group").parent = group.id;
+  w.displayString("Shown", Binding::local(name), "@s20");  // the variable's text, not editable
   w.image("Picture", "/nonexistent/logo.png");
   Control& bar = w.progress("Bar");
   bar.value = "40";
@@ -131,6 +132,7 @@ TEST_F(Controls, EveryKindShowsAsItsWidgetAndSendsItsChanges) {
   EXPECT_EQ(sheet->tabText(1), "&Second");
   EXPECT_TRUE(v->widget("FirstTab")->isAncestorOf(v->widget("OnFirst")));
   EXPECT_TRUE(v->widget("Group")->isAncestorOf(v->widget("InGroup")));
+  EXPECT_EQ(qobject_cast<QLabel*>(v->widget("Shown"))->text(), "Ann");
   EXPECT_EQ(qobject_cast<QLabel*>(v->widget("Picture"))->text(), "/nonexistent/logo.png");
   EXPECT_EQ(qobject_cast<QProgressBar*>(v->widget("Bar"))->value(), 40);
   EXPECT_TRUE(qobject_cast<QLineEdit*>(v->widget("Fixed"))->isReadOnly());

@@ -348,3 +348,19 @@ TEST_F(WindowShape, FocusTheOperatorMovesReachesTheProcedure) {
   std::lock_guard lock(*mutex);
   EXPECT_EQ(*entered, (std::vector<std::string>{"B", "B"}));
 }
+
+// A window that declares its size opens at that size, with no more than the child's own
+// frame around it.
+TEST_F(WindowShape, ADeclaredSizeIsTheSizeItOpensAt) {
+  qt::WindowView* v = open("Sized", {0, 0, 180, 90}, [](Window& w) {
+    w.prompt("LoginPrompt", "Login ID:");
+    w.entry("Login", Binding(), "@s20");
+    w.button("OK", "OK");
+  });
+  ASSERT_NE(v, nullptr);
+  QMdiSubWindow* child = childOf(v);
+  waitFor([] { return false; }, 100);
+  EXPECT_EQ(v->size(), QSize(360, 180));
+  EXPECT_LT(child->width() - v->width(), 40);
+  EXPECT_LT(child->height() - v->height(), 60);
+}

@@ -120,8 +120,8 @@ void UPDATEINV_CAN() {
   canEntry(w, "JOB_NO", "@n13");
   canEntry(w, "BOOKED_VIA", "@s1");
   Control& first = canEntry(w, "CLIENT_CODE", "@s10");
-  w.text("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME")).readOnly = true;
-  w.text("CST:PHONE", Binding::field(ACCESS_CUSTFILE, "PHONE")).readOnly = true;
+  w.displayString("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"), "@s35");
+  w.displayString("CST:PHONE", Binding::field(ACCESS_CUSTFILE, "PHONE"), "@s20");
   canEntry(w, "JOB_DATE", "@d6");
   canEntry(w, "CON_NOTE", "@s8");
   canEntry(w, "REFERENCE", "@s20");
