@@ -6,6 +6,9 @@
 #include "desktop/frame/procedure_registry.h"
 #include "desktop/windows/desktop_windows.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/logon_windows.h"
+#include "jobs/despatch/revenue_windows.h"
+#include "jobs/despatch/device_windows.h"
 #include "jobs/subrecords/container_tracking.h"
 #include "jobs/subrecords/pack_ids.h"
 #include "services/windows/about_window.h"
@@ -24,6 +27,11 @@ const std::vector<std::pair<const char*, void (*)()>>& procedures() {
       {"BROWSEINV_CAN", &BROWSEINV_CAN},
       {"BROWSEINV_CONT", &BROWSEINV_CONT},
       {"BROWSEINV_PACKID", &BrowseINV_PACKID},
+      {"BROWSEDRIVLOG", &BROWSEDRIVLOG},
+      {"BROWSEDRIVERLOGSTATUS", &BROWSEDRIVERLOGSTATUS},
+      {"SPLITJOBREVENUERANGEOFJOBS", &SplitJobRevenueRangeOfJobs},
+      {"CLEANINVDRIVTABLE", &CleanInvDrivTable},
+      {"CHECKPDASOFTWARE", &CheckPDASoftware},
   };
   return list;
 }

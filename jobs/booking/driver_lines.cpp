@@ -1,5 +1,7 @@
 #include "jobs/booking/driver_lines.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "jobs/booking/booking_messages.h"
@@ -13,9 +15,37 @@ namespace {
 
 struct Line {
   std::int16_t driver;
-  std::string truck;
+  std::optional<std::string> truck;  // with the driver code and the job, the row's key
   Decimal percent;
 };
+
+// The shares of `lines` (read highest percentage first): one line takes everything; a
+// line with a percentage takes that part of the full amount; the lines without one share
+// equally what the others leave. A percentage share stays exact until it is written
+// (rounded to cents there), so the remainder is reduced by the unrounded share; nothing
+// corrects the rounded shares to add up to the amount.
+std::vector<Decimal> sharesOf(const std::vector<Line>& lines, const Decimal& amount) {
+  std::vector<Decimal> shares(lines.size());
+  if (lines.size() == 1) {
+    shares[0] = amount;
+    return shares;
+  }
+  Decimal rest = amount;
+  long long without = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].percent.isZero()) {
+      ++without;
+      continue;
+    }
+    shares[i] = (amount * lines[i].percent).divide(Decimal(100), Decimal::kMaxPlaces);
+    rest -= shares[i];
+  }
+  // The count comes from the rows read, so it cannot go stale and is never 0 where it is
+  // used. The equal share is rounded straight from the exact quotient.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].percent.isZero()) shares[i] = rest.divide(Decimal(without), 2);
+  return shares;
+}
 
 bool writeShares(std::uint32_t jobNo, const Decimal& amount) {
   std::vector<Line> lines;
@@ -26,34 +56,20 @@ bool writeShares(std::uint32_t jobNo, const Decimal& amount) {
                 {jobNo}))
       return false;
     while (st.fetch()) {
-      lines.push_back({static_cast<std::int16_t>(st.integer(1).value_or(0)), st.text(2).value_or(""),
+      lines.push_back({static_cast<std::int16_t>(st.integer(1).value_or(0)), st.text(2),
                        Decimal::parse(st.text(3).value_or("0")).value_or(Decimal())});
     }
     if (st.failed()) return false;
   }
-  if (lines.empty()) return true;
-  std::vector<Decimal> shares(lines.size());
-  if (lines.size() == 1) {
-    shares[0] = amount;
-  } else {
-    Decimal rest = amount;
-    std::size_t without = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].percent.isZero()) {
-        ++without;
-        continue;
-      }
-      shares[i] = (amount * lines[i].percent).divide(Decimal(100), 2);
-      rest = rest - shares[i];
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].percent.isZero()) shares[i] = rest.divide(Decimal(static_cast<long long>(without)), 2);
-    }
-  }
+  const std::vector<Decimal> shares = sharesOf(lines, amount);
+  // Each row is written by its whole key, so two rows of one driver (two trucks) keep
+  // their own shares.
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Dec<7, 2> share = shares[i];
-    if (!runSql("UPDATE inv_driv SET JOB_REVENUE = ? WHERE JOB_NO = ? AND DRIVER_CODE = ? AND TRUCK_REG = ?",
-                {share.toSql(), jobNo, static_cast<int>(lines[i].driver), lines[i].truck}))
+    const db::Param truck = lines[i].truck ? db::Param(*lines[i].truck) : db::Param();
+    if (!runSql(
+            "UPDATE inv_driv SET JOB_REVENUE = ? WHERE JOB_NO = ? AND DRIVER_CODE = ? AND TRUCK_REG <=> ?",
+            {share.toSql(), jobNo, static_cast<int>(lines[i].driver), truck}))
       return false;
   }
   return true;

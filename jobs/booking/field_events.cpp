@@ -3,6 +3,7 @@
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_opening.h"
+#include "jobs/despatch/time_offset.h"
 #include "platform/base/text_util.h"
 
 namespace vok::booking {
@@ -32,13 +33,7 @@ bool fetchClient(const std::string& code) {
          ACCESS_CUSTFILE.nextRow() == 0;
 }
 
-Time offsetCurrentTime(int minutes, Time now) {
-  constexpr long long day = 24LL * Time::kPerHour;
-  long long t = (now.empty() ? 0 : now.value() - 1) + static_cast<long long>(minutes) * Time::kPerMinute;
-  t %= day;
-  if (t < 0) t += day;
-  return Time(static_cast<std::int32_t>(t + 1));
-}
+Time offsetCurrentTime(int minutes, Time now) { return Time(MyTools.OffsetTime(now.value(), minutes)); }
 
 void setReadyTime(const JobFormState& form) {
   if (form.request != Request::Insert || !INV.TIME_READY.empty() || INV.CLIENT_CODE.empty()) return;

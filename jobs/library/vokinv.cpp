@@ -2,6 +2,7 @@
 
 #include "dictionary/library/library_chain.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/time_offset.h"
 #include "jobs/subrecords/job_driver_lines.h"
 #include "dictionary/library/vokglob.h"
 #include "accounts/library/vokrep.h"
@@ -10,6 +11,9 @@
 namespace {
 vok::dict::LibraryChain chain("VOKINV");
 }  // namespace
+
+// The time-of-day offset class, one for the whole process, made as the library loads.
+MyToolsClass MyTools;
 
 void VOKINV_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
   if (!chain.startOnce()) return;

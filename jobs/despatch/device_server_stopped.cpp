@@ -1,0 +1,22 @@
+// MDT_ServerStoppedMsg: the warning a despatch board shows when the device message
+// server's heartbeat has stopped moving.
+#include "jobs/despatch/device_windows.h"
+#include "platform/ui/window_manager.h"
+
+using namespace vok::ui;
+
+void MDT_ServerStoppedMsg(const std::string& messageText) {
+  std::string shown = messageText.substr(0, 30);
+  Window w("MDT Server has stopped", {0, 0, 180, 80});
+  w.string("Line1", "MDT Job Despatching Server");
+  w.string("Line2", "may not be running");
+  Control& text = w.entry("MessageText", Binding::local(shown), "@s30");
+  text.readOnly = true;
+  Control& ok = w.button("OK", "OK");
+  ok.isDefault = true;
+  Control& cancel = w.button("Cancel", "Cancel");
+  WindowManager manager("MDT_ServerStoppedMsg", w);
+  manager.setOkControl(&ok);
+  manager.setCancelControl(&cancel);
+  manager.run();
+}
