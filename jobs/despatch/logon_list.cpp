@@ -21,22 +21,11 @@ class DriverLogForm : public RecordForm {
   DriverLogForm(Window& w, Control& driver, Control& channel)
       : RecordForm("UpdateDRIVLOG", w, RELATE_DRIVLOG, FormStyle::A, "|DRIVLOG|"),
         driver_(driver),
-        channel_(channel) {}
-
- protected:
-  std::string actionMessage() const override {
-    switch (request()) {
-      case request::Insert:
-        return "Adding a Driver Log Record";
-      case request::Change:
-        return "Changing a Driver Log Record";
-      case request::View:
-        return "View Record";
-      default:
-        return window().title;
-    }
+        channel_(channel) {
+    setActionWords("Adding a Driver Log Record", "Changing a Driver Log Record");
   }
 
+ protected:
   int takeAccepted(Control& c) override {
     if (c.id == driver_.id) {
       if (!chooseKnownDriver()) return Level::Notify;

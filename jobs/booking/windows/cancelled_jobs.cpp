@@ -85,21 +85,11 @@ class CancelledList : public ListWindow {
 
 class CancelledForm : public RecordForm {
  public:
-  CancelledForm(Window& w) : RecordForm("UpdateINV_CAN", w, RELATE_INV_CAN, FormStyle::B, "|INV_CAN|") {}
+  CancelledForm(Window& w) : RecordForm("UpdateINV_CAN", w, RELATE_INV_CAN, FormStyle::B, "|INV_CAN|") {
+    setActionWords("Adding a Job Record", "Changing a Job Record");
+  }
 
  protected:
-  std::string actionMessage() const override {
-    switch (request()) {
-      case request::View:
-        return "View Record";
-      case request::Insert:
-        return "Adding a Job Record";
-      case request::Change:
-        return "Changing a Job Record";
-      default:
-        return window().title;
-    }
-  }
   int open() override {
     if (!INV_CAN.CLIENT_CODE.empty())
       fetchClient(INV_CAN.CLIENT_CODE.clip());

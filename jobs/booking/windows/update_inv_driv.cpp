@@ -31,21 +31,13 @@ std::string statusText() {
 
 class DriverLineForm : public RecordForm {
  public:
-  using RecordForm::RecordForm;
+  explicit DriverLineForm(Window& w) : RecordForm("UpdateINV_DRIV", w, RELATE_INV_DRIV, FormStyle::B, "|INV_DRIV|") {
+    setActionWords("Adding a INV_DRIV Record", "Changing a INV_DRIV Record");
+  }
   std::string statusLit, mdtMsg;
   Control* payEntry = nullptr;
 
  protected:
-  std::string actionMessage() const override {
-    switch (request()) {
-      case request::Insert:
-        return "Adding a INV_DRIV Record";
-      case request::Change:
-        return "Changing a INV_DRIV Record";
-      default:
-        return RecordForm::actionMessage();
-    }
-  }
   void primeFields() override {
     INV_DRIV.JOB_NO = INV.JOB_NO;
     INV_DRIV.JOB_DATE = INV.JOB_DATE;
@@ -128,7 +120,7 @@ void UpdateINV_DRIV() {
   Control& mdt = w.string("MDT_MSG", "");
   Control& ok = w.button("OK", "&OK");
   Control& cancel = w.button("Cancel", "&Cancel");
-  DriverLineForm form("UpdateINV_DRIV", w, RELATE_INV_DRIV, FormStyle::B, "|INV_DRIV|");
+  DriverLineForm form(w);
   form.setOkControl(&ok);
   form.setCancelControl(&cancel);
   form.setFirstField(&driver);

@@ -22,7 +22,6 @@ class LegForm : public RecordForm {
   std::string pudelCode;
 
  protected:
-  std::string actionMessage() const override { return RecordForm::actionMessage(); }
   void primeFields() override {
     INV_FOJ.JOB_NO = jobNo_;
     INV_FOJ.POSITION = position_;

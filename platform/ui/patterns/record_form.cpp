@@ -21,9 +21,9 @@ std::string RecordForm::actionMessage() const {
     case request::View:
       return "View Record";
     case request::Insert:
-      return "Record Will Be Added";
+      return insertWords_;
     case request::Change:
-      return "Record Will Be Changed";
+      return changeWords_;
     default:
       return window().title;
   }

@@ -41,6 +41,12 @@ class RecordForm : public WindowManager {
   int writeRight() const { return writeRight_; }
   bool mayWrite() const { return writeRight_ < 0 || allowed(writeRight_); }
   Key historyKey() const { return style_ == FormStyle::A ? Key::CtrlH : Key::CtrlApostrophe; }
+  // The form's own titles for an insert and a change ("Adding a Job Record"); a view
+  // is always "View Record".
+  void setActionWords(std::string insert, std::string change) {
+    insertWords_ = std::move(insert);
+    changeWords_ = std::move(change);
+  }
 
  protected:
   int init() override;
@@ -68,6 +74,8 @@ class RecordForm : public WindowManager {
   table::RecordCopy primed_;
   bool relationOpened_ = false;
   int writeRight_ = 1;
+  std::string insertWords_ = "Record Will Be Added";
+  std::string changeWords_ = "Record Will Be Changed";
 };
 
 }  // namespace vok::ui
