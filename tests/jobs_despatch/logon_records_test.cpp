@@ -8,9 +8,11 @@
 #include "dictionary/tables.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/support/dictionary_db.h"
 
 using namespace vok;
+using namespace vok::test;
 using namespace vok::despatch;
 
 static auto* const env =
@@ -75,15 +77,6 @@ class LogOns : public ::testing::Test {
     putDriver(11, "SYD", 3, {});
     putDriver(12, "MEL", 1, day(2025, 12, 31));  // has left
     putDriver(13, "SYD", 4, {});
-  }
-  static void putDriver(std::int16_t code, const char* branch, std::uint8_t channel, Date left) {
-    DRIVFILE = {};
-    DRIVFILE.DRIVER_CODE = code;
-    DRIVFILE.BRANCH = branch;
-    DRIVFILE.CHANNEL_NO = channel;
-    DRIVFILE.END_DATE = left;
-    DRIVFILE.NAME = "Driver " + std::to_string(code);
-    ASSERT_EQ(ACCESS_DRIVFILE.add(), 0) << ACCESS_DRIVFILE.errorText();
   }
   // "branch|log on|channel" of each record of the day, by driver.
   static std::vector<std::string> dayRows(Date date) {

@@ -11,9 +11,11 @@
 #include "platform/db/statement.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
+using namespace vok::test;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
@@ -67,15 +69,6 @@ class LogonWindows : public test::ScriptedTest {
   void TearDown() override {
     ThisNetRefresh.setRelay({});
     ScriptedTest::TearDown();
-  }
-  static void putDriver(std::int16_t code, const char* branch, std::uint8_t channel, Date left) {
-    DRIVFILE = {};
-    DRIVFILE.DRIVER_CODE = code;
-    DRIVFILE.BRANCH = branch;
-    DRIVFILE.CHANNEL_NO = channel;
-    DRIVFILE.END_DATE = left;
-    DRIVFILE.NAME = "Driver " + std::to_string(code);
-    ASSERT_EQ(ACCESS_DRIVFILE.add(), 0) << ACCESS_DRIVFILE.errorText();
   }
   static void putLog(std::int16_t driver, Date date, Time on) {
     DRIVLOG = {};

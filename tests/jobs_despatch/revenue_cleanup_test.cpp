@@ -7,6 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
@@ -18,15 +19,6 @@ using namespace vok::test;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_revenue_cleanup"));
 
 namespace {
-
-class ProgressScript : public ScriptedEventSource {
- public:
-  void windowChanged(Window& w) override {
-    if (const Control* m = w.find("MSG1"); m && !clip(m->value).empty()) shown.push_back(clip(m->value));
-    ScriptedEventSource::windowChanged(w);
-  }
-  std::vector<std::string> shown;
-};
 
 class OrphanCleanup : public BookingTest {
  protected:

@@ -9,6 +9,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
@@ -100,16 +101,6 @@ TEST_F(RevenueTest, RunsInsideTheCallersTransaction) {
   c.rollback();
   EXPECT_EQ(shares(600), "1.23,1.23");
 }
-
-// A script that also keeps every progress text the window showed while it worked.
-class ProgressScript : public ScriptedEventSource {
- public:
-  void windowChanged(Window& w) override {
-    if (const Control* m = w.find("MSG1"); m && !clip(m->value).empty()) shown.push_back(clip(m->value));
-    ScriptedEventSource::windowChanged(w);
-  }
-  std::vector<std::string> shown;
-};
 
 class RangeWindow : public RevenueTest {
  protected:
