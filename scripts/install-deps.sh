@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb
   zlib1g-dev libsodium-dev libcurl4-openssl-dev
-  python3-aiosmtpd
+  python3-aiosmtpd python3-pyftpdlib
   qt6-base-dev xvfb xauth
 )
 missing=()

@@ -6,7 +6,9 @@
 #include "desktop/frame/procedure_registry.h"
 #include "desktop/windows/desktop_windows.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/job_list_windows.h"
 #include "jobs/despatch/logon_windows.h"
+#include "jobs/despatch/pjob_windows.h"
 #include "jobs/despatch/revenue_windows.h"
 #include "jobs/despatch/device_windows.h"
 #include "jobs/subrecords/container_tracking.h"
@@ -31,7 +33,9 @@ const std::vector<std::pair<const char*, void (*)()>>& procedures() {
       {"BROWSEDRIVERLOGSTATUS", &BROWSEDRIVERLOGSTATUS},
       {"SPLITJOBREVENUERANGEOFJOBS", &SplitJobRevenueRangeOfJobs},
       {"CLEANINVDRIVTABLE", &CleanInvDrivTable},
+      {"PJOBSSCHEDULESEL", &PjobsScheduleSel},
       {"CHECKPDASOFTWARE", &CheckPDASoftware},
+      {"BROWSEINVMAIN_STD", &BrowseINVmain_STD},
   };
   return list;
 }

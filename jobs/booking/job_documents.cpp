@@ -1,9 +1,13 @@
 #include "jobs/booking/job_documents.h"
 
+#include <cctype>
 #include <system_error>
 
 #include "jobs/booking/booking_messages.h"
+#include "jobs/despatch/ftp_transfer.h"
+#include "platform/base/text_util.h"
 #include "services/documents/job_files.h"
+#include "services/settings/settings_access.h"
 
 namespace vok::booking {
 
@@ -63,6 +67,29 @@ AttachOutcome attachDocument(const std::string& chosen, const fs::path& folder, 
     return AttachOutcome::Failed;
   }
   return AttachOutcome::Attached;
+}
+
+void uploadAttachedDocument(const fs::path& target) {
+  std::string wanted = clip(GET_SYSTABLE_VALUE("FTP upload documents when attaching to job"));
+  for (char& ch : wanted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (wanted != "Y") return;
+  auto setting = [](const char* name, std::size_t size) {
+    return clip(GET_SYSTABLE_VALUE(name).substr(0, size));
+  };
+  const std::string folder = setting("FTP upload directory", 100);
+  const std::string server = setting("FTP upload server", 30);
+  const std::string user = setting("FTP upload user", 20);
+  const std::string password = setting("FTP upload user password", 20);
+  // The whole path goes to the upload: a path cut short would name another file.
+  const std::string file = target.string();
+  if (folder.empty() || server.empty() || user.empty() || password.empty() || file.empty()) {
+    tell(
+        "Some FTP parameters are missing. Please check the FTP parameters in the \"System Parameters\" "
+        "table.",
+        "Warning");
+    return;
+  }
+  UploadFTPFile(0, 1, file, password, user, server, folder);
 }
 
 }  // namespace vok::booking

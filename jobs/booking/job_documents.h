@@ -32,4 +32,9 @@ enum class AttachOutcome { Attached, Declined, Failed };
 AttachOutcome attachDocument(const std::string& chosen, const std::filesystem::path& folder,
                              std::uint32_t jobNo, bool shortNames, std::filesystem::path& target);
 
+// After a document was attached: when the system parameter "FTP upload documents when
+// attaching to job" is "Y", uploads the filed document to the FTP server of the "FTP
+// upload ..." parameters in the transfer window, or warns when one of them is blank.
+void uploadAttachedDocument(const std::filesystem::path& target);
+
 }  // namespace vok::booking

@@ -94,7 +94,7 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
   const std::map<std::string, bool> expected = {
       {"CloseApp", true},           {"SystemHaltScreen", true}, {"BROWSESYSUSER", true},
       {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},      {"BROWSEINV_CAN", true},
-      {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", false},  {"BROWSEINVMAIN_STD", false}};
+      {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", false},  {"BROWSEINVMAIN_STD", true}};
   EXPECT_EQ(usable, expected);
   expectCleanRun();
 }

@@ -94,7 +94,8 @@ TEST_F(FrameMenus, TheFrameIsTheMainWindowWithTheModelsMenusAndStates) {
       {"BROWSEINV_CAN", true, true},       // registered by the program
       {"Exit", true, true},                // the frame's own item
       {"BROWSECUSTFILE", true, false},     // not part of the program yet
-      {"Button:Job File", true, false},    // a toolbar button without its procedure
+      {"Button:Job File", true, true},     // the jobs list, registered by the program
+      {"Button:Client Master File", true, false},  // a toolbar button without its procedure
       {"BROWSEINV_PACKID", false, false},  // the site edition's item: hidden, so not usable
       {"Button:Exit", true, true},
   };

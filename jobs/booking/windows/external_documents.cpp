@@ -48,7 +48,8 @@ void externalDocuments() {
       tell("The client has no document folder to attach documents to.", "Warning");
     } else if (askYesNo("Do you want to attach document " + file + " to this job?", "Question")) {
       fs::path target;
-      attachDocument(file, folder, jobNo, shortNames(), target);
+      if (attachDocument(file, folder, jobNo, shortNames(), target) == AttachOutcome::Attached)
+        uploadAttachedDocument(target);
     }
   }
   INV.EXT_DOCS = UPDATE_JOB_DOCUMENTS_FLAG(jobNo, folder);

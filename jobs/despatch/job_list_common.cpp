@@ -1,0 +1,106 @@
+#include "jobs/despatch/job_list_common.h"
+
+#include <array>
+#include <utility>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+
+namespace vok::despatch {
+
+namespace {
+
+constexpr std::size_t kDriverListLength = 20;
+
+QuotePrinter& installedPrinter() {
+  static QuotePrinter printer = nullptr;
+  return printer;
+}
+
+}  // namespace
+
+std::string_view jobSortKey(std::string_view field) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> keys{{
+      {"JOB_NO", "JOB_NO_KEY"},
+      {"STATUS", "STATUS_KEY"},
+      {"DATE_DELIVERED", "DELIVERED_KEY"},
+      {"CLIENT_CODE", "CLIENT_KEY"},
+      {"SERVICE", "SERVICE_KEY"},
+      {"DATE_BILLED", "BILLED_KEY"},
+  }};
+  for (const auto& [f, key] : keys)
+    if (f == field) return key;
+  return {};
+}
+
+int addJobColumn(ui::SqlList& rows, std::string header, std::string_view field, std::string picture,
+                 int width, char align) {
+  rows.addColumn(std::move(header), rows.addSelectField(field, jobSortKey(field)), std::move(picture), width,
+                 align);
+  return static_cast<int>(rows.model().columns.size()) - 1;
+}
+
+std::string jobDriverList(std::uint32_t jobNo) {
+  db::Statement st;
+  std::string text;
+  if (!st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ?", {static_cast<long long>(jobNo)}))
+    return text;
+  while (st.fetch()) text = clip(text) + " " + std::to_string(st.integer(1).value_or(0));
+  if (text.size() > kDriverListLength) text.resize(kDriverListLength);
+  return text;
+}
+
+JobDocumentFlags jobDocumentFlags(std::uint32_t jobNo) {
+  JobDocumentFlags flags;
+  db::Statement st;
+  if (!st.run("SELECT RECORD_TYPE FROM inv_misc WHERE JOB_NO = ? AND (RECORD_TYPE = 'SIGNATURES' OR "
+              "RECORD_TYPE = 'IMAGES')",
+              {static_cast<long long>(jobNo)}))
+    return flags;
+  while (st.fetch()) {
+    const std::string type = upper(clip(st.text(1).value_or("")));
+    if (type == "SIGNATURES") flags.signatures = "Y";
+    if (type == "IMAGES") flags.images = "Y";
+  }
+  return flags;
+}
+
+void fillJobComputedColumns(ui::SqlList& rows, JobComputedColumns columns) {
+  rows.onRow = [columns](ui::ListRow& row, const void* record) {
+    const auto jobNo = static_cast<std::uint32_t>(static_cast<const dict::INV_Record*>(record)->JOB_NO);
+    auto cell = [&row](int column) -> std::string* {
+      if (column < 0 || column >= static_cast<int>(row.cells.size())) return nullptr;
+      return &row.cells[static_cast<std::size_t>(column)].text;
+    };
+    if (std::string* drivers = cell(columns.drivers)) *drivers = jobDriverList(jobNo);
+    if (columns.signatures >= 0 || columns.images >= 0) {
+      const JobDocumentFlags flags = jobDocumentFlags(jobNo);
+      if (std::string* s = cell(columns.signatures)) *s = flags.signatures;
+      if (std::string* i = cell(columns.images)) *i = flags.images;
+    }
+  };
+}
+
+void shapeDocumentColumns(ui::SqlList& rows, JobComputedColumns columns) {
+  if (GLO.MDT_SYSTEM == "Y") return;
+  auto& model = rows.model();
+  // A renderer sizes a column of width 0 to its contents; one unit leaves it no room.
+  for (int c : {columns.signatures, columns.images})
+    if (c >= 0 && c < static_cast<int>(model.columns.size()))
+      model.columns[static_cast<std::size_t>(c)].width = 1;
+}
+
+ui::LocatorControls declareJobLocator(ui::Window& w) { return ui::declareLocator(w, "@D10-"); }
+
+void setQuotePrinter(QuotePrinter printer) { installedPrinter() = printer; }
+QuotePrinter quotePrinter() { return installedPrinter(); }
+
+bool printQuoteOf(std::uint32_t jobNo, std::string_view status) {
+  if (status != "Q" || !installedPrinter()) return false;
+  installedPrinter()(jobNo);
+  return true;
+}
+
+}  // namespace vok::despatch

@@ -1,0 +1,63 @@
+#pragma once
+// What every job list of the despatch side shares: the list object over INV with the
+// sort keys of its columns, the locator (dates typed yyyy-mm-dd), the computed columns
+// "Driver(s)", "S" (signatures) and "I" (images) filled for each row as it loads, the
+// visibility of the document columns, and the quote print of a selected quote.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/window.h"
+
+namespace vok::despatch {
+
+// The key that orders a job list by the column showing INV field `field` ("JOB_NO"
+// sorts by JOB_NO_KEY, "DATE_DELIVERED" by DELIVERED_KEY, ...); empty when the column
+// sorts by its own values.
+std::string_view jobSortKey(std::string_view field);
+
+// A column showing INV field `field` through `picture`, fetched with its sort key.
+// Returns the column's number in the list.
+int addJobColumn(ui::SqlList& rows, std::string header, std::string_view field, std::string picture,
+                 int width = 0, char align = 'L');
+
+// The drivers of a job as the "Driver(s)" column shows them: each driver number after
+// one blank, in the order the database returns the job's driver lines, cut at 20.
+std::string jobDriverList(std::uint32_t jobNo);
+
+// The job's document flags: 'Y' when the job has a signature (images) record in
+// INV_MISC, blank otherwise.
+struct JobDocumentFlags {
+  std::string signatures;
+  std::string images;
+};
+JobDocumentFlags jobDocumentFlags(std::uint32_t jobNo);
+
+// The computed columns of a job list, by list column number (-1: the list has none).
+struct JobComputedColumns {
+  int drivers = -1;
+  int signatures = -1;
+  int images = -1;
+};
+// Declares the computed columns' fills on `rows` (its fetched fields must include
+// JOB_NO). Nothing is kept between rows: every row asks the database again.
+void fillJobComputedColumns(ui::SqlList& rows, JobComputedColumns columns);
+
+// Without the device system the "S" and "I" columns take no room (they are still filled).
+void shapeDocumentColumns(ui::SqlList& rows, JobComputedColumns columns);
+
+// The job lists' search box: "&Search:", its hint and "Clear Locator"; dates are typed
+// as yyyy-mm-dd.
+ui::LocatorControls declareJobLocator(ui::Window& w);
+
+// The quote document of a job (PRINTQUOTE of the reports library). Until that report is
+// installed there is none: quote buttons stay disabled and a quote is not printed.
+using QuotePrinter = void (*)(std::uint32_t jobNo);
+void setQuotePrinter(QuotePrinter printer);
+QuotePrinter quotePrinter();
+// Prints the quote of the job when `status` is 'Q' and a printer is installed; true when
+// it printed.
+bool printQuoteOf(std::uint32_t jobNo, std::string_view status);
+
+}  // namespace vok::despatch

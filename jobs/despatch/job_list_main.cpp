@@ -1,0 +1,251 @@
+// BrowseINVmain_STD: the office's main list of jobs. The operator chooses which jobs to
+// see, opens the job form on a row, prints a quote and moves a job between operations
+// and accounts. The list re-reads on "Get Records", after a move and when resized; it
+// does not follow the refresh notices of the forms.
+#include <array>
+#include <string>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/job_list_common.h"
+#include "jobs/despatch/job_list_selection.h"
+#include "jobs/despatch/job_list_windows.h"
+#include "jobs/despatch/job_move.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+#include "services/windows/selection_windows.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+constexpr int kMoveRight = 1;   // "Move Job to Accounts": the Move button
+constexpr int kQuoteRight = 2;  // "Create Quote PDF": the quote button
+
+struct MainListControls {
+  Control* branchPrompt = nullptr;
+  Control* branch = nullptr;
+  Control* client = nullptr;
+  Control* quote = nullptr;
+  Control* move = nullptr;
+};
+
+class MainJobsList : public ListWindow {
+ public:
+  MainJobsList(Window& w, SqlList& rows, Control& list, MainListControls controls)
+      : ListWindow("BrowseINVmain_STD", w, RELATE_INV, rows, list), rows_(rows), c_(controls) {
+    protect(rightNameList({"Access", "Move Job to Accounts", "Create Quote PDF"}));
+    restrictControl(kMoveRight, *c_.move, true);
+    restrictControl(kQuoteRight, *c_.quote, true);
+  }
+
+  despatch::MainJobsSelection sel;
+  despatch::JobComputedColumns computed;
+  FileDrop* branches = nullptr;
+
+ protected:
+  int init() override {
+    if (!openTables()) {
+      setResponse(response::Cancelled);
+      return Level::Notify;
+    }
+    CONTROL = {};
+    CONTROL.REC_NO = 1;
+    ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    despatch::shapeDocumentColumns(rows_, computed);
+    if (!multiBranch()) {
+      window().hide(*c_.branchPrompt);
+      window().hide(*c_.branch);
+    }
+    window().hide(*c_.quote);
+    window().disable(*c_.quote);
+    const auto initial = despatch::initialMainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
+    rows_.setWhere(initial.sql, initial.params);
+    const int level = ListWindow::init();
+    if (level != Level::Benign) {
+      closeTables();
+      return level;
+    }
+    if (branches) branches->attach(*this);
+    window().display();
+    return level;
+  }
+
+  int kill() override {
+    closeTables();
+    return ListWindow::kill();
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == c_.client->id) {
+      if (!lookUpClient()) {
+        select(c);
+        window().display();
+        return Level::Notify;
+      }
+    } else if (c.name == "GetRecords") {
+      getRecords();
+    } else if (c.name == "ClearSelection") {
+      sel.status = "Operations";
+      sel.client.clear();
+      sel.from = {};
+      sel.to = {};
+      sel.jobNo = 0;
+    } else if (c.id == c_.quote->id) {
+      if (rows_.hasSelection()) despatch::printQuoteOf(INV.JOB_NO, INV.STATUS.clip());
+    } else if (c.id == c_.move->id) {
+      if (rows_.hasSelection() && despatch::moveJobBetweenOpsAndAccts(INV.JOB_NO)) rows_.load();
+    } else {
+      return ListWindow::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+ private:
+  static bool multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
+
+  bool openTables() {
+    for (auto* r : kTables) {
+      if (r->open() != table::level::Benign) {
+        closeTables();
+        return false;
+      }
+      ++opened_;
+    }
+    return true;
+  }
+  void closeTables() {
+    while (opened_ > 0) kTables[static_cast<std::size_t>(--opened_)]->close();
+  }
+
+  // A blank code stands for every client; a code no client has opens the client
+  // selection, whose choice replaces it. False when the selection was cancelled.
+  bool lookUpClient() {
+    const std::string typed = clip(sel.client);
+    if (typed.empty()) return true;
+    CUSTFILE = {};
+    CUSTFILE.CLIENT_CODE = typed;
+    if (ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) == 0) return true;
+    GLOBALREQUEST = request::Select;
+    SELECTCUSTFILE_SQL(typed);
+    if (GLOBALRESPONSE != response::Completed) return false;
+    sel.client = CUSTFILE.CLIENT_CODE.clip();
+    return true;
+  }
+
+  void getRecords() {
+    const auto condition = despatch::mainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
+    // The buttons follow the status chosen; one whose right is missing stays hidden.
+    const auto& b = condition.buttons;
+    window().hide(*c_.move, !b.moveShown);
+    window().disable(*c_.move, !b.moveShown);
+    c_.move->text = b.moveText;
+    window().hide(*c_.quote, !b.quoteShown);
+    window().disable(*c_.quote, !b.quoteShown || despatch::quotePrinter() == nullptr);
+    if (condition.needsClientOrDates) {
+      message("When selecting ALL or BILLED jobs you must also select a client or a date range.", "Warning",
+              Icon::Exclamation);
+      return;
+    }
+    if (condition.sql.empty()) return;
+    rows_.clearWhere();
+    rows_.setWhere(condition.sql, condition.params);
+    rows_.loadEnd(false);  // from the first row
+  }
+
+  static inline const std::array<table::RelationAccess*, 9> kTables{
+      &RELATE_BRANCHES, &RELATE_CONTROL, &RELATE_COUNTERS, &RELATE_CUSTFILE, &RELATE_DUMMY,
+      &RELATE_INV_MISC, &RELATE_STMSUM,  &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+
+  SqlList& rows_;
+  MainListControls c_;
+  int opened_ = 0;
+};
+
+}  // namespace
+
+void BrowseINVmain_STD() {
+  Window w("Jobs File", {0, 0, 640, 320});
+  MainListControls c;
+  c.branchPrompt = &w.prompt("BranchPrompt", "Branch code");
+  c.branch = &w.dropList("SEL_BRANCH", Binding());
+  c.branch->picture = "@s3";
+  w.prompt("StatusPrompt", "Select Jobs in");
+  Control& status =
+      w.dropList("SEL_STATUS", Binding(), {"Operations", "Accounts", "Billed", "All Jobs", "Quotes"});
+  w.prompt("ClientPrompt", "Client code");
+  c.client = &w.entry("SEL_CLIENT", Binding(), "@s10");
+  w.prompt("FromPrompt", "From Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6");
+  w.prompt("ToPrompt", "To Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@D6");
+  w.prompt("JobPrompt", "Job#");
+  Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
+  w.button("GetRecords", "&Get Records");
+  w.button("ClearSelection", "");
+  Control& list = w.list("List");
+  auto [locator, clear] = despatch::declareJobLocator(w);
+  c.quote = &w.button("Quote", "Create PDF for Quote");
+  c.move = &w.button("Move", "Move Job to Accounts");
+  c.move->tip = "Move Selected Job between Operations and Accounts";
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "&Close");
+
+  SqlList rows(w, list, ACCESS_INV, "INV");
+  despatch::JobComputedColumns computed;
+  auto addComputed = [&rows](const char* header, int width = 0, char align = 'L') {
+    rows.addComputedColumn(header, width, align);
+    return static_cast<int>(rows.model().columns.size()) - 1;
+  };
+  despatch::addJobColumn(rows, "S", "STATUS", "@s1", 0, 'C');
+  computed.signatures = addComputed("S", 0, 'C');
+  computed.images = addComputed("I", 0, 'C');
+  const int dateColumn = despatch::addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
+  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
+  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20");
+  despatch::addJobColumn(rows, "Line/CN", "CON_NOTE", "@s8");
+  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s6");
+  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
+  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
+  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
+  despatch::addJobColumn(rows, "From", "FR_LOC", "@s30");
+  despatch::addJobColumn(rows, "To", "TO_LOC", "@s30");
+  despatch::addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
+  despatch::addJobColumn(rows, "GST", "GST_AMT", "@n9.2", 0, 'R');
+  computed.drivers = addComputed("Driver(s)");
+  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 0, 'R');
+  despatch::addJobColumn(rows, "POD Name", "POD_NAME", "@s20");
+  despatch::addJobColumn(rows, "Del. Date and", "DATE_DELIVERED", "@d17");
+  despatch::addJobColumn(rows, "Time", "TIME_DELIVERED", "@T1");
+  despatch::addJobColumn(rows, "Created Date", "DATE_CREATED", "@D6");
+  despatch::addJobColumn(rows, "Time", "TIME_CREATED", "@T1");
+  despatch::addJobColumn(rows, "Billed Date and", "DATE_BILLED", "@D6");
+  despatch::addJobColumn(rows, "Invoice No.", "INVOICE_BILLED", "@n_10", 0, 'R');
+  despatch::fillJobComputedColumns(rows, computed);
+  rows.setSort(dateColumn);
+  rows.setLocator(locator, &clear);
+
+  MainJobsList browse(w, rows, list, c);
+  browse.computed = computed;
+  c.branch->binding = Binding::local(browse.sel.branch);
+  status.binding = Binding::local(browse.sel.status);
+  c.client->binding = Binding::local(browse.sel.client);
+  from.binding = Binding::local(browse.sel.from);
+  to.binding = Binding::local(browse.sel.to);
+  jobNo.binding = Binding::local(browse.sel.jobNo);
+  FileDrop branches(*c.branch, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
+  browse.branches = &branches;
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm(UPDATEINVSTD);
+  browse.run();
+}

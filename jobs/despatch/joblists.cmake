@@ -1,0 +1,7 @@
+# The job lists: what every job list shares, the main jobs list, and the move of a job
+# between operations and accounts.
+target_sources(vokinv PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/job_list_common.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/job_list_selection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/job_list_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/job_move.cpp)

@@ -1,0 +1,419 @@
+// The despatcher's actions on one job: taking a driver off it, handing it to another
+// driver (three options, and the ways the hand-over is refused or rolled back), and
+// the delivery and pick-up entered by hand.
+#include "jobs/despatch/job_action_windows.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/refresh_notifier.h"
+#include "platform/ui/request.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/thread_context.h"
+#include "platform/ui/window.h"
+#include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_job_actions"));
+
+namespace {
+
+using V = std::vector<std::string>;
+
+class JobActionTest : public BookingTest {
+ protected:
+  void SetUp() override {
+    BookingTest::SetUp();
+    previous_ = ui::setEventSource(&script);
+    reset();
+  }
+  // Every case starts from empty job, driver and queue tables with devices in use.
+  void reset() {
+    emptyTables({"INV", "INV_FOJ", "INV_DRIV", "INV_AUDIT", "MDTXOUT", "DRIVFILE", "DRIVLOG"});
+    GLO.MDT_SYSTEM = "Y";
+    GLO.POD_REQUIRED.clear();
+  }
+  void TearDown() override {
+    ui::setEventSource(previous_);
+    GLO.MDT_SYSTEM.clear();
+    GLO.POD_REQUIRED.clear();
+    BookingTest::TearDown();
+  }
+  void expectCleanRun() {
+    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+    EXPECT_TRUE(script.finished());
+  }
+  // A current driver; `device` is its MDT_FLAG.
+  void putDevicedDriver(std::int16_t code, const char* device, Date left = {}) {
+    putDriver(code, "", 1, left);
+    runOk("UPDATE drivfile SET MDT_FLAG = ?, MDT_ID = ? WHERE DRIVER_CODE = ?",
+          {std::string(device), "UNIT" + std::to_string(code), static_cast<int>(code)});
+  }
+  void logOn(std::int16_t driver, Date date) {
+    runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE) VALUES (?, ?)",
+          {static_cast<int>(driver), date.toSql()});
+  }
+  // Job 500, charge 90.00, despatched, accepted, picked up and delivered, with two legs
+  // delivered as well and a pre-allocation mark.
+  void putDespatchedJob() {
+    putJob(500, [](dict::INV_Record& j) {
+      j.INV_CHG = dec("90.00");
+      j.FR_LOC = "PORT";
+      j.TO_LOC = "CITY";
+      j.TIME_READY = hm(8, 30);
+      j.DATE_DESPATCHED = day(2026, 3, 2);
+      j.TIME_DESPATCHED = hm(8, 0);
+      j.DATE_ACCEPTED = day(2026, 3, 2);
+      j.TIME_ACCEPTED = hm(8, 5);
+      j.DATE_PICKED_UP = day(2026, 3, 2);
+      j.TIME_PICKED_UP = hm(9, 0);
+      j.DATE_DELIVERED = day(2026, 3, 2);
+      j.TIME_DELIVERED = hm(10, 0);
+      j.FR_DATE = day(2026, 3, 2);
+      j.FR_TIME = hm(9, 0);
+      j.TO_DATE = day(2026, 3, 2);
+      j.TO_TIME = hm(10, 0);
+      j.POD_NAME = "SMITH";
+      j.PRE_ALLOCATED_DRIVER = 9;
+    });
+    for (std::uint8_t pos : {1, 2})
+      putLeg(500, pos, [](dict::INV_FOJ_Record& l) {
+        l.TO_DATE = day(2026, 3, 2);
+        l.TO_TIME = hm(11, 0);
+        l.POD_NAME = "JONES";
+      });
+  }
+  // The job's times as one text, NULLs shown as '-'.
+  static std::string jobTimes() {
+    return text(
+        "SELECT CONCAT_WS('/', COALESCE(TIME_DESPATCHED, '-'), COALESCE(DATE_ACCEPTED, '-'), "
+        "COALESCE(TIME_PICKED_UP, '-'), COALESCE(DATE_DELIVERED, '-'), COALESCE(TIME_DELIVERED, '-'), "
+        "COALESCE(FR_TIME, '-'), COALESCE(TO_DATE, '-'), POD_NAME, PRE_ALLOCATED_DRIVER) FROM inv WHERE "
+        "JOB_NO = 500");
+  }
+  static std::string legs() {
+    return text(
+        "SELECT GROUP_CONCAT(CONCAT_WS('/', COALESCE(TO_DATE, '-'), COALESCE(TO_TIME, '-'), POD_NAME) ORDER "
+        "BY "
+        "POSITION) FROM inv_foj WHERE JOB_NO = 500");
+  }
+  static std::string shares() {
+    return text(
+        "SELECT COALESCE(GROUP_CONCAT(CONCAT(DRIVER_CODE, '=', JOB_REVENUE) ORDER BY DRIVER_CODE), '') FROM "
+        "inv_driv WHERE JOB_NO = 500");
+  }
+  // The queued device rows, oldest first.
+  static std::vector<std::string> deviceRows() {
+    db::Statement st;
+    EXPECT_TRUE(
+        st.run("SELECT CONCAT_WS('/', DRIVER, MSG_TYPE, MSG_SENT_FLAG, JOB_NO, COALESCE(JOB_DATE, '-'), "
+               "COALESCE(TIME_READY, '-'), MDT_ID, COALESCE(MSG_STATUS, ''), MSG_STATUS_DESCR, SENT_BY, "
+               "COALESCE(MSG_DATA, ''), MSG_DATE_CREATED = CURDATE()) FROM mdtxout ORDER BY REC_ID"));
+    std::vector<std::string> out;
+    while (st.fetch()) out.push_back(st.text(1).value_or("<null>"));
+    return out;
+  }
+  static std::string audits() {
+    return text(
+        "SELECT COALESCE(GROUP_CONCAT(CONCAT_WS('/', JOB_NO, CHANGED_BY, FIELD_CHANGED, VALUE_BEFORE_CHANGE, "
+        "VALUE_AFTER_CHANGE, AUD_DATE = CURDATE()) ORDER BY AUD_ID SEPARATOR '|'), '') FROM inv_audit");
+  }
+
+  ui::ScriptedEventSource script;
+
+ private:
+  ui::EventSource* previous_ = nullptr;
+};
+
+const char* const kAllTimes =
+    "08:00:00.00/2026-03-02/09:00:00.00/2026-03-02/10:00:00.00/09:00:00.00/2026-03-02/SMITH/9";
+const char* const kLegsDelivered = "2026-03-02/11:00:00.00/JONES,2026-03-02/11:00:00.00/JONES";
+
+// The board leaves the job line, the job and the driver's log row in the buffers.
+void selectLine(std::uint32_t jobNo, std::int16_t driver) {
+  INV_DRIV = {};
+  INV_DRIV.JOB_NO = jobNo;
+  INV_DRIV.DRIVER_CODE = driver;
+  DRIVLOG = {};
+  DRIVLOG.DRIVER_CODE = driver;
+}
+
+TEST_F(JobActionTest, UnallocationClearsTheJobOnlyWhenItsLastDriverGoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::int16_t> lines;
+    const char* mdtSystem;
+    const char* device;  // driver 7's MDT_FLAG; "" = driver 7 has left
+    std::string times, legs, shares;
+    V rows;
+  } cases[] = {
+      {"last driver, with a device",
+       {7},
+       "Y",
+       "Y",
+       "-/-/-/-/-/-/-//9",
+       "-/-/,-/-/",
+       "",
+       {"7/UNALLOCATE/N/500/-/-/UNIT7//Unallocate not sent/TESTER//1"}},
+      {"one of two drivers: the other takes the whole charge",
+       {7, 8},
+       "Y",
+       "Y",
+       kAllTimes,
+       kLegsDelivered,
+       "8=90.00",
+       {"7/UNALLOCATE/N/500/-/-/UNIT7//Unallocate not sent/TESTER//1"}},
+      {"driver without a device", {7}, "Y", "N", "-/-/-/-/-/-/-//9", "-/-/,-/-/", "", {}},
+      {"devices not in use", {7, 8}, "N", "Y", kAllTimes, kLegsDelivered, "8=90.00", {}},
+      {"driver who has left", {7}, "Y", "", "-/-/-/-/-/-/-//9", "-/-/,-/-/", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    GLO.MDT_SYSTEM = c.mdtSystem;
+    putDevicedDriver(7, *c.device ? c.device : "Y", *c.device ? Date() : day(2026, 1, 31));
+    putDespatchedJob();
+    for (auto d : c.lines) putDriverLine(500, d);
+    selectLine(500, 7);
+    const auto noticesBefore = ThisNetRefresh.received();
+    const auto said = script.messages().size();
+    script.expectWindow("Un-Allocate Job from Driver")
+        .check([](Window& w) {
+          EXPECT_EQ(clip(w["INV:FR_LOC"].value), "PORT");
+          EXPECT_EQ(clip(left(w["DLG:DRIVER_CODE"].value)), "7");
+        })
+        .press("&OK");
+    UnAllocateJob();
+    expectCleanRun();
+    EXPECT_EQ(script.messages().size(), said);
+    EXPECT_EQ(jobTimes(), c.times);
+    EXPECT_EQ(legs(), c.legs);
+    EXPECT_EQ(shares(), c.shares);
+    EXPECT_EQ(deviceRows(), c.rows);
+    EXPECT_EQ(audits(), "500/TESTER/Unallocate Driver from Job/Driver: 7//1");
+    EXPECT_GT(ThisNetRefresh.received(), noticesBefore);
+  }
+}
+
+TEST_F(JobActionTest, CancellingTheUnallocationWritesNothing) {
+  putDevicedDriver(7, "Y");
+  putDespatchedJob();
+  putDriverLine(500, 7);
+  selectLine(500, 7);
+  script.expectWindow("Un-Allocate Job from Driver").press("&Cancel");
+  UnAllocateJob();
+  expectCleanRun();
+  EXPECT_EQ(jobTimes(), kAllTimes);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv"), 1);
+  EXPECT_EQ(audits(), "");
+  EXPECT_TRUE(deviceRows().empty());
+}
+
+// The hand-over of job 500 from driver 7 to driver 8 (both with devices, 8 logged on).
+class HandOverTest : public JobActionTest {
+ protected:
+  void SetUp() override {
+    JobActionTest::SetUp();
+    putJobAndDrivers();
+  }
+  void putJobAndDrivers() {
+    putDevicedDriver(7, "Y");
+    putDevicedDriver(8, "Y");
+    putDespatchedJob();
+    putDriverLine(500, 7);
+    logOn(8, day(2026, 3, 2));
+    INV = {};  // the window reads the job itself
+  }
+  void handOver(const char* option, std::int16_t newDriver, const std::string& msg = {},
+                const V& answers = {}) {
+    auto& s = script.expectWindow("Add New Driver to the Job");
+    if (option) s.press(option);
+    if (!msg.empty()) s.type("DRIVER_MSG", msg);
+    if (newDriver) s.type("NEW_DRIVER", std::to_string(newDriver));
+    s.press("&OK");
+    for (const auto& text : answers) s.answer(text, Button::Ok);
+  }
+};
+
+TEST_F(HandOverTest, EachOptionResetsItsTimesAddsTheDriverAndTellsTheDevices) {
+  const std::string jobRow = "8/JOB/N/500/2026-03-02/08:30:00.00/UNIT8//Job not sent/TESTER//1";
+  const std::string removal = "7/UNALLOCATE/N/500/-/-/UNIT7//Unallocate not sent/TESTER//1";
+  struct Case {
+    const char* option;
+    std::string times;
+    V rows;
+  } cases[] = {
+      {"After Pickup", "08:00:00.00/2026-03-02/09:00:00.00/-/-/09:00:00.00/2026-03-02//0", {jobRow, removal}},
+      {"Before Pickup", "08:00:00.00/-/-/-/-/09:00:00.00/2026-03-02//0", {jobRow, removal}},
+      {"Message Only",
+       kAllTimes,
+       {"8/MESSAGE/N/500/2026-03-02/08:30:00.00/UNIT8//Job not sent/TESTER/Take it over at Joe's/1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    reset();
+    putJobAndDrivers();
+    const auto noticesBefore = ThisNetRefresh.received();
+    const auto said = script.messages().size();
+    handOver(c.option, 8, "Take it over at Joe's");
+    AddNewDriverToJob(500, 7);
+    expectCleanRun();
+    EXPECT_EQ(script.messages().size(), said);
+    EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+    EXPECT_EQ(jobTimes(), c.times);
+    EXPECT_EQ(shares(), "7=45.00,8=45.00");
+    EXPECT_EQ(deviceRows(), c.rows);
+    EXPECT_EQ(audits(), "500/TESTER/Add Driver to Job//Driver: 8/1");
+    EXPECT_GT(ThisNetRefresh.received(), noticesBefore);
+  }
+}
+
+TEST_F(HandOverTest, RefusalsAndFailuresLeaveTheJobAsItWas) {
+  const char* const rolledBack =
+      "Some records could not be updated. Transaction has failed. Please try again.";
+  struct Case {
+    const char* name;
+    std::int16_t newDriver;
+    V said;  // the messages, in order
+  } cases[] = {
+      {"the new driver is not logged on for the job date",
+       9,
+       {"Driver is not logged on for the job date. Job will not be allocated to driver. Create driver log "
+        "record "
+        "and try again."}},
+      {"the new driver is already on the job",
+       7,
+       {"Job could not be allocated to driver as update failed. Please try again.", rolledBack}},
+      {"no new driver", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    putJobAndDrivers();
+    putDevicedDriver(9, "Y");
+    logOn(7, day(2026, 3, 2));
+    const auto said = script.messages().size();
+    const auto noticesBefore = ThisNetRefresh.received();
+    handOver("Before Pickup", c.newDriver, {}, c.said);
+    AddNewDriverToJob(500, 7);
+    expectCleanRun();
+    V texts;
+    for (std::size_t i = said; i < script.messages().size(); ++i) texts.push_back(script.messages()[i].text);
+    EXPECT_EQ(texts, c.said);
+    EXPECT_EQ(jobTimes(), kAllTimes);
+    EXPECT_EQ(shares(), "7=0.00");
+    EXPECT_TRUE(deviceRows().empty());
+    EXPECT_EQ(audits(), "");
+    EXPECT_GT(ThisNetRefresh.received(), noticesBefore);
+  }
+}
+
+TEST_F(HandOverTest, OkWithoutAnOptionAsksForOneAndKeepsTheWindowOpen) {
+  script.expectWindow("Add New Driver to the Job")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["HELP1"].value), "In ALL options the new driver will be ADDED to the job.");
+        EXPECT_EQ(clip(w["INV:TO_LOC"].value), "CITY");
+      })
+      .type("NEW_DRIVER", "8")
+      .press("&OK")
+      .answer("Please select \"New Driver Option\" for this Job.", Button::Ok)
+      .press("After Pickup")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["HELP1"].value), "The job will be handed to the New Driver AFTER it has been");
+      })
+      .press("&OK");
+  AddNewDriverToJob(500, 7);
+  expectCleanRun();
+  EXPECT_EQ(shares(), "7=45.00,8=45.00");
+  EXPECT_EQ(deviceRows().size(), 2u);
+}
+
+TEST_F(HandOverTest, AJobThatCannotBeReadOpensNoWindow) {
+  script.answer("Could not read job number 999. Please try again.", Button::Ok);
+  AddNewDriverToJob(999, 7);
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_TRUE(script.opened().empty());
+}
+
+TEST_F(HandOverTest, ADriverNumberOfNoCurrentDriverOpensTheSelection) {
+  putDevicedDriver(12, "N", day(2026, 1, 31));  // has left
+  script.expectWindow("Add New Driver to the Job")
+      .press("Message Only")
+      .type("NEW_DRIVER", "12")
+      .expectWindow("Select Driver")
+      .close()
+      .check([](Window& w) { EXPECT_EQ(clip(w["NEW_DRIVER"].value), ""); })
+      .press("&OK");
+  AddNewDriverToJob(500, 7);
+  expectCleanRun();
+  EXPECT_EQ(shares(), "7=0.00");  // nobody was added
+}
+
+// Delivery and pick-up entered by hand.
+TEST_F(JobActionTest, DeliveryAndPickupAreWrittenOnlyWhenComplete) {
+  const char* const deliveryWarning =
+      "You must enter the delivery date/time and the pod name. The job was not updated.";
+  struct Case {
+    const char* name;
+    bool pickup;
+    const char* podRequired;
+    Date date;
+    const char* typedTime;  // nullptr: the proposed 14:35:27.50 stays
+    const char* name2;
+    std::string stored;   // date/time/name of the job afterwards
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {"delivery with an apostrophe in the name", false, "Y", day(2026, 3, 3), nullptr, "O'BRIEN",
+       "2026-03-03/14:35:27.00/O'BRIEN", nullptr},
+      {"no name is fine unless the option asks for one", false, "N", day(2026, 3, 3), "16:10", "",
+       "2026-03-03/16:10:00.00/", nullptr},
+      {"name required", false, "Y", day(2026, 3, 3), nullptr, "", "-/-/SMITH", deliveryWarning},
+      {"delivery without a time", false, "N", day(2026, 3, 3), "", "X", "-/-/SMITH", deliveryWarning},
+      {"pick-up", true, "Y", day(2026, 3, 3), "07:45", "", "2026-03-03/07:45:00.00", nullptr},
+      {"pick-up without a date", true, "N", Date(), nullptr, "", "-/-",
+       "You must enter the pickup date/time. The job was not updated."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    GLO.POD_REQUIRED = c.podRequired;
+    putJob(600, [](dict::INV_Record& j) { j.POD_NAME = "SMITH"; });
+    const auto said = script.messages().size();
+    auto& s = script.expectWindow(c.pickup ? "Update Job Pickup" : "Update Job POD");
+    if (c.typedTime) s.type(c.pickup ? "TIME_PICKUP2" : "TIME_DELIVERED2", c.typedTime);
+    if (!c.pickup) s.type("POD_NAME2", c.name2);
+    s.press("&OK");
+    if (c.warning) s.answer(c.warning, Button::Ok);
+    const Time proposed = Time::fromHms(14, 35, 27, 50);
+    if (c.pickup)
+      UpdatePickupTime(600, c.date, proposed);
+    else
+      UpdatePOD(600, c.date, proposed, c.name2);
+    expectCleanRun();
+    EXPECT_EQ(script.messages().size(), said + (c.warning ? 1 : 0));
+    EXPECT_EQ(GLOBALRESPONSE, c.warning ? response::Cancelled : response::Completed);
+    EXPECT_EQ(text(c.pickup ? "SELECT CONCAT_WS('/', COALESCE(DATE_PICKED_UP, '-'), COALESCE(TIME_PICKED_UP, "
+                              "'-')) FROM inv WHERE JOB_NO = 600"
+                            : "SELECT CONCAT_WS('/', COALESCE(DATE_DELIVERED, '-'), COALESCE(TIME_DELIVERED, "
+                              "'-'), POD_NAME) FROM inv WHERE JOB_NO = 600"),
+              c.stored);
+  }
+}
+
+TEST_F(JobActionTest, CancelLeavesTheDeliveryAlone) {
+  putJob(600, [](dict::INV_Record& j) { j.POD_NAME = "SMITH"; });
+  script.expectWindow("Update Job POD").type("POD_NAME2", "JONES").press("Cancel");
+  UpdatePOD(600, day(2026, 3, 3), hm(9, 0), "SMITH");
+  expectCleanRun();
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('/', COALESCE(DATE_DELIVERED, '-'), POD_NAME) FROM inv WHERE JOB_NO = 600"),
+      "-/SMITH");
+}
+
+}  // namespace

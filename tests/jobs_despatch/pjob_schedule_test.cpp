@@ -1,0 +1,369 @@
+// Permanent-job scheduling run: what a job and its legs take from the template, which
+// templates a run leaves out, and that no template gets two jobs for one date, neither
+// when a date is run again nor when two copies run it at once.
+#include "jobs/despatch/pjob_schedule.h"
+
+#include <thread>
+
+#include "jobs/despatch/pjob_windows.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/thread_context.h"
+#include "platform/ui/window.h"
+#include "tests/jobs_booking/booking_fixture.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::test;
+using despatch::PjobRun;
+using despatch::schedulePermanentJobs;
+
+// Templates and their legs put straight into PJOB and PJOB_FOJ, a service and branches,
+// and the jobs a run booked read back by their booking marks.
+namespace vok::test {
+
+class PjobTest : public BookingTest {
+ protected:
+  void SetUp() override {
+    BookingTest::SetUp();
+    for (const char* table : {"pjob", "pjob_foj", "inv_misc", "branches"})
+      runOk(std::string("DELETE FROM ") + table);
+    ErrorManager::current()->setSink(nullptr);
+    ui::installMessageWindows();
+    previous_ = ui::setEventSource(&script);
+    GLO.MULTI_BRANCH = "Y";
+    GLO.LOGIN_BRANCH = "";
+    for (const char* b : {"MEL", "SYD"}) runOk("INSERT INTO branches (BRANCH) VALUES (?)", {std::string(b)});
+    putClient("ACME", [](auto& c) { c.BRANCH = "MEL"; });
+    putClient("BOLT", [](auto& c) { c.BRANCH = "SYD"; });
+    runOk(
+        "INSERT INTO service (SERVICE, CUB_CONV, CHANNEL_NUM1, CHANNEL_WEIGHT1, CHANNEL_NUM2, "
+        "CHANNEL_WEIGHT2, "
+        "CHANNEL_NUM3) VALUES ('VAN', 250, 1, 100, 2, 500, 3)");
+  }
+  void TearDown() override {
+    ui::setEventSource(previous_);
+    BookingTest::TearDown();
+  }
+
+  // A Monday template of ACME with a fixed price, so that no rate is needed.
+  template <class F>
+  void putTemplate(std::uint32_t recNo, F&& fill) {
+    PJOB = {};
+    PJOB.REC_NO = recNo;
+    PJOB.MON = "Y";
+    PJOB.CLIENT_CODE = "ACME";
+    PJOB.SERVICE = "VAN";
+    PJOB.FR_LOC = "CARLTON";
+    PJOB.TO_LOC = "RICHMOND";
+    PJOB.TO_ACTION = "D";
+    PJOB.INV_CHG = dec("12.50");
+    fill(PJOB);
+    ASSERT_EQ(ACCESS_PJOB.add(), 0) << ACCESS_PJOB.errorText();
+  }
+  void putTemplateLeg(std::uint32_t recNo, std::uint8_t position, const char* toLoc,
+                      const char* weight = "0") {
+    PJOB_FOJ = {};
+    PJOB_FOJ.REC_NO = recNo;
+    PJOB_FOJ.POSITION = position;
+    PJOB_FOJ.SERVICE = "VAN";
+    PJOB_FOJ.TO_LOC = toLoc;
+    PJOB_FOJ.TO_ACTION = "D";
+    PJOB_FOJ.WEIGHT = dec(weight);
+    ASSERT_EQ(ACCESS_PJOB_FOJ.add(), 0) << ACCESS_PJOB_FOJ.errorText();
+  }
+  // The templates that have a job on `date`, by their booking marks, in template order,
+  // one entry per job.
+  std::string bookedTemplates(const char* date) {
+    return text(
+        "SELECT COALESCE(GROUP_CONCAT(SUBSTRING(m.DATA1, 8) ORDER BY CAST(SUBSTRING(m.DATA1, 8) AS UNSIGNED) "
+        "SEPARATOR ','), '') FROM inv_misc m JOIN inv i ON i.JOB_NO = m.JOB_NO "
+        "WHERE m.RECORD_TYPE = 'PJOB' AND m.DATA2 = CONCAT('JOB_DATE=', ?) AND i.JOB_DATE = ?",
+        {std::string(date), std::string(date)});
+  }
+  // A Monday whose week has the parity asked for.
+  static Date mondayOfParity(bool odd) {
+    Date d = day(2026, 3, 2);  // a Monday
+    while (((d.value() / 7) % 2 == 1) != odd) d += 7;
+    return d;
+  }
+
+  ui::ScriptedEventSource script;
+
+ private:
+  ui::EventSource* previous_ = nullptr;
+};
+
+}  // namespace vok::test
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_pjob_schedule"));
+
+namespace {
+
+const Date kMonday = day(2026, 3, 9);
+
+PjobRun monday(Date date = kMonday, std::string branch = {}) { return {1, date, std::move(branch), date}; }
+
+TEST_F(PjobTest, JobTakesTheTemplateAndItsLegs) {
+  putTemplate(41, [](auto& t) {
+    t.TIME_READY = hm(8, 30);
+    t.FR_DET1 = "ACME WAREHOUSE";
+    t.TO_DET2 = "DOCK 4";
+    t.REFERENCE = "WEEKLY RUN";
+    t.WEIGHT = dec("40.5");
+    t.CUBIC = dec("0.125");
+    t.ITEMS = 3;
+    t.COMMENT = "RING FIRST";
+    t.DRIVER_INSTR = "USE REAR GATE";
+    t.DEFAULT_CHANNEL_NUM = 4;
+    t.LEG_CHG = dec("5.00");
+    t.DRIVER_PAY = dec("7.00");
+  });
+  putTemplateLeg(41, 1, "FITZROY");
+  putTemplateLeg(41, 2, "KEW");
+  putTemplateLeg(41, 7, "HAWTHORN");
+  std::vector<std::string> shown;
+  const auto outcome = schedulePermanentJobs(monday(), [&](const std::string& s) { shown.push_back(s); });
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.created, 1);
+  EXPECT_EQ(shown, std::vector<std::string>{"ACME CARLTON"});
+  EXPECT_TRUE(script.messages().empty()) << script.messages().front().text;
+
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('|', JOB_NO, BRANCH, COALESCE(STATUS, ''), JOB_DATE, TIME_READY, CLIENT_CODE, "
+           "SERVICE, FR_LOC, FR_DET1, TO_LOC, TO_DET2, TO_ACTION, REFERENCE, WEIGHT, CUBIC, ITEMS, COMMENT, "
+           "DRIVER_INSTR, JOB_SOURCE, BOOKED_BY, INV_CHG, QUOTED_JOB, CHANNEL_NUM, LEG_CHG) FROM inv"),
+      "1|MEL||2026-03-09|08:30:00.00|ACME|VAN|CARLTON|ACME WAREHOUSE|RICHMOND|DOCK 4|D|WEEKLY "
+      "RUN|40.5|0.125|3|"
+      "RING FIRST|USE REAR GATE|Local|PJOB|12.50|Y|4|0.00");
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(POSITION, ':', TO_LOC) ORDER BY POSITION) FROM inv_foj WHERE "
+                 "JOB_NO = 1"),
+            "5:FITZROY,10:KEW,15:HAWTHORN");
+  EXPECT_EQ(text("SELECT PJOB_MON FROM control WHERE REC_NO = 1"), "2026-03-09");
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "41");
+}
+
+TEST_F(PjobTest, ChannelFollowsTheRuleWhenTheTemplateHasNone) {
+  struct Case {
+    const char* name;
+    const char* weight;
+    const char* legWeight;  // nullptr: no leg
+    int expected;
+  } cases[] = {
+      {"light job: first band", "50", nullptr, 1},
+      {"heavier job: second band", "200", nullptr, 2},
+      {"a heavier leg decides", "50", "800", 3},
+  };
+  std::uint32_t recNo = 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runOk("DELETE FROM pjob");
+    runOk("DELETE FROM pjob_foj");
+    runOk("DELETE FROM inv_misc");
+    ++recNo;
+    putTemplate(recNo, [&](auto& t) { t.WEIGHT = dec(c.weight); });
+    if (c.legWeight) putTemplateLeg(recNo, 1, "KEW", c.legWeight);
+    schedulePermanentJobs(monday(), nullptr);
+    EXPECT_EQ(count("SELECT CHANNEL_NUM FROM inv i JOIN inv_misc m ON m.JOB_NO = i.JOB_NO WHERE m.DATA1 = ?",
+                    {"REC_NO=" + std::to_string(recNo)}),
+              c.expected);
+  }
+}
+
+TEST_F(PjobTest, WhichTemplatesRun) {
+  const Date even = mondayOfParity(false), odd = mondayOfParity(true);
+  struct Case {
+    const char* name;
+    Date today;
+    std::string branch;
+    const char* expected;  // templates booked
+  } cases[] = {
+      {"even week, all branches (a client without a row too)", even, "", "1,2,4,6,7,8"},
+      {"odd week, all branches", odd, "", "1,3,4,6,7,8"},
+      {"branch MEL leaves out SYD and clients without a row", even, "MEL", "1,2,4,6"},
+      {"branch SYD", even, "SYD", "8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runOk("DELETE FROM pjob");
+    runOk("DELETE FROM inv");
+    runOk("DELETE FROM inv_misc");
+    putTemplate(1, [](auto&) {});
+    putTemplate(2, [](auto& t) { t.FREQUENCY = "E"; });
+    putTemplate(3, [](auto& t) { t.FREQUENCY = "O"; });
+    // Halted: from the date on (skipped), and until the day before (runs).
+    putTemplate(4, [](auto& t) {
+      t.TEMP_HALT_START = kMonday - 30;
+      t.TEMP_HALT_STOP = kMonday - 1;
+    });
+    putTemplate(5, [](auto& t) {
+      t.TEMP_HALT_START = kMonday;
+      t.TEMP_HALT_STOP = kMonday + 14;
+    });
+    putTemplate(6, [](auto& t) {
+      t.START_DATE = kMonday + 100;  // start and stop dates are not consulted
+      t.STOP_DATE = kMonday + 200;
+    });
+    putTemplate(7, [](auto& t) { t.CLIENT_CODE = "GHOST"; });
+    putTemplate(8, [](auto& t) { t.CLIENT_CODE = "BOLT"; });
+    putTemplate(9, [](auto& t) {
+      t.MON = "N";
+      t.TUE = "Y";
+    });
+    schedulePermanentJobs({1, kMonday, c.branch, c.today}, nullptr);
+    EXPECT_EQ(bookedTemplates("2026-03-09"), c.expected);
+    // the job of a client without a row has no branch
+    if (c.branch.empty()) {
+      EXPECT_EQ(text("SELECT CONCAT('[', BRANCH, ']') FROM inv WHERE CLIENT_CODE = 'GHOST'"), "[]");
+    }
+  }
+}
+
+// A run broken off, or a date run again, books only the templates still without a job.
+TEST_F(PjobTest, RunningADateAgainBooksOnlyWhatIsMissing) {
+  putTemplate(1, [](auto&) {});
+  putTemplateLeg(1, 1, "KEW");
+  ASSERT_EQ(schedulePermanentJobs(monday(), nullptr).created, 1);
+  putTemplate(2, [](auto&) {});
+  const auto again = schedulePermanentJobs(monday(), nullptr);
+  EXPECT_EQ(again.created, 1);
+  EXPECT_EQ(again.alreadyBooked, 1);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "1,2");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 1);
+  // Another date is another day's work; a job deleted by hand is booked again.
+  EXPECT_EQ(schedulePermanentJobs(monday(kMonday + 7), nullptr).created, 2);
+  runOk("DELETE FROM inv WHERE JOB_NO = (SELECT JOB_NO FROM inv_misc WHERE DATA1 = 'REC_NO=1' LIMIT 1)");
+  EXPECT_EQ(schedulePermanentJobs(monday(), nullptr).created, 1);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "1,2");
+}
+
+TEST_F(PjobTest, TwoCopiesAtOnceBookEachTemplateOnce) {
+  for (std::uint32_t n = 1; n <= 12; ++n) {
+    putTemplate(n, [](auto&) {});
+    putTemplateLeg(n, 1, "KEW");
+  }
+  int created[2] = {0, 0};
+  std::thread other([&] {
+    GLO.USE_NUM_POOL = "Y";
+    created[1] = schedulePermanentJobs(monday(), nullptr).created;
+  });
+  created[0] = schedulePermanentJobs(monday(), nullptr).created;
+  other.join();
+  EXPECT_EQ(created[0] + created[1], 12);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "1,2,3,4,5,6,7,8,9,10,11,12");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 12);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT JOB_NO) FROM inv_foj"), 12);
+}
+
+TEST_F(PjobTest, CheckHelpers) {
+  EXPECT_EQ(despatch::pjobWeekday("Monday"), 1);
+  EXPECT_EQ(despatch::pjobWeekday("Saturday"), 6);
+  EXPECT_EQ(despatch::pjobWeekday("Sunday"), 0);
+  EXPECT_EQ(despatch::pjobWeekParity(Date(7)), "ODD");
+  EXPECT_EQ(despatch::pjobWeekParity(Date(14)), "EVEN");
+  for (auto [freq, parity, runs] : {std::tuple{"E", "EVEN", true},
+                                    {"E", "ODD", false},
+                                    {"O", "ODD", true},
+                                    {"O", "EVEN", false},
+                                    {"W", "ODD", true},
+                                    {"", "EVEN", true}})
+    EXPECT_EQ(despatch::pjobRunsInWeek(freq, parity), runs) << freq << parity;
+}
+
+// The window "Schedule Permanent Jobs": its checks before OK is taken, and a run.
+class PjobWindow : public PjobTest {
+ protected:
+  void SetUp() override {
+    PjobTest::SetUp();
+    putControl([](auto& c) { c.PJOB_MON = kMonday; });
+    putTemplate(1, [](auto&) {});
+  }
+};
+
+TEST_F(PjobWindow, ChecksBeforeOkIsTaken) {
+  const char* invalid = "Date to be assigned to Jobs is not valid. Please check.";
+  struct Case {
+    const char* name;
+    const char* day;  // nullptr: none chosen
+    const char* date;
+    const char* said;
+    const char* focus;
+  } cases[] = {
+      {"no day", nullptr, "16/03/2026", "Select Day to be processed", "SELECTED_DAY"},
+      {"a Tuesday date for Monday", "Monday", "17/03/2026", invalid, "ASSIGN_JOB_DATE"},
+      {"a Monday before the last run", "Monday", "02/03/2026", invalid, "ASSIGN_JOB_DATE"},
+      {"no date", "Monday", "", invalid, "ASSIGN_JOB_DATE"},
+      {"the last run's date, answered No", "Monday", "09/03/2026",
+       "Date has already been used. Are you sure you want to run this again?", "ASSIGN_JOB_DATE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::ScriptedEventSource s;
+    ui::EventSource* before = ui::setEventSource(&s);
+    s.expectWindow("Schedule Permanent Jobs").check([](ui::Window& w) {
+      EXPECT_EQ(clip(w.find("PJOB_MON")->value), "09-03-26");
+    });
+    if (c.day) s.type("SELECTED_DAY", c.day);
+    s.type("ASSIGN_JOB_DATE", c.date).press("&OK").answer(c.said, Button::No);
+    s.check([&](ui::Window& w) { EXPECT_EQ(w.control(w.focus).name, c.focus); }).press("&Cancel");
+    PjobsScheduleSel();
+    ui::setEventSource(before);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    ASSERT_EQ(s.messages().size(), 1u);
+    EXPECT_EQ(s.messages()[0].caption, "Warning");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+    EXPECT_EQ(text("SELECT PJOB_MON FROM control"), "2026-03-09");
+  }
+}
+
+TEST_F(PjobWindow, OkBooksTheDayAndCloses) {
+  script.expectWindow("Schedule Permanent Jobs")
+      .type("SELECTED_DAY", "Monday")
+      .type("ASSIGN_JOB_DATE", "16/03/2026")
+      .press("&OK");
+  PjobsScheduleSel();
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(script.closed().size(), 1u);
+  EXPECT_EQ(bookedTemplates("2026-03-16"), "1");
+  EXPECT_EQ(text("SELECT PJOB_MON FROM control"), "2026-03-16");
+}
+
+// Yes to the question runs the date again: only a template added since gets a job.
+TEST_F(PjobWindow, RunningTheSameDateAgainAsksAndBooksOnlyTheNewTemplate) {
+  despatch::schedulePermanentJobs(monday(), nullptr);
+  putTemplate(2, [](auto&) {});
+  script.expectWindow("Schedule Permanent Jobs")
+      .type("SELECTED_DAY", "Monday")
+      .type("ASSIGN_JOB_DATE", "09/03/2026")
+      .press("&OK")
+      .answer("Date has already been used", Button::Yes)
+      .answer("1 permanent jobs already had a job on this date and were not booked again.", Button::Ok);
+  PjobsScheduleSel();
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "1,2");
+}
+
+TEST_F(PjobWindow, NoJobNumberIsToldPerTemplateAndCounted) {
+  putTemplate(2, [](auto& t) { t.CLIENT_CODE = "BOLT"; });
+  runOk("RENAME TABLE counters TO counters_away");
+  script.answerAlways("", Button::Ok);
+  script.expectWindow("Schedule Permanent Jobs")
+      .type("SELECTED_DAY", "Monday")
+      .type("ASSIGN_JOB_DATE", "16/03/2026")
+      .press("&OK");
+  PjobsScheduleSel();
+  runOk("RENAME TABLE counters_away TO counters");
+  std::vector<std::string> ours;
+  for (const auto& m : script.messages())
+    if (m.text.find("ermanent") != std::string::npos) ours.push_back(m.caption + ": " + m.text);
+  EXPECT_EQ(ours,
+            (std::vector<std::string>{
+                "Error: Permanent Job number 1 for ACME not created. Book manually",
+                "Error: Permanent Job number 2 for BOLT not created. Book manually",
+                "Warning: 2 permanent job not created as jobs. You must manually schedule these jobs."}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+  EXPECT_EQ(text("SELECT PJOB_MON FROM control"), "2026-03-16");
+}
+
+}  // namespace
