@@ -6,11 +6,16 @@
 #include "desktop/frame/procedure_registry.h"
 #include "desktop/windows/desktop_windows.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/board_windows.h"
+#include "jobs/despatch/bulk_move.h"
+#include "jobs/despatch/driver_jobs_list.h"
 #include "jobs/despatch/job_list_windows.h"
+#include "jobs/despatch/job_quote_windows.h"
 #include "jobs/despatch/logon_windows.h"
 #include "jobs/despatch/pjob_windows.h"
 #include "jobs/despatch/revenue_windows.h"
 #include "jobs/despatch/device_windows.h"
+#include "jobs/despatch/driver_board.h"
 #include "jobs/subrecords/container_tracking.h"
 #include "jobs/subrecords/pack_ids.h"
 #include "services/windows/about_window.h"
@@ -36,6 +41,12 @@ const std::vector<std::pair<const char*, void (*)()>>& procedures() {
       {"PJOBSSCHEDULESEL", &PjobsScheduleSel},
       {"CHECKPDASOFTWARE", &CheckPDASoftware},
       {"BROWSEINVMAIN_STD", &BrowseINVmain_STD},
+      {"BROWSEINVUNALLOCATED_STD", &BrowseINVunallocated_STD},
+      {"JOBQUOTE", &JobQuote},
+      {"BROWSEDRIVERJOBS_STD", &BrowseDRIVERjobs_STD},
+      {"BROWSEINVDRIVER_STD", &BrowseINVdriver_STD},
+      {"BROWSEINVDRIVER_ZENTA", &BrowseINVdriver_ZENTA},
+      {"BULKMOVETOACCTS", &BulkMoveToAccts},
   };
   return list;
 }

@@ -7,7 +7,7 @@
 #include "dictionary/tables.h"
 #include "jobs/despatch/device_msg_windows.h"
 #include "jobs/despatch/device_queue.h"
-#include "platform/ui/refresh_notifier.h"
+#include "jobs/despatch/job_action_parts.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
 
@@ -31,8 +31,7 @@ class DeviceConfirmWindow : public WindowManager {
     if (c.id == ok_.id) {
       window().updateAll();
       write_();
-      // No table list: every open list of every running copy reads again.
-      ThisNetRefresh.send("");
+      despatch::noticeEveryTableChanged();
       closeWindow(response::Completed);
       return Level::Notify;
     }
@@ -84,12 +83,7 @@ void RemoveJobFromMDTonly(std::uint32_t jobNo) {
     if (ACCESS_INV.tryFetch(INV.JOB_NO_KEY) != 0) return;
   }
   Window w("Remove Job from MDT only", {0, 0, 260, 150});
-  w.prompt("JobPrompt", "Job Number:");
-  w.displayString("INV:JOB_NO", Binding::field(ACCESS_INV, "JOB_NO"), "@n10");
-  w.prompt("FromPrompt", "From:");
-  w.displayString("INV:FR_LOC", Binding::field(ACCESS_INV, "FR_LOC"), "@s20");
-  w.prompt("ToPrompt", "To:");
-  w.displayString("INV:TO_LOC", Binding::field(ACCESS_INV, "TO_LOC"), "@s20");
+  despatch::addJobRouteLines(w, "@n10");
   w.prompt("DriverPrompt", "Driver:");
   w.displayString("INVD:DRIVER_CODE", Binding::field(ACCESS_INV_DRIV, "DRIVER_CODE"), "@n4");
   w.string("Sure", "Are you sure?");

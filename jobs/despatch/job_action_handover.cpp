@@ -3,11 +3,11 @@
 #include <array>
 
 #include "dictionary/tables.h"
+#include "jobs/despatch/job_action_parts.h"
 #include "jobs/despatch/job_action_steps.h"
 #include "jobs/despatch/job_action_windows.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
-#include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
 #include "services/windows/selection_windows.h"
@@ -50,10 +50,10 @@ bool readJob(std::uint32_t jobNo) {
          ACCESS_INV.nextRow() == table::level::Benign;
 }
 
-class AddDriverWindow : public WindowManager {
+class AddDriverWindow : public despatch::DriverChangeWindow {
  public:
   AddDriverWindow(Window& w, std::uint32_t jobNo, std::int16_t currentDriver)
-      : WindowManager("AddNewDriverToJob", w), currentDriver(currentDriver), jobNo_(jobNo) {
+      : DriverChangeWindow("AddNewDriverToJob", w), currentDriver(currentDriver), jobNo_(jobNo) {
     w.alerts.insert(Key::Esc);
   }
 
@@ -70,18 +70,8 @@ class AddDriverWindow : public WindowManager {
 
  protected:
   int init() override {
-    RELATE_DRIVFILE.open();
-    RELATE_INV_AUDIT.open();
-    RELATE_MDTXOUT.open();
     showHelp(kOpeningHelp);
-    return WindowManager::init();
-  }
-
-  int kill() override {
-    RELATE_MDTXOUT.close();
-    RELATE_INV_AUDIT.close();
-    RELATE_DRIVFILE.close();
-    return WindowManager::kill();
+    return DriverChangeWindow::init();
   }
 
   int takeAccepted(Control& c) override {
@@ -107,7 +97,7 @@ class AddDriverWindow : public WindowManager {
     bool done = false;
     if (newDriver != 0)
       done = despatch::handJobToDriver({jobNo_, currentDriver, newDriver, splitType, driverMsg});
-    ThisNetRefresh.send("");  // a notice without a table list: every table changed
+    despatch::noticeEveryTableChanged();
     closeWindow(done ? response::Completed : response::Cancelled);
     return Level::Benign;
   }
@@ -162,12 +152,7 @@ void AddNewDriverToJob(std::uint32_t jobNo, std::int16_t currentDriver) {
   w.radio(option, "BeforePickup", "Before Pickup", "Before Pickup");
   w.radio(option, "MessageOnly", "Message Only", "Message Only");
   w.prompt("MessagePrompt", "Driver message");
-  w.prompt("JobPrompt", "Job Number:");
-  w.displayString("INV:JOB_NO", Binding::field(ACCESS_INV, "JOB_NO"), "@n_10");
-  w.prompt("FromPrompt", "From:");
-  w.displayString("INV:FR_LOC", Binding::field(ACCESS_INV, "FR_LOC"), "@s20");
-  w.prompt("ToPrompt", "To:");
-  w.displayString("INV:TO_LOC", Binding::field(ACCESS_INV, "TO_LOC"), "@s20");
+  despatch::addJobRouteLines(w, "@n_10");
   w.text("DRIVER_MSG", Binding::local(window.driverMsg));
   w.prompt("CurrentPrompt", "Current Driver");
   w.displayString("CURRENT_DRIVER", Binding::local(window.currentDriver), "@n_5");

@@ -11,7 +11,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
-#include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 
 namespace vok::despatch {
@@ -31,17 +30,6 @@ db::Param secondsParam(Time t) {
   return db::Param(Time::fromHms(h, m, s).toSql());
 }
 
-// Reads the current driver `driver` into DRIVFILE; true when a device row may go to
-// that driver. A driver who has left, or none at all, takes no row.
-bool driverTakesDeviceRows(std::int16_t driver) {
-  const bool found =
-      ACCESS_DRIVFILE.sendSql("SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL",
-                              {static_cast<int>(driver)}) == table::level::Benign &&
-      ACCESS_DRIVFILE.nextRow() == table::level::Benign;
-  if (!found) DRIVFILE.MDT_FLAG = "";
-  return GLO.MDT_SYSTEM == "Y" && DRIVFILE.MDT_FLAG == "Y";
-}
-
 bool run(db::Statement& st, std::string_view sql, const std::vector<db::Param>& params) {
   return st.run(sql, params);
 }
@@ -56,29 +44,6 @@ void audit(std::uint32_t jobNo, std::string label, std::string before, std::stri
 }
 
 }  // namespace
-
-DeviceRowResult queueJobRemoval(std::int16_t driver, std::uint32_t jobNo) {
-  if (!driverTakesDeviceRows(driver)) return {};
-  // A fresh row: nothing of an earlier row on the buffer goes with this one.
-  jobs::primeDeviceRow(driver, "UNALLOCATE");
-  MDTXOUT.JOB_NO = jobNo;
-  MDTXOUT.MDT_ID = DRIVFILE.MDT_ID.view();
-  MDTXOUT.MSG_STATUS_DESCR = "Unallocate not sent";
-  return {jobs::addDeviceRow(), true};
-}
-
-DeviceRowResult queueHandedOverJob(std::int16_t driver, std::uint32_t jobNo, Date jobDate, Time timeReady,
-                                   std::string_view type, std::string_view data) {
-  if (!driverTakesDeviceRows(driver)) return {};
-  jobs::primeDeviceRow(driver, type);
-  MDTXOUT.JOB_NO = jobNo;
-  MDTXOUT.JOB_DATE = jobDate;
-  MDTXOUT.TIME_READY = timeReady;
-  MDTXOUT.MDT_ID = DRIVFILE.MDT_ID.view();
-  MDTXOUT.MSG_STATUS_DESCR = "Job not sent";
-  MDTXOUT.MSG_DATA = data;
-  return {jobs::addDeviceRow(), true};
-}
 
 bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
   auto& c = db::Connection::forThread();
@@ -175,14 +140,17 @@ int handOverInTransaction(const HandOver& h, HandOverKind kind) {
   if (!booking::splitJobRevenue(h.jobNo, INV.INV_CHG)) ++errors;
   audit(h.jobNo, "Add Driver to Job", "", "Driver: " + std::to_string(h.newDriver));
 
+  // A driver without a device (or devices not in use) takes no row; only a refused add
+  // counts.
   const bool messageOnly = kind == HandOverKind::MessageOnly;
-  if (!queueHandedOverJob(h.newDriver, h.jobNo, INV.JOB_DATE, INV.TIME_READY, messageOnly ? "MESSAGE" : "JOB",
-                          messageOnly ? std::string_view(h.message) : std::string_view(""))
-           .ok) {
+  const jobs::DeviceRow toNew =
+      messageOnly ? jobs::queueHandOverMessage(h.newDriver, h.jobNo, INV.JOB_DATE, INV.TIME_READY, h.message)
+                  : jobs::queueJobToDevice(h.newDriver, h.jobNo, INV.JOB_DATE, INV.TIME_READY);
+  if (toNew == jobs::DeviceRow::Failed) {
     message("Error creating MDT allocation record for new driver. Try again.", "Warning", Icon::Exclamation);
     ++errors;
   }
-  if (!messageOnly && !queueJobRemoval(h.currentDriver, h.jobNo).ok) {
+  if (!messageOnly && jobs::queueUnallocate(h.currentDriver, h.jobNo) == jobs::DeviceRow::Failed) {
     message("Error creating MDT un-allocation record for current driver. Try again.", "Warning",
             Icon::Exclamation);
     ++errors;

@@ -11,21 +11,6 @@
 
 namespace vok::despatch {
 
-// The device rows of these actions. Each reads the current driver `driver` into
-// DRIVFILE first; a row is queued only while devices are in use (GLO.MDT_SYSTEM 'Y')
-// and the driver works with one (DRV.MDT_FLAG 'Y'). `queued` tells whether a row was
-// added; the result is false only when the database refused the row.
-struct DeviceRowResult {
-  bool ok = true;
-  bool queued = false;
-};
-// "UNALLOCATE": take job `jobNo` off the driver's device.
-DeviceRowResult queueJobRemoval(std::int16_t driver, std::uint32_t jobNo);
-// "JOB" (empty data) or "MESSAGE" (with `data`) for the driver a job is handed to: the
-// job's date and time ready go with it.
-DeviceRowResult queueHandedOverJob(std::int16_t driver, std::uint32_t jobNo, Date jobDate, Time timeReady,
-                                   std::string_view type, std::string_view data);
-
 // Takes `driver` off job `jobNo`. When no driver is left the job's despatch, acceptance,
 // pick-up and delivery dates and times, its from and to dates and times and its POD
 // name are cleared, and so are the legs' to dates, times and POD names; otherwise the

@@ -2,10 +2,11 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
 #include "jobs/booking/job_audit.h"
+#include "jobs/despatch/device_queue.h"
+#include "jobs/despatch/job_action_parts.h"
 #include "jobs/despatch/job_action_steps.h"
 #include "jobs/despatch/job_action_windows.h"
 #include "platform/ui/message_window.h"
-#include "platform/ui/refresh_notifier.h"
 #include "platform/ui/window_manager.h"
 
 using namespace vok;
@@ -13,42 +14,28 @@ using namespace vok::ui;
 
 namespace {
 
-class UnAllocateWindow : public WindowManager {
+class UnAllocateWindow : public despatch::DriverChangeWindow {
  public:
-  UnAllocateWindow(Window& w, Control& ok, Control& cancel) : WindowManager("UnAllocateJob", w) {
+  UnAllocateWindow(Window& w, Control& ok, Control& cancel) : DriverChangeWindow("UnAllocateJob", w) {
     setOkControl(&ok);
     setCancelControl(&cancel);
     w.alerts.insert(Key::Esc);
   }
 
  protected:
-  int init() override {
-    RELATE_DRIVFILE.open();
-    RELATE_INV_AUDIT.open();
-    RELATE_MDTXOUT.open();
-    return WindowManager::init();
-  }
-
-  int kill() override {
-    RELATE_MDTXOUT.close();
-    RELATE_INV_AUDIT.close();
-    RELATE_DRIVFILE.close();
-    return WindowManager::kill();
-  }
-
   int takeCompleted() override {
     const std::uint32_t jobNo = INV_DRIV.JOB_NO;
     const std::int16_t driver = DRIVLOG.DRIVER_CODE;
     if (despatch::takeDriverOffJob(jobNo, driver)) {
-      despatch::queueJobRemoval(driver, jobNo);
+      jobs::queueUnallocate(driver, jobNo);
       booking::writeAuditRows(jobNo,
                               {{"Unallocate Driver from Job", "Driver: " + std::to_string(driver), ""}});
     } else {
       message("Job could not be removerd from driver as update failed. Please try again.", "Warning",
               Icon::Information);
     }
-    ThisNetRefresh.send("");  // a notice without a table list: every table changed
-    return WindowManager::takeCompleted();
+    despatch::noticeEveryTableChanged();
+    return DriverChangeWindow::takeCompleted();
   }
 };
 
@@ -56,12 +43,7 @@ class UnAllocateWindow : public WindowManager {
 
 void UnAllocateJob() {
   Window w("Un-Allocate Job from Driver", {0, 0, 200, 130});
-  w.prompt("JobPrompt", "Job Number:");
-  w.displayString("INV:JOB_NO", Binding::field(ACCESS_INV, "JOB_NO"), "@n_10");
-  w.prompt("FromPrompt", "From:");
-  w.displayString("INV:FR_LOC", Binding::field(ACCESS_INV, "FR_LOC"), "@s20");
-  w.prompt("ToPrompt", "To:");
-  w.displayString("INV:TO_LOC", Binding::field(ACCESS_INV, "TO_LOC"), "@s20");
+  despatch::addJobRouteLines(w, "@n_10");
   // The driver shown is the one OK takes off: the driver of the selected log row.
   w.prompt("DriverPrompt", "Driver:");
   w.displayString("DLG:DRIVER_CODE", Binding::field(ACCESS_DRIVLOG, "DRIVER_CODE"), "@n4");

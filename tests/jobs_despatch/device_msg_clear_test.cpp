@@ -12,9 +12,11 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
+using namespace vok::test;
 using namespace vok::ui;
 
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_devmsg_clear"));
@@ -23,29 +25,11 @@ namespace {
 
 using V = std::vector<std::string>;
 
-V column(const std::string& sql) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql)) << sql << ": " << st.error().describe();
-  V out;
-  while (st.fetch()) out.push_back(st.text(1).value_or("<null>"));
-  return out;
-}
-
 V queued() {
   return column(
       "SELECT CONCAT_WS('/', DRIVER, MDT_ID, MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, JOB_NO, "
       "COALESCE(JOB_DATE, '-'), SENT_BY, CONCAT('[', COALESCE(MSG_DATA, '-'), ']')) FROM mdtxout ORDER BY "
       "REC_ID");
-}
-
-void putDeviceDriver(std::int16_t code, const char* flag) {
-  DRIVFILE = {};
-  DRIVFILE.DRIVER_CODE = code;
-  DRIVFILE.NAME = "Driver " + std::to_string(code);
-  DRIVFILE.MDT_FLAG = flag;
-  DRIVFILE.MDT_TYPE = "ABC";
-  DRIVFILE.MDT_ID = "UNIT" + std::to_string(code);
-  ASSERT_EQ(ACCESS_DRIVFILE.add(), 0) << ACCESS_DRIVFILE.errorText();
 }
 
 class DeviceClearing : public test::ScriptedTest {

@@ -15,9 +15,11 @@
 #include "platform/db/statement.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
+using namespace vok::test;
 using namespace vok::ui;
 
 static auto* const env =
@@ -27,34 +29,10 @@ namespace {
 
 using V = std::vector<std::string>;
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
-}
-
-V column(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql, params)) << sql << ": " << st.error().describe();
-  V out;
-  while (st.fetch()) out.push_back(st.text(1).value_or("<null>"));
-  return out;
-}
-
 V queued() {
   return column(
       "SELECT CONCAT_WS('/', DRIVER, MDT_ID, MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, "
       "COALESCE(JOB_NO, '-'), SENT_BY, MSG_DATA) FROM mdtxout ORDER BY REC_ID");
-}
-
-void putDeviceDriver(std::int16_t code, const char* type, bool left = false) {
-  DRIVFILE = {};
-  DRIVFILE.DRIVER_CODE = code;
-  DRIVFILE.NAME = "Driver " + std::to_string(code);
-  DRIVFILE.MDT_FLAG = "N";  // operator messages do not look at the flag
-  DRIVFILE.MDT_TYPE = type;
-  DRIVFILE.MDT_ID = "UNIT" + std::to_string(code);
-  if (left) DRIVFILE.END_DATE = Date::fromYmd(2020, 1, 31);
-  ASSERT_EQ(ACCESS_DRIVFILE.add(), 0) << ACCESS_DRIVFILE.errorText();
 }
 
 class OperatorMessages : public test::ScriptedTest {
@@ -64,9 +42,9 @@ class OperatorMessages : public test::ScriptedTest {
     test::emptyTables({"DRIVFILE", "MDTXOUT", "DRIVMSGHIST", "DRIVLOG"});
     GLO.LOGIN_ID = "TESTER";
     GLO.MDT_SYSTEM = "N";  // operator messages go whether or not devices are in use
-    putDeviceDriver(30, "ABC");
-    putDeviceDriver(31, "");
-    putDeviceDriver(32, "ABC", true);
+    putDeviceDriver(30, "N", "ABC");  // operator messages do not look at the flag
+    putDeviceDriver(31, "N", "");
+    putDeviceDriver(32, "N", "ABC", true);
   }
   void TearDown() override {
     GLO.LOGIN_ID.clear();

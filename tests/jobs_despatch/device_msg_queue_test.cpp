@@ -12,9 +12,11 @@
 #include "jobs/despatch/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/support/dictionary_db.h"
 
 using namespace vok;
+using namespace vok::test;
 
 static auto* const env =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("despatch_devmsg_queue"));
@@ -24,19 +26,6 @@ namespace {
 using V = std::vector<std::string>;
 using jobs::DeviceRow;
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
-}
-
-V column(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql, params)) << sql << ": " << st.error().describe();
-  V out;
-  while (st.fetch()) out.push_back(st.text(1).value_or("<null>"));
-  return out;
-}
-
 // Every queued row: driver/type/sent/status/status text/job/job date/time ready/device/by/data.
 V queued() {
   return column(
@@ -45,17 +34,6 @@ V queued() {
       "'-'), "
       "COALESCE(MDT_ID, '-'), SENT_BY, CONCAT('[', COALESCE(MSG_DATA, '-'), ']'), COALESCE(XREF_NO, '-'), "
       "MSG_DATE_CREATED = CURDATE()) FROM mdtxout ORDER BY REC_ID");
-}
-
-void putDeviceDriver(std::int16_t code, const char* flag, const char* type, bool left = false) {
-  DRIVFILE = {};
-  DRIVFILE.DRIVER_CODE = code;
-  DRIVFILE.NAME = "Driver " + std::to_string(code);
-  DRIVFILE.MDT_FLAG = flag;
-  DRIVFILE.MDT_TYPE = type;
-  DRIVFILE.MDT_ID = "UNIT" + std::to_string(code);
-  if (left) DRIVFILE.END_DATE = Date::fromYmd(2020, 1, 31);
-  ASSERT_EQ(ACCESS_DRIVFILE.add(), 0) << ACCESS_DRIVFILE.errorText();
 }
 
 class DeviceQueue : public ::testing::Test {

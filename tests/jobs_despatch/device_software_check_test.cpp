@@ -15,10 +15,12 @@
 #include "platform/db/statement.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
+using namespace vok::test;
 using namespace vok::ui;
 
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_device_check"));
@@ -26,19 +28,6 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabas
 namespace {
 
 using V = std::vector<std::string>;
-
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
-}
-
-V column(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql, params)) << sql << ": " << st.error().describe();
-  V out;
-  while (st.fetch()) out.push_back(clip(st.text(1).value_or("<null>")));
-  return out;
-}
 
 // The first cell (the driver) of every row the list shows, in its order.
 V driversShown(Window& w) {

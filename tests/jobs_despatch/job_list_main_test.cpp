@@ -7,9 +7,11 @@
 #include "platform/db/statement.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
+using namespace vok::test;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
@@ -17,12 +19,6 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabas
 
 namespace {
 
-V column(Window& w, int col) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
-  return out;
-}
 constexpr int kStatus = 0, kSignatures = 1, kImages = 2, kClient = 4, kDrivers = 15, kJobNo = 16;
 
 class FixedRights : public RightsProvider {
@@ -84,38 +80,38 @@ TEST_F(JobListMain, ListsBySelectionAndMovesJobs) {
         EXPECT_TRUE(w["Create PDF for Quote"].hidden);
         EXPECT_FALSE(w["Move"].hidden);
         EXPECT_EQ(w["SEL_STATUS"].value, "Operations");
-        EXPECT_EQ(column(w, kJobNo), (V{"2", "1"})) << "operations jobs, by date";
-        EXPECT_EQ(column(w, kDrivers), (V{"", "12"}));
-        EXPECT_EQ(column(w, kSignatures), (V{"", "Y"}));
-        EXPECT_EQ(column(w, kImages), (V{"Y", ""}));
+        EXPECT_EQ(listColumn(w, kJobNo), (V{"2", "1"})) << "operations jobs, by date";
+        EXPECT_EQ(listColumn(w, kDrivers), (V{"", "12"}));
+        EXPECT_EQ(listColumn(w, kSignatures), (V{"", "Y"}));
+        EXPECT_EQ(listColumn(w, kImages), (V{"Y", ""}));
       })
       .type("SEL_STATUS", "All Jobs")
       .press("&Get Records")
       .answer("When selecting ALL or BILLED jobs you must also select a client or a date range.", Button::Ok)
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kJobNo), (V{"2", "1"})) << "unchanged";
+        EXPECT_EQ(listColumn(w, kJobNo), (V{"2", "1"})) << "unchanged";
         EXPECT_TRUE(w["Move"].hidden);
       })
       .type("SEL_CLIENT", "ABC")
       .press("&Get Records")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kJobNo), (V{"4", "3", "1"})) << "all but quotes";
+        EXPECT_EQ(listColumn(w, kJobNo), (V{"4", "3", "1"})) << "all but quotes";
       })
       .type("SEL_STATUS", "Accounts")
       .press("&Get Records")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kJobNo), V{"3"});
+        EXPECT_EQ(listColumn(w, kJobNo), V{"3"});
         EXPECT_EQ(w["Move"].text, "Move Job to Operations");
       })
       .press("Move")
       .answer("Move job to operations?", Button::Yes)
-      .check([](Window& w) { EXPECT_TRUE(column(w, kJobNo).empty()) << "re-read: moved out of accounts"; })
+      .check([](Window& w) { EXPECT_TRUE(listColumn(w, kJobNo).empty()) << "re-read: moved out of accounts"; })
       // A job number finds a quote whatever the rest of the selection says.
       .type("SEL_STATUS", "Quotes")
       .type("SEL_JOB_NO", "5")
       .press("&Get Records")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kStatus), V{"Q"});
+        EXPECT_EQ(listColumn(w, kStatus), V{"Q"});
         EXPECT_FALSE(w["Create PDF for Quote"].hidden);
         EXPECT_TRUE(w["Create PDF for Quote"].disabled) << "no quote report yet";
       })
@@ -123,16 +119,16 @@ TEST_F(JobListMain, ListsBySelectionAndMovesJobs) {
       .check([](Window& w) {
         EXPECT_EQ(w["SEL_STATUS"].value, "Operations");
         EXPECT_EQ(clip(w["SEL_CLIENT"].value), "");
-        EXPECT_EQ(column(w, kStatus), V{"Q"}) << "not re-read";
+        EXPECT_EQ(listColumn(w, kStatus), V{"Q"}) << "not re-read";
       })
       .press("&Get Records")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kJobNo), (V{"3", "2", "1"}));
+        EXPECT_EQ(listColumn(w, kJobNo), (V{"3", "2", "1"}));
       })
       .choose("List", 2)
       .press("Move")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kJobNo), (V{"3", "2"})) << "re-read: job 1 went to accounts";
+        EXPECT_EQ(listColumn(w, kJobNo), (V{"3", "2"})) << "re-read: job 1 went to accounts";
       })
       .press("&Close");
   BrowseINVmain_STD();
@@ -151,9 +147,9 @@ TEST_F(JobListMain, BranchOperatorsAndRights) {
       .check([](Window& w) {
         EXPECT_FALSE(w["SEL_BRANCH"].hidden);
         EXPECT_EQ(w["SEL_BRANCH"].value, "MEL");
-        EXPECT_EQ(column(w, kJobNo), V{"1"}) << "the operator's branch";
+        EXPECT_EQ(listColumn(w, kJobNo), V{"1"}) << "the operator's branch";
         EXPECT_EQ(w.listOf(w["List"]).columns[kSignatures].width, 1) << "no device system: no room";
-        EXPECT_EQ(column(w, kSignatures), V{"Y"}) << "still filled";
+        EXPECT_EQ(listColumn(w, kSignatures), V{"Y"}) << "still filled";
         EXPECT_TRUE(w["Move"].hidden) << "no right to move";
       })
       .type("SEL_BRANCH", "SYD")
@@ -161,7 +157,7 @@ TEST_F(JobListMain, BranchOperatorsAndRights) {
       .press("&Get Records")
       .check([](Window& w) {
         EXPECT_EQ(w["SEL_BRANCH"].value, "MEL");
-        EXPECT_TRUE(column(w, kJobNo).empty()) << "another branch's job stays out";
+        EXPECT_TRUE(listColumn(w, kJobNo).empty()) << "another branch's job stays out";
         EXPECT_TRUE(w["Move"].hidden);
       })
       .press("&Close");
@@ -180,10 +176,10 @@ TEST_F(JobListMain, TheLocatorTakesDatesAsYearMonthDay) {
   const std::string yesterday = (Date::today() - 1).toSql();
   script.expectWindow("Jobs File")
       .type("Locator", yesterday)
-      .check([](Window& w) { EXPECT_EQ(column(w, kJobNo), V{"2"}) << "the jobs of that date"; })
+      .check([](Window& w) { EXPECT_EQ(listColumn(w, kJobNo), V{"2"}) << "the jobs of that date"; })
       .press("Clear Locator")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kJobNo), (V{"2", "1"}));
+        EXPECT_EQ(listColumn(w, kJobNo), (V{"2", "1"}));
       })
       .press("&Close");
   BrowseINVmain_STD();

@@ -6,27 +6,17 @@
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/decimal.h"
 #include "platform/db/statement.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
+using namespace vok::test;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_job_move"));
 
 namespace {
-
-V rowsOf(const std::string& sql) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql)) << sql << ": " << st.error().describe();
-  V out;
-  while (st.fetch()) {
-    std::string row;
-    for (int c = 1; c <= st.columnCount(); ++c) row += (c > 1 ? "|" : "") + st.text(c).value_or("<null>");
-    out.push_back(row);
-  }
-  return out;
-}
 
 class JobMove : public test::ScriptedTest {
  protected:

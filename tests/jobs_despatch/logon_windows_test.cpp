@@ -26,27 +26,6 @@ namespace {
 Date day(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 std::string trim(std::string_view text) { return clip(left(text)); }
 
-// The rows of `sql` as "a|b|..." texts.
-V rowsOf(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql, params)) << sql << ": " << st.error().describe();
-  V out;
-  while (st.fetch()) {
-    std::string row;
-    for (int c = 1; c <= st.columnCount(); ++c) row += (c > 1 ? "|" : "") + st.text(c).value_or("<null>");
-    out.push_back(row);
-  }
-  return out;
-}
-
-// One column of the list's loaded rows, trimmed.
-V column(Window& w, int col) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(trim(r.cells[static_cast<std::size_t>(col)].text));
-  return out;
-}
-
 class LogonWindows : public test::ScriptedTest {
  protected:
   void SetUp() override {
@@ -91,25 +70,25 @@ class LogonWindows : public test::ScriptedTest {
 TEST_F(LogonWindows, ListShowsTodayUntilADriverOrDateRangeIsAskedFor) {
   script.expectWindow("Driver Log File")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), V{"10"}) << "today's records";
-        EXPECT_EQ(column(w, 4), V{"07:05"});
-        EXPECT_EQ(column(w, 5), V{""}) << "no log-off time shows blank";
+        EXPECT_EQ(listColumn(w, 0), V{"10"}) << "today's records";
+        EXPECT_EQ(listColumn(w, 4), V{"07:05"});
+        EXPECT_EQ(listColumn(w, 5), V{""}) << "no log-off time shows blank";
         EXPECT_EQ(w["SEL_DRIVER"].value.find_first_not_of(' '), std::string::npos);
       })
       .press("&Get Records")
-      .check([](Window& w) { EXPECT_EQ(column(w, 0), V{"10"}) << "nothing entered: today's again"; })
+      .check([](Window& w) { EXPECT_EQ(listColumn(w, 0), V{"10"}) << "nothing entered: today's again"; })
       .type("TO_DATE", "02/03/2026")
       .press("&Get Records")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"10", "11", "12"})) << "that single day";
+        EXPECT_EQ(listColumn(w, 0), (V{"10", "11", "12"})) << "that single day";
         EXPECT_EQ(w["FR_DATE"].value, w["TO_DATE"].value);
       })
       .type("SEL_DRIVER", "12")
       .type("TO_DATE", "31/03/2026")
       .press("&Get Records")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"12", "12"}));
-        EXPECT_EQ(column(w, 2), (V{"02/03/2026", "05/03/2026"}));
+        EXPECT_EQ(listColumn(w, 0), (V{"12", "12"}));
+        EXPECT_EQ(listColumn(w, 2), (V{"02/03/2026", "05/03/2026"}));
       })
       .press("Close");
   BrowseDRIVLOG();
@@ -129,7 +108,7 @@ TEST_F(LogonWindows, FormTakesTheChosenDriversBranchAndChannelAndKeepsOneRecordA
       .type("DLG:DRIVER_CODE", "77")
       .expectWindow("Select Driver")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"10", "11", "14"})) << "current drivers";
+        EXPECT_EQ(listColumn(w, 0), (V{"10", "11", "14"})) << "current drivers";
       })
       .choose("List", 1)
       .press("&Select")
@@ -164,7 +143,7 @@ TEST_F(LogonWindows, FormTakesTheChosenDriversBranchAndChannelAndKeepsOneRecordA
       .press("&OK")
       .answer("Could not read driver master record to retrieve defalt channel number.", Button::Ok)
       .expectWindow("Driver Log File")
-      .check([](Window& w) { EXPECT_EQ(column(w, 0), V{"10"}) << "today's record"; })
+      .check([](Window& w) { EXPECT_EQ(listColumn(w, 0), V{"10"}) << "today's record"; })
       .choose("List", 0)
       .press("Delete")
       .answer("Confirm Delete", Button::Yes)
@@ -191,24 +170,24 @@ TEST_F(LogonWindows, BoardMarksTheDriversOfTheDateAndLogsThemOn) {
       .check([](Window& w) {
         EXPECT_FALSE(w["SEL_BRANCH"].hidden);
         EXPECT_EQ(w["SEL_BRANCH"].choices, (V{"MEL", "SYD"}));
-        EXPECT_EQ(column(w, 2), (V{"10", "14"})) << "the operator's branch and drivers without one";
-        EXPECT_EQ(column(w, 0), (V{"Y", ""}));
-        EXPECT_EQ(column(w, 1), (V{"07:05", ""}));
+        EXPECT_EQ(listColumn(w, 2), (V{"10", "14"})) << "the operator's branch and drivers without one";
+        EXPECT_EQ(listColumn(w, 0), (V{"Y", ""}));
+        EXPECT_EQ(listColumn(w, 1), (V{"07:05", ""}));
       })
       .type("SEL_BRANCH", "SYD")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 2), (V{"11", "14"}));
+        EXPECT_EQ(listColumn(w, 2), (V{"11", "14"}));
       })
       .type("SEL_DATE", "02/03/2026")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"Y", ""})) << "the marks follow the date";
+        EXPECT_EQ(listColumn(w, 0), (V{"Y", ""})) << "the marks follow the date";
       })
       .choose("List", 1)
       .type("SEL_TIME", "08:30")
       .press("Log Selected Driver On")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"Y", "Y"}));
-        EXPECT_EQ(column(w, 1), (V{"06:00", "08:30"}));
+        EXPECT_EQ(listColumn(w, 0), (V{"Y", "Y"}));
+        EXPECT_EQ(listColumn(w, 1), (V{"06:00", "08:30"}));
       })
       .press("Log Selected Driver On")  // already logged on: nothing happens
       .type("SEL_DATE", "04/03/2026")
@@ -217,12 +196,12 @@ TEST_F(LogonWindows, BoardMarksTheDriversOfTheDateAndLogsThemOn) {
       .press("CreateLogRecords")
       .answer("Are you sure?", Button::No)
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"", ""}));
+        EXPECT_EQ(listColumn(w, 0), (V{"", ""}));
       })
       .press("CreateLogRecords")
       .answer("Are you sure?", Button::Yes)
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"Y", "Y"}));
+        EXPECT_EQ(listColumn(w, 0), (V{"Y", "Y"}));
       })
       .press("CreateLogRecords")
       .answer("Are you sure?", Button::Yes)
@@ -247,7 +226,7 @@ TEST_F(LogonWindows, WithoutBranchesTheBoardListsEveryCurrentDriver) {
       .check([](Window& w) {
         EXPECT_TRUE(w["SEL_BRANCH"].hidden);
         EXPECT_TRUE(w["SEL_BRANCH:Prompt"].hidden);
-        EXPECT_EQ(column(w, 2), (V{"10", "11", "14"}));
+        EXPECT_EQ(listColumn(w, 2), (V{"10", "11", "14"}));
       })
       .press("Close");
   BrowseDriverLogStatus();

@@ -1,0 +1,152 @@
+// BrowseINVclient_STD: the jobs of one client, chosen by status, date range or job
+// number, with the job form on a row. Like every job list it re-reads on "Get Records"
+// and when resized, not on the forms' refresh notices.
+#include "jobs/despatch/client_jobs_list.h"
+
+#include <array>
+#include <string>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/job_list_common.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class ClientJobsList : public ListWindow {
+ public:
+  ClientJobsList(Window& w, SqlList& rows, Control& list, std::string clientCode)
+      : ListWindow("BrowseINVclient_STD", w, RELATE_INV, rows, list),
+        rows_(rows),
+        client_(clip(clientCode)) {}
+
+  despatch::ClientJobsSelection sel;
+  despatch::JobComputedColumns computed;
+
+ protected:
+  int init() override {
+    if (!openTables()) {
+      setResponse(response::Cancelled);
+      return Level::Notify;
+    }
+    CONTROL = {};
+    CONTROL.REC_NO = 1;
+    ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    despatch::shapeDocumentColumns(rows_, computed);
+    const auto initial = despatch::initialClientJobsWhere(client_);
+    rows_.setWhere(initial.sql, initial.params);
+    const int level = ListWindow::init();
+    if (level != Level::Benign) closeTables();
+    return level;
+  }
+
+  int kill() override {
+    closeTables();
+    return ListWindow::kill();
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.name == "GetRecords") {
+      const auto where = despatch::clientJobsWhere(client_, sel);
+      rows_.clearWhere();
+      rows_.setWhere(where.sql, where.params);
+      rows_.loadEnd(false);  // from the first row
+    } else if (c.name == "ClearSelection") {
+      sel = {};
+    } else {
+      return ListWindow::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+ private:
+  bool openTables() {
+    for (auto* r : kTables) {
+      if (r->open() != table::level::Benign) {
+        closeTables();
+        return false;
+      }
+      ++opened_;
+    }
+    return true;
+  }
+  void closeTables() {
+    while (opened_ > 0) kTables[static_cast<std::size_t>(--opened_)]->close();
+  }
+
+  static inline const std::array<table::RelationAccess*, 7> kTables{
+      &RELATE_CONTROL,  &RELATE_CUSTFILE, &RELATE_COUNTERS, &RELATE_DUMMY,
+      &RELATE_INV_DRIV, &RELATE_INV_MISC, &RELATE_INV_FOJ};
+
+  SqlList& rows_;
+  std::string client_;
+  int opened_ = 0;
+};
+
+}  // namespace
+
+void BrowseINVclient_STD(std::string_view clientCode) {
+  Window w("Jobs File", {0, 0, 600, 300});
+  w.prompt("StatusPrompt", "Select Jobs in");
+  Control& status = w.dropList("SEL_STATUS", Binding(), {"Operations", "Accounts", "Billed", "All"});
+  w.prompt("FromPrompt", "From Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6");
+  w.prompt("ToPrompt", "To Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@d6");
+  w.prompt("JobPrompt", "Job#");
+  Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
+  w.button("GetRecords", "&Get Records");
+  w.button("ClearSelection", "");
+  Control& list = w.list("List");
+  auto [locator, clear] = despatch::declareJobLocator(w);
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "&Close");
+
+  SqlList rows(w, list, ACCESS_INV, "INV");
+  despatch::JobComputedColumns computed;
+  auto addComputed = [&rows](const char* header, int width = 0, char align = 'L') {
+    rows.addComputedColumn(header, width, align);
+    return static_cast<int>(rows.model().columns.size()) - 1;
+  };
+  despatch::addJobColumn(rows, "S", "STATUS", "@s1", 0, 'C');
+  computed.signatures = addComputed("S", 0, 'C');
+  computed.images = addComputed("I", 0, 'C');
+  const int dateColumn = despatch::addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
+  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
+  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s10");
+  despatch::addJobColumn(rows, "Con.Note", "CON_NOTE", "@s8");
+  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s6");
+  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
+  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
+  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
+  despatch::addJobColumn(rows, "From", "FR_LOC", "@s30");
+  despatch::addJobColumn(rows, "To", "TO_LOC", "@s30");
+  despatch::addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
+  despatch::addJobColumn(rows, "GST", "GST_AMT", "@n9.2", 0, 'R');
+  computed.drivers = addComputed("Driver(s)");
+  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 0, 'R');
+  despatch::addJobColumn(rows, "POD NAME", "POD_NAME", "@s20");
+  despatch::fillJobComputedColumns(rows, computed);
+  rows.setSort(dateColumn);
+  rows.setLocator(locator, &clear);
+
+  ClientJobsList browse(w, rows, list, std::string(clientCode));
+  browse.computed = computed;
+  status.binding = Binding::local(browse.sel.status);
+  from.binding = Binding::local(browse.sel.from);
+  to.binding = Binding::local(browse.sel.to);
+  jobNo.binding = Binding::local(browse.sel.jobNo);
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm(UPDATEINVSTD);
+  browse.run();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The jobs of one client ("Jobs File"), opened by the client form with the client's code
+// and run on the caller's thread; and the selection behind its "Get Records".
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/date_time.h"
+#include "platform/db/param.h"
+
+// The client's jobs in the standard edition (export BROWSEINVCLIENT_STD): opens on the
+// jobs in accounts; the job form for Add, Edit and Delete. Asks no right.
+void BrowseINVclient_STD(std::string_view clientCode);
+
+namespace vok::despatch {
+
+// SEL_STATUS: "Operations", "Accounts", "Billed" or "All".
+struct ClientJobsSelection {
+  std::string status = "Accounts";
+  Date from, to;  // job date range, empty: none
+  std::uint32_t jobNo = 0;
+};
+
+struct JobListWhere {
+  std::string sql;
+  std::vector<db::Param> params;
+};
+
+// The first where clause: the client's jobs in accounts.
+JobListWhere initialClientJobsWhere(std::string_view clientCode);
+
+// "Get Records": a single given date stands for that day; a job number finds the job
+// whatever its client, status or date.
+JobListWhere clientJobsWhere(std::string_view clientCode, ClientJobsSelection& sel);
+
+}  // namespace vok::despatch

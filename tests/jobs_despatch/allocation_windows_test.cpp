@@ -1,0 +1,293 @@
+// Allocation of jobs to drivers: one job at a time (with the driver log and device
+// questions, the revenue split, the cost and the rollback of a refused line), the
+// pre-allocation mark, and the despatch of every job marked for one driver.
+#include "jobs/despatch/allocation_windows.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/base/picture.h"
+#include "platform/ui/refresh_notifier.h"
+#include "platform/ui/request.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/thread_context.h"
+#include "platform/ui/window.h"
+#include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_allocation"));
+
+namespace {
+
+using V = std::vector<std::string>;
+
+class AllocationTest : public BookingTest {
+ protected:
+  void SetUp() override {
+    BookingTest::SetUp();
+    previous_ = ui::setEventSource(&script);
+    reset();
+  }
+  void reset() {
+    emptyTables({"INV", "INV_FOJ", "INV_DRIV", "INV_AUDIT", "INV_ADDC", "MDTXOUT", "DRIVFILE", "DRIVLOG"});
+    GLO.MDT_SYSTEM = "Y";
+  }
+  void TearDown() override {
+    ui::setEventSource(previous_);
+    GLO.MDT_SYSTEM.clear();
+    BookingTest::TearDown();
+  }
+  void expectCleanRun() {
+    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+    EXPECT_TRUE(script.finished());
+  }
+  // A current driver of branch "MEL"; `device` is its MDT_FLAG.
+  void putDevicedDriver(std::int16_t code, const char* device) {
+    putDriver(code, "MEL", 1, Date());
+    runOk("UPDATE drivfile SET MDT_FLAG = ?, MDT_ID = ? WHERE DRIVER_CODE = ?",
+          {std::string(device), "UNIT" + std::to_string(code), static_cast<int>(code)});
+  }
+  // A log row for the day; `device` gives the device's log-on time too.
+  void logOn(std::int16_t driver, Date date, bool device = true) {
+    runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (?, ?, ?)",
+          {static_cast<int>(driver), date.toSql(), device ? db::Param("07:00:00") : db::Param()});
+  }
+  // Job `no` of `date`, charge 90.00, pre-allocated to `mark`.
+  void putOpenJob(std::uint32_t no, Date date, std::int16_t mark = 0) {
+    putJob(no, [&](dict::INV_Record& j) {
+      j.JOB_DATE = date;
+      j.INV_CHG = dec("90.00");
+      j.FR_LOC = "PORT";
+      j.TO_LOC = "CITY";
+      j.TIME_READY = hm(8, 30);
+      j.PRE_ALLOCATED_DRIVER = mark;
+      j.MANUALLY_COSTED = "Y";
+      j.INV_COST = dec("12.50");
+    });
+  }
+  static std::string job(std::uint32_t no) {
+    return text(
+        "SELECT CONCAT_WS('/', COALESCE(DATE_DESPATCHED = CURDATE(), '-'), COALESCE(TIME_DESPATCHED, '-'), "
+        "PRE_ALLOCATED_DRIVER, INV_COST) FROM inv WHERE JOB_NO = ?",
+        {no});
+  }
+  static std::string shares(std::uint32_t no) {
+    return text(
+        "SELECT COALESCE(GROUP_CONCAT(CONCAT(DRIVER_CODE, '=', JOB_REVENUE) ORDER BY DRIVER_CODE), '') FROM "
+        "inv_driv WHERE JOB_NO = ?",
+        {no});
+  }
+  static V deviceRows() {
+    return column(
+        "SELECT CONCAT_WS('/', DRIVER, MSG_TYPE, MSG_SENT_FLAG, JOB_NO, COALESCE(JOB_DATE, '-'), "
+        "COALESCE(TIME_READY, '-'), MDT_ID, MSG_STATUS_DESCR, SENT_BY, COALESCE(MSG_DATA, '')) FROM mdtxout "
+        "ORDER BY REC_ID");
+  }
+  static V messagesSince(const ScriptedEventSource& s, std::size_t from) {
+    V out;
+    const auto all = s.messages();
+    for (std::size_t i = from; i < all.size(); ++i) out.push_back(all[i].text);
+    return out;
+  }
+
+  ScriptedEventSource script;
+
+ private:
+  ui::EventSource* previous_ = nullptr;
+};
+
+const Date kDay = Date::fromYmd(2026, 3, 2);
+
+TEST_F(AllocationTest, AllocationWritesTheJobItsLineSplitAndDeviceRowTogether) {
+  struct Case {
+    const char* name;
+    std::vector<std::int16_t> existing;  // drivers already on the job
+    const char* mdtSystem;
+    const char* device;  // driver 7's MDT_FLAG
+    std::string shares;
+    V rows;
+  } cases[] = {
+      {"first driver with a device",
+       {},
+       "Y",
+       "Y",
+       "7=90.00",
+       {"7/JOB/N/500/2026-03-02/08:30:00.00/UNIT7/Job not sent/TESTER/NEW"}},
+      {"a second driver: the charge is split",
+       {3},
+       "Y",
+       "Y",
+       "3=45.00,7=45.00",
+       {"7/JOB/N/500/2026-03-02/08:30:00.00/UNIT7/Job not sent/TESTER/NEW"}},
+      {"devices not in use", {}, "N", "Y", "7=90.00", {}},
+      {"driver without a device", {}, "Y", "N", "7=90.00", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    GLO.MDT_SYSTEM = c.mdtSystem;
+    putDevicedDriver(7, c.device);
+    logOn(7, kDay);
+    putOpenJob(500, kDay, 7);
+    for (auto d : c.existing) putDriverLine(500, d);
+    const auto notices = ThisNetRefresh.received();
+    script.expectWindow("Allocate Job to Driver")
+        .check([](Window& w) {
+          EXPECT_EQ(clip(left(w["DRIVER_NUMBER"].value)), "7") << "the pre-allocated driver is proposed";
+          EXPECT_EQ(clip(w["INV:TO_LOC"].value), "CITY");
+        })
+        .type("TIME_ALLOCATED", "10:15")
+        .press("&OK");
+    AllocateJob(500);
+    expectCleanRun();
+    EXPECT_EQ(job(500), "1/10:15:00.00/0/12.50") << "despatched, mark cleared, manual cost kept";
+    EXPECT_EQ(shares(500), c.shares);
+    EXPECT_EQ(deviceRows(), c.rows);
+    EXPECT_EQ(text("SELECT CONCAT_WS('/', FIELD_CHANGED, VALUE_AFTER_CHANGE, CHANGED_BY) FROM inv_audit"),
+              "Allocate Driver to Job/Driver: 7/TESTER");
+    EXPECT_GT(ThisNetRefresh.received(), notices);
+  }
+}
+
+TEST_F(AllocationTest, RefusedOrAbandonedAllocationsWriteNothing) {
+  putDevicedDriver(7, "Y");
+  putOpenJob(500, kDay);
+  const std::string untouched = job(500);
+
+  // Driver 7 is already on the job: the line is refused and nothing stays.
+  logOn(7, kDay);
+  putDriverLine(500, 7);
+  const auto said = script.messages().size();
+  script.expectWindow("Allocate Job to Driver")
+      .type("DRIVER_NUMBER", "7")
+      .press("&OK")
+      .answer("Job could not be allocated to driver as update failed. Please try again.", Button::Ok)
+      .answer("Some records could not be updated. Allocation has failed. Please try again.", Button::Ok);
+  AllocateJob(500);
+  expectCleanRun();
+  EXPECT_EQ(messagesSince(script, said).size(), 2u);
+  EXPECT_EQ(job(500), untouched);
+  EXPECT_EQ(shares(500), "7=0.00");
+  EXPECT_TRUE(deviceRows().empty());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
+
+  // No driver number: nothing written, the notice still goes.
+  const auto notices = ThisNetRefresh.received();
+  script.expectWindow("Allocate Job to Driver").press("&OK");
+  AllocateJob(500);
+  expectCleanRun();
+  EXPECT_EQ(job(500), untouched);
+  EXPECT_GT(ThisNetRefresh.received(), notices);
+
+  // Not logged on and the operator declines; then Cancel.
+  runOk("DELETE FROM inv_driv");
+  runOk("DELETE FROM drivlog");
+  script.expectWindow("Allocate Job to Driver")
+      .type("DRIVER_NUMBER", "7")
+      .press("&OK")
+      .answer("Driver is not logged on for the job date. Create driver log record now?", Button::No);
+  AllocateJob(500);
+  script.expectWindow("Allocate Job to Driver").type("DRIVER_NUMBER", "7").press("&Cancel");
+  AllocateJob(500);
+  expectCleanRun();
+  EXPECT_EQ(job(500), untouched);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM drivlog"), 0);
+
+  // A job that cannot be read opens no window.
+  script.answer("Could not read job number 999. Please try again.", Button::Ok);
+  AllocateJob(999);
+  expectCleanRun();
+}
+
+TEST_F(AllocationTest, TheDriverCanBeLoggedOnWhileAllocating) {
+  putDevicedDriver(7, "Y");
+  putOpenJob(500, kDay);
+  script.expectWindow("Allocate Job to Driver")
+      .type("DRIVER_NUMBER", "7")
+      .press("&OK")
+      .answer("Driver is not logged on for the job date. Create driver log record now?", Button::Yes)
+      .answer("Driver has a Mobile Device but his/her device is not logged on.", Button::Yes);
+  AllocateJob(500);
+  expectCleanRun();
+  EXPECT_EQ(rowsOf("SELECT DRIVER_CODE, BRANCH, LOG_DATE, LOG_ON IS NOT NULL FROM drivlog"),
+            V{"7|MEL|2026-03-02|1"});
+  EXPECT_EQ(shares(500), "7=90.00");
+
+  // Declining the device question leaves the job alone.
+  putOpenJob(501, kDay);
+  script.expectWindow("Allocate Job to Driver")
+      .type("DRIVER_NUMBER", "7")
+      .press("&OK")
+      .answer("Driver has a Mobile Device but his/her device is not logged on.", Button::No);
+  AllocateJob(501);
+  expectCleanRun();
+  EXPECT_EQ(shares(501), "");
+}
+
+TEST_F(AllocationTest, PreAllocationSetsAndClearsTheMark) {
+  putDevicedDriver(7, "Y");
+  putOpenJob(500, kDay);
+  struct Step {
+    const char* typed;
+    const char* mark;
+    bool notice;
+  } steps[] = {{"7", "7", true}, {"7", "7", false}, {"", "0", true}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.typed);
+    loadJob(500);
+    const auto notices = ThisNetRefresh.received();
+    script.expectWindow("Pre-Allocate Job to Driver").type("DRIVER_NUMBER", s.typed).press("&OK");
+    PreAllocateJob(500);
+    expectCleanRun();
+    EXPECT_EQ(text("SELECT PRE_ALLOCATED_DRIVER FROM inv WHERE JOB_NO = 500"), s.mark);
+    EXPECT_EQ(ThisNetRefresh.received() > notices, s.notice);
+    EXPECT_EQ(shares(500), "") << "a mark despatches nothing";
+  }
+}
+
+TEST_F(AllocationTest, PreAllocatedJobsGoTogetherOrNotAtAll) {
+  const Date today = Date::today();
+  putDevicedDriver(7, "Y");
+  logOn(7, today);
+  putOpenJob(500, today, 7);
+  putOpenJob(501, today + 3, 7);  // no log row for that day: skipped, keeps its mark
+  putOpenJob(502, today, 8);      // another driver's
+  script.expectWindow("Allocate Pre-Allocated  Jobs to Driver")
+      .type("DRIVER_NUMBER", "7")
+      .type("TIME_ALLOCATED", "11:00")
+      .press("&OK")
+      .answer("Driver is not logged on for " + formatDate(today + 3, "@d6") +
+                  ". This job will not be allocated to driver and will remain as Pre-Allocated.",
+              Button::Ok);
+  AllocatePreAllocated();
+  expectCleanRun();
+  EXPECT_EQ(job(500), "1/11:00:00.00/0/12.50");
+  EXPECT_EQ(job(501), "-/-/7/12.50");
+  EXPECT_EQ(job(502), "-/-/8/12.50");
+  EXPECT_EQ(shares(500), "7=90.00");
+  EXPECT_EQ(deviceRows(), V{"7/JOB/N/500/" + today.toSql() + "/08:30:00.00/UNIT7/Job not sent/TESTER/"});
+
+  // One refused line undoes the whole run.
+  runOk("DELETE FROM mdtxout");
+  logOn(7, today + 3);
+  putOpenJob(503, today, 7);
+  putDriverLine(503, 7);
+  script.expectWindow("Allocate Pre-Allocated  Jobs to Driver")
+      .type("DRIVER_NUMBER", "7")
+      .press("&OK")
+      .answer("Job could not be allocated to driver as update failed. Please try again.", Button::Ok)
+      .answer("Some records could not be updated. Allocation has failed. Please try again.", Button::Ok);
+  AllocatePreAllocated();
+  expectCleanRun();
+  EXPECT_EQ(job(501), "-/-/7/12.50");
+  EXPECT_EQ(job(503), "-/-/7/12.50");
+  EXPECT_EQ(shares(501), "");
+  EXPECT_TRUE(deviceRows().empty());
+}
+
+}  // namespace

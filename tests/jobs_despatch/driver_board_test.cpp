@@ -1,0 +1,239 @@
+// The driver jobs board on the real server: which drivers and job lines it lists, the
+// late-job colours, the destinations column, and the buttons that check the job line
+// or the job's times before they call the job actions.
+#include "jobs/despatch/driver_board.h"
+
+#include <string>
+#include <vector>
+
+#include "dictionary/library/glo.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/thread_context.h"
+#include "platform/ui/window.h"
+#include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_driver_board"));
+
+namespace {
+
+using V = std::vector<std::string>;
+
+V column(Window& w, const char* list, int col) {
+  V out;
+  for (const auto& r : w.listOf(w[list]).rows)
+    out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
+  return out;
+}
+
+TEST(DriverBoardRules, DriverLogCondition) {
+  const Date d = day(2026, 3, 2);
+  struct Case {
+    bool multi;
+    std::array<bool, 4> channels;
+    std::string sql;
+    std::size_t params;
+  } cases[] = {
+      {false, {true, true, true, true}, "DLG.LOG_DATE = ?", 1},
+      {true,
+       {true, true, true, true},
+       "DLG.LOG_DATE = ? AND (DLG.BRANCH = '' OR DLG.BRANCH IS NULL OR DLG.BRANCH = ?)",
+       2},
+      {false,
+       {false, true, false, true},
+       "DLG.LOG_DATE = ? AND (DLG.CHANNEL_NUM IS NULL OR DLG.CHANNEL_NUM <> ?) AND (DLG.CHANNEL_NUM IS NULL "
+       "OR "
+       "DLG.CHANNEL_NUM <> ?)",
+       3},
+  };
+  for (const auto& c : cases) {
+    const auto got = despatch::driverLogCondition(d, c.multi, "MEL ", c.channels);
+    EXPECT_EQ(got.sql, c.sql);
+    EXPECT_EQ(got.params.size(), c.params);
+  }
+}
+
+TEST(DriverBoardRules, LateJobs) {
+  const Date today = day(2026, 3, 2);
+  const Time now = hm(12, 0);
+  despatch::ServiceTimes deliver{0, 2 * Time::kPerHour, 0, 0};           // two hours to deliver
+  despatch::ServiceTimes pickup{Time::kPerHour, 0, 0, 0};                // an hour to pick up
+  despatch::ServiceTimes perKm{0, Time::kPerHour, Time::kPerMinute, 0};  // an hour and a minute a km
+  struct Case {
+    const char* name;
+    Date date;
+    Time ready, pickedUp, delivered;
+    int km;
+    std::optional<despatch::ServiceTimes> service;
+    bool pu, del;
+  } cases[] = {
+      {"ready 9:00, due 11:00", today, hm(9, 0), {}, {}, 0, deliver, false, true},
+      {"ready 11:00, due 13:00", today, hm(11, 0), {}, {}, 0, deliver, false, false},
+      {"yesterday, whatever the clock", today - 1, hm(23, 0), {}, {}, 0, deliver, false, true},
+      {"tomorrow: never", today + 1, hm(1, 0), {}, {}, 0, deliver, false, false},
+      {"delivered and picked up", today, hm(1, 0), hm(2, 0), hm(3, 0), 0, deliver, false, false},
+      {"picked up, pick-up deadline passed", today, hm(10, 0), hm(10, 30), {}, 0, pickup, true, false},
+      {"no service: no colour", today - 3, hm(1, 0), {}, {}, 0, std::nullopt, false, false},
+      {"km time: 10:00 + 1h + 90 km", today, hm(10, 0), {}, {}, 90, perKm, false, false},
+      {"km time: 9:00 + 1h + 90 km", today, hm(9, 0), {}, {}, 90, perKm, false, true},
+  };
+  for (const auto& c : cases) {
+    dict::INV_Record job{};
+    job.JOB_DATE = c.date;
+    job.TIME_READY = c.ready;
+    job.TIME_PICKED_UP = c.pickedUp;
+    job.TIME_DELIVERED = c.delivered;
+    job.KM = static_cast<std::int16_t>(c.km);
+    const auto late = despatch::jobLateness(job, c.service, today, now);
+    EXPECT_EQ(late.pickup, c.pu) << c.name;
+    EXPECT_EQ(late.delivery, c.del) << c.name;
+  }
+}
+
+class DriverBoard : public BookingTest {
+ protected:
+  void SetUp() override {
+    BookingTest::SetUp();
+    previous_ = ui::setEventSource(&script);
+    emptyTables({"DRIVLOG", "INV_MISC", "BRANCHES", "INV_DRIV"});
+    GLO.MDT_SYSTEM = "Y";
+    GLO.MULTI_BRANCH = "N";
+    GLO.LOGIN_BRANCH = "";
+    GLO.HIDE_ACCEPT_TIME = "";
+    today_ = Date::today();
+    putDriver(7, "", 1, {});
+    putDriver(8, "", 2, {});
+    putDriver(9, "", 0, {});
+    logOn(7, today_, 1, "");
+    logOn(8, today_, 2, "Y");
+    logOn(9, today_, 0, "");
+    logOn(7, today_ - 1, 1, "");
+    // Job 100 dated tomorrow, its line for driver 7 dated today, with two legs.
+    putJob(100, [this](dict::INV_Record& j) {
+      j.JOB_DATE = today_ + 1;
+      j.TO_LOC = "CITY";
+      j.FR_LOC = "PORT";
+    });
+    putLeg(100, 1, [](dict::INV_FOJ_Record& l) { l.TO_LOC = "NORTH"; });
+    putLeg(100, 2, [](dict::INV_FOJ_Record& l) {
+      l.TO_LOC = "SOUTH";
+      l.TO_ACTION = "P";
+    });
+    line(100, 7, today_);
+    line(100, 8, today_);
+    // Job 101: delivered, for driver 7 today.
+    putJob(101, [this](dict::INV_Record& j) {
+      j.JOB_DATE = today_;
+      j.TIME_DESPATCHED = hm(1, 0);
+      j.TIME_PICKED_UP = hm(1, 30);
+      j.TIME_DELIVERED = hm(2, 0);
+    });
+    line(101, 7, today_);
+  }
+  void TearDown() override {
+    ui::setEventSource(previous_);
+    GLO.MDT_SYSTEM.clear();
+    BookingTest::TearDown();
+  }
+  void logOn(std::int16_t driver, Date date, int channel, const char* unread) {
+    runOk(
+        "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, CHANNEL_NUM, UNREAD_MSG, BRANCH) VALUES (?, ?, ?, ?, "
+        "'')",
+        {static_cast<int>(driver), date.toSql(), channel, std::string(unread)});
+  }
+  void line(std::uint32_t jobNo, std::int16_t driver, Date date) {
+    runOk("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) VALUES (?, ?, ?)",
+          {static_cast<long long>(jobNo), static_cast<int>(driver), date.toSql()});
+  }
+  void expectCleanRun() {
+    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+    EXPECT_TRUE(script.finished());
+  }
+  ScriptedEventSource script;
+  Date today_;
+
+ private:
+  ui::EventSource* previous_ = nullptr;
+};
+
+TEST_F(DriverBoard, ListsTheDriversOfTheDayAndTheChosenDriversLines) {
+  script
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "Drivers", 0), (V{"7", "8", "9"}));
+        EXPECT_EQ(column(w, "Drivers", 3), (V{"Driver 7", "Driver 8", "Driver 9"}));
+        // Driver 8 has an unread message: yellow.
+        EXPECT_EQ(w.listOf(w["Drivers"]).rows[1].cells[0].back, rgb(255, 255, 0));
+        // Driver 7's lines of today, whatever the job's own date.
+        EXPECT_EQ(column(w, "Jobs", 0), (V{"100", "101"}));
+        EXPECT_EQ(column(w, "Jobs", 12), (V{"[D] CITY  [D] NORTH  [P] SOUTH", "[D]"}));
+        EXPECT_EQ(column(w, "Jobs", 17), (V{"7", "7"}));
+      })
+      .press("INCOMPLETE_ONLY")
+      .check([](Window& w) { EXPECT_EQ(column(w, "Jobs", 0), (V{"100"})); })
+      .choose("Drivers", 1)
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "Jobs", 0), (V{"100"}));
+        EXPECT_EQ(column(w, "Jobs", 17), (V{"8"}));
+      })
+      // Unticking all four channels leaves the driver on channel 0 only.
+      .press("C1")
+      .press("C2")
+      .press("C3")
+      .press("C4")
+      .check([](Window& w) { EXPECT_EQ(column(w, "Drivers", 0), (V{"9"})); })
+      .press("C1")
+      .press("PreviousDate")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "Drivers", 0), (V{"7"}));
+        EXPECT_TRUE(column(w, "Jobs", 0).empty());
+      })
+      .press("Close");
+  BrowseDRIVERjobs_STD();
+  expectCleanRun();
+}
+
+TEST_F(DriverBoard, ButtonsCheckTheLineAndTheTimesFirst) {
+  script
+      .check([this](Window&) {
+        // Driver 7 was taken off job 100 elsewhere since the list was read.
+        runOk("DELETE FROM inv_driv WHERE JOB_NO = 100 AND DRIVER_CODE = 7");
+      })
+      .press("RemoveJob")
+      .answer("This job is NOT allocated to driver 7", Button::Ok)
+      .check([](Window& w) { EXPECT_EQ(column(w, "Jobs", 0), (V{"101"})); })
+      // Job 101 is delivered and picked up: "Update Pickup" does nothing.
+      .press("UpdatePickup")
+      .choose("Drivers", 1)
+      .press("UpdateDelivery")
+      .answer("This job has not been pickup up", Button::Ok)
+      .press("UpdatePickup")
+      .answer("This job has not been despatched", Button::Ok)
+      .press("Close");
+  BrowseDRIVERjobs_STD();
+  expectCleanRun();
+  EXPECT_EQ(script.messages().size(), 3u);
+}
+
+TEST_F(DriverBoard, WithoutDevicesTheDeviceOnlyButtonsAreHidden) {
+  GLO.MDT_SYSTEM = "N";
+  GLO.HIDE_ACCEPT_TIME = "Y";
+  script
+      .check([](Window& w) {
+        EXPECT_TRUE(w["ClearMdt"].hidden);
+        EXPECT_TRUE(w["RemoveFromMdt"].hidden);
+        EXPECT_FALSE(w["SyncTime"].hidden);
+        EXPECT_TRUE(w["SEL_BRANCH"].hidden);
+        EXPECT_EQ(w.listOf(w["Jobs"]).columns[7].width, 1);
+      })
+      .press("Close");
+  BrowseDRIVERjobs_STD();
+  expectCleanRun();
+}
+
+}  // namespace
