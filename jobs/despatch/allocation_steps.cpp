@@ -8,6 +8,7 @@
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/device_queue.h"
+#include "jobs/despatch/job_sql_params.h"
 #include "platform/base/picture.h"
 #include "platform/db/connection.h"
 #include "platform/db/param.h"
@@ -27,16 +28,6 @@ constexpr const char* kLineRefused =
     "Job could not be allocated to driver as update failed. Please try again.";
 constexpr const char* kAllocationFailed =
     "Some records could not be updated. Allocation has failed. Please try again.";
-
-db::Param dateParam(Date d) { return db::Param::textOrNull(d.toSql()); }
-
-// Despatch times are stored to the second.
-db::Param secondsParam(Time t) {
-  if (t.empty()) return db::Param();
-  int h = 0, m = 0, s = 0, f = 0;
-  t.toHms(h, m, s, f);
-  return db::Param(Time::fromHms(h, m, s).toSql());
-}
 
 bool run(std::string_view sql, const std::vector<db::Param>& params) {
   db::Statement st;

@@ -1,5 +1,6 @@
 #include "jobs/despatch/board_selection.h"
 
+#include "jobs/despatch/job_sql_params.h"
 #include "jobs/despatch/time_offset.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
@@ -9,8 +10,6 @@ namespace vok::despatch {
 namespace {
 
 constexpr std::size_t kDestinationsLength = 200;
-
-db::Param dateParam(Date d) { return db::Param::textOrNull(d.toSql()); }
 
 // A duration field holds its hundredths plus one, like a time of day.
 std::int64_t hundredths(Time t) { return t.empty() ? 0 : t.value() - 1; }

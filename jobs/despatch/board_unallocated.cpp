@@ -3,6 +3,7 @@
 // also watches the device message server); the selected job stays selected while it
 // stays in the list. It does not follow the refresh notices of the forms.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "dictionary/library/glo.h"
@@ -14,6 +15,7 @@
 #include "jobs/despatch/device_server_watch.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/db/statement.h"
+#include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/list_window.h"
@@ -84,7 +86,8 @@ class UnallocatedBoard : public ListWindow {
 
  protected:
   int init() override {
-    if (!openTables()) {
+    if (!tables_.emplace(kTables).ok()) {
+      tables_.reset();
       setResponse(response::Cancelled);
       return Level::Notify;
     }
@@ -102,7 +105,7 @@ class UnallocatedBoard : public ListWindow {
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
     if (level != Level::Benign) {
-      closeTables();
+      tables_.reset();
       return level;
     }
     if (branches) branches->attach(*this);
@@ -111,7 +114,7 @@ class UnallocatedBoard : public ListWindow {
   }
 
   int kill() override {
-    closeTables();
+    tables_.reset();
     return ListWindow::kill();
   }
 
@@ -179,20 +182,6 @@ class UnallocatedBoard : public ListWindow {
     refresh();
   }
 
-  bool openTables() {
-    for (auto* r : kTables) {
-      if (r->open() != table::level::Benign) {
-        closeTables();
-        return false;
-      }
-      ++opened_;
-    }
-    return true;
-  }
-  void closeTables() {
-    while (opened_ > 0) kTables[static_cast<std::size_t>(--opened_)]->close();
-  }
-
   static inline const std::array<table::RelationAccess*, 8> kTables{
       &RELATE_BRANCHES, &RELATE_CONTROL,  &RELATE_COUNTERS, &RELATE_CUSTFILE,
       &RELATE_SERVICE,  &RELATE_TIMEZONE, &RELATE_INV_DRIV, &RELATE_INV_FOJ};
@@ -200,7 +189,7 @@ class UnallocatedBoard : public ListWindow {
   SqlList& rows_;
   BoardControls c_;
   jobs::DeviceServerWatch watch_;
-  int opened_ = 0;
+  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace
@@ -260,8 +249,7 @@ void runUnallocatedBoard(int timerHundredths) {
   despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
   despatch::addJobColumn(rows, "From Sub/Town", "FR_LOC", "@s30", 70);
   const int companyColumn = despatch::addJobColumn(rows, "From Company", "FR_DET1", "@s30", 108);
-  rows.addComputedColumn("To ...", 120);
-  const int toColumn = static_cast<int>(rows.model().columns.size()) - 1;
+  const int toColumn = despatch::addComputedJobColumn(rows, "To ...", 120);
   despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
   despatch::addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
   despatch::addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
@@ -270,9 +258,8 @@ void runUnallocatedBoard(int timerHundredths) {
   despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 43);
   despatch::addJobColumn(rows, "Created Date", "DATE_CREATED", "@d6", 47, 'R');
   despatch::addJobColumn(rows, "and Time", "TIME_CREATED", "@t4", 37, 'R');
-  rows.addComputedColumn("PH", 16);
-  rows.addComputedColumn("DH", 16);
-  const int deliveryColumn = static_cast<int>(rows.model().columns.size()) - 1;
+  despatch::addComputedJobColumn(rows, "PH", 16);
+  const int deliveryColumn = despatch::addComputedJobColumn(rows, "DH", 16);
   // Hidden fields the computed columns read.
   for (const char* field : {"TO_LOC", "TO_ACTION", "TO_DET1", "TIME_DELIVERED", "TIME_PICKED_UP", "KM"})
     rows.addSelectField(field);

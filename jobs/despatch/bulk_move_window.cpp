@@ -2,12 +2,15 @@
 // chooses the last job date and optionally a client; OK moves the ready jobs in one run
 // and the window closes without a summary.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "dictionary/tables.h"
 #include "jobs/despatch/bulk_move.h"
+#include "jobs/despatch/job_list_common.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
@@ -37,7 +40,8 @@ class BulkMoveWindow : public WindowManager {
 
  protected:
   int init() override {
-    if (!openTables()) {
+    if (!tables_.emplace(kTables).ok()) {
+      tables_.reset();
       setResponse(response::Cancelled);
       return Level::Notify;
     }
@@ -48,12 +52,12 @@ class BulkMoveWindow : public WindowManager {
     toDate = latest_;
     completedReq = despatch::completedDateRequiredForBilling() ? "Y" : "";
     const int level = WindowManager::init();
-    if (level != Level::Benign) closeTables();
+    if (level != Level::Benign) tables_.reset();
     return level;
   }
 
   int kill() override {
-    closeTables();
+    tables_.reset();
     return WindowManager::kill();
   }
 
@@ -64,7 +68,7 @@ class BulkMoveWindow : public WindowManager {
       select(c);
       return Level::Notify;
     }
-    if (c.id == client_.id && !lookUpClient()) {
+    if (c.id == client_.id && !despatch::lookUpClientCode(clientCode)) {
       select(c);
       window().display();
       return Level::Notify;
@@ -82,35 +86,6 @@ class BulkMoveWindow : public WindowManager {
   }
 
  private:
-  // A blank code stands for every client; a code no client has opens the client
-  // selection, whose choice replaces it. False when the selection was cancelled.
-  bool lookUpClient() {
-    const std::string typed = clip(clientCode);
-    if (typed.empty()) return true;
-    CUSTFILE = {};
-    CUSTFILE.CLIENT_CODE = typed;
-    if (ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) == 0) return true;
-    GLOBALREQUEST = request::Select;
-    SELECTCUSTFILE_SQL(typed);
-    if (GLOBALRESPONSE != response::Completed) return false;
-    clientCode = CUSTFILE.CLIENT_CODE.clip();
-    return true;
-  }
-
-  bool openTables() {
-    for (auto* r : kTables) {
-      if (r->open() != table::level::Benign) {
-        closeTables();
-        return false;
-      }
-      ++opened_;
-    }
-    return true;
-  }
-  void closeTables() {
-    while (opened_ > 0) kTables[static_cast<std::size_t>(--opened_)]->close();
-  }
-
   static inline const std::array<table::RelationAccess*, 5> kTables{
       &RELATE_CONTROL, &RELATE_CUSTFILE, &RELATE_STMSUM, &RELATE_INV, &RELATE_INV_DRIV};
 
@@ -118,7 +93,7 @@ class BulkMoveWindow : public WindowManager {
   Control& client_;
   Control& wait_;
   Date latest_;
-  int opened_ = 0;
+  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace

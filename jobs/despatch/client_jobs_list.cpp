@@ -4,6 +4,7 @@
 #include "jobs/despatch/client_jobs_list.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "dictionary/library/glo.h"
@@ -11,6 +12,7 @@
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/text_util.h"
+#include "platform/table/open_relations.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -32,7 +34,8 @@ class ClientJobsList : public ListWindow {
 
  protected:
   int init() override {
-    if (!openTables()) {
+    if (!tables_.emplace(kTables).ok()) {
+      tables_.reset();
       setResponse(response::Cancelled);
       return Level::Notify;
     }
@@ -43,12 +46,12 @@ class ClientJobsList : public ListWindow {
     const auto initial = despatch::initialClientJobsWhere(client_);
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
-    if (level != Level::Benign) closeTables();
+    if (level != Level::Benign) tables_.reset();
     return level;
   }
 
   int kill() override {
-    closeTables();
+    tables_.reset();
     return ListWindow::kill();
   }
 
@@ -68,27 +71,13 @@ class ClientJobsList : public ListWindow {
   }
 
  private:
-  bool openTables() {
-    for (auto* r : kTables) {
-      if (r->open() != table::level::Benign) {
-        closeTables();
-        return false;
-      }
-      ++opened_;
-    }
-    return true;
-  }
-  void closeTables() {
-    while (opened_ > 0) kTables[static_cast<std::size_t>(--opened_)]->close();
-  }
-
   static inline const std::array<table::RelationAccess*, 7> kTables{
       &RELATE_CONTROL,  &RELATE_CUSTFILE, &RELATE_COUNTERS, &RELATE_DUMMY,
       &RELATE_INV_DRIV, &RELATE_INV_MISC, &RELATE_INV_FOJ};
 
   SqlList& rows_;
   std::string client_;
-  int opened_ = 0;
+  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace
@@ -113,35 +102,12 @@ void BrowseINVclient_STD(std::string_view clientCode) {
   Control& close = w.button("Close", "&Close");
 
   SqlList rows(w, list, ACCESS_INV, "INV");
-  despatch::JobComputedColumns computed;
-  auto addComputed = [&rows](const char* header, int width = 0, char align = 'L') {
-    rows.addComputedColumn(header, width, align);
-    return static_cast<int>(rows.model().columns.size()) - 1;
-  };
-  despatch::addJobColumn(rows, "S", "STATUS", "@s1", 0, 'C');
-  computed.signatures = addComputed("S", 0, 'C');
-  computed.images = addComputed("I", 0, 'C');
-  const int dateColumn = despatch::addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
-  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
-  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s10");
-  despatch::addJobColumn(rows, "Con.Note", "CON_NOTE", "@s8");
-  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s6");
-  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
-  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
-  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
-  despatch::addJobColumn(rows, "From", "FR_LOC", "@s30");
-  despatch::addJobColumn(rows, "To", "TO_LOC", "@s30");
-  despatch::addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
-  despatch::addJobColumn(rows, "GST", "GST_AMT", "@n9.2", 0, 'R');
-  computed.drivers = addComputed("Driver(s)");
-  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 0, 'R');
-  despatch::addJobColumn(rows, "POD NAME", "POD_NAME", "@s20");
-  despatch::fillJobComputedColumns(rows, computed);
-  rows.setSort(dateColumn);
+  const auto columns = despatch::addJobListColumns(rows, {"@s10", "Con.Note", "POD NAME"});
+  rows.setSort(columns.date);
   rows.setLocator(locator, &clear);
 
   ClientJobsList browse(w, rows, list, std::string(clientCode));
-  browse.computed = computed;
+  browse.computed = columns.computed;
   status.binding = Binding::local(browse.sel.status);
   from.binding = Binding::local(browse.sel.from);
   to.binding = Binding::local(browse.sel.to);

@@ -2,8 +2,10 @@
 // The jobs of one client ("Jobs File"), opened by the client form with the client's code
 // and run on the caller's thread; and the selection behind its "Get Records".
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/date_time.h"
@@ -26,6 +28,17 @@ struct JobListWhere {
   std::string sql;
   std::vector<db::Param> params;
 };
+
+// A status a list's selection offers, and the condition it adds to the where clause.
+using StatusCondition = std::pair<std::string_view, std::string_view>;
+
+// The where clause of a job list's "Get Records" over the rows of `alias`: a single given
+// date stands for that day (the selection takes it at both ends); a job number finds
+// that job alone; otherwise `owner` (whose rows the list shows) with the date range and
+// the condition of the status chosen.
+JobListWhere selectionWhere(std::string_view alias, JobListWhere owner, Date& from, Date& to,
+                            std::uint32_t jobNo, std::string_view status,
+                            std::span<const StatusCondition> conditions);
 
 // The first where clause: the client's jobs in accounts.
 JobListWhere initialClientJobsWhere(std::string_view clientCode);

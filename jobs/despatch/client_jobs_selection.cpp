@@ -8,7 +8,7 @@ namespace vok::despatch {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kStatusConditions{{
+constexpr std::array<StatusCondition, 3> kStatusConditions{{
     {"Accounts", " AND INV.STATUS = 'A'"},
     {"Operations", " AND (INV.STATUS IS NULL OR INV.STATUS = '')"},
     {"Billed", " AND INV.STATUS = 'B'"},
@@ -20,20 +20,28 @@ JobListWhere initialClientJobsWhere(std::string_view clientCode) {
   return {"INV.CLIENT_CODE = ? AND INV.STATUS = 'A'", {clip(clientCode)}};
 }
 
-JobListWhere clientJobsWhere(std::string_view clientCode, ClientJobsSelection& sel) {
-  if (sel.from.empty()) sel.from = sel.to;
-  if (sel.to.empty()) sel.to = sel.from;
-  if (sel.jobNo != 0) return {"INV.JOB_NO = ?", {static_cast<long long>(sel.jobNo)}};
-  JobListWhere w{"INV.CLIENT_CODE = ?", {clip(clientCode)}};
-  if (!sel.from.empty()) {
-    w.sql += " AND INV.JOB_DATE >= ? AND INV.JOB_DATE <= ?";
-    w.params.emplace_back(sel.from.toSql());
-    w.params.emplace_back(sel.to.toSql());
+JobListWhere selectionWhere(std::string_view alias, JobListWhere owner, Date& from, Date& to,
+                            std::uint32_t jobNo, std::string_view status,
+                            std::span<const StatusCondition> conditions) {
+  if (from.empty()) from = to;
+  if (to.empty()) to = from;
+  const std::string table(alias);
+  if (jobNo != 0) return {table + ".JOB_NO = ?", {static_cast<long long>(jobNo)}};
+  JobListWhere w = std::move(owner);
+  if (!from.empty()) {
+    w.sql += " AND " + table + ".JOB_DATE >= ? AND " + table + ".JOB_DATE <= ?";
+    w.params.emplace_back(from.toSql());
+    w.params.emplace_back(to.toSql());
   }
-  const std::string status = clip(sel.status);
-  for (const auto& [name, condition] : kStatusConditions)
-    if (name == status) w.sql += condition;
+  const std::string chosen = clip(status);
+  for (const auto& [name, condition] : conditions)
+    if (name == chosen) w.sql += condition;
   return w;
+}
+
+JobListWhere clientJobsWhere(std::string_view clientCode, ClientJobsSelection& sel) {
+  return selectionWhere("INV", {"INV.CLIENT_CODE = ?", {clip(clientCode)}}, sel.from, sel.to, sel.jobNo,
+                        sel.status, kStatusConditions);
 }
 
 }  // namespace vok::despatch

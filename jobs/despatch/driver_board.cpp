@@ -8,6 +8,7 @@
 #include "jobs/despatch/driver_board.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "dictionary/library/glo.h"
@@ -17,6 +18,7 @@
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/table/open_relations.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
@@ -168,7 +170,8 @@ class DriverJobsBoard : public WindowManager {
 
  protected:
   int init() override {
-    if (!openTables()) {
+    if (!tables_.emplace(kTables).ok()) {
+      tables_.reset();
       setResponse(response::Cancelled);
       return Level::Notify;
     }
@@ -185,7 +188,7 @@ class DriverJobsBoard : public WindowManager {
     }
     const int level = WindowManager::init();
     if (level != Level::Benign) {
-      closeTables();
+      tables_.reset();
       return level;
     }
     if (branches) branches->attach(*this);
@@ -199,7 +202,7 @@ class DriverJobsBoard : public WindowManager {
   }
 
   int kill() override {
-    closeTables();
+    tables_.reset();
     return WindowManager::kill();
   }
 
@@ -268,20 +271,6 @@ class DriverJobsBoard : public WindowManager {
   static bool multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
   Control& driverList() { return window()["Drivers"]; }
   Control& jobList() { return window()["Jobs"]; }
-
-  bool openTables() {
-    for (auto* r : kTables) {
-      if (r->open() != table::level::Benign) {
-        closeTables();
-        return false;
-      }
-      ++opened_;
-    }
-    return true;
-  }
-  void closeTables() {
-    while (opened_ > 0) kTables[static_cast<std::size_t>(--opened_)]->close();
-  }
 
   // The driver list's filter from the channel boxes, the branch and the working date;
   // an operator with a login branch always sees that branch.
@@ -493,7 +482,7 @@ class DriverJobsBoard : public WindowManager {
   SqlList& jobs_;
   JobColumns col_;
   BoardControls c_;
-  int opened_ = 0;
+  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include "jobs/despatch/driver_jobs_list.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "dictionary/tables.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/table/open_relations.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -81,19 +83,20 @@ class DriverJobsList : public ListWindow {
 
  protected:
   int init() override {
-    if (!openTables()) {
+    if (!tables_.emplace(kTables).ok()) {
+      tables_.reset();
       setResponse(response::Cancelled);
       return Level::Notify;
     }
     const auto initial = despatch::initialDriverJobsWhere(argument_, sel);
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
-    if (level != Level::Benign) closeTables();
+    if (level != Level::Benign) tables_.reset();
     return level;
   }
 
   int kill() override {
-    closeTables();
+    tables_.reset();
     return ListWindow::kill();
   }
 
@@ -113,26 +116,12 @@ class DriverJobsList : public ListWindow {
   }
 
  private:
-  bool openTables() {
-    for (auto* r : kTables) {
-      if (r->open() != table::level::Benign) {
-        closeTables();
-        return false;
-      }
-      ++opened_;
-    }
-    return true;
-  }
-  void closeTables() {
-    while (opened_ > 0) kTables[static_cast<std::size_t>(--opened_)]->close();
-  }
-
   static inline const std::array<table::RelationAccess*, 4> kTables{&RELATE_INV, &RELATE_INV_MISC,
                                                                     &RELATE_DRIVFILE, &RELATE_COUNTERS};
 
   SqlList& rows_;
   std::string argument_;
-  int opened_ = 0;
+  std::optional<table::OpenRelations> tables_;
 };
 
 void browseDriverJobs(Edition edition, std::string_view driverCode) {

@@ -1,6 +1,5 @@
 #include <array>
 #include <charconv>
-#include <utility>
 
 #include "jobs/despatch/driver_jobs_list.h"
 #include "platform/base/text_util.h"
@@ -9,7 +8,7 @@ namespace vok::despatch {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kStatusConditions{{
+constexpr std::array<StatusCondition, 2> kStatusConditions{{
     {"Not Paid", " AND INVD.STATUS <> 'P'"},
     {"Paid", " AND INVD.STATUS = 'P'"},
 }};
@@ -30,19 +29,8 @@ JobListWhere initialDriverJobsWhere(std::string_view driverCode, DriverJobsSelec
 }
 
 JobListWhere driverJobsWhere(DriverJobsSelection& sel) {
-  if (sel.from.empty()) sel.from = sel.to;
-  if (sel.to.empty()) sel.to = sel.from;
-  if (sel.jobNo != 0) return {"INVD.JOB_NO = ?", {static_cast<long long>(sel.jobNo)}};
-  JobListWhere w{"INVD.DRIVER_CODE = ?", {static_cast<long long>(sel.driver)}};
-  if (!sel.from.empty()) {
-    w.sql += " AND INVD.JOB_DATE >= ? AND INVD.JOB_DATE <= ?";
-    w.params.emplace_back(sel.from.toSql());
-    w.params.emplace_back(sel.to.toSql());
-  }
-  const std::string status = clip(sel.status);
-  for (const auto& [name, condition] : kStatusConditions)
-    if (name == status) w.sql += condition;
-  return w;
+  return selectionWhere("INVD", {"INVD.DRIVER_CODE = ?", {static_cast<long long>(sel.driver)}}, sel.from,
+                        sel.to, sel.jobNo, sel.status, kStatusConditions);
 }
 
 }  // namespace vok::despatch

@@ -7,6 +7,7 @@
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/device_queue.h"
+#include "jobs/despatch/job_sql_params.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/param.h"
@@ -19,16 +20,6 @@ namespace {
 
 using ui::message;
 using vok::Icon;
-
-db::Param dateParam(Date d) { return db::Param::textOrNull(d.toSql()); }
-
-// Times go to the job as hh:mm:ss: a time taken from the clock loses its hundredths.
-db::Param secondsParam(Time t) {
-  if (t.empty()) return db::Param();
-  int h = 0, m = 0, s = 0, f = 0;
-  t.toHms(h, m, s, f);
-  return db::Param(Time::fromHms(h, m, s).toSql());
-}
 
 bool run(db::Statement& st, std::string_view sql, const std::vector<db::Param>& params) {
   return st.run(sql, params);

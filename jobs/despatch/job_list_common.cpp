@@ -7,6 +7,8 @@
 #include "dictionary/tables.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/ui/request.h"
+#include "services/windows/selection_windows.h"
 
 namespace vok::despatch {
 
@@ -40,6 +42,35 @@ int addJobColumn(ui::SqlList& rows, std::string header, std::string_view field, 
   rows.addColumn(std::move(header), rows.addSelectField(field, jobSortKey(field)), std::move(picture), width,
                  align);
   return static_cast<int>(rows.model().columns.size()) - 1;
+}
+
+int addComputedJobColumn(ui::SqlList& rows, std::string header, int width, char align) {
+  rows.addComputedColumn(std::move(header), width, align);
+  return static_cast<int>(rows.model().columns.size()) - 1;
+}
+
+JobListColumns addJobListColumns(ui::SqlList& rows, const JobListTexts& texts) {
+  JobListColumns c;
+  addJobColumn(rows, "S", "STATUS", "@s1", 0, 'C');
+  c.computed.signatures = addComputedJobColumn(rows, "S", 0, 'C');
+  c.computed.images = addComputedJobColumn(rows, "I", 0, 'C');
+  c.date = addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
+  addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
+  addJobColumn(rows, "Reference", "REFERENCE", texts.referencePicture);
+  addJobColumn(rows, texts.conNoteHeader, "CON_NOTE", "@s8");
+  addJobColumn(rows, "Serv.", "SERVICE", "@s6");
+  addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
+  addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
+  addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
+  addJobColumn(rows, "From", "FR_LOC", "@s30");
+  addJobColumn(rows, "To", "TO_LOC", "@s30");
+  addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
+  addJobColumn(rows, "GST", "GST_AMT", "@n9.2", 0, 'R');
+  c.computed.drivers = addComputedJobColumn(rows, "Driver(s)");
+  addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 0, 'R');
+  addJobColumn(rows, texts.podHeader, "POD_NAME", "@s20");
+  fillJobComputedColumns(rows, c.computed);
+  return c;
 }
 
 std::string jobDriverList(std::uint32_t jobNo) {
@@ -93,6 +124,19 @@ void shapeDocumentColumns(ui::SqlList& rows, JobComputedColumns columns) {
 }
 
 ui::LocatorControls declareJobLocator(ui::Window& w) { return ui::declareLocator(w, "@D10-"); }
+
+bool lookUpClientCode(std::string& code) {
+  const std::string typed = clip(code);
+  if (typed.empty()) return true;
+  CUSTFILE = {};
+  CUSTFILE.CLIENT_CODE = typed;
+  if (ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) == 0) return true;
+  GLOBALREQUEST = ui::request::Select;
+  SELECTCUSTFILE_SQL(typed);
+  if (GLOBALRESPONSE != ui::response::Completed) return false;
+  code = CUSTFILE.CLIENT_CODE.clip();
+  return true;
+}
 
 void setQuotePrinter(QuotePrinter printer) { installedPrinter() = printer; }
 QuotePrinter quotePrinter() { return installedPrinter(); }

@@ -2,7 +2,8 @@
 // What every job list of the despatch side shares: the list object over INV with the
 // sort keys of its columns, the locator (dates typed yyyy-mm-dd), the computed columns
 // "Driver(s)", "S" (signatures) and "I" (images) filled for each row as it loads, the
-// visibility of the document columns, and the quote print of a selected quote.
+// visibility of the document columns, the look-up of a typed client code, and the quote
+// print of a selected quote.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,12 +45,34 @@ struct JobComputedColumns {
 // JOB_NO). Nothing is kept between rows: every row asks the database again.
 void fillJobComputedColumns(ui::SqlList& rows, JobComputedColumns columns);
 
+// A computed column (filled by the list's row hook); returns its number in the list.
+int addComputedJobColumn(ui::SqlList& rows, std::string header, int width = 0, char align = 'L');
+
+// The columns the main and the client job lists open with, from the status to the POD
+// name (the main list adds more after them); the two differ only in these texts.
+struct JobListTexts {
+  std::string referencePicture;  // "@s20" or "@s10"
+  std::string conNoteHeader;     // "Line/CN" or "Con.Note"
+  std::string podHeader;         // "POD Name" or "POD NAME"
+};
+struct JobListColumns {
+  JobComputedColumns computed;
+  int date = -1;  // the job date column, which the lists sort by
+};
+// Declares those columns on `rows` and the fills of their computed columns.
+JobListColumns addJobListColumns(ui::SqlList& rows, const JobListTexts& texts);
+
 // Without the device system the "S" and "I" columns take no room (they are still filled).
 void shapeDocumentColumns(ui::SqlList& rows, JobComputedColumns columns);
 
 // The job lists' search box: "&Search:", its hint and "Clear Locator"; dates are typed
 // as yyyy-mm-dd.
 ui::LocatorControls declareJobLocator(ui::Window& w);
+
+// A client code typed into a selection: a blank code stands for every client; a code no
+// client has opens the client selection, whose choice replaces it. False when the
+// selection was cancelled (the code is then left as typed).
+bool lookUpClientCode(std::string& code);
 
 // The quote document of a job (PRINTQUOTE of the reports library). Until that report is
 // installed there is none: quote buttons stay disabled and a quote is not printed.

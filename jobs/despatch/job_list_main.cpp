@@ -3,6 +3,7 @@
 // and accounts. The list re-reads on "Get Records", after a move and when resized; it
 // does not follow the refresh notices of the forms.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "dictionary/library/glo.h"
@@ -13,6 +14,7 @@
 #include "jobs/despatch/job_list_windows.h"
 #include "jobs/despatch/job_move.h"
 #include "platform/base/text_util.h"
+#include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/list_window.h"
@@ -52,7 +54,8 @@ class MainJobsList : public ListWindow {
 
  protected:
   int init() override {
-    if (!openTables()) {
+    if (!tables_.emplace(kTables).ok()) {
+      tables_.reset();
       setResponse(response::Cancelled);
       return Level::Notify;
     }
@@ -70,7 +73,7 @@ class MainJobsList : public ListWindow {
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
     if (level != Level::Benign) {
-      closeTables();
+      tables_.reset();
       return level;
     }
     if (branches) branches->attach(*this);
@@ -79,13 +82,13 @@ class MainJobsList : public ListWindow {
   }
 
   int kill() override {
-    closeTables();
+    tables_.reset();
     return ListWindow::kill();
   }
 
   int takeAccepted(Control& c) override {
     if (c.id == c_.client->id) {
-      if (!lookUpClient()) {
+      if (!despatch::lookUpClientCode(sel.client)) {
         select(c);
         window().display();
         return Level::Notify;
@@ -111,35 +114,6 @@ class MainJobsList : public ListWindow {
 
  private:
   static bool multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
-
-  bool openTables() {
-    for (auto* r : kTables) {
-      if (r->open() != table::level::Benign) {
-        closeTables();
-        return false;
-      }
-      ++opened_;
-    }
-    return true;
-  }
-  void closeTables() {
-    while (opened_ > 0) kTables[static_cast<std::size_t>(--opened_)]->close();
-  }
-
-  // A blank code stands for every client; a code no client has opens the client
-  // selection, whose choice replaces it. False when the selection was cancelled.
-  bool lookUpClient() {
-    const std::string typed = clip(sel.client);
-    if (typed.empty()) return true;
-    CUSTFILE = {};
-    CUSTFILE.CLIENT_CODE = typed;
-    if (ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) == 0) return true;
-    GLOBALREQUEST = request::Select;
-    SELECTCUSTFILE_SQL(typed);
-    if (GLOBALRESPONSE != response::Completed) return false;
-    sel.client = CUSTFILE.CLIENT_CODE.clip();
-    return true;
-  }
 
   void getRecords() {
     const auto condition = despatch::mainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
@@ -167,7 +141,7 @@ class MainJobsList : public ListWindow {
 
   SqlList& rows_;
   MainListControls c_;
-  int opened_ = 0;
+  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace
@@ -202,41 +176,18 @@ void BrowseINVmain_STD() {
   Control& close = w.button("Close", "&Close");
 
   SqlList rows(w, list, ACCESS_INV, "INV");
-  despatch::JobComputedColumns computed;
-  auto addComputed = [&rows](const char* header, int width = 0, char align = 'L') {
-    rows.addComputedColumn(header, width, align);
-    return static_cast<int>(rows.model().columns.size()) - 1;
-  };
-  despatch::addJobColumn(rows, "S", "STATUS", "@s1", 0, 'C');
-  computed.signatures = addComputed("S", 0, 'C');
-  computed.images = addComputed("I", 0, 'C');
-  const int dateColumn = despatch::addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
-  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
-  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20");
-  despatch::addJobColumn(rows, "Line/CN", "CON_NOTE", "@s8");
-  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s6");
-  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
-  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
-  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
-  despatch::addJobColumn(rows, "From", "FR_LOC", "@s30");
-  despatch::addJobColumn(rows, "To", "TO_LOC", "@s30");
-  despatch::addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
-  despatch::addJobColumn(rows, "GST", "GST_AMT", "@n9.2", 0, 'R');
-  computed.drivers = addComputed("Driver(s)");
-  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 0, 'R');
-  despatch::addJobColumn(rows, "POD Name", "POD_NAME", "@s20");
+  const auto columns = despatch::addJobListColumns(rows, {"@s20", "Line/CN", "POD Name"});
   despatch::addJobColumn(rows, "Del. Date and", "DATE_DELIVERED", "@d17");
   despatch::addJobColumn(rows, "Time", "TIME_DELIVERED", "@T1");
   despatch::addJobColumn(rows, "Created Date", "DATE_CREATED", "@D6");
   despatch::addJobColumn(rows, "Time", "TIME_CREATED", "@T1");
   despatch::addJobColumn(rows, "Billed Date and", "DATE_BILLED", "@D6");
   despatch::addJobColumn(rows, "Invoice No.", "INVOICE_BILLED", "@n_10", 0, 'R');
-  despatch::fillJobComputedColumns(rows, computed);
-  rows.setSort(dateColumn);
+  rows.setSort(columns.date);
   rows.setLocator(locator, &clear);
 
   MainJobsList browse(w, rows, list, c);
-  browse.computed = computed;
+  browse.computed = columns.computed;
   c.branch->binding = Binding::local(browse.sel.branch);
   status.binding = Binding::local(browse.sel.status);
   c.client->binding = Binding::local(browse.sel.client);

@@ -13,7 +13,7 @@
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
-#include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/jobs_despatch/despatch_booking_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -26,31 +26,19 @@ namespace {
 
 using V = std::vector<std::string>;
 
-class AllocationTest : public BookingTest {
+class AllocationTest : public ScriptedBookingTest {
  protected:
   void SetUp() override {
-    BookingTest::SetUp();
-    previous_ = ui::setEventSource(&script);
+    ScriptedBookingTest::SetUp();
     reset();
   }
   void reset() {
     emptyTables({"INV", "INV_FOJ", "INV_DRIV", "INV_AUDIT", "INV_ADDC", "MDTXOUT", "DRIVFILE", "DRIVLOG"});
     GLO.MDT_SYSTEM = "Y";
   }
-  void TearDown() override {
-    ui::setEventSource(previous_);
-    GLO.MDT_SYSTEM.clear();
-    BookingTest::TearDown();
-  }
-  void expectCleanRun() {
-    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
-    EXPECT_TRUE(script.finished());
-  }
   // A current driver of branch "MEL"; `device` is its MDT_FLAG.
-  void putDevicedDriver(std::int16_t code, const char* device) {
-    putDriver(code, "MEL", 1, Date());
-    runOk("UPDATE drivfile SET MDT_FLAG = ?, MDT_ID = ? WHERE DRIVER_CODE = ?",
-          {std::string(device), "UNIT" + std::to_string(code), static_cast<int>(code)});
+  static void putMelbourneDriver(std::int16_t code, const char* device) {
+    putDevicedDriver(code, device, Date(), "MEL");
   }
   // A log row for the day; `device` gives the device's log-on time too.
   void logOn(std::int16_t driver, Date date, bool device = true) {
@@ -94,11 +82,6 @@ class AllocationTest : public BookingTest {
     for (std::size_t i = from; i < all.size(); ++i) out.push_back(all[i].text);
     return out;
   }
-
-  ScriptedEventSource script;
-
- private:
-  ui::EventSource* previous_ = nullptr;
 };
 
 const Date kDay = Date::fromYmd(2026, 3, 2);
@@ -131,7 +114,7 @@ TEST_F(AllocationTest, AllocationWritesTheJobItsLineSplitAndDeviceRowTogether) {
     SCOPED_TRACE(c.name);
     reset();
     GLO.MDT_SYSTEM = c.mdtSystem;
-    putDevicedDriver(7, c.device);
+    putMelbourneDriver(7, c.device);
     logOn(7, kDay);
     putOpenJob(500, kDay, 7);
     for (auto d : c.existing) putDriverLine(500, d);
@@ -155,7 +138,7 @@ TEST_F(AllocationTest, AllocationWritesTheJobItsLineSplitAndDeviceRowTogether) {
 }
 
 TEST_F(AllocationTest, RefusedOrAbandonedAllocationsWriteNothing) {
-  putDevicedDriver(7, "Y");
+  putMelbourneDriver(7, "Y");
   putOpenJob(500, kDay);
   const std::string untouched = job(500);
 
@@ -205,7 +188,7 @@ TEST_F(AllocationTest, RefusedOrAbandonedAllocationsWriteNothing) {
 }
 
 TEST_F(AllocationTest, TheDriverCanBeLoggedOnWhileAllocating) {
-  putDevicedDriver(7, "Y");
+  putMelbourneDriver(7, "Y");
   putOpenJob(500, kDay);
   script.expectWindow("Allocate Job to Driver")
       .type("DRIVER_NUMBER", "7")
@@ -230,7 +213,7 @@ TEST_F(AllocationTest, TheDriverCanBeLoggedOnWhileAllocating) {
 }
 
 TEST_F(AllocationTest, PreAllocationSetsAndClearsTheMark) {
-  putDevicedDriver(7, "Y");
+  putMelbourneDriver(7, "Y");
   putOpenJob(500, kDay);
   struct Step {
     const char* typed;
@@ -252,7 +235,7 @@ TEST_F(AllocationTest, PreAllocationSetsAndClearsTheMark) {
 
 TEST_F(AllocationTest, PreAllocatedJobsGoTogetherOrNotAtAll) {
   const Date today = Date::today();
-  putDevicedDriver(7, "Y");
+  putMelbourneDriver(7, "Y");
   logOn(7, today);
   putOpenJob(500, today, 7);
   putOpenJob(501, today + 3, 7);  // no log row for that day: skipped, keeps its mark

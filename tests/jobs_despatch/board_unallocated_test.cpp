@@ -11,7 +11,7 @@
 #include "platform/ui/window.h"
 #include "services/settings/settings_access.h"
 #include "tests/jobs_booking/booking_fixture.h"
-#include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/jobs_despatch/despatch_booking_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -27,11 +27,10 @@ using V = std::vector<std::string>;
 
 constexpr int kTo = 11, kPreA = 13, kJobNo = 17, kPH = 20, kDH = 21;
 
-class UnallocatedBoardTest : public BookingTest {
+class UnallocatedBoardTest : public ScriptedBookingTest {
  protected:
   void SetUp() override {
-    BookingTest::SetUp();
-    previous_ = ui::setEventSource(&script);
+    ScriptedBookingTest::SetUp();
     emptyTables({"INV_DRIV", "DRIVFILE", "DRIVLOG", "BRANCHES"});
     GLO.MULTI_BRANCH = "N";
     GLO.LOGIN_BRANCH = "";
@@ -49,10 +48,8 @@ class UnallocatedBoardTest : public BookingTest {
     put(6, today, hm(0, 3), 0, "", false, "A");  // in accounts
   }
   void TearDown() override {
-    ui::setEventSource(previous_);
-    GLO.MDT_SYSTEM.clear();
     GLO.ALLOW_JOB_PREALLOCATION.clear();
-    BookingTest::TearDown();
+    ScriptedBookingTest::TearDown();
   }
   void put(std::uint32_t no, Date date, Time ready, std::uint8_t channel, const char* service,
            bool despatched = false, const char* status = "") {
@@ -69,15 +66,6 @@ class UnallocatedBoardTest : public BookingTest {
       }
     });
   }
-  void expectCleanRun() {
-    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
-    EXPECT_TRUE(script.finished());
-  }
-
-  ScriptedEventSource script;
-
- private:
-  ui::EventSource* previous_ = nullptr;
 };
 
 const ListRow& rowOf(Window& w, const std::string& jobNo) {

@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -20,13 +21,8 @@ namespace {
 
 constexpr int kSignatures = 1, kDrivers = 15, kJobNo = 16;
 
-V column(Window& w, int col) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
-  return out;
-}
-std::string day(int offset) { return formatDate(Date::today() + offset, "@D6"); }
+using test::listColumn;
+using test::typedDay;
 
 class ClientJobsList : public test::ScriptedTest {
  protected:
@@ -39,10 +35,9 @@ class ClientJobsList : public test::ScriptedTest {
     putJob(3, "A", "ABC", -2);
     putJob(4, "B", "ABC", -3);
     putJob(5, "A", "XYZ", -4);
-    run("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE) VALUES (3, 7)");
-    run("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE) VALUES (3, 'SIGNATURES')");
+    test::exec("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE) VALUES (3, 7)");
+    test::exec("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE) VALUES (3, 'SIGNATURES')");
   }
-  static void run(const std::string& sql) { ASSERT_TRUE(db::Connection::forThread().execute(sql)) << sql; }
   static void putJob(std::uint32_t no, const char* status, const char* client, int days) {
     INV = {};
     INV.JOB_NO = no;
@@ -64,15 +59,15 @@ TEST_F(ClientJobsList, SelectsTheClientsJobsByStatusDatesAndNumber) {
       {"Operations", "", "", "", {"2", "1"}},     // blank status, by date
       {"All", "", "", "", {"4", "3", "2", "1"}},  // every job of the client
       {"Billed", "", "", "", {"4"}},
-      {"All", "", day(-3), "", {"4"}},     // only "To Date": that one day
-      {"Accounts", day(-4), "", "", {}},   // another client's day
-      {"Operations", "", "", "5", {"5"}},  // a job number: whatever client and status
+      {"All", "", typedDay(-3), "", {"4"}},    // only "To Date": that one day
+      {"Accounts", typedDay(-4), "", "", {}},  // another client's day
+      {"Operations", "", "", "5", {"5"}},      // a job number: whatever client and status
   };
   script.expectWindow("Jobs File").check([](Window& w) {
     EXPECT_EQ(w["SEL_STATUS"].value, "Accounts");
-    EXPECT_EQ(column(w, kJobNo), V{"3"}) << "opens on the client's jobs in accounts";
-    EXPECT_EQ(column(w, kDrivers), V{"7"});
-    EXPECT_EQ(column(w, kSignatures), V{"Y"});
+    EXPECT_EQ(listColumn(w, kJobNo), V{"3"}) << "opens on the client's jobs in accounts";
+    EXPECT_EQ(listColumn(w, kDrivers), V{"7"});
+    EXPECT_EQ(listColumn(w, kSignatures), V{"Y"});
   });
   for (const Step& s : steps) {
     script.type("SEL_STATUS", s.status)
@@ -81,7 +76,8 @@ TEST_F(ClientJobsList, SelectsTheClientsJobsByStatusDatesAndNumber) {
         .type("SEL_JOB_NO", s.jobNo)
         .press("&Get Records")
         .check([s](Window& w) {
-          EXPECT_EQ(column(w, kJobNo), s.jobs) << s.status << " " << s.from << "-" << s.to << " #" << s.jobNo;
+          EXPECT_EQ(listColumn(w, kJobNo), s.jobs)
+              << s.status << " " << s.from << "-" << s.to << " #" << s.jobNo;
           if (!s.to.empty()) {
             EXPECT_EQ(w["FR_DATE"].value, s.to) << "the one date stands for both";
           }
@@ -91,10 +87,10 @@ TEST_F(ClientJobsList, SelectsTheClientsJobsByStatusDatesAndNumber) {
       .check([](Window& w) {
         EXPECT_EQ(w["SEL_STATUS"].value, "Accounts");
         EXPECT_EQ(clip(w["SEL_JOB_NO"].value), "");
-        EXPECT_EQ(column(w, kJobNo), V{"5"}) << "not re-read";
+        EXPECT_EQ(listColumn(w, kJobNo), V{"5"}) << "not re-read";
       })
       .press("&Get Records")
-      .check([](Window& w) { EXPECT_EQ(column(w, kJobNo), V{"3"}); })
+      .check([](Window& w) { EXPECT_EQ(listColumn(w, kJobNo), V{"3"}); })
       .choose("List", 1)
       .press("&Edit")
       .expectWindow("Changing a Job Record")
@@ -108,7 +104,7 @@ TEST_F(ClientJobsList, SelectsTheClientsJobsByStatusDatesAndNumber) {
 
 TEST_F(ClientJobsList, AClientWithoutJobsInAccountsOpensEmpty) {
   script.expectWindow("Jobs File")
-      .check([](Window& w) { EXPECT_TRUE(column(w, kJobNo).empty()); })
+      .check([](Window& w) { EXPECT_TRUE(listColumn(w, kJobNo).empty()); })
       .press("&Close");
   BrowseINVclient_STD("NONE");
   expectCleanRun();

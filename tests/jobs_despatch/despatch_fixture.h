@@ -1,13 +1,15 @@
 #pragma once
 // What the despatch tests share: a script that keeps the progress texts a window showed
 // while it worked, drivers put straight into the driver file, plain statements and
-// their rows, and the cells a list window shows.
+// their rows, the cells a list window shows and the dates typed into a selection. The
+// booking tests that run windows from a script: despatch_booking_fixture.h.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "dictionary/tables.h"
+#include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/param.h"
@@ -40,7 +42,8 @@ inline void putDriver(std::int16_t code, const char* branch, std::uint8_t channe
 
 // A driver with a device: unit "UNIT<code>", device type `type`, device flag `flag`;
 // `left` puts an end date on the driver.
-inline void putDeviceDriver(std::int16_t code, const char* flag, const char* type = "ABC", bool left = false) {
+inline void putDeviceDriver(std::int16_t code, const char* flag, const char* type = "ABC",
+                            bool left = false) {
   DRIVFILE = {};
   DRIVFILE.DRIVER_CODE = code;
   DRIVFILE.NAME = "Driver " + std::to_string(code);
@@ -55,6 +58,14 @@ inline void putDeviceDriver(std::int16_t code, const char* flag, const char* typ
 inline void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
+}
+
+// A driver on channel 1 with device flag `device` and unit "UNIT<code>"; `left` is the
+// day the driver left (empty: still driving).
+inline void putDevicedDriver(std::int16_t code, const char* device, Date left = {}, const char* branch = "") {
+  putDriver(code, branch, 1, left);
+  exec("UPDATE drivfile SET MDT_FLAG = ?, MDT_ID = ? WHERE DRIVER_CODE = ?",
+       {std::string(device), "UNIT" + std::to_string(code), static_cast<int>(code)});
 }
 
 // The first column of every row of `sql`, NULL as "<null>".
@@ -79,11 +90,16 @@ inline std::vector<std::string> rowsOf(const std::string& sql, const std::vector
   return out;
 }
 
-// Column `col` of the rows the window's list "List" holds, trimmed on both sides.
-inline std::vector<std::string> listColumn(ui::Window& w, int col) {
+// Column `col` of the rows the window's list `list` holds, trimmed on both sides.
+inline std::vector<std::string> listColumn(ui::Window& w, const char* list, int col) {
   std::vector<std::string> out;
-  for (const auto& r : w.listOf(w["List"]).rows) out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
+  for (const auto& r : w.listOf(w[list]).rows)
+    out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
   return out;
 }
+inline std::vector<std::string> listColumn(ui::Window& w, int col) { return listColumn(w, "List", col); }
+
+// The date `offset` days from today as typed into a selection's date entry.
+inline std::string typedDay(int offset) { return formatDate(Date::today() + offset, "@D6"); }
 
 }  // namespace vok::test

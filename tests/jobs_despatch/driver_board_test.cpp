@@ -12,7 +12,7 @@
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
-#include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/jobs_despatch/despatch_booking_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -24,13 +24,6 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("des
 namespace {
 
 using V = std::vector<std::string>;
-
-V column(Window& w, const char* list, int col) {
-  V out;
-  for (const auto& r : w.listOf(w[list]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
-  return out;
-}
 
 TEST(DriverBoardRules, DriverLogCondition) {
   const Date d = day(2026, 3, 2);
@@ -96,11 +89,10 @@ TEST(DriverBoardRules, LateJobs) {
   }
 }
 
-class DriverBoard : public BookingTest {
+class DriverBoard : public ScriptedBookingTest {
  protected:
   void SetUp() override {
-    BookingTest::SetUp();
-    previous_ = ui::setEventSource(&script);
+    ScriptedBookingTest::SetUp();
     emptyTables({"DRIVLOG", "INV_MISC", "BRANCHES", "INV_DRIV"});
     GLO.MDT_SYSTEM = "Y";
     GLO.MULTI_BRANCH = "N";
@@ -136,11 +128,6 @@ class DriverBoard : public BookingTest {
     });
     line(101, 7, today_);
   }
-  void TearDown() override {
-    ui::setEventSource(previous_);
-    GLO.MDT_SYSTEM.clear();
-    BookingTest::TearDown();
-  }
   void logOn(std::int16_t driver, Date date, int channel, const char* unread) {
     runOk(
         "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, CHANNEL_NUM, UNREAD_MSG, BRANCH) VALUES (?, ?, ?, ?, "
@@ -151,47 +138,39 @@ class DriverBoard : public BookingTest {
     runOk("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) VALUES (?, ?, ?)",
           {static_cast<long long>(jobNo), static_cast<int>(driver), date.toSql()});
   }
-  void expectCleanRun() {
-    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
-    EXPECT_TRUE(script.finished());
-  }
-  ScriptedEventSource script;
   Date today_;
-
- private:
-  ui::EventSource* previous_ = nullptr;
 };
 
 TEST_F(DriverBoard, ListsTheDriversOfTheDayAndTheChosenDriversLines) {
   script
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "Drivers", 0), (V{"7", "8", "9"}));
-        EXPECT_EQ(column(w, "Drivers", 3), (V{"Driver 7", "Driver 8", "Driver 9"}));
+        EXPECT_EQ(listColumn(w, "Drivers", 0), (V{"7", "8", "9"}));
+        EXPECT_EQ(listColumn(w, "Drivers", 3), (V{"Driver 7", "Driver 8", "Driver 9"}));
         // Driver 8 has an unread message: yellow.
         EXPECT_EQ(w.listOf(w["Drivers"]).rows[1].cells[0].back, rgb(255, 255, 0));
         // Driver 7's lines of today, whatever the job's own date.
-        EXPECT_EQ(column(w, "Jobs", 0), (V{"100", "101"}));
-        EXPECT_EQ(column(w, "Jobs", 12), (V{"[D] CITY  [D] NORTH  [P] SOUTH", "[D]"}));
-        EXPECT_EQ(column(w, "Jobs", 17), (V{"7", "7"}));
+        EXPECT_EQ(listColumn(w, "Jobs", 0), (V{"100", "101"}));
+        EXPECT_EQ(listColumn(w, "Jobs", 12), (V{"[D] CITY  [D] NORTH  [P] SOUTH", "[D]"}));
+        EXPECT_EQ(listColumn(w, "Jobs", 17), (V{"7", "7"}));
       })
       .press("INCOMPLETE_ONLY")
-      .check([](Window& w) { EXPECT_EQ(column(w, "Jobs", 0), (V{"100"})); })
+      .check([](Window& w) { EXPECT_EQ(listColumn(w, "Jobs", 0), (V{"100"})); })
       .choose("Drivers", 1)
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "Jobs", 0), (V{"100"}));
-        EXPECT_EQ(column(w, "Jobs", 17), (V{"8"}));
+        EXPECT_EQ(listColumn(w, "Jobs", 0), (V{"100"}));
+        EXPECT_EQ(listColumn(w, "Jobs", 17), (V{"8"}));
       })
       // Unticking all four channels leaves the driver on channel 0 only.
       .press("C1")
       .press("C2")
       .press("C3")
       .press("C4")
-      .check([](Window& w) { EXPECT_EQ(column(w, "Drivers", 0), (V{"9"})); })
+      .check([](Window& w) { EXPECT_EQ(listColumn(w, "Drivers", 0), (V{"9"})); })
       .press("C1")
       .press("PreviousDate")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "Drivers", 0), (V{"7"}));
-        EXPECT_TRUE(column(w, "Jobs", 0).empty());
+        EXPECT_EQ(listColumn(w, "Drivers", 0), (V{"7"}));
+        EXPECT_TRUE(listColumn(w, "Jobs", 0).empty());
       })
       .press("Close");
   BrowseDRIVERjobs_STD();
@@ -206,7 +185,7 @@ TEST_F(DriverBoard, ButtonsCheckTheLineAndTheTimesFirst) {
       })
       .press("RemoveJob")
       .answer("This job is NOT allocated to driver 7", Button::Ok)
-      .check([](Window& w) { EXPECT_EQ(column(w, "Jobs", 0), (V{"101"})); })
+      .check([](Window& w) { EXPECT_EQ(listColumn(w, "Jobs", 0), (V{"101"})); })
       // Job 101 is delivered and picked up: "Update Pickup" does nothing.
       .press("UpdatePickup")
       .choose("Drivers", 1)

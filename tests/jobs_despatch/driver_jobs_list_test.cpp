@@ -10,6 +10,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/window.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -25,13 +26,8 @@ constexpr int kDriver = 0, kLineStatus = 1, kSignatures = 2, kDate = 4, kClient 
 // Site edition columns.
 constexpr int kSiteDate = 2, kSiteXref = 5, kSiteJobNo = 12;
 
-V column(Window& w, int col) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
-  return out;
-}
-std::string day(int offset) { return formatDate(Date::today() + offset, "@D6"); }
+using test::listColumn;
+using test::typedDay;
 
 class DriverJobsList : public test::ScriptedTest {
  protected:
@@ -42,15 +38,14 @@ class DriverJobsList : public test::ScriptedTest {
     putJob(2, "XYZ", -1);
     putJob(3, "ABC", -2);
     // Job 9 no longer exists; its line is still listed.
-    putLine(1, 7, "''", 0, "12.50");
-    putLine(1, 8, "'P'", 0, "3.00");
-    putLine(2, 7, "'X'", -1, "4.00");
-    putLine(2, 9, "''", -1, "5.00");
-    putLine(3, 7, "'P'", -2, "6.00");
-    putLine(9, 7, "'P'", -3, "7.00");
-    run("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE) VALUES (1, 'SIGNATURES')");
+    putLine(1, 7, "", 0, "12.50");
+    putLine(1, 8, "P", 0, "3.00");
+    putLine(2, 7, "X", -1, "4.00");
+    putLine(2, 9, "", -1, "5.00");
+    putLine(3, 7, "P", -2, "6.00");
+    putLine(9, 7, "P", -3, "7.00");
+    test::exec("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE) VALUES (1, 'SIGNATURES')");
   }
-  static void run(const std::string& sql) { ASSERT_TRUE(db::Connection::forThread().execute(sql)) << sql; }
   static void putJob(std::uint32_t no, const char* client, int days) {
     INV = {};
     INV.JOB_NO = no;
@@ -59,10 +54,12 @@ class DriverJobsList : public test::ScriptedTest {
     INV.JOB_DATE = Date::today() + days;
     ASSERT_EQ(ACCESS_INV.add(), 0) << ACCESS_INV.errorText();
   }
-  static void putLine(int job, int driver, const std::string& status, int days, const char* pay) {
-    run("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, STATUS, JOB_DATE, JOB_PAY, TRUCK_REG) VALUES (" +
-        std::to_string(job) + ", " + std::to_string(driver) + ", " + status + ", '" +
-        (Date::today() + days).toSql() + "', " + pay + ", '')");
+  static void putLine(std::uint32_t job, std::int16_t driver, const char* status, int days, const char* pay) {
+    test::exec(
+        "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, STATUS, JOB_DATE, JOB_PAY, TRUCK_REG) VALUES (?, ?, ?, "
+        "?, ?, '')",
+        {static_cast<long long>(job), static_cast<int>(driver), std::string(status),
+         (Date::today() + days).toSql(), std::string(pay)});
   }
 };
 
@@ -77,17 +74,17 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
       {"All", "7", "", "", "", {"9", "3", "2", "1"}},
       {"Paid", "7", "", "", "", {"9", "3"}},
       {"Not Paid", "9", "", "", "", {"2"}},
-      {"All", "7", day(-1), "", "", {"2"}},  // only "From Date": that one day
-      {"Not Paid", "", "", "", "", {}},      // driver 0
+      {"All", "7", typedDay(-1), "", "", {"2"}},  // only "From Date": that one day
+      {"Not Paid", "", "", "", "", {}},           // driver 0
   };
   script.expectWindow("Driver Jobs").check([](Window& w) {
     EXPECT_EQ(w["SEL_STATUS"].value, "Not Paid");
     EXPECT_EQ(clip(left(w["SEL_DRIVER"].value)), "7");
-    EXPECT_EQ(column(w, kJobNo), (V{"2", "1"})) << "driver 7's unpaid lines ('' and 'X'), by date";
-    EXPECT_EQ(column(w, kLineStatus), (V{"X", ""}));
-    EXPECT_EQ(column(w, kClient), (V{"XYZ", "ABC"})) << "the job's columns";
-    EXPECT_EQ(column(w, kSignatures), (V{"", "Y"}));
-    EXPECT_EQ(column(w, kPay), (V{"4.00", "12.50"}));
+    EXPECT_EQ(listColumn(w, kJobNo), (V{"2", "1"})) << "driver 7's unpaid lines ('' and 'X'), by date";
+    EXPECT_EQ(listColumn(w, kLineStatus), (V{"X", ""}));
+    EXPECT_EQ(listColumn(w, kClient), (V{"XYZ", "ABC"})) << "the job's columns";
+    EXPECT_EQ(listColumn(w, kSignatures), (V{"", "Y"}));
+    EXPECT_EQ(listColumn(w, kPay), (V{"4.00", "12.50"}));
   });
   for (const Step& s : steps) {
     script.type("SEL_STATUS", s.status)
@@ -97,7 +94,7 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
         .type("SEL_JOB_NO", s.jobNo)
         .press("&Get Records")
         .check([s](Window& w) {
-          EXPECT_EQ(column(w, kJobNo), s.jobs) << s.status << " driver " << s.driver << " " << s.from;
+          EXPECT_EQ(listColumn(w, kJobNo), s.jobs) << s.status << " driver " << s.driver << " " << s.from;
           if (!s.from.empty()) {
             EXPECT_EQ(w["TO_DATE"].value, s.from) << "the one date stands for both";
           }
@@ -107,15 +104,15 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
       .type("SEL_DRIVER", "7")
       .press("&Get Records")
       .check([](Window& w) {
-        const auto rows = column(w, kJobNo);
+        const auto rows = listColumn(w, kJobNo);
         ASSERT_EQ(rows.front(), "9");
-        EXPECT_EQ(column(w, kClient).front(), "") << "a missing job leaves its columns empty";
-        EXPECT_EQ(column(w, kDate).front(), "");
+        EXPECT_EQ(listColumn(w, kClient).front(), "") << "a missing job leaves its columns empty";
+        EXPECT_EQ(listColumn(w, kDate).front(), "");
       })
       .type("SEL_JOB_NO", "1")
       .press("&Get Records")
       .check([](Window& w) {
-        V drivers = column(w, kDriver);
+        V drivers = listColumn(w, kDriver);
         std::sort(drivers.begin(), drivers.end());
         EXPECT_EQ(drivers, (V{"7", "8"})) << "every line of the job, any driver and status";
       })
@@ -123,7 +120,7 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
       .check([](Window& w) {
         EXPECT_EQ(w["SEL_STATUS"].value, "Not Paid");
         EXPECT_EQ(clip(w["SEL_DRIVER"].value), "");
-        EXPECT_EQ(column(w, kJobNo).size(), 2u) << "not re-read";
+        EXPECT_EQ(listColumn(w, kJobNo).size(), 2u) << "not re-read";
       })
       .press("&Close");
   BrowseINVdriver_STD("   7");
@@ -133,17 +130,17 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
 TEST_F(DriverJobsList, FromTheMenuEveryDriversUnpaidLinesInEitherEdition) {
   script.expectWindow("Driver Jobs")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kJobNo), (V{"2", "2", "1"}));
-        V drivers = column(w, kDriver);
+        EXPECT_EQ(listColumn(w, kJobNo), (V{"2", "2", "1"}));
+        V drivers = listColumn(w, kDriver);
         std::sort(drivers.begin(), drivers.end());
         EXPECT_EQ(drivers, (V{"7", "7", "9"}));
       })
       .press("&Close")
       .expectWindow("Driver Jobs (ZENTA)")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, kSiteJobNo), (V{"2", "2", "1"}));
-        EXPECT_EQ(column(w, kSiteXref), (V{"X2", "X2", "X1"}));
-        EXPECT_EQ(column(w, kSiteDate).back(), formatDate(Date::today(), "@D5-"));
+        EXPECT_EQ(listColumn(w, kSiteJobNo), (V{"2", "2", "1"}));
+        EXPECT_EQ(listColumn(w, kSiteXref), (V{"X2", "X2", "X1"}));
+        EXPECT_EQ(listColumn(w, kSiteDate).back(), formatDate(Date::today(), "@D5-"));
         EXPECT_EQ(w.listOf(w["List"]).columns.size(), 16u) << "no document flags, no Con.Note";
       })
       .press("&Close");

@@ -12,7 +12,7 @@
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
-#include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/jobs_despatch/despatch_booking_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -25,11 +25,10 @@ namespace {
 
 using V = std::vector<std::string>;
 
-class JobActionTest : public BookingTest {
+class JobActionTest : public ScriptedBookingTest {
  protected:
   void SetUp() override {
-    BookingTest::SetUp();
-    previous_ = ui::setEventSource(&script);
+    ScriptedBookingTest::SetUp();
     reset();
   }
   // Every case starts from empty job, driver and queue tables with devices in use.
@@ -39,20 +38,8 @@ class JobActionTest : public BookingTest {
     GLO.POD_REQUIRED.clear();
   }
   void TearDown() override {
-    ui::setEventSource(previous_);
-    GLO.MDT_SYSTEM.clear();
     GLO.POD_REQUIRED.clear();
-    BookingTest::TearDown();
-  }
-  void expectCleanRun() {
-    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
-    EXPECT_TRUE(script.finished());
-  }
-  // A current driver; `device` is its MDT_FLAG.
-  void putDevicedDriver(std::int16_t code, const char* device, Date left = {}) {
-    putDriver(code, "", 1, left);
-    runOk("UPDATE drivfile SET MDT_FLAG = ?, MDT_ID = ? WHERE DRIVER_CODE = ?",
-          {std::string(device), "UNIT" + std::to_string(code), static_cast<int>(code)});
+    ScriptedBookingTest::TearDown();
   }
   void logOn(std::int16_t driver, Date date) {
     runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE) VALUES (?, ?)",
@@ -123,11 +110,6 @@ class JobActionTest : public BookingTest {
         "SELECT COALESCE(GROUP_CONCAT(CONCAT_WS('/', JOB_NO, CHANGED_BY, FIELD_CHANGED, VALUE_BEFORE_CHANGE, "
         "VALUE_AFTER_CHANGE, AUD_DATE = CURDATE()) ORDER BY AUD_ID SEPARATOR '|'), '') FROM inv_audit");
   }
-
-  ui::ScriptedEventSource script;
-
- private:
-  ui::EventSource* previous_ = nullptr;
 };
 
 const char* const kAllTimes =

@@ -5,7 +5,7 @@
 // the last OK.
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "platform/ui/window.h"
 #include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/services/pricing_fixture.h"
+#include "tests/ui/sent_refresh_lists.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -47,13 +48,10 @@ class JobQuoteWindow : public test::ScriptedTest {
     });
     INV = {};
     CUSTFILE = {};
-    ThisNetRefresh.setRelay([this](const std::string& tables) {
-      std::lock_guard lock(mutex_);
-      refreshes_.push_back(tables);
-    });
+    sent_.emplace();
   }
   void TearDown() override {
-    ThisNetRefresh.setRelay({});
+    sent_.reset();
     ScriptedTest::TearDown();
   }
   static void putControl(std::uint8_t clientPickUp) {
@@ -76,14 +74,10 @@ class JobQuoteWindow : public test::ScriptedTest {
     CUSTFILE.CREDIT_LIMIT = 999999;
     ASSERT_EQ(ACCESS_CUSTFILE.add(), 0) << ACCESS_CUSTFILE.errorText();
   }
-  std::vector<std::string> refreshes() {
-    std::lock_guard lock(mutex_);
-    return refreshes_;
-  }
+  std::vector<std::string> refreshes() const { return sent_->lists(); }
 
  private:
-  std::mutex mutex_;
-  std::vector<std::string> refreshes_;
+  std::optional<SentRefreshLists> sent_;
 };
 
 TEST_F(JobQuoteWindow, CalculateShowsTheChargesAndOkWritesNoJob) {

@@ -2,7 +2,7 @@
 // the scripted event source on the real server.
 #include "jobs/despatch/logon_windows.h"
 
-#include <mutex>
+#include <optional>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/ui/sent_refresh_lists.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -40,13 +41,10 @@ class LogonWindows : public test::ScriptedTest {
     putLog(10, Date::today(), Time::fromHms(7, 5, 0));
     for (std::int16_t d : {10, 11, 12}) putLog(d, mar2, Time::fromHms(6, 0, 0));
     putLog(12, day(2026, 3, 5), {});
-    ThisNetRefresh.setRelay([this](const std::string& tables) {
-      std::lock_guard lock(mutex_);
-      refreshes_.push_back(tables);
-    });
+    sent_.emplace();
   }
   void TearDown() override {
-    ThisNetRefresh.setRelay({});
+    sent_.reset();
     ScriptedTest::TearDown();
   }
   static void putLog(std::int16_t driver, Date date, Time on) {
@@ -56,15 +54,11 @@ class LogonWindows : public test::ScriptedTest {
     DRIVLOG.LOG_ON = on;
     ASSERT_EQ(ACCESS_DRIVLOG.add(), 0) << ACCESS_DRIVLOG.errorText();
   }
-  V refreshes() {
-    std::lock_guard lock(mutex_);
-    return refreshes_;
-  }
+  V refreshes() const { return sent_->lists(); }
   const Date mar2 = day(2026, 3, 2);
 
  private:
-  std::mutex mutex_;
-  V refreshes_;
+  std::optional<SentRefreshLists> sent_;
 };
 
 TEST_F(LogonWindows, ListShowsTodayUntilADriverOrDateRangeIsAskedFor) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the sub-record window tests share: statements on the test database, counting
-// rows, and a record of the refresh lists the forms send.
+// rows, and a record of the refresh lists the forms send (SentRefreshLists).
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -11,6 +11,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/window.h"
+#include "tests/ui/sent_refresh_lists.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace vok::test {
@@ -28,26 +29,6 @@ inline std::vector<std::string> column(const std::string& sql, const std::vector
   while (st.fetch()) out.push_back(clip(st.text(1).value_or("<null>")));
   return out;
 }
-
-// The refresh lists sent while it lives, as the other desktop copies would get them.
-class SentRefreshLists {
- public:
-  SentRefreshLists() {
-    ThisNetRefresh.setRelay([this](const std::string& tables) {
-      std::lock_guard lock(mutex_);
-      lists_.push_back(tables);
-    });
-  }
-  ~SentRefreshLists() { ThisNetRefresh.setRelay({}); }
-  std::vector<std::string> lists() const {
-    std::lock_guard lock(mutex_);
-    return lists_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lists_;
-};
 
 // The cell texts of a list's rows, each row's cells clipped and joined by '|'.
 inline std::vector<std::string> rowsShown(ui::Window& w, const char* list = "List") {
