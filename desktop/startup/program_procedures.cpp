@@ -18,6 +18,12 @@
 #include "jobs/despatch/driver_board.h"
 #include "jobs/subrecords/container_tracking.h"
 #include "jobs/subrecords/pack_ids.h"
+#include "maintenance/drivers/driver_windows.h"
+#include "maintenance/places/places_windows.h"
+#include "maintenance/rates/rates_windows.h"
+#include "maintenance/services/service_windows.h"
+#include "maintenance/system/system_windows.h"
+#include "maintenance/reference/reference_windows.h"
 #include "services/windows/about_window.h"
 
 namespace vok::desktop {
@@ -47,6 +53,29 @@ const std::vector<std::pair<const char*, void (*)()>>& procedures() {
       {"BROWSEINVDRIVER_STD", &BrowseINVdriver_STD},
       {"BROWSEINVDRIVER_ZENTA", &BrowseINVdriver_ZENTA},
       {"BULKMOVETOACCTS", &BulkMoveToAccts},
+      {"BROWSEDRIVFILE", &BROWSEDRIVFILE},
+      {"UPDATECONTROL", &UPDATECONTROL},
+      {"BROWSEBRANCHES", &BROWSEBRANCHES},
+      {"BROWSECOUNTERS", &BROWSECOUNTERS},
+      {"BROWSESYSTABLE", &BROWSESYSTABLE},
+      {"BROWSESERVICE", &BROWSESERVICE},
+      {"BROWSERATEDATES", &BROWSERATEDATES},
+      {"BROWSEADDCHGLIST", &BROWSEADDCHGLIST},
+      {"BROWSECUSTPAYX", &BROWSECUSTPAYX},
+      {"BROWSERATES", &BROWSERATES},
+      {"BROWSEDRIVRATES", &BROWSEDRIVRATES},
+      {"BROWSESERVTYPE", &BROWSESERVTYPE},
+      {"BROWSECUSTOMSF", &BROWSECUSTOMSF},
+      {"BROWSEAGENT", &BROWSEAGENT},
+      {"BROWSECONTAINER_TYPE", &BROWSECONTAINER_TYPE},
+      {"BROWSEREASON_CODES", &BROWSEREASON_CODES},
+      {"BROWSECOUNTRIES", &BROWSECOUNTRIES},
+      {"BROWSESTATES", &BROWSESTATES},
+      {"BROWSETRUCKSIZE", &BROWSETRUCKSIZE},
+      {"BROWSELOCFILE_SQL", &BROWSELOCFILE_SQL},
+      {"BROWSEDISTFILE", &BROWSEDISTFILE},
+      {"BROWSEPUDELADDR", &BROWSEPUDELADDR},
+      {"BROWSETIMEZONE", &BROWSETIMEZONE},
   };
   return list;
 }

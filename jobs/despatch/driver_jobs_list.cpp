@@ -130,7 +130,7 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
   w.prompt("StatusPrompt", "Select Jobs in");
   Control& status = w.dropList("SEL_STATUS", Binding(), {"Not Paid", "Paid", "All"});
   w.prompt("DriverPrompt", "Driver");
-  Control& driver = w.entry("SEL_DRIVER", Binding(), "@n4B");
+  Control& driver = w.entry("SEL_DRIVER", Binding(), "@n_5B");
   w.prompt("FromPrompt", "From Date");
   Control& from = w.entry("FR_DATE", Binding(), "@d6");
   w.prompt("ToPrompt", "To Date");
@@ -157,7 +157,7 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
   };
   despatch::JobComputedColumns flags;
 
-  lineColumn("Driver", "DRIVER_CODE", "@n4", "DRIVER_KEY", 'R');
+  lineColumn("Driver", "DRIVER_CODE", "@n_5", "DRIVER_KEY", 'R');
   lineColumn("S", "STATUS", "@s1", "", 'C');
   if (standard) {
     rows.addComputedColumn("S", 0, 'C');

@@ -1,0 +1,83 @@
+// BrowseDRIVFILE: the driver list, current drivers or former ones, with the driver form
+// behind its Add, Edit and Delete buttons.
+#include "dictionary/tables.h"
+#include "maintenance/drivers/driver_windows.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+constexpr const char* kCurrent = "DRV.END_DATE IS NULL";
+constexpr const char* kFormer = "DRV.END_DATE IS NOT NULL";
+
+class DriverList : public ListWindow {
+ public:
+  DriverList(Window& w, SqlList& rows, Control& list, Control& status)
+      : ListWindow("BrowseDRIVFILE", w, RELATE_DRIVFILE, rows, list), sql_(rows), status_(status) {}
+
+  std::string selStatus = "Active";  // SEL_STATUS
+
+ protected:
+  int takeAccepted(Control& c) override {
+    if (c.id != status_.id) return ListWindow::takeAccepted(c);
+    window().update(c);
+    sql_.clearWhere();
+    sql_.setWhere(clip(selStatus) == "Active" ? kCurrent : kFormer);
+    sql_.load();
+    return Level::Benign;
+  }
+
+ private:
+  SqlList& sql_;
+  Control& status_;
+};
+
+}  // namespace
+
+void BrowseDRIVFILE() {
+  Window w("Driver Master File", {0, 0, 560, 260});
+  w.designedHeight = 260;
+  w.prompt("SEL_STATUS:Prompt", "Select");
+  Control& status = w.dropList("SEL_STATUS", Binding(), {"Active", "Terminated"});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w, "@s40");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "&Close");
+  SqlList rows(w, list, ACCESS_DRIVFILE, "DRV");
+  rows.addColumn("Number", rows.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5", 24, 'R');
+  rows.addColumn("C/B", rows.addSelectField("BRANCH"), "@s3", 16);
+  rows.addColumn("Name", rows.addSelectField("NAME", "NAME_KEY"), "@s30", 100);
+  rows.addColumn("Trade Name", rows.addSelectField("TRADE_NAME"), "@s35", 100);
+  rows.addColumn("Phone", rows.addSelectField("PHONE"), "@s14", 52);
+  rows.addColumn("Mobile", rows.addSelectField("MOBILE_PHONE"), "@s14", 52);
+  rows.addColumn("PC", rows.addSelectField("PAY_CODE"), "@s1", 12, 'C');
+  rows.addColumn("Fuel %", rows.addSelectField("FUEL_RATE"), "@n6.2b", 24, 'R');
+  const int started = rows.addSelectField("START_DATE");
+  rows.addColumn("Date Started", started, "@d6", 40);
+  rows.addColumn("Ch", rows.addSelectField("CHANNEL_NO"), "@n1b", 12, 'C');
+  rows.addColumn("Licence No.", rows.addSelectField("LICENCE_NO"), "@s10", 40);
+  rows.addColumn("Reg.", rows.addSelectField("VEH_REG_NO", "VEH_REG_KEY"), "@s7", 30);
+  rows.addColumn("Vehicle Description", rows.addSelectField("VEH_DESCR"), "@s20", 70);
+  rows.addColumn("MDT", rows.addSelectField("MDT_FLAG"), "@s1", 14, 'C');
+  rows.addColumn("ID", rows.addSelectField("MDT_ID"), "@s6", 26);
+  rows.addColumn("Serial No", rows.addSelectField("MDT_SERIAL_NO"), "@s20", 70);
+  rows.addColumn("Date Started", started, "@d6b", 40);
+  rows.addColumn("Date Terminated", rows.addSelectField("END_DATE"), "@d6b", 40);
+  rows.addSelectField("REC_ID", "PRIMARY_KEY");  // the rows' identity
+  rows.setWhere(kCurrent);
+  rows.setSort(0);
+  rows.setLocator(locator, &clear);
+  DriverList browse(w, rows, list, status);
+  status.binding = Binding::local(browse.selStatus);
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm(UpdateDRIVFILE);
+  browse.run();
+}
+
+void BROWSEDRIVFILE() { BrowseDRIVFILE(); }

@@ -1,0 +1,187 @@
+// BrowseDISTFILE and UpdateDISTFILE: the kilometre grid between grid numbers. The form
+// keeps a saved row's reverse pair alike, in the same transaction as the row.
+#include "dictionary/tables.h"
+#include "maintenance/places/place_lookups.h"
+#include "maintenance/places/places_windows.h"
+#include "platform/base/text_util.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class KilometreForm : public RecordForm {
+ public:
+  explicit KilometreForm(Window& w)
+      : RecordForm("UpdateDISTFILE", w, RELATE_DISTFILE, FormStyle::B, "|DISTFILE|") {}
+
+ protected:
+  // The row and its reverse pair (to-grid to from-grid, the same kilometres) are
+  // written together or not at all. A row from a grid to itself is its own pair; a
+  // grid number 0 on either side has none.
+  int takeCompleted() override {
+    if (isProtected() && !mayWrite()) return RecordForm::takeCompleted();
+    const std::uint32_t from = DISTFILE.FR_GRID_NO;
+    const std::uint32_t to = DISTFILE.TO_GRID_NO;
+    const std::int16_t km = DISTFILE.KM;
+    auto& connection = db::Connection::forThread();
+    const bool own = !connection.inTransaction();
+    if (own && !connection.begin()) {
+      failed(connection.lastError().describe());
+      return Level::Notify;
+    }
+    const int level = RecordForm::takeCompleted();
+    if (!own) return level;
+    if (response() != response::Completed) {
+      connection.rollback();
+      return level;
+    }
+    bool ok = true;
+    if (from != 0 && to != 0 && from != to)
+      ok = connection.execute(
+          "INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (?, ?, ?) ON DUPLICATE KEY UPDATE KM = ?",
+          {to, from, static_cast<int>(km), static_cast<int>(km)});
+    if (ok) ok = connection.commit();
+    if (!ok) {
+      const std::string why = connection.lastError().describe();
+      connection.rollback();
+      setResponse(response::Cancelled);  // nothing of it was stored
+      failed(why);
+    }
+    return level;
+  }
+
+ private:
+  static void failed(const std::string& why) {
+    message("The kilometre record and its reverse could not be saved. Please try again.\n\n" + why, "Error",
+            Icon::Exclamation);
+  }
+};
+
+}  // namespace
+
+void UpdateDISTFILE() {
+  Window w("Kilometre Record", {0, 0, 200, 100});
+  w.prompt("DIS:FR_GRID_NO:Prompt", "From Grid No.");
+  Control& from = w.entry("DIS:FR_GRID_NO", Binding::field(ACCESS_DISTFILE, "FR_GRID_NO"), "@n_6b");
+  w.prompt("DIS:TO_GRID_NO:Prompt", "To Grid No.");
+  w.entry("DIS:TO_GRID_NO", Binding::field(ACCESS_DISTFILE, "TO_GRID_NO"), "@n_6b");
+  w.prompt("DIS:KM:Prompt", "Kilometres");
+  w.entry("DIS:KM", Binding::field(ACCESS_DISTFILE, "KM"), "@n_4b");
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "&Cancel");
+  KilometreForm form(w);
+  form.setActionWords("Adding a Kilometre Record", "Changing a Kilometre Record");
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  form.setFirstField(&from);
+  form.protect(rightNameList({"Access", "Update"}));
+  form.restrictControl(1, ok, false);
+  form.run();
+}
+
+namespace {
+
+// The list of one location's kilometre rows: GET_RECORDS turns the From location into
+// the list's filter; the From entry looks the location up.
+class KilometreList : public ListWindow {
+ public:
+  KilometreList(Window& w, SqlList& rows, Control& list, Control& fromEntry, Control& getRecords,
+                std::string& fromText)
+      : ListWindow("BrowseDISTFILE", w, RELATE_DISTFILE, rows, list),
+        rows_(rows),
+        fromEntry_(fromEntry),
+        getRecords_(getRecords),
+        from_(fromText) {}
+
+ protected:
+  int takeAccepted(Control& c) override {
+    if (c.id == fromEntry_.id) {
+      if (!clip(from_).empty() && !places::lookUpLocation(from_)) {
+        select(fromEntry_);
+        return Level::Notify;
+      }
+      window().display();
+      rows_.load();  // with the filter it has: only the From name changes
+      return Level::Benign;
+    }
+    if (c.id == getRecords_.id) {
+      getRecords();
+      return Level::Benign;
+    }
+    return ListWindow::takeAccepted(c);
+  }
+
+ private:
+  void getRecords() {
+    const std::string from = clip(from_);
+    if (from.empty()) return;
+    db::Statement st;
+    if (!st.run("SELECT GRID_NO FROM locfile WHERE LOC = ?", {from}) || !st.fetch()) return;
+    const long long grid = st.integer(1).value_or(0);
+    st.closeCursor();
+    if (grid <= 0) return;
+    rows_.setWhere("DIS.FR_GRID_NO = ? AND DIS.TO_GRID_NO > ?", {grid, 0});
+    rows_.load();
+  }
+
+  SqlList& rows_;
+  Control& fromEntry_;
+  Control& getRecords_;
+  std::string& from_;
+};
+
+// The names of the locations with grid number `grid`, in name order.
+std::string namesOfGrid(std::uint32_t grid) {
+  db::Statement st;
+  std::string names;
+  if (!st.run("SELECT LOC FROM locfile WHERE GRID_NO = ? ORDER BY LOC", {grid})) return names;
+  while (st.fetch()) names += (names.empty() ? "" : ", ") + clip(st.text(1).value_or(""));
+  return names;
+}
+
+}  // namespace
+
+void BrowseDISTFILE() {
+  std::string fromText;
+  Window w("Kilometre File", {0, 0, 330, 230});
+  w.prompt("FromPrompt", "From City/Town/Suburb");
+  Control& fromEntry = w.entry("From", Binding::local(fromText), "@s30");
+  Control& getRecords = w.button("GetRecords", "&Get  Records");
+  Control& list = w.list("List");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "&Close");
+  auto [locator, clear] = declareLocator(w);
+  SqlList rows(w, list, ACCESS_DISTFILE, "DIS");
+  const int fromGrid = rows.addSelectField("FR_GRID_NO", "FR_GRID_KEY");
+  const int toGrid = rows.addSelectField("TO_GRID_NO", "TO_GRID_KEY");
+  const int km = rows.addSelectField("KM");
+  rows.addColumn("Grid 1", fromGrid, "@n6", 30, 'R');
+  rows.addComputedColumn("From Name", 112);
+  rows.addColumn("Grid 2", toGrid, "@n6", 30, 'R');
+  rows.addComputedColumn("To Name", 112);
+  rows.addColumn("Klms", km, "@n4", 24, 'R');
+  rows.onRow = [&fromText](ListRow& row, const void* record) {
+    const auto* r = static_cast<const dict::DISTFILE_Record*>(record);
+    row.cells[1].text = clip(fromText);
+    row.cells[3].text = namesOfGrid(r->TO_GRID_NO);
+  };
+  rows.setWhere("DIS.FR_GRID_NO = ? AND DIS.TO_GRID_NO = ?", {0, 0});
+  rows.setLocator(locator, &clear);
+  KilometreList browse(w, rows, list, fromEntry, getRecords, fromText);
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm(&UpdateDISTFILE);
+  browse.run();
+}
+
+void BROWSEDISTFILE() { BrowseDISTFILE(); }

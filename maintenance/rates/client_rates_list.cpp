@@ -1,0 +1,136 @@
+// BrowseRATES: the client charge rates of one rate date, narrowed by service and rate
+// code prefixes, with the copy of a rate and its weight breaks.
+#include <array>
+
+#include "dictionary/tables.h"
+#include "maintenance/rates/rate_lookups.h"
+#include "maintenance/rates/rates_windows.h"
+#include "platform/base/text_util.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+using vok::maintenance::LookUp;
+
+namespace {
+
+class RatesList : public ListWindow {
+ public:
+  RatesList(Window& w, SqlList& rows, Control& list)
+      : ListWindow("BrowseRATES", w, RELATE_RATES, rows, list), rows_(rows) {}
+  Date date;
+  std::string service, rateCode;
+
+  // The rates of the selected date, of the services and rate codes beginning with the
+  // prefixes (the values are bound, matched literally).
+  void applySelection() {
+    std::string where = "RAT.RATE_DATE = ?";
+    std::vector<db::Param> params{db::Param::textOrNull(date.toSql())};
+    if (!clip(service).empty()) {
+      where += " AND RAT.SERVICE LIKE ?";
+      params.emplace_back(db::likeLiteral(clip(service)) + "%");
+    }
+    if (!clip(rateCode).empty()) {
+      where += " AND RAT.RATE_CODE LIKE ?";
+      params.emplace_back(db::likeLiteral(clip(rateCode)) + "%");
+    }
+    rows_.setWhere(where, params);
+  }
+
+ protected:
+  int takeAccepted(Control& c) override {
+    if (c.name == "SEL_RATE_DATE" && !acceptingAll()) {
+      const LookUp outcome = maintenance::lookUpRateDate(date, false);
+      if (outcome == LookUp::Chosen) date = RATEDATES.RATE_DATE;
+      window().display();
+      if (outcome == LookUp::Cancelled) {
+        select(c);
+        return Level::Notify;
+      }
+      return Level::Benign;
+    }
+    if (c.name == "GetRecords") {
+      applySelection();
+      rows_.load();
+      return Level::Notify;
+    }
+    if (c.name == "CopyRate") {
+      copySelected();
+      return Level::Notify;
+    }
+    return ListWindow::takeAccepted(c);
+  }
+
+ private:
+  void copySelected() {
+    if (!rows_.fetchSelected()) return;
+    const std::uint32_t from = RATES.REC_ID;
+    GLOBALREQUEST = request::Insert;
+    const std::uint32_t made = maintenance::runRateForm();
+    if (made != 0 && !maintenance::copyWeightBreaks(from, made))
+      message("The weight breaks of the copied rate could not be copied to the new rate.", "Warning",
+              Icon::Exclamation);
+    if (made != 0) RATES.REC_ID = made, rows_.reselectBuffer();
+    rows_.load();
+  }
+
+  SqlList& rows_;
+};
+
+}  // namespace
+
+void BrowseRATES() {
+  Window w("Client Charge Rates File", {0, 0, 560, 300});
+  w.prompt("SEL_RATE_DATE:Prompt", "Select Rates with \"Rate Date\"");
+  Control& dateEntry = w.entry("SEL_RATE_DATE", Binding(), "@d6");
+  w.prompt("SEL_SERVICE:Prompt", "Service begins with");
+  Control& serviceEntry = w.entry("SEL_SERVICE", Binding(), "@s6");
+  w.prompt("SEL_RATE_CODE:Prompt", "Rate Code begins with");
+  Control& codeEntry = w.entry("SEL_RATE_CODE", Binding(), "@s10");
+  w.button("GetRecords", "&Get Records");
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  w.button("CopyRate", "Copy Selected Rate");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "&Close");
+
+  SqlList rows(w, list, ACCESS_RATES, "RAT");
+  rows.addColumn("Rate Date", rows.addSelectField("RATE_DATE"), "@d6");
+  rows.addColumn("Service", rows.addSelectField("SERVICE", "BY_SERVICE"), "@s10");
+  rows.addColumn("From", rows.addSelectField("FR_LOC"), "@s30");
+  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s30");
+  rows.addColumn("Rate Code", rows.addSelectField("RATE_CODE"), "@s10");
+  rows.addColumn("From", rows.addSelectField("VALID_FROM_KM"), "@n4b");
+  rows.addColumn("To", rows.addSelectField("VALID_TO_KM"), "@n4b");
+  rows.addColumn("Length", rows.addSelectField("VALID_TO_LENGTH"), "@n4b");
+  rows.addColumn("Min.Chg", rows.addSelectField("MIN_CHG"), "@n10.2", 0, 'R');
+  rows.addColumn("Basic", rows.addSelectField("BASIC_CHG"), "@n10.2", 0, 'R');
+  rows.addColumn("Rate1", rows.addSelectField("KM_RATE1"), "@n6.3", 0, 'R');
+  rows.addColumn("Rate 2", rows.addSelectField("KM_RATE2"), "@n6.3", 0, 'R');
+  rows.addColumn("Rate", rows.addSelectField("WTIME_RATE"), "@n6.2", 0, 'R');
+  rows.addColumn("Free", rows.addSelectField("FREE_WTIME"), "@t1");
+  rows.addColumn("HH Rate", rows.addSelectField("HIRE_RATE"), "@n6.2", 0, 'R');
+  rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "REC_ID_KEY"), "@n10", 0, 'R');
+  rows.setSort(1);
+  rows.setLocator(locator, &clear);
+
+  std::array<table::RelationAccess*, 1> dates{&RELATE_RATEDATES};
+  table::OpenRelations opened(dates);
+  RatesList browse(w, rows, list);
+  dateEntry.binding = Binding::local(browse.date);
+  serviceEntry.binding = Binding::local(browse.service);
+  codeEntry.binding = Binding::local(browse.rateCode);
+  browse.date = maintenance::newestRateDate();
+  browse.applySelection();
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm([] { UpdateRATES(); });
+  browse.run();
+}
+
+void BROWSERATES() { BrowseRATES(); }

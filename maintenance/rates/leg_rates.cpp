@@ -1,0 +1,101 @@
+// BrowseCUSTRATES and UpdateCUSTRATES: a client's fixed charge and driver cost for a
+// leg of one service between two places.
+#include <array>
+
+#include "dictionary/tables.h"
+#include "maintenance/rates/rate_lookups.h"
+#include "maintenance/rates/rates_windows.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+using vok::maintenance::LookUp;
+
+namespace {
+
+class LegRateForm : public RecordForm {
+ public:
+  explicit LegRateForm(Window& w)
+      : RecordForm("UpdateCUSTRATES", w, RELATE_CUSTRATES, FormStyle::B, "|CUSTRATES|") {}
+
+ protected:
+  void primeFields() override { CUSTRATES.CLIENT_CODE = CUSTFILE.CLIENT_CODE.view(); }
+
+  int takeAccepted(Control& c) override {
+    const std::string& n = c.name;
+    if (!acceptingAll() && (n == "CR:SERVICE" || n == "CR:FR_LOC" || n == "CR:TO_LOC")) {
+      const bool viewing = request() == request::View;
+      LookUp outcome;
+      if (n == "CR:SERVICE") {
+        outcome = maintenance::lookUpService(CUSTRATES.SERVICE.clip(), viewing);
+        if (outcome == LookUp::Chosen) CUSTRATES.SERVICE = SERVICE.SERVICE.view();
+      } else {
+        auto& town = n == "CR:FR_LOC" ? CUSTRATES.FR_LOC : CUSTRATES.TO_LOC;
+        outcome = maintenance::lookUpLocation(town.clip(), viewing);
+        if (outcome == LookUp::Chosen) town = LOCFILE.LOC.view();  // its first 20 characters
+      }
+      window().display();
+      if (outcome == LookUp::Cancelled) {
+        select(c);
+        return Level::Notify;
+      }
+    }
+    return RecordForm::takeAccepted(c);
+  }
+};
+
+}  // namespace
+
+void UpdateCUSTRATES() {
+  Window w("Update the CUSTRATES File", {0, 0, 220, 140});
+  w.prompt("CR:CLIENT_CODE:Prompt", "Client Code");
+  Control& code = w.entry("CR:CLIENT_CODE", Binding::field(ACCESS_CUSTRATES, "CLIENT_CODE"), "@s10");
+  w.prompt("CR:FR_LOC:Prompt", "From Suburb/Town");
+  w.entry("CR:FR_LOC", Binding::field(ACCESS_CUSTRATES, "FR_LOC"), "@s20");
+  w.prompt("CR:TO_LOC:Prompt", "To Suburb/Town");
+  w.entry("CR:TO_LOC", Binding::field(ACCESS_CUSTRATES, "TO_LOC"), "@s20");
+  w.prompt("CR:SERVICE:Prompt", "Service Code");
+  w.entry("CR:SERVICE", Binding::field(ACCESS_CUSTRATES, "SERVICE"), "@s10");
+  w.prompt("CR:CLIENT_CHARGE:Prompt", "Client Charge");
+  w.entry("CR:CLIENT_CHARGE", Binding::field(ACCESS_CUSTRATES, "CLIENT_CHARGE"), "@n-10.2b");
+  w.prompt("CR:COST_AMT:Prompt", "Cost Amount");
+  w.entry("CR:COST_AMT", Binding::field(ACCESS_CUSTRATES, "COST_AMT"), "@n-10.2b");
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "&Cancel");
+  std::array<table::RelationAccess*, 2> lookups{&RELATE_LOCFILE, &RELATE_SERVICE};
+  table::OpenRelations opened(lookups);
+  LegRateForm form(w);
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  form.setFirstField(&code);
+  form.run();
+}
+
+void BrowseCUSTRATES() {
+  Window w("Leg Specific Rates", {0, 0, 380, 200});
+  Control& list = w.list("List");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  auto [locator, clear] = declareLocator(w);
+  Control& close = w.button("Close", "&Close");
+  SqlList rows(w, list, ACCESS_CUSTRATES, "CR");
+  rows.addColumn("From", rows.addSelectField("FR_LOC", "PRIMARY_KEY"), "@s20");
+  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s20");
+  rows.addColumn("Service", rows.addSelectField("SERVICE"), "@s6");
+  rows.addColumn("Charge", rows.addSelectField("CLIENT_CHARGE"), "@n-10.2", 0, 'R');
+  rows.addColumn("Cost", rows.addSelectField("COST_AMT"), "@n-10.2", 0, 'R');
+  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE"), "@s10");
+  // The client of the form that opened the list, for the life of the window (bound,
+  // so that any character of the code is matched as it stands).
+  rows.setWhere("CR.CLIENT_CODE = ?", {CUSTFILE.CLIENT_CODE.clip()});
+  rows.setLocator(locator, &clear);
+  ListWindow browse("BrowseCUSTRATES", w, RELATE_CUSTRATES, rows, list);
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm([] { UpdateCUSTRATES(); });
+  browse.run();
+}

@@ -1,0 +1,68 @@
+// UpdateRATES_WBREAK: one weight break of a client charge rate; and the copy of a
+// rate's weight breaks to a new rate.
+#include <array>
+
+#include "dictionary/tables.h"
+#include "maintenance/rates/rates_windows.h"
+#include "platform/db/connection.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class BreakForm : public RecordForm {
+ public:
+  BreakForm(Window& w, std::uint32_t rateId)
+      : RecordForm("UpdateRATES_WBREAK", w, RELATE_RATES_WBREAK, FormStyle::B, "|RATES_WBREAK|"),
+        rateId_(rateId) {}
+
+ protected:
+  void primeFields() override {
+    RATES_WBREAK.REC_ID = rateId_;
+    RATES_WBREAK.UM = RATES.WEIGHT_BLOCK;
+  }
+
+ private:
+  std::uint32_t rateId_;
+};
+
+}  // namespace
+
+void UpdateRATES_WBREAK(std::uint32_t rateId) {
+  Window w("Rates Weight Breakpoints", {0, 0, 200, 120});
+  w.prompt("RWB:REC_ID:Prompt", "Rate Record ID");
+  Control& id = w.entry("RWB:REC_ID", Binding::field(ACCESS_RATES_WBREAK, "REC_ID"), "@n10");
+  w.prompt("RWB:FR_WEIGHT:Prompt", "From Kgs");
+  w.entry("RWB:FR_WEIGHT", Binding::field(ACCESS_RATES_WBREAK, "FR_WEIGHT"), "@n8.1b");
+  w.prompt("RWB:TO_WEIGHT:Prompt", "To Kgs");
+  w.entry("RWB:TO_WEIGHT", Binding::field(ACCESS_RATES_WBREAK, "TO_WEIGHT"), "@n8.1b");
+  w.prompt("RWB:UM:Prompt", "Unit of Measure");
+  w.entry("RWB:UM", Binding::field(ACCESS_RATES_WBREAK, "UM"), "@n6.1b").tip = "UNIT OF MEASURE";
+  w.prompt("RWB:WEIGHT_RATE:Prompt", "Charge per U.M.");
+  w.entry("RWB:WEIGHT_RATE", Binding::field(ACCESS_RATES_WBREAK, "WEIGHT_RATE"), "@n-11.4b");
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "&Cancel");
+  std::array<table::RelationAccess*, 1> rates{&RELATE_RATES};
+  table::OpenRelations opened(rates);
+  BreakForm form(w, rateId);
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  form.setFirstField(&id);
+  form.run();
+}
+
+bool vok::maintenance::copyWeightBreaks(std::uint32_t fromRate, std::uint32_t toRate) {
+  auto& c = db::Connection::forThread();
+  if (!c.begin()) return false;
+  if (c.execute("INSERT INTO rates_wbreak (REC_ID, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE) "
+                "SELECT ?, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ?",
+                {static_cast<long long>(toRate), static_cast<long long>(fromRate)}) &&
+      c.commit())
+    return true;
+  c.rollback();
+  return false;
+}

@@ -1,0 +1,135 @@
+// The eight reference tables' lists and forms, one declaration each.
+#include "maintenance/reference/reference_windows.h"
+
+#include "maintenance/reference/reference_table.h"
+
+namespace {
+
+using vok::mnt::ReferenceTable;
+
+const ReferenceTable servType{
+    .label = "SERVTYPE",
+    .listTitle = "Service Types",
+    .formTitle = "Form SERVTYPE",
+    .sortKey = "DESCRIPTION_KEY",
+    .search = false,
+    .columns = {{"", "DESCRIPTION", 120}},
+    .fields = {{"DESCRIPTION", "Description", 30, false}},
+    .refreshList = "|SERVTYPE|SERVTYPE|",
+};
+
+const ReferenceTable customsF{
+    .label = "CUSTOMSF",
+    .listTitle = "Customs Formalities",
+    .formTitle = "Form CUSTOMSF",
+    .sortKey = "DESCRIPTION_KEY",
+    .search = false,
+    .columns = {{"", "DESCRIPTION", 120}},
+    .fields = {{"DESCRIPTION", "Description", 30, false}},
+    .refreshList = "|CUSTOMSF|CUSTOMSF|",
+};
+
+const ReferenceTable agent{
+    .label = "AGENT",
+    .listTitle = "Agent File",
+    .formTitle = "Form AGENT",
+    .sortKey = "PRIMARY",
+    .search = true,
+    .columns = {{"Code", "AGENT_CODE", 40},
+                {"Name", "NAME", 160},
+                {"Country", "COUNTRY", 80},
+                {"Phone", "PHONE", 80},
+                {"Fax", "FAX", 80},
+                {"Conatct", "CONTACT", 80},
+                {"email", "EMAIL", 1020}},
+    .fields = {{"AGENT_CODE", "Agent Code", 10, true},
+               {"NAME", "Agent Name", 40, true},
+               {"ADDR1", "Address 1", 30, true},
+               {"ADDR2", nullptr, 30, true},
+               {"ADDR3", nullptr, 30, true},
+               {"COUNTRY", "Country", 20, true},
+               {"PHONE", "Phone", 20, false},
+               {"FAX", "Fax", 20, false},
+               {"CONTACT", "Contact Name", 20, true},
+               {"EMAIL", "Email address", 255, false},
+               {"NOTES", "General Notes", 1000, false, true}},
+    .refreshList = "|AGENT|AGENT|",
+};
+
+const ReferenceTable containerType{
+    .label = "CONTAINER_TYPE",
+    .listTitle = "Equipment/Container Type",
+    .formTitle = "Form CONTAINER_TYPE",
+    .sortKey = "PRIMARY_KEY",
+    .search = false,
+    .columns = {{"", "TYPE", 120}},
+    .fields = {{"TYPE", "Equipment/Container Type", 30, false}},
+    .refreshList = "|CONTAINER_TYPE|CONTAINER_TYPE|",
+};
+
+const ReferenceTable reasonCodes{
+    .label = "REASON_CODES",
+    .listTitle = "Reason Codes",
+    .formTitle = "Form REASON_CODES",
+    .sortKey = "PRIMARY_KEY",
+    .search = true,
+    .columns = {{"Code", "REASON_CODE", 85}, {"Description", "DESCRIPTION", 320}},
+    .fields = {{"REASON_CODE", "Code", 20, true}, {"DESCRIPTION", "Description", 80, true}},
+    .refreshList = "|REASON_CODES|REASON_CODES|",
+    .buttonsFirst = true,
+};
+
+const ReferenceTable countries{
+    .label = "COUNTRIES",
+    .listTitle = "Countries",
+    .formTitle = "Form COUNTRIES",
+    .sortKey = "COUNTRY_KEY",
+    .search = true,
+    .columns = {{"Name", "COUNTRY", 104}, {"Code", "COUNTRY_CODE", 8}},
+    .fields = {{"COUNTRY", "Name", 25, true}, {"COUNTRY_CODE", "Code", 2, true}},
+    .refreshList = "|COUNTRIES|COUNTRIES|",
+};
+
+const ReferenceTable states{
+    .label = "STATES",
+    .listTitle = "States",
+    .formTitle = "Form STATES",
+    .sortKey = "STATE_KEY",
+    .search = false,
+    .columns = {{"", "STATE", 12}},
+    .fields = {{"STATE", "State", 3, true}},
+    .refreshList = "|STATES|STATES|",
+};
+
+// The truck sizes' key is named STATE_KEY although it orders the truck size.
+const ReferenceTable truckSize{
+    .label = "TRUCKSIZE",
+    .listTitle = "Update Truck Sizes",
+    .formTitle = "Form TRUCKSIZE",
+    .sortKey = "STATE_KEY",
+    .search = false,
+    .columns = {{"Truck Size", "TRUCK_SIZE", 40}},
+    .fields = {{"TRUCK_SIZE", "Truck Size", 10, true}},
+    .refreshList = "|TRUCKSIZE|",
+    .plainButtonTexts = true,
+    .formToolbar = false,
+};
+
+}  // namespace
+
+void BrowseSERVTYPE() { vok::mnt::browseReference(servType); }
+void UpdateSERVTYPE() { vok::mnt::updateReference(servType); }
+void BrowseCUSTOMSF() { vok::mnt::browseReference(customsF); }
+void UpdateCUSTOMSF() { vok::mnt::updateReference(customsF); }
+void BrowseAGENT() { vok::mnt::browseReference(agent); }
+void UpdateAGENT() { vok::mnt::updateReference(agent); }
+void BrowseCONTAINER_TYPE() { vok::mnt::browseReference(containerType); }
+void UpdateCONTAINER_TYPE() { vok::mnt::updateReference(containerType); }
+void BrowseREASON_CODES() { vok::mnt::browseReference(reasonCodes); }
+void UpdateREASON_CODES() { vok::mnt::updateReference(reasonCodes); }
+void BrowseCOUNTRIES() { vok::mnt::browseReference(countries); }
+void UpdateCOUNTRIES() { vok::mnt::updateReference(countries); }
+void BrowseSTATES() { vok::mnt::browseReference(states); }
+void UpdateSTATES() { vok::mnt::updateReference(states); }
+void BrowseTRUCKSIZE() { vok::mnt::browseReference(truckSize); }
+void UpdateTRUCKSIZE() { vok::mnt::updateReference(truckSize); }
