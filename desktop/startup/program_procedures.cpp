@@ -18,10 +18,15 @@
 #include "jobs/despatch/driver_board.h"
 #include "jobs/subrecords/container_tracking.h"
 #include "jobs/subrecords/pack_ids.h"
+#include "maintenance/clientaudit/client_code_change.h"
+#include "maintenance/clients/client_windows.h"
 #include "maintenance/drivers/driver_windows.h"
+#include "maintenance/notify/notify_windows.h"
+#include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "maintenance/places/places_windows.h"
 #include "maintenance/rates/rates_windows.h"
 #include "maintenance/services/service_windows.h"
+#include "maintenance/webusers/webuser_windows.h"
 #include "maintenance/system/system_windows.h"
 #include "maintenance/reference/reference_windows.h"
 #include "services/windows/about_window.h"
@@ -53,12 +58,18 @@ const std::vector<std::pair<const char*, void (*)()>>& procedures() {
       {"BROWSEINVDRIVER_STD", &BrowseINVdriver_STD},
       {"BROWSEINVDRIVER_ZENTA", &BrowseINVdriver_ZENTA},
       {"BULKMOVETOACCTS", &BulkMoveToAccts},
+      {"BROWSECUSTFILE", &BROWSECUSTFILE},
+      {"CHANGECUSTFILECODE", &CHANGECUSTFILECODE},
       {"BROWSEDRIVFILE", &BROWSEDRIVFILE},
       {"UPDATECONTROL", &UPDATECONTROL},
       {"BROWSEBRANCHES", &BROWSEBRANCHES},
       {"BROWSECOUNTERS", &BROWSECOUNTERS},
       {"BROWSESYSTABLE", &BROWSESYSTABLE},
       {"BROWSESERVICE", &BROWSESERVICE},
+      {"BROWSEWEBUSER", &BROWSEWEBUSER},
+      {"BROWSEPJOB", &BROWSEPJOB},
+      {"BROWSEPENDSUM", &BROWSEPENDSUM},
+      {"BROWSECUSTFILE_COMP", +[] { BROWSECUSTFILE_COMP({}); }},
       {"BROWSERATEDATES", &BROWSERATEDATES},
       {"BROWSEADDCHGLIST", &BROWSEADDCHGLIST},
       {"BROWSECUSTPAYX", &BROWSECUSTPAYX},
@@ -76,6 +87,9 @@ const std::vector<std::pair<const char*, void (*)()>>& procedures() {
       {"BROWSEDISTFILE", &BROWSEDISTFILE},
       {"BROWSEPUDELADDR", &BROWSEPUDELADDR},
       {"BROWSETIMEZONE", &BROWSETIMEZONE},
+      {"BROWSENOTIFY", &BROWSENOTIFY},
+      {"BROWSEEMAIL_TEMPLATES", &BROWSEEMAIL_TEMPLATES},
+      {"BROWSEQDEX_XML_EMAIL_NOTIFICATION", &BROWSEQDEX_XML_EMAIL_NOTIFICATION},
   };
   return list;
 }

@@ -85,7 +85,7 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
   script.check([&](ui::Window& w) {
     for (const char* name :
          {"CloseApp", "SystemHaltScreen", "BROWSESYSUSER", "RUNTIMEFILEMANAGER", "ABOUTSCREEN",
-          "BROWSEINV_CAN", "BROWSEINV_CONT", "BROWSECUSTFILE", "BROWSEINVMAIN_STD"})
+          "BROWSEINV_CAN", "BROWSEINV_CONT", "BROWSECUSTFILE", "BROWSEPCJFILE", "BROWSEINVMAIN_STD"})
       if (const ui::MenuItem* item = w.menu.find(name)) usable[name] = !item->disabled;
   });
   ui::chooseMenu(script, "Exit");
@@ -94,7 +94,8 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
   const std::map<std::string, bool> expected = {
       {"CloseApp", true},           {"SystemHaltScreen", true}, {"BROWSESYSUSER", true},
       {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},      {"BROWSEINV_CAN", true},
-      {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", false},  {"BROWSEINVMAIN_STD", true}};
+      {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", true},   {"BROWSEINVMAIN_STD", true},
+      {"BROWSEPCJFILE", false}};
   EXPECT_EQ(usable, expected);
   expectCleanRun();
 }

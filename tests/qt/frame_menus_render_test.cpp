@@ -93,9 +93,11 @@ TEST_F(FrameMenus, TheFrameIsTheMainWindowWithTheModelsMenusAndStates) {
       {"ABOUTSCREEN", true, true},         // registered by the program
       {"BROWSEINV_CAN", true, true},       // registered by the program
       {"Exit", true, true},                // the frame's own item
-      {"BROWSECUSTFILE", true, false},     // not part of the program yet
+      {"BROWSECUSTFILE", true, true},      // registered by the program
+      {"BROWSEPCJFILE", true, false},      // not part of the program yet
       {"Button:Job File", true, true},     // the jobs list, registered by the program
-      {"Button:Client Master File", true, false},  // a toolbar button without its procedure
+      {"Button:Client Master File", true, true},
+      {"Button:Cash Receipts, Credit Notes and Credit Journals", true, false},  // a toolbar button without its procedure
       {"BROWSEINV_PACKID", false, false},  // the site edition's item: hidden, so not usable
       {"Button:Exit", true, true},
   };
@@ -128,7 +130,7 @@ TEST_F(FrameMenus, ChoosingItemsStartsTheirProceduresAndExitEndsTheProgram) {
   ASSERT_TRUE(test::waitFor([&] { return renderer.window("About ...") == nullptr; }));
 
   // A disabled item sends nothing; Exit closes the frame, and with it the program.
-  m().action("BROWSECUSTFILE")->trigger();
+  m().action("BROWSEPCJFILE")->trigger();
   m().action("Exit")->trigger();
   ASSERT_TRUE(test::waitFor([&] { return ended.load(); }));
   EXPECT_EQ(code, 0);

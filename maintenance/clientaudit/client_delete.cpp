@@ -1,0 +1,95 @@
+// The delete of a client from the client form: the refusals, the confirmation, and the
+// client row deleted with its dependent rows as one transaction.
+#include "maintenance/clientaudit/client_delete.h"
+
+#include <string>
+
+#include "dictionary/tables.h"
+#include "platform/base/error_messages.h"
+#include "platform/base/error_object.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+// The client's rows that go with it, in the order they are deleted. Its call notes go
+// through the client row's relation object.
+constexpr const char* kDependents[] = {"custcont", "inv_can", "pjob", "pudeladdr", "webusera"};
+
+enum class Found { No, Yes, Failed };
+
+// Whether `sql` (one bound client code) returns a row; a failed statement is reported
+// and counts as a refusal, so that a client whose rows could not be checked is kept.
+Found anyRow(const char* sql, const std::string& code) {
+  db::Statement st;
+  if (!st.run(sql, {code})) {
+    message(st.error().message, "Error", Icon::Exclamation);
+    return Found::Failed;
+  }
+  return st.fetch() ? Found::Yes : Found::No;
+}
+
+bool refused(const char* text) {
+  message(text, "Warning", Icon::Exclamation);
+  return true;
+}
+
+// The checks before the confirmation; true when the client must stay.
+bool mustStay(const std::string& code) {
+  if (!CUSTFILE.TOTAL_OS.value().isZero() || !CUSTFILE.CURR_OS.value().isZero() ||
+      !CUSTFILE.BFWD.value().isZero())
+    return refused("Client record cannot be deleted as there is an outstanding amount.");
+  // Quotes do not hold a client back; a job whose status was never set (NULL) does.
+  switch (
+      anyRow("SELECT 1 FROM inv WHERE CLIENT_CODE = ? AND (STATUS IS NULL OR STATUS <> 'Q') LIMIT 1", code)) {
+    case Found::Yes:
+      return refused("Client has related invoices.");
+    case Found::Failed:
+      return true;
+    case Found::No:
+      break;
+  }
+  switch (anyRow("SELECT 1 FROM pcjfile WHERE CLIENT_CODE = ? LIMIT 1", code)) {
+    case Found::Yes:
+      return refused("Client has related credits.");
+    case Found::Failed:
+      return true;
+    case Found::No:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+ClientDeleteResult deleteClient() {
+  const std::string code = CUSTFILE.CLIENT_CODE.clip();
+  if (mustStay(code)) return ClientDeleteResult::Refused;
+  if (ACCESS_CUSTFILE.errors()->throwMessage(Msg::ConfirmDelete) != table::level::Benign)
+    return ClientDeleteResult::Declined;
+
+  // The dependent rows and the client row go together: when the relation object refuses
+  // the client (or any statement fails) the dependent rows are put back.
+  auto& connection = db::Connection::forThread();
+  if (!connection.begin()) {
+    message(connection.lastError().message, "Error", Icon::Exclamation);
+    return ClientDeleteResult::Declined;
+  }
+  for (const char* table : kDependents) {
+    db::Statement st;
+    if (!st.run(std::string("DELETE FROM ") + table + " WHERE CLIENT_CODE = ?", {code})) {
+      message(st.error().message, "Error", Icon::Exclamation);
+      connection.rollback();
+      return ClientDeleteResult::Declined;
+    }
+  }
+  if (RELATE_CUSTFILE.deleteRecord(false) != table::level::Benign || !connection.commit()) {
+    connection.rollback();
+    return ClientDeleteResult::Declined;
+  }
+  return ClientDeleteResult::Deleted;
+}

@@ -1,0 +1,88 @@
+// BrowseEMAIL_TEMPLATES and UpdateEMAIL_TEMPLATES: the predefined e-mail messages, a
+// unique title and a body, and the form of one message.
+#include <string>
+
+#include "dictionary/tables.h"
+#include "maintenance/notify/notify_windows.h"
+#include "maintenance/services/service_parts.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+// The title says what happens to which template; titles are kept in capitals. Viewed,
+// only the title is closed to typing: the body can still be scrolled and copied.
+class TemplateForm : public RecordForm {
+ public:
+  TemplateForm(Window& w, Control& title, Control& body)
+      : RecordForm("UpdateEMAIL_TEMPLATES", w, RELATE_EMAIL_TEMPLATES, FormStyle::A,
+                   "|EMAIL_TEMPLATES|EMAIL_TEMPLATES|"),
+        title_(title),
+        body_(body) {}
+
+ protected:
+  std::string actionMessage() const override {
+    switch (request()) {
+      case request::Insert:
+        return "Record Will Be Added  (New)";
+      case request::Change:
+        return "Record Will Be Changed  (" + EMAIL_TEMPLATES.TITLE.clip() + ")";
+      default:
+        return RecordForm::actionMessage();
+    }
+  }
+
+  int init() override {
+    int level = RecordForm::init();
+    if (level == Level::Benign && request() == request::View) body_.readOnly = false;
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == title_.id && request() != request::View) {
+      std::string typed = upper(c.value);
+      if (typed != c.value) window().setValue(c, typed);
+    }
+    return RecordForm::takeAccepted(c);
+  }
+
+ private:
+  Control& title_;
+  Control& body_;
+};
+
+}  // namespace
+
+void UpdateEMAIL_TEMPLATES() {
+  Window w("Form EMAIL_TEMPLATES", {0, 0, 360, 200});
+  w.prompt("EMA:TITLE:Prompt", "Title:");
+  Control& title = w.entry("EMA:TITLE", Binding::field(ACCESS_EMAIL_TEMPLATES, "TITLE"), "@s50");
+  w.prompt("EMA:BODY:Prompt", "Body:");
+  Control& body = w.text("EMA:BODY", Binding::field(ACCESS_EMAIL_TEMPLATES, "BODY"));
+  TemplateForm form(w, title, body);
+  Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
+  ok.tip = "Accept data and close the window";
+  w["Cancel"].tip = "Cancel operation";
+  form.setFirstField(&title);
+  form.run();
+}
+
+void BrowseEMAIL_TEMPLATES() {
+  Window w("Predefined Email Messages", {0, 0, 420, 220});
+  Control& list = w.list("List");
+  auto buttons = maint::listButtons(w, "Add", "Edit", "Delete", "&Close");
+  buttons.close->tip = "Accept operation";
+  SqlList rows(w, list, ACCESS_EMAIL_TEMPLATES, "EMA");
+  rows.addColumn("Title", rows.addSelectField("TITLE", "TITLE_KEY"), "@s50", 200);
+  rows.addColumn("Body", rows.addSelectField("BODY"), "@s255", 400);
+  ListWindow browse("BrowseEMAIL_TEMPLATES", w, RELATE_EMAIL_TEMPLATES, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdateEMAIL_TEMPLATES);
+  browse.run();
+}

@@ -1,0 +1,237 @@
+// BrowseNOTIFY and UpdateNOTIFY: the milestone notification rules (what is sent, to
+// whom and in which data format when a client's job reaches an event) and the form of
+// one rule.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dictionary/tables.h"
+#include "maintenance/notify/notify_lookups.h"
+#include "maintenance/notify/notify_windows.h"
+#include "maintenance/services/service_parts.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+constexpr const char* kRefresh = "|NOTIFY|NOTIFY|";
+
+// The values of one option type, in ascending order, each cut to `width` characters;
+// equal values stay as often as they are stored. A list that cannot be read is empty.
+std::vector<std::string> optionValues(const char* type, std::size_t width) {
+  std::vector<std::string> values;
+  db::Statement st;
+  if (!st.run("SELECT OPTION_VALUE FROM notify_options WHERE OPTION_TYPE = ?", {std::string(type)}))
+    return values;
+  while (st.fetch()) values.push_back(clip(st.text(1).value_or("").substr(0, width)));
+  std::stable_sort(values.begin(), values.end());
+  return values;
+}
+
+// The address type as the drop list shows it ("Email") and as the rule stores it ("EM").
+Binding addressTypeBinding() {
+  return Binding(
+      Binding::Kind::Text,
+      [] {
+        std::string stored = NOTIFY.ADDRESS_TYPE.clip();
+        return stored == "EM" ? std::string("Email") : stored;
+      },
+      [](const std::string& shown) {
+        NOTIFY.ADDRESS_TYPE = std::string_view(shown == "Email" ? std::string("EM") : shown);
+        return true;
+      });
+}
+
+class RuleForm : public RecordForm {
+ public:
+  RuleForm(Window& w, Control& client, Control& service, Control& login, Control& addressType,
+           Control& imageButton, std::string& clientName)
+      : RecordForm("UpdateNOTIFY", w, RELATE_NOTIFY, FormStyle::A, kRefresh),
+        client_(client),
+        service_(service),
+        login_(login),
+        addressType_(addressType),
+        imageButton_(imageButton),
+        clientName_(clientName) {}
+
+ protected:
+  int open() override {
+    // The client's name shows beside a stored code; the record buffer of the form's
+    // table is not touched by the look-up.
+    const std::string code = NOTIFY.CLIENT_CODE.clip();
+    clientName_ = maint::notify::isClient(code) ? CUSTFILE.NAME.clip() : std::string();
+    if (request() == request::View) {
+      window().disable(addressType_);
+      window().disable(imageButton_);
+    }
+    int level = RecordForm::open();
+    window().display();
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (request() != request::View) {
+      if (c.id == client_.id || c.id == service_.id || c.id == login_.id) {
+        std::string typed = upper(c.value);
+        if (typed != c.value) window().setValue(c, typed);
+      }
+      if (c.id == client_.id || c.id == service_.id) {
+        if (!checkCode(c)) {
+          select(c);
+          return Level::Notify;  // also stops the pass that accepts every field on OK
+        }
+      } else if (c.id == imageButton_.id) {
+        chooseImage();
+        return Level::Benign;
+      }
+    }
+    return RecordForm::takeAccepted(c);
+  }
+
+ private:
+  // The client is required, so a blank code leads to the selection as well; a blank
+  // service means every service of the client.
+  bool checkCode(Control& c) {
+    const bool client = c.id == client_.id;
+    std::string code = client ? NOTIFY.CLIENT_CODE.clip() : NOTIFY.SERVICE.clip();
+    if (!client && code.empty()) return true;
+    const bool chosen = client ? maint::notify::chooseClient(code) : maint::notify::chooseService(code);
+    if (chosen) {
+      if (client) {
+        NOTIFY.CLIENT_CODE = std::string_view(code);
+        clientName_ = CUSTFILE.NAME.clip();
+      } else {
+        NOTIFY.SERVICE = std::string_view(code);
+      }
+    }
+    window().display();
+    return chosen;
+  }
+
+  void chooseImage() {
+    window().updateAll();
+    auto path = askFile({.title = "Image File", .folder = {}, .filter = "Images|*.jpg;*.gif", .save = false});
+    NOTIFY.IMAGE_ON_DOC = std::string_view(path ? *path : std::string());
+    window().display();
+  }
+
+  Control& client_;
+  Control& service_;
+  Control& login_;
+  Control& addressType_;
+  Control& imageButton_;
+  std::string& clientName_;
+};
+
+// The search box keeps its text in capitals.
+class RuleList : public ListWindow {
+ public:
+  RuleList(Window& w, SqlList& rows, Control& list, Control& search)
+      : ListWindow("BrowseNOTIFY", w, RELATE_NOTIFY, rows, list), search_(search) {}
+
+ protected:
+  int takeEvent(const Event& e) override {
+    if (e.kind != EventKind::Accepted || e.control != search_.id) return ListWindow::takeEvent(e);
+    Event typed = e;
+    typed.hasValue = true;
+    typed.value = upper(e.hasValue ? e.value : search_.value);
+    search_.value = typed.value;
+    return ListWindow::takeEvent(typed);
+  }
+
+ private:
+  Control& search_;
+};
+
+Control& entry(Window& w, const char* field, const char* prompt, const char* picture) {
+  w.prompt(std::string("JNOT:") + field + ":Prompt", prompt);
+  return w.entry(std::string("JNOT:") + field, Binding::field(ACCESS_NOTIFY, field), picture);
+}
+
+Control& drop(Window& w, const char* field, const char* prompt, std::vector<std::string> choices) {
+  w.prompt(std::string("JNOT:") + field + ":Prompt", prompt);
+  return w.dropList(std::string("JNOT:") + field, Binding::field(ACCESS_NOTIFY, field), std::move(choices));
+}
+
+}  // namespace
+
+void UpdateNOTIFY() {
+  // The choices are read anew each time the form opens.
+  std::vector<std::string> actions = optionValues("ACTION", 10);
+  std::vector<std::string> formats = optionValues("FORMAT", 10);
+  std::vector<std::string> namings = optionValues("FILE_NAMING", 20);
+  RELATE_CUSTFILE.open();
+  RELATE_SERVICE.open();
+  {
+    std::string clientName;
+    Window w("Form NOTIFY", {0, 0, 420, 260});
+    Control& client = entry(w, "CLIENT_CODE", "Client Code", "@s10");
+    w.displayString("CST:NAME", Binding::local(clientName), "@s40");
+    Control& service = entry(w, "SERVICE", "Service Code", "@s10");
+    drop(w, "ACTION", "For Action", std::move(actions));
+    drop(w, "FORMAT", "Data Format", std::move(formats));
+    entry(w, "PARAMS", "Parameters", "@s120").tip = "Leave blank if unsure.";
+    drop(w, "FILE_NAMING", "File Naming Format", std::move(namings));
+    entry(w, "ADDRESS", "Send To Address", "@s60");
+    w.prompt("JNOT:ADDRESS_TYPE:Prompt", "Address Type");
+    Control& addressType = w.dropList("JNOT:ADDRESS_TYPE", addressTypeBinding(), {"Email", "FTP", "SMS"});
+    entry(w, "EMAIL_SUBJECT", "Email Subject Line", "@s120");
+    Control& ftp = w.group("FtpGroup", "Required When \"Address Type\" is FTP");
+    Control* login = nullptr;
+    {
+      maint::Parented inFtp(w, ftp);
+      login = &entry(w, "LOGIN", "User Login", "@s20");
+      entry(w, "PASSWORD", "Password", "@s20");
+      entry(w, "FOLDER", "Drop Folder", "@s60");
+    }
+    Control& image = w.button("ImageLookup", "...");
+    entry(w, "IMAGE_ON_DOC", "Image File", "@s120");
+    w.prompt("JNOT:ID:Prompt", "ID");
+    w.displayString("JNOT:ID", Binding::field(ACCESS_NOTIFY, "ID"), "@n_10b");
+    RuleForm form(w, client, service, *login, addressType, image, clientName);
+    Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
+    ok.tip = "Accept data and close the window";
+    w["Cancel"].tip = "Cancel operation";
+    form.setFirstField(&client);
+    form.run();
+  }
+  RELATE_SERVICE.close();
+  RELATE_CUSTFILE.close();
+}
+
+void BrowseNOTIFY() {
+  Window w("Notification records", {0, 0, 560, 260});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w, "@s40");
+  auto buttons = maint::listButtons(w, "&Add", "&Edit", "Delete", "&Close");
+  SqlList rows(w, list, ACCESS_NOTIFY, "JNOT");
+  const int id = rows.addSelectField("ID", "REC_ID_KEY");
+  rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 40);
+  rows.addColumn("Action", rows.addSelectField("ACTION"), "@s10", 40);
+  rows.addColumn("Service", rows.addSelectField("SERVICE"), "@s10", 40);
+  rows.addColumn("Format", rows.addSelectField("FORMAT"), "@s10", 40);
+  rows.addColumn("File Naming", rows.addSelectField("FILE_NAMING"), "@s20", 80);
+  rows.addColumn("Type", rows.addSelectField("ADDRESS_TYPE"), "@s3", 24, 'C');
+  rows.addColumn("Send To Address", rows.addSelectField("ADDRESS"), "@s60", 120);
+  rows.addColumn("Parameters", rows.addSelectField("PARAMS"), "@s120", 120);
+  rows.addColumn("Email Subject Line", rows.addSelectField("EMAIL_SUBJECT"), "@s120", 120);
+  rows.addColumn("Login", rows.addSelectField("LOGIN"), "@s20", 80);
+  rows.addColumn("Password", rows.addSelectField("PASSWORD"), "@s20", 80);
+  rows.addColumn("Folder", rows.addSelectField("FOLDER"), "@s60", 120);
+  rows.addColumn("Image File", rows.addSelectField("IMAGE_ON_DOC"), "@s120", 120);
+  rows.addColumn("ID", id, "@n_10", 40);
+  rows.setSort(13);  // the list starts in rule-number order
+  rows.setLocator(locator, &clear);
+  RuleList browse(w, rows, list, locator);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdateNOTIFY);
+  browse.run();
+}

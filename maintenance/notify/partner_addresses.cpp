@@ -1,0 +1,152 @@
+// BrowseQDEX_XML_EMAIL_NOTIFICATION and UpdateQDEX_XML_EMAIL_NOTIFICATION: per client
+// account, the address the partner XML import tells of a job it received. Each is a
+// SYSTABLE setting named "QDEX-XML Email Notification For Account " followed by the
+// client code, blank-padded to the 50 characters of the name.
+#include <string>
+
+#include "dictionary/tables.h"
+#include "maintenance/notify/notify_lookups.h"
+#include "maintenance/notify/notify_windows.h"
+#include "maintenance/services/service_parts.h"
+#include "platform/base/text_util.h"
+#include "platform/db/param.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace vok::maint {
+
+std::string qdexNotificationName(std::string_view clientCode) {
+  const std::string code = clip(clientCode);
+  if (code.empty()) return {};
+  std::string name(kQdexNotificationPrefix);
+  name += code.substr(0, 10);
+  name.resize(50, ' ');
+  return name;
+}
+
+}  // namespace vok::maint
+
+namespace {
+
+// An address is kept only when it has an "@" after its first character.
+bool plausibleAddress(const std::string& address) {
+  const auto at = address.find('@');
+  return at != std::string::npos && at > 0;
+}
+
+class AddressForm : public RecordForm {
+ public:
+  AddressForm(Window& w, Control& client, Control& name, Control& address, std::string& clientCode)
+      : RecordForm("UpdateQDEX_XML_EMAIL_NOTIFICATION", w, RELATE_SYSTABLE, FormStyle::A, "|SYSTABLE|"),
+        client_(client),
+        name_(name),
+        address_(address),
+        clientCode_(clientCode) {}
+
+ protected:
+  // A stored setting shows the client code its name carries; a name without the prefix
+  // belongs to no client and is not opened.
+  int init() override {
+    if (GLOBALREQUEST == request::Change || GLOBALREQUEST == request::View) {
+      const std::string name(SYSTABLE.VARIABLENAME.view());
+      const auto at = name.find(maint::kQdexNotificationPrefix);
+      if (at == std::string::npos) {
+        message("Error on editing record: " + ACCESS_SYSTABLE.errorText(), "Error", Icon::Exclamation);
+        GLOBALREQUEST = 0;
+        setResponse(response::Cancelled);
+        return Level::Notify;
+      }
+      clientCode_ = clip(name.substr(at + maint::kQdexNotificationPrefix.size()));
+    }
+    return RecordForm::init();
+  }
+
+  int open() override {
+    if (request() != request::Insert) window().disable(client_);
+    int level = RecordForm::open();
+    if (request() != request::Insert) select(address_);
+    window().display();
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == client_.id && request() == request::Insert) {
+      std::string typed = upper(clip(c.value));
+      window().setValue(c, typed);
+      // A setting without a client would be one this list never shows, so OK asks for
+      // a client when none was given; typing a blank code is otherwise left alone.
+      if (!typed.empty() || acceptingAll()) {
+        const bool chosen = maint::notify::chooseClient(typed);
+        if (chosen) clientCode_ = typed;
+        if (!chosen) {
+          window().display();
+          select(c);
+          return Level::Notify;
+        }
+      }
+      SYSTABLE.VARIABLENAME = std::string_view(maint::qdexNotificationName(clientCode_));
+      window().display();
+    }
+    return RecordForm::takeAccepted(c);
+  }
+
+  int takeCompleted() override {
+    if (!plausibleAddress(std::string(SYSTABLE.VARIABLEVALUE.view()))) {
+      message("Invalid email address", "Error", Icon::Exclamation);
+      select(address_);
+      return Level::Notify;
+    }
+    return RecordForm::takeCompleted();
+  }
+
+ private:
+  Control& client_;
+  Control& name_;
+  Control& address_;
+  std::string& clientCode_;
+};
+
+}  // namespace
+
+void UpdateQDEX_XML_EMAIL_NOTIFICATION() {
+  RELATE_CUSTFILE.open();
+  {
+    std::string clientCode;
+    Window w("Form SYSTABLE", {0, 0, 360, 100});
+    w.prompt("SELECTED_CLIENT_CODE:Prompt", "Client Code");
+    Control& client = w.entry("SELECTED_CLIENT_CODE", Binding::local(clientCode), "@s10");
+    w.prompt("SYS:VARIABLENAME:Prompt", "Variable Name");
+    Control& name = w.entry("SYS:VARIABLENAME", Binding::field(ACCESS_SYSTABLE, "VARIABLENAME"), "@s50");
+    w.prompt("SYS:VARIABLEVALUE:Prompt", "Email Address");
+    Control& address =
+        w.entry("SYS:VARIABLEVALUE", Binding::field(ACCESS_SYSTABLE, "VARIABLEVALUE"), "@s254");
+    AddressForm form(w, client, name, address, clientCode);
+    Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
+    ok.tip = "Accept data and close the window";
+    w["Cancel"].tip = "Cancel operation";
+    form.setFirstField(&client);
+    form.run();
+  }
+  RELATE_CUSTFILE.close();
+}
+
+void BrowseQDEX_XML_EMAIL_NOTIFICATION() {
+  Window w("QDEX XML Email Notification for Account", {0, 0, 440, 220});
+  Control& list = w.list("List");
+  auto buttons = maint::listButtons(w, "Add", "Edit", "Delete", "&Close");
+  SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");
+  rows.addColumn("Notification Account", rows.addSelectField("VARIABLENAME", "VARIABLENAMEKEY"), "@s50", 200);
+  rows.addColumn("Email", rows.addSelectField("VARIABLEVALUE"), "@s254", 240);
+  rows.setWhere("SYS.VARIABLENAME LIKE ?",
+                {db::likeLiteral(std::string(maint::kQdexNotificationPrefix)) + "%"});
+  ListWindow browse("BrowseQDEX_XML_EMAIL_NOTIFICATION", w, RELATE_SYSTABLE, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdateQDEX_XML_EMAIL_NOTIFICATION);
+  browse.run();
+}

@@ -1,0 +1,324 @@
+// BrowseCUSTFILE_COMP, UpdateCUSTFILE_COMP and AddToComplaint: the complaints of one
+// client or of all, the complaint form whose saved texts only grow under stamp lines,
+// and the small window in which an addition is typed.
+#include <array>
+#include <string>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables.h"
+#include "maintenance/pjobmaint/pjobmaint_windows.h"
+#include "maintenance/places/place_lookups.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace vok::maint {
+
+std::string complaintStamp(Date day, Time time, std::string_view login) {
+  return "=====" + formatDate(day, "@d6") + " " + formatTime(time, "@t1") + " - " + clip(login) +
+         std::string(39, '=');
+}
+
+}  // namespace vok::maint
+
+namespace {
+
+constexpr const char* kRefresh = "|CUSTFILE_COMP|CUSTFILE_COMP|";
+constexpr const char* kCrLf = "\r\n";
+
+std::string stampNow() { return maint::complaintStamp(Date::today(), Time::now(), GLO.LOGIN_ID.view()); }
+
+// The condition of the list: the client's complaints (or every client's), the open
+// ones unless finalised ones are asked for. The code goes in as a bound value.
+void getRecords(SqlList& rows, const std::string& client, const std::string& includeFinalised) {
+  std::string sql;
+  std::vector<db::Param> params;
+  bool addAnd = false;
+  if (!clip(client).empty()) {
+    addAnd = true;
+    sql += " CCOMP.CLIENT_CODE = ?";
+    params.emplace_back(clip(client));
+  }
+  if (clip(includeFinalised) != "Y") {
+    if (addAnd) sql += " AND";
+    sql += " CCOMP.FINALISED != 'Y'";
+  }
+  rows.clearWhere();
+  rows.setWhere(sql, std::move(params));
+  rows.load();
+}
+
+class ComplaintList : public ListWindow {
+ public:
+  ComplaintList(Window& w, SqlList& rows, Control& list, Control& client, Control& finalised)
+      : ListWindow("BrowseCUSTFILE_COMP", w, RELATE_CUSTFILE_COMP, rows, list),
+        sql_(rows),
+        client_(client),
+        finalised_(finalised) {}
+
+  std::string selectedClient;    // SELECTED_CLIENT
+  std::string includeFinalised;  // INCLUDE_FINALISED
+
+ protected:
+  int takeAccepted(Control& c) override {
+    if (c.id == client_.id) {
+      window().update(c);
+      const bool kept = places::lookUpClient(selectedClient);
+      if (!kept) select(c);
+      getRecords(sql_, selectedClient, includeFinalised);
+      window().display();
+      return Level::Notify;
+    }
+    if (c.id == finalised_.id) {
+      window().update(c);
+      getRecords(sql_, selectedClient, includeFinalised);
+      window().display();
+      return Level::Notify;
+    }
+    return ListWindow::takeAccepted(c);
+  }
+
+ private:
+  SqlList& sql_;
+  Control& client_;
+  Control& finalised_;
+};
+
+class ComplaintForm : public RecordForm {
+ public:
+  ComplaintForm(Window& w, std::string client)
+      : RecordForm("UpdateCUSTFILE_COMP", w, RELATE_CUSTFILE_COMP, FormStyle::A, kRefresh),
+        client_(std::move(client)) {}
+
+  Control* code = nullptr;
+  std::array<Control*, 4> texts{};   // subject, person lodging, description, action taken
+  std::array<Control*, 3> stamps{};  // date, time, created by
+  Control* addComplaint = nullptr;
+  Control* addAction = nullptr;
+  Control* finalised = nullptr;
+
+ protected:
+  int init() override {
+    const int level = RecordForm::init();
+    if (level != Level::Benign) return level;
+    savedFinalised_ = CUSTFILE_COMP.FINALISED.clip();
+    switch (request()) {
+      case request::Insert:
+        if (!CUSTFILE_COMP.CLIENT_CODE.clip().empty()) code->skip = true;
+        window().hide(*addComplaint);
+        window().hide(*addAction);
+        window().hide(*finalised);
+        break;
+      case request::Change:
+        code->readOnly = code->skip = true;
+        for (Control* t : texts) t->readOnly = t->skip = true;
+        break;
+      default:  // a view: everything read-only already
+        addComplaint->disabled = addAction->disabled = true;
+        break;
+    }
+    return level;
+  }
+
+  void primeFields() override {
+    CUSTFILE_COMP.CLIENT_CODE = client_;
+    CUSTFILE_COMP.CREATED_BY = GLO.LOGIN_ID.view();
+    CUSTFILE_COMP.COMP_DATE = Date::today();
+    CUSTFILE_COMP.COMP_TIME = Time::now();
+  }
+
+  int takeAccepted(Control& c) override {
+    if (request() != request::View && !acceptingAll()) {
+      if (c.id == code->id) {
+        window().update(c);
+        std::string typed = CUSTFILE_COMP.CLIENT_CODE.clip();
+        const bool kept = places::lookUpClient(typed);
+        CUSTFILE_COMP.CLIENT_CODE = typed;
+        window().display();
+        if (!kept) {
+          select(c);
+          return Level::Notify;
+        }
+      } else if (c.id == addComplaint->id) {
+        addText(CUSTFILE_COMP.COMPLAINT, "Complaint Description", *texts[2]);
+        return Level::Notify;
+      } else if (c.id == addAction->id) {
+        addText(CUSTFILE_COMP.RESOLUTION, "Action Taken", *texts[3]);
+        return Level::Notify;
+      }
+    }
+    return RecordForm::takeAccepted(c);
+  }
+
+  // A changed flag leaves its stamp and marker under the action taken; should the
+  // save be refused, the text goes back as it was, so that the next OK stamps once.
+  int takeCompleted() override {
+    if (request() == request::View || CUSTFILE_COMP.FINALISED.clip() == savedFinalised_)
+      return RecordForm::takeCompleted();
+    const std::string before(CUSTFILE_COMP.RESOLUTION.view());
+    std::string text = clip(before) + kCrLf + kCrLf + stampNow();
+    text += CUSTFILE_COMP.FINALISED.clip() == "Y" ? "\r\n*** FINALISED ***" : "\r\n*** RE-OPENED ***";
+    CUSTFILE_COMP.RESOLUTION = text.substr(0, 1999);
+    const int level = RecordForm::takeCompleted();
+    if (!closing()) {
+      CUSTFILE_COMP.RESOLUTION = before;
+      window().display();
+    }
+    return level;
+  }
+
+ private:
+  template <std::size_t N>
+  void addText(ZText<N>& field, const char* name, Control& shown) {
+    window().updateAll();
+    const std::string extra =
+        clip(AddToComplaint(std::string("Add further comments to \"") + name + "\""));
+    if (extra.empty()) return;
+    const std::string old = field.clip();
+    std::string text = old.empty() ? stampNow() + kCrLf + extra
+                                   : old + kCrLf + kCrLf + stampNow() + kCrLf + extra;
+    field = text.substr(0, N - 1);
+    window().display(shown);
+    // Once text has been added the form can only be left with OK.
+    if (Control* cancel = cancelControl()) cancel->disabled = true;
+  }
+
+  std::string client_;
+  std::string savedFinalised_;  // SAVE_FINALISED
+};
+
+class AddNotesWindow : public WindowManager {
+ public:
+  AddNotesWindow(Window& w, Control& ok, Control& cancel, std::string& text)
+      : WindowManager("AddToComplaint", w), ok_(ok), cancel_(cancel), text_(text) {}
+
+ protected:
+  int takeEvent(const Event& e) override {
+    // Any event of Cancel, the focus arriving on it included, empties the text.
+    if (e.control == cancel_.id && e.kind != EventKind::Accepted) text_.clear();
+    return WindowManager::takeEvent(e);
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == cancel_.id) {
+      text_.clear();
+      closeWindow(response::Cancelled);
+      return Level::Notify;
+    }
+    if (c.id == ok_.id) {
+      window().updateAll();
+      closeWindow(response::Completed);
+      return Level::Notify;
+    }
+    return WindowManager::takeAccepted(c);
+  }
+
+ private:
+  Control& ok_;
+  Control& cancel_;
+  std::string& text_;
+};
+
+}  // namespace
+
+std::string AddToComplaint(std::string_view heading) {
+  std::string helpText(heading.substr(0, 80));  // HELP_TEXT
+  std::string extra;                            // EXTRA_TEXT
+  Window w("Add further notes", {0, 0, 300, 160});
+  w.displayString("HELP_TEXT", Binding::local(helpText), "@s80");
+  w.text("EXTRA_TEXT", Binding::local(extra));
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "&Cancel");
+  AddNotesWindow notes(w, ok, cancel, extra);
+  notes.run();
+  extra = extra.substr(0, 500);
+  return extra;
+}
+
+void UpdateCUSTFILE_COMP(std::string_view clientCode) {
+  std::array<table::RelationAccess*, 1> relations{&RELATE_CUSTFILE};
+  table::OpenRelations open(relations);
+
+  Window w("Client Complaint", {0, 0, 420, 340});
+  w.designedHeight = 340;
+  ComplaintForm form(w, std::string(clientCode));
+  auto entry = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("CCOMP:") + name + ":Prompt", prompt);
+    return w.entry(std::string("CCOMP:") + name, Binding::field(ACCESS_CUSTFILE_COMP, name), picture);
+  };
+  auto box = [&w](const char* name, const char* prompt) -> Control& {
+    w.prompt(std::string("CCOMP:") + name + ":Prompt", prompt);
+    return w.text(std::string("CCOMP:") + name, Binding::field(ACCESS_CUSTFILE_COMP, name));
+  };
+  form.code = &entry("CLIENT_CODE", "Client Code", "@s10");
+  form.stamps = {&entry("COMP_DATE", "Date created", "@d6"), &entry("COMP_TIME", "Time created", "@t1"),
+                 &entry("CREATED_BY", "Created by", "@s12")};
+  Control& person = entry("NAME_OF_PERSON", "Person Lodging Complaint", "@s20");
+  Control& subject = entry("SUBJECT", "Subject of complaint", "@s30");
+  Control& complaint = box("COMPLAINT", "Complaint Description");
+  form.addComplaint = &w.button("AddComplaint", "Add to \"Complaint Description\"");
+  Control& resolution = box("RESOLUTION", "Action Taken");
+  form.addAction = &w.button("AddAction", "Add to \"&Action Taken\"");
+  form.texts = {&subject, &person, &complaint, &resolution};
+  form.finalised = &w.check("CCOMP:FINALISED", "Finalised", Binding::field(ACCESS_CUSTFILE_COMP, "FINALISED"));
+  Control& ok = w.button("OK", "&OK");
+  ok.tip = "Accept data and close the window";
+  ok.isDefault = true;
+  Control& cancel = w.button("Cancel", "&Cancel");
+  cancel.tip = "Cancel operation";
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  w.alerts.insert(Key::Esc);
+  form.setFirstField(form.code);
+  form.run();
+}
+
+void BrowseCUSTFILE_COMP(std::string_view clientCode) {
+  // The client look-up reads through the CUSTFILE buffer, which the caller may hold.
+  const dict::CUSTFILE_Record callersClient = CUSTFILE;
+  std::array<table::RelationAccess*, 1> relations{&RELATE_CUSTFILE};
+  table::OpenRelations open(relations);
+
+  Window w("Client Complaints", {0, 0, 520, 260});
+  w.designedHeight = 260;
+  w.prompt("SELECTED_CLIENT:Prompt", "Client Code");
+  Control& client = w.entry("SELECTED_CLIENT", Binding(), "@s10");
+  Control& finalised = w.check("INCLUDE_FINALISED", "Include Finalised Complaints", Binding());
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w, "@s40");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "&Close");
+  SqlList rows(w, list, ACCESS_CUSTFILE_COMP, "CCOMP");
+  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_CODE_KEY"), "@s10", 40);
+  rows.addColumn("Lodged by", rows.addSelectField("NAME_OF_PERSON"), "@s20", 80);
+  rows.addColumn("Date", rows.addSelectField("COMP_DATE"), "@d6", 40);
+  rows.addColumn("Time", rows.addSelectField("COMP_TIME"), "@t1", 24);
+  rows.addColumn("Created by", rows.addSelectField("CREATED_BY"), "@s12", 48);
+  rows.addColumn("Subject", rows.addSelectField("SUBJECT"), "@s30", 100);
+  rows.addColumn("Finalised", rows.addSelectField("FINALISED", "FINALISED_KEY"), "@s1", 16, 'C');
+  rows.setSort(0);
+  rows.setLocator(locator, &clear);
+  ComplaintList browse(w, rows, list, client, finalised);
+  browse.selectedClient = clip(clientCode);
+  client.binding = Binding::local(browse.selectedClient);
+  finalised.binding = Binding::local(browse.includeFinalised);
+  if (browse.selectedClient.empty())
+    rows.setWhere("CCOMP.FINALISED != 'Y'");
+  else
+    rows.setWhere("CCOMP.CLIENT_CODE = ? AND CCOMP.FINALISED != 'Y'", {db::Param(browse.selectedClient)});
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm([&browse] { UpdateCUSTFILE_COMP(browse.selectedClient); });
+  browse.run();
+  CUSTFILE = callersClient;
+}
+
+void BROWSECUSTFILE_COMP(std::string_view clientCode) { BrowseCUSTFILE_COMP(clientCode); }

@@ -1,0 +1,146 @@
+// BrowsePENDSUM and UpdatePENDSUM: the lines of the period-end summaries, listed from
+// the earliest next period end of the control record, and the form of one line.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "dictionary/tables.h"
+#include "maintenance/pjobmaint/pjobmaint_windows.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+constexpr const char* kRefresh = "|PENDSUM|";
+
+// The earliest of the next weekly, fortnightly and monthly period ends of the control
+// record (its first row); empty dates take no part.
+Date earliestNextPeriodEnd() {
+  CONTROL = dict::CONTROL_Record{};
+  if (ACCESS_CONTROL.sendSql("SELECT * FROM control ORDER BY REC_NO LIMIT 1") != 0 ||
+      ACCESS_CONTROL.nextRow() != 0)
+    CONTROL = dict::CONTROL_Record{};
+  Date earliest;
+  for (Date d : {CONTROL.NEXT_PEND_W, CONTROL.NEXT_PEND_F, CONTROL.NEXT_PEND_M})
+    if (!d.empty() && (earliest.empty() || d.value() < earliest.value())) earliest = d;
+  return earliest;
+}
+
+class SummaryList : public ListWindow {
+ public:
+  SummaryList(Window& w, SqlList& rows, Control& list, Control& get)
+      : ListWindow("BrowsePENDSUM", w, RELATE_PENDSUM, rows, list), sql_(rows), get_(get) {}
+
+  Date frDate;  // FR_DATE
+  Date toDate;  // TO_DATE
+
+  // Each request needs its own right, also when it comes through a key.
+  int callUpdate(int req) override {
+    const int bit = req == request::Insert ? 1 : req == request::Change ? 2 : req == request::Delete ? 3 : 0;
+    if (bit != 0 && !allowed(bit)) return response::Cancelled;
+    return ListWindow::callUpdate(req);
+  }
+
+ protected:
+  int takeAccepted(Control& c) override {
+    if (c.id != get_.id) return ListWindow::takeAccepted(c);
+    window().updateAll();
+    if (!frDate.empty() || !toDate.empty()) {
+      if (toDate.empty()) toDate = Date::today();
+    } else {
+      frDate = earliestNextPeriodEnd();
+      toDate = Date::today();
+    }
+    sql_.clearWhere();
+    // A from date cleared on purpose means no lower bound.
+    if (frDate.empty())
+      sql_.setWhere("PEND.PEND_DATE <= ?", {toDate.toSql()});
+    else
+      sql_.setWhere("PEND.PEND_DATE >= ? AND PEND.PEND_DATE <= ?", {frDate.toSql(), toDate.toSql()});
+    sql_.load();
+    window().display();
+    return Level::Notify;
+  }
+
+ private:
+  SqlList& sql_;
+  Control& get_;
+};
+
+}  // namespace
+
+void BrowsePENDSUM() {
+  std::array<table::RelationAccess*, 1> relations{&RELATE_CONTROL};
+  table::OpenRelations open(relations);
+
+  Window w("Period End Summary File", {0, 0, 460, 260});
+  w.designedHeight = 260;
+  w.prompt("FR_DATE:Prompt", "From Period Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6b");
+  w.prompt("TO_DATE:Prompt", "To Period Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@d6b");
+  Control& get = w.button("GetRecords", "&Get Records");
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w, "@s40");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "&Close");
+  SqlList rows(w, list, ACCESS_PENDSUM, "PEND");
+  rows.addColumn("Period End", rows.addSelectField("PEND_DATE", "DATE_KEY"), "@d6", 40);
+  rows.addColumn("Type", rows.addSelectField("TYPE"), "@s1", 16, 'C');
+  rows.addColumn("B", rows.addSelectField("BILLING_PERIOD"), "@s1", 12, 'C');
+  rows.addColumn("Seq.", rows.addSelectField("SEQ"), "@n-7", 28, 'R');
+  rows.addColumn("Amount", rows.addSelectField("AMOUNT"), "@n-14.2", 56, 'R');
+  rows.addColumn("Description", rows.addSelectField("DESCRIPTION"), "@s40", 160);
+  rows.setSort(0);
+  rows.setLocator(locator, &clear);
+  SummaryList browse(w, rows, list, get);
+  from.binding = Binding::local(browse.frDate);
+  to.binding = Binding::local(browse.toDate);
+  browse.protect(rightNameList({"Access", "Add", "Change", "Delete"}));
+  browse.restrictControl(1, insert, true);
+  browse.restrictControl(2, change, true);
+  browse.restrictControl(3, remove, true);
+  browse.frDate = earliestNextPeriodEnd();
+  browse.toDate = Date::today();
+  // The first display has no upper bound.
+  if (!browse.frDate.empty()) rows.setWhere("PEND.PEND_DATE >= ?", {browse.frDate.toSql()});
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm(UpdatePENDSUM);
+  browse.run();
+}
+
+void BROWSEPENDSUM() { BrowsePENDSUM(); }
+
+void UpdatePENDSUM() {
+  Window w("Client Period End Summary Record", {0, 0, 320, 200});
+  w.designedHeight = 200;
+  RecordForm form("UpdatePENDSUM", w, RELATE_PENDSUM, FormStyle::B, kRefresh);
+  form.setActionWords("Adding a PENDSUM Record", "Changing a PENDSUM Record");
+  auto entry = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("PEND:") + name + ":Prompt", prompt);
+    return w.entry(std::string("PEND:") + name, Binding::field(ACCESS_PENDSUM, name), picture);
+  };
+  Control& date = entry("PEND_DATE", "Period End Date", "@d6");
+  entry("BILLING_PERIOD", "Billing Period", "@s1").tip = "W = weekly, F = fortnightly, M = monthly";
+  entry("SEQ", "Sequence No.", "@n-7");
+  entry("PRINT_ACTION", "Print Action", "@s1").tip = "B = blank line, P = go to a new page,";
+  entry("DESCRIPTION", "Description", "@s40");
+  entry("AMOUNT", "Amount", "@n-15.2");
+  Control& ok = w.button("OK", "OK");
+  ok.isDefault = true;
+  Control& cancel = w.button("Cancel", "Cancel");
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  w.alerts.insert(Key::Esc);
+  form.setFirstField(&date);
+  form.run();
+}

@@ -1,0 +1,106 @@
+// BrowsePJOB and BrowsePJOBbyClient: the permanent jobs of every client, and those of
+// one client, with the permanent job form behind their Add, Edit and Delete buttons.
+#include "dictionary/tables.h"
+#include "maintenance/pjobmaint/pjobmaint_windows.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/patterns/key_browse.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+// The client's list: the form may look clients up through the thread's CUSTFILE
+// buffer, so the list puts its client back there after every call, and a new job
+// starts with the client's code.
+class ClientJobsList : public ListWindow {
+ public:
+  ClientJobsList(Window& w, KeyBrowse& rows, Control& list)
+      : ListWindow("BrowsePJOBbyClient", w, RELATE_PJOB, rows, list), client_(CUSTFILE) {
+    setForm([this] {
+      if (GLOBALREQUEST == request::Insert) PJOB.CLIENT_CODE = client_.CLIENT_CODE;
+      UpdatePJOB();
+    });
+  }
+
+  int callUpdate(int req) override {
+    const int done = ListWindow::callUpdate(req);
+    CUSTFILE = client_;
+    return done;
+  }
+
+ private:
+  const dict::CUSTFILE_Record client_;
+};
+
+}  // namespace
+
+void BrowsePJOB() {
+  Window w("Permanent Jobs", {0, 0, 560, 260});
+  w.designedHeight = 260;
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w, "@s40");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "Delete");
+  Control& close = w.button("Close", "&Close");
+  SqlList rows(w, list, ACCESS_PJOB, "PJ");
+  const int recNo = rows.addSelectField("REC_NO", "REC_NO_KEY");
+  rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 40);
+  for (const char* day : {"MON", "TUE", "WED", "THU", "FRI", "SAT"}) {
+    std::string heading = day;
+    for (std::size_t i = 1; i < heading.size(); ++i) heading[i] = static_cast<char>(heading[i] - 'A' + 'a');
+    rows.addColumn(heading, rows.addSelectField(day), "@s1", 14, 'C');
+  }
+  rows.addColumn("Freq", rows.addSelectField("FREQUENCY"), "@s1", 16, 'C');
+  rows.addColumn("Ready", rows.addSelectField("TIME_READY"), "@t1", 24, 'R');
+  rows.addColumn("Serv.", rows.addSelectField("SERVICE"), "@s6", 28);
+  rows.addColumn("From", rows.addSelectField("FR_LOC"), "@s30", 100);
+  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s30", 100);
+  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s10", 44);
+  rows.addColumn("Rec. ID", recNo, "@n_10", 40, 'R');
+  rows.setSort(13);
+  rows.setLocator(locator, &clear);
+  ListWindow browse("BrowsePJOB", w, RELATE_PJOB, rows, list);
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setForm(UpdatePJOB);
+  browse.run();
+}
+
+void BROWSEPJOB() { BrowsePJOB(); }
+
+void BrowsePJOBbyClient() {
+  Window w("Client's Permanent Jobs", {0, 0, 500, 240});
+  w.designedHeight = 240;
+  Control& list = w.list("List");
+  Control& insert = w.button("Insert", "&Add");
+  Control& change = w.button("Change", "&Edit");
+  Control& remove = w.button("Delete", "&Delete");
+  Control& close = w.button("Close", "&Close");
+  KeyBrowse rows(w, list, ACCESS_PJOB, PJOB.CLIENT_KEY);
+  for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}) rows.addComputedColumn(day, 14);
+  rows.addColumn("Freq", "FREQUENCY", "@s1", 16, 'C');
+  rows.addColumn("Ready", "TIME_READY", "@t1", 24, 'R');
+  rows.addColumn("Serv.", "SERVICE", "@s6", 28);
+  rows.addColumn("From", "FR_LOC", "@s30", 100);
+  rows.addColumn("To", "TO_LOC", "@s30", 100);
+  rows.addColumn("Reference", "REFERENCE", "@s10", 44);
+  // LOC_MON ... LOC_SAT: 'Y' for any value of the day field.
+  rows.onRow = [](ListRow& row, const void* record) {
+    const auto& job = *static_cast<const dict::PJOB_Record*>(record);
+    const std::string days[] = {job.MON.clip(), job.TUE.clip(), job.WED.clip(),
+                                job.THU.clip(), job.FRI.clip(), job.SAT.clip()};
+    for (int i = 0; i < 6; ++i) row.cells[static_cast<std::size_t>(i)].text = days[i].empty() ? "" : "Y";
+  };
+  const auto keep = PJOB;
+  PJOB.CLIENT_CODE = CUSTFILE.CLIENT_CODE;
+  rows.setRange(1);
+  PJOB = keep;
+  ClientJobsList browse(w, rows, list);
+  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setDependencies("|PJOB|");
+  browse.run();
+}

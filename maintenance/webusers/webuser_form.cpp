@@ -1,0 +1,275 @@
+// UpdateWEBUSER and UpdateWEBUSERA: the form of one web user, with the list of the client
+// accounts it may work for, and the form of one account line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables.h"
+#include "maintenance/places/place_lookups.h"
+#include "maintenance/services/service_parts.h"
+#include "maintenance/webusers/webuser_audit.h"
+#include "maintenance/webusers/webuser_windows.h"
+#include "platform/db/connection.h"
+#include "platform/table/record_copy.h"
+#include "platform/ui/patterns/key_browse.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/request.h"
+#include "services/settings/counters.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+constexpr const char* kUserRefresh = "|WEBUSER|WEBUSERA|WEBUSERA|";
+constexpr const char* kLineRefresh = "|WEBUSERA|";
+
+bool isZenta() { return GLO.SYSTEM_VERSION.clip() == "ZENTA"; }
+
+class WebUserForm : public RecordForm {
+ public:
+  explicit WebUserForm(Window& w)
+      : RecordForm("UpdateWEBUSER", w, RELATE_WEBUSER, FormStyle::B, kUserRefresh) {
+    setActionWords("Adding a Web User Record", "Changing a Web User Record");
+  }
+
+  Control* companyCode = nullptr;
+  Control* companyPrompt = nullptr;
+  Control* loginId = nullptr;
+  Control* loginType = nullptr;
+  Control* viewAudit = nullptr;
+  Control* accountsGroup = nullptr;
+  Control* accountsList = nullptr;
+  Control* lineInsert = nullptr;
+  Control* lineChange = nullptr;
+  Control* lineDelete = nullptr;
+  KeyBrowse* lines = nullptr;
+
+  // What the form had when it opened: the user's number and account lines, so that
+  // the lines can be audited (or, for an abandoned new user, removed) when it ends.
+  bool opened = false;
+  std::uint32_t userId = 0;
+  std::vector<webusers::AccountLine> savedLines;
+
+ protected:
+  void primeFields() override {
+    WEBUSER.USER_ID = GET_NEXT_NUMBER("WEBUSER");  // a cancelled insert does not give it back
+    WEBUSER.LOGIN_TYPE = "C";
+  }
+
+  int init() override {
+    const int level = RecordForm::init();
+    if (level != Level::Benign) return level;
+    opened = true;
+    saved_ = WEBUSER;
+    userId = WEBUSER.USER_ID;
+    savedLines = webusers::readAccountLines(userId);
+    if (!isZenta()) {  // every user of a standard system stays a client user
+      window().hide(*loginType);
+      for (auto& c : window().controls())
+        if (c.parent == loginType->id) window().hide(c);
+    }
+    if (request() == request::View)
+      for (Control* b : {lineInsert, lineChange, lineDelete}) window().hide(*b);
+    applyAgentSwitch();
+    loadLines();
+    return level;
+  }
+
+  int takeEvent(const Event& e) override {
+    if (lines->takeEvent(e) && e.kind != EventKind::NewSelection) return Level::Notify;
+    return RecordForm::takeEvent(e);
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == companyCode->id || c.id == loginId->id) {
+      const bool blank = c.id == companyCode->id ? WEBUSER.COMPANY_CODE.empty() : WEBUSER.LOGIN_ID.empty();
+      if (acceptingAll() && blank) {  // required
+        select(c);
+        return Level::Notify;
+      }
+    } else if (c.id == loginType->id) {
+      applyAgentSwitch();
+    } else if (c.id == viewAudit->id) {
+      showAudit();
+      return Level::Notify;
+    } else if (c.id == lineInsert->id || c.id == lineChange->id || c.id == lineDelete->id) {
+      callLineForm(c);
+      return Level::Notify;
+    }
+    return RecordForm::takeAccepted(c);
+  }
+
+  int takeCompleted() override {
+    const int level = RecordForm::takeCompleted();
+    // Only a change that was stored is audited, so a refused save leaves no rows behind.
+    if (request() == request::Change && response() == response::Completed)
+      webusers::auditWebUser(saved_, WEBUSER);
+    return level;
+  }
+
+ private:
+  // An agent user works under its agent code and has no client accounts.
+  void applyAgentSwitch() {
+    const bool agent = WEBUSER.LOGIN_TYPE.clip() == "A";
+    companyPrompt->text = agent ? "  Agent Code" : "Company Code";
+    for (auto& c : window().controls())
+      if (c.id == accountsGroup->id || c.parent == accountsGroup->id) window().disable(c, agent);
+  }
+
+  void showAudit() {
+    window().updateAll();
+    const dict::WEBUSER_Record user = WEBUSER;
+    GLOBALREQUEST = request::None;
+    ViewWEBUSERaudit(user.USER_ID);
+    WEBUSER = user;
+    window().display();
+  }
+
+  void callLineForm(Control& button) {
+    if (request() == request::View) return;
+    window().updateAll();
+    const dict::WEBUSER_Record user = WEBUSER;
+    int req = request::Insert;
+    if (button.id == lineInsert->id) {
+      ACCESS_WEBUSERA.primeRecord();
+    } else {
+      if (!lines->fetchSelected()) return;
+      req = button.id == lineChange->id ? request::Change : request::Delete;
+    }
+    GLOBALREQUEST = static_cast<std::uint8_t>(req);
+    UpdateWEBUSERA();
+    const bool done = GLOBALRESPONSE == response::Completed;
+    WEBUSER = user;
+    if (done && req != request::Delete) lines->reselectBuffer();
+    loadLines();
+    window().display();
+  }
+
+  // The lines of the user on the form, by line number.
+  void loadLines() {
+    const table::RecordCopy keep(&WEBUSERA, sizeof WEBUSERA);
+    WEBUSERA.USER_ID = WEBUSER.USER_ID;
+    lines->setRange(1);
+    keep.copyTo(&WEBUSERA);
+    lines->load();
+  }
+
+  dict::WEBUSER_Record saved_{};  // SAVE_RECORD
+};
+
+class AccountLineForm : public RecordForm {
+ public:
+  AccountLineForm(Window& w, Control& client)
+      : RecordForm("UpdateWEBUSERA", w, RELATE_WEBUSERA, FormStyle::B, kLineRefresh), client_(client) {
+    setActionWords("Adding an Account Record", "Changing an Account Record");
+  }
+
+ protected:
+  void primeFields() override { WEBUSERA.USER_ID = WEBUSER.USER_ID; }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == client_.id) {
+      places::toCapitals(window(), c);
+      window().update(c);
+      std::string code = WEBUSERA.CLIENT_CODE.clip();
+      if (request() != request::View && !code.empty()) {
+        if (!places::lookUpClient(code)) {
+          select(c);
+          return Level::Notify;
+        }
+        WEBUSERA.CLIENT_CODE = code;
+        window().display();
+      }
+    }
+    return RecordForm::takeAccepted(c);
+  }
+
+ private:
+  Control& client_;
+};
+
+// A new user that was not stored leaves no account lines behind under its number.
+void dropAbandonedLines(std::uint32_t userId) {
+  db::Connection::forThread().execute(
+      "DELETE FROM webusera WHERE USER_ID = ? AND NOT EXISTS (SELECT 1 FROM webuser WHERE USER_ID = ?)",
+      {static_cast<std::int64_t>(userId), static_cast<std::int64_t>(userId)});
+}
+
+}  // namespace
+
+void UpdateWEBUSER() {
+  Window w("Web User Record", {0, 0, 430, 330});
+  WebUserForm form(w);
+  form.companyPrompt = &w.prompt("WU:COMPANY_CODE:Prompt", "Company Code");
+  form.companyCode = &w.entry("WU:COMPANY_CODE", Binding::field(ACCESS_WEBUSER, "COMPANY_CODE"), "@s12");
+  w.prompt("WU:COMPANY_NAME:Prompt", "Company Name");
+  w.entry("WU:COMPANY_NAME", Binding::field(ACCESS_WEBUSER, "COMPANY_NAME"), "@s40");
+  w.prompt("WU:LOGIN_ID:Prompt", "Login ID");
+  form.loginId = &w.entry("WU:LOGIN_ID", Binding::field(ACCESS_WEBUSER, "LOGIN_ID"), "@s12");
+  w.prompt("WU:LOGIN_NAME:Prompt", "User Name");
+  w.entry("WU:LOGIN_NAME", Binding::field(ACCESS_WEBUSER, "LOGIN_NAME"), "@s25");
+  w.prompt("WU:PASSWORD:Prompt", "Password");
+  w.entry("WU:PASSWORD", Binding::field(ACCESS_WEBUSER, "PASSWORD"), "@s12").password = true;
+  w.prompt("WU:PHONE:Prompt", "Phone");
+  w.entry("WU:PHONE", Binding::field(ACCESS_WEBUSER, "PHONE"), "@s15");
+  form.loginType = &w.option("WU:LOGIN_TYPE", "User is", Binding::field(ACCESS_WEBUSER, "LOGIN_TYPE"));
+  w.radio(*form.loginType, "LoginTypeAgent", "Agent", "A");
+  w.radio(*form.loginType, "LoginTypeClient", "Client", "C");
+  form.viewAudit = &w.button("ViewAudit", "View &Audit");
+  w.displayString("WU:USER_ID", Binding::field(ACCESS_WEBUSER, "USER_ID"), "@n_10");
+
+  form.accountsGroup = &w.group("AccountsGroup", "Accounts allowed to access ...");
+  {
+    maint::Parented on(w, *form.accountsGroup);
+    form.accountsList = &w.list("AccountsList");
+    form.lineInsert = &w.button("AccountInsert", "&Add");
+    form.lineChange = &w.button("AccountChange", "&Edit");
+    form.lineDelete = &w.button("AccountDelete", "Delete");
+  }
+  KeyBrowse lines(w, *form.accountsList, ACCESS_WEBUSERA, WEBUSERA.USER_ID_KEY);
+  lines.addColumn("Pos.", "LINE_NO", "@n4", 20, 'R');
+  lines.addColumn("Account Code", "CLIENT_CODE", "@s10", 50);
+  lines.addColumn("User_ID", "USER_ID", "@n_10", 40);
+  form.lines = &lines;
+
+  Control& rights = w.group("RightsGroup", "Access rights");
+  {
+    maint::Parented on(w, rights);
+    const auto flag = [&w](const char* field, const char* text) {
+      w.check(std::string("WU:") + field, text, Binding::field(ACCESS_WEBUSER, field));
+    };
+    flag("JOB_BOOKING", "Allow web job booking");
+    flag("CONTAINERS", "Allow to book containers");
+    flag("QUOTES", "Quotes");
+    flag("INVOICES", "Invoices");
+    flag("EXTRA_JOB_LEGS", "Allow extra job legs");
+    flag("ACCTMAN", "Account Manager");
+  }
+  maint::formButtons(w, form, "&OK", "&Cancel");
+  form.setFirstField(form.companyCode);
+  const bool inserting = GLOBALREQUEST == request::Insert;
+  form.run();
+  if (!form.opened) return;
+  const std::uint8_t outcome = GLOBALRESPONSE;
+  if (inserting && outcome != response::Completed)
+    dropAbandonedLines(form.userId);
+  else
+    webusers::auditWebUserAccounts(form.userId, form.savedLines);
+  GLOBALRESPONSE = outcome;
+}
+
+void UpdateWEBUSERA() {
+  Window w("Update the WEBUSERA File", {0, 0, 260, 110});
+  w.prompt("WUA:USER_ID:Prompt", "User ID");
+  w.displayString("WUA:USER_ID", Binding::field(ACCESS_WEBUSERA, "USER_ID"), "@n_10");
+  w.prompt("WUA:LINE_NO:Prompt", "Line Number for this entry");
+  Control& line = w.entry("WUA:LINE_NO", Binding::field(ACCESS_WEBUSERA, "LINE_NO"), "@n4b");
+  w.prompt("WUA:CLIENT_CODE:Prompt", "Access to Client Code");
+  Control& client = w.entry("WUA:CLIENT_CODE", Binding::field(ACCESS_WEBUSERA, "CLIENT_CODE"), "@s10");
+  AccountLineForm form(w, client);
+  maint::formButtons(w, form, "&OK", "&Cancel");
+  form.setFirstField(&line);
+  form.run();
+}
