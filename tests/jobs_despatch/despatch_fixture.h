@@ -16,6 +16,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/window.h"
+#include "tests/ui/table_rows.h"
 
 namespace vok::test {
 
@@ -54,11 +55,6 @@ inline void putDeviceDriver(std::int16_t code, const char* flag, const char* typ
   ASSERT_EQ(ACCESS_DRIVFILE.add(), 0) << ACCESS_DRIVFILE.errorText();
 }
 
-// Runs `sql` on the thread's connection; a failure fails the test.
-inline void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
-}
 
 // A driver on channel 1 with device flag `device` and unit "UNIT<code>"; `left` is the
 // day the driver left (empty: still driving).
@@ -68,36 +64,8 @@ inline void putDevicedDriver(std::int16_t code, const char* device, Date left = 
        {std::string(device), "UNIT" + std::to_string(code), static_cast<int>(code)});
 }
 
-// The first column of every row of `sql`, NULL as "<null>".
-inline std::vector<std::string> column(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql, params)) << sql << ": " << st.error().describe();
-  std::vector<std::string> out;
-  while (st.fetch()) out.push_back(st.text(1).value_or("<null>"));
-  return out;
-}
 
-// The rows of `sql` as "a|b|..." texts, NULL as "<null>".
-inline std::vector<std::string> rowsOf(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql, params)) << sql << ": " << st.error().describe();
-  std::vector<std::string> out;
-  while (st.fetch()) {
-    std::string row;
-    for (int c = 1; c <= st.columnCount(); ++c) row += (c > 1 ? "|" : "") + st.text(c).value_or("<null>");
-    out.push_back(row);
-  }
-  return out;
-}
 
-// Column `col` of the rows the window's list `list` holds, trimmed on both sides.
-inline std::vector<std::string> listColumn(ui::Window& w, const char* list, int col) {
-  std::vector<std::string> out;
-  for (const auto& r : w.listOf(w[list]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
-  return out;
-}
-inline std::vector<std::string> listColumn(ui::Window& w, int col) { return listColumn(w, "List", col); }
 
 // The date `offset` days from today as typed into a selection's date entry.
 inline std::string typedDay(int offset) { return formatDate(Date::today() + offset, "@D6"); }

@@ -12,6 +12,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/rights_fixture.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -21,11 +22,6 @@ using V = std::vector<std::string>;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientaudit_code"));
 
 namespace {
-
-void run(const std::string& sql, std::vector<db::Param> params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
 
 long long count(const ClientCodeColumn& c, const std::string& code) {
   db::Statement st;
@@ -74,20 +70,20 @@ void insertRow(const ClientCodeColumn& c, const std::string& code, int n) {
         params.emplace_back(static_cast<long long>(n));
     }
   }
-  run("INSERT INTO `" + c.sqlName + "` (" + columns + ") VALUES (" + values + ")", params);
+  test::exec("INSERT INTO `" + c.sqlName + "` (" + columns + ") VALUES (" + values + ")", params);
 }
 
 class CodeChange : public test::ScriptedTest {
  protected:
   void SetUp() override {
     ScriptedTest::SetUp();
-    run("DROP TRIGGER IF EXISTS stmsum_refuses");
+    test::exec("DROP TRIGGER IF EXISTS stmsum_refuses");
     for (const auto& c : clientCodeColumns()) {
-      run("DELETE FROM `" + c.sqlName + "`");
+      test::exec("DELETE FROM `" + c.sqlName + "`");
       insertRow(c, "OLD", 1);
       insertRow(c, "OTHER", 2);
     }
-    run("UPDATE custfile SET STATUS = 'A'");  // the client selection offers active clients
+    test::exec("UPDATE custfile SET STATUS = 'A'");  // the client selection offers active clients
   }
 };
 
@@ -156,11 +152,11 @@ TEST_F(CodeChange, ChecksAtOkRefuseInTheirOrder) {
 }
 
 TEST_F(CodeChange, AFailureAnywhereLeavesEveryTableAsItWas) {
-  run("CREATE TRIGGER stmsum_refuses BEFORE UPDATE ON stmsum FOR EACH ROW "
+  test::exec("CREATE TRIGGER stmsum_refuses BEFORE UPDATE ON stmsum FOR EACH ROW "
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'statement summaries are locked'");
   script.type("ExistingCode", "OLD").type("NewCode", "NEW").press("OK").answer("Error", Button::Ok);
   ChangeCUSTFILEcode();
-  run("DROP TRIGGER stmsum_refuses");
+  test::exec("DROP TRIGGER stmsum_refuses");
   expectCleanRun();
   const auto shown = script.messages();
   ASSERT_EQ(shown.size(), 1u);

@@ -8,6 +8,7 @@
 #include "maintenance/clientaudit/client_delete.h"
 #include "platform/db/statement.h"
 #include "platform/ui/window.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -18,11 +19,6 @@ static auto* const env =
     ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientaudit_delete"));
 
 namespace {
-
-void run(const std::string& sql, std::vector<db::Param> params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
 
 // The client's own tables: the five the delete empties and the call notes that its
 // relation object deletes.
@@ -46,7 +42,7 @@ void insertRow(const char* label, const std::string& code, int n) {
     else
       params.emplace_back(static_cast<long long>(n));
   }
-  run("INSERT INTO `" + std::string(t.sqlName) + "` (" + columns + ") VALUES (" + values + ")", params);
+  test::exec("INSERT INTO `" + std::string(t.sqlName) + "` (" + columns + ") VALUES (" + values + ")", params);
 }
 
 // "client owned-rows" for both clients, e.g. "ACME 6" "OTHER 6".
@@ -77,7 +73,7 @@ class ClientDelete : public test::ScriptedTest {
     ScriptedTest::SetUp();
     test::emptyTables({"CUSTFILE", "INV", "PCJFILE", "CUST_CLIENT", "CUSTCONT", "INV_CAN", "PJOB",
                        "PUDELADDR", "WEBUSERA", "CUSTCALL"});
-    run("INSERT INTO custfile (CLIENT_CODE, NAME) VALUES ('ACME', 'Acme'), ('OTHER', 'Other')");
+    test::exec("INSERT INTO custfile (CLIENT_CODE, NAME) VALUES ('ACME', 'Acme'), ('OTHER', 'Other')");
     for (const char* label : kOwned) {
       insertRow(label, "ACME", 1);
       insertRow(label, "OTHER", 2);
@@ -110,7 +106,7 @@ TEST_F(ClientDelete, RefusesDeclinesOrDeletesWithTheDependentRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    if (c.setup) run(c.setup);
+    if (c.setup) test::exec(c.setup);
     ScriptedEventSource s;
     setEventSource(&s);
     if (c.answer) s.answer("Confirm Delete", c.answer);

@@ -9,6 +9,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/sent_refresh_lists.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -18,13 +19,6 @@ using V = std::vector<std::string>;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_notify_templates"));
 
 namespace {
-
-V column(Window& w, int c) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(c)].text)));
-  return out;
-}
 
 // The stored templates as "title=body", in title order.
 V stored() {
@@ -58,8 +52,8 @@ TEST_F(EmailTemplates, TitlesAreCapitalsAndUniqueAndLongBodiesAreKeptWhole) {
       .press("&OK")
       .expectWindow("Predefined Email Messages")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"DELIVERED", "LATE PICKUP"}));
-        EXPECT_EQ(column(w, 1)[0], std::string(255, 'x'));  // the list shows the first 255
+        EXPECT_EQ(test::listColumn(w, 0), (V{"DELIVERED", "LATE PICKUP"}));
+        EXPECT_EQ(test::listColumn(w, 1)[0], std::string(255, 'x'));  // the list shows the first 255
       })
       .press("Add")
       .type("EMA:TITLE", "late pickup")  // a title another template has

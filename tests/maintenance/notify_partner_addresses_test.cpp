@@ -10,6 +10,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/sent_refresh_lists.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -21,18 +22,6 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabas
 namespace {
 
 const std::string kPrefix = "QDEX-XML Email Notification For Account ";
-
-V column(Window& w, int c) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(c)].text)));
-  return out;
-}
-
-void run(const std::string& sql, std::vector<db::Param> params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
 
 // Every stored setting as "name=value", in name order.
 V stored() {
@@ -49,9 +38,9 @@ class PartnerAddresses : public test::ScriptedTest {
     ScriptedTest::SetUp();
     test::emptyTables({"SYSTABLE", "CUSTFILE"});
     for (const char* code : {"ABC", "ABCDEFGHIJ", "XYZ"})
-      run("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
+      test::exec("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
           {std::string(code), std::string(code)});
-    run("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, 'ops@xyz'), ('Milestone Files "
+    test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, 'ops@xyz'), ('Milestone Files "
         "Folder', "
         "'c:\\\\out')",
         {kPrefix + "XYZ"});
@@ -69,7 +58,7 @@ TEST(PartnerAddressName, IsThePrefixAndTheCodePaddedToFifty) {
 
 TEST_F(PartnerAddresses, AddBuildsTheNameAndChecksTheAddress) {
   script.expectWindow("QDEX XML Email Notification for Account")
-      .check([](Window& w) { EXPECT_EQ(column(w, 0), (V{kPrefix + "XYZ"})); })  // only these settings
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 0), (V{kPrefix + "XYZ"})); })  // only these settings
       .press("Add")
       .expectWindow("Record Will Be Added")
       .type("SELECTED_CLIENT_CODE", "abc")
@@ -106,7 +95,7 @@ TEST_F(PartnerAddresses, AddBuildsTheNameAndChecksTheAddress) {
 }
 
 TEST_F(PartnerAddresses, ChangeShowsTheStoredClientAndKeepsIt) {
-  run("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, 'a@abc')", {kPrefix + "ABCDEFGHIJ"});
+  test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, 'a@abc')", {kPrefix + "ABCDEFGHIJ"});
   script.chooseText("List", kPrefix + "ABCDEFGHIJ")
       .press("Edit")
       .expectWindow("Record Will Be Changed")

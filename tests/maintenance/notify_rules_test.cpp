@@ -10,6 +10,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/sent_refresh_lists.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -19,18 +20,6 @@ using V = std::vector<std::string>;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_notify_rules"));
 
 namespace {
-
-V column(Window& w, int c) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(c)].text)));
-  return out;
-}
-
-void run(const std::string& sql, std::vector<db::Param> params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
 
 // The stored rules as "client|service|action|type|format|login|image", in id order.
 V stored() {
@@ -53,15 +42,15 @@ class NotificationRules : public test::ScriptedTest {
     ScriptedTest::SetUp();
     test::emptyTables({"NOTIFY", "NOTIFY_OPTIONS", "CUSTFILE", "SERVICE"});
     for (const char* code : {"ACME", "ACORN", "BETA"})
-      run("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
+      test::exec("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
           {std::string(code), std::string(code) + " Freight"});
     for (const char* code : {"LOC", "OVN", "OVX"})
-      run("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)", {std::string(code), std::string(code)});
+      test::exec("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)", {std::string(code), std::string(code)});
     // Values longer than the rule's fields, and the same value twice.
-    run("INSERT INTO notify_options (OPTION_TYPE, OPTION_VALUE) VALUES ('ACTION', 'DELIVERY'), "
+    test::exec("INSERT INTO notify_options (OPTION_TYPE, OPTION_VALUE) VALUES ('ACTION', 'DELIVERY'), "
         "('ACTION', 'DELIVERED-LATE'), ('FORMAT', 'PDF'), ('FORMAT', 'BRQ'), ('FORMAT', 'BRQ'), "
         "('FILE_NAMING', 'JOBNO-DATE'), ('ACTION', '')");
-    run("INSERT INTO notify (CLIENT_CODE, SERVICE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT, IMAGE_ON_DOC) "
+    test::exec("INSERT INTO notify (CLIENT_CODE, SERVICE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT, IMAGE_ON_DOC) "
         "VALUES "
         "('BETA', '', 'DELIVERY', 'ops@beta', 'EM', 'PDF', 'c:\\\\logo.gif'), "
         "('ACME', 'LOC', 'DELIVERY', 'a@acme', 'SMS', 'BRQ', '')");
@@ -72,8 +61,8 @@ class NotificationRules : public test::ScriptedTest {
 TEST_F(NotificationRules, AddLooksUpCodesOffersTheOptionsAndKeepsTheImage) {
   script.expectWindow("Notification records")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"BETA", "ACME"}));  // in rule-number order
-        EXPECT_EQ(column(w, 5), (V{"EM", "SMS"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"BETA", "ACME"}));  // in rule-number order
+        EXPECT_EQ(test::listColumn(w, 5), (V{"EM", "SMS"}));
       })
       .press("&Add")
       .expectWindow("Record Will Be Added")
@@ -111,7 +100,7 @@ TEST_F(NotificationRules, AddLooksUpCodesOffersTheOptionsAndKeepsTheImage) {
       .press("&OK")
       .expectWindow("Notification records")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"BETA", "ACME", "ACORN"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"BETA", "ACME", "ACORN"}));
       })
       .chooseText("List", "BETA")
       .press("&Edit")
@@ -171,19 +160,19 @@ TEST_F(NotificationRules, TheClientIsRequiredAndAViewWritesNothing) {
 }
 
 TEST_F(NotificationRules, SearchFiltersTheClientOrderInCapitals) {
-  run("INSERT INTO notify (CLIENT_CODE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT) VALUES "
+  test::exec("INSERT INTO notify (CLIENT_CODE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT) VALUES "
       "('ACORN', 'DELIVERY', 'x@acorn', 'EM', 'PDF')");
   script.clickHeader("List", 0)
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"ACME", "ACORN", "BETA"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"ACME", "ACORN", "BETA"}));
       })
       .type("Locator", "ac")
       .check([](Window& w) {
         EXPECT_EQ(w["Locator"].value, "AC");
-        EXPECT_EQ(column(w, 0), (V{"ACME", "ACORN"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"ACME", "ACORN"}));
       })
       .press("ClearLocator")
-      .check([](Window& w) { EXPECT_EQ(column(w, 0).size(), 3u); })
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 0).size(), 3u); })
       .press("&Close");
   BrowseNOTIFY();
   expectCleanRun();

@@ -11,6 +11,7 @@
 #include "platform/ui/window.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/sent_refresh_lists.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -20,13 +21,6 @@ using V = std::vector<std::string>;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_services_codes"));
 
 namespace {
-
-V column(Window& w, int c) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(c)].text)));
-  return out;
-}
 
 void addService(const std::string& code, const std::string& descr) {
   auto& c = db::Connection::forThread();
@@ -60,13 +54,13 @@ class ServiceCodes : public test::ScriptedTest {
 TEST_F(ServiceCodes, ListShowsItsColumnsAndTheFormStoresWhatWasEntered) {
   script.expectWindow("Service Code File")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"LOC", "OVN"}));
-        EXPECT_EQ(column(w, 2), (V{"250", "250"}));
-        EXPECT_EQ(column(w, 3), (V{"VIP", "VIP"}));
-        EXPECT_EQ(column(w, 4), (V{"00:15", "00:15"}));  // waiting time in hours and minutes
-        EXPECT_EQ(column(w, 5), (V{"1,500", "1,500"}));
-        EXPECT_EQ(column(w, 6), (V{"12.50", "12.50"}));
-        EXPECT_EQ(column(w, 7), (V{"7.25", "7.25"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"LOC", "OVN"}));
+        EXPECT_EQ(test::listColumn(w, 2), (V{"250", "250"}));
+        EXPECT_EQ(test::listColumn(w, 3), (V{"VIP", "VIP"}));
+        EXPECT_EQ(test::listColumn(w, 4), (V{"00:15", "00:15"}));  // waiting time in hours and minutes
+        EXPECT_EQ(test::listColumn(w, 5), (V{"1,500", "1,500"}));
+        EXPECT_EQ(test::listColumn(w, 6), (V{"12.50", "12.50"}));
+        EXPECT_EQ(test::listColumn(w, 7), (V{"7.25", "7.25"}));
       })
       .press("&Add")
       .expectWindow("Adding a SERVICE Record")
@@ -81,7 +75,7 @@ TEST_F(ServiceCodes, ListShowsItsColumnsAndTheFormStoresWhatWasEntered) {
       .type("SER:DRIV_HH_RATE", "31.5")
       .press("&OK")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"EMPTY", "EXP", "LOC", "OVN"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"EMPTY", "EXP", "LOC", "OVN"}));
       })
       .chooseText("List", "EXP")
       .press("&Edit")
@@ -89,9 +83,9 @@ TEST_F(ServiceCodes, ListShowsItsColumnsAndTheFormStoresWhatWasEntered) {
       .press("SER:CHARGE_TOLL")
       .type("SER:DESCR", "Express road")
       .press("&OK")
-      .check([](Window& w) { EXPECT_EQ(column(w, 1)[1], "Express road"); })
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 1)[1], "Express road"); })
       .type("Locator", "M")
-      .check([](Window& w) { EXPECT_EQ(column(w, 0).front(), "OVN"); })  // the first at or after it
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 0).front(), "OVN"); })  // the first at or after it
       .press("&Close");
   BrowseSERVICE();
   expectCleanRun();
@@ -205,14 +199,14 @@ TEST_F(ServiceCodes, DeletingAServiceLeavesThePayExceptionsThatNameItAndOtherCop
   script.chooseText("List", "LOC")
       .press("&Delete")
       .answer("Confirm Delete", Button::Yes)
-      .check([](Window& w) { EXPECT_EQ(column(w, 0), V{"OVN"}); })
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 0), V{"OVN"}); })
       .check([](Window&) {
         addService("AIR", "Air");  // written by another desktop copy
         ThisNetRefresh.receive("|CUSTFILE|SERVICE|");
       })
       .waitPosted(std::chrono::seconds(2))
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"AIR", "OVN"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"AIR", "OVN"}));
       })
       .press("&Close");
   BrowseSERVICE();

@@ -9,6 +9,7 @@
 #include "platform/ui/window.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/sent_refresh_lists.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -18,13 +19,6 @@ using V = std::vector<std::string>;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_services_dates"));
 
 namespace {
-
-V column(Window& w, int c) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(c)].text)));
-  return out;
-}
 
 V rows(const std::string& sql) {
   db::Statement st;
@@ -59,7 +53,7 @@ TEST_F(RateDates, DatesAreKeptOncePerDayWithTheirWholeNote) {
       .type("RATD:RATE_DATE", "01/01/2026")
       .press("&OK")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"01/01/2026", "01/07/2026"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"01/01/2026", "01/07/2026"}));
       })
       .press("&Add")
       .type("RATD:RATE_DATE", "01/07/2026")
@@ -108,10 +102,10 @@ TEST_F(RateDates, AdditionalChargesKeepTheirFlagsAmountsAndUniqueDescriptions) {
       .type("ACL:DESCRIPTION", "Hand unload")
       .press("OK")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"Hand unload", "Tailgate"}));
-        EXPECT_EQ(column(w, 1), (V{"", "35.00"}));
-        EXPECT_EQ(column(w, 3), (V{"", "Y"}));
-        EXPECT_EQ(column(w, 4)[0], "40");
+        EXPECT_EQ(test::listColumn(w, 0), (V{"Hand unload", "Tailgate"}));
+        EXPECT_EQ(test::listColumn(w, 1), (V{"", "35.00"}));
+        EXPECT_EQ(test::listColumn(w, 3), (V{"", "Y"}));
+        EXPECT_EQ(test::listColumn(w, 4)[0], "40");
       })
       .press("&Add")
       .type("ACL:DESCRIPTION", "Tailgate")

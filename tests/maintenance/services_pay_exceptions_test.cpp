@@ -9,6 +9,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/sent_refresh_lists.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -18,18 +19,6 @@ using V = std::vector<std::string>;
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_services_payx"));
 
 namespace {
-
-V column(Window& w, int c) {
-  V out;
-  for (const auto& r : w.listOf(w["List"]).rows)
-    out.push_back(clip(left(r.cells[static_cast<std::size_t>(c)].text)));
-  return out;
-}
-
-void run(const std::string& sql, std::vector<db::Param> params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
 
 // The stored exceptions as "client service percentage amount", in key order.
 V stored() {
@@ -48,11 +37,11 @@ class PayExceptions : public test::ScriptedTest {
     ScriptedTest::SetUp();
     test::emptyTables({"CUSTPAYX", "CUSTFILE", "SERVICE"});
     for (const char* code : {"ACME", "ACORN", "BETA", "ZED"})
-      run("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
+      test::exec("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
           {std::string(code), std::string(code)});
     for (const char* code : {"LOC", "OVN", "OVX"})
-      run("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)", {std::string(code), std::string(code)});
-    run("INSERT INTO custpayx (CLIENT_CODE, SERVICE, PERCENTAGE_RATE, DOLLAR_AMT) VALUES ('ACME', 'LOC', 10, "
+      test::exec("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)", {std::string(code), std::string(code)});
+    test::exec("INSERT INTO custpayx (CLIENT_CODE, SERVICE, PERCENTAGE_RATE, DOLLAR_AMT) VALUES ('ACME', 'LOC', 10, "
         "0), ('BETA', 'OVN', 0, 25), ('ZED', 'LOC', 5, 1)");
   }
   test::SentRefreshLists sent;
@@ -61,16 +50,16 @@ class PayExceptions : public test::ScriptedTest {
 TEST_F(PayExceptions, LookupsFillTheCodesAndTheRecordIsChecked) {
   script.expectWindow("Driver Pay Exceptions")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"ACME", "BETA", "ZED"}));
-        EXPECT_EQ(column(w, 2), (V{"10.00", "0.00", "5.00"}));
-        EXPECT_EQ(column(w, 3), (V{"0.00", "25.00", "1.00"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"ACME", "BETA", "ZED"}));
+        EXPECT_EQ(test::listColumn(w, 2), (V{"10.00", "0.00", "5.00"}));
+        EXPECT_EQ(test::listColumn(w, 3), (V{"0.00", "25.00", "1.00"}));
       })
       .press("&Add")
       .expectWindow("Adding a Pay Exception Record")
       .type("CPX:CLIENT_CODE", "AC")  // no such client: the selection of codes beginning with it
       .expectWindow("Select Client")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"ACME", "ACORN"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"ACME", "ACORN"}));
       })
       .chooseText("List", "ACORN")
       .press("&Select")
@@ -90,7 +79,7 @@ TEST_F(PayExceptions, LookupsFillTheCodesAndTheRecordIsChecked) {
       .type("CPX:DOLLAR_AMT", "2.5")
       .press("&OK")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, 0), (V{"ACME", "ACORN", "BETA", "ZED"}));
+        EXPECT_EQ(test::listColumn(w, 0), (V{"ACME", "ACORN", "BETA", "ZED"}));
       })
       .press("&Add")  // the same client and service again
       .type("CPX:CLIENT_CODE", "ACORN")
@@ -112,14 +101,14 @@ TEST_F(PayExceptions, LookupsFillTheCodesAndTheRecordIsChecked) {
 
 TEST_F(PayExceptions, SearchBoxPositionsOnAClientChosenWhenTheCodeIsNone) {
   script.type("Search", "BETA")
-      .check([](Window& w) { EXPECT_EQ(column(w, 0).front(), "BETA"); })
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 0).front(), "BETA"); })
       .type("Search", "Z")  // not a client: chosen from the clients beginning with it
       .expectWindow("Select Client")
       .press("&Select")
       .expectWindow("Driver Pay Exceptions")
       .check([](Window& w) {
         EXPECT_EQ(clip(w["Search"].value), "ZED");
-        EXPECT_EQ(column(w, 0).front(), "ZED");
+        EXPECT_EQ(test::listColumn(w, 0).front(), "ZED");
       })
       .chooseText("List", "ZED")
       .press("&Edit")
