@@ -63,7 +63,9 @@ class UnallocatedBoard : public ListWindow {
       : ListWindow("BrowseINVunallocated_STD", w, RELATE_INV, rows, list),
         rows_(rows),
         c_(controls),
-        watch_(jobs::DeviceServerWatch::kStandardBoardLimit) {}
+        watch_(jobs::DeviceServerWatch::kStandardBoardLimit) {
+    openTables(kTables);
+  }
 
   despatch::UnallocatedSelection sel;
   std::string warnMe;  // "Warn Me When List Changes": kept, read by nothing
@@ -86,11 +88,6 @@ class UnallocatedBoard : public ListWindow {
 
  protected:
   int init() override {
-    if (!tables_.emplace(kTables).ok()) {
-      tables_.reset();
-      setResponse(response::Cancelled);
-      return Level::Notify;
-    }
     CONTROL = {};
     CONTROL.REC_NO = 1;
     ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
@@ -104,19 +101,12 @@ class UnallocatedBoard : public ListWindow {
     const auto initial = despatch::initialUnallocatedCondition(sel, multiBranch(), Date::today());
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
-    if (level != Level::Benign) {
-      tables_.reset();
-      return level;
-    }
+    if (level != Level::Benign) return level;
     if (branches) branches->attach(*this);
     window().display();
     return level;
   }
 
-  int kill() override {
-    tables_.reset();
-    return ListWindow::kill();
-  }
 
   int takeAccepted(Control& c) override {
     if (c.id == c_.getRecords->id || c.id == c_.branch->id) {
@@ -189,7 +179,6 @@ class UnallocatedBoard : public ListWindow {
   SqlList& rows_;
   BoardControls c_;
   jobs::DeviceServerWatch watch_;
-  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ class BulkMoveWindow : public WindowManager {
  public:
   BulkMoveWindow(Window& w, Control& date, Control& client, Control& wait, Control& ok, Control& cancel)
       : WindowManager("BulkMoveToAccts", w), date_(date), client_(client), wait_(wait) {
+
+    openTables(kTables);
     setOkControl(&ok);
     setCancelControl(&cancel);
     setFirstField(&date);
@@ -40,11 +42,6 @@ class BulkMoveWindow : public WindowManager {
 
  protected:
   int init() override {
-    if (!tables_.emplace(kTables).ok()) {
-      tables_.reset();
-      setResponse(response::Cancelled);
-      return Level::Notify;
-    }
     CONTROL = {};
     CONTROL.REC_NO = 1;
     ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
@@ -52,14 +49,9 @@ class BulkMoveWindow : public WindowManager {
     toDate = latest_;
     completedReq = despatch::completedDateRequiredForBilling() ? "Y" : "";
     const int level = WindowManager::init();
-    if (level != Level::Benign) tables_.reset();
     return level;
   }
 
-  int kill() override {
-    tables_.reset();
-    return WindowManager::kill();
-  }
 
   int takeAccepted(Control& c) override {
     // OK cuts a later date back without a word; typing one is refused at once.
@@ -93,7 +85,6 @@ class BulkMoveWindow : public WindowManager {
   Control& client_;
   Control& wait_;
   Date latest_;
-  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace

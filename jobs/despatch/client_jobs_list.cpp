@@ -27,18 +27,15 @@ class ClientJobsList : public ListWindow {
   ClientJobsList(Window& w, SqlList& rows, Control& list, std::string clientCode)
       : ListWindow("BrowseINVclient_STD", w, RELATE_INV, rows, list),
         rows_(rows),
-        client_(clip(clientCode)) {}
+        client_(clip(clientCode)) {
+    openTables(kTables);
+  }
 
   despatch::ClientJobsSelection sel;
   despatch::JobComputedColumns computed;
 
  protected:
   int init() override {
-    if (!tables_.emplace(kTables).ok()) {
-      tables_.reset();
-      setResponse(response::Cancelled);
-      return Level::Notify;
-    }
     CONTROL = {};
     CONTROL.REC_NO = 1;
     ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
@@ -46,14 +43,9 @@ class ClientJobsList : public ListWindow {
     const auto initial = despatch::initialClientJobsWhere(client_);
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
-    if (level != Level::Benign) tables_.reset();
     return level;
   }
 
-  int kill() override {
-    tables_.reset();
-    return ListWindow::kill();
-  }
 
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
@@ -77,7 +69,6 @@ class ClientJobsList : public ListWindow {
 
   SqlList& rows_;
   std::string client_;
-  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace

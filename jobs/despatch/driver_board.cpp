@@ -158,6 +158,8 @@ class DriverJobsBoard : public WindowManager {
  public:
   DriverJobsBoard(Window& w, SqlList& drivers, SqlList& jobs, JobColumns columns, BoardControls c)
       : WindowManager("BrowseDRIVERjobs_STD", w), drivers_(drivers), jobs_(jobs), col_(columns), c_(c) {
+
+    openTables(kTables);
     drivers_.onRow = [](ListRow& row, const void* record) { fillDriverRow(row, record); };
     jobs_.onRow = [this](ListRow& row, const void* record) { fillJobRow(row, record); };
   }
@@ -170,11 +172,6 @@ class DriverJobsBoard : public WindowManager {
 
  protected:
   int init() override {
-    if (!tables_.emplace(kTables).ok()) {
-      tables_.reset();
-      setResponse(response::Cancelled);
-      return Level::Notify;
-    }
     if (!GLO.LOGIN_BRANCH.clip().empty()) branch = GLO.LOGIN_BRANCH.clip();
     if (GLO.HIDE_ACCEPT_TIME == "Y")
       jobs_.model().columns[static_cast<std::size_t>(col_.accepted)].width = 1;  // no room: hidden
@@ -187,10 +184,7 @@ class DriverJobsBoard : public WindowManager {
       window().hide(*c_.branch);
     }
     const int level = WindowManager::init();
-    if (level != Level::Benign) {
-      tables_.reset();
-      return level;
-    }
+    if (level != Level::Benign) return level;
     if (branches) branches->attach(*this);
     const auto first =
         despatch::driverLogCondition(Date::today(), multiBranch(), branch, {true, true, true, true});
@@ -201,10 +195,6 @@ class DriverJobsBoard : public WindowManager {
     return level;
   }
 
-  int kill() override {
-    tables_.reset();
-    return WindowManager::kill();
-  }
 
   int takeEvent(const Event& e) override {
     if (e.control == driverList().id && drivers_.takeEvent(e)) {
@@ -482,7 +472,6 @@ class DriverJobsBoard : public WindowManager {
   SqlList& jobs_;
   JobColumns col_;
   BoardControls c_;
-  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace

@@ -77,28 +77,20 @@ class DriverJobsList : public ListWindow {
   DriverJobsList(std::string procedure, Window& w, SqlList& rows, Control& list, std::string driverCode)
       : ListWindow(std::move(procedure), w, RELATE_INV_DRIV, rows, list),
         rows_(rows),
-        argument_(std::move(driverCode)) {}
+        argument_(std::move(driverCode)) {
+    openTables(kTables);
+  }
 
   despatch::DriverJobsSelection sel;
 
  protected:
   int init() override {
-    if (!tables_.emplace(kTables).ok()) {
-      tables_.reset();
-      setResponse(response::Cancelled);
-      return Level::Notify;
-    }
     const auto initial = despatch::initialDriverJobsWhere(argument_, sel);
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
-    if (level != Level::Benign) tables_.reset();
     return level;
   }
 
-  int kill() override {
-    tables_.reset();
-    return ListWindow::kill();
-  }
 
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
@@ -121,7 +113,6 @@ class DriverJobsList : public ListWindow {
 
   SqlList& rows_;
   std::string argument_;
-  std::optional<table::OpenRelations> tables_;
 };
 
 void browseDriverJobs(Edition edition, std::string_view driverCode) {

@@ -43,6 +43,8 @@ class MainJobsList : public ListWindow {
  public:
   MainJobsList(Window& w, SqlList& rows, Control& list, MainListControls controls)
       : ListWindow("BrowseINVmain_STD", w, RELATE_INV, rows, list), rows_(rows), c_(controls) {
+
+    openTables(kTables);
     protect(rightNameList({"Access", "Move Job to Accounts", "Create Quote PDF"}));
     restrictControl(kMoveRight, *c_.move, true);
     restrictControl(kQuoteRight, *c_.quote, true);
@@ -54,11 +56,6 @@ class MainJobsList : public ListWindow {
 
  protected:
   int init() override {
-    if (!tables_.emplace(kTables).ok()) {
-      tables_.reset();
-      setResponse(response::Cancelled);
-      return Level::Notify;
-    }
     CONTROL = {};
     CONTROL.REC_NO = 1;
     ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
@@ -72,19 +69,12 @@ class MainJobsList : public ListWindow {
     const auto initial = despatch::initialMainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
-    if (level != Level::Benign) {
-      tables_.reset();
-      return level;
-    }
+    if (level != Level::Benign) return level;
     if (branches) branches->attach(*this);
     window().display();
     return level;
   }
 
-  int kill() override {
-    tables_.reset();
-    return ListWindow::kill();
-  }
 
   int takeAccepted(Control& c) override {
     if (c.id == c_.client->id) {
@@ -141,7 +131,6 @@ class MainJobsList : public ListWindow {
 
   SqlList& rows_;
   MainListControls c_;
-  std::optional<table::OpenRelations> tables_;
 };
 
 }  // namespace

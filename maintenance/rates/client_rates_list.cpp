@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dictionary/tables.h"
+#include "maintenance/rates/rate_date_list.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/base/text_util.h"
@@ -18,51 +19,18 @@ using vok::maintenance::LookUp;
 
 namespace {
 
-class RatesList : public ListWindow {
+class RatesList : public maintenance::RateDateList {
  public:
   RatesList(Window& w, SqlList& rows, Control& list)
-      : ListWindow("BrowseRATES", w, RELATE_RATES, rows, list), rows_(rows) {}
-  Date date;
-  std::string service, rateCode;
-
-  // The rates of the selected date, of the services and rate codes beginning with the
-  // prefixes (the values are bound, matched literally).
-  void applySelection() {
-    std::string where = "RAT.RATE_DATE = ?";
-    std::vector<db::Param> params{db::Param::textOrNull(date.toSql())};
-    if (!clip(service).empty()) {
-      where += " AND RAT.SERVICE LIKE ?";
-      params.emplace_back(db::likeLiteral(clip(service)) + "%");
-    }
-    if (!clip(rateCode).empty()) {
-      where += " AND RAT.RATE_CODE LIKE ?";
-      params.emplace_back(db::likeLiteral(clip(rateCode)) + "%");
-    }
-    rows_.setWhere(where, params);
-  }
+      : RateDateList("BrowseRATES", w, RELATE_RATES, rows, list, "RAT", "RATE_CODE") {}
 
  protected:
   int takeAccepted(Control& c) override {
-    if (c.name == "SEL_RATE_DATE" && !acceptingAll()) {
-      const LookUp outcome = maintenance::lookUpRateDate(date, false);
-      if (outcome == LookUp::Chosen) date = RATEDATES.RATE_DATE;
-      window().display();
-      if (outcome == LookUp::Cancelled) {
-        select(c);
-        return Level::Notify;
-      }
-      return Level::Benign;
-    }
-    if (c.name == "GetRecords") {
-      applySelection();
-      rows_.load();
-      return Level::Notify;
-    }
     if (c.name == "CopyRate") {
       copySelected();
       return Level::Notify;
     }
-    return ListWindow::takeAccepted(c);
+    return RateDateList::takeAccepted(c);
   }
 
  private:
@@ -77,8 +45,6 @@ class RatesList : public ListWindow {
     if (made != 0) RATES.REC_ID = made, rows_.reselectBuffer();
     rows_.load();
   }
-
-  SqlList& rows_;
 };
 
 }  // namespace
@@ -125,7 +91,7 @@ void BrowseRATES() {
   RatesList browse(w, rows, list);
   dateEntry.binding = Binding::local(browse.date);
   serviceEntry.binding = Binding::local(browse.service);
-  codeEntry.binding = Binding::local(browse.rateCode);
+  codeEntry.binding = Binding::local(browse.code);
   browse.date = maintenance::newestRateDate();
   browse.applySelection();
   browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dictionary/tables.h"
+#include "maintenance/rates/rate_date_list.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/base/text_util.h"
@@ -78,46 +79,13 @@ void usage(Window& w, const char* field) {
   w.radio(option, std::string(field) + "R", "Range", "R");
 }
 
-class DriverRatesList : public ListWindow {
+class DriverRatesList : public maintenance::RateDateList {
  public:
   DriverRatesList(Window& w, SqlList& rows, Control& list)
-      : ListWindow("BrowseDRIVRATES", w, RELATE_DRIVRATES, rows, list), rows_(rows) {}
-  Date date;
-  std::string service, driver;
-
-  // The rates of the selected date, of the services and driver codes beginning with the
-  // typed prefixes (bound values, matched literally).
-  void applySelection() {
-    std::string where = "DR.RATE_DATE = ?";
-    std::vector<db::Param> params{db::Param::textOrNull(date.toSql())};
-    if (!clip(service).empty()) {
-      where += " AND DR.SERVICE LIKE ?";
-      params.emplace_back(db::likeLiteral(clip(service)) + "%");
-    }
-    if (!clip(driver).empty()) {
-      where += " AND DR.DRIVER_CODE LIKE ?";
-      params.emplace_back(db::likeLiteral(clip(driver)) + "%");
-    }
-    rows_.setWhere(where, params);
-  }
+      : RateDateList("BrowseDRIVRATES", w, RELATE_DRIVRATES, rows, list, "DR", "DRIVER_CODE") {}
 
  protected:
   int takeAccepted(Control& c) override {
-    if (c.name == "SEL_RATE_DATE" && !acceptingAll()) {
-      const LookUp outcome = maintenance::lookUpRateDate(date, false);
-      if (outcome == LookUp::Chosen) date = RATEDATES.RATE_DATE;
-      window().display();
-      if (outcome == LookUp::Cancelled) {
-        select(c);
-        return Level::Notify;
-      }
-      return Level::Benign;
-    }
-    if (c.name == "GetRecords") {
-      applySelection();
-      rows_.load();
-      return Level::Notify;
-    }
     if (c.name == "CopyRate") {
       // The form opens as a new rate holding the selected rate's values; the list shows
       // the new row at the next "&Get Records".
@@ -127,11 +95,8 @@ class DriverRatesList : public ListWindow {
       }
       return Level::Notify;
     }
-    return ListWindow::takeAccepted(c);
+    return RateDateList::takeAccepted(c);
   }
-
- private:
-  SqlList& rows_;
 };
 
 }  // namespace
@@ -232,7 +197,7 @@ void BrowseDRIVRATES() {
   DriverRatesList browse(w, rows, list);
   dateEntry.binding = Binding::local(browse.date);
   serviceEntry.binding = Binding::local(browse.service);
-  driverEntry.binding = Binding::local(browse.driver);
+  driverEntry.binding = Binding::local(browse.code);
   browse.date = maintenance::newestRateDate();
   browse.applySelection();
   browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});

@@ -1,9 +1,11 @@
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/base/error_object.h"
+#include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/record_navigation.h"
 #include "platform/ui/request.h"
@@ -75,6 +77,12 @@ int WindowManager::run() {
       response_ = response::Cancelled;
       return response_;
     }
+  }
+  std::optional<table::OpenRelations> tables;  // closed after KILL, however run() ends
+  if (!tables_.empty() && !tables.emplace(tables_).ok()) {
+    GLOBALRESPONSE = response::Cancelled;
+    response_ = response::Cancelled;
+    return response_;
   }
   navigator_ = takeNavigator();  // only the window the list called may navigate its rows
   // The error object names this procedure while its window runs, then the caller again.

@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base/error_messages.h"
+#include "platform/table/relation_access.h"
 #include "platform/ui/event.h"
 #include "platform/ui/event_source.h"
 #include "platform/ui/window.h"
@@ -90,6 +92,13 @@ class WindowManager {
   // is known, before the window opens.
   void addFormToolbar();
 
+  // Tables the window keeps open for its life, besides those its pattern opens: opened
+  // before INIT and closed after KILL; one that cannot open ends the procedure as
+  // cancelled before its window opens.
+  void openTables(std::span<table::RelationAccess* const> relations) {
+    tables_.assign(relations.begin(), relations.end());
+  }
+
   // Something of the window that reads again with it (a drop list filled from a table):
   // called by every reset, before the controls show their variables again.
   void addResetHandler(std::function<void(bool force)> handler) { resetHandlers_.push_back(std::move(handler)); }
@@ -147,6 +156,7 @@ class WindowManager {
   };
   std::vector<Restriction> restrictions_;
   std::vector<std::function<void(bool)>> resetHandlers_;
+  std::vector<table::RelationAccess*> tables_;
   class RecordNavigator* navigator_ = nullptr;  // the calling list's offer, taken as the window starts
   int firstRecordButton_ = 0;  // the form toolbar's first button, 0 = no toolbar
   int pendingVcr_ = 0;         // the record button whose save is under way

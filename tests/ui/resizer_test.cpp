@@ -71,7 +71,9 @@ TEST_F(Resizer, AKeptHeightOtherThanTheDesignReadsTheListsOnceOpen) {
       if (c.resets) {
         EXPECT_TRUE(run.probe.forced);
       }
-      if (c.keptHeight) EXPECT_EQ(w.at.height, c.keptHeight);
+      if (c.keptHeight) {
+        EXPECT_EQ(w.at.height, c.keptHeight);
+      }
     }).press("Close");
     run.probe.run();
     expectCleanRun();

@@ -1,0 +1,71 @@
+#pragma once
+// The rate lists' common ground: the rows of one rate date, narrowed by a service prefix
+// and a second code prefix (a rate code or a driver code), all bound and matched
+// literally; the rate-date entry looked up when accepted and "&Get Records" applying
+// the selection. Each list adds its own copy of a rate.
+#include <string>
+#include <vector>
+
+#include "dictionary/tables.h"
+#include "maintenance/rates/rate_lookups.h"
+#include "platform/base/text_util.h"
+#include "platform/db/param.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+
+namespace vok::maintenance {
+
+class RateDateList : public ui::ListWindow {
+ public:
+  // `alias` is the list's table prefix ("RAT"), `codeColumn` the column the second
+  // prefix narrows ("RATE_CODE").
+  RateDateList(std::string procedure, ui::Window& w, table::RelationAccess& relation, ui::SqlList& rows,
+               ui::Control& list, std::string alias, std::string codeColumn)
+      : ListWindow(std::move(procedure), w, relation, rows, list),
+        rows_(rows),
+        alias_(std::move(alias)),
+        codeColumn_(std::move(codeColumn)) {}
+  Date date;
+  std::string service, code;
+
+  void applySelection() {
+    std::string where = alias_ + ".RATE_DATE = ?";
+    std::vector<db::Param> params{db::Param::textOrNull(date.toSql())};
+    if (!clip(service).empty()) {
+      where += " AND " + alias_ + ".SERVICE LIKE ?";
+      params.emplace_back(db::likeLiteral(clip(service)) + "%");
+    }
+    if (!clip(code).empty()) {
+      where += " AND " + alias_ + "." + codeColumn_ + " LIKE ?";
+      params.emplace_back(db::likeLiteral(clip(code)) + "%");
+    }
+    rows_.setWhere(where, params);
+  }
+
+ protected:
+  int takeAccepted(ui::Control& c) override {
+    if (c.name == "SEL_RATE_DATE" && !acceptingAll()) {
+      const LookUp outcome = lookUpRateDate(date, false);
+      if (outcome == LookUp::Chosen) date = RATEDATES.RATE_DATE;
+      window().display();
+      if (outcome == LookUp::Cancelled) {
+        select(c);
+        return Level::Notify;
+      }
+      return Level::Benign;
+    }
+    if (c.name == "GetRecords") {
+      applySelection();
+      rows_.load();
+      return Level::Notify;
+    }
+    return ListWindow::takeAccepted(c);
+  }
+
+  ui::SqlList& rows_;
+
+ private:
+  std::string alias_, codeColumn_;
+};
+
+}  // namespace vok::maintenance
