@@ -5,7 +5,7 @@
 #include "desktop/frame/listen_options.h"
 #include "desktop/frame/main_menu.h"
 #include "desktop/frame/menu_options.h"
-#include "desktop/frame/procedure_registry.h"
+#include "platform/ui/procedure_registry.h"
 #include "desktop/frame/user_manual.h"
 #include "desktop/startup/app_name.h"
 #include "dictionary/library/glo.h"
@@ -148,7 +148,7 @@ void MainFrame::choose(ui::MenuItem& item) {
     runKitItem(item.procedure);
     return;
   }
-  Procedure procedure = findProcedure(item.procedure);
+  ui::Procedure procedure = ui::findProcedure(item.procedure);
   if (!procedure) return;
   std::string argument = item.hasArgument ? item.argument : std::string();
   if (item.runOn == ui::RunOn::FrameThread) {

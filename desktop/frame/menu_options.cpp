@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "desktop/frame/main_menu.h"
-#include "desktop/frame/procedure_registry.h"
+#include "platform/ui/procedure_registry.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/frame_menu.h"
@@ -35,7 +35,7 @@ std::vector<std::string> disableMissingProcedures(ui::FrameMenu& menu) {
   for (ui::MenuItem& item : menu.items()) {
     if (item.procedure.empty() || item.runOn == ui::RunOn::Standard) continue;
     if (item.procedure.rfind("ds_", 0) == 0) continue;  // the login kit's own operations
-    if (hasProcedure(item.procedure)) continue;
+    if (ui::hasProcedure(item.procedure)) continue;
     item.disabled = true;
     if (std::find(missing.begin(), missing.end(), item.procedure) == missing.end())
       missing.push_back(item.procedure);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "desktop/frame/main_frame.h"
-#include "desktop/frame/procedure_registry.h"
+#include "platform/ui/procedure_registry.h"
 #include "desktop/startup/app_name.h"
 #include "desktop/startup/library_start.h"
 #include "desktop/startup/program_procedures.h"
@@ -67,7 +67,7 @@ int runDesktop(const std::vector<std::string>& commandLine, const ui::SourceFact
 
   // A damaged local file recorded earlier opens the file maintenance window first.
   if (!clip(iniMgr.fetch(kBadFileSection, kBadFileKey)).empty()) {
-    if (Procedure fileManager = findProcedure("RUNTIMEFILEMANAGER"))
+    if (ui::Procedure fileManager = ui::findProcedure("RUNTIMEFILEMANAGER"))
       fileManager({});
     else
       net::netLog(

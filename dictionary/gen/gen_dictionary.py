@@ -280,7 +280,8 @@ def gen_source(t, by_label):
 
 def gen_registry(tables):
     ordered = sorted(tables, key=lambda t: t.index)
-    out = [BANNER, '#include "dictionary/tables.h"\n\n', "namespace vok::dict {\nnamespace {\n\n",
+    out = [BANNER, '#include "dictionary/tables.h"\n#include "dictionary/library/vokglob.h"\n'
+           '#include "platform/base/thread_start.h"\n\n', "namespace vok::dict {\nnamespace {\n\n",
            "const vok::table::TableMeta* const allTables[] = {\n"]
     out += [f"  &{t.label}_meta,\n" for t in ordered]
     out.append("};\n\nvok::table::FileAccess& accessOf(std::uint16_t index) {\n  switch (index) {\n")
@@ -290,7 +291,10 @@ def gen_registry(tables):
     out += [f"    case {t.index}: return RELATE_{t.label};\n" for t in ordered]
     out.append("  }\n  return RELATE_DUMMY;\n}\n\n}  // namespace\n\n")
     out.append("const vok::table::Registry& registry() {\n"
-               "  static const vok::table::Registry r{allTables, &accessOf, &relationOf};\n  return r;\n}\n\n")
+               "  static const vok::table::Registry r{allTables, &accessOf, &relationOf};\n"
+               "  // Threads the window runtime starts build their table objects before anything else.\n"
+               "  static const bool hooked = (vok::addThreadStartHook(reinterpret_cast<const void*>(&DictionaryInit),"
+               " &DictionaryInit), true);\n  (void)hooked;\n  return r;\n}\n\n")
     out.append("}  // namespace vok::dict\n")
     return "".join(out)
 

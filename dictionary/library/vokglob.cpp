@@ -1,8 +1,6 @@
 #include "dictionary/library/vokglob.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <mutex>
 
 #include "dictionary/library/library_chain.h"
 #include "dictionary/tables.h"
@@ -12,37 +10,9 @@
 namespace vok::dict {
 
 namespace {
-std::mutex managersMutex;
-ErrorManager* currentErrorManager = nullptr;
-IniFile* currentIniManager = nullptr;
 std::atomic<bool> initFlag{false};
 std::atomic<bool> killFlag{false};
 }  // namespace
-
-std::filesystem::path desktopIniPath() {
-  if (const char* p = std::getenv("VOK_DESKTOP_INI"); p && *p) return p;
-  return std::filesystem::temp_directory_path() / "voksql.ini";
-}
-
-ErrorManager& libraryErrors() {
-  static ErrorManager local;  // LOCALERRORS
-  return local;
-}
-
-IniFile& libraryIni() {
-  static IniFile local(desktopIniPath());  // LOCALINIMGR
-  return local;
-}
-
-ErrorManager& currentErrors() {
-  std::lock_guard lock(managersMutex);
-  return currentErrorManager ? *currentErrorManager : libraryErrors();
-}
-
-IniFile& currentIni() {
-  std::lock_guard lock(managersMutex);
-  return currentIniManager ? *currentIniManager : libraryIni();
-}
 
 void DictionaryInit() {
   ErrorManager* errors = &currentErrors();
@@ -66,11 +36,7 @@ void VOKGLOB_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
   using namespace vok::dict;
   if (!chain.startOnce()) return;
   initFlag.store(true);
-  {
-    std::lock_guard lock(managersMutex);
-    if (CURGLOBALERRORS) currentErrorManager = CURGLOBALERRORS;
-    if (CURINIMGR) currentIniManager = CURINIMGR;
-  }
+  vok::setCurrentManagers(CURGLOBALERRORS, CURINIMGR);
   // Table errors of the library are reported through the caller's manager from now on.
   vok::ErrorManager::setCurrent(&currentErrors());
   DictionaryInit();

@@ -1,12 +1,7 @@
 #pragma once
 // Start and stop of the global library, its own error and INI managers (used until a
 // program hands over its own), and the per-thread set-up of the table objects.
-#include <filesystem>
-
-namespace vok {
-class ErrorManager;
-class IniFile;
-}  // namespace vok
+#include "platform/base/current_managers.h"
 
 // Starts the library once: the caller's managers (either may be null, leaving the
 // library's own) become current and go to every table's access object of the calling
@@ -17,14 +12,11 @@ void VOKGLOB_KILL();
 
 namespace vok::dict {
 
-ErrorManager& currentErrors();
-IniFile& currentIni();
-ErrorManager& libraryErrors();  // LOCALERRORS
-IniFile& libraryIni();          // LOCALINIMGR
-
-// Where the desktop's own INI file lives ("c:\temp\voksql.ini" on the original
-// machines): $VOK_DESKTOP_INI, else voksql.ini in the system's temporary folder.
-std::filesystem::path desktopIniPath();
+using vok::currentErrors;
+using vok::currentIni;
+using vok::desktopIniPath;
+using vok::libraryErrors;
+using vok::libraryIni;
 
 // Builds the calling thread's access and relation objects of every table and gives them
 // the current error manager. Threads that the runtime starts call it first; a thread

@@ -8,7 +8,6 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
-#include "jobs/despatch/client_jobs_list.h"
 #include "maintenance/clientaudit/client_audit.h"
 #include "maintenance/clientaudit/client_delete.h"
 #include "maintenance/clients/client_windows.h"
@@ -18,6 +17,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/procedure_registry.h"
 #include "platform/ui/document_opener.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_window.h"
@@ -347,7 +347,7 @@ class ClientForm : public RecordForm {
   void openClientJobs() {
     if (GLO.SYSTEM_VERSION.clip() == "ZENTA") return;
     const dict::CUSTFILE_Record client = CUSTFILE;
-    BrowseINVclient_STD(client.CLIENT_CODE.clip());
+    ui::callProcedure("BROWSEINVCLIENT_STD", std::string(client.CLIENT_CODE.clip()));
     CUSTFILE = client;
     window().display();
   }

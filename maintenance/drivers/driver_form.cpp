@@ -7,10 +7,10 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
-#include "jobs/despatch/driver_jobs_list.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/procedure_registry.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/key_browse.h"
@@ -183,10 +183,7 @@ class DriverForm : public RecordForm {
     window().updateAll();
     const dict::DRIVFILE_Record driver = DRIVFILE;
     const std::string code = std::to_string(static_cast<int>(DRIVFILE.DRIVER_CODE));
-    if (GLO.SYSTEM_VERSION.clip() == "ZENTA")
-      BrowseINVdriver_ZENTA(code);
-    else
-      BrowseINVdriver_STD(code);
+    ui::callProcedure(GLO.SYSTEM_VERSION.clip() == "ZENTA" ? "BROWSEINVDRIVER_ZENTA" : "BROWSEINVDRIVER_STD", code);
     DRIVFILE = driver;
     window().display();
   }

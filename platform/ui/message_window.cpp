@@ -1,6 +1,6 @@
 #include "platform/ui/message_window.h"
 
-#include "dictionary/library/vokglob.h"
+#include "platform/base/current_managers.h"
 #include "platform/base/error_object.h"
 #include "platform/ui/thread_context.h"
 
@@ -34,7 +34,7 @@ MessageSink* installMessageWindows(ErrorManager* errors) {
   if (errors) return errors->setSink(&sink);
   ErrorManager* current = ErrorManager::current();
   MessageSink* previous = current->setSink(&sink);
-  if (ErrorManager* dictionary = &dict::currentErrors(); dictionary != current) dictionary->setSink(&sink);
+  if (ErrorManager* dictionary = &currentErrors(); dictionary != current) dictionary->setSink(&sink);
   return previous;
 }
 

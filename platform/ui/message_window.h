@@ -25,7 +25,7 @@ class WindowMessageSink final : public MessageSink {
 
 // Plugs message windows into `errors`; returns the sink it replaced, so that a caller
 // can put it back. Without a manager it plugs them into both the process's current
-// error manager and the dictionary's (dict::currentErrors(), whose messages the access
+// error manager and the dictionary's (currentErrors(), whose messages the access
 // layer shows on procedure threads) and returns the sink the former had.
 MessageSink* installMessageWindows(ErrorManager* errors = nullptr);
 

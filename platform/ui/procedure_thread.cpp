@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "dictionary/library/vokglob.h"
+#include "platform/base/thread_start.h"
 #include "platform/ui/thread_context.h"
 
 namespace vok::ui {
@@ -51,7 +51,7 @@ ProcedureThread start(std::function<void()> procedure, EventSource* source) {
   t.thread_ = std::thread([shared = t.shared_, procedure = std::move(procedure), source, make] {
     // The thread's own table buffers, access and relation objects come first, so that
     // they exist before anything of the procedure uses them.
-    dict::DictionaryInit();
+    runThreadStartHooks();
     auto& context = ThreadContext::current();
     // The factory runs on the new thread, so that what it makes can take the thread's
     // own state (its mailbox) at once.

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "dictionary/library/vokglob.h"
+#include "platform/base/current_managers.h"
 #include "platform/base/ini_file.h"
 #include "platform/ui/window.h"
 
@@ -19,7 +19,7 @@ bool readInt(const std::string& text, int& out) {
 }  // namespace
 
 bool restorePosition(std::string_view procedure, Window& window) {
-  auto& ini = dict::currentIni();
+  auto& ini = currentIni();
   Geometry g = window.at;
   if (!readInt(ini.fetch(procedure, "XPos"), g.x) || !readInt(ini.fetch(procedure, "YPos"), g.y))
     return false;
@@ -30,7 +30,7 @@ bool restorePosition(std::string_view procedure, Window& window) {
 }
 
 void storePosition(std::string_view procedure, const Window& window) {
-  auto& ini = dict::currentIni();
+  auto& ini = currentIni();
   try {
     ini.update(procedure, "XPos", std::to_string(window.at.x));
     ini.update(procedure, "YPos", std::to_string(window.at.y));

@@ -1,5 +1,5 @@
 #pragma once
-// Window positions and sizes kept in the INI object (vok::dict::currentIni()) in a
+// Window positions and sizes kept in the INI object (vok::currentIni()) in a
 // section named after the procedure: keys XPos, YPos, Width, Height.
 #include <string_view>
 

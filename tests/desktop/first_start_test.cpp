@@ -9,7 +9,7 @@
 
 #include "desktop/frame/first_administrator.h"
 #include "desktop/frame/main_frame.h"
-#include "desktop/frame/procedure_registry.h"
+#include "platform/ui/procedure_registry.h"
 #include "desktop/startup/program_procedures.h"
 #include "platform/security/login_kit.h"
 #include "platform/ui/frame_menu.h"
@@ -90,7 +90,7 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
   });
   ui::chooseMenu(script, "Exit");
   Main();
-  for (const std::string& name : programProcedureNames()) unregisterProcedure(name);
+  for (const std::string& name : programProcedureNames()) ui::unregisterProcedure(name);
   const std::map<std::string, bool> expected = {
       {"CloseApp", true},           {"SystemHaltScreen", true}, {"BROWSESYSUSER", true},
       {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},      {"BROWSEINV_CAN", true},

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "desktop/frame/frame_identity.h"
-#include "desktop/frame/procedure_registry.h"
+#include "platform/ui/procedure_registry.h"
 #include "desktop/frame/user_manual.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/library/vokglob.h"
@@ -126,7 +126,7 @@ class ClientList : public ui::WindowManager {
 
 TEST_F(Frame, AMissingRightGivesAccessRestricted) {
   test::KitRights rights;
-  registerPlainProcedure("BROWSECUSTFILE", [] { ClientList().run(); });
+  ui::registerPlainProcedure("BROWSECUSTFILE", [] { ClientList().run(); });
   auto children = std::make_shared<ui::ScriptedEventSource>();
   children->answerAlways("AccessRestricted", Button::Ok);
   children->close();
@@ -161,7 +161,7 @@ TEST_F(Frame, AMissingRightGivesAccessRestricted) {
     EXPECT_EQ(run.messages()[0].caption, "Access Restricted");
   }
   ui::setSourceFactory(nullptr);
-  unregisterProcedure("BROWSECUSTFILE");
+  ui::unregisterProcedure("BROWSECUSTFILE");
 }
 
 struct Started {
@@ -190,7 +190,7 @@ TEST_F(Frame, MenuItemsStartTheirProceduresOnNewThreadsWithTheirOwnBuffers) {
   for (const char* name :
        {"BROWSECUSTFILE", "BROWSEINV_CARRINV", "BROWSEINVDRIVER_STD", "BROWSECUSTFILE_COMP",
         "BROWSEINVMAIN_STD", "PRINTAGEDDEBTORS2", "BROWSEINV_PACKID"})
-    registerProcedure(name, [&, name = std::string(name)](const std::string& argument) {
+    ui::registerProcedure(name, [&, name = std::string(name)](const std::string& argument) {
       std::lock_guard lock(mutex);
       seen[name] = {std::this_thread::get_id(), SERVICE.SERVICE.clip(), argument, GLOBALREQUEST};
     });
@@ -204,8 +204,8 @@ TEST_F(Frame, MenuItemsStartTheirProceduresOnNewThreadsWithTheirOwnBuffers) {
   ui::chooseMenu(script, "BROWSEINV_PACKID");  // the site edition's item: hidden here
   ui::chooseMenu(script, "Button:Exit");
   Main();
-  for (const Case& c : cases) unregisterProcedure(c.procedure);
-  unregisterProcedure("BROWSEINV_PACKID");
+  for (const Case& c : cases) ui::unregisterProcedure(c.procedure);
+  ui::unregisterProcedure("BROWSEINV_PACKID");
 
   for (const Case& c : cases) {
     ASSERT_TRUE(seen.count(c.procedure)) << c.item;

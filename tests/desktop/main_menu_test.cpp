@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/frame/menu_options.h"
-#include "desktop/frame/procedure_registry.h"
+#include "platform/ui/procedure_registry.h"
 #include "dictionary/library/glo.h"
 #include "platform/ui/frame_menu.h"
 #include "platform/ui/window.h"
@@ -173,11 +173,11 @@ TEST(MainMenu, OnlyTheExactSiteEditionNameCountsAndOptionsComeFromTheGlobals) {
 }
 
 TEST(MainMenu, ItemsWithoutTheirProcedureAreDisabledAndTheMenuReachesTheSnapshot) {
-  registerPlainProcedure("BROWSECUSTFILE", [] {});
+  ui::registerPlainProcedure("BROWSECUSTFILE", [] {});
   ui::Window w("Frame");
   buildMainMenu(w.menu, false);
   std::vector<std::string> missing = disableMissingProcedures(w.menu);
-  unregisterProcedure("BROWSECUSTFILE");
+  ui::unregisterProcedure("BROWSECUSTFILE");
 
   EXPECT_EQ(std::count(missing.begin(), missing.end(), "BROWSECARRIER"), 1);  // listed once
   EXPECT_EQ(std::count(missing.begin(), missing.end(), "BROWSECUSTFILE"), 0);

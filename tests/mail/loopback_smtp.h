@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -156,7 +157,12 @@ class LoopbackSmtp {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     port_ = freeLoopbackPort();
-    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "smtp_sink.py").string();
+    // The script beside this header, found from the source tree CTest names (a compiler
+    // cache may leave __FILE__ relative to another folder).
+    const char* root = std::getenv("VOK_TEST_SOURCE_DIR");
+    const std::filesystem::path here =
+        root && *root ? std::filesystem::path(root) / "tests" / "mail" : std::filesystem::path(__FILE__).parent_path();
+    const std::string script = (here / "smtp_sink.py").string();
     const std::string portText = std::to_string(port_), maildir = (dir_ / "maildir").string();
     std::vector<std::string> args{"/usr/bin/python3", script, portText, maildir};
     std::vector<char*> argv;

@@ -18,7 +18,7 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabas
 
 namespace {
 
-class ClientSatellites : public test::ScriptedTest {
+class ClientWebAndCubic : public test::ScriptedTest {
  protected:
   void SetUp() override {
     test::ScriptedTest::SetUp();
@@ -35,7 +35,7 @@ class ClientSatellites : public test::ScriptedTest {
 
 }  // namespace
 
-TEST_F(ClientSatellites, AWebServiceLineShowsItsCaptionAndLooksUpItsService) {
+TEST_F(ClientWebAndCubic, AWebServiceLineShowsItsCaptionAndLooksUpItsService) {
   test::exec("INSERT INTO custwebsrv (CLIENT_CODE, LINE_NO, SERVICE_CODE) VALUES ('ABC', 2, 'VAN')");
   test::SentRefreshLists sent;
   script.expectWindow("Record Will Be Added  (New)")
@@ -77,7 +77,7 @@ TEST_F(ClientSatellites, AWebServiceLineShowsItsCaptionAndLooksUpItsService) {
   EXPECT_EQ(sent.lists(), (V{"|CUSTWEBSRV|", "|CUSTWEBSRV|", "|CUSTWEBSRV|"}));
 }
 
-TEST_F(ClientSatellites, CubicExceptionsListOneClientAndTheLookUpKeepsTheClientFormsRecord) {
+TEST_F(ClientWebAndCubic, CubicExceptionsListOneClientAndTheLookUpKeepsTheClientFormsRecord) {
   test::exec(
       "INSERT INTO custcubconv (CLIENT_CODE, SERVICE, CUB_CONV) VALUES ('ABC', 'TRUCK', 250), "
       "('ACME', 'TRUCK', 300)");

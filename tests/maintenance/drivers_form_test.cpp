@@ -5,6 +5,7 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
+#include "jobs/library/job_procedures.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/refresh_notifier.h"
@@ -142,6 +143,8 @@ TEST_F(DriverForm, CostsDatesAreRateDatesOrChosenFromThem) {
 }
 
 TEST_F(DriverForm, DriverJobsOpensTheListOfTheEdition) {
+  // The form opens the job subsystem's list by name, as the program registers it.
+  ui::registerProcedures(jobs::jobProcedures());
   test::exec("UPDATE drivfile SET DRIVER_CODE = 12345 WHERE DRIVER_CODE = 7");
   // A line of the five-digit driver and one of the driver whose number it begins with.
   test::exec(

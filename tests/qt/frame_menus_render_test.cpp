@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "desktop/frame/procedure_registry.h"
+#include "platform/ui/procedure_registry.h"
 #include "desktop/startup/desktop_program.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/qt/qt_test_support.h"

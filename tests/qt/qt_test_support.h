@@ -32,7 +32,8 @@ class QtApplication : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "vok_qt_test";
     static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
+    // One application per process, however many test files of the program register it.
+    if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
   }
   void TearDown() override { app_.reset(); }
 

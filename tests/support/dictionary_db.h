@@ -8,18 +8,31 @@
 
 namespace vok::test {
 
+// A test program holds the files of a whole folder, each registering its environment;
+// the first to set up makes the one database of the process, the others share it (and
+// the first one's tear-down, which runs last, drops it).
 class DictionaryDatabase : public ::testing::Environment {
  public:
   explicit DictionaryDatabase(std::string tag) : tag_(std::move(tag)) {}
   void SetUp() override {
+    if (made()) return;
     db_ = std::make_unique<TestDatabase>(tag_);
+    made() = true;
     ASSERT_TRUE(db_->ready()) << db_->problem();
     auto failed = table::createMissingTables(dict::registry(), db::Connection::forThread());
     ASSERT_TRUE(failed.empty()) << failed.front();
   }
-  void TearDown() override { db_.reset(); }
+  void TearDown() override {
+    if (!db_) return;
+    db_.reset();
+    made() = false;
+  }
 
  private:
+  static bool& made() {
+    static bool once = false;
+    return once;
+  }
   std::string tag_;
   std::unique_ptr<TestDatabase> db_;
 };

@@ -1,11 +1,11 @@
-#include "desktop/frame/procedure_registry.h"
+#include "platform/ui/procedure_registry.h"
 
 #include <map>
 #include <mutex>
 
 #include "platform/base/text_util.h"
 
-namespace vok::desktop {
+namespace vok::ui {
 
 namespace {
 
@@ -55,4 +55,15 @@ std::vector<std::string> registeredProcedures() {
   return out;
 }
 
-}  // namespace vok::desktop
+bool callProcedure(std::string_view name, const std::string& argument) {
+  Procedure procedure = findProcedure(name);
+  if (!procedure) return false;
+  procedure(argument);
+  return true;
+}
+
+void registerProcedures(const ProcedureList& list) {
+  for (const auto& entry : list) registerProcedure(entry.name, entry.procedure);
+}
+
+}  // namespace vok::ui

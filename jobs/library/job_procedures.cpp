@@ -1,0 +1,50 @@
+#include "jobs/library/job_procedures.h"
+
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/board_windows.h"
+#include "jobs/despatch/bulk_move.h"
+#include "jobs/despatch/client_jobs_list.h"
+#include "jobs/despatch/driver_jobs_list.h"
+#include "jobs/despatch/job_list_windows.h"
+#include "jobs/despatch/job_quote_windows.h"
+#include "jobs/despatch/logon_windows.h"
+#include "jobs/despatch/pjob_windows.h"
+#include "jobs/despatch/revenue_windows.h"
+#include "jobs/despatch/device_windows.h"
+#include "jobs/despatch/driver_board.h"
+#include "jobs/subrecords/container_tracking.h"
+#include "jobs/subrecords/pack_ids.h"
+
+namespace vok::jobs {
+
+namespace {
+ui::Procedure withCode(void (*asking)(), void (*forCode)(std::string_view)) {
+  return [asking, forCode](const std::string& code) { code.empty() ? asking() : forCode(code); };
+}
+}  // namespace
+
+const ui::ProcedureList& jobProcedures() {
+  static const ui::ProcedureList list = {
+      {"BROWSEINV_CAN", &BROWSEINV_CAN},
+      {"BROWSEINV_CONT", &BROWSEINV_CONT},
+      {"BROWSEINV_PACKID", &BrowseINV_PACKID},
+      {"BROWSEDRIVLOG", &BROWSEDRIVLOG},
+      {"BROWSEDRIVERLOGSTATUS", &BROWSEDRIVERLOGSTATUS},
+      {"SPLITJOBREVENUERANGEOFJOBS", &SplitJobRevenueRangeOfJobs},
+      {"CLEANINVDRIVTABLE", &CleanInvDrivTable},
+      {"PJOBSSCHEDULESEL", &PjobsScheduleSel},
+      {"CHECKPDASOFTWARE", &CheckPDASoftware},
+      {"BROWSEINVMAIN_STD", &BrowseINVmain_STD},
+      {"BROWSEINVUNALLOCATED_STD", &BrowseINVunallocated_STD},
+      {"JOBQUOTE", &JobQuote},
+      {"BROWSEDRIVERJOBS_STD", &BrowseDRIVERjobs_STD},
+      // The driver and client job lists take the code to list, or ask for one.
+      {"BROWSEINVDRIVER_STD", withCode(&BrowseINVdriver_STD, &BrowseINVdriver_STD)},
+      {"BROWSEINVDRIVER_ZENTA", withCode(&BrowseINVdriver_ZENTA, &BrowseINVdriver_ZENTA)},
+      {"BROWSEINVCLIENT_STD", [](const std::string& code) { BrowseINVclient_STD(code); }},
+      {"BULKMOVETOACCTS", &BulkMoveToAccts},
+  };
+  return list;
+}
+
+}  // namespace vok::jobs
