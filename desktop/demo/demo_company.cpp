@@ -124,7 +124,10 @@ std::string messagesSince(std::size_t from) {
   const auto all = recorder->messages();
   for (std::size_t i = from; i < all.size(); ++i) {
     if (!said.empty()) said += " / ";
-    said += all[i].caption + ": " + all[i].text;
+    std::string text = all[i].text;
+    for (char& ch : text)
+      if (ch == '|') ch = ' ';  // a message window's line break
+    said += all[i].caption + ": " + text;
   }
   return said;
 }

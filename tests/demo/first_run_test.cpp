@@ -177,30 +177,57 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM custfile"), 3);
 }
 
-TEST_F(FirstRun, ALoadIntoADatabaseWithACompanyOfItsOwnWritesNothing) {
+TEST_F(FirstRun, ALoadThatCannotFinishOrFindsACompanyLeavesTheDatabaseAsItWas) {
   // The library call on the loaded database: the control record stops it.
   EXPECT_EQ(demo::loadDemonstrationCompany().outcome, demo::DemoLoad::Outcome::AlreadySetUp);
 
-  // A second database whose company has a client but no control record yet.
-  const std::string name = env->database().name() + "_own";
+  struct Case {
+    const char* name;
+    const char* prepare;  // run in the fresh database after its schema ({db} names it)
+    int exitCode;
+    const char* said;
+    long long rowsLeft;  // control, services, rates, clients, drivers and jobs afterwards
+  } cases[] = {
+      {"a client of its own but no control record yet",
+       "INSERT INTO `{db}`.custfile (CLIENT_CODE, NAME, STATUS) VALUES ('OWN', 'Own', 'A')", 0,
+       "custfile already holds rows", 1},
+      // The master files are written by then: all of them go again.
+      {"the server refuses the first job",
+       "CREATE TRIGGER `{db}`.refuse_jobs BEFORE INSERT ON `{db}`.inv FOR EACH ROW "
+       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no jobs today'",
+       1, "no jobs today", 0},
+  };
   db::Connection admin;
   ASSERT_TRUE(admin.connect(test::connectionStringFor("mysql"))) << admin.lastError().describe();
-  ASSERT_TRUE(
-      admin.execute("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
-  const std::string connection = test::connectionStringFor(name);
-  ASSERT_EQ(schemaTool(connection).exitCode, 0);
-  ASSERT_TRUE(admin.execute("INSERT INTO `" + name +
-                            "`.custfile (CLIENT_CODE, NAME, STATUS) VALUES ('OWN', 'Own', 'A')"));
-  const ProgramRun run = demoLoader(connection);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("custfile already holds rows"), std::string::npos) << run.output;
-  db::Statement st(admin);
-  ASSERT_TRUE(st.run("SELECT (SELECT COUNT(*) FROM `" + name + "`.control) + (SELECT COUNT(*) FROM `" + name +
-                     "`.service) + (SELECT COUNT(*) FROM `" + name + "`.custfile)"));
-  ASSERT_TRUE(st.fetch());
-  EXPECT_EQ(st.integer(1).value_or(-1), 1) << "only the company's own client";
-  st.closeCursor();
-  admin.execute("DROP DATABASE `" + name + "`");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = env->database().name() + "_scratch";
+    const auto named = [&name](std::string sql) {
+      for (auto at = sql.find("{db}"); at != std::string::npos; at = sql.find("{db}"))
+        sql.replace(at, 4, name);
+      return sql;
+    };
+    admin.execute(named("DROP DATABASE IF EXISTS `{db}`"));
+    ASSERT_TRUE(
+        admin.execute(named("CREATE DATABASE `{db}` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")));
+    const std::string connection = test::connectionStringFor(name);
+    ASSERT_EQ(schemaTool(connection).exitCode, 0);
+    ASSERT_TRUE(admin.execute(named(c.prepare))) << admin.lastError().describe();
+
+    const ProgramRun run = demoLoader(connection);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    db::Statement st(admin);
+    std::string sum = "SELECT 0";
+    for (const char* table : {"control", "service", "rates", "rates_wbreak", "distfile", "custfile",
+                              "drivfile", "drivlog", "counters", "inv", "inv_driv"})
+      sum += named(std::string(" + (SELECT COUNT(*) FROM `{db}`.") + table + ")");
+    ASSERT_TRUE(st.run(sum)) << st.error().describe();
+    ASSERT_TRUE(st.fetch());
+    EXPECT_EQ(st.integer(1).value_or(-1), c.rowsLeft);
+    st.closeCursor();
+    admin.execute(named("DROP DATABASE `{db}`"));
+  }
 }
 
 TEST_F(FirstRun, AJobIsBookedPricedAllocatedAndMovedToAccountsThroughTheWindows) {
