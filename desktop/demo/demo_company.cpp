@@ -132,7 +132,7 @@ std::string messagesSince(std::size_t from) {
   return said;
 }
 
-DemoLoad loadDemonstrationCompany(Date today) {
+DemoLoad loadDemonstrationCompany(Date today, Time now) {
   if (auto held = notEmpty()) return *held;
   LoadLock lock;
   if (!lock.held())
@@ -140,7 +140,7 @@ DemoLoad loadDemonstrationCompany(Date today) {
   if (auto held = notEmpty()) return *held;  // the other load finished meanwhile
 
   LoadingThread thread;
-  const DemoDates dates = demoDates(today);
+  const DemoDates dates = demoDates(today, now);
   DemoLoad result;
   const bool written = writeCompany(dates, result.problem) && writePlaces(result.problem) &&
                        writeServicesAndRates(dates, result.problem) && writeClients(dates, result.problem) &&

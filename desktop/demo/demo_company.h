@@ -11,6 +11,7 @@
 // that holds a company already (a control record, or any client, driver or job).
 #include <string>
 
+#include "platform/base/clock_time.h"
 #include "platform/base/date.h"
 
 namespace vok::demo {
@@ -30,7 +31,8 @@ struct DemoLoad {
 // The operator name the demonstration jobs are booked and despatched under.
 inline constexpr const char* kDemoOperator = "DEMO";
 
-// Loads the demonstration company, its jobs dated around `today`.
-DemoLoad loadDemonstrationCompany(Date today = Date::today());
+// Loads the demonstration company, its jobs dated around `today`; today's jobs have
+// happened by `now` as far as they have got.
+DemoLoad loadDemonstrationCompany(Date today = Date::today(), Time now = Time::now());
 
 }  // namespace vok::demo

@@ -21,9 +21,10 @@ Date lastDayOfMonth(Date day) {
 
 }  // namespace
 
-DemoDates demoDates(Date today) {
+DemoDates demoDates(Date today, Time now) {
   DemoDates d;
   d.today = today;
+  d.now = now;
   d.rates = Date::fromYmd(today.month() >= 7 ? today.year() : today.year() - 1, 7, 1);
   // The levy changes on the first of the month; early in a month the change of the month
   // before still stands, so every job of the last few days falls after it.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/base/clock_time.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
 
@@ -17,12 +18,13 @@ namespace vok::demo {
 // The dates the demonstration company lives by, worked out from the day it is loaded.
 struct DemoDates {
   Date today;
+  Time now;          // the time of day the load runs
   Date rates;        // the company's current rate date: the last 1 July
   Date fuelSwitch;   // the fuel levy's change date, before every demonstration job
   Date weekEnding;   // the coming Sunday (weekly billing, the drivers' pay period)
   Date monthEnding;  // the last day of this month
 };
-DemoDates demoDates(Date today);
+DemoDates demoDates(Date today, Time now);
 
 // A decimal written as an operator types it ("12.50").
 Decimal amount(const char* text);

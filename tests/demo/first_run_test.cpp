@@ -111,11 +111,15 @@ class FirstRunDatabase : public ::testing::Environment {
     const ProgramRun schema = schemaTool(db_->connectionString());
     ASSERT_EQ(schema.exitCode, 0) << schema.output;
     first = demoLoader(db_->connectionString());
+    loadedOn = Date::today();
+    loadedAt = Time::now();
     ui::installMessageWindows();
   }
   void TearDown() override { db_.reset(); }
 
   ProgramRun first;
+  Date loadedOn;  // when the first load had finished
+  Time loadedAt;
   const test::TestDatabase& database() const { return *db_; }
 
  private:
@@ -167,6 +171,19 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
       "15/9.71/117.61/11.76");
   EXPECT_EQ(text("SELECT CONCAT_WS('/', TOTAL_OS, CURR_SALES) FROM custfile WHERE CLIENT_CODE = 'MASCAUTO'"),
             "129.37/117.61");
+
+  // Today's jobs have got no further than the clock: nothing of them is booked,
+  // despatched, picked up or delivered after the load (a load before 01:40 keeps the
+  // day's own times, which begin at 08:45).
+  if (env->loadedAt > Time::fromHms(1, 40, 0)) {
+    const std::string later = "> ?";
+    EXPECT_EQ(number("SELECT COUNT(*) FROM inv WHERE BOOKED_BY = 'DEMO' AND JOB_DATE = ? AND (TIME_CREATED " +
+                         later + " OR TIME_DESPATCHED " + later + " OR TIME_PICKED_UP " + later +
+                         " OR TIME_DELIVERED " + later + ")",
+                     {env->loadedOn.toSql(), env->loadedAt.toSql(), env->loadedAt.toSql(),
+                      env->loadedAt.toSql(), env->loadedAt.toSql()}),
+              0);
+  }
 
   // A second start finds the control record and leaves the company as it is.
   const long long jobs = number("SELECT COUNT(*) FROM inv");
