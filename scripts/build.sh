@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder. Usage: scripts/build.sh [debug|release]
+# Configures and builds one build folder: every target, or only those named.
+# Usage: scripts/build.sh [debug|release] [target ...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-debug}"
 case "$kind" in
   debug) dir="$root/build"; args=(-DCMAKE_BUILD_TYPE=Debug -DVOK_SANITIZE=ON) ;;
   release) dir="$root/build-release"; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  *) echo "usage: $0 [debug|release]" >&2; exit 2 ;;
+  *) echo "usage: $0 [debug|release] [target ...]" >&2; exit 2 ;;
 esac
+shift || true
 cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
-ninja -C "$dir"
+ninja -C "$dir" "$@"

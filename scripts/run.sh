@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs the system on the private local database:
-# packages, the MariaDB server, a release build, the vokdb schema, and then the desktop
-# program `voksql` on the person's display.
+# packages, the MariaDB server, a release build of the programs it runs, the vokdb
+# schema, the demonstration company on the first start, and then the desktop program
+# `voksql` on the person's display.
 #
 #   VOK_DB=name           the database to use (default vokdb)
+#   VOK_DEMO=0            leave an empty database empty (no demonstration company)
 #   VOK_ADMIN_PASSWORD    the first administrator's password, for unattended first
 #                         starts (otherwise it is asked for on the terminal, once)
 #   VOK_HEADLESS=1        without a display, run voksql under xvfb-run
@@ -16,7 +18,8 @@ if ! [[ "$db" =~ ^[A-Za-z0-9_]+$ ]]; then
 fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/db-start.sh"
-"$root/scripts/build.sh" release
+# Only the programs this script runs: the tests are built by scripts/test.sh.
+"$root/scripts/build.sh" release voksql vokschema vokdemo
 source "$root/scripts/db-env.sh"
 program="$root/build-release/desktop/voksql"
 # voksql runs in a folder of its own: its "varno.ini" (owner-only, it holds the
@@ -46,6 +49,15 @@ mariadb --defaults-extra-file="$run_dir/client.cnf" -e \
   "CREATE DATABASE IF NOT EXISTS \`$db\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"
 "$root/build-release/dictionary/vokschema" "$("$root/scripts/odbc-connection.sh" "$db")"
 echo "The $db schema is ready on $root/var/mariadb/mysqld.sock."
+
+# The first start of an empty database loads the demonstration company (the loader does
+# nothing once a control record exists). The connection string goes in the loader's
+# environment, never on its command line.
+if [ "${VOK_DEMO:-1}" != "0" ]; then
+  if ! VOK_DB_CONNECTION="$("$root/scripts/odbc-connection.sh" "$db")" "$root/build-release/desktop/demo/vokdemo"; then
+    echo "The demonstration company could not be loaded; $db stays empty." >&2
+  fi
+fi
 
 # The company's first start: nobody can log in until the first administrator exists.
 operators="$(mariadb --defaults-extra-file="$run_dir/client.cnf" -N -e 'SELECT COUNT(*) FROM secoperator' "$db")"

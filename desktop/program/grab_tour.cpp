@@ -13,6 +13,7 @@
 
 #include "dictionary/tables.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/job_list_windows.h"
 #include "platform/db/statement.h"
 #include "platform/qt/qt_renderer.h"
 #include "platform/ui/procedure_thread.h"
@@ -63,7 +64,9 @@ void showNewestJob() {
 struct Tour {
   int step = 0;
   int ticks = 0;
+  ui::ProcedureThread list;
   ui::ProcedureThread job;
+  std::shared_ptr<std::atomic<bool>> listDone = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> jobDone = std::make_shared<std::atomic<bool>>(false);
   qt::WindowView* form = nullptr;
 };
@@ -103,17 +106,32 @@ void startGrabTour(qt::QtRenderer& renderer, const RendererOptions& options) {
         if (t.ticks < 5) return;
         save(renderer, options, "3-frame-menu.png");
         renderer.menus().menu("Working")->hide();
+        t.list = ui::start([done = t.listDone] {
+          BrowseINVmain_STD();
+          *done = true;
+        });
+        break;
+      case 3: {  // the jobs list, showing the jobs in operations
+        qt::WindowView* list = nullptr;
+        for (qt::WindowView* v : renderer.windows())
+          if (v != frame &&
+              (v->snapshot().procedure == "BrowseINVmain_STD" || v->snapshot().title == "Jobs File"))
+            list = v;
+        if (!list && !t.listDone->load()) return;
+        if (list && t.ticks < 10) return;
+        if (list) save(renderer, options, "4-jobs-list.png");
         t.job = ui::start([done = t.jobDone] {
           showNewestJob();
           *done = true;
         });
         break;
-      case 3:  // the job form
+      }
+      case 4:  // the job form
         for (qt::WindowView* v : renderer.windows())
           if (v != frame && v->snapshot().procedure.find("INV") != std::string::npos) t.form = v;
         if (!t.form && !t.jobDone->load()) return;
         if (t.form && t.ticks < 10) return;
-        if (t.form) save(renderer, options, "4-job-form.png");
+        if (t.form) save(renderer, options, "5-job-form.png");
         // Closing the main window ends every window, the frame last, and so the program.
         timer->stop();
         renderer.frame().close();

@@ -1,0 +1,334 @@
+// A newcomer's first run, headless: the schema tool and the demonstration loader run as
+// programs on a fresh database, as scripts/run.sh runs them; then a job is booked,
+// priced, allocated and moved to accounts on the demonstration data through the real
+// windows, driven by the scripted event source.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/demo/demo_company.h"
+#include "dictionary/library/glo.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/board_windows.h"
+#include "jobs/despatch/job_list_windows.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/thread_context.h"
+#include "platform/ui/window.h"
+#include "tests/support/test_db.h"
+#include "tests/ui/ui_test_support.h"
+
+extern char** environ;
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+// The "Job No." column of the unallocated-jobs board.
+constexpr int kJobNoColumn = 17;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs `program` with `args` and, added to this process's environment, `extraEnv`;
+// standard output and error are read back. No shell is involved.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& extraEnv) {
+  ProgramRun result;
+  const auto out = std::filesystem::temp_directory_path() / ("vok_demo_out_" + std::to_string(::getpid()));
+  std::vector<std::string> argText{program};
+  argText.insert(argText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  if (!std::getenv("ASAN_OPTIONS")) envText.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return result;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  result.output = text.str();
+  std::filesystem::remove(out);
+  return result;
+}
+
+// scripts/run.sh's set-up of a database: its tables, then the demonstration company.
+ProgramRun schemaTool(const std::string& connection) {
+  return runProgram(VOK_SCHEMA_PROGRAM, {connection}, {});
+}
+ProgramRun demoLoader(const std::string& connection) {
+  return runProgram(VOK_DEMO_PROGRAM, {}, {"VOK_DB_CONNECTION=" + connection});
+}
+
+std::string text(const std::string& sql, const std::vector<db::Param>& params = {}) {
+  db::Statement st;
+  EXPECT_TRUE(st.run(sql, params)) << sql << ": " << st.error().describe();
+  if (!st.fetch()) return "<no row>";
+  return st.text(1).value_or("<null>");
+}
+
+long long number(const std::string& sql, const std::vector<db::Param>& params = {}) {
+  return std::stoll(text(sql, params));
+}
+
+// The test's database, set up by the two programs; the in-process windows use it too.
+class FirstRunDatabase : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    test::privateIni("demo_first_run");
+    db_ = std::make_unique<test::TestDatabase>("demo_first_run");
+    ASSERT_TRUE(db_->ready()) << db_->problem();
+    const ProgramRun schema = schemaTool(db_->connectionString());
+    ASSERT_EQ(schema.exitCode, 0) << schema.output;
+    first = demoLoader(db_->connectionString());
+    loadedOn = Date::today();
+    loadedAt = Time::now();
+    ui::installMessageWindows();
+  }
+  void TearDown() override { db_.reset(); }
+
+  ProgramRun first;
+  Date loadedOn;  // when the first load had finished
+  Time loadedAt;
+  const test::TestDatabase& database() const { return *db_; }
+
+ private:
+  std::unique_ptr<test::TestDatabase> db_;
+};
+
+auto* const env = static_cast<FirstRunDatabase*>(::testing::AddGlobalTestEnvironment(new FirstRunDatabase));
+
+class FirstRun : public test::ScriptedTest {
+ protected:
+  void SetUp() override {
+    test::ScriptedTest::SetUp();
+    GLO.LOGIN_ID = "CLERK";
+    GLO.MULTI_BRANCH = "N";
+    GLO.MDT_SYSTEM = "N";
+  }
+};
+
+TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
+  ASSERT_EQ(env->first.exitCode, 0) << env->first.output;
+  EXPECT_NE(env->first.output.find("loaded: 7 jobs"), std::string::npos) << env->first.output;
+
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', COY_NAME, GST_PERCENT1, CITY_LOC) FROM control WHERE REC_NO = 1"),
+            "Harbour City Couriers Pty Ltd/10.00/SYDNEY");
+  struct Count {
+    const char* table;
+    long long rows;
+  } counts[] = {{"branches", 1}, {"service", 3},   {"rates", 4},    {"rates_wbreak", 3}, {"drivrates", 3},
+                {"locfile", 8},  {"distfile", 56}, {"custfile", 3}, {"drivfile", 3}};
+  for (const auto& c : counts)
+    EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM ") + c.table), c.rows) << c.table;
+
+  // The demonstration jobs as the office left them: two waiting for a driver, two on the
+  // road, one delivered, two in accounts; each priced by the system, numbered by the counter.
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(JOB_NO, ':', COALESCE(STATUS, ''), ':', "
+                 "(SELECT COUNT(*) FROM inv_driv d WHERE d.JOB_NO = inv.JOB_NO), ':', "
+                 "DATE_DELIVERED IS NOT NULL) ORDER BY JOB_NO) FROM inv WHERE BOOKED_BY = 'DEMO'"),
+            "100001:A:1:1,100002::1:1,100003:A:1:1,100004::1:0,100005::1:0,100006::0:0,100007::0:0");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv WHERE BOOKED_BY = 'DEMO' AND INV_CHG > 0 AND GST_AMT > 0"), 7);
+
+  // Job 100003 worked by hand from the demonstration rates: Mascot Auto Parts, taxi
+  // truck (TT1), Mascot to Bankstown, 185.0 kg, yesterday:
+  //   basic 49.00 + 15 km x 1.900 = 28.50, weight band 0-250 kg: 19 units of 10 kg x 1.60
+  //   = 30.40; 107.90 (above the 65.00 minimum, already on 0.05);
+  //   fuel surcharge, the company's rate 2 after the change date, 9.00 %: 9.711 -> 9.71;
+  //   charge 117.61, GST 10 % 11.761 -> 11.76. In accounts: the client owes 129.37.
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('/', KM, FUEL_SURCHARGE_AMT, INV_CHG, GST_AMT) FROM inv WHERE JOB_NO = 100003"),
+      "15/9.71/117.61/11.76");
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', TOTAL_OS, CURR_SALES) FROM custfile WHERE CLIENT_CODE = 'MASCAUTO'"),
+            "129.37/117.61");
+
+  // Today's jobs have got no further than the clock: nothing of them is booked,
+  // despatched, picked up or delivered after the load (a load before 01:40 keeps the
+  // day's own times, which begin at 08:45).
+  if (env->loadedAt > Time::fromHms(1, 40, 0)) {
+    const std::string later = "> ?";
+    EXPECT_EQ(number("SELECT COUNT(*) FROM inv WHERE BOOKED_BY = 'DEMO' AND JOB_DATE = ? AND (TIME_CREATED " +
+                         later + " OR TIME_DESPATCHED " + later + " OR TIME_PICKED_UP " + later +
+                         " OR TIME_DELIVERED " + later + ")",
+                     {env->loadedOn.toSql(), env->loadedAt.toSql(), env->loadedAt.toSql(),
+                      env->loadedAt.toSql(), env->loadedAt.toSql()}),
+              0);
+  }
+
+  // A second start finds the control record and leaves the company as it is.
+  const long long jobs = number("SELECT COUNT(*) FROM inv");
+  const ProgramRun again = demoLoader(env->database().connectionString());
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_NE(again.output.find("set up already"), std::string::npos) << again.output;
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv"), jobs);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM custfile"), 3);
+}
+
+TEST_F(FirstRun, ALoadThatCannotFinishOrFindsACompanyLeavesTheDatabaseAsItWas) {
+  // The library call on the loaded database: the control record stops it.
+  EXPECT_EQ(demo::loadDemonstrationCompany().outcome, demo::DemoLoad::Outcome::AlreadySetUp);
+
+  struct Case {
+    const char* name;
+    const char* prepare;  // run in the fresh database after its schema ({db} names it)
+    int exitCode;
+    const char* said;
+    long long rowsLeft;  // control, services, rates, clients, drivers and jobs afterwards
+  } cases[] = {
+      {"a client of its own but no control record yet",
+       "INSERT INTO `{db}`.custfile (CLIENT_CODE, NAME, STATUS) VALUES ('OWN', 'Own', 'A')", 0,
+       "custfile already holds rows", 1},
+      // The master files are written by then: all of them go again.
+      {"the server refuses the first job",
+       "CREATE TRIGGER `{db}`.refuse_jobs BEFORE INSERT ON `{db}`.inv FOR EACH ROW "
+       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no jobs today'",
+       1, "no jobs today", 0},
+  };
+  db::Connection admin;
+  ASSERT_TRUE(admin.connect(test::connectionStringFor("mysql"))) << admin.lastError().describe();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = env->database().name() + "_scratch";
+    const auto named = [&name](std::string sql) {
+      for (auto at = sql.find("{db}"); at != std::string::npos; at = sql.find("{db}"))
+        sql.replace(at, 4, name);
+      return sql;
+    };
+    admin.execute(named("DROP DATABASE IF EXISTS `{db}`"));
+    ASSERT_TRUE(
+        admin.execute(named("CREATE DATABASE `{db}` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")));
+    const std::string connection = test::connectionStringFor(name);
+    ASSERT_EQ(schemaTool(connection).exitCode, 0);
+    ASSERT_TRUE(admin.execute(named(c.prepare))) << admin.lastError().describe();
+
+    const ProgramRun run = demoLoader(connection);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    db::Statement st(admin);
+    std::string sum = "SELECT 0";
+    for (const char* table : {"control", "service", "rates", "rates_wbreak", "distfile", "custfile",
+                              "drivfile", "drivlog", "counters", "inv", "inv_driv"})
+      sum += named(std::string(" + (SELECT COUNT(*) FROM `{db}`.") + table + ")");
+    ASSERT_TRUE(st.run(sum)) << st.error().describe();
+    ASSERT_TRUE(st.fetch());
+    EXPECT_EQ(st.integer(1).value_or(-1), c.rowsLeft);
+    st.closeCursor();
+    admin.execute(named("DROP DATABASE `{db}`"));
+  }
+}
+
+TEST_F(FirstRun, AJobIsBookedPricedAllocatedAndMovedToAccountsThroughTheWindows) {
+  // What the hand calculation below takes from the demonstration data.
+  ASSERT_EQ(text("SELECT CONCAT_WS('/', BASIC_CHG, KM_RATE1, KM_BRK, MIN_CHG, WEIGHT_BRK_USAGE) FROM rates "
+                 "WHERE SERVICE = 'TT1' AND RATE_CODE = ''"),
+            "49.00/1.900/30/65.00/S");
+  ASSERT_EQ(text("SELECT GROUP_CONCAT(CONCAT(FR_WEIGHT, '-', TO_WEIGHT, '@', WEIGHT_RATE, '/', UM) ORDER BY "
+                 "TO_WEIGHT) FROM rates_wbreak"),
+            "0.0-250.0@1.6000/10.0,250.0-500.0@1.3000/10.0,500.0-1000.0@2.7500/25.0");
+  ASSERT_EQ(text("SELECT CONCAT_WS('/', FUEL_RATE2_AFTER_SWITCH, ROUND_UP_TO) FROM control"), "9.00/0.05");
+  ASSERT_EQ(text("SELECT CONCAT_WS('/', BASIC_COST, KM_COST1, WEIGHT_FREE, WEIGHT_BLOCK, WEIGHT_COST1) FROM "
+                 "drivrates WHERE SERVICE = 'TT1'"),
+            "32.00/1.25/250.0/10.0/0.9000");
+  // The boards show job numbers through their picture ("100,008").
+  const auto shown = [](long long jobNo) { return format(jobNo, "@n13"); };
+  const std::string jobNo =
+      std::to_string(number("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'") + 1);
+  const std::string owedBefore = text("SELECT TOTAL_OS FROM custfile WHERE CLIENT_CODE = 'MASCAUTO'");
+
+  // Booked from the unallocated-jobs board: Mascot Auto Parts (taxi truck and Mascot
+  // pick-up by default) sends 410.0 kg to Bankstown, 15 km:
+  //   basic 49.00 + 15 x 1.900 = 28.50; weight bands 250 kg full: 25 x 1.60 = 40.00,
+  //   then 160 kg: 16 units x 1.30 = 20.80; 138.30 (on 0.05 already);
+  //   fuel 9.00 % of 138.30 = 12.447 -> 12.45; charge 150.75; GST 15.075 -> 15.08.
+  script.expectWindow("Unallocated Jobs")
+      .check([shown](Window& w) {
+        const auto& rows = w.listOf(w["List"]);
+        EXPECT_GE(rows.find(kJobNoColumn, shown(100006)), 0) << "the demonstration jobs wait for a driver";
+        EXPECT_GE(rows.find(kJobNoColumn, shown(100007)), 0);
+      })
+      .press("&Add a new job")
+      .expectWindow("Adding a Job Record")
+      .check([jobNo](Window&) { EXPECT_EQ(std::to_string(INV.JOB_NO), jobNo); })
+      .type("INV:CLIENT_CODE", "MASCAUTO")
+      .check([](Window&) {
+        EXPECT_EQ(INV.SERVICE.clip(), "TT1");
+        EXPECT_EQ(INV.FR_LOC.clip(), "MASCOT");
+      })
+      .type("INV:TO_LOC", "BANKSTOWN")
+      .type("INV:TO_DET1", "Bankstown Smash Repairs")
+      .type("INV:ITEMS", "5")
+      .type("INV:WEIGHT", "410.0")
+      .press("Calculate")
+      .check([](Window& w) {
+        EXPECT_EQ(INV.KM, 15);
+        EXPECT_EQ(INV.FUEL_SURCHARGE_AMT.value().toString(), "12.45");
+        EXPECT_EQ(INV.INV_CHG.value().toString(), "150.75");
+        EXPECT_EQ(INV.GST_AMT.value().toString(), "15.08");
+        EXPECT_EQ(clip(left(w["CLIENT_CHG"].value)), "165.83");
+      })
+      .press("&OK")
+      .expectWindow("Unallocated Jobs")
+      .chooseText("List", shown(std::stoll(jobNo)))
+      .press("Allocate &Job")
+      .expectWindow("Allocate Job to Driver")
+      .type("DRIVER_NUMBER", "21")
+      .type("TIME_ALLOCATED", "10:15")
+      .press("&OK")
+      .expectWindow("Unallocated Jobs")
+      .check([&](Window& w) {
+        EXPECT_LT(w.listOf(w["List"]).find(kJobNoColumn, shown(std::stoll(jobNo))), 0) << "despatched";
+      })
+      .press("E&xit this window");
+  BrowseINVunallocated_STD();
+
+  // Moved to accounts from the jobs list.
+  script.expectWindow("Jobs File").chooseText("List", jobNo).press("Move").press("&Close");
+  BrowseINVmain_STD();
+  expectCleanRun();
+
+  // The driver's cost from the demonstration driver rates: basic 32.00 + 15 x 1.25 =
+  // 18.75; 160 kg over the free 250 kg: 16 blocks x 0.90 = 14.40; 65.15.
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('/', STATUS, CLIENT_CODE, SERVICE, FR_LOC, TO_LOC, INV_CHG, GST_AMT, INV_COST, "
+           "DATE_DESPATCHED = CURDATE(), TIME_DESPATCHED, BOOKED_BY) FROM inv WHERE JOB_NO = ?",
+           {jobNo}),
+      "A/MASCAUTO/TT1/MASCOT/BANKSTOWN/150.75/15.08/65.15/1/10:15:00.00/CLERK");
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(DRIVER_CODE, '=', JOB_REVENUE)) FROM inv_driv WHERE JOB_NO = ?",
+                 {jobNo}),
+            "21=150.75");
+  EXPECT_EQ(text("SELECT TOTAL_OS - CAST(? AS DECIMAL(9,2)) FROM custfile WHERE CLIENT_CODE = 'MASCAUTO'",
+                 {owedBefore}),
+            "165.83");
+}
+
+}  // namespace
