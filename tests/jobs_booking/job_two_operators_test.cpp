@@ -7,6 +7,7 @@
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_save.h"
 #include "jobs/despatch/allocation_steps.h"
+#include "jobs/despatch/job_action_steps.h"
 #include "jobs/despatch/job_move.h"
 #include "platform/ui/message_window.h"
 #include "tests/jobs_booking/booking_fixture.h"
@@ -186,6 +187,35 @@ TEST_F(TwoOperators, DriverLineChangedByBothIsRefusedAndTheLineShownAgain) {
   EXPECT_EQ(text("SELECT PAY_OVERRIDE FROM inv_driv WHERE JOB_NO = 804"), "55.00");
   ASSERT_EQ(form.driverLines.size(), 1u);
   EXPECT_EQ(form.driverLines[0].line.PAY_OVERRIDE.value(), dec("55.00"));
+}
+
+// The despatch actions take the job's amounts from the row they hold, not from the
+// copy read when their list or window showed the job.
+TEST_F(TwoOperators, MoveAndHandOverAfterAFormChangedTheChargeUseTheChargeStoredNow) {
+  putClientCarrying("0.00");
+  putQuotedJob(805, "", "100.00");
+  putQuotedJob(806, "", "100.00");
+  putDriverLine(806, 7);
+  runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE) VALUES (8, ?)", {(Date::today() - 1).toSql()});
+  other.run([] {
+    INV = {};
+    INV.JOB_NO = 805;
+    ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+  });
+  JobFormState form = openForm(805);
+  ASSERT_EQ(okJob(form, dec("150.00")), SaveOutcome::Saved);
+  other.run([] { MoveJobToAccts(); });
+  EXPECT_EQ(totals(), "165.00/165.00/150.00/150.00");
+
+  other.run([] {
+    INV = {};
+    INV.JOB_NO = 806;
+    ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+  });
+  form = openForm(806);
+  ASSERT_EQ(okJob(form, dec("300.00")), SaveOutcome::Saved);
+  other.run([] { EXPECT_TRUE(despatch::handJobToDriver({806, 7, 8, "Message Only", "over to you"})); });
+  EXPECT_EQ(shares(806), "7=150.00,8=150.00");
 }
 
 }  // namespace
