@@ -218,4 +218,42 @@ TEST_F(JobFormWindow, SaveOverAnotherOperatorsChangeIsRefusedAndTheJobShownAgain
   EXPECT_EQ(text("SELECT INV_CHG FROM inv WHERE JOB_NO = 6400"), "200.00");
 }
 
+// A driver taken off on the form, and another's pay changed, reach the database only
+// with the save: the removed line is deleted there with its audit row.
+TEST_F(JobFormWindow, DriverRemovedAndChangedOnTheFormAreWrittenByTheSave) {
+  putJob(6500, [](auto& j) {
+    j.QUOTED_JOB = "Y";
+    j.INV_CHG = dec("90.00");
+    j.TIME_DESPATCHED = hm(9, 0);
+  });
+  putDriverLine(6500, 7);
+  putDriverLine(6500, 8);
+  script.expectWindow("Changing a Job Record")
+      .press("DriverDelete")
+      .answer("Are you sure you want to delete the highlighted record?", Button::Yes)
+      .expectWindow("Changing a Job Record")
+      .press("DriverEdit")
+      .expectWindow("Changing a INV_DRIV Record")
+      .type("INVD:PAY_OVERRIDE", "25.00")
+      .press("OK")
+      .expectWindow("Changing a Job Record")
+      .check([](Window& w) {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 6500"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
+        const ListModel& drivers = w.listOf(w["DriverList"]);
+        ASSERT_EQ(drivers.rows.size(), 1u);
+        EXPECT_EQ(drivers.rows[0].cells[0].text, "   8");
+      })
+      .press("&OK");
+  loadJob(6500);
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS('/', DRIVER_CODE, PAY_OVERRIDE, JOB_REVENUE)) FROM inv_driv"),
+            "8/25.00/90.00");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit WHERE FIELD_CHANGED = 'Delete Driver from Job'"
+                  " AND VALUE_BEFORE_CHANGE = 'Driver: 7'"),
+            1);
+}
+
 }  // namespace
