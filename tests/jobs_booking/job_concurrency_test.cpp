@@ -3,7 +3,10 @@
 // and back, each on its own thread and connection. Afterwards every client's totals are
 // the sum of its jobs in accounts, and every job's driver shares add up to its charge
 // (within the cents each share's own rounding leaves).
+#include <algorithm>
 #include <atomic>
+#include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,7 +32,7 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatab
 namespace {
 
 constexpr int kOperators = 8;
-constexpr int kStepsEach = 100;
+constexpr int kStepsEach = 200;
 constexpr const char* kClients[] = {"ACME", "BETA", "CARGO", "DELTA"};
 constexpr std::int16_t kDrivers = 5;
 
@@ -174,6 +177,11 @@ TEST_F(BusyOffice, ClientTotalsAndDriverSharesStayTrueUnderEightOperators) {
       db::Connection::forThread().disconnect();
     });
   for (auto& d : desks) d.join();
+  // What the operators were told, for whoever reads the log: refusals are expected.
+  std::map<std::string, int> told;
+  for (const auto& a : answers)
+    for (const auto& said : a->said()) ++told[said.substr(0, std::min<std::size_t>(said.size(), 70))];
+  for (const auto& [text, times] : told) std::cout << times << " x " << text << "\n";
 
   EXPECT_GT(count("SELECT COUNT(*) FROM inv"), 20);
   EXPECT_GT(count("SELECT COUNT(*) FROM inv WHERE STATUS = 'A'"), 0);
