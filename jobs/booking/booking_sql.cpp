@@ -29,6 +29,25 @@ std::vector<dict::INV_FOJ_Record> readLegs(std::uint32_t jobNo) {
   return legs;
 }
 
+std::vector<dict::INV_DRIV_Record> readDriverLines(std::uint32_t jobNo) {
+  std::vector<dict::INV_DRIV_Record> lines;
+  const dict::INV_DRIV_Record kept = INV_DRIV;
+  if (ACCESS_INV_DRIV.sendSql("SELECT * FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE, TRUCK_REG",
+                              {jobNo}) == 0) {
+    while (ACCESS_INV_DRIV.nextRow() == 0) lines.push_back(INV_DRIV);
+  }
+  INV_DRIV = kept;
+  return lines;
+}
+
+JobRead lockJobRow(std::uint32_t jobNo, dict::INV_Record& row) {
+  db::Statement st;
+  if (!st.run("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo})) return JobRead::Failed;
+  if (!st.fetch()) return st.failed() ? JobRead::Failed : JobRead::Missing;
+  row = {};
+  return ACCESS_INV.readRow(st, &row) ? JobRead::Found : JobRead::Failed;
+}
+
 Time sumDurations(std::initializer_list<Time> times) {
   long long length = 0;
   for (Time t : times) {

@@ -21,6 +21,14 @@ bool runSql(std::string_view sql, const std::vector<db::Param>& params);
 // The job's legs in POSITION order (empty when none or the read failed).
 std::vector<dict::INV_FOJ_Record> readLegs(std::uint32_t jobNo);
 
+// The job's driver lines in driver and truck order (empty when none or the read failed).
+std::vector<dict::INV_DRIV_Record> readDriverLines(std::uint32_t jobNo);
+
+// Reads the job row into `row` and holds it (FOR UPDATE) until the caller's transaction
+// ends. Missing when there is no such job, Failed when the statement failed.
+enum class JobRead { Found, Missing, Failed };
+JobRead lockJobRow(std::uint32_t jobNo, dict::INV_Record& row);
+
 // The sum of waiting times as one duration (each time holds its length plus one).
 Time sumDurations(std::initializer_list<Time> times);
 Time legWaitingSum(const std::vector<dict::INV_FOJ_Record>& legs);

@@ -1,5 +1,7 @@
 #include "jobs/booking/client_totals.h"
 
+#include <optional>
+
 #include "jobs/booking/booking_sql.h"
 
 namespace vok::booking {
@@ -29,43 +31,49 @@ std::optional<Totals> readTotals(const std::string& code, bool& found) {
   return t;
 }
 
-void add(Totals& t, const Decimal& charge, const Decimal& gst, int sign) {
-  const Decimal withGst = (charge + gst) * Decimal(sign);
-  const Decimal sales = charge * Decimal(sign);
+void add(Totals& t, const dict::INV_Record& job, int sign) {
+  const Decimal withGst = (job.INV_CHG.value() + job.GST_AMT.value()) * Decimal(sign);
+  const Decimal sales = job.INV_CHG.value() * Decimal(sign);
   t.totalOs += withGst;
   t.currOs += withGst;
   t.ytdSales += sales;
   t.currSales += sales;
 }
 
+bool inAccounts(const dict::INV_Record& job) { return job.STATUS == "A"; }
+bool owes(const dict::INV_Record& job) { return inAccounts(job) && job.CASH_JOB == 0; }
+
 }  // namespace
 
-bool moveClientTotals(const dict::INV_Record& opening, const dict::INV_Record& now) {
-  const bool openingOnAccount = opening.CASH_JOB == 0;
+bool moveClientTotals(const dict::INV_Record& stored, const dict::INV_Record& saved) {
   bool found = false;
-  auto current = readTotals(now.CLIENT_CODE.clip(), found);
-  if (!current) return false;
-  if (found) {
-    if (now.CASH_JOB == 0) add(*current, now.INV_CHG, now.GST_AMT, 1);
-    if (now.CLIENT_CODE == opening.CLIENT_CODE && openingOnAccount)
-      add(*current, opening.INV_CHG, opening.GST_AMT, -1);
-    if (now.JOB_DATE > current->lastSale) current->lastSale = now.JOB_DATE;
-    if (!runSql("UPDATE custfile SET TOTAL_OS = ?, CURR_OS = ?, YTD_SALES = ?, CURR_SALES = ?, LAST_SALE = ?"
-                " WHERE CLIENT_CODE = ?",
-                {current->totalOs.toSql(), current->currOs.toSql(), current->ytdSales.toSql(),
-                 current->currSales.toSql(), db::Param::textOrNull(current->lastSale.toSql()),
-                 now.CLIENT_CODE.clip()}))
-      return false;
+  const bool sameClient = saved.CLIENT_CODE == stored.CLIENT_CODE;
+  if (inAccounts(saved)) {
+    auto current = readTotals(saved.CLIENT_CODE.clip(), found);
+    if (!current) return false;
+    if (found) {
+      if (owes(saved)) add(*current, saved, 1);
+      if (sameClient && owes(stored)) add(*current, stored, -1);
+      if (saved.JOB_DATE > current->lastSale) current->lastSale = saved.JOB_DATE;
+      if (!runSql(
+              "UPDATE custfile SET TOTAL_OS = ?, CURR_OS = ?, YTD_SALES = ?, CURR_SALES = ?, LAST_SALE = ?"
+              " WHERE CLIENT_CODE = ?",
+              {current->totalOs.toSql(), current->currOs.toSql(), current->ytdSales.toSql(),
+               current->currSales.toSql(), db::Param::textOrNull(current->lastSale.toSql()),
+               saved.CLIENT_CODE.clip()}))
+        return false;
+    }
   }
-  if (!(now.CLIENT_CODE == opening.CLIENT_CODE) && openingOnAccount) {
-    auto previous = readTotals(opening.CLIENT_CODE.clip(), found);
+  // What the stored job owed comes off its client unless it was already taken off above.
+  if (owes(stored) && !(inAccounts(saved) && sameClient)) {
+    auto previous = readTotals(stored.CLIENT_CODE.clip(), found);
     if (!previous) return false;
     if (found) {
-      add(*previous, opening.INV_CHG, opening.GST_AMT, -1);
+      add(*previous, stored, -1);
       if (!runSql("UPDATE custfile SET TOTAL_OS = ?, CURR_OS = ?, YTD_SALES = ?, CURR_SALES = ? WHERE "
                   "CLIENT_CODE = ?",
                   {previous->totalOs.toSql(), previous->currOs.toSql(), previous->ytdSales.toSql(),
-                   previous->currSales.toSql(), opening.CLIENT_CODE.clip()}))
+                   previous->currSales.toSql(), stored.CLIENT_CODE.clip()}))
         return false;
     }
   }

@@ -6,6 +6,8 @@
 
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
+#include "jobs/booking/job_audit.h"
+#include "jobs/booking/row_changes.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 
@@ -88,6 +90,18 @@ bool splitJobRevenue(std::uint32_t jobNo, const Decimal& amount) {
   return false;
 }
 
+bool splitStoredJobRevenue(std::uint32_t jobNo) {
+  auto& c = db::Connection::forThread();
+  const bool own = !c.inTransaction();
+  if (own && !c.begin()) return false;
+  dict::INV_Record job{};
+  const bool done = lockJobRow(jobNo, job) == JobRead::Found && writeShares(jobNo, job.INV_CHG);
+  if (!own) return done;
+  if (done) return c.commit();
+  c.rollback();
+  return false;
+}
+
 DriverCount checkJobDrivers(JobFormState& form, bool write) {
   if (write)
     runSql("UPDATE inv_driv SET JOB_DATE = ? WHERE JOB_NO = ?",
@@ -113,20 +127,108 @@ DriverCount checkJobDrivers(JobFormState& form, bool write) {
   DriverCount count{true, st.integer(1).value_or(0)};
   if (count.lines > 0) {
     if (write) splitJobRevenue(INV.JOB_NO, INV.INV_CHG);
-    if (INV.TIME_DESPATCHED.empty()) INV.TIME_DESPATCHED = Time::now();
-  } else if (!INV.TIME_DESPATCHED.empty()) {
-    INV.DATE_DESPATCHED = Date();
-    INV.TIME_DESPATCHED = Time();
-    INV.DATE_ACCEPTED = Date();
-    INV.TIME_ACCEPTED = Time();
-    INV.DATE_PICKED_UP = Date();
-    INV.TIME_PICKED_UP = Time();
-    INV.DATE_DELIVERED = Date();
-    INV.TIME_DELIVERED = Time();
-    INV.POD_NAME.clear();
+    settleDespatch(INV, count.lines);
+  } else if (settleDespatch(INV, 0)) {
     form.cancelAllowed = false;
   }
   return count;
+}
+
+void checkHeldDrivers(JobFormState& form) {
+  settleDespatch(INV, static_cast<long long>(form.driverLines.size()));
+}
+
+bool settleDespatch(dict::INV_Record& job, long long lines) {
+  if (lines > 0) {
+    if (job.TIME_DESPATCHED.empty()) job.TIME_DESPATCHED = Time::now();
+    return false;
+  }
+  if (job.TIME_DESPATCHED.empty()) return false;
+  job.DATE_DESPATCHED = Date();
+  job.TIME_DESPATCHED = Time();
+  job.DATE_ACCEPTED = Date();
+  job.TIME_ACCEPTED = Time();
+  job.DATE_PICKED_UP = Date();
+  job.TIME_PICKED_UP = Time();
+  job.DATE_DELIVERED = Date();
+  job.TIME_DELIVERED = Time();
+  job.POD_NAME.clear();
+  return true;
+}
+
+namespace {
+
+std::string driverText(const dict::INV_DRIV_Record& line) {
+  return "Driver: " + std::to_string(line.DRIVER_CODE);
+}
+
+std::vector<db::Param> lineKey(const dict::INV_DRIV_Record& line) {
+  return {line.JOB_NO, static_cast<int>(line.DRIVER_CODE), line.TRUCK_REG.clip()};
+}
+constexpr const char* kLineWhere = "JOB_NO = ? AND DRIVER_CODE = ? AND TRUCK_REG = ?";
+
+HeldLinesWrite removeLine(const dict::INV_DRIV_Record& line) {
+  db::Statement st;
+  if (!st.run(std::string("DELETE FROM inv_driv WHERE ") + kLineWhere, lineKey(line)))
+    return HeldLinesWrite::Failed;
+  // A line another user took off meanwhile is gone either way; only a real removal is audited.
+  if (st.rowsAffected() == 1 &&
+      !writeAuditRows(line.JOB_NO, {{"Delete Driver from Job", driverText(line), ""}}))
+    return HeldLinesWrite::Failed;
+  return HeldLinesWrite::Done;
+}
+
+HeldLinesWrite addLine(dict::INV_DRIV_Record line, const dict::INV_Record& job) {
+  line.JOB_NO = job.JOB_NO;
+  line.JOB_DATE = job.JOB_DATE;
+  const auto taken =
+      numberOf(std::string("SELECT COUNT(*) FROM inv_driv WHERE ") + kLineWhere, lineKey(line));
+  if (!taken) return HeldLinesWrite::Failed;
+  if (*taken > 0) return HeldLinesWrite::Conflict;
+  const dict::INV_DRIV_Record kept = INV_DRIV;
+  INV_DRIV = line;
+  const int rc = ACCESS_INV_DRIV.tryInsert();
+  const int code = ACCESS_INV_DRIV.errorCode();
+  INV_DRIV = kept;
+  if (rc != 0)
+    return code == table::errcode::DuplicateKey ? HeldLinesWrite::Conflict : HeldLinesWrite::Failed;
+  if (!writeAuditRows(line.JOB_NO, {{"Add Driver to Job", "", driverText(line)}}))
+    return HeldLinesWrite::Failed;
+  return HeldLinesWrite::Done;
+}
+
+HeldLinesWrite changeLine(const dict::INV_DRIV_Record& opening, const dict::INV_DRIV_Record& now) {
+  const FieldList fields = changedFields(dict::INV_DRIV_meta, &opening, &now);
+  if (fields.empty()) return HeldLinesWrite::Done;
+  db::Statement st;
+  if (!st.run(std::string("SELECT * FROM inv_driv WHERE ") + kLineWhere + " FOR UPDATE", lineKey(opening)))
+    return HeldLinesWrite::Failed;
+  if (!st.fetch()) return st.failed() ? HeldLinesWrite::Failed : HeldLinesWrite::Conflict;
+  dict::INV_DRIV_Record stored{};
+  if (!ACCESS_INV_DRIV.readRow(st, &stored)) return HeldLinesWrite::Failed;
+  st.closeCursor();
+  if (!stillAsRead(fields, &opening, &stored, &now)) return HeldLinesWrite::Conflict;
+  return updateColumns(dict::INV_DRIV_meta, fields, &now, kLineWhere, lineKey(opening))
+             ? HeldLinesWrite::Done
+             : HeldLinesWrite::Failed;
+}
+
+}  // namespace
+
+HeldLinesWrite writeHeldDriverLines(const JobFormState& form, const dict::INV_Record& job) {
+  const auto& opening = form.opening.driverLines;
+  std::vector<bool> kept(opening.size(), false);
+  for (const auto& held : form.driverLines)
+    if (held.opening >= 0 && held.opening < static_cast<int>(opening.size())) kept[held.opening] = true;
+  for (std::size_t i = 0; i < opening.size(); ++i) {
+    if (kept[i]) continue;
+    if (const auto r = removeLine(opening[i]); r != HeldLinesWrite::Done) return r;
+  }
+  for (const auto& held : form.driverLines) {
+    const auto r = held.opening < 0 ? addLine(held.line, job) : changeLine(opening[held.opening], held.line);
+    if (r != HeldLinesWrite::Done) return r;
+  }
+  return HeldLinesWrite::Done;
 }
 
 }  // namespace vok::booking

@@ -16,15 +16,40 @@ namespace vok::booking {
 // written or none. False when a statement failed.
 bool splitJobRevenue(std::uint32_t jobNo, const Decimal& amount);
 
+// Splits the charge the job has as stored: the job row is held while its lines are
+// split (in the caller's transaction, else in one of its own), so a save changing the
+// charge at the same time comes wholly before or after. False when a statement failed
+// or the job does not exist.
+bool splitStoredJobRevenue(std::uint32_t jobNo);
+
 struct DriverCount {
   bool known = false;  // false when the count could not be had (a warning was shown)
   long long lines = 0;
 };
 
-// The driver check on the job in INV. With `write` it carries the job date into the
-// lines and splits the revenue at once (after a driver change); without it (on OK) the
-// save does both in its own transaction with the repriced charge. Despatch times
-// follow the count; clearing them on a job without drivers disables Cancel.
+// The driver check on the job in INV against its stored lines. With `write` it carries
+// the job date into the lines and splits the revenue at once (after a driver change
+// written at once, on a form that does not hold its lines). Despatch times follow the
+// count; clearing them on a job without drivers disables Cancel.
 DriverCount checkJobDrivers(JobFormState& form, bool write);
+
+// The same check over the lines the form holds (nothing is read or written): the
+// despatch times on the form follow the lines the operator has on it.
+void checkHeldDrivers(JobFormState& form);
+
+// Despatch times of `job` following its count of driver lines: a job with drivers and
+// no despatch time is despatched now (the date is left); a job without drivers loses
+// its despatch, acceptance, pick-up and delivery dates and times and its POD name.
+// True when the times were cleared.
+bool settleDespatch(dict::INV_Record& job, long long lines);
+
+enum class HeldLinesWrite { Done, Conflict, Failed };
+
+// Writes inside the save's transaction what the operator did to the driver lines on
+// the form of `job` (as saved): removed lines are deleted, added lines inserted with the
+// job's date, changed lines updated in the columns the operator changed; each added
+// or removed driver leaves its audit row. Conflict when another user has meanwhile
+// added the same line, or removed or changed a line the operator changed.
+HeldLinesWrite writeHeldDriverLines(const JobFormState& form, const dict::INV_Record& job);
 
 }  // namespace vok::booking

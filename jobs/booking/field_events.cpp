@@ -155,7 +155,9 @@ void timeDeliveredAccepted() {
 
 void jobDateAccepted(const JobFormState& form) {
   if (form.request == Request::Insert || INV.JOB_DATE == form.opening.job.JOB_DATE) return;
-  if (numberOf("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}).value_or(0) > 0) {
+  // The lines on the form count as well as those stored (another user may have added one).
+  if (!form.driverLines.empty() ||
+      numberOf("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}).value_or(0) > 0) {
     tell("Job date cannot be changed after it has been allocated to a driver.", "Warning");
     INV.JOB_DATE = form.opening.job.JOB_DATE;
   }

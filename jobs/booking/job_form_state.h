@@ -13,8 +13,20 @@ enum class Request : std::uint8_t { None = 0, Insert = 1, Change = 2, Delete = 3
 
 struct OpeningCopy {
   dict::INV_Record job{};
+  // The job row exactly as it was read, before the opening adjustments: what the save
+  // compares with to find the columns this operator changed, and what it expects the
+  // stored row still to hold in them.
+  dict::INV_Record asRead{};
   std::vector<dict::INV_FOJ_Record> legs;
-  Time legWaiting;  // sum of the legs' waiting times
+  std::vector<dict::INV_DRIV_Record> driverLines;  // the job's driver lines when opened
+  Time legWaiting;                                 // sum of the legs' waiting times
+};
+
+// One driver line as the form holds it, and the opening line it came from (-1: added on
+// the form).
+struct HeldDriverLine {
+  dict::INV_DRIV_Record line{};
+  int opening = -1;
 };
 
 struct JobFormState {
@@ -25,12 +37,19 @@ struct JobFormState {
   bool cancelAllowed = true;        // false once rows written at once make a save necessary
   bool closeAllowed = false;
   Time legWaiting;  // the legs' waiting time now (kept by the leg list)
+  // The driver lines as the operator has them on the form. Lines added, changed or
+  // removed on the form are written by the save, in its transaction; until then the
+  // database does not see them, so a form given up leaves no line behind.
+  std::vector<HeldDriverLine> driverLines;
+  bool holdsDriverLines = false;  // set while the form can be saved (insert, change of an unbilled job)
 };
 
 // Billed jobs ('B', and 'P' treated alike) are not priced, saved or changed in their legs.
 inline bool isBilled(const dict::INV_Record& job) { return job.STATUS == "B" || job.STATUS == "P"; }
 
-// Takes the opening copy of the job in INV and its legs.
+// Takes the opening copy of the job in INV, its legs and its driver lines (also the
+// form's working copy of them). The row as read is INV too unless the caller set it.
 void takeOpeningCopy(JobFormState& form);
+void takeOpeningCopy(JobFormState& form, const dict::INV_Record& asRead);
 
 }  // namespace vok::booking

@@ -7,8 +7,18 @@
 
 namespace vok::booking {
 
-void takeOpeningCopy(JobFormState& form) {
+void takeOpeningCopy(JobFormState& form) { takeOpeningCopy(form, INV); }
+
+void takeOpeningCopy(JobFormState& form, const dict::INV_Record& asRead) {
   form.opening.job = INV;
+  form.opening.asRead = asRead;
+  form.opening.driverLines =
+      form.request == Request::Insert ? std::vector<dict::INV_DRIV_Record>{} : readDriverLines(INV.JOB_NO);
+  form.driverLines.clear();
+  for (std::size_t i = 0; i < form.opening.driverLines.size(); ++i)
+    form.driverLines.push_back({form.opening.driverLines[i], static_cast<int>(i)});
+  form.holdsDriverLines =
+      (form.request == Request::Insert || form.request == Request::Change) && !isBilled(INV);
   form.opening.legs = readLegs(INV.JOB_NO);
   form.opening.legWaiting = legWaitingSum(form.opening.legs);
   form.legWaiting = form.opening.legWaiting;

@@ -12,12 +12,24 @@ void priceJob(const Decimal& typedCharge) {
   CUSTFILE = client;
 }
 
-bool calculateCharge(const Decimal& typedCharge) {
+bool calculateCharge(const JobFormState& form, const Decimal& typedCharge) {
   if (isBilled(INV)) return false;
   priceJob(typedCharge);
-  loadControl();
-  services::CALCULATEJOBCOST();
+  costJob(form);
   return true;
+}
+
+void costJob(const JobFormState& form) {
+  loadControl();
+  if (!form.holdsDriverLines) {
+    services::CALCULATEJOBCOST();
+    return;
+  }
+  std::vector<dict::INV_DRIV_Record> lines;
+  for (const auto& held : form.driverLines) lines.push_back(held.line);
+  const dict::INV_DRIV_Record kept = INV_DRIV;
+  services::costJobOverLines(lines);
+  INV_DRIV = kept;
 }
 
 }  // namespace vok::booking

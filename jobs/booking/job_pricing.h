@@ -9,6 +9,11 @@ namespace vok::booking {
 void priceJob(const Decimal& typedCharge);
 
 // "Calculate Charge": prices and costs the job unless it is billed; false when billed.
-bool calculateCharge(const Decimal& typedCharge);
+// The cost counts the driver lines as the form holds them.
+bool calculateCharge(const JobFormState& form, const Decimal& typedCharge);
+
+// The job cost of INV over the form's driver lines (the stored ones when the form does
+// not hold its lines).
+void costJob(const JobFormState& form);
 
 }  // namespace vok::booking

@@ -1,5 +1,8 @@
 #include "jobs/booking/job_save.h"
 
+#include <string>
+#include <vector>
+
 #include "dictionary/library/glo.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
@@ -8,6 +11,7 @@
 #include "jobs/booking/job_channel.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_pricing.h"
+#include "jobs/booking/row_changes.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "services/pricing/pricing.h"
@@ -49,24 +53,97 @@ bool deliveryChanged(const dict::INV_Record& opening, const dict::INV_Record& jo
          (job.DATE_DELIVERED != opening.DATE_DELIVERED || job.TIME_DELIVERED != opening.TIME_DELIVERED);
 }
 
-// Everything the save writes; false at the first refusal (the caller rolls back).
-bool writeJob(JobFormState& form, const AuditResult& audit, long long driverLines, std::string& problem) {
-  const dict::INV_Record& opening = form.opening.job;
-  const bool isNew = form.request == Request::Insert;
-  if (!isBilled(INV) && INV.JOB_DATE != opening.JOB_DATE &&
-      !runSql("UPDATE inv_driv SET JOB_DATE = ? WHERE JOB_NO = ?", {dateParam(INV.JOB_DATE), INV.JOB_NO}))
-    return false;
-  if (driverLines > 0 && !splitJobRevenue(INV.JOB_NO, INV.INV_CHG)) return false;
-  if (INV.STATUS == "A" && !moveClientTotals(opening, INV)) return false;
-  if (!writeAuditRows(INV.JOB_NO, audit.rows)) return false;
-  if (deliveryChanged(opening, INV) && !addDeliveryTrigger(INV.JOB_NO)) return false;
-  const int rc = isNew ? ACCESS_INV.tryInsert() : ACCESS_INV.tryUpdate();
-  if (rc != 0) {
-    problem = ACCESS_INV.errorText();
-    return false;
+enum class Step { Done, Changed, Failed };
+
+// The columns this operator changed: the form's job against the row as the form read it.
+// The cost is left out: the save works it out itself from the lines it finds.
+FieldList operatorChanges(const JobFormState& form) {
+  FieldList fields = changedFields(dict::INV_meta, &form.opening.asRead, &INV);
+  std::erase_if(fields, [](const table::FieldMeta* f) { return std::string_view(f->name) == "INV_COST"; });
+  return fields;
+}
+
+// The driver lines' part of the save on `job` (as it will be saved): the lines the
+// operator changed on the form, the job date carried into the lines, the count read
+// under the job's lock, the revenue split over exactly those lines, the despatch times
+// and the cost that follow them. Audit rows for despatch times the save changes go to
+// `audit`.
+Step settleDriverLines(JobFormState& form, dict::INV_Record& job, const dict::INV_Record& before,
+                       std::vector<AuditRow>& audit) {
+  if (isBilled(job)) return Step::Done;
+  if (form.request != Request::Insert && job.JOB_DATE != before.JOB_DATE &&
+      !runSql("UPDATE inv_driv SET JOB_DATE = ? WHERE JOB_NO = ?", {dateParam(job.JOB_DATE), job.JOB_NO}))
+    return Step::Failed;
+  if (form.holdsDriverLines) {
+    switch (writeHeldDriverLines(form, job)) {
+      case HeldLinesWrite::Done:
+        break;
+      case HeldLinesWrite::Conflict:
+        return Step::Changed;
+      case HeldLinesWrite::Failed:
+        return Step::Failed;
+    }
   }
-  if (form.deviceChanges != 0 && !requeueDeviceMessage(INV)) return false;
-  return true;
+  const auto lines = numberOf("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {job.JOB_NO});
+  if (!lines) return Step::Failed;
+  const dict::INV_Record unsettled = job;
+  settleDespatch(job, *lines);
+  if (form.request == Request::Change) {
+    const auto rows = auditJobFields(unsettled, job).rows;
+    audit.insert(audit.end(), rows.begin(), rows.end());
+  }
+  if (*lines > 0 && !splitJobRevenue(job.JOB_NO, job.INV_CHG)) return Step::Failed;
+  INV = job;
+  loadControl();
+  services::CALCULATEJOBCOST();
+  job = INV;
+  return Step::Done;
+}
+
+// Everything the save writes, inside its transaction; Failed at the first refusal
+// (`problem` may say why), Changed when another user changed what this save writes.
+Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem) {
+  const bool isNew = form.request == Request::Insert;
+  dict::INV_Record job = INV;
+  dict::INV_Record stored{};
+  if (!isNew) {
+    switch (lockJobRow(INV.JOB_NO, stored)) {
+      case JobRead::Found:
+        break;
+      case JobRead::Missing:
+        problem = "The job is no longer in the database.";
+        return Step::Failed;
+      case JobRead::Failed:
+        return Step::Failed;
+    }
+    const FieldList changes = operatorChanges(form);
+    if (!stillAsRead(changes, &form.opening.asRead, &stored, &INV)) return Step::Changed;
+    job = stored;
+    copyFields(changes, &INV, &job);
+  }
+  const dict::INV_Record& before = isNew ? form.opening.job : stored;
+  std::vector<AuditRow> auditRows = audit.rows;
+  if (const Step s = settleDriverLines(form, job, before, auditRows); s != Step::Done) return s;
+  if (!moveClientTotals(isNew ? dict::INV_Record{} : stored, job)) return Step::Failed;
+  if (!writeAuditRows(job.JOB_NO, auditRows)) return Step::Failed;
+  // A delivery this operator recorded or changed; one another user stored meanwhile is theirs.
+  if (deliveryChanged(form.opening.job, job) && (isNew || deliveryChanged(stored, job)) &&
+      !addDeliveryTrigger(job.JOB_NO))
+    return Step::Failed;
+  INV = job;
+  if (isNew) {
+    if (ACCESS_INV.tryInsert() != 0) {
+      problem = ACCESS_INV.errorText();
+      return Step::Failed;
+    }
+  } else {
+    if (!updateColumns(dict::INV_meta, changedFields(dict::INV_meta, &stored, &job), &job, "JOB_NO = ?",
+                       {job.JOB_NO}))
+      return Step::Failed;
+    ACCESS_INV.rememberPosition();
+  }
+  if (form.deviceChanges != 0 && !requeueDeviceMessage(job)) return Step::Failed;
+  return Step::Done;
 }
 
 }  // namespace
@@ -97,8 +174,18 @@ bool addDeliveryTrigger(std::uint32_t jobNo) {
       {jobNo, dateParam(Date::today()), timeParam(Time::now())});
 }
 
-SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal& typedCharge,
-                    long long driverLines) {
+bool reloadJob(JobFormState& form) {
+  INV = {};
+  INV.JOB_NO = form.opening.job.JOB_NO;
+  if (ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) != 0) return false;
+  const dict::INV_Record asRead = INV;
+  mirrorJobTimes(INV);
+  takeOpeningCopy(form, asRead);
+  form.deviceChanges = 0;
+  return true;
+}
+
+SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal& typedCharge) {
   loadControl();
   if (CONTROL.REFERENCE_REQUIRED == "Y" && INV.REFERENCE.empty()) {
     tell("The Reference field cannot be left empty.", "Warning");
@@ -113,36 +200,40 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
     INV.CHANNEL_NUM = form.channel;
   }
   settleJobTimes(INV);
-  if (!isBilled(INV)) {
-    priceJob(typedCharge);
-    loadControl();
-    services::CALCULATEJOBCOST();
-  }
+  if (!isBilled(INV)) priceJob(typedCharge);
   form.deviceChanges = audit.deviceChanges;
 
+  // The form's own values, should the save be refused and the operator try again.
+  const dict::INV_Record typed = INV;
   auto& c = db::Connection::forThread();
   std::string problem;
-  bool done = c.begin();
-  if (done) done = writeJob(form, audit, driverLines, problem);
-  if (done) done = c.commit();
-  if (!done) {
-    if (problem.empty()) problem = c.lastError().describe();
-    if (c.inTransaction()) c.rollback();
-    if (form.request == Request::Insert) ACCESS_INV.forgetPosition();
-    tell("The job could not be saved; nothing of this save was recorded.|" + problem, "Error");
-    return SaveOutcome::Failed;
+  Step step = c.begin() ? writeJob(form, audit, problem) : Step::Failed;
+  if (step == Step::Done && !c.commit()) step = Step::Failed;
+  if (step == Step::Done) {
+    form.closeAllowed = true;
+    return SaveOutcome::Saved;
   }
-  form.closeAllowed = true;
-  return SaveOutcome::Saved;
+  if (problem.empty()) problem = c.lastError().describe();
+  if (c.inTransaction()) c.rollback();
+  INV = typed;
+  if (form.request == Request::Insert) ACCESS_INV.forgetPosition();
+  if (step == Step::Changed) {
+    tell(kRecordChangedText, kRecordChangedTitle);
+    reloadJob(form);
+    return SaveOutcome::Changed;
+  }
+  tell("The job could not be saved; nothing of this save was recorded.|" + problem, "Error");
+  return SaveOutcome::Failed;
 }
 
 SaveOutcome okJob(JobFormState& form, const Decimal& typedCharge) {
-  const DriverCount drivers = checkJobDrivers(form, false);
-  const long long lines = drivers.known ? drivers.lines : -1;
-  if (form.request == Request::View) return SaveOutcome::Saved;
+  if (form.request == Request::View) {
+    checkJobDrivers(form, false);
+    return SaveOutcome::Saved;
+  }
   AuditResult audit;
   if (form.request == Request::Change) audit = auditJobChange(form.opening, INV, readLegs(INV.JOB_NO));
-  return saveJob(form, audit, typedCharge, lines);
+  return saveJob(form, audit, typedCharge);
 }
 
 }  // namespace vok::booking

@@ -1,8 +1,12 @@
 #pragma once
-// The save of the standard job form. Every check runs first; then the driver lines'
-// job date and revenue, the client's running totals, the audit rows, the 'DELIVERY' job
-// event, the job row and the device re-queue are written in ONE transaction, so a
-// refused write leaves none of them behind and a second OK counts nothing twice.
+// The save of the standard job form. Every check runs first; then, in ONE transaction
+// that holds the job row, the save writes only the columns this operator changed (each
+// must still hold what the form read, else nothing is saved and the job is shown again
+// as it is now), the driver lines the operator added, changed or removed on the form,
+// the lines' job date and revenue, the despatch times and cost that follow the lines,
+// the client's running totals (moved from the row as held to the row as saved), the
+// audit rows, the 'DELIVERY' job event, the job row and the device re-queue. A refused
+// write leaves none of them behind and a second OK counts nothing twice.
 #include <cstdint>
 
 #include "jobs/booking/job_audit.h"
@@ -13,21 +17,31 @@ namespace vok::booking {
 enum class SaveOutcome {
   Stopped,  // a check refused (message shown); nothing written
   Failed,   // the database refused; everything rolled back (message shown)
+  Changed,  // another user changed what this save would write: nothing written, the job
+            // and its lines reloaded into the form and its opening copy (message shown)
   Saved,
 };
 
-// The save steps after the driver check and the audit (see okJob). `typedCharge` is the
-// form's "Job Charge"; `driverLines` the count from the driver check (-1 when unknown).
-SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal& typedCharge,
-                    long long driverLines);
+inline constexpr const char* kRecordChangedText =
+    "This record was changed by another user. Your changes were not saved; the record will be shown again as "
+    "it is now.";
+inline constexpr const char* kRecordChangedTitle = "Record Changed";
 
-// OK on the form: the driver check, in change mode the audit, then the save. In view
-// mode only the driver check runs (it writes nothing) and the job is not written.
+// The save steps after the audit (see okJob). `typedCharge` is the form's "Job Charge".
+SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal& typedCharge);
+
+// OK on the form: in change mode the audit, then the save (which counts the driver
+// lines itself). In view mode only the driver check runs (it writes nothing) and the
+// job is not written.
 SaveOutcome okJob(JobFormState& form, const Decimal& typedCharge);
 
 // The settling steps of the save: pickup and final delivery dates and times, the last
 // delivered leg.
 void settleJobTimes(dict::INV_Record& job);
+
+// Reads the job again into INV as it is stored now and makes that the form's opening
+// copy (the form's own driver-line changes are dropped). False when it is gone.
+bool reloadJob(JobFormState& form);
 
 // Adds the 'DELIVERY' job event for the job now; true when the row was written.
 bool addDeliveryTrigger(std::uint32_t jobNo);

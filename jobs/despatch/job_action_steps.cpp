@@ -4,6 +4,7 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
+#include "jobs/booking/booking_sql.h"
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/device_queue.h"
@@ -85,6 +86,14 @@ namespace {
 
 // Steps inside the hand-over's transaction; returns the count of failures.
 int handOverInTransaction(const HandOver& h, HandOverKind kind) {
+  // The job is read again and held, so that the new line and the split follow the job as
+  // it is stored now (a job form may have changed its charge since the window opened).
+  dict::INV_Record job{};
+  if (booking::lockJobRow(h.jobNo, job) != booking::JobRead::Found) {
+    message("Error in INV update statement. Try again and if error persists then we have a problem.",
+            "Warning", Icon::Exclamation);
+    return 1;
+  }
   int errors = 0;
   bool updated = true;
   switch (kind) {
@@ -119,7 +128,7 @@ int handOverInTransaction(const HandOver& h, HandOverKind kind) {
   if (!run(add,
            "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) SELECT ?, ?, ? FROM DUAL WHERE NOT EXISTS "
            "(SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
-           {h.jobNo, static_cast<int>(h.newDriver), dateParam(INV.JOB_DATE), h.jobNo,
+           {h.jobNo, static_cast<int>(h.newDriver), dateParam(job.JOB_DATE), h.jobNo,
             static_cast<int>(h.newDriver)}) ||
       add.rowsAffected() != 1) {
     message("Job could not be allocated to driver as update failed. Please try again.", "Warning",
@@ -128,15 +137,15 @@ int handOverInTransaction(const HandOver& h, HandOverKind kind) {
   }
   // The split joins the transaction; a failed split leaves shares that no longer fit the
   // drivers, so it is counted.
-  if (!booking::splitJobRevenue(h.jobNo, INV.INV_CHG)) ++errors;
+  if (!booking::splitJobRevenue(h.jobNo, job.INV_CHG)) ++errors;
   audit(h.jobNo, "Add Driver to Job", "", "Driver: " + std::to_string(h.newDriver));
 
   // A driver without a device (or devices not in use) takes no row; only a refused add
   // counts.
   const bool messageOnly = kind == HandOverKind::MessageOnly;
   const jobs::DeviceRow toNew =
-      messageOnly ? jobs::queueHandOverMessage(h.newDriver, h.jobNo, INV.JOB_DATE, INV.TIME_READY, h.message)
-                  : jobs::queueJobToDevice(h.newDriver, h.jobNo, INV.JOB_DATE, INV.TIME_READY);
+      messageOnly ? jobs::queueHandOverMessage(h.newDriver, h.jobNo, job.JOB_DATE, job.TIME_READY, h.message)
+                  : jobs::queueJobToDevice(h.newDriver, h.jobNo, job.JOB_DATE, job.TIME_READY);
   if (toNew == jobs::DeviceRow::Failed) {
     message("Error creating MDT allocation record for new driver. Try again.", "Warning", Icon::Exclamation);
     ++errors;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dictionary/tables.h"
+#include "jobs/booking/booking_sql.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
@@ -12,6 +13,7 @@
 
 using namespace vok;
 using namespace vok::ui;
+namespace booking = vok::booking;
 
 namespace {
 
@@ -42,19 +44,19 @@ struct ClientStatement {
 // The client's balances move by the job's charge and tax (`sign` +1 to accounts, -1
 // back), by arithmetic in the statement; to accounts, a later job date becomes the
 // client's last sale.
-ClientStatement clientStatement(int sign) {
+ClientStatement clientStatement(const dict::INV_Record& job, int sign) {
   ClientStatement s;
-  const Decimal charge = INV.INV_CHG.value();
-  const Decimal total = charge + INV.GST_AMT.value();
+  const Decimal charge = job.INV_CHG.value();
+  const Decimal total = charge + job.GST_AMT.value();
   const std::string op = sign > 0 ? " + " : " - ";
   const std::string amount = "CAST(? AS DECIMAL(13,2))";
-  if (INV.CASH_JOB == 0) {
+  if (job.CASH_JOB == 0) {
     s.sql = "UPDATE custfile SET TOTAL_OS = TOTAL_OS" + op + amount + ", CURR_OS = CURR_OS" + op + amount +
             ", YTD_SALES = YTD_SALES" + op + amount + ", CURR_SALES = CURR_SALES" + op + amount;
     s.params = {total.toString(), total.toString(), charge.toString(), charge.toString()};
   }
-  if (sign > 0 && !INV.JOB_DATE.empty()) {
-    const std::string date = INV.JOB_DATE.toSql();
+  if (sign > 0 && !job.JOB_DATE.empty()) {
+    const std::string date = job.JOB_DATE.toSql();
     s.sql += s.sql.empty() ? "UPDATE custfile SET " : ", ";
     s.sql += "LAST_SALE = CASE WHEN LAST_SALE IS NULL OR LAST_SALE < ? THEN ? ELSE LAST_SALE END";
     s.params.emplace_back(date);
@@ -62,7 +64,7 @@ ClientStatement clientStatement(int sign) {
   }
   if (!s.sql.empty()) {
     s.sql += " WHERE CLIENT_CODE = ?";
-    s.params.emplace_back(INV.CLIENT_CODE.clip());
+    s.params.emplace_back(job.CLIENT_CODE.clip());
   }
   return s;
 }
@@ -77,7 +79,14 @@ void moveJob(const char* statusUpdate, int sign) {
     connection.rollback();  // moved or billed meanwhile: nothing to do
     return;
   }
-  const ClientStatement client = clientStatement(sign);
+  // The amounts are those of the row as it is now, held by the status change: a job form
+  // may have changed the charge since this job was read into the buffer.
+  dict::INV_Record job{};
+  if (booking::lockJobRow(INV.JOB_NO, job) != booking::JobRead::Found) {
+    connection.rollback();
+    return;
+  }
+  const ClientStatement client = clientStatement(job, sign);
   if (!client.sql.empty()) {
     db::Statement st;
     if (!st.run(client.sql, client.params)) {

@@ -52,7 +52,8 @@ long long splitJobRevenueRange(const RevenueRange& range, const Progress& progre
   }
   for (const auto& job : jobs) {
     tell(progress, revenueProgressText(job.date, job.jobNo));
-    booking::splitJobRevenue(job.jobNo, job.charge);
+    // Split on the charge the job has when its turn comes, not the one listed above.
+    booking::splitStoredJobRevenue(job.jobNo);
   }
   return static_cast<long long>(jobs.size());
 }

@@ -6,9 +6,13 @@
 namespace vok::services {
 
 void CALCULATEJOBCOST() {
+  costJobOverLines(readAll(ACCESS_INV_DRIV, INV_DRIV,
+                           "SELECT * FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE, TRUCK_REG",
+                           {INV.JOB_NO}));
+}
+
+void costJobOverLines(const std::vector<dict::INV_DRIV_Record>& lines) {
   INV.INV_COST = 0;
-  const auto lines = readAll(ACCESS_INV_DRIV, INV_DRIV,
-                             "SELECT * FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE, TRUCK_REG", {INV.JOB_NO});
   for (const auto& line : lines) {
     INV_DRIV = line;
     if (!line.PAY_OVERRIDE.value().isZero()) {

@@ -2,6 +2,11 @@
 // Pricing and costing of one courier job. Every procedure works on the calling thread's
 // record buffers: the job in INV, the client in CUSTFILE, the control record in CONTROL.
 #include <cstdint>
+#include <vector>
+
+namespace vok::dict {
+struct INV_DRIV_Record;
+}
 
 namespace vok::services {
 
@@ -18,6 +23,8 @@ double CALCULATEDRIVERPAY();
 // INV.INV_COST := the sum over the job's driver lines of the pay override or the
 // driver's pay. Needs the CONTROL buffer loaded; the caller saves the job.
 void CALCULATEJOBCOST();
+// The same over the given lines (a form's lines not yet stored) instead of the stored ones.
+void costJobOverLines(const std::vector<dict::INV_DRIV_Record>& lines);
 
 // INV.INV_COST from the driver cost rates of every driver line, plus the extra-charge
 // costs; manualCost instead when INV.MANUALLY_COSTED is 'Y'.

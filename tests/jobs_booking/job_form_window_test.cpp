@@ -1,8 +1,11 @@
 // The job form and its windows driven headless through the scripted event source.
+#include "jobs/booking/job_opening.h"
+#include "jobs/booking/job_save.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_booking/operator_desk.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -135,6 +138,122 @@ TEST_F(JobFormWindow, DriverLineDeleteAuditsOnlyWhenTheLineIsDeleted) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv"), confirm ? 0 : 1);
   }
   expectCleanRun();
+}
+
+// A driver added on the form stays on the form until OK: the database has no line and
+// no audit row meanwhile, Cancel leaves none, OK writes both.
+TEST_F(JobFormWindow, DriverAddedOnTheFormIsWrittenOnlyByTheSave) {
+  putJob(6300, [](auto& j) {
+    j.QUOTED_JOB = "Y";
+    j.INV_CHG = dec("80.00");
+  });
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "OK" : "Cancel");
+    auto nothingStored = [](Window& w) {
+      EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv"), 0);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
+      const ListModel& drivers = w.listOf(w["DriverList"]);
+      ASSERT_EQ(drivers.rows.size(), 1u);
+      EXPECT_EQ(drivers.rows[0].cells[0].text, "   7");
+      EXPECT_EQ(INV.TIME_DESPATCHED.empty(), false) << "the form shows the job despatched";
+    };
+    script.expectWindow("Changing a Job Record")
+        .press("DriverAdd")
+        .expectWindow("Adding a INV_DRIV Record")
+        .type("INVD:DRIVER_CODE", "7")
+        .press("OK")
+        .expectWindow("Changing a Job Record")
+        .check(nothingStored)
+        .press(save ? "&OK" : "&Cancel");
+    loadJob(6300);
+    GLOBALREQUEST = request::Change;
+    UPDATEINVSTD();
+    expectCleanRun();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv"), save ? 1 : 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit WHERE FIELD_CHANGED = 'Add Driver to Job'"),
+              save ? 1 : 0);
+    EXPECT_EQ(text("SELECT IFNULL(MAX(JOB_REVENUE), '-') FROM inv_driv"), save ? "80.00" : "-");
+    EXPECT_EQ(text("SELECT TIME_DESPATCHED IS NULL FROM inv"), save ? "0" : "1");
+  }
+}
+
+// Another operator saves the job while this form is open: OK is refused with the
+// message, the form shows the job as it is now and stays open.
+TEST_F(JobFormWindow, SaveOverAnotherOperatorsChangeIsRefusedAndTheJobShownAgain) {
+  putControl([](auto& c) {
+    c.GST_START_DATE1 = day(2000, 1, 1);
+    c.GST_PERCENT1 = dec("10.00");
+  });
+  putJob(6400, [](auto& j) {
+    j.QUOTED_JOB = "Y";
+    j.INV_CHG = dec("100.00");
+    j.GST_AMT = dec("10.00");
+  });
+  Desk other;
+  script.expectWindow("Changing a Job Record")
+      .type("INV_CHG_EXFUEL", "150.00")
+      .check([&](Window&) {
+        other.run([] {
+          INV = {};
+          INV.JOB_NO = 6400;
+          ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+          booking::JobFormState form;
+          form.request = booking::Request::Change;
+          booking::takeOpeningCopy(form);
+          EXPECT_EQ(booking::okJob(form, dec("200.00")), booking::SaveOutcome::Saved);
+        });
+      })
+      .press("&OK")
+      .answer(booking::kRecordChangedText, Button::Ok)
+      .expectWindow("Changing a Job Record")
+      .check([](Window& w) {
+        EXPECT_EQ(INV.INV_CHG.value(), dec("200.00"));
+        EXPECT_NE(w["INV_CHG_EXFUEL"].value.find("200.00"), std::string::npos) << w["INV_CHG_EXFUEL"].value;
+      })
+      .press("&Cancel");
+  loadJob(6400);
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(text("SELECT INV_CHG FROM inv WHERE JOB_NO = 6400"), "200.00");
+}
+
+// A driver taken off on the form, and another's pay changed, reach the database only
+// with the save: the removed line is deleted there with its audit row.
+TEST_F(JobFormWindow, DriverRemovedAndChangedOnTheFormAreWrittenByTheSave) {
+  putJob(6500, [](auto& j) {
+    j.QUOTED_JOB = "Y";
+    j.INV_CHG = dec("90.00");
+    j.TIME_DESPATCHED = hm(9, 0);
+  });
+  putDriverLine(6500, 7);
+  putDriverLine(6500, 8);
+  script.expectWindow("Changing a Job Record")
+      .press("DriverDelete")
+      .answer("Are you sure you want to delete the highlighted record?", Button::Yes)
+      .expectWindow("Changing a Job Record")
+      .press("DriverEdit")
+      .expectWindow("Changing a INV_DRIV Record")
+      .type("INVD:PAY_OVERRIDE", "25.00")
+      .press("OK")
+      .expectWindow("Changing a Job Record")
+      .check([](Window& w) {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 6500"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
+        const ListModel& drivers = w.listOf(w["DriverList"]);
+        ASSERT_EQ(drivers.rows.size(), 1u);
+        EXPECT_EQ(drivers.rows[0].cells[0].text, "   8");
+      })
+      .press("&OK");
+  loadJob(6500);
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS('/', DRIVER_CODE, PAY_OVERRIDE, JOB_REVENUE)) FROM inv_driv"),
+            "8/25.00/90.00");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit WHERE FIELD_CHANGED = 'Delete Driver from Job'"
+                  " AND VALUE_BEFORE_CHANGE = 'Driver: 7'"),
+            1);
 }
 
 }  // namespace

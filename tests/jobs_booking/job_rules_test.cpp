@@ -7,6 +7,7 @@
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/booking/job_documents.h"
+#include "jobs/booking/job_opening.h"
 #include "jobs/booking/positions.h"
 #include "tests/jobs_booking/booking_fixture.h"
 
@@ -215,3 +216,23 @@ TEST_F(JobRules, DocumentNames) {
 }
 
 }  // namespace
+
+// The job date of a job with a driver stays, whether the line is stored or only on the
+// form so far.
+TEST_F(JobRules, JobDateStaysOnceADriverIsOnTheJobOrOnTheForm) {
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "line stored" : "line on the form");
+    runOk("DELETE FROM inv_driv");
+    runOk("DELETE FROM inv");
+    putJob(900, [](auto&) {});
+    JobFormState form;
+    form.request = Request::Change;
+    if (stored) putDriverLine(900, 7);
+    takeOpeningCopy(form);
+    if (!stored) form.driverLines.push_back({INV_DRIV, -1});
+    INV.JOB_DATE = day(2026, 3, 9);
+    jobDateAccepted(form);
+    EXPECT_EQ(INV.JOB_DATE, day(2026, 3, 2));
+    EXPECT_TRUE(sink.saw("Job date cannot be changed after it has been allocated to a driver."));
+  }
+}

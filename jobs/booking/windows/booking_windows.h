@@ -7,8 +7,16 @@
 // 6 view; the job in INV except for insert.
 void UPDATEINVSTD();
 
+namespace vok::booking {
+struct JobFormState;
+}
+
 // One driver line of the job in INV (INV_DRIV buffer); GLOBALREQUEST as for forms.
 void UpdateINV_DRIV();
+// The same for a job form that holds its driver lines until its save: a line added or
+// changed (INV_DRIV) goes into `form.driverLines` (at `index` for a change), a line
+// removed (index) comes out of it; nothing is written.
+void UpdateINV_DRIV_Held(vok::booking::JobFormState& form, int index);
 
 // One extra leg of a job; `position` is used for a new leg only.
 void UpdateINV_FOJ(std::uint32_t jobNo, std::uint8_t position);

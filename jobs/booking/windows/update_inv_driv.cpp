@@ -1,10 +1,15 @@
 // UpdateINV_DRIV: one driver line of a job. A driver added or removed leaves an audit
-// row, written only once the line was really stored or deleted.
+// row, written only once the line was really stored or deleted. Called by a job form
+// that holds its lines (UpdateINV_DRIV_Held), the line goes to that form instead: the
+// form's save writes it, with its audit row, in the save's transaction.
 #include "dictionary/library/glo.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_audit.h"
+#include "jobs/booking/job_form_state.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/base/error_object.h"
 #include "platform/base/picture.h"
+#include "platform/ui/message_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
@@ -29,9 +34,16 @@ std::string statusText() {
   return "Status Unknown (" + INV_DRIV.STATUS.clip() + ")";
 }
 
+bool sameLine(const dict::INV_DRIV_Record& a, const dict::INV_DRIV_Record& b) {
+  return a.DRIVER_CODE == b.DRIVER_CODE && a.TRUCK_REG == b.TRUCK_REG;
+}
+
 class DriverLineForm : public RecordForm {
  public:
-  explicit DriverLineForm(Window& w) : RecordForm("UpdateINV_DRIV", w, RELATE_INV_DRIV, FormStyle::B, "|INV_DRIV|") {
+  DriverLineForm(Window& w, booking::JobFormState* held, int index)
+      : RecordForm("UpdateINV_DRIV", w, RELATE_INV_DRIV, FormStyle::B, held ? "" : "|INV_DRIV|"),
+        held_(held),
+        index_(index) {
     setActionWords("Adding a INV_DRIV Record", "Changing a INV_DRIV Record");
   }
   std::string statusLit, mdtMsg;
@@ -44,6 +56,7 @@ class DriverLineForm : public RecordForm {
     INV_DRIV.STATUS = "A";
   }
   int primeUpdate() override {
+    if (held_ && request() == request::Delete) return removeHeld();
     if (request() != request::Delete) return RecordForm::primeUpdate();
     const dict::INV_DRIV_Record line = INV_DRIV;
     const int level = RecordForm::primeUpdate();
@@ -80,6 +93,7 @@ class DriverLineForm : public RecordForm {
     return RecordForm::open();
   }
   int takeCompleted() override {
+    if (held_) return keepHeld();
     const bool adding = request() == request::Insert;
     const int level = RecordForm::takeCompleted();
     if (adding && response() == response::Completed)
@@ -89,11 +103,55 @@ class DriverLineForm : public RecordForm {
 
  private:
   static dict::INV_DRIV_Record& INVD() { return INV_DRIV; }
+
+  bool heldIndexValid() const { return index_ >= 0 && index_ < static_cast<int>(held_->driverLines.size()); }
+
+  int removeHeld() {
+    if (heldIndexValid() && ErrorManager::current()->throwMessage(Msg::ConfirmDelete) == Level::Benign) {
+      held_->driverLines.erase(held_->driverLines.begin() + index_);
+      setResponse(response::Completed);
+    } else {
+      setResponse(response::Cancelled);
+    }
+    return Level::Notify;  // a delete never opens the window
+  }
+
+  // OK on a line the job form holds: checked as a write would check it, then handed to
+  // the form; nothing is written here.
+  int keepHeld() {
+    if (ACCESS_INV_DRIV.tryValidateRecord() != 0) {
+      message(ACCESS_INV_DRIV.errorText(), "Warning", Icon::Exclamation);
+      selectFirstField();
+      return Level::Notify;
+    }
+    const bool adding = request() == request::Insert;
+    for (int i = 0; i < static_cast<int>(held_->driverLines.size()); ++i) {
+      if ((adding || i != index_) && sameLine(held_->driverLines[i].line, INV_DRIV)) {
+        auto* e = ErrorManager::current();
+        e->setFile(ACCESS_INV_DRIV.meta().label);
+        e->throwMessage(Msg::DuplicateKey, ACCESS_INV_DRIV.meta().keys[0].messageName);
+        selectFirstField();
+        return Level::Notify;
+      }
+    }
+    INV_DRIV.JOB_NO = INV.JOB_NO;
+    if (adding)
+      held_->driverLines.push_back({INV_DRIV, -1});
+    else if (heldIndexValid())
+      held_->driverLines[index_].line = INV_DRIV;
+    closeWindow(response::Completed);
+    return Level::Benign;
+  }
+
+  booking::JobFormState* held_;
+  int index_;
 };
 
 }  // namespace
 
-void UpdateINV_DRIV() {
+namespace {
+
+void runDriverLineForm(booking::JobFormState* held, int index) {
   Window w("Driver Record", {0, 0, 260, 200});
   w.prompt("INVD:JOB_NO:Prompt", "Job Number");
   w.entry("INVD:JOB_NO", Binding::field(ACCESS_INV_DRIV, "JOB_NO"), "@n13").readOnly = true;
@@ -120,7 +178,7 @@ void UpdateINV_DRIV() {
   Control& mdt = w.string("MDT_MSG", "");
   Control& ok = w.button("OK", "&OK");
   Control& cancel = w.button("Cancel", "&Cancel");
-  DriverLineForm form(w);
+  DriverLineForm form(w, held, index);
   form.setOkControl(&ok);
   form.setCancelControl(&cancel);
   form.setFirstField(&driver);
@@ -131,3 +189,9 @@ void UpdateINV_DRIV() {
   form.payEntry = &pay;
   form.run();
 }
+
+}  // namespace
+
+void UpdateINV_DRIV() { runDriverLineForm(nullptr, -1); }
+
+void UpdateINV_DRIV_Held(vok::booking::JobFormState& form, int index) { runDriverLineForm(&form, index); }

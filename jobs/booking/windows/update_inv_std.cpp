@@ -16,6 +16,7 @@
 #include "jobs/booking/windows/job_form_layout.h"
 #include "jobs/booking/windows/job_lookups.h"
 #include "jobs/booking/windows/job_related_windows.h"
+#include "platform/base/picture.h"
 #include "platform/table/field_value.h"
 #include "platform/ui/patterns/field_history.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -40,7 +41,6 @@ class JobForm : public WindowManager {
   Dec<9, 2> clientChg;
   std::string statusText, puCode, delCode;
   SqlList* legs = nullptr;
-  SqlList* drivers = nullptr;
 
  protected:
   int init() override {
@@ -56,8 +56,9 @@ class JobForm : public WindowManager {
       return Level::Notify;
     }
     if (state.request == Request::Insert && !primeNewJob(state)) INV.JOB_NO = 0;
+    const dict::INV_Record asRead = INV;
     mirrorJobTimes(INV);
-    takeOpeningCopy(state);
+    takeOpeningCopy(state, asRead);
     showCharges();
     statusText = jobStatusText(INV);
     if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
@@ -74,9 +75,8 @@ class JobForm : public WindowManager {
     addFormToolbar();
     const int level = WindowManager::open();
     legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
-    drivers->setWhere("INVD.JOB_NO = ?", {INV.JOB_NO});
     legs->load();
-    drivers->load();
+    loadDriverRows();
     return level;
   }
 
@@ -141,7 +141,7 @@ class JobForm : public WindowManager {
         tell("The DELIVERY trigger could not be created.", "Error");
     } else if (n == "Calculate") {
       window().updateAll();
-      if (calculateCharge(exFuel)) showCharges();
+      if (calculateCharge(state, exFuel)) showCharges();
     } else if (n == "LegAdd" || n == "LegEdit" || n == "LegDelete") {
       legButton(n);
     } else if (n == "DriverAdd" || n == "DriverEdit" || n == "DriverDelete") {
@@ -175,7 +175,7 @@ class JobForm : public WindowManager {
   // A resize (also the kept size the form opened at) reads both lists again.
   void reset(bool force) override {
     if (legs && !acceptingAll()) legs->load();
-    if (drivers && !acceptingAll()) drivers->load();
+    if (!acceptingAll()) loadDriverRows();
     WindowManager::reset(force);
   }
 
@@ -186,6 +186,7 @@ class JobForm : public WindowManager {
       return Level::Benign;
     }
     const SaveOutcome outcome = okJob(state, exFuel);
+    if (outcome == SaveOutcome::Changed) showJobAgain();
     window().display();
     if (outcome != SaveOutcome::Saved) return Level::Notify;
     fieldHistory(procedure(), ACCESS_INV.meta()).assign(ACCESS_INV.buffer());
@@ -307,23 +308,72 @@ class JobForm : public WindowManager {
     legs->load();
   }
 
+  // A form that can be saved keeps the operator's driver changes until its save; a
+  // billed job's lines (and a view's) are still written at once by the line form.
   void driverButton(const std::string& n) {
     window().updateAll();
     const dict::INV_Record job = INV;
+    int index = -1;
     if (n == "DriverAdd") {
       ACCESS_INV_DRIV.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
     } else {
-      if (!drivers->fetchSelected()) return;
+      const ListModel& m = window().listOf(*c_.driverList);
+      if (!m.hasSelection() || m.selected >= static_cast<int>(state.driverLines.size())) return;
+      index = m.selected;
+      INV_DRIV = state.driverLines[index].line;
       GLOBALREQUEST = n == "DriverEdit" ? request::Change : request::Delete;
     }
-    UpdateINV_DRIV();
-    INV = job;
-    if (INV.STATUS.empty()) {
-      checkJobDrivers(state, true);
-      if (!state.cancelAllowed) window().disable(*c_.cancel);
+    if (state.holdsDriverLines) {
+      UpdateINV_DRIV_Held(state, index);
+      INV = job;
+      if (INV.STATUS.empty()) checkHeldDrivers(state);
+    } else {
+      UpdateINV_DRIV();
+      INV = job;
+      if (INV.STATUS.empty()) {
+        checkJobDrivers(state, true);
+        if (!state.cancelAllowed) window().disable(*c_.cancel);
+      }
     }
-    drivers->load();
+    loadDriverRows();
+  }
+
+  // The driver list shows the lines as the form holds them (read again from the table
+  // when the form does not hold them).
+  void loadDriverRows() {
+    if (!state.holdsDriverLines) {
+      state.driverLines.clear();
+      for (const auto& line : readDriverLines(INV.JOB_NO)) state.driverLines.push_back({line, -1});
+    }
+    ListModel& m = window().listOf(*c_.driverList);
+    m.rows.clear();
+    for (const auto& held : state.driverLines) {
+      const auto& r = held.line;
+      ListRow row;
+      for (const std::string& text :
+           {format(static_cast<long long>(r.DRIVER_CODE), "@n4"), format(r.PAY_OVERRIDE.value(), "@n-10.2"),
+            format(r.JOB_REVENUE.value(), "@n-10.2b"), format(r.JOB_REVENUE_PERCENT.value(), "@n6.2b"),
+            std::string(r.CASH_CODE_FLAG != 0 ? "Y" : ""), driverMobilePhone(r.DRIVER_CODE),
+            format(static_cast<long long>(r.JOB_NO), "@n13")})
+        row.cells.push_back({text});
+      m.rows.push_back(std::move(row));
+    }
+    if (m.selected >= static_cast<int>(m.rows.size())) m.selected = static_cast<int>(m.rows.size()) - 1;
+    if (m.selected < 0 && !m.rows.empty()) m.selected = 0;
+    m.changed();
+  }
+
+  // After a save refused because another user changed the job: the form shows the job
+  // as it is stored now.
+  void showJobAgain() {
+    showCharges();
+    statusText = jobStatusText(INV);
+    if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
+    c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
+    c_.quote->text = quoteCaption(INV);
+    legs->load();
+    loadDriverRows();
   }
 
   JobFormLayout& c_;
@@ -358,24 +408,9 @@ void UPDATEINVSTD() {
   legs.addColumn("Date", legs.addSelectField("TO_DATE"), "@d6");
   legs.addColumn("Time", legs.addSelectField("TO_TIME"), "@t1");
   legs.addColumn("Job No.", legs.addSelectField("JOB_NO"), "@n13");
-  SqlList drivers(w, *layout.driverList, ACCESS_INV_DRIV, "INVD");
-  drivers.addColumn("Driver", drivers.addSelectField("DRIVER_CODE", "JOB_NO_KEY"), "@n4");
-  drivers.addColumn("Pay", drivers.addSelectField("PAY_OVERRIDE"), "@n-10.2");
-  drivers.addColumn("Revenue", drivers.addSelectField("JOB_REVENUE"), "@n-10.2b");
-  drivers.addColumn("% Rev", drivers.addSelectField("JOB_REVENUE_PERCENT"), "@n6.2b");
-  const int cash = drivers.addSelectField("CASH_CODE_FLAG");
-  drivers.addSelectField("TRUCK_REG");
-  drivers.addComputedColumn("CC");
-  drivers.addComputedColumn("Mobile Phone");
-  drivers.addColumn("Job No.", drivers.addSelectField("JOB_NO"), "@n13");
-  (void)cash;
-  drivers.onRow = [](ListRow& row, const void* record) {
-    const auto* r = static_cast<const dict::INV_DRIV_Record*>(record);
-    row.cells[4].text = r->CASH_CODE_FLAG != 0 ? "Y" : "";
-    row.cells[5].text = driverMobilePhone(r->DRIVER_CODE);
-  };
+  for (const char* header : {"Driver", "Pay", "Revenue", "% Rev", "CC", "Mobile Phone", "Job No."})
+    w.listOf(*layout.driverList).columns.push_back({header});
   form.legs = &legs;
-  form.drivers = &drivers;
   form.setOkControl(layout.ok);
   form.setFirstField(layout.clientCode);
   form.run();
