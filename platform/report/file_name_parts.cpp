@@ -33,11 +33,11 @@ std::int16_t FileNameParts::setFullPath(std::string path, bool addSlash) {
     rest = path.substr(slash + 1);
   }
   std::size_t dot = rest.rfind('.');
-  if (dot != std::string::npos && dot != 0) {
+  if (rest == "." || rest == "..") {
+    directory_ += rest + "/";  // "." and ".." are folders, never names
+  } else if (dot != std::string::npos && dot != 0) {
     name_ = rest.substr(0, dot);
     ext_ = rest.substr(dot);
-  } else if (rest == "." || rest == "..") {
-    directory_ += rest + "/";  // "." and ".." are folders, never names
   } else {
     name_ = rest;
   }
