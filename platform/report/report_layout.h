@@ -59,10 +59,15 @@ struct ReportLayout {
   double paperWidth = 595.276, paperHeight = 841.890;
   bool landscape = false;
   double marginLeft = 36, marginTop = 36, marginRight = 36, marginBottom = 36;
-  Band header;  // printed at the top of every page (may be empty)
-  Band footer;  // printed at the bottom of every page (may be empty)
+  Band header = noBand();  // printed at the top of every page (none until given a height)
+  Band footer = noBand();  // printed at the bottom of every page
   std::map<std::string, Band> bands;
 
+  static Band noBand() {
+    Band b;
+    b.height = 0;
+    return b;
+  }
   Band& add(Band band);
   double pageWidth() const { return landscape ? paperHeight : paperWidth; }
   double pageHeight() const { return landscape ? paperWidth : paperHeight; }
