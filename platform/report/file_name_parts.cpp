@@ -55,7 +55,8 @@ std::string FileNameParts::fullPath() const {
 
 std::uint8_t FileNameParts::setDrive(std::string drive) {
   drive = trim(std::move(drive));
-  if (!drive.empty() && (drive.size() < 2 || !std::isalpha(static_cast<unsigned char>(drive[0])) || drive[1] != ':'))
+  if (!drive.empty() &&
+      (drive.size() < 2 || !std::isalpha(static_cast<unsigned char>(drive[0])) || drive[1] != ':'))
     return 255;
   drive_ = drive.substr(0, 2);
   setFlag(Drive, !drive_.empty());
@@ -65,7 +66,8 @@ std::uint8_t FileNameParts::setDrive(std::string drive) {
 std::uint8_t FileNameParts::setDirectory(std::string directory) {
   directory = trim(std::move(directory));
   if (directory.size() > 255) directory.resize(255);
-  if (!directory.empty() && ((directory[0] != '.' && directory[0] != '/') || directory.back() != '/')) return 255;
+  if (!directory.empty() && ((directory[0] != '.' && directory[0] != '/') || directory.back() != '/'))
+    return 255;
   directory_ = directory;
   setFlag(Directory, !directory_.empty());
   return 0;
@@ -90,8 +92,8 @@ std::string safeFileNamePart(std::string_view text) {
   std::string out;
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
-    bool bad = c < 32 || c == 127 || ch == '/' || ch == '\\' || ch == ':' || ch == '*' || ch == '?' || ch == '"' ||
-               ch == '\'' || ch == '<' || ch == '>' || ch == '|' || ch == '`' || ch == '$';
+    bool bad = c < 32 || c == 127 || ch == '/' || ch == '\\' || ch == ':' || ch == '*' || ch == '?' ||
+               ch == '"' || ch == '\'' || ch == '<' || ch == '>' || ch == '|' || ch == '`' || ch == '$';
     out += bad ? '_' : ch;
   }
   out = trim(std::move(out));

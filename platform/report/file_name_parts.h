@@ -18,7 +18,7 @@ class FileNameParts {
   std::string fullPath() const;
 
   // Each answers 0 when stored and 255 when refused (a refused set changes nothing).
-  std::uint8_t setDrive(std::string drive);  // empty, or a letter and a colon
+  std::uint8_t setDrive(std::string drive);          // empty, or a letter and a colon
   std::uint8_t setDirectory(std::string directory);  // empty, or "/..."/"./..." ending "/"
   void setName(std::string name);
   std::uint8_t setExt(std::string ext);  // empty, or beginning with "."

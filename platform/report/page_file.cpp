@@ -12,7 +12,7 @@ namespace vok::report {
 namespace {
 
 constexpr char kSignature[8] = {'V', 'O', 'K', 'P', 'A', 'G', 'E', '1'};
-constexpr std::uint32_t kMaxString = 1u << 24;      // a page's text or path is never this long
+constexpr std::uint32_t kMaxString = 1u << 24;  // a page's text or path is never this long
 constexpr std::uint32_t kMaxRecords = 1u << 22;
 
 static_assert(std::endian::native == std::endian::little, "page files are written little-endian");
@@ -125,7 +125,8 @@ bool writePageFile(const Page& page, const std::string& path) {
     w.f64(r.penWidth);
     if (r.kind == RecordKind::Text) {
       w.f64(r.font.size);
-      w.u8(static_cast<std::uint8_t>((r.font.bold ? 1 : 0) | (r.font.italic ? 2 : 0) | (r.font.underline ? 4 : 0)));
+      w.u8(static_cast<std::uint8_t>((r.font.bold ? 1 : 0) | (r.font.italic ? 2 : 0) |
+                                     (r.font.underline ? 4 : 0)));
       w.u8(static_cast<std::uint8_t>(r.align));
       w.str(r.font.name);
       w.str(r.text);

@@ -44,9 +44,9 @@ struct DrawRecord {
   std::uint32_t colour = 0;
   std::uint32_t fill = kNoFill;
   double penWidth = 0.5;
-  Font font;                 // text only
+  Font font;                  // text only
   Align align = Align::Left;  // text only
-  std::string text;          // text, or the image file's path
+  std::string text;           // text, or the image file's path
 };
 
 struct Page {

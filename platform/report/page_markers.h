@@ -33,8 +33,8 @@ class PageMarkerReader {
 
   // Reads one page file. A zero width or height becomes the page file's own; both
   // margins become 0. Answers 0, or -1 when the file is not a page file (sizes untouched).
-  int readPage(const std::string& path, std::int32_t pageNo, double& width, double& height, double& leftMargin,
-               double& topMargin);
+  int readPage(const std::string& path, std::int32_t pageNo, double& width, double& height,
+               double& leftMargin, double& topMargin);
 
   int objectCount() const { return static_cast<int>(found_.size()); }
   // The n-th found object (1-based); -1 when n is out of range.

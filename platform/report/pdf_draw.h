@@ -48,6 +48,7 @@ class PdfDrawer {
   int pages_ = 0;
 };
 
-bool drawPagesToPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath, PdfPageSize size = {});
+bool drawPagesToPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath,
+                    PdfPageSize size = {});
 
 }  // namespace vok::report

@@ -1,12 +1,5 @@
 #include "platform/report/pdf_edit.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -16,6 +9,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "platform/report/pdf_draw.h"
 #include "platform/report/pdf_signature.h"
@@ -226,15 +225,16 @@ int PdfEdit::setVersion(int code) {
 }
 
 int PdfEdit::setPageLayout(int code) {
-  static const char* names[] = {"/SinglePage", "/OneColumn", "/TwoColumnLeft", "/TwoColumnRight", "/TwoPageLeft",
-                                "/TwoPageRight"};
+  static const char* names[] = {"/SinglePage",     "/OneColumn",   "/TwoColumnLeft",
+                                "/TwoColumnRight", "/TwoPageLeft", "/TwoPageRight"};
   if (!isOpen() || code < 0 || code > 5) return -1;
   impl_->pdf->getRoot().replaceKey("/PageLayout", QPDFObjectHandle::newName(names[code]));
   return 0;
 }
 
 int PdfEdit::setPageMode(int code) {
-  static const char* names[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen", "/UseOC", "/UseAttachments"};
+  static const char* names[] = {"/UseNone",    "/UseOutlines", "/UseThumbs",
+                                "/FullScreen", "/UseOC",       "/UseAttachments"};
   if (!isOpen() || code < 0 || code > 5) return -1;
   impl_->pdf->getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName(names[code]));
   return 0;
@@ -372,7 +372,8 @@ int PdfEdit::addAnnotation(const AnnotationEntry& a) {
       }
       case AnnotKind::TextNote:
         annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Text"));
-        annot.replaceKey("/Name", QPDFObjectHandle::newName("/" + (a.noteIcon.empty() ? "Note" : a.noteIcon)));
+        annot.replaceKey("/Name",
+                         QPDFObjectHandle::newName("/" + (a.noteIcon.empty() ? "Note" : a.noteIcon)));
         break;
       case AnnotKind::ThreeD:
         lastError_ = "3D annotations are not supported";
@@ -441,12 +442,14 @@ int PdfEdit::overlay(const std::string& overlayPath, const std::string& password
     source->setSuppressWarnings(true);
     source->processFile(overlayPath.c_str(), password.empty() ? nullptr : password.c_str());
     auto sourcePages = QPDFPageDocumentHelper(*source).getAllPages();
-    auto placements = overlayPlacements(static_cast<int>(pages.size()), static_cast<int>(sourcePages.size()), pattern);
+    auto placements =
+        overlayPlacements(static_cast<int>(pages.size()), static_cast<int>(sourcePages.size()), pattern);
     if (placements.empty()) return -1;
     std::map<int, QPDFObjectHandle> forms;
     for (auto [target, from] : placements) {
       if (!forms.count(from))
-        forms[from] = impl_->pdf->copyForeignObject(sourcePages[static_cast<std::size_t>(from - 1)].getFormXObjectForPage());
+        forms[from] = impl_->pdf->copyForeignObject(
+            sourcePages[static_cast<std::size_t>(from - 1)].getFormXObjectForPage());
       impl_->place(pages[static_cast<std::size_t>(target - 1)], forms[from], false);
     }
     impl_->keepAlive.push_back(source);
@@ -506,7 +509,8 @@ int PdfEdit::write(const std::string& path) {
       writer.setRecompressFlate(true);
     }
     // A signature must stay findable in the written bytes, so never in an object stream.
-    writer.setObjectStreamMode(placeholder ? qpdf_o_disable : (impl_->optimise ? qpdf_o_generate : qpdf_o_preserve));
+    writer.setObjectStreamMode(placeholder ? qpdf_o_disable
+                                           : (impl_->optimise ? qpdf_o_generate : qpdf_o_preserve));
     const SecuritySettings& s = impl_->security;
     if (s.level != 0) {
       int p = s.permissions;
@@ -518,10 +522,11 @@ int PdfEdit::write(const std::string& path) {
       if (s.level == 1)
         writer.setR2EncryptionParametersInsecure(user, owner, print, modify, copy, annotate);
       else if (s.level == 2)
-        writer.setR4EncryptionParametersInsecure(user, owner, access, copy, assemble, annotate, fill, modify, printMode,
-                                                 true, true);
+        writer.setR4EncryptionParametersInsecure(user, owner, access, copy, assemble, annotate, fill, modify,
+                                                 printMode, true, true);
       else
-        writer.setR6EncryptionParameters(user, owner, access, copy, assemble, annotate, fill, modify, printMode, true);
+        writer.setR6EncryptionParameters(user, owner, access, copy, assemble, annotate, fill, modify,
+                                         printMode, true);
     }
     writer.write();
     if (placeholder && !signWrittenFile(temp, sig, *placeholder, lastError_)) {

@@ -16,12 +16,12 @@ enum class InfoItem { Title = 0, Subject = 1, Author = 2, Keywords = 3, Creator 
 
 struct BookmarkEntry {
   std::string title;
-  int level = 1;     // depth (absolute value), 1 = top
+  int level = 1;  // depth (absolute value), 1 = top
   bool open = false;
-  int style = 0;     // 1 italic, 2 bold
+  int style = 0;  // 1 italic, 2 bold
   std::uint32_t colour = 0;
-  int page = 1;      // 1-based; -1 the last page
-  int fit = 0;       // 0 position and zoom (left, top, zoom), 1 whole page
+  int page = 1;  // 1-based; -1 the last page
+  int fit = 0;   // 0 position and zoom (left, top, zoom), 1 whole page
   double left = 0, top = 0, zoom = 0;
 };
 
@@ -37,30 +37,30 @@ enum class AnnotKind { ThreeD = 1, GoTo = 2, Launch = 3, Line = 4, Link = 5, Tex
 
 struct AnnotationEntry {
   AnnotKind kind = AnnotKind::Link;
-  int page = 1;  // 1-based; -1 the last page; 0 skipped
+  int page = 1;                                     // 1-based; -1 the last page; 0 skipped
   double left = 0, top = 0, right = 0, bottom = 0;  // points from the page's bottom-left corner
   AnnotLook look;
   std::string title, contents;
-  std::string url;            // link
-  int targetPage = 1;         // go-to (1-based)
-  std::string launchFile, launchParams;  // launch
+  std::string url;                                    // link
+  int targetPage = 1;                                 // go-to (1-based)
+  std::string launchFile, launchParams;               // launch
   double startX = 0, startY = 0, endX = 0, endY = 0;  // line
-  std::string noteIcon = "Note";                     // text note
+  std::string noteIcon = "Note";                      // text note
 };
 
 struct WatermarkEntry {
-  bool image = false;          // false: text
-  std::string text;            // the text, or the PNG image file
+  bool image = false;  // false: text
+  std::string text;    // the text, or the PNG image file
   std::string fontName = "Arial";
   double fontSize = 48;
   std::uint32_t colour = 0xC0C0C0;
-  double opacity = 0.3;        // 0..1
-  double angle = 45;           // degrees, counter-clockwise
+  double opacity = 0.3;  // 0..1
+  double angle = 45;     // degrees, counter-clockwise
   double hOffset = 0, vOffset = 0;
   double imageWidth = 0, imageHeight = 0;
-  bool background = false;     // under the page's content instead of over it
-  int page = 0;                // 0 every page; 1-based page; -1 the last page
-  bool onePage = false;        // placed on `page` only; with page 0 it is not placed
+  bool background = false;  // under the page's content instead of over it
+  int page = 0;             // 0 every page; 1-based page; -1 the last page
+  bool onePage = false;     // placed on `page` only; with page 0 it is not placed
 };
 
 struct SecuritySettings {
@@ -72,7 +72,7 @@ struct SecuritySettings {
 };
 
 struct SignatureSettings {
-  int source = 0;  // 0 none, 1 PEM certificate and key files, 2 a PFX (PKCS#12) file
+  int source = 0;                 // 0 none, 1 PEM certificate and key files, 2 a PFX (PKCS#12) file
   std::string certFile, keyFile;  // source 1
   std::string pfxFile, password;  // source 2 (password also unlocks an encrypted key file)
   int page = -1;                  // 1-based; -1 the last page

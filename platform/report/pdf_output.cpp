@@ -78,19 +78,47 @@ void findLinks(const Page& page, int pageNo, std::vector<AnnotationEntry>& links
 }  // namespace
 
 const std::vector<PaperSize>& paperTable() {
-  static const std::vector<PaperSize> table = {
-      {1, 612, 792},       {2, 612, 792},       {3, 792, 1224},      {4, 1224, 792},
-      {5, 612, 1008},      {6, 396, 612},       {7, 522, 756},       {8, 297 * kMm, 420 * kMm},
-      {9, 210 * kMm, 297 * kMm},   {10, 210 * kMm, 297 * kMm},  {11, 148 * kMm, 210 * kMm},
-      {12, 250 * kMm, 354 * kMm},  {13, 182 * kMm, 257 * kMm},  {14, 612, 936},
-      {15, 215 * kMm, 275 * kMm},  {16, 720, 1008},     {17, 792, 1224},     {18, 612, 792},
-      {19, 279, 639},      {20, 297, 684},      {21, 324, 747},      {22, 342, 792},
-      {23, 360, 828},      {24, 720, 720},      {25, 720, 720},      {26, 720, 720},
-      {27, 110 * kMm, 220 * kMm},  {28, 162 * kMm, 229 * kMm},  {29, 324 * kMm, 458 * kMm},
-      {30, 229 * kMm, 324 * kMm},  {31, 114 * kMm, 162 * kMm},  {32, 114 * kMm, 229 * kMm},
-      {33, 250 * kMm, 353 * kMm},  {34, 176 * kMm, 250 * kMm},  {35, 176 * kMm, 125 * kMm},
-      {36, 110 * kMm, 230 * kMm},  {37, 279, 540},      {38, 261, 468},      {39, 1071, 792},
-      {40, 612, 864},      {41, 612, 936}};
+  static const std::vector<PaperSize> table = {{1, 612, 792},
+                                               {2, 612, 792},
+                                               {3, 792, 1224},
+                                               {4, 1224, 792},
+                                               {5, 612, 1008},
+                                               {6, 396, 612},
+                                               {7, 522, 756},
+                                               {8, 297 * kMm, 420 * kMm},
+                                               {9, 210 * kMm, 297 * kMm},
+                                               {10, 210 * kMm, 297 * kMm},
+                                               {11, 148 * kMm, 210 * kMm},
+                                               {12, 250 * kMm, 354 * kMm},
+                                               {13, 182 * kMm, 257 * kMm},
+                                               {14, 612, 936},
+                                               {15, 215 * kMm, 275 * kMm},
+                                               {16, 720, 1008},
+                                               {17, 792, 1224},
+                                               {18, 612, 792},
+                                               {19, 279, 639},
+                                               {20, 297, 684},
+                                               {21, 324, 747},
+                                               {22, 342, 792},
+                                               {23, 360, 828},
+                                               {24, 720, 720},
+                                               {25, 720, 720},
+                                               {26, 720, 720},
+                                               {27, 110 * kMm, 220 * kMm},
+                                               {28, 162 * kMm, 229 * kMm},
+                                               {29, 324 * kMm, 458 * kMm},
+                                               {30, 229 * kMm, 324 * kMm},
+                                               {31, 114 * kMm, 162 * kMm},
+                                               {32, 114 * kMm, 229 * kMm},
+                                               {33, 250 * kMm, 353 * kMm},
+                                               {34, 176 * kMm, 250 * kMm},
+                                               {35, 176 * kMm, 125 * kMm},
+                                               {36, 110 * kMm, 230 * kMm},
+                                               {37, 279, 540},
+                                               {38, 261, 468},
+                                               {39, 1071, 792},
+                                               {40, 612, 864},
+                                               {41, 612, 936}};
   return table;
 }
 
@@ -196,9 +224,10 @@ void PdfOutput::setPaper(std::int16_t code, PaperUnits units, double width, doub
   paperUnits_ = units;
   orientation_ = landscape ? 1 : 0;
   if (code == 256) {
-    double scale = units == PaperUnits::ThousandthInch ? 72.0 / 1000 : units == PaperUnits::Millimetre ? kMm
-                   : units == PaperUnits::Point                       ? 1.0
-                                                                      : 0;
+    double scale = units == PaperUnits::ThousandthInch ? 72.0 / 1000
+                   : units == PaperUnits::Millimetre   ? kMm
+                   : units == PaperUnits::Point        ? 1.0
+                                                       : 0;
     if (scale == 0) {
       paperCode_ = 0;
       return;
@@ -221,8 +250,9 @@ void PdfOutput::setPaper(std::int16_t code, PaperUnits units, double width, doub
   }
 }
 
-void PdfOutput::setCompression(std::int32_t compress, std::int32_t text, std::int32_t ascii, std::int32_t colour,
-                               std::int32_t jpegQuality, std::int32_t indexed, std::int32_t mono) {
+void PdfOutput::setCompression(std::int32_t compress, std::int32_t text, std::int32_t ascii,
+                               std::int32_t colour, std::int32_t jpegQuality, std::int32_t indexed,
+                               std::int32_t mono) {
   compress_ = compress;
   compressText_ = text;
   ascii_ = ascii;
@@ -233,10 +263,18 @@ void PdfOutput::setCompression(std::int32_t compress, std::int32_t text, std::in
 }
 
 void PdfOutput::setTitle(const std::string& text, bool clear) { title_ = clear ? "" : cut(trim(text), 260); }
-void PdfOutput::setSubject(const std::string& text, bool clear) { subject_ = clear ? "" : cut(trim(text), 260); }
-void PdfOutput::setAuthor(const std::string& text, bool clear) { author_ = clear ? "" : cut(trim(text), 260); }
-void PdfOutput::setCreator(const std::string& text, bool clear) { creator_ = clear ? "" : cut(trim(text), 260); }
-void PdfOutput::setKeywords(const std::string& text, bool clear) { keywords_ = clear ? "" : cut(trim(text), 1023); }
+void PdfOutput::setSubject(const std::string& text, bool clear) {
+  subject_ = clear ? "" : cut(trim(text), 260);
+}
+void PdfOutput::setAuthor(const std::string& text, bool clear) {
+  author_ = clear ? "" : cut(trim(text), 260);
+}
+void PdfOutput::setCreator(const std::string& text, bool clear) {
+  creator_ = clear ? "" : cut(trim(text), 260);
+}
+void PdfOutput::setKeywords(const std::string& text, bool clear) {
+  keywords_ = clear ? "" : cut(trim(text), 1023);
+}
 
 void PdfOutput::setRunApplication(bool run, bool useAssociated, const std::string& program) {
   doRun_ = run;
@@ -281,7 +319,8 @@ void PdfOutput::takeMarkers() {
       if (n >= 1 && n <= static_cast<int>(annotations.size()) && m.pageNo > 0)
         annotationPlacements.push_back({n, m.pageNo, m.x > 0 ? m.x : 0, m.y > 0 ? m.y : 0});
     } else if (m.kind == static_cast<int>(MarkerKind::Watermark)) {
-      if (n >= 1 && n <= static_cast<int>(watermarks.size()) && watermarks[static_cast<std::size_t>(n - 1)].onePage) {
+      if (n >= 1 && n <= static_cast<int>(watermarks.size()) &&
+          watermarks[static_cast<std::size_t>(n - 1)].onePage) {
         WatermarkEntry copy = watermarks[static_cast<std::size_t>(n - 1)];
         copy.page = m.pageNo;
         placedWatermarks.push_back(std::move(copy));
@@ -434,11 +473,13 @@ bool PdfOutput::generatePdf(const std::vector<std::string>& pageFiles, PdfProgre
     } else if (numbered) {
       ++counter;
       if (!outFileNames.empty()) {
-        output = counter <= static_cast<int>(outFileNames.size()) ? outFileNames[static_cast<std::size_t>(counter - 1)]
-                                                                   : std::string();
+        output = counter <= static_cast<int>(outFileNames.size())
+                     ? outFileNames[static_cast<std::size_t>(counter - 1)]
+                     : std::string();
       } else {
         std::string number = std::to_string(counter);
-        if (static_cast<int>(number.size()) < digits) number.insert(0, static_cast<std::size_t>(digits) - number.size(), '0');
+        if (static_cast<int>(number.size()) < digits)
+          number.insert(0, static_cast<std::size_t>(digits) - number.size(), '0');
         FileNameParts parts;
         parts.setFullPath(fileName_);
         parts.setName(baseName + "_" + number);

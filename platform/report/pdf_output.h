@@ -53,8 +53,10 @@ class PdfOutput {
   ~PdfOutput();
 
   // The report's open step (once until kill()).
-  void initReport(bool landscape, const std::string& fileName, const std::string& folder, std::int32_t pdfaLevel = 0);
-  void init(const std::string& fileName, const std::string& folder, bool useTempFolder, std::int32_t pdfaLevel);
+  void initReport(bool landscape, const std::string& fileName, const std::string& folder,
+                  std::int32_t pdfaLevel = 0);
+  void init(const std::string& fileName, const std::string& folder, bool useTempFolder,
+            std::int32_t pdfaLevel);
   void kill();
   bool doneInit() const { return doneInit_; }
 
@@ -76,10 +78,11 @@ class PdfOutput {
   void setCreator(const std::string& text, bool clear = false);
   void setKeywords(const std::string& text, bool clear = false);
   void setRunApplication(bool run, bool useAssociated, const std::string& program);
-  void setAnnotationDefaults(std::int32_t opacity, std::int32_t colour, std::int32_t flags, std::int32_t borderWidth);
+  void setAnnotationDefaults(std::int32_t opacity, std::int32_t colour, std::int32_t flags,
+                             std::int32_t borderWidth);
 
   // Finishing options (none is set by a report today).
-  std::vector<BookmarkEntry> bookmarks;        // page 0: not placed yet
+  std::vector<BookmarkEntry> bookmarks;  // page 0: not placed yet
   std::vector<WatermarkEntry> watermarks;
   std::vector<WatermarkEntry> placedWatermarks;
   std::vector<AnnotationEntry> annotations;
@@ -132,8 +135,8 @@ class PdfOutput {
   bool doneInit_ = false;
   std::int32_t pdfaLevel_ = 0;
   std::uint32_t orientation_ = 0;
-  std::int32_t compress_ = 0, ascii_ = 0, compressText_ = 0, colour_ = 65535, jpegQuality_ = 50, indexed_ = 65535,
-               mono_ = 65535;
+  std::int32_t compress_ = 0, ascii_ = 0, compressText_ = 0, colour_ = 65535, jpegQuality_ = 50,
+               indexed_ = 65535, mono_ = 65535;
   std::int32_t enableLink_ = 0;
   std::int32_t version_ = 20, compat_ = 1, layout_ = 0, pageMode_ = 0, viewerPrefs_ = 0;
   std::string fileName_, author_, creator_, subject_, title_, keywords_;

@@ -6,16 +6,16 @@
 #include <openssl/pkcs12.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 namespace vok::report {
 
@@ -106,7 +106,8 @@ bool findPlaceholder(const std::string& bytes, std::size_t& rangeOpen, std::size
   rangeClose = bytes.find(']', at);
   std::size_t dictStart = bytes.rfind("<<", rangeOpen);
   std::size_t key = bytes.find("/Contents", dictStart);
-  if (rangeOpen == std::string::npos || rangeClose == std::string::npos || key == std::string::npos) return false;
+  if (rangeOpen == std::string::npos || rangeClose == std::string::npos || key == std::string::npos)
+    return false;
   contentsOpen = bytes.find('<', key);
   contentsClose = bytes.find('>', contentsOpen);
   return contentsOpen != std::string::npos && contentsClose != std::string::npos;
@@ -120,21 +121,24 @@ SignaturePlaceholder addSignatureField(QPDF& pdf, const SignatureSettings& s) {
   int pageNo = s.page == -1 ? static_cast<int>(pages.size()) : s.page;
   QPDFObjectHandle page = pages.at(static_cast<std::size_t>(pageNo - 1)).getObjectHandle();
 
-  QPDFObjectHandle sig = QPDFObjectHandle::parse(std::string("<< /Type /Sig /Filter /Adobe.PPKLite "
-                                                             "/SubFilter /adbe.pkcs7.detached /ByteRange [ 0 ") +
-                                                 kRangePlaceholder + " ] >>");
+  QPDFObjectHandle sig =
+      QPDFObjectHandle::parse(std::string("<< /Type /Sig /Filter /Adobe.PPKLite "
+                                          "/SubFilter /adbe.pkcs7.detached /ByteRange [ 0 ") +
+                              kRangePlaceholder + " ] >>");
   sig.replaceKey("/Contents", QPDFObjectHandle::newString(std::string(placeholder.contentsBytes, '\0')));
   sig.replaceKey("/M", QPDFObjectHandle::newString(pdfDateNow()));
   if (!s.reason.empty()) sig.replaceKey("/Reason", QPDFObjectHandle::newUnicodeString(s.reason));
   if (!s.location.empty()) sig.replaceKey("/Location", QPDFObjectHandle::newUnicodeString(s.location));
-  if (!s.contactInfo.empty()) sig.replaceKey("/ContactInfo", QPDFObjectHandle::newUnicodeString(s.contactInfo));
+  if (!s.contactInfo.empty())
+    sig.replaceKey("/ContactInfo", QPDFObjectHandle::newUnicodeString(s.contactInfo));
   sig = pdf.makeIndirectObject(sig);
 
   QPDFObjectHandle field = QPDFObjectHandle::parse("<< /FT /Sig /Type /Annot /Subtype /Widget /F 132 >>");
   field.replaceKey("/T", QPDFObjectHandle::newUnicodeString("Signature1"));
   field.replaceKey("/V", sig);
   field.replaceKey("/P", page);
-  field.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(s.left, s.bottom, s.right, s.top)));
+  field.replaceKey("/Rect",
+                   QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(s.left, s.bottom, s.right, s.top)));
   field = pdf.makeIndirectObject(field);
 
   QPDFObjectHandle annots = page.getKey("/Annots");
@@ -159,8 +163,8 @@ SignaturePlaceholder addSignatureField(QPDF& pdf, const SignatureSettings& s) {
   return placeholder;
 }
 
-bool signWrittenFile(const std::string& path, const SignatureSettings& s, const SignaturePlaceholder& placeholder,
-                     std::string& error) {
+bool signWrittenFile(const std::string& path, const SignatureSettings& s,
+                     const SignaturePlaceholder& placeholder, std::string& error) {
   std::string bytes;
   if (!readFile(path, bytes)) {
     error = "cannot read the written file";
@@ -235,7 +239,8 @@ std::string verifyPdfSignature(const std::string& path, std::string& error) {
     error = "unreadable byte range";
     return {};
   }
-  if (r[0] != 0 || r[2] < r[1] || r[2] + r[3] != bytes.size() || bytes[r[1]] != '<' || bytes[r[2] - 1] != '>') {
+  if (r[0] != 0 || r[2] < r[1] || r[2] + r[3] != bytes.size() || bytes[r[1]] != '<' ||
+      bytes[r[2] - 1] != '>') {
     error = "the byte range does not cover the file";
     return {};
   }

@@ -134,7 +134,10 @@ std::vector<std::string> ReportEngine::release() {
 
 GroupBreak::GroupBreak(ReportEngine& engine, std::string headerBand, std::string footerBand,
                        std::function<void()> closed)
-    : engine_(engine), header_(std::move(headerBand)), footer_(std::move(footerBand)), closed_(std::move(closed)) {}
+    : engine_(engine),
+      header_(std::move(headerBand)),
+      footer_(std::move(footerBand)),
+      closed_(std::move(closed)) {}
 
 void GroupBreak::take(const std::string& key) {
   if (open_ && key == key_) return;

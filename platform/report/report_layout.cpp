@@ -25,7 +25,8 @@ Band& Band::text(double x, double y, std::string t, Font font, double w, Align a
   return *this;
 }
 
-Band& Band::value(double x, double y, double w, ui::Binding binding, std::string picture, Font font, Align align) {
+Band& Band::value(double x, double y, double w, ui::Binding binding, std::string picture, Font font,
+                  Align align) {
   BandControl c = placed(BandControl::Kind::Value, x, y, w, font.size * 1.2);
   c.binding = std::move(binding);
   c.picture = std::move(picture);
@@ -35,7 +36,8 @@ Band& Band::value(double x, double y, double w, ui::Binding binding, std::string
   return *this;
 }
 
-Band& Band::computed(double x, double y, double w, std::function<std::string()> compute, Font font, Align align) {
+Band& Band::computed(double x, double y, double w, std::function<std::string()> compute, Font font,
+                     Align align) {
   BandControl c = placed(BandControl::Kind::Value, x, y, w, font.size * 1.2);
   c.compute = std::move(compute);
   c.font = std::move(font);

@@ -20,9 +20,9 @@ struct BandControl {
   enum class Kind { Text, Value, PageNumber, Line, Box, Image };
   Kind kind = Kind::Text;
   double x = 0, y = 0, w = 0, h = 0;
-  std::string text;            // literal text, or an image file
-  ui::Binding binding;         // a value
-  std::string picture;         // a value's picture ("@n-12.2", "@d6")
+  std::string text;                      // literal text, or an image file
+  ui::Binding binding;                   // a value
+  std::string picture;                   // a value's picture ("@n-12.2", "@d6")
   std::function<std::string()> compute;  // a value computed at print time (wins over binding)
   Font font;
   Align align = Align::Left;

@@ -74,7 +74,8 @@ class PdfStatusWindow : public ui::WindowManager {
       if (!state_.fileName.empty()) window()["Message"].value = "Generating PDF: " + state_.fileName;
       if (state_.pages > 0) {
         window()["Progress"].value = std::to_string(state_.page * 100 / state_.pages);
-        window()["PageText"].value = "Page " + std::to_string(state_.page) + " of " + std::to_string(state_.pages);
+        window()["PageText"].value =
+            "Page " + std::to_string(state_.page) + " of " + std::to_string(state_.pages);
       }
     }
     if (state_.done) closeWindow(ui::response::Completed);
@@ -83,8 +84,8 @@ class PdfStatusWindow : public ui::WindowManager {
 
   int takeAccepted(ui::Control& c) override {
     if (c.name != "Cancel") return WindowManager::takeAccepted(c);
-    unsigned answer = ui::message("Do you wish to Cancel the PDF Generation?", "Cancel PDF?", Icon::Exclamation,
-                                  Button::Yes | Button::No, Button::No);
+    unsigned answer = ui::message("Do you wish to Cancel the PDF Generation?", "Cancel PDF?",
+                                  Icon::Exclamation, Button::Yes | Button::No, Button::No);
     if (answer == Button::Yes) {
       state_.cancel = true;
       closeWindow(ui::response::Cancelled);
@@ -133,7 +134,8 @@ ReportRun::~ReportRun() {
 }
 
 void ReportRun::openPdf() {
-  pdf_.initReport(layout_.landscape, std::string(GLO.PDF_FILENAME.view()), std::string(GLO.PDF_FOLDER.view()), 0);
+  pdf_.initReport(layout_.landscape, std::string(GLO.PDF_FILENAME.view()), std::string(GLO.PDF_FOLDER.view()),
+                  0);
   pdf_.setPaper(256, PaperUnits::Point, layout_.paperWidth, layout_.paperHeight, layout_.landscape);
   pdf_.setCompression(1, 1, 0, 65535, 75, 65535, 65535);
   pdf_.setAuthor(std::string(GLO.PDF_AUTHOR.view()));
@@ -156,11 +158,14 @@ int ReportRun::run() {
   bool paused = variant_ == Variant::Paused;
   if (!window_.find("Cancel")) ui::ProcessWindow::declare(window_, paused);
   bool ran = false;
-  ui::ProcessWindow process(procedure_, window_, [this, &ran](ui::ProcessWindow&) {
-    ran = true;
-    if (body) body(*this);
-    return false;  // the body does the whole document in one step
-  }, paused);
+  ui::ProcessWindow process(
+      procedure_, window_,
+      [this, &ran](ui::ProcessWindow&) {
+        ran = true;
+        if (body) body(*this);
+        return false;  // the body does the whole document in one step
+      },
+      paused);
   process.prepare = [this](ui::ProcessWindow&) {
     if (prepare) prepare(*this);
   };
@@ -178,7 +183,8 @@ int ReportRun::run() {
   }
   if (!previewed_ || currentPreview()) engine_->discard();
   // A headless preview keeps the page files in the report's page folder.
-  else engine_->release();
+  else
+    engine_->release();
   if (variant_ == Variant::PdfCapable) pdf_.kill();
   dict::currentErrors().setProcedureName(previousName);
   GLOBALRESPONSE = static_cast<std::uint8_t>(response);
@@ -211,7 +217,8 @@ bool ReportRun::writePdf() {
   pdfWritten_ = ok && !pdf_.generatedFiles().empty();
   pdfFile_ = pdfWritten_ ? pdf_.generatedFiles().front() : std::string();
   if (!ok && pdf_.lastError() != "cancelled")
-    ui::message("The PDF file " + pdf_.fileName() + " could not be written.", "PDF Not Written", Icon::Exclamation);
+    ui::message("The PDF file " + pdf_.fileName() + " could not be written.", "PDF Not Written",
+                Icon::Exclamation);
   return pdfWritten_;
 }
 

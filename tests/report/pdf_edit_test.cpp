@@ -1,6 +1,8 @@
 // The PDF editing operations on real files: merge, document information, viewer
 // settings, bookmarks, annotations and links, overlay, watermarks, security, optimise,
 // and a signature verified with OpenSSL (and poppler's pdfsig).
+#include "platform/report/pdf_edit.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -11,7 +13,6 @@
 #include <filesystem>
 
 #include "platform/report/pdf_draw.h"
-#include "platform/report/pdf_edit.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/pdf_signature.h"
 #include "tests/report/report_test_support.h"
@@ -44,13 +45,15 @@ std::string qdf(const std::string& file, const std::string& password = {}) {
 }
 
 std::string pageText(const std::string& file, int page) {
-  return test::runTool({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), file, "-"}).output;
+  return test::runTool({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), file, "-"})
+      .output;
 }
 
 // A self-signed certificate and key, as PEM files and as a PFX.
 struct Signer {
   std::string cert, key, pfx;
-  Signer(const test::ScratchFolder& dir) : cert(dir / "cert.pem"), key(dir / "key.pem"), pfx(dir / "signer.pfx") {
+  Signer(const test::ScratchFolder& dir)
+      : cert(dir / "cert.pem"), key(dir / "key.pem"), pfx(dir / "signer.pfx") {
     EVP_PKEY* pkey = EVP_RSA_gen(2048);
     X509* x = X509_new();
     ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
@@ -58,8 +61,8 @@ struct Signer {
     X509_gmtime_adj(X509_getm_notAfter(x), 3600);
     X509_set_pubkey(x, pkey);
     X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("ACME Freight"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("ACME Freight"), -1, -1, 0);
     X509_set_issuer_name(x, name);
     X509_sign(x, pkey, EVP_sha256());
     FILE* f = fopen(cert.c_str(), "w");
@@ -200,10 +203,12 @@ TEST(PdfEdit, AnnotationsAndLinks) {
 }
 
 TEST(PdfEdit, OverlayPlacesPagesByPattern) {
-  EXPECT_EQ(overlayPlacements(5, 2, 2), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}}));
+  EXPECT_EQ(overlayPlacements(5, 2, 2),
+            (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}}));
   EXPECT_EQ(overlayPlacements(4, 2, 1), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 2}, {4, 2}}));
   EXPECT_EQ(overlayPlacements(4, 2, 0), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));
-  EXPECT_EQ(overlayPlacements(2, 3, 2), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));  // enough: page for page
+  EXPECT_EQ(overlayPlacements(2, 3, 2),
+            (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));  // enough: page for page
   EXPECT_TRUE(overlayPlacements(3, 1, 7).empty());
   EXPECT_TRUE(overlayPlacements(0, 1, 0).empty());
 
@@ -216,7 +221,8 @@ TEST(PdfEdit, OverlayPlacesPagesByPattern) {
   EXPECT_TRUE(test::qpdfChecks(dir / "overlaid.pdf"));
   for (auto [page, from] : {std::pair{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}}) {
     std::string text = pageText(dir / "overlaid.pdf", page);
-    EXPECT_NE(text.find("letterhead page " + std::to_string(from)), std::string::npos) << page << ":\n" << text;
+    EXPECT_NE(text.find("letterhead page " + std::to_string(from)), std::string::npos) << page << ":\n"
+                                                                                       << text;
     EXPECT_NE(text.find("body page " + std::to_string(page)), std::string::npos) << page;
   }
   EXPECT_EQ(e.overlay(dir / "missing.pdf", "", 0), -1);

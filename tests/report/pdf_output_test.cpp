@@ -1,5 +1,7 @@
 // The report-to-PDF output: names, paper, the written file checked by qpdf and read
 // back by poppler's tools, split output, part documents, cancel and failed writes.
+#include "platform/report/pdf_output.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 
 #include "platform/report/file_name_parts.h"
 #include "platform/report/pdf_edit.h"
-#include "platform/report/pdf_output.h"
 #include "platform/report/report_engine.h"
 #include "tests/report/report_test_support.h"
 
@@ -89,7 +90,8 @@ TEST(FileNameParts, NamesFromDataStayInTheirFolder) {
   EXPECT_EQ(path, "/srv/pdf/inv-ACME.pdf");
   EXPECT_TRUE(fileInFolder("/srv/pdf/", "inv.pdf", path));
   EXPECT_EQ(path, "/srv/pdf/inv.pdf");
-  for (std::string bad : std::vector<std::string>{"", ".", "..", "../x.pdf", "a/b.pdf", "a\\b.pdf", std::string("a\0b", 3)})
+  for (std::string bad :
+       std::vector<std::string>{"", ".", "..", "../x.pdf", "a/b.pdf", "a\\b.pdf", std::string("a\0b", 3)})
     EXPECT_FALSE(fileInFolder("/srv/pdf", bad, path)) << bad;
 }
 
@@ -182,8 +184,8 @@ TEST(PdfOutput, WritesARealCheckedPdf) {
   ASSERT_EQ(pdf.generatedFiles(), std::vector<std::string>{file});
   EXPECT_TRUE(test::qpdfChecks(file));
   std::string text = test::pdfText(file);
-  for (std::string expected : {"Statement for ACME Freight", "Page marker 1", "Page marker 3", "Courier line 1234.56",
-                               "Amount 99.00"})
+  for (std::string expected : {"Statement for ACME Freight", "Page marker 1", "Page marker 3",
+                               "Courier line 1234.56", "Amount 99.00"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   std::string info = test::pdfInfo(file);
   EXPECT_NE(info.find("Title:           Statement for ACME"), std::string::npos) << info;
@@ -204,7 +206,8 @@ TEST(PdfOutput, WritesARealCheckedPdf) {
   // One page drawn to PNG for a look.
   test::runTool({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", file, (dir / "look")});
   EXPECT_TRUE(fs::exists(dir / "look-1.png"));
-  if (const char* keep = std::getenv("VOK_REPORT_LOOK")) fs::copy_file(dir / "look-1.png", keep, fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("VOK_REPORT_LOOK"))
+    fs::copy_file(dir / "look-1.png", keep, fs::copy_options::overwrite_existing);
 }
 
 TEST(PdfOutput, PaperSizeOrThePageFilesOwn) {
@@ -352,12 +355,12 @@ TEST(PdfOutput, MarkersBecomeBookmarksAnnotationsAndWatermarks) {
   EXPECT_EQ(text.find("BMK2"), std::string::npos);  // markers are taken out of the pages
   EXPECT_EQ(text.find("ANN1"), std::string::npos);
   EXPECT_NE(text.find("COPY"), std::string::npos);  // a watermark marker leaves its text
-  EXPECT_EQ(test::countOf(text, "DRAFT-MARK"), 1);   // on page 2 only
+  EXPECT_EQ(test::countOf(text, "DRAFT-MARK"), 1);  // on page 2 only
   EXPECT_NE(test::runTool({"pdftotext", "-f", "2", "-l", "2", file, "-"}).output.find("DRAFT-MARK"),
             std::string::npos);
   std::string qdf = test::runTool({"qpdf", "--qdf", "--object-streams=disable", file, "-"}).output;
   EXPECT_NE(qdf.find("/Title (Client 1)"), std::string::npos);  // bookmark 2 on page 1 ...
   EXPECT_NE(qdf.find("/Title (Client 3)"), std::string::npos);  // ... and its copy on page 3
-  EXPECT_EQ(test::countOf(qdf, "/Subtype /Text"), 1);             // ANN9 ignored
+  EXPECT_EQ(test::countOf(qdf, "/Subtype /Text"), 1);           // ANN9 ignored
   EXPECT_NE(qdf.find("/Contents (Checked)"), std::string::npos);
 }

@@ -1,5 +1,7 @@
 // The report engine: bands laid out into pages, page breaks, group breaks with totals,
 // the auxiliary bands, page files and their markers.
+#include "platform/report/report_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include "platform/base/picture.h"
 #include "platform/report/page_file.h"
 #include "platform/report/page_markers.h"
-#include "platform/report/report_engine.h"
 #include "tests/report/report_test_support.h"
 
 using namespace vok;
@@ -27,7 +28,9 @@ struct TestReport {
 
   TestReport() {
     layout.header.height = 40;
-    layout.header.text(0, 0, "Test Report", Font{"Arial", 14, true}).text(400, 0, "Page").pageNumber(440, 0, 40);
+    layout.header.text(0, 0, "Test Report", Font{"Arial", 14, true})
+        .text(400, 0, "Page")
+        .pageNumber(440, 0, 40);
     layout.header.line(0, 30, 520, 30);
     layout.footer.height = 20;
     layout.footer.text(0, 4, "end of page", Font{"Arial", 8});
@@ -35,12 +38,14 @@ struct TestReport {
     detail.name = "DETAIL";
     detail.height = kRow;
     detail.value(0, 0, 100, ui::Binding::local(client), "")
-        .computed(300, 0, 80, [this] { return format(amount, "@n12.2"); }, {}, Align::Right);
+        .computed(
+            300, 0, 80, [this] { return format(amount, "@n12.2"); }, {}, Align::Right);
     layout.add(detail);
     Band head;
     head.name = "GROUPHEAD";
     head.height = kRow;
-    head.computed(0, 0, 200, [this] { return "Client " + client; }, Font{"Arial", 10, true});
+    head.computed(
+        0, 0, 200, [this] { return "Client " + client; }, Font{"Arial", 10, true});
     layout.add(head);
     Band total;
     total.name = "GROUPTOTAL";
@@ -260,7 +265,7 @@ TEST(PageMarkers, SizesPagesAndTakesMarkersOut) {
 
   Page after;
   ASSERT_TRUE(readPageFile(dir / "p1.vpg", after));
-  EXPECT_EQ(after.records[0].text, std::string(15, ' '));          // the bookmark marker blanked
+  EXPECT_EQ(after.records[0].text, std::string(15, ' '));           // the bookmark marker blanked
   EXPECT_EQ(after.records[1].text, "Draft" + std::string(4, ' '));  // a watermark keeps its text
   EXPECT_EQ(after.records[2].text, "Plain text");
   EXPECT_EQ(after.records[3].text, std::string(14, ' '));

@@ -2,13 +2,14 @@
 // report-output block, the paused variant's Go button, the PDF status window with its
 // cancel question, e-mailing only a PDF that was written, and two reports on two
 // threads that keep their own output blocks.
+#include "platform/report/report_run.h"
+
 #include <gtest/gtest.h>
 
 #include <barrier>
 #include <filesystem>
 
 #include "dictionary/library/glo.h"
-#include "platform/report/report_run.h"
 #include "platform/ui/procedure_thread.h"
 #include "platform/ui/request.h"
 #include "tests/report/report_test_support.h"
@@ -86,9 +87,10 @@ TEST_F(ReportRunTest, PdfCapableReportFollowsTheOutputBlock) {
     bool preview, confirm, pdf, print;
     bool previewed, written, printed;
   };
-  for (const Case& c : {Case{true, false, true, true, true, false, false},  // closed unconfirmed: nothing
-                        Case{false, true, true, false, false, true, false},  // only the PDF
-                        Case{true, true, true, true, true, true, true}, Case{false, true, false, true, false, false, true}}) {
+  for (const Case& c :
+       {Case{true, false, true, true, true, false, false},   // closed unconfirmed: nothing
+        Case{false, true, true, false, false, true, false},  // only the PDF
+        Case{true, true, true, true, true, true, true}, Case{false, true, false, true, false, false, true}}) {
     SCOPED_TRACE(::testing::Message() << c.preview << c.confirm << c.pdf << c.print);
     previewAnswer = c.confirm;
     previewedPages = printedPages = 0;

@@ -42,7 +42,8 @@ inline ToolResult runTool(const std::vector<std::string>& args) {
   ToolResult r;
   std::array<char, 4096> buf;
   ssize_t n;
-  while ((n = read(fds[0], buf.data(), buf.size())) > 0) r.output.append(buf.data(), static_cast<std::size_t>(n));
+  while ((n = read(fds[0], buf.data(), buf.size())) > 0)
+    r.output.append(buf.data(), static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -71,7 +72,8 @@ inline ::testing::AssertionResult qpdfChecks(const std::string& pdf, const std::
   args.push_back(pdf);
   ToolResult r = runTool(args);
   if (r.exitCode == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "qpdf --check " << pdf << " answered " << r.exitCode << ": " << r.output;
+  return ::testing::AssertionFailure()
+         << "qpdf --check " << pdf << " answered " << r.exitCode << ": " << r.output;
 }
 
 inline int countOf(const std::string& text, const std::string& what) {
