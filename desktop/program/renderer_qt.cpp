@@ -25,7 +25,12 @@ int runWithRenderer(int argc, char** argv, const DesktopRun& desktop, const Rend
   renderer.frame().show();
   // Reports show their pages in the print preview and open the PDFs they write.
   qt::installReportPreview(&renderer.frame());
-  report::PdfOutput::openFile = [](const std::string& path) { ui::openDocument(path); };
+  report::PdfOutput::openFile = [](const std::string& path, const std::string& program) {
+    if (program.empty())
+      ui::openDocument(path);
+    else
+      ui::SpawnOpener(program).open(path);
+  };
   if (!options.grabFolder.empty()) {
     QDir().mkpath(QString::fromStdString(options.grabFolder));
     startGrabTour(renderer, options);

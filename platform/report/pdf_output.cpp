@@ -13,7 +13,7 @@ namespace vok::report {
 
 namespace fs = std::filesystem;
 
-std::function<void(const std::string&)> PdfOutput::openFile;
+std::function<void(const std::string&, const std::string&)> PdfOutput::openFile;
 
 namespace {
 
@@ -543,7 +543,7 @@ bool PdfOutput::generatePdf(const std::vector<std::string>& pageFiles, PdfProgre
   std::error_code ec;
   fs::remove_all(work, ec);
   // Only a file that was written is opened: never an older one under the same name.
-  if (result && doRun_ && openFile && !fileName_.empty()) openFile(fileName_);
+  if (result && doRun_ && openFile && !fileName_.empty()) openFile(fileName_, runApp_);
   return result;
 }
 

@@ -123,9 +123,10 @@ class PdfOutput {
   int securityKeyLength() const;
   const std::string& lastError() const { return lastError_; }
 
-  // Opens the written file for the operator (the desktop installs this; headless runs
-  // leave it empty and nothing opens).
-  static std::function<void(const std::string&)> openFile;
+  // Opens the written file for the operator: with the program given to
+  // setRunApplication, or (empty) the desktop's program for PDF files. The desktop
+  // installs it; headless runs leave it empty and nothing opens.
+  static std::function<void(const std::string& path, const std::string& program)> openFile;
 
  private:
   void reset();

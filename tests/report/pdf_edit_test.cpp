@@ -402,8 +402,8 @@ TEST(PdfEdit, FinishingOptionsThroughTheOutputComponent) {
   EXPECT_NE(q.find("/Title (Start)"), std::string::npos);
   EXPECT_NE(q.find("/Contents (Second page)"), std::string::npos);
 
-  // With security the file needs its password and still reads back.
-  pdf.signature.source = 0;
+  // With security the file needs its password, still reads back, and the signature
+  // (left unencrypted by the writer) still verifies.
   pdf.securityLevel = 3;
   pdf.userPassword = "u";
   pdf.ownerPassword = "o";
@@ -411,4 +411,7 @@ TEST(PdfEdit, FinishingOptionsThroughTheOutputComponent) {
   ASSERT_TRUE(pdf.generatePdf(pages)) << pdf.lastError();
   EXPECT_TRUE(test::qpdfChecks(file, "o"));
   EXPECT_NE(test::pdfText(file, "u").find("Report page 1"), std::string::npos);
+  EXPECT_EQ(verifyPdfSignature(file, error), "/CN=ACME Freight") << error;
+  std::string sig = test::runTool({"pdfsig", "-upw", "u", file}).output;
+  EXPECT_NE(sig.find("Signature Validation: Signature is Valid."), std::string::npos) << sig;
 }

@@ -230,7 +230,7 @@ TEST(PdfOutput, SplitsIntoNumberedFilesAndMergesParts) {
   pdf.init("inv", dir.path().string(), false, 0);
   pdf.setRunApplication(true, true, "");
   int opened = 0;
-  PdfOutput::openFile = [&](const std::string&) { ++opened; };
+  PdfOutput::openFile = [&](const std::string&, const std::string&) { ++opened; };
   ASSERT_TRUE(pdf.generatePdf(pages, nullptr, 3, 10));
   EXPECT_EQ(pdf.generatedFiles(),
             (std::vector<std::string>{dir / "inv_1.pdf", dir / "inv_2.pdf", dir / "inv_3.pdf"}));
@@ -267,7 +267,7 @@ TEST(PdfOutput, CancelAndFailedWritesLeaveNoFinishedFile) {
   pdf.init("cancelled", dir.path().string(), false, 0);
   pdf.setRunApplication(true, true, "");
   int opened = 0;
-  PdfOutput::openFile = [&](const std::string&) { ++opened; };
+  PdfOutput::openFile = [&](const std::string&, const std::string&) { ++opened; };
   CancelAfter progress(2);
   EXPECT_FALSE(pdf.generatePdf(pages, &progress));
   EXPECT_EQ(progress.drawn, 2);
