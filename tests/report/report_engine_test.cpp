@@ -8,6 +8,7 @@
 
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
+#include "platform/report/client_range.h"
 #include "platform/report/page_file.h"
 #include "platform/report/page_markers.h"
 #include "tests/report/report_test_support.h"
@@ -299,4 +300,17 @@ TEST(ReportEngine, DiscardRemovesThePageFolder) {
     ASSERT_TRUE(std::filesystem::exists(engine.pageFiles().front()));
   }
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST(ClientRange, BlankEndsSelectEveryClientOrOne) {
+  struct Case {
+    std::string from, to, wantFrom, wantTo;
+  };
+  for (Case c :
+       {Case{"", "", "", "zzzzzzzzzz"}, Case{"  ", " ", "  ", "zzzzzzzzzz"}, Case{"ACME", "", "ACME", "ACME"},
+        Case{"ACME", "BETA", "ACME", "BETA"}, Case{"", "BETA", "", "BETA"}}) {
+    normaliseClientRange(c.from, c.to);
+    EXPECT_EQ(c.from, c.wantFrom);
+    EXPECT_EQ(c.to, c.wantTo);
+  }
 }
