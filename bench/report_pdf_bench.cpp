@@ -14,6 +14,7 @@
 
 #include "platform/report/page_file.h"
 #include "platform/report/pdf_draw.h"
+#include "platform/report/pdf_edit.h"
 #include "platform/report/pdf_output.h"
 
 using namespace vok::report;
@@ -66,6 +67,19 @@ int main(int argc, char** argv) {
   double direct = seconds(start);
 
   start = Clock::now();
+  if (!drawPagesToPdf(files, dir + "/fromfiles.pdf")) return 1;
+  double fromFiles = seconds(start);
+
+  start = Clock::now();
+  {
+    PdfEdit edit;
+    if (edit.read(dir + "/fromfiles.pdf") != 0 || edit.optimise() != 0 ||
+        edit.write(dir + "/finished.pdf") != 0)
+      return 1;
+  }
+  double finishing = seconds(start);
+
+  start = Clock::now();
   PdfOutput pdf;
   pdf.init("report", dir, false, 0);
   pdf.setPaper(9, PaperUnits::None, 0, 0);
@@ -83,6 +97,8 @@ int main(int argc, char** argv) {
   auto pageFileSize = static_cast<double>(fs::file_size(files.front()));
   std::printf("pages: %d\n", pages);
   std::printf("cairo direct:      %8.1f pages/s  %7.0f bytes/page\n", pages / direct, size("direct.pdf"));
+  std::printf("cairo from files:  %8.1f pages/s\n", pages / fromFiles);
+  std::printf("qpdf finishing:    %8.1f pages/s\n", pages / finishing);
   std::printf("report PDF output: %8.1f pages/s  %7.0f bytes/page\n", pages / output, size("report.pdf"));
   std::printf("ratio (output time / direct time): %.2f\n", output / direct);
   std::printf("page file: %.0f bytes/page\n", pageFileSize);

@@ -506,7 +506,6 @@ int PdfEdit::write(const std::string& path) {
     if (impl_->optimise) {
       writer.setCompressStreams(true);
       writer.setStreamDataMode(qpdf_s_compress);
-      writer.setRecompressFlate(true);
     }
     // A signature must stay findable in the written bytes, so never in an object stream.
     writer.setObjectStreamMode(placeholder ? qpdf_o_disable
