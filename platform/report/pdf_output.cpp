@@ -203,14 +203,16 @@ bool PdfOutput::setFileName(const std::string& fileName) {
   bool relative = name.directory().rfind(".", 0) == 0;
   if (!relative && !name.hasDirectory()) {
     FileNameParts folder;
-    folder.setFullPath(folderName_, true);
+    if (!folderName_.empty())
+      folder.setFullPath(fs::absolute(fs::path(folderName_)).lexically_normal().string(), true);
     FileNameParts current;
     current.setFullPath(currentDirectory(), true);
     name.setDirectory(folder.hasDirectory() ? folder.directory() : current.directory());
   } else if (!relative && name.directory()[0] != '/') {
     // "reports/x": a directory below the folder.
     FileNameParts folder;
-    folder.setFullPath(folderName_.empty() ? currentDirectory() : folderName_, true);
+    folder.setFullPath(
+        fs::absolute(fs::path(folderName_.empty() ? currentDirectory() : folderName_)).string(), true);
     name.setDirectory(folder.directory() + name.directory());
   }
   if (!name.hasExt()) name.setExt(".pdf");
@@ -390,7 +392,8 @@ bool PdfOutput::finishFile(const std::vector<std::string>& parts, const std::str
   }
   // Checked: the written file reads back with every page drawn.
   PdfEdit check;
-  std::string password = securityLevel != 0 ? trim(ownerPassword) : std::string();
+  std::string password;
+  if (securityLevel != 0) password = trim(ownerPassword).empty() ? trim(userPassword) : trim(ownerPassword);
   if (check.read(output, password) != 0 || check.pageCount() != pages) {
     lastError_ = "the written file does not read back";
     std::remove(output.c_str());

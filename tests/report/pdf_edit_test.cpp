@@ -414,4 +414,9 @@ TEST(PdfEdit, FinishingOptionsThroughTheOutputComponent) {
   EXPECT_EQ(verifyPdfSignature(file, error), "/CN=ACME Freight") << error;
   std::string sig = test::runTool({"pdfsig", "-upw", "u", file}).output;
   EXPECT_NE(sig.find("Signature Validation: Signature is Valid."), std::string::npos) << sig;
+  // Only a user password: the written file is still checked (and so written).
+  pdf.signature.source = 0;
+  pdf.ownerPassword = "";
+  ASSERT_TRUE(pdf.generatePdf(pages)) << pdf.lastError();
+  EXPECT_TRUE(test::qpdfChecks(file, "u"));
 }

@@ -106,6 +106,12 @@ TEST(PdfOutput, FormsTheOutputName) {
   pdf.init("./report", "/srv/pdf", false, 0);  // relative to the current folder
   EXPECT_EQ(pdf.fileName(), (fs::current_path() / "report.pdf").string());
   pdf.kill();
+  pdf.init("report", "pdf", false, 0);  // a relative folder: below the current one
+  EXPECT_EQ(pdf.fileName(), (fs::current_path() / "pdf" / "report.pdf").string());
+  pdf.kill();
+  pdf.init("2026/report", "/srv/pdf", false, 0);  // a folder below the output folder
+  EXPECT_EQ(pdf.fileName(), "/srv/pdf/2026/report.pdf");
+  pdf.kill();
   pdf.init("   ", "/srv/pdf", false, 0);
   EXPECT_EQ(pdf.fileName(), "");
   EXPECT_FALSE(pdf.generatePdf({"/no/such/page.vpg"}));  // a blank name writes nothing
