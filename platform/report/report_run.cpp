@@ -223,10 +223,15 @@ bool ReportRun::writePdf() {
 }
 
 bool emailReportPdf(const ReportRun& report, const std::function<bool(const std::string& path)>& send) {
-  if (!report.pdfWritten() || report.pdfFile().empty()) return false;
+  return emailReportPdf(report.pdfWritten(), report.pdfFile(), send);
+}
+
+bool emailReportPdf(bool written, const std::string& pdfFile,
+                    const std::function<bool(const std::string& path)>& send) {
+  if (!written || pdfFile.empty()) return false;
   PdfEdit check;
-  if (check.read(report.pdfFile()) != 0 || check.pageCount() < 1) return false;
-  return send && send(report.pdfFile());
+  if (check.read(pdfFile) != 0 || check.pageCount() < 1) return false;
+  return send && send(pdfFile);
 }
 
 }  // namespace vok::report

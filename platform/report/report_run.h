@@ -92,5 +92,7 @@ bool generatePdfWithStatusWindow(PdfOutput& pdf, const std::vector<std::string>&
 // pages; never a failed write, never an older file under the same name. `send` gets the
 // path (it fills the e-mail block and sends). False when the PDF was not sent.
 bool emailReportPdf(const ReportRun& report, const std::function<bool(const std::string& path)>& send);
+bool emailReportPdf(bool written, const std::string& pdfFile,
+                    const std::function<bool(const std::string& path)>& send);
 
 }  // namespace vok::report
