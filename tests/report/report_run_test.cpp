@@ -169,6 +169,18 @@ TEST_F(ReportRunTest, PausedReportWaitsForGo) {
   expectCleanRun();
 }
 
+TEST_F(ReportRunTest, PausedReportRunsAfterGo) {
+  Layout l;
+  ReportRun report("PrintRunTest", l.layout, ReportRun::Variant::Paused);
+  report.previewFlag = false;  // the "Preview Report" box left empty: straight to the printer
+  report.body = [&](ReportRun& r) { printRows(r, l.line, 5); };
+  script.idle(300ms).press("Pause").idle(3000ms);
+  EXPECT_EQ(report.run(), response::Completed);
+  EXPECT_EQ(previewedPages, 0u);
+  EXPECT_EQ(printedPages, 1u);
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+}
+
 TEST_F(ReportRunTest, StatusWindowCancelLeavesNoFinishedFile) {
   Layout l;
   std::string file = dir / "long.pdf";
