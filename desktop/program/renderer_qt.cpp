@@ -7,6 +7,9 @@
 #include "desktop/program/grab_tour.h"
 #include "desktop/program/renderer.h"
 #include "platform/qt/qt_renderer.h"
+#include "platform/qt/report_preview.h"
+#include "platform/report/pdf_output.h"
+#include "platform/ui/document_opener.h"
 
 namespace vok::desktop {
 
@@ -20,6 +23,14 @@ int runWithRenderer(int argc, char** argv, const DesktopRun& desktop, const Rend
   // The main window takes the screen (a window manager may not be there to maximise it).
   if (QScreen* screen = QGuiApplication::primaryScreen()) renderer.frame().resize(screen->availableSize());
   renderer.frame().show();
+  // Reports show their pages in the print preview and open the PDFs they write.
+  qt::installReportPreview(&renderer.frame());
+  report::PdfOutput::openFile = [](const std::string& path, const std::string& program) {
+    if (program.empty())
+      ui::openDocument(path);
+    else
+      ui::SpawnOpener(program).open(path);
+  };
   if (!options.grabFolder.empty()) {
     QDir().mkpath(QString::fromStdString(options.grabFolder));
     startGrabTour(renderer, options);

@@ -1,0 +1,122 @@
+#include "accounts/reports/print_client_credit_adjustment.h"
+
+#include <memory>
+
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/pcjfile.h"
+#include "dictionary/tables/pcjitems.h"
+#include "dictionary/tables/stmnt.h"
+#include "platform/base/text_util.h"
+#include "platform/report/report_layout.h"
+#include "platform/report/report_run.h"
+#include "platform/table/levels.h"
+
+namespace vok::accounts {
+
+namespace lv = vok::table::level;
+using report::Align;
+using report::Band;
+using report::Font;
+using ui::Binding;
+
+namespace {
+
+const Font kBold{"Arial", 10, true};
+const Font kSmall{"Arial", 9};
+
+// A4 portrait; the page header carries the company, the client and the adjustment.
+report::ReportLayout creditAdjustmentLayout(std::string& abnLine) {
+  report::ReportLayout l;
+  l.paperWidth = 595.276;
+  l.paperHeight = 841.890;
+  Band& h = l.header;
+  h.height = 300;
+  h.value(0, 0, 523, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", Font{"Arial", 16, true});
+  h.value(0, 22, 200, Binding::local(abnLine), "", kSmall);
+  for (int i = 0; i < 4; ++i)
+    h.value(0, 36 + 12 * i, 523, Binding::field(ACCESS_CONTROL, "INV_MSG" + std::to_string(i + 1)), "",
+            kSmall);
+  h.text(0, 92, "ADJUSTMENT NOTE", Font{"Arial", 14, true}, 523, Align::Centre);
+  h.box(0, 118, 260, 90);
+  h.text(6, 122, "Send To", kBold);
+  h.value(6, 138, 248, Binding::field(ACCESS_CUSTFILE, "NAME"), "");
+  h.value(6, 152, 248, Binding::field(ACCESS_CUSTFILE, "ADDR1"), "");
+  h.value(6, 166, 248, Binding::field(ACCESS_CUSTFILE, "ADDR2"), "");
+  h.value(6, 180, 200, Binding::field(ACCESS_CUSTFILE, "ADDR3"), "");
+  h.value(210, 180, 44, Binding::field(ACCESS_CUSTFILE, "PCODE"), "");
+  const double lx = 300, vx = 400;
+  h.text(lx, 122, "Account:").value(vx, 122, 123, Binding::field(ACCESS_CUSTFILE, "CLIENT_CODE"), "");
+  h.text(lx, 138, "Credit Date:").value(vx, 138, 123, Binding::field(ACCESS_PCJFILE, "TRAN_DATE"), "@d6");
+  h.text(lx, 154, "Credit Amount:").value(vx, 154, 123, Binding::field(ACCESS_PCJFILE, "AMOUNT"), "@n$-13.2");
+  h.text(lx, 170, "Reference:").value(vx, 170, 123, Binding::field(ACCESS_PCJFILE, "REFERENCE"), "");
+  h.text(0, 236, "Invoices Credited with this Adjustment", kBold);
+  h.text(0, 262, "Invoice Date", kSmall);
+  h.text(80, 262, "Invoice No.", kSmall, 70, Align::Right);
+  h.text(160, 262, "Original Invoice Anount", kSmall, 120, Align::Right);
+  h.text(290, 262, "Amount Credited", kSmall, 110, Align::Right);
+  h.text(410, 262, "Credit GST", kSmall, 100, Align::Right);
+  h.line(0, 280, 523, 280);
+
+  Band detail;
+  detail.name = "PCJDET";
+  detail.height = 14;
+  detail.value(0, 0, 75, Binding::field(ACCESS_PCJITEMS, "STMNT_DATE"), "@d6")
+      .value(80, 0, 70, Binding::field(ACCESS_STMNT, "STMNT_NO"), "@n_10", {}, Align::Right)
+      .value(160, 0, 120, Binding::field(ACCESS_PCJITEMS, "STMNT_AMT"), "@n-13.2", {}, Align::Right)
+      .value(290, 0, 110, Binding::field(ACCESS_PCJITEMS, "AMOUNT"), "@n-13.2", {}, Align::Right)
+      .value(410, 0, 100, Binding::field(ACCESS_PCJITEMS, "GST_CREDIT"), "@n-13.2", {}, Align::Right);
+  l.add(detail);
+  return l;
+}
+
+void printNote(report::ReportRun& r, std::uint32_t recNo, std::string& abnLine) {
+  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = 1") == lv::Benign)
+    ACCESS_CONTROL.nextRow();
+  abnLine = "ABN: " + CONTROL.ABN.clip();
+  if (ACCESS_PCJFILE.sendSql("SELECT * FROM pcjfile WHERE REC_NO = ?", {recNo}) != lv::Benign ||
+      ACCESS_PCJFILE.nextRow() != lv::Benign)
+    return;  // no adjustment: no page
+  std::string client = PCJFILE.CLIENT_CODE.clip();
+  // A missing client leaves the address block as the buffer held it.
+  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}) == lv::Benign)
+    ACCESS_CUSTFILE.nextRow();
+  // The items in key order (record number, then statement date); each is read again by
+  // key before it prints, since the statement look-up runs between rows.
+  std::vector<Date> dates;
+  if (ACCESS_PCJITEMS.sendSql("SELECT * FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE", {recNo}) ==
+      lv::Benign)
+    while (ACCESS_PCJITEMS.nextRow() == lv::Benign) dates.push_back(PCJITEMS.STMNT_DATE);
+  for (const Date& date : dates) {
+    if (ACCESS_PCJITEMS.sendSql("SELECT * FROM pcjitems WHERE REC_NO = ? AND STMNT_DATE = ?",
+                                {recNo, date.toSql()}) != lv::Benign ||
+        ACCESS_PCJITEMS.nextRow() != lv::Benign)
+      continue;
+    if (ACCESS_STMNT.sendSql("SELECT * FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                             {client, date.toSql()}) != lv::Benign ||
+        ACCESS_STMNT.nextRow() != lv::Benign)
+      STMNT.STMNT_NO = 0;
+    r.engine().print("PCJDET");
+  }
+}
+
+}  // namespace
+
+ReportOutcome runClientCreditAdjustment(std::uint32_t recNo) {
+  std::string abnLine;
+  report::ReportLayout layout = creditAdjustmentLayout(abnLine);
+  report::ReportRun report("PrintClientCreditAdjustment", layout, report::ReportRun::Variant::PdfCapable);
+  report.title = "Credit Adjustment";
+  report.openPdfAfter = true;
+  report.body = [&](report::ReportRun& r) { printNote(r, recNo, abnLine); };
+  ReportOutcome out;
+  out.response = report.run();
+  out.pdfWritten = report.pdfWritten();
+  out.pdfFile = report.pdfFile();
+  out.printed = report.printed();
+  return out;
+}
+
+void PrintClientCreditAdjustment(std::uint32_t recNo) { runClientCreditAdjustment(recNo); }
+
+}  // namespace vok::accounts

@@ -1,0 +1,98 @@
+#pragma once
+// The report procedure written once: a layout, the progress window ("Progress..."), a
+// one-step process that runs the document's body (which selects its rows and prints its
+// bands), and the output step.
+//
+// Three variants: the plain report (preview, then print; straight to the printer when
+// its preview flag is off), the paused report (its progress window opens paused with
+// "Go"; the criteria are entered on it), and the PDF-capable report (steered by the
+// calling thread's report-output block in `GLO`: preview, PDF, print).
+//
+// The preview and the printer are hooks: the desktop plugs in its Qt preview and print;
+// headless runs (services, tests) keep the page files instead of showing them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/pdf_output.h"
+#include "platform/report/report_engine.h"
+#include "platform/report/report_layout.h"
+#include "platform/ui/window.h"
+
+namespace vok::report {
+
+// Shows the pages; true when the operator confirms (prints or goes on).
+using PreviewHook = std::function<bool(const std::vector<std::string>& pageFiles, const std::string& title)>;
+// Sends the pages to the printer; true when they were handed over.
+using PrintHook = std::function<bool(const std::vector<std::string>& pageFiles, const std::string& title)>;
+// Process-wide, set once by a program before its threads start; each returns the hook
+// it replaced. Empty hooks restore the headless defaults.
+PreviewHook setPreviewHook(PreviewHook hook);
+PrintHook setPrintHook(PrintHook hook);
+
+class ReportRun {
+ public:
+  enum class Variant { Plain, Paused, PdfCapable };
+
+  ReportRun(std::string procedure, const ReportLayout& layout, Variant variant);
+  ~ReportRun();
+
+  // The document: selects rows and prints bands through engine(). Runs once.
+  std::function<void(ReportRun&)> body;
+  // The paused variant's preparations, run on every press of its Go/Pause button.
+  std::function<void(ReportRun&)> prepare;
+  // The progress window; the paused variant's criteria controls are added to it before
+  // run().
+  ui::Window& window() { return window_; }
+  // Plain and paused reports: false prints at once without the preview.
+  bool previewFlag = true;
+  // PDF-capable reports: open the PDF after it is written.
+  bool openPdfAfter = false;
+  // PDF-capable reports: show the "Please Wait..." status window while writing.
+  bool showPdfProgress = true;
+  std::string title;
+
+  // Runs the report; answers the run's completion (response::Completed or Cancelled),
+  // which is also left in GLOBALRESPONSE.
+  int run();
+
+  ReportEngine& engine() { return *engine_; }
+  PdfOutput& pdf() { return pdf_; }
+  const std::vector<std::string>& pageFiles() const { return pages_; }
+  bool previewed() const { return previewed_; }
+  bool printed() const { return printed_; }
+  bool pdfWritten() const { return pdfWritten_; }
+  // The PDF file this run wrote (empty when none was written).
+  const std::string& pdfFile() const { return pdfFile_; }
+
+ private:
+  void openPdf();
+  void output();
+  bool writePdf();
+
+  std::string procedure_;
+  const ReportLayout& layout_;
+  Variant variant_;
+  ui::Window window_;
+  std::unique_ptr<ReportEngine> engine_;
+  PdfOutput pdf_;
+  std::vector<std::string> pages_;
+  bool previewed_ = false, printed_ = false, pdfWritten_ = false;
+  std::string pdfFile_;
+};
+
+// Writes `pdf`'s pages with the "Please Wait..." status window: "Generating PDF: " and
+// the file's name, a progress bar, "Page n of m" and Cancel, which asks "Do you wish to
+// Cancel the PDF Generation?" ("Cancel PDF?"). Drawing runs beside the window; Cancel
+// takes effect between pages.
+bool generatePdfWithStatusWindow(PdfOutput& pdf, const std::vector<std::string>& pageFiles);
+
+// E-mails a report's PDF only when this run wrote it and it reads back as a PDF with
+// pages; never a failed write, never an older file under the same name. `send` gets the
+// path (it fills the e-mail block and sends). False when the PDF was not sent.
+bool emailReportPdf(const ReportRun& report, const std::function<bool(const std::string& path)>& send);
+bool emailReportPdf(bool written, const std::string& pdfFile,
+                    const std::function<bool(const std::string& path)>& send);
+
+}  // namespace vok::report
