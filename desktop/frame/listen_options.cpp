@@ -1,14 +1,17 @@
 #include "desktop/frame/listen_options.h"
 
 #include <mutex>
+#include <optional>
+
+#include "platform/net/listen_address.h"
 
 namespace vok::desktop {
 
 namespace {
 
 std::mutex optionsMutex;
-net::ListenOptions& listenOptions() {
-  static net::ListenOptions o;
+std::optional<net::ListenOptions>& listenOptions() {
+  static std::optional<net::ListenOptions> o;
   return o;
 }
 
@@ -20,8 +23,11 @@ void setDesktopListenOptions(const net::ListenOptions& options) {
 }
 
 net::ListenOptions desktopListenOptions() {
-  std::lock_guard lock(optionsMutex);
-  return listenOptions();
+  {
+    std::lock_guard lock(optionsMutex);
+    if (listenOptions()) return *listenOptions();
+  }
+  return net::listenOptionsFromSettings();
 }
 
 }  // namespace vok::desktop

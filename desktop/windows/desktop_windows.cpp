@@ -2,6 +2,9 @@
 
 #include "desktop/windows/kit_rights.h"
 #include "desktop/windows/kit_windows.h"
+#include "platform/security/login_kit.h"
+#include "platform/security/secwin_api.h"
+#include "platform/ui/operator_activity.h"
 #include "platform/ui/refresh_notifier.h"
 #include "services/users/system_users.h"
 
@@ -15,12 +18,15 @@ KitRightsProvider kitRights;
 void installDesktopWindows() {
   security::setKitDialogs(&kitWindows);
   ui::setRightsProvider(&kitRights);
+  // While the operator works, the login stays alive even when no window checks rights.
+  ui::setOperatorActivityListener([] { security::keepAlive(security::appLoginHandle()); });
   users::setRefreshSender([](std::string_view list) { ThisNetRefresh.send(list); });
 }
 
 void uninstallDesktopWindows() {
   security::setKitDialogs(nullptr);
   ui::setRightsProvider(nullptr);
+  ui::setOperatorActivityListener(nullptr);
   users::setRefreshSender(nullptr);
 }
 

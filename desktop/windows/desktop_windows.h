@@ -2,7 +2,8 @@
 // The desktop shell's windows and hooks, for the frame and the program start-up.
 //
 //   installDesktopWindows()   once at start-up: the login kit's windows, the kit's
-//                             rights for every protected window, and the system users'
+//                             rights for every protected window, the operator's
+//                             activity keeping the login alive, and the system users'
 //                             refresh lists into the refresh broadcast
 //   RefreshRelay              the frame starts it with ThisNetRefresh (service
 //                             "NetRefreshvok") and stops it on closing

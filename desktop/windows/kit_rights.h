@@ -1,7 +1,8 @@
 #pragma once
 // The window runtime's rights come from the login kit: a protected window's mask is the
 // kit's answer (ds_Allowed) for the program's login, and Ctrl+F8 opens the kit's rights
-// editor (ds_SetAccess). Without a login nobody holds any right.
+// editor (ds_SetAccess). Without a login nobody holds any right; an expired login shows
+// the lock screen first (liveAppLoginHandle).
 #include <cstdint>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 // The system parameter list and form: the named settings of SYSTABLE, found by any part
-// of their name or value and kept by hand.
+// of their name or value and kept by hand. Secret settings (secret_settings.h) never
+// show their values: the list shows a mask, the form a password entry, and a search
+// never matches their values. The list asks for the rights "Access" and "Update".
 #include "dictionary/tables.h"
 #include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
@@ -9,6 +11,8 @@
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+#include "services/settings/secret_settings.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -19,6 +23,7 @@ namespace {
 // "&Get Records" filters the list on the rows whose name or value contains the search
 // text; an empty text keeps the filter the list has. The text goes in as a bound LIKE
 // pattern with its own wildcards and quotes taken literally.
+// Without the second right ("Update") no request opens the form.
 class ParameterList : public ListWindow {
  public:
   ParameterList(Window& w, SqlList& rows, Control& list, Control& search, std::string& searchText,
@@ -29,6 +34,11 @@ class ParameterList : public ListWindow {
         searchText_(searchText),
         getRecords_(getRecords) {}
 
+  int callUpdate(int request) override {
+    if (!allowed(1)) return response::Cancelled;
+    return ListWindow::callUpdate(request);
+  }
+
  protected:
   int takeAccepted(Control& c) override {
     if (c.id != getRecords_.id) return ListWindow::takeAccepted(c);
@@ -36,7 +46,15 @@ class ParameterList : public ListWindow {
     const std::string text = clip(searchText_);
     if (text.empty()) return Level::Benign;
     const std::string pattern = "%" + db::likeLiteral(text) + "%";
-    sql_.setWhere("SYS.VARIABLENAME LIKE ? OR SYS.VARIABLEVALUE LIKE ?", {pattern, pattern});
+    // A secret's value is never matched, so that it cannot be guessed a letter at a time.
+    std::string secretName;
+    std::vector<db::Param> params{pattern, pattern};
+    for (std::string_view word : services::secretNameWords()) {
+      secretName += (secretName.empty() ? "" : " OR ") + std::string("SYS.VARIABLENAME LIKE ?");
+      params.emplace_back("%" + db::likeLiteral(word) + "%");
+    }
+    sql_.setWhere("SYS.VARIABLENAME LIKE ? OR (SYS.VARIABLEVALUE LIKE ? AND NOT (" + secretName + "))",
+                  std::move(params));
     sql_.load();
     return Level::Benign;
   }
@@ -48,8 +66,16 @@ class ParameterList : public ListWindow {
   Control& getRecords_;
 };
 
+bool secretRow() { return services::isSecretSettingName(clip(SYSTABLE.VARIABLENAME.view())); }
+
+// The last parameter this thread's form stored was a secret: the history key must not
+// put its value into a visible entry.
+thread_local bool lastStoredSecret = false;
+
 // Changing or deleting a parameter starts in its value: the first time the name entry
-// would take the focus, the focus moves on to the value.
+// would take the focus, the focus moves on to the value. A secret's value is a password
+// entry (left as it is unless typed over); a secret opened for a change keeps its name,
+// so that renaming it cannot show its value.
 class ParameterForm : public RecordForm {
  public:
   ParameterForm(Window& w, Control& name, Control& value)
@@ -59,8 +85,26 @@ class ParameterForm : public RecordForm {
 
  protected:
   int open() override {
+    openedSecret_ = request() != request::Insert && secretRow();
+    name_.readOnly = name_.readOnly || openedSecret_;
+    maskValue();
     int level = RecordForm::open();
     if (request() != request::Insert && (window().focus == 0 || window().focus == name_.id)) skipName();
+    return level;
+  }
+  int takeAccepted(Control& c) override {
+    int level = RecordForm::takeAccepted(c);
+    if (c.id == name_.id) maskValue();
+    return level;
+  }
+  int takeAlertKey(Key key, Control* focus) override {
+    if (key == historyKey() && focus == &value_ && lastStoredSecret && !value_.password) return Level::Notify;
+    return RecordForm::takeAlertKey(key, focus);
+  }
+  int takeCompleted() override {
+    const bool secret = value_.password;
+    int level = RecordForm::takeCompleted();
+    if (closing() && response() == response::Completed) lastStoredSecret = secret;
     return level;
   }
   int takeSelected(Control& c) override {
@@ -76,9 +120,11 @@ class ParameterForm : public RecordForm {
     skipped_ = true;
     select(value_);
   }
+  void maskValue() { value_.password = openedSecret_ || secretRow(); }
   Control& name_;
   Control& value_;
   bool skipped_ = false;
+  bool openedSecret_ = false;
 };
 
 }  // namespace
@@ -115,9 +161,18 @@ void BrowseSYSTABLE() {
   SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");
   rows.addColumn("Parameter Name", rows.addSelectField("VARIABLENAME", "VARIABLENAMEKEY"), "@s50", 200);
   rows.addColumn("Parameter Value", rows.addSelectField("VARIABLEVALUE"), "@s254", 400);
+  rows.onRow = [](ListRow& row, const void* record) {
+    const auto* r = static_cast<const dict::SYSTABLE_Record*>(record);
+    if (services::isSecretSettingName(clip(r->VARIABLENAME.view())))
+      row.cells[1].text = services::kSecretMask;
+  };
   rows.setLocator(locator, &clear);
   ParameterList browse(w, rows, list, search, searchText, getRecords);
   browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
   browse.setForm([] { UpdateSYSTABLE(); });
+  browse.protect(rightNameList({"Access", "Update"}));
+  browse.restrictControl(1, insert, true);
+  browse.restrictControl(1, change, true);
+  browse.restrictControl(1, remove, true);
   browse.run();
 }

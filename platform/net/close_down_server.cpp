@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/db/statement.h"
+#include "platform/net/listen_address.h"
 #include "platform/net/net_log.h"
 #include "platform/security/session_store.h"
 #include "services/settings/settings_access.h"
@@ -38,7 +39,7 @@ bool CloseDownServer::start(std::string_view program, std::string_view descripti
   self.service = service_;
   self.netName = PeerPresence::newNetName();
   self.description = std::string(description);
-  self.host = options.advertisedHost.empty() ? security::hostName() : options.advertisedHost;
+  self.host = advertisedHostOf(options);
   self.port = listener_.port();
   self.program = std::string(program);
   self.pid = ::getpid();

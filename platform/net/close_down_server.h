@@ -45,6 +45,8 @@ class CloseDownServer {
   // What the close-down window lists for this copy (e.g. the operator logged in).
   void setDescription(const std::string& description) { presence_.setDescription(description); }
   const Peer& self() const { return presence_.self(); }
+  // The numeric address the server listens on.
+  const std::string& address() const { return listener_.address(); }
 
  private:
   void take(const std::string& payload);

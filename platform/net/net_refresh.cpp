@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/net/listen_address.h"
 #include "platform/net/net_log.h"
 #include "platform/net/refresh_match.h"
 #include "platform/security/session_store.h"
@@ -28,7 +29,7 @@ bool NetRefresh::start(std::string_view program, const ListenOptions& options, s
   self.service = service_;
   self.netName = PeerPresence::newNetName();
   self.description = std::string(program);
-  self.host = options.advertisedHost.empty() ? security::hostName() : options.advertisedHost;
+  self.host = advertisedHostOf(options);
   self.port = listener_.port();
   self.program = std::string(program);
   self.pid = ::getpid();

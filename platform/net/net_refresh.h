@@ -18,11 +18,12 @@ namespace vok::net {
 
 inline constexpr const char* kRefreshService = "NetRefreshvok";
 
-// Where a copy listens and what address it gives the others.
+// Where a copy listens and what address it gives the others (listen_address.h reads
+// them from the settings).
 struct ListenOptions {
-  std::string bindAddress = "0.0.0.0";
-  std::string advertisedHost;  // empty: the machine's name
-  std::uint16_t port = 0;      // 0: any free port
+  std::string bindAddress = "127.0.0.1";  // loopback: only copies on this machine
+  std::string advertisedHost;             // empty: the bound address, or the machine's name for 0.0.0.0
+  std::uint16_t port = 0;                 // 0: any free port
   int heartbeatSeconds = 10;
 };
 

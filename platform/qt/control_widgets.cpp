@@ -51,6 +51,7 @@ int pictureDisplayLength(const std::string& picture) {
 
 QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
   auto* edit = new QLineEdit;
+  if (c.password) edit->setEchoMode(QLineEdit::Password);  // what is typed never shows
   const bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
   if (number) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (int chars = pictureWidth(c.picture); chars > 0 && !number && (c.picture[1] == 's' || c.picture[1] == 'S'))

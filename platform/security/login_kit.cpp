@@ -51,8 +51,17 @@ const std::string& decoyHash() {
   return hash;
 }
 
-bool heldBack(const Operator& o) {
-  return o.failedLogins >= kFailuresBeforeHold && OperatorStore::serverNow() - o.lastFailed < kHoldSeconds;
+KitStatus refusal(CheckGrant g) {
+  return g == CheckGrant::HeldBack ? KitStatus::Throttled : KitStatus::DbError;
+}
+
+// The operator's password, checked only once the check has been counted as a failure;
+// a good one clears the count.
+KitStatus checkOperatorPassword(const Operator& op, std::string_view password) {
+  if (CheckGrant g = grantOperatorCheck(op.id); g != CheckGrant::Granted) return refusal(g);
+  if (!verifyPassword(op.passHash, password)) return KitStatus::BadLogin;
+  OperatorStore().clearFailedLogins(op.id);
+  return KitStatus::Ok;
 }
 
 }  // namespace
@@ -99,19 +108,19 @@ KitStatus createFirstAdministrator(const OperatorDetails& details, std::string_v
 }
 
 LoginResult login(std::string_view loginName, std::string_view password, std::string_view program) {
+  // A known and an unknown login take the same steps: the failure is counted (in the
+  // operator's row or the unknown name's), then a password hash is checked.
+  const std::string name = normalisedLogin(loginName);
   OperatorStore store;
-  auto op = store.byLogin(loginName);
+  auto op = name.empty() ? std::nullopt : store.byLogin(name);
   if (!op) {
+    if (!name.empty())
+      if (CheckGrant g = grantUnknownNameCheck(name); g != CheckGrant::Granted) return {refusal(g), 0};
     verifyPassword(decoyHash(), password);
     return {KitStatus::BadLogin, 0};
   }
-  if (heldBack(*op)) return {KitStatus::Throttled, 0};
-  if (!verifyPassword(op->passHash, password)) {
-    store.noteFailedLogin(op->id);
-    return {KitStatus::BadLogin, 0};
-  }
+  if (KitStatus s = checkOperatorPassword(*op, password); s != KitStatus::Ok) return {s, 0};
   if (!op->active) return {KitStatus::Inactive, 0};
-  store.clearFailedLogins(op->id);
   if (hashNeedsRehash(op->passHash)) store.setPasswordHash(op->id, hashPassword(password));
   SessionStore sessions;
   sessions.purgeDead();
@@ -122,6 +131,21 @@ LoginResult login(std::string_view loginName, std::string_view password, std::st
 void logout(LoginHandle handle) { SessionStore().close(handle); }
 
 bool keepAlive(LoginHandle handle) { return SessionStore().check(handle).has_value(); }
+
+std::optional<Operator> expiredLoginOperator(LoginHandle handle) {
+  auto opened = SessionStore::openedHere(handle);
+  if (!opened || SessionStore().check(handle)) return std::nullopt;
+  return OperatorStore().byId(opened->operatorId);
+}
+
+LoginResult renewLogin(LoginHandle handle, std::string_view password) {
+  auto opened = SessionStore::openedHere(handle);
+  auto op = expiredLoginOperator(handle);
+  if (!opened || !op) return {KitStatus::NoSession, 0};
+  LoginResult r = login(op->login, password, opened->program);
+  if (r.status == KitStatus::Ok) SessionStore().close(handle);
+  return r;
+}
 
 std::string currentName(LoginHandle handle) {
   auto c = callerOf(handle, true);
@@ -141,12 +165,7 @@ KitStatus lockScreen(LoginHandle handle) {
 KitStatus unlockScreen(LoginHandle handle, std::string_view password) {
   auto c = callerOf(handle, true);
   if (!c) return KitStatus::NoSession;
-  if (heldBack(c->op)) return KitStatus::Throttled;
-  if (!verifyPassword(c->op.passHash, password)) {
-    OperatorStore().noteFailedLogin(c->op.id);
-    return KitStatus::BadLogin;
-  }
-  OperatorStore().clearFailedLogins(c->op.id);
+  if (KitStatus s = checkOperatorPassword(c->op, password); s != KitStatus::Ok) return s;
   return SessionStore().setLocked(handle, false) ? KitStatus::Ok : KitStatus::DbError;
 }
 
@@ -159,11 +178,7 @@ KitStatus changePassword(LoginHandle handle, std::string_view oldPassword, std::
                          std::string_view confirmation) {
   auto c = callerOf(handle);
   if (!c) return KitStatus::NoSession;
-  if (heldBack(c->op)) return KitStatus::Throttled;
-  if (!verifyPassword(c->op.passHash, oldPassword)) {
-    OperatorStore().noteFailedLogin(c->op.id);
-    return KitStatus::BadLogin;
-  }
+  if (KitStatus s = checkOperatorPassword(c->op, oldPassword); s != KitStatus::Ok) return s;
   if (newPassword != confirmation) return KitStatus::Mismatch;
   if (!acceptablePassword(newPassword)) return KitStatus::WeakPassword;
   std::string hash = hashPassword(newPassword);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/security/kit_status.h"
+#include "platform/security/login_throttle.h"
 #include "platform/security/operator_store.h"
 #include "platform/security/session_store.h"
 
@@ -34,13 +35,19 @@ struct LoginResult {
   LoginHandle handle = 0;
 };
 
-// Five wrong passwords in a row hold the login back for this many seconds.
-inline constexpr int kFailuresBeforeHold = 5;
-inline constexpr long long kHoldSeconds = 60;
-
 LoginResult login(std::string_view loginName, std::string_view password, std::string_view program);
 void logout(LoginHandle handle);
+// Brings the session's last-seen time forward; false when it is not live.
 bool keepAlive(LoginHandle handle);
+
+// The operator of `handle` when it is a login of this process that has expired (left
+// unseen longer than the expiry, not logged out); nullopt for a live login, one logged
+// out and one of another process.
+std::optional<Operator> expiredLoginOperator(LoginHandle handle);
+// Continues the expired login `handle` with a fresh login of the same operator and
+// program, its password checked as at any login (the hold after wrong passwords
+// included); on success the old handle is forgotten.
+LoginResult renewLogin(LoginHandle handle, std::string_view password);
 
 // The operator's name (first name and surname, 30 characters at most) and login id (the
 // login cut to 12 characters, as GLO:LOGIN_ID holds it); empty without a live login.

@@ -161,14 +161,6 @@ StoreStatus OperatorStore::setPasswordHash(std::uint32_t id, std::string_view pa
   return st.rowsAffected() > 0 ? StoreStatus::Ok : StoreStatus::NotFound;
 }
 
-void OperatorStore::noteFailedLogin(std::uint32_t id) {
-  db::Connection::forThread().execute(
-      "UPDATE secoperator SET FAILED_LOGINS = LEAST(FAILED_LOGINS + 1, 65535), LAST_FAILED = "
-      "UNIX_TIMESTAMP() "
-      "WHERE ID = ?",
-      {id});
-}
-
 void OperatorStore::clearFailedLogins(std::uint32_t id) {
   db::Connection::forThread().execute(
       "UPDATE secoperator SET FAILED_LOGINS = 0 WHERE ID = ? AND FAILED_LOGINS <> 0", {id});

@@ -1,6 +1,7 @@
 #include "platform/security/secwin_api.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/security/kit_dialogs.h"
 #include "platform/security/kit_messages.h"
@@ -18,6 +19,30 @@ constexpr int kPasswordChangeTries = 3;
 
 LoginHandle appLoginHandle() { return appHandle; }
 void setAppLoginHandle(LoginHandle handle) { appHandle = handle; }
+
+LoginHandle liveAppLoginHandle() {
+  LoginHandle handle = appLoginHandle();
+  if (handle == 0 || !expiredLoginOperator(handle)) return handle;
+  static std::mutex renewing;
+  std::lock_guard lock(renewing);
+  if (appLoginHandle() != handle) return appLoginHandle();  // another window renewed it meanwhile
+  auto op = expiredLoginOperator(handle);
+  if (!op) return appLoginHandle();
+  std::string problem = kSessionExpiredText;
+  for (;;) {
+    std::string password;
+    if (!kitDialogs().askUnlock(op->displayName(), problem, password)) {
+      ds_Logout(handle);
+      return 0;
+    }
+    LoginResult r = renewLogin(handle, password);
+    if (r.status == KitStatus::Ok) {
+      setAppLoginHandle(r.handle);
+      return r.handle;
+    }
+    problem = statusText(r.status);
+  }
+}
 }  // namespace vok::security
 
 std::int32_t ds_LoginText(std::string_view text, std::string_view, std::string_view, int) {
@@ -56,6 +81,12 @@ bool ds_LockScreen(std::int32_t handle) {
       return false;
     }
     KitStatus s = unlockScreen(handle, password);
+    // A screen left locked past the session's expiry goes on with a fresh login.
+    if (s == KitStatus::NoSession && expiredLoginOperator(handle)) {
+      LoginResult r = renewLogin(handle, password);
+      if (r.status == KitStatus::Ok && appLoginHandle() == handle) setAppLoginHandle(r.handle);
+      s = r.status;
+    }
     if (s == KitStatus::Ok) return true;
     if (s == KitStatus::NoSession) return false;
     problem = statusText(s);

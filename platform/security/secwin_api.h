@@ -25,6 +25,14 @@ namespace vok::security {
 // AppNumQueue: the login handle this program holds (0 while nobody is logged in).
 LoginHandle appLoginHandle();
 void setAppLoginHandle(LoginHandle handle);
+// The program's login, live. When it has expired (no operator activity and no rights
+// check for longer than the expiry) the lock screen asks for the operator's password,
+// and a fresh login of the same operator takes its place, so the work goes on without
+// a restart; 0 when the operator logs out there instead, or nobody is logged in.
+// Windows of other threads that ask meanwhile wait for that answer.
+LoginHandle liveAppLoginHandle();
+inline constexpr const char* kSessionExpiredText =
+    "Your session has expired. Enter your password to continue.";
 }  // namespace vok::security
 
 // One entry of the kit's operator list as ds_UsersEx hands it over (DSQEX:...).

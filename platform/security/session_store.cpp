@@ -10,7 +10,7 @@
 namespace vok::security {
 
 std::mutex SessionStore::mutex_;
-std::unordered_map<LoginHandle, std::string> SessionStore::tokens_;
+std::unordered_map<LoginHandle, SessionStore::Local> SessionStore::sessions_;
 
 namespace {
 std::atomic<long long> expiry{600};
@@ -42,9 +42,16 @@ long long SessionStore::expirySeconds() { return expiry; }
 
 std::optional<std::string> SessionStore::tokenOf(LoginHandle handle) {
   std::lock_guard lock(mutex_);
-  auto it = tokens_.find(handle);
-  if (it == tokens_.end()) return std::nullopt;
-  return it->second;
+  auto it = sessions_.find(handle);
+  if (it == sessions_.end()) return std::nullopt;
+  return it->second.token;
+}
+
+std::optional<SessionStore::Opened> SessionStore::openedHere(LoginHandle handle) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(handle);
+  if (it == sessions_.end()) return std::nullopt;
+  return it->second.opened;
 }
 
 LoginHandle SessionStore::open(std::uint32_t operatorId, const std::string& program) {
@@ -61,7 +68,7 @@ LoginHandle SessionStore::open(std::uint32_t operatorId, const std::string& prog
                {handle, token, operatorId, hostName(), program.substr(0, 40),
                 static_cast<long long>(::getpid())})) {
       std::lock_guard lock(mutex_);
-      tokens_[handle] = token;
+      sessions_[handle] = Local{token, {operatorId, program.substr(0, 40)}};
       return handle;
     }
     if (st.error().sqlState.rfind("23", 0) != 0) return 0;
@@ -103,7 +110,7 @@ void SessionStore::close(LoginHandle handle) {
   db::Connection::forThread().execute("DELETE FROM secsession WHERE HANDLE = ? AND TOKEN = ?",
                                       {handle, *token});
   std::lock_guard lock(mutex_);
-  tokens_.erase(handle);
+  sessions_.erase(handle);
 }
 
 std::vector<SessionRow> SessionStore::live() {

@@ -46,10 +46,21 @@ class SessionStore {
 
   // The tokens of this process's sessions (for the process, not for callers).
   static std::optional<std::string> tokenOf(LoginHandle handle);
+  // Who opened this process's session `handle` and from which program, kept until it is
+  // closed (also once it has expired, so that its operator can continue it).
+  struct Opened {
+    std::uint32_t operatorId = 0;
+    std::string program;
+  };
+  static std::optional<Opened> openedHere(LoginHandle handle);
 
  private:
+  struct Local {
+    std::string token;
+    Opened opened;
+  };
   static std::mutex mutex_;
-  static std::unordered_map<LoginHandle, std::string> tokens_;
+  static std::unordered_map<LoginHandle, Local> sessions_;
 };
 
 // The machine's name, for session and peer rows.

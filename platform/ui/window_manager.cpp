@@ -7,6 +7,7 @@
 #include "platform/base/error_object.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/operator_activity.h"
 #include "platform/ui/record_navigation.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
@@ -148,7 +149,10 @@ Event WindowManager::nextEvent() {
       }
       deadline = nextTick_;
     }
-    if (auto e = context.source().next(window_, deadline, context.mailbox())) return *e;
+    if (auto e = context.source().next(window_, deadline, context.mailbox())) {
+      if (e->kind != EventKind::Abort) noteOperatorActivity();
+      return *e;
+    }
   }
 }
 

@@ -27,7 +27,7 @@ class DesktopTest : public ScriptedTest {
  protected:
   void SetUp() override {
     ScriptedTest::SetUp();
-    emptyTables({"SECOPERATOR", "SECRIGHT", "SECSESSION", "SECPROCEDURE"});
+    emptyTables({"SECOPERATOR", "SECRIGHT", "SECSESSION", "SECPROCEDURE", "SECLOGINFAIL"});
     security::SessionStore::setExpirySeconds(600);
     security::OperatorDetails admin{"admin", "Ada", "Admin", "ada@example.com", "", true, true};
     ASSERT_EQ(security::createFirstAdministrator(admin, kAdminPassword), security::KitStatus::Ok);

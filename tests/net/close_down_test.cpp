@@ -1,14 +1,22 @@
 // The remote close-down server and client on loopback: nothing is accepted without the
 // shared secret; with it, warnings and close-downs reach one copy by net name or all;
 // forged, stale and replayed requests are refused and the secret is never logged.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/net/close_down_client.h"
 #include "platform/net/close_down_server.h"
+#include "platform/net/listen_address.h"
 #include "platform/net/net_log.h"
+#include "platform/security/session_store.h"
 #include "services/settings/settings_access.h"
 #include "tests/net/net_wait.h"
 #include "tests/support/dictionary_db.h"
@@ -29,16 +37,32 @@ ListenOptions loopback() {
   return o;
 }
 
+// A connection to a loopback port that says nothing and stays open.
+struct IdleConnection {
+  int fd = -1;
+  explicit IdleConnection(std::uint16_t port) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  }
+  ~IdleConnection() { ::close(fd); }
+  IdleConnection(const IdleConnection&) = delete;
+  IdleConnection& operator=(const IdleConnection&) = delete;
+};
+
 // One running copy with what it was told.
 struct Copy {
   CloseDownServer server;
   std::mutex mutex;
   std::vector<std::string> events;
-  bool start(const std::string& description) {
+  bool start(const std::string& description, const ListenOptions& options = loopback()) {
     return server.start("VOKSQL", description,
                         {[this](const std::string& t) { note("warn: " + t); },
                          [this](const std::string& t) { note("close: " + t); }},
-                        loopback());
+                        options);
   }
   void note(const std::string& e) {
     std::lock_guard lock(mutex);
@@ -151,6 +175,56 @@ TEST_F(CloseDownTest, ForgedStaleReplayedAndMisdirectedRequestsAreRefused) {
       sendFrame("127.0.0.1", port, signRequest({"CLOSE", kCloseDownService, me, "last", now, {}}, kSecret)));
   ASSERT_TRUE(test::waitUntil([&] { return copy.seen().size() == 2; }));
   EXPECT_EQ(copy.seen(), (std::vector<std::string>{"warn: first", "close: last"}));
+}
+
+TEST_F(CloseDownTest, IdleConnectionsDoNotHoldUpASignedCloseDown) {
+  SET_SYSTABLE_VALUE(kCloseDownSecretSetting, kSecret);
+  Copy copy;
+  ASSERT_TRUE(copy.start("Ada at desk 1"));
+  std::vector<std::unique_ptr<IdleConnection>> idle;
+  for (int i = 0; i < 16; ++i) idle.push_back(std::make_unique<IdleConnection>(copy.server.self().port));
+
+  auto sent = std::chrono::steady_clock::now();
+  CloseDownClient client;
+  EXPECT_EQ(client.sendCloseDown("", true, "bye"), 1);
+  ASSERT_TRUE(test::waitUntil([&] { return copy.seen().size() == 1; }, 3000));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(800));
+  EXPECT_EQ(copy.seen(), (std::vector<std::string>{"close: bye"}));
+
+  // The idle ones are dropped after their short time, and the listener goes on.
+  idle.clear();
+  EXPECT_EQ(client.sendWarning("", true, "again"), 1);
+  ASSERT_TRUE(test::waitUntil([&] { return copy.seen().size() == 2; }));
+}
+
+TEST_F(CloseDownTest, ListensOnTheLoopbackAddressUnlessTheSettingNamesAnother) {
+  Copy copy;
+  ASSERT_TRUE(copy.start("Ada at desk 1", ListenOptions{}));
+  EXPECT_EQ(copy.server.address(), "127.0.0.1");
+  EXPECT_EQ(copy.server.self().host, "127.0.0.1");  // what the other copies are told
+
+  struct Case {
+    const char* setting;
+    const char* bound;
+  } cases[] = {
+      {"", "127.0.0.1"},
+      {"0.0.0.0", "0.0.0.0"},
+      {"127.0.0.2", "127.0.0.2"},
+      {"  127.0.0.1  ", "127.0.0.1"},
+      {"desk-7.example.com", "127.0.0.1"},
+      {"127.0.0.1; 0.0.0.0", "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    SET_SYSTABLE_VALUE(kListenAddressSetting, c.setting);
+    ListenOptions o = listenOptionsFromSettings();
+    EXPECT_EQ(o.bindAddress, c.bound);
+    EXPECT_EQ(advertisedHostOf(o), std::string(c.bound) == "0.0.0.0" ? security::hostName() : c.bound);
+  }
+  SET_SYSTABLE_VALUE(kListenAddressSetting, "127.0.0.2");
+  Copy second;
+  ASSERT_TRUE(second.start("Bob at desk 2", listenOptionsFromSettings()));
+  EXPECT_EQ(second.server.address(), "127.0.0.2");
 }
 
 }  // namespace

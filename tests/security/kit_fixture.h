@@ -20,7 +20,7 @@ inline constexpr const char* kAdminPassword = "first-Start-42";
 class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    emptyTables({"SECOPERATOR", "SECRIGHT", "SECSESSION", "SECPROCEDURE"});
+    emptyTables({"SECOPERATOR", "SECRIGHT", "SECSESSION", "SECPROCEDURE", "SECLOGINFAIL"});
     security::SessionStore::setExpirySeconds(600);
     security::OperatorDetails admin{"admin", "Ada", "Admin", "ada@example.com", "", true, true};
     ASSERT_EQ(security::createFirstAdministrator(admin, kAdminPassword), security::KitStatus::Ok);

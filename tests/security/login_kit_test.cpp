@@ -3,6 +3,12 @@
 // can use, expiry, the screen lock, password changes and operator maintenance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
+
 #include "platform/security/password_hash.h"
 #include "tests/security/kit_fixture.h"
 
@@ -84,6 +90,78 @@ TEST_F(LoginKitTest, FiveWrongPasswordsHoldTheLoginBackForAMinute) {
   LoginResult r = login("clerk", "right-password", "TEST");
   EXPECT_EQ(r.status, KitStatus::Ok);
   EXPECT_EQ(OperatorStore().byLogin("clerk")->failedLogins, 0);
+}
+
+TEST_F(LoginKitTest, ParallelWrongGuessesCheckAtMostTheLimit) {
+  addOperator("clerk", "right-password");
+  constexpr int kGuesses = 16;
+  for (const char* name : {"clerk", "ghost"}) {
+    SCOPED_TRACE(name);
+    std::atomic<int> wrong{0}, held{0}, other{0};
+    std::latch start(kGuesses);
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < kGuesses; ++i)
+      guessers.emplace_back([&, i] {
+        start.arrive_and_wait();
+        switch (login(name, "guess-" + std::to_string(i), "TEST").status) {
+          case KitStatus::BadLogin:
+            ++wrong;
+            break;
+          case KitStatus::Throttled:
+            ++held;
+            break;
+          default:
+            ++other;
+        }
+      });
+    for (auto& t : guessers) t.join();
+    EXPECT_GE(wrong.load(), 1);
+    EXPECT_LE(wrong.load(), kFailuresBeforeHold);
+    EXPECT_EQ(held.load(), kGuesses - wrong.load());
+    EXPECT_EQ(other.load(), 0);
+  }
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
+}
+
+// An attacker learns nothing from the answers: an unknown login is counted, held back
+// and released like a real one, and a wrong password costs a hash check either way.
+TEST_F(LoginKitTest, UnknownAndKnownLoginsAnswerAlike) {
+  addOperator("clerk", "right-password");
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](const char* name, Clock::duration& fastest) {
+    auto t0 = Clock::now();
+    KitStatus s = login(name, "wrong-password", "TEST").status;
+    fastest = std::min(fastest, Clock::now() - t0);
+    return s;
+  };
+  Clock::duration known = Clock::duration::max(), unknown = Clock::duration::max();
+  for (int i = 0; i < kFailuresBeforeHold; ++i) {
+    EXPECT_EQ(timed("clerk", known), KitStatus::BadLogin) << i;
+    EXPECT_EQ(timed("ghost", unknown), KitStatus::BadLogin) << i;
+  }
+  EXPECT_GT(unknown * 2, known) << "an unknown login must cost a password check too";
+  for (const char* name : {"clerk", "ghost"}) {
+    SCOPED_TRACE(name);
+    LoginResult r = login(name, "right-password", "TEST");
+    EXPECT_EQ(r.status, KitStatus::Throttled);
+    EXPECT_STREQ(statusText(r.status), "too many wrong passwords, try again in a minute");
+  }
+  // A minute on, each gets one more try and is held back again after it.
+  sql("UPDATE secoperator SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'clerk'", {kHoldSeconds + 1});
+  sql("UPDATE secloginfail SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'ghost'", {kHoldSeconds + 1});
+  for (const char* name : {"clerk", "ghost"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::BadLogin);
+    EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::Throttled);
+  }
+  // A day after the last failure the count is forgotten for both.
+  sql("UPDATE secoperator SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'clerk'",
+      {kFailuresForgottenSeconds + 1});
+  sql("UPDATE secloginfail SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'ghost'",
+      {kFailuresForgottenSeconds + 1});
+  EXPECT_EQ(login("ghost", "wrong-password", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(login("ghost", "wrong-password", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Ok);
 }
 
 TEST_F(LoginKitTest, ASessionLivesOnlyInItsProcessUntilLogoutOrExpiry) {
