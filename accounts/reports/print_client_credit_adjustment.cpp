@@ -9,7 +9,7 @@
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
 #include "platform/report/report_layout.h"
-#include "platform/report/report_run.h"
+#include "services/reporting/report_run.h"
 #include "platform/table/levels.h"
 
 namespace vok::accounts {

@@ -6,12 +6,12 @@
 #include "platform/net/listen_address.h"
 #include "platform/net/net_log.h"
 #include "platform/security/session_store.h"
-#include "services/settings/settings_access.h"
+#include "platform/net/net_settings.h"
 
 namespace vok::net {
 
 std::optional<std::string> closeDownSecret() {
-  auto value = services::readSystableValue(kCloseDownSecretSetting);
+  auto value = readSetting(kCloseDownSecretSetting);
   if (!value) return std::nullopt;
   while (!value->empty() && (value->back() == ' ' || value->back() == '\0')) value->pop_back();
   return value;

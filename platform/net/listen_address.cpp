@@ -5,7 +5,7 @@
 #include "platform/base/text_util.h"
 #include "platform/net/net_log.h"
 #include "platform/security/session_store.h"
-#include "services/settings/settings_access.h"
+#include "platform/net/net_settings.h"
 
 namespace vok::net {
 
@@ -19,7 +19,7 @@ bool isIpv4(const std::string& text) {
 ListenOptions listenOptionsFromSettings() {
   ListenOptions o;
   o.bindAddress = kLoopbackAddress;
-  auto value = services::readSystableValue(kListenAddressSetting);
+  auto value = readSetting(kListenAddressSetting);
   if (!value) {
     netLog(std::string("cannot read \"") + kListenAddressSetting + "\"; listening on the loopback address");
     return o;

@@ -17,7 +17,7 @@
 
 #include "platform/qt/page_painter.h"
 #include "platform/report/pdf_output.h"
-#include "platform/report/report_run.h"
+#include "platform/report/output_hooks.h"
 
 namespace vok::qt {
 

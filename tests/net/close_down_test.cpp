@@ -16,6 +16,7 @@
 #include "platform/net/close_down_server.h"
 #include "platform/net/listen_address.h"
 #include "platform/net/net_log.h"
+#include "platform/net/net_settings.h"
 #include "platform/security/session_store.h"
 #include "services/settings/settings_access.h"
 #include "tests/net/net_wait.h"
@@ -77,6 +78,7 @@ struct Copy {
 class CloseDownTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    net::setSettingReader(&services::readSystableValue);
     test::emptyTables({"NETPEER", "SYSTABLE"});
     setNetLog([this](std::string_view l) {
       std::lock_guard lock(logMutex);

@@ -13,7 +13,7 @@
 #include "platform/qt/page_painter.h"
 #include "platform/qt/report_preview.h"
 #include "platform/report/pdf_draw.h"
-#include "platform/report/report_run.h"
+#include "services/reporting/report_run.h"
 #include "tests/report/report_test_support.h"
 
 using namespace vok;

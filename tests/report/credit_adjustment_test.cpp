@@ -7,7 +7,7 @@
 
 #include "accounts/reports/print_client_credit_adjustment.h"
 #include "dictionary/library/glo.h"
-#include "platform/report/report_run.h"
+#include "services/reporting/report_run.h"
 #include "tests/report/report_test_support.h"
 #include "tests/ui/ui_test_support.h"
 

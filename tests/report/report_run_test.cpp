@@ -2,7 +2,7 @@
 // report-output block, the paused variant's Go button, the PDF status window with its
 // cancel question, e-mailing only a PDF that was written, and two reports on two
 // threads that keep their own output blocks.
-#include "platform/report/report_run.h"
+#include "services/reporting/report_run.h"
 
 #include <gtest/gtest.h>
 

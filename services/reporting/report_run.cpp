@@ -1,4 +1,4 @@
-#include "platform/report/report_run.h"
+#include "services/reporting/report_run.h"
 
 #include <sys/stat.h>
 
@@ -18,20 +18,6 @@
 namespace vok::report {
 
 namespace {
-
-std::mutex hooksMutex;
-PreviewHook previewHook;
-PrintHook printHook;
-
-PreviewHook currentPreview() {
-  std::lock_guard lock(hooksMutex);
-  return previewHook;
-}
-
-PrintHook currentPrint() {
-  std::lock_guard lock(hooksMutex);
-  return printHook;
-}
 
 // Progress shared between the drawing thread and the status window.
 struct StatusState : PdfProgress {
@@ -98,16 +84,6 @@ class PdfStatusWindow : public ui::WindowManager {
 };
 
 }  // namespace
-
-PreviewHook setPreviewHook(PreviewHook hook) {
-  std::lock_guard lock(hooksMutex);
-  return std::exchange(previewHook, std::move(hook));
-}
-
-PrintHook setPrintHook(PrintHook hook) {
-  std::lock_guard lock(hooksMutex);
-  return std::exchange(printHook, std::move(hook));
-}
 
 bool generatePdfWithStatusWindow(PdfOutput& pdf, const std::vector<std::string>& pageFiles) {
   if (pageFiles.empty() || (pdf.fileName().empty() && pdf.outputNameCount() == 0)) return false;

@@ -8,28 +8,19 @@
 // "Go"; the criteria are entered on it), and the PDF-capable report (steered by the
 // calling thread's report-output block in `GLO`: preview, PDF, print).
 //
-// The preview and the printer are hooks: the desktop plugs in its Qt preview and print;
-// headless runs (services, tests) keep the page files instead of showing them.
+// The preview and the printer are hooks (platform/report/output_hooks.h).
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/report/output_hooks.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/window.h"
 
 namespace vok::report {
-
-// Shows the pages; true when the operator confirms (prints or goes on).
-using PreviewHook = std::function<bool(const std::vector<std::string>& pageFiles, const std::string& title)>;
-// Sends the pages to the printer; true when they were handed over.
-using PrintHook = std::function<bool(const std::vector<std::string>& pageFiles, const std::string& title)>;
-// Process-wide, set once by a program before its threads start; each returns the hook
-// it replaced. Empty hooks restore the headless defaults.
-PreviewHook setPreviewHook(PreviewHook hook);
-PrintHook setPrintHook(PrintHook hook);
 
 class ReportRun {
  public:
