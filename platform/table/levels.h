@@ -20,6 +20,7 @@ constexpr int NotOpen = 37;
 constexpr int DuplicateKey = 40;
 constexpr int Restricted = 47;   // refused by a relation rule
 constexpr int FieldRule = 48;    // refused by a field rule
+constexpr int Changed = 89;      // another writer changed the row since it was read
 constexpr int Driver = 90;       // the database refused; see the driver's text
 }  // namespace errcode
 
