@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
@@ -263,6 +264,32 @@ TEST_F(ClientForm, ASaveAfterLookUpsOfOtherClientsChangesOnlyTheFormsClient) {
       EXPECT_EQ(test::column("SELECT DISTINCT CLIENT_CODE FROM custfile_audit"), (V{"ACME"}));
     }
   }
+}
+
+// Another operator changes the client while the form is open (through a connection of
+// its own): a change of other fields is kept, a change of the same field refuses the
+// save and shows the client again, and the audit then starts from what is stored.
+TEST_F(ClientForm, AnotherOperatorsChangeIsKeptOrRefusesTheSave) {
+  const auto otherOperator = [](const char* sql) {
+    std::thread other([sql] { test::exec(sql); });
+    other.join();
+  };
+  script.type("CST:NAME", "Acme Mine")
+      .check([&](Window&) { otherOperator("UPDATE custfile SET NAME = 'Acme Theirs', ADDR2 = 'Level 3'"); })
+      .press("&OK")
+      .answer("Record Changed", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["CST:NAME"].value), "Acme Theirs");
+        EXPECT_EQ(clip(w["CST:ADDR2"].value), "Level 3");
+      })
+      .type("CST:NAME", "Acme Mine")
+      .check([&](Window&) { otherOperator("UPDATE custfile SET PHONE = '555 1234'"); })
+      .press("&OK");
+  run(script, request::Change);
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(test::rowsOf("SELECT NAME, ADDR2, PHONE FROM custfile"), (V{"Acme Mine|Level 3|555 1234"}));
+  EXPECT_EQ(test::rowsOf("SELECT FIELD_CHANGED, VALUE_BEFORE_CHANGE, VALUE_AFTER_CHANGE FROM custfile_audit"),
+            (V{"Client Name|Acme Theirs|Acme Mine"}));
 }
 
 }  // namespace
