@@ -128,15 +128,23 @@ class ClientForm : public RecordForm {
   }
 
   int open() override {
+    takeOpenedClient();
+    const int level = RecordForm::open();
+    loadWebServices();
+    return level;
+  }
+
+  // Another operator's change refused the save: the client as it is now is the new
+  // starting point, also of the audit.
+  void recordReloaded() override { takeOpenedClient(); }
+
+  void takeOpenedClient() {
     SETPERIODDATES(CUSTFILE.BILLING_PER.clip());
     saved = CUSTFILE;
     createdLine =
         "Created: " + (CUSTFILE.CREATED.empty() ? std::string() : clip(formatDate(CUSTFILE.CREATED, "@d6"))) +
         "  By: " + CUSTFILE.CREATED_BY.clip();
     if (createdLine.size() > 42) createdLine.resize(42);
-    const int level = RecordForm::open();
-    loadWebServices();
-    return level;
   }
 
   void reset(bool force) override {

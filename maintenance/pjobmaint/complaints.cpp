@@ -166,24 +166,31 @@ class ComplaintForm : public RecordForm {
     std::string text = clip(before) + kCrLf + kCrLf + stampNow();
     text += CUSTFILE_COMP.FINALISED.clip() == "Y" ? "\r\n*** FINALISED ***" : "\r\n*** RE-OPENED ***";
     CUSTFILE_COMP.RESOLUTION = text.substr(0, 1999);
+    reloaded_ = false;
     const int level = RecordForm::takeCompleted();
-    if (!closing()) {
+    if (!closing() && !reloaded_) {
       CUSTFILE_COMP.RESOLUTION = before;
       window().display();
     }
     return level;
   }
 
+  // Another operator's change refused the save: the complaint as it is now is shown,
+  // and its flag is the one a change is measured against.
+  void recordReloaded() override {
+    reloaded_ = true;
+    savedFinalised_ = CUSTFILE_COMP.FINALISED.clip();
+  }
+
  private:
   template <std::size_t N>
   void addText(ZText<N>& field, const char* name, Control& shown) {
     window().updateAll();
-    const std::string extra =
-        clip(AddToComplaint(std::string("Add further comments to \"") + name + "\""));
+    const std::string extra = clip(AddToComplaint(std::string("Add further comments to \"") + name + "\""));
     if (extra.empty()) return;
     const std::string old = field.clip();
-    std::string text = old.empty() ? stampNow() + kCrLf + extra
-                                   : old + kCrLf + kCrLf + stampNow() + kCrLf + extra;
+    std::string text =
+        old.empty() ? stampNow() + kCrLf + extra : old + kCrLf + kCrLf + stampNow() + kCrLf + extra;
     field = text.substr(0, N - 1);
     window().display(shown);
     // Once text has been added the form can only be left with OK.
@@ -192,6 +199,7 @@ class ComplaintForm : public RecordForm {
 
   std::string client_;
   std::string savedFinalised_;  // SAVE_FINALISED
+  bool reloaded_ = false;       // the last save was refused and the row shown again
 };
 
 class AddNotesWindow : public WindowManager {
@@ -267,7 +275,8 @@ void UpdateCUSTFILE_COMP(std::string_view clientCode) {
   Control& resolution = box("RESOLUTION", "Action Taken");
   form.addAction = &w.button("AddAction", "Add to \"&Action Taken\"");
   form.texts = {&subject, &person, &complaint, &resolution};
-  form.finalised = &w.check("CCOMP:FINALISED", "Finalised", Binding::field(ACCESS_CUSTFILE_COMP, "FINALISED"));
+  form.finalised =
+      &w.check("CCOMP:FINALISED", "Finalised", Binding::field(ACCESS_CUSTFILE_COMP, "FINALISED"));
   Control& ok = w.button("OK", "&OK");
   ok.tip = "Accept data and close the window";
   ok.isDefault = true;

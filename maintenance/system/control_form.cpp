@@ -65,11 +65,12 @@ class ControlForm : public RecordForm {
     return RecordForm::takeAccepted(c);
   }
 
-  // The whole buffer goes back over the row, changed or not; the window closes
-  // whatever the write answered (a refused write shows the database's message). No
-  // refresh notice goes out. Without "Update" nothing is written.
+  // What the operator changed goes back over the row; the window closes whatever the
+  // write answered (a refused write shows the database's message), except when another
+  // operator changed the same values meanwhile: the row is then shown again as it is
+  // now. No refresh notice goes out. Without "Update" nothing is written.
   int takeCompleted() override {
-    if (mayWrite()) ACCESS_CONTROL.update();
+    if (mayWrite() && writeChanges() == Write::Changed) return Level::Notify;
     closeWindow(mayWrite() ? response::Completed : response::Cancelled);
     return Level::Benign;
   }

@@ -77,6 +77,9 @@ class WebUserForm : public RecordForm {
     return level;
   }
 
+  // The user as another operator left it is the new starting point of the audit.
+  void recordReloaded() override { saved_ = WEBUSER; }
+
   int takeEvent(const Event& e) override {
     if (lines->takeEvent(e) && e.kind != EventKind::NewSelection) return Level::Notify;
     return RecordForm::takeEvent(e);

@@ -94,6 +94,14 @@ class FileAccess {
   void forgetPosition() { hasPosition_ = false; }
   void rememberPosition();
 
+  // Makes `row` (a record of this table as it was read) the position that update and
+  // delete act on, whatever the buffer was read from since.
+  void setPosition(const void* row);
+  // Reads the stored row that `row` was read as (found by its identity key) into
+  // `into`, FOR UPDATE when `lock` (inside the caller's transaction). NoRecord when
+  // the row is gone. Shows nothing.
+  int readStored(const void* row, void* into, bool lock = false);
+
   // True when a row other than the buffer's own holds the buffer's values in every
   // component of `key`.
   bool duplicateKeyTest(KeyId key);
@@ -120,6 +128,7 @@ class FileAccess {
   int checkField(int index, bool show);
   int checkUniqueKeys(bool show, bool excludeSelf);
   int step(bool backwards);
+  int writeChanges(const void* stored, bool show);  // see RelationAccess::updateUnchanged
   void registerKeys();
 
   const TableMeta& meta_;

@@ -25,6 +25,14 @@ class RelationAccess {
   int deleteRecord(bool ask = false);
   // Writes the buffer's row after applying the update rules to changed linking fields.
   int update();
+  // Update where unchanged, for a caller that keeps the row it read (`opened`): in one
+  // transaction, locks that row (found by its identity key) FOR UPDATE and writes the
+  // columns where the buffer differs from `opened`, and only those, after the update
+  // rules. Refused with errcode::Changed when another writer has changed one of those
+  // columns to a value other than the buffer's (nothing is shown or written), or with
+  // errcode::NoRecord when the row is gone. On success the buffer's other columns take
+  // the row's present values, so the buffer holds the row as stored.
+  int updateUnchanged(const void* opened);
   // Inserts the buffer as a new row (no rules apply to a new row).
   int insert() { return file_.insert(); }
 
@@ -39,11 +47,13 @@ class RelationAccess {
   int inTransaction(int (RelationAccess::*work)(bool), bool show);
   int deleteWork(bool show);
   int updateWork(bool show);
+  int updateUnchangedWork(bool show);
 
   FileAccess& file_;
   bool openRelated_ = true;
   std::vector<std::uint16_t> opened_;  // related tables this object opened
   bool opening_ = false;
+  const void* callersRow_ = nullptr;  // the row the caller read, during updateUnchanged()
 };
 
 }  // namespace vok::table

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
@@ -190,6 +192,104 @@ TEST_F(ClientForm, DeleteIsRefusedWhileMoneyOrJobsRemain) {
     test::exec("UPDATE custfile SET BFWD = 0");
     test::emptyTables({"INV", "CUSTCONT"});
   }
+}
+
+// Windows opened from the client form read other clients through the same buffer and
+// access object (look-ups, selections); the form's save still goes to its own client,
+// also when the other client has clients of its own, which no update may take away.
+TEST_F(ClientForm, ASaveAfterLookUpsOfOtherClientsChangesOnlyTheFormsClient) {
+  using Steps = std::function<void(ScriptedEventSource&)>;
+  struct Case {
+    const char* name;
+    Steps lookUp;
+  };
+  const Steps cubicFound = [](ScriptedEventSource& s) {
+    s.press("Cubic Conversion Exceptions")
+        .expectWindow("Client Cubic Conversion Exceptions to the standard")
+        .press("&Add")
+        .type("CSC:CLIENT_CODE", "OTHER")  // found by its key
+        .press("&Cancel")
+        .answer("Changes will be lost!", Button::Yes)
+        .press("&Close");
+  };
+  const Steps cubicChosen = [](ScriptedEventSource& s) {
+    s.press("Cubic Conversion Exceptions")
+        .press("&Add")
+        .type("CSC:CLIENT_CODE", "OT")  // not a client: chosen from the selection
+        .expectWindow("Select Client")
+        .chooseText("List", "OTHER")
+        .press("Select")
+        .press("&Cancel")
+        .answer("Changes will be lost!", Button::Yes)
+        .press("&Close");
+  };
+  const Steps complaintsChosen = [](ScriptedEventSource& s) {
+    s.press("Client Complaints")
+        .expectWindow("Client Complaints")
+        .type("SELECTED_CLIENT", "OT")
+        .expectWindow("Select Client")
+        .chooseText("List", "OTHER")
+        .press("Select")
+        .press("&Close");
+  };
+  const V otherBefore{"OTHER|Other Freight|9 Short St|W"};
+  for (bool otherHasClients : {false, true}) {
+    for (const Case& c :
+         {Case{"cubic exception, code found", cubicFound}, Case{"cubic exception, code chosen", cubicChosen},
+          Case{"complaints, client chosen", complaintsChosen}}) {
+      SCOPED_TRACE(std::string(c.name) + (otherHasClients ? ", other client has clients" : ""));
+      test::emptyTables({"CUSTFILE_AUDIT", "CUST_CLIENT", "CUSTCUBCONV", "CUSTFILE_COMP"});
+      test::exec("DELETE FROM custfile WHERE CLIENT_CODE = 'OTHER'");
+      test::exec("UPDATE custfile SET NAME = 'Acme'");
+      test::exec(
+          "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME, ADDR1, BILLING_PER) VALUES "
+          "('OTHER', 'A', 'Other Freight', '9 Short St', 'W')");
+      if (otherHasClients)
+        test::exec(
+            "INSERT INTO cust_client (CUSTFILE_CODE, CUST_CLIENT_CODE, NAME) VALUES ('OTHER', 'C1', 'Shop')");
+      // Two saves in a row: the second is where an aimless update would overwrite.
+      for (const char* name : {"Acme Renamed", "Acme Renamed Again"}) {
+        ScriptedEventSource s;
+        s.expectWindow("Changing a Client Record");
+        c.lookUp(s);
+        s.type("CST:NAME", name).press("&OK");
+        run(s, request::Change);
+        EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+        EXPECT_EQ(
+            test::rowsOf("SELECT CLIENT_CODE, NAME, ADDR1, BILLING_PER FROM custfile ORDER BY CLIENT_CODE"),
+            (V{std::string("ACME|") + name + "|1 Long St|W", otherBefore[0]}));
+      }
+      EXPECT_EQ(test::rowsOf("SELECT CUSTFILE_CODE, CUST_CLIENT_CODE FROM cust_client"),
+                otherHasClients ? V{"OTHER|C1"} : V{});
+      EXPECT_EQ(test::column("SELECT DISTINCT CLIENT_CODE FROM custfile_audit"), (V{"ACME"}));
+    }
+  }
+}
+
+// Another operator changes the client while the form is open (through a connection of
+// its own): a change of other fields is kept, a change of the same field refuses the
+// save and shows the client again, and the audit then starts from what is stored.
+TEST_F(ClientForm, AnotherOperatorsChangeIsKeptOrRefusesTheSave) {
+  const auto otherOperator = [](const char* sql) {
+    std::thread other([sql] { test::exec(sql); });
+    other.join();
+  };
+  script.type("CST:NAME", "Acme Mine")
+      .check([&](Window&) { otherOperator("UPDATE custfile SET NAME = 'Acme Theirs', ADDR2 = 'Level 3'"); })
+      .press("&OK")
+      .answer("Record Changed", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["CST:NAME"].value), "Acme Theirs");
+        EXPECT_EQ(clip(w["CST:ADDR2"].value), "Level 3");
+      })
+      .type("CST:NAME", "Acme Mine")
+      .check([&](Window&) { otherOperator("UPDATE custfile SET PHONE = '555 1234'"); })
+      .press("&OK");
+  run(script, request::Change);
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(test::rowsOf("SELECT NAME, ADDR2, PHONE FROM custfile"), (V{"Acme Mine|Level 3|555 1234"}));
+  EXPECT_EQ(test::rowsOf("SELECT FIELD_CHANGED, VALUE_BEFORE_CHANGE, VALUE_AFTER_CHANGE FROM custfile_audit"),
+            (V{"Client Name|Acme Theirs|Acme Mine"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // payments and extra deductions with their forms.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dictionary/library/glo.h"
 #include "dictionary/tables.h"
 #include "jobs/library/job_procedures.h"
@@ -320,6 +322,57 @@ TEST_F(DriverForm, ListsFollowRefreshListsOfOtherWindows) {
       .check([](Window& w) { EXPECT_EQ(test::listColumn(w, "AuxDedList", 3), (V{"Fine"})); })
       .press("&Cancel");
   run(script);
+}
+
+// The forms behind the pay tabs look drivers up through the same buffer and access
+// object as the driver form (a code found, or chosen from the selection); the driver
+// form's save still goes to its own driver, and the other driver keeps his rows.
+TEST_F(DriverForm, ASaveAfterDriverLookUpsInThePayTabsChangesOnlyTheFormsDriver) {
+  using Steps = std::function<void(ScriptedEventSource&)>;
+  struct Case {
+    const char* name;
+    Steps lookUp;
+    bool paysTheOther = false;  // the payment is stored for driver 8
+  };
+  const Steps paymentFound = [](ScriptedEventSource& s) {
+    s.press("AuxPayAdd")
+        .expectWindow("Adding a AUXPAY Record")
+        .type("AXP:DRIVER_CODE", "8")
+        .press("&Cancel")
+        .answer("Save Record", Button::No);
+  };
+  const Steps deductionChosen = [](ScriptedEventSource& s) {
+    s.press("AuxDedAdd")
+        .type("AXD:DRIVER_CODE", "55")  // no such driver
+        .expectWindow("Select Driver")
+        .choose("List", 1)
+        .press("&Select")
+        .press("&Cancel")
+        .answer("Save Record", Button::No);
+  };
+  const Steps paymentSavedForTheOther = [](ScriptedEventSource& s) {
+    s.press("AuxPayAdd").type("AXP:DRIVER_CODE", "8").type("AXP:PAY_AMT", "15").press("&OK");
+  };
+  for (const Case& c : {Case{"extra payment, driver found", paymentFound},
+                        Case{"extra deduction, driver chosen", deductionChosen},
+                        Case{"extra payment saved for the other driver", paymentSavedForTheOther, true}}) {
+    SCOPED_TRACE(c.name);
+    test::emptyTables({"AUXPAY", "AUXDED", "DRIVHIST"});
+    test::exec("UPDATE drivfile SET NAME = CONCAT('Driver ', DRIVER_CODE)");
+    test::exec("INSERT INTO drivhist (DRIVER_CODE, PAY_PERIOD, PER_GROSS) VALUES (8, '2024-01-07', 80)");
+    for (const char* name : {"Seven", "Seven Again"}) {
+      ScriptedEventSource s;
+      s.expectWindow("Changing a Driver Record");
+      c.lookUp(s);
+      s.type("DRV:NAME", name).press("&OK");
+      run(s);
+      EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+      EXPECT_EQ(stored("SELECT DRIVER_CODE, NAME FROM drivfile ORDER BY DRIVER_CODE"),
+                (V{std::string("7|") + name, "8|Driver 8"}));
+    }
+    EXPECT_EQ(stored("SELECT DRIVER_CODE, PER_GROSS FROM drivhist"), (V{"8|80.00"}));
+    EXPECT_EQ(stored("SELECT DRIVER_CODE FROM auxpay"), (c.paysTheOther ? V{"8", "8"} : V{}));
+  }
 }
 
 }  // namespace

@@ -113,15 +113,28 @@ TEST_F(ControlRecord, OkStoresEveryKindOfEntryAsTyped) {
   EXPECT_EQ(ThisNetRefresh.received(), before);  // no refresh notice
 }
 
-TEST_F(ControlRecord, OkWithoutChangesStillWritesTheRowAsRead) {
+// Other programs write the control record too (statement numbers, scheduling dates):
+// OK writes only what the operator changed, so their values written meanwhile stay.
+TEST_F(ControlRecord, OkWritesOnlyWhatTheOperatorChanged) {
   putControl();
   script.expectWindow("Changing a CONTROL Record")
       .check([](Window&) { run("UPDATE control SET COY_NAME = 'Changed elsewhere', LAST_STMNT = 42"); })
-      .press("&OK");
+      .press("&OK");  // nothing changed: nothing written
   UpdateCONTROL();
   expectCleanRun();
-  EXPECT_EQ(stored("COY_NAME"), "Acme Couriers");
-  EXPECT_EQ(stored("LAST_STMNT"), "41");
+  EXPECT_EQ(stored("COY_NAME"), "Changed elsewhere");
+  EXPECT_EQ(stored("LAST_STMNT"), "42");
+
+  ScriptedEventSource s;
+  setEventSource(&s);
+  s.type("CON:TOLL_RATE", "3.5")
+      .check([](Window&) { run("UPDATE control SET LAST_STMNT = 43"); })
+      .press("&OK");
+  UpdateCONTROL();
+  setEventSource(&script);
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_EQ(stored("TOLL_RATE"), "3.50");
+  EXPECT_EQ(stored("LAST_STMNT"), "43");
 }
 
 TEST_F(ControlRecord, CloseBoxAsksToSaveWithTheUpdateRight) {

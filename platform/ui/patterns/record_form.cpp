@@ -44,6 +44,7 @@ int RecordForm::init() {
     return Level::Notify;
   }
   relationOpened_ = true;
+  if (request() == request::Delete) keepOpenedRow();
   if (request() == request::View) {
     setOkControl(nullptr);
   } else {
@@ -53,6 +54,7 @@ int RecordForm::init() {
       return level;
     }
   }
+  if (request() != request::Insert) keepOpenedRow();
   primed_ = table::RecordCopy(access().buffer(), access().meta().recordSize);
   window().title = actionMessage();
   useDesignAsMinimum();
@@ -60,6 +62,21 @@ int RecordForm::init() {
   int level = open();
   if (request() == request::View) window().readOnlyAll();
   return level;
+}
+
+// The access object's position is the row as stored when it is the buffer's row (the
+// caller read it through the access object); a buffer filled another way is taken as
+// it stands. Either way the position becomes the form's own.
+void RecordForm::keepOpenedRow() {
+  auto& a = access();
+  const auto& meta = a.meta();
+  const int id = meta.identityKey();
+  bool stored = a.hasPosition() && id >= 0;
+  if (stored)
+    for (const auto& c : meta.keys[id].components)
+      stored = stored && table::fieldsEqual(a.savedRecord().get(), a.buffer(), meta.fields[c.field]);
+  opened_ = table::RecordCopy(stored ? a.savedRecord().get() : a.buffer(), meta.recordSize);
+  a.setPosition(opened_.get());
 }
 
 int RecordForm::primeUpdate() {
@@ -138,9 +155,17 @@ int RecordForm::save() {
     return Level::Benign;
   }
   for (;;) {
-    if (relation_.update() == table::level::Benign) {
-      closeWindow(response::Completed);
-      return Level::Benign;
+    switch (writeChanges()) {
+      case Write::Done:
+        closeWindow(response::Completed);
+        return Level::Benign;
+      case Write::Changed:  // shown again as it is now: the operator decides afresh
+        return Level::Notify;
+      case Write::Gone:
+        closeWindow(response::Cancelled);
+        return Level::Benign;
+      case Write::Refused:
+        break;
     }
     int code = access().errorCode();
     if (code == table::errcode::DuplicateKey || code == table::errcode::FieldRule ||
@@ -163,6 +188,43 @@ int RecordForm::save() {
 }
 
 void RecordForm::discard() { primed_.copyTo(access().buffer()); }
+
+RecordForm::Write RecordForm::writeChanges() {
+  if (!opened_.valid()) keepOpenedRow();
+  if (relation_.updateUnchanged(opened_.get()) == table::level::Benign) {
+    opened_.assign(access().buffer());  // the row as stored now
+    return Write::Done;
+  }
+  const int code = access().errorCode();
+  if (code == table::errcode::Changed) {
+    message(
+        "This record was changed by another user. Your changes were not saved; the record will be shown "
+        "again as it is now.",
+        "Record Changed", Icon::Exclamation);
+    if (reload()) return Write::Changed;
+    if (access().errorCode() != table::errcode::NoRecord) return Write::Refused;
+  } else if (code != table::errcode::NoRecord) {
+    return Write::Refused;
+  }
+  message("This record was deleted by another user. Your changes were not saved.", "Record Deleted",
+          Icon::Exclamation);
+  return Write::Gone;
+}
+
+// Loads the opened row as it is stored now into the form, which starts afresh from it.
+bool RecordForm::reload() {
+  auto& a = access();
+  table::RecordCopy now(a.meta().recordSize);
+  if (a.readStored(opened_.get(), now.get()) != table::level::Benign) return false;
+  now.copyTo(a.buffer());
+  opened_ = now;
+  primed_ = now;
+  a.setPosition(opened_.get());
+  recordReloaded();
+  reset(true);
+  selectFirstField();
+  return true;
+}
 
 int RecordForm::takeCloseEvent() {
   if (response() == response::Completed || request() == request::View) return Level::Benign;

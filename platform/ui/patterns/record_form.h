@@ -16,6 +16,12 @@
 //   - The history key (Ctrl+H in style A, Ctrl+' in style B) puts back a field's value
 //     from the last record stored through this form on this thread.
 //   - After a save, a deletion or a declined deletion, the refresh list goes out.
+//   - The form keeps the row it opened (change, view, delete) and writes to it, never
+//     to whatever row windows opened from the form read into the table's access object
+//     meanwhile (look-ups, selections). A change writes only the columns that differ
+//     from the row as opened, and only while the row, locked for the write, still holds
+//     what the form read in those columns; when another operator changed one of them,
+//     "Record Changed" says so, the form shows the row as it is now and stays open.
 #include <string>
 
 #include "platform/table/record_copy.h"
@@ -32,6 +38,8 @@ class RecordForm : public WindowManager {
              std::string refreshList);
 
   table::FileAccess& access() { return relation_.file(); }
+  // The row the form opened, as it was read (renewed by a save and by a reload).
+  const void* openedRecord() const { return opened_.get(); }
   table::RelationAccess& relation() { return relation_; }
   FormStyle style() const { return style_; }
   // The rights bit that gates writing on a protected form (bit 1 "Update" unless set);
@@ -64,14 +72,27 @@ class RecordForm : public WindowManager {
   void sendRefresh();
   bool changed() const;  // the buffer differs from the primed record
 
+  // Writes the buffer's changes over the opened row (see above). Changed: another
+  // operator's change was in the way; the form was told and shows the row again.
+  // Gone: the row was deleted meanwhile; the form was told. Refused: the access
+  // layer's error code says why.
+  enum class Write { Done, Refused, Changed, Gone };
+  Write writeChanges();
+  // After the form has been loaded again with the row as it is now: a form that keeps
+  // its own copies of the opened record renews them here.
+  virtual void recordReloaded() {}
+
  private:
   int save();
   void discard();
+  void keepOpenedRow();
+  bool reload();
 
   table::RelationAccess& relation_;
   FormStyle style_;
   std::string refreshList_;
   table::RecordCopy primed_;
+  table::RecordCopy opened_;
   bool relationOpened_ = false;
   int writeRight_ = 1;
   std::string insertWords_ = "Record Will Be Added";

@@ -1,0 +1,89 @@
+// Update where unchanged: a form keeps the row it opened and writes only what its
+// operator changed, over that row, and only while nobody else has changed the same
+// columns since. Windows opened meanwhile on the same thread may read other rows of the
+// table (look-ups, selections), so the row to write is the caller's, never the access
+// object's last position.
+#include <string>
+#include <vector>
+
+#include "platform/table/field_value.h"
+#include "platform/table/relation_access.h"
+#include "platform/table/sql_text.h"
+
+namespace vok::table {
+
+void FileAccess::setPosition(const void* row) {
+  saved_.assign(row);
+  hasPosition_ = true;
+  autoIncAdded_ = false;
+}
+
+int FileAccess::readStored(const void* row, void* into, bool lock) {
+  errorCode_ = 0;
+  dbError_.clear();
+  std::string sql = selectSql(meta_, identityWhere(), "", 1);
+  if (lock) sql += " FOR UPDATE";
+  db::Statement& st = cached(sql);
+  if (!st.execute(identityParams(row))) return driverFail(st.error(), false);
+  if (!st.fetch()) {
+    if (st.failed()) return driverFail(st.error(), false);
+    return fail(errcode::NoRecord, false);
+  }
+  clearRecord(into, meta_);
+  const bool ok = readRow(st, into);
+  st.closeCursor();
+  if (!ok) return driverFail(st.error(), false);
+  return level::Benign;
+}
+
+// Writes the buffer's columns that differ from `stored` over the row `stored` is.
+int FileAccess::writeChanges(const void* stored, bool show) {
+  setPosition(stored);
+  if (int rc = checkUniqueKeys(show, true); rc != level::Benign) return rc;
+  std::string sets;
+  std::vector<db::Param> params;
+  for (const auto& f : meta_.fields) {
+    if (fieldsEqual(stored, buffer_, f)) continue;
+    if (!sets.empty()) sets += ", ";
+    sets += quoted(f.name) + " = ?";
+    params.push_back(fieldParam(buffer_, f));
+  }
+  if (!sets.empty()) {
+    for (auto& p : identityParams(stored)) params.push_back(p);
+    // The column set differs from save to save: prepared once, not kept.
+    db::Statement st;
+    if (!st.run("UPDATE " + quoted(meta_.sqlName) + " SET " + sets + " WHERE " + identityWhere(), params))
+      return driverFail(st.error(), show);
+  }
+  rememberPosition();
+  return level::Benign;
+}
+
+int RelationAccess::updateUnchanged(const void* opened) {
+  callersRow_ = opened;
+  const int rc = inTransaction(&RelationAccess::updateUnchangedWork, true);
+  callersRow_ = nullptr;
+  return rc;
+}
+
+int RelationAccess::updateUnchangedWork(bool show) {
+  const TableMeta& t = meta();
+  RecordCopy stored(t.recordSize);
+  if (int rc = file_.readStored(callersRow_, stored.get(), true); rc != level::Benign) return rc;
+  void* buffer = file_.buffer();
+  for (const auto& f : t.fields) {
+    // Another writer changed a column this caller changes too (to another value).
+    if (!fieldsEqual(callersRow_, buffer, f) && !fieldsEqual(callersRow_, stored.get(), f) &&
+        !fieldsEqual(stored.get(), buffer, f)) {
+      file_.errorCode_ = errcode::Changed;
+      return level::Notify;
+    }
+  }
+  // Columns the caller left alone keep what the row holds now.
+  for (const auto& f : t.fields)
+    if (fieldsEqual(callersRow_, buffer, f)) copyField(buffer, f, stored.get(), f);
+  if (int rc = applyUpdate(t, stored.get(), buffer, show); rc != level::Benign) return rc;
+  return file_.writeChanges(stored.get(), show);
+}
+
+}  // namespace vok::table
