@@ -16,6 +16,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,8 @@ class WindowManager {
  private:
   Event nextEvent();
   int dispatch(const Event& e);
+  int dispatchGuarded(const Event& e);
+  void reportFault(std::string_view what);
 
   std::string procedure_;
   Window& window_;
