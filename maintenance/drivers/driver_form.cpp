@@ -146,8 +146,10 @@ class DriverForm : public RecordForm {
   // The date is read through the entry's picture; the list is positioned on it as a
   // value of the key, then the entry shows the date as typed again.
   void findPayPeriod(const Event& e) {
-    if (e.hasValue && !window().setValue(*historyLocator, e.value)) {
+    std::string why;
+    if (e.hasValue && !window().setValue(*historyLocator, e.value, &why)) {
       window().display(*historyLocator);
+      message(why, "Invalid Entry", Icon::Exclamation);  // a refused entry always says why
       return;
     }
     Event located = e;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <regex>
 #include <string>
@@ -247,6 +248,10 @@ struct FormUnderTest {
   std::string where;  // the row, as SQL
   std::vector<db::Param> params;
   std::function<void()> open;
+  std::string keyField;  // the row's key: a saved new key is found by its new value
+  // Fields the form's save works out from others, so that what was typed is not what is
+  // kept (a total of waiting times, times that follow the job's driver lines).
+  std::vector<std::string> derived;
 };
 
 class HostileEntries : public test::ScriptedTest {
@@ -288,6 +293,7 @@ class HostileEntries : public test::ScriptedTest {
         });
         s.type(entry.name, value);
         s.check([&, value](Window& w) {
+          ++counts.values;
           const Control& c = w[entry.name];
           const std::string after = c.binding.plain();
           const auto expected = expectedPlain(c.binding, entry.picture, value);
@@ -298,6 +304,7 @@ class HostileEntries : public test::ScriptedTest {
                     (!entry.field.empty() && said[i].text.find(entry.field) != std::string::npos);
           SCOPED_TRACE("typed " + ::testing::PrintToString(value) + ", holds " + ::testing::PrintToString(after));
           if (expected && samePlain(c.binding, after, *expected)) {
+            ++counts.accepted;
             anyAccepted = true;
             lastAccepted = after;
             return;
@@ -322,23 +329,32 @@ class HostileEntries : public test::ScriptedTest {
       runScript(s, form);
       const std::string rowAfter =
           rowText("SELECT * FROM `" + std::string(meta.sqlName) + "` WHERE " + form.where, form.params);
-      if (GLOBALRESPONSE == response::Completed && edgeHeld && !entry.field.empty()) {
+      const bool derived =
+          std::find(form.derived.begin(), form.derived.end(), entry.field) != form.derived.end();
+      ++counts.entries;
+      if (GLOBALRESPONSE == response::Completed && edgeHeld && !entry.field.empty() && !derived) {
         // Read back from the database as typed.
+        ++counts.saved;
         const int index = meta.fieldIndex(entry.field);
         ASSERT_GE(index, 0);
         const table::FieldMeta& f = meta.fields[static_cast<std::size_t>(index)];
-        const std::string dbValue =
-            column("SELECT `" + entry.field + "` FROM `" + std::string(meta.sqlName) + "` WHERE " + form.where,
-                   form.params);
+        const bool key = entry.field == form.keyField;
+        const std::string dbValue = column(
+            "SELECT `" + entry.field + "` FROM `" + std::string(meta.sqlName) + "` WHERE " +
+                (key ? "`" + entry.field + "` = ?" : form.where),
+            key ? std::vector<db::Param>{db::Param(trimmed(edge))} : form.params);
         table::RecordCopy scratch(meta.recordSize);
         table::clearRecord(scratch.get(), meta);
-        ASSERT_TRUE(table::setFieldFromText(scratch.get(), f, dbValue)) << dbValue;
-        const Binding read = Binding::field(meta, scratch.get(), entry.field);
-        if (read.kind() == Binding::Kind::Text) {
-          EXPECT_EQ(dbValue, trimmed(edge)) << "saved";
+        if (!table::setFieldFromText(scratch.get(), f, dbValue)) {
+          ADD_FAILURE() << "saved " << ::testing::PrintToString(dbValue);
+        } else {
+          const Binding read = Binding::field(meta, scratch.get(), entry.field);
+          if (read.kind() == Binding::Kind::Text) {
+            EXPECT_EQ(dbValue, trimmed(edge)) << "saved";
+          }
+          EXPECT_TRUE(samePlain(read, read.plain(), *expectedPlain(read, entry.picture, edge)))
+              << "saved " << ::testing::PrintToString(dbValue);
         }
-        EXPECT_TRUE(samePlain(read, read.plain(), *expectedPlain(read, entry.picture, edge)))
-            << "saved " << ::testing::PrintToString(dbValue);
       } else if (GLOBALRESPONSE != response::Completed) {
         EXPECT_EQ(rowAfter, rowBefore) << "a refused save changed the stored row";
       }
@@ -346,6 +362,18 @@ class HostileEntries : public test::ScriptedTest {
       (void)lastAccepted;
       restore(form, rowBefore);
     }
+    EXPECT_GT(counts.accepted, 0);
+    EXPECT_LT(counts.accepted, counts.values);
+  }
+
+  // How much was tried, so that a form that stopped early shows.
+  struct Counts {
+    int entries = 0, values = 0, accepted = 0, saved = 0;
+  } counts;
+  void TearDown() override {
+    std::printf("entries %d, values %d (accepted %d), edge values saved and read back %d\n", counts.entries,
+                counts.values, counts.accepted, counts.saved);
+    test::ScriptedTest::TearDown();
   }
 
   void runScript(ScriptedEventSource& s, const FormUnderTest& form) {
@@ -400,7 +428,9 @@ TEST_F(JobFormEntries, EveryEntryOfTheStandardJobForm) {
                        ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
                        GLOBALREQUEST = request::Change;
                        UPDATEINVSTD();
-                     }};
+                     },
+                     "JOB_NO",
+                     {"WAIT_TIME", "TIME_DESPATCHED", "DATE_DELIVERED", "TIME_DELIVERED"}};
   tryEveryEntry(form);
 }
 
@@ -432,7 +462,8 @@ TEST_F(ClientFormEntries, EveryEntryOfTheClientForm) {
                        GLOBALREQUEST = request::Change;
                        UpdateCUSTFILE();
                        ACCESS_CUSTFILE.close();
-                     }};
+                     },
+                     "CLIENT_CODE"};
   tryEveryEntry(form);
 }
 
@@ -462,7 +493,8 @@ TEST_F(DriverFormEntries, EveryEntryOfTheDriverForm) {
                        GLOBALREQUEST = request::Change;
                        UpdateDRIVFILE();
                        ACCESS_DRIVFILE.close();
-                     }};
+                     },
+                     "DRIVER_CODE"};
   tryEveryEntry(form);
 }
 
