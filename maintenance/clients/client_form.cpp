@@ -638,7 +638,7 @@ void UpdateCUSTFILE() {
   for (const char* name : {"Add", "Edit", "Delete"})
     inTab(w.button(std::string("WebService") + name, name), web);
   SqlList webServices(w, webList, ACCESS_CUSTWEBSRV, "CWS");
-  webServices.addColumn("Pos.", webServices.addSelectField("LINE_NO", "USER_ID_KEY"), "@n4", 20, 'R');
+  webServices.addColumn("Pos.", webServices.addSelectField("LINE_NO", "USER_ID_KEY"), "@n7", 20, 'R');
   webServices.addColumn("Service Code", webServices.addSelectField("SERVICE_CODE"), "@s10", 44);
   webServices.addColumn("Account Code", webServices.addSelectField("CLIENT_CODE"), "@s10", 44);
   form.webServices = &webServices;

@@ -375,11 +375,11 @@ void UpdateDRIVFILE() {
   Control& histList = w.list("HistoryList");
   histList.parent = histTab.id;
   KeyBrowse history(w, histList, ACCESS_DRIVHIST, DRIVHIST.DRIVER_KEY);
-  history.addColumn("Driver", "DRIVER_CODE", "@n_4", 20, 'R');
+  history.addColumn("Driver", "DRIVER_CODE", "@n_6", 20, 'R');
   history.addColumn("Pay Period", "PAY_PERIOD", "@d5-", 36);
   history.addColumn("Gross Pay", "PER_GROSS", "@n-10.2", 40, 'R');
   history.addColumn("Tax Amt.", "PER_TAX", "@n-10.2", 40, 'R');
-  history.addColumn("Tax %", "TAX_PER", "@n6.2", 24, 'R');
+  history.addColumn("Tax %", "TAX_PER", "@n7.2", 24, 'R');
   history.addColumn("GST Paid", "GST_AMT", "@n-10.2", 40, 'R');
   history.addColumn("Fuel Amt", "FUEL_AMT", "@n-10.2b", 40, 'R');
   for (int i = 1; i <= 9; ++i)
@@ -397,7 +397,7 @@ void UpdateDRIVFILE() {
   Control& logList = w.list("LogList");
   logList.parent = logTab.id;
   KeyBrowse log(w, logList, ACCESS_DRIVLOG, DRIVLOG.DRIVER_KEY);
-  log.addColumn("Driver", "DRIVER_CODE", "@n_4", 20, 'R');
+  log.addColumn("Driver", "DRIVER_CODE", "@n_6", 20, 'R');
   log.addColumn("Date", "LOG_DATE", "@d5-", 36);
   log.addColumn("Log On", "LOG_ON", "@t1", 24);
   log.addColumn("Log Off", "LOG_OFF", "@t1", 24);

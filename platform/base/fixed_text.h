@@ -89,9 +89,9 @@ class ZText {
   // through data() without terminating).
   std::string_view view() const noexcept {
     const void* terminator = std::memchr(bytes_.data(), '\0', bytes_.size());
-    const std::size_t length = terminator
-                                   ? static_cast<std::size_t>(static_cast<const char*>(terminator) - bytes_.data())
-                                   : bytes_.size();
+    const std::size_t length =
+        terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - bytes_.data())
+                   : bytes_.size();
     return {bytes_.data(), length};
   }
   std::string clip() const { return vok::clip(view()); }

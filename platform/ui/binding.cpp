@@ -192,7 +192,8 @@ std::string Binding::pictureProblem(std::string_view picture) const {
       if (pictureIs(picture, 'S') && maxChars_ > 0) {
         const std::size_t width = std::strtoul(std::string(picture.substr(2)).c_str(), nullptr, 10);
         if (width < maxChars_)
-          return std::string(picture) + " is narrower than the " + std::to_string(maxChars_) + " characters it holds";
+          return std::string(picture) + " is narrower than the " + std::to_string(maxChars_) +
+                 " characters it holds";
       }
       return {};
     case Kind::Integer: {
@@ -229,8 +230,10 @@ bool Binding::acceptNumber(std::string_view typed, std::string_view picture, std
     d.reset();
   }
   const auto range = [&] {
-    if (range_) return "a whole number from " + std::to_string(range_->first) + " to " + std::to_string(range_->second);
-    if (digits_ > 0) return "a number from -" + largestOf(digits_, places_) + " to " + largestOf(digits_, places_);
+    if (range_)
+      return "a whole number from " + std::to_string(range_->first) + " to " + std::to_string(range_->second);
+    if (digits_ > 0)
+      return "a number from -" + largestOf(digits_, places_) + " to " + largestOf(digits_, places_);
     return std::string(kind_ == Kind::Integer ? "a whole number" : "a number");
   };
   if (!d) {

@@ -2,10 +2,10 @@
 // The variable behind a control: a field of a record buffer (found through the table's
 // metadata) or a local variable of the procedure. The binding turns the variable into
 // the text a control shows, through the control's picture, and reads typed text back.
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>

@@ -188,11 +188,12 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
         if (c->kind == ControlKind::DropList) {  // an entry of a drop list is accepted as chosen
           auto at = std::find(c->choices.begin(), c->choices.end(), s.text);
           if (s.kind == StepKind::Choose)
-            at = s.number >= 0 && s.number < static_cast<int>(c->choices.size()) ? c->choices.begin() + s.number
-                                                                                : c->choices.end();
+            at = s.number >= 0 && s.number < static_cast<int>(c->choices.size())
+                     ? c->choices.begin() + s.number
+                     : c->choices.end();
           if (at == c->choices.end()) {
-            problem("no entry \"" + (s.kind == StepKind::Choose ? std::to_string(s.number) : s.text) + "\" in \"" +
-                    s.control + "\"");
+            problem("no entry \"" + (s.kind == StepKind::Choose ? std::to_string(s.number) : s.text) +
+                    "\" in \"" + s.control + "\"");
             steps_.pop_front();
             continue;
           }

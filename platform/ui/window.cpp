@@ -17,7 +17,8 @@ bool sameText(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-Window::Window(std::string t, Geometry g) : title(std::move(t)), at(g), designedWidth(g.width), designedHeight(g.height) {}
+Window::Window(std::string t, Geometry g)
+    : title(std::move(t)), at(g), designedWidth(g.width), designedHeight(g.height) {}
 
 Control& Window::add(ControlKind kind, std::string name, std::string text) {
   Control& c = controls_.emplace_back();

@@ -43,10 +43,14 @@ TEST(Text, HoldsCharactersNotBytesAndCutsBetweenThem) {
   Text<10> truck("\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80");  // 9 characters, 15 bytes
   EXPECT_EQ(truck.clip(), "\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80");
   EXPECT_EQ(truck.view(), "\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80 ");  // padded to 10 characters
-  Text<20> reference(std::string(19, 'R') + "\xC3\xBC");                   // ends in "ü"
+  Text<20> reference(std::string(19, 'R') + "\xC3\xBC");                // ends in "ü"
   EXPECT_EQ(reference.clip(), std::string(19, 'R') + "\xC3\xBC");
-  EXPECT_EQ(Text<3>("\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC").clip(), "\xC3\xBC\xC3\xBC\xC3\xBC");  // cut by characters
-  EXPECT_EQ(Text<2>("a\xF0\x9F\x98\x80" "b").clip(), "a\xF0\x9F\x98\x80");
+  EXPECT_EQ(Text<3>("\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC").clip(),
+            "\xC3\xBC\xC3\xBC\xC3\xBC");  // cut by characters
+  EXPECT_EQ(Text<2>("a\xF0\x9F\x98\x80"
+                    "b")
+                .clip(),
+            "a\xF0\x9F\x98\x80");
   EXPECT_EQ(ZText<4>("\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC").view(), "\xC3\xBC\xC3\xBC\xC3\xBC");
   EXPECT_TRUE(Text<4>("\xC3\xBC") == "\xC3\xBC");
   // Bytes that are not UTF-8 still fit the buffer, one position each (the boundary refuses them).

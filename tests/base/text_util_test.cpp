@@ -37,12 +37,17 @@ TEST(TextUtil, InstringFindsPositionsAndSlots) {
     const char* haystack;
     std::size_t step, start, expected;
   } cases[] = {
-      {"C", "ABCABC", 1, 1, 3},         {"C", "ABCABC", 1, 4, 6},  // position, not distance from start
-      {"BC", "ABCABC", 1, 3, 5},        {"X", "ABCABC", 1, 1, 0},         {"", "ABC", 1, 1, 0},
-      {"ABCD", "ABC", 1, 1, 0},         {"MAR", "JANFEBMARAPR", 3, 1, 3},  // slot number in a fixed-width
-                                                                           // list
-      {"NFE", "JANFEBMARAPR", 3, 1, 0},                                    // only whole slots are tried
-      {"APR", "JANFEBMARAPR", 3, 1, 4}, {"C", "ABCABC", 0, 0, 3},  // step and start below 1 count as 1
+      {"C", "ABCABC", 1, 1, 3},
+      {"C", "ABCABC", 1, 4, 6},  // position, not distance from start
+      {"BC", "ABCABC", 1, 3, 5},
+      {"X", "ABCABC", 1, 1, 0},
+      {"", "ABC", 1, 1, 0},
+      {"ABCD", "ABC", 1, 1, 0},
+      {"MAR", "JANFEBMARAPR", 3, 1, 3},  // slot number in a fixed-width
+                                         // list
+      {"NFE", "JANFEBMARAPR", 3, 1, 0},  // only whole slots are tried
+      {"APR", "JANFEBMARAPR", 3, 1, 4},
+      {"C", "ABCABC", 0, 0, 3},  // step and start below 1 count as 1
       {"C", "ABCABC", 1, 7, 0},
   };
   for (const auto& c : cases)
@@ -79,13 +84,13 @@ TEST(TextUtil, Utf8ValidityLengthAndCuts) {
       {"abc", true, 3},
       {"M\xC3\xBCller", true, 6},
       {"\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80", true, 9},
-      {"\xE2\x82\xAC", true, 1},      // euro sign
-      {"\xFF", false, 1},             // never a UTF-8 byte
-      {"\xC3", false, 1},             // cut short
-      {"\x80x", false, 2},            // stray continuation byte
-      {"\xC0\xAF", false, 2},         // overlong '/'
-      {"\xED\xA0\x80", false, 3},     // surrogate
-      {"\xF4\x90\x80\x80", false, 4}, // above U+10FFFF
+      {"\xE2\x82\xAC", true, 1},       // euro sign
+      {"\xFF", false, 1},              // never a UTF-8 byte
+      {"\xC3", false, 1},              // cut short
+      {"\x80x", false, 2},             // stray continuation byte
+      {"\xC0\xAF", false, 2},          // overlong '/'
+      {"\xED\xA0\x80", false, 3},      // surrogate
+      {"\xF4\x90\x80\x80", false, 4},  // above U+10FFFF
       {"a\xC3\xBC\xFF", false, 3},
   };
   for (const auto& c : cases) {

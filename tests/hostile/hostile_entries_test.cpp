@@ -63,7 +63,7 @@ std::vector<std::string> hostileTexts(std::size_t width) {
       "O'Br",                                           // apostrophe
       "1%",                                             // LIKE wildcards
       "a_",
-      "';--",                                           // SQL fragments
+      "';--",  // SQL fragments
       std::string("'; DROP TABLE inv; --").substr(0, w),
       "a\tb",  // control characters
       "a\x01",
@@ -74,12 +74,13 @@ std::vector<std::string> hostileTexts(std::size_t width) {
 }
 
 const std::vector<std::string> kHostileNumbers = {
-    kNines, "-" + kNines, kNines + ".99", "1000000", "-32769", "32768", "256", "-1", "1,000", "999999.9",
-    "4294967296", "0", "1e5", "12abc", "'; --", "%", "_", "1\x01", "\xFF", "",
+    kNines,  "-" + kNines, kNines + ".99", "1000000", "-32769", "32768", "256",   "-1",
+    "1,000", "999999.9",   "4294967296",   "0",       "1e5",    "12abc", "'; --", "%",
+    "_",     "1\x01",      "\xFF",         "",
 };
 const std::vector<std::string> kHostileDates = {
-    "-1/01/2026", "31/02/2026", "00/00/0000", "99999999", "1/1/99999", "25:00", "'; --", "%", "\xFF",
-    "31/12/2026", "",
+    "-1/01/2026", "31/02/2026", "00/00/0000", "99999999",   "1/1/99999", "25:00",
+    "'; --",      "%",          "\xFF",       "31/12/2026", "",
 };
 const std::vector<std::string> kHostileTimes = {
     "25:00", "24:00", "-1:00", "12:60", "99999", "'", "%", "\xFF", "23:59", "",
@@ -99,7 +100,8 @@ int picturePlaces(const std::string& picture) {
 // What an entry must hold after `typed` was accepted, worked out apart from the code
 // under test: text as typed; numbers rounded to the picture's places that fit the
 // field; dd/mm/yyyy dates and hh:mm times of day. nullopt: it must be refused.
-std::optional<std::string> expectedPlain(const Binding& b, const std::string& picture, const std::string& typed) {
+std::optional<std::string> expectedPlain(const Binding& b, const std::string& picture,
+                                         const std::string& typed) {
   switch (b.kind()) {
     case Binding::Kind::Text: {
       std::string t = typed;
@@ -177,12 +179,17 @@ bool samePlain(const Binding& b, const std::string& a, const std::string& e) {
 
 std::vector<std::string> valuesFor(const Binding& b) {
   switch (b.kind()) {
-    case Binding::Kind::Text: return hostileTexts(b.maxChars());
+    case Binding::Kind::Text:
+      return hostileTexts(b.maxChars());
     case Binding::Kind::Integer:
-    case Binding::Kind::Decimal: return kHostileNumbers;
-    case Binding::Kind::Date: return kHostileDates;
-    case Binding::Kind::Time: return kHostileTimes;
-    default: return {};
+    case Binding::Kind::Decimal:
+      return kHostileNumbers;
+    case Binding::Kind::Date:
+      return kHostileDates;
+    case Binding::Kind::Time:
+      return kHostileTimes;
+    default:
+      return {};
   }
 }
 
@@ -190,8 +197,11 @@ std::vector<std::string> valuesFor(const Binding& b) {
 std::string edgeValue(const Binding& b, const std::string& picture) {
   switch (b.kind()) {
     case Binding::Kind::Text:
-      return b.maxChars() ? std::string(b.maxChars() - 1, 'a') + "\xC3\xBC" : "O'Br\xC3\xBC" "n 100%";
-    case Binding::Kind::Integer: return b.range() ? std::to_string(std::min(b.range()->second, 999999999LL)) : "1";
+      return b.maxChars() ? std::string(b.maxChars() - 1, 'a') + "\xC3\xBC"
+                          : "O'Br\xC3\xBC"
+                            "n 100%";
+    case Binding::Kind::Integer:
+      return b.range() ? std::to_string(std::min(b.range()->second, 999999999LL)) : "1";
     case Binding::Kind::Decimal: {
       const int whole = std::max(b.digits() - b.places(), 1);
       const int shown = std::min(b.places(), picturePlaces(picture));
@@ -199,9 +209,12 @@ std::string edgeValue(const Binding& b, const std::string& picture) {
       if (shown > 0) s += "." + std::string(static_cast<std::size_t>(shown), '9');
       return s;
     }
-    case Binding::Kind::Date: return "31/12/2026";
-    case Binding::Kind::Time: return "23:59";
-    default: return "";
+    case Binding::Kind::Date:
+      return "31/12/2026";
+    case Binding::Kind::Time:
+      return "23:59";
+    default:
+      return "";
   }
 }
 
@@ -276,8 +289,8 @@ class HostileEntries : public test::ScriptedTest {
     const auto& meta = *dict::registry().find(form.table);
     for (const auto& entry : entries) {
       SCOPED_TRACE(form.title + " / " + entry.name + " (" + entry.label + ")");
-      const std::string rowBefore = rowText("SELECT * FROM `" + std::string(meta.sqlName) + "` WHERE " + form.where,
-                                            form.params);
+      const std::string rowBefore =
+          rowText("SELECT * FROM `" + std::string(meta.sqlName) + "` WHERE " + form.where, form.params);
       ScriptedEventSource s;
       s.dismissAlways([&](const Window& w) { return w.title != form.title; });
       std::string before;
@@ -302,7 +315,8 @@ class HostileEntries : public test::ScriptedTest {
           for (std::size_t i = messagesBefore; i < said.size(); ++i)
             named = named || said[i].text.find(entry.label) != std::string::npos ||
                     (!entry.field.empty() && said[i].text.find(entry.field) != std::string::npos);
-          SCOPED_TRACE("typed " + ::testing::PrintToString(value) + ", holds " + ::testing::PrintToString(after));
+          SCOPED_TRACE("typed " + ::testing::PrintToString(value) + ", holds " +
+                       ::testing::PrintToString(after));
           if (expected && samePlain(c.binding, after, *expected)) {
             ++counts.accepted;
             anyAccepted = true;
@@ -339,10 +353,10 @@ class HostileEntries : public test::ScriptedTest {
         ASSERT_GE(index, 0);
         const table::FieldMeta& f = meta.fields[static_cast<std::size_t>(index)];
         const bool key = entry.field == form.keyField;
-        const std::string dbValue = column(
-            "SELECT `" + entry.field + "` FROM `" + std::string(meta.sqlName) + "` WHERE " +
-                (key ? "`" + entry.field + "` = ?" : form.where),
-            key ? std::vector<db::Param>{db::Param(trimmed(edge))} : form.params);
+        const std::string dbValue =
+            column("SELECT `" + entry.field + "` FROM `" + std::string(meta.sqlName) + "` WHERE " +
+                       (key ? "`" + entry.field + "` = ?" : form.where),
+                   key ? std::vector<db::Param>{db::Param(trimmed(edge))} : form.params);
         table::RecordCopy scratch(meta.recordSize);
         table::clearRecord(scratch.get(), meta);
         if (!table::setFieldFromText(scratch.get(), f, dbValue)) {
@@ -422,7 +436,11 @@ class JobFormEntries : public HostileEntries {
 };
 
 TEST_F(JobFormEntries, EveryEntryOfTheStandardJobForm) {
-  FormUnderTest form{"Changing a Job Record", "INV", "JOB_NO = ?", {db::Param(6300)}, [] {
+  FormUnderTest form{"Changing a Job Record",
+                     "INV",
+                     "JOB_NO = ?",
+                     {db::Param(6300)},
+                     [] {
                        INV = {};
                        INV.JOB_NO = 6300;
                        ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
@@ -455,7 +473,11 @@ class ClientFormEntries : public HostileEntries {
 };
 
 TEST_F(ClientFormEntries, EveryEntryOfTheClientForm) {
-  FormUnderTest form{"Changing a Client Record", "CUSTFILE", "CLIENT_CODE = ?", {db::Param(std::string("ACME"))}, [] {
+  FormUnderTest form{"Changing a Client Record",
+                     "CUSTFILE",
+                     "CLIENT_CODE = ?",
+                     {db::Param(std::string("ACME"))},
+                     [] {
                        ASSERT_EQ(ACCESS_CUSTFILE.open(), 0);
                        CUSTFILE.CLIENT_CODE = "ACME";
                        ASSERT_EQ(ACCESS_CUSTFILE.fetch(CUSTFILE.CODE_KEY), 0);
@@ -471,7 +493,8 @@ class DriverFormEntries : public HostileEntries {
  protected:
   void SetUp() override {
     HostileEntries::SetUp();
-    test::emptyTables({"DRIVFILE", "AUXDED", "AUXPAY", "DRIVHIST", "DRIVLOG", "INV_DRIV", "RATEDATES", "CONTROL"});
+    test::emptyTables(
+        {"DRIVFILE", "AUXDED", "AUXPAY", "DRIVHIST", "DRIVLOG", "INV_DRIV", "RATEDATES", "CONTROL"});
     putDriver();
   }
   void putDriver() {
@@ -486,7 +509,11 @@ class DriverFormEntries : public HostileEntries {
 };
 
 TEST_F(DriverFormEntries, EveryEntryOfTheDriverForm) {
-  FormUnderTest form{"Changing a Driver Record", "DRIVFILE", "DRIVER_CODE = ?", {db::Param(7)}, [] {
+  FormUnderTest form{"Changing a Driver Record",
+                     "DRIVFILE",
+                     "DRIVER_CODE = ?",
+                     {db::Param(7)},
+                     [] {
                        ASSERT_EQ(ACCESS_DRIVFILE.open(), 0);
                        DRIVFILE.DRIVER_CODE = 7;
                        ASSERT_EQ(ACCESS_DRIVFILE.fetch(DRIVFILE.DRIVER_KEY), 0);
@@ -517,10 +544,11 @@ TEST_F(HostileEntries, EveryEntryOfTheLoginWindow) {
       EXPECT_EQ(password, value);  // passwords are never checked here, only handed on
       std::string t = value;
       while (!t.empty() && t.back() == ' ') t.pop_back();
-      const bool fits = validUtf8(t) && utf8Length(t) <= security::kMaxLoginLength &&
-                        std::none_of(t.begin(), t.end(), [](char ch) {
-                          return (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r');
-                        });
+      const bool fits =
+          validUtf8(t) && utf8Length(t) <= security::kMaxLoginLength &&
+          std::none_of(t.begin(), t.end(), [](char ch) {
+            return (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r');
+          });
       if (fits) {
         EXPECT_EQ(login, t);
       } else {

@@ -41,7 +41,8 @@ TEST(InputFaults, BindingsStoreWhatFitsAndRefuseTheRestWithoutTouchingTheField) 
   const Typed cases[] = {
       // Text holds characters: multi-byte characters at the width edge and emoji fit.
       {"INV", "REFERENCE", "@s20", std::string(19, 'R') + "\xC3\xBC", "", nullptr},
-      {"INV", "CON_NOTE", "@s8", "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", "", nullptr},
+      {"INV", "CON_NOTE", "@s8", "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", "",
+       nullptr},
       {"CUSTFILE", "CLIENT_CODE", "@s10", kTruck, "", nullptr},
       {"INV", "REFERENCE", "@s20", std::string(21, 'R'), "", "holds at most 20 characters"},
       {"INV", "REFERENCE", "@s20", std::string(20, 'R') + "\xC3\xBC", "", "holds at most 20 characters"},
@@ -189,7 +190,8 @@ TEST(InputFaults, OkNeverRefusesSilently) {
   EXPECT_EQ(v.weight.value(), Decimal(999999));
 
   ScriptedEventSource refused;
-  refused.check([](Window& w) { w["Time"].value = "25:00"; })  // as a renderer leaves it
+  refused
+      .check([](Window& w) { w["Time"].value = "25:00"; })  // as a renderer leaves it
       .press("OK")
       .answer("Time must be a time of day like 14:05.", Button::Ok)
       .check([](Window& w) { EXPECT_EQ(w.focus, w["Time"].id); })
@@ -246,7 +248,8 @@ TEST(InputFaults, TextRoundTripsThroughTheDatabaseByCharacters) {
 TEST(InputFaults, ALoginWithUmlautsIsAddedAndCutBetweenCharacters) {
   test::emptyTables({"SECOPERATOR"});
   security::OperatorStore store;
-  security::OperatorDetails d{"ABCDEFGHIJK\xC3\xBC-Jones", "J\xC3\xBCrgen", "M\xC3\xBCller", "", "", true, false};
+  security::OperatorDetails d{
+      "ABCDEFGHIJK\xC3\xBC-Jones", "J\xC3\xBCrgen", "M\xC3\xBCller", "", "", true, false};
   std::uint32_t id = 0;
   ASSERT_EQ(store.add(d, "$argon2id$placeholder", id), security::StoreStatus::Ok);
   EXPECT_EQ(stored("SELECT LOGIN12 FROM secoperator"), "ABCDEFGHIJK\xC3\xBC");

@@ -73,7 +73,8 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   const int deliveryFrom = group(w, "DeliveryGroup", "Delivery Details (or Pickup)", [&] {
                              w.entry("DEL_CODE", Binding::local(delCode), "@s10");
                              entry(w, "TO_LOC", "@s30").tip = "Delivery City/Town/Suburb";
-                             for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"}) entry(w, f, "@s30");
+                             for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"})
+                               entry(w, f, "@s30");
                              entry(w, "TO_TIME", "@t1", "Here At");
                              entry(w, "TO_DATE", "@d6", "on");
                              w.button("CreateTrigger", "Create DELIVERY trigger");

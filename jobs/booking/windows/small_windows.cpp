@@ -1,8 +1,8 @@
 // The job form's small windows: the cancellation reason prompt, the client e-mail
 // address, the audit view.
 #include "dictionary/tables.h"
-#include "platform/base/text_util.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/base/text_util.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"

@@ -348,9 +348,9 @@ void UPDATEINVSTD() {
   SqlList legs(w, *layout.legList, ACCESS_INV_FOJ, "FOJ");
   legs.addColumn("Pos", legs.addSelectField("POSITION", "JOB_NO_KEY"), "@n3");
   legs.addColumn("A", legs.addSelectField("TO_ACTION"), "@s1");
-  legs.addColumn("Items", legs.addSelectField("ITEMS"), "@n6b");
-  legs.addColumn("Weight", legs.addSelectField("WEIGHT"), "@n8.1b");
-  legs.addColumn("Cubic", legs.addSelectField("CUBIC"), "@n8.3b");
+  legs.addColumn("Items", legs.addSelectField("ITEMS"), "@n7b");
+  legs.addColumn("Weight", legs.addSelectField("WEIGHT"), "@n10.1b");
+  legs.addColumn("Cubic", legs.addSelectField("CUBIC"), "@n10.3b");
   legs.addColumn("Town/Suburb", legs.addSelectField("TO_LOC"), "@s15");
   legs.addColumn("Details", legs.addSelectField("TO_DET1"), "@s25");
   legs.addColumn("", legs.addSelectField("TO_DET2"), "@s25");
@@ -359,10 +359,10 @@ void UPDATEINVSTD() {
   legs.addColumn("Time", legs.addSelectField("TO_TIME"), "@t1");
   legs.addColumn("Job No.", legs.addSelectField("JOB_NO"), "@n13");
   SqlList drivers(w, *layout.driverList, ACCESS_INV_DRIV, "INVD");
-  drivers.addColumn("Driver", drivers.addSelectField("DRIVER_CODE", "JOB_NO_KEY"), "@n4");
+  drivers.addColumn("Driver", drivers.addSelectField("DRIVER_CODE", "JOB_NO_KEY"), "@n7");
   drivers.addColumn("Pay", drivers.addSelectField("PAY_OVERRIDE"), "@n-10.2");
   drivers.addColumn("Revenue", drivers.addSelectField("JOB_REVENUE"), "@n-10.2b");
-  drivers.addColumn("% Rev", drivers.addSelectField("JOB_REVENUE_PERCENT"), "@n6.2b");
+  drivers.addColumn("% Rev", drivers.addSelectField("JOB_REVENUE_PERCENT"), "@n7.2b");
   const int cash = drivers.addSelectField("CASH_CODE_FLAG");
   drivers.addSelectField("TRUCK_REG");
   drivers.addComputedColumn("CC");
