@@ -1,6 +1,7 @@
 #include "desktop/windows/login_windows.h"
 
 #include "desktop/windows/secret_entry.h"
+#include "platform/security/operator_store.h"
 #include "platform/ui/request.h"
 
 namespace vok::desktop {
@@ -25,7 +26,7 @@ bool loginWindow(std::string_view caption, std::string_view problem, std::string
   problemLine(w, problem);
   std::string typedLogin;
   w.prompt("LoginPrompt", "&Login ID:");
-  Control& loginEntry = w.entry("Login", Binding::local(typedLogin), "@s128");
+  Control& loginEntry = w.entry("Login", Binding::local(typedLogin, security::kMaxLoginLength), "@s128");
   w.prompt("PasswordPrompt", "&Password:");
   SecretWindow manager("ds_Login", w);
   SecretEntry& pass = manager.secret("Password");

@@ -80,7 +80,7 @@ bool clientEvent(const JobFormState& form) {
     if (INV.SERVICE.empty()) INV.SERVICE = CUSTFILE.DEFAULT_SERVICE.view();
     if (INV.FR_LOC.empty() && CONTROL.DEFAULT_CLIENT_PICK_UP != 0) {
       INV.FR_LOC = CUSTFILE.PU_LOC.view();
-      INV.FR_DET1 = CUSTFILE.NAME.clip().substr(0, 30);
+      INV.FR_DET1 = CUSTFILE.NAME.clip();  // the field keeps its first 30 characters
       INV.FR_DET2 = CUSTFILE.OP_ADDR1.view();
       INV.FR_DET3 = CUSTFILE.OP_ADDR2.view();
       INV.FR_DET4 = CUSTFILE.OP_ADDR3.view();

@@ -21,7 +21,8 @@ class Auditor {
     add(label, clip(a), clip(b), counts);
   }
   void add(std::string label, std::string before, std::string after, bool counts) {
-    result.rows.push_back({std::move(label), before.substr(0, 100), after.substr(0, 100)});
+    result.rows.push_back(
+        {std::move(label), std::string(utf8Cut(before, 100)), std::string(utf8Cut(after, 100))});
     if (counts) ++result.deviceChanges;
   }
   AuditResult result;

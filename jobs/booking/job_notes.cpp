@@ -8,7 +8,7 @@ namespace vok::booking {
 
 std::string noteText(const std::string& message, const std::string& attachments) {
   if (attachments.empty()) return message;
-  return (clip(message) + "\r\nAttachments send: " + attachments).substr(0, 1023);
+  return std::string(utf8Cut(clip(message) + "\r\nAttachments send: " + attachments, 1023));
 }
 
 std::string withAttachment(const std::string& list, const std::string& file) {
@@ -16,7 +16,7 @@ std::string withAttachment(const std::string& list, const std::string& file) {
   if (name.empty()) return list;
   if (name.find_first_of(",;") != std::string::npos) name = "\"" + name + "\"";
   const std::string current = clip(list);
-  return (current.empty() ? name : current + ", " + name).substr(0, 254);
+  return std::string(utf8Cut(current.empty() ? name : current + ", " + name, 254));
 }
 
 bool recordJobNote(std::uint32_t jobNo, const NoteSender& send, bool& sent) {
@@ -30,8 +30,8 @@ bool recordJobNote(std::uint32_t jobNo, const NoteSender& send, bool& sent) {
   INV_NOTES.DATE_CREATED = Date::today();
   INV_NOTES.TIME_CREATED = Time::now();
   INV_NOTES.CREATED_BY = GLO.LOGIN_ID.view();
-  INV_NOTES.EMAILED_TO = sent ? to.substr(0, 60) : std::string();
-  INV_NOTES.NOTES = std::string(GLO.EMAILMESSAGETEXT.view()).substr(0, 999);
+  INV_NOTES.EMAILED_TO = sent ? std::string(utf8Cut(to, 60)) : std::string();
+  INV_NOTES.NOTES = std::string(utf8Cut(GLO.EMAILMESSAGETEXT.view(), 999));
   ACCESS_INV_NOTES.add();
   return true;
 }

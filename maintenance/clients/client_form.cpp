@@ -144,7 +144,7 @@ class ClientForm : public RecordForm {
     createdLine =
         "Created: " + (CUSTFILE.CREATED.empty() ? std::string() : clip(formatDate(CUSTFILE.CREATED, "@d6"))) +
         "  By: " + CUSTFILE.CREATED_BY.clip();
-    if (createdLine.size() > 42) createdLine.resize(42);
+    createdLine = std::string(utf8Cut(createdLine, 42));
   }
 
   void reset(bool force) override {
@@ -272,7 +272,7 @@ class ClientForm : public RecordForm {
       GLOBALREQUEST = request::Select;
       SELECTLOCFILE_SQL(CUSTFILE.PU_LOC.clip());
       if (GLOBALRESPONSE != response::Completed) return false;
-      CUSTFILE.PU_LOC = LOCFILE.LOC.view().substr(0, 20);
+      CUSTFILE.PU_LOC = LOCFILE.LOC.clip();  // cut to the field between characters
       return true;
     }
     if (c.id == service->id) {
@@ -283,7 +283,7 @@ class ClientForm : public RecordForm {
       GLOBALREQUEST = request::Select;
       SELECTSERVICE_SQL(CUSTFILE.DEFAULT_SERVICE.clip());
       if (GLOBALRESPONSE != response::Completed) return false;
-      CUSTFILE.DEFAULT_SERVICE = SERVICE.SERVICE.view().substr(0, 6);
+      CUSTFILE.DEFAULT_SERVICE = SERVICE.SERVICE.clip();
       return true;
     }
     Date& date = c.id == rateDate1->id ? CUSTFILE.RATE_DATE1 : CUSTFILE.RATE_DATE2;
@@ -305,7 +305,7 @@ class ClientForm : public RecordForm {
     for (std::size_t i = 0; i < kFolders.size(); ++i) {
       std::string root = GET_SYSTABLE_VALUE(kFolders[i].rootSetting);
       std::string sub = GET_SYSTABLE_VALUE(kFolders[i].subSetting);
-      if (sub.size() > 20) sub.resize(20);
+      sub = std::string(utf8Cut(sub, 20));
       defaults[i] =
           safe ? vok::maint::defaultClientFolder(root, CUSTFILE.CLIENT_CODE.view(), sub) : std::string();
       if (defaultShown[i]) window().display(*defaultShown[i]);
@@ -327,7 +327,7 @@ class ClientForm : public RecordForm {
       return;
     for (int i = 0; i < 4; ++i) {
       std::string folder = defaults[i];
-      if (folder.size() > 99) folder.resize(99);
+      folder = std::string(utf8Cut(folder, 99));
       folderField(i) = folder;
       // A blank default only empties its field.
       if (!folder.empty() && CHECK_DIRECTORY_EXISTENCE(folder) == 0)
@@ -475,7 +475,7 @@ void UpdateCUSTFILE() {
   inTab(w.group("OperationalGroup", "Operational details"), general);
   form.service = &field(w, general, "DEFAULT_SERVICE", "Default Service Code", "@s6");
   form.channel =
-      &field(w, general, "DEFAULT_CHANNEL_NUM", "Send jobs for this client to channel number", "@n1");
+      &field(w, general, "DEFAULT_CHANNEL_NUM", "Send jobs for this client to channel number", "@n3");
   form.channel->tip = "Leave as zero to omit client based channel test";
   field(w, general, "MISC", "Display when creating a job", "@s60");
   field(w, general, "FREQ_OF_BOOKINGS", "Frequency of bookings - at least one job every", "@n3b");
@@ -506,11 +506,11 @@ void UpdateCUSTFILE() {
   inTab(w.string("RateCodesCaption", "Rate Codes"), accounts);
   inTab(w.string("DiscountCaption", "Discount"), accounts);
   field(w, accounts, "RATE_CODE", "", "@s10");
-  field(w, accounts, "JOB_DISC", "", "@n-6.2b");
+  field(w, accounts, "JOB_DISC", "", "@n-7.2b");
   field(w, accounts, "RATE_CODE2", "", "@s10");
-  field(w, accounts, "JOB_DISC2", "", "@n-6.2b");
+  field(w, accounts, "JOB_DISC2", "", "@n-7.2b");
   field(w, accounts, "RATE_CODE3", "", "@s10");
-  field(w, accounts, "JOB_DISC3", "", "@n-6.2b");
+  field(w, accounts, "JOB_DISC3", "", "@n-7.2b");
   inTab(w.group("ChequeGroup", "Cheques Received Details"), accounts);
   field(w, accounts, "CHQ_NAME", "Name on Cheque", "@s30");
   field(w, accounts, "CHQ_BANK", "Bank Name", "@s12");
@@ -518,22 +518,22 @@ void UpdateCUSTFILE() {
   options(w, accounts, "FUEL_SURCHARGE_FLAG", "Fuel Surcharge",
           {{"1", "Rate 1"}, {"2", "Rate 2"}, {"N", "No Surcharge"}, {"C", "Custom"}});
   inTab(w.group("FuelGroup", "Custom Fuel Rates (%)"), accounts);
-  field(w, accounts, "FUEL_PERCENT_BEFORE_SWITCH", "Local services", "@n6.2b");
-  field(w, accounts, "FUEL_PERCENT_INTERSTATE_B", "Interstate services", "@n6.2b");
+  field(w, accounts, "FUEL_PERCENT_BEFORE_SWITCH", "Local services", "@n7.2b");
+  field(w, accounts, "FUEL_PERCENT_INTERSTATE_B", "Interstate services", "@n7.2b");
   field(w, accounts, "FUEL_PERCENT_SWITCH_DATE", "up to date", "@d6b");
   inTab(w.string("FuelThen", "then"), accounts);
-  field(w, accounts, "FUEL_PERCENT_AFTER_SWITCH", "Local services", "@n6.2b");
-  field(w, accounts, "FUEL_PERCENT_INTERSTATE_A", "Interstate services", "@n6.2b");
+  field(w, accounts, "FUEL_PERCENT_AFTER_SWITCH", "Local services", "@n7.2b");
+  field(w, accounts, "FUEL_PERCENT_INTERSTATE_A", "Interstate services", "@n7.2b");
   field(w, accounts, "MSG_ON_INVOICE", "Message to print on Invoice", "@s99");
   inTab(w.string("InvoiceHint", "This message will print on all client Invoice/Statements"), accounts);
   inTab(w.group("StatementGroup", "Statement Options"), accounts);
   tick(w, accounts, "DO_REF_SUMMARY", "Print Reference Summary on Statement ", "1", "0");
   form.refLen = &field(w, accounts, "REF_LEN", "# of significant characters in reference", "@n3b");
   tick(w, accounts, "DEDUCT_SETTL_DISC_ON_INV", "Deduct Settlement Discount on Invoice?", "1", "0");
-  field(w, accounts, "SETTL_DISC", "Settlement Discount", "@n6.2b");
+  field(w, accounts, "SETTL_DISC", "Settlement Discount", "@n7.2b");
   field(w, accounts, "TERMS", "Trading Terms (days)", "@n3");
-  form.creditLimit = &field(w, accounts, "CREDIT_LIMIT", "Credit Limit", "@n7");
-  field(w, accounts, "CC_PERCENTAGE", "Credit Card Surcharge Percentage", "@n6.2");
+  form.creditLimit = &field(w, accounts, "CREDIT_LIMIT", "Credit Limit", "@n14");
+  field(w, accounts, "CC_PERCENTAGE", "Credit Card Surcharge Percentage", "@n7.2");
   tick(w, accounts, "CHARGE_ADMIN", "Charge Account Fee on Statement ", "1", "0");
   tick(w, accounts, "CHARGE_TOLL", "Charge Toll Surcharge on Statement", "Y", "");
   inTab(w.group("RateDatesGroup", "Rate Increase change dates"), accounts);
@@ -646,7 +646,7 @@ void UpdateCUSTFILE() {
   for (const char* name : {"Add", "Edit", "Delete"})
     inTab(w.button(std::string("WebService") + name, name), web);
   SqlList webServices(w, webList, ACCESS_CUSTWEBSRV, "CWS");
-  webServices.addColumn("Pos.", webServices.addSelectField("LINE_NO", "USER_ID_KEY"), "@n4", 20, 'R');
+  webServices.addColumn("Pos.", webServices.addSelectField("LINE_NO", "USER_ID_KEY"), "@n7", 20, 'R');
   webServices.addColumn("Service Code", webServices.addSelectField("SERVICE_CODE"), "@s10", 44);
   webServices.addColumn("Account Code", webServices.addSelectField("CLIENT_CODE"), "@s10", 44);
   form.webServices = &webServices;

@@ -146,8 +146,10 @@ class DriverForm : public RecordForm {
   // The date is read through the entry's picture; the list is positioned on it as a
   // value of the key, then the entry shows the date as typed again.
   void findPayPeriod(const Event& e) {
-    if (e.hasValue && !window().setValue(*historyLocator, e.value)) {
+    std::string why;
+    if (e.hasValue && !window().setValue(*historyLocator, e.value, &why)) {
       window().display(*historyLocator);
+      message(why, "Invalid Entry", Icon::Exclamation);  // a refused entry always says why
       return;
     }
     Event located = e;
@@ -278,7 +280,7 @@ void UpdateDRIVFILE() {
   w.prompt("DRV:BRANCH:Prompt", "Company/Branch").parent = general.id;
   Control& branch = w.dropList("DRV:BRANCH", Binding::field(ACCESS_DRIVFILE, "BRANCH"));
   branch.parent = general.id;
-  Control& code = field(w, general, "DRIVER_CODE", "Driver Number", "@n_5b");
+  Control& code = field(w, general, "DRIVER_CODE", "Driver Number", "@n_6b");
   field(w, general, "TRADE_NAME", "Trade Name", "@s35");
   field(w, general, "NAME", "Name", "@s30");
   field(w, general, "ADDR1", "Address 1", "@s30");
@@ -302,14 +304,14 @@ void UpdateDRIVFILE() {
   w.radio(payCode, "PayCommission", "Commission", "C");
   w.radio(payCode, "PayHourly", "Hourly", "H");
   w.radio(payCode, "PayWage", "Wage", "W");
-  form.vipPercent = &field(w, pay, "TT_VIP_PER", "% on VIP Taxi Truck", "@n6.2b");
+  form.vipPercent = &field(w, pay, "TT_VIP_PER", "% on VIP Taxi Truck", "@n7.2b");
   form.vipPercent->tip = "This is only used if Driver is paid Award";
   form.voluntary = &tick(w, pay, "VOLUNTARY_AGREEMENT", "Voluntary Agreement");
-  form.taxRate = &field(w, pay, "TAX_RATE", "Tax Rate (%)", "@n6.2b");
+  form.taxRate = &field(w, pay, "TAX_RATE", "Tax Rate (%)", "@n7.2b");
   form.taxRate->tip = "Only applies if \"Recipient Created Tax Invoice\" is ticked";
-  field(w, pay, "FUEL_RATE", "Fuel Levy %", "@n6.2b");
+  field(w, pay, "FUEL_RATE", "Fuel Levy %", "@n7.2b");
   group(w, pay, "PayRatesGroup", "Pay Rates related to Pay Code ");
-  form.commission = &field(w, pay, "COMM_RATE", "Commission Rate Percentage (%)", "@n6.2b");
+  form.commission = &field(w, pay, "COMM_RATE", "Commission Rate Percentage (%)", "@n7.2b");
   form.commission->tip = "This is also used for jobs that do not fall under the Award";
   field(w, pay, "PAY_RATE", "Hourly Rate or Wage for the Period", "@n10.2b");
   field(w, pay, "MINIMUM_PAY", "Minimum Guaranteed for each period", "@n10.2b");
@@ -343,13 +345,13 @@ void UpdateDRIVFILE() {
   field(w, other, "LICENCE_CLAS", "Class", "@s3");
   group(w, other, "BankGroup", "Bank Details");
   field(w, other, "BANK_BSB", "Bank BSB", "@n06");
-  field(w, other, "BANK_ACCT", "Bank Account", "@n_9b");
-  field(w, other, "CHANNEL_NO", "Default Login Channel", "@n1b").tip = "when a daily login record is created";
+  field(w, other, "BANK_ACCT", "Bank Account", "@n_11b");
+  field(w, other, "CHANNEL_NO", "Default Login Channel", "@n3b").tip = "when a daily login record is created";
   group(w, other, "RadioGroup", "Radio Equipment");
   field(w, other, "RADIO_MAKE", "Make", "@s10");
   field(w, other, "RADIO_SER_NO", "Serial No.", "@s15");
   group(w, other, "CapacityGroup", "Carrying Capacity");
-  field(w, other, "VEH_MAX_WEIGHT", "Max Weight", "@n_6b").tip = "In Kilograms";
+  field(w, other, "VEH_MAX_WEIGHT", "Max Weight", "@n_11b").tip = "In Kilograms";
   field(w, other, "VEH_MAX_CUB", "Max Cubic", "@n5.1b").tip = "in Tonnes, e.g.  3.5";
   field(w, other, "VEH_MAX_LENGTH", "Max Length", "@n5.1b").tip = "In metres, e.g. 2.5";
   field(w, other, "VEH_MAX_WIDTH", "Max Width", "@n5.1b").tip = "In metres, e.g. 2.5";
@@ -370,11 +372,11 @@ void UpdateDRIVFILE() {
   Control& histList = w.list("HistoryList");
   histList.parent = histTab.id;
   KeyBrowse history(w, histList, ACCESS_DRIVHIST, DRIVHIST.DRIVER_KEY);
-  history.addColumn("Driver", "DRIVER_CODE", "@n_4", 20, 'R');
+  history.addColumn("Driver", "DRIVER_CODE", "@n_6", 20, 'R');
   history.addColumn("Pay Period", "PAY_PERIOD", "@d5-", 36);
   history.addColumn("Gross Pay", "PER_GROSS", "@n-10.2", 40, 'R');
   history.addColumn("Tax Amt.", "PER_TAX", "@n-10.2", 40, 'R');
-  history.addColumn("Tax %", "TAX_PER", "@n6.2", 24, 'R');
+  history.addColumn("Tax %", "TAX_PER", "@n7.2", 24, 'R');
   history.addColumn("GST Paid", "GST_AMT", "@n-10.2", 40, 'R');
   history.addColumn("Fuel Amt", "FUEL_AMT", "@n-10.2b", 40, 'R');
   for (int i = 1; i <= 9; ++i)
@@ -392,7 +394,7 @@ void UpdateDRIVFILE() {
   Control& logList = w.list("LogList");
   logList.parent = logTab.id;
   KeyBrowse log(w, logList, ACCESS_DRIVLOG, DRIVLOG.DRIVER_KEY);
-  log.addColumn("Driver", "DRIVER_CODE", "@n_4", 20, 'R');
+  log.addColumn("Driver", "DRIVER_CODE", "@n_6", 20, 'R');
   log.addColumn("Date", "LOG_DATE", "@d5-", 36);
   log.addColumn("Log On", "LOG_ON", "@t1", 24);
   log.addColumn("Log Off", "LOG_OFF", "@t1", 24);

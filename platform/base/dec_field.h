@@ -83,14 +83,19 @@ class Dec {
   // Reads plain decimal text from the database, rounding into P places.
   // Blank text counts as 0 (the runtime's rule for empty strings). Drivers
   // that hand back floating columns in exponent form ("1.5E+3") are
-  // accepted too. On anything else returns false and keeps the old value.
+  // accepted too. On anything else (also a number too big to hold at P places)
+  // returns false and keeps the old value.
   bool fromSql(std::string_view text) {
     if (text.find_first_not_of(" \t") == std::string_view::npos) {
       clear();
       return true;
     }
     if (auto parsed = Decimal::parse(text)) {
-      set(*parsed);
+      try {
+        set(*parsed);
+      } catch (const std::overflow_error&) {
+        return false;  // too big for exact arithmetic at P places: not a value
+      }
       return true;
     }
     const auto first = text.find_first_not_of(" \t");

@@ -1,12 +1,14 @@
 #pragma once
 // Fixed-size text fields as records hold them.
 //
-// Text<N>  : exactly N characters, blank-padded (a STRING(N) field).
-// ZText<N> : N bytes including a terminating zero, so at most N-1 characters
-//            (a CSTRING(N) field).
+// Text<N>  : N characters, blank-padded (a STRING(N) field).
+// ZText<N> : N-1 characters and a terminating zero (a CSTRING(N) field).
 //
-// Assignment cuts to capacity. Comparisons ignore trailing blanks, as the
-// old runtime did: Text<10>("AB") == "AB" and == ZText<5>("AB  ").
+// Widths count characters, as the database's utf8mb4 columns do: the buffer keeps
+// four bytes a character (the longest UTF-8 character), so "Müller" or an emoji fits
+// a field as wide as its characters. Assignment cuts to capacity between characters,
+// never inside one. Comparisons ignore trailing blanks, as the old runtime did:
+// Text<10>("AB") == "AB" and == ZText<5>("AB  ").
 
 #include <algorithm>
 #include <array>
@@ -21,6 +23,9 @@
 
 namespace vok {
 
+// Bytes a text field keeps for `chars` characters (without a terminator).
+constexpr std::size_t textStorageBytes(std::size_t chars) noexcept { return 4 * chars; }
+
 template <std::size_t N>
 class Text {
   static_assert(N > 0, "Text needs at least one character");
@@ -32,7 +37,7 @@ class Text {
   explicit Text(std::string_view text) noexcept { assign(text); }
 
   void assign(std::string_view text) noexcept {
-    const std::size_t n = std::min(text.size(), N);
+    const std::size_t n = utf8PrefixBytes(text, N);
     std::memcpy(chars_.data(), text.data(), n);
     std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(n), chars_.end(), ' ');
   }
@@ -41,8 +46,14 @@ class Text {
     return *this;
   }
 
-  // All N characters, padding included.
-  std::string_view view() const noexcept { return {chars_.data(), N}; }
+  // All N characters, padding included (N bytes for plain ASCII text).
+  std::string_view view() const noexcept {
+    const std::string_view all(chars_.data(), chars_.size());
+    const auto last = all.find_last_not_of(' ');
+    const std::size_t used = last == std::string_view::npos ? 0 : last + 1;
+    const std::size_t chars = utf8Length(all.substr(0, used));
+    return all.substr(0, used + (N > chars ? N - chars : 0));
+  }
   std::string clip() const { return vok::clip(view()); }
   void clear() noexcept { chars_.fill(' '); }
   bool empty() const noexcept { return view().find_last_not_of(' ') == std::string_view::npos; }
@@ -51,7 +62,7 @@ class Text {
   const char* data() const noexcept { return chars_.data(); }
 
  private:
-  std::array<char, N> chars_;
+  std::array<char, textStorageBytes(N)> chars_;
 };
 
 template <std::size_t N>
@@ -65,7 +76,7 @@ class ZText {
   explicit ZText(std::string_view text) noexcept { assign(text); }
 
   void assign(std::string_view text) noexcept {
-    const std::size_t n = std::min(text.size(), capacity);
+    const std::size_t n = utf8PrefixBytes(text.substr(0, std::min(text.find('\0'), text.size())), capacity);
     std::memcpy(bytes_.data(), text.data(), n);
     std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(n), bytes_.end(), '\0');
   }
@@ -77,9 +88,10 @@ class ZText {
   // Up to the terminator (never past the buffer, even if someone wrote
   // through data() without terminating).
   std::string_view view() const noexcept {
-    const void* terminator = std::memchr(bytes_.data(), '\0', N);
+    const void* terminator = std::memchr(bytes_.data(), '\0', bytes_.size());
     const std::size_t length =
-        terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - bytes_.data()) : N;
+        terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - bytes_.data())
+                   : bytes_.size();
     return {bytes_.data(), length};
   }
   std::string clip() const { return vok::clip(view()); }
@@ -90,7 +102,7 @@ class ZText {
   const char* data() const noexcept { return bytes_.data(); }
 
  private:
-  std::array<char, N> bytes_;
+  std::array<char, textStorageBytes(N - 1) + 1> bytes_;
 };
 
 namespace internal {

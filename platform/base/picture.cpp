@@ -9,6 +9,7 @@
 
 #include "platform/base/internal/digits.h"
 #include "platform/base/internal/picture_kind.h"
+#include "platform/base/text_util.h"
 
 namespace vok {
 namespace internal {
@@ -57,8 +58,10 @@ namespace {
 std::string formatString(std::string_view text, std::string_view picture) {
   const auto width = internal::digitsValue(internal::pictureBody(picture));
   if (!width || *width < 1) internal::badPicture(picture);
-  std::string out(text.substr(0, static_cast<std::size_t>(*width)));
-  out.resize(static_cast<std::size_t>(*width), ' ');
+  // The width counts characters: a cut never splits one, padding fills to the width.
+  const auto chars = static_cast<std::size_t>(*width);
+  std::string out(utf8Cut(text, chars));
+  out.append(chars - utf8Length(out), ' ');
   return out;
 }
 

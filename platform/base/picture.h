@@ -49,7 +49,8 @@
 //   cut, not rounded (a clock never shows a minute early). Durations show
 //   hours past 23 in the 24-hour styles. The empty time shows as "".
 //
-// Strings   @S width : cut or blank-padded to width.
+// Strings   @S width : cut or blank-padded to width characters (UTF-8, never
+//           cut inside a character).
 //
 // Reading back (deformat*) is lenient about what users type:
 //   numbers: blanks, currency text, grouping, '+', '-' before or after,
@@ -57,10 +58,13 @@
 //   dates:   the picture's field order with any separators (or none:
 //            "13122026" for @d6); 2-digit years fall in the 100 years that end
 //            20 years after this year; month names by their first 3 letters.
+//            Separators ('/', '-', '.', ',', blanks) stand only between
+//            fields: "-1/01/2026" is no date.
 //            Blank text is the empty date.
 //   times:   h, h:mm or h:mm:ss (any separators, or digits only as hhmm /
-//            hhmmss), optional AM/PM (or A/P). Blank text is the empty time.
-// Text that cannot be read gives nullopt.
+//            hhmmss), optional AM/PM (or A/P); hours 0..23 ("25:00" is no
+//            time). Blank text is the empty time.
+// Text that cannot be read, or a number too big to hold, gives nullopt.
 
 #include <concepts>
 #include <optional>

@@ -178,6 +178,12 @@ std::optional<Date> deformatDate(std::string_view text, std::string_view picture
   const DatePicture p = parsePicture(picture);
   const std::string_view s = internal::trimBlanks(text);
   if (s.empty()) return Date();
+  // Separators stand between the fields only: "-1/01/2026" is not 1 January, and
+  // characters that separate nothing ('%', quotes, control characters) are no date.
+  const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  if (!alnum(s.front()) || !(alnum(s.back()) || s.back() == '.')) return std::nullopt;
+  for (const char c : s)
+    if (!alnum(c) && std::string_view("/-., `").find(c) == std::string_view::npos) return std::nullopt;
   const std::vector<std::string_view> parts = tokens(s);
   if (p.style.names != Names::None) return readNamed(parts);
 

@@ -1,5 +1,6 @@
 // @N pictures: formatting numbers and reading typed numbers back.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -250,8 +251,14 @@ std::optional<Decimal> deformatNumber(std::string_view text, std::string_view pi
   }
   const auto value = Decimal::parse(plain);
   if (!value) return std::nullopt;
-  const Decimal rounded = value->rescaled(p.places);
-  return (minus + open) > 0 ? -rounded : rounded;
+  // Typed text is data, not a programming fault: a number too big for exact
+  // arithmetic (38 nines at 2 places) cannot be read, it never throws.
+  try {
+    const Decimal rounded = value->rescaled(p.places);
+    return (minus + open) > 0 ? -rounded : rounded;
+  } catch (const std::overflow_error&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace vok

@@ -101,6 +101,7 @@ std::optional<Time> deformatTime(std::string_view text, std::string_view picture
   std::string_view s = internal::trimBlanks(text);
   if (s.empty()) return Time();
   const char meridiem = takeMeridiem(s);
+  if (s.empty() || !internal::isDigit(s.front()) || !internal::isDigit(s.back())) return std::nullopt;
 
   std::vector<std::string_view> parts;
   for (std::size_t i = 0; i < s.size();) {
@@ -133,6 +134,7 @@ std::optional<Time> deformatTime(std::string_view text, std::string_view picture
     fields[i] = *value;
   }
   int hours = fields[0];
+  if (hours > 23) return std::nullopt;  // a time of day: "25:00" is none
   if (meridiem) {
     if (hours < 1 || hours > 12) return std::nullopt;
     hours = hours % 12 + (meridiem == 'p' ? 12 : 0);

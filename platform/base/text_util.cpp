@@ -55,6 +55,65 @@ std::size_t instring(std::string_view needle, std::string_view haystack, std::si
   return 0;
 }
 
+namespace {
+
+// Bytes of the well-formed character at the front of `text`, 0 when there is none.
+std::size_t characterBytes(std::string_view text) noexcept {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t size = 0;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < size || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < size; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return size;
+}
+
+}  // namespace
+
+bool validUtf8(std::string_view text) noexcept {
+  while (!text.empty()) {
+    const std::size_t n = characterBytes(text);
+    if (n == 0) return false;
+    text.remove_prefix(n);
+  }
+  return true;
+}
+
+std::size_t utf8Length(std::string_view text) noexcept {
+  std::size_t count = 0;
+  while (!text.empty()) {
+    text.remove_prefix(std::max<std::size_t>(characterBytes(text), 1));
+    ++count;
+  }
+  return count;
+}
+
+std::size_t utf8PrefixBytes(std::string_view text, std::size_t chars) noexcept {
+  std::size_t bytes = 0;
+  for (; chars > 0 && bytes < text.size(); --chars)
+    bytes += std::max<std::size_t>(characterBytes(text.substr(bytes)), 1);
+  return bytes;
+}
+
+std::string_view utf8Cut(std::string_view text, std::size_t chars) noexcept {
+  return text.substr(0, utf8PrefixBytes(text, chars));
+}
+
 std::weak_ordering comparePadded(std::string_view a, std::string_view b) noexcept {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {

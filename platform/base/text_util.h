@@ -34,6 +34,19 @@ std::string sub(std::string_view text, long long start, long long length);
 std::size_t instring(std::string_view needle, std::string_view haystack, std::size_t step = 1,
                      std::size_t start = 1);
 
+// UTF-8. Text fields hold characters, not bytes: widths count characters and text is
+// cut between characters, never inside one.
+// True when `text` is well-formed UTF-8 (no stray continuation bytes, no overlong or
+// surrogate forms, nothing above U+10FFFF).
+bool validUtf8(std::string_view text) noexcept;
+// Characters in `text`; a byte that does not start a well-formed character counts as
+// one character on its own, so any byte string has a length.
+std::size_t utf8Length(std::string_view text) noexcept;
+// Bytes taken by the first `chars` characters of `text` (all of it when shorter).
+std::size_t utf8PrefixBytes(std::string_view text, std::size_t chars) noexcept;
+// The first `chars` characters of `text`.
+std::string_view utf8Cut(std::string_view text, std::size_t chars) noexcept;
+
 // Compares as if the shorter text were padded with blanks to the longer one's
 // length, so trailing blanks never matter ("AB" == "AB  "). Byte order.
 std::weak_ordering comparePadded(std::string_view a, std::string_view b) noexcept;

@@ -1,5 +1,6 @@
 #include "platform/security/operator_store.h"
 
+#include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 
 namespace vok::security {
@@ -10,8 +11,9 @@ constexpr const char* kColumns =
     "ID, LOGIN, LOGIN12, FIRST_NAME, SURNAME, EMAIL_ADDR, BRANCH, ACTIVE, ADMIN, PASS_HASH, PASS_CHANGED, "
     "FAILED_LOGINS, LAST_FAILED";
 
+// Widths count characters (utf8mb4 columns): a cut never splits one.
 std::string cut(std::string_view s, std::size_t n) {
-  std::string out(s.substr(0, n));
+  std::string out(utf8Cut(s, n));
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
@@ -43,8 +45,10 @@ std::optional<Operator> one(std::string_view where, const db::Param& p) {
 }
 
 bool validDetails(const OperatorDetails& d) {
-  return !normalisedLogin(d.login).empty() && d.branch.size() <= 3 && d.email.size() <= 60 &&
-         d.firstName.size() <= 40 && d.surname.size() <= 40;
+  for (const std::string* text : {&d.login, &d.branch, &d.email, &d.firstName, &d.surname})
+    if (!validUtf8(*text)) return false;
+  return !normalisedLogin(d.login).empty() && utf8Length(d.branch) <= 3 && utf8Length(d.email) <= 60 &&
+         utf8Length(d.firstName) <= 40 && utf8Length(d.surname) <= 40;
 }
 
 StoreStatus writeFailure(const db::Statement& st) {
@@ -77,7 +81,7 @@ std::string normalisedLogin(std::string_view login) {
   if (b == std::string_view::npos) return {};
   auto e = login.find_last_not_of(' ');
   std::string out(login.substr(b, e - b + 1));
-  if (out.size() > kMaxLoginLength || out.find('|') != std::string::npos) return {};
+  if (!validUtf8(out) || utf8Length(out) > kMaxLoginLength || out.find('|') != std::string::npos) return {};
   return out;
 }
 

@@ -3,9 +3,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "platform/base/date_time.h"
 #include "platform/base/decimal.h"
+#include "platform/base/fixed_text.h"
+#include "platform/base/text_util.h"
 
 namespace vok::table {
 
@@ -20,26 +23,20 @@ const T& as(const void* record, const FieldMeta& f) {
   return *static_cast<const T*>(fieldAddress(record, f));
 }
 
-// Text fields are plain character arrays of their declared length.
+// Text fields keep four bytes a character of their declared width (see fixed_text.h).
 std::string_view rawText(const void* record, const FieldMeta& f) {
   const char* p = static_cast<const char*>(fieldAddress(record, f));
-  if (f.type == FieldType::ZText) return {p, strnlen(p, f.length)};
-  std::string_view v(p, f.length);
+  if (f.type == FieldType::ZText) return {p, strnlen(p, textBytes(f))};
+  std::string_view v(p, textBytes(f));
   auto end = v.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : v.substr(0, end + 1);
 }
 
 void setText(void* record, const FieldMeta& f, std::string_view value) {
   char* p = static_cast<char*>(fieldAddress(record, f));
-  if (f.type == FieldType::ZText) {
-    size_t n = std::min<size_t>(value.size(), f.length ? f.length - 1u : 0u);
-    std::memset(p, 0, f.length);
-    std::memcpy(p, value.data(), n);
-  } else {
-    size_t n = std::min<size_t>(value.size(), f.length);
-    std::memset(p, ' ', f.length);
-    std::memcpy(p, value.data(), n);
-  }
+  const size_t n = utf8PrefixBytes(value, textWidth(f));  // whole characters only
+  std::memset(p, f.type == FieldType::ZText ? 0 : ' ', textBytes(f));
+  std::memcpy(p, value.data(), n);
 }
 
 bool parseInteger(std::string_view s, long long& out) {
@@ -56,18 +53,55 @@ bool parseInteger(std::string_view s, long long& out) {
   return ec == std::errc() && ptr == whole.data() + whole.size();
 }
 
+// A value outside the field's range is refused and the field keeps its value: a
+// whole number never wraps.
 bool setInteger(void* record, const FieldMeta& f, long long v) {
+  const auto range = integerRange(f);
+  if (!range || v < range->first || v > range->second) return false;
   switch (f.type) {
-    case FieldType::UInt8: as<std::uint8_t>(record, f) = static_cast<std::uint8_t>(v); return v >= 0 && v <= 0xFF;
-    case FieldType::Int16: as<std::int16_t>(record, f) = static_cast<std::int16_t>(v); return v >= INT16_MIN && v <= INT16_MAX;
-    case FieldType::UInt16: as<std::uint16_t>(record, f) = static_cast<std::uint16_t>(v); return v >= 0 && v <= 0xFFFF;
-    case FieldType::Int32: as<std::int32_t>(record, f) = static_cast<std::int32_t>(v); return v >= INT32_MIN && v <= INT32_MAX;
-    case FieldType::UInt32: as<std::uint32_t>(record, f) = static_cast<std::uint32_t>(v); return v >= 0 && v <= 0xFFFFFFFFLL;
+    case FieldType::UInt8: as<std::uint8_t>(record, f) = static_cast<std::uint8_t>(v); return true;
+    case FieldType::Int16: as<std::int16_t>(record, f) = static_cast<std::int16_t>(v); return true;
+    case FieldType::UInt16: as<std::uint16_t>(record, f) = static_cast<std::uint16_t>(v); return true;
+    case FieldType::Int32: as<std::int32_t>(record, f) = static_cast<std::int32_t>(v); return true;
+    case FieldType::UInt32: as<std::uint32_t>(record, f) = static_cast<std::uint32_t>(v); return true;
     default: return false;
   }
 }
 
 }  // namespace
+
+std::size_t textWidth(const FieldMeta& f) {
+  if (f.type == FieldType::ZText) return f.length ? f.length - 1u : 0u;
+  return f.type == FieldType::Text ? f.length : 0u;
+}
+
+std::size_t textBytes(const FieldMeta& f) {
+  if (f.type == FieldType::ZText) return textStorageBytes(textWidth(f)) + 1;
+  return f.type == FieldType::Text ? textStorageBytes(f.length) : 0u;
+}
+
+std::optional<std::pair<long long, long long>> integerRange(const FieldMeta& f) {
+  switch (f.type) {
+    case FieldType::UInt8: return std::pair<long long, long long>{0, UINT8_MAX};
+    case FieldType::Int16: return std::pair<long long, long long>{INT16_MIN, INT16_MAX};
+    case FieldType::UInt16: return std::pair<long long, long long>{0, UINT16_MAX};
+    case FieldType::Int32: return std::pair<long long, long long>{INT32_MIN, INT32_MAX};
+    case FieldType::UInt32: return std::pair<long long, long long>{0, UINT32_MAX};
+    default: return std::nullopt;
+  }
+}
+
+bool decimalFits(const FieldMeta& f, const Decimal& value) {
+  if (f.type != FieldType::Decimal) return false;
+  try {
+    const Decimal rounded = value.rescaled(f.places);
+    Int128 units = rounded.units() < 0 ? -rounded.units() : rounded.units();
+    for (int i = 0; i < f.digits; ++i) units /= 10;
+    return units == 0;  // fewer than `digits` digits
+  } catch (const std::exception&) {
+    return false;  // too big for exact arithmetic at the field's places
+  }
+}
 
 void* fieldAddress(void* record, const FieldMeta& f) { return static_cast<char*>(record) + f.offset; }
 const void* fieldAddress(const void* record, const FieldMeta& f) {
@@ -128,7 +162,7 @@ bool setFieldFromText(void* record, const FieldMeta& f, const std::optional<std:
     }
     case FieldType::Decimal: {
       auto d = Decimal::parse(*text);
-      if (!d) return false;
+      if (!d || !decimalFits(f, *d)) return false;
       f.setDecimal(fieldAddress(record, f), *d);
       return true;
     }
@@ -146,8 +180,8 @@ bool setFieldFromValue(void* record, const FieldMeta& f, std::string_view value)
 
 void clearField(void* record, const FieldMeta& f) {
   switch (f.type) {
-    case FieldType::Text: std::memset(fieldAddress(record, f), ' ', f.length); break;
-    case FieldType::ZText: std::memset(fieldAddress(record, f), 0, f.length); break;
+    case FieldType::Text: std::memset(fieldAddress(record, f), ' ', textBytes(f)); break;
+    case FieldType::ZText: std::memset(fieldAddress(record, f), 0, textBytes(f)); break;
     case FieldType::Date: as<Date>(record, f) = Date(); break;
     case FieldType::Time: as<Time>(record, f) = Time(); break;
     case FieldType::Decimal: f.setDecimal(fieldAddress(record, f), Decimal(0)); break;
@@ -175,6 +209,15 @@ bool fieldsEqual(const void* a, const void* b, const FieldMeta& f) {
 
 void copyField(void* to, const FieldMeta& toMeta, const void* from, const FieldMeta& fromMeta) {
   setFieldFromText(to, toMeta, fieldText(from, fromMeta));
+}
+
+int firstInvalidText(const void* record, const TableMeta& t) {
+  for (std::size_t i = 0; i < t.fields.size(); ++i) {
+    const FieldMeta& f = t.fields[i];
+    if ((f.type == FieldType::Text || f.type == FieldType::ZText) && !validUtf8(rawText(record, f)))
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void clearRecord(void* record, const TableMeta& t) {

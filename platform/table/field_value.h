@@ -1,14 +1,26 @@
 #pragma once
 // Generic work on one field of a record buffer, driven by its metadata: the value as an
 // SQL parameter, setting it from a column's text, clearing, emptiness, display text.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/base/decimal.h"
 #include "platform/db/param.h"
 #include "platform/table/table_meta.h"
 
 namespace vok::table {
+
+// A text field's width in characters and the bytes its buffer keeps (0 for others).
+std::size_t textWidth(const FieldMeta& f);
+std::size_t textBytes(const FieldMeta& f);
+// The values a whole-number field holds (nullopt for other fields).
+std::optional<std::pair<long long, long long>> integerRange(const FieldMeta& f);
+// True when `value`, rounded to the decimal field's places, fits its digits (the column's
+// DECIMAL(digits, places)); false for other fields.
+bool decimalFits(const FieldMeta& f, const Decimal& value);
 
 void* fieldAddress(void* record, const FieldMeta& f);
 const void* fieldAddress(const void* record, const FieldMeta& f);
@@ -37,5 +49,8 @@ bool fieldsEqual(const void* a, const void* b, const FieldMeta& f);
 void copyField(void* to, const FieldMeta& toMeta, const void* from, const FieldMeta& fromMeta);
 
 void clearRecord(void* record, const TableMeta& t);
+
+// The index of the first text field holding bytes that are not valid UTF-8, -1 when none.
+int firstInvalidText(const void* record, const TableMeta& t);
 
 }  // namespace vok::table

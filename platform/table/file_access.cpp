@@ -373,6 +373,20 @@ int FileAccess::checkUniqueKeys(bool show, bool excludeSelf) {
   return level::Benign;
 }
 
+// Bytes that are not UTF-8 text (from a script, an import, a device) never reach the
+// database: the write is refused naming the field.
+int FileAccess::refuseInvalidText(bool inserting, bool show) {
+  const int bad = firstInvalidText(buffer_, meta_);
+  if (bad < 0) return level::Benign;
+  errorCode_ = errcode::FieldRule;
+  auto* e = errors();
+  e->setFile(meta_.label);
+  e->setField(meta_.fields[bad].name);
+  e->setErrorText(std::string(meta_.fields[bad].name) + " holds characters that are not valid UTF-8 text");
+  if (show) e->throwMessage(inserting ? Msg::InsertFailed : Msg::UpdateFailed);
+  return level::Notify;
+}
+
 int FileAccess::doInsert(bool validate, bool show) {
   errorCode_ = 0;
   dbError_.clear();
@@ -381,6 +395,7 @@ int FileAccess::doInsert(bool validate, bool show) {
     if (rc != level::Benign) return level::Notify;
   }
   if (autoIncAdded_) return doUpdate(show);  // the primed row exists already
+  if (int rc = refuseInvalidText(true, show); rc != level::Benign) return rc;
   if (int rc = checkUniqueKeys(show, false); rc != level::Benign) return rc;
   std::vector<bool> skip(meta_.fields.size(), false);
   std::vector<db::Param> params;
@@ -414,6 +429,7 @@ int FileAccess::doUpdate(bool show) {
   errorCode_ = 0;
   dbError_.clear();
   if (!hasPosition_) return fail(errcode::NoRecord, show);
+  if (int rc = refuseInvalidText(false, show); rc != level::Benign) return rc;
   if (int rc = checkUniqueKeys(show, true); rc != level::Benign) return rc;
   std::vector<db::Param> params;
   for (const auto& f : meta_.fields) params.push_back(fieldParam(buffer_, f));

@@ -120,6 +120,7 @@ class FileAccess {
   int fail(int code, bool show);
   int driverFail(const db::DbError& e, bool show);
   int doFetch(KeyId key, bool show);
+  int refuseInvalidText(bool inserting, bool show);
   int doInsert(bool validate, bool show);
   int doUpdate(bool show);
   int doDelete(bool show);

@@ -23,7 +23,7 @@ enum class CheckKind : std::uint8_t { Range, Upper, Lower, List };
 struct FieldMeta {
   const char* name;  // column name, without prefix ("JOB_NO")
   FieldType type;
-  std::uint32_t length;  // bytes of text and ztext fields
+  std::uint32_t length;  // text: width in characters; ztext: characters + the terminator
   std::uint8_t digits;   // decimal fields
   std::uint8_t places;
   std::size_t offset;  // in the record buffer

@@ -1,10 +1,12 @@
 #include "platform/ui/binding.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
+#include "platform/base/text_util.h"
 #include "platform/table/field_value.h"
 #include "platform/table/file_access.h"
 
@@ -75,6 +77,12 @@ Binding Binding::field(const table::TableMeta& t, void* record, std::string_view
   b.table_ = &t;
   b.field_ = f;
   b.record_ = record;
+  b.maxChars_ = table::textWidth(*f);
+  b.range_ = table::integerRange(*f);
+  if (f->type == table::FieldType::Decimal) {
+    b.digits_ = f->digits;
+    b.places_ = f->places;
+  }
   return b;
 }
 
@@ -144,7 +152,133 @@ std::string Binding::display(std::string_view picture) const {
   return v;
 }
 
-bool Binding::accept(std::string_view typed, std::string_view picture) const {
+namespace {
+
+// Text an entry may hold: well-formed UTF-8 without control characters other than
+// tab and line breaks (a NUL would end a field early, others are no text anyone types).
+const char* textProblem(std::string_view text) {
+  if (!validUtf8(text)) return "cannot take these characters (the text is not valid UTF-8)";
+  for (const char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if ((u < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || u == 0x7F)
+      return "cannot take control characters";
+  }
+  return nullptr;
+}
+
+// The largest value of `digits` digits with `places` of them after the point.
+std::string largestOf(int digits, int places) {
+  std::string s(static_cast<std::size_t>(std::max(digits - places, 1)), '9');
+  if (digits - places < 1) s = "0";
+  if (places > 0) s += "." + std::string(static_cast<std::size_t>(places), '9');
+  return s;
+}
+
+void say(std::string* why, std::string text) {
+  if (why) *why = std::move(text);
+}
+
+}  // namespace
+
+std::string Binding::pictureProblem(std::string_view picture) const {
+  if (picture.empty()) return {};
+  const auto shows = [&](const Decimal& value) -> std::string {
+    const std::string shown = format(value, picture);
+    if (shown.find('#') == std::string::npos) return {};
+    return std::string(picture) + " shows " + value.toString() + " as " + shown;
+  };
+  switch (kind_) {
+    case Kind::Text:
+      if (pictureIs(picture, 'S') && maxChars_ > 0) {
+        const std::size_t width = std::strtoul(std::string(picture.substr(2)).c_str(), nullptr, 10);
+        if (width < maxChars_)
+          return std::string(picture) + " is narrower than the " + std::to_string(maxChars_) +
+                 " characters it holds";
+      }
+      return {};
+    case Kind::Integer: {
+      if (!pictureIs(picture, 'N') || !range_) return {};
+      // A field whose range rule holds it to fewer values (a six-digit bank branch
+      // number) needs a picture only as wide as the rule.
+      Decimal low(range_->first), high(range_->second);
+      if (table_ && field_)
+        for (const auto& r : table_->rules)
+          if (r.field == fieldNo() - 1 && r.kind == table::CheckKind::Range) {
+            low = Decimal::parse(r.low).value_or(low);
+            high = Decimal::parse(r.high).value_or(high);
+          }
+      if (auto p = shows(high); !p.empty()) return p;
+      return shows(low);
+    }
+    case Kind::Decimal: {
+      if (!pictureIs(picture, 'N') || digits_ == 0) return {};
+      const Decimal largest = *Decimal::parse(largestOf(digits_, places_));
+      if (auto p = shows(largest); !p.empty()) return p;
+      return shows(-largest);
+    }
+    default:
+      return {};
+  }
+}
+
+bool Binding::acceptNumber(std::string_view typed, std::string_view picture, std::string* why) const {
+  std::string_view pic = pictureIs(picture, 'N') ? picture : std::string_view("@N-30.9");
+  std::optional<Decimal> d;
+  try {
+    d = deformatNumber(typed, pic);
+  } catch (const std::exception&) {
+    d.reset();
+  }
+  const auto range = [&] {
+    if (range_)
+      return "a whole number from " + std::to_string(range_->first) + " to " + std::to_string(range_->second);
+    if (digits_ > 0)
+      return "a number from -" + largestOf(digits_, places_) + " to " + largestOf(digits_, places_);
+    return std::string(kind_ == Kind::Integer ? "a whole number" : "a number");
+  };
+  if (!d) {
+    say(why, "must be " + range() + ".");
+    return false;
+  }
+  if (kind_ == Kind::Decimal) {
+    if (digits_ > 0) {
+      // Rounded to the field's places, the value must fit its digits.
+      bool fits = false;
+      try {
+        const Decimal rounded = d->rescaled(places_);
+        Int128 units = rounded.units() < 0 ? -rounded.units() : rounded.units();
+        for (int i = 0; i < digits_; ++i) units /= 10;
+        fits = units == 0;
+      } catch (const std::exception&) {
+      }
+      if (!fits) {
+        say(why, "must be " + range() + ".");
+        return false;
+      }
+    }
+    if (!setPlain(d->toString())) {
+      say(why, "must be " + range() + ".");
+      return false;
+    }
+    return true;
+  }
+  std::string s = d->toString();
+  if (auto dot = s.find('.'); dot != std::string::npos) {
+    if (s.find_first_not_of('0', dot + 1) != std::string::npos) {  // a fraction
+      say(why, "must be " + range() + ".");
+      return false;
+    }
+    s.erase(dot);
+  }
+  long long n = 0;
+  if (!parseInteger(s, n) || (range_ && (n < range_->first || n > range_->second)) || !setPlain(s)) {
+    say(why, "must be " + range() + ".");
+    return false;
+  }
+  return true;
+}
+
+bool Binding::accept(std::string_view typed, std::string_view picture, std::string* why) const {
   switch (kind_) {
     case Kind::None:
       return true;
@@ -152,28 +286,37 @@ bool Binding::accept(std::string_view typed, std::string_view picture) const {
       // Entries show text padded to their picture; the padding is not part of the value.
       std::string_view t = typed;
       while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-      return setPlain(std::string(t));
+      if (const char* problem = textProblem(t)) {
+        say(why, problem);
+        return false;
+      }
+      // The width counts characters: a longer text is refused, never cut unseen.
+      if (maxChars_ > 0 && utf8Length(t) > maxChars_) {
+        say(why, "holds at most " + std::to_string(maxChars_) + " characters.");
+        return false;
+      }
+      if (!setPlain(std::string(t))) {
+        say(why, "cannot take this text.");
+        return false;
+      }
+      return true;
     }
     case Kind::Integer:
-    case Kind::Decimal: {
-      std::string_view pic = pictureIs(picture, 'N') ? picture : std::string_view("@N-30.9");
-      auto d = deformatNumber(typed, pic);
-      if (!d) return false;
-      if (kind_ == Kind::Decimal) return setPlain(d->toString());
-      std::string s = d->toString();
-      if (auto dot = s.find('.'); dot != std::string::npos) {
-        if (s.find_first_not_of('0', dot + 1) != std::string::npos) return false;  // a fraction
-        s.erase(dot);
-      }
-      return setPlain(s);
-    }
+    case Kind::Decimal:
+      return acceptNumber(typed, picture, why);
     case Kind::Date: {
-      auto d = deformatDate(typed, pictureIs(picture, 'D') ? picture : std::string_view("@D6"));
-      return d && setPlain(std::to_string(d->value()));
+      const std::string_view pic = pictureIs(picture, 'D') ? picture : std::string_view("@D6");
+      auto d = deformatDate(typed, pic);
+      if (d && setPlain(std::to_string(d->value()))) return true;
+      say(why, "must be a date like " + formatDate(Date::fromYmd(2026, 12, 31), pic) + ".");
+      return false;
     }
     case Kind::Time: {
-      auto t = deformatTime(typed, pictureIs(picture, 'T') ? picture : std::string_view("@T4"));
-      return t && setPlain(std::to_string(t->value()));
+      const std::string_view pic = pictureIs(picture, 'T') ? picture : std::string_view("@T4");
+      auto t = deformatTime(typed, pic);
+      if (t && setPlain(std::to_string(t->value()))) return true;
+      say(why, "must be a time of day like " + formatTime(Time::fromHms(14, 5, 0), pic) + ".");
+      return false;
     }
   }
   return false;

@@ -2,14 +2,18 @@
 // The variable behind a control: a field of a record buffer (found through the table's
 // metadata) or a local variable of the procedure. The binding turns the variable into
 // the text a control shows, through the control's picture, and reads typed text back.
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/date_time.h"
+#include "platform/base/dec_field.h"
 #include "platform/base/fixed_text.h"
 #include "platform/table/table_meta.h"
 
@@ -32,38 +36,61 @@ class Binding {
   static Binding field(table::FileAccess& access, std::string_view fieldName);
 
   static Binding local(std::string& text);
+  // A text of at most `maxChars` characters: longer typed text is refused.
+  static Binding local(std::string& text, std::size_t maxChars) {
+    Binding b = local(text);
+    b.maxChars_ = maxChars;
+    return b;
+  }
   template <std::size_t N>
   static Binding local(Text<N>& text) {
-    return Binding(
+    Binding b(
         Kind::Text, [&text] { return text.clip(); },
         [&text](const std::string& v) {
           text = v;
           return true;
         });
+    b.maxChars_ = N;
+    return b;
   }
   template <std::size_t N>
   static Binding local(ZText<N>& text) {
-    return Binding(
+    Binding b(
         Kind::Text, [&text] { return std::string(text.view()); },
         [&text](const std::string& v) {
           text = v;
           return true;
         });
+    b.maxChars_ = ZText<N>::capacity;
+    return b;
   }
   template <std::integral T>
   requires(!std::same_as<T, bool>) static Binding local(T& number) {
-    return Binding(
+    Binding b(
         Kind::Integer, [&number] { return std::to_string(number); },
         [&number](const std::string& v) {
           long long n = 0;
           if (!parseInteger(v, n)) return false;
           if (n < static_cast<long long>(std::numeric_limits<T>::min()) ||
-              static_cast<unsigned long long>(n) >
-                  static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+              (n > 0 && static_cast<unsigned long long>(n) >
+                            static_cast<unsigned long long>(std::numeric_limits<T>::max())))
             return false;
           number = static_cast<T>(n);
           return true;
         });
+    b.range_ = {static_cast<long long>(std::numeric_limits<T>::min()),
+                static_cast<long long>(std::min<unsigned long long>(std::numeric_limits<T>::max(),
+                                                                    std::numeric_limits<long long>::max()))};
+    return b;
+  }
+  template <int D, int P>
+  static Binding local(Dec<D, P>& number) {
+    Binding b(
+        Kind::Decimal, [&number] { return number.toSql(); },
+        [&number](const std::string& v) { return number.fromSql(v) && number.fits(); });
+    b.digits_ = D;
+    b.places_ = P;
+    return b;
   }
   static Binding local(Date& date);
   static Binding local(Time& time);
@@ -77,8 +104,21 @@ class Binding {
   // The value as a control shows it through `picture` (empty: a plain rendering).
   std::string display(std::string_view picture) const;
   // Reads typed text through `picture` into the variable; false when it cannot be read
-  // or does not fit (the variable is then unchanged).
-  bool accept(std::string_view typed, std::string_view picture) const;
+  // or does not fit (the variable is then unchanged), and then `why` (when given) says
+  // what the variable holds, for a message that names the field first ("holds at most
+  // 20 characters", "must be a whole number from 0 to 255").
+  bool accept(std::string_view typed, std::string_view picture, std::string* why = nullptr) const;
+
+  // What the variable holds: a text's width in characters (0: any length), a whole
+  // number's range, a decimal's digits and places (0 digits: not known).
+  std::size_t maxChars() const { return maxChars_; }
+  // Whether `picture` shows every value the variable holds: "" when it does, else what
+  // it cannot show ("@n6 shows -32768 as ######"). Text pictures must be as wide as the
+  // text; number pictures must show both ends of the range without '#'.
+  std::string pictureProblem(std::string_view picture) const;
+  const std::optional<std::pair<long long, long long>>& range() const { return range_; }
+  int digits() const { return digits_; }
+  int places() const { return places_; }
 
   // The plain value (see Kind) and setting it.
   std::string plain() const { return get_ ? get_() : std::string(); }
@@ -93,7 +133,12 @@ class Binding {
  private:
   static bool parseInteger(const std::string& text, long long& out);
 
+  bool acceptNumber(std::string_view typed, std::string_view picture, std::string* why) const;
+
   Kind kind_ = Kind::None;
+  std::size_t maxChars_ = 0;
+  std::optional<std::pair<long long, long long>> range_;
+  int digits_ = 0, places_ = 0;
   std::function<std::string()> get_;
   std::function<bool(const std::string&)> set_;
   const table::TableMeta* table_ = nullptr;

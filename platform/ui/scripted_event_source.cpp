@@ -77,6 +77,12 @@ ScriptedEventSource& ScriptedEventSource::check(Check c) {
 ScriptedEventSource& ScriptedEventSource::expectWindow(std::string title) {
   return add({.kind = StepKind::ExpectWindow, .text = std::move(title)});
 }
+ScriptedEventSource& ScriptedEventSource::dismissAlways(std::function<bool(const Window&)> which) {
+  std::lock_guard lock(mutex_);
+  dismissed_.push_back(std::move(which));
+  return *this;
+}
+
 ScriptedEventSource& ScriptedEventSource::answerAlways(std::string captionOrText, unsigned button) {
   std::lock_guard lock(mutex_);
   standing_.emplace_back(std::move(captionOrText), button);
@@ -126,6 +132,12 @@ void ScriptedEventSource::windowClosed(Window& w) {
 
 std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point deadline, Mailbox& mailbox) {
   std::unique_lock lock(mutex_);
+  for (const auto& which : dismissed_)
+    if (which(window)) {
+      Event e;
+      e.kind = EventKind::Abort;
+      return e;
+    }
   for (;;) {
     if (steps_.empty()) {
       if (exhaustedOn_ == &window) {
@@ -176,11 +188,12 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
         if (c->kind == ControlKind::DropList) {  // an entry of a drop list is accepted as chosen
           auto at = std::find(c->choices.begin(), c->choices.end(), s.text);
           if (s.kind == StepKind::Choose)
-            at = s.number >= 0 && s.number < static_cast<int>(c->choices.size()) ? c->choices.begin() + s.number
-                                                                                : c->choices.end();
+            at = s.number >= 0 && s.number < static_cast<int>(c->choices.size())
+                     ? c->choices.begin() + s.number
+                     : c->choices.end();
           if (at == c->choices.end()) {
-            problem("no entry \"" + (s.kind == StepKind::Choose ? std::to_string(s.number) : s.text) + "\" in \"" +
-                    s.control + "\"");
+            problem("no entry \"" + (s.kind == StepKind::Choose ? std::to_string(s.number) : s.text) +
+                    "\" in \"" + s.control + "\"");
             steps_.pop_front();
             continue;
           }

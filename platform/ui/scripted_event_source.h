@@ -61,6 +61,9 @@ class ScriptedEventSource : public EventSource {
   ScriptedEventSource& expectWindow(std::string title);
   // Answers every message whose caption or text matches, whenever it shows.
   ScriptedEventSource& answerAlways(std::string captionOrText, unsigned button);
+  // Every window `which` picks is cancelled as soon as it asks for an event, whatever
+  // the script says (a selection list a field opens while values are tried on a form).
+  ScriptedEventSource& dismissAlways(std::function<bool(const Window&)> which);
 
   // What was shown.
   std::vector<WindowSnapshot> opened() const;
@@ -119,6 +122,7 @@ class ScriptedEventSource : public EventSource {
   mutable std::mutex mutex_;
   std::deque<Step> steps_;
   std::vector<std::pair<std::string, unsigned>> standing_;
+  std::vector<std::function<bool(const Window&)>> dismissed_;
   std::vector<WindowSnapshot> opened_, closed_;
   std::vector<MessageRecord> messages_;
   std::vector<std::string> problems_;

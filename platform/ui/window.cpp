@@ -17,7 +17,8 @@ bool sameText(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-Window::Window(std::string t, Geometry g) : title(std::move(t)), at(g), designedWidth(g.width), designedHeight(g.height) {}
+Window::Window(std::string t, Geometry g)
+    : title(std::move(t)), at(g), designedWidth(g.width), designedHeight(g.height) {}
 
 Control& Window::add(ControlKind kind, std::string name, std::string text) {
   Control& c = controls_.emplace_back();
@@ -179,13 +180,28 @@ void Window::display(Control& c) {
   }
 }
 
-bool Window::update(Control& c) {
+bool Window::update(Control& c, std::string* why) {
   if (!c.binding.bound() || !c.editable()) return true;
-  if (c.kind == ControlKind::Check)
-    return c.binding.accept(c.value == c.trueValue ? c.trueValue : c.falseValue, "");
-  if (!c.binding.accept(c.value, c.picture)) return false;
-  display(c);  // shows the value as the picture writes it
-  return true;
+  std::string reason;
+  bool ok = true;
+  if (c.kind == ControlKind::Check) {
+    ok = c.binding.accept(c.value == c.trueValue ? c.trueValue : c.falseValue, "", &reason);
+  } else {
+    if (c.value == c.binding.display(c.picture)) return true;  // nothing typed since shown
+    ok = c.binding.accept(c.value, c.picture, &reason);
+    if (ok) display(c);  // shows the value as the picture writes it
+  }
+  if (!ok && why) *why = label(c) + " " + (reason.empty() ? std::string("cannot take this value.") : reason);
+  return ok;
+}
+
+std::string Window::label(const Control& c) const {
+  const Control* prompt = find(c.name + ":Prompt");
+  if (!prompt && c.id > 1 && control(c.id - 1).kind == ControlKind::Prompt) prompt = &control(c.id - 1);
+  std::string text = prompt ? clip(prompt->plainText()) : std::string();
+  while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
+  if (text.empty() && c.kind != ControlKind::Entry && c.kind != ControlKind::Text) text = clip(c.plainText());
+  return text.empty() ? c.name : text;
 }
 
 void Window::updateAll() {
@@ -193,9 +209,9 @@ void Window::updateAll() {
     if (!c.readOnly) update(c);
 }
 
-bool Window::setValue(Control& c, std::string_view value) {
+bool Window::setValue(Control& c, std::string_view value, std::string* why) {
   c.value = std::string(value);
-  return update(c);
+  return update(c, why);
 }
 
 void Window::readOnlyAll(bool on) {

@@ -71,11 +71,17 @@ class Window {
   // Variables into the controls (every bound control, or one).
   void display();
   void display(Control& c);
-  // A control's shown value into its variable; false when the text cannot be read.
-  bool update(Control& c);
+  // A control's shown value into its variable; false when the text cannot be read or
+  // does not fit the variable, and then `why` (when given) says why, naming the field
+  // ("Items/Parcels must be a whole number from -32768 to 32767."). A control still
+  // showing its variable as displayed leaves the variable as it is, so a value the
+  // operator did not touch is never re-read through its picture.
+  bool update(Control& c, std::string* why = nullptr);
   void updateAll();
   // Puts a value into a control as if typed, and into its variable.
-  bool setValue(Control& c, std::string_view value);
+  bool setValue(Control& c, std::string_view value, std::string* why = nullptr);
+  // How messages name a control's field: its prompt's text, else the control's name.
+  std::string label(const Control& c) const;
 
   // Changes made through these count as "the window changed" for renderers.
   void hide(Control& c, bool on = true) { c.hidden = on; }

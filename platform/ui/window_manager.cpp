@@ -1,6 +1,7 @@
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -101,7 +102,16 @@ int WindowManager::run() {
   // A procedure that ends in INIT without a window answers cancelled, unless it said
   // otherwise (GLOBALRESPONSE set, or a response other than the default).
   GLOBALRESPONSE = 0;
-  int level = init();
+  int level = Level::Fatal;
+  try {
+    level = init();
+  } catch (const std::exception& x) {
+    reportFault(x.what());
+    response_ = response::Cancelled;
+  } catch (...) {
+    reportFault("an unknown error");
+    response_ = response::Cancelled;
+  }
   if (level != Level::Benign) {
     if (!opened_ && GLOBALRESPONSE == 0)
       GLOBALRESPONSE = static_cast<std::uint8_t>(response_ ? response_ : response::Cancelled);
@@ -115,11 +125,17 @@ int WindowManager::run() {
       response_ = response::Cancelled;
       break;
     }
-    if (dispatch(e) == Level::Fatal) break;
+    if (dispatchGuarded(e) == Level::Fatal) break;
     if (isProtected()) restrictAccess();
     if (!closing_) source.windowChanged(window_);
   }
-  kill();
+  try {
+    kill();
+  } catch (const std::exception& x) {
+    reportFault(x.what());
+  } catch (...) {
+    reportFault("an unknown error");
+  }
   GLOBALRESPONSE = static_cast<std::uint8_t>(response_);
   source.windowClosed(window_);
   if (context.windows().size() > 1)
@@ -153,6 +169,34 @@ Event WindowManager::nextEvent() {
       if (e->kind != EventKind::Abort) noteOperatorActivity();
       return *e;
     }
+  }
+}
+
+// No input ends the program: whatever a procedure's logic lets out while it takes an
+// event is reported and the window goes on with the next event.
+int WindowManager::dispatchGuarded(const Event& e) {
+  try {
+    return dispatch(e);
+  } catch (const std::exception& x) {
+    reportFault(x.what());
+  } catch (...) {
+    reportFault("an unknown error");
+  }
+  acceptingAll_ = false;
+  return Level::Notify;
+}
+
+void WindowManager::reportFault(std::string_view what) {
+  try {
+    window_.display();
+  } catch (...) {
+  }
+  try {
+    ErrorManager::current()->setErrorText(std::string(what));
+    message("The action could not be completed: " + std::string(what) +
+                "|Nothing of it was saved; the window stays open.",
+            procedure_, Icon::Error);
+  } catch (...) {
   }
 }
 
@@ -241,10 +285,16 @@ int WindowManager::takeFieldEvent(const Event& e) {
   Control* c = e.control > 0 ? &window_.control(e.control) : nullptr;
   switch (e.kind) {
     case EventKind::Accepted:
-      if (e.hasValue && !window_.setValue(*c, e.value)) {
-        // Text that the picture cannot read: the control shows the variable again.
-        window_.display(*c);
-        return Level::Notify;
+      if (e.hasValue) {
+        std::string why;
+        if (!window_.setValue(*c, e.value, &why)) {
+          // Text that the picture cannot read or the field cannot hold: the operator is
+          // told why, the variable keeps its value and the control shows it again.
+          window_.display(*c);
+          message(why, "Invalid Entry", Icon::Exclamation);
+          select(*c);
+          return Level::Notify;
+        }
       }
       return takeAccepted(*c);
     case EventKind::NewSelection:
@@ -379,7 +429,16 @@ bool WindowManager::acceptAll() {
   acceptingAll_ = true;
   for (auto& c : window_.controls()) {
     if (!c.editable() || !c.usable() || c.readOnly) continue;
-    if (!window_.update(c) || takeAccepted(c) != Level::Benign) {
+    std::string why;
+    if (!window_.update(c, &why)) {
+      // A refused OK always says why.
+      acceptingAll_ = false;
+      window_.display(c);
+      message(why, "Invalid Entry", Icon::Exclamation);
+      select(c);
+      return false;
+    }
+    if (takeAccepted(c) != Level::Benign) {
       acceptingAll_ = false;
       select(c);
       return false;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,7 +102,9 @@ class WindowManager {
 
   // Something of the window that reads again with it (a drop list filled from a table):
   // called by every reset, before the controls show their variables again.
-  void addResetHandler(std::function<void(bool force)> handler) { resetHandlers_.push_back(std::move(handler)); }
+  void addResetHandler(std::function<void(bool force)> handler) {
+    resetHandlers_.push_back(std::move(handler));
+  }
 
  protected:
   // INIT: everything before the window opens, then open(). Anything but Benign ends
@@ -133,6 +136,8 @@ class WindowManager {
  private:
   Event nextEvent();
   int dispatch(const Event& e);
+  int dispatchGuarded(const Event& e);
+  void reportFault(std::string_view what);
 
   std::string procedure_;
   Window& window_;
@@ -158,8 +163,8 @@ class WindowManager {
   std::vector<std::function<void(bool)>> resetHandlers_;
   std::vector<table::RelationAccess*> tables_;
   class RecordNavigator* navigator_ = nullptr;  // the calling list's offer, taken as the window starts
-  int firstRecordButton_ = 0;  // the form toolbar's first button, 0 = no toolbar
-  int pendingVcr_ = 0;         // the record button whose save is under way
+  int firstRecordButton_ = 0;                   // the form toolbar's first button, 0 = no toolbar
+  int pendingVcr_ = 0;                          // the record button whose save is under way
 };
 
 }  // namespace vok::ui

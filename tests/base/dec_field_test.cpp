@@ -111,3 +111,14 @@ TEST(Dec, FitsItsDigits) {
 }
 
 }  // namespace
+
+// Typed or imported text too big for exact arithmetic at the field's places is not a
+// value: fromSql refuses it and keeps the old value instead of throwing.
+TEST(Dec, FromSqlRefusesNumbersTooBigToHold) {
+  vok::Dec<7, 2> charge(vok::Decimal(12));
+  EXPECT_FALSE(charge.fromSql("99999999999999999999999999999999999999"));
+  EXPECT_FALSE(charge.fromSql("-99999999999999999999999999999999999999"));
+  EXPECT_EQ(charge.toSql(), "12.00");
+  EXPECT_TRUE(charge.fromSql("99999.99"));
+  EXPECT_TRUE(charge.fits());
+}

@@ -11,7 +11,8 @@ using vok::ZText;
 
 namespace {
 
-static_assert(sizeof(Text<7>) == 7 && sizeof(ZText<8>) == 8, "records lay text fields out as plain bytes");
+// Four bytes a character: the widest UTF-8 character fits every position.
+static_assert(sizeof(Text<7>) == 28 && sizeof(ZText<8>) == 29, "records lay text fields out as plain bytes");
 static_assert(std::is_standard_layout_v<Text<7>> && std::is_trivially_copyable_v<ZText<8>>);
 static_assert(Text<5>::capacity == 5 && ZText<5>::capacity == 4);
 
@@ -34,6 +35,26 @@ TEST(Text, AssignPadsWithBlanksAndCuts) {
   text.clear();
   EXPECT_EQ(text.view(), "     ");
   EXPECT_EQ(Text<3>("abcdef").view(), "abc");
+}
+
+// Widths count characters, as the database's utf8mb4 columns do: a field takes as many
+// multi-byte characters as plain ones, and a cut never splits a character.
+TEST(Text, HoldsCharactersNotBytesAndCutsBetweenThem) {
+  Text<10> truck("\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80");  // 9 characters, 15 bytes
+  EXPECT_EQ(truck.clip(), "\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80");
+  EXPECT_EQ(truck.view(), "\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80 ");  // padded to 10 characters
+  Text<20> reference(std::string(19, 'R') + "\xC3\xBC");                // ends in "ü"
+  EXPECT_EQ(reference.clip(), std::string(19, 'R') + "\xC3\xBC");
+  EXPECT_EQ(Text<3>("\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC").clip(),
+            "\xC3\xBC\xC3\xBC\xC3\xBC");  // cut by characters
+  EXPECT_EQ(Text<2>("a\xF0\x9F\x98\x80"
+                    "b")
+                .clip(),
+            "a\xF0\x9F\x98\x80");
+  EXPECT_EQ(ZText<4>("\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC").view(), "\xC3\xBC\xC3\xBC\xC3\xBC");
+  EXPECT_TRUE(Text<4>("\xC3\xBC") == "\xC3\xBC");
+  // Bytes that are not UTF-8 still fit the buffer, one position each (the boundary refuses them).
+  EXPECT_EQ(Text<3>("\xFF\xFE\xFD\xFC").clip(), "\xFF\xFE\xFD");
 }
 
 TEST(Text, DataWritesThrough) {

@@ -154,6 +154,11 @@ TEST(Picture, DeformatNumbers) {
       {"@n10.2", "abc", std::nullopt},
       {"@n10.2", "-", std::nullopt},
       {"@n10.2", "1.5e3", std::nullopt},
+      // Too big to hold at the picture's places: not read, never thrown.
+      {"@n8.1", "99999999999999999999999999999999999999", std::nullopt},
+      {"@n-10.2", "-99999999999999999999999999999999999999", std::nullopt},
+      {"@n10.2", "999999999999999999999999999999999999999999", std::nullopt},
+      {"@n6", "99999999999999999999999999999999999999", "99999999999999999999999999999999999999"},
   };
   for (const auto& c : cases) {
     const auto value = vok::deformatNumber(c.text, c.picture);
@@ -164,6 +169,14 @@ TEST(Picture, DeformatNumbers) {
       EXPECT_EQ(value->toString(), *c.expected) << c.picture << " '" << c.text << "'";
     }
   }
+}
+
+// @S widths count characters: a cut never splits one and padding fills to the width.
+TEST(Picture, StringPicturesCountCharacters) {
+  EXPECT_EQ(vok::format(std::string_view("M\xC3\xBCller"), "@s8"), "M\xC3\xBCller  ");
+  EXPECT_EQ(vok::format(std::string_view("\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80"), "@s10"),
+            "\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80 ");
+  EXPECT_EQ(vok::format(std::string_view("\xC3\xBC\xC3\xBC\xC3\xBC"), "@s2"), "\xC3\xBC\xC3\xBC");
 }
 
 TEST(Picture, NumbersRoundTrip) {
@@ -274,6 +287,16 @@ TEST(Picture, DeformatDates) {
       {"@d3", "XYZ 13 2026", -1, 0, 0},
       {"@d3", "DEC 2026", -1, 0, 0},
       {"@d3", "DEC JAN 13 2026", -1, 0, 0},
+      // Separators stand between fields only, and nothing else separates.
+      {"@d6", "-1/01/2026", -1, 0, 0},
+      {"@d6", "1/01/2026-", -1, 0, 0},
+      {"@d6", "/1/01/2026", -1, 0, 0},
+      {"@d6", "1%01%2026", -1, 0, 0},
+      {"@d6", "1'01'2026", -1, 0, 0},
+      {"@d6", "1/01/2026; DROP", -1, 0, 0},
+      {"@d6", "1\t01\t2026", -1, 0, 0},
+      {"@d6", "99/99/9999", -1, 0, 0},
+      {"@d6", "1/1/99999", -1, 0, 0},
   };
   for (const auto& c : cases) {
     const auto date = vok::deformatDate(c.text, c.picture);
@@ -369,7 +392,10 @@ TEST(Picture, DeformatTimes) {
       {"@t3", "02:05 pm", 14, 5, 0}, {"@t3", "12:00AM", 0, 0, 0},      {"@t3", "12:30PM", 12, 30, 0},
       {"@t3", "2:05p", 14, 5, 0},    {"@t6", "9am", 9, 0, 0},          {"@t6", "11:59:59 PM", 23, 59, 59},
       {"@t1", "2:05PM", 14, 5, 0},  // AM/PM is understood whatever the picture
-      {"@t1", "25:30", 25, 30, 0},  // durations
+      // Typed times are times of day: hours past 23 and signs are refused (durations
+      // longer than a day still show, see FormatsTimes).
+      {"@t1", "25:00", -1, 0, 0},    {"@t1", "24:00", -1, 0, 0},       {"@t1", "2500", -1, 0, 0},
+      {"@t1", "-1:00", -1, 0, 0},    {"@t1", "12:00-", -1, 0, 0},      {"@t1", "23:59", 23, 59, 0},
       {"@t1", "", -2, 0, 0},         {"@t3", "  ", -2, 0, 0},          {"@t1", "14:60", -1, 0, 0},
       {"@t1", "14:05:60", -1, 0, 0}, {"@t3", "13:00PM", -1, 0, 0},     {"@t3", "0:30AM", -1, 0, 0},
       {"@t1", "ab", -1, 0, 0},       {"@t1", "14:05:09:10", -1, 0, 0}, {"@t1", "1234567", -1, 0, 0},

@@ -37,12 +37,17 @@ TEST(TextUtil, InstringFindsPositionsAndSlots) {
     const char* haystack;
     std::size_t step, start, expected;
   } cases[] = {
-      {"C", "ABCABC", 1, 1, 3},         {"C", "ABCABC", 1, 4, 6},  // position, not distance from start
-      {"BC", "ABCABC", 1, 3, 5},        {"X", "ABCABC", 1, 1, 0},         {"", "ABC", 1, 1, 0},
-      {"ABCD", "ABC", 1, 1, 0},         {"MAR", "JANFEBMARAPR", 3, 1, 3},  // slot number in a fixed-width
-                                                                           // list
-      {"NFE", "JANFEBMARAPR", 3, 1, 0},                                    // only whole slots are tried
-      {"APR", "JANFEBMARAPR", 3, 1, 4}, {"C", "ABCABC", 0, 0, 3},  // step and start below 1 count as 1
+      {"C", "ABCABC", 1, 1, 3},
+      {"C", "ABCABC", 1, 4, 6},  // position, not distance from start
+      {"BC", "ABCABC", 1, 3, 5},
+      {"X", "ABCABC", 1, 1, 0},
+      {"", "ABC", 1, 1, 0},
+      {"ABCD", "ABC", 1, 1, 0},
+      {"MAR", "JANFEBMARAPR", 3, 1, 3},  // slot number in a fixed-width
+                                         // list
+      {"NFE", "JANFEBMARAPR", 3, 1, 0},  // only whole slots are tried
+      {"APR", "JANFEBMARAPR", 3, 1, 4},
+      {"C", "ABCABC", 0, 0, 3},  // step and start below 1 count as 1
       {"C", "ABCABC", 1, 7, 0},
   };
   for (const auto& c : cases)
@@ -67,3 +72,34 @@ TEST(TextUtil, ComparePaddedTreatsMissingCharactersAsBlanks) {
 }
 
 }  // namespace
+
+TEST(TextUtil, Utf8ValidityLengthAndCuts) {
+  struct Case {
+    const char* text;
+    bool valid;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"", true, 0},
+      {"abc", true, 3},
+      {"M\xC3\xBCller", true, 6},
+      {"\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80", true, 9},
+      {"\xE2\x82\xAC", true, 1},       // euro sign
+      {"\xFF", false, 1},              // never a UTF-8 byte
+      {"\xC3", false, 1},              // cut short
+      {"\x80x", false, 2},             // stray continuation byte
+      {"\xC0\xAF", false, 2},          // overlong '/'
+      {"\xED\xA0\x80", false, 3},      // surrogate
+      {"\xF4\x90\x80\x80", false, 4},  // above U+10FFFF
+      {"a\xC3\xBC\xFF", false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(vok::validUtf8(c.text), c.valid);
+    EXPECT_EQ(vok::utf8Length(c.text), c.length);
+  }
+  EXPECT_EQ(vok::utf8Cut("M\xC3\xBCller", 2), "M\xC3\xBC");
+  EXPECT_EQ(vok::utf8Cut("\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 1), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(vok::utf8Cut("abc", 10), "abc");
+  EXPECT_EQ(vok::utf8PrefixBytes("\xC3\xBC\xC3\xBC", 1), 2u);
+}

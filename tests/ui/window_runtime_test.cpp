@@ -128,6 +128,7 @@ TEST_F(WindowRuntime, FocusTheOperatorMovesReachesTheWindow) {
   EXPECT_EQ(w.focused, (std::vector<std::string>{"Count", "OK", "OK"}));
 }
 
+// ... and the operator is told why, naming the field.
 TEST_F(WindowRuntime, TextThatThePictureCannotReadLeavesTheVariable) {
   struct Case {
     const char* control;
@@ -141,12 +142,14 @@ TEST_F(WindowRuntime, TextThatThePictureCannotReadLeavesTheVariable) {
     d.when = Date::fromYmd(2026, 1, 2);
     ScriptedEventSource local;
     setEventSource(&local);
-    local.type("Name", "X").type(c.control, c.typed).press("OK");
+    local.type("Name", "X").type(c.control, c.typed).answer("Invalid Entry", Button::Ok).press("OK");
     DetailsWindow w(d);
     EXPECT_EQ(w.run(), response::Completed);
     EXPECT_EQ(d.count, 7);
     EXPECT_EQ(d.when, Date::fromYmd(2026, 1, 2));
-    EXPECT_TRUE(local.problems().empty());
+    EXPECT_TRUE(local.problems().empty()) << ::testing::PrintToString(local.problems());
+    ASSERT_EQ(local.messages().size(), 1u);
+    EXPECT_EQ(local.messages()[0].text.rfind(c.control, 0), 0u) << local.messages()[0].text;
   }
   setEventSource(&script);
 }

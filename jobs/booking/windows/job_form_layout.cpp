@@ -9,12 +9,6 @@ using ui::Control;
 
 namespace {
 
-Binding decimalLocal(auto& field) {
-  return Binding(
-      Binding::Kind::Decimal, [&field] { return field.toSql(); },
-      [&field](const std::string& v) { return field.fromSql(v); });
-}
-
 // A job field's entry, after its prompt when it has one.
 Control& entry(ui::Window& w, const char* field, const char* picture, const char* prompt = nullptr) {
   if (prompt) w.prompt(std::string("INV:") + field + ":Prompt", prompt);
@@ -61,10 +55,10 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   entry(w, "CONTACT", "@s20", "Contact");
   group(w, "ServiceGroup", "Service Parameters", [&] {
     entry(w, "SERVICE", "@s10", "Service Code");
-    entry(w, "ITEMS", "@n6", "Items/Parcels");
-    entry(w, "WEIGHT", "@n8.1", "Weight (Kgs)");
-    entry(w, "AIRFREIGHT_WEIGHT", "@n8.1", "Airfreight Weight");
-    entry(w, "CUBIC", "@n8.3", "Cubic Metres");
+    entry(w, "ITEMS", "@n7", "Items/Parcels");
+    entry(w, "WEIGHT", "@n10.1", "Weight (Kgs)");
+    entry(w, "AIRFREIGHT_WEIGHT", "@n10.1", "Airfreight Weight");
+    entry(w, "CUBIC", "@n10.3", "Cubic Metres");
   });
   group(w, "PickupGroup", "Pickup Details", [&] {
     w.entry("PU_CODE", Binding::local(puCode), "@s10").tip = "Pickup details code.";
@@ -79,7 +73,8 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   const int deliveryFrom = group(w, "DeliveryGroup", "Delivery Details (or Pickup)", [&] {
                              w.entry("DEL_CODE", Binding::local(delCode), "@s10");
                              entry(w, "TO_LOC", "@s30").tip = "Delivery City/Town/Suburb";
-                             for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"}) entry(w, f, "@s30");
+                             for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"})
+                               entry(w, f, "@s30");
                              entry(w, "TO_TIME", "@t1", "Here At");
                              entry(w, "TO_DATE", "@d6", "on");
                              w.button("CreateTrigger", "Create DELIVERY trigger");
@@ -96,7 +91,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
     legAdd = &w.button("LegAdd", "&Add");
     legEdit = &w.button("LegEdit", "&Edit");
     legDelete = &w.button("LegDelete", "Delete");
-    entry(w, "KM", "@n6", "Total Klms:").readOnly = true;
+    entry(w, "KM", "@n7", "Total Klms:").readOnly = true;
   });
   group(w, "TimesGroup", "Job Times", [&] {
     entry(w, "TIME_READY", "@t1", "Time Ready");
@@ -113,17 +108,17 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
       w.check("INV:QUOTED_JOB", "Quoted Charge", Binding::field(ACCESS_INV, "QUOTED_JOB")).id;
   w.check("INV:CASH_JOB", "Cash Job ", Binding::field(ACCESS_INV, "CASH_JOB"), "1", "0");
   w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge");
-  jobCharge = &w.entry("INV_CHG_EXFUEL", decimalLocal(exFuel), "@n-10.2");
-  entry(w, "COD_AMT", "@n-10.2b", "COD Amt");
+  jobCharge = &w.entry("INV_CHG_EXFUEL", Binding::local(exFuel), "@n-10.2");
+  entry(w, "COD_AMT", "@n-13.2b", "COD Amt");
   entry(w, "ADDITIONAL_CHGS", "@n-10.2", "Add. Charges").readOnly = true;
   entry(w, "FUEL_SURCHARGE_AMT", "@n-10.2", "Fuel Surcharge").readOnly = true;
   entry(w, "TOLL_CHG", "@n-10.2", "Toll Surcharge").readOnly = true;
   w.prompt("CLIENT_CHG:Prompt", "Client Charge");
-  w.entry("CLIENT_CHG", decimalLocal(clientChg), "@n-10.2").readOnly = true;
+  w.entry("CLIENT_CHG", Binding::local(clientChg), "@n-13.2").readOnly = true;
   entry(w, "GST_AMT", "@n-10.2", "GST charged").readOnly = true;
-  entry(w, "FUEL_SURCHARGE_PER", "@n6.2", "Fuel Surcharge %").tip =
+  entry(w, "FUEL_SURCHARGE_PER", "@n7.2", "Fuel Surcharge %").tip =
       "Enter 0.01 to charge ZERO fuel surcharge.";
-  entry(w, "INV_COST", "@n-10.2", "Job Cost").readOnly = true;
+  entry(w, "INV_COST", "@n-13.2", "Job Cost").readOnly = true;
   group(w, "CommentGroup", "Job Comment (prints on Invoice/Statement)",
         [&] { w.text("INV:COMMENT", Binding::field(ACCESS_INV, "COMMENT")); });
   quote = &w.button("QuoteButton", "Make into a Quote");
@@ -133,7 +128,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   w.displayString("INV_STATUS", Binding::local(status), "@s20");
   w.button("AdditionalCharges", "Additional Charges");
   checkChannel = &w.button("CheckChannel", "Check Channel");
-  entry(w, "CHANNEL_NUM", "@n1", "Channel Number");
+  entry(w, "CHANNEL_NUM", "@n3", "Channel Number");
   group(w, "DriverGroup", "Drivers and Driver Instructions", [&] {
     driverList = &w.list("DriverList");
     driverAdd = &w.button("DriverAdd", "Add");

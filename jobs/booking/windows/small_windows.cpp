@@ -2,6 +2,7 @@
 // address, the audit view.
 #include "dictionary/tables.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/base/text_util.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -43,7 +44,7 @@ std::string Get_Job_Cancellation_Reason() {
   Control& ok = w.button("OK", "OK");
   PromptWindow prompt("Get_Job_Cancellation_Reason", w, ok);
   prompt.run();
-  return reason.substr(0, 60);
+  return std::string(utf8Cut(reason, 60));
 }
 
 void Get_INV_email_address() {

@@ -398,9 +398,9 @@ void UPDATEINVSTD() {
   SqlList legs(w, *layout.legList, ACCESS_INV_FOJ, "FOJ");
   legs.addColumn("Pos", legs.addSelectField("POSITION", "JOB_NO_KEY"), "@n3");
   legs.addColumn("A", legs.addSelectField("TO_ACTION"), "@s1");
-  legs.addColumn("Items", legs.addSelectField("ITEMS"), "@n6b");
-  legs.addColumn("Weight", legs.addSelectField("WEIGHT"), "@n8.1b");
-  legs.addColumn("Cubic", legs.addSelectField("CUBIC"), "@n8.3b");
+  legs.addColumn("Items", legs.addSelectField("ITEMS"), "@n7b");
+  legs.addColumn("Weight", legs.addSelectField("WEIGHT"), "@n10.1b");
+  legs.addColumn("Cubic", legs.addSelectField("CUBIC"), "@n10.3b");
   legs.addColumn("Town/Suburb", legs.addSelectField("TO_LOC"), "@s15");
   legs.addColumn("Details", legs.addSelectField("TO_DET1"), "@s25");
   legs.addColumn("", legs.addSelectField("TO_DET2"), "@s25");

@@ -1,0 +1,566 @@
+// A table of hostile values typed into every entry of the standard job form, the client
+// form, the driver form and the login window, on the real server, driven headless by
+// the scripted event source. For every value: the program keeps running, and the value
+// either lands in the field exactly as typed (the picture's reading of it) or is refused
+// with a message naming the field, leaving the field as it was. Each entry's form then
+// saves its edge value (a multi-byte character at the width, the largest number): it
+// comes back from the database as typed, or the save is refused and the stored row is
+// untouched. One form open per entry, many values per open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "desktop/windows/login_windows.h"
+#include "dictionary/library/glo.h"
+#include "dictionary/tables.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "maintenance/clients/client_windows.h"
+#include "maintenance/drivers/driver_windows.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/security/login_kit.h"
+#include "platform/table/field_value.h"
+#include "platform/table/record_copy.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window.h"
+#include "tests/ui/table_rows.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("hostile_entries"));
+
+namespace {
+
+const std::string kNines(38, '9');
+const std::string kTruck = "\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80";
+
+std::string repeat(std::size_t n, const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The hostile values tried in an entry holding `width` characters (0: any length).
+std::vector<std::string> hostileTexts(std::size_t width) {
+  const std::size_t w = width ? width : 128;
+  std::vector<std::string> v = {
+      std::string(w + 1, 'x'),                          // one character too many
+      std::string(w - 1, 'a') + "\xC3\xBC",             // a two-byte character at the edge
+      std::string(w, 'a') + "\xC3\xBC",                 // ... one past it
+      repeat(w, "\xC3\xBC"),                            // all two-byte characters
+      w >= 9 ? kTruck : repeat(w, "\xF0\x9F\x98\x80"),  // emoji
+      "ab\xFF\xFE",                                     // bytes that are not UTF-8
+      "ab\xC3",                                         // a character cut short
+      "O'Br",                                           // apostrophe
+      "1%",                                             // LIKE wildcards
+      "a_",
+      "';--",  // SQL fragments
+      std::string("'; DROP TABLE inv; --").substr(0, w),
+      "a\tb",  // control characters
+      "a\x01",
+      kNines,
+      "",
+  };
+  return v;
+}
+
+const std::vector<std::string> kHostileNumbers = {
+    kNines,  "-" + kNines, kNines + ".99", "1000000", "-32769", "32768", "256",   "-1",
+    "1,000", "999999.9",   "4294967296",   "0",       "1e5",    "12abc", "'; --", "%",
+    "_",     "1\x01",      "\xFF",         "",
+};
+const std::vector<std::string> kHostileDates = {
+    "-1/01/2026", "31/02/2026", "00/00/0000", "99999999",   "1/1/99999", "25:00",
+    "'; --",      "%",          "\xFF",       "31/12/2026", "",
+};
+const std::vector<std::string> kHostileTimes = {
+    "25:00", "24:00", "-1:00", "12:60", "99999", "'", "%", "\xFF", "23:59", "",
+};
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
+int picturePlaces(const std::string& picture) {
+  const auto dot = picture.find_first_of(".`");
+  return dot == std::string::npos ? 0 : std::atoi(picture.c_str() + dot + 1);
+}
+
+// What an entry must hold after `typed` was accepted, worked out apart from the code
+// under test: text as typed; numbers rounded to the picture's places that fit the
+// field; dd/mm/yyyy dates and hh:mm times of day. nullopt: it must be refused.
+std::optional<std::string> expectedPlain(const Binding& b, const std::string& picture,
+                                         const std::string& typed) {
+  switch (b.kind()) {
+    case Binding::Kind::Text: {
+      std::string t = typed;
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      if (!validUtf8(t)) return std::nullopt;
+      for (char ch : t)
+        if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || ch == 0x7F)
+          return std::nullopt;
+      if (b.maxChars() > 0 && utf8Length(t) > b.maxChars()) return std::nullopt;
+      return t;
+    }
+    case Binding::Kind::Integer:
+    case Binding::Kind::Decimal: {
+      std::string s = trimmed(typed);
+      std::erase(s, ',');
+      if (s.empty()) s = "0";
+      if (!std::regex_match(s, std::regex(R"(-?\d*\.?\d+)"))) return std::nullopt;
+      auto d = Decimal::parse(s);
+      if (!d) return std::nullopt;
+      Decimal rounded;
+      try {
+        rounded = d->rescaled(picturePlaces(picture));
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+      if (b.kind() == Binding::Kind::Integer) {
+        if (!rounded.rescaled(0).isZero() && rounded != rounded.rescaled(0)) return std::nullopt;
+        if (rounded.abs() > Decimal(999999999999LL)) return std::nullopt;
+        const long long n = rounded.toInt();
+        if (b.range() && (n < b.range()->first || n > b.range()->second)) return std::nullopt;
+        return std::to_string(n);
+      }
+      try {
+        const Decimal field = rounded.rescaled(b.places());
+        std::string digits = field.abs().toString();
+        std::erase(digits, '.');
+        while (digits.size() > 1 && digits.front() == '0') digits.erase(0, 1);
+        if (static_cast<int>(digits.size()) > b.digits()) return std::nullopt;
+        return field.toString();
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+    }
+    case Binding::Kind::Date: {
+      const std::string s = trimmed(typed);
+      if (s.empty()) return "0";
+      std::smatch m;
+      if (!std::regex_match(s, m, std::regex(R"((\d{1,2})/(\d{1,2})/(\d{4}))"))) return std::nullopt;
+      const Date d = Date::fromYmd(std::stoi(m[3]), std::stoi(m[2]), std::stoi(m[1]));
+      if (d.empty()) return std::nullopt;
+      return std::to_string(d.value());
+    }
+    case Binding::Kind::Time: {
+      const std::string s = trimmed(typed);
+      if (s.empty()) return "0";
+      std::smatch m;
+      if (!std::regex_match(s, m, std::regex(R"((\d{1,2}):(\d{2}))"))) return std::nullopt;
+      const int h = std::stoi(m[1]), mi = std::stoi(m[2]);
+      if (h > 23 || mi > 59) return std::nullopt;
+      return std::to_string(Time::fromHms(h, mi, 0).value());
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// Plain values compare as numbers where they are numbers ("12.50" == "12.5").
+bool samePlain(const Binding& b, const std::string& a, const std::string& e) {
+  if (b.kind() == Binding::Kind::Decimal) {
+    auto x = Decimal::parse(a), y = Decimal::parse(e);
+    return x && y && *x == *y;
+  }
+  return a == e;
+}
+
+std::vector<std::string> valuesFor(const Binding& b) {
+  switch (b.kind()) {
+    case Binding::Kind::Text:
+      return hostileTexts(b.maxChars());
+    case Binding::Kind::Integer:
+    case Binding::Kind::Decimal:
+      return kHostileNumbers;
+    case Binding::Kind::Date:
+      return kHostileDates;
+    case Binding::Kind::Time:
+      return kHostileTimes;
+    default:
+      return {};
+  }
+}
+
+// The value each entry's form saves at the end: the hardest one that fits.
+std::string edgeValue(const Binding& b, const std::string& picture) {
+  switch (b.kind()) {
+    case Binding::Kind::Text:
+      return b.maxChars() ? std::string(b.maxChars() - 1, 'a') + "\xC3\xBC"
+                          : "O'Br\xC3\xBC"
+                            "n 100%";
+    case Binding::Kind::Integer:
+      return b.range() ? std::to_string(std::min(b.range()->second, 999999999LL)) : "1";
+    case Binding::Kind::Decimal: {
+      const int whole = std::max(b.digits() - b.places(), 1);
+      const int shown = std::min(b.places(), picturePlaces(picture));
+      std::string s(static_cast<std::size_t>(whole), '9');
+      if (shown > 0) s += "." + std::string(static_cast<std::size_t>(shown), '9');
+      return s;
+    }
+    case Binding::Kind::Date:
+      return "31/12/2026";
+    case Binding::Kind::Time:
+      return "23:59";
+    default:
+      return "";
+  }
+}
+
+// An entry of a form, as found when the form was first opened.
+struct EntryInfo {
+  std::string name, picture, label, field;
+  std::vector<std::string> values;  // the hostile values, the edge value last
+};
+
+std::vector<EntryInfo> entriesOf(Window& w) {
+  std::vector<EntryInfo> out;
+  for (auto& c : w.controls()) {
+    if ((c.kind != ControlKind::Entry && c.kind != ControlKind::Text) || !c.binding.bound() || c.readOnly ||
+        !c.usable())
+      continue;
+    std::vector<std::string> values = valuesFor(c.binding);
+    values.push_back(edgeValue(c.binding, c.picture));
+    out.push_back({c.name, c.picture, w.label(c), c.binding.fieldMeta() ? c.binding.fieldMeta()->name : "",
+                   std::move(values)});
+  }
+  return out;
+}
+
+std::string rowText(const std::string& sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  EXPECT_TRUE(st.run(sql, params)) << st.error().describe();
+  if (!st.fetch()) return "<no row>";
+  std::string all;
+  for (int i = 1; i <= st.columnCount(); ++i) all += st.text(i).value_or("<null>") + "\x1F";
+  return all;
+}
+
+std::string column(const std::string& sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  EXPECT_TRUE(st.run(sql, params)) << st.error().describe();
+  if (!st.fetch()) return "<no row>";
+  return st.text(1).value_or("<null>");
+}
+
+// The form under test: how to open it, its title, the stored row it works on.
+struct FormUnderTest {
+  std::string title;
+  const char* table;  // dictionary label
+  std::string where;  // the row, as SQL
+  std::vector<db::Param> params;
+  std::function<void()> open;
+  std::string keyField;  // the row's key: a saved new key is found by its new value
+  // Fields the form's save works out from others, so that what was typed is not what is
+  // kept (a total of waiting times, times that follow the job's driver lines).
+  std::vector<std::string> derived;
+};
+
+class HostileEntries : public test::ScriptedTest {
+ protected:
+  // Every entry of `form`, each with every hostile value, then its edge value saved.
+  void tryEveryEntry(const FormUnderTest& form) {
+    std::vector<EntryInfo> entries;
+    {
+      ScriptedEventSource discover;
+      discover.dismissAlways([&](const Window& w) { return w.title != form.title; });
+      discover.check([&](Window& w) {
+        entries = entriesOf(w);
+        // Every picture of the form shows every value its field holds.
+        for (const auto& c : w.controls())
+          if (c.binding.bound() && !c.picture.empty()) {
+            EXPECT_EQ(c.binding.pictureProblem(c.picture), "") << c.name;
+          }
+      });
+      runScript(discover, form);
+    }
+    ASSERT_FALSE(entries.empty()) << form.title;
+    const auto& meta = *dict::registry().find(form.table);
+    for (const auto& entry : entries) {
+      SCOPED_TRACE(form.title + " / " + entry.name + " (" + entry.label + ")");
+      const std::string rowBefore =
+          rowText("SELECT * FROM `" + std::string(meta.sqlName) + "` WHERE " + form.where, form.params);
+      ScriptedEventSource s;
+      s.dismissAlways([&](const Window& w) { return w.title != form.title; });
+      std::string before;
+      std::size_t messagesBefore = 0;
+      std::string lastAccepted;
+      bool anyAccepted = false;
+      const std::vector<std::string>& values = entry.values;
+      const std::string edge = values.back();
+      for (const auto& value : values) {
+        s.check([&](Window& w) {
+          before = w[entry.name].binding.plain();
+          messagesBefore = s.messages().size();
+        });
+        s.type(entry.name, value);
+        s.check([&, value](Window& w) {
+          ++counts.values;
+          const Control& c = w[entry.name];
+          const std::string after = c.binding.plain();
+          const auto expected = expectedPlain(c.binding, entry.picture, value);
+          const auto said = s.messages();
+          bool named = false;
+          for (std::size_t i = messagesBefore; i < said.size(); ++i)
+            named = named || said[i].text.find(entry.label) != std::string::npos ||
+                    (!entry.field.empty() && said[i].text.find(entry.field) != std::string::npos);
+          SCOPED_TRACE("typed " + ::testing::PrintToString(value) + ", holds " +
+                       ::testing::PrintToString(after));
+          if (expected && samePlain(c.binding, after, *expected)) {
+            ++counts.accepted;
+            anyAccepted = true;
+            lastAccepted = after;
+            return;
+          }
+          // Refused, by the entry or by the form's own rules: the field as it was, and
+          // a value the field cannot hold named in a message.
+          EXPECT_TRUE(samePlain(c.binding, after, before))
+              << "the field changed to something else than typed"
+              << (expected ? ", expected " + ::testing::PrintToString(*expected) : std::string());
+          if (!expected) {
+            EXPECT_TRUE(named) << "refused without a message naming the field";
+          }
+        });
+      }
+      bool edgeHeld = false;
+      s.check([&](Window& w) {
+        const Control& c = w[entry.name];
+        const auto expected = expectedPlain(c.binding, entry.picture, edge);
+        edgeHeld = expected && samePlain(c.binding, c.binding.plain(), *expected);
+      });
+      s.press("OK");
+      runScript(s, form);
+      const std::string rowAfter =
+          rowText("SELECT * FROM `" + std::string(meta.sqlName) + "` WHERE " + form.where, form.params);
+      const bool derived =
+          std::find(form.derived.begin(), form.derived.end(), entry.field) != form.derived.end();
+      ++counts.entries;
+      if (GLOBALRESPONSE == response::Completed && edgeHeld && !entry.field.empty() && !derived) {
+        // Read back from the database as typed.
+        ++counts.saved;
+        const int index = meta.fieldIndex(entry.field);
+        ASSERT_GE(index, 0);
+        const table::FieldMeta& f = meta.fields[static_cast<std::size_t>(index)];
+        const bool key = entry.field == form.keyField;
+        const std::string dbValue =
+            column("SELECT `" + entry.field + "` FROM `" + std::string(meta.sqlName) + "` WHERE " +
+                       (key ? "`" + entry.field + "` = ?" : form.where),
+                   key ? std::vector<db::Param>{db::Param(trimmed(edge))} : form.params);
+        table::RecordCopy scratch(meta.recordSize);
+        table::clearRecord(scratch.get(), meta);
+        if (!table::setFieldFromText(scratch.get(), f, dbValue)) {
+          ADD_FAILURE() << "saved " << ::testing::PrintToString(dbValue);
+        } else {
+          const Binding read = Binding::field(meta, scratch.get(), entry.field);
+          if (read.kind() == Binding::Kind::Text) {
+            EXPECT_EQ(dbValue, trimmed(edge)) << "saved";
+          }
+          EXPECT_TRUE(samePlain(read, read.plain(), *expectedPlain(read, entry.picture, edge)))
+              << "saved " << ::testing::PrintToString(dbValue);
+        }
+      } else if (GLOBALRESPONSE != response::Completed) {
+        EXPECT_EQ(rowAfter, rowBefore) << "a refused save changed the stored row";
+      }
+      (void)anyAccepted;
+      (void)lastAccepted;
+      restore(form, rowBefore);
+    }
+    EXPECT_GT(counts.accepted, 0);
+    EXPECT_LT(counts.accepted, counts.values);
+  }
+
+  // How much was tried, so that a form that stopped early shows.
+  struct Counts {
+    int entries = 0, values = 0, accepted = 0, saved = 0;
+  } counts;
+  void TearDown() override {
+    std::printf("entries %d, values %d (accepted %d), edge values saved and read back %d\n", counts.entries,
+                counts.values, counts.accepted, counts.saved);
+    test::ScriptedTest::TearDown();
+  }
+
+  void runScript(ScriptedEventSource& s, const FormUnderTest& form) {
+    s.answerAlways("Invalid Entry", Button::Ok);
+    EventSource* previous = setEventSource(&s);
+    form.open();
+    setEventSource(previous);
+  }
+
+  // Puts the row back as it was before the entry's save, so every entry starts alike.
+  virtual void restore(const FormUnderTest&, const std::string&) {}
+};
+
+class JobFormEntries : public HostileEntries {
+ protected:
+  void SetUp() override {
+    HostileEntries::SetUp();
+    test::emptyTables({"INV", "INV_FOJ", "INV_DRIV", "INV_ADDC", "INV_AUDIT", "INV_TRIGGERS", "INV_CAN",
+                       "INV_NOTES", "CUSTFILE", "CONTROL", "SERVICE", "LOCFILE", "PUDELADDR", "COUNTERS",
+                       "UNUSED_NUM_POOL", "DRIVFILE", "RATES", "CONFIG", "SYSTABLE"});
+    GLO.LOGIN_ID = "TESTER";
+    CONTROL = {};
+    CONTROL.REC_NO = 1;
+    ASSERT_EQ(ACCESS_CONTROL.add(), 0);
+    CUSTFILE = {};
+    CUSTFILE.CLIENT_CODE = "ACME";
+    CUSTFILE.STATUS = "A";
+    CUSTFILE.NAME = "Acme Freight";
+    CUSTFILE.CREDIT_LIMIT = 999999;
+    ASSERT_EQ(ACCESS_CUSTFILE.add(), 0);
+    putJob();
+  }
+  void putJob() {
+    INV = {};
+    INV.JOB_NO = 6300;
+    INV.CLIENT_CODE = "ACME";
+    INV.JOB_DATE = Date::fromYmd(2026, 3, 2);
+    INV.TO_ACTION = "D";
+    INV.JOB_SOURCE = "Local";
+    ASSERT_EQ(ACCESS_INV.add(), 0) << ACCESS_INV.errorText();
+  }
+  void restore(const FormUnderTest&, const std::string&) override {
+    test::emptyTables({"INV", "INV_AUDIT", "INV_TRIGGERS"});
+    putJob();
+  }
+};
+
+TEST_F(JobFormEntries, EveryEntryOfTheStandardJobForm) {
+  FormUnderTest form{"Changing a Job Record",
+                     "INV",
+                     "JOB_NO = ?",
+                     {db::Param(6300)},
+                     [] {
+                       INV = {};
+                       INV.JOB_NO = 6300;
+                       ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+                       GLOBALREQUEST = request::Change;
+                       UPDATEINVSTD();
+                     },
+                     "JOB_NO",
+                     {"WAIT_TIME", "TIME_DESPATCHED", "DATE_DELIVERED", "TIME_DELIVERED"}};
+  tryEveryEntry(form);
+}
+
+class ClientFormEntries : public HostileEntries {
+ protected:
+  void SetUp() override {
+    HostileEntries::SetUp();
+    test::emptyTables({"CUSTFILE", "CUSTFILE_AUDIT", "CUSTCONT", "INV", "SYSTABLE", "RATEDATES", "CUSTWEBSRV",
+                       "LOCFILE", "SERVICE"});
+    GLO.LOGIN_ID = "CLERK";
+    putClient();
+  }
+  void putClient() {
+    test::exec(
+        "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME, BILLING_PER, REF_LEN, FUEL_SURCHARGE_FLAG, "
+        "CREDIT_LIMIT) VALUES ('ACME', 'A', 'Acme', 'W', 1, 'C', 5000)");
+  }
+  void restore(const FormUnderTest&, const std::string&) override {
+    test::emptyTables({"CUSTFILE", "CUSTFILE_AUDIT"});
+    putClient();
+  }
+};
+
+TEST_F(ClientFormEntries, EveryEntryOfTheClientForm) {
+  FormUnderTest form{"Changing a Client Record",
+                     "CUSTFILE",
+                     "CLIENT_CODE = ?",
+                     {db::Param(std::string("ACME"))},
+                     [] {
+                       ASSERT_EQ(ACCESS_CUSTFILE.open(), 0);
+                       CUSTFILE.CLIENT_CODE = "ACME";
+                       ASSERT_EQ(ACCESS_CUSTFILE.fetch(CUSTFILE.CODE_KEY), 0);
+                       GLOBALREQUEST = request::Change;
+                       UpdateCUSTFILE();
+                       ACCESS_CUSTFILE.close();
+                     },
+                     "CLIENT_CODE"};
+  tryEveryEntry(form);
+}
+
+class DriverFormEntries : public HostileEntries {
+ protected:
+  void SetUp() override {
+    HostileEntries::SetUp();
+    test::emptyTables(
+        {"DRIVFILE", "AUXDED", "AUXPAY", "DRIVHIST", "DRIVLOG", "INV_DRIV", "RATEDATES", "CONTROL"});
+    putDriver();
+  }
+  void putDriver() {
+    test::exec(
+        "INSERT INTO drivfile (DRIVER_CODE, BRANCH, CHANNEL_NO, NAME, START_DATE, VOLUNTARY_AGREEMENT, "
+        "TAX_RATE) VALUES (7, 'SYD', 1, 'Driver 7', '2020-02-03', 1, 20)");
+  }
+  void restore(const FormUnderTest&, const std::string&) override {
+    test::emptyTables({"DRIVFILE"});
+    putDriver();
+  }
+};
+
+TEST_F(DriverFormEntries, EveryEntryOfTheDriverForm) {
+  FormUnderTest form{"Changing a Driver Record",
+                     "DRIVFILE",
+                     "DRIVER_CODE = ?",
+                     {db::Param(7)},
+                     [] {
+                       ASSERT_EQ(ACCESS_DRIVFILE.open(), 0);
+                       DRIVFILE.DRIVER_CODE = 7;
+                       ASSERT_EQ(ACCESS_DRIVFILE.fetch(DRIVFILE.DRIVER_KEY), 0);
+                       GLOBALREQUEST = request::Change;
+                       UpdateDRIVFILE();
+                       ACCESS_DRIVFILE.close();
+                     },
+                     "DRIVER_CODE"};
+  tryEveryEntry(form);
+}
+
+// The login window hands back the login exactly as typed, or refuses it naming the
+// field; whatever it hands back, the login kit refuses it without harm.
+TEST_F(HostileEntries, EveryEntryOfTheLoginWindow) {
+  test::emptyTables({"SECOPERATOR", "SECSESSION"});
+  for (const auto& [entry, label] : {std::pair<const char*, const char*>{"Login", "Login ID"}}) {
+    for (const auto& value : hostileTexts(security::kMaxLoginLength)) {
+      SCOPED_TRACE(std::string(entry) + " <- " + ::testing::PrintToString(value));
+      ScriptedEventSource s;
+      s.answerAlways("Invalid Entry", Button::Ok);
+      s.type(entry, value).type("Password", value).press("OK");
+      EventSource* previous = setEventSource(&s);
+      std::string login, password;
+      bool given = false;
+      ASSERT_NO_THROW(given = desktop::loginWindow("VOKSQL", "", login, password));
+      setEventSource(previous);
+      ASSERT_TRUE(given);
+      EXPECT_EQ(password, value);  // passwords are never checked here, only handed on
+      std::string t = value;
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      const bool fits =
+          validUtf8(t) && utf8Length(t) <= security::kMaxLoginLength &&
+          std::none_of(t.begin(), t.end(), [](char ch) {
+            return (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r');
+          });
+      if (fits) {
+        EXPECT_EQ(login, t);
+      } else {
+        EXPECT_EQ(login, "");
+        bool named = false;
+        for (const auto& m : s.messages()) named = named || m.text.find(label) != std::string::npos;
+        EXPECT_TRUE(named);
+      }
+      const auto result = security::login(login, password, "TEST");
+      EXPECT_NE(result.status, security::KitStatus::Ok);
+    }
+  }
+}
+
+}  // namespace
