@@ -352,8 +352,8 @@ class JobForm : public WindowManager {
       const auto& r = held.line;
       ListRow row;
       for (const std::string& text :
-           {format(static_cast<long long>(r.DRIVER_CODE), "@n4"), format(r.PAY_OVERRIDE.value(), "@n-10.2"),
-            format(r.JOB_REVENUE.value(), "@n-10.2b"), format(r.JOB_REVENUE_PERCENT.value(), "@n6.2b"),
+           {format(static_cast<long long>(r.DRIVER_CODE), "@n7"), format(r.PAY_OVERRIDE.value(), "@n-10.2"),
+            format(r.JOB_REVENUE.value(), "@n-10.2b"), format(r.JOB_REVENUE_PERCENT.value(), "@n7.2b"),
             std::string(r.CASH_CODE_FLAG != 0 ? "Y" : ""), driverMobilePhone(r.DRIVER_CODE),
             format(static_cast<long long>(r.JOB_NO), "@n13")})
         row.cells.push_back({text});
