@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/error_object.h"
+#include "platform/db/transaction.h"
 #include "platform/table/field_value.h"
 #include "platform/table/sql_text.h"
 
@@ -32,8 +33,6 @@ bool linksChanged(const TableMeta& t, const RelationMeta& r, const void* before,
   return std::any_of(r.links.begin(), r.links.end(),
                      [&](const LinkMeta& l) { return !fieldsEqual(before, after, t.fields[l.field]); });
 }
-
-thread_local int savepointCounter = 0;
 
 // Reads every related row matching the links into copies, so that rules can be applied
 // to each without disturbing the thread's buffer of that table.
@@ -190,19 +189,11 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
 }
 
 int RelationAccess::inTransaction(int (RelationAccess::*work)(bool), bool show) {
-  auto& conn = db::Connection::forThread();
-  bool outer = conn.inTransaction();
-  std::string sp = "vok_rel_" + std::to_string(++savepointCounter);
-  if (outer ? !conn.savepoint(sp) : !conn.begin()) return file_.driverFail(conn.lastError(), show);
+  db::Transaction tx;  // a savepoint when the caller has a transaction open
+  if (!tx.ok()) return file_.driverFail(tx.error(), show);
   int rc = (this->*work)(show);
-  if (rc == level::Benign) {
-    if (outer ? conn.releaseSavepoint(sp) : conn.commit()) return rc;
-    rc = file_.driverFail(conn.lastError(), show);
-  }
-  db::DbError keep = conn.lastError();
-  if (outer) conn.rollbackToSavepoint(sp);
-  else conn.rollback();
-  conn.setError(keep);
+  if (rc != level::Benign) return rc;  // rolled back as it leaves scope
+  if (!tx.commit()) return file_.driverFail(tx.error(), show);
   return rc;
 }
 
@@ -217,7 +208,7 @@ int RelationAccess::updateWork(bool show) {
   return show ? file_.update() : file_.tryUpdate();
 }
 
-int RelationAccess::deleteRecord(bool ask) {
+Outcome RelationAccess::deleteRecord(bool ask) {
   if (!file_.hasPosition()) return file_.deleteRecord();
   if (ask) {
     auto* e = file_.errors();
@@ -226,7 +217,7 @@ int RelationAccess::deleteRecord(bool ask) {
   return inTransaction(&RelationAccess::deleteWork, true);
 }
 
-int RelationAccess::update() {
+Outcome RelationAccess::update() {
   if (!file_.hasPosition()) return file_.update();
   return inTransaction(&RelationAccess::updateWork, true);
 }

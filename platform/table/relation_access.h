@@ -22,11 +22,11 @@ class RelationAccess {
   void setOpenRelated(bool on = true) { openRelated_ = on; }
 
   // Deletes the buffer's row after applying the delete rules; `ask` asks the user first.
-  int deleteRecord(bool ask = false);
+  Outcome deleteRecord(bool ask = false);
   // Writes the buffer's row after applying the update rules to changed linking fields.
-  int update();
+  Outcome update();
   // Inserts the buffer as a new row (no rules apply to a new row).
-  int insert() { return file_.insert(); }
+  Outcome insert() { return file_.insert(); }
 
   // The relation this table holds to `related`, or null.
   const RelationMeta* relationTo(std::uint16_t related) const;

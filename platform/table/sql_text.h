@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/param.h"
 #include "platform/table/table_meta.h"
 
 namespace vok::table {
@@ -17,11 +18,15 @@ std::string selectSql(const TableMeta& t, const std::string& where, const std::s
                       int limit = 0);
 // "`A` <=> ? AND `B` <=> ?" over a key's components (NULL-safe, so empty dates match).
 std::string keyEquals(const TableMeta& t, const KeyMeta& k, int components = -1);
-// ORDER BY text of a key, reversed when `backwards`.
+// ORDER BY text of a key, reversed when `backwards`: the plain columns, so the key's
+// index gives the order (NULL, an empty date or time, sorts first ascending).
 std::string keyOrder(const TableMeta& t, const KeyMeta& k, bool backwards);
-// The condition of the rows after (or before, when `backwards`) the values of a key's
-// components, comparing component by component in the key's own directions.
-std::string keyAfter(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive);
+// The condition of the rows after (or before, when `backwards`) the key values of the
+// record `boundary`, comparing component by component in the key's own directions; the
+// values are appended to `params`. Empty dates and times (NULL) sort first; the text
+// compares the plain columns, so the key's index serves the range and the order.
+std::string keyAfter(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive, const void* boundary,
+                     std::vector<db::Param>& params);
 // Rows whose key components are not all empty (keys that exclude empty values).
 std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k);
 

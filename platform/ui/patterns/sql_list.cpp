@@ -175,10 +175,8 @@ bool SqlList::read(Direction direction, const table::RecordCopy* from) {
     const table::RecordCopy& boundary = direction == Direction::From    ? *from
                                         : direction == Direction::After ? records_.back()
                                                                         : records_.front();
-    std::string after = table::keyAfter(meta, key, direction == Direction::Before, direction == Direction::From);
-    for (std::size_t i = 0; i < ord.size(); ++i)
-      for (std::size_t j = 0; j <= i; ++j)
-        params.push_back(table::fieldParam(boundary.get(), meta.fields[ord[j].field]));
+    std::string after = table::keyAfter(meta, key, direction == Direction::Before, direction == Direction::From,
+                                        boundary.get(), params);
     where = where.empty() ? after : where + " AND " + after;
   }
   int page = std::max(1, m.pageRows);
