@@ -45,7 +45,7 @@ class ControlForm : public RecordForm {
     if (readFirstRow()) return Level::Benign;
     CONTROL = {};
     CONTROL.REC_NO = 1;
-    ACCESS_CONTROL.tryInsert();
+    (void)ACCESS_CONTROL.tryInsert();  // judged by the read that follows
     if (readFirstRow()) return Level::Benign;
     message("The control record can be neither read nor created: " + ACCESS_CONTROL.errorText(), "Error",
             Icon::Error);
@@ -69,7 +69,7 @@ class ControlForm : public RecordForm {
   // whatever the write answered (a refused write shows the database's message). No
   // refresh notice goes out. Without "Update" nothing is written.
   int takeCompleted() override {
-    if (mayWrite()) ACCESS_CONTROL.update();
+    if (mayWrite()) (void)ACCESS_CONTROL.update();  // a refused write has shown its message (see above)
     closeWindow(mayWrite() ? response::Completed : response::Cancelled);
     return Level::Benign;
   }

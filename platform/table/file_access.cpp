@@ -279,15 +279,18 @@ int FileAccess::step(bool backwards) {
     KeyMeta order = meta_.keys[s.key];
     order.components = std::span<const KeyComponent>(s.order);
     std::string where;
+    std::string orderBy = keyOrder(meta_, order, backwards);
     std::vector<db::Param> params;
     if (!s.fromStart) {
-      where = keyAfter(meta_, order, backwards, s.boundaryInclusive, s.boundary.get(), params);
+      KeyPage page = keyPage(meta_, order, backwards, s.boundaryInclusive, s.boundary.get(), params);
+      where = page.where;
+      orderBy = page.order;
     }
     if (meta_.keys[s.key].noEmpty) {
       std::string ne = keyNotEmpty(meta_, meta_.keys[s.key]);
       where = where.empty() ? ne : where + " AND " + ne;
     }
-    db::Statement& st = cached(selectSql(meta_, where, keyOrder(meta_, order, backwards), kScanBatch));
+    db::Statement& st = cached(selectSql(meta_, where, orderBy, kScanBatch));
     if (!st.execute(params)) return driverFail(st.error(), true);
     int got = 0;
     while (st.fetch()) {
@@ -379,6 +382,7 @@ int FileAccess::checkUniqueKeys(bool show, bool excludeSelf) {
     if (!st.execute(params)) return driverFail(st.error(), show);
     bool taken = st.fetch();
     st.closeCursor();
+    if (!taken && st.failed()) return driverFail(st.error(), show);
     if (taken) {
       errorCode_ = errcode::DuplicateKey;
       auto* e = errors();
@@ -533,9 +537,18 @@ bool FileAccess::duplicateKeyTest(KeyId key) {
     for (auto& p : identityParams(saved_.get())) params.push_back(p);
   }
   db::Statement& st = cached("SELECT 1 FROM " + quoted(meta_.sqlName) + " WHERE " + where + " LIMIT 1");
-  if (!st.execute(params)) return false;
+  // A check the database refused cannot vouch for the key: it answers "taken", and the
+  // error code says why.
+  if (!st.execute(params)) {
+    driverFail(st.error(), false);
+    return true;
+  }
   bool taken = st.fetch();
   st.closeCursor();
+  if (!taken && st.failed()) {
+    driverFail(st.error(), false);
+    return true;
+  }
   return taken;
 }
 
@@ -576,6 +589,7 @@ Outcome FileAccess::nextRow() {
     return fail(errcode::NoMoreRows, false);
   }
   if (!readRow(*carrier_, buffer_)) return driverFail(carrier_->error(), false);
+  rememberPosition();  // a row read by the carrier can be updated or deleted like a fetched one
   return level::Benign;
 }
 

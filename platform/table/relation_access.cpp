@@ -37,17 +37,18 @@ bool linksChanged(const TableMeta& t, const RelationMeta& r, const void* before,
 // Reads every related row matching the links into copies, so that rules can be applied
 // to each without disturbing the thread's buffer of that table.
 bool readRelated(FileAccess& related, const std::string& where, const std::vector<db::Param>& params,
-                 std::vector<RecordCopy>& rows) {
+                 std::vector<RecordCopy>& rows, db::DbError& error) {
   const TableMeta& rel = related.meta();
   db::Statement st;
-  if (!st.run(selectSql(rel, where, ""), params)) return false;
-  while (st.fetch()) {
+  bool ok = st.run(selectSql(rel, where, ""), params);
+  while (ok && st.fetch()) {
     RecordCopy row(rel.recordSize);
     clearRecord(row.get(), rel);
-    if (!related.readRow(st, row.get())) return false;
+    ok = related.readRow(st, row.get());
     rows.push_back(std::move(row));
   }
-  return !st.failed();
+  error = st.error();
+  return ok && !st.failed();
 }
 
 }  // namespace
@@ -118,6 +119,7 @@ int RelationAccess::applyDelete(const TableMeta& t, const void* record, bool sho
       if (!st.run("SELECT 1 FROM " + quoted(rel.sqlName) + " WHERE " + where + " LIMIT 1", params))
         return file_.driverFail(st.error(), show);
       if (st.fetch()) return refuse(rel, true, show);
+      if (st.failed()) return file_.driverFail(st.error(), show);  // unknown: never delete past it
     } else if (r.onDelete == Rule::Clear) {
       std::string sets;
       for (const auto& l : r.links) {
@@ -136,7 +138,8 @@ int RelationAccess::applyDelete(const TableMeta& t, const void* record, bool sho
       // The related rows have rules of their own: apply them row by row first.
       FileAccess& relFile = reg.access(r.relatedTable);
       std::vector<RecordCopy> rows;
-      if (!readRelated(relFile, where, params, rows)) return file_.driverFail(conn.lastError(), show);
+      db::DbError readError;
+      if (!readRelated(relFile, where, params, rows, readError)) return file_.driverFail(readError, show);
       for (auto& row : rows) {
         if (int rc = applyDelete(rel, row.get(), show); rc != level::Benign) return rc;
         if (!conn.execute(deleteSql(rel, relFile.identityWhere()), relFile.identityParams(row.get())))
@@ -165,11 +168,13 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
           copyField(file_.buffer(), t.fields[l.field], before, t.fields[l.field]);
         return refuse(rel, false, show);
       }
+      if (st.failed()) return file_.driverFail(st.error(), show);
       continue;
     }
     FileAccess& relFile = reg.access(r.relatedTable);
     std::vector<RecordCopy> rows;
-    if (!readRelated(relFile, where, oldParams, rows)) return file_.driverFail(conn.lastError(), show);
+    db::DbError readError;
+    if (!readRelated(relFile, where, oldParams, rows, readError)) return file_.driverFail(readError, show);
     for (auto& row : rows) {
       RecordCopy changed = row;
       for (const auto& l : r.links) {

@@ -86,20 +86,43 @@ std::string keyOrder(const TableMeta& t, const KeyMeta& k, bool backwards) {
   return out;
 }
 
-std::string keyAfter(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive, const void* boundary,
-                     std::vector<db::Param>& params) {
+KeyPage keyPage(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive, const void* boundary,
+                std::vector<db::Param>& params) {
+  size_t n = k.components.size();
+  // Nothing sorts before an empty (NULL) value: when the boundary's leading components
+  // are empty and the page runs towards the start, those components are fixed to NULL.
+  // They are written once as IS NULL and left out of the order, which the server could
+  // otherwise not read backwards along the index.
+  size_t fixed = 0;
+  while (fixed < n) {
+    const auto& c = k.components[fixed];
+    const auto& f = t.fields[c.field];
+    bool greater = c.descending == backwards;
+    bool orEqual = inclusive && fixed + 1 == n;
+    if (!nullable(f) || greater || orEqual || fieldParam(boundary, f).kind() != db::Param::Kind::Null) break;
+    ++fixed;
+  }
+  KeyPage page;
+  std::string prefix;
+  for (size_t j = 0; j < fixed; ++j) prefix += quoted(t.fields[k.components[j].field].name) + " IS NULL AND ";
   // (c1 > ?) OR (c1 = ? AND c2 > ?) OR ... ; the last term takes >= when inclusive.
   std::string out;
-  size_t n = k.components.size();
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = fixed; i < n; ++i) {
     std::string term;
-    for (size_t j = 0; j < i; ++j) term += equalTerm(t.fields[k.components[j].field], boundary, params) + " AND ";
+    for (size_t j = fixed; j < i; ++j) term += equalTerm(t.fields[k.components[j].field], boundary, params) + " AND ";
     const auto& c = k.components[i];
     term += compareTerm(t.fields[c.field], c.descending == backwards, inclusive && i + 1 == n, boundary, params);
     if (!out.empty()) out += " OR ";
     out += "(" + term + ")";
   }
-  return "(" + out + ")";
+  page.where = "(" + prefix + (out.empty() ? "FALSE" : "(" + out + ")") + ")";
+  for (size_t i = fixed; i < n; ++i) {
+    const auto& c = k.components[i];
+    if (!page.order.empty()) page.order += ',';
+    page.order += quoted(t.fields[c.field].name) + (c.descending != backwards ? " DESC" : " ASC");
+  }
+  if (page.order.empty()) page.order = keyOrder(t, k, backwards);
+  return page;
 }
 
 std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k) {

@@ -286,7 +286,8 @@ class JobForm : public WindowManager {
     if (n == "LegAdd") {
       const auto position = nextLegPosition(INV.JOB_NO);
       if (!position) return;
-      ACCESS_INV_FOJ.tryPrimeRecord();
+      // Defaults only: the leg's position is given above.
+      (void)ACCESS_INV_FOJ.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
       UpdateINV_FOJ(INV.JOB_NO, *position);
     } else {
@@ -311,7 +312,8 @@ class JobForm : public WindowManager {
     window().updateAll();
     const dict::INV_Record job = INV;
     if (n == "DriverAdd") {
-      ACCESS_INV_DRIV.tryPrimeRecord();
+      // Defaults only; the driver line form reports its own write.
+      (void)ACCESS_INV_DRIV.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
     } else {
       if (!drivers->fetchSelected()) return;
