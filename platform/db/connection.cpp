@@ -75,9 +75,9 @@ bool Connection::connect(const std::string& connectionString) {
   }
   SQLCHAR out[1024];
   SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLDriverConnect(impl_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
-                                  static_cast<SQLSMALLINT>(cs.size()), out, sizeof out, &outLen,
-                                  SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc =
+      SQLDriverConnect(impl_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
+                       static_cast<SQLSMALLINT>(cs.size()), out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
   if (!detail::gate(rc, SQL_HANDLE_DBC, impl_->dbc, "connecting failed", error_)) {
     error_.kind = ErrorKind::Connection;
     DbError ignored;  // the handle of a failed connect is freed whatever the driver says
@@ -205,10 +205,14 @@ Connection::TxWord Connection::transactionWord(std::string_view sql) {
 
 bool Connection::execute(std::string_view sql, const std::vector<Param>& params) {
   switch (transactionWord(sql)) {
-    case TxWord::Begin: return begin();
-    case TxWord::Commit: return commit();
-    case TxWord::Rollback: return rollback();
-    case TxWord::None: break;
+    case TxWord::Begin:
+      return begin();
+    case TxWord::Commit:
+      return commit();
+    case TxWord::Rollback:
+      return rollback();
+    case TxWord::None:
+      break;
   }
   Statement st(*this);
   bool ok = st.run(sql, params);

@@ -29,8 +29,8 @@ SQLHENV environment() {
     // Without an environment every later call fails through the gate with "invalid handle".
     if (gate(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
              "allocating the ODBC environment failed", ignored))
-      gate(SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_HANDLE_ENV,
-           h, "choosing ODBC 3 failed", ignored);
+      gate(SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+           SQL_HANDLE_ENV, h, "choosing ODBC 3 failed", ignored);
     return h;
   }();
   return env;

@@ -84,7 +84,8 @@ bool Statement::prepareNow() {
   if (!ensureHandle()) return false;
   closeCursor();
   prepared_ = false;
-  if (columnsBound_ && !check(SQLFreeStmt(static_cast<SQLHSTMT>(handle_), SQL_UNBIND), "unbinding columns failed"))
+  if (columnsBound_ &&
+      !check(SQLFreeStmt(static_cast<SQLHSTMT>(handle_), SQL_UNBIND), "unbinding columns failed"))
     return false;
   forgetResultShape();
   SQLRETURN rc = SQLPrepare(static_cast<SQLHSTMT>(handle_), reinterpret_cast<SQLCHAR*>(sql_.data()),
@@ -135,22 +136,25 @@ bool Statement::executeOnce(const std::vector<Param>& params, bool& sent) {
     switch (p.kind()) {
       case Param::Kind::Null:
         boundLen_[i] = SQL_NULL_DATA;
-        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &boundLen_[i]);
+        rc =
+            SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &boundLen_[i]);
         break;
       case Param::Kind::Integer:
         boundInt_[i] = p.integer();
-        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &boundInt_[i], 0, nullptr);
+        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &boundInt_[i], 0,
+                              nullptr);
         break;
       case Param::Kind::Real:
         boundReal_[i] = p.real();
-        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &boundReal_[i], 0, nullptr);
+        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &boundReal_[i], 0,
+                              nullptr);
         break;
       case Param::Kind::Text:
         boundText_[i] = p.text();
         boundLen_[i] = static_cast<long>(boundText_[i].size());
         rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                              std::max<SQLULEN>(1, boundText_[i].size()), 0, boundText_[i].data(), boundLen_[i],
-                              &boundLen_[i]);
+                              std::max<SQLULEN>(1, boundText_[i].size()), 0, boundText_[i].data(),
+                              boundLen_[i], &boundLen_[i]);
         break;
     }
     if (!check(rc, "binding a parameter failed")) return false;
@@ -184,8 +188,8 @@ void Statement::bindColumns() {
   for (size_t i = 0; i < names.size(); ++i) {
     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    if (!check(SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0, &nameLen, &type, &size, &digits,
-                              &nullable),
+    if (!check(SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0, &nameLen, &type, &size,
+                              &digits, &nullable),
                "describing a result column failed"))
       continue;  // read with SQLGetData instead
     if (size == 0 || size > kLongest) continue;
@@ -266,8 +270,8 @@ std::optional<std::string> Statement::text(int column) {
   char buf[512];
   SQLLEN ind = 0;
   for (;;) {
-    SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, buf,
-                              sizeof buf, &ind);
+    SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column), SQL_C_CHAR,
+                              buf, sizeof buf, &ind);
     if (rc == SQL_NO_DATA) break;
     if (!check(rc, "reading a column failed")) return std::nullopt;
     if (ind == SQL_NULL_DATA) return std::nullopt;
@@ -293,8 +297,8 @@ std::optional<long long> Statement::integer(int column) {
   }
   SQLBIGINT v = 0;
   SQLLEN ind = 0;
-  SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column), SQL_C_SBIGINT, &v,
-                            sizeof v, &ind);
+  SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column), SQL_C_SBIGINT,
+                            &v, sizeof v, &ind);
   if (!check(rc, "reading a column failed")) return std::nullopt;
   if (ind == SQL_NULL_DATA) return std::nullopt;
   return static_cast<long long>(v);
@@ -302,7 +306,8 @@ std::optional<long long> Statement::integer(int column) {
 
 long long Statement::rowsAffected() {
   SQLLEN n = 0;
-  if (handle_ && !check(SQLRowCount(static_cast<SQLHSTMT>(handle_), &n), "counting changed rows failed")) return -1;
+  if (handle_ && !check(SQLRowCount(static_cast<SQLHSTMT>(handle_), &n), "counting changed rows failed"))
+    return -1;
   return n;
 }
 

@@ -26,7 +26,7 @@ class Statement {
 
   bool prepare(std::string_view sql);
   bool prepared() const { return prepared_; }
-  bool execute(const std::vector<Param>& params = {});  // runs the prepared statement
+  bool execute(const std::vector<Param>& params = {});                    // runs the prepared statement
   bool run(std::string_view sql, const std::vector<Param>& params = {});  // prepare + execute
 
   bool fetch();  // next row; false at the end or on failure (see error())

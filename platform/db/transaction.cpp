@@ -14,8 +14,10 @@ Transaction::Transaction(Connection& connection) : connection_(connection) {
   } else {
     began = connection_.begin();
   }
-  if (began) state_ = State::Open;
-  else error_ = connection_.lastError();
+  if (began)
+    state_ = State::Open;
+  else
+    error_ = connection_.lastError();
 }
 
 Transaction::~Transaction() {

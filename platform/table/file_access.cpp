@@ -23,8 +23,8 @@ constexpr int kAutoNumberTries = 3;  // attempts before the user is asked
 // Reading in key order: rows are read ahead in batches after the last row handed out.
 struct FileAccess::Scan {
   int key = -1;
-  bool fromStart = true;      // no start values: from the first (or last) row
-  RecordCopy boundary;        // the start values, then the last row handed out
+  bool fromStart = true;  // no start values: from the first (or last) row
+  RecordCopy boundary;    // the start values, then the last row handed out
   bool boundaryInclusive = false;
   bool backwards = false;
   std::deque<RecordCopy> rows;
@@ -51,12 +51,18 @@ void FileAccess::registerKeys() { keysRegistered_ = true; }
 std::string FileAccess::errorText() const {
   if (dbError_.failed()) return dbError_.message;
   switch (errorCode_) {
-    case errcode::None: return {};
-    case errcode::NoMoreRows: return "Record Not Available";
-    case errcode::NoRecord: return "Record Not Found";
-    case errcode::DuplicateKey: return "Creates Duplicate Key";
-    case errcode::NotOpen: return "File Not Open";
-    default: return "Error " + std::to_string(errorCode_);
+    case errcode::None:
+      return {};
+    case errcode::NoMoreRows:
+      return "Record Not Available";
+    case errcode::NoRecord:
+      return "Record Not Found";
+    case errcode::DuplicateKey:
+      return "Creates Duplicate Key";
+    case errcode::NotOpen:
+      return "File Not Open";
+    default:
+      return "Error " + std::to_string(errorCode_);
   }
 }
 
@@ -330,14 +336,23 @@ int FileAccess::checkField(int index, bool show) {
       msg = Msg::ValueError;
     } else {
       Decimal v = f.type == FieldType::Decimal ? f.getDecimal(fieldAddress(buffer_, f))
-                                                : Decimal(fieldInteger(buffer_, f));
+                                               : Decimal(fieldInteger(buffer_, f));
       Decimal lo = Decimal::parse(r.low).value_or(Decimal(0));
       Decimal hi = Decimal::parse(r.high).value_or(Decimal(0));
       switch (r.kind) {
-        case CheckKind::Range: bad = v < lo || v > hi; break;
-        case CheckKind::Upper: bad = v > lo; msg = Msg::UpperLimit; break;
-        case CheckKind::Lower: bad = v < lo; msg = Msg::LowerLimit; break;
-        default: break;
+        case CheckKind::Range:
+          bad = v < lo || v > hi;
+          break;
+        case CheckKind::Upper:
+          bad = v > lo;
+          msg = Msg::UpperLimit;
+          break;
+        case CheckKind::Lower:
+          bad = v < lo;
+          msg = Msg::LowerLimit;
+          break;
+        default:
+          break;
       }
     }
     auto* e = errors();

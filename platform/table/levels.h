@@ -4,23 +4,23 @@
 namespace vok::table {
 
 namespace level {
-constexpr int Benign = 0;   // done
-constexpr int User = 1;     // the user chose to try again
+constexpr int Benign = 0;  // done
+constexpr int User = 1;    // the user chose to try again
 constexpr int Program = 2;
 constexpr int Fatal = 3;
 constexpr int Cancel = 4;
-constexpr int Notify = 5;   // refused, not found, or at the end
+constexpr int Notify = 5;  // refused, not found, or at the end
 }  // namespace level
 
 namespace errcode {
 constexpr int None = 0;
-constexpr int NoMoreRows = 33;   // reading past the last row
-constexpr int NoRecord = 35;     // no row with these key values
+constexpr int NoMoreRows = 33;  // reading past the last row
+constexpr int NoRecord = 35;    // no row with these key values
 constexpr int NotOpen = 37;
 constexpr int DuplicateKey = 40;
-constexpr int Restricted = 47;   // refused by a relation rule
-constexpr int FieldRule = 48;    // refused by a field rule
-constexpr int Driver = 90;       // the database refused; see the driver's text
+constexpr int Restricted = 47;  // refused by a relation rule
+constexpr int FieldRule = 48;   // refused by a field rule
+constexpr int Driver = 90;      // the database refused; see the driver's text
 }  // namespace errcode
 
 // The outcome of an access-layer operation: one of the levels above. It has to be

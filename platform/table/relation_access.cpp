@@ -76,7 +76,8 @@ int RelationAccess::open() {
         if (std::find(seen.begin(), seen.end(), r.relatedTable) != seen.end()) continue;
         seen.push_back(r.relatedTable);
         todo.push_back(r.relatedTable);
-        if (file_.registry().access(r.relatedTable).open() == level::Benign) opened_.push_back(r.relatedTable);
+        if (file_.registry().access(r.relatedTable).open() == level::Benign)
+          opened_.push_back(r.relatedTable);
       }
     }
     opening_ = false;
@@ -164,8 +165,7 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
         return file_.driverFail(st.error(), show);
       if (st.fetch()) {
         // The linking fields go back to the values they had when the row was read.
-        for (const auto& l : r.links)
-          copyField(file_.buffer(), t.fields[l.field], before, t.fields[l.field]);
+        for (const auto& l : r.links) copyField(file_.buffer(), t.fields[l.field], before, t.fields[l.field]);
         return refuse(rel, false, show);
       }
       if (st.failed()) return file_.driverFail(st.error(), show);
@@ -178,8 +178,10 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
     for (auto& row : rows) {
       RecordCopy changed = row;
       for (const auto& l : r.links) {
-        if (r.onUpdate == Rule::Clear) clearField(changed.get(), rel.fields[l.relatedField]);
-        else copyField(changed.get(), rel.fields[l.relatedField], after, t.fields[l.field]);
+        if (r.onUpdate == Rule::Clear)
+          clearField(changed.get(), rel.fields[l.relatedField]);
+        else
+          copyField(changed.get(), rel.fields[l.relatedField], after, t.fields[l.field]);
       }
       if (r.onUpdate == Rule::Cascade)
         if (int rc = applyUpdate(rel, row.get(), changed.get(), show); rc != level::Benign) return rc;
@@ -209,7 +211,8 @@ int RelationAccess::deleteWork(bool show) {
 
 int RelationAccess::updateWork(bool show) {
   RecordCopy after(file_.buffer(), meta().recordSize);
-  if (int rc = applyUpdate(meta(), file_.savedRecord().get(), after.get(), show); rc != level::Benign) return rc;
+  if (int rc = applyUpdate(meta(), file_.savedRecord().get(), after.get(), show); rc != level::Benign)
+    return rc;
   return show ? file_.update() : file_.tryUpdate();
 }
 

@@ -109,9 +109,11 @@ KeyPage keyPage(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclu
   std::string out;
   for (size_t i = fixed; i < n; ++i) {
     std::string term;
-    for (size_t j = fixed; j < i; ++j) term += equalTerm(t.fields[k.components[j].field], boundary, params) + " AND ";
+    for (size_t j = fixed; j < i; ++j)
+      term += equalTerm(t.fields[k.components[j].field], boundary, params) + " AND ";
     const auto& c = k.components[i];
-    term += compareTerm(t.fields[c.field], c.descending == backwards, inclusive && i + 1 == n, boundary, params);
+    term +=
+        compareTerm(t.fields[c.field], c.descending == backwards, inclusive && i + 1 == n, boundary, params);
     if (!out.empty()) out += " OR ";
     out += "(" + term + ")";
   }
@@ -131,9 +133,12 @@ std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k) {
     const auto& f = t.fields[c.field];
     if (!out.empty()) out += " AND ";
     std::string q = quoted(f.name);
-    if (nullable(f)) out += q + " IS NULL";
-    else if (f.type == FieldType::Text || f.type == FieldType::ZText) out += q + " = ''";
-    else out += q + " = 0";
+    if (nullable(f))
+      out += q + " IS NULL";
+    else if (f.type == FieldType::Text || f.type == FieldType::ZText)
+      out += q + " = ''";
+    else
+      out += q + " = 0";
   }
   return "NOT (" + out + ")";
 }
@@ -167,13 +172,20 @@ std::string deleteSql(const TableMeta& t, const std::string& where) {
 
 std::string columnType(const FieldMeta& f) {
   switch (f.type) {
-    case FieldType::UInt8: return "TINYINT UNSIGNED NOT NULL DEFAULT 0";
-    case FieldType::Int16: return "SMALLINT NOT NULL DEFAULT 0";
-    case FieldType::UInt16: return "SMALLINT UNSIGNED NOT NULL DEFAULT 0";
-    case FieldType::Int32: return "INT NOT NULL DEFAULT 0";
-    case FieldType::UInt32: return "INT UNSIGNED NOT NULL DEFAULT 0";
-    case FieldType::Date: return "DATE NULL";
-    case FieldType::Time: return "TIME(2) NULL";
+    case FieldType::UInt8:
+      return "TINYINT UNSIGNED NOT NULL DEFAULT 0";
+    case FieldType::Int16:
+      return "SMALLINT NOT NULL DEFAULT 0";
+    case FieldType::UInt16:
+      return "SMALLINT UNSIGNED NOT NULL DEFAULT 0";
+    case FieldType::Int32:
+      return "INT NOT NULL DEFAULT 0";
+    case FieldType::UInt32:
+      return "INT UNSIGNED NOT NULL DEFAULT 0";
+    case FieldType::Date:
+      return "DATE NULL";
+    case FieldType::Time:
+      return "TIME(2) NULL";
     case FieldType::Decimal:
       return "DECIMAL(" + std::to_string(f.digits) + "," + std::to_string(f.places) + ") NOT NULL DEFAULT 0";
     case FieldType::Text:

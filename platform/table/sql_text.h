@@ -11,11 +11,10 @@
 namespace vok::table {
 
 std::string quoted(std::string_view identifier);  // `name`
-std::string columnList(const TableMeta& t);        // `A`,`B`,...
+std::string columnList(const TableMeta& t);       // `A`,`B`,...
 
 // SELECT of every column; `where` and `order` are appended when not empty.
-std::string selectSql(const TableMeta& t, const std::string& where, const std::string& order,
-                      int limit = 0);
+std::string selectSql(const TableMeta& t, const std::string& where, const std::string& order, int limit = 0);
 // "`A` <=> ? AND `B` <=> ?" over a key's components (NULL-safe, so empty dates match).
 std::string keyEquals(const TableMeta& t, const KeyMeta& k, int components = -1);
 // ORDER BY text of a key, reversed when `backwards`: the plain columns, so the key's

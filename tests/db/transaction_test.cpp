@@ -1,11 +1,12 @@
 // The scoped transaction, the restore of autocommit after a transaction ends, and the
 // gate's classification of lost connections, on the real server.
+#include "platform/db/transaction.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/db/connection.h"
 #include "platform/db/fault_injection.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "tests/support/test_db.h"
 
 using namespace vok;
@@ -129,8 +130,8 @@ TEST(LostConnection, ClassifiedBySqlStateAndNativeCode) {
     bool lost;
   };
   const Case cases[] = {
-      {"08S01", 2013, true}, {"HY000", 2006, true},  {"HY000", 2013, true}, {"08003", 0, true},
-      {"08001", 2002, true}, {"HY000", 1927, true},  {"HY000", 4031, true}, {"28000", 1045, false},
+      {"08S01", 2013, true},  {"HY000", 2006, true},  {"HY000", 2013, true},  {"08003", 0, true},
+      {"08001", 2002, true},  {"HY000", 1927, true},  {"HY000", 4031, true},  {"28000", 1045, false},
       {"42000", 1049, false}, {"23000", 1062, false}, {"HY000", 1205, false}, {"42S02", 1146, false},
   };
   for (const auto& k : cases) {

@@ -139,8 +139,10 @@ TEST_F(MovedColumn, JobFormReadsChangesAndSavesEveryFieldAsBeforeTheMove) {
   };
   const Case cases[] = {
       {"SELECT * FROM inv WHERE JOB_NO = ?", {}},
-      {"SELECT POD_NAME, XREF_JOB_NO, JOB_NO FROM inv WHERE JOB_NO = ?", {"POD_NAME", "XREF_JOB_NO", "JOB_NO"}},
-      {"SELECT i.*, c.NAME AS CLIENT_NAME FROM inv i JOIN custfile c USING (CLIENT_CODE) WHERE JOB_NO = ?", {}},
+      {"SELECT POD_NAME, XREF_JOB_NO, JOB_NO FROM inv WHERE JOB_NO = ?",
+       {"POD_NAME", "XREF_JOB_NO", "JOB_NO"}},
+      {"SELECT i.*, c.NAME AS CLIENT_NAME FROM inv i JOIN custfile c USING (CLIENT_CODE) WHERE JOB_NO = ?",
+       {}},
   };
   INV = {};
   INV.JOB_NO = 7002;

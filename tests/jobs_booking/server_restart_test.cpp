@@ -138,7 +138,8 @@ TEST_F(ServerRestart, ThreadWithoutWindowsReconnectsAndPreparesAgainOnItsOwn) {
       cv.wait_for(lock, std::chrono::minutes(3), [&] { return phase == 2; });
     }
     // The open transaction died with the server: its next statement and its commit fail.
-    EXPECT_FALSE(db::Connection::forThread().execute("UPDATE inv SET BOOKED_BY = 'Half' WHERE JOB_NO = 8003"));
+    EXPECT_FALSE(
+        db::Connection::forThread().execute("UPDATE inv SET BOOKED_BY = 'Half' WHERE JOB_NO = 8003"));
     EXPECT_FALSE(tx.commit());
     lostTransaction = tx.error().message;
     // Outside it, the prepared statement and the carrier work again.

@@ -1,9 +1,9 @@
 #include "tests/support/private_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,7 +34,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& o
 }
 
 std::string odbcDriver() {
-  for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so"})
+  for (const char* p :
+       {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so"})
     if (std::filesystem::exists(p)) return p;
   return "MariaDB Unicode";
 }
@@ -53,8 +54,8 @@ PrivateServer::~PrivateServer() {
 }
 
 std::string PrivateServer::connectionString(const std::string& database) const {
-  return "Driver=" + odbcDriver() + ";Socket=" + (dir_ / "mysqld.sock").string() + ";User=root;Database=" +
-         database + ";";
+  return "Driver=" + odbcDriver() + ";Socket=" + (dir_ / "mysqld.sock").string() +
+         ";User=root;Database=" + database + ";";
 }
 
 bool PrivateServer::start() {
@@ -64,8 +65,9 @@ bool PrivateServer::start() {
   }
   auto cnf = dir_ / "my.cnf";
   if (!std::filesystem::exists(cnf)) {
-    std::ofstream(cnf) << "[mariadbd]\ndatadir=" << (dir_ / "data").string() << "\nsocket="
-                       << (dir_ / "mysqld.sock").string() << "\npid-file=" << (dir_ / "mariadbd.pid").string()
+    std::ofstream(cnf) << "[mariadbd]\ndatadir=" << (dir_ / "data").string()
+                       << "\nsocket=" << (dir_ / "mysqld.sock").string()
+                       << "\npid-file=" << (dir_ / "mariadbd.pid").string()
                        << "\nskip-networking\nlower_case_table_names=1\ncharacter-set-server=utf8mb4\n"
                           "collation-server=utf8mb4_general_ci\ninnodb_buffer_pool_size=32M\n"
                           "innodb_log_file_size=16M\n";
@@ -74,7 +76,8 @@ bool PrivateServer::start() {
     if (getuid() == 0) install.push_back("--user=root");
     pid_t installer = spawn(install, dir_ / "install.log");
     int status = 0;
-    if (installer < 0 || waitpid(installer, &status, 0) != installer || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (installer < 0 || waitpid(installer, &status, 0) != installer || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
       problem_ = "mariadb-install-db failed; see " + (dir_ / "install.log").string();
       return false;
     }

@@ -53,9 +53,10 @@ class DateKeyOrder : public ::testing::Test {
     auto& c = db::Connection::forThread();
     ASSERT_TRUE(c.execute("DELETE FROM inv"));
     // 100 000 jobs, one in ten without a date; 30 of client FEW for walking pages.
-    ASSERT_TRUE(c.execute("INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, CON_NOTE) SELECT seq, "
-                          "IF(seq <= 30, 'FEW', 'ACME'), IF(seq % 10 = 0 OR seq % 7 = 1, NULL, "
-                          "DATE'2020-01-01' + INTERVAL (seq % 900) DAY), CONCAT('C', seq % 3) FROM seq_1_to_100000"))
+    ASSERT_TRUE(
+        c.execute("INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, CON_NOTE) SELECT seq, "
+                  "IF(seq <= 30, 'FEW', 'ACME'), IF(seq % 10 = 0 OR seq % 7 = 1, NULL, "
+                  "DATE'2020-01-01' + INTERVAL (seq % 900) DAY), CONCAT('C', seq % 3) FROM seq_1_to_100000"))
         << c.lastError().describe();
     ASSERT_TRUE(c.execute("ANALYZE TABLE inv"));
   }
@@ -125,7 +126,8 @@ TEST_F(DateKeyOrder, PagesFollowTheKeyAcrossEmptyDatesBothWays) {
   std::vector<std::string> expected;
   {
     db::Statement st;
-    ASSERT_TRUE(st.run("SELECT JOB_NO FROM inv WHERE CLIENT_CODE = 'FEW' ORDER BY JOB_DATE, CON_NOTE, JOB_NO"));
+    ASSERT_TRUE(
+        st.run("SELECT JOB_NO FROM inv WHERE CLIENT_CODE = 'FEW' ORDER BY JOB_DATE, CON_NOTE, JOB_NO"));
     while (st.fetch()) expected.push_back(st.text(1).value_or(""));
   }
   ASSERT_EQ(expected.size(), 30u);

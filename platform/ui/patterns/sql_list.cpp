@@ -176,8 +176,8 @@ bool SqlList::read(Direction direction, const table::RecordCopy* from) {
     const table::RecordCopy& boundary = direction == Direction::From    ? *from
                                         : direction == Direction::After ? records_.back()
                                                                         : records_.front();
-    table::KeyPage after = table::keyPage(meta, key, direction == Direction::Before, direction == Direction::From,
-                                          boundary.get(), params);
+    table::KeyPage after = table::keyPage(meta, key, direction == Direction::Before,
+                                          direction == Direction::From, boundary.get(), params);
     where = where.empty() ? after.where : where + " AND " + after.where;
     orderBy = after.order;
   }
@@ -246,7 +246,9 @@ bool SqlList::read(Direction direction, const table::RecordCopy* from) {
       m.moreAfter = more;
       break;
   }
-  m.selected = records_.empty() ? -1 : direction == Direction::Last ? static_cast<int>(records_.size()) - 1 : 0;
+  m.selected = records_.empty()               ? -1
+               : direction == Direction::Last ? static_cast<int>(records_.size()) - 1
+                                              : 0;
   m.changed();
   return true;
 }
