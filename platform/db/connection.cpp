@@ -89,7 +89,16 @@ bool Connection::connect(const std::string& connectionString) {
   impl_->connected = true;
   inTransaction_ = false;
   ++connects_;
-  return execute(kSessionSetup);
+  // A connection lost during its own set-up is a failed connect, not one to recover.
+  connecting_ = true;
+  bool ready = execute(kSessionSetup);
+  connecting_ = false;
+  if (!ready) {
+    DbError why = error_;
+    disconnect();
+    error_ = why;
+  }
+  return ready;
 }
 
 bool Connection::transactionLostError() {
@@ -147,7 +156,7 @@ void Connection::lose(const DbError& e) {
 }
 
 bool Connection::recover(const DbError& e, bool canRepeat) {
-  if (!connectionLost(e)) return false;
+  if (!connectionLost(e) || connecting_) return false;
   lose(e);
   if (transactionLost_) return transactionLostError();  // the caller's transaction has failed
   if (declined_) {

@@ -106,6 +106,7 @@ class Connection {
   bool inTransaction_ = false;
   bool transactionLost_ = false;
   bool declined_ = false;
+  bool connecting_ = false;
   unsigned connects_ = 0;
   unsigned long long statements_ = 0;
   std::vector<class Statement*> attached_;
