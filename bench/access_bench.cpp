@@ -63,7 +63,7 @@ void InsertAccessObject(benchmark::State& state) {
   ACCESS_INV_REFS.open();
   int i = 0;
   for (auto _ : state) {
-    ACCESS_INV_REFS.primeRecord();
+    if (ACCESS_INV_REFS.primeRecord() != table::level::Benign) state.SkipWithError("prime failed");
     INV_REFS.JOB_NO = 1;
     INV_REFS.REFERENCE = "A" + std::to_string(i++);
     if (ACCESS_INV_REFS.tryInsert() != table::level::Benign) state.SkipWithError("insert failed");

@@ -30,7 +30,8 @@ bool loadControl() {
 }
 
 bool primeNewJob(JobFormState& form) {
-  ACCESS_INV.tryPrimeRecord();
+  // Defaults only: INV takes its number from the counter below, so priming cannot fail.
+  (void)ACCESS_INV.tryPrimeRecord();
   INV.JOB_NO = GET_NEXT_NUMBER("INV");
   if (INV.JOB_NO == 0) return false;
   loadControl();

@@ -90,7 +90,8 @@ class UnallocatedBoard : public ListWindow {
   int init() override {
     CONTROL = {};
     CONTROL.REC_NO = 1;
-    ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    // Without a control row the list works from the cleared buffer's defaults.
+    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
     if (!GLO.LOGIN_BRANCH.empty()) sel.branch = GLO.LOGIN_BRANCH.clip();
     window().hide(*c_.allocatePreAllocated, !(GLO.MDT_SYSTEM == "Y"));
     window().hide(*c_.branch, !multiBranch());

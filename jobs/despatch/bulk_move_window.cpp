@@ -44,7 +44,8 @@ class BulkMoveWindow : public WindowManager {
   int init() override {
     CONTROL = {};
     CONTROL.REC_NO = 1;
-    ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    // Without a control row the list works from the cleared buffer's defaults.
+    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
     latest_ = despatch::latestTransferDate();
     toDate = latest_;
     completedReq = despatch::completedDateRequiredForBilling() ? "Y" : "";

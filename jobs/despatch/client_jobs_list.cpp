@@ -38,7 +38,8 @@ class ClientJobsList : public ListWindow {
   int init() override {
     CONTROL = {};
     CONTROL.REC_NO = 1;
-    ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    // Without a control row the list works from the cleared buffer's defaults.
+    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
     despatch::shapeDocumentColumns(rows_, computed);
     const auto initial = despatch::initialClientJobsWhere(client_);
     rows_.setWhere(initial.sql, initial.params);

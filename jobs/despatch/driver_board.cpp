@@ -392,7 +392,8 @@ class DriverJobsBoard : public WindowManager {
 
   void callJobForm(int req) {
     if (req == request::Insert) {
-      ACCESS_INV.primeRecord();
+      // Defaults only: the job form numbers the new job itself.
+      (void)ACCESS_INV.primeRecord();
     } else {
       if (!jobs_.hasSelection() || !takeJobSelection()) return;
     }

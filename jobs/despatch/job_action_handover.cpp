@@ -115,7 +115,7 @@ class AddDriverWindow : public despatch::DriverChangeWindow {
     if (newDriver == 0) return Level::Benign;
     const int sent = ACCESS_DRIVFILE.sendSql(
         "SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL", {static_cast<int>(newDriver)});
-    const int got = sent == table::level::Benign ? ACCESS_DRIVFILE.nextRow() : sent;
+    const int got = sent == table::level::Benign ? int(ACCESS_DRIVFILE.nextRow()) : sent;
     if (got == table::level::Benign) return Level::Benign;
     if (sent != table::level::Benign || ACCESS_DRIVFILE.dbError().failed()) {
       message("SQL statement error in selecting driver record. Please notify your software developer.",

@@ -58,7 +58,8 @@ class MainJobsList : public ListWindow {
   int init() override {
     CONTROL = {};
     CONTROL.REC_NO = 1;
-    ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    // Without a control row the list works from the cleared buffer's defaults.
+    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
     despatch::shapeDocumentColumns(rows_, computed);
     if (!multiBranch()) {
       window().hide(*c_.branchPrompt);

@@ -252,7 +252,8 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
   if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == 0 &&
       ACCESS_CONTROL.nextRow() == 0) {
     pjobLastScheduled(CONTROL, run.weekday) = run.jobDate;
-    ACCESS_CONTROL.update();
+    // A refused write has shown the database's message; the jobs booked stand.
+    (void)ACCESS_CONTROL.update();
   }
   return outcome;
 }

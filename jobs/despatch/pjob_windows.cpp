@@ -101,7 +101,7 @@ class ScheduleWindow : public WindowManager {
   void readControl() {
     CONTROL = {};
     if (ACCESS_CONTROL.sendSql("SELECT * FROM control ORDER BY REC_NO LIMIT 1") == 0)
-      ACCESS_CONTROL.nextRow();
+      (void)ACCESS_CONTROL.nextRow();  // no control row: the cleared buffer
   }
 
   bool checksPass() {

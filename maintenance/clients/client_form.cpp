@@ -390,7 +390,8 @@ class ClientForm : public RecordForm {
     window().updateAll();
     const dict::CUSTFILE_Record client = CUSTFILE;
     if (n == "WebServiceAdd") {
-      ACCESS_CUSTWEBSRV.tryPrimeRecord();
+      // Defaults only; the web service form reports its own write.
+      (void)ACCESS_CUSTWEBSRV.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
     } else {
       if (!webServices->fetchSelected()) return;

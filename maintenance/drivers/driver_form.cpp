@@ -196,7 +196,7 @@ class DriverForm : public RecordForm {
     const dict::DRIVFILE_Record driver = DRIVFILE;
     int req = request::Insert;
     if (&button == l.insert) {
-      l.access->primeRecord();
+      (void)l.access->primeRecord();  // a failed numbering has shown its message
       setDriverCode(*l.access, driver.DRIVER_CODE);
     } else {
       if (!l.rows->fetchSelected()) return;

@@ -103,7 +103,7 @@ class LocationForm : public RecordForm {
     if (request() == request::View) return Level::Notify;
     window().update(p_.grid);
     if (req == request::Insert) {
-      ACCESS_DISTFILE.primeRecord();
+      (void)ACCESS_DISTFILE.primeRecord();  // a failed numbering has shown its message
       DISTFILE.FR_GRID_NO = LOCFILE.GRID_NO;
     } else if (!p_.kilometres.fetchSelected()) {
       return Level::Notify;

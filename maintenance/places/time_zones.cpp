@@ -190,7 +190,7 @@ class TimeZoneWindow : public ListWindow {
 
   int callSchedule(int req) {
     if (req == request::Insert) {
-      ACCESS_TZSCHEDULE.primeRecord();
+      (void)ACCESS_TZSCHEDULE.primeRecord();  // a failed numbering has shown its message
     } else if (!s_.rows.fetchSelected()) {
       return Level::Notify;
     }

@@ -99,7 +99,8 @@ class RateForm : public RecordForm {
     const std::uint32_t id = RATES.REC_ID;
     if (n == "BreakAdd") {
       if (request() == request::Insert) return;
-      ACCESS_RATES_WBREAK.tryPrimeRecord();
+      // Defaults only; the weight break form reports its own write.
+      (void)ACCESS_RATES_WBREAK.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
     } else {
       if (!breaks->fetchSelected()) return;

@@ -45,7 +45,7 @@ class ControlForm : public RecordForm {
     if (readFirstRow()) return Level::Benign;
     CONTROL = {};
     CONTROL.REC_NO = 1;
-    ACCESS_CONTROL.tryInsert();
+    (void)ACCESS_CONTROL.tryInsert();  // judged by the read that follows
     if (readFirstRow()) return Level::Benign;
     message("The control record can be neither read nor created: " + ACCESS_CONTROL.errorText(), "Error",
             Icon::Error);

@@ -65,7 +65,8 @@ void writeAuditRow(std::uint32_t userId, const std::string& label, const std::st
   WEBUSER_AUDIT.FIELD_CHANGED = label;
   WEBUSER_AUDIT.VALUE_BEFORE_CHANGE = before;
   WEBUSER_AUDIT.VALUE_AFTER_CHANGE = after;
-  ACCESS_WEBUSER_AUDIT.tryInsert();
+  // The audit row is best effort: a refused one must not stop the change it records.
+  (void)ACCESS_WEBUSER_AUDIT.tryInsert();
   keep.copyTo(&WEBUSER_AUDIT);
 }
 

@@ -136,7 +136,7 @@ class WebUserForm : public RecordForm {
     const dict::WEBUSER_Record user = WEBUSER;
     int req = request::Insert;
     if (button.id == lineInsert->id) {
-      ACCESS_WEBUSERA.primeRecord();
+      (void)ACCESS_WEBUSERA.primeRecord();  // a failed numbering has shown its message
     } else {
       if (!lines->fetchSelected()) return;
       req = button.id == lineChange->id ? request::Change : request::Delete;

@@ -118,6 +118,22 @@ constexpr MessageDef kDriverError{"Database Error",
                                   kOk,
                                   Level::Notify,
                                   Level::Notify};
+// A lost database connection: Retry connects again and sends the statement again.
+constexpr MessageDef kServerUnreachable{"Database Connection",
+                                        "The database server cannot be reached. Please try again.",
+                                        Icon::Exclamation,
+                                        Button::Retry | Button::Cancel,
+                                        Button::Retry,
+                                        Level::Notify,
+                                        Level::Cancel};
+// The same, when the statement may have reached the server: it is not sent again.
+constexpr MessageDef kServerLost{"Database Connection",
+                                 "The database server cannot be reached. Please try again.",
+                                 Icon::Exclamation,
+                                 kOk,
+                                 kOk,
+                                 Level::Notify,
+                                 Level::Notify};
 // No is the default so that an accidental Enter never deletes.
 constexpr MessageDef kConfirmDelete{
     "Confirm Delete", "Are you sure you want to delete the highlighted record?",
@@ -161,6 +177,10 @@ const MessageDef& messageDef(Msg id) {
       return kDriverError;
     case Msg::ConfirmDelete:
       return kConfirmDelete;
+    case Msg::ServerUnreachable:
+      return kServerUnreachable;
+    case Msg::ServerLost:
+      return kServerLost;
   }
   throw std::invalid_argument("unknown message id");
 }

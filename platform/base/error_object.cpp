@@ -123,6 +123,7 @@ int ErrorManager::throwFile(Msg id, std::string_view file) {
 int ErrorManager::show(Msg id) {
   const MessageDef& def = messageDef(id);
   const int answer = sink().show(def.title, text(id), def.icon, def.buttons, def.defaultButton);
+  if (answer == static_cast<int>(Button::Retry) && (def.buttons & Button::Retry) != 0) return Level::Retry;
   return answer == static_cast<int>(Button::Yes) && (def.buttons & Button::Yes) != 0 ? def.onYes
                                                                                      : def.onOther;
 }

@@ -1,9 +1,13 @@
 #include "platform/db/connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
+#include "platform/db/fault_injection.h"
 #include "platform/db/odbc_call.h"
 #include "platform/db/statement.h"
 
@@ -12,6 +16,12 @@ namespace vok::db {
 namespace {
 std::mutex defaultMutex;
 std::string defaultString;
+std::atomic<LostConnectionPrompt> lostPrompt{nullptr};
+
+// A thread nobody can ask tries this often, pausing a little longer each time, before
+// the statement fails (a server restart takes a few seconds).
+constexpr int kUnattendedTries = 6;
+constexpr std::chrono::milliseconds kFirstPause{250};
 
 // Session settings made at every connect, so behaviour does not depend on the server's
 // defaults: strict mode (a value that does not fit is an error), never ANSI_QUOTES.
@@ -44,12 +54,17 @@ std::string Connection::defaultConnectionString() {
   return defaultString;
 }
 
+LostConnectionPrompt Connection::setLostConnectionPrompt(LostConnectionPrompt prompt) {
+  return lostPrompt.exchange(prompt);
+}
+
 bool Connection::connect(const std::string& connectionString) {
   disconnect();
   error_.clear();
-  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, detail::environment(), &impl_->dbc);
-  if (!detail::ok(rc)) {
-    error_ = detail::diagnose(SQL_HANDLE_ENV, detail::environment(), rc);
+  transactionLost_ = false;
+  if (!detail::gate(SQLAllocHandle(SQL_HANDLE_DBC, detail::environment(), &impl_->dbc), SQL_HANDLE_ENV,
+                    detail::environment(), "allocating a connection handle failed", error_)) {
+    impl_->dbc = SQL_NULL_HDBC;
     return false;
   }
   // The character set is chosen in the connection string: the driver refuses SET NAMES.
@@ -60,23 +75,42 @@ bool Connection::connect(const std::string& connectionString) {
   }
   SQLCHAR out[1024];
   SQLSMALLINT outLen = 0;
-  rc = SQLDriverConnect(impl_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
-                        static_cast<SQLSMALLINT>(cs.size()), out, sizeof out, &outLen,
-                        SQL_DRIVER_NOPROMPT);
-  if (!detail::ok(rc)) {
-    error_ = detail::diagnose(SQL_HANDLE_DBC, impl_->dbc, rc);
+  SQLRETURN rc =
+      SQLDriverConnect(impl_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
+                       static_cast<SQLSMALLINT>(cs.size()), out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+  if (!detail::gate(rc, SQL_HANDLE_DBC, impl_->dbc, "connecting failed", error_)) {
     error_.kind = ErrorKind::Connection;
-    SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
+    DbError ignored;  // the handle of a failed connect is freed whatever the driver says
+    detail::gate(SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc), SQL_HANDLE_DBC, impl_->dbc,
+                 "freeing a connection handle failed", ignored);
     impl_->dbc = SQL_NULL_HDBC;
     return false;
   }
   impl_->connected = true;
   inTransaction_ = false;
-  return execute(kSessionSetup);
+  ++connects_;
+  // A connection lost during its own set-up is a failed connect, not one to recover.
+  connecting_ = true;
+  bool ready = execute(kSessionSetup);
+  connecting_ = false;
+  if (!ready) {
+    DbError why = error_;
+    disconnect();
+    error_ = why;
+  }
+  return ready;
+}
+
+bool Connection::transactionLostError() {
+  error_ = {"08S01", 2013,
+            "The connection to the database server was lost during a transaction; nothing of it was saved.",
+            ErrorKind::Connection};
+  return false;
 }
 
 bool Connection::ensureConnected() {
   if (impl_->connected) return true;
+  if (transactionLost_) return transactionLostError();  // never go on outside the lost transaction
   std::string cs = defaultConnectionString();
   if (cs.empty()) {
     error_ = {"08003", 0, "no database connection has been set up", ErrorKind::Connection};
@@ -93,11 +127,16 @@ void Connection::disconnect() {
   for (Statement* st : std::vector<Statement*>(attached_)) st->releaseHandle();
   attached_.clear();
   if (impl_->dbc != SQL_NULL_HDBC) {
+    // Failures here are reported through the gate and change nothing: the handle goes.
+    DbError ignored;
     if (impl_->connected) {
-      if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
-      SQLDisconnect(impl_->dbc);
+      if (inTransaction_)
+        detail::gate(SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, impl_->dbc,
+                     "rolling back before disconnecting failed", ignored);
+      detail::gate(SQLDisconnect(impl_->dbc), SQL_HANDLE_DBC, impl_->dbc, "disconnecting failed", ignored);
     }
-    SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
+    detail::gate(SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc), SQL_HANDLE_DBC, impl_->dbc,
+                 "freeing a connection handle failed", ignored);
   }
   impl_->dbc = SQL_NULL_HDBC;
   impl_->connected = false;
@@ -107,6 +146,54 @@ void Connection::disconnect() {
 bool Connection::connected() const { return impl_->connected; }
 
 void* Connection::nativeHandle() const { return impl_->dbc; }
+
+void Connection::lose(const DbError& e) {
+  if (!connectionLost(e)) return;
+  bool wasInTransaction = inTransaction_;
+  disconnect();
+  if (wasInTransaction) transactionLost_ = true;
+  error_ = e;
+}
+
+bool Connection::recover(const DbError& e, bool canRepeat) {
+  if (!connectionLost(e) || connecting_) return false;
+  lose(e);
+  if (transactionLost_) return transactionLostError();  // the caller's transaction has failed
+  if (declined_) {
+    error_ = e;
+    return false;
+  }
+  LostConnectionPrompt prompt = lostPrompt.load();
+  DbError last = e;
+  if (!canRepeat) {
+    // The statement may have reached the server: it is reported, never sent again. The
+    // operator is told once; the connection is made again for the next statement.
+    if (prompt) prompt(last, false);
+    connect(defaultConnectionString());
+    error_ = e;
+    return false;
+  }
+  int unattended = 0;
+  for (;;) {
+    LostAnswer answer = prompt ? prompt(last, true) : LostAnswer::Unattended;
+    if (answer == LostAnswer::Cancel) {
+      declined_ = true;
+      error_ = last;
+      return false;
+    }
+    if (answer == LostAnswer::Unattended) {
+      if (unattended == kUnattendedTries) {
+        error_ = last;
+        return false;
+      }
+      if (unattended > 0) std::this_thread::sleep_for(kFirstPause * (1 << (unattended - 1)));
+      ++unattended;
+    }
+    if (connect(defaultConnectionString())) return true;
+    last = error_;
+    if (!connectionLost(last)) return false;  // e.g. the login is refused now: asking again cannot help
+  }
+}
 
 Connection::TxWord Connection::transactionWord(std::string_view sql) {
   std::string w;
@@ -127,10 +214,14 @@ Connection::TxWord Connection::transactionWord(std::string_view sql) {
 
 bool Connection::execute(std::string_view sql, const std::vector<Param>& params) {
   switch (transactionWord(sql)) {
-    case TxWord::Begin: return begin();
-    case TxWord::Commit: return commit();
-    case TxWord::Rollback: return rollback();
-    case TxWord::None: break;
+    case TxWord::Begin:
+      return begin();
+    case TxWord::Commit:
+      return commit();
+    case TxWord::Rollback:
+      return rollback();
+    case TxWord::None:
+      break;
   }
   Statement st(*this);
   bool ok = st.run(sql, params);
@@ -139,51 +230,84 @@ bool Connection::execute(std::string_view sql, const std::vector<Param>& params)
 }
 
 bool Connection::begin() {
-  if (!ensureConnected()) return false;
-  if (inTransaction_) {  // the open transaction goes on, as the server would do
+  if (inTransaction_ || transactionLost_) {  // the open transaction goes on, as the server would do
+    if (transactionLost_) return transactionLostError();
     error_.clear();
     return true;
   }
-  SQLRETURN rc = SQLSetConnectAttr(impl_->dbc, SQL_ATTR_AUTOCOMMIT,
-                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-  if (!detail::ok(rc)) {
-    error_ = detail::diagnose(SQL_HANDLE_DBC, impl_->dbc, rc);
-    return false;
+  for (;;) {
+    if (!ensureConnected()) {
+      if (!recover(error_, true)) return false;
+      continue;
+    }
+    DbError e;
+    if (detail::gate(SQLSetConnectAttr(impl_->dbc, SQL_ATTR_AUTOCOMMIT,
+                                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                     SQL_HANDLE_DBC, impl_->dbc, "starting a transaction failed", e))
+      break;
+    error_ = e;
+    // Nothing of the transaction has been sent yet, so starting it again is safe.
+    if (!recover(e, true)) return false;
   }
   inTransaction_ = true;
   error_.clear();
   return true;
 }
 
-static bool endTransaction(Connection& c, void* dbc, bool& inTx, SQLSMALLINT how) {
-  if (!c.connected()) {
-    c.setError({"08003", 0, "not connected", ErrorKind::Connection});
+bool Connection::endTransaction(bool commit) {
+  if (transactionLost_) {
+    // The server dropped the transaction with its connection: a commit fails, a
+    // rollback has nothing left to undo. Either way the thread is free again.
+    transactionLost_ = false;
+    inTransaction_ = false;
+    if (commit) return transactionLostError();
+    error_.clear();
+    return true;
+  }
+  if (!impl_->connected) {
+    inTransaction_ = false;
+    error_ = {"08003", 0, "not connected", ErrorKind::Connection};
     return false;
   }
-  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc), how);
   DbError e;
-  if (!detail::ok(rc)) e = detail::diagnose(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc), rc);
-  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc), SQL_ATTR_AUTOCOMMIT,
-                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-  inTx = false;
-  c.countStatement();
-  c.setError(e);
-  return !e.failed();
+  bool ended = detail::gate(SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK),
+                            SQL_HANDLE_DBC, impl_->dbc, commit ? "commit failed" : "rollback failed", e);
+  countStatement();
+  if (!ended && connectionLost(e)) {
+    inTransaction_ = false;
+    lose(e);
+    error_ = e;
+    return false;
+  }
+  DbError restore;
+  bool restored = detail::gate(
+      SQLSetConnectAttr(impl_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+      SQL_HANDLE_DBC, impl_->dbc, kRestoreAutocommit, restore);
+  inTransaction_ = false;
+  if (!restored) {
+    // Left in manual-commit mode, every later statement of the thread would join one
+    // transaction that is never committed. A new connection starts in autocommit. The
+    // transaction itself ended (or failed) above, so this does not change the outcome.
+    disconnect();
+  }
+  error_ = e;
+  return ended;
 }
 
-bool Connection::commit() { return endTransaction(*this, impl_->dbc, inTransaction_, SQL_COMMIT); }
+bool Connection::commit() { return endTransaction(true); }
 
-bool Connection::rollback() {
-  return endTransaction(*this, impl_->dbc, inTransaction_, SQL_ROLLBACK);
-}
+bool Connection::rollback() { return endTransaction(false); }
 
 bool Connection::savepoint(std::string_view name) {
+  if (transactionLost_) return transactionLostError();
   return execute("SAVEPOINT " + std::string(name));
 }
 bool Connection::rollbackToSavepoint(std::string_view name) {
+  if (transactionLost_) return transactionLostError();
   return execute("ROLLBACK TO SAVEPOINT " + std::string(name));
 }
 bool Connection::releaseSavepoint(std::string_view name) {
+  if (transactionLost_) return transactionLostError();
   return execute("RELEASE SAVEPOINT " + std::string(name));
 }
 

@@ -2,6 +2,12 @@
 // The database connection of one thread. ODBC handles are never shared between
 // threads, so each thread has its own connection, made on first use from the
 // process-wide connection string.
+//
+// A connection that is lost (the server stopped or restarted, the socket reset) is
+// noticed by the error's SQLSTATE and native code: its handles are released, and the
+// thread connects again and prepares its statements again on its next statement. A
+// transaction that was open when it was lost has failed: every statement of it fails
+// until the caller ends it, and nothing of it is sent again.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +17,16 @@
 #include "platform/db/param.h"
 
 namespace vok::db {
+
+// How a thread goes on after its connection was lost, asked once per attempt.
+enum class LostAnswer {
+  Retry,       // the operator chose to try again
+  Cancel,      // the operator gave up: the statement fails
+  Unattended,  // nobody to ask: try again on its own, a bounded number of times
+};
+// `canRepeat` says whether the failed statement is sent again after connecting (false:
+// it may have reached the server, so it is reported as failed and never repeated).
+using LostConnectionPrompt = LostAnswer (*)(const DbError& error, bool canRepeat);
 
 class Connection {
  public:
@@ -26,6 +42,10 @@ class Connection {
   static void setDefaultConnectionString(std::string connectionString);
   static std::string defaultConnectionString();
 
+  // Who is asked when a connection is lost (process-wide; null: nobody, every thread
+  // retries on its own). Returns the previous one.
+  static LostConnectionPrompt setLostConnectionPrompt(LostConnectionPrompt prompt);
+
   bool connect(const std::string& connectionString);
   bool ensureConnected();  // connects with the default string when not connected
   void disconnect();
@@ -36,6 +56,7 @@ class Connection {
   bool execute(std::string_view sql, const std::vector<Param>& params = {});
 
   // Transactions: autocommit off until commit or rollback. Savepoints nest inside.
+  // Prefer the scoped Transaction (transaction.h) to calling these in pairs.
   bool begin();
   bool commit();
   bool rollback();
@@ -43,6 +64,18 @@ class Connection {
   bool savepoint(std::string_view name);
   bool rollbackToSavepoint(std::string_view name);
   bool releaseSavepoint(std::string_view name);
+
+  // Lost connections. lose() releases the handles (an open transaction is marked
+  // failed); recover() asks how to go on and connects again, and answers whether the
+  // failed statement is to be sent again.
+  void lose(const DbError& e);
+  bool recover(const DbError& e, bool canRepeat);
+  bool transactionLost() const { return transactionLost_; }
+  // The operator's Cancel holds until the thread takes its next event: one failed
+  // operation asks once, not once per statement.
+  void forgetOperatorAnswer() { declined_ = false; }
+  // Connections made by this object (the first one included).
+  unsigned connectCount() const { return connects_; }
 
   const DbError& lastError() const { return error_; }
   void setError(DbError e) { error_ = std::move(e); }
@@ -64,10 +97,17 @@ class Connection {
   static TxWord transactionWord(std::string_view sql);
 
  private:
+  bool endTransaction(bool commit);
+  bool transactionLostError();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   DbError error_;
   bool inTransaction_ = false;
+  bool transactionLost_ = false;
+  bool declined_ = false;
+  bool connecting_ = false;
+  unsigned connects_ = 0;
   unsigned long long statements_ = 0;
   std::vector<class Statement*> attached_;
 };

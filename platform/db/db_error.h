@@ -29,4 +29,13 @@ struct DbError {
 
 ErrorKind classify(const std::string& sqlState, int nativeCode);
 
+// True when the connection itself is gone (server stopped or restarted, socket reset,
+// not connected), so that the thread must connect again; false for a refused login or
+// an unknown database, which connecting again does not cure.
+bool connectionLost(const DbError& e);
+
+// Every failed driver call is reported here (for a log); `what` names the call.
+using FailureObserver = void (*)(const DbError& error, const char* what);
+FailureObserver setFailureObserver(FailureObserver observer);  // returns the previous one
+
 }  // namespace vok::db

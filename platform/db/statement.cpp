@@ -1,6 +1,7 @@
 #include "platform/db/statement.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "platform/db/odbc_call.h"
@@ -9,25 +10,47 @@ namespace vok::db {
 
 static_assert(sizeof(long) == sizeof(SQLLEN), "length indicators are kept as long");
 
+namespace {
+
+// Statements that only read: sending one again after a lost connection changes nothing.
+bool onlyReads(std::string_view sql) {
+  size_t i = 0;
+  while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
+  std::string word;
+  for (; i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])); ++i)
+    word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i]))));
+  return word == "SELECT" || word == "SHOW" || word == "EXPLAIN" || word == "DESCRIBE";
+}
+
+}  // namespace
+
 Statement::Statement(Connection& connection) : connection_(connection) {}
 
 Statement::~Statement() { releaseHandle(); }
 
-void Statement::releaseHandle() {
-  if (!handle_) return;
-  SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(handle_));
-  handle_ = nullptr;
-  prepared_ = false;
+void Statement::forgetResultShape() {
   columns_.clear();
   columnsBound_ = false;
+  names_.clear();
+  namesRead_ = false;
+  mapOwner_ = nullptr;
+  map_.clear();
+}
+
+void Statement::releaseHandle() {
+  if (!handle_) return;
+  DbError ignored;  // the handle goes whatever the driver answers
+  detail::gate(SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(handle_)), SQL_HANDLE_STMT,
+               static_cast<SQLHSTMT>(handle_), "freeing a statement handle failed", ignored);
+  handle_ = nullptr;
+  prepared_ = false;
+  forgetResultShape();
   cursorOpen_ = false;
   connection_.detach(this);
 }
 
 bool Statement::check(short rc, const char* what) {
-  if (detail::ok(rc) || rc == SQL_NO_DATA) return true;
-  error_ = detail::diagnose(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(handle_), rc);
-  if (error_.message.empty()) error_.message = what;
+  if (detail::gate(rc, SQL_HANDLE_STMT, static_cast<SQLHSTMT>(handle_), what, error_)) return true;
   connection_.setError(error_);
   return false;
 }
@@ -39,11 +62,10 @@ bool Statement::ensureHandle() {
     return false;
   }
   SQLHSTMT h = SQL_NULL_HSTMT;
-  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(connection_.nativeHandle()), &h);
-  if (!detail::ok(rc)) {
-    error_ = detail::diagnose(SQL_HANDLE_DBC, static_cast<SQLHDBC>(connection_.nativeHandle()), rc);
+  auto dbc = static_cast<SQLHDBC>(connection_.nativeHandle());
+  if (!detail::gate(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h), SQL_HANDLE_DBC, dbc,
+                    "allocating a statement handle failed", error_))
     return false;
-  }
   handle_ = h;
   connection_.attach(this);
   return true;
@@ -51,34 +73,58 @@ bool Statement::ensureHandle() {
 
 bool Statement::prepare(std::string_view sql) {
   error_.clear();
-  if (!ensureHandle()) return false;
-  closeCursor();
+  // The text is kept first, so that a statement whose preparation failed with its
+  // connection prepares again on its next execution.
   sql_ = std::string(sql);
   prepared_ = false;
-  if (columnsBound_) SQLFreeStmt(static_cast<SQLHSTMT>(handle_), SQL_UNBIND);
-  columns_.clear();
-  columnsBound_ = false;
-  SQLRETURN rc = SQLPrepare(static_cast<SQLHSTMT>(handle_),
-                            reinterpret_cast<SQLCHAR*>(sql_.data()),
+  return prepareNow();
+}
+
+bool Statement::prepareNow() {
+  if (!ensureHandle()) return false;
+  closeCursor();
+  prepared_ = false;
+  if (columnsBound_ &&
+      !check(SQLFreeStmt(static_cast<SQLHSTMT>(handle_), SQL_UNBIND), "unbinding columns failed"))
+    return false;
+  forgetResultShape();
+  SQLRETURN rc = SQLPrepare(static_cast<SQLHSTMT>(handle_), reinterpret_cast<SQLCHAR*>(sql_.data()),
                             static_cast<SQLINTEGER>(sql_.size()));
   if (!check(rc, "prepare failed")) return false;
   prepared_ = true;
   return true;
 }
 
+bool Statement::safeToRepeat(bool sent) const {
+  if (connection_.inTransaction() || connection_.transactionLost()) return false;
+  return !sent || onlyReads(sql_);
+}
+
 bool Statement::execute(const std::vector<Param>& params) {
-  error_.clear();
-  if (!prepared_ && !sql_.empty()) {
-    std::string again = sql_;  // the handle was released with its connection
-    if (!prepare(again)) return false;
+  for (;;) {
+    bool sent = false;
+    if (executeOnce(params, sent)) return true;
+    if (!connectionLost(error_)) return false;
+    // A server that went away (2006) never saw the statement.
+    if (error_.nativeCode == 2006) sent = false;
+    DbError lost = error_;
+    if (!connection_.recover(lost, safeToRepeat(sent))) {
+      error_ = connection_.lastError().failed() ? connection_.lastError() : lost;
+      return false;
+    }
   }
+}
+
+bool Statement::executeOnce(const std::vector<Param>& params, bool& sent) {
+  error_.clear();
+  if (!prepared_ && !sql_.empty() && !prepareNow()) return false;  // prepared again after a lost connection
   if (!prepared_) {
     error_ = {"HY010", 0, "statement not prepared", ErrorKind::Other};
     return false;
   }
   closeCursor();
   SQLHSTMT h = static_cast<SQLHSTMT>(handle_);
-  SQLFreeStmt(h, SQL_RESET_PARAMS);
+  if (!check(SQLFreeStmt(h, SQL_RESET_PARAMS), "resetting parameters failed")) return false;
   boundText_.assign(params.size(), {});
   boundInt_.assign(params.size(), 0);
   boundReal_.assign(params.size(), 0);
@@ -90,60 +136,102 @@ bool Statement::execute(const std::vector<Param>& params) {
     switch (p.kind()) {
       case Param::Kind::Null:
         boundLen_[i] = SQL_NULL_DATA;
-        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
-                              &boundLen_[i]);
+        rc =
+            SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &boundLen_[i]);
         break;
       case Param::Kind::Integer:
         boundInt_[i] = p.integer();
-        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                              &boundInt_[i], 0, nullptr);
+        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &boundInt_[i], 0,
+                              nullptr);
         break;
       case Param::Kind::Real:
         boundReal_[i] = p.real();
-        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                              &boundReal_[i], 0, nullptr);
+        rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &boundReal_[i], 0,
+                              nullptr);
         break;
       case Param::Kind::Text:
         boundText_[i] = p.text();
         boundLen_[i] = static_cast<long>(boundText_[i].size());
         rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                              std::max<SQLULEN>(1, boundText_[i].size()), 0,
-                              boundText_[i].data(), boundLen_[i], &boundLen_[i]);
+                              std::max<SQLULEN>(1, boundText_[i].size()), 0, boundText_[i].data(),
+                              boundLen_[i], &boundLen_[i]);
         break;
     }
     if (!check(rc, "binding a parameter failed")) return false;
   }
   connection_.countStatement();
-  SQLRETURN rc = SQLExecute(h);
-  if (!check(rc, "execute failed")) return false;
+  sent = true;
+  if (!check(SQLExecute(h), "execute failed")) return false;
   SQLSMALLINT cols = 0;
-  SQLNumResultCols(h, &cols);
+  if (!check(SQLNumResultCols(h, &cols), "counting result columns failed")) return false;
+  if (namesRead_ && static_cast<size_t>(cols) != names_.size()) {
+    // The table changed under the prepared text (a column added): bind and map afresh.
+    if (columnsBound_ && !check(SQLFreeStmt(h, SQL_UNBIND), "unbinding columns failed")) return false;
+    forgetResultShape();
+  }
   cursorOpen_ = cols > 0;
   return true;
 }
 
 bool Statement::run(std::string_view sql, const std::vector<Param>& params) {
-  return prepare(sql) && execute(params);
+  error_.clear();
+  sql_ = std::string(sql);
+  prepared_ = false;  // prepared inside execute(), where a lost connection is recovered
+  return execute(params);
 }
 
 void Statement::bindColumns() {
   constexpr SQLULEN kLongest = 4096;  // characters; longer columns are read piecewise
   SQLHSTMT h = static_cast<SQLHSTMT>(handle_);
-  int n = columnCount();
-  columns_.assign(static_cast<size_t>(n), {});
-  for (int i = 0; i < n; ++i) {
-    SQLCHAR name[8];
+  const auto& names = columnNames();
+  columns_.assign(names.size(), {});
+  for (size_t i = 0; i < names.size(); ++i) {
     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i + 1), name, sizeof name, &nameLen, &type, &size, &digits,
-                   &nullable);
+    if (!check(SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0, &nameLen, &type, &size,
+                              &digits, &nullable),
+               "describing a result column failed"))
+      continue;  // read with SQLGetData instead
     if (size == 0 || size > kLongest) continue;
     // Four bytes a character (utf8mb4), room for sign, point and terminator.
-    columns_[i].buffer.resize(std::max<size_t>(size * 4 + 1, 64));
-    SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, columns_[i].buffer.data(),
-               static_cast<SQLLEN>(columns_[i].buffer.size()), &columns_[i].indicator);
+    std::vector<char> buffer(std::max<size_t>(size * 4 + 1, 64));
+    if (!check(SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, buffer.data(),
+                          static_cast<SQLLEN>(buffer.size()), &columns_[i].indicator),
+               "binding a result column failed"))
+      continue;
+    columns_[i].buffer = std::move(buffer);  // the vector's storage moves with it: still bound
   }
+  error_.clear();  // a column that could not be bound is read piecewise: not a failure
   columnsBound_ = true;
+}
+
+const std::vector<std::string>& Statement::columnNames() {
+  if (namesRead_ || !handle_) return names_;
+  SQLHSTMT h = static_cast<SQLHSTMT>(handle_);
+  SQLSMALLINT cols = 0;
+  if (!check(SQLNumResultCols(h, &cols), "counting result columns failed")) return names_;
+  names_.clear();
+  for (SQLSMALLINT i = 1; i <= cols; ++i) {
+    SQLCHAR name[256] = {0};
+    SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!check(SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i), name, sizeof name, &len, &type, &size, &digits,
+                              &nullable),
+               "describing a result column failed"))
+      name[0] = 0;
+    names_.emplace_back(reinterpret_cast<const char*>(name));
+  }
+  namesRead_ = cols > 0;  // before execution a driver may not know the result yet
+  return names_;
+}
+
+const std::vector<int>* Statement::columnMap(const void* owner) const {
+  return owner && owner == mapOwner_ ? &map_ : nullptr;
+}
+
+void Statement::keepColumnMap(const void* owner, std::vector<int> map) {
+  mapOwner_ = owner;
+  map_ = std::move(map);
 }
 
 bool Statement::fetch() {
@@ -156,25 +244,17 @@ bool Statement::fetch() {
   }
   if (!check(rc, "fetch failed")) {
     closeCursor();
+    connection_.lose(error_);  // rows cut off by a lost connection are not read again
     return false;
   }
   return true;
 }
 
-int Statement::columnCount() {
-  if (!handle_) return 0;
-  SQLSMALLINT cols = 0;
-  SQLNumResultCols(static_cast<SQLHSTMT>(handle_), &cols);
-  return cols;
-}
+int Statement::columnCount() { return static_cast<int>(columnNames().size()); }
 
 std::string Statement::columnName(int column) {
-  SQLCHAR name[256] = {0};
-  SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
-  SQLULEN size = 0;
-  SQLDescribeCol(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column), name,
-                 sizeof name, &len, &type, &size, &digits, &nullable);
-  return reinterpret_cast<const char*>(name);
+  const auto& names = columnNames();
+  return column >= 1 && column <= static_cast<int>(names.size()) ? names[column - 1] : std::string();
 }
 
 std::optional<std::string> Statement::text(int column) {
@@ -190,13 +270,10 @@ std::optional<std::string> Statement::text(int column) {
   char buf[512];
   SQLLEN ind = 0;
   for (;;) {
-    SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column),
-                              SQL_C_CHAR, buf, sizeof buf, &ind);
+    SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column), SQL_C_CHAR,
+                              buf, sizeof buf, &ind);
     if (rc == SQL_NO_DATA) break;
-    if (!detail::ok(rc)) {
-      check(rc, "reading a column failed");
-      return std::nullopt;
-    }
+    if (!check(rc, "reading a column failed")) return std::nullopt;
     if (ind == SQL_NULL_DATA) return std::nullopt;
     if (rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf))) {
       out.append(buf, sizeof buf - 1);  // truncated chunk: more follows
@@ -220,24 +297,26 @@ std::optional<long long> Statement::integer(int column) {
   }
   SQLBIGINT v = 0;
   SQLLEN ind = 0;
-  SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column),
-                            SQL_C_SBIGINT, &v, sizeof v, &ind);
-  if (!detail::ok(rc)) {
-    check(rc, "reading a column failed");
-    return std::nullopt;
-  }
+  SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(handle_), static_cast<SQLUSMALLINT>(column), SQL_C_SBIGINT,
+                            &v, sizeof v, &ind);
+  if (!check(rc, "reading a column failed")) return std::nullopt;
   if (ind == SQL_NULL_DATA) return std::nullopt;
   return static_cast<long long>(v);
 }
 
 long long Statement::rowsAffected() {
   SQLLEN n = 0;
-  if (handle_) SQLRowCount(static_cast<SQLHSTMT>(handle_), &n);
+  if (handle_ && !check(SQLRowCount(static_cast<SQLHSTMT>(handle_), &n), "counting changed rows failed"))
+    return -1;
   return n;
 }
 
 void Statement::closeCursor() {
-  if (handle_ && cursorOpen_) SQLFreeStmt(static_cast<SQLHSTMT>(handle_), SQL_CLOSE);
+  if (handle_ && cursorOpen_) {
+    DbError ignored;  // closing a cursor whose connection is gone fails harmlessly
+    detail::gate(SQLFreeStmt(static_cast<SQLHSTMT>(handle_), SQL_CLOSE), SQL_HANDLE_STMT,
+                 static_cast<SQLHSTMT>(handle_), "closing a cursor failed", ignored);
+  }
   cursorOpen_ = false;
 }
 

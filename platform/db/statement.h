@@ -2,6 +2,11 @@
 // One SQL statement on a connection: prepared with `?` markers, executed with bound
 // parameters, rows fetched one at a time. A statement keeps its own result set, so a
 // reading cursor can stay open while other statements run on the same connection.
+//
+// A statement keeps its text: when its connection was lost and made again, it prepares
+// again on its next execution. A statement that failed because the connection was lost
+// is sent again on the new connection only when that is safe: it never reached the
+// server, or it only reads, and no transaction was open.
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,12 +26,19 @@ class Statement {
 
   bool prepare(std::string_view sql);
   bool prepared() const { return prepared_; }
-  bool execute(const std::vector<Param>& params = {});  // runs the prepared statement
+  bool execute(const std::vector<Param>& params = {});                    // runs the prepared statement
   bool run(std::string_view sql, const std::vector<Param>& params = {});  // prepare + execute
 
   bool fetch();  // next row; false at the end or on failure (see error())
   int columnCount();
   std::string columnName(int column);  // 1-based
+  // The names (or aliases) of the result columns, read once per preparation.
+  const std::vector<std::string>& columnNames();
+
+  // A caller's mapping of the result columns (onto the fields of a record), kept with
+  // the statement until it is prepared again, so it is worked out once per preparation.
+  const std::vector<int>* columnMap(const void* owner) const;
+  void keepColumnMap(const void* owner, std::vector<int> map);
 
   // Column values of the current row, 1-based; nullopt for SQL NULL.
   std::optional<std::string> text(int column);
@@ -45,6 +57,10 @@ class Statement {
  private:
   bool check(short rc, const char* what);
   bool ensureHandle();
+  bool prepareNow();
+  bool executeOnce(const std::vector<Param>& params, bool& sent);
+  bool safeToRepeat(bool sent) const;
+  void forgetResultShape();
 
   Connection& connection_;
   void* handle_ = nullptr;  // SQLHSTMT
@@ -63,6 +79,10 @@ class Statement {
   };
   std::vector<Column> columns_;
   bool columnsBound_ = false;
+  std::vector<std::string> names_;
+  bool namesRead_ = false;
+  const void* mapOwner_ = nullptr;
+  std::vector<int> map_;
   void bindColumns();
   DbError error_;
 };

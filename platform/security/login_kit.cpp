@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/security/password_hash.h"
+#include "platform/db/transaction.h"
 
 namespace vok::security {
 
@@ -86,25 +87,16 @@ KitStatus createFirstAdministrator(const OperatorDetails& details, std::string_v
   if (hash.empty()) return KitStatus::DbError;
   // The check and the insert run under a lock on the table, so two set-ups at once
   // cannot both make a first administrator.
-  db::Connection& c = db::Connection::forThread();
-  if (!c.begin()) return KitStatus::DbError;
+  db::Transaction tx;  // rolled back on every early return
+  if (!tx.ok()) return KitStatus::DbError;
   db::Statement lock;
-  if (!lock.run("SELECT COUNT(*) FROM secoperator FOR UPDATE") || !lock.fetch()) {
-    c.rollback();
-    return KitStatus::DbError;
-  }
-  if (lock.integer(1).value_or(1) != 0) {
-    c.rollback();
-    return KitStatus::AlreadySetUp;
-  }
+  if (!lock.run("SELECT COUNT(*) FROM secoperator FOR UPDATE") || !lock.fetch()) return KitStatus::DbError;
+  if (lock.integer(1).value_or(1) != 0) return KitStatus::AlreadySetUp;
   lock.closeCursor();
   std::uint32_t id = 0;
   StoreStatus st = OperatorStore().add(d, hash, id);
-  if (st != StoreStatus::Ok) {
-    c.rollback();
-    return st == StoreStatus::Invalid ? KitStatus::Invalid : KitStatus::DbError;
-  }
-  return c.commit() ? KitStatus::Ok : KitStatus::DbError;
+  if (st != StoreStatus::Ok) return st == StoreStatus::Invalid ? KitStatus::Invalid : KitStatus::DbError;
+  return tx.commit() ? KitStatus::Ok : KitStatus::DbError;
 }
 
 LoginResult login(std::string_view loginName, std::string_view password, std::string_view program) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 namespace vok::security {
 
@@ -143,17 +144,15 @@ StoreStatus OperatorStore::change(std::uint32_t id, const OperatorDetails& d) {
 
 StoreStatus OperatorStore::remove(std::uint32_t id) {
   db::Connection& c = db::Connection::forThread();
-  if (!c.begin()) return StoreStatus::DbError;
+  db::Transaction tx;  // rolled back when a delete fails
+  if (!tx.ok()) return StoreStatus::DbError;
   bool ok = c.execute("DELETE FROM secright WHERE OPERATOR_ID = ?", {id}) &&
             c.execute("DELETE FROM secsession WHERE OPERATOR_ID = ?", {id});
   db::Statement st;
   ok = ok && st.run("DELETE FROM secoperator WHERE ID = ?", {id});
   long long rows = ok ? st.rowsAffected() : 0;
-  if (!ok) {
-    c.rollback();
-    return StoreStatus::DbError;
-  }
-  if (!c.commit()) return StoreStatus::DbError;
+  if (!ok) return StoreStatus::DbError;
+  if (!tx.commit()) return StoreStatus::DbError;
   return rows > 0 ? StoreStatus::Ok : StoreStatus::NotFound;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/security/login_kit.h"
 #include "platform/security/right_names.h"
 #include "platform/security/rights.h"
+#include "platform/db/transaction.h"
 
 namespace vok::security {
 
@@ -38,16 +39,11 @@ KitStatus saveRightsEditor(LoginHandle handle, const RightsEditorModel& model) {
   auto c = callerOf(handle);
   if (!c) return KitStatus::NoSession;
   if (!c->op.admin) return KitStatus::NotAllowed;
-  db::Connection& conn = db::Connection::forThread();
-  if (!conn.begin()) return KitStatus::DbError;
-  for (const RightsEditorRow& r : model.rows) {
-    KitStatus s = setRights(handle, r.operatorId, model.procedure, r.mask);
-    if (s != KitStatus::Ok) {
-      conn.rollback();
-      return s;
-    }
-  }
-  return conn.commit() ? KitStatus::Ok : KitStatus::DbError;
+  db::Transaction tx;  // one refused row undoes the rows before it
+  if (!tx.ok()) return KitStatus::DbError;
+  for (const RightsEditorRow& r : model.rows)
+    if (KitStatus s = setRights(handle, r.operatorId, model.procedure, r.mask); s != KitStatus::Ok) return s;
+  return tx.commit() ? KitStatus::Ok : KitStatus::DbError;
 }
 
 }  // namespace vok::security

@@ -18,17 +18,13 @@ namespace {
 constexpr int kScanBatch = 64;       // rows read ahead in key order
 constexpr int kAutoNumberTries = 3;  // attempts before the user is asked
 
-// Bound for a key component in comparisons: empty dates and times stand for the
-// smallest value, as they sort first (see keyAfter()).
-db::Param componentParam(const void* record, const FieldMeta& f) { return fieldParam(record, f); }
-
 }  // namespace
 
 // Reading in key order: rows are read ahead in batches after the last row handed out.
 struct FileAccess::Scan {
   int key = -1;
-  bool fromStart = true;      // no start values: from the first (or last) row
-  RecordCopy boundary;        // the start values, then the last row handed out
+  bool fromStart = true;  // no start values: from the first (or last) row
+  RecordCopy boundary;    // the start values, then the last row handed out
   bool boundaryInclusive = false;
   bool backwards = false;
   std::deque<RecordCopy> rows;
@@ -55,12 +51,18 @@ void FileAccess::registerKeys() { keysRegistered_ = true; }
 std::string FileAccess::errorText() const {
   if (dbError_.failed()) return dbError_.message;
   switch (errorCode_) {
-    case errcode::None: return {};
-    case errcode::NoMoreRows: return "Record Not Available";
-    case errcode::NoRecord: return "Record Not Found";
-    case errcode::DuplicateKey: return "Creates Duplicate Key";
-    case errcode::NotOpen: return "File Not Open";
-    default: return "Error " + std::to_string(errorCode_);
+    case errcode::None:
+      return {};
+    case errcode::NoMoreRows:
+      return "Record Not Available";
+    case errcode::NoRecord:
+      return "Record Not Found";
+    case errcode::DuplicateKey:
+      return "Creates Duplicate Key";
+    case errcode::NotOpen:
+      return "File Not Open";
+    default:
+      return "Error " + std::to_string(errorCode_);
   }
 }
 
@@ -70,7 +72,8 @@ db::Statement& FileAccess::cached(const std::string& sql) {
   auto& slot = statements_[sql];
   if (!slot) {
     slot = std::make_unique<db::Statement>();
-    slot->prepare(sql);
+    // A preparation that fails is reported by the execution, which prepares again.
+    (void)slot->prepare(sql);
   }
   return *slot;
 }
@@ -105,7 +108,7 @@ int FileAccess::driverFail(const db::DbError& err, bool show) {
     e->setMessage(k >= 0 ? meta_.keys[k].messageName : keyName);
     e->setKey(k >= 0 ? meta_.keys[k].messageName : keyName);
     if (show) e->throwMessage(Msg::DuplicateKey);
-  } else if (show) {
+  } else if (show && !db::connectionLost(err)) {  // a lost connection was reported once already
     e->throwMessage(Msg::DriverError);
   }
   return level::Notify;
@@ -130,7 +133,7 @@ int FileAccess::open() {
         auto* e = errors();
         e->setFile(meta_.label);
         e->setErrorText(st.error().message);
-        e->throwMessage(Msg::OpenFailed);
+        if (!db::connectionLost(st.error())) e->throwMessage(Msg::OpenFailed);
         return level::Notify;
       }
       st.closeCursor();
@@ -149,10 +152,35 @@ int FileAccess::close() {
   return level::Benign;
 }
 
+const std::vector<int>& FileAccess::columnFields(db::Statement& st) {
+  if (const auto* kept = st.columnMap(&meta_)) return *kept;
+  const auto& names = st.columnNames();
+  std::vector<int> map(names.size(), -1);
+  std::vector<bool> filled(meta_.fields.size(), false);
+  std::vector<bool> named(names.size(), false);
+  for (size_t i = 0; i < names.size(); ++i) {
+    int f = meta_.fieldIndex(names[i]);
+    named[i] = f >= 0;
+    if (f >= 0 && !filled[f]) {  // a join's second column of one name is not read
+      map[i] = f;
+      filled[f] = true;
+    }
+  }
+  for (size_t i = 0; i < names.size() && i < meta_.fields.size(); ++i)
+    if (!named[i] && !filled[i]) {
+      map[i] = static_cast<int>(i);
+      filled[i] = true;
+    }
+  st.keepColumnMap(&meta_, std::move(map));
+  return *st.columnMap(&meta_);
+}
+
 bool FileAccess::readRow(db::Statement& st, void* record) {
-  int n = std::min<int>(st.columnCount(), static_cast<int>(meta_.fields.size()));
-  for (int i = 0; i < n; ++i) {
-    const auto& f = meta_.fields[i];
+  const std::vector<int>& map = columnFields(st);
+  for (size_t column = 0; column < map.size(); ++column) {
+    if (map[column] < 0) continue;
+    const int i = static_cast<int>(column);
+    const auto& f = meta_.fields[map[column]];
     bool whole = f.type != FieldType::Text && f.type != FieldType::ZText && f.type != FieldType::Date &&
                  f.type != FieldType::Time && f.type != FieldType::Decimal;
     if (whole) {
@@ -216,8 +244,8 @@ int FileAccess::doFetch(KeyId key, bool show) {
   return level::Benign;
 }
 
-int FileAccess::fetch(KeyId key) { return doFetch(key, true); }
-int FileAccess::tryFetch(KeyId key) { return doFetch(key, false); }
+Outcome FileAccess::fetch(KeyId key) { return doFetch(key, true); }
+Outcome FileAccess::tryFetch(KeyId key) { return doFetch(key, false); }
 
 void FileAccess::set(KeyId key) {
   if (!keysRegistered_) registerKeys();
@@ -257,18 +285,18 @@ int FileAccess::step(bool backwards) {
     KeyMeta order = meta_.keys[s.key];
     order.components = std::span<const KeyComponent>(s.order);
     std::string where;
+    std::string orderBy = keyOrder(meta_, order, backwards);
     std::vector<db::Param> params;
     if (!s.fromStart) {
-      where = keyAfter(meta_, order, backwards, s.boundaryInclusive);
-      for (size_t i = 0; i < s.order.size(); ++i)
-        for (size_t j = 0; j <= i; ++j)
-          params.push_back(componentParam(s.boundary.get(), meta_.fields[s.order[j].field]));
+      KeyPage page = keyPage(meta_, order, backwards, s.boundaryInclusive, s.boundary.get(), params);
+      where = page.where;
+      orderBy = page.order;
     }
     if (meta_.keys[s.key].noEmpty) {
       std::string ne = keyNotEmpty(meta_, meta_.keys[s.key]);
       where = where.empty() ? ne : where + " AND " + ne;
     }
-    db::Statement& st = cached(selectSql(meta_, where, keyOrder(meta_, order, backwards), kScanBatch));
+    db::Statement& st = cached(selectSql(meta_, where, orderBy, kScanBatch));
     if (!st.execute(params)) return driverFail(st.error(), true);
     int got = 0;
     while (st.fetch()) {
@@ -292,8 +320,8 @@ int FileAccess::step(bool backwards) {
   return level::Benign;
 }
 
-int FileAccess::next() { return step(false); }
-int FileAccess::previous() { return step(true); }
+Outcome FileAccess::next() { return step(false); }
+Outcome FileAccess::previous() { return step(true); }
 
 int FileAccess::checkField(int index, bool show) {
   errorCode_ = 0;
@@ -308,14 +336,23 @@ int FileAccess::checkField(int index, bool show) {
       msg = Msg::ValueError;
     } else {
       Decimal v = f.type == FieldType::Decimal ? f.getDecimal(fieldAddress(buffer_, f))
-                                                : Decimal(fieldInteger(buffer_, f));
+                                               : Decimal(fieldInteger(buffer_, f));
       Decimal lo = Decimal::parse(r.low).value_or(Decimal(0));
       Decimal hi = Decimal::parse(r.high).value_or(Decimal(0));
       switch (r.kind) {
-        case CheckKind::Range: bad = v < lo || v > hi; break;
-        case CheckKind::Upper: bad = v > lo; msg = Msg::UpperLimit; break;
-        case CheckKind::Lower: bad = v < lo; msg = Msg::LowerLimit; break;
-        default: break;
+        case CheckKind::Range:
+          bad = v < lo || v > hi;
+          break;
+        case CheckKind::Upper:
+          bad = v > lo;
+          msg = Msg::UpperLimit;
+          break;
+        case CheckKind::Lower:
+          bad = v < lo;
+          msg = Msg::LowerLimit;
+          break;
+        default:
+          break;
       }
     }
     auto* e = errors();
@@ -329,18 +366,18 @@ int FileAccess::checkField(int index, bool show) {
   return level::Benign;
 }
 
-int FileAccess::validateField(int fieldNo) { return checkField(fieldNo - 1, true); }
-int FileAccess::tryValidateField(int fieldNo) { return checkField(fieldNo - 1, false); }
+Outcome FileAccess::validateField(int fieldNo) { return checkField(fieldNo - 1, true); }
+Outcome FileAccess::tryValidateField(int fieldNo) { return checkField(fieldNo - 1, false); }
 
-int FileAccess::validateFields(int fromNo, int toNo) {
+Outcome FileAccess::validateFields(int fromNo, int toNo) {
   for (int i = fromNo; i <= toNo; ++i)
     if (int rc = checkField(i - 1, true); rc != level::Benign) return rc;
   return level::Benign;
 }
 
-int FileAccess::validateRecord() { return validateFields(1, static_cast<int>(meta_.fields.size())); }
+Outcome FileAccess::validateRecord() { return validateFields(1, static_cast<int>(meta_.fields.size())); }
 
-int FileAccess::tryValidateRecord() {
+Outcome FileAccess::tryValidateRecord() {
   for (size_t i = 0; i < meta_.fields.size(); ++i)
     if (int rc = checkField(static_cast<int>(i), false); rc != level::Benign) return rc;
   return level::Benign;
@@ -360,6 +397,7 @@ int FileAccess::checkUniqueKeys(bool show, bool excludeSelf) {
     if (!st.execute(params)) return driverFail(st.error(), show);
     bool taken = st.fetch();
     st.closeCursor();
+    if (!taken && st.failed()) return driverFail(st.error(), show);
     if (taken) {
       errorCode_ = errcode::DuplicateKey;
       auto* e = errors();
@@ -421,9 +459,9 @@ int FileAccess::doInsert(bool validate, bool show) {
   return level::Benign;
 }
 
-int FileAccess::insert() { return doInsert(true, true); }
-int FileAccess::tryInsert() { return doInsert(true, false); }
-int FileAccess::add() { return doInsert(false, true); }
+Outcome FileAccess::insert() { return doInsert(true, true); }
+Outcome FileAccess::tryInsert() { return doInsert(true, false); }
+Outcome FileAccess::add() { return doInsert(false, true); }
 
 int FileAccess::doUpdate(bool show) {
   errorCode_ = 0;
@@ -441,8 +479,8 @@ int FileAccess::doUpdate(bool show) {
   return level::Benign;
 }
 
-int FileAccess::update() { return doUpdate(true); }
-int FileAccess::tryUpdate() { return doUpdate(false); }
+Outcome FileAccess::update() { return doUpdate(true); }
+Outcome FileAccess::tryUpdate() { return doUpdate(false); }
 
 int FileAccess::doDelete(bool show) {
   errorCode_ = 0;
@@ -455,8 +493,8 @@ int FileAccess::doDelete(bool show) {
   return level::Benign;
 }
 
-int FileAccess::deleteRecord() { return doDelete(true); }
-int FileAccess::tryDelete() { return doDelete(false); }
+Outcome FileAccess::deleteRecord() { return doDelete(true); }
+Outcome FileAccess::tryDelete() { return doDelete(false); }
 
 void FileAccess::primeFields() {
   for (const auto& d : meta_.defaults) setFieldFromValue(buffer_, meta_.fields[d.field], d.value);
@@ -511,10 +549,10 @@ int FileAccess::doPrime(bool keep, bool show) {
   return primeAutoInc(show);
 }
 
-int FileAccess::primeRecord(bool keep) { return doPrime(keep, true); }
-int FileAccess::tryPrimeRecord(bool keep) { return doPrime(keep, false); }
+Outcome FileAccess::primeRecord(bool keep) { return doPrime(keep, true); }
+Outcome FileAccess::tryPrimeRecord(bool keep) { return doPrime(keep, false); }
 
-int FileAccess::cancelAutoInc() {
+Outcome FileAccess::cancelAutoInc() {
   if (!autoIncAdded_) return level::Benign;
   autoIncAdded_ = false;
   return doDelete(false);
@@ -530,13 +568,22 @@ bool FileAccess::duplicateKeyTest(KeyId key) {
     for (auto& p : identityParams(saved_.get())) params.push_back(p);
   }
   db::Statement& st = cached("SELECT 1 FROM " + quoted(meta_.sqlName) + " WHERE " + where + " LIMIT 1");
-  if (!st.execute(params)) return false;
+  // A check the database refused cannot vouch for the key: it answers "taken", and the
+  // error code says why.
+  if (!st.execute(params)) {
+    driverFail(st.error(), false);
+    return true;
+  }
   bool taken = st.fetch();
   st.closeCursor();
+  if (!taken && st.failed()) {
+    driverFail(st.error(), false);
+    return true;
+  }
   return taken;
 }
 
-int FileAccess::sendSql(std::string_view sql, const std::vector<db::Param>& params) {
+Outcome FileAccess::sendSql(std::string_view sql, const std::vector<db::Param>& params) {
   errorCode_ = 0;
   dbError_.clear();
   auto& c = db::Connection::forThread();
@@ -565,7 +612,7 @@ int FileAccess::sendSql(std::string_view sql, const std::vector<db::Param>& para
   return level::Benign;
 }
 
-int FileAccess::nextRow() {
+Outcome FileAccess::nextRow() {
   errorCode_ = 0;
   if (!carrier_) return fail(errcode::NoMoreRows, false);
   if (!carrier_->fetch()) {
@@ -573,6 +620,7 @@ int FileAccess::nextRow() {
     return fail(errcode::NoMoreRows, false);
   }
   if (!readRow(*carrier_, buffer_)) return driverFail(carrier_->error(), false);
+  rememberPosition();  // a row read by the carrier can be updated or deleted like a fetched one
   return level::Benign;
 }
 

@@ -4,8 +4,14 @@
 // priming a new record with defaults and automatic numbers, field rules, and the SQL
 // carrier that sends a statement of the caller's and reads its rows into the buffer.
 //
-// Operations return a level (0 done, 5 refused or not found) and leave an error code;
-// the Try variants never show a message, the others show the error object's message.
+// Operations return a level (0 done, 5 refused or not found) as an Outcome that must be
+// looked at, and leave an error code; the Try variants never show a message, the others
+// show the error object's message. A lost connection has been reported already (one
+// message, through the connection's prompt) and shows no driver text.
+//
+// Rows are read into fields by the names of the result columns, worked out once per
+// prepared statement, so a column's place in the table does not matter (the schema
+// check adds a missing column at the end of the table).
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +43,7 @@ class FileAccess {
   ErrorManager* errors() const;
 
   // Open and close are counted: a table opened twice is closed by the second close.
+  // A failed open has shown its message already; close cannot fail.
   int open();
   int close();
   bool isOpen() const { return openCount_ > 0; }
@@ -44,44 +51,46 @@ class FileAccess {
   bool keysRegistered() const { return keysRegistered_; }
 
   // Reads the row whose key components equal the buffer's into the buffer.
-  int fetch(KeyId key);
-  int tryFetch(KeyId key);
+  Outcome fetch(KeyId key);
+  Outcome tryFetch(KeyId key);
 
   // Key-order reading: set() starts before the first row (next) or after the last
   // (previous); setFrom() starts at the buffer's key values, inclusive.
   void set(KeyId key);
   void setFrom(KeyId key);
-  int next();
-  int previous();
-  int tryNext() { return next(); }
-  int tryPrevious() { return previous(); }
+  Outcome next();
+  Outcome previous();
+  Outcome tryNext() { return next(); }
+  Outcome tryPrevious() { return previous(); }
 
   // Writing. insert() validates the record first; add() writes the buffer as it is.
-  int insert();
-  int tryInsert();
-  int add();
-  int update();
-  int tryUpdate();
-  int deleteRecord();
-  int tryDelete();
+  Outcome insert();
+  Outcome tryInsert();
+  Outcome add();
+  Outcome update();
+  Outcome tryUpdate();
+  Outcome deleteRecord();
+  Outcome tryDelete();
 
   // A new record: clear the buffer (unless keep), defaults, automatic numbering.
-  int primeRecord(bool keep = false);
-  int tryPrimeRecord(bool keep = false);
+  Outcome primeRecord(bool keep = false);
+  Outcome tryPrimeRecord(bool keep = false);
   void primeFields();
-  int cancelAutoInc();
+  Outcome cancelAutoInc();
 
   // Field rules, by 1-based field number.
-  int validateField(int fieldNo);
-  int tryValidateField(int fieldNo);
-  int validateFields(int fromNo, int toNo);
-  int validateRecord();
-  int tryValidateRecord();
+  Outcome validateField(int fieldNo);
+  Outcome tryValidateField(int fieldNo);
+  Outcome validateFields(int fromNo, int toNo);
+  Outcome validateRecord();
+  Outcome tryValidateRecord();
 
-  // The SQL carrier: any statement through this table; rows come into the buffer,
-  // columns into fields in record order.
-  int sendSql(std::string_view sql, const std::vector<db::Param>& params = {});
-  int nextRow();
+  // The SQL carrier: any statement through this table; rows come into the buffer. A
+  // result column goes into the field of its name; a column named after no field
+  // (COUNT(*), an expression) goes into the field at its own position, unless a named
+  // column of the result fills that field.
+  Outcome sendSql(std::string_view sql, const std::vector<db::Param>& params = {});
+  Outcome nextRow();
 
   // The state of the last operation.
   int errorCode() const { return errorCode_; }
@@ -108,6 +117,8 @@ class FileAccess {
 
   // Reads and writes on an arbitrary record of this table (used by relation rules).
   bool readRow(db::Statement& st, void* record);
+  // The field of each result column of `st` (-1: none), worked out once per preparation.
+  const std::vector<int>& columnFields(db::Statement& st);
   std::vector<db::Param> identityParams(const void* record) const;
   std::string identityWhere() const;
 

@@ -24,4 +24,17 @@ constexpr int Changed = 89;     // another writer changed the row since it was r
 constexpr int Driver = 90;      // the database refused; see the driver's text
 }  // namespace errcode
 
+// The outcome of an access-layer operation: one of the levels above. It has to be
+// looked at: a call whose outcome is dropped does not compile (a caller that truly has
+// nothing to do on failure says so with a cast to void and a comment why).
+class [[nodiscard]] Outcome {
+ public:
+  constexpr Outcome(int level) : level_(level) {}  // NOLINT: levels are plain numbers
+  constexpr operator int() const { return level_; }
+  constexpr bool done() const { return level_ == level::Benign; }
+
+ private:
+  int level_;
+};
+
 }  // namespace vok::table

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/error_object.h"
+#include "platform/db/transaction.h"
 #include "platform/table/field_value.h"
 #include "platform/table/sql_text.h"
 
@@ -33,22 +34,21 @@ bool linksChanged(const TableMeta& t, const RelationMeta& r, const void* before,
                      [&](const LinkMeta& l) { return !fieldsEqual(before, after, t.fields[l.field]); });
 }
 
-thread_local int savepointCounter = 0;
-
 // Reads every related row matching the links into copies, so that rules can be applied
 // to each without disturbing the thread's buffer of that table.
 bool readRelated(FileAccess& related, const std::string& where, const std::vector<db::Param>& params,
-                 std::vector<RecordCopy>& rows) {
+                 std::vector<RecordCopy>& rows, db::DbError& error) {
   const TableMeta& rel = related.meta();
   db::Statement st;
-  if (!st.run(selectSql(rel, where, ""), params)) return false;
-  while (st.fetch()) {
+  bool ok = st.run(selectSql(rel, where, ""), params);
+  while (ok && st.fetch()) {
     RecordCopy row(rel.recordSize);
     clearRecord(row.get(), rel);
-    if (!related.readRow(st, row.get())) return false;
+    ok = related.readRow(st, row.get());
     rows.push_back(std::move(row));
   }
-  return !st.failed();
+  error = st.error();
+  return ok && !st.failed();
 }
 
 }  // namespace
@@ -76,7 +76,8 @@ int RelationAccess::open() {
         if (std::find(seen.begin(), seen.end(), r.relatedTable) != seen.end()) continue;
         seen.push_back(r.relatedTable);
         todo.push_back(r.relatedTable);
-        if (file_.registry().access(r.relatedTable).open() == level::Benign) opened_.push_back(r.relatedTable);
+        if (file_.registry().access(r.relatedTable).open() == level::Benign)
+          opened_.push_back(r.relatedTable);
       }
     }
     opening_ = false;
@@ -119,6 +120,7 @@ int RelationAccess::applyDelete(const TableMeta& t, const void* record, bool sho
       if (!st.run("SELECT 1 FROM " + quoted(rel.sqlName) + " WHERE " + where + " LIMIT 1", params))
         return file_.driverFail(st.error(), show);
       if (st.fetch()) return refuse(rel, true, show);
+      if (st.failed()) return file_.driverFail(st.error(), show);  // unknown: never delete past it
     } else if (r.onDelete == Rule::Clear) {
       std::string sets;
       for (const auto& l : r.links) {
@@ -137,7 +139,8 @@ int RelationAccess::applyDelete(const TableMeta& t, const void* record, bool sho
       // The related rows have rules of their own: apply them row by row first.
       FileAccess& relFile = reg.access(r.relatedTable);
       std::vector<RecordCopy> rows;
-      if (!readRelated(relFile, where, params, rows)) return file_.driverFail(conn.lastError(), show);
+      db::DbError readError;
+      if (!readRelated(relFile, where, params, rows, readError)) return file_.driverFail(readError, show);
       for (auto& row : rows) {
         if (int rc = applyDelete(rel, row.get(), show); rc != level::Benign) return rc;
         if (!conn.execute(deleteSql(rel, relFile.identityWhere()), relFile.identityParams(row.get())))
@@ -162,20 +165,23 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
         return file_.driverFail(st.error(), show);
       if (st.fetch()) {
         // The linking fields go back to the values they had when the row was read.
-        for (const auto& l : r.links)
-          copyField(file_.buffer(), t.fields[l.field], before, t.fields[l.field]);
+        for (const auto& l : r.links) copyField(file_.buffer(), t.fields[l.field], before, t.fields[l.field]);
         return refuse(rel, false, show);
       }
+      if (st.failed()) return file_.driverFail(st.error(), show);
       continue;
     }
     FileAccess& relFile = reg.access(r.relatedTable);
     std::vector<RecordCopy> rows;
-    if (!readRelated(relFile, where, oldParams, rows)) return file_.driverFail(conn.lastError(), show);
+    db::DbError readError;
+    if (!readRelated(relFile, where, oldParams, rows, readError)) return file_.driverFail(readError, show);
     for (auto& row : rows) {
       RecordCopy changed = row;
       for (const auto& l : r.links) {
-        if (r.onUpdate == Rule::Clear) clearField(changed.get(), rel.fields[l.relatedField]);
-        else copyField(changed.get(), rel.fields[l.relatedField], after, t.fields[l.field]);
+        if (r.onUpdate == Rule::Clear)
+          clearField(changed.get(), rel.fields[l.relatedField]);
+        else
+          copyField(changed.get(), rel.fields[l.relatedField], after, t.fields[l.field]);
       }
       if (r.onUpdate == Rule::Cascade)
         if (int rc = applyUpdate(rel, row.get(), changed.get(), show); rc != level::Benign) return rc;
@@ -190,19 +196,11 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
 }
 
 int RelationAccess::inTransaction(int (RelationAccess::*work)(bool), bool show) {
-  auto& conn = db::Connection::forThread();
-  bool outer = conn.inTransaction();
-  std::string sp = "vok_rel_" + std::to_string(++savepointCounter);
-  if (outer ? !conn.savepoint(sp) : !conn.begin()) return file_.driverFail(conn.lastError(), show);
+  db::Transaction tx;  // a savepoint when the caller has a transaction open
+  if (!tx.ok()) return file_.driverFail(tx.error(), show);
   int rc = (this->*work)(show);
-  if (rc == level::Benign) {
-    if (outer ? conn.releaseSavepoint(sp) : conn.commit()) return rc;
-    rc = file_.driverFail(conn.lastError(), show);
-  }
-  db::DbError keep = conn.lastError();
-  if (outer) conn.rollbackToSavepoint(sp);
-  else conn.rollback();
-  conn.setError(keep);
+  if (rc != level::Benign) return rc;  // rolled back as it leaves scope
+  if (!tx.commit()) return file_.driverFail(tx.error(), show);
   return rc;
 }
 
@@ -213,11 +211,12 @@ int RelationAccess::deleteWork(bool show) {
 
 int RelationAccess::updateWork(bool show) {
   RecordCopy after(file_.buffer(), meta().recordSize);
-  if (int rc = applyUpdate(meta(), file_.savedRecord().get(), after.get(), show); rc != level::Benign) return rc;
+  if (int rc = applyUpdate(meta(), file_.savedRecord().get(), after.get(), show); rc != level::Benign)
+    return rc;
   return show ? file_.update() : file_.tryUpdate();
 }
 
-int RelationAccess::deleteRecord(bool ask) {
+Outcome RelationAccess::deleteRecord(bool ask) {
   if (!file_.hasPosition()) return file_.deleteRecord();
   if (ask) {
     auto* e = file_.errors();
@@ -226,7 +225,7 @@ int RelationAccess::deleteRecord(bool ask) {
   return inTransaction(&RelationAccess::deleteWork, true);
 }
 
-int RelationAccess::update() {
+Outcome RelationAccess::update() {
   if (!file_.hasPosition()) return file_.update();
   return inTransaction(&RelationAccess::updateWork, true);
 }

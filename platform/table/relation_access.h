@@ -22,9 +22,9 @@ class RelationAccess {
   void setOpenRelated(bool on = true) { openRelated_ = on; }
 
   // Deletes the buffer's row after applying the delete rules; `ask` asks the user first.
-  int deleteRecord(bool ask = false);
+  Outcome deleteRecord(bool ask = false);
   // Writes the buffer's row after applying the update rules to changed linking fields.
-  int update();
+  Outcome update();
   // Update where unchanged, for a caller that keeps the row it read (`opened`): in one
   // transaction, locks that row (found by its identity key) FOR UPDATE and writes the
   // columns where the buffer differs from `opened`, and only those, after the update
@@ -34,7 +34,7 @@ class RelationAccess {
   // the row's present values, so the buffer holds the row as stored.
   int updateUnchanged(const void* opened);
   // Inserts the buffer as a new row (no rules apply to a new row).
-  int insert() { return file_.insert(); }
+  Outcome insert() { return file_.insert(); }
 
   // The relation this table holds to `related`, or null.
   const RelationMeta* relationTo(std::uint16_t related) const;

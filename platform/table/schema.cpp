@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
@@ -20,10 +21,14 @@ bool isLongText(const FieldMeta& f) {
 
 int indexBytes(const FieldMeta& f) {
   switch (f.type) {
-    case FieldType::Text: return 4 * f.length;
-    case FieldType::ZText: return 4 * (f.length - 1);
-    case FieldType::Decimal: return 16;
-    default: return 4;
+    case FieldType::Text:
+      return 4 * f.length;
+    case FieldType::ZText:
+      return 4 * (f.length - 1);
+    case FieldType::Decimal:
+      return 16;
+    default:
+      return 4;
   }
 }
 
@@ -76,7 +81,8 @@ bool uniqueCheckedByAccessLayer(const TableMeta& t, const KeyMeta& k) {
 int databasePrimaryKey(const TableMeta& t) {
   for (size_t i = 0; i < t.keys.size(); ++i) {
     const auto& k = t.keys[i];
-    if (k.kind == KeyKind::Primary && k.unique() && !uniqueCheckedByAccessLayer(t, k)) return static_cast<int>(i);
+    if (k.kind == KeyKind::Primary && k.unique() && !uniqueCheckedByAccessLayer(t, k))
+      return static_cast<int>(i);
   }
   return -1;
 }
@@ -106,7 +112,8 @@ std::string createTableSql(const TableMeta& t) {
   // AUTO_INCREMENT needs an index that starts with the column.
   for (size_t i = 0; i < t.fields.size(); ++i)
     if (t.fields[i].autoinc && !autoIndexed[i])
-      s += "  KEY " + quoted(std::string("auto_") + t.fields[i].name) + " (" + quoted(t.fields[i].name) + "),\n";
+      s += "  KEY " + quoted(std::string("auto_") + t.fields[i].name) + " (" + quoted(t.fields[i].name) +
+           "),\n";
   s.erase(s.size() - 2);  // the last ",\n"
   s += "\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci";
   return s;
@@ -124,12 +131,17 @@ std::vector<std::string> createMissingTables(const Registry& registry, db::Conne
 
 namespace {
 
-std::vector<std::string> existingNames(db::Connection& c, const char* sql, const std::string& table) {
+// Names the server lists for `table`; nullopt when it refused to list them.
+std::optional<std::vector<std::string>> existingNames(db::Connection& c, const char* sql,
+                                                      const std::string& table,
+                                                      std::vector<std::string>& problems) {
   std::vector<std::string> names;
   db::Statement st(c);
-  if (!st.run(sql, {table})) return names;
-  while (st.fetch()) names.push_back(st.text(1).value_or(""));
-  return names;
+  bool ok = st.run(sql, {table});
+  while (ok && st.fetch()) names.push_back(st.text(1).value_or(""));
+  if (ok && !st.failed()) return names;
+  problems.push_back(table + ": " + st.error().describe());
+  return std::nullopt;
 }
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
@@ -145,10 +157,13 @@ bool contains(const std::vector<std::string>& names, std::string_view name) {
 // so that a newer declaration that makes room for larger values reaches old databases.
 void widenColumns(const TableMeta& t, db::Connection& c, std::vector<std::string>& problems) {
   db::Statement st(c);
-  if (!st.run("SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH FROM "
-              "information_schema.columns WHERE table_schema = DATABASE() AND table_name = ?",
-              {t.sqlName}))
+  if (!st.run(
+          "SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH FROM "
+          "information_schema.columns WHERE table_schema = DATABASE() AND table_name = ?",
+          {t.sqlName})) {
+    problems.push_back(std::string(t.label) + ": " + st.error().describe());
     return;
+  }
   std::vector<std::string> widen;
   while (st.fetch()) {
     int field = t.fieldIndex(st.text(1).value_or(""));
@@ -163,9 +178,14 @@ void widenColumns(const TableMeta& t, db::Connection& c, std::vector<std::string
       if (st.integer(5).value_or(0) < chars) widen.push_back(f.name);
     }
   }
+  if (st.failed()) {
+    problems.push_back(std::string(t.label) + ": " + st.error().describe());
+    return;
+  }
   for (const auto& name : widen) {
     const FieldMeta& f = t.fields[t.fieldIndex(name)];
-    if (!c.execute("ALTER TABLE " + quoted(t.sqlName) + " MODIFY COLUMN " + quoted(f.name) + " " + columnType(f)))
+    if (!c.execute("ALTER TABLE " + quoted(t.sqlName) + " MODIFY COLUMN " + quoted(f.name) + " " +
+                   columnType(f)))
       problems.push_back(std::string(t.label) + "." + f.name + ": " + c.lastError().message);
   }
 }
@@ -176,10 +196,13 @@ std::vector<std::string> upgradeSchema(const Registry& registry, db::Connection&
   std::vector<std::string> problems;
   for (const TableMeta* t : registry.tables) {
     if (t->local || t->aliasOf >= 0) continue;
-    auto columns = existingNames(connection,
-                                 "SELECT COLUMN_NAME FROM information_schema.columns WHERE table_schema = DATABASE() "
-                                 "AND table_name = ?",
-                                 t->sqlName);
+    auto listed =
+        existingNames(connection,
+                      "SELECT COLUMN_NAME FROM information_schema.columns WHERE table_schema = DATABASE() "
+                      "AND table_name = ?",
+                      t->sqlName, problems);
+    if (!listed) continue;
+    const auto& columns = *listed;
     if (columns.empty()) {
       if (!connection.execute(createTableSql(*t)))
         problems.push_back(std::string(t->label) + ": " + connection.lastError().message);
@@ -188,19 +211,25 @@ std::vector<std::string> upgradeSchema(const Registry& registry, db::Connection&
     widenColumns(*t, connection, problems);
     for (const auto& f : t->fields) {
       if (contains(columns, f.name)) continue;
-      std::string sql = "ALTER TABLE " + quoted(t->sqlName) + " ADD COLUMN " + quoted(f.name) + " " + columnType(f);
-      if (!connection.execute(sql)) problems.push_back(std::string(t->label) + "." + f.name + ": " + connection.lastError().message);
+      std::string sql =
+          "ALTER TABLE " + quoted(t->sqlName) + " ADD COLUMN " + quoted(f.name) + " " + columnType(f);
+      if (!connection.execute(sql))
+        problems.push_back(std::string(t->label) + "." + f.name + ": " + connection.lastError().message);
     }
-    auto indexes = existingNames(connection,
-                                 "SELECT DISTINCT INDEX_NAME FROM information_schema.statistics WHERE table_schema = "
-                                 "DATABASE() AND table_name = ?",
-                                 t->sqlName);
+    auto listedIndexes = existingNames(connection,
+                                       "SELECT DISTINCT INDEX_NAME FROM information_schema.statistics WHERE "
+                                       "table_schema = DATABASE() AND table_name = ?",
+                                       t->sqlName, problems);
+    if (!listedIndexes) continue;
+    const auto& indexes = *listedIndexes;
     for (size_t i = 0; i < t->keys.size(); ++i) {
       bool primary = static_cast<int>(i) == databasePrimaryKey(*t);
       if (contains(indexes, primary ? "PRIMARY" : t->keys[i].name)) continue;
-      std::string sql = "ALTER TABLE " + quoted(t->sqlName) + " ADD " + indexDefinition(*t, static_cast<int>(i));
+      std::string sql =
+          "ALTER TABLE " + quoted(t->sqlName) + " ADD " + indexDefinition(*t, static_cast<int>(i));
       if (!connection.execute(sql))
-        problems.push_back(std::string(t->label) + "." + t->keys[i].name + ": " + connection.lastError().message);
+        problems.push_back(std::string(t->label) + "." + t->keys[i].name + ": " +
+                           connection.lastError().message);
     }
   }
   return problems;

@@ -1,24 +1,40 @@
 #include "platform/table/sql_text.h"
 
+#include "platform/table/field_value.h"
+
 namespace vok::table {
 
 namespace {
 
 bool nullable(const FieldMeta& f) { return f.type == FieldType::Date || f.type == FieldType::Time; }
 
-// Empty dates and times are NULL in the database; in key order they sort first, so
-// comparisons use the smallest value in their place.
-std::string componentExpr(const FieldMeta& f) {
-  std::string c = quoted(f.name);
-  if (f.type == FieldType::Date) return "COALESCE(" + c + ",DATE'1000-01-01')";
-  if (f.type == FieldType::Time) return "COALESCE(" + c + ",TIME'-838:59:59')";
-  return c;
+// Empty dates and times are NULL in the database and sort first in key order, which is
+// the server's own order for NULL (first ascending, last descending). Comparisons keep
+// to the plain column, so that the key's index gives the order and the range: a
+// boundary that is NULL is written as IS NULL terms instead of a bound value.
+std::string equalTerm(const FieldMeta& f, const void* boundary, std::vector<db::Param>& params) {
+  db::Param v = fieldParam(boundary, f);
+  if (v.kind() == db::Param::Kind::Null) return quoted(f.name) + " IS NULL";
+  params.push_back(std::move(v));
+  return quoted(f.name) + " = ?";
 }
 
-std::string placeholder(const FieldMeta& f) {
-  if (f.type == FieldType::Date) return "COALESCE(CAST(? AS DATE),DATE'1000-01-01')";
-  if (f.type == FieldType::Time) return "COALESCE(CAST(? AS TIME(2)),TIME'-838:59:59')";
-  return "?";
+std::string compareTerm(const FieldMeta& f, bool greater, bool orEqual, const void* boundary,
+                        std::vector<db::Param>& params) {
+  std::string c = quoted(f.name);
+  db::Param v = fieldParam(boundary, f);
+  std::string op = std::string(greater ? ">" : "<") + (orEqual ? "=" : "");
+  if (!nullable(f)) {
+    params.push_back(std::move(v));
+    return c + " " + op + " ?";
+  }
+  if (v.kind() == db::Param::Kind::Null) {  // NULL is the smallest value
+    if (greater) return orEqual ? "TRUE" : c + " IS NOT NULL";
+    return orEqual ? c + " IS NULL" : "FALSE";
+  }
+  params.push_back(std::move(v));
+  if (greater) return c + " " + op + " ?";
+  return "(" + c + " IS NULL OR " + c + " " + op + " ?)";
 }
 
 }  // namespace
@@ -65,31 +81,50 @@ std::string keyOrder(const TableMeta& t, const KeyMeta& k, bool backwards) {
   for (const auto& c : k.components) {
     if (!out.empty()) out += ',';
     bool desc = c.descending != backwards;
-    out += componentExpr(t.fields[c.field]) + (desc ? " DESC" : " ASC");
+    out += quoted(t.fields[c.field].name) + (desc ? " DESC" : " ASC");
   }
   return out;
 }
 
-std::string keyAfter(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive) {
-  // (c1 > ?) OR (c1 = ? AND c2 > ?) OR ... ; the last term takes >= when inclusive.
-  std::string out;
+KeyPage keyPage(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive, const void* boundary,
+                std::vector<db::Param>& params) {
   size_t n = k.components.size();
-  for (size_t i = 0; i < n; ++i) {
-    std::string term;
-    for (size_t j = 0; j < i; ++j) {
-      const auto& f = t.fields[k.components[j].field];
-      term += componentExpr(f) + " = " + placeholder(f) + " AND ";
-    }
-    const auto& c = k.components[i];
+  // Nothing sorts before an empty (NULL) value: when the boundary's leading components
+  // are empty and the page runs towards the start, those components are fixed to NULL.
+  // They are written once as IS NULL and left out of the order, which the server could
+  // otherwise not read backwards along the index.
+  size_t fixed = 0;
+  while (fixed < n) {
+    const auto& c = k.components[fixed];
     const auto& f = t.fields[c.field];
     bool greater = c.descending == backwards;
-    std::string op = greater ? ">" : "<";
-    if (inclusive && i + 1 == n) op += "=";
-    term += componentExpr(f) + " " + op + " " + placeholder(f);
+    bool orEqual = inclusive && fixed + 1 == n;
+    if (!nullable(f) || greater || orEqual || fieldParam(boundary, f).kind() != db::Param::Kind::Null) break;
+    ++fixed;
+  }
+  KeyPage page;
+  std::string prefix;
+  for (size_t j = 0; j < fixed; ++j) prefix += quoted(t.fields[k.components[j].field].name) + " IS NULL AND ";
+  // (c1 > ?) OR (c1 = ? AND c2 > ?) OR ... ; the last term takes >= when inclusive.
+  std::string out;
+  for (size_t i = fixed; i < n; ++i) {
+    std::string term;
+    for (size_t j = fixed; j < i; ++j)
+      term += equalTerm(t.fields[k.components[j].field], boundary, params) + " AND ";
+    const auto& c = k.components[i];
+    term +=
+        compareTerm(t.fields[c.field], c.descending == backwards, inclusive && i + 1 == n, boundary, params);
     if (!out.empty()) out += " OR ";
     out += "(" + term + ")";
   }
-  return "(" + out + ")";
+  page.where = "(" + prefix + (out.empty() ? "FALSE" : "(" + out + ")") + ")";
+  for (size_t i = fixed; i < n; ++i) {
+    const auto& c = k.components[i];
+    if (!page.order.empty()) page.order += ',';
+    page.order += quoted(t.fields[c.field].name) + (c.descending != backwards ? " DESC" : " ASC");
+  }
+  if (page.order.empty()) page.order = keyOrder(t, k, backwards);
+  return page;
 }
 
 std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k) {
@@ -98,9 +133,12 @@ std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k) {
     const auto& f = t.fields[c.field];
     if (!out.empty()) out += " AND ";
     std::string q = quoted(f.name);
-    if (nullable(f)) out += q + " IS NULL";
-    else if (f.type == FieldType::Text || f.type == FieldType::ZText) out += q + " = ''";
-    else out += q + " = 0";
+    if (nullable(f))
+      out += q + " IS NULL";
+    else if (f.type == FieldType::Text || f.type == FieldType::ZText)
+      out += q + " = ''";
+    else
+      out += q + " = 0";
   }
   return "NOT (" + out + ")";
 }
@@ -134,13 +172,20 @@ std::string deleteSql(const TableMeta& t, const std::string& where) {
 
 std::string columnType(const FieldMeta& f) {
   switch (f.type) {
-    case FieldType::UInt8: return "TINYINT UNSIGNED NOT NULL DEFAULT 0";
-    case FieldType::Int16: return "SMALLINT NOT NULL DEFAULT 0";
-    case FieldType::UInt16: return "SMALLINT UNSIGNED NOT NULL DEFAULT 0";
-    case FieldType::Int32: return "INT NOT NULL DEFAULT 0";
-    case FieldType::UInt32: return "INT UNSIGNED NOT NULL DEFAULT 0";
-    case FieldType::Date: return "DATE NULL";
-    case FieldType::Time: return "TIME(2) NULL";
+    case FieldType::UInt8:
+      return "TINYINT UNSIGNED NOT NULL DEFAULT 0";
+    case FieldType::Int16:
+      return "SMALLINT NOT NULL DEFAULT 0";
+    case FieldType::UInt16:
+      return "SMALLINT UNSIGNED NOT NULL DEFAULT 0";
+    case FieldType::Int32:
+      return "INT NOT NULL DEFAULT 0";
+    case FieldType::UInt32:
+      return "INT UNSIGNED NOT NULL DEFAULT 0";
+    case FieldType::Date:
+      return "DATE NULL";
+    case FieldType::Time:
+      return "TIME(2) NULL";
     case FieldType::Decimal:
       return "DECIMAL(" + std::to_string(f.digits) + "," + std::to_string(f.places) + ") NOT NULL DEFAULT 0";
     case FieldType::Text:

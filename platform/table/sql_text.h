@@ -5,23 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/param.h"
 #include "platform/table/table_meta.h"
 
 namespace vok::table {
 
 std::string quoted(std::string_view identifier);  // `name`
-std::string columnList(const TableMeta& t);        // `A`,`B`,...
+std::string columnList(const TableMeta& t);       // `A`,`B`,...
 
 // SELECT of every column; `where` and `order` are appended when not empty.
-std::string selectSql(const TableMeta& t, const std::string& where, const std::string& order,
-                      int limit = 0);
+std::string selectSql(const TableMeta& t, const std::string& where, const std::string& order, int limit = 0);
 // "`A` <=> ? AND `B` <=> ?" over a key's components (NULL-safe, so empty dates match).
 std::string keyEquals(const TableMeta& t, const KeyMeta& k, int components = -1);
-// ORDER BY text of a key, reversed when `backwards`.
+// ORDER BY text of a key, reversed when `backwards`: the plain columns, so the key's
+// index gives the order (NULL, an empty date or time, sorts first ascending).
 std::string keyOrder(const TableMeta& t, const KeyMeta& k, bool backwards);
-// The condition of the rows after (or before, when `backwards`) the values of a key's
-// components, comparing component by component in the key's own directions.
-std::string keyAfter(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive);
+// The rows after (or before, when `backwards`) the key values of the record `boundary`,
+// compared component by component in the key's own directions, and the order to read
+// them in; the values are appended to `params`. Empty dates and times (NULL) sort
+// first; the text compares plain columns, so the key's index serves range and order.
+struct KeyPage {
+  std::string where;
+  std::string order;
+};
+KeyPage keyPage(const TableMeta& t, const KeyMeta& k, bool backwards, bool inclusive, const void* boundary,
+                std::vector<db::Param>& params);
 // Rows whose key components are not all empty (keys that exclude empty values).
 std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k);
 

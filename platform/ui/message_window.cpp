@@ -2,6 +2,7 @@
 
 #include "platform/base/current_managers.h"
 #include "platform/base/error_object.h"
+#include "platform/db/connection.h"
 #include "platform/ui/thread_context.h"
 
 namespace vok::ui {
@@ -29,8 +30,21 @@ int WindowMessageSink::show(std::string_view caption, std::string_view text, Ico
   return static_cast<int>(message(text, caption, icon, buttons, defaultButton));
 }
 
+namespace {
+
+// A lost connection on a thread that runs windows is put to the operator once, as a
+// message window; a thread without windows retries on its own.
+db::LostAnswer askAboutLostConnection(const db::DbError&, bool canRepeat) {
+  if (!ThreadContext::current().active()) return db::LostAnswer::Unattended;
+  int level = ErrorManager::current()->throwMessage(canRepeat ? Msg::ServerUnreachable : Msg::ServerLost);
+  return level == Level::Retry ? db::LostAnswer::Retry : db::LostAnswer::Cancel;
+}
+
+}  // namespace
+
 MessageSink* installMessageWindows(ErrorManager* errors) {
   static WindowMessageSink sink;
+  db::Connection::setLostConnectionPrompt(&askAboutLostConnection);
   if (errors) return errors->setSink(&sink);
   ErrorManager* current = ErrorManager::current();
   MessageSink* previous = current->setSink(&sink);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/base/error_object.h"
+#include "platform/db/connection.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/operator_activity.h"
@@ -145,6 +146,8 @@ int WindowManager::run() {
 
 Event WindowManager::nextEvent() {
   auto& context = ThreadContext::current();
+  // A new event is a new operation: a lost connection may be put to the operator again.
+  db::Connection::forThread().forgetOperatorAnswer();
   for (;;) {
     if (!own_.empty()) {
       Event e = std::move(own_.front());

@@ -9,6 +9,7 @@
 #include "services/documents/job_file_subfolder.h"
 #include "services/documents/job_files.h"
 #include "services/settings/settings_access.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ void updateJobFileList(std::uint32_t jobNo, const FileListKind& kind) {
   JobRowLock lock(jobNo, kind.recordType);
   if (!lock.held()) return;
   auto& connection = vok::db::Connection::forThread();
-  const bool ownTransaction = !connection.inTransaction();
-  if (ownTransaction && !connection.begin()) return;
+  vok::db::Transaction tx;  // a savepoint when the caller has a transaction open
+  if (!tx.ok()) return;
   bool ok = connection.execute("DELETE FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?", {jobNo, kind.recordType});
   if (ok && !names.empty() && ACCESS_INV_MISC.open() == lv::Benign) {
     fillRow(jobNo, kind.recordType, names);
@@ -80,11 +81,9 @@ void updateJobFileList(std::uint32_t jobNo, const FileListKind& kind) {
   } else if (ok && !names.empty()) {
     ok = false;
   }
-  if (!ownTransaction) return;  // the caller's transaction decides
-  if (ok)
-    connection.commit();
-  else
-    connection.rollback();
+  // A failed list is undone as the transaction leaves scope; a refused commit leaves
+  // the old list, which the next call writes again.
+  if (ok && !tx.commit()) return;
 }
 
 }  // namespace

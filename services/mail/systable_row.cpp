@@ -24,7 +24,9 @@ void addSettingRow(std::string_view name, std::string_view value) {
   if (ACCESS_SYSTABLE.open() != lv::Benign) return;
   SYSTABLE.VARIABLENAME = name;
   SYSTABLE.VARIABLEVALUE = value;
-  ACCESS_SYSTABLE.add();
+  // A refused write has shown the error object's message; the row stays missing and
+  // the setting reads as missing next time.
+  (void)ACCESS_SYSTABLE.add();
   ACCESS_SYSTABLE.close();
 }
 

@@ -4,6 +4,7 @@
 #include "services/pricing/charge_run.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
+#include "platform/db/transaction.h"
 
 namespace vok::services {
 
@@ -133,20 +134,16 @@ void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCh
   }
   // The row stays locked from its read to its write-back. A transaction the caller has
   // open is joined, not ended.
-  auto& connection = db::Connection::forThread();
-  const bool own = !connection.inTransaction();
-  if (own && !connection.begin()) return;
+  db::Transaction tx;  // a savepoint when the caller has a transaction open
+  if (!tx.ok()) return;
   bool done = readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo});
   if (done) {
     priceBuffer(quotedCharge);
     done = writeBack(jobNo);
   }
-  if (!own) return;
-  if (done) {
-    connection.commit();
-  } else {
-    connection.rollback();
-  }
+  // Not done: undone as it leaves scope. A refused commit leaves the stored job as it
+  // was; the error object holds the reason for the caller.
+  if (done && !tx.commit()) return;
 }
 
 }  // namespace vok::services

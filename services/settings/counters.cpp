@@ -10,6 +10,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "services/settings/user_message.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -114,10 +115,9 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry)
 // One transaction: pool first, then the counter. Inside a transaction of the caller's
 // the work runs under a savepoint, so that a failure undoes only its own changes.
 Attempt attempt(const std::string& name) {
-  auto& c = vok::db::Connection::forThread();
-  const bool nested = c.inTransaction();
-  const bool started = nested ? c.savepoint("vok_next_number") : c.begin();
-  if (!started) return {Outcome::Failed, 0};
+  vok::db::Transaction tx;  // a savepoint inside the caller's transaction
+  if (!tx.ok()) return {Outcome::Failed, 0};
+  const bool nested = tx.joined();
 
   std::uint32_t number = 0;
   bool ok = true;
@@ -126,19 +126,12 @@ Attempt attempt(const std::string& name) {
   if (ok && number == 0) ok = advanceCounter(name, number, retry);
 
   if (!ok) {
-    if (nested)
-      c.rollbackToSavepoint("vok_next_number");
-    else
-      c.rollback();
+    tx.rollback();
     // A deadlock inside the caller's transaction has undone the caller's work too: it
     // cannot simply be tried again here.
     return {retry && !nested ? Outcome::Retry : Outcome::Failed, 0};
   }
-  const bool ended = nested ? c.releaseSavepoint("vok_next_number") : c.commit();
-  if (!ended) {
-    if (!nested) c.rollback();
-    return {Outcome::Failed, 0};
-  }
+  if (!tx.commit()) return {Outcome::Failed, 0};
   return {Outcome::Done, number};
 }
 

@@ -53,7 +53,9 @@ std::string GET_FOLDER_NAME(std::string_view settingName) {
       value = vok::services::currentDirectory();
       SYSTABLE.VARIABLENAME = settingName;
       SYSTABLE.VARIABLEVALUE = value;
-      ACCESS_SYSTABLE.add();
+      // A refused write has shown the error object's message; the folder still
+      // answers with the current directory, and the row is made on a later use.
+      (void)ACCESS_SYSTABLE.add();
     }
     ACCESS_SYSTABLE.close();
   }

@@ -43,7 +43,9 @@ void SETPERIODDATES(std::string_view cycle) {
   namespace lv = vok::table::level;
   const CycleColumns* columns = columnsOf(vok::clip(cycle));
   if (ACCESS_CONTROL.open() != lv::Benign) return;
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == lv::Benign) ACCESS_CONTROL.nextRow();
+  // Without a control row the buffer keeps what it holds; the dates are taken from it as they are.
+  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == lv::Benign)
+    (void)ACCESS_CONTROL.nextRow();
   ACCESS_CONTROL.close();
   if (!columns) return;
 

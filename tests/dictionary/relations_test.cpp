@@ -52,7 +52,7 @@ class Relations : public ::testing::Test {
     ErrorManager::current()->setSink(previous_);
   }
   void addJob(std::uint32_t jobNo) {
-    ACCESS_INV.primeRecord();
+    ASSERT_EQ(ACCESS_INV.primeRecord(), level::Benign);
     INV.JOB_NO = jobNo;
     INV.CLIENT_CODE = "ACME";
     INV.TO_ACTION = "D";
@@ -60,20 +60,20 @@ class Relations : public ::testing::Test {
     ASSERT_EQ(ACCESS_INV.insert(), level::Benign) << ACCESS_INV.errorText();
   }
   void addRef(std::uint32_t jobNo, const char* ref) {
-    ACCESS_INV_REFS.primeRecord();
+    ASSERT_EQ(ACCESS_INV_REFS.primeRecord(), level::Benign);
     INV_REFS.JOB_NO = jobNo;
     INV_REFS.REFERENCE = ref;
     ASSERT_EQ(ACCESS_INV_REFS.insert(), level::Benign) << ACCESS_INV_REFS.errorText();
   }
   void addLeg(std::uint32_t jobNo, std::uint8_t position) {
-    ACCESS_INV_FOJ.primeRecord();
+    ASSERT_EQ(ACCESS_INV_FOJ.primeRecord(), level::Benign);
     INV_FOJ.JOB_NO = jobNo;
     INV_FOJ.POSITION = position;
     INV_FOJ.TO_ACTION = "D";
     ASSERT_EQ(ACCESS_INV_FOJ.insert(), level::Benign) << ACCESS_INV_FOJ.errorText();
   }
   void addDriverLine(std::uint32_t jobNo, std::int16_t driver) {
-    ACCESS_INV_DRIV.primeRecord();
+    ASSERT_EQ(ACCESS_INV_DRIV.primeRecord(), level::Benign);
     INV_DRIV.JOB_NO = jobNo;
     INV_DRIV.DRIVER_CODE = driver;
     ASSERT_EQ(ACCESS_INV_DRIV.insert(), level::Benign) << ACCESS_INV_DRIV.errorText();
@@ -136,7 +136,7 @@ TEST_F(Relations, UpdateCascadesNewJobNumberAndRestrictResetsIt) {
 
 TEST_F(Relations, DuplicateKeyIsRefusedWithTheKeyName) {
   addJob(400);
-  ACCESS_INV.primeRecord();
+  ASSERT_EQ(ACCESS_INV.primeRecord(), level::Benign);
   INV.JOB_NO = 400;
   INV.TO_ACTION = "D";
   INV.JOB_SOURCE = "Local";
@@ -167,7 +167,7 @@ TEST_F(Relations, FieldRulesAndTheirMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + "=" + c.value);
-    ACCESS_INV.primeRecord();
+    ASSERT_EQ(ACCESS_INV.primeRecord(), level::Benign);
     int idx = vok::dict::INV_meta.fieldIndex(c.field);
     ASSERT_GE(idx, 0);
     setFieldFromValue(&INV, vok::dict::INV_meta.fields[idx], c.value);
@@ -180,7 +180,7 @@ TEST_F(Relations, FieldRulesAndTheirMessages) {
     }
   }
   ASSERT_EQ(ACCESS_SCHEDULE.open(), level::Benign);
-  ACCESS_SCHEDULE.primeRecord();
+  ASSERT_EQ(ACCESS_SCHEDULE.primeRecord(), level::Benign);
   int day = vok::dict::SCHEDULE_meta.fieldIndex("MONTHLY_DAY_TO_RUN");
   SCHEDULE.MONTHLY_DAY_TO_RUN = 31;
   EXPECT_EQ(ACCESS_SCHEDULE.tryValidateField(day + 1), level::Benign);
@@ -258,7 +258,7 @@ TEST_F(Relations, KeyOrderReadingAndCancelledAutoNumber) {
   INV_DETAIL.JOB_NO = 600;
   ASSERT_EQ(ACCESS_INV_DETAIL.primeRecord(true), level::Benign);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_detail WHERE JOB_NO = 600"), 1);
-  ACCESS_INV_DETAIL.cancelAutoInc();
+  EXPECT_EQ(ACCESS_INV_DETAIL.cancelAutoInc(), level::Benign);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_detail WHERE JOB_NO = 600"), 0);
   ACCESS_INV_DETAIL.close();
 }
@@ -288,7 +288,7 @@ TEST_F(Relations, CurrentDriverNumberIsUniqueButStockItemsMayRepeatTheirProductK
   test::emptyTables({"DRIVFILE", "STOCK_ITEM"});
   ASSERT_EQ(ACCESS_DRIVFILE.open(), level::Benign);
   auto addDriver = [](std::int16_t code, Date endDate) {
-    ACCESS_DRIVFILE.primeRecord();
+    EXPECT_EQ(ACCESS_DRIVFILE.primeRecord(), level::Benign);
     DRIVFILE.DRIVER_CODE = code;
     DRIVFILE.END_DATE = endDate;
     return ACCESS_DRIVFILE.insert();
@@ -309,7 +309,7 @@ TEST_F(Relations, CurrentDriverNumberIsUniqueButStockItemsMayRepeatTheirProductK
 
   ASSERT_EQ(ACCESS_STOCK_ITEM.open(), level::Benign);
   for (int pallet = 0; pallet < 2; ++pallet) {
-    ACCESS_STOCK_ITEM.primeRecord();
+    ASSERT_EQ(ACCESS_STOCK_ITEM.primeRecord(), level::Benign);
     STOCK_ITEM.CUSTFILE_CODE = "ACME";
     STOCK_ITEM.PRODUCT_CODE = "WIDGET";
     EXPECT_EQ(ACCESS_STOCK_ITEM.insert(), level::Benign) << ACCESS_STOCK_ITEM.errorText();
@@ -322,7 +322,7 @@ TEST_F(Relations, KeysRegisterAtFirstUseAndAMissingTableFailsToOpen) {
   std::thread t([] {
     EXPECT_FALSE(ACCESS_PUDELADDR.keysRegistered());
     PUDELADDR.REC_ID = 1;
-    ACCESS_PUDELADDR.tryFetch(PUDELADDR.REC_ID_KEY);
+    (void)ACCESS_PUDELADDR.tryFetch(PUDELADDR.REC_ID_KEY);  // no such row: only the key registration counts
     EXPECT_TRUE(ACCESS_PUDELADDR.keysRegistered());
   });
   t.join();

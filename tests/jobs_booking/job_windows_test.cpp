@@ -41,7 +41,7 @@ TEST_F(JobWindows, LegFormRefusesLowPositionsSavesANewLegAndLocksThePositionOnCh
       .type("FOJ:POSITION", "15")
       .type("FOJ:TO_LOC", "CLAYTON")
       .press("&OK");
-  ACCESS_INV_FOJ.tryPrimeRecord();
+  ASSERT_EQ(ACCESS_INV_FOJ.tryPrimeRecord(), 0);
   GLOBALREQUEST = request::Insert;
   UpdateINV_FOJ(5001, 10);
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
@@ -148,7 +148,7 @@ TEST_F(JobWindows, StandardChargeFillsDescriptionAndFlagAndOnlyEmptyAmounts) {
         .press("&Select")
         .expectWindow("Record Will Be Added")
         .press("&OK");
-    ACCESS_INV_ADDC.tryPrimeRecord();
+    ASSERT_EQ(ACCESS_INV_ADDC.tryPrimeRecord(), 0);
     GLOBALREQUEST = request::Insert;
     UpdateINV_ADDC(5001, 5);
     EXPECT_EQ(

@@ -49,7 +49,7 @@ class ClientForm : public test::ScriptedTest {
     setEventSource(&s);
     ASSERT_EQ(ACCESS_CUSTFILE.open(), 0);
     if (request == request::Insert) {
-      ACCESS_CUSTFILE.primeRecord();
+      ASSERT_EQ(ACCESS_CUSTFILE.primeRecord(), 0);
     } else {
       CUSTFILE.CLIENT_CODE = "ACME";
       ASSERT_EQ(ACCESS_CUSTFILE.fetch(CUSTFILE.CODE_KEY), 0);

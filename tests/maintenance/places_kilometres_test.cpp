@@ -54,7 +54,7 @@ class Kilometres : public test::ScriptedTest {};
 void runForm(int request, long long from, long long to) {
   ASSERT_EQ(ACCESS_DISTFILE.open(), 0);
   if (request == request::Insert) {
-    ACCESS_DISTFILE.primeRecord();
+    ASSERT_EQ(ACCESS_DISTFILE.primeRecord(), 0);
   } else {
     DISTFILE.FR_GRID_NO = static_cast<std::uint32_t>(from);
     DISTFILE.TO_GRID_NO = static_cast<std::uint32_t>(to);

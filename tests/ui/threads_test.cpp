@@ -161,7 +161,7 @@ TEST_F(Threads, RefreshBroadcastReachesAListOnAnotherThread) {
   listing.get_future().wait();
   // This thread adds a service through the form, which sends "|SERVICE|".
   script.type("SER:SERVICE", "NEW").type("SER:DESCR", "New one").press("OK");
-  ACCESS_SERVICE.primeRecord();
+  ASSERT_EQ(ACCESS_SERVICE.primeRecord(), 0);
   GLOBALREQUEST = request::Insert;
   test::UpdateSERVICE();
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);

@@ -287,7 +287,8 @@ class JobForm : public WindowManager {
     if (n == "LegAdd") {
       const auto position = nextLegPosition(INV.JOB_NO);
       if (!position) return;
-      ACCESS_INV_FOJ.tryPrimeRecord();
+      // Defaults only: the leg's position is given above.
+      (void)ACCESS_INV_FOJ.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
       UpdateINV_FOJ(INV.JOB_NO, *position);
     } else {
@@ -315,7 +316,8 @@ class JobForm : public WindowManager {
     const dict::INV_Record job = INV;
     int index = -1;
     if (n == "DriverAdd") {
-      ACCESS_INV_DRIV.tryPrimeRecord();
+      // Defaults only; the driver line form reports its own write.
+      (void)ACCESS_INV_DRIV.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
     } else {
       const ListModel& m = window().listOf(*c_.driverList);

@@ -65,7 +65,9 @@ int ListWindow::callUpdate(int req) {
   auto& access = relation_.file();
   switch (req) {
     case request::Insert:
-      access.primeRecord();  // cleared, the table's defaults, automatic numbers
+      // Cleared, the table's defaults, automatic numbers; numbering that failed (and
+      // was not tried again) opens no form.
+      if (access.primeRecord() != table::level::Benign) return response::Cancelled;
       break;
     case request::Change:
     case request::Delete:

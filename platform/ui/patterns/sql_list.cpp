@@ -169,23 +169,23 @@ bool SqlList::read(Direction direction, const table::RecordCopy* from) {
                      std::span<const table::KeyComponent>(ord)};
   std::vector<db::Param> params;
   std::string where = condition(params);
+  std::string orderBy;
   const bool backwards = direction == Direction::Before || direction == Direction::Last;
   const bool fromBoundary = direction == Direction::After || direction == Direction::Before;
   if (fromBoundary || direction == Direction::From) {
     const table::RecordCopy& boundary = direction == Direction::From    ? *from
                                         : direction == Direction::After ? records_.back()
                                                                         : records_.front();
-    std::string after = table::keyAfter(meta, key, direction == Direction::Before, direction == Direction::From);
-    for (std::size_t i = 0; i < ord.size(); ++i)
-      for (std::size_t j = 0; j <= i; ++j)
-        params.push_back(table::fieldParam(boundary.get(), meta.fields[ord[j].field]));
-    where = where.empty() ? after : where + " AND " + after;
+    table::KeyPage after = table::keyPage(meta, key, direction == Direction::Before,
+                                          direction == Direction::From, boundary.get(), params);
+    where = where.empty() ? after.where : where + " AND " + after.where;
+    orderBy = after.order;
   }
   int page = std::max(1, m.pageRows);
   std::string sql =
       "SELECT " + selectList() + " FROM " + table::quoted(meta.sqlName) + " AS " + table::quoted(alias_);
   if (!where.empty()) sql += " WHERE " + where;
-  sql += " ORDER BY " + table::keyOrder(meta, key, backwards);
+  sql += " ORDER BY " + (orderBy.empty() ? table::keyOrder(meta, key, backwards) : orderBy);
   sql += " LIMIT " + std::to_string(page + 1);
   lastSql_ = sql;
   lastParams_ = params;
@@ -246,7 +246,9 @@ bool SqlList::read(Direction direction, const table::RecordCopy* from) {
       m.moreAfter = more;
       break;
   }
-  m.selected = records_.empty() ? -1 : direction == Direction::Last ? static_cast<int>(records_.size()) - 1 : 0;
+  m.selected = records_.empty()               ? -1
+               : direction == Direction::Last ? static_cast<int>(records_.size()) - 1
+                                              : 0;
   m.changed();
   return true;
 }

@@ -1,0 +1,168 @@
+// A database server that restarts under a running program: the thread whose connection
+// was open connects again and prepares its statements again; the operator is asked once
+// ("The database server cannot be reached. Please try again.") and Retry goes on; a
+// thread without windows tries again on its own; a transaction that was open is reported
+// failed and nothing of it is kept. The server here is the test's own, killed with SIGKILL.
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "jobs/booking/windows/booking_windows.h"
+#include "platform/db/transaction.h"
+#include "platform/table/schema.h"
+#include "platform/ui/request.h"
+#include "tests/jobs_booking/window_test_support.h"
+#include "tests/support/private_server.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test;
+
+namespace {
+
+constexpr const char* kUnreachable = "The database server cannot be reached. Please try again.";
+
+PrivateServer* server = nullptr;
+
+class PrivateServerDatabase : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ini_ = privateIni("server_restart");
+    server = new PrivateServer;
+    ASSERT_TRUE(server->start()) << server->problem();
+    db::Connection admin;
+    ASSERT_TRUE(admin.connect(server->connectionString("mysql"))) << admin.lastError().describe();
+    ASSERT_TRUE(admin.execute("CREATE DATABASE vokrestart CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+    db::Connection::setDefaultConnectionString(server->connectionString("vokrestart"));
+    auto failed = table::createMissingTables(dict::registry(), db::Connection::forThread());
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    installMessageWindows();
+  }
+  void TearDown() override {
+    db::Connection::forThread().disconnect();
+    delete server;
+    server = nullptr;
+    std::filesystem::remove(ini_);
+  }
+
+ private:
+  std::filesystem::path ini_;
+};
+
+auto* const env = ::testing::AddGlobalTestEnvironment(new PrivateServerDatabase);
+
+void restartServer() {
+  server->kill();
+  ASSERT_TRUE(server->start()) << server->problem();
+}
+
+class ServerRestart : public BookingWindowTest {
+ protected:
+  int shown(std::string_view text) const {
+    int n = 0;
+    for (const auto& m : script.messages())
+      if (m.text.find(text) != std::string::npos) ++n;
+    return n;
+  }
+};
+
+TEST_F(ServerRestart, JobSavedOnTheSameWindowAfterRetry) {
+  putJob(8001, [](auto&) {});
+  putLeg(8001, 10, [](auto& l) { l.TO_LOC = "EAST"; });
+  script.answerAlways(kUnreachable, Button::Retry)
+      .expectWindow("Changing a Job Record")
+      .check([](Window&) { restartServer(); })
+      .type("INV:TO_TIME", "16:45")
+      .press("&OK");
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(shown(kUnreachable), 1);  // one clear message, no driver text
+  for (const auto& m : script.messages()) EXPECT_EQ(m.text.find("SQLSTATE"), std::string::npos) << m.text;
+  for (const auto& m : script.messages()) EXPECT_NE(m.caption, "Database Error") << m.text;
+  EXPECT_EQ(text("SELECT TIME_FORMAT(TO_TIME, '%H:%i') FROM inv WHERE JOB_NO = 8001"), "16:45");
+}
+
+TEST_F(ServerRestart, CancelFailsTheSaveAndTheNextTryWorks) {
+  putJob(8002, [](auto&) {});
+  bool down = false;
+  script.answerAlways(kUnreachable, Button::Cancel)
+      .expectWindow("Changing a Job Record")
+      .check([&](Window&) {
+        server->kill();
+        down = true;
+      })
+      .type("INV:TO_TIME", "09:15")
+      .press("&OK")
+      // The form's check of the client could not read it: it offers the client list.
+      // The operator closes it; the server is back; OK again saves.
+      .expectWindow("Select Client")
+      .check([&](Window&) {
+        ASSERT_TRUE(server->start()) << server->problem();
+        down = false;
+      })
+      .press("Cancel")
+      .expectWindow("Changing a Job Record")
+      .press("&OK");
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  EXPECT_FALSE(down);
+  EXPECT_TRUE(script.finished());
+  EXPECT_GE(shown(kUnreachable), 1);
+  for (const auto& m : script.messages()) EXPECT_EQ(m.text.find("SQLSTATE"), std::string::npos) << m.text;
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(text("SELECT TIME_FORMAT(TO_TIME, '%H:%i') FROM inv WHERE JOB_NO = 8002"), "09:15");
+}
+
+TEST_F(ServerRestart, ThreadWithoutWindowsReconnectsAndPreparesAgainOnItsOwn) {
+  putJob(8003, [](auto& j) { j.POD_NAME = "Kim"; });
+  std::mutex m;
+  std::condition_variable cv;
+  int phase = 0;  // 1: the worker has prepared its statements; 2: the server restarted
+  std::string afterRestart, carrier, lostTransaction;
+  std::thread worker([&] {
+    db::Statement st;
+    EXPECT_TRUE(st.prepare("SELECT POD_NAME FROM inv WHERE JOB_NO = ?"));
+    EXPECT_TRUE(st.execute({8003}) && st.fetch());
+    st.closeCursor();
+    EXPECT_EQ(ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {8003}), 0);
+    db::Transaction tx;
+    EXPECT_TRUE(tx.ok());
+    EXPECT_TRUE(db::Connection::forThread().execute("UPDATE inv SET POD_NAME = 'Lost' WHERE JOB_NO = 8003"));
+    {
+      std::unique_lock lock(m);
+      phase = 1;
+      cv.notify_all();
+      cv.wait_for(lock, std::chrono::minutes(3), [&] { return phase == 2; });
+    }
+    // The open transaction died with the server: its next statement and its commit fail.
+    EXPECT_FALSE(
+        db::Connection::forThread().execute("UPDATE inv SET BOOKED_BY = 'Half' WHERE JOB_NO = 8003"));
+    EXPECT_FALSE(tx.commit());
+    lostTransaction = tx.error().message;
+    // Outside it, the prepared statement and the carrier work again.
+    if (st.execute({8003}) && st.fetch()) afterRestart = st.text(1).value_or("");
+    INV = {};
+    if (ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {8003}) == 0 && ACCESS_INV.nextRow() == 0)
+      carrier = INV.POD_NAME.clip();
+  });
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(3), [&] { return phase == 1; }));
+  }
+  restartServer();
+  {
+    std::lock_guard lock(m);
+    phase = 2;
+  }
+  cv.notify_all();
+  worker.join();
+  EXPECT_EQ(afterRestart, "Kim");
+  EXPECT_EQ(carrier, "Kim");
+  EXPECT_NE(lostTransaction.find("transaction"), std::string::npos) << lostTransaction;
+  EXPECT_EQ(text("SELECT CONCAT(POD_NAME, '/', BOOKED_BY) FROM inv WHERE JOB_NO = 8003"), "Kim/");
+}
+
+}  // namespace
