@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <map>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_refs.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "platform/table/sql_text.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "platform/table/schema.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "tests/support/test_db.h"

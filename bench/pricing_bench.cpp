@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "services/pricing/pricing.h"

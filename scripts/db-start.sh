@@ -3,12 +3,13 @@
 # no TCP port) and makes sure the application account exists. Idempotent.
 set -euo pipefail
 source "$(dirname "$0")/db-env.sh"
-mkdir -p "$VOK_DB_DIR"
+mkdir -p "$VOK_DB_DIR/tmp"
 chmod 700 "$VOK_DB_DIR"
 cnf="$VOK_DB_DIR/my.cnf"
 cat > "$cnf" <<CNF
 [mariadbd]
 datadir=$VOK_DB_DIR/data
+tmpdir=$VOK_DB_DIR/tmp
 socket=$VOK_DB_SOCKET
 pid-file=$VOK_DB_DIR/mariadbd.pid
 log-error=$VOK_DB_DIR/error.log

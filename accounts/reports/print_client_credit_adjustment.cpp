@@ -72,7 +72,7 @@ report::ReportLayout creditAdjustmentLayout(std::string& abnLine) {
 
 void printNote(report::ReportRun& r, std::uint32_t recNo, std::string& abnLine) {
   if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = 1") == lv::Benign)
-    ACCESS_CONTROL.nextRow();
+    (void)ACCESS_CONTROL.nextRow();  // no control row: the ABN line shows what the buffer holds
   abnLine = "ABN: " + CONTROL.ABN.clip();
   if (ACCESS_PCJFILE.sendSql("SELECT * FROM pcjfile WHERE REC_NO = ?", {recNo}) != lv::Benign ||
       ACCESS_PCJFILE.nextRow() != lv::Benign)
@@ -80,7 +80,7 @@ void printNote(report::ReportRun& r, std::uint32_t recNo, std::string& abnLine) 
   std::string client = PCJFILE.CLIENT_CODE.clip();
   // A missing client leaves the address block as the buffer held it.
   if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}) == lv::Benign)
-    ACCESS_CUSTFILE.nextRow();
+    (void)ACCESS_CUSTFILE.nextRow();  // see above: a missing client keeps the buffer
   // The items in key order (record number, then statement date); each is read again by
   // key before it prints, since the statement look-up runs between rows.
   std::vector<Date> dates;

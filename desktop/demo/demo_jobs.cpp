@@ -9,7 +9,8 @@
 
 #include "desktop/demo/demo_data.h"
 #include "desktop/demo/demo_steps.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_save.h"

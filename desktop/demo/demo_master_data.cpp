@@ -3,7 +3,22 @@
 #include "desktop/demo/demo_company.h"
 #include "desktop/demo/demo_data.h"
 #include "desktop/demo/demo_steps.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/countries.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/distfile.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivrates.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/rates_wbreak.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/states.h"
+#include "dictionary/tables/timezone.h"
 #include "platform/db/connection.h"
 
 namespace vok::demo {
@@ -44,7 +59,7 @@ bool addRow(table::FileAccess& access, const char* what, std::string& problem) {
 }
 
 bool writeCompany(const DemoDates& dates, std::string& problem) {
-  ACCESS_CONTROL.tryPrimeRecord();
+  (void)ACCESS_CONTROL.tryPrimeRecord();  // a failed priming shows up as a refused add below
   auto& c = CONTROL;
   c.REC_NO = 1;
   c.COY_NAME = data::kCompany;
@@ -93,7 +108,7 @@ bool writeCompany(const DemoDates& dates, std::string& problem) {
   c.TOLL_ON_QUOTED_JOBS = "N";
   if (!addRow(ACCESS_CONTROL, "control record", problem)) return false;
 
-  ACCESS_BRANCHES.tryPrimeRecord();
+  (void)ACCESS_BRANCHES.tryPrimeRecord();  // a failed priming shows up as a refused add below
   auto& b = BRANCHES;
   b.BRANCH = data::kBranch;
   b.STATE = data::kState;
@@ -119,13 +134,13 @@ bool writeCompany(const DemoDates& dates, std::string& problem) {
   b.FUEL_INTERSTATE_RATE_A = c.FUEL_INTERSTATE_RATE_A;
   if (!addRow(ACCESS_BRANCHES, "branch", problem)) return false;
 
-  ACCESS_TIMEZONE.tryPrimeRecord();
+  (void)ACCESS_TIMEZONE.tryPrimeRecord();  // a failed priming shows up as a refused add below
   TIMEZONE.BRANCH = data::kBranch;
   TIMEZONE.OFFSET = 0;
   if (!addRow(ACCESS_TIMEZONE, "time zone", problem)) return false;
 
   // Job numbers start where a company's own series would.
-  ACCESS_COUNTERS.tryPrimeRecord();
+  (void)ACCESS_COUNTERS.tryPrimeRecord();  // a failed priming shows up as a refused add below
   COUNTERS.COUNTER_NAME = "INV";
   COUNTERS.LAST_NUM_USED = 100000;
   COUNTERS.DESCRIPTION = "Job numbers";
@@ -134,17 +149,17 @@ bool writeCompany(const DemoDates& dates, std::string& problem) {
 
 bool writePlaces(std::string& problem) {
   for (const char* state : {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA"}) {
-    ACCESS_STATES.tryPrimeRecord();
+    (void)ACCESS_STATES.tryPrimeRecord();  // a failed priming shows up as a refused add below
     STATES.STATE = state;
     if (!addRow(ACCESS_STATES, "state", problem)) return false;
   }
-  ACCESS_COUNTRIES.tryPrimeRecord();
+  (void)ACCESS_COUNTRIES.tryPrimeRecord();  // a failed priming shows up as a refused add below
   COUNTRIES.COUNTRY = "AUSTRALIA";
   COUNTRIES.COUNTRY_CODE = "AU";
   if (!addRow(ACCESS_COUNTRIES, "country", problem)) return false;
 
   for (const auto& s : data::kSuburbs) {
-    ACCESS_LOCFILE.tryPrimeRecord();
+    (void)ACCESS_LOCFILE.tryPrimeRecord();  // a failed priming shows up as a refused add below
     LOCFILE.LOC = s.name;
     LOCFILE.STATE = data::kState;
     LOCFILE.PCODE = s.postcode;
@@ -162,7 +177,7 @@ bool writePlaces(std::string& problem) {
   }
   for (const auto& d : data::kDistances) {
     for (const bool reverse : {false, true}) {
-      ACCESS_DISTFILE.tryPrimeRecord();
+      (void)ACCESS_DISTFILE.tryPrimeRecord();  // a failed priming shows up as a refused add below
       DISTFILE.FR_GRID_NO = reverse ? d.to : d.from;
       DISTFILE.TO_GRID_NO = reverse ? d.from : d.to;
       DISTFILE.KM = d.km;
@@ -180,7 +195,7 @@ bool writePlaces(std::string& problem) {
 
 bool writeServicesAndRates(const DemoDates& dates, std::string& problem) {
   for (const auto& s : data::kServices) {
-    ACCESS_SERVICE.tryPrimeRecord();
+    (void)ACCESS_SERVICE.tryPrimeRecord();  // a failed priming shows up as a refused add below
     auto& r = SERVICE;
     r.SERVICE = s.code;
     r.DESCR = s.description;
@@ -203,13 +218,13 @@ bool writeServicesAndRates(const DemoDates& dates, std::string& problem) {
     if (!addRow(ACCESS_SERVICE, "service", problem)) return false;
   }
 
-  ACCESS_RATEDATES.tryPrimeRecord();
+  (void)ACCESS_RATEDATES.tryPrimeRecord();  // a failed priming shows up as a refused add below
   RATEDATES.RATE_DATE = dates.rates;
   RATEDATES.NOTES = "Annual price review";
   if (!addRow(ACCESS_RATEDATES, "rate date", problem)) return false;
 
   for (const auto& rate : data::kRates) {
-    ACCESS_RATES.tryPrimeRecord();
+    (void)ACCESS_RATES.tryPrimeRecord();  // a failed priming shows up as a refused add below
     auto& r = RATES;
     r.RATE_DATE = dates.rates;
     r.SERVICE = rate.service;
@@ -240,7 +255,7 @@ bool writeServicesAndRates(const DemoDates& dates, std::string& problem) {
     if (std::string_view(rate.service) != data::kWeightBreakService) continue;
     const std::uint32_t rateId = RATES.REC_ID;
     for (const auto& band : data::kWeightBreaks) {
-      ACCESS_RATES_WBREAK.tryPrimeRecord();
+      (void)ACCESS_RATES_WBREAK.tryPrimeRecord();  // a failed priming shows up as a refused add below
       RATES_WBREAK.REC_ID = rateId;
       RATES_WBREAK.FR_WEIGHT = amount(band.from);
       RATES_WBREAK.TO_WEIGHT = amount(band.to);
@@ -251,7 +266,7 @@ bool writeServicesAndRates(const DemoDates& dates, std::string& problem) {
   }
 
   for (const auto& cost : data::kDriverRates) {
-    ACCESS_DRIVRATES.tryPrimeRecord();
+    (void)ACCESS_DRIVRATES.tryPrimeRecord();  // a failed priming shows up as a refused add below
     auto& r = DRIVRATES;
     r.RATE_DATE = dates.rates;
     r.SERVICE = cost.service;
@@ -278,7 +293,7 @@ bool writeServicesAndRates(const DemoDates& dates, std::string& problem) {
 
 bool writeClients(const DemoDates& dates, std::string& problem) {
   for (const auto& client : data::kClients) {
-    ACCESS_CUSTFILE.tryPrimeRecord();
+    (void)ACCESS_CUSTFILE.tryPrimeRecord();  // a failed priming shows up as a refused add below
     auto& c = CUSTFILE;
     c.CLIENT_CODE = client.code;
     c.BRANCH = data::kBranch;
@@ -320,7 +335,7 @@ bool writeClients(const DemoDates& dates, std::string& problem) {
 
 bool writeDrivers(const DemoDates& dates, std::string& problem) {
   for (const auto& driver : data::kDrivers) {
-    ACCESS_DRIVFILE.tryPrimeRecord();
+    (void)ACCESS_DRIVFILE.tryPrimeRecord();  // a failed priming shows up as a refused add below
     auto& d = DRIVFILE;
     d.DRIVER_CODE = driver.code;
     d.BRANCH = data::kBranch;

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/job_list_windows.h"
 #include "platform/db/statement.h"

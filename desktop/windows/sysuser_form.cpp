@@ -3,7 +3,8 @@
 // checks the operator's "Change" right and the branch again and sends the refresh list
 // "|SYSUSER|BRANCHES|".
 #include "desktop/windows/sysuser_windows.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/sysuser.h"
 #include "platform/db/statement.h"
 #include "platform/security/kit_status.h"
 #include "platform/security/secwin_api.h"

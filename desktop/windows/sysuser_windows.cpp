@@ -1,7 +1,7 @@
 #include "desktop/windows/sysuser_windows.h"
 
 #include "desktop/windows/kit_rights.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/sysuser.h"
 #include "platform/security/secwin_api.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "dictionary/library/vokglob.h"
-#include "dictionary/tables.h"
+#include "dictionary/table_support.h"
 #include "platform/base/error_object.h"
 
 namespace vok::dict {

@@ -2,7 +2,7 @@
 
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
-#include "dictionary/tables.h"
+#include "dictionary/table_support.h"
 #include "platform/base/error_object.h"
 #include "platform/table/schema.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "dictionary/library/library_chain.h"
-#include "dictionary/tables.h"
+#include "dictionary/table_support.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"
 

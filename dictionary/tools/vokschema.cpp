@@ -2,7 +2,7 @@
 // names. Usage: vokschema "<ODBC connection string>"
 #include <cstdio>
 
-#include "dictionary/tables.h"
+#include "dictionary/table_support.h"
 #include "platform/db/connection.h"
 #include "platform/table/schema.h"
 

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
 #include "platform/db/param.h"
 
 namespace vok::booking {

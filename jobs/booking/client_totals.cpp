@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "jobs/booking/booking_sql.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
 
 namespace vok::booking {
 

@@ -2,7 +2,7 @@
 // The client's running totals when a saved job changes what it owes: the amounts of the
 // job as it was stored come off its client, the amounts of the job as saved go onto its
 // client. Only a job in accounts ('A') that is no cash job owes anything.
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
 
 namespace vok::booking {
 

@@ -5,6 +5,12 @@
 #include "jobs/booking/job_opening.h"
 #include "jobs/despatch/time_offset.h"
 #include "platform/base/text_util.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/timezone.h"
 
 namespace vok::booking {
 

@@ -4,6 +4,10 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/table/field_value.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_audit.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
 
 namespace vok::booking {
 

@@ -7,6 +7,8 @@
 #include "platform/db/statement.h"
 #include "platform/table/field_value.h"
 #include "services/settings/counters.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_can.h"
 
 namespace vok::booking {
 

@@ -1,6 +1,9 @@
 #include "jobs/booking/job_channel.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/service.h"
 #include "jobs/booking/booking_sql.h"
 
 namespace vok::booking {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
 
 namespace vok::booking {
 

@@ -1,7 +1,7 @@
 #include "jobs/booking/job_notes.h"
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv_notes.h"
 #include "platform/base/text_util.h"
 
 namespace vok::booking {

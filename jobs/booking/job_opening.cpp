@@ -4,6 +4,10 @@
 #include "jobs/booking/booking_sql.h"
 #include "platform/base/picture.h"
 #include "services/settings/counters.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
 
 namespace vok::booking {
 

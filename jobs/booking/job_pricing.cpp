@@ -2,6 +2,9 @@
 
 #include "jobs/booking/job_opening.h"
 #include "services/pricing/pricing.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
 
 namespace vok::booking {
 

@@ -15,6 +15,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "services/pricing/pricing.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
 
 namespace vok::booking {
 

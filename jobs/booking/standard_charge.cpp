@@ -1,6 +1,7 @@
 #include "jobs/booking/standard_charge.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/addchglist.h"
+#include "dictionary/tables/inv_addc.h"
 
 namespace vok::booking {
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/device_queue.h"

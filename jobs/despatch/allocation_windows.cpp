@@ -4,7 +4,11 @@
 
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_audit.h"
+#include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/allocation_steps.h"
 #include "jobs/despatch/device_queue.h"
 #include "jobs/despatch/logon_records.h"

@@ -4,6 +4,11 @@
 #include "jobs/despatch/time_offset.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/timezone.h"
 
 namespace vok::despatch {
 

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/timezone.h"
 #include "platform/base/date_time.h"
 #include "platform/db/param.h"
 

@@ -7,7 +7,15 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/timezone.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/allocation_windows.h"
 #include "jobs/despatch/board_selection.h"

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/despatch/job_move.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"

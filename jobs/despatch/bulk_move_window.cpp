@@ -5,7 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/stmsum.h"
 #include "jobs/despatch/bulk_move.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/picture.h"

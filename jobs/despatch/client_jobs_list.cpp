@@ -8,7 +8,14 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/dummy.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/text_util.h"

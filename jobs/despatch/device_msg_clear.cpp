@@ -4,7 +4,9 @@
 // refresh notice to every open list.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
 #include "jobs/despatch/device_msg_windows.h"
 #include "jobs/despatch/device_queue.h"
 #include "jobs/despatch/job_action_parts.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivmsghist.h"
 #include "jobs/despatch/device_msg_windows.h"
 #include "jobs/despatch/device_queue.h"
 #include "jobs/despatch/logon_records.h"

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/mdtxout.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/table/levels.h"

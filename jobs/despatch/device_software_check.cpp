@@ -4,7 +4,7 @@
 // "PDAVERSION" row for the device message servers.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivlog.h"
 #include "jobs/despatch/device_queue.h"
 #include "jobs/despatch/device_windows.h"
 #include "platform/ui/message_window.h"

@@ -25,6 +25,14 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/service.h"
 
 using namespace vok;
 using namespace vok::ui;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
 #include "platform/base/date_time.h"
 #include "platform/db/param.h"
 

@@ -8,7 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/service.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"

@@ -2,7 +2,8 @@
 // over after or before pick-up, or only to send the new driver a message.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/despatch/job_action_parts.h"
 #include "jobs/despatch/job_action_steps.h"
 #include "jobs/despatch/job_action_windows.h"

@@ -4,7 +4,10 @@
 // ends such a change.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_audit.h"
+#include "dictionary/tables/mdtxout.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_manager.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"

@@ -2,7 +2,7 @@
 // in place of what the driver's device would report.
 #include <functional>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/despatch/job_action_steps.h"
 #include "jobs/despatch/job_action_windows.h"
 #include "platform/ui/request.h"

@@ -1,6 +1,7 @@
 // UnAllocateJob: the confirmation that takes one driver off one job.
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/device_queue.h"
 #include "jobs/despatch/job_action_parts.h"

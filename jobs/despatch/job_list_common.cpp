@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/request.h"

@@ -7,7 +7,16 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/dummy.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/stmsum.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/job_list_common.h"
 #include "jobs/despatch/job_list_selection.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/decimal.h"

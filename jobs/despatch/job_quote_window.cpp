@@ -3,7 +3,15 @@
 // stored.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/distfile.h"
+#include "dictionary/tables/dummy.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/systable.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_opening.h"

@@ -2,7 +2,8 @@
 // in use) with a mark for a log-on record on the chosen date; logs the selected driver
 // on, or every driver of a number range without a record that day.
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/drivfile.h"
 #include "jobs/despatch/logon_records.h"
 #include "jobs/despatch/logon_windows.h"
 #include "platform/base/picture.h"

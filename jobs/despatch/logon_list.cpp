@@ -1,6 +1,7 @@
 // BrowseDRIVLOG and UpdateDRIVLOG: the office's list of the drivers' daily log-on
 // records and the form of one record.
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
 #include "jobs/despatch/logon_records.h"
 #include "jobs/despatch/logon_windows.h"
 #include "jobs/subrecords/window_parts.h"

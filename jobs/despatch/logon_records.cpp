@@ -1,6 +1,7 @@
 #include "jobs/despatch/logon_records.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 

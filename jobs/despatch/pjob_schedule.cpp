@@ -11,6 +11,14 @@
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
 #include "services/settings/counters.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/pjob_foj.h"
+#include "dictionary/tables/service.h"
 
 namespace vok::despatch {
 

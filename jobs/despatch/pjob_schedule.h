@@ -12,7 +12,12 @@
 #include <functional>
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/pjob_foj.h"
 #include "platform/base/date.h"
 
 namespace vok::despatch {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
 #include "jobs/despatch/pjob_schedule.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"

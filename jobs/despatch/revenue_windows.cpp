@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
 #include "jobs/despatch/revenue_tools.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/file_drop.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custfile_audit.h"
 
 // AUDIT_CHANGES: compares the watched fields of `saved` (the record as the form started)
 // with `current` (the thread's CUSTFILE buffer as it is about to be written) and adds

@@ -5,7 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcont.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_can.h"
+#include "dictionary/tables/pcjfile.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/tables/stmnt.h"
+#include "dictionary/tables/stmsum.h"
+#include "dictionary/tables/webusera.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"

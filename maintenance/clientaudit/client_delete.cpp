@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
 #include "platform/base/error_messages.h"
 #include "platform/base/error_object.h"
 #include "platform/db/connection.h"

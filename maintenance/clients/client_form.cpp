@@ -7,7 +7,14 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custwebsrv.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/states.h"
 #include "maintenance/clientaudit/client_audit.h"
 #include "maintenance/clientaudit/client_delete.h"
 #include "maintenance/clients/client_windows.h"

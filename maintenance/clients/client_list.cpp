@@ -1,6 +1,7 @@
 // BrowseCUSTFILE: the client list, active, inactive or all clients, with the client form
 // behind its Add, Edit and Delete buttons and the count of the chosen clients.
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/sqlfile.h"
 #include "maintenance/clients/client_windows.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/base/text_util.h"

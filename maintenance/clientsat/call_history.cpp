@@ -3,7 +3,8 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcall.h"
+#include "dictionary/tables/custfile.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/base/date.h"
 #include "platform/base/text_util.h"

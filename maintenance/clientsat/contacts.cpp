@@ -1,7 +1,7 @@
 // BrowseCUSTCONT and UpdateCUSTCONT: a client's contact people and the form of one.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcont.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/list_window.h"

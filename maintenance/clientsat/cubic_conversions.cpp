@@ -2,7 +2,9 @@
 // a service, in place of the service's standard number, and the form of one.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcubconv.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "platform/base/text_util.h"

@@ -2,7 +2,9 @@
 // form of one, whose service code must name a service.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custdisc.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "platform/base/text_util.h"

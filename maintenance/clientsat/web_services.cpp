@@ -1,7 +1,9 @@
 // UpdateCUSTWEBSRV: one numbered line of the services a client may book on the web.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custwebsrv.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "platform/ui/patterns/record_form.h"

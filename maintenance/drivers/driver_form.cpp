@@ -6,7 +6,14 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/auxded.h"
+#include "dictionary/tables/auxpay.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivhist.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/ratedates.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"

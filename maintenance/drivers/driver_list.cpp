@@ -1,6 +1,6 @@
 // BrowseDRIVFILE: the driver list, current drivers or former ones, with the driver form
 // behind its Add, Edit and Delete buttons.
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/list_window.h"

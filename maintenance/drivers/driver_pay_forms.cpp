@@ -2,7 +2,10 @@
 // deductions, extra payments and pay history rows, opened from the driver form's tabs.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/auxded.h"
+#include "dictionary/tables/auxpay.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivhist.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/db/statement.h"
 #include "platform/ui/patterns/record_form.h"

@@ -2,7 +2,7 @@
 // unique title and a body, and the form of one message.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/email_templates.h"
 #include "maintenance/notify/notify_windows.h"
 #include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/notify.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/notify/notify_lookups.h"
 #include "maintenance/notify/notify_windows.h"
 #include "maintenance/services/service_parts.h"

@@ -1,7 +1,8 @@
 // Client and service look-ups of the notification forms.
 #include "maintenance/notify/notify_lookups.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/service.h"
 #include "platform/ui/request.h"
 #include "services/windows/selection_windows.h"
 

@@ -4,7 +4,8 @@
 // client code, blank-padded to the 50 characters of the name.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/systable.h"
 #include "maintenance/notify/notify_lookups.h"
 #include "maintenance/notify/notify_windows.h"
 #include "maintenance/services/service_parts.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custfile_comp.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "maintenance/places/place_lookups.h"
 #include "platform/base/picture.h"

@@ -4,7 +4,8 @@
 #include <array>
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/pendsum.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/list_window.h"

@@ -3,7 +3,11 @@
 #include <array>
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/pjob_foj.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "maintenance/places/place_lookups.h"
 #include "maintenance/rates/rate_lookups.h"

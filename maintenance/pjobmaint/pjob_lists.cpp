@@ -1,6 +1,8 @@
 // BrowsePJOB and BrowsePJOBbyClient: the permanent jobs of every client, and those of
 // one client, with the permanent job form behind their Add, Edit and Delete buttons.
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/key_browse.h"

@@ -2,7 +2,9 @@
 // client's own or (with no client code) general ones.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pudeladdr.h"
 #include "maintenance/places/place_lookups.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/table/open_relations.h"

@@ -1,6 +1,6 @@
 // BrowseDISTFILE and UpdateDISTFILE: the kilometre grid between grid numbers. The form
 // keeps a saved row's reverse pair alike, in the same transaction as the row.
-#include "dictionary/tables.h"
+#include "dictionary/tables/distfile.h"
 #include "maintenance/places/place_lookups.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/base/text_util.h"

@@ -3,7 +3,10 @@
 // location's grid number.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/countries.h"
+#include "dictionary/tables/distfile.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/states.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/file_drop.h"

@@ -3,7 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/locfile.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
 #include "services/windows/selection_windows.h"

@@ -2,7 +2,9 @@
 // minutes and the planned changes of it; closing the window applies the changes due.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/timezone.h"
+#include "dictionary/tables/tzschedule.h"
 #include "maintenance/places/place_lookups.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/table/open_relations.h"

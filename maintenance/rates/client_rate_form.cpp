@@ -1,7 +1,11 @@
 // UpdateRATES: one client charge rate, and the list of its weight breaks.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/rates_wbreak.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/table/open_relations.h"

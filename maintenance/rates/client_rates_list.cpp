@@ -2,7 +2,9 @@
 // code prefixes, with the copy of a rate and its weight breaks.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/rates/rate_date_list.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"

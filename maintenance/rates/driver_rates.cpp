@@ -2,7 +2,10 @@
 // service between two places, from one rate date on.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivrates.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/rates/rate_date_list.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"

@@ -2,7 +2,10 @@
 // leg of one service between two places.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custrates.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/table/open_relations.h"

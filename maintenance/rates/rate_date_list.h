@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"

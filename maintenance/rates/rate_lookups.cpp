@@ -1,6 +1,8 @@
 #include "maintenance/rates/rate_lookups.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
 #include "platform/ui/request.h"

@@ -2,7 +2,8 @@
 // rate's weight breaks to a new rate.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/rates_wbreak.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/db/connection.h"
 #include "platform/table/open_relations.h"

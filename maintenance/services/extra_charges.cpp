@@ -1,6 +1,6 @@
 // BrowseADDCHGLIST and UpdateADDCHGLIST: the standard extra charges of jobs and the
 // form of one charge.
-#include "dictionary/tables.h"
+#include "dictionary/tables/addchglist.h"
 #include "maintenance/services/service_parts.h"
 #include "maintenance/services/service_windows.h"
 #include "platform/ui/patterns/list_window.h"

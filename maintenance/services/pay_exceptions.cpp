@@ -1,6 +1,8 @@
 // BrowseCUSTPAYX and UpdateCUSTPAYX: the driver pay exceptions (a client's jobs with one
 // service paid at a percentage of the charge plus an amount) and the form of one.
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custpayx.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/services/service_parts.h"
 #include "maintenance/services/service_windows.h"
 #include "platform/base/text_util.h"

@@ -1,5 +1,5 @@
 // BrowseRATEDATES and UpdateRATEDATES: the rate increase dates and the form of one date.
-#include "dictionary/tables.h"
+#include "dictionary/tables/ratedates.h"
 #include "maintenance/services/service_parts.h"
 #include "maintenance/services/service_windows.h"
 #include "platform/ui/patterns/list_window.h"

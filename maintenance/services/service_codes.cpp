@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/services/service_parts.h"
 #include "maintenance/services/service_windows.h"
 #include "platform/ui/patterns/key_browse.h"

@@ -4,7 +4,7 @@
 // closes; Cancel closes without writing. Nothing on the form is validated.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
 #include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/ui/message_window.h"

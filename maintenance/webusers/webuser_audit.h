@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/webuser.h"
+#include "dictionary/tables/webusera.h"
+#include "dictionary/tables/webuser_audit.h"
 
 namespace vok::webusers {
 

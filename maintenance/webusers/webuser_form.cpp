@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/webuser.h"
+#include "dictionary/tables/webusera.h"
 #include "maintenance/places/place_lookups.h"
 #include "maintenance/services/service_parts.h"
 #include "maintenance/webusers/webuser_audit.h"

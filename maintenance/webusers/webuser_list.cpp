@@ -2,7 +2,8 @@
 #include <array>
 #include <cstdint>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/webuser.h"
+#include "dictionary/tables/webuser_audit.h"
 #include "maintenance/webusers/webuser_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"

@@ -1,7 +1,12 @@
 // The charge of one leg from the rate row in the RATES buffer.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custdisc.h"
+#include "dictionary/tables/custrates.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/rates_wbreak.h"
+#include "dictionary/tables/service.h"
 #include "services/pricing/band_charge.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/sql_rows.h"

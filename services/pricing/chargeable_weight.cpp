@@ -1,5 +1,7 @@
 // Chargeable weight of one leg: the larger of its weight and its cubic weight.
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcubconv.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/error_object.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/sql_rows.h"

@@ -1,5 +1,11 @@
 // The client charge of a job: its legs, then toll, extra charges, fuel surcharge and GST.
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_dim.h"
+#include "dictionary/tables/service.h"
 #include "platform/db/connection.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/pricing.h"

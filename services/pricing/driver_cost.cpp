@@ -2,7 +2,14 @@
 #include <array>
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custrates.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivrates.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
 #include "services/pricing/band_charge.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/pricing.h"

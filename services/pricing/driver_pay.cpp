@@ -1,7 +1,12 @@
 // One driver's award-based pay for a job, leg by leg.
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custpayx.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 

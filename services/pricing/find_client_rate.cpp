@@ -2,7 +2,9 @@
 // exactly these locations to the general rate between any locations.
 #include <array>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/service.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/sql_rows.h"
 

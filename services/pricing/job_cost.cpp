@@ -1,5 +1,7 @@
 // The job's cost as the pay of each of its driver lines.
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 

@@ -1,5 +1,6 @@
 // Distance of one leg: location names to grid numbers, then the distance grid.
-#include "dictionary/tables.h"
+#include "dictionary/tables/distfile.h"
+#include "dictionary/tables/locfile.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/sql_rows.h"
 

@@ -1,5 +1,9 @@
 // The legs of a job priced one after another and totalled on the job.
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
 #include "platform/db/connection.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/sql_rows.h"

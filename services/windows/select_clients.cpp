@@ -1,5 +1,6 @@
 // The selection windows of clients and of their pick-up and delivery addresses.
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/pudeladdr.h"
 #include "platform/base/text_util.h"
 #include "services/windows/selection.h"
 #include "services/windows/selection_windows.h"

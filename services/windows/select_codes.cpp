@@ -1,5 +1,7 @@
 // The selection windows of agents, services and rate-increase dates.
-#include "dictionary/tables.h"
+#include "dictionary/tables/agent.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/service.h"
 #include "services/windows/selection.h"
 #include "services/windows/selection_windows.h"
 

@@ -1,5 +1,6 @@
 // The selection windows of current drivers and of truck sizes.
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/trucksize.h"
 #include "services/windows/selection.h"
 #include "services/windows/selection_windows.h"
 

@@ -1,5 +1,6 @@
 // The selection windows of locations (city, town or suburb) and of branches.
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/locfile.h"
 #include "services/windows/selection.h"
 #include "services/windows/selection_windows.h"
 

@@ -29,6 +29,8 @@
 #include "platform/ui/window.h"
 #include "tests/support/test_db.h"
 #include "tests/ui/ui_test_support.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
 
 extern char** environ;
 

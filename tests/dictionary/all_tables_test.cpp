@@ -58,9 +58,9 @@ TEST(AllTables, DdlCreatesEveryDatabaseTableWithEveryColumn) {
     ASSERT_TRUE(st.fetch());
     EXPECT_EQ(*st.integer(1), static_cast<long long>(t->fields.size())) << t->label;
   }
-  EXPECT_EQ(dict::registry().tables.size(), 108u);
-  EXPECT_EQ(databaseTables, 106);
-  EXPECT_EQ(sqlNames.size(), 106u);
+  EXPECT_EQ(dict::registry().tables.size(), 109u);
+  EXPECT_EQ(databaseTables, 107);
+  EXPECT_EQ(sqlNames.size(), 107u);
 }
 
 TEST(AllTables, PrimedRowInsertsFetchesByEveryKeyUpdatesAndDeletes) {

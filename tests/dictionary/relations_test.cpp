@@ -11,6 +11,18 @@
 #include "platform/db/statement.h"
 #include "platform/table/field_value.h"
 #include "tests/support/dictionary_db.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/dummy.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_detail.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_refs.h"
+#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/tables/schedule.h"
+#include "dictionary/tables/sqlfile.h"
+#include "dictionary/tables/stock_item.h"
 
 using namespace vok;
 using namespace vok::table;

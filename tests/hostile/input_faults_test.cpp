@@ -7,7 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/secoperator.h"
 #include "platform/db/statement.h"
 #include "platform/security/operator_store.h"
 #include "platform/table/field_value.h"

@@ -154,7 +154,7 @@ TEST_F(JobFormWindow, DriverAddedOnTheFormIsWrittenOnlyByTheSave) {
       EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
       const ListModel& drivers = w.listOf(w["DriverList"]);
       ASSERT_EQ(drivers.rows.size(), 1u);
-      EXPECT_EQ(drivers.rows[0].cells[0].text, "   7");
+      EXPECT_EQ(drivers.rows[0].cells[0].text, "      7");
       EXPECT_EQ(INV.TIME_DESPATCHED.empty(), false) << "the form shows the job despatched";
     };
     script.expectWindow("Changing a Job Record")
@@ -242,7 +242,7 @@ TEST_F(JobFormWindow, DriverRemovedAndChangedOnTheFormAreWrittenByTheSave) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
         const ListModel& drivers = w.listOf(w["DriverList"]);
         ASSERT_EQ(drivers.rows.size(), 1u);
-        EXPECT_EQ(drivers.rows[0].cells[0].text, "   8");
+        EXPECT_EQ(drivers.rows[0].cells[0].text, "      8");
       })
       .press("&OK");
   loadJob(6500);

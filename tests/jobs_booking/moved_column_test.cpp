@@ -10,6 +10,10 @@
 #include "platform/ui/request.h"
 #include "tests/jobs_booking/window_test_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/sqlfile.h"
 
 using namespace vok;
 using namespace vok::ui;

@@ -25,10 +25,14 @@ constexpr const char* kUnreachable = "The database server cannot be reached. Ple
 
 PrivateServer* server = nullptr;
 
-class PrivateServerDatabase : public ::testing::Environment {
+// The suite's own server, made for the suite only: the other files of the test program
+// share the ordinary test database and must not see this one.
+class PrivateServerDatabase {
  public:
-  void SetUp() override {
+  void SetUp() {
     ini_ = privateIni("server_restart");
+    previous_ = db::Connection::defaultConnectionString();
+    db::Connection::forThread().disconnect();
     server = new PrivateServer;
     ASSERT_TRUE(server->start()) << server->problem();
     db::Connection admin;
@@ -39,18 +43,20 @@ class PrivateServerDatabase : public ::testing::Environment {
     ASSERT_TRUE(failed.empty()) << failed.front();
     installMessageWindows();
   }
-  void TearDown() override {
+  void TearDown() {
     db::Connection::forThread().disconnect();
     delete server;
     server = nullptr;
     std::filesystem::remove(ini_);
+    db::Connection::setDefaultConnectionString(previous_);
   }
 
  private:
   std::filesystem::path ini_;
+  std::string previous_;
 };
 
-auto* const env = ::testing::AddGlobalTestEnvironment(new PrivateServerDatabase);
+PrivateServerDatabase privateDatabase;
 
 void restartServer() {
   server->kill();
@@ -59,6 +65,8 @@ void restartServer() {
 
 class ServerRestart : public BookingWindowTest {
  protected:
+  static void SetUpTestSuite() { privateDatabase.SetUp(); }
+  static void TearDownTestSuite() { privateDatabase.TearDown(); }
   int shown(std::string_view text) const {
     int n = 0;
     for (const auto& m : script.messages())

@@ -4,7 +4,12 @@
 
 #include <set>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/config.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/stmsum.h"
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"

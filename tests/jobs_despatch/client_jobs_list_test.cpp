@@ -2,7 +2,10 @@
 #include "jobs/despatch/client_jobs_list.h"
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_misc.h"
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"

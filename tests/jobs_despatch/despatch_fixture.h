@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/drivmsghist.h"
+#include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/device_msg_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

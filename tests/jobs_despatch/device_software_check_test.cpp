@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/device_queue.h"
 #include "jobs/despatch/device_windows.h"
 #include "platform/base/text_util.h"

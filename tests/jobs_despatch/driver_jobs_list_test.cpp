@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_misc.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

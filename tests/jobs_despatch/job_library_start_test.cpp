@@ -11,7 +11,7 @@
 #include "accounts/library/vokpcj.h"
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/library/vokinv.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"

@@ -1,6 +1,11 @@
 // The main jobs list driven through the scripted event source on the real server.
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/stmsum.h"
 #include "jobs/despatch/job_list_windows.h"
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"

@@ -2,7 +2,9 @@
 // server; the operator's answers come from a script.
 #include "jobs/despatch/job_move.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/stmsum.h"
 #include "jobs/despatch/job_list_common.h"
 #include "platform/base/decimal.h"
 #include "platform/db/statement.h"

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "tests/jobs_despatch/despatch_fixture.h"

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

@@ -4,7 +4,9 @@
 // tracking list is never stored without a job.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/container_type.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_cont.h"
 #include "jobs/subrecords/container_form.h"
 #include "jobs/subrecords/container_tracking.h"
 #include "jobs/subrecords/job_containers.h"

@@ -4,7 +4,10 @@
 // position is refused with the form kept open; change, delete and view; the refresh list.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/container_type.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_detail.h"
+#include "dictionary/tables/inv_driv.h"
 #include "jobs/subrecords/detail_line_form.h"
 #include "platform/ui/request.h"
 #include "tests/jobs_subrecords/subrecord_test_support.h"

@@ -4,7 +4,9 @@
 // delete; the refresh list; too large a line is refused with a message.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcubconv.h"
+#include "dictionary/tables/inv_dim.h"
+#include "dictionary/tables/service.h"
 #include "jobs/subrecords/item_dimensions.h"
 #include "platform/ui/request.h"
 #include "tests/jobs_subrecords/subrecord_test_support.h"

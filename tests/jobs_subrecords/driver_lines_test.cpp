@@ -3,7 +3,8 @@
 // shown (0.00 when none), and add, change and delete through the form.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
 #include "jobs/subrecords/job_driver_lines.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"

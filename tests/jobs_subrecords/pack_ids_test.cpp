@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_packid.h"
+#include "dictionary/tables/reason_codes.h"
 #include "platform/ui/request.h"
 #include "tests/jobs_subrecords/subrecord_test_support.h"
 

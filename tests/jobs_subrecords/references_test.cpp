@@ -3,7 +3,7 @@
 // cancelling sends none; the history key.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv_refs.h"
 #include "jobs/subrecords/job_references.h"
 #include "platform/ui/request.h"
 #include "tests/jobs_subrecords/subrecord_test_support.h"

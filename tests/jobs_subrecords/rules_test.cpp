@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcubconv.h"
+#include "dictionary/tables/inv_cont.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/service.h"
 #include "jobs/subrecords/container_filter.h"
 #include "jobs/subrecords/cubic_arithmetic.h"
 #include "jobs/subrecords/cubic_factor.h"

@@ -7,7 +7,8 @@
 #include <fstream>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/email_templates.h"
+#include "dictionary/tables/inv_misc.h"
 #include "jobs/subrecords/subrecord_windows.h"
 #include "platform/ui/request.h"
 #include "services/settings/settings_access.h"

@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custfile_audit.h"
 #include "maintenance/clientaudit/client_audit.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

@@ -4,7 +4,16 @@
 
 #include <functional>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcall.h"
+#include "dictionary/tables/custcont.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/cust_client.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_can.h"
+#include "dictionary/tables/pcjfile.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/tables/webusera.h"
 #include "maintenance/clientaudit/client_delete.h"
 #include "platform/db/statement.h"
 #include "platform/ui/window.h"

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcont.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/pcjfile.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/ratedates.h"
 #include "maintenance/clients/client_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"

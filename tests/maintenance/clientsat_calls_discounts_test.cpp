@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcall.h"
+#include "dictionary/tables/custdisc.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/base/picture.h"
 #include "tests/maintenance/rates_test_support.h"

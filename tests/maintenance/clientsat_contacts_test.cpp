@@ -2,7 +2,7 @@
 // the mailing choices stored as chosen, the duplicate name refused within one client.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcont.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "tests/maintenance/rates_test_support.h"
 #include "tests/ui/sent_refresh_lists.h"

@@ -3,7 +3,10 @@
 // row moved to another client, and the client form's record kept through the look-up.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcubconv.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custwebsrv.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/ui/request.h"
 #include "tests/maintenance/rates_test_support.h"

@@ -6,7 +6,14 @@
 #include <functional>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/auxded.h"
+#include "dictionary/tables/auxpay.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivhist.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/ratedates.h"
 #include "jobs/library/job_procedures.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"

@@ -2,7 +2,12 @@
 // through the form, and deleting drivers under the driver file's relation rules.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/auxded.h"
+#include "dictionary/tables/auxpay.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivhist.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv_driv.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"

@@ -2,7 +2,7 @@
 // body cut in the list but kept whole, the form's captions.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/email_templates.h"
 #include "maintenance/notify/notify_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

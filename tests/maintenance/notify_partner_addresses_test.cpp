@@ -3,7 +3,8 @@
 // the prefix, and the duplicate client.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/systable.h"
 #include "maintenance/notify/notify_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

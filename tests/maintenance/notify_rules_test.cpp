@@ -3,7 +3,10 @@
 // search box.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/notify.h"
+#include "dictionary/tables/notify_options.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/notify/notify_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

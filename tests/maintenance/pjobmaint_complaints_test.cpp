@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custfile_comp.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"

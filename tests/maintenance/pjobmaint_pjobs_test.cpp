@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/pjob_foj.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/unused_num_pool.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/refresh_notifier.h"

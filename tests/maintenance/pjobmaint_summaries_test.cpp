@@ -2,7 +2,8 @@
 // by, the rights of its buttons, and the form of one line.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/pendsum.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"

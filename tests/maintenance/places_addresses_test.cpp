@@ -2,7 +2,9 @@
 // selection windows, the required address code, and codes unique per client.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pudeladdr.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"

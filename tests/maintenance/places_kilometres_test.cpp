@@ -6,7 +6,8 @@
 #include <map>
 #include <utility>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/distfile.h"
+#include "dictionary/tables/locfile.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"

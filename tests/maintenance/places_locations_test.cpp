@@ -2,7 +2,10 @@
 // range, a duplicate name, the location's kilometre rows inside the form, and rights.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/countries.h"
+#include "dictionary/tables/distfile.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/states.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"

@@ -2,7 +2,9 @@
 // the required change date), the due changes applied by Close, and the Update right.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/timezone.h"
+#include "dictionary/tables/tzschedule.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"

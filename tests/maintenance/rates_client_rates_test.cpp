@@ -3,7 +3,11 @@
 // look-ups, refresh lists and rights.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/rates_wbreak.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/ui/request.h"
 #include "tests/maintenance/rates_test_support.h"

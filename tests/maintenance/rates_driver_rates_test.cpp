@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/drivrates.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/ui/request.h"
 #include "tests/maintenance/rates_test_support.h"

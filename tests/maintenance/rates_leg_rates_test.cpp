@@ -2,7 +2,10 @@
 // taking that client's code, look-ups kept as typed when cancelled, the duplicate key.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custrates.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/rates/rates_windows.h"
 #include "tests/maintenance/rates_test_support.h"
 #include "tests/ui/sent_refresh_lists.h"

@@ -12,7 +12,7 @@
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
 #include "dictionary/table_support.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/agent.h"
 #include "maintenance/library/vokmnt.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"

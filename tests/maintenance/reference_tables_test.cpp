@@ -9,7 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/agent.h"
+#include "dictionary/tables/container_type.h"
+#include "dictionary/tables/countries.h"
+#include "dictionary/tables/customsf.h"
+#include "dictionary/tables/reason_codes.h"
+#include "dictionary/tables/servtype.h"
+#include "dictionary/tables/states.h"
+#include "dictionary/tables/trucksize.h"
 #include "maintenance/reference/reference_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"

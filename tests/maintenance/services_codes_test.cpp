@@ -2,7 +2,9 @@
 // field checks on accept, the rights of each button, and the refresh list.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custpayx.h"
+#include "dictionary/tables/service.h"
 #include "maintenance/services/service_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

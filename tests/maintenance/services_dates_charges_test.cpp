@@ -2,7 +2,8 @@
 // server: what they store and show, duplicates, the write right, the refresh lists.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/addchglist.h"
+#include "dictionary/tables/ratedates.h"
 #include "maintenance/services/service_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

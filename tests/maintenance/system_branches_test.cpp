@@ -4,7 +4,9 @@
 
 #include <optional>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

@@ -2,7 +2,7 @@
 // kind of entry written back, OK without changes, and the "Update" right.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/control.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

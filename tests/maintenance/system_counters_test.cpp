@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/unused_num_pool.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

@@ -3,7 +3,7 @@
 // a duplicate name.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/systable.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

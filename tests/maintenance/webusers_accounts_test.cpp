@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/unused_num_pool.h"
+#include "dictionary/tables/webuser.h"
+#include "dictionary/tables/webusera.h"
+#include "dictionary/tables/webuser_audit.h"
 #include "maintenance/webusers/webuser_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

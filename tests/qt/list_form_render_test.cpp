@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 
 #include "dictionary/library/vokglob.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "platform/db/statement.h"
 #include "tests/qt/qt_test_support.h"
 #include "tests/ui/rights_fixture.h"

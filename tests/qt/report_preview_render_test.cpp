@@ -14,6 +14,7 @@
 #include "platform/qt/report_preview.h"
 #include "platform/report/pdf_draw.h"
 #include "services/reporting/report_run.h"
+#include "tests/qt/qt_test_support.h"
 #include "tests/report/report_test_support.h"
 
 using namespace vok;
@@ -21,20 +22,8 @@ using namespace vok::report;
 
 namespace {
 
-class App : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "vok_report_preview_test";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> app_;
-};
-auto* const env = ::testing::AddGlobalTestEnvironment(new App);
+// The one application of the test program (shared with the renderer tests).
+auto* const env = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
 
 Page samplePage() {
   Page p;

@@ -13,7 +13,8 @@
 #include <fstream>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/custcont.h"
+#include "dictionary/tables/custfile.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"

@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/agent.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/tables/ratedates.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/trucksize.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/ui/request.h"

@@ -5,7 +5,26 @@
 
 #include <string>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/config.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custcubconv.h"
+#include "dictionary/tables/custdisc.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/custpayx.h"
+#include "dictionary/tables/custrates.h"
+#include "dictionary/tables/distfile.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivrates.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_dim.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/rates_wbreak.h"
+#include "dictionary/tables/service.h"
 #include "tests/support/dictionary_db.h"
 
 namespace vok::test {

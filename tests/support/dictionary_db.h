@@ -2,7 +2,7 @@
 // A test database with every table of the dictionary created in it.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/table_support.h"
 #include "platform/table/schema.h"
 #include "tests/support/test_db.h"
 

@@ -65,7 +65,11 @@ bool PrivateServer::start() {
   }
   auto cnf = dir_ / "my.cnf";
   if (!std::filesystem::exists(cnf)) {
+    // Its own temporary folder: a server clears stale temporary files of its folder when
+    // it starts, which must never be another server's files in use.
+    std::filesystem::create_directories(dir_ / "tmp");
     std::ofstream(cnf) << "[mariadbd]\ndatadir=" << (dir_ / "data").string()
+                       << "\ntmpdir=" << (dir_ / "tmp").string()
                        << "\nsocket=" << (dir_ / "mysqld.sock").string()
                        << "\npid-file=" << (dir_ / "mariadbd.pid").string()
                        << "\nskip-networking\nlower_case_table_names=1\ncharacter-set-server=utf8mb4\n"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/table/field_value.h"

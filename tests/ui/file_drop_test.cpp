@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/countries.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/states.h"
 #include "platform/db/connection.h"
 #include "platform/ui/window_manager.h"
 #include "tests/ui/ui_test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
 #include "tests/ui/service_rows.h"

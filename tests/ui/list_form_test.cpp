@@ -3,7 +3,7 @@
 // the locator; the refresh list the form sends.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/refresh_notifier.h"

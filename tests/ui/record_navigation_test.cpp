@@ -4,7 +4,7 @@
 // a change or a view have no record buttons.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/error_object.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "dictionary/library/vokglob.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "platform/db/statement.h"
 #include "platform/ui/list_model.h"
 #include "platform/ui/patterns/record_form.h"

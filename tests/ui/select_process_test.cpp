@@ -2,7 +2,8 @@
 // its progress window, on the real tables.
 #include <gtest/gtest.h>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custdisc.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/process_window.h"
 #include "platform/ui/request.h"

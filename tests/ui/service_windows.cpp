@@ -1,6 +1,7 @@
 #include "tests/ui/service_windows.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custdisc.h"
+#include "dictionary/tables/service.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/select_window.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "dictionary/library/vokglob.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/document_opener.h"

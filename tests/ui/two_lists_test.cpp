@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/table/record_copy.h"

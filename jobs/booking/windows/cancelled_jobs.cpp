@@ -1,7 +1,10 @@
 // BROWSEINV_CAN and UPDATEINV_CAN: the cancelled jobs and one cancelled job. An operator
 // bound to a branch sees only that branch's cancelled jobs once records are asked for.
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv_can.h"
+#include "dictionary/tables/service.h"
 #include "jobs/booking/cancelled_jobs_filter.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/ui/patterns/file_drop.h"

@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/folder_check.h"
 #include "jobs/booking/job_documents.h"

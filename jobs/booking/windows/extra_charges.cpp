@@ -1,5 +1,5 @@
 // BrowseINV_ADDC and UpdateINV_ADDC: the extra charges of a job, numbered in steps of 5.
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv_addc.h"
 #include "jobs/booking/positions.h"
 #include "jobs/booking/standard_charge.h"
 #include "jobs/booking/windows/booking_windows.h"

@@ -1,6 +1,8 @@
 #include "jobs/booking/windows/job_form_layout.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
 
 namespace vok::booking {
 

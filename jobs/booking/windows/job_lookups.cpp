@@ -1,6 +1,10 @@
 #include "jobs/booking/windows/job_lookups.h"
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/tables/service.h"
 #include "jobs/booking/field_events.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"

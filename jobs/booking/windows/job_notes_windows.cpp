@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_notes.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/folder_check.h"

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/subrecords/subrecord_windows.h"

@@ -1,6 +1,7 @@
 // SelectADDCHG: the company's standard extra charges; the chosen one is taken into the
 // extra-charge line in the INV_ADDC buffer.
-#include "dictionary/tables.h"
+#include "dictionary/tables/addchglist.h"
+#include "dictionary/tables/inv_addc.h"
 #include "jobs/booking/standard_charge.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/ui/patterns/select_window.h"

@@ -1,6 +1,7 @@
 // The job form's small windows: the cancellation reason prompt, the client e-mail
 // address, the audit view.
-#include "dictionary/tables.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_audit.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/list_window.h"

@@ -23,6 +23,12 @@
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
 
 using namespace vok;
 using namespace vok::ui;
