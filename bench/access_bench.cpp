@@ -28,9 +28,10 @@ void setUp() {
   auto& c = db::Connection::forThread();
   c.begin();
   for (int i = 1; i <= kRows; ++i)
-    c.execute("INSERT INTO inv (JOB_NO, CLIENT_CODE, TO_ACTION, JOB_SOURCE, JOB_DATE) VALUES (?, 'ACME', 'D', "
-              "'Local', '2026-12-01')",
-              {i});
+    c.execute(
+        "INSERT INTO inv (JOB_NO, CLIENT_CODE, TO_ACTION, JOB_SOURCE, JOB_DATE) VALUES (?, 'ACME', 'D', "
+        "'Local', '2026-12-01')",
+        {i});
   c.commit();
 }
 

@@ -29,17 +29,22 @@ bool fixture(int jobs) {
             exec("INSERT INTO service (SERVICE) VALUES ('STD')") &&
             exec("INSERT INTO locfile (LOC, GRID_NO) VALUES ('North', 1), ('South', 2), ('East', 3)") &&
             exec("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (1, 2, 12), (2, 3, 7)") &&
-            exec("INSERT INTO rates (REC_ID, RATE_DATE, SERVICE, BASIC_CHG, KM_BRK, KM_RATE1) "
-                 "VALUES (1, '2024-01-01', 'STD', 20.00, 1000, 1.500)");
+            exec(
+                "INSERT INTO rates (REC_ID, RATE_DATE, SERVICE, BASIC_CHG, KM_BRK, KM_RATE1) "
+                "VALUES (1, '2024-01-01', 'STD', 20.00, 1000, 1.500)");
   if (!ok) return false;
   auto& c = db::Connection::forThread();
   c.begin();
   for (int j = 1; j <= jobs && ok; ++j) {
-    ok = exec("INSERT INTO inv (JOB_NO, CLIENT_CODE, SERVICE, FR_LOC, TO_LOC, JOB_DATE, TO_ACTION, JOB_SOURCE, "
-              "WEIGHT, ITEMS) VALUES (?, 'ACME', 'STD', 'North', 'South', '2024-03-01', 'D', 'Local', 12.5, 2)",
-              {j}) &&
-         exec("INSERT INTO inv_foj (JOB_NO, POSITION, SERVICE, TO_LOC, TO_ACTION) VALUES (?, 3, 'STD', 'East', 'D')",
-              {j});
+    ok =
+        exec(
+            "INSERT INTO inv (JOB_NO, CLIENT_CODE, SERVICE, FR_LOC, TO_LOC, JOB_DATE, TO_ACTION, JOB_SOURCE, "
+            "WEIGHT, ITEMS) VALUES (?, 'ACME', 'STD', 'North', 'South', '2024-03-01', 'D', 'Local', 12.5, 2)",
+            {j}) &&
+        exec(
+            "INSERT INTO inv_foj (JOB_NO, POSITION, SERVICE, TO_LOC, TO_ACTION) VALUES (?, 3, 'STD', 'East', "
+            "'D')",
+            {j});
   }
   c.commit();
   return ok;

@@ -6,6 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 # The layers: no include may run upward (the platform knows nothing of couriers).
 python3 "$root/scripts/check-layers.py" "$root"
+# Sources as clang-format writes them.
+"$root/scripts/check-format.sh"
 "$root/scripts/db-start.sh"
 "$root/scripts/build.sh" debug
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"

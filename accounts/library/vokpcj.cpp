@@ -1,8 +1,8 @@
 #include "accounts/library/vokpcj.h"
 
+#include "accounts/library/vokrep.h"
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
-#include "accounts/library/vokrep.h"
 #include "jobs/library/vokinv.h"
 
 namespace {

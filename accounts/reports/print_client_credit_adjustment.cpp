@@ -9,8 +9,8 @@
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
 #include "platform/report/report_layout.h"
-#include "services/reporting/report_run.h"
 #include "platform/table/levels.h"
+#include "services/reporting/report_run.h"
 
 namespace vok::accounts {
 

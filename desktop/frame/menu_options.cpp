@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "desktop/frame/main_menu.h"
-#include "platform/ui/procedure_registry.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/frame_menu.h"
+#include "platform/ui/procedure_registry.h"
 
 namespace vok::desktop {
 

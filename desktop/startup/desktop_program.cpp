@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "desktop/frame/main_frame.h"
-#include "platform/ui/procedure_registry.h"
 #include "desktop/startup/app_name.h"
 #include "desktop/startup/library_start.h"
 #include "desktop/startup/program_procedures.h"
@@ -15,6 +14,7 @@
 #include "platform/net/net_log.h"
 #include "platform/security/secwin_api.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/procedure_registry.h"
 #include "platform/ui/thread_context.h"
 #include "services/windows/service_windows.h"
 

@@ -14,10 +14,8 @@ namespace {
 // its own list in its folder.
 const ui::ProcedureList& desktopProcedures() {
   static const ui::ProcedureList list = {
-      {"CloseApp", &CloseApp},
-      {"SystemHaltScreen", &SystemHaltScreen},
-      {"BROWSESYSUSER", &BROWSESYSUSER},
-      {"RUNTIMEFILEMANAGER", &RUNTIMEFILEMANAGER},
+      {"CloseApp", &CloseApp},           {"SystemHaltScreen", &SystemHaltScreen},
+      {"BROWSESYSUSER", &BROWSESYSUSER}, {"RUNTIMEFILEMANAGER", &RUNTIMEFILEMANAGER},
       {"ABOUTSCREEN", &ABOUTSCREEN},
   };
   return list;

@@ -17,10 +17,9 @@ void VOKDBSUPDATE_KILL() { chain.stopOnce(); }
 bool CHECKDATABASESCHEMAUPDATE() {
   auto& c = vok::db::Connection::forThread();
   if (!c.ensureConnected()) {
-    vok::dict::currentErrors().sink().show("Error",
-                                           "The database could not be reached to check its tables.|" +
-                                               c.lastError().message,
-                                           vok::Icon::Error, vok::Button::Ok, vok::Button::Ok);
+    vok::dict::currentErrors().sink().show(
+        "Error", "The database could not be reached to check its tables.|" + c.lastError().message,
+        vok::Icon::Error, vok::Button::Ok, vok::Button::Ok);
     return false;
   }
   auto problems = vok::table::upgradeSchema(vok::dict::registry(), c);

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "jobs/booking/booking_sql.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
+#include "jobs/booking/booking_sql.h"
 
 namespace vok::booking {
 

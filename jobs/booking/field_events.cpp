@@ -1,16 +1,16 @@
 #include "jobs/booking/field_events.h"
 
-#include "jobs/booking/booking_messages.h"
-#include "jobs/booking/booking_sql.h"
-#include "jobs/booking/job_opening.h"
-#include "jobs/despatch/time_offset.h"
-#include "platform/base/text_util.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
+#include "jobs/booking/booking_messages.h"
+#include "jobs/booking/booking_sql.h"
+#include "jobs/booking/job_opening.h"
+#include "jobs/despatch/time_offset.h"
+#include "platform/base/text_util.h"
 
 namespace vok::booking {
 

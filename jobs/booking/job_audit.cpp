@@ -1,13 +1,13 @@
 #include "jobs/booking/job_audit.h"
 
 #include "dictionary/library/glo.h"
-#include "platform/base/picture.h"
-#include "platform/base/text_util.h"
-#include "platform/table/field_value.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_audit.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/service.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/table/field_value.h"
 
 namespace vok::booking {
 

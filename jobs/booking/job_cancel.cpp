@@ -1,14 +1,14 @@
 #include "jobs/booking/job_cancel.h"
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_can.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/table/field_value.h"
 #include "services/settings/counters.h"
-#include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_can.h"
 
 namespace vok::booking {
 

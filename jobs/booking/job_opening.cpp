@@ -1,13 +1,13 @@
 #include "jobs/booking/job_opening.h"
 
 #include "dictionary/library/glo.h"
-#include "jobs/booking/booking_sql.h"
-#include "platform/base/picture.h"
-#include "services/settings/counters.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
+#include "jobs/booking/booking_sql.h"
+#include "platform/base/picture.h"
+#include "services/settings/counters.h"
 
 namespace vok::booking {
 

@@ -1,10 +1,10 @@
 #include "jobs/booking/job_pricing.h"
 
-#include "jobs/booking/job_opening.h"
-#include "services/pricing/pricing.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
+#include "jobs/booking/job_opening.h"
+#include "services/pricing/pricing.h"
 
 namespace vok::booking {
 

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/client_totals.h"
@@ -15,9 +18,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "services/pricing/pricing.h"
-#include "dictionary/tables/control.h"
-#include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_foj.h"
 
 namespace vok::booking {
 

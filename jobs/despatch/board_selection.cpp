@@ -1,14 +1,14 @@
 #include "jobs/despatch/board_selection.h"
 
-#include "jobs/despatch/job_sql_params.h"
-#include "jobs/despatch/time_offset.h"
-#include "platform/base/text_util.h"
-#include "platform/table/levels.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
+#include "jobs/despatch/job_sql_params.h"
+#include "jobs/despatch/time_offset.h"
+#include "platform/base/text_util.h"
+#include "platform/table/levels.h"
 
 namespace vok::despatch {
 

@@ -116,7 +116,6 @@ class UnallocatedBoard : public ListWindow {
     return level;
   }
 
-
   int takeAccepted(Control& c) override {
     if (c.id == c_.getRecords->id || c.id == c_.branch->id) {
       refresh();

@@ -31,7 +31,6 @@ class BulkMoveWindow : public WindowManager {
  public:
   BulkMoveWindow(Window& w, Control& date, Control& client, Control& wait, Control& ok, Control& cancel)
       : WindowManager("BulkMoveToAccts", w), date_(date), client_(client), wait_(wait) {
-
     openTables(kTables);
     setOkControl(&ok);
     setCancelControl(&cancel);
@@ -56,7 +55,6 @@ class BulkMoveWindow : public WindowManager {
     const int level = WindowManager::init();
     return level;
   }
-
 
   int takeAccepted(Control& c) override {
     // OK cuts a later date back without a word; typing one is refused at once.

@@ -32,9 +32,7 @@ namespace {
 class ClientJobsList : public ListWindow {
  public:
   ClientJobsList(Window& w, SqlList& rows, Control& list, std::string clientCode)
-      : ListWindow("BrowseINVclient_STD", w, RELATE_INV, rows, list),
-        rows_(rows),
-        client_(clip(clientCode)) {
+      : ListWindow("BrowseINVclient_STD", w, RELATE_INV, rows, list), rows_(rows), client_(clip(clientCode)) {
     openTables(kTables);
   }
 
@@ -53,7 +51,6 @@ class ClientJobsList : public ListWindow {
     const int level = ListWindow::init();
     return level;
   }
-
 
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {

@@ -12,6 +12,14 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/service.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/device_msg_windows.h"
 #include "jobs/despatch/job_action_windows.h"
@@ -25,14 +33,6 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
-#include "dictionary/tables/branches.h"
-#include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/drivlog.h"
-#include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_driv.h"
-#include "dictionary/tables/inv_foj.h"
-#include "dictionary/tables/inv_misc.h"
-#include "dictionary/tables/service.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -166,7 +166,6 @@ class DriverJobsBoard : public WindowManager {
  public:
   DriverJobsBoard(Window& w, SqlList& drivers, SqlList& jobs, JobColumns columns, BoardControls c)
       : WindowManager("BrowseDRIVERjobs_STD", w), drivers_(drivers), jobs_(jobs), col_(columns), c_(c) {
-
     openTables(kTables);
     drivers_.onRow = [](ListRow& row, const void* record) { fillDriverRow(row, record); };
     jobs_.onRow = [this](ListRow& row, const void* record) { fillJobRow(row, record); };
@@ -202,7 +201,6 @@ class DriverJobsBoard : public WindowManager {
     window().display();
     return level;
   }
-
 
   int takeEvent(const Event& e) override {
     if (e.control == driverList().id && drivers_.takeEvent(e)) {

@@ -96,7 +96,6 @@ class DriverJobsList : public ListWindow {
     return level;
   }
 
-
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
       const auto where = despatch::driverJobsWhere(sel);

@@ -52,7 +52,6 @@ class MainJobsList : public ListWindow {
  public:
   MainJobsList(Window& w, SqlList& rows, Control& list, MainListControls controls)
       : ListWindow("BrowseINVmain_STD", w, RELATE_INV, rows, list), rows_(rows), c_(controls) {
-
     openTables(kTables);
     protect(rightNameList({"Access", "Move Job to Accounts", "Create Quote PDF"}));
     restrictControl(kMoveRight, *c_.move, true);
@@ -84,7 +83,6 @@ class MainJobsList : public ListWindow {
     window().display();
     return level;
   }
-
 
   int takeAccepted(Control& c) override {
     if (c.id == c_.client->id) {

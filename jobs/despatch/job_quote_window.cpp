@@ -100,7 +100,8 @@ class JobQuoteWindow : public WindowManager {
 
   // Ctrl+' in a job field puts back the value it had at the last OK.
   int takeAlertKey(Key key, Control* focus) override {
-    if (key != Key::CtrlApostrophe || !focus || focus->readOnly || focus->binding.record() != ACCESS_INV.buffer())
+    if (key != Key::CtrlApostrophe || !focus || focus->readOnly ||
+        focus->binding.record() != ACCESS_INV.buffer())
       return WindowManager::takeAlertKey(key, focus);
     const table::FieldMeta* f = focus->binding.fieldMeta();
     table::copyField(ACCESS_INV.buffer(), *f, fieldHistory(procedure(), ACCESS_INV.meta()).get(), *f);

@@ -4,13 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "jobs/booking/job_channel.h"
-#include "platform/base/text_util.h"
-#include "platform/db/connection.h"
-#include "platform/db/statement.h"
-#include "platform/ui/message_window.h"
-#include "services/pricing/pricing.h"
-#include "services/settings/counters.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -19,6 +12,13 @@
 #include "dictionary/tables/pjob.h"
 #include "dictionary/tables/pjob_foj.h"
 #include "dictionary/tables/service.h"
+#include "jobs/booking/job_channel.h"
+#include "platform/base/text_util.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "services/pricing/pricing.h"
+#include "services/settings/counters.h"
 
 namespace vok::despatch {
 

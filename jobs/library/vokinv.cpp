@@ -1,12 +1,12 @@
 #include "jobs/library/vokinv.h"
 
+#include "accounts/library/vokother.h"
+#include "accounts/library/vokrep.h"
 #include "dictionary/library/library_chain.h"
+#include "dictionary/library/vokglob.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/time_offset.h"
 #include "jobs/subrecords/job_driver_lines.h"
-#include "dictionary/library/vokglob.h"
-#include "accounts/library/vokrep.h"
-#include "accounts/library/vokother.h"
 
 namespace {
 vok::dict::LibraryChain chain("VOKINV");

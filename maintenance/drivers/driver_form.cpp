@@ -17,11 +17,11 @@
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
-#include "platform/ui/procedure_registry.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
+#include "platform/ui/procedure_registry.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "services/windows/selection_windows.h"
@@ -192,7 +192,8 @@ class DriverForm : public RecordForm {
     window().updateAll();
     const dict::DRIVFILE_Record driver = DRIVFILE;
     const std::string code = std::to_string(static_cast<int>(DRIVFILE.DRIVER_CODE));
-    ui::callProcedure(GLO.SYSTEM_VERSION.clip() == "ZENTA" ? "BROWSEINVDRIVER_ZENTA" : "BROWSEINVDRIVER_STD", code);
+    ui::callProcedure(GLO.SYSTEM_VERSION.clip() == "ZENTA" ? "BROWSEINVDRIVER_ZENTA" : "BROWSEINVDRIVER_STD",
+                      code);
     DRIVFILE = driver;
     window().display();
   }

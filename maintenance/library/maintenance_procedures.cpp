@@ -7,10 +7,10 @@
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "maintenance/places/places_windows.h"
 #include "maintenance/rates/rates_windows.h"
-#include "maintenance/services/service_windows.h"
-#include "maintenance/webusers/webuser_windows.h"
-#include "maintenance/system/system_windows.h"
 #include "maintenance/reference/reference_windows.h"
+#include "maintenance/services/service_windows.h"
+#include "maintenance/system/system_windows.h"
+#include "maintenance/webusers/webuser_windows.h"
 
 namespace vok::maintenance {
 

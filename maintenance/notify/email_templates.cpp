@@ -1,8 +1,9 @@
 // BrowseEMAIL_TEMPLATES and UpdateEMAIL_TEMPLATES: the predefined e-mail messages, a
 // unique title and a body, and the form of one message.
+#include "dictionary/tables/email_templates.h"
+
 #include <string>
 
-#include "dictionary/tables/email_templates.h"
 #include "maintenance/notify/notify_windows.h"
 #include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"

@@ -184,7 +184,8 @@ class PjobForm : public RecordForm {
 
 class LegForm : public RecordForm {
  public:
-  explicit LegForm(Window& w) : RecordForm("UpdatePJOB_FOJ", w, RELATE_PJOB_FOJ, FormStyle::B, "|PJOB_FOJ|") {}
+  explicit LegForm(Window& w)
+      : RecordForm("UpdatePJOB_FOJ", w, RELATE_PJOB_FOJ, FormStyle::B, "|PJOB_FOJ|") {}
 
   Control* service = nullptr;
   Control* place = nullptr;
@@ -249,8 +250,13 @@ void UpdatePJOB() {
   w.displayString("PJ:REC_NO", Binding::field(ACCESS_PJOB, "REC_NO"), "@n_10");
   w.group("DaysGroup", "Days");
   Control* firstDay = nullptr;
-  for (auto [name, text] : {std::pair{"MON", "Monday"}, {"TUE", "Tuesday"}, {"WED", "Wednesday"},
-                            {"THU", "Thursday"}, {"FRI", "Friday"}, {"SAT", "Saturday"}, {"SUN", "Sunday"}}) {
+  for (auto [name, text] : {std::pair{"MON", "Monday"},
+                            {"TUE", "Tuesday"},
+                            {"WED", "Wednesday"},
+                            {"THU", "Thursday"},
+                            {"FRI", "Friday"},
+                            {"SAT", "Saturday"},
+                            {"SUN", "Sunday"}}) {
     Control& day = w.check(std::string("PJ:") + name, text, Binding::field(ACCESS_PJOB, name), "Y", "");
     if (!firstDay) firstDay = &day;
   }

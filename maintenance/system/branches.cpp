@@ -1,5 +1,6 @@
 // The branch list and the branch form.
 #include "dictionary/tables/branches.h"
+
 #include "dictionary/tables/control.h"
 #include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"

@@ -1,6 +1,7 @@
 // The counter list and the counter form: the named counters of the numbering service,
 // whose last number an operator may set by hand.
 #include "dictionary/tables/counters.h"
+
 #include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/ui/patterns/key_browse.h"

@@ -3,6 +3,7 @@
 // show their values: the list shows a mask, the form a password entry, and a search
 // never matches their values. The list asks for the rights "Access" and "Update".
 #include "dictionary/tables/systable.h"
+
 #include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/base/text_util.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dictionary/tables/webuser.h"
-#include "dictionary/tables/webusera.h"
 #include "dictionary/tables/webuser_audit.h"
+#include "dictionary/tables/webusera.h"
 
 namespace vok::webusers {
 

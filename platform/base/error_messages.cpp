@@ -119,13 +119,11 @@ constexpr MessageDef kDriverError{"Database Error",
                                   Level::Notify,
                                   Level::Notify};
 // A lost database connection: Retry connects again and sends the statement again.
-constexpr MessageDef kServerUnreachable{"Database Connection",
-                                        "The database server cannot be reached. Please try again.",
-                                        Icon::Exclamation,
-                                        Button::Retry | Button::Cancel,
-                                        Button::Retry,
-                                        Level::Notify,
-                                        Level::Cancel};
+constexpr MessageDef kServerUnreachable{
+    "Database Connection", "The database server cannot be reached. Please try again.",
+    Icon::Exclamation,     Button::Retry | Button::Cancel,
+    Button::Retry,         Level::Notify,
+    Level::Cancel};
 // The same, when the statement may have reached the server: it is not sent again.
 constexpr MessageDef kServerLost{"Database Connection",
                                  "The database server cannot be reached. Please try again.",

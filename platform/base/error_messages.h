@@ -24,8 +24,8 @@ enum class Msg {
   UpdateFailed,
   DeleteFailed,
   FetchFailed,
-  DriverError,    // the database refused an operation; %ErrorText says why
-  ConfirmDelete,  // asks before deleting a record (Yes / No)
+  DriverError,        // the database refused an operation; %ErrorText says why
+  ConfirmDelete,      // asks before deleting a record (Yes / No)
   ServerUnreachable,  // the connection was lost; Retry / Cancel (Retry answers Level::Retry)
   ServerLost,         // the connection was lost with a statement that is not sent again
 };

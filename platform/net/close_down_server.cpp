@@ -5,8 +5,8 @@
 #include "platform/db/statement.h"
 #include "platform/net/listen_address.h"
 #include "platform/net/net_log.h"
-#include "platform/security/session_store.h"
 #include "platform/net/net_settings.h"
+#include "platform/security/session_store.h"
 
 namespace vok::net {
 

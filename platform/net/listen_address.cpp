@@ -4,8 +4,8 @@
 
 #include "platform/base/text_util.h"
 #include "platform/net/net_log.h"
-#include "platform/security/session_store.h"
 #include "platform/net/net_settings.h"
+#include "platform/security/session_store.h"
 
 namespace vok::net {
 

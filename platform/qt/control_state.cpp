@@ -78,8 +78,8 @@ void setLabelText(QLabel* l, const ui::ControlSnapshot& c) {
   // A prompt with a field to jump to keeps its '&' mark as the jump key; a string that
   // shows a variable shows its value.
   QString text = c.kind == ui::ControlKind::String && c.text.empty() ? qs(c.value).trimmed()
-                 : l->buddy()                                          ? qs(c.text)
-                                                                       : plain(c.text);
+                 : l->buddy()                                        ? qs(c.text)
+                                                                     : plain(c.text);
   if (l->text() != text) l->setText(text);
 }
 

@@ -1,9 +1,5 @@
 #include "platform/qt/control_widgets.h"
 
-#include <algorithm>
-#include <cctype>
-#include <exception>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,6 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
+#include <cctype>
+#include <exception>
 
 #include "platform/base/picture.h"
 #include "platform/qt/list_table.h"
@@ -54,7 +53,8 @@ QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
   if (c.password) edit->setEchoMode(QLineEdit::Password);  // what is typed never shows
   const bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
   if (number) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  if (int chars = pictureWidth(c.picture); chars > 0 && !number && (c.picture[1] == 's' || c.picture[1] == 'S'))
+  if (int chars = pictureWidth(c.picture);
+      chars > 0 && !number && (c.picture[1] == 's' || c.picture[1] == 'S'))
     edit->setMaxLength(chars);
   if (int chars = pictureDisplayLength(c.picture); chars > 0) {
     // Numbers, dates and times wide enough for the picture's full text in digits (a value
@@ -62,7 +62,8 @@ QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
     // make its window wider than a screen. Never narrower than a short word.
     const bool text = c.picture.size() > 1 && (c.picture[1] == 's' || c.picture[1] == 'S');
     const QFontMetrics fm = edit->fontMetrics();
-    const int least = fm.horizontalAdvance(QString(text ? std::min(chars, 30) : chars, QLatin1Char('0'))) + 16;
+    const int least =
+        fm.horizontalAdvance(QString(text ? std::min(chars, 30) : chars, QLatin1Char('0'))) + 16;
     const int width = std::max({least, fm.averageCharWidth() * (chars + 2) + 12, 60});
     edit->setMinimumWidth(least);
     edit->setMaximumWidth(width);

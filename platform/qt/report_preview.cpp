@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/page_painter.h"
-#include "platform/report/pdf_output.h"
 #include "platform/report/output_hooks.h"
+#include "platform/report/pdf_output.h"
 
 namespace vok::qt {
 

@@ -2,8 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
-#include "platform/security/password_hash.h"
 #include "platform/db/transaction.h"
+#include "platform/security/password_hash.h"
 
 namespace vok::security {
 

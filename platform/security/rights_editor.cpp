@@ -2,10 +2,10 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/security/login_kit.h"
 #include "platform/security/right_names.h"
 #include "platform/security/rights.h"
-#include "platform/db/transaction.h"
 
 namespace vok::security {
 

@@ -59,12 +59,23 @@ bool setInteger(void* record, const FieldMeta& f, long long v) {
   const auto range = integerRange(f);
   if (!range || v < range->first || v > range->second) return false;
   switch (f.type) {
-    case FieldType::UInt8: as<std::uint8_t>(record, f) = static_cast<std::uint8_t>(v); return true;
-    case FieldType::Int16: as<std::int16_t>(record, f) = static_cast<std::int16_t>(v); return true;
-    case FieldType::UInt16: as<std::uint16_t>(record, f) = static_cast<std::uint16_t>(v); return true;
-    case FieldType::Int32: as<std::int32_t>(record, f) = static_cast<std::int32_t>(v); return true;
-    case FieldType::UInt32: as<std::uint32_t>(record, f) = static_cast<std::uint32_t>(v); return true;
-    default: return false;
+    case FieldType::UInt8:
+      as<std::uint8_t>(record, f) = static_cast<std::uint8_t>(v);
+      return true;
+    case FieldType::Int16:
+      as<std::int16_t>(record, f) = static_cast<std::int16_t>(v);
+      return true;
+    case FieldType::UInt16:
+      as<std::uint16_t>(record, f) = static_cast<std::uint16_t>(v);
+      return true;
+    case FieldType::Int32:
+      as<std::int32_t>(record, f) = static_cast<std::int32_t>(v);
+      return true;
+    case FieldType::UInt32:
+      as<std::uint32_t>(record, f) = static_cast<std::uint32_t>(v);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -82,12 +93,18 @@ std::size_t textBytes(const FieldMeta& f) {
 
 std::optional<std::pair<long long, long long>> integerRange(const FieldMeta& f) {
   switch (f.type) {
-    case FieldType::UInt8: return std::pair<long long, long long>{0, UINT8_MAX};
-    case FieldType::Int16: return std::pair<long long, long long>{INT16_MIN, INT16_MAX};
-    case FieldType::UInt16: return std::pair<long long, long long>{0, UINT16_MAX};
-    case FieldType::Int32: return std::pair<long long, long long>{INT32_MIN, INT32_MAX};
-    case FieldType::UInt32: return std::pair<long long, long long>{0, UINT32_MAX};
-    default: return std::nullopt;
+    case FieldType::UInt8:
+      return std::pair<long long, long long>{0, UINT8_MAX};
+    case FieldType::Int16:
+      return std::pair<long long, long long>{INT16_MIN, INT16_MAX};
+    case FieldType::UInt16:
+      return std::pair<long long, long long>{0, UINT16_MAX};
+    case FieldType::Int32:
+      return std::pair<long long, long long>{INT32_MIN, INT32_MAX};
+    case FieldType::UInt32:
+      return std::pair<long long, long long>{0, UINT32_MAX};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -110,37 +127,56 @@ const void* fieldAddress(const void* record, const FieldMeta& f) {
 
 long long fieldInteger(const void* record, const FieldMeta& f) {
   switch (f.type) {
-    case FieldType::UInt8: return as<std::uint8_t>(record, f);
-    case FieldType::Int16: return as<std::int16_t>(record, f);
-    case FieldType::UInt16: return as<std::uint16_t>(record, f);
-    case FieldType::Int32: return as<std::int32_t>(record, f);
-    case FieldType::UInt32: return as<std::uint32_t>(record, f);
-    case FieldType::Date: return as<Date>(record, f).value();
-    case FieldType::Time: return as<Time>(record, f).value();
-    case FieldType::Decimal: return f.getDecimal(fieldAddress(record, f)).toInt();
-    default: return 0;
+    case FieldType::UInt8:
+      return as<std::uint8_t>(record, f);
+    case FieldType::Int16:
+      return as<std::int16_t>(record, f);
+    case FieldType::UInt16:
+      return as<std::uint16_t>(record, f);
+    case FieldType::Int32:
+      return as<std::int32_t>(record, f);
+    case FieldType::UInt32:
+      return as<std::uint32_t>(record, f);
+    case FieldType::Date:
+      return as<Date>(record, f).value();
+    case FieldType::Time:
+      return as<Time>(record, f).value();
+    case FieldType::Decimal:
+      return f.getDecimal(fieldAddress(record, f)).toInt();
+    default:
+      return 0;
   }
 }
 
 db::Param fieldParam(const void* record, const FieldMeta& f) {
   switch (f.type) {
     case FieldType::Text:
-    case FieldType::ZText: return db::Param(rawText(record, f));
-    case FieldType::Date: return db::Param::textOrNull(as<Date>(record, f).toSql());
-    case FieldType::Time: return db::Param::textOrNull(as<Time>(record, f).toSql());
-    case FieldType::Decimal: return db::Param(f.getDecimal(fieldAddress(record, f)).rescaled(f.places).toString());
-    default: return db::Param(fieldInteger(record, f));
+    case FieldType::ZText:
+      return db::Param(rawText(record, f));
+    case FieldType::Date:
+      return db::Param::textOrNull(as<Date>(record, f).toSql());
+    case FieldType::Time:
+      return db::Param::textOrNull(as<Time>(record, f).toSql());
+    case FieldType::Decimal:
+      return db::Param(f.getDecimal(fieldAddress(record, f)).rescaled(f.places).toString());
+    default:
+      return db::Param(fieldInteger(record, f));
   }
 }
 
 std::string fieldText(const void* record, const FieldMeta& f) {
   switch (f.type) {
     case FieldType::Text:
-    case FieldType::ZText: return std::string(rawText(record, f));
-    case FieldType::Date: return as<Date>(record, f).toSql();
-    case FieldType::Time: return as<Time>(record, f).toSql();
-    case FieldType::Decimal: return f.getDecimal(fieldAddress(record, f)).rescaled(f.places).toString();
-    default: return std::to_string(fieldInteger(record, f));
+    case FieldType::ZText:
+      return std::string(rawText(record, f));
+    case FieldType::Date:
+      return as<Date>(record, f).toSql();
+    case FieldType::Time:
+      return as<Time>(record, f).toSql();
+    case FieldType::Decimal:
+      return f.getDecimal(fieldAddress(record, f)).rescaled(f.places).toString();
+    default:
+      return std::to_string(fieldInteger(record, f));
   }
 }
 
@@ -151,7 +187,9 @@ bool setFieldFromText(void* record, const FieldMeta& f, const std::optional<std:
   }
   switch (f.type) {
     case FieldType::Text:
-    case FieldType::ZText: setText(record, f, *text); return true;
+    case FieldType::ZText:
+      setText(record, f, *text);
+      return true;
     case FieldType::Date: {
       as<Date>(record, f) = Date::fromSql(*text);
       return true;
@@ -180,30 +218,48 @@ bool setFieldFromValue(void* record, const FieldMeta& f, std::string_view value)
 
 void clearField(void* record, const FieldMeta& f) {
   switch (f.type) {
-    case FieldType::Text: std::memset(fieldAddress(record, f), ' ', textBytes(f)); break;
-    case FieldType::ZText: std::memset(fieldAddress(record, f), 0, textBytes(f)); break;
-    case FieldType::Date: as<Date>(record, f) = Date(); break;
-    case FieldType::Time: as<Time>(record, f) = Time(); break;
-    case FieldType::Decimal: f.setDecimal(fieldAddress(record, f), Decimal(0)); break;
-    default: setInteger(record, f, 0); break;
+    case FieldType::Text:
+      std::memset(fieldAddress(record, f), ' ', textBytes(f));
+      break;
+    case FieldType::ZText:
+      std::memset(fieldAddress(record, f), 0, textBytes(f));
+      break;
+    case FieldType::Date:
+      as<Date>(record, f) = Date();
+      break;
+    case FieldType::Time:
+      as<Time>(record, f) = Time();
+      break;
+    case FieldType::Decimal:
+      f.setDecimal(fieldAddress(record, f), Decimal(0));
+      break;
+    default:
+      setInteger(record, f, 0);
+      break;
   }
 }
 
 bool fieldEmpty(const void* record, const FieldMeta& f) {
   switch (f.type) {
     case FieldType::Text:
-    case FieldType::ZText: return rawText(record, f).empty();
-    case FieldType::Decimal: return f.getDecimal(fieldAddress(record, f)).isZero();
-    default: return fieldInteger(record, f) == 0;
+    case FieldType::ZText:
+      return rawText(record, f).empty();
+    case FieldType::Decimal:
+      return f.getDecimal(fieldAddress(record, f)).isZero();
+    default:
+      return fieldInteger(record, f) == 0;
   }
 }
 
 bool fieldsEqual(const void* a, const void* b, const FieldMeta& f) {
   switch (f.type) {
     case FieldType::Text:
-    case FieldType::ZText: return rawText(a, f) == rawText(b, f);
-    case FieldType::Decimal: return f.getDecimal(fieldAddress(a, f)) == f.getDecimal(fieldAddress(b, f));
-    default: return fieldInteger(a, f) == fieldInteger(b, f);
+    case FieldType::ZText:
+      return rawText(a, f) == rawText(b, f);
+    case FieldType::Decimal:
+      return f.getDecimal(fieldAddress(a, f)) == f.getDecimal(fieldAddress(b, f));
+    default:
+      return fieldInteger(a, f) == fieldInteger(b, f);
   }
 }
 

@@ -11,7 +11,9 @@ namespace vok::table {
 class RecordCopy {
  public:
   RecordCopy() = default;
-  explicit RecordCopy(std::size_t size) : size_(size), data_(allocate(size)) { std::memset(data_.get(), 0, size); }
+  explicit RecordCopy(std::size_t size) : size_(size), data_(allocate(size)) {
+    std::memset(data_.get(), 0, size);
+  }
   RecordCopy(const void* from, std::size_t size) : RecordCopy(size) { std::memcpy(data_.get(), from, size); }
   RecordCopy(const RecordCopy& o) : RecordCopy(o.data_.get(), o.size_) {}
   RecordCopy& operator=(const RecordCopy& o) {
@@ -39,7 +41,8 @@ class RecordCopy {
     void operator()(std::byte* p) const { ::operator delete[](p, std::align_val_t(16)); }
   };
   static std::unique_ptr<std::byte[], Free> allocate(std::size_t n) {
-    return std::unique_ptr<std::byte[], Free>(static_cast<std::byte*>(::operator new[](n ? n : 1, std::align_val_t(16))));
+    return std::unique_ptr<std::byte[], Free>(
+        static_cast<std::byte*>(::operator new[](n ? n : 1, std::align_val_t(16))));
   }
   std::size_t size_ = 0;
   std::unique_ptr<std::byte[], Free> data_;

@@ -15,8 +15,8 @@ class RelationAccess;
 
 struct Registry {
   std::span<const TableMeta* const> tables;
-  FileAccess& (*access)(std::uint16_t index);          // the calling thread's object
-  RelationAccess& (*relation)(std::uint16_t index);    // the calling thread's object
+  FileAccess& (*access)(std::uint16_t index);        // the calling thread's object
+  RelationAccess& (*relation)(std::uint16_t index);  // the calling thread's object
 
   const TableMeta* find(std::string_view label) const;  // case-insensitive; null when absent
 };

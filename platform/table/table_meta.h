@@ -17,7 +17,14 @@ namespace vok::table {
 enum class FieldType : std::uint8_t { UInt8, Int16, UInt16, Int32, UInt32, Date, Time, Text, ZText, Decimal };
 enum class KeyKind : std::uint8_t { Primary, Unique, Duplicates };
 // Relation rules, numbered as the class library numbers them.
-enum class Rule : std::uint8_t { None = 0, Clear = 1, Restrict = 2, Cascade = 3, DbRestrict = 5, DbCascade = 6 };
+enum class Rule : std::uint8_t {
+  None = 0,
+  Clear = 1,
+  Restrict = 2,
+  Cascade = 3,
+  DbRestrict = 5,
+  DbCascade = 6
+};
 enum class CheckKind : std::uint8_t { Range, Upper, Lower, List };
 
 struct FieldMeta {
@@ -43,7 +50,7 @@ struct KeyMeta {
   KeyKind kind;
   bool noCase;
   bool noEmpty;
-  bool dbDuplicates;    // declared unique, but the database must allow duplicates
+  bool dbDuplicates;        // declared unique, but the database must allow duplicates
   std::uint8_t autoNumber;  // 1-based component numbered automatically, 0 = none
   std::span<const KeyComponent> components;
   bool unique() const { return kind != KeyKind::Duplicates && !dbDuplicates; }
@@ -79,10 +86,10 @@ struct DefaultMeta {
 };
 
 struct TableMeta {
-  std::uint16_t index;  // registry index
-  const char* label;    // "INV"
-  const char* prefix;   // "INV"
-  const char* sqlName;  // "inv"
+  std::uint16_t index;   // registry index
+  const char* label;     // "INV"
+  const char* prefix;    // "INV"
+  const char* sqlName;   // "inv"
   std::int16_t aliasOf;  // registry index of the table this one re-declares, -1 none
   bool local;            // a work file of the local machine, not in the database
   std::size_t recordSize;

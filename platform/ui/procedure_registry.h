@@ -33,7 +33,8 @@ bool callProcedure(std::string_view name, const std::string& argument = {});
 
 // A subsystem's procedures, declared once in its own folder.
 struct ProcedureEntry {
-  ProcedureEntry(const char* n, void (*plain)()) : name(n), procedure([plain](const std::string&) { plain(); }) {}
+  ProcedureEntry(const char* n, void (*plain)())
+      : name(n), procedure([plain](const std::string&) { plain(); }) {}
   ProcedureEntry(const char* n, Procedure p) : name(n), procedure(std::move(p)) {}
   const char* name;
   Procedure procedure;

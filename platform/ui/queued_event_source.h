@@ -54,7 +54,7 @@ class QueuedEventSource : public EventSource {
 
  private:
   void publish(ViewUpdate::Kind kind, Window& w);
-  void takeMailbox();  // procedure side: the calling thread's, when none is held yet
+  void takeMailbox();               // procedure side: the calling thread's, when none is held yet
   std::uint64_t ask(ViewUpdate u);  // publishes a question; returns the id it is answered by
   View view_;
   std::shared_ptr<Mailbox> mailbox_;  // guarded by mutex_

@@ -6,10 +6,10 @@
 #include "dictionary/tables/inv_misc.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "services/documents/job_file_subfolder.h"
 #include "services/documents/job_files.h"
 #include "services/settings/settings_access.h"
-#include "platform/db/transaction.h"
 
 namespace {
 
@@ -66,14 +66,16 @@ void updateJobFileList(std::uint32_t jobNo, const FileListKind& kind) {
   std::string folder = vok::clip(*setting);
   while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   std::vector<std::string> names;
-  if (!folder.empty()) names = vok::documents::listJobFiles(folder + "/" + JobFileSubfolder(jobNo), jobNo, kind.extension);
+  if (!folder.empty())
+    names = vok::documents::listJobFiles(folder + "/" + JobFileSubfolder(jobNo), jobNo, kind.extension);
 
   JobRowLock lock(jobNo, kind.recordType);
   if (!lock.held()) return;
   auto& connection = vok::db::Connection::forThread();
   vok::db::Transaction tx;  // a savepoint when the caller has a transaction open
   if (!tx.ok()) return;
-  bool ok = connection.execute("DELETE FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?", {jobNo, kind.recordType});
+  bool ok = connection.execute("DELETE FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?",
+                               {jobNo, kind.recordType});
   if (ok && !names.empty() && ACCESS_INV_MISC.open() == lv::Benign) {
     fillRow(jobNo, kind.recordType, names);
     ok = ACCESS_INV_MISC.add() == lv::Benign;

@@ -10,9 +10,9 @@ namespace vok::documents {
 namespace {
 
 bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string lowered(std::string s) {
@@ -32,13 +32,15 @@ bool isJobFile(std::string_view name, std::uint32_t jobNo, std::string_view exte
   const std::string number = std::to_string(jobNo);
   if (name.substr(0, number.size()) != number) return false;
   // A digit after the number makes it another job's number (job 12 against 120).
-  if (name.size() > number.size() && std::isdigit(static_cast<unsigned char>(name[number.size()]))) return false;
+  if (name.size() > number.size() && std::isdigit(static_cast<unsigned char>(name[number.size()])))
+    return false;
   if (extension.empty()) return true;
   return name.size() >= number.size() + extension.size() &&
          equalNoCase(name.substr(name.size() - extension.size()), extension);
 }
 
-std::vector<std::string> listJobFiles(const std::string& folder, std::uint32_t jobNo, std::string_view extension) {
+std::vector<std::string> listJobFiles(const std::string& folder, std::uint32_t jobNo,
+                                      std::string_view extension) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   std::error_code ec;

@@ -12,7 +12,8 @@
 namespace vok::documents {
 
 // `extension` with its dot (".jpg"); empty for any file of the job.
-std::vector<std::string> listJobFiles(const std::string& folder, std::uint32_t jobNo, std::string_view extension);
+std::vector<std::string> listJobFiles(const std::string& folder, std::uint32_t jobNo,
+                                      std::string_view extension);
 
 // True when `name` belongs to the job by the rule above.
 bool isJobFile(std::string_view name, std::uint32_t jobNo, std::string_view extension);

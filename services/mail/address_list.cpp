@@ -16,7 +16,8 @@ bool usableMailbox(std::string_view a) {
   const auto at = a.rfind('@');
   if (at == std::string_view::npos || at == 0 || at + 1 == a.size()) return false;
   for (char c : a)
-    if (c == ' ' || c == '<' || c == '>' || c == '"' || c == ',' || c == ';' || c == '(' || c == ')') return false;
+    if (c == ' ' || c == '<' || c == '>' || c == '"' || c == ',' || c == ';' || c == '(' || c == ')')
+      return false;
   return true;
 }
 

@@ -16,7 +16,8 @@ std::vector<std::string> splitPaths(std::string_view text) {
   bool quoted = false;
   auto flush = [&] {
     const auto first = current.find_first_not_of(" \t");
-    if (first != std::string::npos) out.push_back(current.substr(first, current.find_last_not_of(" \t") - first + 1));
+    if (first != std::string::npos)
+      out.push_back(current.substr(first, current.find_last_not_of(" \t") - first + 1));
     current.clear();
   };
   for (char c : text) {

@@ -34,7 +34,8 @@ std::vector<EmailChoice> clientEmailChoices(std::string_view clientCode) {
   };
   addRecipient(CUSTFILE.EMAIL_ACTIVITY_TO_NAME.view(), CUSTFILE.EMAIL_ACTIVITY_TO_ADDRESS.view());
   addRecipient(CUSTFILE.EMAIL_INVOICE_TO_NAME.view(), CUSTFILE.EMAIL_INVOICE_TO_ADDRESS.view());
-  std::stable_sort(list.begin(), list.end(), [](const EmailChoice& a, const EmailChoice& b) { return a.name < b.name; });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const EmailChoice& a, const EmailChoice& b) { return a.name < b.name; });
   return list;
 }
 

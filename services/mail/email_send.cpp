@@ -33,9 +33,9 @@ void showFailure(const SendResult& result) {
 
 }  // namespace
 
-MailMessage windowFields(std::string_view server, std::uint16_t port, std::string_view from, std::string_view to,
-                         std::string_view cc, std::string_view bcc, std::string_view subject,
-                         std::string_view attachments, std::string_view text) {
+MailMessage windowFields(std::string_view server, std::uint16_t port, std::string_view from,
+                         std::string_view to, std::string_view cc, std::string_view bcc,
+                         std::string_view subject, std::string_view attachments, std::string_view text) {
   MailMessage m;
   m.server = field(server, 80);
   m.port = port;
@@ -70,9 +70,9 @@ vok::mail::SendResult EMAIL_SEND() {
     window = installedSendWindow;
   }
   if (window) return window();
-  MailMessage m = windowFields(GLO.EMAILSERVER.view(), GLO.EMAILPORT, GLO.EMAILFROM.view(), GLO.EMAILTO.view(),
-                               GLO.EMAILCC.view(), GLO.EMAILBCC.view(), GLO.EMAILSUBJECT.view(),
-                               GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());
+  MailMessage m = windowFields(
+      GLO.EMAILSERVER.view(), GLO.EMAILPORT, GLO.EMAILFROM.view(), GLO.EMAILTO.view(), GLO.EMAILCC.view(),
+      GLO.EMAILBCC.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());
   m.heloDomain = GLO.DOMAINNAME.clip();
   SendResult result = sendMessage(m);
   if (result.sent)
@@ -90,7 +90,8 @@ vok::mail::SendResult EMAIL_SEND_AUTO(std::string_view server, std::string_view 
   const std::string portText = vok::clip(port);
   const auto digits = portText.find_first_not_of(' ');
   unsigned portNumber = 0;
-  if (digits != std::string::npos) std::from_chars(portText.data() + digits, portText.data() + portText.size(), portNumber);
+  if (digits != std::string::npos)
+    std::from_chars(portText.data() + digits, portText.data() + portText.size(), portNumber);
   if (portNumber > 65535) portNumber = 0;
 
   MailMessage m = windowFields(server, static_cast<std::uint16_t>(portNumber), from, to, cc, bcc, subject,

@@ -26,9 +26,9 @@ namespace vok::mail {
 
 // The message the sending windows would hold: each text cut to its window field's size
 // and its trailing blanks.
-MailMessage windowFields(std::string_view server, std::uint16_t port, std::string_view from, std::string_view to,
-                         std::string_view cc, std::string_view bcc, std::string_view subject,
-                         std::string_view attachments, std::string_view text);
+MailMessage windowFields(std::string_view server, std::uint16_t port, std::string_view from,
+                         std::string_view to, std::string_view cc, std::string_view bcc,
+                         std::string_view subject, std::string_view attachments, std::string_view text);
 
 // "error (server answered: reply)", or the error alone.
 std::string describeFailure(const SendResult& result);

@@ -28,7 +28,8 @@ void initCurlOnce() {
 bool usableHost(const std::string& host) {
   if (host.empty() || host.size() > 253) return false;
   for (unsigned char c : host)
-    if (!std::isalnum(c) && c != '.' && c != '-' && c != '_' && c != ':' && c != '[' && c != ']') return false;
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != '_' && c != ':' && c != '[' && c != ']')
+      return false;
   return true;
 }
 
@@ -176,13 +177,15 @@ SendResult sendMessage(const MailMessage& m) {
     return result;
   }
   CURL* c = curl.get();
-  const std::string url = "smtp://" + urlHost(m.server) + ":" + std::to_string(m.port ? m.port : 25) + "/" + m.heloDomain;
+  const std::string url =
+      "smtp://" + urlHost(m.server) + ":" + std::to_string(m.port ? m.port : 25) + "/" + m.heloDomain;
   const std::string mailFrom = "<" + from.entries.front().envelope + ">";
   CurlPtr<curl_slist> rcpt, headers;
   for (const auto* list : {&to, &cc, &bcc})
     for (const auto& a : list->entries) append(rcpt, "<" + a.envelope + ">");
 
-  const std::string domainOfSender = from.entries.front().envelope.substr(from.entries.front().envelope.rfind('@') + 1);
+  const std::string domainOfSender =
+      from.entries.front().envelope.substr(from.entries.front().envelope.rfind('@') + 1);
   append(headers, "Date: " + nowAsMailDate());
   append(headers, "From: " + from.headerValue());
   if (!to.entries.empty()) append(headers, "To: " + to.headerValue());

@@ -3,7 +3,8 @@
 namespace vok::services {
 
 namespace {
-vok::Decimal stepped(std::int64_t quantity, std::span<const std::int64_t> breaks, std::span<const vok::Decimal> rates) {
+vok::Decimal stepped(std::int64_t quantity, std::span<const std::int64_t> breaks,
+                     std::span<const vok::Decimal> rates) {
   vok::Decimal total;
   std::int64_t below = 0;
   for (std::size_t i = 0; i < breaks.size(); ++i) {
@@ -26,10 +27,14 @@ const vok::Decimal& bandRate(std::int64_t quantity, std::span<const std::int64_t
 vok::Decimal bandCharge(char usage, std::int64_t quantity, std::span<const std::int64_t> breaks,
                         std::span<const vok::Decimal> rates) {
   switch (usage) {
-    case 'S': return stepped(quantity, breaks, rates);
-    case 'L': return vok::Decimal(quantity) * bandRate(quantity, breaks, rates);
-    case 'R': return bandRate(quantity, breaks, rates);
-    default: return vok::Decimal();
+    case 'S':
+      return stepped(quantity, breaks, rates);
+    case 'L':
+      return vok::Decimal(quantity) * bandRate(quantity, breaks, rates);
+    case 'R':
+      return bandRate(quantity, breaks, rates);
+    default:
+      return vok::Decimal();
   }
 }
 

@@ -43,7 +43,8 @@ vok::Dec<7, 2> weightBreakCharge(const vok::Decimal& weight) {
       counted = to;
       continue;
     }
-    charge = charge.value() + vok::Decimal(wholeUnitsUp(weight - counted.value(), row.UM)) * row.WEIGHT_RATE.value();
+    charge = charge.value() +
+             vok::Decimal(wholeUnitsUp(weight - counted.value(), row.UM)) * row.WEIGHT_RATE.value();
     return charge;
   }
   return charge;
@@ -57,9 +58,10 @@ vok::Decimal weightRateCharge(std::int64_t blocks) {
 }
 
 vok::Decimal itemCharge(std::int64_t items) {
-  const std::array<std::int64_t, 4> breaks{RATES.ITEM_BRK1, RATES.ITEM_BRK2, RATES.ITEM_BRK3, RATES.ITEM_BRK4};
-  const std::array<vok::Decimal, 5> rates{RATES.ITEM_RATE1, RATES.ITEM_RATE2, RATES.ITEM_RATE3, RATES.ITEM_RATE4,
-                                          RATES.ITEM_RATE5};
+  const std::array<std::int64_t, 4> breaks{RATES.ITEM_BRK1, RATES.ITEM_BRK2, RATES.ITEM_BRK3,
+                                           RATES.ITEM_BRK4};
+  const std::array<vok::Decimal, 5> rates{RATES.ITEM_RATE1, RATES.ITEM_RATE2, RATES.ITEM_RATE3,
+                                          RATES.ITEM_RATE4, RATES.ITEM_RATE5};
   return bandCharge(RATES.ITEM_BRK_USAGE.view()[0], items, breaks, rates);
 }
 
@@ -78,7 +80,8 @@ void CalcLegCharge(ChargeRun& run) {
     charge = charge.value() + km * RATES.KM_RATE1.value();
   }
 
-  if (run.weight.value() > RATES.WEIGHT_FREE.value() && RATES.WEIGHT_BLOCK.value().isZero()) RATES.WEIGHT_BLOCK = 1;
+  if (run.weight.value() > RATES.WEIGHT_FREE.value() && RATES.WEIGHT_BLOCK.value().isZero())
+    RATES.WEIGHT_BLOCK = 1;
   const std::int64_t blocks = weightBlocks(run.weight, RATES.WEIGHT_FREE, RATES.WEIGHT_BLOCK);
 
   const vok::Dec<7, 2> breakCharge = weightBreakCharge(run.weight);
@@ -99,7 +102,8 @@ void CalcLegCharge(ChargeRun& run) {
   }
 
   if (!run.discountPercent.value().isZero()) {
-    const vok::Decimal base = RATES.WTIME_DISC == "Y" ? charge.value() : charge.value() - waitingCharge.value();
+    const vok::Decimal base =
+        RATES.WTIME_DISC == "Y" ? charge.value() : charge.value() - waitingCharge.value();
     const vok::Dec<7, 2> discount = (base * run.discountPercent.value()).divide(vok::Decimal(100), 10);
     charge = charge.value() - discount.value();
   }

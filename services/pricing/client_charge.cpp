@@ -7,10 +7,10 @@
 #include "dictionary/tables/inv_dim.h"
 #include "dictionary/tables/service.h"
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
-#include "platform/db/transaction.h"
 
 namespace vok::services {
 
@@ -50,7 +50,8 @@ std::optional<vok::Decimal> fuelPercent() {
     return std::nullopt;  // 0.01 or less exempts the job
   }
   const bool before = INV.JOB_DATE < CONTROL.FUEL_PERCENT_SWITCH_DATE;
-  if (SERVICE.INTERSTATE_SERVICE == "Y") return before ? CONTROL.FUEL_INTERSTATE_RATE_B : CONTROL.FUEL_INTERSTATE_RATE_A;
+  if (SERVICE.INTERSTATE_SERVICE == "Y")
+    return before ? CONTROL.FUEL_INTERSTATE_RATE_B : CONTROL.FUEL_INTERSTATE_RATE_A;
   const std::string flag = CUSTFILE.FUEL_SURCHARGE_FLAG.clip();
   if (flag == "1") return before ? CONTROL.FUEL_RATE1_BEFORE_SWITCH : CONTROL.FUEL_RATE1_AFTER_SWITCH;
   if (flag == "2") return before ? CONTROL.FUEL_RATE2_BEFORE_SWITCH : CONTROL.FUEL_RATE2_AFTER_SWITCH;
@@ -60,7 +61,8 @@ std::optional<vok::Decimal> fuelPercent() {
 
 void addToll(double& fuelBase) {
   INV.TOLL_CHG = 0;
-  if (CUSTFILE.CHARGE_TOLL == "Y" && SERVICE.CHARGE_TOLL == "Y") INV.TOLL_CHG = percentOf(INV.INV_CHG, CONTROL.TOLL_RATE);
+  if (CUSTFILE.CHARGE_TOLL == "Y" && SERVICE.CHARGE_TOLL == "Y")
+    INV.TOLL_CHG = percentOf(INV.INV_CHG, CONTROL.TOLL_RATE);
   if (INV.QUOTED_JOB == "Y" && !(CONTROL.TOLL_ON_QUOTED_JOBS == "Y")) INV.TOLL_CHG = 0;
   INV.INV_CHG = INV.INV_CHG.value() + INV.TOLL_CHG.value();
   fuelBase += INV.TOLL_CHG.value().toDouble();
@@ -70,7 +72,8 @@ void addToll(double& fuelBase) {
 vok::Decimal addExtraCharges() {
   INV.ADDITIONAL_CHGS = 0;
   vok::Decimal fuelExtras;
-  for (const auto& c : readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO})) {
+  for (const auto& c :
+       readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO})) {
     INV.INV_CHG = INV.INV_CHG.value() + c.CHARGE_AMT.value();
     INV.ADDITIONAL_CHGS = INV.ADDITIONAL_CHGS.value() + c.CHARGE_AMT.value();
     if (c.FUEL_SURCHARGE_FLAG == "Y") fuelExtras += c.CHARGE_AMT.value();
@@ -98,7 +101,8 @@ void setGst() {
 
 bool writeBack(std::uint32_t jobNo) {
   return db::Connection::forThread().execute(
-      "UPDATE inv SET INV_CHG = ?, GST_AMT = ?, FUEL_SURCHARGE_AMT = ?, ADDITIONAL_CHGS = ?, WAITING_TIME_CHG = ?,"
+      "UPDATE inv SET INV_CHG = ?, GST_AMT = ?, FUEL_SURCHARGE_AMT = ?, ADDITIONAL_CHGS = ?, "
+      "WAITING_TIME_CHG = ?,"
       " KM = ?, LEG_KM = ?, LEG_CHG = ?, TOLL_CHG = ? WHERE JOB_NO = ?",
       {INV.INV_CHG.toSql(), INV.GST_AMT.toSql(), INV.FUEL_SURCHARGE_AMT.toSql(), INV.ADDITIONAL_CHGS.toSql(),
        INV.WAITING_TIME_CHG.toSql(), INV.KM, INV.LEG_KM, INV.LEG_CHG.toSql(), INV.TOLL_CHG.toSql(), jobNo});

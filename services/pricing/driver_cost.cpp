@@ -33,7 +33,8 @@ struct CostLeg {
 };
 
 // The larger of the weight and the cubic weight by the service's own factor.
-vok::Dec<7, 1> chargeableWeight(const vok::Decimal& weight, const vok::Decimal& cubic, const std::string& service) {
+vok::Dec<7, 1> chargeableWeight(const vok::Decimal& weight, const vok::Decimal& cubic,
+                                const std::string& service) {
   vok::Dec<7, 1> result;
   if (readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {service})) {
     result = cubic * vok::Decimal(SERVICE.CUB_CONV);
@@ -83,13 +84,16 @@ vok::Dec<9, 2> CalcLegCost(const CostLeg& leg) {
   }
   const std::int64_t blocks = weightBlocks(leg.weight, r.WEIGHT_FREE, r.WEIGHT_BLOCK);
   const std::array<std::int64_t, 3> weightBreaks{r.WEIGHT_BRK1, r.WEIGHT_BRK2, r.WEIGHT_BRK3};
-  const std::array<vok::Decimal, 4> weightCosts{r.WEIGHT_COST1, r.WEIGHT_COST2, r.WEIGHT_COST3, r.WEIGHT_COST4};
+  const std::array<vok::Decimal, 4> weightCosts{r.WEIGHT_COST1, r.WEIGHT_COST2, r.WEIGHT_COST3,
+                                                r.WEIGHT_COST4};
   cost = cost.value() + bandCharge(r.WEIGHT_BRK_USAGE.view()[0], blocks, weightBreaks, weightCosts);
   const std::array<std::int64_t, 4> itemBreaks{r.ITEM_BRK1, r.ITEM_BRK2, r.ITEM_BRK3, r.ITEM_BRK4};
-  const std::array<vok::Decimal, 5> itemCosts{r.ITEM_COST1, r.ITEM_COST2, r.ITEM_COST3, r.ITEM_COST4, r.ITEM_COST5};
+  const std::array<vok::Decimal, 5> itemCosts{r.ITEM_COST1, r.ITEM_COST2, r.ITEM_COST3, r.ITEM_COST4,
+                                              r.ITEM_COST5};
   cost = cost.value() + bandCharge(r.ITEM_BRK_USAGE.view()[0], leg.items, itemBreaks, itemCosts);
   if (cost.value() < r.MIN_COST.value()) cost = r.MIN_COST;
-  if (leg.waitTime > r.FREE_WTIME.value()) cost = cost.value() + perHour(leg.waitTime - r.FREE_WTIME.value(), r.WTIME_COST);
+  if (leg.waitTime > r.FREE_WTIME.value())
+    cost = cost.value() + perHour(leg.waitTime - r.FREE_WTIME.value(), r.WTIME_COST);
   if (readFirst(ACCESS_CUSTRATES,
                 "SELECT * FROM custrates WHERE CLIENT_CODE = ? AND FR_LOC = ? AND TO_LOC = ? AND SERVICE = ?",
                 {INV.CLIENT_CODE.clip(), leg.fromLoc, leg.toLoc, leg.service}) &&
@@ -105,7 +109,8 @@ void addLegCost(CostLeg& leg, const vok::Date& rateDate) {
 }
 
 void CostJobForDriver(const vok::dict::INV_DRIV_Record& line) {
-  const vok::Date rateDate = INV.JOB_DATE < DRIVFILE.RATE_DATE_CHANGE ? DRIVFILE.RATE_DATE1 : DRIVFILE.RATE_DATE2;
+  const vok::Date rateDate =
+      INV.JOB_DATE < DRIVFILE.RATE_DATE_CHANGE ? DRIVFILE.RATE_DATE1 : DRIVFILE.RATE_DATE2;
   CostLeg leg;
   // The main leg's weight converts by the job's service even when the line names another.
   leg.weight = chargeableWeight(INV.WEIGHT, INV.CUBIC, INV.SERVICE.clip());
@@ -118,8 +123,8 @@ void CostJobForDriver(const vok::dict::INV_DRIV_Record& line) {
   addLegCost(leg, rateDate);
 
   if (INV.JOB_NO < 1) return;
-  const auto legs = readAll(ACCESS_INV_FOJ, INV_FOJ, "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
-                            {INV.JOB_NO});
+  const auto legs = readAll(ACCESS_INV_FOJ, INV_FOJ,
+                            "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {INV.JOB_NO});
   for (const auto& foj : legs) {
     leg.service = foj.SERVICE.clip();
     leg.weight = chargeableWeight(foj.WEIGHT, foj.CUBIC, leg.service);
@@ -136,14 +141,16 @@ void CostJobForDriver(const vok::dict::INV_DRIV_Record& line) {
 
 void CALCULATEDRIVERCOST(double manualCost) {
   INV.INV_COST = 0;
-  const auto lines = readAll(ACCESS_INV_DRIV, INV_DRIV, "SELECT * FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO});
+  const auto lines =
+      readAll(ACCESS_INV_DRIV, INV_DRIV, "SELECT * FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO});
   for (const auto& line : lines) {
     INV_DRIV = line;
     // Any driver of that number, the current one first; a line without a driver row
     // costs nothing rather than being costed for whoever the buffer held before.
-    if (!readFirst(ACCESS_DRIVFILE,
-                   "SELECT * FROM drivfile WHERE DRIVER_CODE = ? ORDER BY END_DATE IS NULL DESC, END_DATE DESC",
-                   {static_cast<int>(line.DRIVER_CODE)})) {
+    if (!readFirst(
+            ACCESS_DRIVFILE,
+            "SELECT * FROM drivfile WHERE DRIVER_CODE = ? ORDER BY END_DATE IS NULL DESC, END_DATE DESC",
+            {static_cast<int>(line.DRIVER_CODE)})) {
       continue;
     }
     CostJobForDriver(line);
@@ -152,7 +159,8 @@ void CALCULATEDRIVERCOST(double manualCost) {
     INV.INV_COST = manualCost;
     return;
   }
-  for (const auto& c : readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO})) {
+  for (const auto& c :
+       readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO})) {
     INV.INV_COST = INV.INV_COST.value() + c.COST_AMT.value();
   }
 }

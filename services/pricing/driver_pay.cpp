@@ -34,9 +34,9 @@ struct UnitBand {
 };
 
 // Units of the standard award by weight; the last two rows are the up-to-25 kg cases.
-constexpr UnitBand kStandardBands[] = {{4000, 190, 3}, {2000, 140, 3}, {1500, 140, 2}, {1000, 80, 2}, {500, 70, 2},
-                                       {250, 65, 2},   {125, 36, 2},   {100, 32, 2},   {75, 28, 2},   {50, 24, 2},
-                                       {25, 20, 2}};
+constexpr UnitBand kStandardBands[] = {{4000, 190, 3}, {2000, 140, 3}, {1500, 140, 2}, {1000, 80, 2},
+                                       {500, 70, 2},   {250, 65, 2},   {125, 36, 2},   {100, 32, 2},
+                                       {75, 28, 2},    {50, 24, 2},    {25, 20, 2}};
 constexpr UnitBand kVipBands[] = {{125, 50, 4}, {100, 46, 4}, {75, 42, 4}, {50, 38, 4}, {25, 34, 4}};
 
 bool inCity(const PayLeg& leg) {
@@ -44,8 +44,8 @@ bool inCity(const PayLeg& leg) {
 }
 
 // Units by the weight bands, with the city and country units for 25 kg and less.
-std::int64_t bandUnits(std::span<const UnitBand> bands, const PayLeg& leg, std::int64_t city, std::int64_t country,
-                       std::int64_t& kmFactor) {
+std::int64_t bandUnits(std::span<const UnitBand> bands, const PayLeg& leg, std::int64_t city,
+                       std::int64_t country, std::int64_t& kmFactor) {
   for (const UnitBand& b : bands) {
     if (leg.weight > vok::Decimal(b.overKg)) {
       kmFactor = b.kmFactor;
@@ -65,11 +65,12 @@ std::int64_t distanceAndWaitingUnits(std::int64_t units, std::int64_t kmFactor, 
 }
 
 vok::Decimal CalcLegPay(PayLeg leg) {
-  const bool serviceFound = readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {leg.service});
+  const bool serviceFound =
+      readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {leg.service});
   if (!serviceFound) SERVICE = vok::dict::SERVICE_Record{};
   // The service's commission replaces the driver's for this leg only.
-  const vok::Decimal commRate = SERVICE.COMM_PAY_PER.value().isZero() ? DRIVFILE.COMM_RATE.value()
-                                                                       : SERVICE.COMM_PAY_PER.value();
+  const vok::Decimal commRate =
+      SERVICE.COMM_PAY_PER.value().isZero() ? DRIVFILE.COMM_RATE.value() : SERVICE.COMM_PAY_PER.value();
   const auto commission = [&] { return (leg.legCharge * commRate).divide(vok::Decimal(100), 6); };
 
   if (SERVICE.DRIV_NETT.value() > vok::Decimal(0)) return SERVICE.DRIV_NETT;
@@ -86,7 +87,8 @@ vok::Decimal CalcLegPay(PayLeg leg) {
     pay = commission();
   } else if (awardClass == "STD" || awardClass == "TT" || awardClass == "TTX" ||
              (awardClass == "VIP" && leg.weight > heavy)) {
-    if ((awardClass == "TT" || awardClass == "TTX") && leg.weight < vok::Decimal(251)) leg.weight = vok::Decimal(251);
+    if ((awardClass == "TT" || awardClass == "TTX") && leg.weight < vok::Decimal(251))
+      leg.weight = vok::Decimal(251);
     std::int64_t kmFactor = 2;
     units = bandUnits(kStandardBands, leg, 16, 14, kmFactor);
     units = distanceAndWaitingUnits(units, kmFactor, leg);
@@ -103,7 +105,8 @@ vok::Decimal CalcLegPay(PayLeg leg) {
 
   const vok::Decimal unitPay = vok::Decimal(units) * CONTROL.UNIT_RATE.value();
   pay += unitPay;
-  if ((awardClass == "VIP" || awardClass == "TTX") && leg.weight > heavy && DRIVFILE.TT_VIP_PER.value() > vok::Decimal(0)) {
+  if ((awardClass == "VIP" || awardClass == "TTX") && leg.weight > heavy &&
+      DRIVFILE.TT_VIP_PER.value() > vok::Decimal(0)) {
     pay += (unitPay * DRIVFILE.TT_VIP_PER.value()).divide(vok::Decimal(100), 6);
   }
   return pay;
@@ -124,8 +127,8 @@ double CALCULATEDRIVERPAY() {
   total += CalcLegPay(leg).toDouble();
 
   // Extra legs in position order, each starting where the previous one ended.
-  const auto legs = readAll(ACCESS_INV_FOJ, INV_FOJ, "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
-                            {INV.JOB_NO});
+  const auto legs = readAll(ACCESS_INV_FOJ, INV_FOJ,
+                            "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {INV.JOB_NO});
   for (const auto& foj : legs) {
     leg.service = foj.SERVICE.clip();
     leg.time = foj.HIRE_TIME.value() + foj.WAIT_TIME.value();

@@ -7,7 +7,8 @@
 namespace vok::services {
 
 bool isSiteEdition() {
-  if (!readFirst(ACCESS_CONFIG, "SELECT * FROM config WHERE PARAMETERNAME = ?", {"System Version"})) return false;
+  if (!readFirst(ACCESS_CONFIG, "SELECT * FROM config WHERE PARAMETERNAME = ?", {"System Version"}))
+    return false;
   return sameName(CONFIG.PARAMETERVALUE.clip(), "ZENTA");
 }
 

@@ -23,11 +23,21 @@ struct Step {
 // Within one location pattern the client's three codes are tried before the pattern is
 // widened; the blank code only after every pattern failed for the client's codes.
 constexpr std::array<Step, 16> kSteps{{
-    {Code::First, true, true},   {Code::Second, true, true},   {Code::Third, true, true},
-    {Code::First, true, false},  {Code::Second, true, false},  {Code::Third, true, false},
-    {Code::First, false, true},  {Code::Second, false, true},  {Code::Third, false, true},
-    {Code::First, false, false}, {Code::Second, false, false}, {Code::Third, false, false},
-    {Code::Blank, true, true},   {Code::Blank, true, false},   {Code::Blank, false, true},
+    {Code::First, true, true},
+    {Code::Second, true, true},
+    {Code::Third, true, true},
+    {Code::First, true, false},
+    {Code::Second, true, false},
+    {Code::Third, true, false},
+    {Code::First, false, true},
+    {Code::Second, false, true},
+    {Code::Third, false, true},
+    {Code::First, false, false},
+    {Code::Second, false, false},
+    {Code::Third, false, false},
+    {Code::Blank, true, true},
+    {Code::Blank, true, false},
+    {Code::Blank, false, true},
     {Code::Blank, false, false},
 }};
 
@@ -49,11 +59,12 @@ void FindClientRate(ChargeRun& run) {
       code = codes[static_cast<std::size_t>(step.code)];
       if (step.code != Code::First && code.empty()) continue;
     }
-    const auto rows = readAll(ACCESS_RATES, RATES,
-                              "SELECT * FROM rates WHERE RATE_DATE = ? AND SERVICE = ? AND RATE_CODE = ?"
-                              " AND FR_LOC = ? AND TO_LOC = ? ORDER BY VALID_TO_KM, VALID_TO_LENGTH",
-                              {run.rateDate.toSql(), run.service, code, step.fromLoc ? run.fromLoc : std::string(),
-                               step.toLoc ? run.toLoc : std::string()});
+    const auto rows =
+        readAll(ACCESS_RATES, RATES,
+                "SELECT * FROM rates WHERE RATE_DATE = ? AND SERVICE = ? AND RATE_CODE = ?"
+                " AND FR_LOC = ? AND TO_LOC = ? ORDER BY VALID_TO_KM, VALID_TO_LENGTH",
+                {run.rateDate.toSql(), run.service, code, step.fromLoc ? run.fromLoc : std::string(),
+                 step.toLoc ? run.toLoc : std::string()});
     for (const auto& row : rows) {
       if (fits(row, run)) {
         RATES = row;

@@ -62,8 +62,8 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
   INV.INV_CHG = run.legCharge;
 
   if (INV.JOB_NO >= 1) {
-    const auto legs = readAll(ACCESS_INV_FOJ, INV_FOJ, "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
-                              {INV.JOB_NO});
+    const auto legs = readAll(ACCESS_INV_FOJ, INV_FOJ,
+                              "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {INV.JOB_NO});
     for (const auto& leg : legs) {
       INV_FOJ = leg;
       run.service = leg.SERVICE.clip();
@@ -79,9 +79,9 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
       INV_FOJ.LEG_KM = run.legKm;
       INV.INV_CHG = INV.INV_CHG.value() + run.legCharge.value();
       INV.KM = static_cast<std::int16_t>(INV.KM + run.legKm);
-      db::Connection::forThread().execute("UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ? WHERE JOB_NO = ? AND POSITION = ?",
-                                          {INV_FOJ.LEG_CHG.toSql(), INV_FOJ.LEG_KM, INV.JOB_NO,
-                                           static_cast<unsigned>(INV_FOJ.POSITION)});
+      db::Connection::forThread().execute(
+          "UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ? WHERE JOB_NO = ? AND POSITION = ?",
+          {INV_FOJ.LEG_CHG.toSql(), INV_FOJ.LEG_KM, INV.JOB_NO, static_cast<unsigned>(INV_FOJ.POSITION)});
     }
   }
 

@@ -4,7 +4,8 @@
 
 namespace vok::services {
 
-bool readFirst(vok::table::FileAccess& table, std::string_view sql, const std::vector<vok::db::Param>& params) {
+bool readFirst(vok::table::FileAccess& table, std::string_view sql,
+               const std::vector<vok::db::Param>& params) {
   return table.sendSql(sql, params) == 0 && table.nextRow() == 0;
 }
 
@@ -20,7 +21,8 @@ bool sameName(std::string_view a, std::string_view b) {
   b = trimRight(b);
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }

@@ -9,7 +9,8 @@
 namespace vok::services {
 
 // Sends the statement and reads its first row into the table's buffer; true when a row came.
-bool readFirst(vok::table::FileAccess& table, std::string_view sql, const std::vector<vok::db::Param>& params);
+bool readFirst(vok::table::FileAccess& table, std::string_view sql,
+               const std::vector<vok::db::Param>& params);
 
 // Sends the statement and collects every row (the buffer holds the last one read, or
 // what it held before when there were none). Reading everything first lets the caller

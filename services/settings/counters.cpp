@@ -9,8 +9,8 @@
 #include "dictionary/tables/unused_num_pool.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "services/settings/user_message.h"
 #include "platform/db/transaction.h"
+#include "services/settings/user_message.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry)
                        {name}) != lv::Benign) {
     retry = isRetryable(counters);
     if (!retry)
-      showMessage("SQL error: cannot excute SQL select on " + name + " counter: " + counters.dbError().message);
+      showMessage("SQL error: cannot excute SQL select on " + name +
+                  " counter: " + counters.dbError().message);
     return false;
   }
   if (counters.nextRow() != lv::Benign) {
@@ -184,8 +185,9 @@ void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number) {
     // The insert can meet the range locks of callers that are taking numbers at the
     // same moment; when the server picks it to give way it is simply sent again.
     for (int tries = 0; tries < 20 && !stored; ++tries) {
-      stored = ACCESS_UNUSED_NUM_POOL.sendSql("INSERT INTO unused_num_pool (COUNTER_NAME, UNUSED_NUMBER) VALUES (?, ?)",
-                                              {name, static_cast<long long>(number)}) == lv::Benign;
+      stored = ACCESS_UNUSED_NUM_POOL.sendSql(
+                   "INSERT INTO unused_num_pool (COUNTER_NAME, UNUSED_NUMBER) VALUES (?, ?)",
+                   {name, static_cast<long long>(number)}) == lv::Benign;
       if (stored || ACCESS_UNUSED_NUM_POOL.dbError().kind != vok::db::ErrorKind::Deadlock) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2 * (tries + 1)));
     }

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
+#include "dictionary/tables/systable.h"
 #include "platform/base/text_util.h"
 #include "services/settings/current_dir.h"
-#include "dictionary/tables/systable.h"
 #include "services/settings/user_message.h"
 
 namespace {

@@ -17,18 +17,21 @@ struct CycleColumns {
   std::array<DateField, 13> ages;
 };
 
-constexpr CycleColumns kWeekly{&R::NEXT_PEND_W,
-                               {&R::AGE_PER1_W, &R::AGE_PER2_W, &R::AGE_PER3_W, &R::AGE_PER4_W, &R::AGE_PER5_W,
-                                &R::AGE_PER6_W, &R::AGE_PER7_W, &R::AGE_PER8_W, &R::AGE_PER9_W, &R::AGE_PER10_W,
-                                &R::AGE_PER11_W, &R::AGE_PER12_W, &R::AGE_PER13_W}};
+constexpr CycleColumns kWeekly{
+    &R::NEXT_PEND_W,
+    {&R::AGE_PER1_W, &R::AGE_PER2_W, &R::AGE_PER3_W, &R::AGE_PER4_W, &R::AGE_PER5_W, &R::AGE_PER6_W,
+     &R::AGE_PER7_W, &R::AGE_PER8_W, &R::AGE_PER9_W, &R::AGE_PER10_W, &R::AGE_PER11_W, &R::AGE_PER12_W,
+     &R::AGE_PER13_W}};
 constexpr CycleColumns kFortnightly{
     &R::NEXT_PEND_F,
-    {&R::AGE_PER1_F, &R::AGE_PER2_F, &R::AGE_PER3_F, &R::AGE_PER4_F, &R::AGE_PER5_F, &R::AGE_PER6_F, &R::AGE_PER7_F,
-     &R::AGE_PER8_F, &R::AGE_PER9_F, &R::AGE_PER10_F, &R::AGE_PER11_F, &R::AGE_PER12_F, &R::AGE_PER13_F}};
+    {&R::AGE_PER1_F, &R::AGE_PER2_F, &R::AGE_PER3_F, &R::AGE_PER4_F, &R::AGE_PER5_F, &R::AGE_PER6_F,
+     &R::AGE_PER7_F, &R::AGE_PER8_F, &R::AGE_PER9_F, &R::AGE_PER10_F, &R::AGE_PER11_F, &R::AGE_PER12_F,
+     &R::AGE_PER13_F}};
 constexpr CycleColumns kMonthly{
     &R::NEXT_PEND_M,
-    {&R::AGE_PER1_M, &R::AGE_PER2_M, &R::AGE_PER3_M, &R::AGE_PER4_M, &R::AGE_PER5_M, &R::AGE_PER6_M, &R::AGE_PER7_M,
-     &R::AGE_PER8_M, &R::AGE_PER9_M, &R::AGE_PER10_M, &R::AGE_PER11_M, &R::AGE_PER12_M, &R::AGE_PER13_M}};
+    {&R::AGE_PER1_M, &R::AGE_PER2_M, &R::AGE_PER3_M, &R::AGE_PER4_M, &R::AGE_PER5_M, &R::AGE_PER6_M,
+     &R::AGE_PER7_M, &R::AGE_PER8_M, &R::AGE_PER9_M, &R::AGE_PER10_M, &R::AGE_PER11_M, &R::AGE_PER12_M,
+     &R::AGE_PER13_M}};
 
 const CycleColumns* columnsOf(const std::string& cycle) {
   if (cycle == "W" || cycle == "D") return &kWeekly;
@@ -49,8 +52,8 @@ void SETPERIODDATES(std::string_view cycle) {
   ACCESS_CONTROL.close();
   if (!columns) return;
 
-  vok::Date* targets[13] = {&GLO.DATE1, &GLO.DATE2,  &GLO.DATE3,  &GLO.DATE4, &GLO.DATE5,
-                            &GLO.DATE6, &GLO.DATE7,  &GLO.DATE8,  &GLO.DATE9, &GLO.DATE10,
+  vok::Date* targets[13] = {&GLO.DATE1,  &GLO.DATE2,  &GLO.DATE3, &GLO.DATE4, &GLO.DATE5,
+                            &GLO.DATE6,  &GLO.DATE7,  &GLO.DATE8, &GLO.DATE9, &GLO.DATE10,
                             &GLO.DATE11, &GLO.DATE12, &GLO.DATE13};
   GLO.CURR_PERIOD = (CONTROL.*(columns->nextEnd)).value();
   for (int n = 0; n < 13; ++n) *targets[n] = CONTROL.*(columns->ages[n]);

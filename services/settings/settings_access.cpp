@@ -20,7 +20,8 @@ struct SettingTable {
   struct Opened {
     vok::table::FileAccess& a;
     bool ok;
-    explicit Opened(vok::table::FileAccess& access) : a(access), ok(access.open() == vok::table::level::Benign) {}
+    explicit Opened(vok::table::FileAccess& access)
+        : a(access), ok(access.open() == vok::table::level::Benign) {}
     ~Opened() {
       if (ok) a.close();
     }
@@ -75,7 +76,9 @@ auto systableTable() {
 
 std::optional<std::string> readConfigValue(std::string_view name) { return configTable().read(name); }
 std::optional<std::string> readSystableValue(std::string_view name) { return systableTable().read(name); }
-bool writeConfigValue(std::string_view name, std::string_view value) { return configTable().write(name, value); }
+bool writeConfigValue(std::string_view name, std::string_view value) {
+  return configTable().write(name, value);
+}
 bool writeSystableValue(std::string_view name, std::string_view value) {
   return systableTable().write(name, value);
 }

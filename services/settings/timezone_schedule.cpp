@@ -50,7 +50,8 @@ bool apply(const Change& c) {
   }
   if (!exists) {
     status = "no timezone exist";
-    if (tz.sendSql("INSERT INTO timezone (BRANCH, `OFFSET`) VALUES (?, ?)", {c.branch, c.offset}) != lv::Benign) {
+    if (tz.sendSql("INSERT INTO timezone (BRANCH, `OFFSET`) VALUES (?, ?)", {c.branch, c.offset}) !=
+        lv::Benign) {
       reportStep(status, tz);
       return false;
     }
@@ -81,15 +82,15 @@ void checkTimeZoneSchedule(vok::Date today, vok::Time now) {
     auto& schedule = ACCESS_TZSCHEDULE;
     if (schedule.sendSql("SELECT BRANCH, CHANGE_DATE, CHANGE_TIME, `OFFSET` FROM tzschedule "
                          "ORDER BY CHANGE_DATE, CHANGE_TIME") != lv::Benign) {
-      showMessage("Error on accessing tzschedule database table: " + std::to_string(schedule.errorCode()) + " : " +
-                  schedule.errorText());
+      showMessage("Error on accessing tzschedule database table: " + std::to_string(schedule.errorCode()) +
+                  " : " + schedule.errorText());
     } else {
       // Read the whole schedule first: applying a change sends statements of its own.
       std::vector<Change> changes;
       while (schedule.nextRow() == lv::Benign) {
         if (TZSCHEDULE.CHANGE_DATE.empty()) continue;
-        changes.push_back({vok::clip(TZSCHEDULE.BRANCH.view()), TZSCHEDULE.CHANGE_DATE, TZSCHEDULE.CHANGE_TIME,
-                           TZSCHEDULE.OFFSET});
+        changes.push_back({vok::clip(TZSCHEDULE.BRANCH.view()), TZSCHEDULE.CHANGE_DATE,
+                           TZSCHEDULE.CHANGE_TIME, TZSCHEDULE.OFFSET});
       }
       // One change per call, the earliest due one; a change that fails stays scheduled
       // and the next due one is tried.

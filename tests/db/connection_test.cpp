@@ -1,11 +1,12 @@
 // The ODBC layer on the real server: bound parameters, several cursors at once on one
 // connection, transactions, error codes, one connection per thread.
+#include "platform/db/connection.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 
-#include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "tests/support/test_db.h"
 

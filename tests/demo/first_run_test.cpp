@@ -16,6 +16,8 @@
 
 #include "desktop/demo/demo_company.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/board_windows.h"
 #include "jobs/despatch/job_list_windows.h"
@@ -29,8 +31,6 @@
 #include "platform/ui/window.h"
 #include "tests/support/test_db.h"
 #include "tests/ui/ui_test_support.h"
-#include "dictionary/tables/inv.h"
-#include "dictionary/tables/service.h"
 
 extern char** environ;
 

@@ -9,10 +9,10 @@
 
 #include "desktop/frame/first_administrator.h"
 #include "desktop/frame/main_frame.h"
-#include "platform/ui/procedure_registry.h"
 #include "desktop/startup/program_procedures.h"
 #include "platform/security/login_kit.h"
 #include "platform/ui/frame_menu.h"
+#include "platform/ui/procedure_registry.h"
 #include "tests/desktop/frame_support.h"
 
 using namespace vok;
@@ -91,11 +91,11 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
   ui::chooseMenu(script, "Exit");
   Main();
   for (const std::string& name : programProcedureNames()) ui::unregisterProcedure(name);
-  const std::map<std::string, bool> expected = {
-      {"CloseApp", true},           {"SystemHaltScreen", true}, {"BROWSESYSUSER", true},
-      {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},      {"BROWSEINV_CAN", true},
-      {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", true},   {"BROWSEINVMAIN_STD", true},
-      {"BROWSEPCJFILE", false}};
+  const std::map<std::string, bool> expected = {{"CloseApp", true},          {"SystemHaltScreen", true},
+                                                {"BROWSESYSUSER", true},     {"RUNTIMEFILEMANAGER", true},
+                                                {"ABOUTSCREEN", true},       {"BROWSEINV_CAN", true},
+                                                {"BROWSEINV_CONT", true},    {"BROWSECUSTFILE", true},
+                                                {"BROWSEINVMAIN_STD", true}, {"BROWSEPCJFILE", false}};
   EXPECT_EQ(usable, expected);
   expectCleanRun();
 }

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "desktop/frame/frame_identity.h"
-#include "platform/ui/procedure_registry.h"
 #include "desktop/frame/user_manual.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/library/vokglob.h"
@@ -27,6 +26,7 @@
 #include "platform/security/rights.h"
 #include "platform/ui/document_opener.h"
 #include "platform/ui/frame_menu.h"
+#include "platform/ui/procedure_registry.h"
 #include "platform/ui/procedure_thread.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"

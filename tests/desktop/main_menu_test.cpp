@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "desktop/frame/menu_options.h"
-#include "platform/ui/procedure_registry.h"
 #include "dictionary/library/glo.h"
 #include "platform/ui/frame_menu.h"
+#include "platform/ui/procedure_registry.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_snapshot.h"
 

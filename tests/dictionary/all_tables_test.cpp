@@ -35,10 +35,14 @@ std::string sampleValue(const TableMeta& t, int fieldIndex, int seed) {
       size_t cap = f.type == FieldType::ZText ? f.length - 1u : f.length;
       return s.substr(0, cap);
     }
-    case FieldType::Date: return Date(Date::fromYmd(2026, 1, 1).value() + seed).toSql();
-    case FieldType::Time: return Time::fromHms(10, seed % 60, 5, 25).toSql();
-    case FieldType::Decimal: return f.digits > f.places ? "1." + std::string(f.places, '5') : "0.5";
-    default: return std::to_string(seed % 100 + 1);
+    case FieldType::Date:
+      return Date(Date::fromYmd(2026, 1, 1).value() + seed).toSql();
+    case FieldType::Time:
+      return Time::fromHms(10, seed % 60, 5, 25).toSql();
+    case FieldType::Decimal:
+      return f.digits > f.places ? "1." + std::string(f.places, '5') : "0.5";
+    default:
+      return std::to_string(seed % 100 + 1);
   }
 }
 
@@ -52,9 +56,10 @@ TEST(AllTables, DdlCreatesEveryDatabaseTableWithEveryColumn) {
     ++databaseTables;
     sqlNames.insert(t->sqlName);
     db::Statement st;
-    ASSERT_TRUE(st.run("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = DATABASE() "
-                       "AND table_name = ?",
-                       {t->sqlName}));
+    ASSERT_TRUE(
+        st.run("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = DATABASE() "
+               "AND table_name = ?",
+               {t->sqlName}));
     ASSERT_TRUE(st.fetch());
     EXPECT_EQ(*st.integer(1), static_cast<long long>(t->fields.size())) << t->label;
   }
@@ -86,7 +91,8 @@ TEST(AllTables, PrimedRowInsertsFetchesByEveryKeyUpdatesAndDeletes) {
     for (size_t k = 0; k < t->keys.size(); ++k) {
       SCOPED_TRACE(t->keys[k].name);
       clearRecord(rec, *t);
-      for (const auto& c : t->keys[k].components) copyField(rec, t->fields[c.field], stored.get(), t->fields[c.field]);
+      for (const auto& c : t->keys[k].components)
+        copyField(rec, t->fields[c.field], stored.get(), t->fields[c.field]);
       ASSERT_EQ(a.tryFetch(KeyId{t->index, static_cast<std::uint16_t>(k)}), level::Benign) << a.errorText();
       for (const auto& f : t->fields) EXPECT_TRUE(fieldsEqual(rec, stored.get(), f)) << f.name;
     }
@@ -107,7 +113,8 @@ TEST(AllTables, PrimedRowInsertsFetchesByEveryKeyUpdatesAndDeletes) {
     stored.copyTo(rec);
     if (plain >= 0) {
       const FieldMeta& pf = t->fields[plain];
-      std::string changed = std::string("changed").substr(0, pf.type == FieldType::ZText ? pf.length - 1 : pf.length);
+      std::string changed =
+          std::string("changed").substr(0, pf.type == FieldType::ZText ? pf.length - 1 : pf.length);
       ASSERT_TRUE(setFieldFromValue(rec, pf, changed));
       ASSERT_EQ(a.update(), level::Benign) << a.errorText();
       db::Statement st;

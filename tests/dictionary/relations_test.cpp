@@ -7,10 +7,6 @@
 #include <set>
 #include <thread>
 
-#include "platform/base/error_object.h"
-#include "platform/db/statement.h"
-#include "platform/table/field_value.h"
-#include "tests/support/dictionary_db.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/dummy.h"
 #include "dictionary/tables/inv.h"
@@ -23,6 +19,10 @@
 #include "dictionary/tables/schedule.h"
 #include "dictionary/tables/sqlfile.h"
 #include "dictionary/tables/stock_item.h"
+#include "platform/base/error_object.h"
+#include "platform/db/statement.h"
+#include "platform/table/field_value.h"
+#include "tests/support/dictionary_db.h"
 
 using namespace vok;
 using namespace vok::table;
@@ -117,7 +117,7 @@ TEST_F(Relations, DeleteCascadesToLegsAndReferences) {
 
 TEST_F(Relations, RestrictRefusalLeavesEarlierCascadesUndone) {
   addJob(200);
-  addRef(200, "R1");  // cascades first in the relation order ...
+  addRef(200, "R1");      // cascades first in the relation order ...
   addDriverLine(200, 7);  // ... then the driver lines restrict the delete
   loadJob(200);
   EXPECT_EQ(RELATE_INV.deleteRecord(), level::Notify);
@@ -172,7 +172,8 @@ TEST_F(Relations, FieldRulesAndTheirMessages) {
   // A blank one-character list value fails; the upper limit itself passes.
   const Case cases[] = {
       {"TO_ACTION", "", level::Notify, "Value Error",
-       "The value of Pickup or Delivery or Both must be in the list : 'Delivery','Pickup','Delivery & Pickup'."},
+       "The value of Pickup or Delivery or Both must be in the list : 'Delivery','Pickup','Delivery & "
+       "Pickup'."},
       {"TO_ACTION", "B", level::Benign, nullptr, nullptr},
       {"CHANNEL_NUM", "5", level::Notify, "Range Error", "The value of CHANNEL_NUM must be in range 0 .. 4."},
       {"CHANNEL_NUM", "4", level::Benign, nullptr, nullptr},

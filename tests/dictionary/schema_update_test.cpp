@@ -36,7 +36,8 @@ TEST(SchemaUpdate, MissingTableColumnAndIndexAreAddedBack) {
   EXPECT_EQ(count("SELECT COUNT(DISTINCT index_name) FROM information_schema.statistics WHERE table_schema = "
                   "DATABASE() AND table_name = 'inv' AND index_name = 'CLIENT_KEY'"),
             1);
-  EXPECT_EQ(count("SELECT NUMERIC_PRECISION FROM information_schema.columns WHERE table_schema = DATABASE() AND "
-                  "table_name = 'inv_can' AND column_name = 'INV_CHG'"),
-            9);
+  EXPECT_EQ(
+      count("SELECT NUMERIC_PRECISION FROM information_schema.columns WHERE table_schema = DATABASE() AND "
+            "table_name = 'inv_can' AND column_name = 'INV_CHG'"),
+      9);
 }

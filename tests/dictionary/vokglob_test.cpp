@@ -1,8 +1,9 @@
 // Start and stop of the global library: once only, the caller's managers kept from the
 // first call, every access object of the thread reporting through them.
+#include "dictionary/library/vokglob.h"
+
 #include <gtest/gtest.h>
 
-#include "dictionary/library/vokglob.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"
 #include "tests/support/dictionary_db.h"

@@ -4,16 +4,16 @@
 // saves them; the same work on a table whose column moved must leave the same rows.
 #include <thread>
 
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/sqlfile.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/table/field_value.h"
 #include "platform/table/schema.h"
 #include "platform/ui/request.h"
 #include "tests/jobs_booking/window_test_support.h"
 #include "tests/ui/ui_test_support.h"
-#include "dictionary/tables/custfile.h"
-#include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_foj.h"
-#include "dictionary/tables/sqlfile.h"
 
 using namespace vok;
 using namespace vok::ui;

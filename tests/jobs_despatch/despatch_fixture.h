@@ -55,7 +55,6 @@ inline void putDeviceDriver(std::int16_t code, const char* flag, const char* typ
   ASSERT_EQ(ACCESS_DRIVFILE.add(), 0) << ACCESS_DRIVFILE.errorText();
 }
 
-
 // A driver on channel 1 with device flag `device` and unit "UNIT<code>"; `left` is the
 // day the driver left (empty: still driving).
 inline void putDevicedDriver(std::int16_t code, const char* device, Date left = {}, const char* branch = "") {
@@ -63,9 +62,6 @@ inline void putDevicedDriver(std::int16_t code, const char* device, Date left = 
   exec("UPDATE drivfile SET MDT_FLAG = ?, MDT_ID = ? WHERE DRIVER_CODE = ?",
        {std::string(device), "UNIT" + std::to_string(code), static_cast<int>(code)});
 }
-
-
-
 
 // The date `offset` days from today as typed into a selection's date entry.
 inline std::string typedDay(int offset) { return formatDate(Date::today() + offset, "@D6"); }

@@ -44,7 +44,7 @@ class OperatorMessages : public test::ScriptedTest {
     test::ScriptedTest::SetUp();
     test::emptyTables({"DRIVFILE", "MDTXOUT", "DRIVMSGHIST", "DRIVLOG"});
     GLO.LOGIN_ID = "TESTER";
-    GLO.MDT_SYSTEM = "N";  // operator messages go whether or not devices are in use
+    GLO.MDT_SYSTEM = "N";             // operator messages go whether or not devices are in use
     putDeviceDriver(30, "N", "ABC");  // operator messages do not look at the flag
     putDeviceDriver(31, "N", "");
     putDeviceDriver(32, "N", "ABC", true);

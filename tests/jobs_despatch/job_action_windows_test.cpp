@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_audit.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/mdtxout.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/scripted_event_source.h"
@@ -14,13 +21,6 @@
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_despatch/despatch_booking_fixture.h"
 #include "tests/ui/ui_test_support.h"
-#include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/drivlog.h"
-#include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_audit.h"
-#include "dictionary/tables/inv_driv.h"
-#include "dictionary/tables/inv_foj.h"
-#include "dictionary/tables/mdtxout.h"
 
 using namespace vok;
 using namespace vok::ui;

@@ -27,9 +27,8 @@ TEST(JobLibraryStart, FirstCallDoesTheWorkAndLaterCallsReturnAtOnce) {
   // Stopped before it ever started: the dependencies' stops run once from here.
   VOKINV_KILL();
   VOKINV_KILL();
-  EXPECT_EQ(traceFrom(0),
-            (std::vector<std::string>{"VOKINV:KILL", "VOKGLOB:KILL", "VOKREP:KILL", "VOKOTHER:KILL",
-                                      "VOKWH:KILL"}));
+  EXPECT_EQ(traceFrom(0), (std::vector<std::string>{"VOKINV:KILL", "VOKGLOB:KILL", "VOKREP:KILL",
+                                                    "VOKOTHER:KILL", "VOKWH:KILL"}));
 
   // The receivables library starts the job library first, with its objects.
   // The libraries keep references to these until the process ends.

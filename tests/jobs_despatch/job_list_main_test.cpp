@@ -110,7 +110,8 @@ TEST_F(JobListMain, ListsBySelectionAndMovesJobs) {
       })
       .press("Move")
       .answer("Move job to operations?", Button::Yes)
-      .check([](Window& w) { EXPECT_TRUE(listColumn(w, kJobNo).empty()) << "re-read: moved out of accounts"; })
+      .check(
+          [](Window& w) { EXPECT_TRUE(listColumn(w, kJobNo).empty()) << "re-read: moved out of accounts"; })
       // A job number finds a quote whatever the rest of the selection says.
       .type("SEL_STATUS", "Quotes")
       .type("SEL_JOB_NO", "5")

@@ -72,7 +72,8 @@ TEST_F(JobMove, RefusalsAndAnsweringNoWriteNothing) {
   putJob(2, "", Date::today() + 1);
   putJob(3, "A", Date::today());
   putJob(4, "A", Date::today());
-  ASSERT_EQ(ACCESS_INV.sendSql("UPDATE inv SET DATE_BILLED = ? WHERE JOB_NO = 4", {Date::today().toSql()}), 0);
+  ASSERT_EQ(ACCESS_INV.sendSql("UPDATE inv SET DATE_BILLED = ? WHERE JOB_NO = 4", {Date::today().toSql()}),
+            0);
   putJob(5, "B", Date::today());
   script.answer("A job dated into the future cannot be moved to accounts.", Button::Ok)
       .answer("Move job to operations?", Button::No)

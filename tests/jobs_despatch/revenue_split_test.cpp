@@ -9,8 +9,8 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
-#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 

@@ -133,7 +133,8 @@ TEST_F(DetailLines, RegistrationMustBeOneOfTheJobsDriverLines) {
   // Closed without a choice: the typed value stays and the focus is back on it; a typed
   // text that looks like SQL is only a value; a blank registration is always accepted.
   ScriptedEventSource closed;
-  closed.type("IDET:TRUCK_REG", "x' OR '1'=")  // the field's 10 characters (longer is refused)
+  closed
+      .type("IDET:TRUCK_REG", "x' OR '1'=")  // the field's 10 characters (longer is refused)
       .expectWindow("Select Registration")
       .press("Close")
       .check([](Window& w) {

@@ -1,10 +1,11 @@
 // The entries of the "Select Email Address" window from a client's contacts and its two
 // recipients, on the real server.
+#include "services/mail/client_addresses.h"
+
 #include <gtest/gtest.h>
 
 #include "dictionary/tables/custfile.h"
 #include "platform/db/statement.h"
-#include "services/mail/client_addresses.h"
 #include "tests/support/dictionary_db.h"
 
 using namespace vok;
@@ -14,7 +15,8 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::Dictionar
 namespace {
 void putContact(const std::string& client, const std::string& name, const std::string& address) {
   db::Statement st;
-  ASSERT_TRUE(st.run("INSERT INTO custcont (CLIENT_CODE, NAME, EMAIL_ADDRESS) VALUES (?, ?, ?)", {client, name, address}))
+  ASSERT_TRUE(st.run("INSERT INTO custcont (CLIENT_CODE, NAME, EMAIL_ADDRESS) VALUES (?, ?, ?)",
+                     {client, name, address}))
       << st.error().describe();
 }
 }  // namespace
@@ -32,9 +34,15 @@ TEST(ClientEmailChoices, ContactsThenRecipientsNotYetListedInNameOrder) {
     const char* invoiceName;
     std::vector<std::pair<std::string, std::string>> expected;
   } cases[] = {
-      {"ACME", "Anna Activity", "Bob Ops",
-       {{"Anna Activity", "activity@acme.test"}, {"Bob Ops", "bob@acme.test"}, {"Zoe Accounts", "zoe@acme.test"}}},
-      {"NOCONTACTS", "Anna Activity", "Ivan Invoice",
+      {"ACME",
+       "Anna Activity",
+       "Bob Ops",
+       {{"Anna Activity", "activity@acme.test"},
+        {"Bob Ops", "bob@acme.test"},
+        {"Zoe Accounts", "zoe@acme.test"}}},
+      {"NOCONTACTS",
+       "Anna Activity",
+       "Ivan Invoice",
        {{"Anna Activity", "activity@acme.test"}, {"Ivan Invoice", "invoice@acme.test"}}},
       {"O'NEIL", "", "", {{"Dan", "dan@oneil.test"}}},
   };

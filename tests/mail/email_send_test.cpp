@@ -1,5 +1,7 @@
 // Sending through a real SMTP server on loopback: what arrives (envelope, headers, text,
 // attachment bytes), and every way a message can fail, which must be reported.
+#include "services/mail/email_send.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 
 #include "dictionary/library/glo.h"
 #include "services/mail/address_list.h"
-#include "services/mail/email_send.h"
 #include "tests/mail/loopback_smtp.h"
 #include "tests/mail/mail_test_support.h"
 #include "tests/services_core/service_test_support.h"
@@ -63,7 +64,9 @@ TEST(AddressLists, EntriesGiveEnvelopeAndHeaderForms) {
     const char* header;  // nullptr: refused
   } cases[] = {
       {"a@x.test", {"a@x.test"}, "a@x.test"},
-      {"Fred Smith <fred@x.test>, b@x.test; ", {"fred@x.test", "b@x.test"}, "Fred Smith <fred@x.test>, b@x.test"},
+      {"Fred Smith <fred@x.test>, b@x.test; ",
+       {"fred@x.test", "b@x.test"},
+       "Fred Smith <fred@x.test>, b@x.test"},
       {"\"Smith, Fred\" <fred@x.test>", {"fred@x.test"}, "\"Smith, Fred\" <fred@x.test>"},
       {"  ,  ", {}, ""},
       {"not an address", {}, nullptr},
@@ -88,10 +91,10 @@ TEST_F(EmailSend, UnattendedMessageArrivesWithEnvelopeHeadersTextAndAttachmentBy
   const std::string txt = writeFile(scratch.path() / "notes.txt", "line one\nline two\n");
   test::CapturedMailLog log;
 
-  auto result = EMAIL_SEND_AUTO("127.0.0.1", port(), "Dispatch <dispatch@firm.test>",
-                                "Client One <one@client.test>, two@client.test", "Job 42 delivered",
-                                "cc@client.test", "audit@firm.test", pdf + ";" + txt,
-                                "Your job 42 was delivered.\nRegards");
+  auto result =
+      EMAIL_SEND_AUTO("127.0.0.1", port(), "Dispatch <dispatch@firm.test>",
+                      "Client One <one@client.test>, two@client.test", "Job 42 delivered", "cc@client.test",
+                      "audit@firm.test", pdf + ";" + txt, "Your job 42 was delivered.\nRegards");
   ASSERT_TRUE(result.sent) << mail::describeFailure(result);
   EXPECT_TRUE(log.lines().empty());
 
@@ -167,14 +170,17 @@ TEST_F(EmailSend, UnattendedFailuresAreLoggedWithTheServersAnswerAndReturned) {
       {"missing attachment", port(), "a@firm.test", "b@client.test", "", "/nonexistent/x.pdf",
        "Attachment not found: /nonexistent/x.pdf"},
       {"line break in To", port(), "a@firm.test", "b@client.test\r\nBcc: evil@x.test", "", "", "To: "},
-      {"line break in CC", port(), "a@firm.test", "b@client.test", "c@client.test\nX-Injected: yes", "", "CC: "},
-      {"line break in From", port(), "a@firm.test\r\nReply-To: evil@x.test", "b@client.test", "", "", "From: "},
+      {"line break in CC", port(), "a@firm.test", "b@client.test", "c@client.test\nX-Injected: yes", "",
+       "CC: "},
+      {"line break in From", port(), "a@firm.test\r\nReply-To: evil@x.test", "b@client.test", "", "",
+       "From: "},
       {"no recipient", port(), "a@firm.test", "", "", "", "No recipient"},
   };
   for (const auto& c : cases) {
     test::CapturedMailLog log;
     test::CapturedMessages shown;
-    auto result = EMAIL_SEND_AUTO("127.0.0.1", c.port, c.from, c.to, "Subject", c.cc, "", c.attachments, "text");
+    auto result =
+        EMAIL_SEND_AUTO("127.0.0.1", c.port, c.from, c.to, "Subject", c.cc, "", c.attachments, "text");
     EXPECT_FALSE(result.sent) << c.label;
     EXPECT_NE(mail::describeFailure(result).find(c.inError), std::string::npos)
         << c.label << ": " << mail::describeFailure(result);
@@ -206,7 +212,8 @@ TEST_F(EmailSend, FirstTimeShowsOneUnattendedFailureThenClears) {
   test::CapturedMailLog log;
   test::CapturedMessages shown;
   for (int i = 0; i < 2; ++i)
-    EXPECT_FALSE(EMAIL_SEND_AUTO("127.0.0.1", deadPort, "a@firm.test", "b@client.test", "s", "", "", "", "t").sent);
+    EXPECT_FALSE(
+        EMAIL_SEND_AUTO("127.0.0.1", deadPort, "a@firm.test", "b@client.test", "s", "", "", "", "t").sent);
   EXPECT_EQ(GLO.FIRSTTIME, 0);
   ASSERT_EQ(shown.all().size(), 1u) << "shown once";
   EXPECT_EQ(shown.all()[0].text.rfind("Email(s) Failed to Send||", 0), 0u);

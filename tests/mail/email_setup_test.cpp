@@ -1,9 +1,10 @@
 // `EMAIL_SETUP` on the real server: each setting read, defaulted and added when missing,
 // and the sender taken from the operator before the settings.
+#include "services/mail/email_setup.h"
+
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
-#include "services/mail/email_setup.h"
 #include "services/settings/current_dir.h"
 #include "tests/mail/mail_test_support.h"
 #include "tests/services_core/service_test_support.h"

@@ -54,15 +54,17 @@ TEST(JobFileSubfolderRule, MillionsThenThousandsWithinTheMillion) {
   struct Case {
     std::uint32_t job;
     const char* folder;
-  } cases[] = {{1234567, "1/234"}, {1002003, "1/002"}, {4294967295u, "4294/967"}, {123456, "0/123"},
-               {12345, "0/12"},    {5123, "0/5"},      {1000, "0/1"},           {123, "0/0"},
-               {12, "0/0"},        {0, "0/0"}};
+  } cases[] = {{1234567, "1/234"}, {1002003, "1/002"}, {4294967295u, "4294/967"},
+               {123456, "0/123"},  {12345, "0/12"},    {5123, "0/5"},
+               {1000, "0/1"},      {123, "0/0"},       {12, "0/0"},
+               {0, "0/0"}};
   for (const auto& c : cases) EXPECT_EQ(JobFileSubfolder(c.job), c.folder) << c.job;
 }
 
 TEST_F(JobDocuments, AJobsListTakesOnlyItsOwnFilesOfTheKind) {
   const fs::path images = scratch.path() / "images", sub = images / "0" / "0";
-  for (const char* f : {"12.jpg", "12_b.JPG", "12-a.jpg", "120.jpg", "129_1.jpg", "12.gif", "112.jpg", "x12.jpg"})
+  for (const char* f :
+       {"12.jpg", "12_b.JPG", "12-a.jpg", "120.jpg", "129_1.jpg", "12.gif", "112.jpg", "x12.jpg"})
     touch(sub / f);
   fs::create_directories(sub / "12dir.jpg");  // a folder is not a file
   test::putSetting("Job Images Folder", images.string() + "/");
@@ -104,7 +106,8 @@ TEST_F(JobDocuments, TwentyNamesAreKeptRerunsReplaceAndNoFilesMeansNoRow) {
 
 TEST_F(JobDocuments, AMissingFolderSettingIsAddedEmptyAndListsNothing) {
   db::Statement st;
-  ASSERT_TRUE(st.run("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE, DATA1) VALUES (?, ?, ?)", {77, "SIGNATURES", "77.gif"}));
+  ASSERT_TRUE(st.run("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE, DATA1) VALUES (?, ?, ?)",
+                     {77, "SIGNATURES", "77.gif"}));
   UPDATE_JOB_SIGNATURE_LIST(77);
   EXPECT_EQ(fileRow(77, "SIGNATURES"), std::nullopt);
   EXPECT_EQ(test::settingRow("Job Signature Folder"), "");
@@ -118,18 +121,20 @@ TEST_F(JobDocuments, DocumentsFlagAnswersForTheJobsOwnFilesOnly) {
     std::uint32_t job;
     std::string folder;
     const char* flag;
-  } cases[] = {{12, docs.string(), "Y"},    {120, docs.string() + "  ", "Y"}, {5, docs.string(), "Y"},
-               {1, docs.string(), " "},     {99, docs.string(), " "},         {7, "", " "},
+  } cases[] = {{12, docs.string(), "Y"},          {120, docs.string() + "  ", "Y"}, {5, docs.string(), "Y"},
+               {1, docs.string(), " "},           {99, docs.string(), " "},         {7, "", " "},
                {7, (docs / "none").string(), " "}};
-  for (const auto& c : cases) EXPECT_EQ(UPDATE_JOB_DOCUMENTS_FLAG(c.job, c.folder), c.flag) << c.job << " " << c.folder;
+  for (const auto& c : cases)
+    EXPECT_EQ(UPDATE_JOB_DOCUMENTS_FLAG(c.job, c.folder), c.flag) << c.job << " " << c.folder;
 }
 
 TEST_F(JobDocuments, NamedValuesComeFromTheFirstItemWithTheWholeName) {
   db::Statement st;
-  ASSERT_TRUE(st.run("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE, DATA1, DATA2, DATA3, DATA4, DATA5) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                     {500, "QDEX_JOB", "ReqNumberTrucksMax=9", "ReqNumberTrucks=", "ReqNumberTrucks=3  ",
-                      "ReqNumberTrucks=4", "O'Brien=yes"}))
+  ASSERT_TRUE(
+      st.run("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE, DATA1, DATA2, DATA3, DATA4, DATA5) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?)",
+             {500, "QDEX_JOB", "ReqNumberTrucksMax=9", "ReqNumberTrucks=", "ReqNumberTrucks=3  ",
+              "ReqNumberTrucks=4", "O'Brien=yes"}))
       << st.error().describe();
   struct Case {
     std::uint32_t job;
@@ -145,5 +150,6 @@ TEST_F(JobDocuments, NamedValuesComeFromTheFirstItemWithTheWholeName) {
       {501, "QDEX_JOB", "ReqNumberTrucks", ""},
       {500, "QDEX_JOB' OR '1'='1", "ReqNumberTrucks", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(GET_INV_MISC_VALUE(c.job, c.type, c.name), c.value) << c.type << " " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(GET_INV_MISC_VALUE(c.job, c.type, c.name), c.value) << c.type << " " << c.name;
 }

@@ -78,12 +78,18 @@ inline std::string base64Decode(const std::string& in) {
   int bits = 0;
   for (char c : in) {
     int d;
-    if (c >= 'A' && c <= 'Z') d = c - 'A';
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') d = c - '0' + 52;
-    else if (c == '+') d = 62;
-    else if (c == '/') d = 63;
-    else continue;
+    if (c >= 'A' && c <= 'Z')
+      d = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      d = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      d = c - '0' + 52;
+    else if (c == '+')
+      d = 62;
+    else if (c == '/')
+      d = 63;
+    else
+      continue;
     v = (v << 6) | static_cast<unsigned>(d);
     bits += 6;
     if (bits >= 8) {
@@ -160,8 +166,8 @@ class LoopbackSmtp {
     // The script beside this header, found from the source tree CTest names (a compiler
     // cache may leave __FILE__ relative to another folder).
     const char* root = std::getenv("VOK_TEST_SOURCE_DIR");
-    const std::filesystem::path here =
-        root && *root ? std::filesystem::path(root) / "tests" / "mail" : std::filesystem::path(__FILE__).parent_path();
+    const std::filesystem::path here = root && *root ? std::filesystem::path(root) / "tests" / "mail"
+                                                     : std::filesystem::path(__FILE__).parent_path();
     const std::string script = (here / "smtp_sink.py").string();
     const std::string portText = std::to_string(port_), maildir = (dir_ / "maildir").string();
     std::vector<std::string> args{"/usr/bin/python3", script, portText, maildir};
@@ -188,7 +194,8 @@ class LoopbackSmtp {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& sub : {"new", "cur"})
-      for (const auto& e : std::filesystem::directory_iterator(dir_ / "maildir" / sub, ec)) files.push_back(e.path());
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "maildir" / sub, ec))
+        files.push_back(e.path());
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
       return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
     });

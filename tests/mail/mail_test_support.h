@@ -23,7 +23,8 @@ inline void putSetting(const std::string& name, const std::string& value) {
 // The stored value, or nullopt when there is no row.
 inline std::optional<std::string> settingRow(const std::string& name) {
   db::Statement st;
-  EXPECT_TRUE(st.run("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = ?", {name})) << st.error().describe();
+  EXPECT_TRUE(st.run("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = ?", {name}))
+      << st.error().describe();
   if (!st.fetch()) return std::nullopt;
   return st.text(1).value_or("");
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/custcall.h"
 #include "dictionary/tables/custcont.h"
 #include "dictionary/tables/custdisc.h"
@@ -11,7 +12,6 @@
 #include "dictionary/tables/custfile_audit.h"
 #include "dictionary/tables/custpayx.h"
 #include "dictionary/tables/custrates.h"
-#include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_can.h"
 #include "dictionary/tables/notify.h"
@@ -168,7 +168,8 @@ TEST_F(CodeChange, ChecksAtOkRefuseInTheirOrder) {
 }
 
 TEST_F(CodeChange, AFailureAnywhereLeavesEveryTableAsItWas) {
-  test::exec("CREATE TRIGGER stmsum_refuses BEFORE UPDATE ON stmsum FOR EACH ROW "
+  test::exec(
+      "CREATE TRIGGER stmsum_refuses BEFORE UPDATE ON stmsum FOR EACH ROW "
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'statement summaries are locked'");
   script.type("ExistingCode", "OLD").type("NewCode", "NEW").press("OK").answer("Error", Button::Ok);
   ChangeCUSTFILEcode();

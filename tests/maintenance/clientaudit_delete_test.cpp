@@ -4,10 +4,10 @@
 
 #include <functional>
 
+#include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/custcall.h"
 #include "dictionary/tables/custcont.h"
 #include "dictionary/tables/custfile.h"
-#include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_can.h"
 #include "dictionary/tables/pcjfile.h"
@@ -51,7 +51,8 @@ void insertRow(const char* label, const std::string& code, int n) {
     else
       params.emplace_back(static_cast<long long>(n));
   }
-  test::exec("INSERT INTO `" + std::string(t.sqlName) + "` (" + columns + ") VALUES (" + values + ")", params);
+  test::exec("INSERT INTO `" + std::string(t.sqlName) + "` (" + columns + ") VALUES (" + values + ")",
+             params);
 }
 
 // "client owned-rows" for both clients, e.g. "ACME 6" "OTHER 6".

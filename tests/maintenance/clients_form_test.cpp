@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/custcont.h"
 #include "dictionary/tables/custcubconv.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/custfile_audit.h"
 #include "dictionary/tables/custfile_comp.h"
 #include "dictionary/tables/custwebsrv.h"
-#include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_can.h"
 #include "dictionary/tables/pcjfile.h"

@@ -40,8 +40,9 @@ class PartnerAddresses : public test::ScriptedTest {
     test::emptyTables({"SYSTABLE", "CUSTFILE"});
     for (const char* code : {"ABC", "ABCDEFGHIJ", "XYZ"})
       test::exec("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
-          {std::string(code), std::string(code)});
-    test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, 'ops@xyz'), ('Milestone Files "
+                 {std::string(code), std::string(code)});
+    test::exec(
+        "INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, 'ops@xyz'), ('Milestone Files "
         "Folder', "
         "'c:\\\\out')",
         {kPrefix + "XYZ"});
@@ -59,7 +60,8 @@ TEST(PartnerAddressName, IsThePrefixAndTheCodePaddedToFifty) {
 
 TEST_F(PartnerAddresses, AddBuildsTheNameAndChecksTheAddress) {
   script.expectWindow("QDEX XML Email Notification for Account")
-      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 0), (V{kPrefix + "XYZ"})); })  // only these settings
+      .check(
+          [](Window& w) { EXPECT_EQ(test::listColumn(w, 0), (V{kPrefix + "XYZ"})); })  // only these settings
       .press("Add")
       .expectWindow("Record Will Be Added")
       .type("SELECTED_CLIENT_CODE", "abc")
@@ -96,7 +98,8 @@ TEST_F(PartnerAddresses, AddBuildsTheNameAndChecksTheAddress) {
 }
 
 TEST_F(PartnerAddresses, ChangeShowsTheStoredClientAndKeepsIt) {
-  test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, 'a@abc')", {kPrefix + "ABCDEFGHIJ"});
+  test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, 'a@abc')",
+             {kPrefix + "ABCDEFGHIJ"});
   script.chooseText("List", kPrefix + "ABCDEFGHIJ")
       .press("Edit")
       .expectWindow("Record Will Be Changed")

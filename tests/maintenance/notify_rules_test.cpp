@@ -46,14 +46,17 @@ class NotificationRules : public test::ScriptedTest {
     test::emptyTables({"NOTIFY", "NOTIFY_OPTIONS", "CUSTFILE", "SERVICE"});
     for (const char* code : {"ACME", "ACORN", "BETA"})
       test::exec("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
-          {std::string(code), std::string(code) + " Freight"});
+                 {std::string(code), std::string(code) + " Freight"});
     for (const char* code : {"LOC", "OVN", "OVX"})
-      test::exec("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)", {std::string(code), std::string(code)});
+      test::exec("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)",
+                 {std::string(code), std::string(code)});
     // Values longer than the rule's fields, and the same value twice.
-    test::exec("INSERT INTO notify_options (OPTION_TYPE, OPTION_VALUE) VALUES ('ACTION', 'DELIVERY'), "
+    test::exec(
+        "INSERT INTO notify_options (OPTION_TYPE, OPTION_VALUE) VALUES ('ACTION', 'DELIVERY'), "
         "('ACTION', 'DELIVERED-LATE'), ('FORMAT', 'PDF'), ('FORMAT', 'BRQ'), ('FORMAT', 'BRQ'), "
         "('FILE_NAMING', 'JOBNO-DATE'), ('ACTION', '')");
-    test::exec("INSERT INTO notify (CLIENT_CODE, SERVICE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT, IMAGE_ON_DOC) "
+    test::exec(
+        "INSERT INTO notify (CLIENT_CODE, SERVICE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT, IMAGE_ON_DOC) "
         "VALUES "
         "('BETA', '', 'DELIVERY', 'ops@beta', 'EM', 'PDF', 'c:\\\\logo.gif'), "
         "('ACME', 'LOC', 'DELIVERY', 'a@acme', 'SMS', 'BRQ', '')");
@@ -163,7 +166,8 @@ TEST_F(NotificationRules, TheClientIsRequiredAndAViewWritesNothing) {
 }
 
 TEST_F(NotificationRules, SearchFiltersTheClientOrderInCapitals) {
-  test::exec("INSERT INTO notify (CLIENT_CODE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT) VALUES "
+  test::exec(
+      "INSERT INTO notify (CLIENT_CODE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT) VALUES "
       "('ACORN', 'DELIVERY', 'x@acorn', 'EM', 'PDF')");
   script.clickHeader("List", 0)
       .check([](Window& w) {

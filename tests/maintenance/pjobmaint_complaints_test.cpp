@@ -23,7 +23,8 @@ namespace {
 const std::string kEquals(39, '=');
 
 std::string stored(const char* column) {
-  const V r = test::rowsOf(std::string("SELECT ") + column + " FROM custfile_comp WHERE CLIENT_CODE = 'ACME' AND SUBJECT <> 'Broken'");
+  const V r = test::rowsOf(std::string("SELECT ") + column +
+                           " FROM custfile_comp WHERE CLIENT_CODE = 'ACME' AND SUBJECT <> 'Broken'");
   return r.empty() ? "<none>" : r[0];
 }
 
@@ -33,10 +34,12 @@ class Complaints : public test::ScriptedTest {
     ScriptedTest::SetUp();
     GLO.LOGIN_ID = "OPER1";
     test::emptyTables({"CUSTFILE", "CUSTFILE_COMP"});
-    test::exec("INSERT INTO custfile (CLIENT_CODE, STATUS, NAME) VALUES ('ACME', 'A', 'Acme'), "
-               "('BOLT', 'A', 'Bolt'), ('O''NEIL', 'A', 'O''Neil')");
     test::exec(
-        "INSERT INTO custfile_comp (CLIENT_CODE, COMP_DATE, COMP_TIME, SUBJECT, FINALISED, COMPLAINT, RESOLUTION) "
+        "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME) VALUES ('ACME', 'A', 'Acme'), "
+        "('BOLT', 'A', 'Bolt'), ('O''NEIL', 'A', 'O''Neil')");
+    test::exec(
+        "INSERT INTO custfile_comp (CLIENT_CODE, COMP_DATE, COMP_TIME, SUBJECT, FINALISED, COMPLAINT, "
+        "RESOLUTION) "
         "VALUES ('ACME', '2024-03-01', '10:00:00', 'Late', '', 'Was late', ''), "
         "('ACME', '2024-02-01', '09:00:00', 'Broken', 'Y', '', ''), "
         "('BOLT', '2024-03-02', '11:00:00', 'Lost', '', '', ''), "
@@ -52,12 +55,16 @@ TEST(ComplaintStamp, DateTimeAndLoginBetweenEqualsSigns) {
 
 TEST_F(Complaints, ListFiltersByClientAndFinalised) {
   script.expectWindow("Client Complaints")
-      .check([this](Window& w) { EXPECT_EQ(subjects(w), (V{"Late", "Lost", "Rude"})); })
+      .check([this](Window& w) {
+        EXPECT_EQ(subjects(w), (V{"Late", "Lost", "Rude"}));
+      })
       .type("INCLUDE_FINALISED", "Y")
       .check([this](Window& w) { EXPECT_EQ(subjects(w).size(), 4u); })
       .type("SELECTED_CLIENT", "ACME")
       .expectWindow("Client Complaints")
-      .check([this](Window& w) { EXPECT_EQ(subjects(w), (V{"Broken", "Late"})); })
+      .check([this](Window& w) {
+        EXPECT_EQ(subjects(w), (V{"Broken", "Late"}));
+      })
       .type("INCLUDE_FINALISED", "")
       .check([this](Window& w) { EXPECT_EQ(subjects(w), (V{"Late"})); })
       .type("SELECTED_CLIENT", "O'NEIL")  // a quote in the code is a value, not SQL
@@ -91,7 +98,8 @@ TEST_F(Complaints, NewComplaintStartsOpenUnderTheClientAndLogin) {
         EXPECT_EQ(clip(w["CCOMP:CLIENT_CODE"].value), "ACME");
         EXPECT_TRUE(w["CCOMP:CLIENT_CODE"].skip);
         EXPECT_EQ(clip(w["CCOMP:CREATED_BY"].value), "OPER1");
-        for (const char* hidden : {"AddComplaint", "AddAction", "CCOMP:FINALISED"}) EXPECT_TRUE(w[hidden].hidden);
+        for (const char* hidden : {"AddComplaint", "AddAction", "CCOMP:FINALISED"})
+          EXPECT_TRUE(w[hidden].hidden);
       })
       .type("CCOMP:SUBJECT", "Damaged")
       .type("CCOMP:NAME_OF_PERSON", "Jo")
@@ -116,7 +124,9 @@ TEST_F(Complaints, SavedTextsOnlyGrowUnderStampLines) {
       })
       .press("Add to \"&Action Taken\"")
       .expectWindow("Add further notes")
-      .check([](Window& w) { EXPECT_EQ(clip(w["HELP_TEXT"].value), "Add further comments to \"Action Taken\""); })
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["HELP_TEXT"].value), "Add further comments to \"Action Taken\"");
+      })
       .type("EXTRA_TEXT", "Typed then cancelled")
       .press("&Cancel")
       .expectWindow("Record Will Be Changed")
@@ -133,7 +143,8 @@ TEST_F(Complaints, SavedTextsOnlyGrowUnderStampLines) {
   BrowseCUSTFILE_COMP("ACME");
   expectCleanRun();
   const std::string stampStart = "=====" + Date::today().toSql().substr(8, 2) + "/" +
-                                 Date::today().toSql().substr(5, 2) + "/" + Date::today().toSql().substr(0, 4) + " ";
+                                 Date::today().toSql().substr(5, 2) + "/" +
+                                 Date::today().toSql().substr(0, 4) + " ";
   const std::string action = stored("RESOLUTION");
   EXPECT_EQ(action.rfind(stampStart, 0), 0u) << action;
   EXPECT_NE(action.find(" - OPER1" + kEquals + "\r\nCalled back"), std::string::npos) << action;

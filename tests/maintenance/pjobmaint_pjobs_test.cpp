@@ -31,7 +31,8 @@ V rows(const std::string& sql) { return test::rowsOf(sql); }
 // The cells of a list row, each without its padding.
 std::string cells(Window& w, std::size_t row) {
   std::string out;
-  for (const auto& c : w.listOf(w["List"]).rows.at(row).cells) out += (out.empty() ? "" : "|") + clip(left(c.text));
+  for (const auto& c : w.listOf(w["List"]).rows.at(row).cells)
+    out += (out.empty() ? "" : "|") + clip(left(c.text));
   return out;
 }
 
@@ -42,18 +43,22 @@ class Pjobs : public test::ScriptedTest {
     GLO.USE_NUM_POOL = "N";
     test::emptyTables({"PJOB", "PJOB_FOJ", "CUSTFILE", "SERVICE", "LOCFILE", "COUNTERS", "UNUSED_NUM_POOL"});
     test::exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('PJOB', 40)");
-    test::exec("INSERT INTO custfile (CLIENT_CODE, STATUS, NAME) VALUES ('ACME', 'A', 'Acme'), ('BOLT', 'A', 'Bolt')");
+    test::exec(
+        "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME) VALUES ('ACME', 'A', 'Acme'), ('BOLT', 'A', "
+        "'Bolt')");
     test::exec("INSERT INTO service (SERVICE, DESCR) VALUES ('LOC', 'Local'), ('VAN', 'Van')");
-    test::exec("INSERT INTO locfile (LOC, STATE, PCODE) VALUES ('PARRAMATTA', 'NSW', '2150'), "
-               "('RYDE', 'NSW', '2112')");
+    test::exec(
+        "INSERT INTO locfile (LOC, STATE, PCODE) VALUES ('PARRAMATTA', 'NSW', '2150'), "
+        "('RYDE', 'NSW', '2112')");
   }
   void addJob(int recNo, const char* client, const char* days) {
-    test::exec("INSERT INTO pjob (REC_NO, CLIENT_CODE, MON, TUE, WED, THU, FRI, SAT, SUN, FR_LOC, TO_LOC, "
-               "FR_DET4, TO_DET4, LEG_CHG, DRIVER_PAY, TO_ACTION) VALUES (" +
-               std::to_string(recNo) + ", '" + client + "', '" + std::string(1, days[0]) + "', '" +
-               std::string(1, days[1]) + "', '" + std::string(1, days[2]) + "', '" + std::string(1, days[3]) +
-               "', '" + std::string(1, days[4]) + "', '" + std::string(1, days[5]) +
-               "', '', 'RYDE', 'PARRAMATTA', 'Gate 4', 'Dock 2', 12.50, 30.00, 'D')");
+    test::exec(
+        "INSERT INTO pjob (REC_NO, CLIENT_CODE, MON, TUE, WED, THU, FRI, SAT, SUN, FR_LOC, TO_LOC, "
+        "FR_DET4, TO_DET4, LEG_CHG, DRIVER_PAY, TO_ACTION) VALUES (" +
+        std::to_string(recNo) + ", '" + client + "', '" + std::string(1, days[0]) + "', '" +
+        std::string(1, days[1]) + "', '" + std::string(1, days[2]) + "', '" + std::string(1, days[3]) +
+        "', '" + std::string(1, days[4]) + "', '" + std::string(1, days[5]) +
+        "', '', 'RYDE', 'PARRAMATTA', 'Gate 4', 'Dock 2', 12.50, 30.00, 'D')");
   }
   // The client list opened as the client form opens it: the client in the buffer.
   static void openClientJobs(const char* client) {
@@ -107,9 +112,11 @@ TEST_F(Pjobs, AddedJobTakesItsNumberOnOpeningAndKeepsItsLegs) {
       .press("&Close");
   BrowsePJOB();
   expectCleanRun();
-  EXPECT_EQ(rows("SELECT REC_NO, MON, TUE, WED, THU, FRI, SAT, SUN, FREQUENCY, TO_ACTION, TIME_READY FROM pjob"),
-            (V{"41|Y|||Y|||||D|09:30:00.00"}));
-  EXPECT_EQ(rows("SELECT REC_NO, POSITION, SERVICE, TO_LOC, TO_ACTION FROM pjob_foj"), (V{"41|1|VAN|RYDE|D"}));
+  EXPECT_EQ(
+      rows("SELECT REC_NO, MON, TUE, WED, THU, FRI, SAT, SUN, FREQUENCY, TO_ACTION, TIME_READY FROM pjob"),
+      (V{"41|Y|||Y|||||D|09:30:00.00"}));
+  EXPECT_EQ(rows("SELECT REC_NO, POSITION, SERVICE, TO_LOC, TO_ACTION FROM pjob_foj"),
+            (V{"41|1|VAN|RYDE|D"}));
   EXPECT_EQ(sent.lists(), (V{"|PJOB_FOJ|", maint::kPjobRefreshList}));
 }
 
@@ -163,7 +170,11 @@ TEST_F(Pjobs, ChannelMustLieFromZeroToNine) {
 
 TEST_F(Pjobs, ChangeKeepsTheFieldsTheFormDoesNotShow) {
   addJob(5, "ACME", "Y     ");
-  script.press("&Edit").type("PJ:FR_DET1", "Acme Pty").type("PJ:REFERENCE", "R-1").press("&OK").press("&Close");
+  script.press("&Edit")
+      .type("PJ:FR_DET1", "Acme Pty")
+      .type("PJ:REFERENCE", "R-1")
+      .press("&OK")
+      .press("&Close");
   BrowsePJOB();
   expectCleanRun();
   EXPECT_EQ(rows("SELECT FR_DET1, REFERENCE, FR_DET4, TO_DET4, LEG_CHG, DRIVER_PAY FROM pjob"),
@@ -208,7 +219,8 @@ TEST_F(Pjobs, ClientListMarksDaysAndTheAllClientsListShowsThemAsStored) {
   all.check([](Window& w) {
        ASSERT_EQ(w.listOf(w["List"]).rows.size(), 2u);
        EXPECT_EQ(cells(w, 0), "ACME|X||Y|||||||RYDE|PARRAMATTA||5");
-     }).press("&Close");
+     })
+      .press("&Close");
   setEventSource(&all);
   BrowsePJOB();
   EXPECT_TRUE(all.problems().empty()) << ::testing::PrintToString(all.problems());
@@ -232,8 +244,9 @@ TEST_F(Pjobs, ClientWithoutJobsAddsUnderItsCode) {
 TEST_F(Pjobs, DeletingAJobRemovesItsLegs) {
   addJob(5, "ACME", "Y     ");
   addJob(6, "ACME", " Y    ");
-  test::exec("INSERT INTO pjob_foj (REC_NO, POSITION, TO_ACTION) VALUES (5, 1, 'D'), (5, 2, 'D'), (5, 3, 'P'), "
-             "(6, 1, 'D')");
+  test::exec(
+      "INSERT INTO pjob_foj (REC_NO, POSITION, TO_ACTION) VALUES (5, 1, 'D'), (5, 2, 'D'), (5, 3, 'P'), "
+      "(6, 1, 'D')");
   script.choose("List", 0).press("&Delete").answer("Confirm Delete", Button::Yes).press("&Close");
   openClientJobs("ACME");
   expectCleanRun();

@@ -1,11 +1,12 @@
 // Client charge rates: the list of one rate date narrowed by "&Get Records", the copy of
 // a rate with its weight breaks (all or none), the weight-break form, the rate form's
 // look-ups, refresh lists and rights.
+#include "dictionary/tables/rates.h"
+
 #include <gtest/gtest.h>
 
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/ratedates.h"
-#include "dictionary/tables/rates.h"
 #include "dictionary/tables/rates_wbreak.h"
 #include "dictionary/tables/service.h"
 #include "maintenance/rates/rates_windows.h"

@@ -40,10 +40,12 @@ class PayExceptions : public test::ScriptedTest {
     test::emptyTables({"CUSTPAYX", "CUSTFILE", "SERVICE"});
     for (const char* code : {"ACME", "ACORN", "BETA", "ZED"})
       test::exec("INSERT INTO custfile (CLIENT_CODE, NAME, STATUS) VALUES (?, ?, 'A')",
-          {std::string(code), std::string(code)});
+                 {std::string(code), std::string(code)});
     for (const char* code : {"LOC", "OVN", "OVX"})
-      test::exec("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)", {std::string(code), std::string(code)});
-    test::exec("INSERT INTO custpayx (CLIENT_CODE, SERVICE, PERCENTAGE_RATE, DOLLAR_AMT) VALUES ('ACME', 'LOC', 10, "
+      test::exec("INSERT INTO service (SERVICE, DESCR) VALUES (?, ?)",
+                 {std::string(code), std::string(code)});
+    test::exec(
+        "INSERT INTO custpayx (CLIENT_CODE, SERVICE, PERCENTAGE_RATE, DOLLAR_AMT) VALUES ('ACME', 'LOC', 10, "
         "0), ('BETA', 'OVN', 0, 25), ('ZED', 'LOC', 5, 1)");
   }
   test::SentRefreshLists sent;

@@ -4,8 +4,8 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/webuser.h"
-#include "dictionary/tables/webusera.h"
 #include "dictionary/tables/webuser_audit.h"
+#include "dictionary/tables/webusera.h"
 #include "maintenance/webusers/webuser_audit.h"
 #include "maintenance/webusers/webuser_windows.h"
 #include "platform/base/text_util.h"

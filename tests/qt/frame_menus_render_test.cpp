@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/ui/procedure_registry.h"
 #include "desktop/startup/desktop_program.h"
+#include "platform/ui/procedure_registry.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/qt/qt_test_support.h"
 
@@ -97,7 +97,8 @@ TEST_F(FrameMenus, TheFrameIsTheMainWindowWithTheModelsMenusAndStates) {
       {"BROWSEPCJFILE", true, false},      // not part of the program yet
       {"Button:Job File", true, true},     // the jobs list, registered by the program
       {"Button:Client Master File", true, true},
-      {"Button:Cash Receipts, Credit Notes and Credit Journals", true, false},  // a toolbar button without its procedure
+      {"Button:Cash Receipts, Credit Notes and Credit Journals", true,
+       false},                             // a toolbar button without its procedure
       {"BROWSEINV_PACKID", false, false},  // the site edition's item: hidden, so not usable
       {"Button:Exit", true, true},
   };

@@ -12,8 +12,8 @@
 
 using namespace vok;
 using namespace vok::services;
-using vok::test::dec;
 using vok::test::day;
+using vok::test::dec;
 
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("clientcharge"));
 
@@ -70,8 +70,8 @@ class ClientCharge : public test::PricingTest {
     });
   }
   void setColumn(const char* table, const char* column, db::Param value) {
-    ASSERT_TRUE(db::Connection::forThread().execute(std::string("UPDATE ") + table + " SET " + column + " = ?",
-                                                    {std::move(value)}));
+    ASSERT_TRUE(db::Connection::forThread().execute(
+        std::string("UPDATE ") + table + " SET " + column + " = ?", {std::move(value)}));
   }
   std::string storedColumn(const char* column, std::uint32_t jobNo) {
     db::Statement st;
@@ -150,7 +150,8 @@ TEST_F(ClientCharge, FuelSurchargePercentageBySwitchDateServiceAndClientFlag) {
     INV.JOB_DATE = c.jobDate;
     INV.SERVICE = c.service;
     CALCULATECLIENTCHARGE(0, 0, 0);
-    EXPECT_EQ(INV.FUEL_SURCHARGE_AMT.value(), dec(c.fuel)) << c.jobPercent << " " << c.service << " " << c.flag;
+    EXPECT_EQ(INV.FUEL_SURCHARGE_AMT.value(), dec(c.fuel))
+        << c.jobPercent << " " << c.service << " " << c.flag;
     EXPECT_EQ(INV.INV_CHG.value(), dec("100.00") + dec(c.fuel));
   }
 }
@@ -184,7 +185,9 @@ TEST_F(ClientCharge, GstByJobDate) {
   struct Case {
     Date jobDate;
     const char* gst;
-  } cases[] = {{day(2023, 12, 31), "0.00"}, {day(2024, 1, 1), "10.00"}, {day(2024, 6, 30), "10.00"},
+  } cases[] = {{day(2023, 12, 31), "0.00"},
+               {day(2024, 1, 1), "10.00"},
+               {day(2024, 6, 30), "10.00"},
                {day(2024, 7, 1), "15.00"}};
   for (const auto& c : cases) {
     INV.JOB_DATE = c.jobDate;
@@ -270,8 +273,10 @@ TEST_F(ClientCharge, ExtraLegsInPositionOrderWithDistancesEitherWay) {
   EXPECT_EQ(INV.INV_CHG.value(), dec("100.00"));
   EXPECT_EQ(storedColumn("KM", 700), "100");
   db::Statement st;
-  ASSERT_TRUE(st.run("SELECT POSITION, LEG_KM, LEG_CHG FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {700}));
-  const std::tuple<long long, long long, const char*> expected[] = {{10, 20, "20.00"}, {20, 30, "30.00"}, {30, 40, "40.00"}};
+  ASSERT_TRUE(
+      st.run("SELECT POSITION, LEG_KM, LEG_CHG FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {700}));
+  const std::tuple<long long, long long, const char*> expected[] = {
+      {10, 20, "20.00"}, {20, 30, "30.00"}, {30, 40, "40.00"}};
   for (const auto& [position, km, charge] : expected) {
     ASSERT_TRUE(st.fetch());
     EXPECT_EQ(*st.integer(1), position);
@@ -291,8 +296,9 @@ TEST_F(ClientCharge, ChargeableWeightFromCubicByClientOrServiceFactor) {
     int serviceFactor;
     const char *cubic, *weight, *chargeable;
   } cases[] = {
-      {250, 0, "0.500", "100.0", "125.0"}, {250, 0, "0.500", "130.0", "130.0"}, {250, 0, "0.000", "10.0", "10.0"},
-      {0, 200, "0.500", "50.0", "100.0"},  {-1, 200, "0.500", "50.0", "100.0"}, {-1, 0, "0.500", "50.0", "50.0"},
+      {250, 0, "0.500", "100.0", "125.0"}, {250, 0, "0.500", "130.0", "130.0"},
+      {250, 0, "0.000", "10.0", "10.0"},   {0, 200, "0.500", "50.0", "100.0"},
+      {-1, 200, "0.500", "50.0", "100.0"}, {-1, 0, "0.500", "50.0", "50.0"},
   };
   for (const auto& c : cases) {
     test::emptyTables({"CUSTCUBCONV", "SERVICE"});
@@ -310,7 +316,8 @@ TEST_F(ClientCharge, ChargeableWeightFromCubicByClientOrServiceFactor) {
     run.cubic = dec(c.cubic);
     run.weight = dec(c.weight);
     GetChargeableWeight(run);
-    EXPECT_EQ(run.weight.value(), dec(c.chargeable)) << c.clientFactor << "/" << c.serviceFactor << " " << c.cubic;
+    EXPECT_EQ(run.weight.value(), dec(c.chargeable))
+        << c.clientFactor << "/" << c.serviceFactor << " " << c.cubic;
   }
 }
 
@@ -329,8 +336,9 @@ TEST_F(ClientCharge, RefusedWriteBackLeavesTheJobAndItsLegsAsStored) {
   INV.KM = 4;
   PUT(INV);
   auto& db = db::Connection::forThread();
-  ASSERT_TRUE(db.execute("CREATE TRIGGER inv_refuses_update BEFORE UPDATE ON inv FOR EACH ROW"
-                         " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'job rows are read-only'"))
+  ASSERT_TRUE(
+      db.execute("CREATE TRIGGER inv_refuses_update BEFORE UPDATE ON inv FOR EACH ROW"
+                 " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'job rows are read-only'"))
       << db.lastError().describe();
   Undo dropTrigger{[&] { db.execute("DROP TRIGGER IF EXISTS inv_refuses_update"); }};
   const auto storedLeg = [] {

@@ -5,8 +5,8 @@
 
 using namespace vok;
 using namespace vok::services;
-using vok::test::dec;
 using vok::test::day;
+using vok::test::dec;
 
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("driverpay"));
 
@@ -69,7 +69,8 @@ TEST_F(DriverPay, OneLegByAwardClass) {
       {"hourly without a rate, commission driver", "HH", "10.0", 5, 720000, false, "0", "0", "0", "C", 5.00},
       {"hourly without a rate, award driver", "HH", "10.0", 5, 720000, false, "0", "0", "0", "", 0.00},
       {"fixed net pay beats everything", "STD", "900.0", 50, 0, false, "12.00", "0", "0", "C", 12.00},
-      {"commission class at the service's percentage", "***", "10.0", 5, 0, false, "0", "0", "20.00", "", 10.00},
+      {"commission class at the service's percentage", "***", "10.0", 5, 0, false, "0", "0", "20.00", "",
+       10.00},
       {"EH by vehicle and time", "EH", "10.0", 5, 360000, false, "0", "0", "0", "", 78.00},
       {"other class pays nothing", "ZZZ", "10.0", 5, 0, false, "0", "0", "0", "", 0.00},
   };
@@ -99,7 +100,10 @@ TEST_F(DriverPay, OneLegByAwardClass) {
 
 TEST_F(DriverPay, ExtraLegsAddUpAndAClientPayRuleReplacesThem) {
   test::putService("STD", [](auto& s) { s.AWARD_CLASS = "STD"; });
-  test::putService("COM", [](auto& s) { s.COMM_PAY_PER = dec("20.00"); s.AWARD_CLASS = "***"; });
+  test::putService("COM", [](auto& s) {
+    s.COMM_PAY_PER = dec("20.00");
+    s.AWARD_CLASS = "***";
+  });
   INV.WEIGHT = dec("10.0");  // 14 units: 7.00
   INV.LEG_CHG = dec("50.00");
   INV_FOJ = {};
@@ -138,16 +142,16 @@ TEST_F(DriverPay, AwardUnitsAtEveryWeightBandEdge) {
     const char* weight;
     double pay;
   } cases[] = {
-      {"STD", "25.0", 17.00},   {"STD", "25.1", 20.00},   {"STD", "50.0", 20.00},   {"STD", "50.1", 22.00},
-      {"STD", "75.0", 22.00},   {"STD", "75.1", 24.00},   {"STD", "100.0", 24.00},  {"STD", "100.1", 26.00},
-      {"STD", "125.0", 26.00},  {"STD", "125.1", 28.00},  {"STD", "250.0", 28.00},  {"STD", "250.1", 42.50},
-      {"STD", "500.0", 42.50},  {"STD", "500.1", 45.00},  {"STD", "1000.0", 45.00}, {"STD", "1000.1", 50.00},
-      {"STD", "1500.0", 50.00}, {"STD", "1500.1", 80.00}, {"STD", "2000.0", 80.00}, {"STD", "2000.1", 85.00},
-      {"STD", "4000.0", 85.00}, {"STD", "4000.1", 110.00},
-      {"TT", "1500.1", 80.00},  {"TT", "2000.1", 85.00},  {"TT", "4000.1", 110.00},
-      {"VIP", "25.0", 34.00},   {"VIP", "25.1", 37.00},   {"VIP", "50.0", 37.00},   {"VIP", "50.1", 39.00},
-      {"VIP", "75.0", 39.00},   {"VIP", "75.1", 41.00},   {"VIP", "100.0", 41.00},  {"VIP", "100.1", 43.00},
-      {"VIP", "125.0", 43.00},  {"VIP", "125.1", 45.00},  {"VIP", "250.0", 45.00},  {"VIP", "250.1", 42.50},
+      {"STD", "25.0", 17.00},   {"STD", "25.1", 20.00},    {"STD", "50.0", 20.00},   {"STD", "50.1", 22.00},
+      {"STD", "75.0", 22.00},   {"STD", "75.1", 24.00},    {"STD", "100.0", 24.00},  {"STD", "100.1", 26.00},
+      {"STD", "125.0", 26.00},  {"STD", "125.1", 28.00},   {"STD", "250.0", 28.00},  {"STD", "250.1", 42.50},
+      {"STD", "500.0", 42.50},  {"STD", "500.1", 45.00},   {"STD", "1000.0", 45.00}, {"STD", "1000.1", 50.00},
+      {"STD", "1500.0", 50.00}, {"STD", "1500.1", 80.00},  {"STD", "2000.0", 80.00}, {"STD", "2000.1", 85.00},
+      {"STD", "4000.0", 85.00}, {"STD", "4000.1", 110.00}, {"TT", "1500.1", 80.00},  {"TT", "2000.1", 85.00},
+      {"TT", "4000.1", 110.00}, {"VIP", "25.0", 34.00},    {"VIP", "25.1", 37.00},   {"VIP", "50.0", 37.00},
+      {"VIP", "50.1", 39.00},   {"VIP", "75.0", 39.00},    {"VIP", "75.1", 41.00},   {"VIP", "100.0", 41.00},
+      {"VIP", "100.1", 43.00},  {"VIP", "125.0", 43.00},   {"VIP", "125.1", 45.00},  {"VIP", "250.0", 45.00},
+      {"VIP", "250.1", 42.50},
   };
   DRIVFILE.TT_VIP_PER = dec("0.00");
   INV.LEG_KM = 10;
@@ -201,8 +205,8 @@ TEST_F(DriverPay, DriverCostFromOwnRatesThenAllDrivers) {
     DRIVRATES.BASIC_COST = dec(basic);
     PUT(DRIVRATES);
   };
-  putCost(7, "", "", "11.00");                       // the driver's own, any locations
-  putCost(0, "Miller's Point", "Dock", "20.00");     // all drivers, exact locations
+  putCost(7, "", "", "11.00");                    // the driver's own, any locations
+  putCost(0, "Miller's Point", "Dock", "20.00");  // all drivers, exact locations
   INV_DRIV = {};
   INV_DRIV.JOB_NO = 900;
   for (std::int16_t code : {7, 8}) {

@@ -67,9 +67,9 @@ TEST_F(LegCharge, WeightRatesByUsageWithoutBreakRows) {
     const char* weight;
     const char* expected;
   } cases[] = {
-      {"S", "0.0", "0.00"},   {"S", "20.0", "2.00"},  {"S", "40.0", "6.00"}, {"S", "120.0", "31.00"},
-      {"L", "0.0", "0.00"},   {"L", "40.0", "8.00"},  {"L", "120.0", "48.00"}, {"R", "0.0", "1.00"},
-      {"R", "40.0", "2.00"},  {"R", "120.0", "4.00"}, {"X", "40.0", "0.00"},
+      {"S", "0.0", "0.00"},  {"S", "20.0", "2.00"},  {"S", "40.0", "6.00"},   {"S", "120.0", "31.00"},
+      {"L", "0.0", "0.00"},  {"L", "40.0", "8.00"},  {"L", "120.0", "48.00"}, {"R", "0.0", "1.00"},
+      {"R", "40.0", "2.00"}, {"R", "120.0", "4.00"}, {"X", "40.0", "0.00"},
   };
   for (const auto& c : cases) {
     RATES = {};
@@ -108,9 +108,9 @@ TEST_F(LegCharge, WeightBreakRowsByUsage) {
     const char* weight;
     const char* expected;
   } cases[] = {
-      {"S", "8.0", "2.00"},  {"S", "30.0", "6.00"}, {"S", "33.0", "8.00"}, {"S", "60.0", "10.00"},
-      {"L", "30.0", "6.00"}, {"L", "8.0", "2.00"},  {"R", "30.0", "2.00"}, {"L", "60.0", "3.00"},
-      {"R", "60.0", "0.50"},
+      {"S", "8.0", "2.00"},   {"S", "30.0", "6.00"}, {"S", "33.0", "8.00"},
+      {"S", "60.0", "10.00"}, {"L", "30.0", "6.00"}, {"L", "8.0", "2.00"},
+      {"R", "30.0", "2.00"},  {"L", "60.0", "3.00"}, {"R", "60.0", "0.50"},
   };
   for (const auto& c : cases) {
     RATES = {};
@@ -129,7 +129,7 @@ TEST_F(LegCharge, ItemBreaksByUsage) {
     const char* usage;
     std::int32_t items;
     const char* expected;
-  } cases[] = {{"S", 0, "0.00"}, {"S", 3, "4.00"}, {"S", 10, "30.00"}, {"L", 0, "0.00"},
+  } cases[] = {{"S", 0, "0.00"},  {"S", 3, "4.00"}, {"S", 10, "30.00"}, {"L", 0, "0.00"},
                {"L", 5, "15.00"}, {"R", 0, "1.00"}, {"R", 10, "5.00"},  {"", 10, "0.00"}};
   for (const auto& c : cases) {
     RATES = {};
@@ -177,7 +177,8 @@ TEST_F(LegCharge, HireWaitingMinimumAndRateDiscount) {
     run.waitTime = c.waitMinutes ? minutes(c.waitMinutes).value() : 0;
     run.discountPercent = dec(c.discount);
     EXPECT_EQ(charge(), dec(c.expected)) << c.hireMinutes << "/" << c.waitMinutes << "/" << c.discount;
-    EXPECT_EQ(INV.WAITING_TIME_CHG.value(), dec("1.00") + dec(c.waitingCharge)) << "the leg's waiting charge accumulates";
+    EXPECT_EQ(INV.WAITING_TIME_CHG.value(), dec("1.00") + dec(c.waitingCharge))
+        << "the leg's waiting charge accumulates";
   }
 }
 

@@ -34,9 +34,9 @@ inline Date day(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 inline Time minutes(int m) { return Time::fromHms(m / 60, m % 60, 0); }
 
 inline constexpr const char* kPricingTables[] = {
-    "INV",       "INV_FOJ",     "INV_DRIV",  "INV_DIM",  "INV_ADDC", "CUSTFILE", "CONTROL",   "SERVICE",
-    "BRANCHES",  "RATES",       "RATES_WBREAK", "CUSTDISC", "CUSTRATES", "CUSTCUBCONV", "LOCFILE", "DISTFILE",
-    "DRIVFILE",  "CUSTPAYX",    "DRIVRATES", "CONFIG"};
+    "INV",     "INV_FOJ",  "INV_DRIV", "INV_DIM",      "INV_ADDC",  "CUSTFILE",  "CONTROL",
+    "SERVICE", "BRANCHES", "RATES",    "RATES_WBREAK", "CUSTDISC",  "CUSTRATES", "CUSTCUBCONV",
+    "LOCFILE", "DISTFILE", "DRIVFILE", "CUSTPAYX",     "DRIVRATES", "CONFIG"};
 
 class PricingTest : public ::testing::Test {
  protected:
@@ -59,8 +59,8 @@ class PricingTest : public ::testing::Test {
 };
 
 // Inserts the buffer as it is; fails the test when the row does not go in.
-#define PUT(LABEL)                                                                    \
-  do {                                                                                \
+#define PUT(LABEL)                                                                      \
+  do {                                                                                  \
     ASSERT_EQ(ACCESS_##LABEL.add(), 0) << #LABEL << ": " << ACCESS_##LABEL.errorText(); \
   } while (0)
 

@@ -6,8 +6,8 @@
 
 using namespace vok;
 using namespace vok::services;
-using vok::test::dec;
 using vok::test::day;
+using vok::test::dec;
 
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("ratelookup"));
 
@@ -51,13 +51,38 @@ TEST_F(RateLookup, FallBackOrderAndDiscountByClientCodes) {
     const char *code1, *code2, *code3;
     std::vector<std::pair<std::uint32_t, const char*>> expected;  // step found, discount
   } cases[] = {
-      {"C1", "C2", "C3", {{1, "1.00"},  {2, "2.00"},  {3, "3.00"},  {4, "1.00"},  {5, "2.00"},  {6, "3.00"},
-                          {7, "1.00"},  {8, "2.00"},  {9, "3.00"},  {10, "1.00"}, {11, "2.00"}, {12, "3.00"},
-                          {13, "0.00"}, {14, "0.00"}, {15, "0.00"}, {16, "0.00"}}},
+      {"C1",
+       "C2",
+       "C3",
+       {{1, "1.00"},
+        {2, "2.00"},
+        {3, "3.00"},
+        {4, "1.00"},
+        {5, "2.00"},
+        {6, "3.00"},
+        {7, "1.00"},
+        {8, "2.00"},
+        {9, "3.00"},
+        {10, "1.00"},
+        {11, "2.00"},
+        {12, "3.00"},
+        {13, "0.00"},
+        {14, "0.00"},
+        {15, "0.00"},
+        {16, "0.00"}}},
       // Codes 2 and 3 blank: their steps are skipped, and a blank-code row matches the
       // blank second code.
-      {"C1", "", "", {{1, "1.00"}, {4, "1.00"}, {7, "1.00"}, {10, "1.00"}, {13, "2.00"}, {14, "2.00"}, {15, "2.00"},
-                      {16, "2.00"}}},
+      {"C1",
+       "",
+       "",
+       {{1, "1.00"},
+        {4, "1.00"},
+        {7, "1.00"},
+        {10, "1.00"},
+        {13, "2.00"},
+        {14, "2.00"},
+        {15, "2.00"},
+        {16, "2.00"}}},
       // No codes: only the blank-code rows.
       {"", "", "", {{13, "1.00"}, {14, "1.00"}, {15, "1.00"}, {16, "1.00"}}},
   };
@@ -87,9 +112,9 @@ TEST_F(RateLookup, DistanceAndLengthBounds) {
     std::int16_t fromKm, toKm, toLength, legKm, longest;
     bool fits;
   } cases[] = {
-      {0, 0, 0, 500, 900, true},  {0, 0, 100, 0, 100, true}, {0, 0, 100, 0, 101, false},
-      {0, 0, 100, 1, 50, false},  {5, 0, 0, 5, 0, false},    {0, 10, 0, 10, 0, true},
-      {0, 10, 0, 11, 0, false},   {5, 10, 0, 4, 0, false},   {5, 10, 50, 7, 50, true},
+      {0, 0, 0, 500, 900, true}, {0, 0, 100, 0, 100, true}, {0, 0, 100, 0, 101, false},
+      {0, 0, 100, 1, 50, false}, {5, 0, 0, 5, 0, false},    {0, 10, 0, 10, 0, true},
+      {0, 10, 0, 11, 0, false},  {5, 10, 0, 4, 0, false},   {5, 10, 50, 7, 50, true},
       {5, 10, 50, 7, 51, false},
   };
   for (const auto& c : cases) {

@@ -72,9 +72,10 @@ TEST(ConnectionString, APasswordWithSeparatorsAndBracesStillConnects) {
   const std::string password = "p;w}d{x=1 }";
   auto& admin = db::Connection::forThread();
   // Account statements take no markers; a procedure quotes the values on the server.
-  ASSERT_TRUE(admin.execute(
-      "CREATE OR REPLACE PROCEDURE vok_test_user(IN u VARCHAR(80), IN p VARCHAR(80)) BEGIN "
-      "EXECUTE IMMEDIATE CONCAT('CREATE OR REPLACE USER ', QUOTE(u), '@localhost IDENTIFIED BY ', QUOTE(p)); END"))
+  ASSERT_TRUE(
+      admin.execute("CREATE OR REPLACE PROCEDURE vok_test_user(IN u VARCHAR(80), IN p VARCHAR(80)) BEGIN "
+                    "EXECUTE IMMEDIATE CONCAT('CREATE OR REPLACE USER ', QUOTE(u), '@localhost IDENTIFIED BY "
+                    "', QUOTE(p)); END"))
       << admin.lastError().describe();
   ASSERT_TRUE(admin.execute("CALL vok_test_user(?, ?)", {user, password})) << admin.lastError().describe();
 

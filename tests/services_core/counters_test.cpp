@@ -1,5 +1,7 @@
 // Numbering on the real server: counters, the pool of numbers given back, failures that
 // must undo the whole step, and many threads asking at once.
+#include "services/settings/counters.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "dictionary/library/glo.h"
 #include "platform/db/statement.h"
-#include "services/settings/counters.h"
 #include "tests/services_core/service_test_support.h"
 #include "tests/support/dictionary_db.h"
 
@@ -32,8 +33,8 @@ long long lastUsed(const char* name) {
 
 std::vector<long long> pooled(const char* name) {
   db::Statement st;
-  EXPECT_TRUE(st.run("SELECT UNUSED_NUMBER FROM unused_num_pool WHERE COUNTER_NAME = ? ORDER BY UNUSED_NUMBER",
-                     {name}));
+  EXPECT_TRUE(st.run(
+      "SELECT UNUSED_NUMBER FROM unused_num_pool WHERE COUNTER_NAME = ? ORDER BY UNUSED_NUMBER", {name}));
   std::vector<long long> out;
   while (st.fetch()) out.push_back(*st.integer(1));
   return out;
@@ -106,10 +107,12 @@ TEST_F(Counters, GivingBackTheSameNumberTwiceWarns) {
 TEST_F(Counters, AFailedStepUndoesTheWholeNumbering) {
   exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 41, '')");
   exec("INSERT INTO unused_num_pool (COUNTER_NAME, UNUSED_NUMBER) VALUES ('WEBUSER', 9)");
-  exec("CREATE TRIGGER refuse_counter_update BEFORE UPDATE ON counters FOR EACH ROW "
-       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'counter locked for test'");
-  exec("CREATE TRIGGER refuse_pool_delete BEFORE DELETE ON unused_num_pool FOR EACH ROW "
-       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pool locked for test'");
+  exec(
+      "CREATE TRIGGER refuse_counter_update BEFORE UPDATE ON counters FOR EACH ROW "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'counter locked for test'");
+  exec(
+      "CREATE TRIGGER refuse_pool_delete BEFORE DELETE ON unused_num_pool FOR EACH ROW "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pool locked for test'");
 
   {
     test::CapturedMessages shown;
@@ -117,7 +120,8 @@ TEST_F(Counters, AFailedStepUndoesTheWholeNumbering) {
     auto all = shown.all();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].text.rfind("SQL error, failed to update update counter INV: ", 0), 0u) << all[0].text;
-    EXPECT_EQ(all[1].text, "SQL error in attempting to retrieve next job number. Please cancel and try again.");
+    EXPECT_EQ(all[1].text,
+              "SQL error in attempting to retrieve next job number. Please cancel and try again.");
     EXPECT_EQ(all[1].caption, "Error");
     EXPECT_EQ(all[2].text, "Failed to obtain next record number. Please try again.");
     EXPECT_EQ(all[2].caption, "Warning");

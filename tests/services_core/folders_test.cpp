@@ -1,4 +1,6 @@
 // Folder settings and making folders level by level, on the real server and disk.
+#include "services/settings/folders.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "platform/db/statement.h"
 #include "services/settings/current_dir.h"
-#include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
 #include "tests/services_core/service_test_support.h"
 #include "tests/support/dictionary_db.h"
@@ -80,6 +81,7 @@ TEST_F(Folders, AccessDeniedIsReported) {
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   test::CapturedMessages shown;
   EXPECT_EQ(CHECK_DIRECTORY_EXISTENCE((locked / "sub").string()), 0);
-  EXPECT_EQ(shown.texts(), std::vector<std::string>{"Access Denied to path \"" + (locked / "sub").string() + "\""});
+  EXPECT_EQ(shown.texts(),
+            std::vector<std::string>{"Access Denied to path \"" + (locked / "sub").string() + "\""});
   fs::permissions(locked, fs::perms::owner_all);
 }

@@ -1,8 +1,9 @@
 // Period dates of a billing cycle, from the control record into the GLO dates.
+#include "services/settings/period_dates.h"
+
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
-#include "services/settings/period_dates.h"
 #include "tests/support/dictionary_db.h"
 
 using namespace vok;
@@ -39,8 +40,9 @@ TEST(PeriodDates, EachCycleTakesItsOwnColumns) {
     }
     const int lastDay[] = {0, 31, 28, 31};
     EXPECT_EQ(GLO.CURR_PERIOD, Date::fromYmd(2026, cs.month, lastDay[cs.month]).value()) << cs.cycle;
-    const Date* dates[] = {&GLO.DATE1, &GLO.DATE2, &GLO.DATE3,  &GLO.DATE4,  &GLO.DATE5,  &GLO.DATE6, &GLO.DATE7,
-                           &GLO.DATE8, &GLO.DATE9, &GLO.DATE10, &GLO.DATE11, &GLO.DATE12, &GLO.DATE13};
+    const Date* dates[] = {&GLO.DATE1,  &GLO.DATE2,  &GLO.DATE3, &GLO.DATE4, &GLO.DATE5,
+                           &GLO.DATE6,  &GLO.DATE7,  &GLO.DATE8, &GLO.DATE9, &GLO.DATE10,
+                           &GLO.DATE11, &GLO.DATE12, &GLO.DATE13};
     for (int n = 1; n <= 13; ++n) EXPECT_EQ(*dates[n - 1], Date::fromYmd(2026, cs.month, n)) << cs.cycle << n;
   }
 }

@@ -25,7 +25,8 @@ class CapturedMessages : public MessageSink {
  public:
   CapturedMessages() { previous_ = ErrorManager::current()->setSink(this); }
   ~CapturedMessages() override { ErrorManager::current()->setSink(previous_); }
-  int show(std::string_view caption, std::string_view text, Icon icon, unsigned, unsigned defaultButton) override {
+  int show(std::string_view caption, std::string_view text, Icon icon, unsigned,
+           unsigned defaultButton) override {
     std::lock_guard lock(mutex_);
     shown_.push_back({std::string(caption), std::string(text), icon});
     return static_cast<int>(defaultButton);

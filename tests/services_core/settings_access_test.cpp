@@ -1,11 +1,12 @@
 // Reading and writing named settings on the real server: read-or-create, write-or-add,
 // and a refused read that must be reported rather than pass for an empty value.
+#include "services/settings/settings_access.h"
+
 #include <gtest/gtest.h>
 
 #include "dictionary/tables/config.h"
 #include "dictionary/tables/systable.h"
 #include "platform/db/statement.h"
-#include "services/settings/settings_access.h"
 #include "tests/services_core/service_test_support.h"
 #include "tests/support/dictionary_db.h"
 
@@ -16,9 +17,11 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::Dictionar
 namespace {
 
 // The stored value of `name` in the table, or "<no row>".
-std::string storedValue(const char* table, const char* nameCol, const char* valueCol, const std::string& name) {
+std::string storedValue(const char* table, const char* nameCol, const char* valueCol,
+                        const std::string& name) {
   db::Statement st;
-  EXPECT_TRUE(st.run(std::string("SELECT ") + valueCol + " FROM " + table + " WHERE " + nameCol + " = ?", {name}))
+  EXPECT_TRUE(
+      st.run(std::string("SELECT ") + valueCol + " FROM " + table + " WHERE " + nameCol + " = ?", {name}))
       << st.error().describe();
   if (!st.fetch()) return "<no row>";
   return st.text(1).value_or("<null>");

@@ -1,4 +1,6 @@
 // Start-up: the halt flag, the connection and the options loaded into the GLO flags.
+#include "services/settings/startup_options.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include "platform/db/connection.h"
 #include "services/settings/connect_to_mysql.h"
 #include "services/settings/settings_access.h"
-#include "services/settings/startup_options.h"
 #include "tests/services_core/server_settings.h"
 #include "tests/services_core/service_test_support.h"
 #include "tests/support/dictionary_db.h"
@@ -75,8 +76,9 @@ TEST_F(StartupOptions, OptionsAreLoadedUpperCasedAndCut) {
   EXPECT_EQ(GLO.WH_INV_OPTION, "COMBINED");
   EXPECT_EQ(vok::clip(GET_CONFIG_VALUE("Warehouse Invoice Option")), "COMBINED");
   // Every option is now listed in CONFIG, even those never set.
-  for (const char* name : {"Allow Job Preallocation", "Hide Time Accepted Column", "Display Pickup Company",
-                           "Display Delivery Company", "Hide Cost Centre", "Enable Containers", "MYOB Invoice Dump"})
+  for (const char* name :
+       {"Allow Job Preallocation", "Hide Time Accepted Column", "Display Pickup Company",
+        "Display Delivery Company", "Hide Cost Centre", "Enable Containers", "MYOB Invoice Dump"})
     EXPECT_TRUE(services::readConfigValue(name).has_value()) << name;
 }
 

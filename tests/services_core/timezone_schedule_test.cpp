@@ -1,9 +1,10 @@
 // Scheduled offset changes on the real server: when a change is due, one per call,
 // update or insert of the branch row, and the schedule row removed.
+#include "services/settings/timezone_schedule.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/db/statement.h"
-#include "services/settings/timezone_schedule.h"
 #include "tests/services_core/service_test_support.h"
 #include "tests/support/dictionary_db.h"
 
@@ -17,8 +18,9 @@ const Date kToday = Date::fromYmd(2026, 4, 15);
 
 void schedule(const char* branch, Date date, const char* time, int offset) {
   auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute("INSERT INTO tzschedule (BRANCH, CHANGE_DATE, CHANGE_TIME, `OFFSET`) VALUES (?, ?, ?, ?)",
-                        {branch, date.toSql(), db::Param::textOrNull(time), offset}))
+  ASSERT_TRUE(
+      c.execute("INSERT INTO tzschedule (BRANCH, CHANGE_DATE, CHANGE_TIME, `OFFSET`) VALUES (?, ?, ?, ?)",
+                {branch, date.toSql(), db::Param::textOrNull(time), offset}))
       << c.lastError().describe();
 }
 
@@ -50,7 +52,7 @@ TEST_F(TimeZoneSchedule, AChangeIsDueWhenItsDateAndTimeHavePassed) {
     Time now;
     bool applied;
   } cases[] = {
-      {kToday, "", Time::fromHms(1, 59, 0), false},            // no time: from 02:00
+      {kToday, "", Time::fromHms(1, 59, 0), false},  // no time: from 02:00
       {kToday, "", Time::fromHms(2, 0, 0), true},
       {kToday - 1, "18:00:00", Time::fromHms(10, 0, 0), true},  // yesterday evening has passed
       {kToday, "18:00:00", Time::fromHms(10, 0, 0), false},
@@ -81,8 +83,9 @@ TEST_F(TimeZoneSchedule, OneChangePerCallEarliestFirstUpdatingTheBranch) {
 
 TEST_F(TimeZoneSchedule, AFailedChangeStaysScheduledAndIsReported) {
   auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute("CREATE TRIGGER refuse_tz BEFORE INSERT ON timezone FOR EACH ROW "
-                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused for test'"));
+  ASSERT_TRUE(
+      c.execute("CREATE TRIGGER refuse_tz BEFORE INSERT ON timezone FOR EACH ROW "
+                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused for test'"));
   schedule("PER", kToday - 1, "", 480);
   {
     test::CapturedMessages shown;

@@ -20,8 +20,8 @@ std::string readPassword(const std::filesystem::path& credentials) {
 }
 
 std::string odbcDriver() {
-  for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so",
-                        "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so"})
+  for (const char* p :
+       {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so"})
     if (std::filesystem::exists(p)) return p;
   return "MariaDB Unicode";
 }
@@ -38,8 +38,8 @@ std::string connectionStringFor(const std::string& database) {
   std::filesystem::path dir = root / "var" / "mariadb";
   std::string pw = readPassword(dir / "credentials");
   if (pw.empty()) return {};
-  return "Driver=" + odbcDriver() + ";Socket=" + (dir / "mysqld.sock").string() +
-         ";User=vok;Password={" + pw + "};Database=" + database + ";";
+  return "Driver=" + odbcDriver() + ";Socket=" + (dir / "mysqld.sock").string() + ";User=vok;Password={" +
+         pw + "};Database=" + database + ";";
 }
 
 TestDatabase::TestDatabase(const std::string& tag) {

@@ -96,7 +96,8 @@ TEST_F(RecordNavigation, RecordButtonsSaveAndMoveAcrossPages) {
       .press("Close");
   test::BrowseSERVICE();
   expectCleanRun();
-  for (const char* code : {"A2", "A3", "A4", "A5"}) EXPECT_EQ(test::storedServiceDescr(code), std::string("Service ") + code);
+  for (const char* code : {"A2", "A3", "A4", "A5"})
+    EXPECT_EQ(test::storedServiceDescr(code), std::string("Service ") + code);
 }
 
 TEST_F(RecordNavigation, ARefusedSaveStaysOnTheRecordAndALaterOkDoesNotMove) {
@@ -137,10 +138,12 @@ TEST_F(RecordNavigation, FormsNotCalledByAListForAChangeHaveNoRecordButtons) {
       .press("Close");
   test::BrowseSERVICE();
   // Called straight for a change, with no list behind it.
-  script.check([](Window& w) {
-    EXPECT_EQ(w.title, "Record Will Be Changed");
-    EXPECT_EQ(w.find("NextRecord"), nullptr);
-  }).press("Cancel");
+  script
+      .check([](Window& w) {
+        EXPECT_EQ(w.title, "Record Will Be Changed");
+        EXPECT_EQ(w.find("NextRecord"), nullptr);
+      })
+      .press("Cancel");
   SERVICE.SERVICE = "A2";
   ASSERT_EQ(ACCESS_SERVICE.tryFetch(SERVICE.BY_SERVICE), table::level::Benign);
   GLOBALREQUEST = request::Change;
@@ -149,10 +152,12 @@ TEST_F(RecordNavigation, FormsNotCalledByAListForAChangeHaveNoRecordButtons) {
 }
 
 TEST_F(RecordNavigation, FormsTakeTheirDesignAsLeastSize) {
-  script.check([](Window& w) {
-    EXPECT_EQ(w.minWidth, 220);
-    EXPECT_EQ(w.minHeight, 140);
-  }).press("Cancel");
+  script
+      .check([](Window& w) {
+        EXPECT_EQ(w.minWidth, 220);
+        EXPECT_EQ(w.minHeight, 140);
+      })
+      .press("Cancel");
   GLOBALREQUEST = request::Insert;
   test::UpdateSERVICE();
   expectCleanRun();

@@ -66,15 +66,17 @@ TEST_F(Resizer, AKeptHeightOtherThanTheDesignReadsTheListsOnceOpen) {
     dict::currentIni().removeSection("ResizeProbe");
     if (c.keptHeight) keep(100, c.keptHeight);
     ProbeWindow run(false);
-    script.check([&](Window& w) {
-      EXPECT_EQ(run.probe.resets, c.resets) << c.keptHeight;
-      if (c.resets) {
-        EXPECT_TRUE(run.probe.forced);
-      }
-      if (c.keptHeight) {
-        EXPECT_EQ(w.at.height, c.keptHeight);
-      }
-    }).press("Close");
+    script
+        .check([&](Window& w) {
+          EXPECT_EQ(run.probe.resets, c.resets) << c.keptHeight;
+          if (c.resets) {
+            EXPECT_TRUE(run.probe.forced);
+          }
+          if (c.keptHeight) {
+            EXPECT_EQ(w.at.height, c.keptHeight);
+          }
+        })
+        .press("Close");
     run.probe.run();
     expectCleanRun();
   }

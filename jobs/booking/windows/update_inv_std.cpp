@@ -1,6 +1,12 @@
 // UPDATEINVSTD: the standard job form. The window only routes events; the work is done
 // by the booking functions over the thread's buffers.
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/driver_lines.h"
@@ -23,12 +29,6 @@
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
-#include "dictionary/tables/control.h"
-#include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_driv.h"
-#include "dictionary/tables/inv_foj.h"
-#include "dictionary/tables/service.h"
 
 using namespace vok;
 using namespace vok::ui;
