@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "tests/support/test_db.h"
 
 extern char** environ;
 
@@ -31,13 +32,6 @@ pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& o
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
-}
-
-std::string odbcDriver() {
-  for (const char* p :
-       {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so"})
-    if (std::filesystem::exists(p)) return p;
-  return "MariaDB Unicode";
 }
 
 }  // namespace

@@ -19,13 +19,14 @@ std::string readPassword(const std::filesystem::path& credentials) {
   return {};
 }
 
+}  // namespace
+
 std::string odbcDriver() {
   for (const char* p :
        {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so"})
     if (std::filesystem::exists(p)) return p;
   return "MariaDB Unicode";
 }
-}  // namespace
 
 std::string connectionStringFor(const std::string& database) {
   if (const char* env = std::getenv("VOK_TEST_ODBC"); env && *env) {

@@ -10,6 +10,9 @@ namespace vok::test {
 // neither is there.
 std::string connectionStringFor(const std::string& database);
 
+// The MariaDB ODBC driver: its library where the package put it, else its name.
+std::string odbcDriver();
+
 class TestDatabase {
  public:
   // Creates the database `vokt_<tag>_<pid>` and makes it every thread's default.
