@@ -7,11 +7,13 @@
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_audit.h"
-#include "jobs/booking/row_changes.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_changes.h"
 
 namespace vok::booking {
+
+using table::FieldList;
 
 namespace {
 

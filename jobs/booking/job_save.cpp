@@ -14,12 +14,14 @@
 #include "jobs/booking/job_channel.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_pricing.h"
-#include "jobs/booking/row_changes.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_changes.h"
 #include "services/pricing/pricing.h"
 
 namespace vok::booking {
+
+using table::FieldList;
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "platform/table/field_value.h"
 #include "platform/table/relation_access.h"
+#include "platform/table/row_changes.h"
 #include "platform/table/sql_text.h"
 
 namespace vok::table {
@@ -40,21 +41,10 @@ int FileAccess::readStored(const void* row, void* into, bool lock) {
 int FileAccess::writeChanges(const void* stored, bool show) {
   setPosition(stored);
   if (int rc = checkUniqueKeys(show, true); rc != level::Benign) return rc;
-  std::string sets;
-  std::vector<db::Param> params;
-  for (const auto& f : meta_.fields) {
-    if (fieldsEqual(stored, buffer_, f)) continue;
-    if (!sets.empty()) sets += ", ";
-    sets += quoted(f.name) + " = ?";
-    params.push_back(fieldParam(buffer_, f));
-  }
-  if (!sets.empty()) {
-    for (auto& p : identityParams(stored)) params.push_back(p);
-    // The column set differs from save to save: prepared once, not kept.
-    db::Statement st;
-    if (!st.run("UPDATE " + quoted(meta_.sqlName) + " SET " + sets + " WHERE " + identityWhere(), params))
-      return driverFail(st.error(), show);
-  }
+  db::DbError failed;
+  if (!updateColumns(meta_, changedFields(meta_, stored, buffer_), buffer_, identityWhere(),
+                     identityParams(stored), &failed))
+    return driverFail(failed, show);
   rememberPosition();
   return level::Benign;
 }
@@ -71,13 +61,11 @@ int RelationAccess::updateUnchangedWork(bool show) {
   RecordCopy stored(t.recordSize);
   if (int rc = file_.readStored(callersRow_, stored.get(), true); rc != level::Benign) return rc;
   void* buffer = file_.buffer();
-  for (const auto& f : t.fields) {
-    // Another writer changed a column this caller changes too (to another value).
-    if (!fieldsEqual(callersRow_, buffer, f) && !fieldsEqual(callersRow_, stored.get(), f) &&
-        !fieldsEqual(stored.get(), buffer, f)) {
-      file_.errorCode_ = errcode::Changed;
-      return level::Notify;
-    }
+  const FieldList changes = changedFields(t, callersRow_, buffer);
+  // Another writer changed a column this caller changes too (to another value).
+  if (!stillAsRead(changes, callersRow_, stored.get(), buffer)) {
+    file_.errorCode_ = errcode::Changed;
+    return level::Notify;
   }
   // Columns the caller left alone keep what the row holds now.
   for (const auto& f : t.fields)
