@@ -40,23 +40,61 @@ const CycleColumns* columnsOf(const std::string& cycle) {
   return nullptr;
 }
 
+// Reads the control record into the thread's CONTROL buffer; false when no row came.
+bool readControl() {
+  namespace lv = vok::table::level;
+  if (ACCESS_CONTROL.open() != lv::Benign) return false;
+  bool read = false;
+  // Without a control row the buffer keeps what it holds.
+  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == lv::Benign)
+    read = ACCESS_CONTROL.nextRow() == lv::Benign;
+  ACCESS_CONTROL.close();
+  return read;
+}
+
+vok::PeriodDates datesFrom(const CycleColumns& columns) {
+  vok::PeriodDates d;
+  d.current = CONTROL.*(columns.nextEnd);
+  for (std::size_t n = 0; n < 13; ++n) d.ends[n] = CONTROL.*(columns.ages[n]);
+  return d;
+}
+
 }  // namespace
 
 void SETPERIODDATES(std::string_view cycle) {
-  namespace lv = vok::table::level;
   const CycleColumns* columns = columnsOf(vok::clip(cycle));
-  if (ACCESS_CONTROL.open() != lv::Benign) return;
-  // Without a control row the buffer keeps what it holds; the dates are taken from it as they are.
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == lv::Benign)
-    (void)ACCESS_CONTROL.nextRow();
-  ACCESS_CONTROL.close();
+  readControl();
   if (!columns) return;
-
+  const vok::PeriodDates d = datesFrom(*columns);
   vok::Date* targets[13] = {&GLO.DATE1,  &GLO.DATE2,  &GLO.DATE3, &GLO.DATE4, &GLO.DATE5,
                             &GLO.DATE6,  &GLO.DATE7,  &GLO.DATE8, &GLO.DATE9, &GLO.DATE10,
                             &GLO.DATE11, &GLO.DATE12, &GLO.DATE13};
-  GLO.CURR_PERIOD = (CONTROL.*(columns->nextEnd)).value();
-  for (int n = 0; n < 13; ++n) *targets[n] = CONTROL.*(columns->ages[n]);
+  GLO.CURR_PERIOD = d.current.value();
+  for (std::size_t n = 0; n < 13; ++n) *targets[n] = d.ends[n];
   // Threads started from now on begin with these dates too.
   vok::dict::publishPeriodDates();
 }
+
+namespace vok {
+
+std::optional<PeriodDates> periodDatesOf(std::string_view cycle) {
+  const CycleColumns* columns = columnsOf(clip(cycle));
+  if (!columns || !readControl()) return std::nullopt;
+  return datesFrom(*columns);
+}
+
+PeriodDates currentPeriodDates() {
+  return {Date(GLO.CURR_PERIOD),
+          {GLO.DATE1, GLO.DATE2, GLO.DATE3, GLO.DATE4, GLO.DATE5, GLO.DATE6, GLO.DATE7, GLO.DATE8, GLO.DATE9,
+           GLO.DATE10, GLO.DATE11, GLO.DATE12, GLO.DATE13}};
+}
+
+int periodBucket(Date d, const PeriodDates& dates) {
+  // From the oldest period upward: the first period whose end the date does not pass.
+  if (d <= dates.ends[12]) return 13;
+  for (int n = 12; n >= 2; --n)
+    if (d <= dates.ends[static_cast<std::size_t>(n - 1)]) return n;
+  return 1;
+}
+
+}  // namespace vok

@@ -46,3 +46,28 @@ TEST(PeriodDates, EachCycleTakesItsOwnColumns) {
     for (int n = 1; n <= 13; ++n) EXPECT_EQ(*dates[n - 1], Date::fromYmd(2026, cs.month, n)) << cs.cycle << n;
   }
 }
+
+// The ageing ladder that posting, the period end and the balance rebuild share: a date
+// on a period's end belongs to that (older) period, a day later to the next newer one;
+// anything after the end of period 2 is period 1, anything on or before the end of
+// period 13 is period 13.
+TEST(PeriodDates, EachDateFallsInOnePeriodWithBoundariesInTheOlder) {
+  PeriodDates dates;
+  dates.current = Date::fromYmd(2026, 4, 30);
+  for (std::size_t n = 0; n < 13; ++n) dates.ends[n] = Date::fromYmd(2026, 3, 31) - static_cast<int>(7 * n);
+  // The end of period n (1-based) is dates.ends[n-1].
+  auto end = [&](int n) { return dates.ends[static_cast<std::size_t>(n - 1)]; };
+  EXPECT_EQ(periodBucket(dates.current + 10, dates), 1);
+  EXPECT_EQ(periodBucket(end(1) + 1, dates), 1);
+  EXPECT_EQ(periodBucket(end(1), dates), 1);
+  EXPECT_EQ(periodBucket(end(2) + 1, dates), 1);
+  for (int n = 2; n <= 12; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(periodBucket(end(n), dates), n);          // on its end: this period
+    EXPECT_EQ(periodBucket(end(n + 1) + 1, dates), n);  // the day after the older end
+    EXPECT_EQ(periodBucket(end(n) + 1, dates), n - 1 == 1 ? 1 : n - 1);
+  }
+  EXPECT_EQ(periodBucket(end(13), dates), 13);
+  EXPECT_EQ(periodBucket(end(13) - 400, dates), 13);
+  EXPECT_EQ(periodBucket(end(13) + 1, dates), 12);
+}

@@ -1,0 +1,549 @@
+#include "accounts/receivables/posting.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "dictionary/library/glo.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/table/row_changes.h"
+#include "services/settings/period_dates.h"
+
+namespace vok::pcj {
+
+namespace {
+
+constexpr const char* kRolledBack = "SQL error: Transaction rolled back. No updates performed.";
+// Amounts reach SQL as exact decimals, never through a floating-point conversion.
+constexpr const char* kAmount = "CAST(? AS DECIMAL(15,2))";
+
+Result fail(std::string message, std::string caption = "Warning") {
+  return {false, std::move(message), caption};
+}
+
+// A failed statement: the operator is told the posting did not happen; a value beyond
+// what a column holds is named as such.
+Result dbFail(const db::Statement& st) {
+  if (st.error().kind == db::ErrorKind::DataError)
+    return fail("An amount would be more than its field can hold (9,999,999.99 either way). " +
+                std::string(kRolledBack));
+  if (st.error().kind == db::ErrorKind::Deadlock)
+    return fail("Another user was posting for this client at the same time. " + std::string(kRolledBack) +
+                " Please try again.");
+  return fail(kRolledBack, "Information");
+}
+
+Decimal money(db::Statement& st, int column) {
+  auto text = st.text(column);
+  if (!text) return Decimal::fromUnits(0, 2);
+  return Decimal::parse(*text).value_or(Decimal::fromUnits(0, 2)).rescaled(2);
+}
+
+Date dateOf(db::Statement& st, int column) { return Date::fromSql(st.text(column).value_or("")); }
+
+std::string sql(const Decimal& d) { return d.rescaled(2).toString(); }
+
+std::string shownDate(Date d) {
+  int y = 0, m = 0, day = 0;
+  d.toYmd(y, m, day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", day, m, y);
+  return text;
+}
+
+std::string shownAmount(const Decimal& d) { return d.rescaled(2).toString(); }
+
+Decimal zero() { return Decimal::fromUnits(0, 2); }
+
+// A single-row query's first row, or false.
+bool one(db::Statement& st, std::string_view text, const std::vector<db::Param>& params) {
+  return st.run(text, params) && st.fetch();
+}
+
+// The client row as the posting holds it.
+struct Client {
+  std::string billingPeriod;
+  Date lastCashDate;
+  Decimal lastCashAmount;
+};
+
+std::optional<Client> lockClient(const std::string& code, db::Statement& st) {
+  if (!st.run(
+          "SELECT BILLING_PER, LAST_CASH_DATE, LAST_CASH_AMT FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE",
+          {code}))
+    return std::nullopt;
+  if (!st.fetch()) return Client{"\x01", {}, zero()};  // marks "no such client"
+  Client c{clip(st.text(1).value_or("")), dateOf(st, 2), money(st, 3)};
+  st.closeCursor();
+  return c;
+}
+
+// Sum of the lines on one statement (amount and GST credit).
+struct LineTotals {
+  Decimal amount = zero();
+  Decimal gst = zero();
+};
+bool linesOn(const std::string& client, Date date, LineTotals& out, db::Statement& st) {
+  if (!one(st,
+           "SELECT COALESCE(SUM(AMOUNT), 0), COALESCE(SUM(GST_CREDIT), 0) FROM pcjitems WHERE CLIENT_CODE = "
+           "? AND "
+           "STMNT_DATE = ?",
+           {client, date.toSql()}))
+    return false;
+  out = {money(st, 1), money(st, 2)};
+  st.closeCursor();
+  return true;
+}
+
+// The client's balances as increments: each posting adds its changes to the row it holds.
+struct Deltas {
+  Decimal total = zero(), unallocated = zero(), currentSales = zero(), yearSales = zero();
+  std::array<Decimal, 13> buckets{zero(), zero(), zero(), zero(), zero(), zero(), zero(),
+                                  zero(), zero(), zero(), zero(), zero(), zero()};
+  std::optional<std::pair<Date, Decimal>> lastCash;  // set to these values
+
+  bool write(const std::string& client, db::Statement& st) const {
+    std::string set;
+    std::vector<db::Param> params;
+    auto add = [&](const std::string& column, const Decimal& d) {
+      if (d.isZero()) return;
+      set += (set.empty() ? "" : ", ") + column + " = " + column + " + " + kAmount;
+      params.emplace_back(sql(d));
+    };
+    add("TOTAL_OS", total);
+    for (std::size_t n = 0; n < 13; ++n) add("PER_BAL" + std::to_string(n + 1), buckets[n]);
+    add("UNALLOC_AMT", unallocated);
+    add("CURR_SALES", currentSales);
+    add("YTD_SALES", yearSales);
+    if (lastCash) {
+      set += std::string(set.empty() ? "" : ", ") + "LAST_CASH_DATE = ?, LAST_CASH_AMT = " + kAmount;
+      params.push_back(db::Param::textOrNull(lastCash->first.empty() ? "" : lastCash->first.toSql()));
+      params.emplace_back(sql(lastCash->second));
+    }
+    if (set.empty()) return true;
+    params.emplace_back(client);
+    return st.run("UPDATE custfile SET " + set + " WHERE CLIENT_CODE = ?", params);
+  }
+};
+
+// Control record GST rates.
+struct GstRates {
+  Decimal percent1 = zero(), percent2 = zero();
+  Date start1, start2;
+};
+GstRates gstRates() {
+  GstRates r;
+  db::Statement st;
+  if (one(st,
+          "SELECT GST_PERCENT1, GST_START_DATE1, GST_PERCENT2, GST_START_DATE2 FROM control WHERE REC_NO = 1",
+          {}))
+    r = {money(st, 1), money(st, 3), dateOf(st, 2), dateOf(st, 4)};
+  return r;
+}
+
+// One claim of the entry on a statement, as locked by the posting.
+struct Claim {
+  Date date;
+  Decimal statementAmount, gstCharged, applied;
+};
+
+}  // namespace
+
+Decimal gstCreditOf(const Decimal& amount, Date statementDate, const Decimal& gstCharged,
+                    const Decimal& gstLeft) {
+  if (gstCharged.isZero()) return zero();
+  const GstRates r = gstRates();
+  Decimal rate;
+  if (!r.start2.empty() && statementDate >= r.start2)
+    rate = r.percent2;
+  else if (!r.start1.empty() && statementDate >= r.start1)
+    rate = r.percent1;
+  else
+    return zero();
+  Decimal credit = (amount * rate).divide(rate + Decimal(100), 2);
+  const Decimal cap = std::max(std::min(gstCharged, gstLeft), zero());
+  return std::min(credit, cap).rescaled(2);
+}
+
+Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_Record* opened,
+                 Decimal* allocated) {
+  const std::uint32_t recNo = entry.REC_NO;
+  const std::string client = entry.CLIENT_CODE.clip();
+  if (recNo == 0) return fail("The entry has no record number. " + std::string(kRolledBack));
+  db::Transaction tx;
+  if (!tx.ok()) return fail(kRolledBack, "Information");
+  db::Statement st;
+
+  const auto holder = lockClient(client, st);
+  if (!holder)
+    return fail("SQL error: Could not read the client file for update. " + std::string(kRolledBack));
+  if (holder->billingPeriod == "\x01")
+    return fail("Client " + client + " does not exist. Nothing was posted.");
+  const std::optional<PeriodDates> dates = periodDatesOf(holder->billingPeriod);
+
+  // The entry's money, type and status: a stored entry's as it stands now, held.
+  Decimal amount = entry.AMOUNT.value();
+  std::string status = entry.STATUS.clip();
+  std::string type = entry.TYPE.clip();
+  Decimal onLines = zero();
+  if (adding) {
+    if (amount.sign() <= 0) return fail("The amount must be more than zero. Nothing was posted.");
+    if (type != "CSH" && type != "C/N" && type != "JNL")
+      return fail("The type must be CSH, C/N or JNL. Nothing was posted.");
+    // A new entry belongs to the client's current period unless it is dated after it.
+    if (dates && !dates->current.empty()) status = entry.TRAN_DATE > dates->current ? "FUT" : "NEW";
+    if (status != "FUT") status = "NEW";
+  } else {
+    if (!one(st, "SELECT AMOUNT, STATUS, TYPE, CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
+             {recNo}))
+      return st.failed() ? dbFail(st) : fail("This entry was deleted by another user. Nothing was posted.");
+    amount = money(st, 1);
+    status = clip(st.text(2).value_or(""));
+    type = clip(st.text(3).value_or(""));
+    const std::string storedClient = clip(st.text(4).value_or(""));
+    st.closeCursor();
+    if (storedClient != client) return fail("This entry belongs to another client. Nothing was posted.");
+    if (status == "OLD") return fail("This entry is closed and fully allocated. Nothing was posted.");
+    if (!one(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}))
+      return dbFail(st);
+    onLines = money(st, 1);
+    st.closeCursor();
+  }
+  const bool inBalances = status == "NEW" || status == "NA";
+
+  // Claims the entry left on another client's statements (its client was changed while
+  // it was new) are let go.
+  if (!st.run(
+          "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
+          {recNo, client}))
+    return dbFail(st);
+
+  std::vector<Claim> claims;
+  if (!st.run(
+          "SELECT STMNT_DATE, STMNT_AMT, GST_CHARGES, PCJ_AMT_APPLIED FROM stmnt WHERE PCJ_REC_NO = ? AND "
+          "CLIENT_CODE = ? ORDER BY STMNT_DATE FOR UPDATE",
+          {recNo, client}))
+    return dbFail(st);
+  while (st.fetch()) claims.push_back({dateOf(st, 1), money(st, 2), money(st, 3), money(st, 4)});
+  if (st.failed()) return dbFail(st);
+  st.closeCursor();
+
+  Deltas deltas;
+  Decimal total = zero();
+  for (const Claim& c : claims) {
+    if (c.applied.sign() < 0)
+      return fail("The allocation to the statement of " + shownDate(c.date) +
+                  " is negative. Nothing was posted.");
+    LineTotals lines;
+    if (!linesOn(client, c.date, lines, st)) return dbFail(st);
+    const Decimal owed = c.statementAmount - lines.amount;
+    if (c.applied > owed)
+      return fail("The statement of " + shownDate(c.date) + " owes only " + shownAmount(owed) +
+                  ", less than the " + shownAmount(c.applied) + " allocated to it. Nothing was posted.");
+    total += c.applied;
+    if (inBalances && !c.applied.isZero()) {
+      if (!dates)
+        return fail(
+            "Client " + client +
+            " has no billing period (W, F, M or D), so its statements cannot be aged. Nothing was posted.");
+      deltas.buckets[static_cast<std::size_t>(periodBucket(c.date, *dates) - 1)] -= c.applied;
+    }
+  }
+  if (total > amount - onLines)
+    return fail("The allocations (" + shownAmount(total) +
+                ") are more than the entry has left to allocate (" + shownAmount(amount - onLines) +
+                "). Nothing was posted.");
+
+  // Lines: a second allocation to a statement adds to the entry's line on it.
+  for (const Claim& c : claims) {
+    if (!c.applied.isZero()) {
+      LineTotals lines;
+      if (!linesOn(client, c.date, lines, st)) return dbFail(st);
+      Decimal mine = zero(), myGst = zero();
+      const bool exists =
+          one(st, "SELECT AMOUNT, GST_CREDIT FROM pcjitems WHERE REC_NO = ? AND STMNT_DATE = ?",
+              {recNo, c.date.toSql()});
+      if (st.failed()) return dbFail(st);
+      if (exists) {
+        mine = money(st, 1);
+        myGst = money(st, 2);
+        st.closeCursor();
+      }
+      const Decimal lineAmount = mine + c.applied;
+      const Decimal gst =
+          type == "CSH" ? zero()
+                        : gstCreditOf(lineAmount, c.date, c.gstCharged, c.gstCharged - (lines.gst - myGst));
+      bool ok =
+          exists
+              ? st.run("UPDATE pcjitems SET AMOUNT = " + std::string(kAmount) + ", GST_CREDIT = " + kAmount +
+                           ", STMNT_AMT = " + kAmount + " WHERE REC_NO = ? AND STMNT_DATE = ?",
+                       {sql(lineAmount), sql(gst), sql(c.statementAmount), recNo, c.date.toSql()})
+              : st.run(
+                    "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, REFERENCE, STMNT_DATE, STMNT_AMT, AMOUNT, "
+                    "GST_CREDIT) VALUES (?, ?, '', ?, " +
+                        std::string(kAmount) + ", " + kAmount + ", " + kAmount + ")",
+                    {recNo, client, c.date.toSql(), sql(c.statementAmount), sql(lineAmount), sql(gst)});
+      if (!ok) return dbFail(st);
+    }
+    // The statement owes its amount less all its lines, and the claim is spent.
+    LineTotals after;
+    if (!linesOn(client, c.date, after, st)) return dbFail(st);
+    if (!st.run("UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
+                    ", PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                {sql(c.statementAmount - after.amount), client, c.date.toSql()}))
+      return dbFail(st);
+  }
+
+  // The client's balances.
+  std::uint8_t cashMoved = 0;
+  Date prevCashDate;
+  Decimal prevCashAmount = zero();
+  if (adding && status == "NEW") {
+    deltas.total = -amount;
+    deltas.unallocated = -(amount - total);
+    if (type == "CSH" && (holder->lastCashDate.empty() || entry.TRAN_DATE > holder->lastCashDate)) {
+      cashMoved = 1;
+      prevCashDate = holder->lastCashDate;
+      prevCashAmount = holder->lastCashAmount;
+      deltas.lastCash = std::make_pair(entry.TRAN_DATE, amount);
+    }
+    if (type == "C/N") {
+      deltas.currentSales = -amount;
+      deltas.yearSales = -amount;
+    }
+  } else if (!adding && inBalances) {
+    deltas.unallocated = total;
+  }
+  if (!deltas.write(client, st)) return dbFail(st);
+
+  // The entry itself, last.
+  const Decimal unallocated = amount - onLines - total;
+  if (adding) {
+    entry.STATUS = status;
+    entry.UNALLOC_AMT = unallocated;
+    entry.CASH_MOVED = cashMoved;
+    entry.PREV_CASH_DATE = prevCashDate;
+    entry.PREV_CASH_AMT = prevCashAmount;
+    entry.PEND_DATE = Date();
+    const dict::PCJFILE_Record keep = PCJFILE;
+    PCJFILE = entry;
+    ACCESS_PCJFILE.open();
+    const bool ok = ACCESS_PCJFILE.tryInsert() == table::level::Benign;
+    const std::string why = ACCESS_PCJFILE.errorText();
+    ACCESS_PCJFILE.close();
+    PCJFILE = keep;
+    if (!ok) return fail("The entry could not be saved (" + why + "). " + kRolledBack);
+  } else {
+    // Only what the operator may change, and only where it differs from the row as read.
+    table::FieldList fields;
+    if (opened)
+      for (const table::FieldMeta* f : table::changedFields(ACCESS_PCJFILE.meta(), opened, &entry)) {
+        const std::string name = f->name;
+        if (name == "TRAN_DATE" || name == "REFERENCE" || name == "DETAILS" || name == "BANK_DEPOSIT" ||
+            name == "CHQ_NAME" || name == "CHQ_BANK" || name == "CHQ_BRANCH" || name == "NOTES")
+          fields.push_back(f);
+      }
+    db::DbError error;
+    if (!table::updateColumns(ACCESS_PCJFILE.meta(), fields, &entry, "REC_NO = ?", {recNo}, &error))
+      return fail(kRolledBack, "Information");
+    if (!st.run("UPDATE pcjfile SET UNALLOC_AMT = " + std::string(kAmount) + " WHERE REC_NO = ?",
+                {sql(unallocated), recNo}))
+      return dbFail(st);
+    entry.AMOUNT = amount;
+    entry.STATUS = status;
+    entry.TYPE = type;
+    entry.UNALLOC_AMT = unallocated;
+  }
+  if (!tx.commit()) return fail(kRolledBack, "Information");
+  if (allocated) *allocated = total;
+  return {true, {}, {}};
+}
+
+Result reverseAndDeleteEntry(std::uint32_t recNo) {
+  db::Transaction tx;
+  if (!tx.ok()) return fail(kRolledBack, "Information");
+  db::Statement st;
+  if (!one(st, "SELECT CLIENT_CODE FROM pcjfile WHERE REC_NO = ?", {recNo}))
+    return st.failed() ? dbFail(st) : fail("This entry was deleted by another user.");
+  const std::string client = clip(st.text(1).value_or(""));
+  st.closeCursor();
+  const auto holder = lockClient(client, st);
+  if (!holder)
+    return fail("SQL error: Could not read the Client file for update. " + std::string(kRolledBack));
+  if (!one(st,
+           "SELECT STATUS, TYPE, AMOUNT, UNALLOC_AMT, TRAN_DATE, CASH_MOVED, PREV_CASH_DATE, PREV_CASH_AMT, "
+           "CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
+           {recNo}))
+    return st.failed() ? dbFail(st) : fail("This entry was deleted by another user.");
+  const std::string status = clip(st.text(1).value_or(""));
+  const std::string type = clip(st.text(2).value_or(""));
+  const Decimal amount = money(st, 3), unallocated = money(st, 4);
+  const Date tranDate = dateOf(st, 5);
+  const bool cashMoved = st.integer(6).value_or(0) != 0;
+  const Date prevCashDate = dateOf(st, 7);
+  const Decimal prevCashAmount = money(st, 8);
+  const bool sameClient = clip(st.text(9).value_or("")) == client;
+  st.closeCursor();
+  if (!sameClient) return fail("This entry was changed by another user. Please try again.");
+  if (status != "NEW" && status != "FUT")
+    return fail("This record cannot be deleted. Only Current Period and Future records can be deleted.",
+                "Information");
+
+  const bool inBalances = status == "NEW";
+  const std::optional<PeriodDates> dates = periodDatesOf(holder->billingPeriod);
+  struct Line {
+    Date date;
+    Decimal amount;
+  };
+  std::vector<Line> lines;
+  if (!st.run("SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE", {recNo}))
+    return fail("SQL error: Problem accessing PCJITEMS table. " + std::string(kRolledBack));
+  while (st.fetch()) lines.push_back({dateOf(st, 1), money(st, 2)});
+  if (st.failed()) return dbFail(st);
+  st.closeCursor();
+
+  Deltas deltas;
+  // Statements are held before their lines go, in the posting's order.
+  std::vector<std::pair<Date, Decimal>> statements;  // date, amount
+  for (const Line& l : lines) {
+    const bool found =
+        one(st, "SELECT STMNT_AMT FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR UPDATE",
+            {client, l.date.toSql()});
+    if (st.failed()) return dbFail(st);
+    if (found) {
+      statements.emplace_back(l.date, money(st, 1));
+      st.closeCursor();
+    }
+    if (inBalances && !l.amount.isZero()) {
+      if (!dates)
+        return fail(
+            "Client " + client +
+            " has no billing period (W, F, M or D), so its statements cannot be aged. Nothing was changed.");
+      deltas.buckets[static_cast<std::size_t>(periodBucket(l.date, *dates) - 1)] += l.amount;
+    }
+  }
+  if (!st.run("DELETE FROM pcjitems WHERE REC_NO = ?", {recNo})) return dbFail(st);
+  for (const auto& [date, statementAmount] : statements) {
+    LineTotals after;
+    if (!linesOn(client, date, after, st)) return dbFail(st);
+    if (!st.run("UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
+                    " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                {sql(statementAmount - after.amount), client, date.toSql()}))
+      return dbFail(st);
+  }
+  if (!st.run("UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ?", {recNo}))
+    return dbFail(st);
+
+  if (inBalances) {
+    deltas.total = amount;
+    deltas.unallocated = unallocated;
+    if (type == "C/N") {
+      deltas.currentSales = amount;
+      deltas.yearSales = amount;
+    }
+  }
+  if (cashMoved) {
+    // The receipt that moved the client's last payment puts back what it found; a later
+    // receipt that moved it past this one now remembers what this one found.
+    if (holder->lastCashDate == tranDate && holder->lastCashAmount == amount)
+      deltas.lastCash = std::make_pair(prevCashDate, prevCashAmount);
+    if (!st.run("UPDATE pcjfile SET PREV_CASH_DATE = ?, PREV_CASH_AMT = " + std::string(kAmount) +
+                    " WHERE CLIENT_CODE = ? AND CASH_MOVED = 1 AND PREV_CASH_DATE = ? AND PREV_CASH_AMT = " +
+                    kAmount + " AND REC_NO <> ?",
+                {db::Param::textOrNull(prevCashDate.empty() ? "" : prevCashDate.toSql()), sql(prevCashAmount),
+                 client, tranDate.toSql(), sql(amount), recNo}))
+      return dbFail(st);
+  }
+  if (!deltas.write(client, st)) return dbFail(st);
+  if (!st.run("DELETE FROM pcjfile WHERE REC_NO = ?", {recNo}) || st.rowsAffected() != 1) return dbFail(st);
+  if (!tx.commit()) return fail(kRolledBack, "Information");
+  return {true, {}, {}};
+}
+
+void releaseClaims(std::uint32_t recNo) {
+  db::Statement st;
+  // Nothing to undo when it fails: the claims stay and the next posting or release takes them.
+  (void)st.run("UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0 WHERE PCJ_REC_NO = ?", {recNo});
+}
+
+Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount) {
+  db::Statement st;
+  if (!one(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo})) return amount;
+  return (amount - money(st, 1)).rescaled(2);
+}
+
+Decimal claimedBy(std::uint32_t recNo) {
+  db::Statement st;
+  if (!one(st, "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ?", {recNo}))
+    return zero();
+  return money(st, 1);
+}
+
+ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statementDate,
+                     const Decimal& wanted, const Decimal& entryAmount, std::uint32_t replace) {
+  ClaimResult r;
+  auto refuse = [&](Result why) {
+    static_cast<Result&>(r) = std::move(why);
+    return r;
+  };
+  if (wanted.sign() < 0) return refuse(fail("The amount to allocate cannot be negative."));
+  db::Transaction tx;
+  if (!tx.ok()) return refuse(fail(kRolledBack, "Information"));
+  db::Statement st;
+  // The client first, as the posting holds it: claims and postings of one client queue.
+  const auto holder = lockClient(client, st);
+  if (!holder) return refuse(dbFail(st));
+  if (!one(st,
+           "SELECT STMNT_AMT, PCJ_REC_NO, PCJ_AMT_APPLIED FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = "
+           "? FOR "
+           "UPDATE",
+           {client, statementDate.toSql()}))
+    return refuse(st.failed() ? dbFail(st) : fail("This statement was deleted by another user."));
+  const Decimal statementAmount = money(st, 1);
+  const std::uint32_t owner = static_cast<std::uint32_t>(st.integer(2).value_or(0));
+  const Decimal held = money(st, 3);
+  st.closeCursor();
+  if (owner != 0 && owner != recNo && !held.isZero() && owner != replace) {
+    r.heldBy = owner;
+    return refuse(fail("This statement is being allocated by record " + std::to_string(owner) + "."));
+  }
+  LineTotals lines;
+  if (!linesOn(client, statementDate, lines, st)) return refuse(dbFail(st));
+  r.outstanding = statementAmount - lines.amount;
+  // What the entry has left: its amount as stored (or as typed while new), less its
+  // lines and its claims on other statements.
+  Decimal amount = entryAmount;
+  const bool stored = one(st, "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?", {recNo});
+  if (st.failed()) return refuse(dbFail(st));
+  if (stored) {
+    amount = money(st, 1);
+    st.closeCursor();
+  }
+  if (!one(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}))
+    return refuse(dbFail(st));
+  Decimal left = amount - money(st, 1);
+  st.closeCursor();
+  if (!one(st,
+           "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ? AND NOT (CLIENT_CODE = "
+           "? AND "
+           "STMNT_DATE = ?)",
+           {recNo, client, statementDate.toSql()}))
+    return refuse(dbFail(st));
+  left -= money(st, 1);
+  st.closeCursor();
+  Decimal a = std::min({wanted.rescaled(2), r.outstanding, left});
+  if (a.sign() < 0) a = zero();
+  if (!st.run("UPDATE stmnt SET PCJ_REC_NO = ?, PCJ_AMT_APPLIED = " + std::string(kAmount) +
+                  ", STMNT_AMT_OS = " + kAmount + " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+              {a.isZero() ? 0u : recNo, sql(a), sql(r.outstanding), client, statementDate.toSql()}))
+    return refuse(dbFail(st));
+  if (!tx.commit()) return refuse(fail(kRolledBack, "Information"));
+  r.done = true;
+  r.stored = a;
+  return r;
+}
+
+}  // namespace vok::pcj

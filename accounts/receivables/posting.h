@@ -1,0 +1,76 @@
+#pragma once
+// Posting and reversal of receivables entries (receipts "CSH", credit notes "C/N",
+// credit journals "JNL"): what moves money between an entry, its lines, the client's
+// statements and the client's balances.
+//
+// Each routine is one transaction: the entry, its lines, the statements' outstanding
+// amounts and the client's balances commit together or not at all. The client row is
+// locked first, then the entry, then the statements (in date order), so two operators
+// posting for one client wait for each other instead of mixing. Balances move as
+// increments on the locked row; a statement's outstanding amount is worked out again
+// from its amount and all its lines. Claims (the pending allocations an entry holds on
+// statements) are checked in the posting's own transaction: a statement is never
+// allocated more than it owes, an entry never more than it holds.
+//
+// Nothing here shows a message: a refusal comes back as text, which the caller shows
+// once the transaction is over and its locks are gone.
+#include <cstdint>
+#include <string>
+
+#include "dictionary/tables/pcjfile.h"
+#include "platform/base/date.h"
+#include "platform/base/decimal.h"
+
+namespace vok::pcj {
+
+struct Result {
+  bool done = false;
+  std::string message;  // why not, for the operator
+  std::string caption = "Warning";
+  explicit operator bool() const { return done; }
+};
+
+// The claims of entry `recNo` turned into lines, the statements lowered and the entry
+// posted to its client. `entry` is the entry as the operator leaves it: a new entry
+// (`adding`) is inserted with it; a changed one writes the fields that differ from
+// `opened` (its row as the form read it) except the money, type, client and status,
+// which only posting decides. On success `entry` holds the entry as stored and
+// `allocated` the total this posting applied.
+Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_Record* opened,
+                 Decimal* allocated = nullptr);
+
+// Gives every line of entry `recNo` back to its statement and the client, then deletes
+// the lines and the entry. Only entries of the current period ("NEW") and future ones
+// ("FUT") can be reversed.
+Result reverseAndDeleteEntry(std::uint32_t recNo);
+
+// Clears every claim entry `recNo` holds on statements (the operator cancelled).
+void releaseClaims(std::uint32_t recNo);
+
+// The part of `amount` not on a line of entry `recNo`.
+Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount);
+
+// The total that entry `recNo` claims on statements, not yet posted.
+Decimal claimedBy(std::uint32_t recNo);
+
+// Sets the claim of entry `recNo` on the statement of `client` dated `statementDate` to
+// `wanted`, cut to what the statement still owes and to what the entry has left (its
+// amount, less its lines and its claims on other statements). An amount of zero
+// withdraws the claim. `entryAmount` is the entry's amount while it is not stored yet.
+// The statement may carry another entry's claim: that is replaced only when `replace`
+// names that entry; otherwise the result is not done and `heldBy` names it.
+struct ClaimResult : Result {
+  std::uint32_t heldBy = 0;
+  Decimal stored;       // the claim as written
+  Decimal outstanding;  // what the statement owes, from its lines
+};
+ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statementDate,
+                     const Decimal& wanted, const Decimal& entryAmount, std::uint32_t replace = 0);
+
+// The GST credit of a line of `amount` on a statement dated `statementDate` with
+// `gstCharged` GST: amount × rate ÷ (100 + rate) at the control record's rate for the
+// date, to the cent, never more than `gstLeft` (the statement's GST not yet credited).
+Decimal gstCreditOf(const Decimal& amount, Date statementDate, const Decimal& gstCharged,
+                    const Decimal& gstLeft);
+
+}  // namespace vok::pcj

@@ -1,0 +1,6 @@
+# Receivables posting (vokpcj): the posting engine and the check of its books, the entry
+# form with its allocation windows, the lists, and the statement and summary windows.
+target_sources(vokpcj PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/posting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/receivables_check.cpp)
+target_link_libraries(vokpcj PUBLIC vok_services_core vok_ui_patterns)

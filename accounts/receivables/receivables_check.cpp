@@ -1,0 +1,148 @@
+#include "accounts/receivables/receivables_check.h"
+
+#include <array>
+#include <map>
+#include <optional>
+
+#include "platform/base/decimal.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "services/settings/period_dates.h"
+
+namespace vok::pcj {
+
+namespace {
+
+Decimal money(db::Statement& st, int column) {
+  auto text = st.text(column);
+  return text ? Decimal::parse(*text).value_or(Decimal(0)).rescaled(2) : Decimal(0).rescaled(2);
+}
+
+// Runs `sql` (client code bound twice when limited) and adds `describe(row)` for each row.
+template <class Describe>
+void collect(std::vector<std::string>& out, const std::string& sql, const std::vector<db::Param>& params,
+             Describe describe) {
+  db::Statement st;
+  if (!st.run(sql, params)) {
+    out.push_back("check failed: " + st.error().describe() + " in " + sql);
+    return;
+  }
+  while (st.fetch()) out.push_back(describe(st));
+}
+
+std::string text(db::Statement& st, int column) { return clip(st.text(column).value_or("<null>")); }
+
+}  // namespace
+
+std::vector<std::string> checkReceivables(const std::string& client) {
+  std::vector<std::string> out;
+  const std::string only = client.empty() ? "" : " AND C.CLIENT_CODE = ?";
+  const std::vector<db::Param> p = client.empty() ? std::vector<db::Param>{} : std::vector<db::Param>{client};
+
+  std::string buckets;
+  for (int n = 1; n <= 13; ++n) buckets += " + C.PER_BAL" + std::to_string(n);
+  collect(out,
+          "SELECT C.CLIENT_CODE, C.TOTAL_OS, C.CURR_OS" + buckets +
+              " + C.UNALLOC_AMT FROM custfile C WHERE "
+              "C.TOTAL_OS <> C.CURR_OS" +
+              buckets + " + C.UNALLOC_AMT" + only,
+          p, [](db::Statement& st) {
+            return "client " + text(st, 1) + ": TOTAL_OS " + text(st, 2) + " is not its balances' sum " +
+                   text(st, 3);
+          });
+  collect(
+      out,
+      "SELECT C.CLIENT_CODE, C.UNALLOC_AMT, -COALESCE(E.OPEN, 0) FROM custfile C LEFT JOIN (SELECT "
+      "CLIENT_CODE, "
+      "SUM(UNALLOC_AMT) AS OPEN FROM pcjfile WHERE STATUS IN ('NEW', 'NA', 'OLD') GROUP BY CLIENT_CODE) E ON "
+      "E.CLIENT_CODE = C.CLIENT_CODE WHERE C.UNALLOC_AMT <> -COALESCE(E.OPEN, 0)" +
+          only,
+      p, [](db::Statement& st) {
+        return "client " + text(st, 1) + ": UNALLOC_AMT " + text(st, 2) + " is not its entries' " +
+               text(st, 3);
+      });
+  const std::string onlyEntry = client.empty() ? "" : " AND E.CLIENT_CODE = ?";
+  collect(
+      out,
+      "SELECT E.REC_NO, E.UNALLOC_AMT, E.AMOUNT - COALESCE(L.DONE, 0) FROM pcjfile E LEFT JOIN (SELECT "
+      "REC_NO, "
+      "SUM(AMOUNT) AS DONE FROM pcjitems GROUP BY REC_NO) L ON L.REC_NO = E.REC_NO WHERE E.UNALLOC_AMT <> "
+      "E.AMOUNT - COALESCE(L.DONE, 0)" +
+          onlyEntry,
+      p, [](db::Statement& st) {
+        return "entry " + text(st, 1) + ": UNALLOC_AMT " + text(st, 2) + " is not amount less lines " +
+               text(st, 3);
+      });
+  const std::string onlyStatement = client.empty() ? "" : " AND S.CLIENT_CODE = ?";
+  collect(
+      out,
+      "SELECT S.CLIENT_CODE, S.STMNT_DATE, S.STMNT_AMT_OS, S.STMNT_AMT - COALESCE(L.DONE, 0), L.DONE FROM "
+      "stmnt S "
+      "LEFT JOIN (SELECT CLIENT_CODE, STMNT_DATE, SUM(AMOUNT) AS DONE FROM pcjitems GROUP BY CLIENT_CODE, "
+      "STMNT_DATE) L ON L.CLIENT_CODE = S.CLIENT_CODE AND L.STMNT_DATE = S.STMNT_DATE WHERE (S.STMNT_AMT_OS "
+      "<> "
+      "S.STMNT_AMT - COALESCE(L.DONE, 0) OR (L.DONE IS NOT NULL AND S.STMNT_AMT_OS < 0))" +
+          onlyStatement,
+      p, [](db::Statement& st) {
+        return "statement " + text(st, 1) + " " + text(st, 2) + ": STMNT_AMT_OS " + text(st, 3) +
+               " (amount less lines " + text(st, 4) + ", lines " + text(st, 5) + ")";
+      });
+
+  // Period balances against what the statements still owe, aged as posting ages them.
+  struct Client {
+    std::string cycle;
+    std::array<Decimal, 13> held, owed;
+  };
+  std::map<std::string, Client> clients;
+  {
+    db::Statement st;
+    std::string cols;
+    for (int n = 1; n <= 13; ++n) cols += ", C.PER_BAL" + std::to_string(n);
+    if (!st.run("SELECT C.CLIENT_CODE, C.BILLING_PER" + cols + " FROM custfile C WHERE 1 = 1" + only, p))
+      out.push_back("check failed: " + st.error().describe());
+    while (st.fetch()) {
+      Client& c = clients[text(st, 1)];
+      c.cycle = text(st, 2);
+      for (int n = 0; n < 13; ++n) {
+        c.held[static_cast<std::size_t>(n)] = money(st, n + 3);
+        c.owed[static_cast<std::size_t>(n)] = Decimal(0).rescaled(2);
+      }
+    }
+  }
+  std::map<std::string, std::optional<PeriodDates>> datesOf;
+  auto age = [&](const std::string& code, Date date, const Decimal& amount) {
+    auto it = clients.find(code);
+    if (it == clients.end()) return;
+    auto [d, fresh] = datesOf.try_emplace(it->second.cycle);
+    if (fresh) d->second = periodDatesOf(it->second.cycle);
+    if (!d->second) return;
+    it->second.owed[static_cast<std::size_t>(periodBucket(date, *d->second) - 1)] += amount;
+  };
+  {
+    db::Statement st;
+    if (!st.run("SELECT S.CLIENT_CODE, S.STMNT_DATE, S.STMNT_AMT_OS FROM stmnt S WHERE S.STMNT_AMT_OS <> 0" +
+                    onlyStatement,
+                p))
+      out.push_back("check failed: " + st.error().describe());
+    while (st.fetch()) age(text(st, 1), Date::fromSql(st.text(2).value_or("")), money(st, 3));
+    if (!st.run("SELECT E.CLIENT_CODE, L.STMNT_DATE, L.AMOUNT FROM pcjfile E JOIN pcjitems L ON L.REC_NO = "
+                "E.REC_NO "
+                "WHERE E.STATUS = 'FUT'" +
+                    onlyEntry,
+                p))
+      out.push_back("check failed: " + st.error().describe());
+    while (st.fetch()) age(text(st, 1), Date::fromSql(st.text(2).value_or("")), money(st, 3));
+  }
+  for (const auto& [code, c] : clients) {
+    auto [d, fresh] = datesOf.try_emplace(c.cycle);
+    if (fresh) d->second = periodDatesOf(c.cycle);
+    if (!d->second) continue;  // a client without period dates cannot be aged
+    for (std::size_t n = 0; n < 13; ++n)
+      if (c.held[n] != c.owed[n])
+        out.push_back("client " + code + ": PER_BAL" + std::to_string(n + 1) + " " + c.held[n].toString() +
+                      " is not what its statements owe " + c.owed[n].toString());
+  }
+  return out;
+}
+
+}  // namespace vok::pcj

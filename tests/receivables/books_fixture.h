@@ -1,0 +1,90 @@
+#pragma once
+// The books the receivables tests start from: client ACME on weekly periods with three
+// open statements (period 1: 50.00, period 2: 100.00 with 9.09 GST, period 5: 70.00),
+// 30.00 of jobs in the current period, GST at 10% and the control record's weekly
+// period dates. Every balance agrees with the statements, so the books check clean.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "accounts/receivables/receivables_check.h"
+#include "platform/base/date.h"
+#include "tests/support/dictionary_db.h"
+#include "tests/ui/table_rows.h"
+
+namespace vok::test {
+
+// The end of closed period n (1 the most recent).
+inline Date periodEnd(int n) { return Date::fromYmd(2026, 3, 29) - 7 * (n - 1); }
+inline Date currentPeriodEnd() { return Date::fromYmd(2026, 4, 5); }
+
+inline void setUpBooks() {
+  emptyTables({"CUSTFILE", "STMNT", "PCJFILE", "PCJITEMS", "CONTROL", "COUNTERS", "UNUSED_NUM_POOL"});
+  exec("DROP TRIGGER IF EXISTS refuse_last_write");
+  std::string cols = "REC_NO, NEXT_PEND_W, GST_PERCENT1, GST_START_DATE1",
+              marks = "1, ?, 10.00, '2000-01-01'";
+  std::vector<db::Param> values{currentPeriodEnd().toSql()};
+  for (int n = 1; n <= 13; ++n) {
+    cols += ", AGE_PER" + std::to_string(n) + "_W";
+    marks += ", ?";
+    values.emplace_back(periodEnd(n).toSql());
+  }
+  exec("INSERT INTO control (" + cols + ") VALUES (" + marks + ")", values);
+  exec(
+      "INSERT INTO custfile (CLIENT_CODE, NAME, BILLING_PER, CURR_OS, PER_BAL1, PER_BAL2, PER_BAL5, "
+      "TOTAL_OS, "
+      "CHQ_NAME, CHQ_BANK, CHQ_BRANCH, LAST_CASH_DATE, LAST_CASH_AMT) VALUES ('ACME', 'Acme', 'W', 30.00, "
+      "50.00, "
+      "100.00, 70.00, 250.00, 'Acme Pty', 'Westbank', 'Sydney', '2026-01-05', 12.00)");
+  auto statement = [](int period, const char* amount, const char* gst, int no) {
+    exec(
+        "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS, GST_CHARGES) VALUES "
+        "('ACME', ?, ?, " +
+            std::string(amount) + ", " + amount + ", " + gst + ")",
+        {periodEnd(period).toSql(), no});
+  };
+  statement(1, "50.00", "4.55", 501);
+  statement(2, "100.00", "9.09", 502);
+  statement(5, "70.00", "0.00", 505);
+}
+
+// The client's balances as "TOTAL|CURR|B1|...|B13|UNALLOC".
+inline std::string balances(const char* client = "ACME") {
+  std::string cols = "TOTAL_OS, CURR_OS";
+  for (int n = 1; n <= 13; ++n) cols += ", PER_BAL" + std::to_string(n);
+  return rowsOf("SELECT " + cols + ", UNALLOC_AMT FROM custfile WHERE CLIENT_CODE = ?", {client}).at(0);
+}
+
+// Balances written as the test expects them: total, current, the periods named, unallocated.
+inline std::string expectBalances(const char* total, const char* current,
+                                  std::vector<std::pair<int, const char*>> periods, const char* unallocated) {
+  std::string out = std::string(total) + "|" + current;
+  for (int n = 1; n <= 13; ++n) {
+    std::string v = "0.00";
+    for (auto& [p, a] : periods)
+      if (p == n) v = a;
+    out += "|" + v;
+  }
+  return out + "|" + unallocated;
+}
+
+// What each statement still owes, in date order, newest first: "date|OS|claim entry|claim".
+inline std::vector<std::string> statements() {
+  return rowsOf(
+      "SELECT STMNT_NO, STMNT_AMT_OS, PCJ_REC_NO, PCJ_AMT_APPLIED FROM stmnt ORDER BY STMNT_DATE DESC");
+}
+
+// Everything the receivables touch, for "the database is as it was".
+inline std::vector<std::string> everything() {
+  std::vector<std::string> all;
+  for (const char* sql :
+       {"SELECT * FROM custfile ORDER BY CLIENT_CODE", "SELECT * FROM stmnt ORDER BY CLIENT_CODE, STMNT_DATE",
+        "SELECT * FROM pcjfile ORDER BY REC_NO", "SELECT * FROM pcjitems ORDER BY REC_NO, STMNT_DATE"})
+    for (auto& r : rowsOf(sql)) all.push_back(r);
+  return all;
+}
+
+#define EXPECT_BOOKS_BALANCE() EXPECT_EQ(vok::pcj::checkReceivables(), std::vector<std::string>{})
+
+}  // namespace vok::test

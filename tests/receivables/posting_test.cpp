@@ -1,0 +1,239 @@
+// The posting engine on the real server: what a posting and its reversal move, a
+// refusal at the last write undoing everything, amounts beyond their fields, and two
+// operators allocating to one statement at once.
+#include "accounts/receivables/posting.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/library/vokglob.h"
+#include "tests/receivables/books_fixture.h"
+
+using namespace vok;
+using V = std::vector<std::string>;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("pcj_posting"));
+
+namespace {
+
+dict::PCJFILE_Record newEntry(std::uint32_t recNo, const char* type, const char* amount, Date date) {
+  dict::PCJFILE_Record e{};
+  e.REC_NO = recNo;
+  e.CLIENT_CODE = "ACME";
+  e.TYPE = type;
+  e.STATUS = "NEW";
+  e.AMOUNT = *Decimal::parse(amount);
+  e.UNALLOC_AMT = e.AMOUNT;
+  e.TRAN_DATE = date;
+  return e;
+}
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+void claim(std::uint32_t recNo, int period, const char* amount, const char* entryAmount) {
+  auto r = pcj::setClaim(recNo, "ACME", test::periodEnd(period), dec(amount), dec(entryAmount));
+  ASSERT_TRUE(r.done) << r.message;
+}
+
+class Posting : public ::testing::Test {
+ protected:
+  void SetUp() override { test::setUpBooks(); }
+  void TearDown() override { test::exec("DROP TRIGGER IF EXISTS refuse_last_write"); }
+  const Date today = Date::fromYmd(2026, 4, 1);
+};
+
+TEST_F(Posting, ReceiptOverTwoStatementsLowersTheirPeriodsOnly) {
+  claim(1, 2, "60.00", "100.00");
+  claim(1, 5, "40.00", "100.00");
+  auto e = newEntry(1, "CSH", "100.00", today);
+  Decimal allocated;
+  auto r = pcj::postEntry(e, true, nullptr, &allocated);
+  ASSERT_TRUE(r.done) << r.message;
+  EXPECT_EQ(allocated, dec("100.00"));
+  EXPECT_EQ(test::balances(),
+            test::expectBalances("150.00", "30.00", {{1, "50.00"}, {2, "40.00"}, {5, "30.00"}}, "0.00"));
+  EXPECT_EQ(test::statements(), (V{"501|50.00|0|0.00", "502|40.00|0|0.00", "505|30.00|0|0.00"}));
+  EXPECT_EQ(
+      test::rowsOf("SELECT STATUS, UNALLOC_AMT, CASH_MOVED, PREV_CASH_DATE, PREV_CASH_AMT FROM pcjfile"),
+      (V{"NEW|0.00|1|2026-01-05|12.00"}));
+  EXPECT_EQ(test::rowsOf("SELECT LAST_CASH_DATE, LAST_CASH_AMT FROM custfile"), (V{"2026-04-01|100.00"}));
+  EXPECT_EQ(
+      test::rowsOf("SELECT STMNT_DATE, STMNT_AMT, AMOUNT, GST_CREDIT FROM pcjitems ORDER BY STMNT_DATE"),
+      (V{"2026-03-01|70.00|40.00|0.00", "2026-03-22|100.00|60.00|0.00"}));
+  EXPECT_BOOKS_BALANCE();
+
+  // Its reversal gives everything back, the last payment included.
+  auto back = pcj::reverseAndDeleteEntry(1);
+  ASSERT_TRUE(back.done) << back.message;
+  EXPECT_EQ(test::balances(),
+            test::expectBalances("250.00", "30.00", {{1, "50.00"}, {2, "100.00"}, {5, "70.00"}}, "0.00"));
+  EXPECT_EQ(test::rowsOf("SELECT LAST_CASH_DATE, LAST_CASH_AMT FROM custfile"), (V{"2026-01-05|12.00"}));
+  EXPECT_EQ(test::column("SELECT COUNT(*) FROM pcjitems"), (V{"0"}));
+  EXPECT_BOOKS_BALANCE();
+}
+
+TEST_F(Posting, ASecondAllocationAddsToTheLineAndGstFollowsTheWholeLine) {
+  claim(1, 2, "55.00", "110.00");
+  auto e = newEntry(1, "C/N", "110.00", today);
+  ASSERT_TRUE(pcj::postEntry(e, true, nullptr).done);
+  EXPECT_EQ(test::balances(),
+            test::expectBalances("140.00", "30.00", {{1, "50.00"}, {2, "45.00"}, {5, "70.00"}}, "-55.00"));
+  const dict::PCJFILE_Record opened = e;
+  claim(1, 2, "45.00", "110.00");
+  auto r = pcj::postEntry(e, false, &opened);
+  ASSERT_TRUE(r.done) << r.message;
+  // 100.00 on a statement with 9.09 GST at 10%: 9.09 credited, the line is one row.
+  EXPECT_EQ(test::rowsOf("SELECT AMOUNT, GST_CREDIT FROM pcjitems"), (V{"100.00|9.09"}));
+  EXPECT_EQ(test::balances(),
+            test::expectBalances("140.00", "30.00", {{1, "50.00"}, {5, "70.00"}}, "-10.00"));
+  EXPECT_EQ(test::rowsOf("SELECT UNALLOC_AMT FROM pcjfile"), (V{"10.00"}));
+  EXPECT_EQ(test::rowsOf("SELECT CURR_SALES, YTD_SALES FROM custfile"), (V{"-110.00|-110.00"}));
+  EXPECT_BOOKS_BALANCE();
+  ASSERT_TRUE(pcj::reverseAndDeleteEntry(1).done);
+  EXPECT_EQ(test::balances(),
+            test::expectBalances("250.00", "30.00", {{1, "50.00"}, {2, "100.00"}, {5, "70.00"}}, "0.00"));
+  EXPECT_EQ(test::rowsOf("SELECT CURR_SALES, YTD_SALES FROM custfile"), (V{"0.00|0.00"}));
+  EXPECT_BOOKS_BALANCE();
+}
+
+TEST_F(Posting, FutureEntryLowersStatementsButNotBalances) {
+  claim(7, 1, "20.00", "20.00");
+  auto e = newEntry(7, "JNL", "20.00", test::currentPeriodEnd() + 1);
+  ASSERT_TRUE(pcj::postEntry(e, true, nullptr).done);
+  EXPECT_EQ(test::rowsOf("SELECT STATUS FROM pcjfile"), (V{"FUT"}));
+  EXPECT_EQ(test::balances(),
+            test::expectBalances("250.00", "30.00", {{1, "50.00"}, {2, "100.00"}, {5, "70.00"}}, "0.00"));
+  EXPECT_EQ(test::statements().front(), "501|30.00|0|0.00");
+  EXPECT_BOOKS_BALANCE();
+  ASSERT_TRUE(pcj::reverseAndDeleteEntry(7).done);
+  EXPECT_EQ(test::statements().front(), "501|50.00|0|0.00");
+  EXPECT_BOOKS_BALANCE();
+}
+
+TEST_F(Posting, ClaimsAreCutToWhatTheStatementOwesAndTheEntryHolds) {
+  struct Case {
+    int period;
+    const char* wanted;
+    const char* stored;
+  } cases[] = {{5, "80.00", "70.00"}, {2, "90.00", "30.00"}, {1, "5.00", "0.00"}, {5, "0.00", "0.00"}};
+  // Entry of 100.00: 70.00 on period 5 leaves 30.00; a third claim finds nothing left;
+  // zero withdraws the first claim.
+  for (const Case& c : cases) {
+    auto r = pcj::setClaim(3, "ACME", test::periodEnd(c.period), dec(c.wanted), dec("100.00"));
+    ASSERT_TRUE(r.done) << r.message;
+    EXPECT_EQ(r.stored, dec(c.stored)) << c.wanted;
+  }
+  EXPECT_EQ(test::statements(), (V{"501|50.00|0|0.00", "502|100.00|3|30.00", "505|70.00|0|0.00"}));
+  auto negative = pcj::setClaim(3, "ACME", test::periodEnd(2), dec("-1.00"), dec("100.00"));
+  EXPECT_FALSE(negative.done);
+  EXPECT_EQ(negative.message, "The amount to allocate cannot be negative.");
+  // Another entry's claim is replaced only when the operator agreed to it.
+  auto other = pcj::setClaim(4, "ACME", test::periodEnd(2), dec("10.00"), dec("10.00"));
+  EXPECT_FALSE(other.done);
+  EXPECT_EQ(other.heldBy, 3u);
+  other = pcj::setClaim(4, "ACME", test::periodEnd(2), dec("10.00"), dec("10.00"), 3);
+  EXPECT_TRUE(other.done);
+  EXPECT_EQ(test::statements()[1], "502|100.00|4|10.00");
+}
+
+TEST_F(Posting, OverPaymentStaysUnallocatedAndIsAllocatedLater) {
+  claim(9, 5, "70.00", "500.00");
+  auto e = newEntry(9, "CSH", "500.00", today);
+  ASSERT_TRUE(pcj::postEntry(e, true, nullptr).done);
+  EXPECT_EQ(test::balances(),
+            test::expectBalances("-250.00", "30.00", {{1, "50.00"}, {2, "100.00"}}, "-430.00"));
+  // Closed by a period end with money left: an old unallocated credit.
+  test::exec("UPDATE pcjfile SET STATUS = 'NA' WHERE REC_NO = 9");
+  const dict::PCJFILE_Record opened = e;
+  claim(9, 1, "50.00", "500.00");
+  claim(9, 2, "100.00", "500.00");
+  ASSERT_TRUE(pcj::postEntry(e, false, &opened).done);
+  EXPECT_EQ(test::balances(), test::expectBalances("-250.00", "30.00", {}, "-280.00"));
+  EXPECT_EQ(test::rowsOf("SELECT STATUS, UNALLOC_AMT FROM pcjfile"), (V{"NA|280.00"}));
+  EXPECT_BOOKS_BALANCE();
+  auto refused = pcj::reverseAndDeleteEntry(9);
+  EXPECT_FALSE(refused.done);
+  EXPECT_EQ(refused.message,
+            "This record cannot be deleted. Only Current Period and Future records can be deleted.");
+}
+
+// A refusal of the last write (the entry row) leaves every table as it was: the lines,
+// the statements and the client's balances go back with it.
+TEST_F(Posting, RefusedLastWriteLeavesTheDatabaseAsItWas) {
+  claim(1, 2, "60.00", "100.00");
+  const auto before = test::everything();
+  test::exec(
+      "CREATE TRIGGER refuse_last_write BEFORE INSERT ON pcjfile FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+      "MESSAGE_TEXT = 'refused'");
+  auto e = newEntry(1, "CSH", "100.00", today);
+  auto r = pcj::postEntry(e, true, nullptr);
+  EXPECT_FALSE(r.done);
+  EXPECT_NE(r.message.find("Transaction rolled back"), std::string::npos) << r.message;
+  EXPECT_EQ(test::everything(), before);
+  test::exec("DROP TRIGGER refuse_last_write");
+
+  // The same for a reversal: the entry's delete is its last write.
+  ASSERT_TRUE(pcj::postEntry(e, true, nullptr).done);
+  const auto posted = test::everything();
+  test::exec(
+      "CREATE TRIGGER refuse_last_write BEFORE DELETE ON pcjfile FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+      "MESSAGE_TEXT = 'refused'");
+  EXPECT_FALSE(pcj::reverseAndDeleteEntry(1).done);
+  EXPECT_EQ(test::everything(), posted);
+  EXPECT_BOOKS_BALANCE();
+}
+
+TEST_F(Posting, AmountsBeyondTheirFieldsAreRefusedWithNothingWritten) {
+  test::exec("UPDATE custfile SET TOTAL_OS = TOTAL_OS - 9999000.00, UNALLOC_AMT = -9999000.00");
+  test::exec(
+      "INSERT INTO pcjfile (REC_NO, CLIENT_CODE, TYPE, STATUS, AMOUNT, UNALLOC_AMT) VALUES (50, 'ACME', "
+      "'CSH', "
+      "'NEW', 9999000.00, 9999000.00)");
+  EXPECT_BOOKS_BALANCE();
+  const auto before = test::everything();
+  auto e = newEntry(2, "CSH", "9999999.99", today);
+  auto r = pcj::postEntry(e, true, nullptr);
+  EXPECT_FALSE(r.done);
+  EXPECT_NE(r.message.find("more than its field can hold"), std::string::npos) << r.message;
+  EXPECT_EQ(test::everything(), before);
+  for (const char* amount : {"-5.00", "0.00"}) {
+    auto n = newEntry(3, "CSH", amount, today);
+    auto refused = pcj::postEntry(n, true, nullptr);
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.message, "The amount must be more than zero. Nothing was posted.");
+  }
+  EXPECT_EQ(test::everything(), before);
+}
+
+// Two operators, each with an entry, allocate the same statement and post at once, many
+// times over: the statement never owes less than nothing and the books always agree.
+TEST_F(Posting, TwoOperatorsAllocatingOneStatementNeverOverAllocate) {
+  constexpr int kRounds = 15;
+  std::atomic<int> posted{0};
+  auto operatorThread = [&](std::uint32_t firstRecNo) {
+    dict::DictionaryInit();
+    for (int i = 0; i < kRounds; ++i) {
+      const std::uint32_t recNo = firstRecNo + static_cast<std::uint32_t>(i);
+      auto c = pcj::setClaim(recNo, "ACME", test::periodEnd(2), dec("30.00"), dec("30.00"));
+      if (!c.done && c.heldBy)
+        c = pcj::setClaim(recNo, "ACME", test::periodEnd(2), dec("30.00"), dec("30.00"), c.heldBy);
+      auto e = newEntry(recNo, "CSH", "30.00", Date::fromYmd(2026, 4, 1));
+      if (pcj::postEntry(e, true, nullptr).done) ++posted;
+    }
+  };
+  std::thread a(operatorThread, 100), b(operatorThread, 200);
+  a.join();
+  b.join();
+  EXPECT_EQ(posted.load(), 2 * kRounds);
+  const Decimal applied = dec(test::column("SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems").at(0).c_str());
+  EXPECT_LE(applied, dec("100.00"));
+  EXPECT_GT(applied, dec("0.00"));
+  EXPECT_EQ(test::column("SELECT STMNT_AMT_OS FROM stmnt WHERE STMNT_NO = 502"),
+            (V{(dec("100.00") - applied).rescaled(2).toString()}));
+  EXPECT_BOOKS_BALANCE();
+}
+
+}  // namespace
