@@ -2,5 +2,9 @@
 # form with its allocation windows, the lists, and the statement and summary windows.
 target_sources(vokpcj PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/posting.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/receivables_check.cpp)
-target_link_libraries(vokpcj PUBLIC vok_services_core vok_ui_patterns)
+  ${CMAKE_CURRENT_LIST_DIR}/receivables_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pcj_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/allocation_windows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pcj_lists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/receivables_procedures.cpp)
+target_link_libraries(vokpcj PUBLIC vok_services_core vok_ui_patterns vok_service_windows)

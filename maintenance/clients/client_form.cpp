@@ -246,6 +246,9 @@ class ClientForm : public RecordForm {
     } else if (jobs && c.id == jobs->id) {
       openClientJobs();
       return Level::Notify;
+    } else if (c.name == "PaymentsCredits") {
+      openClientPayments();
+      return Level::Notify;
     }
     return RecordForm::takeAccepted(c);
   }
@@ -363,6 +366,14 @@ class ClientForm : public RecordForm {
     if (GLO.SYSTEM_VERSION.clip() == "ZENTA") return;
     const dict::CUSTFILE_Record client = CUSTFILE;
     ui::callProcedure("BROWSEINVCLIENT_STD", std::string(client.CLIENT_CODE.clip()));
+    CUSTFILE = client;
+    window().display();
+  }
+
+  // The client's receipts, credit notes and journals, by name from the receivables.
+  void openClientPayments() {
+    const dict::CUSTFILE_Record client = CUSTFILE;
+    ui::callProcedure("BROWSEPCJFILECLIENT", std::string(client.CLIENT_CODE.clip()));
     CUSTFILE = client;
     window().display();
   }
@@ -668,7 +679,8 @@ void UpdateCUSTFILE() {
   w.button("ClientCalls", "Client Notes/Calls");
   w.button("ClientComplaints", "Client Complaints");
   w.button("ClientContacts", "Client Contacts");
-  payments.disabled = true;  // the client's receivables list is not part of this program yet
+  payments.disabled =
+      !ui::hasProcedure("BROWSEPCJFILECLIENT");  // usable where receivables are part of the program
   Control& ok = w.button("OK", "&OK");
   Control& cancel = w.button("Cancel", "&Cancel");
 

@@ -15,9 +15,10 @@
 
 namespace vok::test {
 
-// The end of closed period n (1 the most recent).
-inline Date periodEnd(int n) { return Date::fromYmd(2026, 3, 29) - 7 * (n - 1); }
-inline Date currentPeriodEnd() { return Date::fromYmd(2026, 4, 5); }
+// The end of the open period (a few days ahead, so today is in it) and of closed
+// period n (1 the most recent), a week apart.
+inline Date currentPeriodEnd() { return Date::today() + 3; }
+inline Date periodEnd(int n) { return currentPeriodEnd() - 7 * n; }
 
 inline void setUpBooks() {
   emptyTables({"CUSTFILE", "STMNT", "PCJFILE", "PCJITEMS", "CONTROL", "COUNTERS", "UNUSED_NUM_POOL"});

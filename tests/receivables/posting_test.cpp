@@ -42,7 +42,7 @@ class Posting : public ::testing::Test {
  protected:
   void SetUp() override { test::setUpBooks(); }
   void TearDown() override { test::exec("DROP TRIGGER IF EXISTS refuse_last_write"); }
-  const Date today = Date::fromYmd(2026, 4, 1);
+  const Date today = Date::today();
 };
 
 TEST_F(Posting, ReceiptOverTwoStatementsLowersTheirPeriodsOnly) {
@@ -59,10 +59,12 @@ TEST_F(Posting, ReceiptOverTwoStatementsLowersTheirPeriodsOnly) {
   EXPECT_EQ(
       test::rowsOf("SELECT STATUS, UNALLOC_AMT, CASH_MOVED, PREV_CASH_DATE, PREV_CASH_AMT FROM pcjfile"),
       (V{"NEW|0.00|1|2026-01-05|12.00"}));
-  EXPECT_EQ(test::rowsOf("SELECT LAST_CASH_DATE, LAST_CASH_AMT FROM custfile"), (V{"2026-04-01|100.00"}));
+  EXPECT_EQ(test::rowsOf("SELECT LAST_CASH_DATE, LAST_CASH_AMT FROM custfile"),
+            (V{today.toSql() + "|100.00"}));
   EXPECT_EQ(
       test::rowsOf("SELECT STMNT_DATE, STMNT_AMT, AMOUNT, GST_CREDIT FROM pcjitems ORDER BY STMNT_DATE"),
-      (V{"2026-03-01|70.00|40.00|0.00", "2026-03-22|100.00|60.00|0.00"}));
+      (V{test::periodEnd(5).toSql() + "|70.00|40.00|0.00",
+         test::periodEnd(2).toSql() + "|100.00|60.00|0.00"}));
   EXPECT_BOOKS_BALANCE();
 
   // Its reversal gives everything back, the last payment included.
@@ -220,7 +222,7 @@ TEST_F(Posting, TwoOperatorsAllocatingOneStatementNeverOverAllocate) {
       auto c = pcj::setClaim(recNo, "ACME", test::periodEnd(2), dec("30.00"), dec("30.00"));
       if (!c.done && c.heldBy)
         c = pcj::setClaim(recNo, "ACME", test::periodEnd(2), dec("30.00"), dec("30.00"), c.heldBy);
-      auto e = newEntry(recNo, "CSH", "30.00", Date::fromYmd(2026, 4, 1));
+      auto e = newEntry(recNo, "CSH", "30.00", Date::today());
       if (pcj::postEntry(e, true, nullptr).done) ++posted;
     }
   };

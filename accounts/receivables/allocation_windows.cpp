@@ -1,0 +1,223 @@
+// SelPostSTMNT_SQL and PostSTMNT: the operator spreads the entry open in the form over
+// the client's statements that still owe. Each allocation is a claim on the statement,
+// written in a transaction of its own that holds the statement and cuts the amount to
+// what the statement owes and the entry has left; nothing moves money until the form's
+// OK posts the entry. The running total ("Amount Allocated") is this thread's and counts
+// only this entry's claims.
+#include <algorithm>
+#include <string>
+
+#include "accounts/receivables/posting.h"
+#include "accounts/receivables/receivables_windows.h"
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/pcjfile.h"
+#include "dictionary/tables/stmnt.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window_manager.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class ClaimForm : public WindowManager {
+ public:
+  ClaimForm(Window& w, Dec<9, 2>& amount, Control& amountControl)
+      : WindowManager("PostSTMNT", w), amount_(amount), amountControl_(amountControl) {}
+
+ protected:
+  int init() override {
+    setRequest(GLOBALREQUEST);
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    if (request() == request::View) window().title = "View Record";
+    const bool mine = STMNT.PCJ_REC_NO == PCJFILE.REC_NO && !STMNT.PCJ_AMT_APPLIED.value().isZero();
+    if (mine) {
+      // The running total counts every claim but the one being edited.
+      GLO.AMT_ALLOCATED = GLO.AMT_ALLOCATED.value() - STMNT.PCJ_AMT_APPLIED.value();
+      amount_ = STMNT.PCJ_AMT_APPLIED;
+    } else {
+      const Decimal left = PCJFILE.UNALLOC_AMT.value() - GLO.AMT_ALLOCATED.value();
+      amount_ = std::max(std::min(STMNT.STMNT_AMT_OS.value(), left), Decimal(0));
+    }
+    int level = open();
+    select(amountControl_);
+    return level;
+  }
+
+  int takeCompleted() override {
+    if (request() == request::View) {
+      closeWindow(response::Cancelled);
+      return Level::Benign;
+    }
+    const std::string client = clip(STMNT.CLIENT_CODE.view());
+    auto result =
+        vok::pcj::setClaim(PCJFILE.REC_NO, client, STMNT.STMNT_DATE, amount_.value(), PCJFILE.AMOUNT.value());
+    if (!result.done && result.heldBy != 0) {
+      // Asked once the claim's transaction is over; Yes replaces exactly that claim.
+      if (message("This statement is being allocated by record " + std::to_string(result.heldBy) +
+                      ". Do you want to replace that allocation?",
+                  "Statement Allocated", Icon::Question, Button::Yes | Button::No,
+                  Button::No) != Button::Yes) {
+        select(amountControl_);
+        return Level::Notify;
+      }
+      result = vok::pcj::setClaim(PCJFILE.REC_NO, client, STMNT.STMNT_DATE, amount_.value(),
+                                  PCJFILE.AMOUNT.value(), result.heldBy);
+    }
+    if (!result.done) {
+      message(result.message, result.caption, Icon::Exclamation);
+      select(amountControl_);
+      return Level::Notify;
+    }
+    STMNT.PCJ_AMT_APPLIED = result.stored;
+    STMNT.PCJ_REC_NO = result.stored.isZero() ? 0u : PCJFILE.REC_NO;
+    STMNT.STMNT_AMT_OS = result.outstanding;
+    closeWindow(response::Completed);
+    return Level::Benign;
+  }
+
+  int kill() override {
+    WindowManager::kill();
+    GLOBALRESPONSE = static_cast<std::uint8_t>(response());
+    return Level::Benign;
+  }
+
+ private:
+  Dec<9, 2>& amount_;
+  Control& amountControl_;
+};
+
+class StatementsWindow : public WindowManager {
+ public:
+  StatementsWindow(Window& w, SqlList& rows, Control& list, Control& allocate, Control& leave)
+      : WindowManager("SelPostSTMNT_SQL", w), rows_(rows), list_(list), allocate_(allocate), leave_(leave) {}
+
+  Dec<9, 2> allocated;  // shown: the running total of this entry's claims
+  Dec<9, 2> left;       // AMT_TO_ALLOCATE
+
+ protected:
+  int init() override {
+    rows_.setWhere("STM.CLIENT_CODE = ? AND STM.STMNT_AMT_OS > 0.00", {PCJFILE.CLIENT_CODE.clip()});
+    window().alerts.insert(Key::MouseLeft2);
+    window().alerts.insert(Key::Esc);
+    totals();
+    int level = open();
+    rows_.load();
+    window().focus = list_.id;
+    return level;
+  }
+
+  int takeEvent(const Event& e) override {
+    if (rows_.takeEvent(e) && e.kind != EventKind::NewSelection) return Level::Notify;
+    return WindowManager::takeEvent(e);
+  }
+
+  int takeNewSelection(Control& c, const Event& e) override {
+    if (c.id == list_.id) {
+      rows_.select(e.row);
+      return Level::Benign;
+    }
+    return WindowManager::takeNewSelection(c, e);
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == allocate_.id) {
+      allocateSelected();
+      return Level::Notify;
+    }
+    if (c.id == leave_.id) {
+      closeWindow(response::Completed);
+      return Level::Notify;
+    }
+    return WindowManager::takeAccepted(c);
+  }
+
+  int takeAlertKey(Key key, Control* focus) override {
+    if (key == Key::MouseLeft2 && focus && focus->id == list_.id) {
+      allocateSelected();
+      return Level::Notify;
+    }
+    if (key == Key::Esc) {
+      closeWindow(response::Completed);
+      return Level::Notify;
+    }
+    return WindowManager::takeAlertKey(key, focus);
+  }
+
+ private:
+  void allocateSelected() {
+    if (!rows_.hasSelection() || !rows_.fetchSelected()) return;
+    GLOBALREQUEST = request::Change;
+    PostSTMNT();
+    rows_.load();
+    totals();
+    window().display();
+  }
+
+  void totals() {
+    GLO.AMT_ALLOCATED = vok::pcj::claimedBy(PCJFILE.REC_NO);
+    allocated = GLO.AMT_ALLOCATED;
+    left = PCJFILE.UNALLOC_AMT.value() - GLO.AMT_ALLOCATED.value();
+  }
+
+  SqlList& rows_;
+  Control& list_;
+  Control& allocate_;
+  Control& leave_;
+};
+
+}  // namespace
+
+void PostSTMNT() {
+  Window w("Allocate Credit to Statement", {0, 0, 260, 140});
+  w.designedHeight = 140;
+  auto shown = [&w](const char* name, const char* prompt, const char* picture) {
+    w.prompt(std::string("STM:") + name + ":Prompt", prompt);
+    w.displayString(std::string("STM:") + name, Binding::field(ACCESS_STMNT, name), picture);
+  };
+  shown("CLIENT_CODE", "Client Code", "@s10");
+  shown("STMNT_DATE", "Statement Date", "@d6");
+  shown("STMNT_AMT", "Statement Amount", "@n-13.2");
+  shown("STMNT_AMT_OS", "Amount Outstanding", "@n-13.2");
+  Dec<9, 2> amount;
+  w.prompt("STM:PCJ_AMT_APPLIED:Prompt", "Amount to Allocate");
+  Control& entry = w.entry("STM:PCJ_AMT_APPLIED", Binding::local(amount), "@n-13.2");
+  Control& ok = w.button("OK", "&OK");
+  ok.isDefault = true;
+  Control& cancel = w.button("Cancel", "&Cancel");
+  ClaimForm form(w, amount, entry);
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  form.setFirstField(&entry);
+  w.alerts.insert(Key::Esc);
+  form.run();
+}
+
+void SelPostSTMNT_SQL() {
+  Window w("Select Statements to Allocate", {0, 0, 440, 240});
+  w.designedHeight = 240;
+  w.prompt("PCJ:UNALLOC_AMT:Prompt", "Amount to Allocate");
+  w.displayString("PCJ:UNALLOC_AMT", Binding::field(ACCESS_PCJFILE, "UNALLOC_AMT"), "@n-12.2");
+  Control& list = w.list("List");
+  Control& allocate = w.button("Allocate", "&Allocate to Selected Invoice/Statement");
+  Control& leave = w.button("Return", "Return to Main Screen");
+  SqlList rows(w, list, ACCESS_STMNT, "STM");
+  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE"), "@s10", 44);
+  rows.addColumn("Date", rows.addSelectField("STMNT_DATE", "DATE_KEY"), "@d6", 44);
+  rows.addColumn("Inv/Stmnt No.", rows.addSelectField("STMNT_NO"), "@n10", 44, 'R');
+  rows.addColumn("Amount", rows.addSelectField("STMNT_AMT"), "@n-13.2", 52, 'R');
+  rows.addColumn("Amount O/S", rows.addSelectField("STMNT_AMT_OS"), "@n-13.2", 52, 'R');
+  rows.addColumn("Amt. Allocated", rows.addSelectField("PCJ_AMT_APPLIED"), "@n-13.2", 52, 'R');
+  rows.addColumn("Record No.", rows.addSelectField("PCJ_REC_NO"), "@n13", 44, 'R');
+  rows.setSort(1);
+  StatementsWindow window(w, rows, list, allocate, leave);
+  w.prompt("AMT_ALLOCATED:Prompt", "Amount Allocated");
+  w.displayString("AMT_ALLOCATED", Binding::local(window.allocated), "@n-13.2");
+  w.prompt("AMT_TO_ALLOCATE:Prompt", "Amt. left for Allocation");
+  w.displayString("AMT_TO_ALLOCATE", Binding::local(window.left), "@n-13.2");
+  window.run();
+}

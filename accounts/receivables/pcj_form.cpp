@@ -1,0 +1,288 @@
+// UpdatePCJFILE: the form of one receipt, credit note or credit journal. A new entry
+// takes its number from the counter "PCJ" and its status from its date; the operator
+// allocates it to the client's statements (pending claims) and OK posts it: the entry,
+// its lines, the statements and the client's balances in one transaction. Delete
+// reverses the entry after the operator confirmed it. Claims the form leaves unposted
+// (Cancel, the window closed) are released.
+#include <array>
+#include <string>
+
+#include "accounts/receivables/posting.h"
+#include "accounts/receivables/receivables_windows.h"
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/pcjfile.h"
+#include "dictionary/tables/pcjitems.h"
+#include "dictionary/tables/stmnt.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+#include "services/settings/counters.h"
+#include "services/settings/period_dates.h"
+#include "services/windows/selection_windows.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+enum Right { kUpdate = 1 };
+constexpr const char* kFutureLiteral = "Future Period Transaction";
+
+class EntryForm : public RecordForm {
+ public:
+  EntryForm(Window& w, SqlList& lines)
+      : RecordForm("UpdatePCJFILE", w, RELATE_PCJFILE, FormStyle::A, vok::pcj::kRefreshList), lines_(lines) {}
+
+  std::string statusLiteral;  // PCJ_STATUS_LIT
+  Control* code = nullptr;
+  Control* date = nullptr;
+  Control* type = nullptr;
+  Control* amount = nullptr;
+  Control* unallocated = nullptr;
+  Control* allocate = nullptr;
+  Control* ok = nullptr;
+
+ protected:
+  int primeUpdate() override {
+    if (request() == request::Delete) return deleteEntry();
+    if (request() == request::Insert) {
+      PCJFILE = dict::PCJFILE_Record{};
+      PCJFILE.STATUS = "NEW";
+      PCJFILE.TYPE = "CSH";
+      PCJFILE.TRAN_DATE = Date::today();
+      // A number taken here is not given back when the operator cancels.
+      PCJFILE.REC_NO = GET_NEXT_NUMBER("PCJ");
+      if (PCJFILE.REC_NO == 0) {
+        setResponse(response::Cancelled);
+        return Level::Notify;
+      }
+    }
+    return RecordForm::primeUpdate();
+  }
+
+  int open() override {
+    CUSTFILE.NAME.clear();
+    if (!PCJFILE.CLIENT_CODE.clip().empty()) readClient();
+    CONTROL.REC_NO = 1;
+    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    // Claims the entry holds already (a form that ended without OK or Cancel) count.
+    GLO.AMT_ALLOCATED = vok::pcj::claimedBy(PCJFILE.REC_NO);
+    if (request() != request::Insert) {
+      for (Control* c : {code, type, amount, unallocated, allocate}) c->disabled = true;
+      const std::string status = PCJFILE.STATUS.clip();
+      if (status == "OLD" || (status == "NA" && PCJFILE.UNALLOC_AMT.value().sign() <= 0)) ok->disabled = true;
+      if (request() == request::Change && PCJFILE.UNALLOC_AMT.value().sign() > 0) allocate->disabled = false;
+    } else {
+      setStatusFromDate();
+    }
+    showLines();
+    return RecordForm::open();
+  }
+
+  int takeEvent(const Event& e) override {
+    if (lines_.takeEvent(e)) return Level::Notify;
+    return RecordForm::takeEvent(e);
+  }
+
+  int takeAccepted(Control& c) override {
+    if (code && c.id == code->id) {
+      window().update(c);
+      if (!lookUpClient()) {
+        select(c);
+        return Level::Notify;
+      }
+      window().display();
+    } else if (date && c.id == date->id) {
+      window().update(c);
+      setStatusFromDate();
+      window().display();
+    } else if (amount && c.id == amount->id) {
+      window().update(c);
+      if (request() == request::Insert) PCJFILE.UNALLOC_AMT = PCJFILE.AMOUNT;
+      window().display();
+    } else if (allocate && c.id == allocate->id) {
+      window().updateAll();
+      if (clip(PCJFILE.CLIENT_CODE.view()).empty()) {
+        message("Please enter the client first.", "Information", Icon::Exclamation);
+        return Level::Notify;
+      }
+      SelPostSTMNT_SQL();
+      window().display();
+      return Level::Notify;
+    }
+    return RecordForm::takeAccepted(c);
+  }
+
+  int takeCompleted() override {
+    if (!mayWrite()) {  // no "Update": nothing is posted
+      setResponse(response::Cancelled);
+      closeWindow();
+      return Level::Benign;
+    }
+    dict::PCJFILE_Record entry = PCJFILE;
+    const auto* opened = static_cast<const dict::PCJFILE_Record*>(openedRecord());
+    Decimal allocated;
+    const auto result = vok::pcj::postEntry(entry, request() == request::Insert,
+                                            request() == request::Insert ? nullptr : opened, &allocated);
+    if (!result) {
+      // The posting's transaction is over: nothing of it stayed, and no lock is held.
+      message(result.message, result.caption, Icon::Exclamation);
+      selectFirstField();
+      return Level::Notify;
+    }
+    PCJFILE = entry;
+    GLO.AMT_ALLOCATED = allocated;
+    posted_ = true;
+    closeWindow(response::Completed);
+    sendRefresh();
+    return Level::Benign;
+  }
+
+  int kill() override {
+    // Claims this form set and did not post go (Cancel, or the window closed otherwise).
+    if (!posted_ && (request() == request::Insert || request() == request::Change) && PCJFILE.REC_NO != 0) {
+      vok::pcj::releaseClaims(PCJFILE.REC_NO);
+      PCJFILE.UNALLOC_AMT = vok::pcj::unallocatedOf(PCJFILE.REC_NO, PCJFILE.AMOUNT.value());
+    }
+    return RecordForm::kill();
+  }
+
+ private:
+  int deleteEntry() {
+    const std::string status = PCJFILE.STATUS.clip();
+    if (status != "NEW" && status != "FUT") {
+      message("This record cannot be deleted. Only Current Period and Future records can be deleted.",
+              "Information", Icon::Exclamation);
+      setResponse(response::Cancelled);
+      return Level::Notify;
+    }
+    // Asked before anything is locked: a refused deletion changes nothing.
+    if (message("Are you sure you want to delete the highlighted record?", "Confirm Delete", Icon::Question,
+                Button::Yes | Button::No, Button::No) != Button::Yes) {
+      setResponse(response::Cancelled);
+      return Level::Notify;
+    }
+    const auto result = vok::pcj::reverseAndDeleteEntry(PCJFILE.REC_NO);
+    if (!result) {
+      message(result.message, result.caption, Icon::Exclamation);
+      setResponse(response::Cancelled);
+      return Level::Notify;
+    }
+    setResponse(response::Completed);
+    sendRefresh();
+    return Level::Notify;  // a delete never opens the window
+  }
+
+  void readClient() {
+    CUSTFILE.CLIENT_CODE = PCJFILE.CLIENT_CODE.view();
+    if (ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) != 0) CUSTFILE.NAME.clear();
+  }
+
+  // The typed client, or the one chosen in the client selection; false keeps the cursor.
+  bool lookUpClient() {
+    const std::string typed = clip(PCJFILE.CLIENT_CODE.view());
+    if (typed.empty()) return true;
+    const std::string before = clip(CUSTFILE.CLIENT_CODE.view());
+    CUSTFILE.CLIENT_CODE = typed;
+    if (ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) != 0) {
+      GLOBALREQUEST = request::Select;
+      SELECTCUSTFILE_SQL(typed);
+      if (GLOBALRESPONSE != response::Completed) return false;
+      PCJFILE.CLIENT_CODE = CUSTFILE.CLIENT_CODE.view();
+    }
+    // Claims made for another client are let go when the client changes.
+    if (!before.empty() && before != clip(CUSTFILE.CLIENT_CODE.view())) {
+      vok::pcj::releaseClaims(PCJFILE.REC_NO);
+      GLO.AMT_ALLOCATED = Decimal(0);
+    }
+    if (request() == request::Insert && clip(PCJFILE.CHQ_NAME.view()).empty()) {
+      PCJFILE.CHQ_NAME = CUSTFILE.CHQ_NAME.view();
+      PCJFILE.CHQ_BANK = CUSTFILE.CHQ_BANK.view();
+      PCJFILE.CHQ_BRANCH = CUSTFILE.CHQ_BRANCH.view();
+    }
+    setStatusFromDate();
+    return true;
+  }
+
+  // A new entry dated after the client's current period end belongs to a future period.
+  void setStatusFromDate() {
+    if (request() != request::Insert) return;
+    SETPERIODDATES(CUSTFILE.BILLING_PER.view());
+    const bool future = GLO.CURR_PERIOD != 0 && PCJFILE.TRAN_DATE > Date(GLO.CURR_PERIOD);
+    PCJFILE.STATUS = future ? "FUT" : "NEW";
+    statusLiteral = future ? kFutureLiteral : "";
+  }
+
+  void showLines() {
+    lines_.setWhere("PCJI.REC_NO = ?", {db::Param(static_cast<long long>(PCJFILE.REC_NO))});
+    lines_.load();
+  }
+
+  SqlList& lines_;
+  bool posted_ = false;
+};
+
+}  // namespace
+
+void UpdatePCJFILE() {
+  Window w("Payment, Credit Note or Credit Journal", {0, 0, 420, 300});
+  w.designedHeight = 300;
+  auto field = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("PCJ:") + name + ":Prompt", prompt);
+    return w.entry(std::string("PCJ:") + name, Binding::field(ACCESS_PCJFILE, name), picture);
+  };
+  w.displayString("PCJ:REC_NO", Binding::field(ACCESS_PCJFILE, "REC_NO"), "@n13");
+  Control& code = field("CLIENT_CODE", "Client Code", "@s10");
+  w.displayString("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"), "@s35");
+  Control& date = field("TRAN_DATE", "Date", "@d6");
+  w.string("LinesLabel", "Statements Paid");
+  field("REFERENCE", "Reference", "@s10");
+  field("DETAILS", "Details", "@s20");
+  w.prompt("PCJ:TYPE:Prompt", "Type");
+  Control& type = w.dropList("PCJ:TYPE", Binding::field(ACCESS_PCJFILE, "TYPE"), {"CSH", "C/N", "JNL"});
+  Control& amount = field("AMOUNT", "Amount", "@n-12.2");
+  Control& unallocated = field("UNALLOC_AMT", "Amt.Unallocated", "@n-12.2");
+  field("BANK_DEPOSIT", "Bank Deposit No.", "@s6");
+  field("CHQ_NAME", "Name on Cheque", "@s30");
+  field("CHQ_BANK", "Bank Name", "@s12");
+  field("CHQ_BRANCH", "Bank Branch", "@s12");
+  Control& allocate = w.button("Allocate", "&Allocate to Statements");
+  w.prompt("PCJ:NOTES:Prompt", "Notes");
+  w.text("PCJ:NOTES", Binding::field(ACCESS_PCJFILE, "NOTES"));
+  Control& ok = w.button("OK", "&OK");
+  ok.isDefault = true;
+  Control& cancel = w.button("Cancel", "&Cancel");
+  Control& list = w.list("Lines");
+  SqlList lines(w, list, ACCESS_PCJITEMS, "PCJI");
+  lines.addColumn("Stmnt Date", lines.addSelectField("STMNT_DATE", "REC_KEY"), "@d5", 40);
+  lines.addColumn("Stmnt Amount", lines.addSelectField("STMNT_AMT"), "@n-13.2", 52, 'R');
+  lines.addColumn("Amt Allocated", lines.addSelectField("AMOUNT"), "@n-13.2", 52, 'R');
+  lines.addColumn("GST Credit", lines.addSelectField("GST_CREDIT"), "@n-13.2", 48, 'R');
+  lines.setSort(0);
+
+  EntryForm form(w, lines);
+  w.displayString("PCJ_STATUS_LIT", Binding::local(form.statusLiteral, 27), "@s27");
+  form.code = &code;
+  form.date = &date;
+  form.type = &type;
+  form.amount = &amount;
+  form.unallocated = &unallocated;
+  form.allocate = &allocate;
+  form.ok = &ok;
+  form.protect(rightNameList({"Access", "Update"}));
+  form.restrictControl(kUpdate, ok, false);
+  form.restrictControl(kUpdate, allocate, false);
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  form.setFirstField(&code);
+  w.alerts.insert(Key::Esc);
+  std::array<table::RelationAccess*, 4> tables{&RELATE_CUSTFILE, &RELATE_CONTROL, &RELATE_PCJITEMS,
+                                               &RELATE_STMNT};
+  form.openTables(tables);
+  form.run();
+}

@@ -1,0 +1,242 @@
+// BrowsePCJFILE and BrowsePCJFILEclient: the receipts, credit notes and credit journals
+// of every client (add, edit, delete) or of one client (view). Both start on the
+// current period's entries; "&Get Records" selects by dates, numbers, client and status.
+// Deleting reverses an entry's posting, so Add, Edit and Delete need the form's
+// "Update" right and are disabled without it.
+#include <string>
+#include <vector>
+
+#include "accounts/receivables/receivables_windows.h"
+#include "dictionary/tables/pcjfile.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "platform/ui/rights.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+const std::vector<std::string> kStatuses{"Current Period", "Partially Allocated", "Future", "All"};
+
+// The status choice as a condition; empty for "All".
+std::string statusCode(const std::string& choice) {
+  if (choice == "Current Period") return "NEW";
+  if (choice == "Partially Allocated") return "NA";
+  if (choice == "Future") return "FUT";
+  return {};
+}
+
+class EntryList : public ListWindow {
+ public:
+  EntryList(Window& w, SqlList& rows, Control& list, std::string client, std::string procedure)
+      : ListWindow(std::move(procedure), w, RELATE_PCJFILE, rows, list),
+        sql_(rows),
+        client_(std::move(client)) {}
+
+  Date frDate, toDate;
+  std::uint32_t frRecNo = 0, toRecNo = 0;
+  std::string selClient, selStatus = "Current Period";
+  Control* get = nullptr;
+  Control* clear = nullptr;
+  std::vector<Control*> writing;  // Add, Edit, Delete
+
+  void startCondition() {
+    if (client_.empty())
+      sql_.setWhere("PCJ.STATUS = 'NEW'");
+    else
+      sql_.setWhere("PCJ.CLIENT_CODE = ? AND PCJ.STATUS = 'NEW'", {client_});
+  }
+
+  int callUpdate(int req) override {
+    if ((req == request::Insert || req == request::Change || req == request::Delete) && !mayPost())
+      return response::Cancelled;
+    if (req != request::Insert) return ListWindow::callUpdate(req);
+    // The form numbers a new entry from the counter; the list primes nothing.
+    PCJFILE = dict::PCJFILE_Record{};
+    GLOBALREQUEST = request::Insert;
+    UpdatePCJFILE();
+    const int answer = GLOBALRESPONSE;
+    if (answer == response::Completed) {
+      rows().reselectBuffer();
+      rows().load();
+    }
+    return answer;
+  }
+
+ protected:
+  int takeEvent(const Event& e) override {
+    if (e.kind == EventKind::GainFocus) applyPostingRight();
+    return ListWindow::takeEvent(e);
+  }
+
+  int open() override {
+    applyPostingRight();
+    return ListWindow::open();
+  }
+
+  int takeAccepted(Control& c) override {
+    if (get && c.id == get->id) {
+      window().updateAll();
+      getRecords();
+      return Level::Notify;
+    }
+    if (clear && c.id == clear->id) {
+      frDate = toDate = Date();
+      frRecNo = toRecNo = 0;
+      selClient.clear();
+      selStatus = "Current Period";
+      window().display();
+      return Level::Notify;
+    }
+    return ListWindow::takeAccepted(c);
+  }
+
+ private:
+  static bool mayPost() { return (rightsProvider().allowed("UpdatePCJFILE") >> 1) & 1u; }
+
+  void applyPostingRight() {
+    const bool may = mayPost();
+    for (Control* c : writing) c->disabled = !may;
+  }
+
+  void getRecords() {
+    std::string where;
+    std::vector<db::Param> params;
+    auto part = [&](const std::string& text) { where += (where.empty() ? "" : " AND ") + text; };
+    if (!client_.empty()) {
+      part("PCJ.CLIENT_CODE = ?");
+      params.emplace_back(client_);
+    } else {
+      if (frRecNo != 0 && toRecNo == 0) toRecNo = frRecNo;
+      if (toRecNo != 0 && frRecNo == 0) frRecNo = toRecNo;
+      if (frRecNo != 0) {
+        part("PCJ.REC_NO >= ? AND PCJ.REC_NO <= ?");
+        params.emplace_back(static_cast<long long>(frRecNo));
+        params.emplace_back(static_cast<long long>(toRecNo));
+      }
+    }
+    // One date given: a single day. The client list with neither shows today as its
+    // "To Date" (taken by the next press) and selects no dates.
+    bool dated = true;
+    if (frDate.empty() && toDate.empty()) {
+      dated = false;
+      if (!client_.empty()) toDate = Date::today();
+    } else if (toDate.empty()) {
+      toDate = frDate;
+    } else if (frDate.empty()) {
+      frDate = toDate;
+    }
+    if (dated) {
+      part("PCJ.TRAN_DATE >= ? AND PCJ.TRAN_DATE <= ?");
+      params.emplace_back(frDate.toSql());
+      params.emplace_back(toDate.toSql());
+    }
+    if (client_.empty() && !clip(selClient).empty()) {
+      part("PCJ.CLIENT_CODE LIKE ?");
+      params.emplace_back(db::likeLiteral(clip(selClient)) + "%");
+    }
+    const std::string status = statusCode(selStatus);
+    if (!status.empty()) {
+      part("PCJ.STATUS = ?");
+      params.emplace_back(status);
+    }
+    if (client_.empty() && where.empty()) {
+      message("Please enter selection parameters otherwise result set may be too large.", "Information",
+              Icon::Exclamation);
+      return;
+    }
+    sql_.setWhere(where, params);
+    sql_.load();
+    window().display();
+  }
+
+  SqlList& sql_;
+  std::string client_;
+};
+
+void runList(const std::string& client) {
+  const bool general = client.empty();
+  Window w("Payments/Credit Notes/Credit Journals", {0, 0, 560, 280});
+  w.designedHeight = 280;
+  w.prompt("FR_DATE:Prompt", "From Date");
+  Control& frDate = w.entry("FR_DATE", Binding(), "@d6b");
+  w.prompt("TO_DATE:Prompt", "To Date");
+  Control& toDate = w.entry("TO_DATE", Binding(), "@d6b");
+  Control* frRecNo = nullptr;
+  Control* toRecNo = nullptr;
+  Control* selClient = nullptr;
+  if (general) {
+    w.prompt("FR_REC_NO:Prompt", "From Record No.");
+    frRecNo = &w.entry("FR_REC_NO", Binding(), "@n_10b");
+    w.prompt("TO_REC_NO:Prompt", "To Record No.");
+    toRecNo = &w.entry("TO_REC_NO", Binding(), "@n_10b");
+    w.prompt("SEL_CLIENT:Prompt", "Client");
+    selClient = &w.entry("SEL_CLIENT", Binding(), "@s10");
+  }
+  w.prompt("SEL_STATUS:Prompt", "Status");
+  Control& status = w.dropList("SEL_STATUS", Binding(), kStatuses);
+  Control& get = w.button("GetRecords", "&Get Records");
+  Control& clearSelection = w.button("ClearSelection", "");
+  Control& list = w.list("List");
+  auto [locator, clearLocator] = declareLocator(w, "@s20");
+  // The credit adjustment notice is printed from the reports; its options window is not here yet.
+  w.button("PrintAdjustment", "&Print Adjustment Note").disabled = true;
+  Control* insert = nullptr;
+  Control* change = nullptr;
+  Control* remove = nullptr;
+  Control* view = nullptr;
+  if (general) {
+    insert = &w.button("Insert", "&Add");
+    change = &w.button("Change", "&Edit");
+    remove = &w.button("Delete", "Delete");
+  } else {
+    view = &w.button("View", "&View");
+  }
+  Control& close = w.button("Close", "");
+
+  SqlList rows(w, list, ACCESS_PCJFILE, "PCJ");
+  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 44);
+  rows.addColumn("Date", rows.addSelectField("TRAN_DATE", "DATE_KEY"), "@d5", 36);
+  rows.addColumn("Type", rows.addSelectField("TYPE"), "@s3", 20);
+  rows.addColumn("Status", rows.addSelectField("STATUS"), "@s3", 20);
+  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s10", 44);
+  rows.addColumn("Details", rows.addSelectField("DETAILS"), "@s20", 80);
+  rows.addColumn("Amount", rows.addSelectField("AMOUNT"), "@n-12.2", 48, 'R');
+  rows.addColumn("Unallocated", rows.addSelectField("UNALLOC_AMT"), "@n-12.2", 48, 'R');
+  rows.addColumn("Name on Cheque", rows.addSelectField("CHQ_NAME"), "@s30", 100);
+  rows.addColumn("Bank", rows.addSelectField("CHQ_BANK"), "@s12", 48);
+  rows.addColumn("Branch", rows.addSelectField("CHQ_BRANCH"), "@s12", 48);
+  rows.addColumn("Deposit No.", rows.addSelectField("BANK_DEPOSIT", "BANK_DEP"), "@s6", 28);
+  rows.addColumn("Record No.", rows.addSelectField("REC_NO", "REC_KEY"), "@n13", 44, 'R');
+  rows.setSort(general ? 12 : 1);
+  rows.setLocator(locator, &clearLocator);
+
+  EntryList browse(w, rows, list, client, general ? "BrowsePCJFILE" : "BrowsePCJFILEclient");
+  frDate.binding = Binding::local(browse.frDate);
+  toDate.binding = Binding::local(browse.toDate);
+  if (general) {
+    frRecNo->binding = Binding::local(browse.frRecNo);
+    toRecNo->binding = Binding::local(browse.toRecNo);
+    selClient->binding = Binding::local(browse.selClient, 10);
+    browse.writing = {insert, change, remove};
+  }
+  status.binding = Binding::local(browse.selStatus, 20);
+  browse.get = &get;
+  browse.clear = &clearSelection;
+  browse.startCondition();
+  browse.setButtons({.insert = insert, .change = change, .remove = remove, .view = view, .close = &close});
+  browse.setForm(UpdatePCJFILE);
+  browse.setDependencies(vok::pcj::kRefreshList);
+  browse.run();
+}
+
+}  // namespace
+
+void BrowsePCJFILE() { runList({}); }
+void BrowsePCJFILEclient(std::string_view clientCode) { runList(clip(clientCode)); }
+void BROWSEPCJFILE() { BrowsePCJFILE(); }
+void BROWSEPCJFILECLIENT(std::string_view clientCode) { BrowsePCJFILEclient(clientCode); }

@@ -1,0 +1,28 @@
+#pragma once
+// The receivables windows: the entry form with its allocation windows, and the lists.
+#include <string>
+#include <string_view>
+
+#include "platform/ui/procedure_registry.h"
+
+// The receipt, credit note and credit journal form, on the entry in the thread's
+// PCJFILE buffer, by GLOBALREQUEST; OK posts, Delete reverses.
+void UpdatePCJFILE();
+// The client's statements that still owe, to allocate the entry open in the form.
+void SelPostSTMNT_SQL();
+// The amount of the entry in the form that the statement in the STMNT buffer receives.
+void PostSTMNT();
+// Every client's entries (add, edit, delete); one client's entries (view only).
+void BrowsePCJFILE();
+void BrowsePCJFILEclient(std::string_view clientCode);
+void BROWSEPCJFILE();
+void BROWSEPCJFILECLIENT(std::string_view clientCode);
+
+namespace vok::pcj {
+
+inline constexpr const char* kRefreshList = "|PCJITEMS|PCJFILE|";
+
+// The receivables procedures a program can start by name.
+const ui::ProcedureList& receivablesProcedures();
+
+}  // namespace vok::pcj
