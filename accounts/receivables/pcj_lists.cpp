@@ -42,6 +42,7 @@ class EntryList : public ListWindow {
   std::string selClient, selStatus = "Current Period";
   Control* get = nullptr;
   Control* clear = nullptr;
+  Control* print = nullptr;
   std::vector<Control*> writing;  // Add, Edit, Delete
 
   void startCondition() {
@@ -82,6 +83,12 @@ class EntryList : public ListWindow {
     if (get && c.id == get->id) {
       window().updateAll();
       getRecords();
+      return Level::Notify;
+    }
+    if (print && c.id == print->id) {
+      window().updateAll();
+      if (rows().hasSelection() && rows().fetchSelected()) ClientCreditAdjustmentParams(PCJFILE.REC_NO);
+      window().display();
       return Level::Notify;
     }
     if (clear && c.id == clear->id) {
@@ -183,8 +190,7 @@ void runList(const std::string& client) {
   Control& clearSelection = w.button("ClearSelection", "");
   Control& list = w.list("List");
   auto [locator, clearLocator] = declareLocator(w, "@s20");
-  // The credit adjustment notice is printed from the reports; its options window is not here yet.
-  w.button("PrintAdjustment", "&Print Adjustment Note").disabled = true;
+  Control& print = w.button("PrintAdjustment", "&Print Adjustment Note");
   Control* insert = nullptr;
   Control* change = nullptr;
   Control* remove = nullptr;
@@ -226,6 +232,7 @@ void runList(const std::string& client) {
   }
   status.binding = Binding::local(browse.selStatus, 20);
   browse.get = &get;
+  browse.print = &print;
   browse.clear = &clearSelection;
   browse.startCondition();
   browse.setButtons({.insert = insert, .change = change, .remove = remove, .view = view, .close = &close});

@@ -1,5 +1,6 @@
 #pragma once
 // The receivables windows: the entry form with its allocation windows, and the lists.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,19 @@ void BrowsePCJFILE();
 void BrowsePCJFILEclient(std::string_view clientCode);
 void BROWSEPCJFILE();
 void BROWSEPCJFILECLIENT(std::string_view clientCode);
+// The credit adjustment notice of entry `recNo`: PDF, then e-mail or print.
+void ClientCreditAdjustmentParams(std::uint32_t recNo);
+// The plain form of one debit journal (DBJNL), by GLOBALREQUEST.
+void UpdateDBJNL();
+void UPDATEDBJNL();
+// The statements with the jobs each billed (read only), and the plain statement form.
+void BrowseSTMNT();
+void BROWSESTMNT();
+void UPDATESTMNT();
+// The current statement summaries and their form.
+void BrowseSTMSUM();
+void BROWSESTMSUM();
+void UpdateSTMSUM();
 
 namespace vok::pcj {
 

@@ -1,0 +1,249 @@
+// BrowseSTMNT: the clients' statements and, for the highlighted one, the jobs it billed
+// (a job belongs to a statement by its billing date and invoice number). It only reads.
+// UPDATESTMNT: the plain form of one statement row; the amounts that posting keeps
+// (outstanding, the pending claim) and the statement's own amount are shown, never
+// typed over, so the books stay as posting left them.
+#include <array>
+#include <string>
+
+#include "accounts/receivables/receivables_windows.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/stmnt.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "services/windows/selection_windows.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class StatementList : public ListWindow {
+ public:
+  StatementList(Window& w, SqlList& statements, Control& list, SqlList& jobs)
+      : ListWindow("BrowseSTMNT", w, RELATE_STMNT, statements, list), statements_(statements), jobs_(jobs) {}
+
+  std::string client;
+  Date frDate = Date::today() - 365, toDate = Date::today();
+  std::uint8_t outstandingOnly = 1;
+  Control* clientEntry = nullptr;
+  Control* get = nullptr;
+  Control* viewJob = nullptr;
+  Control* jobList = nullptr;
+
+  void firstFilter() {
+    statements_.setWhere("STM.STMNT_DATE >= ? AND STM.STMNT_DATE <= ? AND STM.STMNT_AMT_OS > 0.00",
+                         {frDate.toSql(), toDate.toSql()});
+    jobs_.setWhere("INV.DATE_BILLED = '2099-12-31'");
+  }
+
+ protected:
+  int init() override {
+    const int level = ListWindow::init();
+    if (level == Level::Benign) followStatement();
+    return level;
+  }
+
+  int takeEvent(const Event& e) override {
+    if (jobs_.takeEvent(e) && e.kind != EventKind::NewSelection) return Level::Notify;
+    const int level = ListWindow::takeEvent(e);
+    followStatement();
+    return level;
+  }
+
+  int takeNewSelection(Control& c, const Event& e) override {
+    if (jobList && c.id == jobList->id) {
+      jobs_.select(e.row);
+      return Level::Benign;
+    }
+    return ListWindow::takeNewSelection(c, e);
+  }
+
+  int takeAccepted(Control& c) override {
+    if (clientEntry && c.id == clientEntry->id) {
+      window().update(c);
+      if (!lookUpClient()) {
+        select(c);
+        return Level::Notify;
+      }
+      window().display();
+      return Level::Notify;
+    }
+    if (get && c.id == get->id) {
+      window().updateAll();
+      getRecords();
+      return Level::Notify;
+    }
+    if (viewJob && c.id == viewJob->id) {
+      window().updateAll();
+      if (jobs_.hasSelection() && jobs_.fetchSelected()) {
+        GLOBALREQUEST = request::View;
+        UPDATEINVSTD();
+      }
+      window().display();
+      return Level::Notify;
+    }
+    return ListWindow::takeAccepted(c);
+  }
+
+ private:
+  bool lookUpClient() {
+    const std::string typed = clip(client);
+    if (typed.empty()) return true;
+    CUSTFILE.CLIENT_CODE = typed;
+    if (ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) == 0) return true;
+    GLOBALREQUEST = request::Select;
+    SELECTCUSTFILE_SQL(typed);
+    if (GLOBALRESPONSE != response::Completed) return false;
+    client = CUSTFILE.CLIENT_CODE.clip();
+    return true;
+  }
+
+  void getRecords() {
+    if (frDate.empty() && toDate.empty()) {
+      frDate = Date::today() - 365;
+      toDate = Date::today();
+    } else if (toDate.empty()) {
+      toDate = frDate;
+    } else if (frDate.empty()) {
+      frDate = toDate;
+    }
+    std::string where;
+    std::vector<db::Param> params;
+    if (!clip(client).empty()) {
+      where = "STM.CLIENT_CODE = ?";
+      params.emplace_back(clip(client));
+    }
+    where += std::string(where.empty() ? "" : " AND ") + "STM.STMNT_DATE >= ? AND STM.STMNT_DATE <= ?";
+    params.emplace_back(frDate.toSql());
+    params.emplace_back(toDate.toSql());
+    if (outstandingOnly) where += " AND STM.STMNT_AMT_OS > 0.00";
+    statements_.setWhere(where, params);
+    statements_.load();
+    followStatement();
+    window().display();
+  }
+
+  // The jobs list shows the jobs of the highlighted statement.
+  void followStatement() {
+    const int row = statements_.model().selected;
+    std::string date;
+    long long number = 0;
+    if (row >= 0 && row < static_cast<int>(statements_.model().rows.size())) {
+      const auto* s = static_cast<const dict::STMNT_Record*>(statements_.rowRecord(row));
+      date = s->STMNT_DATE.toSql();
+      number = s->STMNT_NO;
+    }
+    if (date == shownDate_ && number == shownNo_ && !date.empty()) return;
+    shownDate_ = date;
+    shownNo_ = number;
+    if (date.empty())
+      jobs_.setWhere("INV.DATE_BILLED = '2099-12-31'");
+    else
+      jobs_.setWhere("INV.DATE_BILLED = ? AND INV.INVOICE_BILLED = ?", {date, number});
+    jobs_.load();
+  }
+
+  SqlList& statements_;
+  SqlList& jobs_;
+  std::string shownDate_;
+  long long shownNo_ = -1;
+};
+
+}  // namespace
+
+void BrowseSTMNT() {
+  Window w("Invoice/Statement File", {0, 0, 520, 320});
+  w.designedHeight = 320;
+  w.prompt("SEL_CLIENT:Prompt", "Client");
+  Control& client = w.entry("SEL_CLIENT", Binding(), "@s10");
+  w.prompt("FR_DATE:Prompt", "From Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6b");
+  w.prompt("TO_DATE:Prompt", "To Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@d6b");
+  Control& outstanding = w.check("OS_ONLY", "O/S Only", Binding(), "1", "0");
+  Control& get = w.button("GetRecords", "&Get Records");
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w, "@s20");
+  Control& jobList = w.list("Jobs");
+  Control& viewJob = w.button("ViewJob", "View Highlighted Job");
+  Control& close = w.button("Close", "");
+
+  SqlList statements(w, list, ACCESS_STMNT, "STM");
+  statements.addColumn("Client Code", statements.addSelectField("CLIENT_CODE", "STMNT_KEY"), "@s10", 44);
+  statements.addColumn("Date", statements.addSelectField("STMNT_DATE"), "@d6", 44);
+  statements.addColumn("Number", statements.addSelectField("STMNT_NO"), "@n_10", 40, 'R');
+  statements.addColumn("Invoiced Amt.", statements.addSelectField("STMNT_AMT"), "@n-13.2", 52, 'R');
+  statements.addColumn("Amount O/S", statements.addSelectField("STMNT_AMT_OS"), "@n-13.2", 52, 'R');
+  statements.addColumn("GST Charged", statements.addSelectField("GST_CHARGES"), "@n-13.2", 52, 'R');
+  statements.addColumn("GST Credits", statements.addSelectField("GST_CREDITS"), "@n-10.2", 44, 'R');
+  statements.addColumn("Admin Chg.", statements.addSelectField("ADMIN_CHARGE"), "@n-7.2", 32, 'R');
+  statements.addColumn("CC Charge", statements.addSelectField("CC_CHARGE"), "@n-10.2", 44, 'R');
+  statements.addColumn("Toll Chg.", statements.addSelectField("TOLL_CHARGE"), "@n-10.2", 44, 'R');
+  statements.setSort(0);
+  statements.setLocator(locator, &clear);
+
+  SqlList jobs(w, jobList, ACCESS_INV, "INV");
+  jobs.addColumn("S", jobs.addSelectField("STATUS", "STATUS_KEY"), "@s1", 10);
+  jobs.addColumn("Job No.", jobs.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n13", 44, 'R');
+  jobs.addColumn("Job Date", jobs.addSelectField("JOB_DATE"), "@d6", 44);
+  jobs.addColumn("Service", jobs.addSelectField("SERVICE", "SERVICE_KEY"), "@s10", 44);
+  jobs.addColumn("From", jobs.addSelectField("FR_LOC"), "@s20", 80);
+  jobs.addColumn("To", jobs.addSelectField("TO_LOC"), "@s20", 80);
+  jobs.addColumn("Client", jobs.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 44);
+  jobs.setSort(1);
+
+  StatementList browse(w, statements, list, jobs);
+  client.binding = Binding::local(browse.client, 10);
+  from.binding = Binding::local(browse.frDate);
+  to.binding = Binding::local(browse.toDate);
+  outstanding.binding = Binding::local(browse.outstandingOnly);
+  browse.clientEntry = &client;
+  browse.get = &get;
+  browse.viewJob = &viewJob;
+  browse.jobList = &jobList;
+  browse.firstFilter();
+  browse.setButtons({.close = &close});
+  std::array<table::RelationAccess*, 2> tables{&RELATE_CUSTFILE, &RELATE_INV};
+  browse.openTables(tables);
+  browse.run();
+}
+
+void BROWSESTMNT() { BrowseSTMNT(); }
+
+void UPDATESTMNT() {
+  Window w("Update the STMNT File", {0, 0, 300, 200});
+  w.designedHeight = 200;
+  RecordForm form("UpdateSTMNT", w, RELATE_STMNT, FormStyle::A, "|STMNT|");
+  form.setActionWords("Adding a STMNT Record", "Changing a STMNT Record");
+  Control& sheet = w.sheet("Sheet");
+  Control& general = w.tab(sheet, "GeneralTab", "General");
+  auto field = [&](const char* name, const char* prompt, const char* picture, bool typed) -> Control& {
+    w.prompt(std::string("STM:") + name + ":Prompt", prompt).parent = general.id;
+    Control& c = w.entry(std::string("STM:") + name, Binding::field(ACCESS_STMNT, name), picture);
+    c.parent = general.id;
+    c.readOnly = !typed;
+    return c;
+  };
+  Control& code = field("CLIENT_CODE", "CLIENT_CODE:", "@s10", true);
+  field("STMNT_DATE", "STMNT_DATE:", "@d6", true);
+  field("STMNT_AMT", "STMNT_AMT:", "@n-13.2", false);
+  field("STMNT_AMT_OS", "STMNT_AMT_OS:", "@n-13.2", false);
+  field("GST_CHARGES", "GST AMT:", "@n-13.2", true);
+  field("PCJ_REC_NO", "PCJ REC NO:", "@n13", false);
+  field("PCJ_AMT_APPLIED", "PCJ AMT APPLIED:", "@n-13.2", false);
+  Control& ok = w.button("OK", "OK");
+  ok.isDefault = true;
+  Control& cancel = w.button("Cancel", "Cancel");
+  w.button("Help", "Help").disabled = true;
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  form.setFirstField(&code);
+  w.alerts.insert(Key::Esc);
+  form.run();
+}

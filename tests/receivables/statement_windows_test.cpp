@@ -1,0 +1,146 @@
+// The receivables windows around the entries: the debit journal form, the statements
+// with their jobs, the statement summaries with their rights, and the options of the
+// credit adjustment notice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "accounts/receivables/posting.h"
+#include "accounts/receivables/receivables_windows.h"
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/dbjnl.h"
+#include "dictionary/tables/pcjfile.h"
+#include "dictionary/tables/stmsum.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/request.h"
+#include "services/settings/settings_access.h"
+#include "tests/receivables/books_fixture.h"
+#include "tests/ui/rights_fixture.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+using V = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("pcj_statements"));
+
+namespace {
+
+class StatementWindows : public test::ScriptedTest {
+ protected:
+  void SetUp() override {
+    ScriptedTest::SetUp();
+    test::setUpBooks();
+    test::emptyTables({"DBJNL", "STMSUM", "INV", "SYSTABLE"});
+  }
+};
+
+TEST_F(StatementWindows, DebitJournalIsStoredAndNothingElse) {
+  const auto before = test::balances();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.expectWindow("Adding a DBJNL Record")
+        .type("DBJ:CLIENT_CODE", "ACME")
+        .type("DBJ:JNL_DATE", formatDate(Date::today(), "@d6"))
+        .type("DBJ:JNL_AMT", "-12.50")
+        .type("DBJ:GST_AMT", "1.14")
+        .type("DBJ:COMMENT", "Fuel levy")
+        .press("&OK");
+    // The second journal of that client and day is refused on its key; the form stays.
+    if (attempt == 1)
+      s.answer("Duplicate Key Error", Button::Ok)
+          .press("&Cancel")
+          .answer("Changes will be lost!", Button::Yes);
+    ASSERT_EQ(ACCESS_DBJNL.open(), 0);
+    DBJNL = dict::DBJNL_Record{};
+    GLOBALREQUEST = request::Insert;
+    UpdateDBJNL();
+    ACCESS_DBJNL.close();
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_EQ(GLOBALRESPONSE, attempt == 0 ? response::Completed : response::Cancelled);
+  }
+  setEventSource(&script);
+  EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, JNL_AMT, GST_AMT, COMMENT FROM dbjnl"),
+            (V{"ACME|-12.50|1.14|Fuel levy"}));
+  EXPECT_EQ(test::balances(), before);
+  EXPECT_BOOKS_BALANCE();
+}
+
+TEST_F(StatementWindows, StatementsShowTheJobsTheyBilled) {
+  test::exec(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, STATUS, SERVICE, JOB_DATE, DATE_BILLED, INVOICE_BILLED) VALUES "
+      "(11, "
+      "'ACME', 'B', 'STD', ?, ?, 502), (12, 'ACME', 'B', 'STD', ?, ?, 501)",
+      {test::periodEnd(3).toSql(), test::periodEnd(2).toSql(), test::periodEnd(2).toSql(),
+       test::periodEnd(1).toSql()});
+  test::exec("UPDATE stmnt SET STMNT_AMT_OS = 0 WHERE STMNT_NO = 505");  // paid (outside the books check)
+  script.expectWindow("Invoice/Statement File").check([](Window& w) {
+    EXPECT_EQ(test::listColumn(w, 2), (V{"502", "501"}));  // the outstanding ones of the last year
+    EXPECT_EQ(test::listColumn(w, "Jobs", 1), (V{"11"}));  // those of the highlighted one
+  });
+  script.choose("List", 1).check([](Window& w) { EXPECT_EQ(test::listColumn(w, "Jobs", 1), (V{"12"})); });
+  script.press("O/S Only").type("SEL_CLIENT", "ACME").press("&Get Records").check([](Window& w) {
+    EXPECT_EQ(test::listColumn(w, 2), (V{"505", "502", "501"}));
+  });
+  script.key(Key::Esc);
+  BrowseSTMNT();
+  expectCleanRun();
+}
+
+TEST_F(StatementWindows, SummariesNeedTheirRights) {
+  test::exec("INSERT INTO stmsum (CLIENT_CODE, STMNT_NO, STMNT_AMT) VALUES ('ACME', 7, 99.00)");
+  {
+    test::TestRights rights;
+    rights.set("BrowseSTMSUM", 0b0001);  // "Access" only
+    script.expectWindow("Current Client Statement/Invoice Summaries").check([](Window& w) {
+      EXPECT_TRUE(w["&Add"].hidden);
+      EXPECT_TRUE(w["&Change"].hidden);
+      EXPECT_TRUE(w["&Delete"].hidden);
+    });
+    script.doubleClick("List", 0).key(Key::Esc);  // opens nothing
+    BrowseSTMSUM();
+    expectCleanRun();
+  }
+  ScriptedEventSource s;
+  setEventSource(&s);
+  s.expectWindow("Current Client Statement/Invoice Summaries").choose("List", 0).press("&Change");
+  s.expectWindow("Changing a Record").type("SUM:STMNT_AMT", "120.00").press("&OK");
+  s.expectWindow("Current Client Statement/Invoice Summaries").key(Key::Esc);
+  BrowseSTMSUM();
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  setEventSource(&script);
+  EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_NO, STMNT_AMT FROM stmsum"), (V{"ACME|7|120.00"}));
+}
+
+TEST_F(StatementWindows, AdjustmentNoticeIsNamedForItsClientAndEntryInTheTempFolder) {
+  const fs::path root = fs::temp_directory_path() / ("vok_pcj_pdf_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  SET_SYSTABLE_VALUE("PDF-Folder", root.string());
+  PCJFILE = dict::PCJFILE_Record{};
+  PCJFILE.CLIENT_CODE = "ACME";
+  PCJFILE.REC_NO = 1234;
+  script.expectWindow("Client Credit Adjustment Options").check([&](Window& w) {
+    EXPECT_EQ(clip(w["GLO:PDF_FILENAME"].value), (root / "TEMP" / "ACME_CreditAdjustment_1234.pdf").string());
+  });
+  script.press("&Cancel");
+  ClientCreditAdjustmentParams(1234);
+  expectCleanRun();
+  EXPECT_TRUE(fs::is_directory(root / "TEMP"));
+
+  // A folder that cannot be made: no file name, and OK says so.
+  SET_SYSTABLE_VALUE("PDF-Folder", "/dev/null/pdf");
+  ScriptedEventSource s;
+  setEventSource(&s);
+  s.answerAlways("Not Found", Button::Ok).answerAlways("Not Created", Button::Ok);
+  s.expectWindow("Client Credit Adjustment Options").press("&OK").answer("Warning", Button::Ok);
+  ClientCreditAdjustmentParams(1234);
+  setEventSource(&script);
+  ASSERT_FALSE(s.messages().empty());
+  EXPECT_EQ(s.messages().back().text, "Cannot access directory: /dev/null/pdf/TEMP");
+  fs::remove_all(root);
+}
+
+}  // namespace
