@@ -19,6 +19,7 @@
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "services/settings/counters.h"
@@ -86,6 +87,10 @@ class EntryForm : public RecordForm {
 
   int takeEvent(const Event& e) override {
     if (lines_.takeEvent(e)) return Level::Notify;
+    // Another desktop copy posted or reversed entries: the lines are read again.
+    if ((e.kind == EventKind::Refresh || e.kind == EventKind::GainFocus) &&
+        ThisNetRefresh.needReset(e, mark_, vok::pcj::kRefreshList))
+      showLines();
     return RecordForm::takeEvent(e);
   }
 
@@ -221,9 +226,11 @@ class EntryForm : public RecordForm {
   void showLines() {
     lines_.setWhere("PCJI.REC_NO = ?", {db::Param(static_cast<long long>(PCJFILE.REC_NO))});
     lines_.load();
+    ThisNetRefresh.markNow(mark_);
   }
 
   SqlList& lines_;
+  RefreshMark mark_;
   bool posted_ = false;
 };
 

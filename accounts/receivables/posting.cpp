@@ -173,6 +173,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   const std::uint32_t recNo = entry.REC_NO;
   const std::string client = entry.CLIENT_CODE.clip();
   if (recNo == 0) return fail("The entry has no record number. " + std::string(kRolledBack));
+  if (client.empty()) return fail("Please enter the client code. Nothing was posted.");
   db::Transaction tx;
   if (!tx.ok()) return fail(kRolledBack, "Information");
   db::Statement st;
