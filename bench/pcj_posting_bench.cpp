@@ -2,6 +2,7 @@
 // runs the same writes as bare SQL (the client held, the claims read, three lines, three
 // statements, the client's balances and the entry, in one transaction) beside it.
 //   build-release/bench/bench_pcj_posting [postings]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,38 +97,59 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto& c = db::Connection::forThread();
+  // Weekly period ends a week apart, today in the open period: the receipts are current
+  // and the statements (from 2000) age into period 13.
+  std::string cols = "REC_NO, NEXT_PEND_W", marks = "1, DATE_ADD(CURDATE(), INTERVAL 3 DAY)";
+  for (int n = 1; n <= 13; ++n) {
+    cols += ", AGE_PER" + std::to_string(n) + "_W";
+    marks += ", DATE_SUB(CURDATE(), INTERVAL " + std::to_string(4 + 7 * (n - 1)) + " DAY)";
+  }
   if (!table::createMissingTables(dict::registry(), c).empty() ||
-      !exec("INSERT INTO control (REC_NO) VALUES (1)") || !fixture("ACME", postings, 1) ||
+      !exec("INSERT INTO control (" + cols + ") VALUES (" + marks + ")") || !fixture("ACME", postings, 1) ||
       !fixture("BARE", postings, 1000001))
     return 1;
 
-  auto t0 = Clock::now();
-  for (int p = 0; p < postings; ++p) {
-    dict::PCJFILE_Record e{};
-    e.REC_NO = static_cast<std::uint32_t>(p + 1);
-    e.CLIENT_CODE = "ACME";
-    e.TYPE = "CSH";
-    e.AMOUNT = 30;
-    e.TRAN_DATE = Date::today();
-    auto r = pcj::postEntry(e, true, nullptr);
-    if (!r.done) {
-      std::fprintf(stderr, "posting %d: %s\n", p + 1, r.message.c_str());
-      return 1;
-    }
-  }
-  const double engine = std::chrono::duration<double>(Clock::now() - t0).count();
-
+  // Blocks of each in turn, so that the load of the machine falls on both alike.
   Bare bare;
-  auto t1 = Clock::now();
-  for (int p = 0; p < postings; ++p)
-    if (!bare.run(static_cast<std::uint32_t>(1000001 + p), "BARE")) return 1;
-  const double plain = std::chrono::duration<double>(Clock::now() - t1).count();
+  double engine = 0, plain = 0;
+  unsigned long long engineCount = 0, plainCount = 0;
+  constexpr int kBlock = 100;
+  for (int from = 0; from < postings; from += kBlock) {
+    const int to = std::min(postings, from + kBlock);
+    auto t0 = Clock::now();
+    auto s0 = c.statementCount();
+    for (int p = from; p < to; ++p) {
+      dict::PCJFILE_Record e{};
+      e.REC_NO = static_cast<std::uint32_t>(p + 1);
+      e.CLIENT_CODE = "ACME";
+      e.TYPE = "CSH";
+      e.AMOUNT = 30;
+      e.TRAN_DATE = Date::today();
+      auto r = pcj::postEntry(e, true, nullptr);
+      if (!r.done) {
+        std::fprintf(stderr, "posting %d: %s\n", p + 1, r.message.c_str());
+        return 1;
+      }
+    }
+    engine += std::chrono::duration<double>(Clock::now() - t0).count();
+    engineCount += c.statementCount() - s0;
+    t0 = Clock::now();
+    s0 = c.statementCount();
+    for (int p = from; p < to; ++p)
+      if (!bare.run(static_cast<std::uint32_t>(1000001 + p), "BARE")) return 1;
+    plain += std::chrono::duration<double>(Clock::now() - t0).count();
+    plainCount += c.statementCount() - s0;
+  }
+  const double engineTrips = static_cast<double>(engineCount) / postings;
+  const double plainTrips = static_cast<double>(plainCount) / postings;
 
   const auto faults = pcj::checkReceivables("ACME");
   std::printf("postings: %d, each a receipt on three statements (books %s)\n", postings,
               faults.empty() ? "agree" : faults.front().c_str());
-  std::printf("engine:   %8.0f postings/s (%.2f ms each)\n", postings / engine, 1000 * engine / postings);
-  std::printf("bare SQL: %8.0f postings/s (%.2f ms each)\n", postings / plain, 1000 * plain / postings);
+  std::printf("engine:   %8.0f postings/s (%.2f ms each, %.1f SQL round trips)\n", postings / engine,
+              1000 * engine / postings, engineTrips);
+  std::printf("bare SQL: %8.0f postings/s (%.2f ms each, %.1f SQL round trips)\n", postings / plain,
+              1000 * plain / postings, plainTrips);
   std::printf("ratio: %.2f\n", engine / plain);
   return 0;
 }

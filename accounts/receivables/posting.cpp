@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/table/field_value.h"
 #include "platform/table/row_changes.h"
+#include "platform/table/sql_text.h"
 #include "services/settings/period_dates.h"
 
 namespace vok::pcj {
@@ -58,9 +63,26 @@ std::string shownAmount(const Decimal& d) { return d.rescaled(2).toString(); }
 
 Decimal zero() { return Decimal::fromUnits(0, 2); }
 
+// The statements of these routines stay prepared on the thread's connection, one per
+// text, so a posting costs its round trips and no preparing.
+db::Statement& prepared(const std::string& sql) {
+  auto& connection = db::Connection::forThread();  // made first, so it outlives the cache
+  thread_local std::unordered_map<std::string, std::unique_ptr<db::Statement>> cache;
+  auto& slot = cache[sql];
+  if (!slot) slot = std::make_unique<db::Statement>(connection);
+  if (!slot->prepared()) (void)slot->prepare(sql);  // a failure shows at execute
+  return *slot;
+}
+
 // A single-row query's first row, or false.
 bool one(db::Statement& st, std::string_view text, const std::vector<db::Param>& params) {
   return st.run(text, params) && st.fetch();
+}
+
+// Runs `sql` prepared; `st` is the statement (its error when false).
+bool exec(db::Statement*& st, const std::string& sql, const std::vector<db::Param>& params) {
+  st = &prepared(sql);
+  return st->execute(params);
 }
 
 // The client row as the posting holds it.
@@ -70,11 +92,14 @@ struct Client {
   Decimal lastCashAmount;
 };
 
-std::optional<Client> lockClient(const std::string& code, db::Statement& st) {
-  if (!st.run(
-          "SELECT BILLING_PER, LAST_CASH_DATE, LAST_CASH_AMT FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE",
-          {code}))
-    return std::nullopt;
+// The client row held for the rest of the transaction. Every routine here takes it
+// before it reads anything else, so its reads see whatever the client's earlier
+// postings committed.
+std::optional<Client> lockClient(const std::string& code, db::Statement*& held) {
+  held = &prepared(
+      "SELECT BILLING_PER, LAST_CASH_DATE, LAST_CASH_AMT FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE");
+  db::Statement& st = *held;
+  if (!st.execute({code})) return std::nullopt;
   if (!st.fetch()) return Client{"\x01", {}, zero()};  // marks "no such client"
   Client c{clip(st.text(1).value_or("")), dateOf(st, 2), money(st, 3)};
   st.closeCursor();
@@ -86,13 +111,12 @@ struct LineTotals {
   Decimal amount = zero();
   Decimal gst = zero();
 };
-bool linesOn(const std::string& client, Date date, LineTotals& out, db::Statement& st) {
-  if (!one(st,
-           "SELECT COALESCE(SUM(AMOUNT), 0), COALESCE(SUM(GST_CREDIT), 0) FROM pcjitems WHERE CLIENT_CODE = "
-           "? AND "
-           "STMNT_DATE = ?",
-           {client, date.toSql()}))
-    return false;
+bool linesOn(const std::string& client, Date date, LineTotals& out, db::Statement*& held) {
+  held = &prepared(
+      "SELECT COALESCE(SUM(AMOUNT), 0), COALESCE(SUM(GST_CREDIT), 0) FROM pcjitems WHERE CLIENT_CODE = ? AND "
+      "STMNT_DATE = ?");
+  db::Statement& st = *held;
+  if (!(st.execute({client, date.toSql()}) && st.fetch())) return false;
   out = {money(st, 1), money(st, 2)};
   st.closeCursor();
   return true;
@@ -105,7 +129,7 @@ struct Deltas {
                                   zero(), zero(), zero(), zero(), zero(), zero()};
   std::optional<std::pair<Date, Decimal>> lastCash;  // set to these values
 
-  bool write(const std::string& client, db::Statement& st) const {
+  bool write(const std::string& client, db::Statement*& held) const {
     std::string set;
     std::vector<db::Param> params;
     auto add = [&](const std::string& column, const Decimal& d) {
@@ -125,7 +149,8 @@ struct Deltas {
     }
     if (set.empty()) return true;
     params.emplace_back(client);
-    return st.run("UPDATE custfile SET " + set + " WHERE CLIENT_CODE = ?", params);
+    held = &prepared("UPDATE custfile SET " + set + " WHERE CLIENT_CODE = ?");
+    return held->execute(params);
   }
 };
 
@@ -144,18 +169,9 @@ GstRates gstRates() {
   return r;
 }
 
-// One claim of the entry on a statement, as locked by the posting.
-struct Claim {
-  Date date;
-  Decimal statementAmount, gstCharged, applied;
-};
-
-}  // namespace
-
-Decimal gstCreditOf(const Decimal& amount, Date statementDate, const Decimal& gstCharged,
-                    const Decimal& gstLeft) {
+Decimal gstCredit(const GstRates& r, const Decimal& amount, Date statementDate, const Decimal& gstCharged,
+                  const Decimal& gstLeft) {
   if (gstCharged.isZero()) return zero();
-  const GstRates r = gstRates();
   Decimal rate;
   if (!r.start2.empty() && statementDate >= r.start2)
     rate = r.percent2;
@@ -168,6 +184,54 @@ Decimal gstCreditOf(const Decimal& amount, Date statementDate, const Decimal& gs
   return std::min(credit, cap).rescaled(2);
 }
 
+}  // namespace
+
+Decimal gstCreditOf(const Decimal& amount, Date statementDate, const Decimal& gstCharged,
+                    const Decimal& gstLeft) {
+  return gstCredit(gstRates(), amount, statementDate, gstCharged, gstLeft);
+}
+
+namespace {
+
+// What the posting holds of one claimed statement and the lines on it.
+struct Claim {
+  Date date;
+  Decimal statementAmount, gstCharged, applied;
+  LineTotals lines;       // every entry's lines on the statement
+  Decimal mine = zero();  // this entry's line on it
+  Decimal myGst = zero();
+  bool hasLine = false;
+};
+
+// The lines on the statements entry `recNo` claims from `client`, by date.
+bool readLines(std::uint32_t recNo, const std::string& client, std::vector<Claim>& claims,
+               db::Statement*& st) {
+  if (!exec(st,
+            "SELECT STMNT_DATE, SUM(AMOUNT), SUM(GST_CREDIT), SUM(CASE WHEN REC_NO = ? THEN AMOUNT ELSE 0 "
+            "END), "
+            "SUM(CASE WHEN REC_NO = ? THEN GST_CREDIT ELSE 0 END), SUM(REC_NO = ?) FROM pcjitems WHERE "
+            "CLIENT_CODE = ? "
+            "AND STMNT_DATE IN (SELECT STMNT_DATE FROM stmnt WHERE PCJ_REC_NO = ? AND CLIENT_CODE = ?) GROUP "
+            "BY "
+            "STMNT_DATE",
+            {recNo, recNo, recNo, client, recNo, client}))
+    return false;
+  std::map<std::int32_t, Claim*> byDate;
+  for (Claim& c : claims) byDate[c.date.value()] = &c;
+  while (st->fetch()) {
+    auto it = byDate.find(dateOf(*st, 1).value());
+    if (it == byDate.end()) continue;
+    Claim& c = *it->second;
+    c.lines = {money(*st, 2), money(*st, 3)};
+    c.mine = money(*st, 4);
+    c.myGst = money(*st, 5);
+    c.hasLine = st->integer(6).value_or(0) > 0;
+  }
+  return !st->failed();
+}
+
+}  // namespace
+
 Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_Record* opened,
                  Decimal* allocated) {
   const std::uint32_t recNo = entry.REC_NO;
@@ -176,7 +240,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   if (client.empty()) return fail("Please enter the client code. Nothing was posted.");
   db::Transaction tx;
   if (!tx.ok()) return fail(kRolledBack, "Information");
-  db::Statement st;
+  db::Statement* st = nullptr;
 
   const auto holder = lockClient(client, st);
   if (!holder)
@@ -198,39 +262,54 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     if (dates && !dates->current.empty()) status = entry.TRAN_DATE > dates->current ? "FUT" : "NEW";
     if (status != "FUT") status = "NEW";
   } else {
-    if (!one(st, "SELECT AMOUNT, STATUS, TYPE, CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
-             {recNo}))
-      return st.failed() ? dbFail(st) : fail("This entry was deleted by another user. Nothing was posted.");
-    amount = money(st, 1);
-    status = clip(st.text(2).value_or(""));
-    type = clip(st.text(3).value_or(""));
-    const std::string storedClient = clip(st.text(4).value_or(""));
-    st.closeCursor();
+    if (!exec(st, "SELECT AMOUNT, STATUS, TYPE, CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
+              {recNo}))
+      return dbFail(*st);
+    if (!st->fetch())
+      return st->failed() ? dbFail(*st) : fail("This entry was deleted by another user. Nothing was posted.");
+    amount = money(*st, 1);
+    status = clip(st->text(2).value_or(""));
+    type = clip(st->text(3).value_or(""));
+    const std::string storedClient = clip(st->text(4).value_or(""));
+    st->closeCursor();
     if (storedClient != client) return fail("This entry belongs to another client. Nothing was posted.");
     if (status == "OLD") return fail("This entry is closed and fully allocated. Nothing was posted.");
-    if (!one(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}))
-      return dbFail(st);
-    onLines = money(st, 1);
-    st.closeCursor();
+    if (!exec(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) || !st->fetch())
+      return dbFail(*st);
+    onLines = money(*st, 1);
+    st->closeCursor();
   }
   const bool inBalances = status == "NEW" || status == "NA";
 
-  // Claims the entry left on another client's statements (its client was changed while
-  // it was new) are let go.
-  if (!st.run(
-          "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
-          {recNo, client}))
-    return dbFail(st);
-
+  // The claims, held. Claims the entry left on another client's statements (its client
+  // was changed while it was new) are let go.
   std::vector<Claim> claims;
-  if (!st.run(
-          "SELECT STMNT_DATE, STMNT_AMT, GST_CHARGES, PCJ_AMT_APPLIED FROM stmnt WHERE PCJ_REC_NO = ? AND "
-          "CLIENT_CODE = ? ORDER BY STMNT_DATE FOR UPDATE",
-          {recNo, client}))
-    return dbFail(st);
-  while (st.fetch()) claims.push_back({dateOf(st, 1), money(st, 2), money(st, 3), money(st, 4)});
-  if (st.failed()) return dbFail(st);
-  st.closeCursor();
+  bool stray = false;
+  if (!exec(st,
+            "SELECT CLIENT_CODE, STMNT_DATE, STMNT_AMT, GST_CHARGES, PCJ_AMT_APPLIED FROM stmnt WHERE "
+            "PCJ_REC_NO = ? "
+            "ORDER BY CLIENT_CODE, STMNT_DATE FOR UPDATE",
+            {recNo}))
+    return dbFail(*st);
+  while (st->fetch()) {
+    if (clip(st->text(1).value_or("")) != client) {
+      stray = true;
+      continue;
+    }
+    Claim c;
+    c.date = dateOf(*st, 2);
+    c.statementAmount = money(*st, 3);
+    c.gstCharged = money(*st, 4);
+    c.applied = money(*st, 5);
+    claims.push_back(c);
+  }
+  if (st->failed()) return dbFail(*st);
+  if (stray && !exec(st,
+                     "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ? AND "
+                     "CLIENT_CODE <> ?",
+                     {recNo, client}))
+    return dbFail(*st);
+  if (!claims.empty() && !readLines(recNo, client, claims, st)) return dbFail(*st);
 
   Deltas deltas;
   Decimal total = zero();
@@ -238,9 +317,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     if (c.applied.sign() < 0)
       return fail("The allocation to the statement of " + shownDate(c.date) +
                   " is negative. Nothing was posted.");
-    LineTotals lines;
-    if (!linesOn(client, c.date, lines, st)) return dbFail(st);
-    const Decimal owed = c.statementAmount - lines.amount;
+    const Decimal owed = c.statementAmount - c.lines.amount;
     if (c.applied > owed)
       return fail("The statement of " + shownDate(c.date) + " owes only " + shownAmount(owed) +
                   ", less than the " + shownAmount(c.applied) + " allocated to it. Nothing was posted.");
@@ -258,44 +335,36 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
                 ") are more than the entry has left to allocate (" + shownAmount(amount - onLines) +
                 "). Nothing was posted.");
 
-  // Lines: a second allocation to a statement adds to the entry's line on it.
+  // Lines: a second allocation to a statement adds to the entry's line on it. The
+  // statement then owes its amount less all its lines (read above under its lock, plus
+  // this one), and the claim is spent.
+  std::optional<GstRates> rates;
   for (const Claim& c : claims) {
     if (!c.applied.isZero()) {
-      LineTotals lines;
-      if (!linesOn(client, c.date, lines, st)) return dbFail(st);
-      Decimal mine = zero(), myGst = zero();
-      const bool exists =
-          one(st, "SELECT AMOUNT, GST_CREDIT FROM pcjitems WHERE REC_NO = ? AND STMNT_DATE = ?",
-              {recNo, c.date.toSql()});
-      if (st.failed()) return dbFail(st);
-      if (exists) {
-        mine = money(st, 1);
-        myGst = money(st, 2);
-        st.closeCursor();
+      const Decimal lineAmount = c.mine + c.applied;
+      Decimal gst = zero();
+      if (type != "CSH" && !c.gstCharged.isZero()) {
+        if (!rates) rates = gstRates();
+        gst = gstCredit(*rates, lineAmount, c.date, c.gstCharged, c.gstCharged - (c.lines.gst - c.myGst));
       }
-      const Decimal lineAmount = mine + c.applied;
-      const Decimal gst =
-          type == "CSH" ? zero()
-                        : gstCreditOf(lineAmount, c.date, c.gstCharged, c.gstCharged - (lines.gst - myGst));
-      bool ok =
-          exists
-              ? st.run("UPDATE pcjitems SET AMOUNT = " + std::string(kAmount) + ", GST_CREDIT = " + kAmount +
-                           ", STMNT_AMT = " + kAmount + " WHERE REC_NO = ? AND STMNT_DATE = ?",
-                       {sql(lineAmount), sql(gst), sql(c.statementAmount), recNo, c.date.toSql()})
-              : st.run(
-                    "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, REFERENCE, STMNT_DATE, STMNT_AMT, AMOUNT, "
-                    "GST_CREDIT) VALUES (?, ?, '', ?, " +
-                        std::string(kAmount) + ", " + kAmount + ", " + kAmount + ")",
-                    {recNo, client, c.date.toSql(), sql(c.statementAmount), sql(lineAmount), sql(gst)});
-      if (!ok) return dbFail(st);
+      const bool ok =
+          c.hasLine
+              ? exec(st,
+                     "UPDATE pcjitems SET AMOUNT = " + std::string(kAmount) + ", GST_CREDIT = " + kAmount +
+                         ", STMNT_AMT = " + kAmount + " WHERE REC_NO = ? AND STMNT_DATE = ?",
+                     {sql(lineAmount), sql(gst), sql(c.statementAmount), recNo, c.date.toSql()})
+              : exec(st,
+                     "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, REFERENCE, STMNT_DATE, STMNT_AMT, AMOUNT, "
+                     "GST_CREDIT) VALUES (?, ?, '', ?, " +
+                         std::string(kAmount) + ", " + kAmount + ", " + kAmount + ")",
+                     {recNo, client, c.date.toSql(), sql(c.statementAmount), sql(lineAmount), sql(gst)});
+      if (!ok) return dbFail(*st);
     }
-    // The statement owes its amount less all its lines, and the claim is spent.
-    LineTotals after;
-    if (!linesOn(client, c.date, after, st)) return dbFail(st);
-    if (!st.run("UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
-                    ", PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                {sql(c.statementAmount - after.amount), client, c.date.toSql()}))
-      return dbFail(st);
+    if (!exec(st,
+              "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
+                  ", PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+              {sql(c.statementAmount - c.lines.amount - c.applied), client, c.date.toSql()}))
+      return dbFail(*st);
   }
 
   // The client's balances.
@@ -318,41 +387,43 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   } else if (!adding && inBalances) {
     deltas.unallocated = total;
   }
-  if (!deltas.write(client, st)) return dbFail(st);
+  if (!deltas.write(client, st)) return dbFail(*st);
 
   // The entry itself, last.
   const Decimal unallocated = amount - onLines - total;
+  const auto& meta = ACCESS_PCJFILE.meta();
   if (adding) {
-    entry.STATUS = status;
-    entry.UNALLOC_AMT = unallocated;
-    entry.CASH_MOVED = cashMoved;
-    entry.PREV_CASH_DATE = prevCashDate;
-    entry.PREV_CASH_AMT = prevCashAmount;
-    entry.PEND_DATE = Date();
-    const dict::PCJFILE_Record keep = PCJFILE;
-    PCJFILE = entry;
-    ACCESS_PCJFILE.open();
-    const bool ok = ACCESS_PCJFILE.tryInsert() == table::level::Benign;
-    const std::string why = ACCESS_PCJFILE.errorText();
-    ACCESS_PCJFILE.close();
-    PCJFILE = keep;
-    if (!ok) return fail("The entry could not be saved (" + why + "). " + kRolledBack);
+    dict::PCJFILE_Record row = entry;
+    row.STATUS = status;
+    row.UNALLOC_AMT = unallocated;
+    row.CASH_MOVED = cashMoved;
+    row.PREV_CASH_DATE = prevCashDate;
+    row.PREV_CASH_AMT = prevCashAmount;
+    row.PEND_DATE = Date();
+    std::vector<db::Param> params;
+    for (const auto& f : meta.fields) params.push_back(table::fieldParam(&row, f));
+    if (!exec(st, table::insertSql(meta, std::vector<bool>(meta.fields.size(), false)), params)) {
+      if (st->error().kind == db::ErrorKind::DuplicateKey)
+        return fail("Record number " + std::to_string(recNo) + " is taken already. " + kRolledBack);
+      return dbFail(*st);
+    }
+    entry = row;
   } else {
     // Only what the operator may change, and only where it differs from the row as read.
     table::FieldList fields;
     if (opened)
-      for (const table::FieldMeta* f : table::changedFields(ACCESS_PCJFILE.meta(), opened, &entry)) {
+      for (const table::FieldMeta* f : table::changedFields(meta, opened, &entry)) {
         const std::string name = f->name;
         if (name == "TRAN_DATE" || name == "REFERENCE" || name == "DETAILS" || name == "BANK_DEPOSIT" ||
             name == "CHQ_NAME" || name == "CHQ_BANK" || name == "CHQ_BRANCH" || name == "NOTES")
           fields.push_back(f);
       }
     db::DbError error;
-    if (!table::updateColumns(ACCESS_PCJFILE.meta(), fields, &entry, "REC_NO = ?", {recNo}, &error))
+    if (!table::updateColumns(meta, fields, &entry, "REC_NO = ?", {recNo}, &error))
       return fail(kRolledBack, "Information");
-    if (!st.run("UPDATE pcjfile SET UNALLOC_AMT = " + std::string(kAmount) + " WHERE REC_NO = ?",
-                {sql(unallocated), recNo}))
-      return dbFail(st);
+    if (!exec(st, "UPDATE pcjfile SET UNALLOC_AMT = " + std::string(kAmount) + " WHERE REC_NO = ?",
+              {sql(unallocated), recNo}))
+      return dbFail(*st);
     entry.AMOUNT = amount;
     entry.STATUS = status;
     entry.TYPE = type;
@@ -364,30 +435,33 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
 }
 
 Result reverseAndDeleteEntry(std::uint32_t recNo) {
+  db::Statement* st = nullptr;
+  // The entry's client, read before the transaction: inside it the client is held first.
+  if (!exec(st, "SELECT CLIENT_CODE FROM pcjfile WHERE REC_NO = ?", {recNo})) return dbFail(*st);
+  if (!st->fetch()) return st->failed() ? dbFail(*st) : fail("This entry was deleted by another user.");
+  const std::string client = clip(st->text(1).value_or(""));
+  st->closeCursor();
+
   db::Transaction tx;
   if (!tx.ok()) return fail(kRolledBack, "Information");
-  db::Statement st;
-  if (!one(st, "SELECT CLIENT_CODE FROM pcjfile WHERE REC_NO = ?", {recNo}))
-    return st.failed() ? dbFail(st) : fail("This entry was deleted by another user.");
-  const std::string client = clip(st.text(1).value_or(""));
-  st.closeCursor();
   const auto holder = lockClient(client, st);
   if (!holder)
     return fail("SQL error: Could not read the Client file for update. " + std::string(kRolledBack));
-  if (!one(st,
-           "SELECT STATUS, TYPE, AMOUNT, UNALLOC_AMT, TRAN_DATE, CASH_MOVED, PREV_CASH_DATE, PREV_CASH_AMT, "
-           "CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
-           {recNo}))
-    return st.failed() ? dbFail(st) : fail("This entry was deleted by another user.");
-  const std::string status = clip(st.text(1).value_or(""));
-  const std::string type = clip(st.text(2).value_or(""));
-  const Decimal amount = money(st, 3), unallocated = money(st, 4);
-  const Date tranDate = dateOf(st, 5);
-  const bool cashMoved = st.integer(6).value_or(0) != 0;
-  const Date prevCashDate = dateOf(st, 7);
-  const Decimal prevCashAmount = money(st, 8);
-  const bool sameClient = clip(st.text(9).value_or("")) == client;
-  st.closeCursor();
+  if (!exec(st,
+            "SELECT STATUS, TYPE, AMOUNT, UNALLOC_AMT, TRAN_DATE, CASH_MOVED, PREV_CASH_DATE, PREV_CASH_AMT, "
+            "CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
+            {recNo}))
+    return dbFail(*st);
+  if (!st->fetch()) return st->failed() ? dbFail(*st) : fail("This entry was deleted by another user.");
+  const std::string status = clip(st->text(1).value_or(""));
+  const std::string type = clip(st->text(2).value_or(""));
+  const Decimal amount = money(*st, 3), unallocated = money(*st, 4);
+  const Date tranDate = dateOf(*st, 5);
+  const bool cashMoved = st->integer(6).value_or(0) != 0;
+  const Date prevCashDate = dateOf(*st, 7);
+  const Decimal prevCashAmount = money(*st, 8);
+  const bool sameClient = clip(st->text(9).value_or("")) == client;
+  st->closeCursor();
   if (!sameClient) return fail("This entry was changed by another user. Please try again.");
   if (status != "NEW" && status != "FUT")
     return fail("This record cannot be deleted. Only Current Period and Future records can be deleted.",
@@ -400,24 +474,22 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
     Decimal amount;
   };
   std::vector<Line> lines;
-  if (!st.run("SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE", {recNo}))
+  if (!exec(st, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE", {recNo}))
     return fail("SQL error: Problem accessing PCJITEMS table. " + std::string(kRolledBack));
-  while (st.fetch()) lines.push_back({dateOf(st, 1), money(st, 2)});
-  if (st.failed()) return dbFail(st);
-  st.closeCursor();
+  while (st->fetch()) lines.push_back({dateOf(*st, 1), money(*st, 2)});
+  if (st->failed()) return dbFail(*st);
 
   Deltas deltas;
-  // Statements are held before their lines go, in the posting's order.
-  std::vector<std::pair<Date, Decimal>> statements;  // date, amount
+  // Statements are held before their lines go, in the posting's order; each then owes
+  // its amount less the lines left on it.
   for (const Line& l : lines) {
-    const bool found =
-        one(st, "SELECT STMNT_AMT FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR UPDATE",
-            {client, l.date.toSql()});
-    if (st.failed()) return dbFail(st);
-    if (found) {
-      statements.emplace_back(l.date, money(st, 1));
-      st.closeCursor();
-    }
+    if (!exec(st, "SELECT STMNT_AMT FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR UPDATE",
+              {client, l.date.toSql()}))
+      return dbFail(*st);
+    const bool found = st->fetch();
+    if (st->failed()) return dbFail(*st);
+    const Decimal statementAmount = found ? money(*st, 1) : zero();
+    st->closeCursor();
     if (inBalances && !l.amount.isZero()) {
       if (!dates)
         return fail(
@@ -425,18 +497,18 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
             " has no billing period (W, F, M or D), so its statements cannot be aged. Nothing was changed.");
       deltas.buckets[static_cast<std::size_t>(periodBucket(l.date, *dates) - 1)] += l.amount;
     }
+    if (!found) continue;
+    LineTotals on;
+    if (!linesOn(client, l.date, on, st)) return dbFail(*st);
+    if (!exec(st,
+              "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
+                  " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+              {sql(statementAmount - (on.amount - l.amount)), client, l.date.toSql()}))
+      return dbFail(*st);
   }
-  if (!st.run("DELETE FROM pcjitems WHERE REC_NO = ?", {recNo})) return dbFail(st);
-  for (const auto& [date, statementAmount] : statements) {
-    LineTotals after;
-    if (!linesOn(client, date, after, st)) return dbFail(st);
-    if (!st.run("UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
-                    " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                {sql(statementAmount - after.amount), client, date.toSql()}))
-      return dbFail(st);
-  }
-  if (!st.run("UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ?", {recNo}))
-    return dbFail(st);
+  if (!exec(st, "DELETE FROM pcjitems WHERE REC_NO = ?", {recNo})) return dbFail(*st);
+  if (!exec(st, "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ?", {recNo}))
+    return dbFail(*st);
 
   if (inBalances) {
     deltas.total = amount;
@@ -451,36 +523,44 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
     // receipt that moved it past this one now remembers what this one found.
     if (holder->lastCashDate == tranDate && holder->lastCashAmount == amount)
       deltas.lastCash = std::make_pair(prevCashDate, prevCashAmount);
-    if (!st.run("UPDATE pcjfile SET PREV_CASH_DATE = ?, PREV_CASH_AMT = " + std::string(kAmount) +
-                    " WHERE CLIENT_CODE = ? AND CASH_MOVED = 1 AND PREV_CASH_DATE = ? AND PREV_CASH_AMT = " +
-                    kAmount + " AND REC_NO <> ?",
-                {db::Param::textOrNull(prevCashDate.empty() ? "" : prevCashDate.toSql()), sql(prevCashAmount),
-                 client, tranDate.toSql(), sql(amount), recNo}))
-      return dbFail(st);
+    if (!exec(st,
+              "UPDATE pcjfile SET PREV_CASH_DATE = ?, PREV_CASH_AMT = " + std::string(kAmount) +
+                  " WHERE CLIENT_CODE = ? AND CASH_MOVED = 1 AND PREV_CASH_DATE = ? AND PREV_CASH_AMT = " +
+                  kAmount + " AND REC_NO <> ?",
+              {db::Param::textOrNull(prevCashDate.empty() ? "" : prevCashDate.toSql()), sql(prevCashAmount),
+               client, tranDate.toSql(), sql(amount), recNo}))
+      return dbFail(*st);
   }
-  if (!deltas.write(client, st)) return dbFail(st);
-  if (!st.run("DELETE FROM pcjfile WHERE REC_NO = ?", {recNo}) || st.rowsAffected() != 1) return dbFail(st);
+  if (!deltas.write(client, st)) return dbFail(*st);
+  if (!exec(st, "DELETE FROM pcjfile WHERE REC_NO = ?", {recNo}) || st->rowsAffected() != 1)
+    return dbFail(*st);
   if (!tx.commit()) return fail(kRolledBack, "Information");
   return {true, {}, {}};
 }
 
 void releaseClaims(std::uint32_t recNo) {
-  db::Statement st;
+  db::Statement* st = nullptr;
   // Nothing to undo when it fails: the claims stay and the next posting or release takes them.
-  (void)st.run("UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0 WHERE PCJ_REC_NO = ?", {recNo});
+  (void)exec(st, "UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0 WHERE PCJ_REC_NO = ?", {recNo});
 }
 
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount) {
-  db::Statement st;
-  if (!one(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo})) return amount;
-  return (amount - money(st, 1)).rescaled(2);
+  db::Statement* st = nullptr;
+  if (!exec(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) || !st->fetch())
+    return amount;
+  const Decimal left = (amount - money(*st, 1)).rescaled(2);
+  st->closeCursor();
+  return left;
 }
 
 Decimal claimedBy(std::uint32_t recNo) {
-  db::Statement st;
-  if (!one(st, "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ?", {recNo}))
+  db::Statement* st = nullptr;
+  if (!exec(st, "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ?", {recNo}) ||
+      !st->fetch())
     return zero();
-  return money(st, 1);
+  const Decimal claimed = money(*st, 1);
+  st->closeCursor();
+  return claimed;
 }
 
 ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statementDate,
@@ -493,54 +573,56 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   if (wanted.sign() < 0) return refuse(fail("The amount to allocate cannot be negative."));
   db::Transaction tx;
   if (!tx.ok()) return refuse(fail(kRolledBack, "Information"));
-  db::Statement st;
+  db::Statement* st = nullptr;
   // The client first, as the posting holds it: claims and postings of one client queue.
   const auto holder = lockClient(client, st);
-  if (!holder) return refuse(dbFail(st));
-  if (!one(st,
-           "SELECT STMNT_AMT, PCJ_REC_NO, PCJ_AMT_APPLIED FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = "
-           "? FOR "
-           "UPDATE",
-           {client, statementDate.toSql()}))
-    return refuse(st.failed() ? dbFail(st) : fail("This statement was deleted by another user."));
-  const Decimal statementAmount = money(st, 1);
-  const std::uint32_t owner = static_cast<std::uint32_t>(st.integer(2).value_or(0));
-  const Decimal held = money(st, 3);
-  st.closeCursor();
+  if (!holder) return refuse(dbFail(*st));
+  if (!exec(st,
+            "SELECT STMNT_AMT, PCJ_REC_NO, PCJ_AMT_APPLIED FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = "
+            "? FOR "
+            "UPDATE",
+            {client, statementDate.toSql()}))
+    return refuse(dbFail(*st));
+  if (!st->fetch())
+    return refuse(st->failed() ? dbFail(*st) : fail("This statement was deleted by another user."));
+  const Decimal statementAmount = money(*st, 1);
+  const std::uint32_t owner = static_cast<std::uint32_t>(st->integer(2).value_or(0));
+  const Decimal held = money(*st, 3);
+  st->closeCursor();
   if (owner != 0 && owner != recNo && !held.isZero() && owner != replace) {
     r.heldBy = owner;
     return refuse(fail("This statement is being allocated by record " + std::to_string(owner) + "."));
   }
   LineTotals lines;
-  if (!linesOn(client, statementDate, lines, st)) return refuse(dbFail(st));
+  if (!linesOn(client, statementDate, lines, st)) return refuse(dbFail(*st));
   r.outstanding = statementAmount - lines.amount;
   // What the entry has left: its amount as stored (or as typed while new), less its
   // lines and its claims on other statements.
   Decimal amount = entryAmount;
-  const bool stored = one(st, "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?", {recNo});
-  if (st.failed()) return refuse(dbFail(st));
-  if (stored) {
-    amount = money(st, 1);
-    st.closeCursor();
-  }
-  if (!one(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}))
-    return refuse(dbFail(st));
-  Decimal left = amount - money(st, 1);
-  st.closeCursor();
-  if (!one(st,
-           "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ? AND NOT (CLIENT_CODE = "
-           "? AND "
-           "STMNT_DATE = ?)",
-           {recNo, client, statementDate.toSql()}))
-    return refuse(dbFail(st));
-  left -= money(st, 1);
-  st.closeCursor();
+  if (!exec(st, "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?", {recNo})) return refuse(dbFail(*st));
+  if (st->fetch()) amount = money(*st, 1);
+  if (st->failed()) return refuse(dbFail(*st));
+  st->closeCursor();
+  if (!exec(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) || !st->fetch())
+    return refuse(dbFail(*st));
+  Decimal left = amount - money(*st, 1);
+  st->closeCursor();
+  if (!exec(st,
+            "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ? AND NOT (CLIENT_CODE = "
+            "? AND "
+            "STMNT_DATE = ?)",
+            {recNo, client, statementDate.toSql()}) ||
+      !st->fetch())
+    return refuse(dbFail(*st));
+  left -= money(*st, 1);
+  st->closeCursor();
   Decimal a = std::min({wanted.rescaled(2), r.outstanding, left});
   if (a.sign() < 0) a = zero();
-  if (!st.run("UPDATE stmnt SET PCJ_REC_NO = ?, PCJ_AMT_APPLIED = " + std::string(kAmount) +
-                  ", STMNT_AMT_OS = " + kAmount + " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-              {a.isZero() ? 0u : recNo, sql(a), sql(r.outstanding), client, statementDate.toSql()}))
-    return refuse(dbFail(st));
+  if (!exec(st,
+            "UPDATE stmnt SET PCJ_REC_NO = ?, PCJ_AMT_APPLIED = " + std::string(kAmount) +
+                ", STMNT_AMT_OS = " + kAmount + " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+            {a.isZero() ? 0u : recNo, sql(a), sql(r.outstanding), client, statementDate.toSql()}))
+    return refuse(dbFail(*st));
   if (!tx.commit()) return refuse(fail(kRolledBack, "Information"));
   r.done = true;
   r.stored = a;

@@ -1,10 +1,14 @@
 #include "services/settings/period_dates.h"
 
 #include <array>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -78,9 +82,26 @@ void SETPERIODDATES(std::string_view cycle) {
 namespace vok {
 
 std::optional<PeriodDates> periodDatesOf(std::string_view cycle) {
-  const CycleColumns* columns = columnsOf(clip(cycle));
-  if (!columns || !readControl()) return std::nullopt;
-  return datesFrom(*columns);
+  const std::string c = clip(cycle);
+  if (!columnsOf(c)) return std::nullopt;
+  // One prepared read per cycle and thread: posting ages every statement it touches.
+  const char suffix = c == "D" ? 'W' : c.front();
+  auto& connection = db::Connection::forThread();  // made first, so it outlives the statements
+  thread_local std::map<char, std::unique_ptr<db::Statement>> reads;
+  auto& st = reads[suffix];
+  if (!st) {
+    std::string sql = std::string("SELECT NEXT_PEND_") + suffix;
+    for (int n = 1; n <= 13; ++n) sql += ", AGE_PER" + std::to_string(n) + "_" + suffix;
+    st = std::make_unique<db::Statement>(connection);
+    (void)st->prepare(sql + " FROM control WHERE REC_NO = 1");  // a failure shows at execute
+  }
+  if (!st->execute() || !st->fetch()) return std::nullopt;
+  PeriodDates d;
+  d.current = Date::fromSql(st->text(1).value_or(""));
+  for (int n = 0; n < 13; ++n)
+    d.ends[static_cast<std::size_t>(n)] = Date::fromSql(st->text(n + 2).value_or(""));
+  st->closeCursor();
+  return d;
 }
 
 PeriodDates currentPeriodDates() {

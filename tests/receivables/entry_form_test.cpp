@@ -210,7 +210,7 @@ TEST_F(EntryForms, RefusedPostingKeepsTheFormAndChangesNothing) {
   script.press("&Allocate to Statements").expectWindow(kStatements);
   allocate(script, kPeriod2, nullptr, "60.00");
   script.press("Return to Main Screen").press("&OK");
-  script.answer("Warning", Button::Ok).check([&](Window& w) {
+  script.answer("Transaction rolled back", Button::Ok).check([&](Window& w) {
     EXPECT_EQ(w.title, "Record Will Be Added");
     // No lock is held while the operator reads the message: another operator's
     // thread takes the client's row at once.
