@@ -13,6 +13,7 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/pcjfile.h"
 #include "maintenance/clients/client_windows.h"
+#include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/ui/procedure_registry.h"
@@ -174,6 +175,28 @@ TEST_F(EntryForms, OverPaymentStaysUnallocatedUntilAnOldCreditIsAllocated) {
   expectCleanRun();
   EXPECT_EQ(test::balances(), test::expectBalances("-50.00", "30.00", {}, "-80.00"));
   EXPECT_EQ(test::rowsOf("SELECT STATUS, REFERENCE, UNALLOC_AMT FROM pcjfile"), (V{"NA|OLD CREDIT|80.00"}));
+  EXPECT_BOOKS_BALANCE();
+}
+
+TEST_F(EntryForms, EntryDatedAfterThePeriodIsFutureAndLeavesTheBalances) {
+  const std::string future = formatDate(test::currentPeriodEnd() + 1, "@d6");
+  script.expectWindow(kList).press("&Add").expectWindow("Record Will Be Added");
+  script.type("PCJ:CLIENT_CODE", "ACME").type("PCJ:TYPE", "JNL").type("PCJ:AMOUNT", "20.00");
+  script.type("PCJ:TRAN_DATE", future).check([](Window& w) {
+    EXPECT_EQ(shown(w, "PCJ_STATUS_LIT"), "Future Period Transaction");
+  });
+  script.type("PCJ:TRAN_DATE", formatDate(test::currentPeriodEnd(), "@d6")).check([](Window& w) {
+    EXPECT_EQ(shown(w, "PCJ_STATUS_LIT"), "");
+  });
+  script.type("PCJ:TRAN_DATE", future).press("&Allocate to Statements").expectWindow(kStatements);
+  allocate(script, kPeriod1, nullptr, "20.00");
+  script.press("Return to Main Screen").press("&OK").expectWindow(kList).key(Key::Esc);
+  BrowsePCJFILE();
+  expectCleanRun();
+  EXPECT_EQ(test::rowsOf("SELECT STATUS, UNALLOC_AMT FROM pcjfile"), (V{"FUT|0.00"}));
+  EXPECT_EQ(test::statements().front(), "501|30.00|0|0.00");
+  EXPECT_EQ(test::balances(),
+            test::expectBalances("250.00", "30.00", {{1, "50.00"}, {2, "100.00"}, {5, "70.00"}}, "0.00"));
   EXPECT_BOOKS_BALANCE();
 }
 
