@@ -200,6 +200,52 @@ TEST_F(EntryForms, EntryDatedAfterThePeriodIsFutureAndLeavesTheBalances) {
   EXPECT_BOOKS_BALANCE();
 }
 
+TEST_F(EntryForms, ListsSelectByDatesNumbersClientAndStatus) {
+  auto put = [](std::uint32_t recNo, const char* client, const char* status, Date date) {
+    test::exec(
+        "INSERT INTO pcjfile (REC_NO, CLIENT_CODE, TYPE, STATUS, TRAN_DATE) VALUES (?, ?, 'CSH', ?, ?)",
+        {recNo, client, status, date.toSql()});
+  };
+  const Date d = Date::today();
+  put(100, "ACME", "NEW", d);
+  put(101, "ACME", "NA", d - 40);
+  put(102, "ABC", "FUT", d + 9);
+  put(103, "XYZ", "OLD", d - 80);
+  auto numbers = [](Window& w) { return test::listColumn(w, 12); };
+  script.expectWindow(kList).check([&](Window& w) { EXPECT_EQ(numbers(w), (V{"100"})); });
+  script.type("SEL_STATUS", "All").press("&Get Records");
+  script.answer("Please enter selection parameters otherwise result set may be too large.", Button::Ok);
+  script.check([&](Window& w) { EXPECT_EQ(numbers(w), (V{"100"})); });
+  script.type("SEL_CLIENT", "A").press("&Get Records").check([&](Window& w) {
+    EXPECT_EQ(numbers(w), (V{"100", "101", "102"}));  // every client whose code begins with A
+  });
+  script.type("SEL_CLIENT", "").type("FR_REC_NO", "103").press("&Get Records").check([&](Window& w) {
+    EXPECT_EQ(numbers(w), (V{"103"}));
+    EXPECT_EQ(shown(w, "TO_REC_NO"), "103");
+  });
+  script.type("FR_REC_NO", "").type("TO_REC_NO", "").type("FR_DATE", formatDate(d - 40, "@d6"));
+  script.press("&Get Records").check([&](Window& w) { EXPECT_EQ(numbers(w), (V{"101"})); });  // that one day
+  script.type("SEL_STATUS", "Future").type("FR_DATE", "").type("TO_DATE", "").press("&Get Records");
+  script.check([&](Window& w) { EXPECT_EQ(numbers(w), (V{"102"})); });
+  script.key(Key::Esc);
+  BrowsePCJFILE();
+  expectCleanRun();
+
+  // One client's list: both dates empty and "All" lists all of its entries and shows
+  // today as the "To Date".
+  ScriptedEventSource s;
+  setEventSource(&s);
+  s.expectWindow(kList).check([&](Window& w) { EXPECT_EQ(test::listColumn(w, 12), (V{"100"})); });
+  s.type("SEL_STATUS", "All").press("&Get Records").check([&](Window& w) {
+    EXPECT_EQ(test::listColumn(w, 12), (V{"101", "100"}));  // by date
+    EXPECT_EQ(shown(w, "TO_DATE"), formatDate(Date::today(), "@d6"));
+  });
+  s.key(Key::Esc);
+  BrowsePCJFILEclient("ACME");
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  setEventSource(&script);
+}
+
 TEST_F(EntryForms, CancelReleasesClaimsAndTheNumberIsNotReused) {
   script.expectWindow(kList).press("&Add").expectWindow("Record Will Be Added");
   script.type("PCJ:CLIENT_CODE", "ACME").type("PCJ:AMOUNT", "10.00");

@@ -162,6 +162,31 @@ TEST_F(Posting, OverPaymentStaysUnallocatedAndIsAllocatedLater) {
             "This record cannot be deleted. Only Current Period and Future records can be deleted.");
 }
 
+TEST_F(Posting, GstCreditFollowsTheRateOfTheStatementDateAndItsGstLeft) {
+  test::exec(
+      "UPDATE control SET GST_PERCENT1 = 12.50, GST_START_DATE1 = '2000-01-01', GST_PERCENT2 = 10.00, "
+      "GST_START_DATE2 = '2020-07-01'");
+  struct Case {
+    const char* amount;
+    Date date;
+    const char* charged;
+    const char* left;
+    const char* credit;
+  } cases[] = {
+      {"110.00", Date::fromYmd(2020, 7, 1), "50.00", "50.00", "10.00"},  // the second rate from its first day
+      {"110.00", Date::fromYmd(2020, 7, 1), "4.00", "4.00", "4.00"},     // never more than the GST charged
+      {"110.00", Date::fromYmd(2020, 7, 1), "50.00", "3.00", "3.00"},    // nor more than is left to credit
+      {"112.50", Date::fromYmd(2020, 6, 30), "50.00", "50.00", "12.50"},  // the first rate before it
+      {"110.00", Date::fromYmd(1999, 12, 31), "50.00", "50.00", "0.00"},  // no rate yet
+      {"110.00", Date::fromYmd(2021, 1, 1), "0.00", "0.00", "0.00"},      // no GST on the statement
+      {"0.05", Date::fromYmd(2021, 1, 1), "1.00", "1.00", "0.00"},        // 0.0045 rounds to 0.00
+      {"0.06", Date::fromYmd(2021, 1, 1), "1.00", "1.00", "0.01"},        // 0.0055 rounds to 0.01
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pcj::gstCreditOf(dec(c.amount), c.date, dec(c.charged), dec(c.left)), dec(c.credit))
+        << c.amount << " " << c.date.toSql();
+}
+
 // A refusal of the last write (the entry row) leaves every table as it was: the lines,
 // the statements and the client's balances go back with it.
 TEST_F(Posting, RefusedLastWriteLeavesTheDatabaseAsItWas) {
