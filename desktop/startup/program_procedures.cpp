@@ -1,5 +1,6 @@
 #include "desktop/startup/program_procedures.h"
 
+#include "accounts/library/report_procedures.h"
 #include "desktop/windows/desktop_windows.h"
 #include "jobs/library/job_procedures.h"
 #include "maintenance/library/maintenance_procedures.h"
@@ -22,7 +23,8 @@ const ui::ProcedureList& desktopProcedures() {
 }
 
 std::vector<const ui::ProcedureList*> programLists() {
-  return {&desktopProcedures(), &jobs::jobProcedures(), &maintenance::maintenanceProcedures()};
+  return {&desktopProcedures(), &jobs::jobProcedures(), &maintenance::maintenanceProcedures(),
+          &accounts::reportProcedures()};
 }
 
 }  // namespace

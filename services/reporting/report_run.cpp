@@ -83,6 +83,23 @@ class PdfStatusWindow : public ui::WindowManager {
   StatusState& state_;
 };
 
+// The progress window of a report whose criteria sit on it: accepted criteria go to the
+// report before the window's own buttons are looked at.
+class ReportProcessWindow : public ui::ProcessWindow {
+ public:
+  using ui::ProcessWindow::ProcessWindow;
+  std::function<void(ui::Control&)> criterion;
+
+ protected:
+  int takeAccepted(ui::Control& c) override {
+    if (criterion && c.name != "Pause" && c.name != "Cancel") {
+      criterion(c);
+      return Level::Benign;
+    }
+    return ui::ProcessWindow::takeAccepted(c);
+  }
+};
+
 }  // namespace
 
 bool generatePdfWithStatusWindow(PdfOutput& pdf, const std::vector<std::string>& pageFiles) {
@@ -134,7 +151,7 @@ int ReportRun::run() {
   bool paused = variant_ == Variant::Paused;
   if (!window_.find("Cancel")) ui::ProcessWindow::declare(window_, paused);
   bool ran = false;
-  ui::ProcessWindow process(
+  ReportProcessWindow process(
       procedure_, window_,
       [this, &ran](ui::ProcessWindow&) {
         ran = true;
@@ -145,7 +162,10 @@ int ReportRun::run() {
   process.prepare = [this](ui::ProcessWindow&) {
     if (prepare) prepare(*this);
   };
+  if (accepted) process.criterion = [this](ui::Control& c) { accepted(*this, c); };
+  process_ = &process;
   int response = process.run();
+  process_ = nullptr;
   if (response == ui::response::Completed && ran) {
     engine_->finish();
     if (engine_->failed()) {
@@ -165,6 +185,10 @@ int ReportRun::run() {
   dict::currentErrors().setProcedureName(previousName);
   GLOBALRESPONSE = static_cast<std::uint8_t>(response);
   return response;
+}
+
+void ReportRun::showCount(long count, std::string text) {
+  if (process_) process_->showCount(count, std::move(text));
 }
 
 void ReportRun::output() {

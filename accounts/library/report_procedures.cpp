@@ -1,0 +1,18 @@
+#include "accounts/library/report_procedures.h"
+
+#include "accounts/reports/aged_debtors.h"
+#include "accounts/reports/period_end_reports.h"
+
+namespace vok::accounts {
+
+const ui::ProcedureList& reportProcedures() {
+  static const ui::ProcedureList list = {
+      {"PRINTAGEDDEBTORS", &PRINTAGEDDEBTORS},
+      {"PRINTAGEDDEBTORS2", &PRINTAGEDDEBTORS2},
+      {"PRINTPENDREPORTSEL", &PRINTPENDREPORTSEL},
+      {"PRINTCASHCURRENTSEL", &PRINTCASHCURRENTSEL},
+  };
+  return list;
+}
+
+}  // namespace vok::accounts
