@@ -26,7 +26,8 @@ inline std::string trimmed(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-inline PageLines pageLines(const std::string& file) {
+// The lines of a page file; `ys`, when given, gets the top of each line.
+inline PageLines pageLines(const std::string& file, std::vector<double>* ys = nullptr) {
   report::Page page;
   PageLines lines;
   if (!report::readPageFile(file, page)) return lines;
@@ -39,6 +40,7 @@ inline PageLines pageLines(const std::string& file) {
     std::string line;
     for (const auto& t : texts) line += (line.empty() ? "" : " | ") + t.second;
     lines.push_back(line);
+    if (ys) ys->push_back(static_cast<double>(y));
   }
   return lines;
 }
@@ -73,6 +75,7 @@ class ReportCapture {
   }
   // Pages of every report shown, in order.
   std::vector<PageLines> pages;
+  std::vector<std::vector<double>> lineTops;  // per page, the top of each line
   std::vector<std::string> titles;
   int previews = 0, prints = 0, printedPages = 0;
 
@@ -92,7 +95,10 @@ class ReportCapture {
  private:
   void take(const std::vector<std::string>& files, const std::string& title) {
     titles.push_back(title);
-    for (const auto& f : files) pages.push_back(pageLines(f));
+    for (const auto& f : files) {
+      lineTops.emplace_back();
+      pages.push_back(pageLines(f, &lineTops.back()));
+    }
     if (const char* look = std::getenv("VOK_REPORT_LOOK")) {
       std::string name = title;
       for (char& c : name)
