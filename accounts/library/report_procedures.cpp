@@ -1,6 +1,7 @@
 #include "accounts/library/report_procedures.h"
 
 #include "accounts/reports/aged_debtors.h"
+#include "accounts/reports/client_statements.h"
 #include "accounts/reports/period_end_reports.h"
 
 namespace vok::accounts {
@@ -11,6 +12,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTAGEDDEBTORS2", &PRINTAGEDDEBTORS2},
       {"PRINTPENDREPORTSEL", &PRINTPENDREPORTSEL},
       {"PRINTCASHCURRENTSEL", &PRINTCASHCURRENTSEL},
+      {"PRINTCLIENTSTATEMENTSEL", &PRINTCLIENTSTATEMENTSEL},
   };
   return list;
 }

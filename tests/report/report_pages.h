@@ -59,12 +59,13 @@ class ReportCapture {
   explicit ReportCapture(bool confirm = true) : confirm_(confirm) {
     report::setPreviewHook([this](const std::vector<std::string>& files, const std::string& title) {
       ++previews;
+      previewed_ = files;
       take(files, title);
       return confirm_;
     });
     report::setPrintHook([this](const std::vector<std::string>& files, const std::string& title) {
       ++prints;
-      if (!previews) take(files, title);
+      if (files != previewed_) take(files, title);  // a confirmed preview took them already
       printedPages += static_cast<int>(files.size());
       return true;
     });
@@ -77,6 +78,7 @@ class ReportCapture {
   std::vector<PageLines> pages;
   std::vector<std::vector<double>> lineTops;  // per page, the top of each line
   std::vector<std::string> titles;
+  std::vector<std::size_t> jobStart;  // per report shown, the index of its first page
   int previews = 0, prints = 0, printedPages = 0;
 
   std::string text() const {
@@ -95,6 +97,7 @@ class ReportCapture {
  private:
   void take(const std::vector<std::string>& files, const std::string& title) {
     titles.push_back(title);
+    jobStart.push_back(pages.size());
     for (const auto& f : files) {
       lineTops.emplace_back();
       pages.push_back(pageLines(f, &lineTops.back()));
@@ -107,6 +110,7 @@ class ReportCapture {
     }
   }
   bool confirm_;
+  std::vector<std::string> previewed_;
 };
 
 }  // namespace vok::test
