@@ -2,6 +2,7 @@
 
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/client_statements.h"
+#include "accounts/reports/gst_summary.h"
 #include "accounts/reports/period_end_reports.h"
 
 namespace vok::accounts {
@@ -13,6 +14,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTPENDREPORTSEL", &PRINTPENDREPORTSEL},
       {"PRINTCASHCURRENTSEL", &PRINTCASHCURRENTSEL},
       {"PRINTCLIENTSTATEMENTSEL", &PRINTCLIENTSTATEMENTSEL},
+      {"PRINTGSTSUMMARYSEL", &PRINTGSTSUMMARYSEL},
   };
   return list;
 }

@@ -26,6 +26,7 @@ int ReportSelection::init() {
   readCompany();
   if (defaults) defaults();
   const int level = WindowManager::init();
+  if (opened) opened();
   window().display();
   return level;
 }

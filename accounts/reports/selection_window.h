@@ -17,6 +17,8 @@ class ReportSelection : public ui::WindowManager {
 
   // Defaults of the fields, after the company row is read.
   std::function<void()> defaults;
+  // After the window opened (drop lists filled from tables attach here).
+  std::function<void()> opened;
   // Runs the report with the fields' values; false keeps the window open.
   std::function<bool()> print;
   // A field was accepted (its value is in its variable).
