@@ -3,6 +3,7 @@
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/gst_summary.h"
+#include "accounts/reports/invoices_billed.h"
 #include "accounts/reports/period_end_reports.h"
 
 namespace vok::accounts {
@@ -15,6 +16,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTCASHCURRENTSEL", &PRINTCASHCURRENTSEL},
       {"PRINTCLIENTSTATEMENTSEL", &PRINTCLIENTSTATEMENTSEL},
       {"PRINTGSTSUMMARYSEL", &PRINTGSTSUMMARYSEL},
+      {"PRINTSTMNT_LIST", &PRINTSTMNT_LIST},
   };
   return list;
 }

@@ -25,7 +25,9 @@ namespace vok::report {
 
 class ReportRun {
  public:
-  enum class Variant { Plain, Paused, PdfCapable };
+  // PausedPdfCapable: the criteria and the output block's choices sit on the paused
+  // progress window; the output step is the PDF-capable one.
+  enum class Variant { Plain, Paused, PdfCapable, PausedPdfCapable };
 
   ReportRun(std::string procedure, const ReportLayout& layout, Variant variant);
   ~ReportRun();
@@ -67,6 +69,7 @@ class ReportRun {
   const std::string& pdfFile() const { return pdfFile_; }
 
  private:
+  bool pdfCapable() const { return variant_ == Variant::PdfCapable || variant_ == Variant::PausedPdfCapable; }
   void openPdf();
   void output();
   bool writePdf();
