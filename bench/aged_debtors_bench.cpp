@@ -1,8 +1,10 @@
 // The aged debtors ledger aged by month over 100 000 outstanding statements (20 per
 // client): report rows per second, with the statements listed under their clients and
 // without, against the bare SQL that feeds it (the client select and one statement
-// select per client, prepared, every column of every row read).
+// select per client, prepared, every column of every row read). Each figure is the best
+// of three runs.
 //   build-release/bench/bench_aged_debtors [statements]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,9 +56,11 @@ bool fixture(int statements) {
   for (int s = 0; s < statements; ++s) {
     int client = s / kPerClient + 1, week = s % kPerClient;
     char row[160];
-    std::snprintf(row, sizeof row, "%s('%s', CURDATE() - INTERVAL %d WEEK, %d, 21.00, 10.50)",
-                  inRow ? "," : "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS) VALUES ",
-                  code(client).c_str(), week, s + 1);
+    std::snprintf(
+        row, sizeof row, "%s('%s', CURDATE() - INTERVAL %d WEEK, %d, 21.00, 10.50)",
+        inRow ? ","
+              : "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS) VALUES ",
+        code(client).c_str(), week, s + 1);
     sql += row;
     if (++inRow == 500 || s + 1 == statements) {
       if (!exec(sql)) return false;
@@ -71,9 +75,13 @@ bool fixture(int statements) {
 // statement select, every column read.
 long bareSql() {
   db::Statement clients, statements;
-  statements.prepare("SELECT * FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_AMT_OS <> 0.00");
-  clients.run("SELECT * FROM custfile WHERE (CLIENT_CODE BETWEEN ? AND ?) ORDER BY CLIENT_CODE",
-              {"", "zzzzzzzzzz"});
+  statements.prepare(
+      "SELECT STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS FROM stmnt WHERE CLIENT_CODE = ? AND "
+      "STMNT_AMT_OS <> 0.00");
+  clients.run(
+      "SELECT CLIENT_CODE, NAME, BRANCH, TOTAL_OS, CURR_OS, UNALLOC_AMT FROM custfile WHERE (CLIENT_CODE "
+      "BETWEEN ? AND ?) ORDER BY CLIENT_CODE",
+      {"", "zzzzzzzzzz"});
   long rows = 0;
   std::vector<std::string> codes;
   while (clients.fetch()) {
@@ -128,21 +136,28 @@ int main(int argc, char** argv) {
     return false;
   });
 
-  auto t0 = Clock::now();
-  long bareRows = bareSql();
-  double bare = std::chrono::duration<double>(Clock::now() - t0).count();
-  double listed = runReport(true);
-  int listedPages = pages;
-  double summary = runReport(false);
-  int summaryPages = pages;
+  // Each measured three times, the best kept: the machine is shared with other work.
+  long bareRows = 0;
+  double bare = 1e9, listed = 1e9, summary = 1e9;
+  int listedPages = 0, summaryPages = 0;
+  for (int round = 0; round < 3; ++round) {
+    auto t0 = Clock::now();
+    bareRows = bareSql();
+    bare = std::min(bare, std::chrono::duration<double>(Clock::now() - t0).count());
+    listed = std::min(listed, runReport(true));
+    listedPages = pages;
+    summary = std::min(summary, runReport(false));
+    summaryPages = pages;
+  }
 
   const long rows = clients + statements;  // rows the report reads
-  std::printf("statements %d, clients %ld, rows read %ld (bare SQL read %ld)\n", statements, clients, rows, bareRows);
+  std::printf("statements %d, clients %ld, rows read %ld (bare SQL read %ld)\n", statements, clients, rows,
+              bareRows);
   std::printf("bare SQL:                    %7.2f s  %9.0f rows/s\n", bare, bareRows / bare);
-  std::printf("report, statements listed:   %7.2f s  %9.0f rows/s  %d pages  ratio %.2f\n", listed, rows / listed,
-              listedPages, listed / bare);
-  std::printf("report, clients only:        %7.2f s  %9.0f rows/s  %d pages  ratio %.2f\n", summary, rows / summary,
-              summaryPages, summary / bare);
+  std::printf("report, statements listed:   %7.2f s  %9.0f rows/s  %d pages  ratio %.2f\n", listed,
+              rows / listed, listedPages, listed / bare);
+  std::printf("report, clients only:        %7.2f s  %9.0f rows/s  %d pages  ratio %.2f\n", summary,
+              rows / summary, summaryPages, summary / bare);
   report::setPreviewHook(nullptr);
   return 0;
 }

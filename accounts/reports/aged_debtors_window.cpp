@@ -25,9 +25,9 @@ void declareCriteria(ui::Window& w, Criteria& c) {
   w.check("REPORT_PREVIEW", "Preview Report", Binding::local(c.preview), "1", "0");
 }
 
-ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod) {
+ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod, const std::string& columns) {
   ClientSelect s;
-  s.sql = "SELECT * FROM custfile WHERE (CLIENT_CODE BETWEEN ? AND ?)";
+  s.sql = "SELECT " + columns + " FROM custfile WHERE (CLIENT_CODE BETWEEN ? AND ?)";
   s.params = {clip(c.fromClient), clip(c.toClient)};
   if (!billingPeriod.empty()) {
     s.sql += " AND BILLING_PER = ?";

@@ -28,7 +28,9 @@ struct ClientSelect {
   std::string sql;
   std::vector<db::Param> params;
 };
-ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod);
+// `columns`: the client columns the report prints and ages (a narrow select reads
+// faster than every column of the wide client row).
+ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod, const std::string& columns);
 
 // The split by branch: when a client of another branch comes, the report's totals of the
 // branch just finished print (`closeBranch`), the page header takes the new branch's

@@ -110,7 +110,12 @@ struct Ledger {
   }
 
   void body(report::ReportRun& r) {
-    aged::ClientSelect s = aged::clientSelect(criteria, billingPeriod);
+    aged::ClientSelect s = aged::clientSelect(
+        criteria, billingPeriod,
+        "CLIENT_CODE, NAME, BRANCH, PHONE, FAX, CONTACT1, TOTAL_OS, CURR_OS, PER_BAL1, PER_BAL2, PER_BAL3, "
+        "PER_BAL4, PER_BAL5, PER_BAL6, PER_BAL7, PER_BAL8, PER_BAL9, PER_BAL10, PER_BAL11, PER_BAL12, "
+        "PER_BAL13, "
+        "UNALLOC_AMT");
     if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) != lv::Benign) {
       reportRefusedSelect(ACCESS_CUSTFILE);
     } else {

@@ -135,7 +135,8 @@ struct MonthLedger {
 
   void body(report::ReportRun& r) {
     const Date today = Date::today();
-    aged::ClientSelect s = aged::clientSelect(criteria, "");
+    aged::ClientSelect s =
+        aged::clientSelect(criteria, "", "CLIENT_CODE, NAME, BRANCH, TOTAL_OS, CURR_OS, UNALLOC_AMT");
     if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) != lv::Benign) {
       reportRefusedSelect(ACCESS_CUSTFILE);
     } else {
