@@ -265,3 +265,31 @@ TEST(InvoicesBilledNames, AnAbandonedWorkbookLeavesNoFile) {
   EXPECT_TRUE(!bad.open(dir / "no/such/folder/book.xlsx") || !bad.finish());
   EXPECT_FALSE(fs::exists(dir / "no/such/folder/book.xlsx"));
 }
+
+TEST_F(InvoicesBilled, CancelledPdfLeavesNoFinishedFile) {
+  // 20 000 invoices: some 380 pages, long enough to cancel while the PDF is drawn.
+  std::string sql;
+  for (int i = 0; i < 20000; ++i) {
+    sql += (i % 1000 ? ",(" : "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT) VALUES (");
+    sql += "'C" + std::to_string(i) + "', '2026-11-15', " + std::to_string(i) + ", 1.10)";
+    if (i % 1000 == 999) exec(sql), sql.clear();
+  }
+  fs::create_directories(folder);
+  const std::string pdf = folder + "/InvoicesBilled_20261101_20261130.pdf";
+  std::ofstream(pdf) << "an older list";
+  ui::ScriptedEventSource s;
+  ui::setEventSource(&s);
+  s.type("FR_DATE", "01/11/2026")
+      .type("TO_DATE", "30/11/2026")
+      .press("CREATE_PDF")
+      .press("PREVIEW")
+      .press("PRINT_IT");
+  s.press("Pause").idle(300ms).press("Cancel").answer("Cancel PDF?", Button::Yes);
+  PRINTSTMNT_LIST();
+  ui::setEventSource(&script);
+  EXPECT_EQ(test::readAll(pdf), "an older list");  // never replaced by a half-written one
+  for (const auto& e : fs::directory_iterator(folder)) EXPECT_TRUE(e.path() == pdf) << e.path();
+  auto titles = s.titles();
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Please Wait..."), titles.end());
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+}
