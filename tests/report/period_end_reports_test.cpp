@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/rights.h"
 #include "tests/report/report_pages.h"
 
 using namespace vok;
@@ -181,4 +182,26 @@ TEST_F(PeriodEndReports, ManyReceiptsRunOverPagesWithTheTotalAtTheEnd) {
   for (const auto& page : out.pages) EXPECT_NE(test::joined(page).find("Chq.No/Ref."), std::string::npos);
   EXPECT_NE(test::joined(out.pages.back()).find("Total Cash Receipts for the period | 7,260.00"),
             std::string::npos);
+}
+
+TEST_F(PeriodEndReports, SummaryWindowNeedsItsAccessRight) {
+  struct Deny : ui::RightsProvider {
+    std::uint32_t allowed(std::string_view procedure) override {
+      asked.emplace_back(procedure);
+      return procedure == "PrintPendReportSel" ? 0u : ui::kAllRights;
+    }
+    void editRights(std::string_view, std::string_view) override {}
+    std::vector<std::string> asked;
+  } deny;
+  ui::setRightsProvider(&deny);
+  pend("2026-11-27", "C", "W", 1, "", "Opening balance", "1000.00");
+  test::ReportCapture out;
+  script.answer("AccessRestricted", Button::Ok);
+  PRINTPENDREPORTSEL();
+  ui::setRightsProvider(nullptr);
+  EXPECT_EQ(out.previews + out.prints, 0);
+  EXPECT_NE(std::find(deny.asked.begin(), deny.asked.end(), "PrintPendReportSel"), deny.asked.end());
+  auto titles = script.titles();
+  EXPECT_EQ(std::find(titles.begin(), titles.end(), "Print Period End Report"), titles.end());
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
 }
