@@ -293,3 +293,17 @@ TEST_F(InvoicesBilled, CancelledPdfLeavesNoFinishedFile) {
   EXPECT_NE(std::find(titles.begin(), titles.end(), "Please Wait..."), titles.end());
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
 }
+
+TEST_F(InvoicesBilled, ARangeWithoutInvoicesPrintsZeroTotals) {
+  november();
+  test::ReportCapture out;
+  ui::ScriptedEventSource s;
+  ui::setEventSource(&s);
+  s.type("FR_DATE", "01/01/2025").type("TO_DATE", "31/01/2025").press("Pause").idle(10000ms);
+  PRINTSTMNT_LIST();
+  ui::setEventSource(&script);
+  ASSERT_EQ(out.pages.size(), 1u);
+  EXPECT_EQ(numbers(out), "");
+  EXPECT_EQ(out.lineWith("Totals"), "Totals | 0.00 | 0.00 | 0.00 | 0.00");
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+}

@@ -205,3 +205,11 @@ TEST_F(PeriodEndReports, SummaryWindowNeedsItsAccessRight) {
   EXPECT_EQ(std::find(titles.begin(), titles.end(), "Print Period End Report"), titles.end());
   EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
 }
+
+TEST_F(PeriodEndReports, NoReceiptsPrintsAZeroTotal) {
+  test::ReportCapture out;
+  script.press("Print").idle(5000ms);
+  PRINTCASHCURRENTSEL();
+  ASSERT_EQ(out.pages.size(), 1u);
+  EXPECT_EQ(out.lineWith("Total Cash"), "Total Cash Receipts for the period | 0.00");
+}
