@@ -1,5 +1,6 @@
 #include "accounts/reports/aged_debtors_window.h"
 
+#include "accounts/reports/report_support.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
@@ -12,12 +13,13 @@ namespace lv = vok::table::level;
 using ui::Binding;
 
 void declareCriteria(ui::Window& w, Criteria& c) {
-  w.group("RangeGroup", "Client Code Range");
+  const ui::Control& range = w.group("RangeGroup", "Client Code Range");
   w.prompt("FromPrompt", "From");
   w.entry("FR_CLIENT", Binding::local(c.fromClient, 10), "@s10");
   w.prompt("ToPrompt", "To");
   w.entry("TO_CLIENT", Binding::local(c.toClient, 10), "@s10");
   w.string("AllNote", "leave blank to print ALL");
+  inGroup(w, range, {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT", "AllNote"});
   w.prompt("BranchPrompt", "Branch Code");
   ui::Control& branch = w.entry("BRANCH", Binding::local(c.branch, 3), "@s3");
   branch.tip = "To print only for one Company/Branch enter the code here";

@@ -151,14 +151,16 @@ void PrintClientStatementSel() {
   std::array<std::string, 5> msgs;
   std::uint8_t preview = 0;
   ui::Control& first = billingPeriodOption(w, "BILLING_PER", "Print for ...", Binding::local(period, 1));
-  w.group("RangeGroup", "Client Code range");
+  const ui::Control& range = w.group("RangeGroup", "Client Code range");
   w.prompt("FromPrompt", "From");
   w.entry("FR_CLIENT", Binding::local(from, 10), "@s10");
   w.prompt("ToPrompt", "To");
   w.entry("TO_CLIENT", Binding::local(to, 10), "@s10");
-  w.group("MsgGroup", "Message to print on statements");
+  inGroup(w, range, {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT"});
+  const ui::Control& messages = w.group("MsgGroup", "Message to print on statements");
   for (std::size_t i = 0; i < 5; ++i)
     w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80");
+  inGroup(w, messages, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview), "1", "0");
   ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
   ReportSelection sel("PrintClientStatementSel", w);

@@ -133,11 +133,12 @@ void PrintGSTsummarySel() {
   Date from, to;
   std::uint8_t preview = 1;
   std::string branch;
-  w.group("DateGroup", "Date Range");
+  const ui::Control& range = w.group("DateGroup", "Date Range");
   w.prompt("FromPrompt", "From");
   ui::Control& first = w.entry("FR_DATE", Binding::local(from), "@d6");
   w.prompt("ToPrompt", "To");
   w.entry("TO_DATE", Binding::local(to), "@d6");
+  inGroup(w, range, {"FromPrompt", "FR_DATE", "ToPrompt", "TO_DATE"});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview), "1", "0");
   ui::Control& branchPrompt = w.prompt("BranchPrompt", "Branch");
   ui::Control& branchList = w.dropList("SEL_BRANCH", Binding::local(branch, 3));

@@ -235,11 +235,12 @@ void PrintSTMNT_List() {
   report::ReportRun run("PrintSTMNT_List", l.layout, report::ReportRun::Variant::PausedPdfCapable);
   ui::Window& w = run.window();
   w.title = "Invoices Billed within selected date range";
-  w.group("DateGroup", "Date range");
+  const ui::Control& range = w.group("DateGroup", "Date range");
   w.prompt("FromPrompt", "From");
   w.entry("FR_DATE", Binding::local(l.fromDate), "@d6");
   w.prompt("ToPrompt", "To");
   w.entry("TO_DATE", Binding::local(l.toDate), "@d6");
+  inGroup(w, range, {"FromPrompt", "FR_DATE", "ToPrompt", "TO_DATE"});
   ui::Control& sort = w.option("SORT_OPTION", "Sort entries by", Binding::local(l.sortOption, 1));
   w.radio(sort, "SORT_D", "Date", "D");
   w.radio(sort, "SORT_C", "Client", "C");

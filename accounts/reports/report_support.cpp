@@ -37,6 +37,10 @@ ui::Control& billingPeriodOption(ui::Window& w, std::string name, std::string te
   return option;
 }
 
+void inGroup(ui::Window& w, const ui::Control& group, std::initializer_list<const char*> names) {
+  for (const char* name : names) w[name].parent = group.id;
+}
+
 std::string longDate(Date d) { return format(d.value(), kLongDate); }
 
 }  // namespace vok::accounts

@@ -2,6 +2,7 @@
 // What the accounting reports share: the company row, the page header of the listing
 // reports, the amount pictures, the billing-period option of their windows and the
 // message for a select the server refuses.
+#include <initializer_list>
 #include <string>
 
 #include "platform/base/date.h"
@@ -39,6 +40,9 @@ void reportRefusedSelect(const table::FileAccess& access);
 // The billing-period choice of the report windows: "Weekly", "Fortnightly", "Monthly"
 // as 'W', 'F', 'M'.
 ui::Control& billingPeriodOption(ui::Window& w, std::string name, std::string text, ui::Binding binding);
+
+// Puts the named controls of `w` inside `group` (a box with a caption).
+void inGroup(ui::Window& w, const ui::Control& group, std::initializer_list<const char*> names);
 
 // The ageing date of the period: "dd MON yyyy" text of a date.
 std::string longDate(Date d);
