@@ -1,6 +1,7 @@
 #include "desktop/startup/program_procedures.h"
 
 #include "accounts/receivables/receivables_windows.h"
+#include "accounts/library/report_procedures.h"
 #include "desktop/windows/desktop_windows.h"
 #include "jobs/library/job_procedures.h"
 #include "maintenance/library/maintenance_procedures.h"
@@ -24,7 +25,7 @@ const ui::ProcedureList& desktopProcedures() {
 
 std::vector<const ui::ProcedureList*> programLists() {
   return {&desktopProcedures(), &jobs::jobProcedures(), &maintenance::maintenanceProcedures(),
-          &pcj::receivablesProcedures()};
+          &pcj::receivablesProcedures(), &accounts::reportProcedures()};
 }
 
 }  // namespace

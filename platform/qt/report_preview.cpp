@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -117,25 +119,63 @@ bool ReportPreview::saveAsPdf(const QString& path) {
   return pdf.generatePdf(pages_);
 }
 
+namespace {
+
+// Each page at its own paper size and orientation, in points.
+void fitPrinterTo(QPrinter& printer, const report::Page& page) {
+  const bool landscape = page.width > page.height;
+  QSizeF size = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+  printer.setPageSize(QPageSize(size, QPageSize::Point));
+  printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+// Paints the pages onto a printer set up by the caller; false when none was printed.
+bool paintPagesTo(QPrinter& printer, const std::vector<std::string>& pageFiles) {
+  std::vector<report::Page> pages;
+  for (const std::string& file : pageFiles) {
+    report::Page page;
+    if (report::readPageFile(file, page)) pages.push_back(std::move(page));
+  }
+  if (pages.empty()) return false;
+  printer.setFullPage(true);
+  fitPrinterTo(printer, pages.front());
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) {
+      fitPrinterTo(printer, pages[i]);
+      if (!printer.newPage()) return false;
+    }
+    paintPage(painter, pages[i], printer.resolution() / 72.0);
+  }
+  return painter.end();
+}
+
+}  // namespace
+
 bool printPages(const std::vector<std::string>& pageFiles, const QString& title, QWidget* parent) {
   if (pageFiles.empty()) return false;
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(title);
   QPrintDialog dialog(&printer, parent);
   if (dialog.exec() != QDialog::Accepted) return false;
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  double scale = printer.resolution() / 72.0;
-  bool first = true;
-  for (const std::string& file : pageFiles) {
-    report::Page page;
-    if (!report::readPageFile(file, page)) continue;
-    if (!first) printer.newPage();
-    first = false;
-    paintPage(painter, page, scale);
+  return paintPagesTo(printer, pageFiles);
+}
+
+bool printPagesTo(const std::vector<std::string>& pageFiles, const QString& title, const QString& printerName,
+                  const QString& outputFile) {
+  if (pageFiles.empty()) return false;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(title);
+  if (!outputFile.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(outputFile);
+  } else {
+    if (!printerName.isEmpty()) printer.setPrinterName(printerName);
+    if (!printer.isValid()) return false;  // no such printer (or no CUPS printer at all)
   }
-  painter.end();
-  return !first;
+  return paintPagesTo(printer, pageFiles);
 }
 
 namespace {

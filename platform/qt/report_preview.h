@@ -42,6 +42,13 @@ class ReportPreview : public QDialog {
 // Prints page files through a print dialog; false when cancelled or nothing printed.
 bool printPages(const std::vector<std::string>& pageFiles, const QString& title, QWidget* parent);
 
+// Prints page files without a dialog, each page at its own paper size: to the named
+// printer through CUPS (empty: the default printer), or, when `outputFile` is given,
+// into that PDF file through Qt's PDF printer. False when nothing was printed (no such
+// printer, a page file that cannot be read, a printer that refused).
+bool printPagesTo(const std::vector<std::string>& pageFiles, const QString& title, const QString& printerName,
+                  const QString& outputFile = {});
+
 // Makes the preview and the printer the reports' hooks: a report on any thread shows its
 // preview on the GUI thread and waits for it.
 void installReportPreview(QWidget* parent);

@@ -1,5 +1,6 @@
 #include "platform/table/field_value.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -112,9 +113,17 @@ bool decimalFits(const FieldMeta& f, const Decimal& value) {
   if (f.type != FieldType::Decimal) return false;
   try {
     const Decimal rounded = value.rescaled(f.places);
-    Int128 units = rounded.units() < 0 ? -rounded.units() : rounded.units();
-    for (int i = 0; i < f.digits; ++i) units /= 10;
-    return units == 0;  // fewer than `digits` digits
+    // Powers of ten up to 10^38 (the most digits a field has); a comparison, not a
+    // division per digit, as every decimal column of every row read comes here.
+    static const auto powers = [] {
+      std::array<Int128, 39> p{};
+      p[0] = 1;
+      for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+      return p;
+    }();
+    const Int128 units = rounded.units() < 0 ? -rounded.units() : rounded.units();
+    return f.digits <= 38 &&
+           units < powers[static_cast<std::size_t>(f.digits)];  // fewer than `digits` digits
   } catch (const std::exception&) {
     return false;  // too big for exact arithmetic at the field's places
   }

@@ -83,6 +83,23 @@ class PdfStatusWindow : public ui::WindowManager {
   StatusState& state_;
 };
 
+// The progress window of a report whose criteria sit on it: accepted criteria go to the
+// report before the window's own buttons are looked at.
+class ReportProcessWindow : public ui::ProcessWindow {
+ public:
+  using ui::ProcessWindow::ProcessWindow;
+  std::function<void(ui::Control&)> criterion;
+
+ protected:
+  int takeAccepted(ui::Control& c) override {
+    if (criterion && c.name != "Pause" && c.name != "Cancel") {
+      criterion(c);
+      return Level::Benign;
+    }
+    return ui::ProcessWindow::takeAccepted(c);
+  }
+};
+
 }  // namespace
 
 bool generatePdfWithStatusWindow(PdfOutput& pdf, const std::vector<std::string>& pageFiles) {
@@ -106,7 +123,7 @@ ReportRun::ReportRun(std::string procedure, const ReportLayout& layout, Variant 
     : procedure_(std::move(procedure)), layout_(layout), variant_(variant) {}
 
 ReportRun::~ReportRun() {
-  if (variant_ == Variant::PdfCapable) pdf_.kill();
+  if (pdfCapable()) pdf_.kill();
 }
 
 void ReportRun::openPdf() {
@@ -130,14 +147,17 @@ void ReportRun::openPdf() {
 int ReportRun::run() {
   std::string previousName = dict::currentErrors().setProcedureName(procedure_);
   engine_ = std::make_unique<ReportEngine>(layout_);
+  bool paused = variant_ == Variant::Paused || variant_ == Variant::PausedPdfCapable;
+  // The output block is read when the report opens; a paused report opens when "Go"
+  // starts it, after the operator filled the block on its window.
   if (variant_ == Variant::PdfCapable) openPdf();
-  bool paused = variant_ == Variant::Paused;
   if (!window_.find("Cancel")) ui::ProcessWindow::declare(window_, paused);
   bool ran = false;
-  ui::ProcessWindow process(
+  ReportProcessWindow process(
       procedure_, window_,
       [this, &ran](ui::ProcessWindow&) {
         ran = true;
+        if (variant_ == Variant::PausedPdfCapable) openPdf();
         if (body) body(*this);
         return false;  // the body does the whole document in one step
       },
@@ -145,7 +165,10 @@ int ReportRun::run() {
   process.prepare = [this](ui::ProcessWindow&) {
     if (prepare) prepare(*this);
   };
+  if (accepted) process.criterion = [this](ui::Control& c) { accepted(*this, c); };
+  process_ = &process;
   int response = process.run();
+  process_ = nullptr;
   if (response == ui::response::Completed && ran) {
     engine_->finish();
     if (engine_->failed()) {
@@ -161,10 +184,14 @@ int ReportRun::run() {
   // A headless preview keeps the page files in the report's page folder.
   else
     engine_->release();
-  if (variant_ == Variant::PdfCapable) pdf_.kill();
+  if (pdfCapable()) pdf_.kill();
   dict::currentErrors().setProcedureName(previousName);
   GLOBALRESPONSE = static_cast<std::uint8_t>(response);
   return response;
+}
+
+void ReportRun::showCount(long count, std::string text) {
+  if (process_) process_->showCount(count, std::move(text));
 }
 
 void ReportRun::output() {
@@ -179,7 +206,7 @@ void ReportRun::output() {
     printed_ = hook && hook(pages_, shownTitle);
     if (!printed_) ui::message("The report could not be sent to a printer.", "Print", Icon::Exclamation);
   };
-  if (variant_ != Variant::PdfCapable) {
+  if (!pdfCapable()) {
     if (!previewFlag || preview()) print();
     return;
   }

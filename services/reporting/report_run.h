@@ -18,13 +18,16 @@
 #include "platform/report/pdf_output.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_layout.h"
+#include "platform/ui/patterns/process_window.h"
 #include "platform/ui/window.h"
 
 namespace vok::report {
 
 class ReportRun {
  public:
-  enum class Variant { Plain, Paused, PdfCapable };
+  // PausedPdfCapable: the criteria and the output block's choices sit on the paused
+  // progress window; the output step is the PDF-capable one.
+  enum class Variant { Plain, Paused, PdfCapable, PausedPdfCapable };
 
   ReportRun(std::string procedure, const ReportLayout& layout, Variant variant);
   ~ReportRun();
@@ -33,6 +36,9 @@ class ReportRun {
   std::function<void(ReportRun&)> body;
   // The paused variant's preparations, run on every press of its Go/Pause button.
   std::function<void(ReportRun&)> prepare;
+  // The paused variant's criteria: a control of the progress window other than Go and
+  // Cancel was accepted (its value is already in its variable).
+  std::function<void(ReportRun&, ui::Control&)> accepted;
   // The progress window; the paused variant's criteria controls are added to it before
   // run().
   ui::Window& window() { return window_; }
@@ -49,6 +55,11 @@ class ReportRun {
   int run();
 
   ReportEngine& engine() { return *engine_; }
+  // The running count in the progress window (the thermometer cycles 0..99), while the
+  // body runs; `text` replaces the count in the user text line.
+  void showCount(long count, std::string text = {});
+  // The progress window's manager while the report runs (null before and after).
+  ui::ProcessWindow* process() { return process_; }
   PdfOutput& pdf() { return pdf_; }
   const std::vector<std::string>& pageFiles() const { return pages_; }
   bool previewed() const { return previewed_; }
@@ -58,11 +69,13 @@ class ReportRun {
   const std::string& pdfFile() const { return pdfFile_; }
 
  private:
+  bool pdfCapable() const { return variant_ == Variant::PdfCapable || variant_ == Variant::PausedPdfCapable; }
   void openPdf();
   void output();
   bool writePdf();
 
   std::string procedure_;
+  ui::ProcessWindow* process_ = nullptr;
   const ReportLayout& layout_;
   Variant variant_;
   ui::Window window_;

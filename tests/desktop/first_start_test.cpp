@@ -83,19 +83,25 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
   login.add("admin", "chosen-By-The-Person-9");
   std::map<std::string, bool> usable;
   script.check([&](ui::Window& w) {
-    for (const char* name : {"CloseApp", "SystemHaltScreen", "BROWSESYSUSER", "RUNTIMEFILEMANAGER",
-                             "ABOUTSCREEN", "BROWSEINV_CAN", "BROWSEINV_CONT", "BROWSECUSTFILE",
-                             "BROWSEPCJFILE", "BROWSEINVMAIN_STD", "BROWSESERVICESTATS"})
+    for (const char* name :
+         {"CloseApp", "SystemHaltScreen", "BROWSESYSUSER", "RUNTIMEFILEMANAGER", "ABOUTSCREEN",
+          "BROWSEINV_CAN", "BROWSEINV_CONT", "BROWSECUSTFILE", "BROWSEPCJFILE", "BROWSEINVMAIN_STD",
+          "BROWSESERVICESTATS", "PRINTAGEDDEBTORS", "PRINTAGEDDEBTORS2", "PRINTPENDREPORTSEL",
+          "PRINTCASHCURRENTSEL", "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL", "PRINTSTMNT_LIST"})
       if (const ui::MenuItem* item = w.menu.find(name)) usable[name] = !item->disabled;
   });
   ui::chooseMenu(script, "Exit");
   Main();
   for (const std::string& name : programProcedureNames()) ui::unregisterProcedure(name);
-  const std::map<std::string, bool> expected = {
+  std::map<std::string, bool> expected = {
       {"CloseApp", true},           {"SystemHaltScreen", true},   {"BROWSESYSUSER", true},
       {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},        {"BROWSEINV_CAN", true},
       {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", true},     {"BROWSEINVMAIN_STD", true},
       {"BROWSEPCJFILE", true},      {"BROWSESERVICESTATS", false}};
+  for (const char* report :
+       {"PRINTAGEDDEBTORS", "PRINTAGEDDEBTORS2", "PRINTPENDREPORTSEL", "PRINTCASHCURRENTSEL",
+        "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL", "PRINTSTMNT_LIST"})
+    expected[report] = true;
   EXPECT_EQ(usable, expected);
   expectCleanRun();
 }

@@ -127,3 +127,32 @@ TEST(ReportPreview, AnswersAReportOnAnotherThread) {
   setPreviewHook(nullptr);
   setPrintHook(nullptr);
 }
+
+TEST(ReportPreview, PrintsWithoutADialog) {
+  test::ScratchFolder dir;
+  Page landscape = samplePage();  // 300 x 200: wider than high
+  Page portrait = samplePage();
+  portrait.width = 200;
+  portrait.height = 300;
+  ASSERT_TRUE(writePageFile(landscape, dir / "a.vpg"));
+  ASSERT_TRUE(writePageFile(portrait, dir / "b.vpg"));
+  std::string printed = dir / "printed.pdf";
+  ASSERT_TRUE(
+      qt::printPagesTo({dir / "a.vpg", dir / "b.vpg"}, "Two pages", "", QString::fromStdString(printed)));
+  EXPECT_TRUE(test::qpdfChecks(printed));
+  EXPECT_EQ(test::countOf(test::pdfText(printed), "Invoice 4711"), 2);
+  std::string info = test::runTool({"pdfinfo", "-f", "1", "-l", "2", printed}).output;
+  std::string squeezed;  // pdfinfo aligns its values with runs of blanks
+  for (char c : info)
+    if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
+  EXPECT_NE(squeezed.find("Pages: 2"), std::string::npos) << info;
+  // Each page keeps its own paper size and orientation.
+  EXPECT_NE(squeezed.find("Page 1 size: 300 x 200 pts"), std::string::npos) << info;
+  EXPECT_NE(squeezed.find("Page 2 size: 200 x 300 pts"), std::string::npos) << info;
+  // Nothing to print, or a printer that does not exist: nothing printed, and said so.
+  EXPECT_FALSE(qt::printPagesTo({}, "None", "", QString::fromStdString(dir / "none.pdf")));
+  EXPECT_FALSE(
+      qt::printPagesTo({dir / "missing.vpg"}, "Missing", "", QString::fromStdString(dir / "none.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.pdf"));
+  EXPECT_FALSE(qt::printPagesTo({dir / "a.vpg"}, "Nowhere", "vok-no-such-printer"));
+}

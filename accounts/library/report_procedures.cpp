@@ -1,0 +1,24 @@
+#include "accounts/library/report_procedures.h"
+
+#include "accounts/reports/aged_debtors.h"
+#include "accounts/reports/client_statements.h"
+#include "accounts/reports/gst_summary.h"
+#include "accounts/reports/invoices_billed.h"
+#include "accounts/reports/period_end_reports.h"
+
+namespace vok::accounts {
+
+const ui::ProcedureList& reportProcedures() {
+  static const ui::ProcedureList list = {
+      {"PRINTAGEDDEBTORS", &PRINTAGEDDEBTORS},
+      {"PRINTAGEDDEBTORS2", &PRINTAGEDDEBTORS2},
+      {"PRINTPENDREPORTSEL", &PRINTPENDREPORTSEL},
+      {"PRINTCASHCURRENTSEL", &PRINTCASHCURRENTSEL},
+      {"PRINTCLIENTSTATEMENTSEL", &PRINTCLIENTSTATEMENTSEL},
+      {"PRINTGSTSUMMARYSEL", &PRINTGSTSUMMARYSEL},
+      {"PRINTSTMNT_LIST", &PRINTSTMNT_LIST},
+  };
+  return list;
+}
+
+}  // namespace vok::accounts

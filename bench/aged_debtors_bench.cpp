@@ -1,0 +1,163 @@
+// The aged debtors ledger aged by month over 100 000 outstanding statements (20 per
+// client): report rows per second, with the statements listed under their clients and
+// without, against the bare SQL that feeds it (the client select and one statement
+// select per client, prepared, every column of every row read). Each figure is the best
+// of three runs.
+//   build-release/bench/bench_aged_debtors [statements]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "accounts/reports/aged_debtors.h"
+#include "dictionary/table_support.h"
+#include "platform/db/statement.h"
+#include "platform/report/output_hooks.h"
+#include "platform/table/schema.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/thread_context.h"
+#include "tests/support/test_db.h"
+
+using namespace vok;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kPerClient = 20;
+
+bool exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
+  auto& c = db::Connection::forThread();
+  if (c.execute(sql, params)) return true;
+  std::fprintf(stderr, "%s: %s\n", sql.c_str(), c.lastError().describe().c_str());
+  return false;
+}
+
+std::string code(int client) {
+  char text[16];
+  std::snprintf(text, sizeof text, "C%05d", client);
+  return text;
+}
+
+bool fixture(int statements) {
+  if (!exec("INSERT INTO control (REC_NO, COY_NAME) VALUES (1, 'Varno Couriers')")) return false;
+  const int clients = (statements + kPerClient - 1) / kPerClient;
+  auto& c = db::Connection::forThread();
+  c.begin();
+  for (int i = 1; i <= clients; ++i)
+    if (!exec("INSERT INTO custfile (CLIENT_CODE, NAME, BILLING_PER, TOTAL_OS, CURR_OS) VALUES (?, ?, 'W', "
+              "210.00, 10.50)",
+              {code(i), "Client " + code(i)}))
+      return false;
+  // Statements in rows of 500 a statement: one a week back from today, all outstanding.
+  std::string sql;
+  int inRow = 0;
+  for (int s = 0; s < statements; ++s) {
+    int client = s / kPerClient + 1, week = s % kPerClient;
+    char row[160];
+    std::snprintf(
+        row, sizeof row, "%s('%s', CURDATE() - INTERVAL %d WEEK, %d, 21.00, 10.50)",
+        inRow ? ","
+              : "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS) VALUES ",
+        code(client).c_str(), week, s + 1);
+    sql += row;
+    if (++inRow == 500 || s + 1 == statements) {
+      if (!exec(sql)) return false;
+      sql.clear();
+      inRow = 0;
+    }
+  }
+  return c.commit();
+}
+
+// What the report's SQL costs alone: every row of the client select and of each client's
+// statement select, every column read.
+long bareSql() {
+  db::Statement clients, statements;
+  statements.prepare(
+      "SELECT STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS FROM stmnt WHERE CLIENT_CODE = ? AND "
+      "STMNT_AMT_OS <> 0.00");
+  clients.run(
+      "SELECT CLIENT_CODE, NAME, BRANCH, TOTAL_OS, CURR_OS, UNALLOC_AMT FROM custfile WHERE (CLIENT_CODE "
+      "BETWEEN ? AND ?) ORDER BY CLIENT_CODE",
+      {"", "zzzzzzzzzz"});
+  long rows = 0;
+  std::vector<std::string> codes;
+  while (clients.fetch()) {
+    ++rows;
+    std::string client;
+    for (int c = 1; c <= clients.columnCount(); ++c) {
+      auto value = clients.text(c);
+      if (clients.columnName(c) == "CLIENT_CODE") client = value.value_or("");
+    }
+    codes.push_back(client);
+  }
+  for (const std::string& client : codes) {
+    statements.execute({client});
+    while (statements.fetch()) {
+      ++rows;
+      for (int c = 1; c <= statements.columnCount(); ++c) (void)statements.text(c);
+    }
+  }
+  return rows;
+}
+
+double runReport(bool details) {
+  ui::ScriptedEventSource script;
+  ui::EventSource* previous = ui::setEventSource(&script);
+  if (details) script.press("PRINT_DETAILS");
+  script.press("Pause").idle(3600s);
+  auto t0 = Clock::now();
+  accounts::PrintAgedDebtors2();
+  double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  ui::setEventSource(previous);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int statements = argc > 1 ? std::atoi(argv[1]) : 100000;
+  test::TestDatabase database("agedbench");
+  if (!database.ready()) {
+    std::fprintf(stderr, "%s\n", database.problem().c_str());
+    return 1;
+  }
+  auto& c = db::Connection::forThread();
+  if (!table::createMissingTables(dict::registry(), c).empty() || !fixture(statements)) return 1;
+  const long clients = (statements + kPerClient - 1) / kPerClient;
+
+  // The pages are laid out and written; the preview then closes unconfirmed, so nothing
+  // is printed.
+  int pages = 0;
+  report::setPreviewHook([&](const std::vector<std::string>& files, const std::string&) {
+    pages = static_cast<int>(files.size());
+    return false;
+  });
+
+  // Each measured three times, the best kept: the machine is shared with other work.
+  long bareRows = 0;
+  double bare = 1e9, listed = 1e9, summary = 1e9;
+  int listedPages = 0, summaryPages = 0;
+  for (int round = 0; round < 3; ++round) {
+    auto t0 = Clock::now();
+    bareRows = bareSql();
+    bare = std::min(bare, std::chrono::duration<double>(Clock::now() - t0).count());
+    listed = std::min(listed, runReport(true));
+    listedPages = pages;
+    summary = std::min(summary, runReport(false));
+    summaryPages = pages;
+  }
+
+  const long rows = clients + statements;  // rows the report reads
+  std::printf("statements %d, clients %ld, rows read %ld (bare SQL read %ld)\n", statements, clients, rows,
+              bareRows);
+  std::printf("bare SQL:                    %7.2f s  %9.0f rows/s\n", bare, bareRows / bare);
+  std::printf("report, statements listed:   %7.2f s  %9.0f rows/s  %d pages  ratio %.2f\n", listed,
+              rows / listed, listedPages, listed / bare);
+  std::printf("report, clients only:        %7.2f s  %9.0f rows/s  %d pages  ratio %.2f\n", summary,
+              rows / summary, summaryPages, summary / bare);
+  report::setPreviewHook(nullptr);
+  return 0;
+}
