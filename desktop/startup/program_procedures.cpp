@@ -5,6 +5,7 @@
 #include "maintenance/library/maintenance_procedures.h"
 #include "platform/ui/procedure_registry.h"
 #include "services/windows/about_window.h"
+#include "warehouse/library/warehouse_procedures.h"
 
 namespace vok::desktop {
 
@@ -22,7 +23,8 @@ const ui::ProcedureList& desktopProcedures() {
 }
 
 std::vector<const ui::ProcedureList*> programLists() {
-  return {&desktopProcedures(), &jobs::jobProcedures(), &maintenance::maintenanceProcedures()};
+  return {&desktopProcedures(), &jobs::jobProcedures(), &maintenance::maintenanceProcedures(),
+          &wh::warehouseProcedures()};
 }
 
 }  // namespace
