@@ -131,7 +131,7 @@ int ReportRun::run() {
   std::string previousName = dict::currentErrors().setProcedureName(procedure_);
   engine_ = std::make_unique<ReportEngine>(layout_);
   if (variant_ == Variant::PdfCapable) openPdf();
-  bool paused = variant_ == Variant::Paused;
+  bool paused = variant_ == Variant::Paused || holdUntilGo;
   if (!window_.find("Cancel")) ui::ProcessWindow::declare(window_, paused);
   bool ran = false;
   ui::ProcessWindow process(

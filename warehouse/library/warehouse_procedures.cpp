@@ -22,6 +22,7 @@ const ui::ProcedureList& warehouseProcedures() {
       {"BROWSECARRIER", &BrowseCARRIER},
       {"SELECTCARRIER", ui::Procedure([](const std::string& code) { SelectCARRIER(code); })},
       {"BROWSECUST_CLIENT", &BrowseCUST_CLIENT},
+      {"PRINTCURRENTSTOCKREPORT", &PrintCurrentStockReport},
   };
   return list;
 }
