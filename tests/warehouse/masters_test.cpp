@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/locations/warehouse_layout.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/stock/stock_in.h"
 #include "warehouse/stock/stock_windows.h"
@@ -244,4 +245,32 @@ TEST_F(Masters, HandChargesArePricedAndSystemChargesLocked) {
   ViewWarehouseCharges(static_cast<std::uint32_t>(std::stoul(one("SELECT MIN(ID) FROM orders"))), "");
   expectCleanRun();
   EXPECT_EQ(one("SELECT COUNT(*) FROM warehouse_charges WHERE SERVICE_CODE = 'Pallet In'"), "1");
+}
+
+TEST_F(Masters, TheLayoutMarksTheLocationsHoldingTheSelection) {
+  exec("DELETE FROM warehouse_location");
+  exec(
+      "INSERT INTO warehouse_location (WAREHOUSE_CODE, X, Y, Z, LOCATION_CODE, ENABLE_FLAG) VALUES "
+      "('MEL', 'A', '01', '1', 'A011', 'Y'), ('MEL', 'A', '01', '2', 'A012', 'Y'), "
+      "('MEL', 'A', '02', '1', 'A021', 'Y'), ('MEL', 'A', '02', '2', 'A022', 'Y'), "
+      "('MEL', 'B', '01', '1', 'B011', 'Y'), ('MEL', 'B', '01', '2', 'B012', 'Y'), "
+      "('MEL', 'B', '02', '1', 'B021', 'Y'), ('MEL', 'B', '02', '2', 'B022', 'Y')");
+  exec("UPDATE stock_item SET LOCATION_CODE = 'A011'");
+  exec(
+      "INSERT INTO stock_item (PRODUCT_CODE, CUSTFILE_CODE, WAREHOUSE_CODE, LOCATION_CODE, STORAGE_TYPE, "
+      "UNITS_RECV, UNITS_ONHAND, IS_READY) VALUES ('X12Y', 'OTHER', 'MEL', 'B022', 'Unit', 0, 0, 'Y')");
+  auto lines = vok::wh::warehouseLayout({"MEL", "", "", "", ""});
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].bay, "Bay\\Row");
+  EXPECT_EQ(lines[0].row, "A      B");
+  EXPECT_EQ(lines[2].bay, "01");
+  EXPECT_EQ(lines[2].row, "X  .   .  .");
+  EXPECT_EQ(lines[3].row, ".  .   .  X");
+  // The client and product selections narrow what is marked.
+  lines = vok::wh::warehouseLayout({"MEL", "ACME", "", "", ""});
+  EXPECT_EQ(lines[3].row, ".  .   .  .");
+  lines = vok::wh::warehouseLayout({"MEL", "", "", "", "12"});
+  EXPECT_EQ(lines[2].row, ".  .   .  .");
+  EXPECT_EQ(lines[3].row, ".  .   .  X");
+  EXPECT_EQ(vok::wh::warehouseLayout({"NONE", "", "", "", ""}).size(), 2u);
 }

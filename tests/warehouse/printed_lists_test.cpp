@@ -8,7 +8,9 @@
 
 #include "dictionary/library/glo.h"
 #include "platform/report/output_hooks.h"
+#include "platform/ui/window.h"
 #include "tests/report/report_test_support.h"
+#include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/warehouse/warehouse_fixture.h"
 #include "warehouse/stock/picking.h"
@@ -124,4 +126,27 @@ TEST_F(PrintedLists, CurrentStockExportsOneLinePerProduct) {
   EXPECT_EQ(readAll(files[0].string()),
             "Product Code,Location,Storage Type,Units On Hand,Originally Received\r\n"
             "\"P1\",\"\",\"Pallet\",40,40\r\n");
+}
+
+TEST_F(PrintedLists, TheExportNeedsItsRight) {
+  test::TestRights rights;
+  rights.set("PrintCurrentStockReport", 1);  // "Access" alone
+  test::ScratchFolder dir;
+  exec("DELETE FROM systable WHERE VARIABLENAME = 'Warehouse Current Stock Reports'");
+  exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('Warehouse Current Stock Reports', ?)",
+       {dir.path().string()});
+  script.expectWindow("Report Progress...")
+      .check([](Window& w) {
+        EXPECT_TRUE(w.find("XLS_OR_CSV")->disabled);
+        EXPECT_TRUE(w.find("EXP_FILE_NAME")->disabled);
+      })
+      .type("Warehouse", "MEL")
+      .type("CLIENT_CODE", "ACME")
+      .type("Preview", "0")
+      .type("Print", "0")
+      .press("Pause")
+      .idle(30000ms);
+  PrintCurrentStockReport();
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

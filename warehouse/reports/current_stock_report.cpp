@@ -17,6 +17,7 @@
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/rights.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/folders.h"
 #include "warehouse/masters/master_windows.h"
@@ -177,7 +178,16 @@ void PrintCurrentStockReport() {
   w.radio(group, "XLS", "XLS - Native Excel file format", "XLS");
   w.radio(group, "CSV", "CSV - Comma Separated Values file format", "CSV");
   w.prompt("EXP_FILE_NAME:Prompt", "File Name");
-  w.entry("EXP_FILE_NAME", Binding::local(exportName, 255), "@s255");
+  ui::Control& exportEntry = w.entry("EXP_FILE_NAME", Binding::local(exportName, 255), "@s255");
+  // The export carries the client's stock out of the system: it needs the right
+  // "Export" (bit 1) of this report; the report itself needs none.
+  const bool mayExport = (ui::rightsProvider().allowed("PrintCurrentStockReport") >> 1) & 1u;
+  if (!mayExport) {
+    group.disabled = true;
+    exportEntry.disabled = true;
+    for (ui::Control& c : w.controls())
+      if (c.parent == group.id) c.disabled = true;
+  }
   {
     // The warehouse list is read once, when the window is made.
     std::vector<std::string> codes;
@@ -230,7 +240,9 @@ void PrintCurrentStockReport() {
     // A client or warehouse not found leaves no stock; the export is made with its headings.
     StockExport out;
     bool exporting = false;
-    if (!clip(exportName).empty()) {
+    if (!clip(exportName).empty() && !mayExport) {
+      ui::message("You do not have the right to export this report.", "Warning", Icon::Exclamation);
+    } else if (!clip(exportName).empty()) {
       std::string path;
       const std::filesystem::path typed(clip(exportName));
       // The export goes into the report folder: a name typed elsewhere is refused.
