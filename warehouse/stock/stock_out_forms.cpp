@@ -264,8 +264,8 @@ void UpdateStockOutOrder() {
   };
   entry("ID", "Order ID", "@n10b").readOnly = true;
   w.prompt("ORD:ORDER_TYPE:Prompt", "Order Type");
-  Control& type =
-      w.dropList("ORD:ORDER_TYPE", Binding::field(ACCESS_ORDERS, "ORDER_TYPE"), {"Stock In", "Stock Out"});
+  Control& type = w.dropList("ORD:ORDER_TYPE", Binding::field(ACCESS_ORDERS, "ORDER_TYPE"),
+                             {"Stock Out"});  // a delivery order offers no other type
   Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
   Control& clientsClient = entry("CUST_CLIENT_CODE", "Client's client", "@s10");
   Control& point = entry("CUST_CLIENT_CLIENT_CODE", "Del. Point", "@s10");
