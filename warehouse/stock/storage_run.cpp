@@ -84,19 +84,18 @@ Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* res
 
   // Every pallet counts once; loose units count with what was picked after the cut-off.
   db::Statement stock;
-  if (!stock.run("SELECT UPPER(s.CUSTFILE_CODE), MIN(s.CUSTFILE_CODE), p.CHARGE_GROUP, "
-                 "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Pallet' THEN 1 ELSE 0 END), "
-                 "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Unit' THEN s.UNITS_ONHAND + COALESCE(k.UNITS, 0) "
-                 "ELSE 0 END), MIN(s.PRODUCT_CODE) "
-                 "FROM stock_item s "
-                 "LEFT JOIN (SELECT STOCK_ITEM_ID, SUM(UNITS) AS UNITS FROM stock_pick WHERE PICK_DATE > ? "
-                 "GROUP BY STOCK_ITEM_ID) k ON k.STOCK_ITEM_ID = s.ID "
-                 "LEFT JOIN product p ON p.PRODUCT_CODE = s.PRODUCT_CODE "
-                 "WHERE s.IS_READY = 'Y' AND (s.DATE_EXHAUSTED IS NULL OR s.DATE_EXHAUSTED > ?) "
-                 "AND s.DATE_INTO_WH <= ? "
-                 "GROUP BY UPPER(s.CUSTFILE_CODE), p.CHARGE_GROUP, p.ID IS NULL "
-                 "ORDER BY 1, 3",
-                 {week.cutOff.toSql(), week.cutOff.toSql(), weekEnd}))
+  if (!stock.run(
+          "SELECT MIN(s.CUSTFILE_CODE), MIN(s.CUSTFILE_CODE), p.CHARGE_GROUP, "
+          "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Pallet' THEN 1 ELSE 0 END), "
+          "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Unit' THEN s.UNITS_ONHAND + COALESCE((SELECT SUM(k.UNITS) "
+          "FROM stock_pick k WHERE k.STOCK_ITEM_ID = s.ID AND k.PICK_DATE > ?), 0) ELSE 0 END), "
+          "MIN(s.PRODUCT_CODE) "
+          "FROM stock_item s LEFT JOIN product p ON p.PRODUCT_CODE = s.PRODUCT_CODE "
+          "WHERE s.IS_READY = 'Y' AND (s.DATE_EXHAUSTED IS NULL OR s.DATE_EXHAUSTED > ?) "
+          "AND s.DATE_INTO_WH <= ? "
+          "GROUP BY s.CUSTFILE_CODE, p.CHARGE_GROUP, p.ID IS NULL "
+          "ORDER BY 1, 3",
+          {week.cutOff.toSql(), week.cutOff.toSql(), weekEnd}))
     return Outcome::refused("Error", "SQL error: selecting stock_item records to process.");
   struct Totals {
     std::string client, group;
