@@ -109,6 +109,7 @@ TEST_F(StockFlow, CommitWritesTheInChargesOnceAndFinalises) {
                                 "Unit In|7 Units In - charge group LOOSE|7|1.40|0.14|ACME|2026-12-03|"}));
   EXPECT_EQ(one("SELECT COMPLETED_DATE FROM orders WHERE ID = ?", {o}), "2026-12-03");
   EXPECT_EQ(one("SELECT COUNT(*) FROM stock_item WHERE IS_READY <> 'Y'"), "0");
+  EXPECT_EQ(markReceived(o, kToday), std::vector<std::string>{"This stock is already finalised."});
   EXPECT_FALSE(createPutAway(static_cast<std::uint32_t>(std::stoul(one("SELECT MIN(ID) FROM orders_in"))),
                              kToday, "TESTER"));
 }

@@ -129,6 +129,12 @@ std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
   std::vector<std::string> notes;
   db::Transaction tx;
   if (!tx.ok()) return notes;
+  {
+    db::Statement order;
+    if (!order.run("SELECT COMPLETED_DATE FROM orders WHERE ID = ? FOR UPDATE", {orderId}) || !order.fetch())
+      return notes;
+    if (order.text(1).has_value()) return {"This stock is already finalised."};
+  }
   db::Statement lines;
   if (!lines.run(
           "SELECT ID, PRODUCT_CODE, DATE_INTO_WH FROM orders_in WHERE ORDER_ID = ? ORDER BY ID FOR UPDATE",

@@ -21,7 +21,8 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
 Outcome deletePutAway(std::uint32_t lineId);
 
 // Sets today as the date into the warehouse of every line (and its records) that has
-// none; returns one information message per line that kept its date.
+// none; returns one information message per line that kept its date. A finalised
+// order keeps its dates.
 std::vector<std::string> markReceived(std::uint32_t orderId, Date today);
 
 // The checks before the commit question: finalised, records without a date into the
