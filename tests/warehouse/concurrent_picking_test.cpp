@@ -1,6 +1,7 @@
 // Eight operators picking from the same pallets and unit stock for the same lines at
 // once: no stock item goes below zero, no line takes more than it ordered, and every
-// unit picked is a unit a stock item gave.
+// unit picked is a unit a stock item gave. Four operators committing one stock-in order
+// and completing one delivery order at once: each is charged once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include "tests/warehouse/warehouse_fixture.h"
 #include "warehouse/stock/picking.h"
 #include "warehouse/stock/stock_in.h"
+#include "warehouse/stock/stock_out.h"
 
 using namespace vok;
 using namespace vok::wh;
@@ -61,4 +63,38 @@ TEST(ConcurrentPicking, EightThreadsNeverOverPick) {
   EXPECT_EQ(one("SELECT SUM(PICK_TYPE_PICKED) FROM orders_out WHERE PICK_TYPE = 'Unit'"), "30");
   EXPECT_EQ(one("SELECT SUM(UNITS_ONHAND) FROM stock_item"), "0");
   EXPECT_EQ(one("SELECT COUNT(*) FROM stock_item WHERE DATE_EXHAUSTED IS NULL"), "0");
+}
+
+TEST(ConcurrentCompletion, FourOperatorsCompletingOneOrderChargeItOnce) {
+  seedMasters();
+  const Date today = Date::fromYmd(2026, 12, 3);
+  const auto in = order("Stock In");
+  const auto line = lineIn(in, "P1", 4, 40, 0);
+  ASSERT_TRUE(createPutAway(line, today, "T"));
+  (void)markReceived(in, today);
+  placeAll(in, "A011");
+  const auto out = order("Stock Out");
+  const auto outLine = lineOut(out, "P1", "Pallet", 2);
+
+  std::atomic<int> commits{0}, completions{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      if (commitStockIn(in, today)) ++commits;
+    });
+  for (auto& th : threads) th.join();
+  threads.clear();
+  EXPECT_EQ(commits.load(), 1);
+  const auto items = itemsOf(line);
+  ASSERT_TRUE(pickStock(outLine, items[0], 40, today, "T"));
+  ASSERT_TRUE(pickStock(outLine, items[1], 40, today, "T"));
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      if (completeStockOut(out, today)) ++completions;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(completions.load(), 1);
+  EXPECT_EQ(rows("SELECT SERVICE_CODE, CHARGE_QTY FROM warehouse_charges ORDER BY ID"),
+            (std::vector<std::string>{"Pallet In|4", "Pallet Out|2"}));
+  expectInvariants();
 }
