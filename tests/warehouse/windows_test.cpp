@@ -200,3 +200,56 @@ TEST_F(Windows, PutAwayRefusesALocationReservedForAnotherClient) {
   expectCleanRun();
   EXPECT_EQ(one("SELECT LOCATION_CODE FROM stock_item WHERE ORDER_IN_ID = ?", {l}), "A012");
 }
+
+TEST_F(Windows, DeliveryOrdersAndChargesAreFoundByTheirFilters) {
+  order("Stock Out", "ACME", "2026-12-01");
+  order("Stock Out", "ACME", "2026-12-05");
+  const auto betaOrder = order("Stock Out", "BETA", "2026-12-05");
+  exec("UPDATE orders SET COMPLETED_DATE = '2026-12-06' WHERE ID = ?", {betaOrder});
+  script.expectWindow("Stock Delivery Orders")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "OrderList", 4), (V{"ACME", "ACME"}));
+      })
+      .type("FR_ORDER_DATE", "05/12/2026")  // one date alone: that day
+      .press("GetRecords")
+      .check([](Window& w) { EXPECT_EQ(column(w, "OrderList", 8), V{"05/12/2026"}); })
+      .type("ORDER_STATUS", "Completed")
+      .type("SELECTED_CUSTFILE_CODE", "BETA")
+      .press("GetRecords")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "OrderList", 4), V{"BETA"});
+        EXPECT_TRUE(w["MarkCompleted"].disabled);
+        EXPECT_FALSE(w["ViewCharges"].disabled);
+      })
+      .press("ClearFilters")
+      .press("GetRecords")
+      .check([](Window& w) { EXPECT_EQ(w.listOf(w["OrderList"]).rows.size(), 2u); })
+      .press("Close");
+  StockOutOfWarehouse();
+  expectCleanRun();
+
+  exec(
+      "INSERT INTO warehouse_charges (SERVICE_CODE, CUSTFILE_CODE, CHARGE_DATE, INVOICE_DATE, STATUS) VALUES "
+      "('LABEL', 'ACME', '2026-12-01', NULL, ''), ('LABEL', 'BETA', '2026-12-01', NULL, ''), "
+      "('LABEL', 'ACME', '2026-11-01', '2026-11-30', 'B')");
+  script.expectWindow("Select Warehouse Charges to Display")
+      .press("OK")  // nothing entered: nothing happens
+      .expectWindow("Select Warehouse Charges to Display")
+      .type("SEL_CUSTFILE_CODE", "ACME")
+      .press("OK")
+      .expectWindow("View Charges")
+      .check([](Window& w) { EXPECT_EQ(w.listOf(w["List"]).rows.size(), 2u); })
+      .press("Close")
+      .expectWindow("Select Warehouse Charges to Display")
+      .type("ALL_UNBILLED", "Y")  // every client's open charges, the client ignored
+      .press("OK")
+      .expectWindow("View Charges")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "List", 8), (V{"ACME", "BETA"}));
+      })
+      .press("Close")
+      .expectWindow("Select Warehouse Charges to Display")
+      .press("Cancel");
+  ViewWarehouseChargesSelect();
+  expectCleanRun();
+}
