@@ -7,6 +7,7 @@
 #include "maintenance/library/maintenance_procedures.h"
 #include "platform/ui/procedure_registry.h"
 #include "services/windows/about_window.h"
+#include "warehouse/library/warehouse_procedures.h"
 
 namespace vok::desktop {
 
@@ -25,7 +26,7 @@ const ui::ProcedureList& desktopProcedures() {
 
 std::vector<const ui::ProcedureList*> programLists() {
   return {&desktopProcedures(), &jobs::jobProcedures(), &maintenance::maintenanceProcedures(),
-          &pcj::receivablesProcedures(), &accounts::reportProcedures()};
+          &pcj::receivablesProcedures(), &accounts::reportProcedures(), &wh::warehouseProcedures()};
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ void ReportRun::openPdf() {
 int ReportRun::run() {
   std::string previousName = dict::currentErrors().setProcedureName(procedure_);
   engine_ = std::make_unique<ReportEngine>(layout_);
-  bool paused = variant_ == Variant::Paused || variant_ == Variant::PausedPdfCapable;
+  bool paused = variant_ == Variant::Paused || variant_ == Variant::PausedPdfCapable || holdUntilGo;
   // The output block is read when the report opens; a paused report opens when "Go"
   // starts it, after the operator filled the block on its window.
   if (variant_ == Variant::PdfCapable) openPdf();

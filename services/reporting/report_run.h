@@ -46,6 +46,9 @@ class ReportRun {
   bool previewFlag = true;
   // PDF-capable reports: open the PDF after it is written.
   bool openPdfAfter = false;
+  // A PDF-capable report whose progress window is also its selection window: it opens
+  // paused with "Go", as the paused variant does.
+  bool holdUntilGo = false;
   // PDF-capable reports: show the "Please Wait..." status window while writing.
   bool showPdfProgress = true;
   std::string title;

@@ -1,0 +1,276 @@
+// The warehouse master files through their windows: codes that other rows carry are
+// neither deleted nor changed, a product saved without a charge group gets its own, the
+// location generator adds its block (and refuses AZ to BA), the selection windows list
+// by prefix with the typed text bound, and a hand-entered charge is priced from the
+// client's most specific rate with fuel and GST while a system charge is locked.
+#include <gtest/gtest.h>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/product.h"
+#include "dictionary/tables/warehouse_charges.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window.h"
+#include "tests/ui/ui_test_support.h"
+#include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/locations/warehouse_layout.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/stock_in.h"
+#include "warehouse/stock/stock_windows.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test::wh;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_masters"));
+
+namespace {
+
+using V = std::vector<std::string>;
+
+V column(Window& w, const char* list, int col) {
+  V out;
+  for (const auto& r : w.listOf(w[list]).rows)
+    out.push_back(clip(r.cells[static_cast<std::size_t>(col)].text));
+  return out;
+}
+
+class Masters : public test::ScriptedTest {
+ protected:
+  void SetUp() override {
+    test::ScriptedTest::SetUp();
+    GLO.LOGIN_ID = "TESTER";
+    seedMasters();
+    // One committed pallet of P1 in A011.
+    const auto o = order("Stock In");
+    const auto l = lineIn(o, "P1", 1, 40, 0);
+    EXPECT_TRUE(vok::wh::createPutAway(l, Date::fromYmd(2026, 12, 1), "T"));
+    (void)vok::wh::markReceived(o, Date::fromYmd(2026, 12, 1));
+    placeAll(o, "A011");
+    EXPECT_TRUE(vok::wh::commitStockIn(o, Date::fromYmd(2026, 12, 1)));
+  }
+  void TearDown() override {
+    expectInvariants();
+    test::ScriptedTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(Masters, CodesThatOtherRowsCarryAreKept) {
+  script.expectWindow("Client Products")
+      .chooseText("List", "P1")
+      .press("Delete")
+      .answer("This product cannot be changed or deleted as there are stock items that use it.", Button::Ok)
+      .press("Edit")
+      .expectWindow("Record Will Be Changed")
+      .type("PRO:PRODUCT_CODE", "P1X")
+      .press("OK")
+      .answer("This product cannot be changed or deleted as there are stock items that use it.", Button::Ok)
+      .press("Cancel")
+      .answer("Are you sure you want to cancel?", Button::Yes)
+      .expectWindow("Client Products")
+      .chooseText("List", "P2")
+      .press("Delete")
+      .answer("Confirm Delete", Button::Yes)
+      .expectWindow("Client Products")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "List", 0), (V{"P1", "U1"}));
+      })
+      .press("Close");
+  BrowsePRODUCT();
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM product WHERE PRODUCT_CODE = 'P1'"), "1");
+
+  script.expectWindow("Product Charge Groups")
+      .chooseText("List", "BULK")
+      .press("Delete")
+      .answer("This charge group cannot be changed or deleted as there are products that use it.", Button::Ok)
+      .press("Close");
+  BrowsePRODUCT_CG();
+  expectCleanRun();
+
+  script.expectWindow("Warehouses")
+      .press("Delete")
+      .answer("This warehouse cannot be changed or deleted as there are locations that use it.", Button::Ok)
+      .press("Edit Warehouse Locations")
+      .expectWindow("Warehouse Locations")
+      .chooseText("List", "A011")
+      .press("Edit")
+      .expectWindow("Record Will Be Changed")
+      .type("WHL:Z", "9")
+      .press("OK")
+      .answer("This location cannot be changed or deleted as there are stock items that use it.", Button::Ok)
+      .press("Cancel")
+      .answer("Are you sure you want to cancel?", Button::Yes)
+      .expectWindow("Warehouse Locations")
+      .chooseText("List", "A012")  // holds nothing: it may go
+      .press("Delete")
+      .answer("Confirm Delete", Button::Yes)
+      .expectWindow("Warehouse Locations")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "List", 1), (V{"A011", "A013"}));
+      })
+      .press("Close")
+      .expectWindow("Warehouses")
+      .press("Close");
+  BrowseWAREHOUSE();
+  expectCleanRun();
+}
+
+TEST_F(Masters, AProductWithoutAGroupIsItsOwnGroup) {
+  script.expectWindow("Client Products")
+      .press("Add")
+      .expectWindow("Record Will Be Added")
+      .type("PRO:CUSTFILE_CODE", "acme")
+      .type("PRO:PRODUCT_CODE", "abc-100")
+      .press("OK")
+      .expectWindow("Client Products")
+      .press("Close");
+  BrowsePRODUCT();
+  expectCleanRun();
+  EXPECT_EQ(
+      one("SELECT CONCAT(PRODUCT_CODE, '/', CUSTFILE_CODE, '/', CHARGE_GROUP, '/', ENABLE_FLAG) FROM product "
+          "WHERE PRODUCT_CODE = 'ABC-100'"),
+      "ABC-100/ACME/ABC-100/Y");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM product_cg WHERE CHARGE_GROUP = 'ABC-100'"), "1");
+}
+
+TEST_F(Masters, TheGeneratorAddsItsBlockAndRefusesRangesItCannotStep) {
+  script.expectWindow("Warehouse Locations")
+      .press("Add Multiple Locations")
+      .expectWindow("Add Multiple Warehouse Locations")
+      .type("FR_X", "B")
+      .type("TO_X", "C")
+      .type("FR_Y", "1")
+      .type("TO_Y", "2")
+      .type("FR_Z", "1")
+      .type("TO_Z", "2")
+      .type("HEIGHT", "120")
+      .press("OKBUTTON")
+      .expectWindow("Warehouse Locations")
+      .press("Add Multiple Locations")
+      .expectWindow("Add Multiple Warehouse Locations")
+      .type("FR_X", "AZ")
+      .type("TO_X", "BA")
+      .type("FR_Y", "1")
+      .type("TO_Y", "1")
+      .type("FR_Z", "1")
+      .type("TO_Z", "1")
+      .press("OKBUTTON")
+      .answer("No locations created as parameters are not consistent.", Button::Ok)
+      .expectWindow("Warehouse Locations")
+      .check([](Window& w) { EXPECT_EQ(w.listOf(w["List"]).rows.size(), 11u); })
+      .press("Close");
+  BrowseWH_LOCATION("MEL");
+  expectCleanRun();
+  EXPECT_EQ(rows("SELECT LOCATION_CODE FROM warehouse_location WHERE HEIGHT = 120 ORDER BY ID"),
+            (V{"B011", "B012", "B021", "B022", "C011", "C012", "C021", "C022"}));
+}
+
+TEST_F(Masters, SelectionsListByPrefixWithTheTextBound) {
+  exec(
+      "INSERT INTO carrier (CODE, NAME) VALUES ('FAST', 'Fast Freight'), ('FAR', 'Far Away'), ('SLOW', "
+      "'Slow')");
+  script.expectWindow("Select Carrier")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "List", 0), (V{"FAR", "FAST"}));
+      })
+      .chooseText("List", "FAST")
+      .press("&Select");
+  GLOBALREQUEST = request::Select;
+  SelectCARRIER("FA");
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  // A quote and a wildcard are text to match, not SQL.
+  script.expectWindow("Select Carrier")
+      .check([](Window& w) { EXPECT_TRUE(w.listOf(w["List"]).rows.empty()); })
+      .press("Close");
+  GLOBALREQUEST = request::Select;
+  SelectCARRIER("%' OR '1'='1");
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+}
+
+TEST_F(Masters, HandChargesArePricedAndSystemChargesLocked) {
+  exec(
+      "UPDATE control SET FUEL_RATE1_BEFORE_SWITCH = 5.00, FUEL_RATE1_AFTER_SWITCH = 8.00, "
+      "FUEL_PERCENT_SWITCH_DATE = '2026-12-01'");
+  exec("UPDATE custfile SET FUEL_SURCHARGE_FLAG = '1' WHERE CLIENT_CODE = 'ACME'");
+  exec("INSERT INTO warehouse_serv (SERVICE_CODE, SERVICE_DESCR) VALUES ('LABEL', 'Labelling')");
+  exec(
+      "INSERT INTO warehouse_rates (SERVICE_CODE, CUSTFILE_CODE, RATE_1, CHANGE_DATE, RATE_2, "
+      "CHARGE_FUEL_LEVY) "
+      "VALUES ('LABEL', 'ACME', 1.00, '2026-12-01', 2.00, 'Y')");
+  // Dated after the change date: rate 2; fuel 8% from the switch date; GST 10%.
+  WAREHOUSE_CHARGES = {};
+  WAREHOUSE_CHARGES.CUSTFILE_CODE = "ACME";
+  WAREHOUSE_CHARGES.SERVICE_CODE = "LABEL";
+  WAREHOUSE_CHARGES.CHARGE_DATE = Date::fromYmd(2026, 12, 2);
+  script.expectWindow("Record Will Be Added")
+      .focus("WHC:SERVICE_CODE")
+      .type("WHC:SERVICE_CODE", "LABEL")
+      .chooseText("List", "LABEL")
+      .press("&Select")
+      .expectWindow("Record Will Be Added")
+      .type("WHC:CHARGE_QTY", "10")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(left(w["WHC:FUEL_SURCHARGE_AMT"].value)), "1.60");
+        EXPECT_EQ(clip(left(w["WHC:GST_AMT"].value)), "2.16");
+        EXPECT_EQ(clip(w["WHC:DESCR"].value), "Labelling");
+      })
+      .press("OK");
+  GLOBALREQUEST = request::Insert;
+  UpdateWAREHOUSE_CHARGES(0);
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT CONCAT(CHARGE_AMT, '/', FUEL_SURCHARGE_AMT, '/', GST_AMT) FROM warehouse_charges "
+                "WHERE SERVICE_CODE = 'LABEL'"),
+            "21.60/1.60/2.16");
+
+  // The In charge of the commit opens with its pricing fields and OK disabled, and the
+  // list refuses to delete it.
+  script.expectWindow("View Charges")
+      .chooseText("List", "Pallet In")
+      .press("Edit")
+      .expectWindow("Record Will Be Changed")
+      .check([](Window& w) {
+        EXPECT_TRUE(w["OK"].disabled);
+        EXPECT_TRUE(w["WHC:CHARGE_QTY"].disabled);
+      })
+      .press("Cancel")
+      .expectWindow("View Charges")
+      .chooseText("List", "Pallet In")
+      .press("Delete")
+      .answer("This charge was written by the system or has been invoiced; it cannot be deleted.", Button::Ok)
+      .press("Close");
+  ViewWarehouseCharges(static_cast<std::uint32_t>(std::stoul(one("SELECT MIN(ID) FROM orders"))), "");
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM warehouse_charges WHERE SERVICE_CODE = 'Pallet In'"), "1");
+}
+
+TEST_F(Masters, TheLayoutMarksTheLocationsHoldingTheSelection) {
+  exec("DELETE FROM warehouse_location");
+  exec(
+      "INSERT INTO warehouse_location (WAREHOUSE_CODE, X, Y, Z, LOCATION_CODE, ENABLE_FLAG) VALUES "
+      "('MEL', 'A', '01', '1', 'A011', 'Y'), ('MEL', 'A', '01', '2', 'A012', 'Y'), "
+      "('MEL', 'A', '02', '1', 'A021', 'Y'), ('MEL', 'A', '02', '2', 'A022', 'Y'), "
+      "('MEL', 'B', '01', '1', 'B011', 'Y'), ('MEL', 'B', '01', '2', 'B012', 'Y'), "
+      "('MEL', 'B', '02', '1', 'B021', 'Y'), ('MEL', 'B', '02', '2', 'B022', 'Y')");
+  exec("UPDATE stock_item SET LOCATION_CODE = 'A011'");
+  exec(
+      "INSERT INTO stock_item (PRODUCT_CODE, CUSTFILE_CODE, WAREHOUSE_CODE, LOCATION_CODE, STORAGE_TYPE, "
+      "UNITS_RECV, UNITS_ONHAND, IS_READY) VALUES ('X12Y', 'OTHER', 'MEL', 'B022', 'Unit', 0, 0, 'Y')");
+  auto lines = vok::wh::warehouseLayout({"MEL", "", "", "", ""});
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].bay, "Bay\\Row");
+  EXPECT_EQ(lines[0].row, "A      B");
+  EXPECT_EQ(lines[2].bay, "01");
+  EXPECT_EQ(lines[2].row, "X  .   .  .");
+  EXPECT_EQ(lines[3].row, ".  .   .  X");
+  // The client and product selections narrow what is marked.
+  lines = vok::wh::warehouseLayout({"MEL", "ACME", "", "", ""});
+  EXPECT_EQ(lines[3].row, ".  .   .  .");
+  lines = vok::wh::warehouseLayout({"MEL", "", "", "", "12"});
+  EXPECT_EQ(lines[2].row, ".  .   .  .");
+  EXPECT_EQ(lines[3].row, ".  .   .  X");
+  EXPECT_EQ(vok::wh::warehouseLayout({"NONE", "", "", "", ""}).size(), 2u);
+}

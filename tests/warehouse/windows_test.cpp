@@ -1,0 +1,255 @@
+// More of the warehouse windows: the client window's linked lists and its kept codes,
+// the stock on hand with its filters (typed text bound, product prefix literal), a
+// delivery line that has picks keeping its product, and the put-away form refusing a
+// location reserved for another client.
+#include <gtest/gtest.h>
+
+#include "dictionary/library/glo.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window.h"
+#include "tests/ui/ui_test_support.h"
+#include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/picking.h"
+#include "warehouse/stock/stock_in.h"
+#include "warehouse/stock/stock_windows.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test::wh;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_windows"));
+
+namespace {
+
+using V = std::vector<std::string>;
+
+V column(Window& w, const char* list, int col) {
+  V out;
+  for (const auto& r : w.listOf(w[list]).rows)
+    out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
+  return out;
+}
+
+class Windows : public test::ScriptedTest {
+ protected:
+  void SetUp() override {
+    test::ScriptedTest::SetUp();
+    GLO.LOGIN_ID = "TESTER";
+    seedMasters();
+    exec(
+        "INSERT INTO custfile (CLIENT_CODE, NAME, WAREHOUSE_CLIENT) VALUES ('BETA', 'BETA LTD', 'Y'), "
+        "('CASH', 'CASH SALES', '')");
+    exec("INSERT INTO carrier (CODE, NAME) VALUES ('FAST', 'Fast Freight')");
+    exec(
+        "INSERT INTO cust_client (CUSTFILE_CODE, CUST_CLIENT_CODE, NAME, CARRIER_CODE) VALUES "
+        "('ACME', 'SHOPS', 'ACME SHOPS', 'FAST'), ('BETA', 'SHOPS', 'BETA SHOPS', '')");
+    exec(
+        "INSERT INTO cust_client_client (CUSTFILE_CODE, CUST_CLIENT_CODE, CUST_CLIENT_CLIENT_CODE, NAME) "
+        "VALUES "
+        "('BETA', 'SHOPS', 'NORTH', 'BETA NORTH')");
+  }
+  void TearDown() override {
+    expectInvariants();
+    test::ScriptedTest::TearDown();
+  }
+
+  std::uint32_t committed(const std::string& product, int pallets, int palletQty,
+                          const std::string& location) {
+    const auto o = order("Stock In");
+    const auto l = lineIn(o, product, pallets, palletQty, 0);
+    EXPECT_TRUE(vok::wh::createPutAway(l, Date::fromYmd(2026, 12, 1), "T"));
+    (void)vok::wh::markReceived(o, Date::fromYmd(2026, 12, 1));
+    placeAll(o, location);
+    EXPECT_TRUE(vok::wh::commitStockIn(o, Date::fromYmd(2026, 12, 1)));
+    return l;
+  }
+};
+
+}  // namespace
+
+TEST_F(Windows, ClientsLeadTheirClientsAndDeliveryPoints) {
+  script.expectWindow("Client File")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "LIST", 0), (V{"ACME", "BETA"}));
+        EXPECT_EQ(column(w, "LIST:2", 1), V{"ACME SHOPS"});
+        EXPECT_TRUE(column(w, "LIST:3", 1).empty());
+      })
+      .chooseText("LIST", "BETA")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "LIST:2", 1), V{"BETA SHOPS"});
+        EXPECT_EQ(column(w, "LIST:3", 1), V{"BETA NORTH"});  // only BETA's, not ACME's SHOPS
+      })
+      // A client's client with delivery points keeps its code and is not deleted.
+      .press("DELETE")
+      .answer("This client's client cannot be changed or deleted as there are delivery points that use it.",
+              Button::Ok)
+      .chooseText("LIST", "ACME")
+      .press("INSERT:2")  // a new delivery point takes the preferred carrier of its client's client
+      .expectWindow("Record Will Be Added")
+      .check([](Window& w) { EXPECT_EQ(clip(w["CCC:CARRIER_CODE"].value), "FAST"); })
+      .type("CCC:CUST_CLIENT_CLIENT_CODE", "south")
+      .type("CCC:NAME", "ACME SOUTH")
+      .press("OK")
+      .expectWindow("Client File")
+      .check([](Window& w) { EXPECT_EQ(column(w, "LIST:3", 0), V{"SOUTH"}); })
+      .type("SEL_STATUS", "Non Warehouse Clients")
+      .check([](Window& w) { EXPECT_EQ(column(w, "LIST", 0), V{"CASH"}); })
+      .press("Close");
+  BrowseCUSTFILEwarehouse();
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT CONCAT(CUSTFILE_CODE, '/', CUST_CLIENT_CODE, '/', CARRIER_CODE, '/', CREATED_BY) "
+                "FROM cust_client_client WHERE CUST_CLIENT_CLIENT_CODE = 'SOUTH'"),
+            "ACME/SHOPS/FAST/TESTER");
+}
+
+TEST_F(Windows, StockOnHandFiltersWithTheTypedTextBound) {
+  committed("P1", 2, 40, "A011");
+  committed("P2", 1, 20, "A012");
+  exec("UPDATE stock_item SET BATCH_NO = '12A' WHERE PRODUCT_CODE = 'P2'");
+  script.expectWindow("Stock Currently In Warehouse")
+      .check([](Window& w) { EXPECT_EQ(w.listOf(w["List"]).rows.size(), 3u); })
+      .press("GetRecords")  // no warehouse chosen: nothing
+      .check([](Window& w) { EXPECT_TRUE(w.listOf(w["List"]).rows.empty()); })
+      .type("WAREHOUSE", "MEL")
+      .type("SELECT_BATCH", "12%")
+      .press("GetRecords")
+      .check([](Window& w) { EXPECT_EQ(column(w, "List", 2), V{"P2"}); })
+      .type("SELECT_BATCH", "")
+      .type("SELECT_PRODUCT", "P_")  // a product prefix is literal text: no product starts with "P_"
+      .press("GetRecords")
+      .check([](Window& w) { EXPECT_TRUE(w.listOf(w["List"]).rows.empty()); })
+      .type("SELECT_PRODUCT", "P1")
+      .press("GetRecords")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "List", 1), (V{"A011", "A011"}));
+      })
+      .choose("List", 0)
+      .press("Delete")  // stock leaves by picking
+      .answer("This stock item cannot be deleted: stock leaves the warehouse by picking.", Button::Ok)
+      .press("Close");
+  StockInWarehouse();
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM stock_item"), "3");
+}
+
+TEST_F(Windows, ALineWithPicksKeepsItsProductAndOrdersAtLeastWhatWasPicked) {
+  const auto l = committed("P1", 2, 40, "A011");
+  const auto out = order("Stock Out");
+  const auto line = lineOut(out, "P1", "Pallet", 2);
+  ASSERT_TRUE(vok::wh::pickStock(line, itemsOf(l)[0], 40, Date::fromYmd(2026, 12, 2), "T"));
+  script.expectWindow("Stock Delivery Orders")
+      .choose("OrderList", 0)
+      .choose("LineList", 0)
+      .press("EditLine")
+      .expectWindow("Record Will Be Changed")
+      .type("ORDO:PICK_TYPE_ORDERED", "0")
+      .press("OK")
+      .answer("The ordered quantity cannot be less than the 1 already picked.", Button::Ok)
+      .type("ORDO:PICK_TYPE_ORDERED", "2")
+      .type("ORDO:PRODUCT_CODE", "P2")
+      .press("OK")
+      .answer("This line has stock picks: delete them before changing its product or pick type.", Button::Ok)
+      .press("Cancel")
+      .answer("Are you sure you want to cancel?", Button::Yes)
+      .expectWindow("Stock Delivery Orders")
+      .press("DeleteLine")
+      .answer("This record cannot be deleted as there are stock picks associated with it.", Button::Ok)
+      .choose("PickList", 0)
+      .press("DeletePick")
+      .answer("Confirm Delete", Button::Yes)
+      .expectWindow("Stock Delivery Orders")
+      .check([](Window& w) {
+        EXPECT_TRUE(w.listOf(w["PickList"]).rows.empty());
+        EXPECT_EQ(column(w, "LineList", 3), V{"0"});
+      })
+      .press("Close");
+  StockOutOfWarehouse();
+  expectCleanRun();
+  EXPECT_EQ(
+      one("SELECT CONCAT(UNITS_ONHAND, '/', COALESCE(DATE_EXHAUSTED, '-')) FROM stock_item WHERE ID = ?",
+          {itemsOf(l)[0]}),
+      "40/-");
+}
+
+TEST_F(Windows, PutAwayRefusesALocationReservedForAnotherClient) {
+  exec(
+      "UPDATE warehouse_location SET CUSTFILE_CODE = 'BETA', EXCLUSIVE_USE_FLAG = 'Y' WHERE LOCATION_CODE = "
+      "'A013'");
+  const auto o = order("Stock In");
+  const auto l = lineIn(o, "P1", 1, 40, 0);
+  ASSERT_TRUE(vok::wh::createPutAway(l, Date::fromYmd(2026, 12, 1), "T"));
+  script.expectWindow("Stock Into Warehouse Orders")
+      .choose("LIST:2", 0)
+      .press("Update Storage Details")
+      .expectWindow("Record Will Be Changed")
+      .type("STKI:LOCATION_CODE", "A013")
+      .answer("This location is reserved for exclusive use of BETA. Please select another.", Button::Ok)
+      .type("STKI:LOCATION_CODE", "A01")  // not a location: the selection lists the usable ones
+      .expectWindow("Select Warehouse Location")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "List", 1), (V{"A011", "A012"}));
+      })
+      .chooseText("List", "A012")
+      .press("&Select")
+      .expectWindow("Record Will Be Changed")
+      .press("OK")
+      .expectWindow("Stock Into Warehouse Orders")
+      .press("CLOSE");
+  StockIntoWarehouse();
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT LOCATION_CODE FROM stock_item WHERE ORDER_IN_ID = ?", {l}), "A012");
+}
+
+TEST_F(Windows, DeliveryOrdersAndChargesAreFoundByTheirFilters) {
+  order("Stock Out", "ACME", "2026-12-01");
+  order("Stock Out", "ACME", "2026-12-05");
+  const auto betaOrder = order("Stock Out", "BETA", "2026-12-05");
+  exec("UPDATE orders SET COMPLETED_DATE = '2026-12-06' WHERE ID = ?", {betaOrder});
+  script.expectWindow("Stock Delivery Orders")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "OrderList", 4), (V{"ACME", "ACME"}));
+      })
+      .type("FR_ORDER_DATE", "05/12/2026")  // one date alone: that day
+      .press("GetRecords")
+      .check([](Window& w) { EXPECT_EQ(column(w, "OrderList", 8), V{"05/12/2026"}); })
+      .type("ORDER_STATUS", "Completed")
+      .type("SELECTED_CUSTFILE_CODE", "BETA")
+      .press("GetRecords")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "OrderList", 4), V{"BETA"});
+        EXPECT_TRUE(w["MarkCompleted"].disabled);
+        EXPECT_FALSE(w["ViewCharges"].disabled);
+      })
+      .press("ClearFilters")
+      .press("GetRecords")
+      .check([](Window& w) { EXPECT_EQ(w.listOf(w["OrderList"]).rows.size(), 2u); })
+      .press("Close");
+  StockOutOfWarehouse();
+  expectCleanRun();
+
+  exec(
+      "INSERT INTO warehouse_charges (SERVICE_CODE, CUSTFILE_CODE, CHARGE_DATE, INVOICE_DATE, STATUS) VALUES "
+      "('LABEL', 'ACME', '2026-12-01', NULL, ''), ('LABEL', 'BETA', '2026-12-01', NULL, ''), "
+      "('LABEL', 'ACME', '2026-11-01', '2026-11-30', 'B')");
+  script.expectWindow("Select Warehouse Charges to Display")
+      .press("OK")  // nothing entered: nothing happens
+      .expectWindow("Select Warehouse Charges to Display")
+      .type("SEL_CUSTFILE_CODE", "ACME")
+      .press("OK")
+      .expectWindow("View Charges")
+      .check([](Window& w) { EXPECT_EQ(w.listOf(w["List"]).rows.size(), 2u); })
+      .press("Close")
+      .expectWindow("Select Warehouse Charges to Display")
+      .type("ALL_UNBILLED", "Y")  // every client's open charges, the client ignored
+      .press("OK")
+      .expectWindow("View Charges")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "List", 8), (V{"ACME", "BETA"}));
+      })
+      .press("Close")
+      .expectWindow("Select Warehouse Charges to Display")
+      .press("Cancel");
+  ViewWarehouseChargesSelect();
+  expectCleanRun();
+}

@@ -1,0 +1,97 @@
+#include "warehouse/charges/charge_writer.h"
+
+#include "platform/base/text_util.h"
+
+namespace vok::wh {
+
+namespace {
+
+Decimal decimalOf(db::Statement& st, int column) {
+  const auto text = st.text(column);
+  if (!text) return Decimal();
+  return Decimal::parse(*text).value_or(Decimal());
+}
+
+std::uint32_t countOf(db::Statement& st, int column) {
+  return static_cast<std::uint32_t>(st.integer(column).value_or(0));
+}
+
+constexpr const char* kBandColumns = "RATE_1, BREAK_1, RATE_2, BREAK_2, RATE_3, BREAK_3, RATE_4";
+
+BandRates bandsOf(db::Statement& st, int first) {
+  BandRates r;
+  r.rate[0] = decimalOf(st, first);
+  r.limit[0] = countOf(st, first + 1);
+  r.rate[1] = decimalOf(st, first + 2);
+  r.limit[1] = countOf(st, first + 3);
+  r.rate[2] = decimalOf(st, first + 4);
+  r.limit[2] = countOf(st, first + 5);
+  r.rate[3] = decimalOf(st, first + 6);
+  return r;
+}
+
+}  // namespace
+
+std::string groupKey(const std::string& group) { return upper(clip(group)); }
+
+std::optional<GstRates> readGstRates() {
+  db::Statement st;
+  if (!st.run("SELECT GST_PERCENT1, GST_START_DATE1, GST_PERCENT2, GST_START_DATE2 FROM control WHERE REC_NO "
+              "= 1") ||
+      !st.fetch())
+    return std::nullopt;
+  GstRates g;
+  g.percent1 = decimalOf(st, 1);
+  g.start1 = Date::fromSql(st.text(2).value_or(""));
+  g.percent2 = decimalOf(st, 3);
+  g.start2 = Date::fromSql(st.text(4).value_or(""));
+  return g;
+}
+
+std::optional<BandRates> readBandRates(const std::string& group, const std::string& chargeType,
+                                       bool& failed) {
+  db::Statement st;
+  failed = false;
+  if (!st.run(std::string("SELECT ") + kBandColumns +
+                  " FROM product_serv WHERE CHARGE_GROUP = ? AND CHARGE_TYPE = ? ORDER BY ID LIMIT 1",
+              {clip(group), chargeType})) {
+    failed = true;
+    return std::nullopt;
+  }
+  if (!st.fetch()) {
+    failed = st.failed();
+    return std::nullopt;
+  }
+  return bandsOf(st, 1);
+}
+
+bool readBandRatesOfType(const std::string& chargeType, std::map<std::string, BandRates>& byGroup) {
+  db::Statement st;
+  if (!st.run(std::string("SELECT CHARGE_GROUP, ") + kBandColumns +
+                  " FROM product_serv WHERE CHARGE_TYPE = ? ORDER BY ID",
+              {chargeType}))
+    return false;
+  while (st.fetch()) byGroup.try_emplace(groupKey(st.text(1).value_or("")), bandsOf(st, 2));
+  return !st.failed();
+}
+
+std::string chargeDescription(const std::string& count, const std::string& words, const std::string& group) {
+  std::string text = count + words + clip(group);
+  return std::string(utf8Cut(text, 60));
+}
+
+bool ChargeWriter::add(const ChargeLine& line) {
+  if (!insert_.prepared() &&
+      !insert_.prepare(
+          "INSERT INTO warehouse_charges (SERVICE_CODE, DESCR, CHARGE_QTY, CHARGE_AMT, GST_AMT, "
+          "FUEL_SURCHARGE_AMT, CUSTFILE_CODE, ORDER_ID, CHARGE_DATE, INVOICE_DATE, INVOICE_NUMBER, "
+          "STATUS) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, NULL, 0, '')"))
+    return false;
+  const Decimal amount = money(line.amount);
+  const Decimal gst = gstAmount(gst_, line.chargeDate, amount);
+  return insert_.execute({line.serviceCode, std::string(utf8Cut(line.description, 60)), line.quantity,
+                          amount.toString(), gst.toString(), clip(line.client), line.orderId,
+                          line.chargeDate.toSql()});
+}
+
+}  // namespace vok::wh

@@ -1,0 +1,369 @@
+// ViewWarehouseChargesSelect, ViewWarehouseCharges and UpdateWAREHOUSE_CHARGES: finding,
+// checking and correcting warehouse charges before the invoice run bills them. Charges
+// the system wrote and charges already in an invoice run are looked at, not changed.
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/warehouse_charges.h"
+#include "dictionary/tables/warehouse_rates.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/rights.h"
+#include "warehouse/charges/charge_rules.h"
+#include "warehouse/charges/charge_writer.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/stock_windows.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+bool systemCharge(const std::string& service) {
+  for (const char* s :
+       {"Pallet In", "Pallet Out", "Unit In", "Unit Out", "Pallet Storage", "Unit Storage", "Storage Charge"})
+    if (service == s) return true;
+  return false;
+}
+
+// Written by the system, taken into an invoice run, or billed: not to be changed or
+// deleted by hand.
+bool locked(const dict::WAREHOUSE_CHARGES_Record& c) {
+  return systemCharge(c.SERVICE_CODE.clip()) || c.INVOICE_DATE.value() != 0 || !c.STATUS.empty();
+}
+
+Decimal decimalOf(db::Statement& st, int column) {
+  return Decimal::parse(st.text(column).value_or("0")).value_or(Decimal());
+}
+
+class ChargeForm : public vok::wh::GuardedForm {
+ public:
+  struct Fields {
+    Control& client;
+    Control& service;
+    Control& quantity;
+    Control& charge;
+    std::vector<Control*> pricing;  // locked with OK on a locked charge
+    Control& ok;
+  };
+  ChargeForm(Window& w, Fields f, std::uint32_t orderId, Decimal& exFuel)
+      : GuardedForm("UpdateWAREHOUSE_CHARGES", w, RELATE_WAREHOUSE_CHARGES, FormStyle::A,
+                    "|WAREHOUSE_CHARGES|WAREHOUSE_CHARGES|"),
+        f_(std::move(f)),
+        orderId_(orderId),
+        exFuel_(exFuel) {
+    addCapitals(f_.client);
+    addCapitals(f_.service);
+    deleteGuard = [] {
+      return locked(WAREHOUSE_CHARGES)
+                 ? std::string(
+                       "This charge was written by the system or has been invoiced; it cannot be deleted.")
+                 : std::string();
+    };
+  }
+
+ protected:
+  void primeFields() override { WAREHOUSE_CHARGES.ORDER_ID = orderId_; }
+
+  int open() override {
+    const int level = GuardedForm::open();
+    if (orderId_ != 0) {
+      db::Statement st;
+      if (st.run("SELECT CUSTFILE_CODE, CUST_CLIENT_CODE, CUST_CLIENT_CLIENT_CODE FROM orders WHERE ID = ?",
+                 {orderId_}) &&
+          st.fetch()) {
+        WAREHOUSE_CHARGES.CUSTFILE_CODE = clip(st.text(1).value_or(""));
+        clientsClient_ = clip(st.text(2).value_or(""));
+        point_ = clip(st.text(3).value_or(""));
+        f_.client.disabled = true;
+      }
+    }
+    exFuel_ = WAREHOUSE_CHARGES.CHARGE_AMT.value() - WAREHOUSE_CHARGES.FUEL_SURCHARGE_AMT.value();
+    if (locked(WAREHOUSE_CHARGES)) {
+      for (Control* c : f_.pricing) c->disabled = true;
+      f_.ok.disabled = true;
+    } else if (!WAREHOUSE_CHARGES.CUSTFILE_CODE.empty() && request() != request::Insert) {
+      f_.client.disabled = true;
+    }
+    window().display();
+    return level;
+  }
+
+  int takeSelected(Control& c) override {
+    if (c.id == f_.quantity.id && request() != request::View && !locked(WAREHOUSE_CHARGES)) price();
+    return GuardedForm::takeSelected(c);
+  }
+
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);
+    if (level != Level::Benign || request() == request::View) return level;
+    auto& w = WAREHOUSE_CHARGES;
+    if (c.id == f_.quantity.id && !locked(w)) {
+      price();
+    } else if (c.id == f_.charge.id) {
+      w.CHARGE_AMT = exFuel_ + w.FUEL_SURCHARGE_AMT.value();
+      applyGst();
+    } else if (c.id == f_.client.id) {
+      const std::string typed = w.CUSTFILE_CODE.clip();
+      const bool ok = vok::wh::lookUpCode(
+          typed, true,
+          [&] {
+            CUSTFILE.CLIENT_CODE = typed;
+            return !typed.empty() && ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUSTFILEwh(typed); }, [&] { w.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+      if (!ok) {
+        select(c);
+        return Level::Notify;
+      }
+    } else if (c.id == f_.service.id) {
+      const std::string typed = w.SERVICE_CODE.clip();
+      if (typed != rateService_) {
+        GLOBALREQUEST = static_cast<std::uint8_t>(request::Select);
+        SelectWAREHOUSE_RATES(w.CUSTFILE_CODE.clip(), typed);
+        if (GLOBALRESPONSE != response::Completed) {
+          select(c);
+          return Level::Notify;
+        }
+        w.SERVICE_CODE = WAREHOUSE_RATES.SERVICE_CODE.view();
+        rateService_ = WAREHOUSE_RATES.SERVICE_CODE.clip();
+      }
+      if (!w.SERVICE_CODE.empty() && w.DESCR.empty()) {
+        db::Statement st;
+        if (!st.run("SELECT SERVICE_DESCR FROM warehouse_serv WHERE SERVICE_CODE = ?",
+                    {w.SERVICE_CODE.clip()}))
+          message("SQL error: in statement to retrieve warehouse service description", "Error", Icon::Error);
+        else if (st.fetch())
+          w.DESCR = clip(st.text(1).value_or(""));
+      }
+    } else {
+      return level;
+    }
+    window().display();
+    return level;
+  }
+
+  int takeCompleted() override {
+    if ((request() == request::Insert || request() == request::Change) && locked(WAREHOUSE_CHARGES)) {
+      message("This charge was written by the system or has been invoiced; it cannot be changed.", "Warning");
+      return Level::Notify;
+    }
+    return GuardedForm::takeCompleted();
+  }
+
+ private:
+  // The most specific rate of the client for the service prices the quantity, with the
+  // fuel levy when the rate carries it, and GST.
+  void price() {
+    auto& w = WAREHOUSE_CHARGES;
+    db::Statement st;
+    if (!st.run("SELECT RATE_1, CHANGE_DATE, RATE_2, CHARGE_FUEL_LEVY, SERVICE_CODE FROM warehouse_rates "
+                "WHERE CUSTFILE_CODE = ? AND (CUST_CLIENT_CODE = '' OR CUST_CLIENT_CODE = ?) AND "
+                "(CUST_CLIENT_CLIENT_CODE = '' OR CUST_CLIENT_CLIENT_CODE = ?) AND SERVICE_CODE = ? "
+                "ORDER BY CUST_CLIENT_CLIENT_CODE DESC, CUST_CLIENT_CODE DESC",
+                {w.CUSTFILE_CODE.clip(), clientsClient_, point_, w.SERVICE_CODE.clip()})) {
+      message("SQL error: in statement to retrieve rate records", "Error", Icon::Error);
+      return;
+    }
+    if (!st.fetch()) return;
+    rateService_ = clip(st.text(5).value_or(""));
+    const Date change = Date::fromSql(st.text(2).value_or(""));
+    const Decimal rate = w.CHARGE_DATE > change ? decimalOf(st, 3) : decimalOf(st, 1);
+    exFuel_ = vok::wh::money(rate * Decimal(static_cast<long long>(w.CHARGE_QTY)));
+    w.FUEL_SURCHARGE_AMT = 0;
+    if (clip(st.text(4).value_or("")) == "Y")
+      w.FUEL_SURCHARGE_AMT = vok::wh::percentOf(exFuel_, fuelPercent());
+    w.CHARGE_AMT = exFuel_ + w.FUEL_SURCHARGE_AMT.value();
+    applyGst();
+    window().display();
+  }
+
+  Decimal fuelPercent() {
+    db::Statement st;
+    if (!st.run("SELECT c.FUEL_SURCHARGE_FLAG, k.FUEL_RATE1_BEFORE_SWITCH, k.FUEL_RATE1_AFTER_SWITCH, "
+                "k.FUEL_RATE2_BEFORE_SWITCH, k.FUEL_RATE2_AFTER_SWITCH, k.FUEL_PERCENT_SWITCH_DATE, "
+                "c.FUEL_PERCENT_BEFORE_SWITCH, c.FUEL_PERCENT_AFTER_SWITCH, c.FUEL_PERCENT_SWITCH_DATE "
+                "FROM custfile c JOIN control k ON k.REC_NO = 1 WHERE c.CLIENT_CODE = ?",
+                {WAREHOUSE_CHARGES.CUSTFILE_CODE.clip()}) ||
+        !st.fetch())
+      return Decimal();
+    vok::wh::FuelRates r{decimalOf(st, 2),
+                         decimalOf(st, 3),
+                         decimalOf(st, 4),
+                         decimalOf(st, 5),
+                         Date::fromSql(st.text(6).value_or("")),
+                         decimalOf(st, 7),
+                         decimalOf(st, 8),
+                         Date::fromSql(st.text(9).value_or(""))};
+    return vok::wh::fuelPercent(r, st.text(1).value_or(""), WAREHOUSE_CHARGES.CHARGE_DATE);
+  }
+
+  void applyGst() {
+    if (const auto gst = vok::wh::readGstRates())
+      WAREHOUSE_CHARGES.GST_AMT =
+          vok::wh::gstAmount(*gst, WAREHOUSE_CHARGES.CHARGE_DATE, WAREHOUSE_CHARGES.CHARGE_AMT.value());
+  }
+
+  Fields f_;
+  std::uint32_t orderId_;
+  Decimal& exFuel_;
+  std::string clientsClient_, point_, rateService_;
+};
+
+// The charges that satisfy `where` (its values bound); the form adds charges to `orderId`.
+void viewCharges(const std::string& where, std::vector<db::Param> params, std::uint32_t orderId) {
+  Window w("View Charges", {0, 0, 520, 240});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  auto buttons = vok::wh::listButtons(w);
+  SqlList rows(w, list, ACCESS_WAREHOUSE_CHARGES, "WHC");
+  rows.addColumn("Service", rows.addSelectField("SERVICE_CODE"), "@s20", 70);
+  rows.addColumn("Description", rows.addSelectField("DESCR"), "@s50", 150);
+  rows.addColumn("Quantity", rows.addSelectField("CHARGE_QTY"), "@n_9", 34, 'R');
+  rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-_11.2", 44, 'R');
+  rows.addColumn("GST", rows.addSelectField("GST_AMT"), "@n-_10.2", 40, 'R');
+  rows.addColumn("Chg. Date", rows.addSelectField("CHARGE_DATE"), "@d6b", 44);
+  rows.addColumn("Inv.Date", rows.addSelectField("INVOICE_DATE", "INVOICE_KEY"), "@d6b", 44);
+  rows.addColumn("Inv.Number", rows.addSelectField("INVOICE_NUMBER"), "@n10b", 40, 'R');
+  rows.addColumn("Client", rows.addSelectField("CUSTFILE_CODE", "CLIENT_KEY"), "@s10", 44);
+  rows.addColumn("Order ID", rows.addSelectField("ORDER_ID", "ORDER_KEY"), "@n10", 40);
+  rows.addColumn("Record ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.setWhere(where, std::move(params));
+  rows.setLocator(locator, &clear);
+  ListWindow browse("ViewWarehouseCharges", w, RELATE_WAREHOUSE_CHARGES, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm([orderId] { UpdateWAREHOUSE_CHARGES(orderId); });
+  browse.setDependencies("|WAREHOUSE_CHARGES|");
+  browse.protect(rightNameList({"Access", "Add Charges", "Change Charges", "Delete Charges"}));
+  browse.restrictControl(1, *buttons.insert, false);
+  browse.restrictControl(2, *buttons.change, false);
+  browse.restrictControl(3, *buttons.remove, false);
+  browse.run();
+}
+
+}  // namespace
+
+void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId) {
+  Window w("Form WAREHOUSE_CHARGES", {0, 0, 320, 260});
+  Decimal exFuel;
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("WHC:") + field + ":Prompt", prompt);
+    return w.entry(std::string("WHC:") + field, Binding::field(ACCESS_WAREHOUSE_CHARGES, field), picture);
+  };
+  entry("ORDER_ID", "Our Order No:", "@n10b").readOnly = true;
+  entry("ID", "Record ID:", "@n10b").readOnly = true;
+  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
+  Control& service = entry("SERVICE_CODE", "Service Code", "@s20");
+  Control& descr = entry("DESCR", "Description", "@s60");
+  Control& date = entry("CHARGE_DATE", "Charge Date", "@d6b");
+  Control& quantity = entry("CHARGE_QTY", "Quantity charged", "@n_9");
+  w.prompt("ExFuel:Prompt", "Charge (ex.GST/ Fuel)");
+  Control& charge = w.entry("ExFuel",
+                            Binding(
+                                Binding::Kind::Decimal, [&] { return exFuel.toString(); },
+                                [&](const std::string& v) {
+                                  const auto d = Decimal::parse(v);
+                                  if (!d) return false;
+                                  exFuel = vok::wh::money(*d);
+                                  return true;
+                                }),
+                            "@n-12.2");
+  entry("FUEL_SURCHARGE_AMT", "Fuel Surcharge", "@n-10.2");
+  entry("GST_AMT", "GST", "@n-10.2");
+  entry("INVOICE_DATE", "Date Invoiced", "@d6b").readOnly = true;
+  entry("INVOICE_NUMBER", "Invoice Number", "@n10b").readOnly = true;
+  Control& ok = w.button("OK", "&OK");
+  ChargeForm form(
+      w, {client, service, quantity, charge, {&service, &descr, &quantity, &charge, &client, &date}, ok},
+      orderId, exFuel);
+  ok.isDefault = true;
+  Control& cancel = w.button("Cancel", "&Cancel");
+  form.setOkControl(&ok);
+  form.setCancelControl(&cancel);
+  w.alerts.insert(Key::Esc);
+  form.setFirstField(&service);
+  form.run();
+}
+
+void ViewWarehouseCharges(std::uint32_t orderId, const std::string& where) {
+  if (clip(where).empty())
+    viewCharges("WHC.ORDER_ID = ?", {orderId}, orderId);
+  else
+    viewCharges(where, {}, orderId);
+}
+
+void ViewWarehouseChargesSelect() {
+  Window w("Select Warehouse Charges to Display", {0, 0, 300, 220});
+  std::string client, invoiceNumber;
+  Date chargeDate, invoiceDate;
+  std::uint32_t orderId = 0;
+  std::string unbilled;
+  for (const char* line : {"Enter the values for which you", "want to restrict the selection.",
+                           "You must enter at least one value.", "All fields can be filled in but some",
+                           "combinations will not make sense", "e.g. Order Number and Client."})
+    w.string(std::string("Note") + line, line);
+  w.prompt("SEL_CUSTFILE_CODE:Prompt", "Warehouse Client");
+  Control& clientEntry = w.entry("SEL_CUSTFILE_CODE", Binding::local(client, 10), "@s10");
+  w.prompt("SEL_CHARGE_DATE:Prompt", "Charge Date");
+  w.entry("SEL_CHARGE_DATE", Binding::local(chargeDate), "@d6b");
+  w.prompt("SEL_INVOICE_DATE:Prompt", "Invoice Date");
+  w.entry("SEL_INVOICE_DATE", Binding::local(invoiceDate), "@d6b");
+  w.prompt("SEL_INVOICE_NUMBER:Prompt", "Invoice Number");
+  w.entry("SEL_INVOICE_NUMBER", Binding::local(invoiceNumber, 10), "@s10");
+  w.prompt("SEL_ORDER_ID:Prompt", "Our Order Number");
+  w.entry("SEL_ORDER_ID", Binding::local(orderId), "@n10b");
+  w.check("ALL_UNBILLED", "All Charges Not Invoiced", Binding::local(unbilled, 1));
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "&Cancel");
+  struct Select : WindowManager {
+    using WindowManager::WindowManager;
+    std::function<int(Control&)> accepted;
+    int takeAccepted(Control& c) override {
+      const int level = accepted(c);
+      return level == Level::Benign ? WindowManager::takeAccepted(c) : level;
+    }
+  } window("ViewWarehouseChargesSelect", w);
+  window.setCancelControl(&cancel);
+  window.accepted = [&](Control& c) {
+    if (c.id == clientEntry.id) {
+      const std::string typed = clip(client);
+      if (!vok::wh::lookUpCode(
+              typed, false,
+              [&] {
+                CUSTFILE.CLIENT_CODE = typed;
+                return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+              },
+              [&] { SelectCUSTFILEwh(typed); }, [&] { client = CUSTFILE.CLIENT_CODE.clip(); })) {
+        window.select(c);
+        return Level::Notify;
+      }
+      w.display();
+      return Level::Benign;
+    }
+    if (c.id != ok.id) return Level::Benign;
+    for (Control& each : w.controls())
+      if (each.editable()) w.update(each);
+    std::string where;
+    std::vector<db::Param> params;
+    auto add = [&](const char* condition, db::Param p) {
+      where += (where.empty() ? "" : " AND ") + std::string(condition);
+      params.push_back(std::move(p));
+    };
+    if (unbilled == "Y") {
+      where = "WHC.INVOICE_DATE IS NULL";
+    } else if (orderId != 0) {
+      add("WHC.ORDER_ID = ?", orderId);
+    } else {
+      if (!clip(client).empty()) add("WHC.CUSTFILE_CODE = ?", clip(client));
+      if (!chargeDate.empty()) add("WHC.CHARGE_DATE = ?", chargeDate.toSql());
+      if (!invoiceDate.empty()) add("WHC.INVOICE_DATE = ?", invoiceDate.toSql());
+      if (!clip(invoiceNumber).empty()) add("WHC.INVOICE_NUMBER = ?", clip(invoiceNumber));
+    }
+    if (!where.empty()) viewCharges(where, params, 0);
+    w.display();
+    return Level::Notify;
+  };
+  window.protect(rightNameList({"Access"}));
+  window.run();
+}

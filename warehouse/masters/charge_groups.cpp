@@ -1,0 +1,177 @@
+// BrowsePRODUCT_CG, UpdatePRODUCT_CG, SelectPRODUCT_CG, BrowsePRODUCT_SERV and
+// UpdatePRODUCT_SERV: the charge groups that price storage and handling, and their
+// banded rates per charge type.
+#include "dictionary/tables/product.h"
+#include "dictionary/tables/product_cg.h"
+#include "dictionary/tables/product_serv.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/patterns/select_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/rights.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/references.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+const std::vector<std::string> kChargeTypes = {"Pallet Storage", "Unit Storage", "Pallet In",
+                                               "Pallet Out",     "Unit In",      "Unit Out"};
+
+class RateForm : public vok::wh::GuardedForm {
+ public:
+  RateForm(Window& w, Control& group)
+      : GuardedForm("UpdatePRODUCT_SERV", w, RELATE_PRODUCT_SERV, FormStyle::A,
+                    "|PRODUCT_SERV|PRODUCT_SERV|"),
+        group_(group) {
+    addCapitals(group);
+  }
+
+ protected:
+  void primeFields() override {
+    PRODUCT_SERV.CHARGE_GROUP = PRODUCT.CHARGE_GROUP.view();
+    PRODUCT_SERV.CHARGE_TYPE = kChargeTypes.front();
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == group_.id && request() != request::View) {
+      const std::string typed = PRODUCT_SERV.CHARGE_GROUP.clip();
+      const bool ok = vok::wh::lookUpCode(
+          typed, true,
+          [&] {
+            PRODUCT_CG.CHARGE_GROUP = typed;
+            return !typed.empty() &&
+                   ACCESS_PRODUCT_CG.tryFetch(PRODUCT_CG.CHARGE_GROUP_KEY) == table::level::Benign;
+          },
+          [&] { SelectPRODUCT_CG(typed); },
+          [] { PRODUCT_SERV.CHARGE_GROUP = PRODUCT_CG.CHARGE_GROUP.view(); });
+      if (!ok) {
+        select(c);
+        return Level::Notify;
+      }
+      window().display();
+    }
+    return GuardedForm::takeAccepted(c);
+  }
+
+ private:
+  Control& group_;
+};
+
+void rateColumns(SqlList& rows) {
+  rows.addColumn("Charge Group", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 80);
+  rows.addColumn("Charge Type", rows.addSelectField("CHARGE_TYPE"), "@s20", 80);
+  rows.addColumn("Rate 1", rows.addSelectField("RATE_1"), "@n-7.2", 36, 'R');
+  rows.addColumn("up to", rows.addSelectField("BREAK_1"), "@n7", 32, 'R');
+  rows.addColumn("Rate 2", rows.addSelectField("RATE_2"), "@n-7.2", 36, 'R');
+  rows.addColumn("up to", rows.addSelectField("BREAK_2"), "@n7", 32, 'R');
+  rows.addColumn("Rate 3", rows.addSelectField("RATE_3"), "@n-7.2", 36, 'R');
+  rows.addColumn("up to", rows.addSelectField("BREAK_3"), "@n7", 32, 'R');
+  rows.addColumn("Rate 4 thereafter", rows.addSelectField("RATE_4"), "@n-7.2", 40, 'R');
+  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+}
+
+}  // namespace
+
+void UpdatePRODUCT_CG() {
+  Window w("Product Charge Group", {0, 0, 220, 80});
+  w.prompt("PROCC:CHARGE_GROUP:Prompt", "Charge Group");
+  Control& group = w.entry("PROCC:CHARGE_GROUP", Binding::field(ACCESS_PRODUCT_CG, "CHARGE_GROUP"), "@s20");
+  vok::wh::GuardedForm form("UpdatePRODUCT_CG", w, RELATE_PRODUCT_CG, FormStyle::A,
+                            "|PRODUCT_CG|PRODUCT_CG|");
+  form.addCapitals(group);
+  form.deleteGuard = [] { return vok::wh::chargeGroupInUse(PRODUCT_CG.CHARGE_GROUP.clip()); };
+  form.changeGuard = [](const void* opened) -> std::string {
+    const auto& was = *static_cast<const dict::PRODUCT_CG_Record*>(opened);
+    if (upper(was.CHARGE_GROUP.clip()) == upper(PRODUCT_CG.CHARGE_GROUP.clip())) return {};
+    return vok::wh::chargeGroupInUse(was.CHARGE_GROUP.clip());
+  };
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&group);
+  form.run();
+}
+
+void BrowsePRODUCT_CG() {
+  Window w("Product Charge Groups", {0, 0, 200, 200});
+  Control& list = w.list("List");
+  auto buttons = vok::wh::listButtons(w);
+  SqlList rows(w, list, ACCESS_PRODUCT_CG, "PROCC");
+  rows.addColumn("Charge Group", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 100);
+  ListWindow browse("BrowsePRODUCT_CG", w, RELATE_PRODUCT_CG, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdatePRODUCT_CG);
+  browse.setDependencies("|PRODUCT_CG|");
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}
+
+void SelectPRODUCT_CG(const std::string& start) {
+  Window w("Select Product Charge Group", {0, 0, 200, 200});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  close.hidden = true;  // closing the window otherwise answers cancelled
+  SqlList rows(w, list, ACCESS_PRODUCT_CG, "PROCC");
+  rows.addColumn("", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 100);
+  if (upper(clip(start)) != "*ALL")
+    rows.setWhere("PROCC.CHARGE_GROUP LIKE ?", {db::likeLiteral(clip(start)) + "%"});
+  rows.setLocator(locator, &clear);
+  SelectWindow window("SelectPRODUCT_CG", w, RELATE_PRODUCT_CG, rows, list, select, close);
+  window.run();
+}
+
+void UpdatePRODUCT_SERV() {
+  Window w("Charge Group Rate", {0, 0, 300, 200});
+  w.prompt("PRSRV:ID:Prompt", "ID");
+  w.entry("PRSRV:ID", Binding::field(ACCESS_PRODUCT_SERV, "ID"), "@n10b").readOnly = true;
+  w.prompt("PRSRV:CHARGE_GROUP:Prompt", "Charge Group");
+  Control& group = w.entry("PRSRV:CHARGE_GROUP", Binding::field(ACCESS_PRODUCT_SERV, "CHARGE_GROUP"), "@s20");
+  group.tip =
+      "Enter *ALL to view all charge groups else enter\nthe starting characters to select those that start\n"
+      "with thes characters";
+  w.string("GroupHint", "*ALL or Starting Characters");
+  w.prompt("PRSRV:CHARGE_TYPE:Prompt", "Charge Type");
+  w.dropList("PRSRV:CHARGE_TYPE", Binding::field(ACCESS_PRODUCT_SERV, "CHARGE_TYPE"), kChargeTypes);
+  auto entry = [&](const char* field, const char* prompt, const char* picture) {
+    w.prompt(std::string("PRSRV:") + field + ":Prompt", prompt);
+    w.entry(std::string("PRSRV:") + field, Binding::field(ACCESS_PRODUCT_SERV, field), picture);
+  };
+  entry("RATE_1", "Rate 1", "@n-7.2");
+  entry("BREAK_1", "up to", "@n7");
+  entry("RATE_2", "Rate 2", "@n-7.2");
+  entry("BREAK_2", "up to", "@n7");
+  entry("RATE_3", "Rate 3", "@n-7.2");
+  entry("BREAK_3", "up to", "@n7");
+  entry("RATE_4", "Rate 4", "@n-7.2");
+  w.string("Thereafter", "thereafter");
+  RateForm form(w, group);
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&group);
+  form.run();
+}
+
+void BrowsePRODUCT_SERV() {
+  Window w("Charge Group Rates", {0, 0, 480, 220});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  auto buttons = vok::wh::listButtons(w);
+  SqlList rows(w, list, ACCESS_PRODUCT_SERV, "PRSRV");
+  rateColumns(rows);
+  rows.setWhere("PRSRV.CHARGE_GROUP <> ''");
+  rows.setLocator(locator, &clear);
+  ListWindow browse("BrowsePRODUCT_SERV", w, RELATE_PRODUCT_SERV, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdatePRODUCT_SERV);
+  browse.setDependencies("|PRODUCT_SERV|");
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}
+
+namespace vok::wh {
+// The rate list of the product window shows these columns too.
+void chargeGroupRateColumns(ui::SqlList& rows) { rateColumns(rows); }
+}  // namespace vok::wh

@@ -1,0 +1,374 @@
+// BrowseCUSTFILEwarehouse, ChangeCUSTFILEwarehouse, UpdateCUST_CLIENT,
+// UpdateCUST_CLIENT_CLIENT, the three client selection windows and BrowseCUST_CLIENT:
+// the warehouse clients, their own clients and those clients' delivery points.
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/carrier.h"
+#include "dictionary/tables/cust_client.h"
+#include "dictionary/tables/cust_client_client.h"
+#include "dictionary/tables/custfile.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/select_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/rights.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/references.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/linked_lists.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+const std::vector<std::string> kStates = {"NSW", "VIC", "QLD", "SA", "WA", "TAS", "NT", "ACT"};
+
+// The preferred carrier of a client's client or delivery point, looked up in CARRIER.
+bool carrierLookUp(auto& code) {
+  const std::string typed = code.clip();
+  return vok::wh::lookUpCode(
+      typed, false,
+      [&] {
+        CARRIER.CODE = typed;
+        return ACCESS_CARRIER.tryFetch(CARRIER.CODE_KEY) == table::level::Benign;
+      },
+      [&] { SelectCARRIER(typed); }, [&] { code = CARRIER.CODE.view(); });
+}
+
+class PartyForm : public vok::wh::GuardedForm {
+ public:
+  PartyForm(std::string procedure, Window& w, table::RelationAccess& relation, std::string refresh,
+            Control& carrier, std::function<bool()> lookUpCarrier, std::function<void()> prime)
+      : GuardedForm(std::move(procedure), w, relation, FormStyle::A, std::move(refresh)),
+        carrier_(carrier),
+        lookUpCarrier_(std::move(lookUpCarrier)),
+        prime_(std::move(prime)) {}
+
+ protected:
+  void primeFields() override { prime_(); }
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);
+    if (level == Level::Benign && c.id == carrier_.id && request() != request::View) {
+      if (!lookUpCarrier_()) {
+        select(c);
+        return Level::Notify;
+      }
+      window().display();
+    }
+    return level;
+  }
+
+ private:
+  Control& carrier_;
+  std::function<bool()> lookUpCarrier_;
+  std::function<void()> prime_;
+};
+
+void clientColumns(SqlList& rows) {
+  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CODE_KEY"), "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField("NAME", "NAME_KEY"), "@s35", 140);
+  rows.addColumn("ID", rows.addSelectField("ID"), "@n10", 40, 'R');
+}
+
+void deliveryPointColumns(SqlList& rows) {
+  rows.addSelectField("ID", "PRIMARY_KEY");
+  rows.addColumn("Code", rows.addSelectField("CUST_CLIENT_CLIENT_CODE", "CLIENT_CODE_KEY"), "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField("NAME"), "@s35", 140);
+  rows.addColumn("CUST CLIENT ID", rows.addSelectField("CUST_CLIENT_CODE"), "@s20", 60);
+  rows.addSelectField("CUSTFILE_CODE");
+  rows.addColumn("ID", 0, "@n10", 40, 'R');
+}
+
+}  // namespace
+
+void ChangeCUSTFILEwarehouse() {
+  Window w("Form CUSTFILE", {0, 0, 260, 110});
+  if (GLOBALREQUEST == request::Insert || GLOBALREQUEST == request::Delete) {
+    message(GLOBALREQUEST == request::Insert ? "This form cannot be used to insert a record"
+                                             : "This form cannot be used to delete a record",
+            "Invalid Request", Icon::Exclamation);
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = response::Cancelled;
+    return;
+  }
+  w.prompt("CST:CLIENT_CODE:Prompt", "Client Code");
+  w.entry("CST:CLIENT_CODE", Binding::field(ACCESS_CUSTFILE, "CLIENT_CODE"), "@s10").readOnly = true;
+  w.prompt("CST:ID:Prompt", "Unique ID");
+  w.entry("CST:ID", Binding::field(ACCESS_CUSTFILE, "ID"), "@n10b").readOnly = true;
+  w.prompt("CST:NAME:Prompt", "Name");
+  w.entry("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"), "@s35").readOnly = true;
+  Control& flag = w.check("CST:WAREHOUSE_CLIENT", "Warehouse client",
+                          Binding::field(ACCESS_CUSTFILE, "WAREHOUSE_CLIENT"));
+  RecordForm form("ChangeCUSTFILEwarehouse", w, RELATE_CUSTFILE, FormStyle::A, "|CUSTFILE|");
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&flag);
+  form.protect(rightNameList({"Access"}));
+  form.run();
+}
+
+void UpdateCUST_CLIENT(const std::string& client) {
+  Window w("Form CUST_CLIENT", {0, 0, 320, 260});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("CC:") + field + ":Prompt", prompt);
+    return w.entry(std::string("CC:") + field, Binding::field(ACCESS_CUST_CLIENT, field), picture);
+  };
+  entry("ID", "Record ID", "@n10b").readOnly = true;
+  entry("CUSTFILE_CODE", "Custfile Link ID", "@s10").readOnly = true;
+  Control& code = entry("CUST_CLIENT_CODE", "Client Code", "@s10");
+  entry("NAME", "Name", "@s35");
+  entry("ADDR1", "Address Line 1", "@s30");
+  entry("ADDR2", "Address Line 2", "@s30");
+  entry("ADDR3", "Suburb/Town", "@s25");
+  entry("PCODE", "Post code", "@s4");
+  w.prompt("CC:STATE:Prompt", "State");
+  w.dropList("CC:STATE", Binding::field(ACCESS_CUST_CLIENT, "STATE"), kStates);
+  entry("PHONE", "Phone", "@s20");
+  entry("CONTACT", "Contact Name", "@s20");
+  Control& carrier = entry("CARRIER_CODE", "Preferred Carrier", "@s10");
+  entry("CREATED_DATE", "Date created", "@d6b").readOnly = true;
+  entry("CREATED_BY", "Created By", "@s12").readOnly = true;
+  entry("DELIVERY_INSTR", "Delivery Instructions", "@s255");
+  PartyForm form(
+      "UpdateCUST_CLIENT", w, RELATE_CUST_CLIENT, "|CUST_CLIENT|", carrier,
+      [] { return carrierLookUp(CUST_CLIENT.CARRIER_CODE); },
+      [client] {
+        CUST_CLIENT.CUSTFILE_CODE = clip(client);
+        CUST_CLIENT.CREATED_DATE = Date::today();
+        CUST_CLIENT.CREATED_BY = GLO.LOGIN_ID.view();
+      });
+  form.addCapitals(code);
+  form.addCapitals(carrier);
+  // Products, orders, stock, rates and delivery points name a client's client by its
+  // codes: while they do, it keeps its code and is not deleted.
+  form.deleteGuard = [] {
+    return vok::wh::clientsClientInUse(CUST_CLIENT.CUSTFILE_CODE.clip(), CUST_CLIENT.CUST_CLIENT_CODE.clip());
+  };
+  form.changeGuard = [](const void* opened) -> std::string {
+    const auto& was = *static_cast<const dict::CUST_CLIENT_Record*>(opened);
+    if (upper(was.CUST_CLIENT_CODE.clip()) == upper(CUST_CLIENT.CUST_CLIENT_CODE.clip())) return {};
+    return vok::wh::clientsClientInUse(was.CUSTFILE_CODE.clip(), was.CUST_CLIENT_CODE.clip());
+  };
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&code);
+  form.run();
+}
+
+void UpdateCUST_CLIENT_CLIENT(const std::string& client, const std::string& clientsClient) {
+  Window w("Form CUST_CLIENT_CLIENT", {0, 0, 320, 280});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("CCC:") + field + ":Prompt", prompt);
+    return w.entry(std::string("CCC:") + field, Binding::field(ACCESS_CUST_CLIENT_CLIENT, field), picture);
+  };
+  entry("ID", "Record ID", "@n10b").readOnly = true;
+  entry("CUST_CLIENT_CODE", "Client Link", "@s20").readOnly = true;
+  Control& code = entry("CUST_CLIENT_CLIENT_CODE", "Delivery Point Code", "@s10");
+  entry("NAME", "Name", "@s35");
+  entry("ADDR1", "Address Line 1", "@s30");
+  entry("ADDR2", "Address Line 2", "@s30");
+  entry("ADDR3", "Suburb/Town", "@s25");
+  entry("PCODE", "Post code", "@s4");
+  w.prompt("CCC:STATE:Prompt", "State");
+  w.dropList("CCC:STATE", Binding::field(ACCESS_CUST_CLIENT_CLIENT, "STATE"), kStates);
+  entry("PHONE", "Phone", "@s20");
+  entry("CONTACT", "Contact Name", "@s20");
+  entry("EMAIL_ADDR", "Email Address", "@s60");
+  Control& carrier = entry("CARRIER_CODE", "Preferred Carrier", "@s10");
+  entry("CREATED_DATE", "Date created", "@d6b").readOnly = true;
+  entry("CREATED_BY", "Created By", "@s12").readOnly = true;
+  entry("DELIVERY_INSTR", "Delivery Instructions", "@s255");
+  const std::string preferred = CUST_CLIENT.CARRIER_CODE.clip();
+  PartyForm form(
+      "UpdateCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, "|CUST_CLIENT_CLIENT|", carrier,
+      [] { return carrierLookUp(CUST_CLIENT_CLIENT.CARRIER_CODE); },
+      [client, clientsClient, preferred] {
+        CUST_CLIENT_CLIENT.CUSTFILE_CODE = clip(client);
+        CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = clip(clientsClient);
+        CUST_CLIENT_CLIENT.CARRIER_CODE = preferred;
+        CUST_CLIENT_CLIENT.CREATED_DATE = Date::today();
+        CUST_CLIENT_CLIENT.CREATED_BY = GLO.LOGIN_ID.view();
+      });
+  form.addCapitals(code);
+  form.addCapitals(carrier);
+  form.deleteGuard = [] {
+    const auto& p = CUST_CLIENT_CLIENT;
+    return vok::wh::deliveryPointInUse(p.CUSTFILE_CODE.clip(), p.CUST_CLIENT_CODE.clip(),
+                                       p.CUST_CLIENT_CLIENT_CODE.clip());
+  };
+  form.changeGuard = [](const void* opened) -> std::string {
+    const auto& was = *static_cast<const dict::CUST_CLIENT_CLIENT_Record*>(opened);
+    if (upper(was.CUST_CLIENT_CLIENT_CODE.clip()) == upper(CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.clip()))
+      return {};
+    return vok::wh::deliveryPointInUse(was.CUSTFILE_CODE.clip(), was.CUST_CLIENT_CODE.clip(),
+                                       was.CUST_CLIENT_CLIENT_CODE.clip());
+  };
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&code);
+  form.run();
+}
+
+void BrowseCUSTFILEwarehouse() {
+  Window w("Client File", {0, 0, 420, 360});
+  std::string status = "Warehouse Clients";
+  w.prompt("SEL_STATUS:Prompt", "Select");
+  Control& statusList =
+      w.dropList("SEL_STATUS", Binding::local(status, 22), {"Warehouse Clients", "Non Warehouse Clients"});
+  Control& clients = w.list("LIST");
+  auto [locator, clear] = declareLocator(w);
+  Control& changeStatus = w.button("CHANGE", "Change Client Status");
+  Control& ccList = w.list("LIST:2");
+  Control& ccAdd = w.button("INSERT", "Add");
+  Control& ccEdit = w.button("CHANGE:2", "Edit");
+  Control& ccDelete = w.button("DELETE", "Delete");
+  Control& dpList = w.list("LIST:3");
+  Control& dpAdd = w.button("INSERT:2", "Add");
+  Control& dpEdit = w.button("CHANGE:3", "Edit");
+  Control& dpDelete = w.button("DELETE:2", "Delete");
+  Control& close = w.button("Close", "Close");
+  SqlList clientRows(w, clients, ACCESS_CUSTFILE, "CST");
+  clientRows.addColumn("Client Code", clientRows.addSelectField("CLIENT_CODE", "CODE_KEY"), "@s10", 50);
+  clientRows.addColumn("WH", clientRows.addSelectField("WAREHOUSE_CLIENT"), "@s1", 20, 'C');
+  clientRows.addColumn("Name", clientRows.addSelectField("NAME", "NAME_KEY"), "@s35", 140);
+  clientRows.addColumn("ID", clientRows.addSelectField("ID"), "@n10", 40, 'R');
+  clientRows.setWhere("CST.WAREHOUSE_CLIENT = 'Y'");
+  clientRows.setLocator(locator, &clear);
+  SqlList ccRows(w, ccList, ACCESS_CUST_CLIENT, "CC");
+  ccRows.addSelectField("ID", "PRIMARY_KEY");
+  ccRows.addColumn("Code", ccRows.addSelectField("CUST_CLIENT_CODE", "CUST_KEY"), "@s10", 50);
+  ccRows.addColumn("Name", ccRows.addSelectField("NAME"), "@s35", 140);
+  ccRows.addColumn("CUSTFILE ID", ccRows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
+  ccRows.addSelectField("CARRIER_CODE");
+  SqlList dpRows(w, dpList, ACCESS_CUST_CLIENT_CLIENT, "CCC");
+  deliveryPointColumns(dpRows);
+
+  struct Browse : vok::wh::LinkedListWindow {
+    Browse(Window& w, SqlList& rows, Control& list, Control& statusList, std::string& status,
+           Control& changeStatus)
+        : LinkedListWindow("BrowseCUSTFILEwarehouse", w, RELATE_CUSTFILE, rows, list),
+          statusList_(statusList),
+          status_(status),
+          changeStatus_(changeStatus),
+          clientRows_(rows) {}
+    int takeAccepted(Control& c) override {
+      if (c.id == statusList_.id) {
+        clientRows_.setWhere(status_ == "Warehouse Clients" ? "CST.WAREHOUSE_CLIENT = 'Y'"
+                                                            : "CST.WAREHOUSE_CLIENT <> 'Y'");
+        clientRows_.load();
+        reloadChildren();
+        return Level::Notify;
+      }
+      if (c.id == changeStatus_.id) {
+        callUpdate(request::Change);
+        reloadChildren();
+        return Level::Notify;
+      }
+      return LinkedListWindow::takeAccepted(c);
+    }
+    Control& statusList_;
+    std::string& status_;
+    Control& changeStatus_;
+    SqlList& clientRows_;
+  } browse(w, clientRows, clients, statusList, status, changeStatus);
+  browse.setButtons({.close = &close});
+  browse.setForm(&ChangeCUSTFILEwarehouse);
+  browse.addChild({.rows = &ccRows,
+                   .list = &ccList,
+                   .relation = &RELATE_CUST_CLIENT,
+                   .buttons = {.insert = &ccAdd, .change = &ccEdit, .remove = &ccDelete},
+                   .filter =
+                       [&](bool selected) {
+                         if (selected)
+                           ccRows.setWhere("CC.CUSTFILE_CODE = ?", {CUSTFILE.CLIENT_CODE.clip()});
+                         else
+                           ccRows.setWhere("1 = 2");
+                       },
+                   .form = [] { UpdateCUST_CLIENT(CUSTFILE.CLIENT_CODE.clip()); }});
+  browse.addChild(
+      {.rows = &dpRows,
+       .list = &dpList,
+       .relation = &RELATE_CUST_CLIENT_CLIENT,
+       .buttons = {.insert = &dpAdd, .change = &dpEdit, .remove = &dpDelete},
+       .filter =
+           [&](bool selected) {
+             if (selected)
+               dpRows.setWhere("CCC.CUSTFILE_CODE = ? AND CCC.CUST_CLIENT_CODE = ?",
+                               {CUST_CLIENT.CUSTFILE_CODE.clip(), CUST_CLIENT.CUST_CLIENT_CODE.clip()});
+             else
+               dpRows.setWhere("1 = 2");
+           },
+       .form =
+           [] {
+             UpdateCUST_CLIENT_CLIENT(CUSTFILE.CLIENT_CODE.clip(), CUST_CLIENT.CUST_CLIENT_CODE.clip());
+           }});
+  browse.setDependencies("|CUSTFILE|CUST_CLIENT|CUST_CLIENT_CLIENT|");
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}
+
+void SelectCUSTFILEwh(const std::string& prefix) {
+  Window w("Select Client", {0, 0, 300, 220});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_CUSTFILE, "CST");
+  clientColumns(rows);
+  if (upper(clip(prefix)) == "*ALL")
+    rows.setWhere("CST.WAREHOUSE_CLIENT = 'Y'");
+  else
+    rows.setWhere("CST.CLIENT_CODE LIKE ? AND CST.WAREHOUSE_CLIENT = 'Y'",
+                  {db::likeLiteral(clip(prefix)) + "%"});
+  rows.setLocator(locator, &clear);
+  SelectWindow window("SelectCUSTFILEwh", w, RELATE_CUSTFILE, rows, list, select, close);
+  window.run();
+}
+
+void SelectCUST_CLIENT(const std::string& client, const std::string& prefix) {
+  Window w("Select Warehouse Client's client", {0, 0, 300, 220});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_CUST_CLIENT, "CC");
+  rows.addSelectField("ID", "PRIMARY_KEY");
+  rows.addColumn("Code", rows.addSelectField("CUST_CLIENT_CODE", "CUST_KEY"), "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField("NAME"), "@s35", 140);
+  rows.addColumn("CUSTFILE ID", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
+  rows.setWhere("CC.CUSTFILE_CODE = ? AND CC.CUST_CLIENT_CODE LIKE ?",
+                {clip(client), db::likeLiteral(clip(prefix)) + "%"});
+  rows.setLocator(locator, &clear);
+  SelectWindow window("SelectCUST_CLIENT", w, RELATE_CUST_CLIENT, rows, list, select, close);
+  window.run();
+}
+
+void SelectCUST_CLIENT_CLIENT(const std::string& client, const std::string& clientsClient,
+                              const std::string& prefix) {
+  Window w("Select Delivery Point/Sub-Client", {0, 0, 320, 220});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_CUST_CLIENT_CLIENT, "CCC");
+  deliveryPointColumns(rows);
+  rows.setWhere("CCC.CUSTFILE_CODE = ? AND CCC.CUST_CLIENT_CODE = ? AND CCC.CUST_CLIENT_CLIENT_CODE LIKE ?",
+                {clip(client), clip(clientsClient), db::likeLiteral(clip(prefix)) + "%"});
+  rows.setLocator(locator, &clear);
+  SelectWindow window("SelectCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, rows, list, select, close);
+  window.run();
+}
+
+void BrowseCUST_CLIENT() {
+  Window w("Our Client's Clients", {0, 0, 420, 220});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_CUST_CLIENT, "CC");
+  rows.addSelectField("ID", "PRIMARY_KEY");
+  rows.addColumn("Code", rows.addSelectField("CUST_CLIENT_CODE", "CUST_KEY"), "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField("NAME"), "@s35", 140);
+  rows.addColumn("Delivery Instructions", rows.addSelectField("DELIVERY_INSTR"), "@s254", 140);
+  rows.addColumn("CUSTFILE ID", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
+  rows.setLocator(locator, &clear);
+  ListWindow browse("BrowseCUST_CLIENT", w, RELATE_CUST_CLIENT, rows, list);
+  browse.setButtons({.close = &close});
+  browse.run();
+}

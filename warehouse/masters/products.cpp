@@ -1,0 +1,241 @@
+// BrowsePRODUCT, UpdatePRODUCT and SelectPRODUCT: the products warehouse clients store,
+// with the rates of the highlighted product's charge group beneath the list.
+#include "dictionary/tables/cust_client.h"
+#include "dictionary/tables/cust_client_client.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/product.h"
+#include "dictionary/tables/product_cg.h"
+#include "dictionary/tables/product_serv.h"
+#include "platform/db/connection.h"
+#include "platform/ui/patterns/select_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/rights.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/references.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/linked_lists.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace vok::wh {
+void chargeGroupRateColumns(ui::SqlList& rows);
+}
+
+namespace {
+
+class ProductForm : public vok::wh::GuardedForm {
+ public:
+  struct Fields {
+    Control& client;
+    Control& clientsClient;
+    Control& deliveryPoint;
+    Control& code;
+    Control& group;
+  };
+  ProductForm(Window& w, Fields f)
+      : GuardedForm("UpdatePRODUCT", w, RELATE_PRODUCT, FormStyle::A, "|PRODUCT|"), f_(f) {}
+
+ protected:
+  void primeFields() override { PRODUCT.ENABLE_FLAG = "Y"; }
+
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);
+    if (level != Level::Benign || request() == request::View) return level;
+    auto& p = PRODUCT;
+    bool ok = true;
+    if (c.id == f_.client.id) {
+      const std::string typed = p.CUSTFILE_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, true,
+          [&] {
+            CUSTFILE.CLIENT_CODE = typed;
+            return !typed.empty() && ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUSTFILEwh(typed); }, [&] { p.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+    } else if (c.id == f_.clientsClient.id) {
+      const std::string typed = p.CUST_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUST_CLIENT.CUSTFILE_CODE = p.CUSTFILE_CODE.view();
+            CUST_CLIENT.CUST_CLIENT_CODE = typed;
+            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUST_CLIENT(p.CUSTFILE_CODE.clip(), typed); },
+          [&] { p.CUST_CLIENT_CODE = CUST_CLIENT.CUST_CLIENT_CODE.view(); });
+    } else if (c.id == f_.deliveryPoint.id) {
+      const std::string typed = p.CUST_CLIENT_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUST_CLIENT_CLIENT.CUSTFILE_CODE = p.CUSTFILE_CODE.view();
+            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = p.CUST_CLIENT_CODE.view();
+            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = typed;
+            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
+                   table::level::Benign;
+          },
+          [&] { SelectCUST_CLIENT_CLIENT(p.CUSTFILE_CODE.clip(), p.CUST_CLIENT_CODE.clip(), typed); },
+          [&] { p.CUST_CLIENT_CLIENT_CODE = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.view(); });
+    } else if (c.id == f_.group.id) {
+      const std::string typed = p.CHARGE_GROUP.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            PRODUCT_CG.CHARGE_GROUP = typed;
+            return ACCESS_PRODUCT_CG.tryFetch(PRODUCT_CG.CHARGE_GROUP_KEY) == table::level::Benign;
+          },
+          [&] { SelectPRODUCT_CG(typed); }, [&] { p.CHARGE_GROUP = PRODUCT_CG.CHARGE_GROUP.view(); });
+    } else {
+      return level;
+    }
+    if (!ok) {
+      select(c);
+      return Level::Notify;
+    }
+    window().display();
+    return level;
+  }
+
+  // A product saved without a charge group is its own group, created when missing.
+  int takeCompleted() override {
+    if (request() == request::Insert || request() == request::Change) {
+      window().update(f_.group);
+      window().update(f_.code);
+      if (PRODUCT.CHARGE_GROUP.empty() && !PRODUCT.PRODUCT_CODE.empty()) {
+        PRODUCT.CHARGE_GROUP = PRODUCT.PRODUCT_CODE.view();
+        auto& c = db::Connection::forThread();
+        // A group another operator created meanwhile stays as it is.
+        (void)c.execute("INSERT IGNORE INTO product_cg (CHARGE_GROUP) VALUES (?)",
+                        {PRODUCT.CHARGE_GROUP.clip()});
+        window().display();
+      }
+    }
+    return GuardedForm::takeCompleted();
+  }
+
+ private:
+  Fields f_;
+};
+
+void productColumns(SqlList& rows) {
+  rows.addColumn("Product Code", rows.addSelectField("PRODUCT_CODE", "CODE_KEY"), "@s20", 80);
+  rows.addColumn("Charge Group", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 80);
+  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CUST_KEY"), "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Plt.Q", rows.addSelectField("PALLET_QTY"), "@n4", 24, 'R');
+  rows.addColumn("U.Vol", rows.addSelectField("UNIT_VOLUME"), "@n6.3", 30, 'R');
+  rows.addColumn("U.Wght", rows.addSelectField("UNIT_WEIGHT"), "@n6.2", 30, 'R');
+  rows.addColumn("Height", rows.addSelectField("STORAGE_HEIGHT"), "@n4", 24, 'R');
+  rows.addColumn("Width", rows.addSelectField("STORAGE_WIDTH"), "@n4", 24, 'R');
+  rows.addColumn("Depth", rows.addSelectField("STORAGE_DEPTH"), "@n4", 24, 'R');
+  rows.addColumn("Bch", rows.addSelectField("BATCH_FLAG"), "@s1", 16);
+  rows.addColumn("Exp", rows.addSelectField("EXPIRE_FLAG"), "@s1", 16);
+  rows.addColumn("Haz", rows.addSelectField("HAZARD_FLAG"), "@s1", 16);
+  rows.addColumn("Act", rows.addSelectField("ENABLE_FLAG"), "@s1", 16);
+  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+}
+
+}  // namespace
+
+void UpdatePRODUCT() {
+  Window w("Client Product", {0, 0, 340, 300});
+  w.entry("PRO:ID", Binding::field(ACCESS_PRODUCT, "ID"), "@n10b").readOnly = true;
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("PRO:") + field + ":Prompt", prompt);
+    return w.entry(std::string("PRO:") + field, Binding::field(ACCESS_PRODUCT, field), picture);
+  };
+  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
+  Control& clientsClient = entry("CUST_CLIENT_CODE", "Client's client", "@s10");
+  Control& point = entry("CUST_CLIENT_CLIENT_CODE", "Delivery Point", "@s10");
+  Control& code = entry("PRODUCT_CODE", "Product Code", "@s20");
+  Control& descr = entry("DESCR", "Description", "@s60");
+  entry("PALLET_QTY", "Units per Pallet", "@n4b");
+  entry("UNIT_VOLUME", "Volume per Unit", "@n6.3b").tip = "( in Cubic Metres, to 3 decimal places )";
+  entry("UNIT_WEIGHT", "Unit Weight", "@n6.2b").tip = "( in Kilograms, to 2 decimal places )";
+  entry("STORAGE_HEIGHT", "Storage: Height", "@n4b").tip = "( in centimetres )";
+  entry("STORAGE_WIDTH", "Width", "@n4b");
+  entry("STORAGE_DEPTH", "Depth", "@n4b");
+  w.check("PRO:ENABLE_FLAG", "Product is currently in use by client",
+          Binding::field(ACCESS_PRODUCT, "ENABLE_FLAG"));
+  w.check("PRO:EXPIRE_FLAG", "Select by Expiry Date", Binding::field(ACCESS_PRODUCT, "EXPIRE_FLAG"));
+  w.check("PRO:BATCH_FLAG", "Select by Batch Number", Binding::field(ACCESS_PRODUCT, "BATCH_FLAG"));
+  Control& group = entry("CHARGE_GROUP", "Charge Group", "@s20");
+  group.tip =
+      "If you leave it blank it will default to the \"Produc Code\" \nTo search for existing Group enter the "
+      "starting letters or *ALL to display all groups";
+  w.string("GroupHint", "*ALL or Starting Characters");
+  ProductForm form(w, {client, clientsClient, point, code, group});
+  for (Control* c : {&client, &clientsClient, &point, &code, &descr, &group}) form.addCapitals(*c);
+  // Stock and order lines name a product by its code alone.
+  form.deleteGuard = [] { return vok::wh::productInUse(PRODUCT.PRODUCT_CODE.clip()); };
+  form.changeGuard = [](const void* opened) -> std::string {
+    const auto& was = *static_cast<const dict::PRODUCT_Record*>(opened);
+    if (upper(was.PRODUCT_CODE.clip()) == upper(PRODUCT.PRODUCT_CODE.clip())) return {};
+    return vok::wh::productInUse(was.PRODUCT_CODE.clip());
+  };
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&client);
+  form.run();
+}
+
+void BrowsePRODUCT() {
+  Window w("Client Products", {0, 0, 520, 320});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  auto buttons = vok::wh::listButtons(w);
+  w.group("RatesGroup", "Charges related to highlighted Product");
+  Control& rateList = w.list("RateList");
+  Control& rateAdd = w.button("RateInsert", "Add");
+  Control& rateEdit = w.button("RateChange", "Edit");
+  Control& rateDelete = w.button("RateDelete", "Delete");
+  SqlList rows(w, list, ACCESS_PRODUCT, "PRO");
+  productColumns(rows);
+  rows.setLocator(locator, &clear);
+  SqlList rates(w, rateList, ACCESS_PRODUCT_SERV, "PRSRV");
+  vok::wh::chargeGroupRateColumns(rates);
+  vok::wh::LinkedListWindow browse("BrowsePRODUCT", w, RELATE_PRODUCT, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdatePRODUCT);
+  browse.addChild({.rows = &rates,
+                   .list = &rateList,
+                   .relation = &RELATE_PRODUCT_SERV,
+                   .buttons = {.insert = &rateAdd, .change = &rateEdit, .remove = &rateDelete},
+                   .filter =
+                       [&](bool selected) {
+                         if (selected)
+                           rates.setWhere("PRSRV.CHARGE_GROUP = ?", {PRODUCT.CHARGE_GROUP.clip()});
+                         else
+                           rates.setWhere("1 = 2");
+                       },
+                   .form = &UpdatePRODUCT_SERV});
+  browse.setDependencies("|PRODUCT|PRODUCT_SERV|");
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}
+
+void SelectPRODUCT(const std::string& mode, const std::string& client, const std::string& clientsClient,
+                   const std::string& deliveryPoint) {
+  Window w("Select Product", {0, 0, 360, 220});
+  Control& list = w.list("List");
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_PRODUCT, "PRO");
+  rows.addColumn("Product Code", rows.addSelectField("PRODUCT_CODE", "CODE_KEY"), "@s20", 80);
+  rows.addColumn("Plt Qty", rows.addSelectField("PALLET_QTY"), "@n4", 30, 'R');
+  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.addColumn("CUSTFILE ID", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
+  rows.addColumn("CUST CLIENT ID", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("CUST CLIENT CLIENT ID", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  if (mode == "Stock In")
+    rows.setWhere("PRO.CUSTFILE_CODE = ?", {clip(client)});
+  else if (mode == "Stock Out")
+    rows.setWhere(
+        "PRO.CUSTFILE_CODE = ? AND (PRO.CUST_CLIENT_CODE = '' OR PRO.CUST_CLIENT_CODE = ?) AND "
+        "(PRO.CUST_CLIENT_CLIENT_CODE = '' OR PRO.CUST_CLIENT_CLIENT_CODE = ?)",
+        {clip(client), clip(clientsClient), clip(deliveryPoint)});
+  SelectWindow window("SelectPRODUCT", w, RELATE_PRODUCT, rows, list, select, close);
+  window.run();
+}

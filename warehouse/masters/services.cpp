@@ -1,0 +1,214 @@
+// BrowseWAREHOUSE_SERV, UpdateWAREHOUSE_SERV, SelectWAREHOUSE_SERV, BrowseWAREHOUSE_RATES,
+// UpdateWAREHOUSE_RATES and SelectWAREHOUSE_RATES: the services charged by hand and their
+// rates per client, client's client and delivery point.
+#include "dictionary/tables/cust_client.h"
+#include "dictionary/tables/cust_client_client.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/warehouse_rates.h"
+#include "dictionary/tables/warehouse_serv.h"
+#include "platform/ui/patterns/select_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/rights.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/references.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class RateForm : public vok::wh::GuardedForm {
+ public:
+  struct Fields {
+    Control& service;
+    Control& client;
+    Control& clientsClient;
+    Control& deliveryPoint;
+  };
+  RateForm(Window& w, Fields f)
+      : GuardedForm("UpdateWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, FormStyle::A,
+                    "|WAREHOUSE_RATES|WAREHOUSE_RATES|"),
+        f_(f) {
+    for (Control* c : {&f.service, &f.client, &f.clientsClient, &f.deliveryPoint}) addCapitals(*c);
+  }
+
+ protected:
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);  // capitals first
+    if (level != Level::Benign || request() == request::View) return level;
+    auto& r = WAREHOUSE_RATES;
+    bool ok = true;
+    if (c.id == f_.service.id) {
+      const std::string typed = r.SERVICE_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            WAREHOUSE_SERV.SERVICE_CODE = typed;
+            return ACCESS_WAREHOUSE_SERV.tryFetch(WAREHOUSE_SERV.WH_KEY) == table::level::Benign;
+          },
+          [&] { SelectWAREHOUSE_SERV(typed); }, [&] { r.SERVICE_CODE = WAREHOUSE_SERV.SERVICE_CODE.view(); });
+    } else if (c.id == f_.client.id) {
+      const std::string typed = r.CUSTFILE_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUSTFILE.CLIENT_CODE = typed;
+            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUSTFILEwh(typed); }, [&] { r.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+    } else if (c.id == f_.clientsClient.id) {
+      const std::string typed = r.CUST_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUST_CLIENT.CUSTFILE_CODE = r.CUSTFILE_CODE.view();
+            CUST_CLIENT.CUST_CLIENT_CODE = typed;
+            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUST_CLIENT(r.CUSTFILE_CODE.clip(), typed); },
+          [&] { r.CUST_CLIENT_CODE = CUST_CLIENT.CUST_CLIENT_CODE.view(); });
+    } else if (c.id == f_.deliveryPoint.id) {
+      const std::string typed = r.CUST_CLIENT_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUST_CLIENT_CLIENT.CUSTFILE_CODE = r.CUSTFILE_CODE.view();
+            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = r.CUST_CLIENT_CODE.view();
+            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = typed;
+            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
+                   table::level::Benign;
+          },
+          [&] { SelectCUST_CLIENT_CLIENT(r.CUSTFILE_CODE.clip(), r.CUST_CLIENT_CODE.clip(), typed); },
+          [&] { r.CUST_CLIENT_CLIENT_CODE = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.view(); });
+    } else {
+      return level;
+    }
+    if (!ok) {
+      select(c);
+      return Level::Notify;
+    }
+    window().display();
+    return level;
+  }
+
+ private:
+  Fields f_;
+};
+
+void serviceColumns(SqlList& rows) {
+  rows.addColumn("Code", rows.addSelectField("SERVICE_CODE", "WH_KEY"), "@s20", 80);
+  rows.addColumn("Description", rows.addSelectField("SERVICE_DESCR"), "@s40", 160);
+}
+
+void rateColumns(SqlList& rows) {
+  rows.addColumn("Service Code", rows.addSelectField("SERVICE_CODE"), "@s20", 80);
+  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CLIENT_KEY"), "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Rate 1", rows.addSelectField("RATE_1"), "@n-10.2", 44, 'R');
+  rows.addColumn("change date", rows.addSelectField("CHANGE_DATE"), "@d6b", 44, 'C');
+  rows.addColumn("Rate 2", rows.addSelectField("RATE_2"), "@n-10.2", 44, 'R');
+  rows.addColumn("Fuel", rows.addSelectField("CHARGE_FUEL_LEVY"), "@s1", 20, 'C');
+  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+}
+
+}  // namespace
+
+void UpdateWAREHOUSE_SERV() {
+  Window w("Warehouse Service", {0, 0, 280, 90});
+  w.prompt("WHS:SERVICE_CODE:Prompt", "Service Code");
+  Control& code = w.entry("WHS:SERVICE_CODE", Binding::field(ACCESS_WAREHOUSE_SERV, "SERVICE_CODE"), "@s20");
+  w.prompt("WHS:SERVICE_DESCR:Prompt", "Description");
+  w.entry("WHS:SERVICE_DESCR", Binding::field(ACCESS_WAREHOUSE_SERV, "SERVICE_DESCR"), "@s40");
+  vok::wh::GuardedForm form("UpdateWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, FormStyle::A,
+                            "|WAREHOUSE_SERV|WAREHOUSE_SERV|");
+  form.addCapitals(code);
+  form.deleteGuard = [] { return vok::wh::serviceInUse(WAREHOUSE_SERV.SERVICE_CODE.clip()); };
+  form.changeGuard = [](const void* opened) -> std::string {
+    const auto& was = *static_cast<const dict::WAREHOUSE_SERV_Record*>(opened);
+    if (upper(was.SERVICE_CODE.clip()) == upper(WAREHOUSE_SERV.SERVICE_CODE.clip())) return {};
+    return vok::wh::serviceInUse(was.SERVICE_CODE.clip());
+  };
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&code);
+  form.run();
+}
+
+void BrowseWAREHOUSE_SERV() {
+  Window w("Warehouse Services", {0, 0, 300, 200});
+  Control& list = w.list("List");
+  auto buttons = vok::wh::listButtons(w);
+  SqlList rows(w, list, ACCESS_WAREHOUSE_SERV, "WHS");
+  serviceColumns(rows);
+  ListWindow browse("BrowseWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdateWAREHOUSE_SERV);
+  browse.setDependencies("|WAREHOUSE_SERV|");
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}
+
+void SelectWAREHOUSE_SERV(const std::string& prefix) {
+  Window w("Select Warehouse Service", {0, 0, 300, 200});
+  Control& list = w.list("List");
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_WAREHOUSE_SERV, "WHS");
+  serviceColumns(rows);
+  if (upper(clip(prefix)) != "*ALL")
+    rows.setWhere("WHS.SERVICE_CODE LIKE ?", {db::likeLiteral(clip(prefix)) + "%"});
+  SelectWindow window("SelectWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, rows, list, select, close);
+  window.run();
+}
+
+void UpdateWAREHOUSE_RATES() {
+  Window w("Warehouse Rate", {0, 0, 300, 200});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("WHR:") + field + ":Prompt", prompt);
+    return w.entry(std::string("WHR:") + field, Binding::field(ACCESS_WAREHOUSE_RATES, field), picture);
+  };
+  Control& service = entry("SERVICE_CODE", "Service Code", "@s20");
+  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
+  Control& clientsClient = entry("CUST_CLIENT_CODE", "Client's client", "@s10");
+  Control& point = entry("CUST_CLIENT_CLIENT_CODE", "Delivery Point", "@s10");
+  entry("RATE_1", "Charge Amount", "@n9.2b");
+  entry("CHANGE_DATE", "up to this date", "@d6b");
+  entry("RATE_2", "and then Charge", "@n9.2b");
+  w.check("WHR:CHARGE_FUEL_LEVY", "Charge Fuel Levy when using this rate",
+          Binding::field(ACCESS_WAREHOUSE_RATES, "CHARGE_FUEL_LEVY"));
+  w.entry("WHR:ID", Binding::field(ACCESS_WAREHOUSE_RATES, "ID"), "@n10b").readOnly = true;
+  RateForm form(w, {service, client, clientsClient, point});
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&service);
+  form.run();
+}
+
+void BrowseWAREHOUSE_RATES() {
+  Window w("Warehouse Rates", {0, 0, 460, 220});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  auto buttons = vok::wh::listButtons(w);
+  SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
+  rateColumns(rows);
+  rows.setLocator(locator, &clear);
+  ListWindow browse("BrowseWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdateWAREHOUSE_RATES);
+  browse.setDependencies("|WAREHOUSE_RATES|");
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}
+
+// Every rate is listed, whatever the client and service asked for.
+void SelectWAREHOUSE_RATES(const std::string&, const std::string&) {
+  Window w("Select Rate", {0, 0, 460, 220});
+  Control& list = w.list("List");
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
+  rateColumns(rows);
+  SelectWindow window("SelectWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list, select, close);
+  window.run();
+}

@@ -1,0 +1,337 @@
+// BrowseWAREHOUSE, UpdateWAREHOUSE, BrowseWH_LOCATION, UpdateWH_LOCATION,
+// SelectWH_LOCATION and AddWarehouseLocations: the warehouses, their locations by row,
+// bay and shelf, and the generator of a block of locations.
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/stock_item.h"
+#include "dictionary/tables/warehouse.h"
+#include "dictionary/tables/warehouse_location.h"
+#include "platform/base/clock_time.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/select_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/rights.h"
+#include "warehouse/locations/location_generator.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/references.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+void ViewWarehouseLayout(const std::string& warehouse, const std::string& client,
+                         const std::string& clientsClient, const std::string& deliveryPoint);
+
+namespace {
+
+class LocationForm : public vok::wh::GuardedForm {
+ public:
+  LocationForm(Window& w, std::string warehouse, Control& client, std::initializer_list<int> parts)
+      : GuardedForm("UpdateWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, FormStyle::A,
+                    "|WAREHOUSE_LOCATION|WAREHOUSE_LOCATION|"),
+        warehouse_(std::move(warehouse)),
+        client_(client),
+        parts_(parts) {}
+
+ protected:
+  void primeFields() override {
+    WAREHOUSE_LOCATION.WAREHOUSE_CODE = warehouse_;
+    WAREHOUSE_LOCATION.ENABLE_FLAG = "Y";
+    WAREHOUSE_LOCATION.CREATED_DATE = Date::today();
+    WAREHOUSE_LOCATION.CREATED_TIME = Time::now();
+    WAREHOUSE_LOCATION.CREATED_BY = GLO.LOGIN_ID.view();
+  }
+
+  int takeAccepted(Control& c) override {
+    if (std::find(parts_.begin(), parts_.end(), c.id) != parts_.end()) {
+      WAREHOUSE_LOCATION.LOCATION_CODE =
+          WAREHOUSE_LOCATION.X.clip() + WAREHOUSE_LOCATION.Y.clip() + WAREHOUSE_LOCATION.Z.clip();
+      window().display();
+    } else if (c.id == client_.id && request() != request::View) {
+      const std::string typed = WAREHOUSE_LOCATION.CUSTFILE_CODE.clip();
+      const bool ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUSTFILE.CLIENT_CODE = typed;
+            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUSTFILEwh(typed); },
+          [] { WAREHOUSE_LOCATION.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+      if (!ok) {
+        select(c);
+        return Level::Notify;
+      }
+      window().display();
+    }
+    return GuardedForm::takeAccepted(c);
+  }
+
+ private:
+  std::string warehouse_;
+  Control& client_;
+  std::vector<int> parts_;
+};
+
+void locationColumns(SqlList& rows) {
+  rows.addSelectField("ID", "PRIMARY_KEY");
+  rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE", "WH_KEY"), "@s4", 24);
+  rows.addColumn("Location", rows.addSelectField("LOCATION_CODE"), "@s9", 40);
+  rows.addColumn("Row", rows.addSelectField("X"), "@s3", 20);
+  rows.addColumn("Bay", rows.addSelectField("Y"), "@s3", 20);
+  rows.addColumn("Shelf", rows.addSelectField("Z"), "@s3", 20);
+  rows.addColumn("Height", rows.addSelectField("HEIGHT"), "@n5", 28, 'R');
+  rows.addColumn("Width", rows.addSelectField("WIDTH"), "@n5", 28, 'R');
+  rows.addColumn("Depth", rows.addSelectField("DEPTH"), "@n5", 28, 'R');
+  rows.addColumn("Used", rows.addSelectField("ENABLE_FLAG"), "@s1", 20, 'C');
+  rows.addColumn("Used by client", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
+  rows.addColumn("Excl.", rows.addSelectField("EXCLUSIVE_USE_FLAG"), "@s1", 20);
+}
+
+}  // namespace
+
+void UpdateWAREHOUSE() {
+  Window w("Warehouse", {0, 0, 260, 150});
+  w.prompt("WH:WAREHOUSE_CODE:Prompt", "Warehouse Code");
+  Control& code = w.entry("WH:WAREHOUSE_CODE", Binding::field(ACCESS_WAREHOUSE, "WAREHOUSE_CODE"), "@s4");
+  w.prompt("WH:WAREHOUSE_NAME:Prompt", "Warehouse Name");
+  Control& name = w.entry("WH:WAREHOUSE_NAME", Binding::field(ACCESS_WAREHOUSE, "WAREHOUSE_NAME"), "@s30");
+  w.check("WH:ENABLE_FLAG", "Warehouse Enabled (In Use)", Binding::field(ACCESS_WAREHOUSE, "ENABLE_FLAG"));
+  w.prompt("WH:CREATED_DATE:Prompt", "Date created");
+  w.entry("WH:CREATED_DATE", Binding::field(ACCESS_WAREHOUSE, "CREATED_DATE"), "@d6b");
+  w.prompt("WH:CREATED_TIME:Prompt", "Time created");
+  w.entry("WH:CREATED_TIME", Binding::field(ACCESS_WAREHOUSE, "CREATED_TIME"), "@t1b");
+  w.prompt("WH:CREATED_BY:Prompt", "Created By");
+  w.entry("WH:CREATED_BY", Binding::field(ACCESS_WAREHOUSE, "CREATED_BY"), "@s12");
+  struct WarehouseForm : vok::wh::GuardedForm {
+    using GuardedForm::GuardedForm;
+    void primeFields() override {
+      WAREHOUSE.CREATED_DATE = Date::today();
+      WAREHOUSE.CREATED_TIME = Time::now();
+      WAREHOUSE.CREATED_BY = GLO.LOGIN_ID.view();
+    }
+  } form("UpdateWAREHOUSE", w, RELATE_WAREHOUSE, FormStyle::A, "|WAREHOUSE|WAREHOUSE|");
+  // The code is fixed once the warehouse exists; a warehouse that locations, orders or
+  // stock name cannot be deleted.
+  form.deleteGuard = [] { return vok::wh::warehouseInUse(WAREHOUSE.WAREHOUSE_CODE.clip()); };
+  form.addCapitals(code);
+  if (GLOBALREQUEST != request::Insert) {
+    code.readOnly = true;
+    code.skip = true;
+  }
+  vok::wh::formButtons(w, form);
+  form.setFirstField(GLOBALREQUEST == request::Insert ? &code : &name);
+  form.run();
+}
+
+void BrowseWAREHOUSE() {
+  Window w("Warehouses", {0, 0, 260, 200});
+  Control& list = w.list("List");
+  auto buttons = vok::wh::listButtons(w);
+  Control& locations = w.button("BUTTON5", "Edit Warehouse Locations");
+  Control& layout = w.button("BUTTON6", "View Warehouse Layout");
+  SqlList rows(w, list, ACCESS_WAREHOUSE, "WH");
+  rows.addColumn("Code", rows.addSelectField("WAREHOUSE_CODE", "WH_KEY"), "@s4", 30);
+  rows.addColumn("Warehouse Name", rows.addSelectField("WAREHOUSE_NAME"), "@s30", 120);
+  rows.addColumn("Enabled", rows.addSelectField("ENABLE_FLAG"), "@s1", 30);
+  struct Browse : ListWindow {
+    Browse(Window& w, SqlList& rows, Control& list, Control& locations, Control& layout)
+        : ListWindow("BrowseWAREHOUSE", w, RELATE_WAREHOUSE, rows, list),
+          locations_(locations),
+          layout_(layout) {}
+    int takeAccepted(Control& c) override {
+      if (c.id == locations_.id || c.id == layout_.id) {
+        if (!rows().fetchSelected()) return Level::Notify;
+        const std::string code = WAREHOUSE.WAREHOUSE_CODE.clip();
+        if (c.id == locations_.id)
+          BrowseWH_LOCATION(code);
+        else
+          ViewWarehouseLayout(code, "", "", "");
+        window().display();
+        return Level::Notify;
+      }
+      return ListWindow::takeAccepted(c);
+    }
+    Control& locations_;
+    Control& layout_;
+  } browse(w, rows, list, locations, layout);
+  browse.setButtons(buttons);
+  browse.setForm(&UpdateWAREHOUSE);
+  browse.setDependencies("|WAREHOUSE|");
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}
+
+void UpdateWH_LOCATION(const std::string& warehouse) {
+  Window w("Warehouse Location", {0, 0, 300, 260});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("WHL:") + field + ":Prompt", prompt);
+    return w.entry(std::string("WHL:") + field, Binding::field(ACCESS_WAREHOUSE_LOCATION, field), picture);
+  };
+  entry("ID", "Location ID", "@n10b").readOnly = true;
+  entry("WAREHOUSE_CODE", "Warehouse Code", "@s4").readOnly = true;
+  Control& row = entry("X", "Row", "@s3");
+  Control& bay = entry("Y", "Bay", "@s3");
+  Control& shelf = entry("Z", "Shelf", "@s3");
+  entry("LOCATION_CODE", "Location Code", "@s9").readOnly = true;
+  entry("HEIGHT", "Height", "@n5");
+  entry("WIDTH", "Width", "@n5");
+  entry("DEPTH", "Depth", "@n5");
+  w.check("WHL:ENABLE_FLAG", "Location is useable", Binding::field(ACCESS_WAREHOUSE_LOCATION, "ENABLE_FLAG"));
+  Control& client = entry("CUSTFILE_CODE", "Used by Client", "@s10");
+  client.tip =
+      "to reserve this location for the spcific use by a client\nenter the warehouse client code here and "
+      "tick\nthe checkbox if usage is exclusive";
+  w.check("WHL:EXCLUSIVE_USE_FLAG", "Exclusive use by client",
+          Binding::field(ACCESS_WAREHOUSE_LOCATION, "EXCLUSIVE_USE_FLAG"));
+  entry("CREATED_DATE", "Date created", "@d6b");
+  entry("CREATED_TIME", "Time created", "@t1b");
+  entry("CREATED_BY", "Created By", "@s12");
+  LocationForm form(w, warehouse, client, {row.id, bay.id, shelf.id});
+  form.addCapitals(row);
+  form.addCapitals(shelf);
+  form.addCapitals(client);
+  // Stock names a location by its code: while a stock item of this warehouse carries the
+  // code, the location can be neither deleted nor given another code.
+  form.deleteGuard = [] {
+    return vok::wh::locationInUse(WAREHOUSE_LOCATION.WAREHOUSE_CODE.clip(),
+                                  WAREHOUSE_LOCATION.LOCATION_CODE.clip());
+  };
+  form.changeGuard = [](const void* opened) -> std::string {
+    const auto& was = *static_cast<const dict::WAREHOUSE_LOCATION_Record*>(opened);
+    if (upper(was.LOCATION_CODE.clip()) == upper(WAREHOUSE_LOCATION.LOCATION_CODE.clip())) return {};
+    return vok::wh::locationInUse(was.WAREHOUSE_CODE.clip(), was.LOCATION_CODE.clip());
+  };
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&row);
+  form.run();
+}
+
+void BrowseWH_LOCATION(const std::string& warehouse) {
+  Window w("Warehouse Locations", {0, 0, 420, 230});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  Control& generate = w.button("ADDMULTIPLELOCATIONS", "Add Multiple Locations");
+  auto buttons = vok::wh::listButtons(w);
+  SqlList rows(w, list, ACCESS_WAREHOUSE_LOCATION, "WHL");
+  locationColumns(rows);
+  rows.setWhere("WHL.WAREHOUSE_CODE = ?", {clip(warehouse)});
+  rows.setLocator(locator, &clear);
+  struct Browse : ListWindow {
+    Browse(Window& w, SqlList& rows, Control& list, Control& generate, std::string warehouse)
+        : ListWindow("BrowseWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, rows, list),
+          generate_(generate),
+          warehouse_(std::move(warehouse)) {}
+    int takeAccepted(Control& c) override {
+      if (c.id == generate_.id) {
+        AddWarehouseLocations(warehouse_);
+        rows().load();
+        window().display();
+        return Level::Notify;
+      }
+      return ListWindow::takeAccepted(c);
+    }
+    Control& generate_;
+    std::string warehouse_;
+  } browse(w, rows, list, generate, warehouse);
+  browse.setButtons(buttons);
+  browse.setForm([warehouse] { UpdateWH_LOCATION(warehouse); });
+  browse.setDependencies("|WAREHOUSE_LOCATION|");
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}
+
+void SelectWH_LOCATION(const std::string& warehouse, const std::string& prefix, const std::string& client) {
+  Window w("Select Warehouse Location", {0, 0, 420, 230});
+  Control& list = w.list("List");
+  auto [locator, clear] = declareLocator(w);
+  Control& select = w.button("Select", "&Select");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_WAREHOUSE_LOCATION, "WHL");
+  locationColumns(rows);
+  // Usable locations of the warehouse that are free, this client's, or another client's
+  // without exclusive use.
+  rows.setWhere(
+      "WHL.WAREHOUSE_CODE = ? AND WHL.LOCATION_CODE LIKE ? AND WHL.ENABLE_FLAG = 'Y' AND "
+      "(WHL.CUSTFILE_CODE = '' OR WHL.CUSTFILE_CODE = ? OR WHL.EXCLUSIVE_USE_FLAG <> 'Y')",
+      {clip(warehouse), db::likeLiteral(clip(prefix)) + "%", clip(client)});
+  rows.setLocator(locator, &clear);
+  SelectWindow window("SelectWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, rows, list, select, close);
+  window.run();
+}
+
+void AddWarehouseLocations(const std::string& warehouse) {
+  Window w("Add Multiple Warehouse Locations", {0, 0, 300, 200});
+  w.string("Note1", "The \"From\" and \"To\" ranges in Row and Shelf");
+  w.string("Note2", "must have the same number of characters.");
+  w.string("Note3", "E.g. AAA to AAZ. Only the last character is iterated.");
+  w.string("Note4", "Bay range is purely numeric between 1 and 999.");
+  std::string fromRow, toRow, fromShelf, toShelf;
+  std::int16_t fromBay = 0, toBay = 0;
+  std::uint32_t height = 0, width = 0, depth = 0;
+  auto text = [&](const char* name, const char* prompt, std::string& value) {
+    w.prompt(std::string(name) + ":Prompt", prompt);
+    w.entry(name, Binding::local(value, 3), "@s3");
+  };
+  text("FR_X", "From Row", fromRow);
+  text("TO_X", "To Row", toRow);
+  w.prompt("FR_Y:Prompt", "From Bay");
+  w.entry("FR_Y", Binding::local(fromBay), "@n3b");
+  w.prompt("TO_Y:Prompt", "To Bay");
+  w.entry("TO_Y", Binding::local(toBay), "@n3b");
+  text("FR_Z", "From Shelf", fromShelf);
+  text("TO_Z", "To Shelf", toShelf);
+  w.group("AssignGroup", "Assign to all locations");
+  w.prompt("HEIGHT:Prompt", "Height");
+  w.entry("HEIGHT", Binding::local(height), "@n5b");
+  w.prompt("WIDTH:Prompt", "Width");
+  w.entry("WIDTH", Binding::local(width), "@n5b");
+  w.prompt("DEPTH:Prompt", "Depth");
+  w.entry("DEPTH", Binding::local(depth), "@n5b");
+  Control& ok = w.button("OKBUTTON", "&OK");
+  Control& cancel = w.button("CANCELBUTTON", "&Cancel");
+  struct Generator : WindowManager {
+    using WindowManager::WindowManager;
+    std::function<void()> generate;
+    Control* okButton = nullptr;
+    int takeAccepted(Control& c) override {
+      if (c.id == okButton->id) {
+        generate();
+        closeWindow(response::Completed);
+        return Level::Notify;
+      }
+      return WindowManager::takeAccepted(c);
+    }
+  } window("AddWarehouseLocations", w);
+  window.okButton = &ok;
+  window.setCancelControl(&cancel);
+  window.generate = [&] {
+    std::vector<vok::wh::LocationParts> locations;
+    if (!vok::wh::generateLocations(
+            {upper(fromRow), upper(toRow), fromBay, toBay, upper(fromShelf), upper(toShelf)}, locations)) {
+      message("No locations created as parameters are not consistent.", "Warning", Icon::Exclamation);
+      return;
+    }
+    RELATE_WAREHOUSE_LOCATION.open();
+    for (const auto& l : locations) {
+      (void)ACCESS_WAREHOUSE_LOCATION.primeRecord();  // numbering comes from the database
+      WAREHOUSE_LOCATION.WAREHOUSE_CODE = clip(warehouse);
+      WAREHOUSE_LOCATION.X = l.row;
+      WAREHOUSE_LOCATION.Y = l.bay;
+      WAREHOUSE_LOCATION.Z = l.shelf;
+      WAREHOUSE_LOCATION.LOCATION_CODE = l.code();
+      WAREHOUSE_LOCATION.HEIGHT = height;
+      WAREHOUSE_LOCATION.WIDTH = width;
+      WAREHOUSE_LOCATION.DEPTH = depth;
+      WAREHOUSE_LOCATION.ENABLE_FLAG = "Y";
+      WAREHOUSE_LOCATION.CREATED_DATE = Date::today();
+      WAREHOUSE_LOCATION.CREATED_TIME = Time::now();
+      WAREHOUSE_LOCATION.CREATED_BY = GLO.LOGIN_ID.view();
+      // A code the warehouse has already is reported by the access layer and skipped.
+      (void)ACCESS_WAREHOUSE_LOCATION.insert();
+    }
+    RELATE_WAREHOUSE_LOCATION.close();
+  };
+  window.run();
+}

@@ -1,0 +1,286 @@
+// PrintCurrentStockReport: the stock a warehouse client holds in one warehouse now, per
+// product (or per product and location), previewed, printed, written as a PDF and
+// exported as a spreadsheet or a CSV file named after the client and the moment.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/warehouse.h"
+#include "platform/base/clock_time.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/report/file_name_parts.h"
+#include "platform/report/report_layout.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/rights.h"
+#include "services/reporting/report_run.h"
+#include "services/settings/folders.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/stock_windows.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using report::Align;
+using report::Band;
+using report::Font;
+using ui::Binding;
+
+namespace {
+
+constexpr double in(double thousandths) { return thousandths * 0.072; }
+
+struct StockLine {
+  std::string storageType;
+  long long onHand = 0, received = 0;
+};
+
+// "ABC_CurrentStock_200903051407": client, date and time of the moment.
+std::string exportStem(const std::string& client) {
+  const Date d = Date::today();
+  const Time t = Time::now();
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+  t.toHms(hours, minutes, seconds, hundredths);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", d.year(), d.month(), d.day(), hours, minutes);
+  return report::safeFileNamePart(clip(client)) + "_CurrentStock_" + stamp;
+}
+
+std::string csvField(const std::string& text) { return "\"" + text + "\""; }
+
+std::string xmlText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// The export: a CSV file, or a workbook in the spreadsheet XML that Excel opens (the
+// heading row, then one row per line, the numbers as numbers).
+class StockExport {
+ public:
+  bool open(const std::string& path, const std::string& format) {
+    format_ = format;
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    if (!out_) return false;
+    if (format_ == "CSV") {
+      out_ << "Product Code,Location,Storage Type,Units On Hand,Originally Received\r\n";
+    } else {
+      out_ << "<?xml version=\"1.0\"?>\r\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+              "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet "
+              "ss:Name=\"Stock\"><Table>\r\n";
+      row({"Product Code", "Location", "Storage Type", "Units On Hand", "Originally Received"}, {});
+    }
+    return true;
+  }
+  void line(const std::string& product, const std::string& location, const StockLine& l) {
+    if (format_ == "CSV")
+      out_ << csvField(product) << ',' << csvField(location) << ',' << csvField(l.storageType) << ','
+           << l.onHand << ',' << l.received << "\r\n";
+    else
+      row({product, location, l.storageType}, {l.onHand, l.received});
+  }
+  void close() {
+    if (!out_.is_open()) return;
+    if (format_ != "CSV") out_ << "</Table></Worksheet></Workbook>\r\n";
+    out_.close();
+  }
+
+ private:
+  void row(const std::vector<std::string>& texts, const std::vector<long long>& numbers) {
+    out_ << "<Row>";
+    for (const auto& t : texts) out_ << "<Cell><Data ss:Type=\"String\">" << xmlText(t) << "</Data></Cell>";
+    for (long long n : numbers) out_ << "<Cell><Data ss:Type=\"Number\">" << n << "</Data></Cell>";
+    out_ << "</Row>\r\n";
+  }
+  std::string format_;
+  std::ofstream out_;
+};
+
+}  // namespace
+
+void PrintCurrentStockReport() {
+  std::string warehouse, client, summary = "Y", format, exportName, title;
+  std::string product, location, storageType, onHand, received;
+  const std::string today = formatDate(Date::today(), "@d8");
+  GLO.PDF_FOLDER = "";
+  GLO.PDF_FILENAME = "";
+  GLO.CREATE_PDF = 0;
+  GLO.PREVIEW = 1;
+  GLO.PRINT_IT = 1;
+  const std::string folder = GET_FOLDER_NAME("Warehouse Current Stock Reports");
+  GLO.PDF_FOLDER = folder;
+  if (!CHECK_DIRECTORY_EXISTENCE(folder))
+    ui::message(
+        "Folder " + folder +
+            " does not exit. You will need to create this as it is required for storing the report files.",
+        "Warning", Icon::Exclamation);
+
+  report::ReportLayout l;
+  l.header.height = in(1000);
+  Band& h = l.header;
+  h.computed(0, 0, in(1300), [&] { return today; });
+  h.pageNumber(in(6875), 0, in(700));
+  h.value(in(115), in(229), in(7396), Binding::local(title), "", Font{}, Align::Centre);
+  h.text(in(104), in(667), "Product Code")
+      .text(in(1979), in(667), "Location")
+      .text(in(3125), in(667), "Type");
+  h.text(in(4167), in(667), "On Hand", {}, in(1000), Align::Right);
+  h.text(in(5000), in(667), "Originally Received", {}, in(1600), Align::Right);
+  h.line(in(52), in(885), in(7656), in(885));
+  Band detail;
+  detail.name = "DETAIL";
+  detail.height = 14;
+  detail.value(in(104), 0, in(1800), Binding::local(product), "")
+      .value(in(1979), 0, in(1100), Binding::local(location), "")
+      .value(in(3125), 0, in(1000), Binding::local(storageType), "")
+      .value(in(4167), 0, in(1000), Binding::local(onHand), "", {}, Align::Right)
+      .value(in(5000), 0, in(1600), Binding::local(received), "", {}, Align::Right);
+  l.add(detail);
+
+  report::ReportRun report("PrintCurrentStockReport", l, report::ReportRun::Variant::PdfCapable);
+  report.openPdfAfter = true;
+  report.holdUntilGo = true;
+  report.title = "Warehouse Stock Report";
+  ui::Window& w = report.window();
+  w.title = "Report Progress...";
+  w.prompt("Warehouse:Prompt", "Warehouse");
+  ui::Control& warehouseDrop = w.dropList("Warehouse", Binding::local(warehouse, 4));
+  w.check("SUMMARY_REPORT", "One Line Per Product Code", Binding::local(summary, 1));
+  w.prompt("CLIENT_CODE:Prompt", "Client Code");
+  w.entry("CLIENT_CODE", Binding::local(client, 10), "@s10");
+  w.check("CreatePdf", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
+  w.check("Preview", "Preview Report", Binding::local(GLO.PREVIEW), "1", "0");
+  w.check("Print", "Print Report", Binding::local(GLO.PRINT_IT), "1", "0");
+  w.prompt("PdfFileName:Prompt", "PDF File Name");
+  w.entry("PdfFileName", Binding::local(GLO.PDF_FILENAME), "@s254").readOnly = true;
+  ui::Control& group = w.option("XLS_OR_CSV", "Export report to", Binding::local(format, 3));
+  w.radio(group, "XLS", "XLS - Native Excel file format", "XLS");
+  w.radio(group, "CSV", "CSV - Comma Separated Values file format", "CSV");
+  w.prompt("EXP_FILE_NAME:Prompt", "File Name");
+  ui::Control& exportEntry = w.entry("EXP_FILE_NAME", Binding::local(exportName, 255), "@s255");
+  // The export carries the client's stock out of the system: it needs the right
+  // "Export" (bit 1) of this report; the report itself needs none.
+  const bool mayExport = (ui::rightsProvider().allowed("PrintCurrentStockReport") >> 1) & 1u;
+  if (!mayExport) {
+    group.disabled = true;
+    exportEntry.disabled = true;
+    for (ui::Control& c : w.controls())
+      if (c.parent == group.id) c.disabled = true;
+  }
+  {
+    // The warehouse list is read once, when the window is made.
+    std::vector<std::string> codes;
+    db::Statement st;
+    if (st.run("SELECT WAREHOUSE_CODE FROM warehouse ORDER BY WAREHOUSE_CODE"))
+      while (st.fetch()) codes.push_back(clip(st.text(1).value_or("")));
+    warehouseDrop.choices = codes;
+  }
+
+  bool ready = true;
+  report.prepare = [&](report::ReportRun&) {
+    for (ui::Control& c : w.controls())
+      if (c.editable()) w.update(c);
+    ready = true;
+    // The client is looked up; the file names follow the client and the moment.
+    if (!clip(client).empty()) {
+      const std::string typed = clip(client);
+      ready = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUSTFILE.CLIENT_CODE = typed;
+            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUSTFILEwh(typed); }, [&] { client = CUSTFILE.CLIENT_CODE.clip(); });
+    }
+    const std::string stem = exportStem(client);
+    if (GLO.CREATE_PDF) {
+      if (clip(client).empty()) {
+        ui::message("Enter the client code first.", "Information", Icon::Information);
+        GLO.CREATE_PDF = 0;
+      } else {
+        GLO.PDF_FILENAME = folder + "/" + stem + ".pdf";
+      }
+    }
+    if (!format.empty() && clip(exportName).empty()) {
+      if (clip(client).empty()) {
+        ui::message("Enter the client code first.", "Information", Icon::Information);
+        format.clear();
+      } else {
+        exportName = folder + "/" + stem + "." + format;
+      }
+    }
+    if (GLO.PREVIEW) GLO.PRINT_IT = 1;
+    title = "Warehouse Stock Report for Client Code " + clip(client) + " as at " + today + ", " +
+            formatTime(Time::now(), "@t1");
+    w.display();
+  };
+
+  report.body = [&](report::ReportRun& r) {
+    // A client or warehouse not found leaves no stock; the export is made with its headings.
+    StockExport out;
+    bool exporting = false;
+    if (!clip(exportName).empty() && !mayExport) {
+      ui::message("You do not have the right to export this report.", "Warning", Icon::Exclamation);
+    } else if (!clip(exportName).empty()) {
+      std::string path;
+      const std::filesystem::path typed(clip(exportName));
+      // The export goes into the report folder: a name typed elsewhere is refused.
+      if (!report::fileInFolder(folder, typed.filename().string(), path) ||
+          (typed.has_parent_path() && std::filesystem::path(folder) != typed.parent_path()))
+        ui::message("The export file must be in the folder " + folder + ".", "Warning", Icon::Exclamation);
+      else
+        exporting =
+            out.open(path, format.empty() ? std::string(typed.extension().string().substr(1)) : format);
+    }
+    std::map<std::pair<std::string, std::string>, StockLine> lines;
+    db::Statement st;
+    if (!st.run(
+            "SELECT PRODUCT_CODE, LOCATION_CODE, STORAGE_TYPE, UNITS_RECV, UNITS_ONHAND FROM stock_item "
+            "WHERE WAREHOUSE_CODE = ? AND CUSTFILE_CODE = ? AND DATE_EXHAUSTED IS NULL AND IS_READY = 'Y' "
+            "ORDER BY PRODUCT_CODE, LOCATION_CODE",
+            {clip(warehouse), clip(client)})) {
+      ui::message("SQL Syntax Error: " + st.error().message, "SQL Sytax Error", Icon::Exclamation);
+    } else {
+      while (st.fetch()) {
+        const std::string code = clip(st.text(1).value_or(""));
+        const std::string place = summary == "Y" ? std::string() : clip(st.text(2).value_or(""));
+        auto [it, added] = lines.try_emplace({code, place});
+        if (added) it->second.storageType = clip(st.text(3).value_or(""));
+        it->second.received += st.integer(4).value_or(0);
+        it->second.onHand += st.integer(5).value_or(0);
+      }
+    }
+    for (const auto& [key, line] : lines) {
+      product = key.first;
+      location = key.second;
+      storageType = line.storageType;
+      onHand = vok::format(line.onHand, "@n13");
+      received = vok::format(line.received, "@n13");
+      r.engine().print("DETAIL");
+      if (exporting) out.line(key.first, key.second, line);
+    }
+    if (exporting) out.close();
+  };
+  report.run();
+}

@@ -1,0 +1,211 @@
+#include "warehouse/stock/picking.h"
+
+#include <algorithm>
+
+#include "platform/base/clock_time.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "warehouse/stock/retry.h"
+
+namespace vok::wh {
+
+namespace {
+
+bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
+
+struct Line {
+  std::uint32_t id = 0;
+  std::string product, pickType, client, clientsClient, deliveryPoint, warehouse;
+  std::uint32_t ordered = 0, picked = 0, unitsPicked = 0;
+  bool completed = false;
+};
+
+// The line and its order, the line held FOR UPDATE.
+bool lockLine(std::uint32_t lineId, Line& line, db::DbError& error) {
+  db::Statement st;
+  if (!st.run("SELECT l.ID, l.PRODUCT_CODE, l.PICK_TYPE, l.PICK_TYPE_ORDERED, l.PICK_TYPE_PICKED, "
+              "l.UNITS_PICKED, "
+              "o.CUSTFILE_CODE, o.CUST_CLIENT_CODE, o.CUST_CLIENT_CLIENT_CODE, o.WAREHOUSE_CODE, "
+              "o.COMPLETED_DATE "
+              "FROM orders_out l JOIN orders o ON o.ID = l.ORDER_ID WHERE l.ID = ? FOR UPDATE",
+              {lineId}) ||
+      !st.fetch()) {
+    error = st.error();
+    return false;
+  }
+  auto text = [&](int c) { return clip(st.text(c).value_or("")); };
+  line.id = lineId;
+  line.product = text(2);
+  line.pickType = text(3);
+  line.ordered = static_cast<std::uint32_t>(st.integer(4).value_or(0));
+  line.picked = static_cast<std::uint32_t>(st.integer(5).value_or(0));
+  line.unitsPicked = static_cast<std::uint32_t>(st.integer(6).value_or(0));
+  line.client = text(7);
+  line.clientsClient = text(8);
+  line.deliveryPoint = text(9);
+  line.warehouse = text(10);
+  line.completed = st.text(11).has_value();
+  return true;
+}
+
+struct Item {
+  std::string product, client, clientsClient, deliveryPoint, warehouse, status;
+  std::uint32_t onHand = 0;
+  bool ready = false, exhausted = false;
+};
+
+bool lockItem(std::uint32_t itemId, Item& item, db::DbError& error) {
+  db::Statement st;
+  if (!st.run(
+          "SELECT PRODUCT_CODE, CUSTFILE_CODE, CUST_CLIENT_CODE, CUST_CLIENT_CLIENT_CODE, WAREHOUSE_CODE, "
+          "STATUS_CODE, UNITS_ONHAND, IS_READY, DATE_EXHAUSTED FROM stock_item WHERE ID = ? FOR UPDATE",
+          {itemId}) ||
+      !st.fetch()) {
+    error = st.error();
+    return false;
+  }
+  auto text = [&](int c) { return clip(st.text(c).value_or("")); };
+  item.product = text(1);
+  item.client = text(2);
+  item.clientsClient = text(3);
+  item.deliveryPoint = text(4);
+  item.warehouse = text(5);
+  item.status = text(6);
+  item.onHand = static_cast<std::uint32_t>(st.integer(7).value_or(0));
+  item.ready = text(8) == "Y";
+  item.exhausted = st.text(9).has_value();
+  return true;
+}
+
+bool sameCode(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+// Stock the line may take: the order's warehouse, client and product, and not earmarked
+// for another client's client or delivery point.
+bool offeredTo(const Item& item, const Line& line) {
+  return sameCode(item.product, line.product) && sameCode(item.warehouse, line.warehouse) &&
+         sameCode(item.client, line.client) &&
+         (item.clientsClient.empty() || sameCode(item.clientsClient, line.clientsClient)) &&
+         (item.deliveryPoint.empty() || sameCode(item.deliveryPoint, line.deliveryPoint));
+}
+
+Outcome warn(std::string text) { return Outcome::refused("Warning", std::move(text)); }
+
+}  // namespace
+
+PickOffer pickOffer(const std::string& pickType, std::uint32_t ordered, std::uint32_t pickedSoFar,
+                    std::uint32_t onHand) {
+  if (ordered <= pickedSoFar) return {};
+  if (clip(pickType) == "Pallet") return {onHand, onHand};
+  const std::uint32_t maximum = std::min(ordered - pickedSoFar, onHand);
+  return {maximum, maximum};
+}
+
+Outcome pickStock(std::uint32_t lineId, std::uint32_t stockItemId, std::uint32_t units, Date today,
+                  const std::string& loginId) {
+  if (units == 0) return warn("No Items picked from this stock");
+  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
+    db::Transaction tx;
+    if (!tx.ok()) return transactionFailed();
+    Line line;
+    Item item;
+    db::DbError error;
+    if (!lockLine(lineId, line, error)) {
+      deadlocked = isDeadlock(error);
+      return error.failed() ? transactionFailed() : warn("The order line no longer exists.");
+    }
+    if (line.completed) return warn("This order has already been completed.");
+    if (!lockItem(stockItemId, item, error)) {
+      deadlocked = isDeadlock(error);
+      return error.failed() ? transactionFailed() : warn("There is no such stock item.");
+    }
+    if (!item.ready || item.exhausted || item.onHand == 0 || !offeredTo(item, line))
+      return warn("This stock cannot be picked for this order line.");
+    const bool pallet = line.pickType == "Pallet";
+    const PickOffer offer = pickOffer(line.pickType, line.ordered, line.picked, item.onHand);
+    if (offer.maximum == 0) return Outcome::refused("Information", "This product line has been fulfilled.");
+    if (units > offer.maximum)
+      return warn("Quantity picked is more than maximum allowed. Will reset to maximum amount allowed.");
+    if (pallet && units != offer.maximum)
+      return warn(
+          "When picking a Pallet ALL units available on the pallet must be picked. Will reset to "
+          "quantity on pallet.");
+    auto& c = db::Connection::forThread();
+    if (!c.execute("INSERT INTO stock_pick (ORDER_OUT_ID, STOCK_ITEM_ID, UNITS, STATUS_CODE, PICK_DATE, "
+                   "CREATED_DATE, CREATED_TIME, CREATED_BY) VALUES (?, ?, ?, ?, NULL, ?, ?, ?)",
+                   {lineId, stockItemId, units, item.status, today.toSql(), Time::now().toSql(), loginId}) ||
+        !c.execute("UPDATE stock_item SET DATE_EXHAUSTED = IF(UNITS_ONHAND = ?, ?, NULL), "
+                   "UNITS_ONHAND = UNITS_ONHAND - ? WHERE ID = ?",
+                   {units, today.toSql(), units, stockItemId}) ||
+        !c.execute(
+            "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED + ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED + ? "
+            "WHERE ID = ?",
+            {units, pallet ? 1u : units, lineId})) {
+      deadlocked = isDeadlock(c.lastError());
+      return transactionFailed();
+    }
+    if (!tx.commit()) {
+      deadlocked = isDeadlock(tx.error());
+      return transactionFailed();
+    }
+    return Outcome::ok();
+  });
+}
+
+Outcome deletePick(std::uint32_t pickId) {
+  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
+    db::Transaction tx;
+    if (!tx.ok()) return transactionFailed();
+    db::Statement find;
+    if (!find.run("SELECT ORDER_OUT_ID FROM stock_pick WHERE ID = ?", {pickId}) || !find.fetch())
+      return warn("This pick no longer exists.");
+    const auto lineId = static_cast<std::uint32_t>(find.integer(1).value_or(0));
+    find.closeCursor();
+    Line line;
+    db::DbError error;
+    if (!lockLine(lineId, line, error)) {
+      deadlocked = isDeadlock(error);
+      return transactionFailed();
+    }
+    db::Statement pick;
+    if (!pick.run("SELECT STOCK_ITEM_ID, UNITS, PICK_DATE FROM stock_pick WHERE ID = ? AND ORDER_OUT_ID = ? "
+                  "FOR UPDATE",
+                  {pickId, lineId}) ||
+        !pick.fetch()) {
+      deadlocked = isDeadlock(pick.error());
+      return pick.failed() ? transactionFailed() : warn("This pick no longer exists.");
+    }
+    const auto itemId = static_cast<std::uint32_t>(pick.integer(1).value_or(0));
+    const auto units = static_cast<std::uint32_t>(pick.integer(2).value_or(0));
+    if (pick.text(3).has_value())
+      return warn("Goods have already been picked and sent. Record cannot be deleted.");
+    pick.closeCursor();
+    Item item;
+    if (!lockItem(itemId, item, error)) {
+      deadlocked = isDeadlock(error);
+      return warn("SQL error updating stock back into warehouse. Try again.");
+    }
+    const std::uint32_t pallets = line.pickType == "Pallet" ? 1 : units;
+    if (line.unitsPicked < units || line.picked < pallets) return transactionFailed();
+    auto& c = db::Connection::forThread();
+    if (!c.execute(
+            "UPDATE stock_item SET UNITS_ONHAND = UNITS_ONHAND + ?, DATE_EXHAUSTED = NULL WHERE ID = ?",
+            {units, itemId}))
+      return warn("SQL error updating stock back into warehouse. Try again.");
+    if (!c.execute(
+            "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED - ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED - ? "
+            "WHERE ID = ?",
+            {units, pallets, lineId}) ||
+        !c.execute("DELETE FROM stock_pick WHERE ID = ?", {pickId})) {
+      deadlocked = isDeadlock(c.lastError());
+      return transactionFailed();
+    }
+    if (!tx.commit()) {
+      deadlocked = isDeadlock(tx.error());
+      return transactionFailed();
+    }
+    return Outcome::ok();
+  });
+}
+
+}  // namespace vok::wh

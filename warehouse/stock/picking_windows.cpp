@@ -1,0 +1,297 @@
+// PickStock, PickStockItem and UpdateSTOCK_PICK: the stock a delivery-order line may be
+// picked from, the form that picks from one stock item, and the form of one pick. Every
+// pick goes through the picking transaction, so a pick is only ever made from stock that
+// holds it, and only for what the line still needs.
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/stock_item.h"
+#include "dictionary/tables/stock_pick.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/refresh_notifier.h"
+#include "warehouse/stock/picking.h"
+#include "warehouse/stock/stock_windows.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+struct PickRequest {
+  std::uint32_t lineId, ordered, pickedSoFar;
+  std::string pickType;
+};
+
+// Picks from the stock item in the buffer; returns the units picked (0: none).
+std::uint32_t PickStockItem(const PickRequest& r) {
+  Window w("Record Will Be Changed", {0, 0, 280, 200});
+  std::int32_t unitsPicked = 0;
+  const vok::wh::PickOffer offer =
+      vok::wh::pickOffer(r.pickType, r.ordered, r.pickedSoFar, STOCK_ITEM.UNITS_ONHAND);
+  unitsPicked = static_cast<std::int32_t>(offer.units);
+  auto show = [&](const char* field, const char* prompt, const char* picture) {
+    w.prompt(std::string("STKI:") + field + ":Prompt", prompt);
+    w.entry(std::string("STKI:") + field, Binding::field(ACCESS_STOCK_ITEM, field), picture).readOnly = true;
+  };
+  show("PRODUCT_CODE", "Product Code", "@s20");
+  show("ID", "Stock Item ID", "@n10");
+  show("UNITS_ONHAND", "Units on Hand", "@n_7");
+  show("LOCATION_CODE", "Location", "@s9");
+  w.prompt("UNITS_PICKED:Prompt", "Units Picked");
+  Control& units = w.entry("UNITS_PICKED", Binding::local(unitsPicked), "@n_7b");
+  show("REFERENCE", "Reference", "@s20");
+  show("BATCH_NO", "Btach Number", "@s20");
+  show("EXPIRY_DATE", "Expiry Date", "@d6b");
+  w.check("STKI:HAZARD_FLAG", "Hazardous Goods", Binding::field(ACCESS_STOCK_ITEM, "HAZARD_FLAG")).disabled =
+      true;
+  std::uint32_t result = 0;
+  struct Form : WindowManager {
+    using WindowManager::WindowManager;
+    std::function<bool()> complete;
+    int takeCompleted() override {
+      if (!complete()) return Level::Notify;
+      closeWindow(response::Completed);
+      return Level::Benign;
+    }
+  } form("PickStockItem", w);
+  form.complete = [&] {
+    if (unitsPicked <= 0) {
+      message("No Items picked from this stock", "Warning");
+      return true;
+    }
+    if (static_cast<std::uint32_t>(unitsPicked) > offer.maximum) {
+      message("Quantity picked is more than maximum allowed. Will reset to maximum amount allowed.",
+              "Warning");
+      unitsPicked = static_cast<std::int32_t>(offer.maximum);
+      w.display();
+      return false;
+    }
+    if (r.pickType == "Pallet" && static_cast<std::uint32_t>(unitsPicked) != offer.maximum) {
+      message(
+          "When picking a Pallet ALL units available on the pallet must be picked. Will reset to quantity on "
+          "pallet.",
+          "Warning");
+      unitsPicked = static_cast<std::int32_t>(offer.maximum);
+      w.display();
+      return false;
+    }
+    const vok::wh::Outcome outcome = vok::wh::pickStock(
+        r.lineId, STOCK_ITEM.ID, static_cast<std::uint32_t>(unitsPicked), Date::today(), GLO.LOGIN_ID.clip());
+    if (!outcome) {
+      // Another operator took the stock or filled the line meanwhile: nothing was picked.
+      message(outcome.message, outcome.caption);
+      return true;
+    }
+    result = static_cast<std::uint32_t>(unitsPicked);
+    ThisNetRefresh.send("|STOCK_ITEM|STOCK_ITEM|");
+    return true;
+  };
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&units);
+  form.run();
+  return result;
+}
+
+}  // namespace
+
+void PickStock(std::uint32_t lineId, std::uint32_t ordered, std::uint32_t picked,
+               const std::string& warehouse, const std::string& client, const std::string& clientsClient,
+               const std::string& deliveryPoint, const std::string& product, const std::string& pickType) {
+  Window w("Stock Currently In Warehouse", {0, 0, 600, 300});
+  std::string haz, batch, reference;
+  Date expiry, inBefore, inAfter;
+  w.check("SELECT_HAZ", "Select Hazardous Stock", Binding::local(haz, 1));
+  w.prompt("SELECT_BATCH:Prompt", "Batch No.");
+  w.entry("SELECT_BATCH", Binding::local(batch, 20), "@s20");
+  w.prompt("SELECT_REFERENCE:Prompt", "Reference");
+  w.entry("SELECT_REFERENCE", Binding::local(reference, 20), "@s20");
+  w.prompt("SELECT_EXPIRY:Prompt", "Expires on or before");
+  w.entry("SELECT_EXPIRY", Binding::local(expiry), "@d6b");
+  w.prompt("SELECT_IN_BEFORE:Prompt", "In Warehouse before");
+  w.entry("SELECT_IN_BEFORE", Binding::local(inBefore), "@d6b");
+  w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
+  w.entry("SELECT_IN_AFTER", Binding::local(inAfter), "@d6b");
+  Control& getRecords = w.button("GetRecords", "&Get Records");
+  Control& clear = w.button("ClearSelection", "");
+  clear.tip = "clear selection parameters";
+  Control& list = w.list("List");
+  auto [locator, clearLocator] = declareLocator(w);
+  Control& pick = w.button("Pick", "Pick from selected Stock");
+  Control& close = w.button("Close", "Close");
+  SqlList rows(w, list, ACCESS_STOCK_ITEM, "STKI");
+  rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
+  rows.addColumn("Location", rows.addSelectField("LOCATION_CODE", "LOCATION_KEY"), "@s9", 40);
+  rows.addColumn("Product", rows.addSelectField("PRODUCT_CODE"), "@s20", 70);
+  rows.addColumn("Units In", rows.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
+  rows.addColumn("On Hand", rows.addSelectField("UNITS_ONHAND"), "@n_7", 30, 'R');
+  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s20", 60);
+  rows.addColumn("Batch Number", rows.addSelectField("BATCH_NO"), "@s20", 60);
+  rows.addColumn("Expiry", rows.addSelectField("EXPIRY_DATE"), "@d6b", 44);
+  rows.addColumn("Haz", rows.addSelectField("HAZARD_FLAG"), "@s1", 16);
+  rows.addColumn("Status of goods", rows.addSelectField("STATUS_CODE"), "@s20", 60);
+  rows.addColumn("Date In", rows.addSelectField("DATE_INTO_WH"), "@d6b", 44);
+  rows.addColumn("Job In No.", rows.addSelectField("ORDER_IN_ID", "ORDER_IN_KEY"), "@n10", 40, 'R');
+  rows.addColumn("Rdy", rows.addSelectField("IS_READY"), "@s1", 16);
+  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  const std::string base =
+      "STKI.WAREHOUSE_CODE = ? AND STKI.PRODUCT_CODE = ? AND STKI.DATE_EXHAUSTED IS NULL AND STKI.IS_READY = "
+      "'Y' AND "
+      "STKI.UNITS_ONHAND > 0 AND STKI.CUSTFILE_CODE = ? AND (STKI.CUST_CLIENT_CODE = '' OR "
+      "STKI.CUST_CLIENT_CODE = ?) "
+      "AND (STKI.CUST_CLIENT_CLIENT_CODE = '' OR STKI.CUST_CLIENT_CLIENT_CODE = ?)";
+  const std::vector<db::Param> baseParams{clip(warehouse), clip(product), clip(client), clip(clientsClient),
+                                          clip(deliveryPoint)};
+  rows.setWhere(base, baseParams);
+  rows.setLocator(locator, &clearLocator);
+  PickRequest request{lineId, ordered, picked, clip(pickType)};
+  struct Window_ : WindowManager {
+    using WindowManager::WindowManager;
+    std::function<int(Control&)> accepted;
+    SqlList* rows = nullptr;
+    Control* list = nullptr;
+    int init() override {
+      const int level = WindowManager::init();
+      rows->load();
+      return level;
+    }
+    int takeEvent(const Event& e) override {
+      if (rows->takeEvent(e) && e.kind != EventKind::NewSelection) return Level::Notify;
+      return WindowManager::takeEvent(e);
+    }
+    int takeNewSelection(Control& c, const Event& e) override {
+      if (c.id == list->id) rows->select(e.row);
+      return WindowManager::takeNewSelection(c, e);
+    }
+    int takeAccepted(Control& c) override {
+      const int level = accepted(c);
+      return level == Level::Benign ? WindowManager::takeAccepted(c) : level;
+    }
+  } window("PickStock", w);
+  window.rows = &rows;
+  window.list = &list;
+  window.setCancelControl(&close);
+  std::array<table::RelationAccess*, 1> tables{&RELATE_STOCK_ITEM};
+  window.openTables(tables);
+  window.accepted = [&](Control& c) {
+    if (c.id == getRecords.id) {
+      std::string where = base;
+      auto params = baseParams;
+      // Batch and reference are patterns: % and _ match as the operator types them.
+      if (!clip(batch).empty()) {
+        where += " AND STKI.BATCH_NO LIKE ?";
+        params.emplace_back(clip(batch));
+      }
+      if (!clip(reference).empty()) {
+        where += " AND STKI.REFERENCE LIKE ?";
+        params.emplace_back(clip(reference));
+      }
+      if (haz == "Y") where += " AND STKI.HAZARD_FLAG LIKE 'Y'";
+      auto date = [&](const Date& d, const char* condition) {
+        if (d.empty()) return;
+        where += condition;
+        params.emplace_back(d.toSql());
+      };
+      date(expiry, " AND STKI.EXPIRY_DATE <= ?");
+      date(inBefore, " AND STKI.DATE_INTO_WH <= ?");
+      date(inAfter, " AND STKI.DATE_INTO_WH >= ?");
+      rows.setWhere(where, params);
+      rows.load();
+      w.display();
+      return Level::Notify;
+    }
+    if (c.id == clear.id) {
+      haz.clear();
+      batch.clear();
+      reference.clear();
+      expiry = inBefore = inAfter = Date();
+      w.display();
+      return Level::Notify;
+    }
+    if (c.id == pick.id) {
+      if (!rows.fetchSelected()) return Level::Notify;
+      const std::uint32_t units = PickStockItem(request);
+      if (units > 0) request.pickedSoFar += request.pickType == "Pallet" ? 1 : units;
+      rows.load();
+      w.display();
+      return Level::Notify;
+    }
+    return Level::Benign;
+  };
+  window.run();
+}
+
+void UpdateSTOCK_PICK(std::uint32_t lineId, const std::string& pickType) {
+  const int req = GLOBALREQUEST;
+  // A pick goes out through the picking transaction, and back through the put-back.
+  if (req == request::Delete) {
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = response::Cancelled;
+    if (STOCK_PICK.PICK_DATE.value() != 0) {
+      message("Goods have already been picked and sent. Record cannot be deleted.", "Warning");
+      return;
+    }
+    if (message("Are you sure you want to delete the highlighted record?", "Confirm Delete", Icon::Question,
+                Button::Yes | Button::No, Button::No) != Button::Yes) {
+      ThisNetRefresh.send("|STOCK_PICK|STOCK_PICK|");
+      return;
+    }
+    const vok::wh::Outcome outcome = vok::wh::deletePick(STOCK_PICK.ID);
+    if (!outcome) {
+      message(outcome.message, outcome.caption);
+      return;
+    }
+    GLOBALRESPONSE = response::Completed;
+    ThisNetRefresh.send("|STOCK_PICK|STOCK_PICK|");
+    return;
+  }
+  Window w("Form STOCK_PICK", {0, 0, 280, 200});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("STKP:") + field + ":Prompt", prompt);
+    return w.entry(std::string("STKP:") + field, Binding::field(ACCESS_STOCK_PICK, field), picture);
+  };
+  entry("ID", "Record ID", "@n10b").readOnly = true;
+  entry("ORDER_OUT_ID", "Order Detail ID", "@n10b").readOnly = true;
+  Control& item = entry("STOCK_ITEM_ID", "STOCK ITEM ID:", "@n10b");
+  Control& units = entry("UNITS", "UNITS:", "@n_7");
+  Control& status = entry("STATUS_CODE", "STATUS CODE:", "@s20");
+  entry("PICK_DATE", "PICK DATE:", "@d6b").readOnly = true;
+  entry("CREATED_DATE", "CREATED DATE:", "@d6b").readOnly = true;
+  entry("CREATED_TIME", "CREATED TIME:", "@t4b").readOnly = true;
+  entry("CREATED_BY", "CREATED BY:", "@s12").readOnly = true;
+  struct PickForm : RecordForm {
+    PickForm(Window& w, std::uint32_t lineId, std::string pickType)
+        : RecordForm("UpdateSTOCK_PICK", w, RELATE_STOCK_PICK, FormStyle::A, "|STOCK_PICK|STOCK_PICK|"),
+          lineId_(lineId),
+          pickType_(std::move(pickType)) {}
+    void primeFields() override { STOCK_PICK.ORDER_OUT_ID = lineId_; }
+    int takeCompleted() override {
+      if (request() != request::Insert) return RecordForm::takeCompleted();
+      // A pick added by hand is a pick like any other: from a stock item that holds the
+      // units, for what the line still needs, with the stock and the line moved with it.
+      const vok::wh::Outcome outcome = vok::wh::pickStock(lineId_, STOCK_PICK.STOCK_ITEM_ID, STOCK_PICK.UNITS,
+                                                          Date::today(), GLO.LOGIN_ID.clip());
+      if (!outcome) {
+        message(outcome.message, outcome.caption);
+        return Level::Notify;
+      }
+      sendRefresh();
+      closeWindow(response::Completed);
+      return Level::Benign;
+    }
+    std::uint32_t lineId_;
+    std::string pickType_;
+  } form(w, lineId, pickType);
+  // A made pick changes only its status; its item and units are the stock's.
+  if (req != request::Insert) {
+    item.readOnly = true;
+    units.readOnly = true;
+  }
+  vok::wh::formButtons(w, form);
+  form.setFirstField(req == request::Insert ? &item : &status);
+  form.run();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Runs a transaction body again when the server chose it as the victim of a deadlock
+// (the whole transaction was undone, so running it again is safe).
+#include <functional>
+
+#include "platform/db/connection.h"
+#include "warehouse/stock/outcome.h"
+
+namespace vok::wh {
+
+// `body` runs one whole transaction; `deadlocked` tells whether its failure was one the
+// server asks to retry.
+Outcome withDeadlockRetry(const std::function<Outcome(bool& deadlocked)>& body);
+
+}  // namespace vok::wh

@@ -1,0 +1,301 @@
+#include "warehouse/stock/stock_in.h"
+
+#include <map>
+#include <optional>
+
+#include "platform/base/clock_time.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "warehouse/charges/charge_writer.h"
+#include "warehouse/stock/retry.h"
+
+namespace vok::wh {
+
+namespace {
+
+bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
+
+// The order of a stock-in line, held for the caller's transaction: false when it is gone.
+bool lockOrderOfLine(std::uint32_t lineId, std::uint32_t& orderId, bool& finalised, db::DbError& error) {
+  db::Statement st;
+  if (!st.run(
+          "SELECT o.ID, o.COMPLETED_DATE FROM orders o JOIN orders_in i ON i.ORDER_ID = o.ID WHERE i.ID = ? "
+          "FOR UPDATE",
+          {lineId}) ||
+      !st.fetch()) {
+    error = st.error();
+    return false;
+  }
+  orderId = static_cast<std::uint32_t>(st.integer(1).value_or(0));
+  finalised = st.text(2).has_value();
+  return true;
+}
+
+}  // namespace
+
+Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& loginId) {
+  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
+    db::Transaction tx;
+    if (!tx.ok()) return transactionFailed();
+    std::uint32_t orderId = 0;
+    bool finalised = false;
+    db::DbError error;
+    if (!lockOrderOfLine(lineId, orderId, finalised, error)) {
+      deadlocked = isDeadlock(error);
+      return error.failed() ? transactionFailed()
+                            : Outcome::refused("Warning", "The product line no longer exists.");
+    }
+    if (finalised) return Outcome::refused("Warning", "Records already finalised.");
+    db::Statement exists;
+    if (!exists.run("SELECT ID FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {lineId}))
+      return transactionFailed();
+    if (exists.fetch()) return Outcome::refused("Warning", "Records already created.");
+    db::Statement line;
+    if (!line.run("SELECT i.PRODUCT_CODE, i.PALLET_QTY, i.PLTS_RECV, i.UNITS_RECV, i.UNITS_IN_ONE_LOCATION, "
+                  "i.REFERENCE, i.BATCH_NO, i.DATE_INTO_WH, i.EXPIRY_DATE, i.HAZARD_FLAG, o.CUSTFILE_CODE, "
+                  "o.CUST_CLIENT_CODE, o.CUST_CLIENT_CLIENT_CODE, o.WAREHOUSE_CODE "
+                  "FROM orders_in i JOIN orders o ON o.ID = i.ORDER_ID WHERE i.ID = ?",
+                  {lineId}) ||
+        !line.fetch())
+      return transactionFailed();
+    auto text = [&](int c) { return clip(line.text(c).value_or("")); };
+    const long long palletQty = line.integer(2).value_or(0);
+    const long long pallets = line.integer(3).value_or(0);
+    const long long units = line.integer(4).value_or(0);
+    const bool oneLocation = text(5) == "Y";
+    std::vector<db::Param> common = {lineId,
+                                     text(1),
+                                     text(11),
+                                     text(12),
+                                     text(13),
+                                     text(14),
+                                     text(6),
+                                     text(7),
+                                     db::Param::textOrNull(text(8)),
+                                     db::Param::textOrNull(text(9)),
+                                     text(10),
+                                     today.toSql(),
+                                     Time::now().toSql(),
+                                     loginId};
+    db::Statement insert;
+    if (!insert.prepare(
+            "INSERT INTO stock_item (ORDER_IN_ID, PRODUCT_CODE, CUSTFILE_CODE, CUST_CLIENT_CODE, "
+            "CUST_CLIENT_CLIENT_CODE, WAREHOUSE_CODE, REFERENCE, BATCH_NO, DATE_INTO_WH, EXPIRY_DATE, "
+            "HAZARD_FLAG, CREATED_DATE, CREATED_TIME, CREATED_BY, STORAGE_TYPE, UNITS_RECV, "
+            "UNITS_ONHAND, STATUS_CODE, IS_READY, LOCATION_CODE, MARKS) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Available', '', '', '')"))
+      return transactionFailed();
+    auto add = [&](const char* type, long long count) {
+      auto params = common;
+      params.emplace_back(type);
+      params.emplace_back(count);
+      params.emplace_back(count);
+      return insert.execute(params);
+    };
+    for (long long i = 0; i < pallets; ++i)
+      if (!add("Pallet", palletQty < 0 ? 0 : palletQty)) return transactionFailed();
+    if (units >= 1) {
+      if (oneLocation) {
+        if (!add("Unit", units)) return transactionFailed();
+      } else {
+        for (long long i = 0; i < units; ++i)
+          if (!add("Unit", 1)) return transactionFailed();
+      }
+    }
+    if (!tx.commit()) {
+      deadlocked = isDeadlock(tx.error());
+      return transactionFailed();
+    }
+    return Outcome::ok();
+  });
+}
+
+Outcome deletePutAway(std::uint32_t lineId) {
+  db::Transaction tx;
+  if (!tx.ok()) return transactionFailed();
+  std::uint32_t orderId = 0;
+  bool finalised = false;
+  db::DbError error;
+  if (!lockOrderOfLine(lineId, orderId, finalised, error)) return transactionFailed();
+  if (finalised) return Outcome::refused("Warning", "Records already finalised.");
+  auto& c = db::Connection::forThread();
+  if (!c.execute("DELETE FROM stock_item WHERE ORDER_IN_ID = ?", {lineId})) return transactionFailed();
+  if (!tx.commit()) return transactionFailed();
+  return Outcome::ok();
+}
+
+std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
+  std::vector<std::string> notes;
+  db::Transaction tx;
+  if (!tx.ok()) return notes;
+  {
+    db::Statement order;
+    if (!order.run("SELECT COMPLETED_DATE FROM orders WHERE ID = ? FOR UPDATE", {orderId}) || !order.fetch())
+      return notes;
+    if (order.text(1).has_value()) return {"This stock is already finalised."};
+  }
+  db::Statement lines;
+  if (!lines.run(
+          "SELECT ID, PRODUCT_CODE, DATE_INTO_WH FROM orders_in WHERE ORDER_ID = ? ORDER BY ID FOR UPDATE",
+          {orderId}))
+    return notes;
+  std::vector<std::uint32_t> toMark;
+  while (lines.fetch()) {
+    if (lines.text(3).has_value())
+      notes.push_back("Date already entered for product " + clip(lines.text(2).value_or("")) +
+                      ". To change it \"Edit\" the record.");
+    else
+      toMark.push_back(static_cast<std::uint32_t>(lines.integer(1).value_or(0)));
+  }
+  auto& c = db::Connection::forThread();
+  for (std::uint32_t id : toMark) {
+    if (!c.execute("UPDATE orders_in SET DATE_INTO_WH = ? WHERE ID = ?", {today.toSql(), id}) ||
+        !c.execute("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?", {today.toSql(), id}))
+      return notes;
+  }
+  (void)tx.commit();  // a refused commit leaves the dates unset; the list shows them as they are
+  return notes;
+}
+
+namespace {
+
+// The checks of the commit, on the order as it stands now.
+Outcome checkOrder(std::uint32_t orderId) {
+  db::Statement st;
+  if (!st.run(
+          "SELECT "
+          "(SELECT COUNT(*) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
+          " WHERE i.ORDER_ID = ? AND s.DATE_INTO_WH IS NULL), "
+          "(SELECT COUNT(*) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
+          " WHERE i.ORDER_ID = ? AND TRIM(s.LOCATION_CODE) = ''), "
+          "(SELECT COALESCE(SUM(CAST(PLTS_RECV AS SIGNED) * PALLET_QTY + UNITS_RECV), 0) FROM orders_in "
+          " WHERE ORDER_ID = ?) - "
+          "(SELECT COALESCE(SUM(s.UNITS_RECV), 0) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
+          " WHERE i.ORDER_ID = ?)",
+          {orderId, orderId, orderId, orderId}) ||
+      !st.fetch())
+    return Outcome::refused("Error", "SQL error: attempting to read orders_in table.");
+  const long long noDate = st.integer(1).value_or(0);
+  const long long noLocation = st.integer(2).value_or(0);
+  const long long discrepancy = st.integer(3).value_or(0);
+  if (noDate != 0)
+    return Outcome::refused(
+        "Error", "There are " + std::to_string(noDate) + " records with no \"Date Into Warehouse\".");
+  if (noLocation != 0)
+    return Outcome::refused(
+        "Error", "There are " + std::to_string(noLocation) + " records with no \"Warehouse Location\".");
+  if (discrepancy != 0)
+    return Outcome::refused("Error",
+                            "There is a unit unit discrepancy of " + std::to_string(discrepancy) + ".");
+  return Outcome::ok();
+}
+
+// Null when the order is gone; else whether it is finalised.
+std::optional<bool> finalisedNow(std::uint32_t orderId, bool lock, db::DbError& error) {
+  db::Statement st;
+  const std::string sql =
+      std::string("SELECT COMPLETED_DATE FROM orders WHERE ID = ?") + (lock ? " FOR UPDATE" : "");
+  if (!st.run(sql, {orderId}) || !st.fetch()) {
+    error = st.error();
+    return std::nullopt;
+  }
+  return st.text(1).has_value();
+}
+
+}  // namespace
+
+Outcome checkStockIn(std::uint32_t orderId) {
+  db::DbError error;
+  const auto finalised = finalisedNow(orderId, false, error);
+  if (!finalised) return Outcome::refused("Warning", "The order no longer exists.");
+  if (*finalised) return Outcome::refused("Warning", "This stock is already finalised.");
+  return checkOrder(orderId);
+}
+
+Outcome commitStockIn(std::uint32_t orderId, Date today) {
+  const auto gst = readGstRates();
+  if (!gst)
+    return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
+  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
+    db::Transaction tx;
+    if (!tx.ok()) return transactionFailed();
+    db::DbError error;
+    const auto finalised = finalisedNow(orderId, true, error);
+    if (!finalised) {
+      deadlocked = isDeadlock(error);
+      return error.failed() ? transactionFailed()
+                            : Outcome::refused("Warning", "The order no longer exists.");
+    }
+    if (*finalised) return Outcome::refused("Warning", "This stock is already finalised.");
+    // The lines and their records, held while the order is checked and charged.
+    db::Statement hold;
+    if (!hold.run(
+            "SELECT s.ID FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID WHERE i.ORDER_ID = ? "
+            "FOR UPDATE",
+            {orderId})) {
+      deadlocked = isDeadlock(hold.error());
+      return transactionFailed();
+    }
+    while (hold.fetch()) {
+    }
+    if (Outcome checked = checkOrder(orderId); !checked) return checked;
+    auto& c = db::Connection::forThread();
+    if (!c.execute("UPDATE stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID SET s.IS_READY = 'Y' "
+                   "WHERE i.ORDER_ID = ?",
+                   {orderId}))
+      return transactionFailed();
+    // Pallets and loose units received, per charge group (products found by their code).
+    db::Statement groups;
+    if (!groups.run("SELECT p.CHARGE_GROUP, SUM(i.PLTS_RECV), SUM(i.UNITS_RECV) FROM orders_in i "
+                    "JOIN product p ON p.PRODUCT_CODE = i.PRODUCT_CODE WHERE i.ORDER_ID = ? "
+                    "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
+                    {orderId}))
+      return Outcome::refused(
+          "Error", "SQL error: attempting to read orders_in to build QU in CREATE_ORDER_CHARGES routine");
+    struct Totals {
+      std::string group;
+      std::uint32_t pallets, units;
+    };
+    std::vector<Totals> totals;
+    while (groups.fetch())
+      totals.push_back({clip(groups.text(1).value_or("")),
+                        static_cast<std::uint32_t>(groups.integer(2).value_or(0)),
+                        static_cast<std::uint32_t>(groups.integer(3).value_or(0))});
+    db::Statement client;
+    if (!client.run("SELECT CUSTFILE_CODE FROM orders WHERE ID = ?", {orderId}) || !client.fetch())
+      return transactionFailed();
+    const std::string clientCode = clip(client.text(1).value_or(""));
+    ChargeWriter writer(*gst);
+    for (const auto& t : totals) {
+      const struct {
+        std::uint32_t count;
+        const char* type;
+        const char* words;
+      } kinds[] = {{t.pallets, "Pallet In", " Pallets In - charge group "},
+                   {t.units, "Unit In", " Units In - charge group "}};
+      for (const auto& k : kinds) {
+        if (k.count < 1) continue;
+        bool failed = false;
+        const auto rates = readBandRates(t.group, k.type, failed);
+        if (failed) return transactionFailed();
+        if (!rates) continue;  // the group is not charged for this
+        if (!writer.add({k.type, chargeDescription(std::to_string(k.count), k.words, t.group), k.count,
+                         bandCharge(*rates, k.count), clientCode, orderId, today}))
+          return transactionFailed();
+      }
+    }
+    db::Statement finalise;
+    if (!finalise.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
+                      {today.toSql(), orderId}) ||
+        finalise.rowsAffected() != 1)
+      return transactionFailed();
+    if (!tx.commit()) {
+      deadlocked = isDeadlock(tx.error());
+      return transactionFailed();
+    }
+    return Outcome::ok();
+  });
+}
+
+}  // namespace vok::wh

@@ -1,0 +1,425 @@
+// UpdateStockInOrder, UpdateORDERS_IN and UpdateSTOCK_ITEMputAway: the forms of a stock-in
+// order, its product lines and their put-away records. Nothing is written before OK, and
+// nothing of a finalised order changes but its put-away records' storage details.
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/orders.h"
+#include "dictionary/tables/orders_in.h"
+#include "dictionary/tables/product.h"
+#include "dictionary/tables/stock_item.h"
+#include "dictionary/tables/warehouse.h"
+#include "dictionary/tables/warehouse_location.h"
+#include "platform/base/clock_time.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/stock_windows.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+bool exists(const char* sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  return st.run(sql, params) && st.fetch();
+}
+
+bool orderFinalised(std::uint32_t orderId) {
+  return exists("SELECT 1 FROM orders WHERE ID = ? AND COMPLETED_DATE IS NOT NULL", {orderId});
+}
+
+constexpr const char* kNoChanges =
+    "No changes allowed after the record has been finalised. Press Cancel to exit.";
+
+class OrderForm : public vok::wh::GuardedForm {
+ public:
+  OrderForm(Window& w, Control& client, Control& type)
+      : GuardedForm("UpdateStockInOrder", w, RELATE_ORDERS, FormStyle::A, "|ORDERS|ORDERS|WAREHOUSE|"),
+        client_(client),
+        type_(type) {
+    deleteGuard = [] {
+      return exists("SELECT 1 FROM orders_in WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
+                 ? std::string(
+                       "This record cannot be deleted as there are order detail records associated with it.")
+                 : std::string();
+    };
+  }
+
+ protected:
+  void primeFields() override {
+    ORDERS.CREATED_DATE = Date::today();
+    ORDERS.CREATED_TIME = Time::now();
+    ORDERS.CREATED_BY = GLO.LOGIN_ID.view();
+    ORDERS.ORDER_TYPE = "Stock In";
+    ORDERS.ORDER_DATE = Date::today();
+  }
+
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);
+    if (level != Level::Benign || request() == request::View || c.id != client_.id) return level;
+    const std::string typed = ORDERS.CUSTFILE_CODE.clip();
+    const bool ok = vok::wh::lookUpCode(
+        typed, false,
+        [&] {
+          CUSTFILE.CLIENT_CODE = typed;
+          return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+        },
+        [&] { SelectCUSTFILEwh(typed); }, [] { ORDERS.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+    if (!ok) {
+      select(c);
+      return Level::Notify;
+    }
+    window().display();
+    return level;
+  }
+
+  int takeCompleted() override {
+    if (request() == request::Insert || request() == request::Change) {
+      if (ORDERS.ORDER_TYPE.empty()) {
+        message("Select Order Type.", "Warning", Icon::Exclamation);
+        select(type_);
+        return Level::Notify;
+      }
+      if (request() == request::Change && orderFinalised(ORDERS.ID)) {
+        message(kNoChanges, "Warning", Icon::Exclamation);
+        return Level::Notify;
+      }
+    }
+    return GuardedForm::takeCompleted();
+  }
+
+ private:
+  Control& client_;
+  Control& type_;
+};
+
+class LineForm : public vok::wh::GuardedForm {
+ public:
+  struct Fields {
+    Control& product;
+    Control& pallets;
+    Control& palletQty;
+    Control& units;
+    Control& copyValues;
+  };
+  LineForm(Window& w, Fields f, std::uint32_t orderId, std::string client, std::string clientsClient,
+           std::string deliveryPoint)
+      : GuardedForm("UpdateORDERS_IN", w, RELATE_ORDERS_IN, FormStyle::A, "|ORDERS_IN|ORDERS_IN|"),
+        f_(f),
+        orderId_(orderId),
+        client_(std::move(client)),
+        clientsClient_(std::move(clientsClient)),
+        deliveryPoint_(std::move(deliveryPoint)) {
+    addCapitals(f.product);
+    // The stock of a line is made from it: a line with put-away records keeps its
+    // product, and is deleted only with them gone; nothing of a finalised order goes.
+    deleteGuard = [] {
+      if (orderFinalised(ORDERS_IN.ORDER_ID)) return std::string("Records already finalised.");
+      return exists("SELECT 1 FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {ORDERS_IN.ID})
+                 ? std::string("This line has put away records. Delete the put away list first.")
+                 : std::string();
+    };
+    changeGuard = [](const void* opened) -> std::string {
+      const auto& was = *static_cast<const dict::ORDERS_IN_Record*>(opened);
+      if (upper(was.PRODUCT_CODE.clip()) == upper(ORDERS_IN.PRODUCT_CODE.clip())) return {};
+      return exists("SELECT 1 FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {was.ID})
+                 ? std::string(
+                       "This line has put away records. Delete the put away list before changing its "
+                       "product.")
+                 : std::string();
+    };
+  }
+
+ protected:
+  void primeFields() override {
+    ORDERS_IN.ORDER_ID = orderId_;
+    ORDERS_IN.UNITS_IN_ONE_LOCATION = "Y";
+    ORDERS_IN.REFERENCE = ORDERS.REFERENCE.view();
+    ORDERS_IN.CREATED_DATE = Date::today();
+    ORDERS_IN.CREATED_TIME = Time::now();
+    ORDERS_IN.CREATED_BY = GLO.LOGIN_ID.view();
+  }
+
+  int open() override {
+    const int level = GuardedForm::open();
+    followProduct();
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == f_.copyValues.id) {
+      // The common values go into the line's put-away records with the line, on OK.
+      copyValues_ = true;
+      message("The values will be copied into each put away record when the line is saved.", "Information",
+              Icon::Information);
+      return Level::Notify;
+    }
+    const int level = GuardedForm::takeAccepted(c);
+    if (level != Level::Benign || request() == request::View || c.id != f_.product.id) return level;
+    const std::string typed = ORDERS_IN.PRODUCT_CODE.clip();
+    const bool ok = vok::wh::lookUpCode(
+        typed, false,
+        [&] {
+          PRODUCT.PRODUCT_CODE = typed;
+          return ACCESS_PRODUCT.tryFetch(PRODUCT.CODE_KEY) == table::level::Benign;
+        },
+        [&] { SelectPRODUCT("Stock In", client_, clientsClient_, deliveryPoint_); },
+        [] { ORDERS_IN.PRODUCT_CODE = PRODUCT.PRODUCT_CODE.view(); });
+    if (!ok) {
+      select(c);
+      return Level::Notify;
+    }
+    followProduct();
+    return level;
+  }
+
+  int takeCompleted() override {
+    if (request() == request::Insert || request() == request::Change) {
+      if (orderFinalised(orderId_ != 0 ? orderId_ : ORDERS_IN.ORDER_ID)) {
+        message(kNoChanges, "Warning", Icon::Exclamation);
+        return Level::Notify;
+      }
+      // The line and what it gives its put-away records are one write.
+      db::Transaction tx;
+      const int level = GuardedForm::takeCompleted();
+      if (level != Level::Benign || response() != response::Completed) return level;
+      auto& c = db::Connection::forThread();
+      bool ok = true;
+      if (!ORDERS_IN.DATE_INTO_WH.empty())
+        ok = c.execute("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?",
+                       {ORDERS_IN.DATE_INTO_WH.toSql(), ORDERS_IN.ID});
+      if (ok && copyValues_)
+        ok = c.execute(
+            "UPDATE stock_item SET REFERENCE = ?, BATCH_NO = ?, EXPIRY_DATE = ?, HAZARD_FLAG = ? "
+            "WHERE ORDER_IN_ID = ?",
+            {ORDERS_IN.REFERENCE.clip(), ORDERS_IN.BATCH_NO.clip(),
+             db::Param::textOrNull(ORDERS_IN.EXPIRY_DATE.toSql()), ORDERS_IN.HAZARD_FLAG.clip(),
+             ORDERS_IN.ID});
+      if (!ok || !tx.commit()) {
+        message("Transaction could not be completed successfully, please try again.", "Error", Icon::Error);
+        return Level::Notify;
+      }
+      return level;
+    }
+    return GuardedForm::takeCompleted();
+  }
+
+ private:
+  // Pallets can be received only for a group with a "Pallet Storage" rate, loose units
+  // only for one with a "Unit Storage" rate.
+  void followProduct() {
+    bool pallets = false, units = false;
+    db::Statement product;
+    if (!ORDERS_IN.PRODUCT_CODE.empty() &&
+        product.run("SELECT PALLET_QTY, CHARGE_GROUP FROM product WHERE PRODUCT_CODE = ?",
+                    {ORDERS_IN.PRODUCT_CODE.clip()}) &&
+        product.fetch()) {
+      if (ORDERS_IN.PALLET_QTY == 0)
+        ORDERS_IN.PALLET_QTY = static_cast<std::int16_t>(product.integer(1).value_or(0));
+      db::Statement rates;
+      if (rates.run(
+              "SELECT CHARGE_TYPE FROM product_serv WHERE CHARGE_GROUP = ? AND CHARGE_TYPE LIKE '%Storage'",
+              {product.text(2).value_or("")}))
+        while (rates.fetch()) {
+          const std::string type = clip(rates.text(1).value_or(""));
+          pallets = pallets || type == "Pallet Storage";
+          units = units || type == "Unit Storage";
+        }
+    }
+    const bool view = request() == request::View;
+    f_.pallets.disabled = view || !pallets;
+    f_.palletQty.disabled = view || !pallets;
+    f_.units.disabled = view || !units;
+    window().display();
+  }
+
+  Fields f_;
+  std::uint32_t orderId_;
+  std::string client_, clientsClient_, deliveryPoint_;
+  bool copyValues_ = false;
+};
+
+class PutAwayForm : public vok::wh::GuardedForm {
+ public:
+  PutAwayForm(Window& w, Control& location, Control& units)
+      : GuardedForm("UpdateSTOCK_ITEMputAway", w, RELATE_STOCK_ITEM, FormStyle::A, "|STOCK_ITEM|STOCK_ITEM|"),
+        location_(location),
+        units_(units) {
+    addCapitals(location);
+    deleteGuard = [] {
+      return STOCK_ITEM.IS_READY == "Y" ? std::string("Records already finalised.") : std::string();
+    };
+  }
+
+ protected:
+  // A record added by hand belongs to the highlighted line, like those made for it.
+  void primeFields() override {
+    STOCK_ITEM.ORDER_IN_ID = ORDERS_IN.ID;
+    STOCK_ITEM.PRODUCT_CODE = ORDERS_IN.PRODUCT_CODE.view();
+    STOCK_ITEM.CUSTFILE_CODE = ORDERS.CUSTFILE_CODE.view();
+    STOCK_ITEM.CUST_CLIENT_CODE = ORDERS.CUST_CLIENT_CODE.view();
+    STOCK_ITEM.CUST_CLIENT_CLIENT_CODE = ORDERS.CUST_CLIENT_CLIENT_CODE.view();
+    STOCK_ITEM.WAREHOUSE_CODE = ORDERS.WAREHOUSE_CODE.view();
+    STOCK_ITEM.STORAGE_TYPE = "Unit";
+    STOCK_ITEM.STATUS_CODE = "Available";
+    STOCK_ITEM.DATE_INTO_WH = ORDERS_IN.DATE_INTO_WH;
+    STOCK_ITEM.REFERENCE = ORDERS_IN.REFERENCE.view();
+    STOCK_ITEM.BATCH_NO = ORDERS_IN.BATCH_NO.view();
+    STOCK_ITEM.EXPIRY_DATE = ORDERS_IN.EXPIRY_DATE;
+    STOCK_ITEM.HAZARD_FLAG = ORDERS_IN.HAZARD_FLAG.view();
+    STOCK_ITEM.CREATED_DATE = Date::today();
+    STOCK_ITEM.CREATED_TIME = Time::now();
+    STOCK_ITEM.CREATED_BY = GLO.LOGIN_ID.view();
+  }
+
+  int open() override {
+    const int level = GuardedForm::open();
+    // Stock in the warehouse keeps the units it was received with; picking changes what
+    // is on hand.
+    if (STOCK_ITEM.IS_READY == "Y") units_.readOnly = true;
+    if (request() == request::Insert && orderFinalised(ORDERS.ID)) {
+      message("Records already finalised.", "Warning", Icon::Exclamation);
+      closeWindow(response::Cancelled);
+    }
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);
+    if (level != Level::Benign || request() == request::View) return level;
+    if (c.id == location_.id) {
+      if (STOCK_ITEM.UNITS_ONHAND != STOCK_ITEM.UNITS_RECV && STOCK_ITEM.IS_READY != "Y")
+        STOCK_ITEM.UNITS_ONHAND = STOCK_ITEM.UNITS_RECV;
+      const std::string typed = STOCK_ITEM.LOCATION_CODE.clip();
+      const std::string warehouse = STOCK_ITEM.WAREHOUSE_CODE.clip();
+      const bool ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            WAREHOUSE_LOCATION.WAREHOUSE_CODE = warehouse;
+            WAREHOUSE_LOCATION.LOCATION_CODE = typed;
+            return ACCESS_WAREHOUSE_LOCATION.tryFetch(WAREHOUSE_LOCATION.WH_KEY) == table::level::Benign;
+          },
+          [&] { SelectWH_LOCATION(warehouse, typed, STOCK_ITEM.CUSTFILE_CODE.clip()); },
+          [] { STOCK_ITEM.LOCATION_CODE = WAREHOUSE_LOCATION.LOCATION_CODE.view(); });
+      if (!ok) {
+        STOCK_ITEM.LOCATION_CODE = "";
+        window().display();
+        select(c);
+        return Level::Notify;
+      }
+      if (!STOCK_ITEM.LOCATION_CODE.empty() && !WAREHOUSE_LOCATION.CUSTFILE_CODE.empty() &&
+          upper(WAREHOUSE_LOCATION.CUSTFILE_CODE.clip()) != upper(STOCK_ITEM.CUSTFILE_CODE.clip()) &&
+          WAREHOUSE_LOCATION.EXCLUSIVE_USE_FLAG == "Y") {
+        message("This location is reserved for exclusive use of " + WAREHOUSE_LOCATION.CUSTFILE_CODE.clip() +
+                    ". Please select another.",
+                "Warning", Icon::Exclamation);
+        select(c);
+        return Level::Notify;
+      }
+      window().display();
+    } else if (c.id == units_.id && STOCK_ITEM.IS_READY != "Y") {
+      STOCK_ITEM.UNITS_ONHAND = STOCK_ITEM.UNITS_RECV;  // not yet in stock: all of it is on hand
+    }
+    return level;
+  }
+
+ private:
+  Control& location_;
+  Control& units_;
+};
+
+}  // namespace
+
+void UpdateStockInOrder() {
+  Window w("Order for Stock Into Warehouse", {0, 0, 320, 230});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("ORD:") + field + ":Prompt", prompt);
+    return w.entry(std::string("ORD:") + field, Binding::field(ACCESS_ORDERS, field), picture);
+  };
+  entry("ID", "Our Order Number:", "@n10b").readOnly = true;
+  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
+  entry("CREATED_DATE", "Date created:", "@d6b").readOnly = true;
+  entry("CREATED_TIME", "Time created:", "@t1b").readOnly = true;
+  entry("CREATED_BY", "Created by:", "@s12").readOnly = true;
+  entry("ORDER_DATE", "Order Date", "@d6b");
+  // The completion date is the commit's to set: shown, never typed.
+  entry("COMPLETED_DATE", "Completed Date", "@d6b").readOnly = true;
+  entry("ORDER_NUMBER", "Client Order Number", "@s20");
+  entry("REFERENCE", "Client Reference", "@s20");
+  w.prompt("ORD:WAREHOUSE_CODE:Prompt", "Warehouse");
+  Control& warehouse = w.dropList("ORD:WAREHOUSE_CODE", Binding::field(ACCESS_ORDERS, "WAREHOUSE_CODE"));
+  Control& type = entry("ORDER_TYPE", "Order Type:", "@s10");
+  type.readOnly = true;
+  OrderForm form(w, client, type);
+  form.addCapitals(client);
+  vok::wh::formButtons(w, form);
+  FileDrop warehouses(warehouse, ACCESS_WAREHOUSE, WAREHOUSE.WH_KEY, "WAREHOUSE_CODE");
+  warehouses.attach(form);
+  std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE};
+  form.openTables(tables);
+  form.setFirstField(&client);
+  form.run();
+}
+
+void UpdateORDERS_IN(std::uint32_t orderId, const std::string& client, const std::string& clientsClient,
+                     const std::string& deliveryPoint) {
+  Window w("Stock Into Warehouse", {0, 0, 340, 280});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("ORDI:") + field + ":Prompt", prompt);
+    return w.entry(std::string("ORDI:") + field, Binding::field(ACCESS_ORDERS_IN, field), picture);
+  };
+  Control& product = entry("PRODUCT_CODE", "Product Code", "@s20");
+  w.entry("ORDI:ID", Binding::field(ACCESS_ORDERS_IN, "ID"), "@n10b").readOnly = true;
+  w.group("PalletsGroup", "Pallets Received (full pallets)");
+  Control& pallets = entry("PLTS_RECV", "Received/Expected", "@n7b");
+  Control& palletQty = entry("PALLET_QTY", "Quantity Per Pallet", "@n5b");
+  w.group("UnitsGroup", "Units Received (not on pallets)");
+  Control& units = entry("UNITS_RECV", "Units Received/Expected", "@n7b");
+  w.check("ORDI:UNITS_IN_ONE_LOCATION", "Store Units in One Location",
+          Binding::field(ACCESS_ORDERS_IN, "UNITS_IN_ONE_LOCATION"));
+  w.group("COMMONVALUES", "Vallues to assign to all pallets/units");
+  entry("REFERENCE", "Reference", "@s20");
+  entry("BATCH_NO", "Batch Number", "@s20");
+  entry("EXPIRY_DATE", "Expiry Date", "@d6b");
+  w.check("ORDI:HAZARD_FLAG", "Hazardous Goods", Binding::field(ACCESS_ORDERS_IN, "HAZARD_FLAG"));
+  Control& copyValues =
+      w.button("UPDATEITEMVALUES", "&Update these values into each put away record for this job");
+  entry("DATE_INTO_WH", "Date Into Warehouse", "@d6b");
+  LineForm form(w, {product, pallets, palletQty, units, copyValues}, orderId, client, clientsClient,
+                deliveryPoint);
+  vok::wh::formButtons(w, form);
+  if (GLOBALREQUEST == request::View) copyValues.disabled = true;
+  form.setFirstField(&product);
+  form.run();
+}
+
+void UpdateSTOCK_ITEMputAway() {
+  Window w("Form STOCK_ITEM", {0, 0, 300, 240});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("STKI:") + field + ":Prompt", prompt);
+    return w.entry(std::string("STKI:") + field, Binding::field(ACCESS_STOCK_ITEM, field), picture);
+  };
+  entry("ID", "Stock Item ID", "@n10b").readOnly = true;
+  entry("ORDER_IN_ID", "Job ID", "@n10b").readOnly = true;
+  Control& location = entry("LOCATION_CODE", "Warehouse Location", "@s9");
+  Control& units = entry("UNITS_RECV", "Units In", "@n7");
+  entry("REFERENCE", "Reference", "@s20");
+  entry("BATCH_NO", "Btach Number", "@s20");
+  entry("MARKS", "Marks and Numbers", "@s20");
+  entry("EXPIRY_DATE", "Expiry Date", "@d6b");
+  w.check("STKI:HAZARD_FLAG", "Hazardous Goods", Binding::field(ACCESS_STOCK_ITEM, "HAZARD_FLAG"));
+  entry("CREATED_DATE", "Date created", "@d6b").readOnly = true;
+  entry("CREATED_TIME", "Time created", "@t1b").readOnly = true;
+  entry("CREATED_BY", "Created By", "@s12").readOnly = true;
+  PutAwayForm form(w, location, units);
+  vok::wh::formButtons(w, form);
+  std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE_LOCATION};
+  form.openTables(tables);
+  form.setFirstField(&location);
+  form.run();
+}

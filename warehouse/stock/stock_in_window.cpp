@@ -1,0 +1,266 @@
+// StockIntoWarehouse: the stock-in orders with their product lines and put-away records,
+// and the order's actions (put-away records, received, commit to storage, charges, the
+// put-away list).
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/orders.h"
+#include "dictionary/tables/orders_in.h"
+#include "dictionary/tables/stock_item.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/refresh_notifier.h"
+#include "platform/ui/rights.h"
+#include "warehouse/stock/stock_in.h"
+#include "warehouse/stock/stock_windows.h"
+#include "warehouse/windows/linked_lists.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+struct Controls {
+  Control& status;
+  Control& getRecords;
+  Control& createPutAway;
+  Control& deletePutAway;
+  Control& commit;
+  Control& charges;
+  Control& print;
+  Control& received;
+};
+
+void show(const vok::wh::Outcome& o) {
+  if (!o) message(o.message, o.caption, o.caption == "Error" ? Icon::Error : Icon::Exclamation);
+}
+
+class StockInWindow : public vok::wh::LinkedListWindow {
+ public:
+  StockInWindow(Window& w, SqlList& orders, Control& list, Controls c, std::string& status, Date& from,
+                Date& to)
+      : LinkedListWindow("StockIntoWarehouse", w, RELATE_ORDERS, orders, list),
+        orders_(orders),
+        c_(c),
+        status_(status),
+        from_(from),
+        to_(to) {}
+
+ protected:
+  int init() override {
+    const int level = LinkedListWindow::init();
+    followStatus();
+    return level;
+  }
+
+  int takeEvent(const Event& e) override {
+    if ((e.kind == EventKind::Refresh || e.kind == EventKind::GainFocus) &&
+        ThisNetRefresh.needReset(e, mark_, "|ORDERS_IN|"))
+      reset(true);
+    return LinkedListWindow::takeEvent(e);
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == c_.getRecords.id) {
+      getRecords();
+      return Level::Notify;
+    }
+    const bool pending = status_ == "Pending";
+    if (c.id == c_.createPutAway.id) {
+      if (pending && child(0).rows->fetchSelected())
+        show(vok::wh::createPutAway(ORDERS_IN.ID, Date::today(), GLO.LOGIN_ID.clip()));
+      reloadChildren(1);
+      return Level::Notify;
+    }
+    if (c.id == c_.deletePutAway.id) {
+      if (child(0).rows->fetchSelected() &&
+          message("Are you sure you want to delete this put away list?", "Warning", Icon::Exclamation,
+                  Button::Yes | Button::No, Button::No) == Button::Yes)
+        show(vok::wh::deletePutAway(ORDERS_IN.ID));
+      reloadChildren(1);
+      return Level::Notify;
+    }
+    if (c.id == c_.received.id) {
+      if (pending && rows().fetchSelected())
+        for (const auto& note : vok::wh::markReceived(ORDERS.ID, Date::today()))
+          message(note, "Information", Icon::Information);
+      reloadChildren();
+      return Level::Notify;
+    }
+    if (c.id == c_.commit.id) {
+      if (pending && rows().fetchSelected()) commit(ORDERS.ID);
+      reloadChildren();
+      return Level::Notify;
+    }
+    if (c.id == c_.charges.id) {
+      if (rows().fetchSelected()) ViewWarehouseCharges(ORDERS.ID, "");
+      window().display();
+      return Level::Notify;
+    }
+    if (c.id == c_.print.id) {
+      if (rows().fetchSelected()) PrintPutawayList(ORDERS.ID);
+      window().display();
+      return Level::Notify;
+    }
+    return LinkedListWindow::takeAccepted(c);
+  }
+
+ private:
+  void commit(std::uint32_t orderId) {
+    if (const auto check = vok::wh::checkStockIn(orderId); !check) return show(check);
+    if (message("Are you sure you want to commit this stock to storage?", "Warning", Icon::Exclamation,
+                Button::Yes | Button::No, Button::No) != Button::Yes)
+      return;
+    show(vok::wh::commitStockIn(orderId, Date::today()));
+  }
+
+  void followStatus() {
+    const bool pending = status_ == "Pending";
+    c_.charges.disabled = pending;
+    c_.received.disabled = !pending;
+    c_.createPutAway.disabled = !pending;
+    c_.commit.disabled = !pending;
+    window().display();
+  }
+
+  void getRecords() {
+    window().update(c_.status);
+    if (status_ == "Pending") {
+      orders_.setWhere("ORD.COMPLETED_DATE IS NULL AND ORD.ORDER_TYPE = 'Stock In'");
+    } else if (!from_.empty()) {
+      if (to_.empty()) to_ = from_;
+      orders_.setWhere(
+          "ORD.COMPLETED_DATE IS NOT NULL AND ORD.ORDER_TYPE = 'Stock In' AND "
+          "ORD.COMPLETED_DATE >= ? AND ORD.COMPLETED_DATE <= ?",
+          {from_.toSql(), to_.toSql()});
+    } else {
+      orders_.setWhere("ORD.COMPLETED_DATE IS NOT NULL AND ORD.ORDER_TYPE = 'Stock In'");
+    }
+    orders_.load();
+    followStatus();
+    reloadChildren();
+  }
+
+  SqlList& orders_;
+  Controls c_;
+  std::string& status_;
+  Date& from_;
+  Date& to_;
+  RefreshMark mark_;
+};
+
+}  // namespace
+
+void StockIntoWarehouse() {
+  Window w("Stock Into Warehouse Orders", {0, 0, 560, 420});
+  std::string status = "Pending";
+  Date from, to;
+  w.prompt("ORDER_STATUS:Prompt", "Select");
+  Control& statusList = w.dropList("ORDER_STATUS", Binding::local(status, 10), {"Pending", "Finalised"});
+  w.prompt("FR_DATE:Prompt", "From Date In");
+  Control& fromEntry = w.entry("FR_DATE", Binding::local(from), "@d6b");
+  w.prompt("TO_DATE:Prompt", "To Date In");
+  Control& toEntry = w.entry("TO_DATE", Binding::local(to), "@d6b");
+  Control& getRecords = w.button("GETRECORDS", "&Get Records");
+  Control& orderList = w.list("LIST:3");
+  auto [locator, clear] = declareLocator(w);
+  Control& addOrder = w.button("INSERT:3", "Add Order");
+  Control& editOrder = w.button("CHANGE:3", "Edit Order");
+  Control& deleteOrder = w.button("DELETE:3", "Delete Order");
+  w.string("LinesTitle", "Products received in the selected order");
+  Control& lineList = w.list("LIST");
+  Control& addLine = w.button("INSERT", "Add Product");
+  Control& editLine = w.button("CHANGE", "Edit");
+  Control& deleteLine = w.button("DELETE", "Delete");
+  Control& createPutAway = w.button("CREATEPUTAWAY", "Create Put Away Records");
+  createPutAway.tip = "Create put away records for the selected product line";
+  Control& deletePutAway = w.button("DELETEPUTAWAY", "Delete Put Away List");
+  w.string("PutAwayTitle", "Put-away list for the selected product");
+  Control& itemList = w.list("LIST:2");
+  Control& addItem = w.button("INSERT:2", "Add");
+  Control& editItem = w.button("CHANGE:2", "Update Storage Details");
+  Control& deleteItem = w.button("DELETE:2", "Delete");
+  Control& commit = w.button("COMMITTOSTORAGE", "Commit Selected Order to Storage");
+  Control& charges = w.button("VIEWORDERCHARGES", "View/Update Order Charges");
+  Control& print = w.button("PRINTPUTAWAYLIST", "Print Put Away List");
+  Control& received = w.button("MARKRECEIVED", "Mark All Stock on Order as Received");
+  Control& close = w.button("CLOSE", "Close");
+  (void)fromEntry;
+  (void)toEntry;
+
+  SqlList orders(w, orderList, ACCESS_ORDERS, "ORD");
+  orders.addColumn("Order ID", orders.addSelectField("ID", "PRIMARY_KEY"), "@n10", 44, 'R');
+  orders.addColumn("W/H", orders.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
+  orders.addColumn("WH Client", orders.addSelectField("CUSTFILE_CODE", "CUST_KEY"), "@s10", 50);
+  orders.addColumn("Client's client", orders.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
+  orders.addColumn("Del. Point", orders.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  orders.addColumn("Order Date", orders.addSelectField("ORDER_DATE", "ORDER_DATE_KEY"), "@d6b", 44);
+  orders.addColumn("Arrived", orders.addSelectField("COMPLETED_DATE"), "@d6b", 44);
+  orders.addColumn("Order Number", orders.addSelectField("ORDER_NUMBER"), "@s20", 70);
+  orders.addColumn("Reference", orders.addSelectField("REFERENCE"), "@s20", 70);
+  orders.addColumn("Type", orders.addSelectField("ORDER_TYPE"), "@s10", 40);
+  orders.setWhere("ORD.COMPLETED_DATE IS NULL AND ORD.ORDER_TYPE = 'Stock In'");
+  orders.setLocator(locator, &clear);
+
+  SqlList lines(w, lineList, ACCESS_ORDERS_IN, "ORDI");
+  lines.addColumn("Product", lines.addSelectField("PRODUCT_CODE"), "@s20", 70);
+  lines.addColumn("Plts In", lines.addSelectField("PLTS_RECV"), "@n_7", 30, 'R');
+  lines.addColumn("U/Plt", lines.addSelectField("PALLET_QTY"), "@n_5", 24, 'R');
+  lines.addColumn("Units In", lines.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
+  lines.addColumn("1Loc", lines.addSelectField("UNITS_IN_ONE_LOCATION"), "@s1", 16);
+  lines.addColumn("Date In", lines.addSelectField("DATE_INTO_WH"), "@d6b", 44);
+  lines.addColumn("Batch Number", lines.addSelectField("BATCH_NO"), "@s20", 60);
+  lines.addColumn("Expiry", lines.addSelectField("EXPIRY_DATE"), "@d6b", 44);
+  lines.addColumn("Haz", lines.addSelectField("HAZARD_FLAG"), "@s1", 16);
+  lines.addColumn("Reference", lines.addSelectField("REFERENCE"), "@s20", 60);
+  lines.addColumn("Order ID", lines.addSelectField("ORDER_ID", "ORDER_KEY"), "@n10", 40, 'R');
+  lines.addColumn("Produc Line ID", lines.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+
+  SqlList items(w, itemList, ACCESS_STOCK_ITEM, "STKI");
+  items.addColumn("Location", items.addSelectField("LOCATION_CODE"), "@s9", 40);
+  items.addColumn("Product", items.addSelectField("PRODUCT_CODE"), "@s20", 70);
+  items.addColumn("Units In", items.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
+  items.addColumn("Date In", items.addSelectField("DATE_INTO_WH"), "@d6b", 44);
+  items.addColumn("Batch Number", items.addSelectField("BATCH_NO"), "@s20", 60);
+  items.addColumn("Expiry", items.addSelectField("EXPIRY_DATE"), "@d6b", 44);
+  items.addColumn("Haz", items.addSelectField("HAZARD_FLAG"), "@s1", 16);
+  items.addColumn("Reference", items.addSelectField("REFERENCE"), "@s20", 60);
+  items.addColumn("Product Line ID", items.addSelectField("ORDER_IN_ID", "ORDER_IN_KEY"), "@n10", 40, 'R');
+  items.addColumn("Stock Item ID", items.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+
+  StockInWindow window(
+      w, orders, orderList,
+      {statusList, getRecords, createPutAway, deletePutAway, commit, charges, print, received}, status, from,
+      to);
+  window.setButtons({.insert = &addOrder, .change = &editOrder, .remove = &deleteOrder, .close = &close});
+  window.setForm(&UpdateStockInOrder);
+  window.addChild({.rows = &lines,
+                   .list = &lineList,
+                   .relation = &RELATE_ORDERS_IN,
+                   .buttons = {.insert = &addLine, .change = &editLine, .remove = &deleteLine},
+                   .filter =
+                       [&](bool selected) {
+                         if (selected)
+                           lines.setWhere("ORDI.ORDER_ID = ?", {ORDERS.ID});
+                         else
+                           lines.setWhere("1 = 2");
+                       },
+                   .form =
+                       [] {
+                         UpdateORDERS_IN(ORDERS.ID, ORDERS.CUSTFILE_CODE.clip(),
+                                         ORDERS.CUST_CLIENT_CODE.clip(),
+                                         ORDERS.CUST_CLIENT_CLIENT_CODE.clip());
+                       }});
+  window.addChild({.rows = &items,
+                   .list = &itemList,
+                   .relation = &RELATE_STOCK_ITEM,
+                   .buttons = {.insert = &addItem, .change = &editItem, .remove = &deleteItem},
+                   .filter =
+                       [&](bool selected) {
+                         if (selected)
+                           items.setWhere("STKI.ORDER_IN_ID = ?", {ORDERS_IN.ID});
+                         else
+                           items.setWhere("1 = 2");
+                       },
+                   .form = &UpdateSTOCK_ITEMputAway});
+  window.protect(rightNameList({"Access"}));
+  window.run();
+}

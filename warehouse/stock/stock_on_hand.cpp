@@ -1,0 +1,259 @@
+// StockInWarehouse and ChangeStockItemDetails: the stock on hand, filtered by warehouse,
+// client, product, batch, reference, hazard, expiry and date received, and the form that
+// moves an item or corrects its details (never its quantities).
+#include "dictionary/tables/cust_client.h"
+#include "dictionary/tables/cust_client_client.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/stock_item.h"
+#include "dictionary/tables/warehouse.h"
+#include "dictionary/tables/warehouse_location.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/rights.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/stock_windows.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+void ViewWarehouseLayout(const std::string& warehouse, const std::string& client,
+                         const std::string& clientsClient, const std::string& deliveryPoint);
+
+namespace {
+
+constexpr const char* kOnHand = "STKI.DATE_EXHAUSTED IS NULL AND STKI.IS_READY = 'Y'";
+
+class ItemForm : public vok::wh::GuardedForm {
+ public:
+  ItemForm(Window& w, Control& location)
+      : GuardedForm("ChangeStockItemDetails", w, RELATE_STOCK_ITEM, FormStyle::A, "|STOCK_ITEM|STOCK_ITEM|"),
+        location_(location) {
+    addCapitals(location);
+    // Stock that was received or picked is the record of what the client holds: it
+    // leaves through picking, never by a delete.
+    deleteGuard = [] {
+      return STOCK_ITEM.IS_READY == "Y" || STOCK_ITEM.ORDER_IN_ID != 0
+                 ? std::string("This stock item cannot be deleted: stock leaves the warehouse by picking.")
+                 : std::string();
+    };
+  }
+
+ protected:
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);
+    if (level != Level::Benign || request() == request::View || c.id != location_.id) return level;
+    const std::string typed = STOCK_ITEM.LOCATION_CODE.clip();
+    const std::string warehouse = STOCK_ITEM.WAREHOUSE_CODE.clip();
+    const bool ok = vok::wh::lookUpCode(
+        typed, true,
+        [&] {
+          WAREHOUSE_LOCATION.WAREHOUSE_CODE = warehouse;
+          WAREHOUSE_LOCATION.LOCATION_CODE = typed;
+          return !typed.empty() &&
+                 ACCESS_WAREHOUSE_LOCATION.tryFetch(WAREHOUSE_LOCATION.WH_KEY) == table::level::Benign;
+        },
+        [&] { SelectWH_LOCATION(warehouse, typed, STOCK_ITEM.CUSTFILE_CODE.clip()); },
+        [] { STOCK_ITEM.LOCATION_CODE = WAREHOUSE_LOCATION.LOCATION_CODE.view(); });
+    if (!ok) {
+      select(c);
+      return Level::Notify;
+    }
+    window().display();
+    return level;
+  }
+
+  // Only stock added here is new; it is added empty, never as stock on hand.
+  int primeUpdate() override {
+    if (request() == request::Insert) {
+      message("Stock comes into the warehouse through a stock-in order.", "Information", Icon::Information);
+      setResponse(response::Cancelled);
+      return Level::Notify;
+    }
+    return GuardedForm::primeUpdate();
+  }
+
+ private:
+  Control& location_;
+};
+
+}  // namespace
+
+void ChangeStockItemDetails() {
+  Window w("Change Stock Item details", {0, 0, 280, 160});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("STKI:") + field + ":Prompt", prompt);
+    return w.entry(std::string("STKI:") + field, Binding::field(ACCESS_STOCK_ITEM, field), picture);
+  };
+  entry("ID", "Stock Item ID", "@n10b").readOnly = true;
+  Control& location = entry("LOCATION_CODE", "Warehouse Location", "@s9");
+  entry("REFERENCE", "Reference", "@s20");
+  entry("BATCH_NO", "Btach Number", "@s20");
+  entry("EXPIRY_DATE", "Expiry Date", "@d6b");
+  w.check("STKI:HAZARD_FLAG", "Hazardous Goods", Binding::field(ACCESS_STOCK_ITEM, "HAZARD_FLAG"));
+  ItemForm form(w, location);
+  vok::wh::formButtons(w, form);
+  std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE_LOCATION};
+  form.openTables(tables);
+  form.setFirstField(&location);
+  form.run();
+}
+
+void StockInWarehouse() {
+  Window w("Stock Currently In Warehouse", {0, 0, 600, 320});
+  std::string warehouse, haz, client, clientsClient, point, product, batch, reference;
+  Date expiry, inBefore, inAfter;
+  w.prompt("WAREHOUSE:Prompt", "Warehouse");
+  Control& warehouseDrop = w.dropList("WAREHOUSE", Binding::local(warehouse, 4));
+  w.check("SELECT_HAZ", "Select Hazardous Stock", Binding::local(haz, 1));
+  w.prompt("SELECT_CUSTFILE_CODE:Prompt", "WH Client");
+  Control& clientEntry = w.entry("SELECT_CUSTFILE_CODE", Binding::local(client, 10), "@s10");
+  w.prompt("SELECT_CUST_CLIENT_CODE:Prompt", "Client's client");
+  Control& ccEntry = w.entry("SELECT_CUST_CLIENT_CODE", Binding::local(clientsClient, 10), "@s10");
+  w.prompt("SELECT_CUST_CLIENT_CLIENT_CODE:Prompt", "Del. Point");
+  Control& dpEntry = w.entry("SELECT_CUST_CLIENT_CLIENT_CODE", Binding::local(point, 10), "@s10");
+  w.prompt("SELECT_PRODUCT:Prompt", "Product");
+  w.entry("SELECT_PRODUCT", Binding::local(product, 20), "@s20");
+  w.prompt("SELECT_BATCH:Prompt", "Batch No.");
+  w.entry("SELECT_BATCH", Binding::local(batch, 20), "@s20");
+  w.prompt("SELECT_REFERENCE:Prompt", "Reference");
+  w.entry("SELECT_REFERENCE", Binding::local(reference, 20), "@s20");
+  w.prompt("SELECT_EXPIRY:Prompt", "Stock Expires on or before");
+  w.entry("SELECT_EXPIRY", Binding::local(expiry), "@d6b");
+  w.prompt("SELECT_IN_BEFORE:Prompt", "In Warehouse before");
+  w.entry("SELECT_IN_BEFORE", Binding::local(inBefore), "@d6b");
+  w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
+  w.entry("SELECT_IN_AFTER", Binding::local(inAfter), "@d6b");
+  Control& getRecords = w.button("GetRecords", "&Get Records");
+  Control& clear = w.button("ClearSelection", "");
+  clear.tip = "clear selection parameters";
+  Control& list = w.list("List");
+  auto [locator, clearLocator] = declareLocator(w);
+  auto buttons = vok::wh::listButtons(w, "Add", "Change Stock Item details", "Delete");
+  Control& layout = w.button("ViewLayout", "View Stock Layout");
+  SqlList rows(w, list, ACCESS_STOCK_ITEM, "STKI");
+  rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
+  rows.addColumn("Location", rows.addSelectField("LOCATION_CODE", "LOCATION_KEY"), "@s9", 40);
+  rows.addColumn("Product", rows.addSelectField("PRODUCT_CODE"), "@s20", 70);
+  rows.addColumn("Units In", rows.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
+  rows.addColumn("On Hand", rows.addSelectField("UNITS_ONHAND"), "@n_7", 30, 'R');
+  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CUST_KEY"), "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s20", 60);
+  rows.addColumn("Batch Number", rows.addSelectField("BATCH_NO"), "@s20", 60);
+  rows.addColumn("Expiry", rows.addSelectField("EXPIRY_DATE"), "@d6b", 44);
+  rows.addColumn("Haz", rows.addSelectField("HAZARD_FLAG"), "@s1", 16);
+  rows.addColumn("Date In", rows.addSelectField("DATE_INTO_WH"), "@d6b", 44);
+  rows.addColumn("Job In No.", rows.addSelectField("ORDER_IN_ID", "ORDER_IN_KEY"), "@n10", 40, 'R');
+  rows.addColumn("Status of goods", rows.addSelectField("STATUS_CODE", "STATUS_KEY"), "@s20", 60);
+  rows.addColumn("Rdy", rows.addSelectField("IS_READY"), "@s1", 16);
+  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.setWhere(kOnHand);
+  rows.setLocator(locator, &clearLocator);
+  struct Browse : ListWindow {
+    using ListWindow::ListWindow;
+    std::function<int(Control&)> accepted;
+    int takeAccepted(Control& c) override {
+      const int level = accepted(c);
+      return level == Level::Benign ? ListWindow::takeAccepted(c) : level;
+    }
+  } browse("StockInWarehouse", w, RELATE_STOCK_ITEM, rows, list);
+  auto lookUp = [&](Control& c) {
+    if (c.id == clientEntry.id)
+      return vok::wh::lookUpCode(
+          client, false,
+          [&] {
+            CUSTFILE.CLIENT_CODE = client;
+            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUSTFILEwh(client); }, [&] { client = CUSTFILE.CLIENT_CODE.clip(); });
+    if (c.id == ccEntry.id)
+      return vok::wh::lookUpCode(
+          clientsClient, false,
+          [&] {
+            CUST_CLIENT.CUSTFILE_CODE = client;
+            CUST_CLIENT.CUST_CLIENT_CODE = clientsClient;
+            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUST_CLIENT(client, clientsClient); },
+          [&] { clientsClient = CUST_CLIENT.CUST_CLIENT_CODE.clip(); });
+    if (c.id == dpEntry.id)
+      return vok::wh::lookUpCode(
+          point, false,
+          [&] {
+            CUST_CLIENT_CLIENT.CUSTFILE_CODE = client;
+            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = clientsClient;
+            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = point;
+            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
+                   table::level::Benign;
+          },
+          [&] { SelectCUST_CLIENT_CLIENT(client, clientsClient, point); },
+          [&] { point = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.clip(); });
+    return true;
+  };
+  browse.accepted = [&](Control& c) {
+    if (c.id == getRecords.id) {
+      std::string where = "STKI.WAREHOUSE_CODE = ?";
+      std::vector<db::Param> params{clip(warehouse)};
+      auto add = [&](const char* condition, std::string value) {
+        where += condition;
+        params.emplace_back(std::move(value));
+      };
+      if (!clip(product).empty()) add(" AND STKI.PRODUCT_CODE LIKE ?", db::likeLiteral(clip(product)) + "%");
+      if (!clip(client).empty()) {
+        add(" AND STKI.CUSTFILE_CODE = ?", clip(client));
+        if (!clip(clientsClient).empty()) {
+          add(" AND STKI.CUST_CLIENT_CODE = ?", clip(clientsClient));
+          if (!clip(point).empty()) add(" AND STKI.CUST_CLIENT_CLIENT_CODE = ?", clip(point));
+        }
+      }
+      // Batch and reference are the operator's patterns: % and _ match as typed.
+      if (!clip(batch).empty()) add(" AND STKI.BATCH_NO LIKE ?", clip(batch));
+      if (!clip(reference).empty()) add(" AND STKI.REFERENCE LIKE ?", clip(reference));
+      if (haz == "Y") where += " AND STKI.HAZARD_FLAG LIKE 'Y'";
+      if (!expiry.empty()) add(" AND STKI.EXPIRY_DATE <= ?", expiry.toSql());
+      if (!inBefore.empty()) add(" AND STKI.DATE_INTO_WH <= ?", inBefore.toSql());
+      if (!inAfter.empty()) add(" AND STKI.DATE_INTO_WH >= ?", inAfter.toSql());
+      where += std::string(" AND ") + kOnHand;
+      rows.setWhere(where, params);
+      rows.load();
+      w.display();
+      return Level::Notify;
+    }
+    if (c.id == clear.id) {
+      haz.clear();
+      client.clear();
+      clientsClient.clear();
+      point.clear();
+      product.clear();
+      batch.clear();
+      reference.clear();
+      expiry = inBefore = inAfter = Date();
+      w.display();
+      return Level::Notify;
+    }
+    if (c.id == layout.id) {
+      ViewWarehouseLayout(warehouse, client, clientsClient, point);
+      w.display();
+      return Level::Notify;
+    }
+    if (!lookUp(c)) {
+      browse.select(c);
+      return Level::Notify;
+    }
+    return Level::Benign;
+  };
+  browse.setButtons(buttons);
+  browse.setForm(&ChangeStockItemDetails);
+  browse.setDependencies("|STOCK_ITEM|");
+  FileDrop warehouses(warehouseDrop, ACCESS_WAREHOUSE, WAREHOUSE.WH_KEY, "WAREHOUSE_CODE");
+  warehouses.attach(browse);
+  std::array<table::RelationAccess*, 4> tables{&RELATE_WAREHOUSE, &RELATE_CUSTFILE, &RELATE_CUST_CLIENT,
+                                               &RELATE_CUST_CLIENT_CLIENT};
+  browse.openTables(tables);
+  browse.protect(rightNameList({"Access"}));
+  browse.run();
+}

@@ -1,0 +1,136 @@
+#include "warehouse/stock/stock_out.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "warehouse/charges/charge_writer.h"
+#include "warehouse/stock/retry.h"
+
+namespace vok::wh {
+
+namespace {
+
+bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
+
+Outcome checkOrder(std::uint32_t orderId, bool lock, db::DbError& error) {
+  db::Statement order;
+  if (!order.run(std::string("SELECT COMPLETED_DATE FROM orders WHERE ID = ?") + (lock ? " FOR UPDATE" : ""),
+                 {orderId}) ||
+      !order.fetch()) {
+    error = order.error();
+    return order.failed() ? transactionFailed() : Outcome::refused("Warning", "The order no longer exists.");
+  }
+  if (order.text(1).has_value())
+    return Outcome::refused(
+        "Information",
+        "This order has already been completed. You must have pressed this button by mistake.");
+  order.closeCursor();
+  db::Statement lines;
+  if (!lines.run(std::string("SELECT COALESCE(SUM(CAST(PICK_TYPE_ORDERED AS SIGNED) - PICK_TYPE_PICKED), 0) "
+                             "FROM orders_out WHERE ORDER_ID = ?"),
+                 {orderId}) ||
+      !lines.fetch()) {
+    error = lines.error();
+    return transactionFailed();
+  }
+  if (lines.integer(1).value_or(0) != 0)
+    return Outcome::refused("Warning",
+                            "Quantity ordered is not equal to quantity picked. Records must be fixed before "
+                            "completing the order.");
+  return Outcome::ok();
+}
+
+}  // namespace
+
+Outcome checkStockOut(std::uint32_t orderId) {
+  db::DbError error;
+  return checkOrder(orderId, false, error);
+}
+
+Outcome completeStockOut(std::uint32_t orderId, Date today) {
+  const auto gst = readGstRates();
+  if (!gst)
+    return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
+  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
+    db::Transaction tx;
+    if (!tx.ok()) return transactionFailed();
+    db::DbError error;
+    // The order, then its lines, held until the completion is committed: a pick made
+    // meanwhile waits, and sees the order completed.
+    if (Outcome checked = checkOrder(orderId, true, error); !checked) {
+      deadlocked = isDeadlock(error);
+      return checked;
+    }
+    db::Statement hold;
+    if (!hold.run("SELECT ID FROM orders_out WHERE ORDER_ID = ? FOR UPDATE", {orderId})) {
+      deadlocked = isDeadlock(hold.error());
+      return transactionFailed();
+    }
+    while (hold.fetch()) {
+    }
+    if (Outcome checked = checkOrder(orderId, false, error); !checked) return checked;
+    db::Statement groups;
+    if (!groups.run(
+            "SELECT p.CHARGE_GROUP, "
+            "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Pallet' THEN l.PICK_TYPE_PICKED ELSE 0 END), "
+            "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Unit' THEN l.PICK_TYPE_PICKED ELSE 0 END) "
+            "FROM orders_out l JOIN product p ON p.PRODUCT_CODE = l.PRODUCT_CODE WHERE l.ORDER_ID = ? "
+            "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
+            {orderId}))
+      return Outcome::refused(
+          "Error", "SQL error: attempting to read orders_out to build QU in CREATE_ORDER_CHARGES routine");
+    struct Totals {
+      std::string group;
+      std::uint32_t pallets, units;
+    };
+    std::vector<Totals> totals;
+    while (groups.fetch())
+      totals.push_back({clip(groups.text(1).value_or("")),
+                        static_cast<std::uint32_t>(groups.integer(2).value_or(0)),
+                        static_cast<std::uint32_t>(groups.integer(3).value_or(0))});
+    db::Statement client;
+    if (!client.run("SELECT CUSTFILE_CODE FROM orders WHERE ID = ?", {orderId}) || !client.fetch())
+      return transactionFailed();
+    const std::string clientCode = clip(client.text(1).value_or(""));
+    ChargeWriter writer(*gst);
+    for (const auto& t : totals) {
+      const struct {
+        std::uint32_t count;
+        const char* type;
+        const char* words;
+      } kinds[] = {{t.pallets, "Pallet Out", " Pallets Out - charge group "},
+                   {t.units, "Unit Out", " Units Out - charge group "}};
+      for (const auto& k : kinds) {
+        if (k.count < 1) continue;
+        bool failed = false;
+        const auto rates = readBandRates(t.group, k.type, failed);
+        if (failed) return transactionFailed();
+        if (!rates) continue;
+        if (!writer.add({k.type, chargeDescription(std::to_string(k.count), k.words, t.group), k.count,
+                         bandCharge(*rates, k.count), clientCode, orderId, today}))
+          return transactionFailed();
+      }
+    }
+    auto& c = db::Connection::forThread();
+    if (!c.execute("UPDATE stock_pick p JOIN orders_out l ON l.ID = p.ORDER_OUT_ID SET p.PICK_DATE = ? "
+                   "WHERE l.ORDER_ID = ?",
+                   {today.toSql(), orderId}))
+      return transactionFailed();
+    db::Statement complete;
+    if (!complete.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
+                      {today.toSql(), orderId}) ||
+        complete.rowsAffected() != 1)
+      return transactionFailed();
+    if (!tx.commit()) {
+      deadlocked = isDeadlock(tx.error());
+      return transactionFailed();
+    }
+    return Outcome::ok();
+  });
+}
+
+}  // namespace vok::wh

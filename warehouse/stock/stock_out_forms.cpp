@@ -1,0 +1,316 @@
+// UpdateStockOutOrder and UpdateORDERS_OUT: the forms of a delivery order and its lines.
+// The completion date is the completion's to set; a line that has picks keeps its
+// product and pick type and never orders less than it picked.
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/carrier.h"
+#include "dictionary/tables/cust_client.h"
+#include "dictionary/tables/cust_client_client.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/orders.h"
+#include "dictionary/tables/orders_out.h"
+#include "dictionary/tables/product.h"
+#include "dictionary/tables/warehouse.h"
+#include "platform/base/clock_time.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/stock_windows.h"
+#include "warehouse/windows/guarded_form.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+bool exists(const char* sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  return st.run(sql, params) && st.fetch();
+}
+
+class OrderForm : public vok::wh::GuardedForm {
+ public:
+  struct Fields {
+    Control& type;
+    Control& client;
+    Control& clientsClient;
+    Control& point;
+    Control& carrier;
+  };
+  explicit OrderForm(Window& w, Fields f)
+      : GuardedForm("UpdateStockOutOrder", w, RELATE_ORDERS, FormStyle::A, "|ORDERS|ORDERS|WAREHOUSE|"),
+        f_(f) {
+    for (Control* c : {&f.client, &f.clientsClient, &f.point, &f.carrier}) addCapitals(*c);
+    deleteGuard = [] {
+      if (exists("SELECT 1 FROM orders WHERE ID = ? AND COMPLETED_DATE IS NOT NULL", {ORDERS.ID}))
+        return std::string("This order has already been completed.");
+      return exists("SELECT 1 FROM orders_out WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
+                 ? std::string(
+                       "This record cannot be deleted as there are order detail records associated with it.")
+                 : std::string();
+    };
+  }
+
+ protected:
+  void primeFields() override {
+    ORDERS.CREATED_DATE = Date::today();
+    ORDERS.CREATED_TIME = Time::now();
+    ORDERS.CREATED_BY = GLO.LOGIN_ID.view();
+    ORDERS.ORDER_TYPE = "Stock Out";
+  }
+
+  int takeSelected(Control& c) override {
+    if (request() != request::View) follow(c);
+    return GuardedForm::takeSelected(c);
+  }
+
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);
+    if (level != Level::Benign || request() == request::View) return level;
+    auto& o = ORDERS;
+    bool ok = true;
+    if (c.id == f_.client.id) {
+      const std::string typed = o.CUSTFILE_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUSTFILE.CLIENT_CODE = typed;
+            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUSTFILEwh(typed); }, [&] { o.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+    } else if (c.id == f_.clientsClient.id) {
+      const std::string typed = o.CUST_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUST_CLIENT.CUSTFILE_CODE = o.CUSTFILE_CODE.view();
+            CUST_CLIENT.CUST_CLIENT_CODE = typed;
+            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUST_CLIENT(o.CUSTFILE_CODE.clip(), typed); },
+          [&] { o.CUST_CLIENT_CODE = CUST_CLIENT.CUST_CLIENT_CODE.view(); });
+    } else if (c.id == f_.point.id) {
+      const std::string typed = o.CUST_CLIENT_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUST_CLIENT_CLIENT.CUSTFILE_CODE = o.CUSTFILE_CODE.view();
+            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = o.CUST_CLIENT_CODE.view();
+            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = typed;
+            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
+                   table::level::Benign;
+          },
+          [&] { SelectCUST_CLIENT_CLIENT(o.CUSTFILE_CODE.clip(), o.CUST_CLIENT_CODE.clip(), typed); },
+          [&] { o.CUST_CLIENT_CLIENT_CODE = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.view(); });
+    } else if (c.id == f_.carrier.id) {
+      const std::string typed = o.CARRIER_CODE.clip();
+      ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CARRIER.CODE = typed;
+            return ACCESS_CARRIER.tryFetch(CARRIER.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCARRIER(typed); }, [&] { o.CARRIER_CODE = CARRIER.CODE.view(); });
+    } else {
+      return level;
+    }
+    if (!ok) {
+      select(c);
+      return Level::Notify;
+    }
+    follow(c);
+    return level;
+  }
+
+  int takeCompleted() override {
+    if (request() == request::Insert || request() == request::Change) {
+      if (ORDERS.ORDER_TYPE.empty()) {
+        message("Select Order Type.", "Warning");
+        select(f_.type);
+        return Level::Notify;
+      }
+      if (request() == request::Change &&
+          exists("SELECT 1 FROM orders WHERE ID = ? AND COMPLETED_DATE IS NOT NULL", {ORDERS.ID})) {
+        message("No changes allowed after the record has been finalised. Press Cancel to exit.", "Warning");
+        return Level::Notify;
+      }
+    }
+    return GuardedForm::takeCompleted();
+  }
+
+ private:
+  // A client with exactly one client's client fills it in; an empty ship-to takes the
+  // delivery point's address.
+  void follow(Control& c) {
+    auto& o = ORDERS;
+    if (c.id == f_.client.id && o.CUST_CLIENT_CODE.empty() && !o.CUSTFILE_CODE.empty()) {
+      db::Statement st;
+      std::vector<std::string> codes;
+      if (st.run("SELECT CUST_CLIENT_CODE FROM cust_client WHERE CUSTFILE_CODE = ? LIMIT 2",
+                 {o.CUSTFILE_CODE.clip()}))
+        while (st.fetch()) codes.push_back(st.text(1).value_or(""));
+      if (codes.size() == 1) {
+        o.CUST_CLIENT_CODE = codes.front();
+        window().display();
+        select(f_.point);
+      }
+    }
+    if (c.id == f_.point.id && o.SHIP_TO.empty()) {
+      db::Statement st;
+      if (st.run("SELECT NAME, ADDR1, ADDR2, ADDR3, STATE, PCODE FROM cust_client_client WHERE CUSTFILE_CODE "
+                 "= ? AND "
+                 "CUST_CLIENT_CODE = ? AND CUST_CLIENT_CLIENT_CODE = ?",
+                 {o.CUSTFILE_CODE.clip(), o.CUST_CLIENT_CODE.clip(), o.CUST_CLIENT_CLIENT_CODE.clip()}) &&
+          st.fetch()) {
+        std::string text = clip(st.text(1).value_or(""));
+        for (int i = 2; i <= 4; ++i)
+          if (const std::string line = clip(st.text(i).value_or("")); !line.empty()) text += "\r\n" + line;
+        for (int i = 5; i <= 6; ++i)
+          if (const std::string part = clip(st.text(i).value_or("")); !part.empty()) text += "  " + part;
+        o.SHIP_TO = text;
+      }
+    }
+    window().display();
+  }
+
+  Fields f_;
+};
+
+class LineForm : public vok::wh::GuardedForm {
+ public:
+  LineForm(Window& w, Control& product, Control& pickType, std::uint32_t orderId, std::string client,
+           std::string clientsClient, std::string point)
+      : GuardedForm("UpdateORDERS_OUT", w, RELATE_ORDERS_OUT, FormStyle::A, "|ORDERS_OUT|ORDERS_OUT|"),
+        product_(product),
+        pickType_(pickType),
+        orderId_(orderId),
+        client_(std::move(client)),
+        clientsClient_(std::move(clientsClient)),
+        point_(std::move(point)) {
+    addCapitals(product);
+    deleteGuard = [] {
+      return exists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {ORDERS_OUT.ID})
+                 ? std::string("This record cannot be deleted as there are stock picks associated with it.")
+                 : std::string();
+    };
+    // Picks were made for the product and pick type as they stand; the line keeps them
+    // and orders at least what was picked.
+    changeGuard = [](const void* opened) -> std::string {
+      const auto& was = *static_cast<const dict::ORDERS_OUT_Record*>(opened);
+      db::Statement st;
+      if (!st.run("SELECT PICK_TYPE_PICKED FROM orders_out WHERE ID = ?", {was.ID}) || !st.fetch()) return {};
+      const auto picked = static_cast<std::uint32_t>(st.integer(1).value_or(0));
+      const bool picks = exists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {was.ID});
+      if (picks && (upper(was.PRODUCT_CODE.clip()) != upper(ORDERS_OUT.PRODUCT_CODE.clip()) ||
+                    was.PICK_TYPE.clip() != ORDERS_OUT.PICK_TYPE.clip()))
+        return "This line has stock picks: delete them before changing its product or pick type.";
+      if (ORDERS_OUT.PICK_TYPE_ORDERED < picked)
+        return "The ordered quantity cannot be less than the " + std::to_string(picked) + " already picked.";
+      return {};
+    };
+  }
+
+ protected:
+  void primeFields() override {
+    ORDERS_OUT.ORDER_ID = orderId_;
+    ORDERS_OUT.CREATED_DATE = Date::today();
+    ORDERS_OUT.CREATED_TIME = Time::now();
+    ORDERS_OUT.CREATED_BY = GLO.LOGIN_ID.view();
+  }
+
+  int takeAccepted(Control& c) override {
+    const int level = GuardedForm::takeAccepted(c);
+    if (level != Level::Benign || request() == request::View || c.id != product_.id) return level;
+    const std::string typed = ORDERS_OUT.PRODUCT_CODE.clip();
+    const bool ok = vok::wh::lookUpCode(
+        typed, false,
+        [&] {
+          PRODUCT.PRODUCT_CODE = typed;
+          return ACCESS_PRODUCT.tryFetch(PRODUCT.CODE_KEY) == table::level::Benign;
+        },
+        [&] { SelectPRODUCT("Stock Out", client_, clientsClient_, point_); },
+        [] { ORDERS_OUT.PRODUCT_CODE = PRODUCT.PRODUCT_CODE.view(); });
+    if (!ok) {
+      select(c);
+      return Level::Notify;
+    }
+    window().display();
+    return level;
+  }
+
+  int takeCompleted() override {
+    if ((request() == request::Insert || request() == request::Change) && ORDERS_OUT.PICK_TYPE.empty()) {
+      select(pickType_);
+      return Level::Notify;
+    }
+    return GuardedForm::takeCompleted();
+  }
+
+ private:
+  Control& product_;
+  Control& pickType_;
+  std::uint32_t orderId_;
+  std::string client_, clientsClient_, point_;
+};
+
+}  // namespace
+
+void UpdateStockOutOrder() {
+  Window w("Stock Delivery Order", {0, 0, 340, 320});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("ORD:") + field + ":Prompt", prompt);
+    return w.entry(std::string("ORD:") + field, Binding::field(ACCESS_ORDERS, field), picture);
+  };
+  entry("ID", "Order ID", "@n10b").readOnly = true;
+  w.prompt("ORD:ORDER_TYPE:Prompt", "Order Type");
+  Control& type = w.dropList("ORD:ORDER_TYPE", Binding::field(ACCESS_ORDERS, "ORDER_TYPE"),
+                             {"Stock Out"});  // a delivery order offers no other type
+  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
+  Control& clientsClient = entry("CUST_CLIENT_CODE", "Client's client", "@s10");
+  Control& point = entry("CUST_CLIENT_CLIENT_CODE", "Del. Point", "@s10");
+  entry("ORDER_DATE", "Order Date", "@d6b");
+  entry("COMPLETED_DATE", "Completed Date", "@d6b").readOnly = true;
+  entry("ORDER_NUMBER", "Order Number", "@s20");
+  entry("REFERENCE", "Reference", "@s20");
+  Control& carrier = entry("CARRIER_CODE", "Selected Carrier", "@s10");
+  entry("SHIP_TO", "Ship To", "@s255");
+  entry("DELIVERY_INSTR", "Delivery Instructions", "@s255");
+  entry("CREATED_DATE", "Date Created", "@d6b");
+  entry("CREATED_TIME", "Time Created", "@t1b");
+  entry("CREATED_BY", "Created By", "@s12");
+  w.prompt("ORD:WAREHOUSE_CODE:Prompt", "Warehouse");
+  Control& warehouse = w.dropList("ORD:WAREHOUSE_CODE", Binding::field(ACCESS_ORDERS, "WAREHOUSE_CODE"));
+  OrderForm form(w, {type, client, clientsClient, point, carrier});
+  vok::wh::formButtons(w, form);
+  FileDrop warehouses(warehouse, ACCESS_WAREHOUSE, WAREHOUSE.WH_KEY, "WAREHOUSE_CODE");
+  warehouses.attach(form);
+  std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE};
+  form.openTables(tables);
+  form.setFirstField(&type);
+  form.run();
+}
+
+void UpdateORDERS_OUT(std::uint32_t orderId, const std::string& client, const std::string& clientsClient,
+                      const std::string& deliveryPoint) {
+  Window w("Stock Delivery Order Line", {0, 0, 300, 180});
+  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
+    w.prompt(std::string("ORDO:") + field + ":Prompt", prompt);
+    return w.entry(std::string("ORDO:") + field, Binding::field(ACCESS_ORDERS_OUT, field), picture);
+  };
+  entry("ID", "Record ID", "@n10b").readOnly = true;
+  entry("ORDER_ID", "Order ID", "@n10").readOnly = true;
+  Control& product = entry("PRODUCT_CODE", "Product Code", "@s20");
+  product.tip = "Use *ALL to display all available products codes";
+  w.prompt("ORDO:PICK_TYPE:Prompt", "Pick Type");
+  Control& pickType =
+      w.dropList("ORDO:PICK_TYPE", Binding::field(ACCESS_ORDERS_OUT, "PICK_TYPE"), {"Pallet", "Unit"});
+  entry("PICK_TYPE_ORDERED", "Ordered Quantity", "@n_7b");
+  entry("CREATED_DATE", "Date created", "@d6b");
+  entry("CREATED_TIME", "Time created", "@t4b");
+  entry("CREATED_BY", "Created by", "@s12");
+  LineForm form(w, product, pickType, orderId, client, clientsClient, deliveryPoint);
+  vok::wh::formButtons(w, form);
+  form.setFirstField(&product);
+  form.run();
+}

@@ -1,0 +1,286 @@
+// StockOutOfWarehouse: the delivery orders with their lines and picks, the filters, the
+// printed lists, picking, and the completion that writes the order's Out charges.
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/orders.h"
+#include "dictionary/tables/orders_out.h"
+#include "dictionary/tables/stock_item.h"
+#include "dictionary/tables/stock_pick.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/rights.h"
+#include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/stock_out.h"
+#include "warehouse/stock/stock_windows.h"
+#include "warehouse/windows/linked_lists.h"
+#include "warehouse/windows/window_parts.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+struct Filters {
+  Date from, to;
+  std::string client;
+  std::string status = "Incomplete";
+};
+
+struct Controls {
+  Control& client;
+  Control& clear;
+  Control& getRecords;
+  Control& pickList;
+  Control& shippingList;
+  Control& complete;
+  Control& charges;
+  Control& pick;
+};
+
+class StockOutWindow : public vok::wh::LinkedListWindow {
+ public:
+  StockOutWindow(Window& w, SqlList& orders, Control& list, Controls c, Filters& f)
+      : LinkedListWindow("StockOutOfWarehouse", w, RELATE_ORDERS, orders, list),
+        orders_(orders),
+        c_(c),
+        f_(f) {}
+
+ protected:
+  int init() override {
+    const int level = LinkedListWindow::init();
+    c_.charges.disabled = true;
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == c_.client.id) {
+      const std::string typed = clip(f_.client);
+      const bool ok = vok::wh::lookUpCode(
+          typed, false,
+          [&] {
+            CUSTFILE.CLIENT_CODE = typed;
+            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+          },
+          [&] { SelectCUSTFILEwh(typed); }, [&] { f_.client = CUSTFILE.CLIENT_CODE.clip(); });
+      if (!ok) select(c);
+      window().display();
+      return ok ? Level::Benign : Level::Notify;
+    }
+    if (c.id == c_.clear.id) {
+      f_ = Filters{};
+      window().display();
+      return Level::Notify;
+    }
+    if (c.id == c_.getRecords.id) {
+      getRecords();
+      return Level::Notify;
+    }
+    if (c.id == c_.pickList.id || c.id == c_.shippingList.id || c.id == c_.charges.id) {
+      if (rows().fetchSelected()) {
+        if (c.id == c_.pickList.id)
+          PrintPickList(ORDERS.ID);
+        else if (c.id == c_.shippingList.id)
+          PrintShippingList(ORDERS.ID);
+        else
+          ViewWarehouseCharges(ORDERS.ID, "");
+      }
+      window().display();
+      return Level::Notify;
+    }
+    if (c.id == c_.complete.id) {
+      if (rows().fetchSelected()) complete(ORDERS.ID);
+      rows().load();
+      reloadChildren();
+      return Level::Notify;
+    }
+    if (c.id == c_.pick.id) {
+      pick();
+      return Level::Notify;
+    }
+    return LinkedListWindow::takeAccepted(c);
+  }
+
+ private:
+  void complete(std::uint32_t orderId) {
+    if (ORDERS.COMPLETED_DATE.value() != 0) {
+      message("This order has already been completed. You must have pressed this button by mistake.",
+              "Information", Icon::Information);
+      return;
+    }
+    if (message("Do you wish to mark this Order as completed?", "Warning", Icon::Exclamation,
+                Button::Yes | Button::No, Button::No) != Button::Yes)
+      return;
+    const vok::wh::Outcome outcome = vok::wh::completeStockOut(orderId, Date::today());
+    if (!outcome)
+      message(outcome.message, outcome.caption,
+              outcome.caption == "Information" ? Icon::Information : Icon::None);
+  }
+
+  void pick() {
+    auto& lines = *child(0).rows;
+    if (!rows().fetchSelected() || !lines.fetchSelected()) return;
+    if (ORDERS_OUT.PICK_TYPE_PICKED < ORDERS_OUT.PICK_TYPE_ORDERED) {
+      PickStock(ORDERS_OUT.ID, ORDERS_OUT.PICK_TYPE_ORDERED, ORDERS_OUT.PICK_TYPE_PICKED,
+                ORDERS.WAREHOUSE_CODE.clip(), ORDERS.CUSTFILE_CODE.clip(), ORDERS.CUST_CLIENT_CODE.clip(),
+                ORDERS.CUST_CLIENT_CLIENT_CODE.clip(), ORDERS_OUT.PRODUCT_CODE.clip(),
+                ORDERS_OUT.PICK_TYPE.clip());
+    } else {
+      message("This product line has been fulfilled.", "Information");
+    }
+    lines.refreshSelected();
+    reloadChildren(1);
+  }
+
+  void getRecords() {
+    for (Control* c : {&c_.client}) window().update(*c);
+    const bool incomplete = f_.status == "Incomplete";
+    c_.complete.disabled = !incomplete;
+    c_.charges.disabled = incomplete;
+    std::string where;
+    std::vector<db::Param> params;
+    auto add = [&](const std::string& condition) { where += (where.empty() ? "" : " AND ") + condition; };
+    if (!f_.from.empty() || !f_.to.empty()) {
+      if (f_.from.empty()) f_.from = f_.to;
+      if (f_.to.empty()) f_.to = f_.from;
+      add("ORD.ORDER_DATE >= ? AND ORD.ORDER_DATE <= ?");
+      params.emplace_back(f_.from.toSql());
+      params.emplace_back(f_.to.toSql());
+    }
+    if (!clip(f_.client).empty()) {
+      add("ORD.CUSTFILE_CODE = ?");
+      params.emplace_back(clip(f_.client));
+    }
+    add(incomplete ? "ORD.COMPLETED_DATE IS NULL" : "ORD.COMPLETED_DATE IS NOT NULL");
+    add("ORD.ORDER_TYPE = 'Stock Out'");
+    orders_.setWhere(where, params);
+    orders_.load();
+    reloadChildren();
+  }
+
+  SqlList& orders_;
+  Controls c_;
+  Filters& f_;
+};
+
+}  // namespace
+
+void StockOutOfWarehouse() {
+  Window w("Stock Delivery Orders", {0, 0, 550, 330});
+  Filters f;
+  w.prompt("FR_ORDER_DATE:Prompt", "From Order Date");
+  w.entry("FR_ORDER_DATE", Binding::local(f.from), "@d6b");
+  w.prompt("TO_ORDER_DATE:Prompt", "To Order Date");
+  w.entry("TO_ORDER_DATE", Binding::local(f.to), "@d6b");
+  w.prompt("SELECTED_CUSTFILE_CODE:Prompt", "WH Client");
+  Control& client = w.entry("SELECTED_CUSTFILE_CODE", Binding::local(f.client, 10), "@s10");
+  w.prompt("ORDER_STATUS:Prompt", "Status");
+  w.dropList("ORDER_STATUS", Binding::local(f.status, 10), {"Incomplete", "Completed"});
+  Control& clear = w.button("ClearFilters", "");
+  Control& getRecords = w.button("GetRecords", "&Get Records");
+  Control& orderList = w.list("OrderList");
+  auto [locator, clearLocator] = declareLocator(w);
+  Control& addOrder = w.button("AddOrder", "Add Order");
+  Control& editOrder = w.button("EditOrder", "Edit");
+  Control& deleteOrder = w.button("DeleteOrder", "Delete");
+  Control& close = w.button("Close", "Close");
+  Control& pickList = w.button("PrintPickList", "Print Pick List");
+  Control& shippingList = w.button("PrintShippingList", "Print Shipping List");
+  Control& complete = w.button("MarkCompleted", "Mark Order as Completed");
+  Control& charges = w.button("ViewCharges", "View/Update Order Charges");
+  Control& lineList = w.list("LineList");
+  Control& addLine = w.button("AddProduct", "Add Product");
+  Control& editLine = w.button("EditLine", "Edit");
+  Control& deleteLine = w.button("DeleteLine", "Delete");
+  Control& pick = w.button("PickStock", "Pick Stock");
+  Control& pickRows = w.list("PickList");
+  Control& addPick = w.button("AddPick", "Add");
+  Control& editPick = w.button("EditPick", "Edit");
+  Control& deletePick = w.button("DeletePick", "Delete Pick");
+
+  SqlList orders(w, orderList, ACCESS_ORDERS, "ORD");
+  orders.addColumn("Order ID", orders.addSelectField("ID", "PRIMARY_KEY"), "@n10", 44, 'R');
+  orders.addColumn("WH", orders.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
+  orders.addColumn("Order Number", orders.addSelectField("ORDER_NUMBER"), "@s20", 70);
+  orders.addColumn("Reference", orders.addSelectField("REFERENCE"), "@s20", 70);
+  orders.addColumn("WH Client", orders.addSelectField("CUSTFILE_CODE", "CUST_KEY"), "@s10", 50);
+  orders.addColumn("Client's client", orders.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
+  orders.addColumn("Del. Point", orders.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  orders.addColumn("Order Type", orders.addSelectField("ORDER_TYPE"), "@s10", 40);
+  orders.addColumn("Order Date", orders.addSelectField("ORDER_DATE", "ORDER_DATE_KEY"), "@d6b", 44);
+  orders.addColumn("Completed", orders.addSelectField("COMPLETED_DATE"), "@d6b", 44);
+  orders.addColumn("Carrier", orders.addSelectField("CARRIER_CODE"), "@s10", 44);
+  orders.addColumn("Created", orders.addSelectField("CREATED_DATE"), "@d6b", 44);
+  orders.addColumn("Time", orders.addSelectField("CREATED_TIME"), "@t1b", 30);
+  orders.addColumn("Created by", orders.addSelectField("CREATED_BY"), "@s12", 50);
+  orders.setWhere("ORD.COMPLETED_DATE IS NULL AND ORD.ORDER_TYPE = 'Stock Out'");
+  orders.setLocator(locator, &clearLocator);
+
+  SqlList lines(w, lineList, ACCESS_ORDERS_OUT, "ORDO");
+  lines.addColumn("Product", lines.addSelectField("PRODUCT_CODE"), "@s20", 70);
+  lines.addColumn("Quantity", lines.addSelectField("PICK_TYPE_ORDERED"), "@n_7", 30, 'R');
+  lines.addColumn("Ordered", lines.addSelectField("PICK_TYPE"), "@s10", 36);
+  lines.addColumn("Qty Picked", lines.addSelectField("PICK_TYPE_PICKED"), "@n-_8", 34, 'R');
+  lines.addColumn("Units", lines.addSelectField("UNITS_PICKED"), "@n-_8", 34, 'R');
+  lines.addColumn("Order ID", lines.addSelectField("ORDER_ID", "ORDER_KEY"), "@n10", 40, 'R');
+  lines.addColumn("ID", lines.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+
+  // The location and product of each pick come with the page, in the page's own read.
+  SqlList picks(w, pickRows, ACCESS_STOCK_PICK, "STKP");
+  const int itemField = picks.addSelectField("STOCK_ITEM_ID");
+  picks.addComputedColumn("Location", 40);
+  picks.addComputedColumn("Product", 70);
+  picks.addColumn("Units", picks.addSelectField("UNITS"), "@n_7", 30, 'R');
+  picks.addColumn("Date Picked", picks.addSelectField("PICK_DATE"), "@d6b", 44);
+  picks.addColumn("Status", picks.addSelectField("STATUS_CODE"), "@s20", 60);
+  picks.addColumn("STOCK ITEM ID", itemField, "@n10", 40, 'R');
+  picks.addColumn("ORDER DETAIL ID", picks.addSelectField("ORDER_OUT_ID", "ORDER_OUT_KEY"), "@n10", 40, 'R');
+  picks.addColumn("ID", picks.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  picks.onRow = [](ListRow& row, const void* record) {
+    const auto& p = *static_cast<const dict::STOCK_PICK_Record*>(record);
+    db::Statement st;
+    if (st.run("SELECT LOCATION_CODE, PRODUCT_CODE FROM stock_item WHERE ID = ?", {p.STOCK_ITEM_ID}) &&
+        st.fetch()) {
+      row.cells[0].text = clip(st.text(1).value_or(""));
+      row.cells[1].text = clip(st.text(2).value_or(""));
+    } else {
+      row.cells[0].text = "**ERROR**";
+      row.cells[1].text = "***ERROR***";
+    }
+  };
+
+  StockOutWindow window(w, orders, orderList,
+                        {client, clear, getRecords, pickList, shippingList, complete, charges, pick}, f);
+  window.setButtons({.insert = &addOrder, .change = &editOrder, .remove = &deleteOrder, .close = &close});
+  window.setForm(&UpdateStockOutOrder);
+  window.addChild({.rows = &lines,
+                   .list = &lineList,
+                   .relation = &RELATE_ORDERS_OUT,
+                   .buttons = {.insert = &addLine, .change = &editLine, .remove = &deleteLine},
+                   .filter =
+                       [&](bool selected) {
+                         if (selected)
+                           lines.setWhere("ORDO.ORDER_ID = ?", {ORDERS.ID});
+                         else
+                           lines.setWhere("1 = 2");
+                       },
+                   .form =
+                       [] {
+                         UpdateORDERS_OUT(ORDERS.ID, ORDERS.CUSTFILE_CODE.clip(),
+                                          ORDERS.CUST_CLIENT_CODE.clip(),
+                                          ORDERS.CUST_CLIENT_CLIENT_CODE.clip());
+                       }});
+  window.addChild({.rows = &picks,
+                   .list = &pickRows,
+                   .relation = &RELATE_STOCK_PICK,
+                   .buttons = {.insert = &addPick, .change = &editPick, .remove = &deletePick},
+                   .filter =
+                       [&](bool selected) {
+                         if (selected)
+                           picks.setWhere("STKP.ORDER_OUT_ID = ?", {ORDERS_OUT.ID});
+                         else
+                           picks.setWhere("1 = 2");
+                       },
+                   .form = [] { UpdateSTOCK_PICK(ORDERS_OUT.ID, ORDERS_OUT.PICK_TYPE.clip()); },
+                   .afterForm = [&](int) { lines.refreshSelected(); }});
+  window.protect(rightNameList({"Access"}));
+  window.run();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The warehouse's stock windows: stock in with put-away, stock out with picking, stock on
+// hand, the weekly storage charge and the charges view.
+#include <cstdint>
+#include <string>
+
+void StockIntoWarehouse();
+void UpdateStockInOrder();
+void UpdateORDERS_IN(std::uint32_t orderId, const std::string& client, const std::string& clientsClient,
+                     const std::string& deliveryPoint);
+void UpdateSTOCK_ITEMputAway();
+
+void StockOutOfWarehouse();
+void UpdateStockOutOrder();
+void UpdateORDERS_OUT(std::uint32_t orderId, const std::string& client, const std::string& clientsClient,
+                      const std::string& deliveryPoint);
+void PickStock(std::uint32_t lineId, std::uint32_t ordered, std::uint32_t picked,
+               const std::string& warehouse, const std::string& client, const std::string& clientsClient,
+               const std::string& deliveryPoint, const std::string& product, const std::string& pickType);
+void UpdateSTOCK_PICK(std::uint32_t lineId, const std::string& pickType);
+
+void StockInWarehouse();
+void ChangeStockItemDetails();
+
+void CalculateStorageCharges();
+
+void ViewWarehouseChargesSelect();
+void ViewWarehouseCharges(std::uint32_t orderId, const std::string& where);
+void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId);
+
+void PrintPickList(std::uint32_t orderId);
+void PrintShippingList(std::uint32_t orderId);
+void PrintPutawayList(std::uint32_t orderId);
+void PrintCurrentStockReport();

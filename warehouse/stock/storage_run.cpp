@@ -1,0 +1,161 @@
+#include "warehouse/stock/storage_run.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "warehouse/charges/charge_writer.h"
+
+namespace vok::wh {
+
+namespace {
+
+constexpr const char* kStorage = "Storage Charge";
+
+// "1,234": the count with thousands separators.
+std::string withSeparators(std::uint32_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+Outcome storageWeek(Date today, StorageWeek& week) {
+  db::Statement st;
+  if (!st.run("SELECT NEXT_PEND_W, AGE_PER1_W FROM control WHERE REC_NO = 1"))
+    return Outcome::refused("Error", "SQL error: attempting to read control record");
+  if (!st.fetch())
+    return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
+  week.weekEnd = Date::fromSql(st.text(1).value_or(""));
+  week.cutOff = Date::fromSql(st.text(2).value_or(""));
+  if (!(today > week.weekEnd))
+    return Outcome::refused("Error",
+                            "Storage Charges cannot be calculated until the end of period date has passed.");
+  return Outcome::ok();
+}
+
+bool storageCharged(Date weekEnd, bool& failed) {
+  db::Statement st;
+  failed = !st.run("SELECT ID FROM warehouse_charges WHERE CHARGE_DATE = ? AND SERVICE_CODE = ? LIMIT 1",
+                   {weekEnd.toSql(), kStorage});
+  return !failed && st.fetch();
+}
+
+Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* result) {
+  const auto gst = readGstRates();
+  if (!gst)
+    return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
+  db::Transaction tx;
+  if (!tx.ok()) return transactionFailed();
+  db::Statement control;
+  if (!control.run("SELECT REC_NO FROM control WHERE REC_NO = 1 FOR UPDATE") || !control.fetch())
+    return Outcome::refused("Error", "SQL error: attempting to read control record");
+  control.closeCursor();
+  const std::string weekEnd = week.weekEnd.toSql();
+  // Clients already invoiced for the week keep their rows; open rows are replaced.
+  std::set<std::string> invoiced;
+  bool anyRows = false;
+  {
+    db::Statement st;
+    if (!st.run("SELECT UPPER(CUSTFILE_CODE), STATUS FROM warehouse_charges WHERE CHARGE_DATE = ? AND "
+                "SERVICE_CODE = ?",
+                {weekEnd, kStorage}))
+      return Outcome::refused("Error", "SQL error: attempting to read storage charges");
+    while (st.fetch()) {
+      anyRows = true;
+      if (!clip(st.text(2).value_or("")).empty()) invoiced.insert(clip(st.text(1).value_or("")));
+    }
+  }
+  if (anyRows && !recalculate)
+    return Outcome::refused("Warning", "Storage charges have already been calculated for this week.");
+  auto& c = db::Connection::forThread();
+  if (anyRows &&
+      !c.execute("DELETE FROM warehouse_charges WHERE CHARGE_DATE = ? AND SERVICE_CODE = ? AND STATUS = ''",
+                 {weekEnd, kStorage}))
+    return transactionFailed();
+
+  // Every pallet counts once; loose units count with what was picked after the cut-off.
+  db::Statement stock;
+  if (!stock.run(
+          "SELECT MIN(s.CUSTFILE_CODE), MIN(s.CUSTFILE_CODE), p.CHARGE_GROUP, "
+          "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Pallet' THEN 1 ELSE 0 END), "
+          "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Unit' THEN s.UNITS_ONHAND + COALESCE((SELECT SUM(k.UNITS) "
+          "FROM stock_pick k WHERE k.STOCK_ITEM_ID = s.ID AND k.PICK_DATE > ?), 0) ELSE 0 END), "
+          "MIN(s.PRODUCT_CODE) "
+          "FROM stock_item s LEFT JOIN product p ON p.PRODUCT_CODE = s.PRODUCT_CODE "
+          "WHERE s.IS_READY = 'Y' AND (s.DATE_EXHAUSTED IS NULL OR s.DATE_EXHAUSTED > ?) "
+          "AND s.DATE_INTO_WH <= ? "
+          "GROUP BY s.CUSTFILE_CODE, p.CHARGE_GROUP, p.ID IS NULL "
+          "ORDER BY 1, 3",
+          {week.cutOff.toSql(), week.cutOff.toSql(), weekEnd}))
+    return Outcome::refused("Error", "SQL error: selecting stock_item records to process.");
+  struct Totals {
+    std::string client, group;
+    bool known;
+    std::uint32_t pallets, units;
+  };
+  std::vector<Totals> totals;
+  std::vector<std::string> problems;
+  while (stock.fetch()) {
+    Totals t{clip(stock.text(2).value_or("")), clip(stock.text(3).value_or("")), stock.text(3).has_value(),
+             static_cast<std::uint32_t>(stock.integer(4).value_or(0)),
+             static_cast<std::uint32_t>(stock.integer(5).value_or(0))};
+    if (invoiced.contains(upper(t.client))) continue;
+    if (!t.known) {
+      problems.push_back("There is no product record for product code " + clip(stock.text(6).value_or("")) +
+                         " (client " + t.client + ").");
+      continue;
+    }
+    totals.push_back(std::move(t));
+  }
+  if (stock.failed()) return Outcome::refused("Error", "SQL error: selecting stock_item records to process.");
+  std::map<std::string, BandRates> palletRates, unitRates;
+  if (!readBandRatesOfType("Pallet Storage", palletRates))
+    return Outcome::refused("Error", "SQL error: attempting to read product pallet storage charge");
+  if (!readBandRatesOfType("Unit Storage", unitRates))
+    return Outcome::refused("Error", "SQL error: attempting to read product unit storage charge");
+  ChargeWriter writer(*gst);
+  int written = 0;
+  for (const auto& t : totals) {
+    const struct {
+      std::uint32_t count;
+      const std::map<std::string, BandRates>& rates;
+      const char* type;
+      const char* words;
+    } kinds[] = {{t.pallets, palletRates, "Pallet Storage", " Pallets - charge group "},
+                 {t.units, unitRates, "Unit Storage", " Units - charge group "}};
+    for (const auto& k : kinds) {
+      if (k.count == 0) continue;
+      const auto rate = k.rates.find(groupKey(t.group));
+      if (rate == k.rates.end()) {
+        problems.push_back(std::string("Cannot read \"") + k.type + "\" rate record for charge group " +
+                           t.group);
+        continue;
+      }
+      if (!problems.empty()) continue;  // nothing is written once the run is known to fail
+      if (!writer.add({kStorage, chargeDescription(withSeparators(k.count), k.words, t.group), k.count,
+                       bandCharge(rate->second, k.count), t.client, 0, week.weekEnd}))
+        return Outcome::refused("Error", "The storage charge of client " + t.client + ", charge group " +
+                                             t.group + " could not be written: " + writer.error().message);
+      ++written;
+    }
+  }
+  if (!problems.empty()) {
+    std::string text;
+    for (const auto& p : problems) text += (text.empty() ? "" : "\n") + p;
+    return Outcome::refused("Error", text + "\nNo storage charges were written.");
+  }
+  if (!tx.commit()) return transactionFailed();
+  if (result) result->rowsWritten = written;
+  return Outcome::ok();
+}
+
+}  // namespace vok::wh
