@@ -56,7 +56,8 @@ ALLOWED = {
     "net": {"base", "db", "security"},
     "report": {"base", "db", "table", "ui"},
     "web-kit": {"base", "db", "table", "security"},
-    "service-kit": {"base", "db", "table"},
+    # The service skeleton; the window runtime only for its optional status window.
+    "service-kit": {"base", "db", "table", "ui"},
     "qt": {"base", "db", "table", "ui", "report"},
     "glob": PLATFORM,
     "vokwh": GLOB,
