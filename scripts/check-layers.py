@@ -70,7 +70,8 @@ ALLOWED = {
     "vokpcj": GLOB | {"vokinv", "vokrep", "vokother", "vokwh"},
     "vokmnt": GLOB | {"vokinv", "vokpcj", "vokrep", "vokother", "vokwh"},
     "vokx": GLOB,
-    "devices": GLOB,
+    # The device message servers reuse the out-queue rows and message words of jobs/despatch.
+    "devices": GLOB | {"vokinv"},
     "integration": GLOB | {"vokrep", "vokother", "vokwh", "vokinv"},
     "portals": GLOB,
     "utilities": GLOB | {"vokrep"},
