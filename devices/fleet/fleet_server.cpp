@@ -41,6 +41,7 @@ std::string reportWord(const std::string& code) {
 
 struct FleetLink::Impl {
   DeviceServer& server;
+  std::string settingsPath;
   FleetSettings settings;
   int fd = -1;
   PacketReader reader;
@@ -342,10 +343,11 @@ struct FleetLink::Impl {
   }
 };
 
-FleetLink::FleetLink(DeviceServer& server) : impl_(std::make_unique<Impl>(server)) {
-  impl_->settings = readFleetSettings(fleetSettingsPath());
+FleetLink::FleetLink(DeviceServer& server, std::string settingsPath) : impl_(std::make_unique<Impl>(server)) {
+  impl_->settingsPath = std::move(settingsPath);
+  impl_->settings = readFleetSettings(impl_->settingsPath);
   if (impl_->settings.passwordRefused)
-    server.warn("The fleet system's login password in " + fleetSettingsPath() +
+    server.warn("The fleet system's login password in " + impl_->settingsPath +
                 " was not used: the file can be read by other users. Make it readable by its owner only.");
   if (impl_->settings.useSsl) server.warn("UseSSL is set but the link to the fleet system runs without SSL");
   Impl* impl = impl_.get();
@@ -355,8 +357,16 @@ FleetLink::FleetLink(DeviceServer& server) : impl_(std::make_unique<Impl>(server
 }
 
 FleetLink::~FleetLink() {
-  (void)writeFleetSettings(fleetSettingsPath(), impl_->settings);
+  (void)writeFleetSettings(impl_->settingsPath, impl_->settings);
   impl_->close();
+}
+
+bool FleetLink::connected() const { return impl_->open(); }
+
+bool FleetLink::waitForData(int milliseconds) const {
+  if (!impl_->open()) return false;
+  pollfd p{impl_->fd, POLLIN, 0};
+  return ::poll(&p, 1, milliseconds) == 1;
 }
 
 void FleetLink::cycle(service::CycleSteps& steps) {

@@ -13,7 +13,8 @@ class DeviceServer;
 
 class FleetLink {
  public:
-  explicit FleetLink(DeviceServer& server);
+  // `settingsPath`: the connection settings file (netdemo.ini in the program's folder).
+  explicit FleetLink(DeviceServer& server, std::string settingsPath = "netdemo.ini");
   ~FleetLink();
   FleetLink(const FleetLink&) = delete;
   FleetLink& operator=(const FleetLink&) = delete;
@@ -21,6 +22,9 @@ class FleetLink {
   // One processing cycle: while connected the heartbeat, the send cycle, the retry pass,
   // the keep-alive and the replies received; while not, the reconnect.
   void cycle(service::CycleSteps& steps);
+  bool connected() const;
+  // Waits up to `milliseconds` for text from the fleet system; true when some is there.
+  bool waitForData(int milliseconds) const;
 
   struct Impl;
 
