@@ -113,10 +113,11 @@ class DeviceServerTest : public BookingTest {
 
   // ACME and a job of today from its depot to a customer, ready to allocate.
   void putTodaysJob(std::uint32_t no) {
-    putClient("ACME", [](auto& c) {
-      c.NAME = "Acme Pty";
-      c.BRANCH = "SYD";
-    });
+    if (count("SELECT COUNT(*) FROM custfile WHERE CLIENT_CODE = 'ACME'") == 0)
+      putClient("ACME", [](auto& c) {
+        c.NAME = "Acme Pty";
+        c.BRANCH = "SYD";
+      });
     putJob(no, [](auto& j) {
       j.JOB_DATE = Date::today();
       j.TIME_READY = Time::fromHms(9, 30, 0);
