@@ -1,6 +1,8 @@
 #include "devices/server/device_server.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include "devices/server/send_cycle.h"
 #include "platform/base/text_util.h"
@@ -114,10 +116,21 @@ void DeviceServer::setFolders(std::string signatures, std::string images) {
 }
 
 void DeviceServer::display(std::string_view block) {
-  std::string next(block);
-  next += display_;
-  if (next.size() > kDisplayLimit) next.resize(kDisplayLimit);
-  display_ = std::move(next);
+  display_.emplace_front(block.substr(0, kDisplayLimit));
+  displaySize_ += display_.front().size();
+  // The oldest entries fall off the end.
+  while (displaySize_ > kDisplayLimit && display_.size() > 1) {
+    displaySize_ -= display_.back().size();
+    display_.pop_back();
+  }
+}
+
+std::string DeviceServer::displayText() const {
+  std::string out;
+  out.reserve(displaySize_);
+  for (const auto& block : display_) out += block;
+  if (out.size() > kDisplayLimit) out.resize(kDisplayLimit);
+  return out;
 }
 
 void DeviceServer::logTraffic(std::string_view heading, std::string_view message) {
@@ -174,6 +187,16 @@ void DeviceServer::checkTimeZonesIfDue() {
   timeZoneCounter += timerSeconds;
 }
 
+db::Statement& keptStatement(std::string_view sql) {
+  thread_local std::map<std::string, std::unique_ptr<db::Statement>, std::less<>> kept;
+  auto it = kept.find(sql);
+  if (it == kept.end()) {
+    it = kept.emplace(std::string(sql), std::make_unique<db::Statement>()).first;
+    (void)it->second->prepare(sql);  // a failed preparation shows at its execution
+  }
+  return *it->second;
+}
+
 bool writeMessageOut(DeviceServer& server, std::uint32_t recId, std::int16_t driver,
                      const std::string& text) {
   if (server.isMsglane())
@@ -185,9 +208,8 @@ bool writeMessageOut(DeviceServer& server, std::uint32_t recId, std::int16_t dri
                 " characters long; the gateway takes " + std::to_string(kGatewayWidth) + ": not sent");
     return false;
   }
-  db::Statement st;
-  if (!st.run("INSERT INTO ws_message_out (REF_ID, DRIVER, MSG) VALUES (?, ?, ?)",
-              {static_cast<long long>(recId), static_cast<long long>(driver < 0 ? 0 : driver), text})) {
+  db::Statement& st = keptStatement("INSERT INTO ws_message_out (REF_ID, DRIVER, MSG) VALUES (?, ?, ?)");
+  if (!st.execute({static_cast<long long>(recId), static_cast<long long>(driver < 0 ? 0 : driver), text})) {
     server.sqlFailed(
         "INSERT INTO ws_message_out (REF_ID, DRIVER, MSG) for queue row " + std::to_string(recId),
         st.error().describe());

@@ -9,6 +9,7 @@
 // of the server holds is skipped (FOR UPDATE SKIP LOCKED), so two copies never send one
 // row twice.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "devices/messages/device_message.h"
 #include "platform/base/date_time.h"
+#include "platform/db/statement.h"
 #include "platform/service/daily_log.h"
 #include "platform/service/service_identity.h"
 
@@ -69,7 +71,8 @@ class DeviceServer {
   service::DailyLog& log() { return log_; }
   const std::string& logFileName() const { return logFileName_; }
   void display(std::string_view block);
-  const std::string& displayText() const { return display_; }
+  // The display text, newest entry first, at most 131,071 characters.
+  std::string displayText() const;
   // A message to or from a device (msglane: timed block with its heading; the others one line).
   void logTraffic(std::string_view heading, std::string_view message);
   // One line of its own (completed jobs, link events).
@@ -90,8 +93,10 @@ class DeviceServer {
   int retryLimit = 3;            // unreachable reports (and tarnCon's retries) before a job is given up
   int delayBetweenJobs = 20;     // tarnCon: seconds between two messages to one device
   int delayBetweenRetries = 60;  // tarnCon
-  std::size_t sendBatch = 500;   // rows claimed per send pass
+  std::size_t sendBatch = 500;   // rows read per send pass
+  std::size_t sendChunk = 50;    // rows claimed and written per transaction (table variants)
   std::size_t replyBatch = 500;  // replies read per cycle
+  std::size_t replyChunk = 50;   // replies handled per transaction (each in its own savepoint)
 
   // Where a row's message goes (set by the program; table variants write WS_MESSAGE_OUT).
   Deliver deliver;
@@ -112,13 +117,18 @@ class DeviceServer {
   VariantTraits traits_;
   service::DailyLog log_;
   std::string logFileName_;
-  std::string display_;
+  std::deque<std::string> display_;  // newest first
+  std::size_t displaySize_ = 0;
   std::string signatureFolder_;
   std::string imagesFolder_;
 };
 
 // The gateway's row for a message (WriteMessageOut): false when the database refused.
 bool writeMessageOut(DeviceServer& server, std::uint32_t recId, std::int16_t driver, const std::string& text);
+
+// A statement of the server's kept prepared on this thread for its text, so a pass over
+// many rows prepares each text once.
+db::Statement& keptStatement(std::string_view sql);
 
 // The time as hh:mm:ss and the date as yyyy-mm-dd, as messages and statements write them.
 std::string hms(Time t);

@@ -18,8 +18,8 @@ class Writer {
  public:
   explicit Writer(DeviceServer& server) : server_(server) {}
   bool run(std::string_view sql, const std::vector<db::Param>& params, long long* affected = nullptr) {
-    db::Statement st;
-    if (!st.run(sql, params)) {
+    db::Statement& st = keptStatement(sql);
+    if (!st.execute(params)) {
       server_.sqlFailed(jobs::statementText(sql, params), st.error().describe());
       failed_ = true;
       return false;
@@ -401,13 +401,16 @@ Outcome deviceLogOff(DeviceServer& server, std::int16_t driverCode, const std::s
 
 Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::string& word) {
   Writer w(server);
-  db::Statement st;
-  if (!st.run("SELECT MSG_STATUS, MSG_TYPE, RETRY_COUNT, DRIVER, JOB_NO FROM mdtxout WHERE REC_ID = ?",
-              {static_cast<long long>(recId)})) {
+  db::Statement& st =
+      keptStatement("SELECT MSG_STATUS, MSG_TYPE, RETRY_COUNT, DRIVER, JOB_NO FROM mdtxout WHERE REC_ID = ?");
+  if (!st.execute({static_cast<long long>(recId)})) {
     if (server.isMsglane()) server.sqlFailed("SELECT * FROM mdtxout WHERE REC_ID = " + std::to_string(recId));
     return Outcome::Failed;
   }
-  if (!st.fetch()) return Outcome::Done;  // a report on a row that is gone changes nothing
+  if (!st.fetch()) {
+    st.closeCursor();
+    return Outcome::Done;  // a report on a row that is gone changes nothing
+  }
   const std::string status = clip(st.text(1).value_or(""));
   const std::string type = clip(st.text(2).value_or(""));
   const long long retries = st.integer(3).value_or(0);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "devices/server/reply_handlers.h"
@@ -18,6 +19,96 @@ std::string shownMessage(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+struct Reply {
+  long long id = 0;
+  long long refId = 0;
+  std::string text;
+};
+
+// One reply, inside the caller's transaction: handled and deleted, or (Failed) nothing
+// of it kept.
+Outcome handleReply(DeviceServer& server, const Reply& r) {
+  Outcome outcome = Outcome::Done;
+  if (r.text.size() > contentWidth(server.variant()) + 4096) {
+    server.logTraffic("---Msg From PDA---",
+                      r.text.substr(0, 200) + "... (refused: " + std::to_string(r.text.size()) + " bytes)");
+    server.warn("Reply " + std::to_string(r.id) + " refused: " + std::to_string(r.text.size()) +
+                " bytes is more than a device message holds");
+    outcome = Outcome::Refused;
+  } else if (!validUtf8(r.text)) {
+    server.warn("Reply " + std::to_string(r.id) + " refused: the text is not UTF-8");
+    outcome = Outcome::Refused;
+  } else {
+    if (server.isMsglane())
+      server.logTraffic("---Msg From PDA---", shownMessage(r.text));
+    else
+      server.logTraffic("", r.text.substr(0, 1000));
+    const DeviceValues values = parseDeviceMessage(r.text, server.variant());
+    outcome = dispatchMessage(
+        server, values, r.refId > 0 && r.refId <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(r.refId) : 0);
+  }
+  if (outcome == Outcome::Failed) return outcome;
+  db::Statement& del = keptStatement("DELETE FROM ws_message_in WHERE ID = ?");
+  if (!del.execute({r.id})) {
+    server.sqlFailed("DELETE FROM ws_message_in WHERE ID = " + std::to_string(r.id), del.error().describe());
+    return Outcome::Failed;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+namespace {
+
+enum class ChunkResult { Done, Failed, Stop };
+
+// The replies `ids` in one transaction, in order. When one fails the whole chunk is
+// undone (nothing of it applied) and Failed is answered; the caller then takes the
+// chunk's replies one transaction each, stopping at the one that fails again.
+ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids) {
+  db::Transaction tx;
+  if (!tx.ok()) {
+    server.sqlFailed("START TRANSACTION", tx.error().describe());
+    return ChunkResult::Stop;
+  }
+  // The replies held, so that a second copy of the server passes them by.
+  std::string sql = "SELECT ID, REF_ID, MSG FROM ws_message_in WHERE ID IN (";
+  std::vector<db::Param> params;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    sql += i ? ",?" : "?";
+    params.emplace_back(ids[i]);
+  }
+  sql += ") ORDER BY ID FOR UPDATE SKIP LOCKED";
+  std::vector<Reply> replies;
+  {
+    db::Statement st;
+    if (!st.run(sql, params)) {
+      server.sqlFailed(sql, st.error().describe());
+      return ChunkResult::Stop;
+    }
+    while (st.fetch())
+      replies.push_back({st.integer(1).value_or(0), st.integer(2).value_or(0), st.text(3).value_or("")});
+  }
+  for (const Reply& r : replies) {
+    if (handleReply(server, r) == Outcome::Failed) {
+      tx.rollback();
+      if (ids.size() == 1)
+        server.warn("Reply " + std::to_string(r.id) +
+                    " kept for the next cycle: its handler did not complete");
+      return ChunkResult::Failed;
+    }
+  }
+  if (!tx.commit()) {
+    server.sqlFailed("COMMIT of replies", tx.error().describe());
+    return ChunkResult::Stop;
+  }
+  return ChunkResult::Done;
+}
+
+}  // namespace
+
 void readDeviceMessages(DeviceServer& server) {
   std::vector<long long> waiting;
   {
@@ -28,56 +119,19 @@ void readDeviceMessages(DeviceServer& server) {
     }
     while (st.fetch()) waiting.push_back(st.integer(1).value_or(0));
   }
-  for (long long id : waiting) {
-    db::Transaction tx;
-    if (!tx.ok()) {
-      server.sqlFailed("START TRANSACTION", tx.error().describe());
-      return;
-    }
-    db::Statement st;
-    if (!st.run("SELECT REF_ID, MSG FROM ws_message_in WHERE ID = ? FOR UPDATE SKIP LOCKED", {id})) {
-      server.sqlFailed("SELECT * FROM ws_message_in WHERE ID = " + std::to_string(id), st.error().describe());
-      return;
-    }
-    if (!st.fetch()) continue;  // handled meanwhile by another copy
-    const long long refId = st.integer(1).value_or(0);
-    const std::string text = st.text(2).value_or("");
-    st.closeCursor();
-
-    Outcome outcome = Outcome::Done;
-    if (text.size() > contentWidth(server.variant()) + 4096) {
-      server.logTraffic("---Msg From PDA---",
-                        text.substr(0, 200) + "... (refused: " + std::to_string(text.size()) + " bytes)");
-      server.warn("Reply " + std::to_string(id) + " refused: " + std::to_string(text.size()) +
-                  " bytes is more than a device message holds");
-      outcome = Outcome::Refused;
-    } else if (!validUtf8(text)) {
-      server.warn("Reply " + std::to_string(id) + " refused: the text is not UTF-8");
-      outcome = Outcome::Refused;
-    } else {
-      if (server.isMsglane())
-        server.logTraffic("---Msg From PDA---", shownMessage(text));
-      else
-        server.logTraffic("", text.substr(0, 1000));
-      const DeviceValues values = parseDeviceMessage(text, server.variant());
-      outcome = dispatchMessage(server, values,
-                                refId > 0 && refId <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(refId) : 0);
-    }
-    if (outcome == Outcome::Failed) {
-      // Everything the handler wrote is undone with the transaction; the reply and the
-      // ones after it wait for the next cycle.
-      server.warn("Reply " + std::to_string(id) + " kept for the next cycle: its handler did not complete");
-      return;
-    }
-    db::Statement del;
-    if (!del.run("DELETE FROM ws_message_in WHERE ID = ?", {id})) {
-      server.sqlFailed("DELETE FROM ws_message_in WHERE ID = " + std::to_string(id), del.error().describe());
-      return;
-    }
-    if (!tx.commit()) {
-      server.sqlFailed("COMMIT of reply " + std::to_string(id), tx.error().describe());
-      return;
-    }
+  const std::size_t chunkSize = std::max<std::size_t>(1, server.replyChunk);
+  for (std::size_t from = 0; from < waiting.size(); from += chunkSize) {
+    const std::vector<long long> chunk(
+        waiting.begin() + static_cast<long>(from),
+        waiting.begin() + static_cast<long>(std::min(waiting.size(), from + chunkSize)));
+    const ChunkResult r = handleChunk(server, chunk);
+    if (r == ChunkResult::Stop) return;
+    if (r == ChunkResult::Done) continue;
+    // One of them failed: one transaction each, up to the one that fails; it and the
+    // ones after it wait for the next cycle, so a job's replies keep their order.
+    if (chunk.size() == 1) return;
+    for (long long id : chunk)
+      if (handleChunk(server, {id}) != ChunkResult::Done) return;
   }
 }
 

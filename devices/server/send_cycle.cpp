@@ -1,5 +1,7 @@
 #include "devices/server/send_cycle.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "devices/server/device_server.h"
@@ -34,8 +36,8 @@ bool claimRow(long long recId) {
 }
 
 bool run(DeviceServer& server, std::string_view sql, const std::vector<db::Param>& params) {
-  db::Statement st;
-  if (st.run(sql, params)) return true;
+  db::Statement& st = keptStatement(sql);
+  if (st.execute(params)) return true;
   server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
   return false;
 }
@@ -182,34 +184,113 @@ bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo&
   return true;
 }
 
+namespace {
+
+// A waiting row as the pass first sees it, before it is claimed.
+struct Candidate {
+  long long recId = 0;
+  std::int16_t driver = 0;
+  std::string type;
+  std::string mdtId;
+};
+
+// The drivers whose device logged on today, with the version their device reported.
+std::map<int, std::string> loggedOnDrivers(DeviceServer& server) {
+  std::map<int, std::string> out;
+  db::Statement st;
+  const std::string sql =
+      server.isMsglane() ? "SELECT DRIVER_CODE, PDA_SOFTWARE_VERSION FROM drivlog WHERE LOG_DATE = ? AND "
+                           "MDT_LOG_ON IS NOT NULL"
+                         : "SELECT DRIVER_CODE, PDA_SOFTWARE_VERSION FROM drivlog WHERE LOG_DATE = ? AND "
+                           "MDT_LOG_ON IS NOT NULL AND MDT_LOG_ON <> '00:00:00'";
+  if (!st.run(sql, {Date::today().toSql()})) {
+    server.sqlFailed("SELECT * FROM drivlog WHERE LOG_DATE = " + Date::today().toSql(),
+                     st.error().describe());
+    return out;
+  }
+  while (st.fetch()) out[static_cast<int>(st.integer(1).value_or(0))] = clip(st.text(2).value_or(""));
+  return out;
+}
+
+// Claims, builds, delivers and marks `chunk` in one transaction. When one row fails the
+// chunk is undone and its rows are sent one transaction each, so one bad row never
+// holds the others back and a row is marked only with its gateway row.
+void sendChunk(DeviceServer& server, const std::vector<long long>& chunk,
+               std::map<int, DriverInfo>& drivers) {
+  if (chunk.empty()) return;
+  db::Transaction tx;
+  if (!tx.ok()) {
+    server.sqlFailed("START TRANSACTION", tx.error().describe());
+    return;
+  }
+  std::string sql = "SELECT * FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND REC_ID IN (";
+  std::vector<db::Param> params;
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    sql += i ? ",?" : "?";
+    params.emplace_back(chunk[i]);
+  }
+  sql += ") ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID FOR UPDATE SKIP LOCKED";
+  std::vector<QueueRow> rows;
+  if (ACCESS_MDTXOUT.sendSql(sql, params) != 0) {
+    server.sqlFailed(sql, ACCESS_MDTXOUT.errorText());
+    return;
+  }
+  while (ACCESS_MDTXOUT.nextRow() == 0) rows.push_back(queueRowFromBuffer());
+  bool failed = false;
+  for (const QueueRow& row : rows) {
+    if (server.isTarn() && row.type != "FYIMSG" && throttled(server, row.mdtId)) continue;
+    auto known = drivers.find(row.driver);
+    if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
+    (void)sendClaimedRow(server, row, known->second, failed);
+    if (failed) break;
+  }
+  if (!failed) {
+    if (!tx.commit()) server.sqlFailed("COMMIT of queue rows", tx.error().describe());
+    return;
+  }
+  tx.rollback();
+  if (chunk.size() > 1)
+    for (long long one : chunk) sendChunk(server, {one}, drivers);
+}
+
+}  // namespace
+
 void sendPendingMessages(DeviceServer& server) {
   resolveWithdrawals(server);
-  const std::string today = Date::today().toSql();
-  const auto waiting =
-      ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE <> 'JOBCHECK' "
-          "AND NOT (MSG_TYPE = 'JOB' AND JOB_DATE IS NOT NULL AND JOB_DATE > ?) "
-          "ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID LIMIT " +
-              std::to_string(server.sendBatch),
-          {today});
-  for (long long recId : waiting) {
-    db::Transaction tx;
-    if (!tx.ok()) {
-      server.sqlFailed("START TRANSACTION", tx.error().describe());
+  std::vector<Candidate> waiting;
+  {
+    db::Statement st;
+    const std::string sql =
+        "SELECT REC_ID, DRIVER, MSG_TYPE, MDT_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE <> "
+        "'JOBCHECK' "
+        "AND NOT (MSG_TYPE = 'JOB' AND JOB_DATE IS NOT NULL AND JOB_DATE > ?) "
+        "ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID LIMIT " +
+        std::to_string(server.sendBatch);
+    if (!st.run(sql, {Date::today().toSql()})) {
+      server.sqlFailed(sql, st.error().describe());
       return;
     }
-    if (!claimRow(recId)) continue;
-    const QueueRow row = queueRowFromBuffer();
-    const bool fyiOnSocket = server.isTarn() && row.type == "FYIMSG";
-    std::string version;
-    if (!fyiOnSocket) {
-      if (!loggedOnToday(server, row.driver, version)) continue;
-      if (server.isTarn() && throttled(server, row.mdtId)) continue;
-    }
-    const DriverInfo driver = readDriverInfo(row.driver);
-    bool failed = false;
-    if (!sendClaimedRow(server, row, driver, failed)) continue;  // rolled back: the row waits
-    if (!tx.commit()) server.sqlFailed("COMMIT of queue row " + std::to_string(recId), tx.error().describe());
+    while (st.fetch())
+      waiting.push_back({st.integer(1).value_or(0), static_cast<std::int16_t>(st.integer(2).value_or(0)),
+                         clip(st.text(3).value_or("")), clip(st.text(4).value_or(""))});
   }
+  if (waiting.empty()) return;
+  const auto loggedOn = loggedOnDrivers(server);
+  std::map<int, DriverInfo> drivers;
+  // The socket variant sends as it goes: one row, one transaction, so a row the fleet
+  // system received is never undone. The table variants write a chunk of rows at once.
+  const std::size_t chunkSize = server.isTarn() ? 1 : std::max<std::size_t>(1, server.sendChunk);
+  std::vector<long long> chunk;
+  for (const Candidate& c : waiting) {
+    const bool fyiOnSocket = server.isTarn() && c.type == "FYIMSG";
+    if (!fyiOnSocket && !loggedOn.count(c.driver)) continue;  // waits for the device's log-on
+    chunk.push_back(c.recId);
+    if (chunk.size() == chunkSize) {
+      sendChunk(server, chunk, drivers);
+      chunk.clear();
+    }
+  }
+  sendChunk(server, chunk, drivers);
 }
 
 void purgeSentMessages(DeviceServer& server) {
