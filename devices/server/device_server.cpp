@@ -133,21 +133,40 @@ std::string DeviceServer::displayText() const {
   return out;
 }
 
+void DeviceServer::appendLog(std::string_view bytes) {
+  if (holding_)
+    held_.append(bytes);
+  else
+    (void)log_.appendRaw(bytes);
+}
+
+void DeviceServer::holdLog() { holding_ = true; }
+
+void DeviceServer::flushLog() {
+  holding_ = false;
+  if (!held_.empty()) (void)log_.appendRaw(held_);
+  held_.clear();
+}
+
 void DeviceServer::logTraffic(std::string_view heading, std::string_view message) {
   if (isMsglane()) {
     std::string block = std::string(heading) + "\r\n" + std::string(message) + "\r\n";
     display(block);
-    (void)log_.appendRaw(hms(Time::now()) + " " + block);
+    appendLog(hms(Time::now()) + " " + block);
   } else {
-    (void)log_.appendLine(message, isTarn() ? 2000 : 1000);
+    logLine(message);
   }
 }
 
 void DeviceServer::logLine(std::string_view text) {
-  if (isMsglane())
-    (void)log_.appendRaw(std::string(text) + "\r\n");
-  else
-    (void)log_.appendLine(text, isTarn() ? 2000 : 1000);
+  if (isMsglane()) {
+    appendLog(std::string(text) + "\r\n");
+    return;
+  }
+  // QuilloCon and tarnCon: one line, cut to its width, without trailing blanks.
+  text = utf8Cut(text, isTarn() ? 2000 : 1000);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  appendLog(std::string(text) + "\r\n");
 }
 
 void DeviceServer::sqlFailed(std::string_view statement, std::string_view why) {

@@ -83,6 +83,10 @@ class DeviceServer {
   void sqlFailed(std::string_view statement, std::string_view why = {});
   // Where a window would have warned: the log and the display.
   void warn(std::string_view text);
+  // While held, log entries gather in memory and go to the file in one write at flush
+  // (a pass over a chunk of rows writes the day's log once).
+  void holdLog();
+  void flushLog();
 
   const std::string& signatureFolder() const { return signatureFolder_; }
   const std::string& imagesFolder() const { return imagesFolder_; }
@@ -117,6 +121,9 @@ class DeviceServer {
   VariantTraits traits_;
   service::DailyLog log_;
   std::string logFileName_;
+  void appendLog(std::string_view bytes);
+  bool holding_ = false;
+  std::string held_;
   std::deque<std::string> display_;  // newest first
   std::size_t displaySize_ = 0;
   std::string signatureFolder_;

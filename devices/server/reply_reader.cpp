@@ -27,8 +27,8 @@ struct Reply {
   std::string text;
 };
 
-// One reply, inside the caller's transaction: handled and deleted, or (Failed) nothing
-// of it kept.
+// One reply, inside the caller's transaction: handled (the caller deletes it with the
+// chunk), or Failed.
 Outcome handleReply(DeviceServer& server, const Reply& r) {
   Outcome outcome = Outcome::Done;
   if (r.text.size() > contentWidth(server.variant()) + 4096) {
@@ -48,12 +48,6 @@ Outcome handleReply(DeviceServer& server, const Reply& r) {
     const DeviceValues values = parseDeviceMessage(r.text, server.variant());
     outcome = dispatchMessage(
         server, values, r.refId > 0 && r.refId <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(r.refId) : 0);
-  }
-  if (outcome == Outcome::Failed) return outcome;
-  db::Statement& del = keptStatement("DELETE FROM ws_message_in WHERE ID = ?");
-  if (!del.execute({r.id})) {
-    server.sqlFailed("DELETE FROM ws_message_in WHERE ID = " + std::to_string(r.id), del.error().describe());
-    return Outcome::Failed;
   }
   return outcome;
 }
@@ -91,14 +85,29 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids)
     while (st.fetch())
       replies.push_back({st.integer(1).value_or(0), st.integer(2).value_or(0), st.text(3).value_or("")});
   }
+  server.holdLog();
+  std::string del = "DELETE FROM ws_message_in WHERE ID IN (";
+  std::vector<db::Param> handled;
   for (const Reply& r : replies) {
     if (handleReply(server, r) == Outcome::Failed) {
       tx.rollback();
+      server.flushLog();
       if (ids.size() == 1)
         server.warn("Reply " + std::to_string(r.id) +
                     " kept for the next cycle: its handler did not complete");
       return ChunkResult::Failed;
     }
+    del += handled.empty() ? "?" : ",?";
+    handled.emplace_back(r.id);
+  }
+  server.flushLog();
+  if (handled.empty()) return ChunkResult::Done;
+  // Each reply goes with what its handler wrote: the same transaction.
+  db::Statement& remove = keptStatement(del + ")");
+  if (!remove.execute(handled)) {
+    server.sqlFailed(del + "...)", remove.error().describe());
+    tx.rollback();
+    return ChunkResult::Failed;
   }
   if (!tx.commit()) {
     server.sqlFailed("COMMIT of replies", tx.error().describe());

@@ -119,6 +119,21 @@ bool markSent(DeviceServer& server, const QueueRow& row, const BuiltMessage& bui
        static_cast<long long>(row.recId)});
 }
 
+// Never cut: a cut job message would lose its last legs on the device. The row waits,
+// marked for the office ("Message too long"), until the job is made shorter; told once.
+bool refuseTooLong(DeviceServer& server, const QueueRow& row, const BuiltMessage& built, bool& failed) {
+  failed = false;
+  if (row.status == "!") return false;
+  server.warn("Queue row " + std::to_string(row.recId) + " (job " + std::to_string(row.jobNo) +
+              "): message of " + std::to_string(utf8Length(built.text)) +
+              " characters is longer than the gateway takes (" + std::to_string(kGatewayWidth) +
+              "); not sent");
+  failed = !run(server,
+                "UPDATE mdtxout SET MSG_STATUS = '!', MSG_STATUS_DESCR = 'Message too long' WHERE REC_ID = ?",
+                {static_cast<long long>(row.recId)});
+  return !failed;  // the mark is kept: commit
+}
+
 }  // namespace
 
 QueueRow queueRowFromBuffer() {
@@ -156,22 +171,8 @@ bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo&
   if (row.type == jobs::kDeviceVersionRequest) (void)loggedOnToday(server, row.driver, version);
   const BuiltMessage built = buildMessage(server.variant(), row, driver, version);
   if (built.text.empty()) return false;
-  if (!server.isTarn() && utf8Length(built.text) > kGatewayWidth) {
-    // Never cut: a cut job message would lose its last legs on the device. The row
-    // waits, marked for the office, until the job is made shorter.
-    if (row.status != "!") {
-      server.warn("Queue row " + std::to_string(row.recId) + " (job " + std::to_string(row.jobNo) +
-                  "): message of " + std::to_string(utf8Length(built.text)) +
-                  " characters is longer than the gateway takes (" + std::to_string(kGatewayWidth) +
-                  "); not sent");
-      failed =
-          !run(server,
-               "UPDATE mdtxout SET MSG_STATUS = '!', MSG_STATUS_DESCR = 'Message too long' WHERE REC_ID = ?",
-               {static_cast<long long>(row.recId)});
-      return !failed;  // the mark is kept: commit
-    }
-    return false;
-  }
+  if (!server.isTarn() && utf8Length(built.text) > kGatewayWidth)
+    return refuseTooLong(server, row, built, failed);
   if (!server.deliver(row.recId, row.driver, built.text)) {
     failed = true;
     return false;
@@ -212,6 +213,83 @@ std::map<int, std::string> loggedOnDrivers(DeviceServer& server) {
   return out;
 }
 
+// A statement with `n` groups of `group` markers: "(?,?,?),(?,?,?)" or "?,?".
+std::string markers(std::size_t n, std::string_view group) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) out += ',';
+    out += group;
+  }
+  return out;
+}
+
+// The table variants' chunk: every row built, their gateway rows written by one INSERT
+// and their marks by one statement per kind of mark, inside the caller's transaction.
+// False when the database refused (the caller undoes the chunk).
+bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::map<int, DriverInfo>& drivers) {
+  std::vector<db::Param> gateway;
+  std::vector<long long> deleted, flagOnly;
+  std::map<std::string, std::vector<long long>> marked;  // by status text
+  for (const QueueRow& row : rows) {
+    auto known = drivers.find(row.driver);
+    if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
+    std::string version;
+    if (row.type == jobs::kDeviceVersionRequest) (void)loggedOnToday(server, row.driver, version);
+    const BuiltMessage built = buildMessage(server.variant(), row, known->second, version);
+    if (built.text.empty()) continue;
+    if (utf8Length(built.text) > kGatewayWidth) {
+      bool failed = false;
+      (void)refuseTooLong(server, row, built, failed);
+      if (failed) return false;
+      continue;
+    }
+    server.logTraffic(server.isMsglane() ? "---Msg To PDA---" : "", built.text);
+    gateway.emplace_back(static_cast<long long>(row.recId));
+    gateway.emplace_back(static_cast<long long>(row.driver < 0 ? 0 : row.driver));
+    gateway.emplace_back(built.text);
+    const bool fresh = row.status.empty() || row.status == "X" || row.status == "!";
+    if (built.deleteAfter)
+      deleted.push_back(row.recId);
+    else if (!fresh && row.type == jobs::kDeviceJob)
+      flagOnly.push_back(row.recId);
+    else
+      marked[built.statusText].push_back(row.recId);
+  }
+  if (gateway.empty()) return true;
+  const std::size_t n = gateway.size() / 3;
+  if (!run(server, "INSERT INTO ws_message_out (REF_ID, DRIVER, MSG) VALUES " + markers(n, "(?,?,?)"),
+           gateway))
+    return false;
+  auto ids = [](const std::vector<long long>& v) {
+    std::vector<db::Param> p;
+    for (long long id : v) p.emplace_back(id);
+    return p;
+  };
+  if (!deleted.empty() &&
+      !run(server, "DELETE FROM mdtxout WHERE REC_ID IN (" + markers(deleted.size(), "?") + ")",
+           ids(deleted)))
+    return false;
+  if (!flagOnly.empty() &&
+      !run(server,
+           "UPDATE mdtxout SET MSG_SENT_FLAG = 'Y' WHERE REC_ID IN (" + markers(flagOnly.size(), "?") + ")",
+           ids(flagOnly)))
+    return false;
+  const std::string today = Date::today().toSql(), now = hms(Time::now());
+  const std::string status = server.isMsglane() ? "A" : "X";
+  for (const auto& [text, list] : marked) {
+    std::vector<db::Param> params{status, text, today, now};
+    for (long long id : list) params.emplace_back(id);
+    if (!run(server,
+             "UPDATE mdtxout SET MSG_SENT_FLAG = 'Y', MSG_STATUS = ?, MSG_STATUS_DESCR = ?, MSG_SENT_DATE = "
+             "?, "
+             "MSG_SENT_TIME = ?, RETRY_COUNT = 0 WHERE REC_ID IN (" +
+                 markers(list.size(), "?") + ")",
+             params))
+      return false;
+  }
+  return true;
+}
+
 // Claims, builds, delivers and marks `chunk` in one transaction. When one row fails the
 // chunk is undone and its rows are sent one transaction each, so one bad row never
 // holds the others back and a row is marked only with its gateway row.
@@ -237,13 +315,19 @@ void sendChunk(DeviceServer& server, const std::vector<long long>& chunk,
   }
   while (ACCESS_MDTXOUT.nextRow() == 0) rows.push_back(queueRowFromBuffer());
   bool failed = false;
-  for (const QueueRow& row : rows) {
-    if (server.isTarn() && row.type != "FYIMSG" && throttled(server, row.mdtId)) continue;
-    auto known = drivers.find(row.driver);
-    if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
-    (void)sendClaimedRow(server, row, known->second, failed);
-    if (failed) break;
+  server.holdLog();
+  if (server.isTarn()) {
+    for (const QueueRow& row : rows) {
+      if (row.type != "FYIMSG" && throttled(server, row.mdtId)) continue;
+      auto known = drivers.find(row.driver);
+      if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
+      (void)sendClaimedRow(server, row, known->second, failed);
+      if (failed) break;
+    }
+  } else {
+    failed = !writeChunk(server, rows, drivers);
   }
+  server.flushLog();
   if (!failed) {
     if (!tx.commit()) server.sqlFailed("COMMIT of queue rows", tx.error().describe());
     return;

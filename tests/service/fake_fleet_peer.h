@@ -3,6 +3,7 @@
 // connection, reads the lines tarnCon sends and sends it packets ended by "\l".
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,6 +39,8 @@ class FakeFleetPeer {
     if (::poll(&p, 1, ms) != 1) return false;
     drop();
     conn_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int on = 1;
+    ::setsockopt(conn_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     buffer_.clear();
     return conn_ >= 0;
   }

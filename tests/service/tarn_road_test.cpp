@@ -98,10 +98,10 @@ TEST_F(TarnRoad, JobGoesToTheFleetSystemAndItsReportsCompleteIt) {
                  {jobRow}),
             "YXJob sent to MDT");
 
-  fleet.send("UNIT7,2T,05,,," + std::to_string(jobRow) + "\\l\r\n");
-  fleet.send("UNIT7,2T,06,,," + std::to_string(jobRow) + "\\l\r\n");
-  fleet.send("UNIT7,2J,01,,,1003\\l\r\nUNIT7,2J,02,,,1003\\l\r\n");
-  fleet.send("UNIT7,2MsgType=BINARY|JobID=1003|AtPos=2|FileType=SIGNATURE|FileExt=gif|Content=" + kGifBase64 +
+  // One write, so that all of it is there when the cycle reads.
+  fleet.send("UNIT7,2T,05,,," + std::to_string(jobRow) + "\\l\r\n" + "UNIT7,2T,06,,," +
+             std::to_string(jobRow) + "\\l\r\nUNIT7,2J,01,,,1003\\l\r\nUNIT7,2J,02,,,1003\\l\r\n" +
+             "UNIT7,2MsgType=BINARY|JobID=1003|AtPos=2|FileType=SIGNATURE|FileExt=gif|Content=" + kGifBase64 +
              "\\l\r\n");
   ASSERT_TRUE(link.waitForData(5000));
   cycle(link);
@@ -113,8 +113,7 @@ TEST_F(TarnRoad, JobGoesToTheFleetSystemAndItsReportsCompleteIt) {
   EXPECT_EQ(text("SELECT DATE_PICKED_UP FROM inv WHERE JOB_NO = 1003"), today) << "the pick-up has its date";
   EXPECT_EQ(fileText(dir.path / "signatures" / "0" / "1" / "1003_002.gif"), kGifBytes);
 
-  fleet.send("UNIT7,2J,04,,,1003,3,LEG PERSON\\l\r\n");
-  fleet.send("UNIT7,2J,04,,,1003,2,J SMITH\\l\r\n");
+  fleet.send("UNIT7,2J,04,,,1003,3,LEG PERSON\\l\r\nUNIT7,2J,04,,,1003,2,J SMITH\\l\r\n");
   ASSERT_TRUE(link.waitForData(5000));
   cycle(link);
   EXPECT_EQ(
