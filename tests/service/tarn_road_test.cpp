@@ -130,6 +130,53 @@ TEST_F(TarnRoad, JobGoesToTheFleetSystemAndItsReportsCompleteIt) {
   EXPECT_TRUE(has(fleet.lines(), "FLEETUSER,s3cret-pass"));
 }
 
+TEST_F(TarnRoad, UnconfirmedJobsAreSentAgainThenGivenBack) {
+  putDeviceDriver(7, "GPP");
+  putTodaysJob(1004);
+  putDriverLine(1004, 7, "100");
+  runOk("UPDATE inv SET DATE_DESPATCHED = CURDATE(), TIME_DESPATCHED = '08:00:00' WHERE JOB_NO = 1004");
+  runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+  auto queue = [&](const char* status) {
+    runOk(
+        "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
+        "MDT_ID, "
+        "MSG_STATUS, MSG_STATUS_DESCR, MSG_SENT_DATE, MSG_SENT_TIME, RETRY_COUNT) VALUES ('Y', 'JOB', "
+        "CURDATE(), "
+        "'07:00:00', 7, 1004, 'UNIT7', ?, 'Job sent to MDT', CURDATE() - INTERVAL 1 DAY, '23:59:00', 0)",
+        {std::string(status)});
+    return number("SELECT MAX(REC_ID) FROM mdtxout");
+  };
+  const long long unconfirmed = queue("X");
+  const long long confirmed = queue("A");
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  server.retryLimit = 2;
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  (void)fleet.lines();  // the login
+  const std::string envelope = "20,UNIT7,2,T+" + std::to_string(unconfirmed) + "+2+MsgType=J|JobID=1004|";
+  for (int retry = 1; retry <= 2; ++retry) {
+    cycle(link);
+    EXPECT_TRUE(has(fleet.lines(), envelope)) << "retry " << retry;
+    EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {unconfirmed}), retry);
+    cycle(link);
+    EXPECT_FALSE(has(fleet.lines(500), envelope)) << "not again before the delay";
+    runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE REC_ID = ?", {unconfirmed});
+  }
+  cycle(link);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {unconfirmed}), 0);
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(DATE_DESPATCHED, '-')) FROM "
+                 "inv WHERE "
+                 "JOB_NO = 1004"),
+            "Unreachable|7|-");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 1004"), 0);
+  EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {confirmed}), 0)
+      << "a confirmed row waits";
+}
+
 TEST_F(TarnRoad, APasswordInAFileOthersCanReadIsNotUsed) {
   FakeFleetPeer fleet;
   DeviceServer server(Variant::Tarn);
