@@ -76,7 +76,10 @@ class ServerProcess {
     return rc == 0;
   }
 
-  void signal(int sig) { ::kill(pid_, sig); }
+  // Only ever the child this object started (never -1 or 0, which reach other processes).
+  void signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
+  }
 
   // The exit code, or -signal; waits at most `seconds`.
   int wait(int seconds = 60) {
