@@ -56,7 +56,8 @@ ALLOWED = {
     "net": {"base", "db", "security"},
     "report": {"base", "db", "table", "ui"},
     "web-kit": {"base", "db", "table", "security"},
-    "service-kit": {"base", "db", "table"},
+    # The service skeleton; the window runtime only for its optional status window.
+    "service-kit": {"base", "db", "table", "ui"},
     "qt": {"base", "db", "table", "ui", "report"},
     "glob": PLATFORM,
     "vokwh": GLOB,
@@ -69,7 +70,8 @@ ALLOWED = {
     "vokpcj": GLOB | {"vokinv", "vokrep", "vokother", "vokwh"},
     "vokmnt": GLOB | {"vokinv", "vokpcj", "vokrep", "vokother", "vokwh"},
     "vokx": GLOB,
-    "devices": GLOB,
+    # The device message servers reuse the out-queue rows and message words of jobs/despatch.
+    "devices": GLOB | {"vokinv"},
     "integration": GLOB | {"vokrep", "vokother", "vokwh", "vokinv"},
     "portals": GLOB,
     "utilities": GLOB | {"vokrep"},

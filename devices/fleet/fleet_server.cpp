@@ -1,0 +1,390 @@
+#include "devices/fleet/fleet_server.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "devices/fleet/fleet_packets.h"
+#include "devices/fleet/fleet_settings.h"
+#include "devices/server/device_server.h"
+#include "devices/server/reply_handlers.h"
+#include "devices/server/send_cycle.h"
+#include "dictionary/tables/mdtxout.h"
+#include "jobs/despatch/device_queue.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+namespace vok::devices {
+
+namespace {
+
+constexpr const char* kKeepAlive = "19,,4";
+
+// The fleet system's codes for the delivery reports on queue rows.
+std::string reportWord(const std::string& code) {
+  if (code == "05") return "INSERVER";
+  if (code == "06") return "INPDA";
+  if (code == "-1") return "UNREACHABLE";
+  return {};
+}
+
+}  // namespace
+
+struct FleetLink::Impl {
+  DeviceServer& server;
+  std::string settingsPath;
+  FleetSettings settings;
+  int fd = -1;
+  PacketReader reader;
+  std::deque<std::string> waiting;  // packets received and not yet applied, in order
+  std::chrono::steady_clock::time_point lastTraffic{};
+
+  explicit Impl(DeviceServer& s) : server(s) {}
+
+  bool open() const { return fd >= 0; }
+
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+
+  bool connectNow() {
+    close();
+    const int port = settings.portNumber();
+    if (clip(settings.server).empty() || port == 0) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(settings.server.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+      return false;
+    const int waitMs = settings.asynchronousOpen ? settings.asynchronousTimeOut * 10 : 20000;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+      const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+      if (s < 0) continue;
+      if (::connect(s, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS) {
+        ::close(s);
+        continue;
+      }
+      pollfd p{s, POLLOUT, 0};
+      int err = 0;
+      socklen_t len = sizeof err;
+      if (::poll(&p, 1, waitMs) == 1 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+        fd = s;
+      else
+        ::close(s);
+    }
+    ::freeaddrinfo(found);
+    if (fd >= 0) lastTraffic = std::chrono::steady_clock::now();
+    return fd >= 0;
+  }
+
+  bool writeAll(const std::string& data) {
+    std::string_view rest = data;
+    while (!rest.empty()) {
+      const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        rest.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 5000) == 1) continue;
+      }
+      close();
+      return false;
+    }
+    lastTraffic = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  // SocketSend: the text with CR LF when asked; a closed link is opened again and the
+  // text sent once more. `shown` is what the log and display show (the login masked).
+  bool send(const std::string& text, bool logIt, const std::string& shown = {}) {
+    const std::string data = clip(text) + (settings.autoAddCrLf ? "\r\n" : "");
+    bool ok = open() && writeAll(data);
+    if (!ok && connectNow()) {
+      ok = writeAll(data);
+      if (!ok) server.warn("2nd attempt of sending the data failed");
+    }
+    if (logIt) {
+      const std::string& s = shown.empty() ? text : shown;
+      server.display("==> \r\n" + s + "\r\n");
+      server.logLine(std::string(utf8Cut(s, 2000)));
+    }
+    return ok;
+  }
+
+  void sendLogin() {
+    send(settings.loginId + "," + settings.loginPassword, true, settings.loginId + ",********");
+  }
+
+  // Everything the fleet system sent since the last look, split into packets.
+  void receive() {
+    if (!open()) return;
+    char buf[16384];
+    for (;;) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0) {
+        lastTraffic = std::chrono::steady_clock::now();
+        const std::string_view got(buf, static_cast<std::size_t>(n));
+        server.display("<==\r\n" + clip(got) + "\r\n");
+        for (auto& p : reader.add(got)) waiting.push_back(std::move(p));
+        if (reader.overflowed()) server.warn("Text from the fleet system without packet ends was dropped");
+        continue;
+      }
+      if (n == 0) {
+        server.display("[Connection closed by Remote Machine]\r\n--------------------\r\n");
+        close();
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        close();
+      }
+      break;
+    }
+    const auto idle =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastTraffic)
+            .count();
+    if (open() && settings.inActiveTimeOut > 0 && idle > settings.inActiveTimeOut * 10LL) close();
+  }
+
+  Outcome applyPacket(const std::string& text) {
+    server.logLine(std::string(utf8Cut(text, 2000)));
+    const FleetPacket p = parsePacket(text);
+    switch (p.kind) {
+      case 'J':
+        return fleetJobStatus(p);
+      case 'T': {
+        std::uint64_t rec = 0;
+        const std::string word = reportWord(p.code);
+        if (word.empty()) return Outcome::Done;
+        if (!digitsValue(clip(p.field(6)), 0xFFFFFFFFull, rec) || rec == 0) {
+          server.warn("Fleet report refused: the row id is not a number");
+          return Outcome::Refused;
+        }
+        return deliveryReport(server, static_cast<std::uint32_t>(rec), word);
+      }
+      case 'M': {
+        const std::string message = p.field(2).substr(1);
+        return dispatchMessage(server, parseDeviceMessage(message, Variant::Tarn), 0);
+      }
+      case 'S':
+        if (p.field1.empty()) return Outcome::Refused;
+        if (p.code == "01") return deviceLogOn(server, 0, p.field1);
+        if (p.code == "02") return deviceLogOff(server, 0, p.field1);
+        return Outcome::Done;
+      default:
+        return Outcome::Done;  // logged only
+    }
+  }
+
+  Outcome fleetJobStatus(const FleetPacket& p) {
+    std::uint64_t job = 0;
+    if (!digitsValue(clip(p.field(6)), 0xFFFFFFFFull, job) || job == 0) {
+      server.warn("Fleet job status refused: the job id is not a job number");
+      return Outcome::Refused;
+    }
+    std::uint64_t position = 0;
+    const std::string posText = clip(p.field(7));
+    if (!posText.empty() && !digitsValue(posText, 255, position)) {
+      server.warn("Fleet job status refused: the stop position is not a number");
+      return Outcome::Refused;
+    }
+    const long long n = static_cast<long long>(job);
+    const std::string today = Date::today().toSql(), now = hms(Time::now());
+    bool ok = true;
+    auto run = [&](std::string_view sql, const std::vector<db::Param>& params, long long* rows = nullptr) {
+      db::Statement st;
+      if (!st.run(sql, params)) {
+        server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
+        ok = false;
+        return false;
+      }
+      if (rows) *rows = st.rowsAffected();
+      return true;
+    };
+    auto status = [&](const char* s, const char* text) {
+      run("UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?", {s, text, n});
+    };
+    const std::string& code = p.code;
+    if (!code.empty() && code[0] == '-') {
+      status("X", "NOT Accepted");
+    } else if (code == "00") {
+      status("A", "Waiting for Accept");
+    } else if (code == "01") {
+      status("A", "Waiting for Pickup");
+      // The acceptance carries its date too, so the job's acceptance is complete.
+      run("UPDATE inv SET DATE_ACCEPTED = ?, TIME_ACCEPTED = ? WHERE JOB_NO = ?", {today, now, n});
+    } else if (code == "02") {
+      status("A", "Waiting for Delivery");
+      run("UPDATE inv SET DATE_PICKED_UP = ?, TIME_PICKED_UP = ?, FR_DATE = ?, FR_TIME = ? WHERE JOB_NO = ? "
+          "AND "
+          "TIME_PICKED_UP IS NULL",
+          {today, now, today, now, n});
+    } else if (code == "04") {
+      db::Statement held;
+      if (!held.run("SELECT JOB_NO FROM inv WHERE JOB_NO = ? AND TIME_DELIVERED IS NULL FOR UPDATE", {n})) {
+        server.sqlFailed("SELECT * FROM inv WHERE JOB_NO = " + std::to_string(n) + " FOR UPDATE",
+                         held.error().describe());
+        return Outcome::Failed;
+      }
+      if (!held.fetch()) return Outcome::Done;
+      held.closeCursor();
+      const std::string pod(utf8Cut(clip(p.field(8)), 20));
+      if (position <= 2)
+        run("UPDATE inv SET DATE_DELIVERED = ?, TO_DATE = ?, TIME_DELIVERED = ?, TO_TIME = ?, POD_NAME = ? "
+            "WHERE "
+            "JOB_NO = ?",
+            {today, today, now, now, pod, n});
+      else  // the stop number of a leg is its POSITION, as the job message sent it
+        run("UPDATE inv_foj SET AT_SITE = ?, TO_TIME = ?, TO_DATE = ?, POD_NAME = ? WHERE JOB_NO = ? AND "
+            "POSITION = ?",
+            {now, now, today, pod, n, static_cast<long long>(position)});
+      run("DELETE FROM mdtxout WHERE JOB_NO = ?", {n});
+    }
+    return ok ? Outcome::Done : Outcome::Failed;
+  }
+
+  // The packets received, each applied in its own transaction, in order; a packet whose
+  // work failed waits (with the ones after it) for the next cycle.
+  void applyWaiting() {
+    while (!waiting.empty()) {
+      db::Transaction tx;
+      if (!tx.ok()) return;
+      const Outcome o = applyPacket(waiting.front());
+      if (o == Outcome::Failed) return;
+      if (!tx.commit()) {
+        server.sqlFailed("COMMIT of a fleet packet", tx.error().describe());
+        return;
+      }
+      waiting.pop_front();
+    }
+  }
+
+  // RetryUnconfirmedMessages: unconfirmed rows sent before the delay are sent again, a
+  // limited number of times; a job whose message was never confirmed is given back.
+  void retryUnconfirmed() {
+    using namespace std::chrono;
+    const auto cutoff = system_clock::now() - seconds(server.delayBetweenRetries);
+    const std::time_t t = system_clock::to_time_t(cutoff);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::vector<long long> rows;
+    {
+      db::Statement st;
+      if (!st.run("SELECT REC_ID FROM mdtxout WHERE MSG_STATUS = 'X' AND MSG_SENT_DATE IS NOT NULL AND "
+                  "TIMESTAMP(MSG_SENT_DATE, COALESCE(MSG_SENT_TIME, '00:00:00')) < ? ORDER BY MSG_SENT_DATE, "
+                  "MSG_SENT_TIME, REC_ID",
+                  {std::string(stamp)}))
+        return;
+      while (st.fetch()) rows.push_back(st.integer(1).value_or(0));
+    }
+    for (long long recId : rows) {
+      db::Transaction tx;
+      if (!tx.ok()) return;
+      if (ACCESS_MDTXOUT.sendSql(
+              "SELECT * FROM mdtxout WHERE REC_ID = ? AND MSG_STATUS = 'X' FOR UPDATE SKIP LOCKED",
+              {recId}) != 0 ||
+          ACCESS_MDTXOUT.nextRow() != 0)
+        continue;
+      const QueueRow row = queueRowFromBuffer();
+      const DriverInfo driver = readDriverInfo(row.driver);
+      if (row.retryCount < server.retryLimit) {
+        const std::string& t = row.type;
+        if (t != "JOB" && t != "UNALLOCATE" && t != "CLEARMDT" && t != "SYSTEM" && t != "LOGON") continue;
+        const auto it = server.sendList.find(row.mdtId);
+        if (it != server.sendList.end() && it->second.day == Date::today() &&
+            it->second.time.value() <= Time::now().value() &&
+            (Time::now().value() - it->second.time.value()) / 100 < server.delayBetweenJobs)
+          continue;
+        bool failed = false;
+        if (!sendClaimedRow(server, row, driver, failed)) continue;
+      } else if (row.type == "JOB") {
+        bool ok = true;
+        for (const auto& [sql, params] : std::vector<std::pair<std::string, std::vector<db::Param>>>{
+                 {"UPDATE inv SET DATE_DESPATCHED = NULL, TIME_DESPATCHED = NULL, DATE_ACCEPTED = NULL, "
+                  "TIME_ACCEPTED "
+                  "= NULL, PRE_ALLOCATED_DRIVER = ?, JOB_CLASS = 'Unreachable' WHERE JOB_NO = ?",
+                  {static_cast<int>(row.driver), static_cast<long long>(row.jobNo)}},
+                 {"DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
+                  {static_cast<long long>(row.jobNo), static_cast<int>(row.driver)}},
+                 {"DELETE FROM mdtxout WHERE REC_ID = ?", {recId}}}) {
+          db::Statement st;
+          if (!st.run(sql, params)) {
+            server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
+            ok = false;
+            break;
+          }
+        }
+        if (!ok) continue;
+        server.logLine("Job " + std::to_string(row.jobNo) + " given back: driver " +
+                       std::to_string(row.driver) + " unreachable");
+      } else {
+        continue;
+      }
+      if (!tx.commit()) server.sqlFailed("COMMIT of a retried row", tx.error().describe());
+    }
+  }
+
+  void reconnect() {
+    if (!settings.complete()) return;
+    server.logLine(hms(Time::now()) + " connection down, attempting to reconnect");
+    if (connectNow()) sendLogin();
+  }
+};
+
+FleetLink::FleetLink(DeviceServer& server, std::string settingsPath) : impl_(std::make_unique<Impl>(server)) {
+  impl_->settingsPath = std::move(settingsPath);
+  impl_->settings = readFleetSettings(impl_->settingsPath);
+  if (impl_->settings.passwordRefused)
+    server.warn("The fleet system's login password in " + impl_->settingsPath +
+                " was not used: the file can be read by other users. Make it readable by its owner only.");
+  if (impl_->settings.useSsl) server.warn("UseSSL is set but the link to the fleet system runs without SSL");
+  Impl* impl = impl_.get();
+  server.deliver = [impl](std::uint32_t, std::int16_t, const std::string& text) {
+    return impl->send(text, true);
+  };
+}
+
+FleetLink::~FleetLink() {
+  (void)writeFleetSettings(impl_->settingsPath, impl_->settings);
+  impl_->close();
+}
+
+bool FleetLink::connected() const { return impl_->open(); }
+
+bool FleetLink::waitForData(int milliseconds) const {
+  if (!impl_->open()) return false;
+  pollfd p{impl_->fd, POLLIN, 0};
+  return ::poll(&p, 1, milliseconds) == 1;
+}
+
+void FleetLink::cycle(service::CycleSteps& steps) {
+  Impl& l = *impl_;
+  steps.run("receive", [&] { l.receive(); });
+  if (!l.open()) {
+    steps.run("reconnect", [&] { l.reconnect(); });
+    steps.run("replies", [&] { l.applyWaiting(); });
+    return;
+  }
+  steps.run("heartbeat", [&] { l.server.writeHeartbeat(); });
+  steps.run("replies", [&] { l.applyWaiting(); });
+  steps.run("send", [&] { l.server.sendPending(); });
+  if (l.server.retryLimit > 0) steps.run("retry", [&] { l.retryUnconfirmed(); });
+  steps.run("purge", [&] { l.server.purgeIfDue(); });
+  steps.run("keep-alive", [&] {
+    if (l.open()) (void)l.send(kKeepAlive, false);
+  });
+}
+
+}  // namespace vok::devices

@@ -1,0 +1,35 @@
+#pragma once
+// tarnCon's link to the fleet system: one TCP connection on which the server is the
+// client, with its login, keep-alive, reconnect, the framing of the packets it receives
+// and their dispatch, and the retry pass over unconfirmed rows.
+#include <memory>
+#include <string>
+
+#include "platform/service/service_cycle.h"
+
+namespace vok::devices {
+
+class DeviceServer;
+
+class FleetLink {
+ public:
+  // `settingsPath`: the connection settings file (netdemo.ini in the program's folder).
+  explicit FleetLink(DeviceServer& server, std::string settingsPath = "netdemo.ini");
+  ~FleetLink();
+  FleetLink(const FleetLink&) = delete;
+  FleetLink& operator=(const FleetLink&) = delete;
+
+  // One processing cycle: while connected the heartbeat, the send cycle, the retry pass,
+  // the keep-alive and the replies received; while not, the reconnect.
+  void cycle(service::CycleSteps& steps);
+  bool connected() const;
+  // Waits up to `milliseconds` for text from the fleet system; true when some is there.
+  bool waitForData(int milliseconds) const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vok::devices

@@ -1,0 +1,9 @@
+// QuilloCon: the device message server that exchanges bar-form messages with the device gateway through
+// WS_MESSAGE_OUT and WS_MESSAGE_IN.
+// "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe" or no
+// switch runs it in the foreground until SIGTERM.
+#include "devices/server/server_program.h"
+
+int main(int argc, char** argv) {
+  return vok::devices::runDeviceServerProgram(vok::devices::Variant::Quillo, argc, argv);
+}

@@ -1,0 +1,8 @@
+// tarnCon: the device message server that talks to the fleet system over TCP.
+// "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe" or no
+// switch runs it in the foreground until SIGTERM.
+#include "devices/server/server_program.h"
+
+int main(int argc, char** argv) {
+  return vok::devices::runDeviceServerProgram(vok::devices::Variant::Tarn, argc, argv);
+}

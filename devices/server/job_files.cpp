@@ -1,0 +1,268 @@
+#include "devices/server/job_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "jobs/despatch/device_queue.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "services/documents/job_file_list.h"
+#include "services/documents/job_file_subfolder.h"
+
+namespace vok::devices {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool run(DeviceServer& server, std::string_view sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  if (st.run(sql, params)) return true;
+  server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
+  return false;
+}
+
+std::string threeDigits(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%03d", v);
+  return buf;
+}
+
+// Writes `bytes` beside `path` and renames it into place, so no half image is ever seen.
+bool writeWhole(const fs::path& path, const std::string& bytes) {
+  const fs::path temp = path.string() + ".part";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  std::string_view rest = bytes;
+  bool ok = true;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ok = ::close(fd) == 0 && ok;
+  std::error_code ec;
+  if (ok) fs::rename(temp, path, ec);
+  if (!ok || ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> decodeBase64(std::string_view text) {
+  static const std::array<signed char, 256> table = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    return t;
+  }();
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  unsigned buffer = 0;
+  int bits = 0;
+  int pad = 0;
+  std::size_t symbols = 0;
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+    if (c == '=') {
+      ++pad;
+      ++symbols;
+      continue;
+    }
+    if (pad) return std::nullopt;  // data after padding
+    const int v = table[static_cast<unsigned char>(c)];
+    if (v < 0) return std::nullopt;
+    ++symbols;
+    buffer = (buffer << 6) | static_cast<unsigned>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((buffer >> bits) & 0xFF);
+    }
+  }
+  if (symbols == 0 || symbols % 4 != 0 || pad > 2) return std::nullopt;
+  return out;
+}
+
+std::string allowedExtension(std::string_view ext) {
+  std::string e = lower(clip(ext));
+  if (!e.empty() && e.front() == '.') e.erase(0, 1);
+  for (const char* ok : {"jpg", "jpeg", "gif", "png", "bmp", "tif", "tiff"})
+    if (e == ok) return e;
+  return {};
+}
+
+std::string signatureImagePath(const DeviceServer& server, std::uint32_t jobNo, int position) {
+  const std::string job = std::to_string(jobNo);
+  return (fs::path(server.signatureFolder()) / JobFileSubfolder(jobNo) /
+          (job + "_" + threeDigits(position) + ".gif"))
+      .string();
+}
+
+Outcome saveBinaryFile(DeviceServer& server, const DeviceValues& values) {
+  std::uint64_t job = 0;
+  if (!digitsValue(values.jobId, 0xFFFFFFFFull, job) || job == 0) {
+    server.warn("Picture or signature refused: the job id is not a job number");
+    return Outcome::Refused;
+  }
+  if (values.atPos < 0 || values.atPos > 999) {
+    server.warn("Picture or signature refused for job " + std::to_string(job) + ": position out of range");
+    return Outcome::Refused;
+  }
+  const bool picture = server.traits().pictures && values.fileType == "PICTURE";
+  const std::string ext = allowedExtension(values.fileExt.empty() && !picture ? "gif" : values.fileExt);
+  if (ext.empty()) {
+    server.warn("Picture or signature refused for job " + std::to_string(job) +
+                ": file extension not allowed");
+    return Outcome::Refused;
+  }
+  const auto bytes = decodeBase64(values.content);
+  if (!bytes) {
+    server.warn("Picture or signature refused for job " + std::to_string(job) +
+                ": the content is not base64");
+    return Outcome::Refused;
+  }
+  const std::uint32_t jobNo = static_cast<std::uint32_t>(job);
+  const std::string root = picture ? server.imagesFolder() : server.signatureFolder();
+  const fs::path folder = fs::path(root) / JobFileSubfolder(jobNo);
+  std::error_code ec;
+  if (root.empty() || (fs::create_directories(folder, ec), ec)) {
+    server.warn(std::string("Could not create folder for ") + (picture ? "image files" : "Signature files") +
+                " \"" + folder.string() + "\". Please stop this program, create manually and restart.");
+    return Outcome::Failed;  // the reply waits until the folder can be made
+  }
+  std::string name = std::to_string(jobNo) + "_" + threeDigits(values.atPos);
+  if (picture) {
+    const std::string stamp = hms(Time::now());
+    name += "_" + stamp.substr(0, 2) + stamp.substr(3, 2) + stamp.substr(6, 2);
+  }
+  if (!writeWhole(folder / (name + "." + ext), *bytes)) {
+    server.warn("Could not write " + (folder / (name + "." + ext)).string());
+    return Outcome::Failed;
+  }
+  if (picture) {
+    UPDATE_JOB_IMAGE_LIST(jobNo);
+  } else if (server.isMsglane()) {
+    if (!ensureJobCheckRow(server, jobNo)) return Outcome::Failed;
+  } else {
+    UPDATE_JOB_SIGNATURE_LIST(jobNo);
+  }
+  return Outcome::Done;
+}
+
+bool ensureJobCheckRow(DeviceServer& server, std::uint32_t jobNo) {
+  db::Statement st;
+  if (!st.run("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK' LIMIT 1",
+              {static_cast<long long>(jobNo)})) {
+    server.sqlFailed(
+        "SELECT * FROM mdtxout WHERE JOB_NO = " + std::to_string(jobNo) + " AND MSG_TYPE = 'JOBCHECK'",
+        st.error().describe());
+    return false;
+  }
+  if (st.fetch()) return true;
+  const char* note = server.isMsglane() ? "Waiting for signatures files to be created as image file"
+                                        : "Waiting for signatures files to be created as GIF files";
+  return run(server,
+             "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, JOB_NO, "
+             "MSG_SENT_FLAG, "
+             "MSG_STATUS, MSG_STATUS_DESCR, SENT_BY, MSG_DATA) VALUES (0, '', 'JOBCHECK', ?, ?, ?, 'Y', 'A', "
+             "'Wait for Signatures', 'SYSTEM', ?)",
+             {Date::today().toSql(), hms(Time::now()), static_cast<long long>(jobNo), std::string(note)});
+}
+
+JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
+  JobCompletion r;
+  r.delivered = true;
+  r.signaturesPresent = true;
+  auto signed_ = [&](int position) {
+    const std::string gif = signatureImagePath(server, jobNo, position);
+    std::error_code ec;
+    if (!fs::exists(gif, ec)) return false;
+    fs::path txt = gif;
+    txt.replace_extension(".txt");
+    fs::remove(txt, ec);  // a text copy is no longer needed once the image exists
+    return true;
+  };
+  {
+    db::Statement st;
+    if (!st.run(
+            "SELECT TIME_PICKED_UP, DATE_PICKED_UP, TO_TIME, TO_DATE, TO_ACTION FROM inv WHERE JOB_NO = ?",
+            {static_cast<long long>(jobNo)})) {
+      server.sqlFailed("SELECT * FROM inv WHERE JOB_NO = " + std::to_string(jobNo), st.error().describe());
+      r.ok = false;
+      return r;
+    }
+    if (!st.fetch()) {
+      r.delivered = r.signaturesPresent = false;
+      return r;
+    }
+    if (!st.text(1) || !st.text(2)) r.delivered = false;
+    if (!st.text(3) || !st.text(4)) {
+      r.delivered = false;
+    } else if (clip(st.text(5).value_or("")) != "P" && !signed_(2)) {
+      r.signaturesPresent = false;
+    }
+  }
+  {
+    db::Statement st;
+    if (!st.run(
+            "SELECT POSITION, TO_DATE, TO_TIME, TO_ACTION FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
+            {static_cast<long long>(jobNo)})) {
+      server.sqlFailed("SELECT * FROM inv_foj WHERE JOB_NO = " + std::to_string(jobNo),
+                       st.error().describe());
+      r.ok = false;
+      return r;
+    }
+    while (st.fetch()) {
+      if (st.text(2) && st.text(3)) {
+        if (clip(st.text(4).value_or("")) != "P" && !signed_(static_cast<int>(st.integer(1).value_or(0))))
+          r.signaturesPresent = false;
+      } else {
+        r.delivered = false;
+      }
+    }
+  }
+  const std::string job = std::to_string(jobNo);
+  if (r.delivered && r.signaturesPresent) {
+    if (server.isMsglane())
+      UPDATE_JOB_SIGNATURE_LIST(jobNo);
+    else if (!ensureJobCheckRow(server, jobNo))
+      r.ok = false;
+    db::Statement st;
+    if (!st.run("SELECT JOB_NO FROM completedjobs WHERE JOB_NO = ?", {static_cast<long long>(jobNo)})) {
+      r.ok = false;
+      return r;
+    }
+    if (st.fetch()) return r;
+    if (!run(server, "INSERT INTO completedjobs (JOB_NO, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?)",
+             {static_cast<long long>(jobNo), Date::today().toSql(), hms(Time::now())})) {
+      if (server.isMsglane()) (void)ensureJobCheckRow(server, jobNo);
+      server.logLine("Completed Job: NOT written to \"completedjobs\"  table: " + job);
+      r.ok = false;
+      return r;
+    }
+    if (!run(server, "DELETE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK'",
+             {static_cast<long long>(jobNo)})) {
+      r.ok = false;
+      return r;
+    }
+    server.logLine("Completed Job: written to \"completedjobs\"  table: " + job);
+    return r;
+  }
+  if (server.isMsglane() || r.delivered)
+    if (!ensureJobCheckRow(server, jobNo)) r.ok = false;
+  return r;
+}
+
+}  // namespace vok::devices

@@ -1,0 +1,36 @@
+#pragma once
+// The replies of the devices: the reader of WS_MESSAGE_IN (table variants), the
+// dispatch by message type, and the handlers: job progress (accepted, picked up,
+// delivered), log-on and log-off, driver messages, information messages, device
+// version, time requests and delivery reports on out-queue rows.
+//
+// Every value from a device reaches SQL as a bound parameter; ids are taken only when
+// they are plain digits, dates and times only when they are real ones. A reply with
+// values that fail those checks is refused: logged and removed, nothing else changed.
+#include <cstdint>
+#include <string>
+
+#include "devices/messages/device_message.h"
+#include "devices/server/device_server.h"
+
+namespace vok::devices {
+
+// ReadDeviceMessages: the waiting replies in arrival order (by id), each handled and
+// deleted in one transaction. A reply whose handler failed stays, with every later one,
+// for the next cycle (so the replies of a job are never applied out of order).
+void readDeviceMessages(DeviceServer& server);
+
+// The handler of the message's type. `refId` is the out-queue row a delivery report
+// names (WS_MESSAGE_IN.REF_ID).
+Outcome dispatchMessage(DeviceServer& server, const DeviceValues& values, std::uint32_t refId);
+
+// The driver reached by a device message, the day's log and the control rows queued at
+// a log-on (shared with the fleet system's log-on packets).
+Outcome deviceLogOn(DeviceServer& server, std::int16_t driverCode, const std::string& mdtId);
+Outcome deviceLogOff(DeviceServer& server, std::int16_t driverCode, const std::string& mdtId);
+
+// A delivery report on out-queue row `recId`: "INSERVER", "INPDA", "UNREACHABLE" or
+// another word (msglane shows it).
+Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::string& word);
+
+}  // namespace vok::devices

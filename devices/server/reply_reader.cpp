@@ -1,0 +1,147 @@
+#include <algorithm>
+#include <vector>
+
+#include "devices/server/reply_handlers.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+namespace vok::devices {
+
+namespace {
+
+// The message as the log shows it: a long content is left out.
+std::string shownMessage(const std::string& text) {
+  const auto at = text.find("Content=");
+  if (at == std::string::npos) return clip(text);
+  return text.substr(0, at + 8) + "... (Image data suppressed) ...";
+}
+
+}  // namespace
+
+namespace {
+
+struct Reply {
+  long long id = 0;
+  long long refId = 0;
+  std::string text;
+};
+
+// One reply, inside the caller's transaction: handled (the caller deletes it with the
+// chunk), or Failed.
+Outcome handleReply(DeviceServer& server, const Reply& r) {
+  Outcome outcome = Outcome::Done;
+  if (r.text.size() > contentWidth(server.variant()) + 4096) {
+    server.logTraffic("---Msg From PDA---",
+                      r.text.substr(0, 200) + "... (refused: " + std::to_string(r.text.size()) + " bytes)");
+    server.warn("Reply " + std::to_string(r.id) + " refused: " + std::to_string(r.text.size()) +
+                " bytes is more than a device message holds");
+    outcome = Outcome::Refused;
+  } else if (!validUtf8(r.text)) {
+    server.warn("Reply " + std::to_string(r.id) + " refused: the text is not UTF-8");
+    outcome = Outcome::Refused;
+  } else {
+    if (server.isMsglane())
+      server.logTraffic("---Msg From PDA---", shownMessage(r.text));
+    else
+      server.logTraffic("", r.text.substr(0, 1000));
+    const DeviceValues values = parseDeviceMessage(r.text, server.variant());
+    outcome = dispatchMessage(
+        server, values, r.refId > 0 && r.refId <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(r.refId) : 0);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+namespace {
+
+enum class ChunkResult { Done, Failed, Stop };
+
+// The replies `ids` in one transaction, in order. When one fails the whole chunk is
+// undone (nothing of it applied) and Failed is answered; the caller then takes the
+// chunk's replies one transaction each, stopping at the one that fails again.
+ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids) {
+  db::Transaction tx;
+  if (!tx.ok()) {
+    server.sqlFailed("START TRANSACTION", tx.error().describe());
+    return ChunkResult::Stop;
+  }
+  // The replies held, so that a second copy of the server passes them by.
+  std::string sql = "SELECT ID, REF_ID, MSG FROM ws_message_in WHERE ID IN (";
+  std::vector<db::Param> params;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    sql += i ? ",?" : "?";
+    params.emplace_back(ids[i]);
+  }
+  sql += ") ORDER BY ID FOR UPDATE SKIP LOCKED";
+  std::vector<Reply> replies;
+  {
+    db::Statement st;
+    if (!st.run(sql, params)) {
+      server.sqlFailed(sql, st.error().describe());
+      return ChunkResult::Stop;
+    }
+    while (st.fetch())
+      replies.push_back({st.integer(1).value_or(0), st.integer(2).value_or(0), st.text(3).value_or("")});
+  }
+  server.holdLog();
+  std::string del = "DELETE FROM ws_message_in WHERE ID IN (";
+  std::vector<db::Param> handled;
+  for (const Reply& r : replies) {
+    if (handleReply(server, r) == Outcome::Failed) {
+      tx.rollback();
+      server.flushLog();
+      if (ids.size() == 1)
+        server.warn("Reply " + std::to_string(r.id) +
+                    " kept for the next cycle: its handler did not complete");
+      return ChunkResult::Failed;
+    }
+    del += handled.empty() ? "?" : ",?";
+    handled.emplace_back(r.id);
+  }
+  server.flushLog();
+  if (handled.empty()) return ChunkResult::Done;
+  // Each reply goes with what its handler wrote: the same transaction.
+  db::Statement& remove = keptStatement(del + ")");
+  if (!remove.execute(handled)) {
+    server.sqlFailed(del + "...)", remove.error().describe());
+    tx.rollback();
+    return ChunkResult::Failed;
+  }
+  if (!tx.commit()) {
+    server.sqlFailed("COMMIT of replies", tx.error().describe());
+    return ChunkResult::Stop;
+  }
+  return ChunkResult::Done;
+}
+
+}  // namespace
+
+void readDeviceMessages(DeviceServer& server) {
+  std::vector<long long> waiting;
+  {
+    db::Statement st;
+    if (!st.run("SELECT ID FROM ws_message_in ORDER BY ID LIMIT " + std::to_string(server.replyBatch))) {
+      server.sqlFailed("SELECT * FROM ws_message_in", st.error().describe());
+      return;
+    }
+    while (st.fetch()) waiting.push_back(st.integer(1).value_or(0));
+  }
+  const std::size_t chunkSize = std::max<std::size_t>(1, server.replyChunk);
+  for (std::size_t from = 0; from < waiting.size(); from += chunkSize) {
+    const std::vector<long long> chunk(
+        waiting.begin() + static_cast<long>(from),
+        waiting.begin() + static_cast<long>(std::min(waiting.size(), from + chunkSize)));
+    const ChunkResult r = handleChunk(server, chunk);
+    if (r == ChunkResult::Stop) return;
+    if (r == ChunkResult::Done) continue;
+    // One of them failed: one transaction each, up to the one that fails; it and the
+    // ones after it wait for the next cycle, so a job's replies keep their order.
+    if (chunk.size() == 1) return;
+    for (long long id : chunk)
+      if (handleChunk(server, {id}) != ChunkResult::Done) return;
+  }
+}
+
+}  // namespace vok::devices

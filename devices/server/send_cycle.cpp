@@ -1,0 +1,417 @@
+#include "devices/server/send_cycle.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "devices/server/device_server.h"
+#include "devices/server/job_files.h"
+#include "dictionary/tables/mdtxout.h"
+#include "jobs/despatch/device_queue.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+namespace vok::devices {
+
+namespace {
+
+constexpr std::size_t kGatewayWidth = 5999;
+
+std::vector<long long> ids(std::string_view sql, const std::vector<db::Param>& params = {}) {
+  std::vector<long long> out;
+  db::Statement st;
+  if (!st.run(sql, params)) return out;
+  while (st.fetch()) out.push_back(st.integer(1).value_or(0));
+  return out;
+}
+
+// Holds the waiting row `recId` in the MDTXOUT buffer; false when it is gone, sent
+// meanwhile or held by another copy.
+bool claimRow(long long recId) {
+  return ACCESS_MDTXOUT.sendSql(
+             "SELECT * FROM mdtxout WHERE REC_ID = ? AND MSG_SENT_FLAG = 'N' FOR UPDATE SKIP LOCKED",
+             {recId}) == 0 &&
+         ACCESS_MDTXOUT.nextRow() == 0;
+}
+
+bool run(DeviceServer& server, std::string_view sql, const std::vector<db::Param>& params) {
+  db::Statement& st = keptStatement(sql);
+  if (st.execute(params)) return true;
+  server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
+  return false;
+}
+
+// A withdrawal whose job row was never sent: both go and the device never hears of the
+// job. A withdrawal after the job was sent: the job's older rows for the driver go and
+// the withdrawal is sent. Creation stamps compare as date and time together.
+void resolveWithdrawals(DeviceServer& server) {
+  for (long long recId :
+       ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = 'UNALLOCATE' "
+           "ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID")) {
+    db::Transaction tx;
+    if (!tx.ok() || !claimRow(recId)) continue;
+    const long long job = MDTXOUT.JOB_NO;
+    const int driver = MDTXOUT.DRIVER;
+    const std::string day = MDTXOUT.MSG_DATE_CREATED.toSql();
+    const std::string time = hms(MDTXOUT.MSG_TIME_CREATED);
+    const std::string atOrBefore =
+        " AND (MSG_DATE_CREATED < ? OR (MSG_DATE_CREATED = ? AND (MSG_TIME_CREATED IS NULL OR "
+        "MSG_TIME_CREATED <= ?)))";
+    const std::vector<db::Param> params{job, driver, day, day, time};
+    const bool waitingJob =
+        !ids("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND DRIVER = ? AND MSG_TYPE = 'JOB' "
+             "AND MSG_SENT_FLAG = 'N'" +
+                 atOrBefore + " LIMIT 1",
+             params)
+             .empty();
+    const std::string sql = "DELETE FROM mdtxout WHERE JOB_NO = ? AND DRIVER = ?" + atOrBefore +
+                            (waitingJob ? "" : " AND MSG_TYPE <> 'UNALLOCATE'");
+    if (run(server, sql, params) && !tx.commit()) server.sqlFailed(sql, tx.error().describe());
+  }
+}
+
+bool loggedOnToday(DeviceServer& server, std::int16_t driver, std::string& version) {
+  db::Statement st;
+  const std::string sql =
+      server.isMsglane()
+          ? "SELECT PDA_SOFTWARE_VERSION FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ? AND "
+            "MDT_LOG_ON IS NOT NULL"
+          : "SELECT PDA_SOFTWARE_VERSION FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ? AND "
+            "MDT_LOG_ON IS NOT NULL AND MDT_LOG_ON <> '00:00:00'";
+  if (!st.run(sql, {static_cast<int>(driver), Date::today().toSql()}) || !st.fetch()) return false;
+  version = clip(st.text(1).value_or(""));
+  return true;
+}
+
+// tarnCon's throttle: a device that got a message fewer than the delay's seconds ago waits.
+bool throttled(const DeviceServer& server, const std::string& mdtId) {
+  const auto it = server.sendList.find(mdtId);
+  if (it == server.sendList.end() || it->second.day != Date::today()) return false;
+  const Time now = Time::now();
+  if (it->second.time.value() > now.value()) return false;
+  return (now.value() - it->second.time.value()) / 100 < server.delayBetweenJobs;
+}
+
+// The write-back: the row is marked with the sender's status and the builder's text.
+bool markSent(DeviceServer& server, const QueueRow& row, const BuiltMessage& built) {
+  const std::string today = Date::today().toSql();
+  const std::string now = hms(Time::now());
+  if (built.deleteAfter)
+    return run(server, "DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(row.recId)});
+  const bool fresh = row.status.empty() || row.status == "X" || row.status == "!";
+  if (!fresh && row.type == jobs::kDeviceJob)
+    return run(server, "UPDATE mdtxout SET MSG_SENT_FLAG = 'Y' WHERE REC_ID = ?",
+               {static_cast<long long>(row.recId)});
+  const std::string status = server.isMsglane() ? "A" : "X";
+  int retries = 0;
+  if (server.isTarn()) {
+    if (row.type == jobs::kDeviceJob)
+      retries = row.status == "X" ? row.retryCount + 1 : 0;
+    else
+      retries = row.status == "X" ? 1 : 0;
+  }
+  return run(
+      server,
+      "UPDATE mdtxout SET MSG_SENT_FLAG = 'Y', MSG_STATUS = ?, MSG_STATUS_DESCR = ?, MSG_SENT_DATE = ?, "
+      "MSG_SENT_TIME = ?, RETRY_COUNT = ? WHERE REC_ID = ?",
+      {status, built.statusText, today, now, retries > 255 ? 255 : retries,
+       static_cast<long long>(row.recId)});
+}
+
+// Never cut: a cut job message would lose its last legs on the device. The row waits,
+// marked for the office ("Message too long"), until the job is made shorter; told once.
+bool refuseTooLong(DeviceServer& server, const QueueRow& row, const BuiltMessage& built, bool& failed) {
+  failed = false;
+  if (row.status == "!") return false;
+  server.warn("Queue row " + std::to_string(row.recId) + " (job " + std::to_string(row.jobNo) +
+              "): message of " + std::to_string(utf8Length(built.text)) +
+              " characters is longer than the gateway takes (" + std::to_string(kGatewayWidth) +
+              "); not sent");
+  failed = !run(server,
+                "UPDATE mdtxout SET MSG_STATUS = '!', MSG_STATUS_DESCR = 'Message too long' WHERE REC_ID = ?",
+                {static_cast<long long>(row.recId)});
+  return !failed;  // the mark is kept: commit
+}
+
+}  // namespace
+
+QueueRow queueRowFromBuffer() {
+  QueueRow r;
+  r.recId = MDTXOUT.REC_ID;
+  r.type = MDTXOUT.MSG_TYPE.clip();
+  r.driver = MDTXOUT.DRIVER;
+  r.jobNo = MDTXOUT.JOB_NO;
+  r.jobDate = MDTXOUT.JOB_DATE;
+  r.mdtId = MDTXOUT.MDT_ID.clip();
+  r.sentBy = MDTXOUT.SENT_BY.clip();
+  r.data = clip(MDTXOUT.MSG_DATA.view());
+  r.status = MDTXOUT.MSG_STATUS.clip();
+  r.retryCount = MDTXOUT.RETRY_COUNT;
+  return r;
+}
+
+DriverInfo readDriverInfo(std::int16_t driver) {
+  DriverInfo d;
+  db::Statement st;
+  if (st.run("SELECT BRANCH, MDT_TYPE, MDT_ID FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL",
+             {static_cast<int>(driver)}) &&
+      st.fetch()) {
+    d.found = true;
+    d.branch = clip(st.text(1).value_or(""));
+    d.mdtType = clip(st.text(2).value_or(""));
+    d.mdtId = clip(st.text(3).value_or(""));
+  }
+  return d;
+}
+
+bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo& driver, bool& failed) {
+  failed = false;
+  std::string version;
+  if (row.type == jobs::kDeviceVersionRequest) (void)loggedOnToday(server, row.driver, version);
+  const BuiltMessage built = buildMessage(server.variant(), row, driver, version);
+  if (built.text.empty()) return false;
+  if (!server.isTarn() && utf8Length(built.text) > kGatewayWidth)
+    return refuseTooLong(server, row, built, failed);
+  if (!server.deliver(row.recId, row.driver, built.text)) {
+    failed = true;
+    return false;
+  }
+  if (!markSent(server, row, built)) {
+    failed = true;
+    return false;
+  }
+  if (server.isTarn()) server.sendList[row.mdtId] = {row.driver, Date::today(), Time::now()};
+  return true;
+}
+
+namespace {
+
+// A waiting row as the pass first sees it, before it is claimed.
+struct Candidate {
+  long long recId = 0;
+  std::int16_t driver = 0;
+  std::string type;
+  std::string mdtId;
+};
+
+// The drivers whose device logged on today, with the version their device reported.
+std::map<int, std::string> loggedOnDrivers(DeviceServer& server) {
+  std::map<int, std::string> out;
+  db::Statement st;
+  const std::string sql =
+      server.isMsglane() ? "SELECT DRIVER_CODE, PDA_SOFTWARE_VERSION FROM drivlog WHERE LOG_DATE = ? AND "
+                           "MDT_LOG_ON IS NOT NULL"
+                         : "SELECT DRIVER_CODE, PDA_SOFTWARE_VERSION FROM drivlog WHERE LOG_DATE = ? AND "
+                           "MDT_LOG_ON IS NOT NULL AND MDT_LOG_ON <> '00:00:00'";
+  if (!st.run(sql, {Date::today().toSql()})) {
+    server.sqlFailed("SELECT * FROM drivlog WHERE LOG_DATE = " + Date::today().toSql(),
+                     st.error().describe());
+    return out;
+  }
+  while (st.fetch()) out[static_cast<int>(st.integer(1).value_or(0))] = clip(st.text(2).value_or(""));
+  return out;
+}
+
+// A statement with `n` groups of `group` markers: "(?,?,?),(?,?,?)" or "?,?".
+std::string markers(std::size_t n, std::string_view group) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) out += ',';
+    out += group;
+  }
+  return out;
+}
+
+// The table variants' chunk: every row built, their gateway rows written by one INSERT
+// and their marks by one statement per kind of mark, inside the caller's transaction.
+// False when the database refused (the caller undoes the chunk).
+bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::map<int, DriverInfo>& drivers) {
+  std::vector<db::Param> gateway;
+  std::vector<long long> deleted, flagOnly;
+  std::map<std::string, std::vector<long long>> marked;  // by status text
+  for (const QueueRow& row : rows) {
+    auto known = drivers.find(row.driver);
+    if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
+    std::string version;
+    if (row.type == jobs::kDeviceVersionRequest) (void)loggedOnToday(server, row.driver, version);
+    const BuiltMessage built = buildMessage(server.variant(), row, known->second, version);
+    if (built.text.empty()) continue;
+    if (utf8Length(built.text) > kGatewayWidth) {
+      bool failed = false;
+      (void)refuseTooLong(server, row, built, failed);
+      if (failed) return false;
+      continue;
+    }
+    server.logTraffic(server.isMsglane() ? "---Msg To PDA---" : "", built.text);
+    gateway.emplace_back(static_cast<long long>(row.recId));
+    gateway.emplace_back(static_cast<long long>(row.driver < 0 ? 0 : row.driver));
+    gateway.emplace_back(built.text);
+    const bool fresh = row.status.empty() || row.status == "X" || row.status == "!";
+    if (built.deleteAfter)
+      deleted.push_back(row.recId);
+    else if (!fresh && row.type == jobs::kDeviceJob)
+      flagOnly.push_back(row.recId);
+    else
+      marked[built.statusText].push_back(row.recId);
+  }
+  if (gateway.empty()) return true;
+  const std::size_t n = gateway.size() / 3;
+  if (!run(server, "INSERT INTO ws_message_out (REF_ID, DRIVER, MSG) VALUES " + markers(n, "(?,?,?)"),
+           gateway))
+    return false;
+  auto ids = [](const std::vector<long long>& v) {
+    std::vector<db::Param> p;
+    for (long long id : v) p.emplace_back(id);
+    return p;
+  };
+  if (!deleted.empty() &&
+      !run(server, "DELETE FROM mdtxout WHERE REC_ID IN (" + markers(deleted.size(), "?") + ")",
+           ids(deleted)))
+    return false;
+  if (!flagOnly.empty() &&
+      !run(server,
+           "UPDATE mdtxout SET MSG_SENT_FLAG = 'Y' WHERE REC_ID IN (" + markers(flagOnly.size(), "?") + ")",
+           ids(flagOnly)))
+    return false;
+  const std::string today = Date::today().toSql(), now = hms(Time::now());
+  const std::string status = server.isMsglane() ? "A" : "X";
+  for (const auto& [text, list] : marked) {
+    std::vector<db::Param> params{status, text, today, now};
+    for (long long id : list) params.emplace_back(id);
+    if (!run(server,
+             "UPDATE mdtxout SET MSG_SENT_FLAG = 'Y', MSG_STATUS = ?, MSG_STATUS_DESCR = ?, MSG_SENT_DATE = "
+             "?, "
+             "MSG_SENT_TIME = ?, RETRY_COUNT = 0 WHERE REC_ID IN (" +
+                 markers(list.size(), "?") + ")",
+             params))
+      return false;
+  }
+  return true;
+}
+
+// Claims, builds, delivers and marks `chunk` in one transaction. When one row fails the
+// chunk is undone and its rows are sent one transaction each, so one bad row never
+// holds the others back and a row is marked only with its gateway row.
+void sendChunk(DeviceServer& server, const std::vector<long long>& chunk,
+               std::map<int, DriverInfo>& drivers) {
+  if (chunk.empty()) return;
+  db::Transaction tx;
+  if (!tx.ok()) {
+    server.sqlFailed("START TRANSACTION", tx.error().describe());
+    return;
+  }
+  std::string sql = "SELECT * FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND REC_ID IN (";
+  std::vector<db::Param> params;
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    sql += i ? ",?" : "?";
+    params.emplace_back(chunk[i]);
+  }
+  sql += ") ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID FOR UPDATE SKIP LOCKED";
+  std::vector<QueueRow> rows;
+  if (ACCESS_MDTXOUT.sendSql(sql, params) != 0) {
+    server.sqlFailed(sql, ACCESS_MDTXOUT.errorText());
+    return;
+  }
+  while (ACCESS_MDTXOUT.nextRow() == 0) rows.push_back(queueRowFromBuffer());
+  bool failed = false;
+  server.holdLog();
+  if (server.isTarn()) {
+    for (const QueueRow& row : rows) {
+      if (row.type != "FYIMSG" && throttled(server, row.mdtId)) continue;
+      auto known = drivers.find(row.driver);
+      if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
+      (void)sendClaimedRow(server, row, known->second, failed);
+      if (failed) break;
+    }
+  } else {
+    failed = !writeChunk(server, rows, drivers);
+  }
+  server.flushLog();
+  if (!failed) {
+    if (!tx.commit()) server.sqlFailed("COMMIT of queue rows", tx.error().describe());
+    return;
+  }
+  tx.rollback();
+  if (chunk.size() > 1)
+    for (long long one : chunk) sendChunk(server, {one}, drivers);
+}
+
+}  // namespace
+
+void sendPendingMessages(DeviceServer& server) {
+  resolveWithdrawals(server);
+  std::vector<Candidate> waiting;
+  {
+    db::Statement st;
+    const std::string sql =
+        "SELECT REC_ID, DRIVER, MSG_TYPE, MDT_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE <> "
+        "'JOBCHECK' "
+        "AND NOT (MSG_TYPE = 'JOB' AND JOB_DATE IS NOT NULL AND JOB_DATE > ?) "
+        "ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID LIMIT " +
+        std::to_string(server.sendBatch);
+    if (!st.run(sql, {Date::today().toSql()})) {
+      server.sqlFailed(sql, st.error().describe());
+      return;
+    }
+    while (st.fetch())
+      waiting.push_back({st.integer(1).value_or(0), static_cast<std::int16_t>(st.integer(2).value_or(0)),
+                         clip(st.text(3).value_or("")), clip(st.text(4).value_or(""))});
+  }
+  if (waiting.empty()) return;
+  const auto loggedOn = loggedOnDrivers(server);
+  std::map<int, DriverInfo> drivers;
+  // The socket variant sends as it goes: one row, one transaction, so a row the fleet
+  // system received is never undone. The table variants write a chunk of rows at once.
+  const std::size_t chunkSize = server.isTarn() ? 1 : std::max<std::size_t>(1, server.sendChunk);
+  std::vector<long long> chunk;
+  for (const Candidate& c : waiting) {
+    const bool fyiOnSocket = server.isTarn() && c.type == "FYIMSG";
+    if (!fyiOnSocket && !loggedOn.count(c.driver)) continue;  // waits for the device's log-on
+    chunk.push_back(c.recId);
+    if (chunk.size() == chunkSize) {
+      sendChunk(server, chunk, drivers);
+      chunk.clear();
+    }
+  }
+  sendChunk(server, chunk, drivers);
+}
+
+void purgeSentMessages(DeviceServer& server) {
+  if (server.isMsglane()) {
+    (void)run(
+        server,
+        "DELETE FROM mdtxout WHERE MSG_SENT_FLAG = 'Y' AND MSG_STATUS_DESCR = 'TERMINAL' AND MSG_TYPE = "
+        "'UNALLOCATE'",
+        {});
+    (void)run(server,
+              "DELETE FROM mdtxout WHERE MSG_SENT_FLAG = 'Y' AND MSG_STATUS_DESCR = 'TERMINAL' AND "
+              "MSG_DATE_CREATED <= "
+              "'2010-01-01'",
+              {});
+  }
+  for (const bool check : {false, true}) {
+    db::Statement st;
+    std::vector<std::pair<long long, long long>> rows;
+    if (!st.run(std::string("SELECT REC_ID, JOB_NO FROM mdtxout WHERE MSG_SENT_FLAG = 'Y' AND MSG_TYPE = ") +
+                (check ? "'JOBCHECK'" : "'JOB'")))
+      continue;
+    while (st.fetch()) rows.emplace_back(st.integer(1).value_or(0), st.integer(2).value_or(0));
+    for (const auto& [recId, job] : rows) {
+      db::Transaction tx;
+      if (!tx.ok()) return;
+      const JobCompletion done = checkJobCompletion(server, static_cast<std::uint32_t>(job));
+      if (!done.ok) continue;
+      if (done.delivered && (!check || done.signaturesPresent)) {
+        if (!run(server, "DELETE FROM mdtxout WHERE REC_ID = ?", {recId})) continue;
+        if (!check && server.isMsglane() &&
+            !run(server, "DELETE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK'", {job}))
+          continue;
+      }
+      if (!tx.commit())
+        server.sqlFailed("COMMIT of the purge of job " + std::to_string(job), tx.error().describe());
+    }
+  }
+}
+
+}  // namespace vok::devices

@@ -1,0 +1,46 @@
+#include "platform/service/service_cycle.h"
+
+#include <cstdio>
+
+#include "platform/service/stop_signal.h"
+
+namespace vok::service {
+
+std::string heartbeatText(Date day, Time time) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, hs = 0;
+  day.toYmd(y, mo, d);
+  time.toHms(h, mi, s, hs);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d, mo, y, h, mi, s);
+  return buf;
+}
+
+bool CycleSteps::run(std::string_view name, const std::function<void()>& step) {
+  if (stopping()) return false;
+  if (observer_ && *observer_) (*observer_)("begin", name);
+  step();
+  last_ = name;
+  if (observer_ && *observer_) (*observer_)("end", name);
+  return true;
+}
+
+bool CycleSteps::stopping() const { return StopSignal::requested(); }
+
+std::string ServiceTimer::run(const std::function<void(CycleSteps&)>& cycle) {
+  std::string last;
+  while (!StopSignal::requested()) {
+    if (intervalMs_ <= 0) {
+      // The timer is off: wait for a stop (or a change of the timer by the status).
+      StopSignal::waitFor(1000);
+      continue;
+    }
+    CycleSteps steps(&observer_);
+    ++cycles_;
+    cycle(steps);
+    if (!steps.lastStep().empty()) last = steps.lastStep();
+    if (StopSignal::waitFor(intervalMs_)) break;
+  }
+  return last;
+}
+
+}  // namespace vok::service

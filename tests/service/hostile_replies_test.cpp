@@ -1,0 +1,124 @@
+// Replies no device should send: an SQL-looking job id, a megabyte of text, a signature
+// that is not base64, a path in a file extension or job id, a date that is no date.
+// Each is logged and removed, and nothing else changes: no job, queue row, event or file.
+#include <filesystem>
+
+#include "tests/service/device_fixture.h"
+
+using namespace vok;
+using namespace vok::test;
+using namespace vok::devices;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
+
+namespace {
+
+class HostileReplies : public DeviceServerTest {
+ protected:
+  // Everything a reply could change, as one text.
+  std::string state() {
+    return text(
+               "SELECT CONCAT_WS('/', COUNT(*), GROUP_CONCAT(CONCAT_WS(',', JOB_NO, DATE_ACCEPTED, "
+               "TIME_ACCEPTED, "
+               "DATE_PICKED_UP, TO_DATE, TO_TIME, POD_NAME, DATE_DELIVERED, JOB_CLASS) ORDER BY JOB_NO)) "
+               "FROM inv") +
+           "|" + text("SELECT COUNT(*) FROM inv_triggers") + "|" +
+           text("SELECT COUNT(*) FROM completedjobs") + "|" +
+           text(
+               "SELECT CONCAT_WS('/', COUNT(*), GROUP_CONCAT(CONCAT_WS(',', REC_ID, MSG_STATUS, "
+               "MSG_STATUS_DESCR, "
+               "MSG_SENT_FLAG) ORDER BY REC_ID)) FROM mdtxout") +
+           "|" + text("SELECT COUNT(*) FROM drivlog") + "|" + text("SELECT COUNT(*) FROM drivmsghist") + "|" +
+           files();
+  }
+  std::string files() {
+    std::string out;
+    for (const auto& root : {dir.path / "signatures", dir.path / "images", dir.path / "etc"}) {
+      std::error_code ec;
+      if (!std::filesystem::exists(root, ec)) continue;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        out += e.path().string() + ";";
+    }
+    return out;
+  }
+};
+
+TEST_F(HostileReplies, AreLoggedAndRefusedAndChangeNothing) {
+  putDeviceDriver(7);
+  putTodaysJob(1001);
+  putTodaysJob(1002);
+  runOk(
+      "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
+      "MSG_STATUS, MSG_STATUS_DESCR) VALUES ('Y', 'JOB', ?, '08:00:00', 7, 1001, 'A', 'Job sent to MDT')",
+      {Date::today().toSql()});
+  DeviceServer server(Variant::Msglane);
+  server.open();
+  const std::string today = Date::today().toSql();
+  const std::string stamp = "\nDate=" + today + "\nTime=10:00:00";
+  struct Case {
+    const char* what;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"SQL in a job id", "MsgType=A\nJobID=1 OR 1=1\nUID=7"},
+      {"SQL in a job id of a delivery", "MsgType=D\nJobID=1001 OR 1=1\nAtPos=2" + stamp + "\nPOD=X"},
+      {"quote in a job id", "MsgType=P\nJobID=1001'--\nAtPos=1" + stamp},
+      {"a date that is no date",
+       "MsgType=P\nJobID=1001\nAtPos=1\nDate=2024-13-45'; DROP TABLE inv; --\nTime=10:00"},
+      {"a megabyte of text", "MsgType=M\nUID=7\nMsg=" + std::string(1 << 20, 'x')},
+      {"a signature that is not base64",
+       "MsgType=BINARY\nJobID=1001\nAtPos=2\nFileExt=gif\nContent=@@not base64@@"},
+      {"a path in the extension",
+       "MsgType=BINARY\nJobID=1001\nAtPos=2\nFileExt=../../../etc/x\nContent=" + kGifBase64},
+      {"a path in the job id",
+       "MsgType=BINARY\nJobID=../../etc\nAtPos=2\nFileExt=gif\nContent=" + kGifBase64},
+      {"a position beyond three digits",
+       "MsgType=BINARY\nJobID=1001\nAtPos=4000\nFileExt=gif\nContent=" + kGifBase64},
+      {"a driver id that is no number", "MsgType=LOGON\nUID=7 OR 1=1"},
+      {"a message id that is no number", "MsgType=MSGREAD\nMsgID=0 OR 1=1"},
+      {"a delivery report naming no row", "MsgType=MSGSTATUS\nStatus=UNREACHABLE"},
+  };
+  const std::string before = state();
+  for (const auto& c : cases) {
+    gateway.reply(c.message);
+    readDeviceMessages(server);
+    EXPECT_EQ(gateway.waiting(), 0) << c.what << ": the reply is removed";
+    EXPECT_EQ(state(), before) << c.what << ": something changed";
+  }
+  const std::string log = fileText(server.logFileName());
+  std::size_t refusals = 0;
+  for (auto at = log.find("refused"); at != std::string::npos; at = log.find("refused", at + 1)) ++refusals;
+  EXPECT_GE(refusals, cases.size()) << log.substr(0, 4000);
+  EXPECT_TRUE(gateway.take().empty());
+}
+
+TEST_F(HostileReplies, ARepliesDatabaseFailureKeepsItAndTheLaterOnesForTheNextCycle) {
+  putDeviceDriver(7);
+  putTodaysJob(1001);
+  DeviceServer server(Variant::Msglane);
+  server.open();
+  const std::string today = Date::today().toSql();
+  gateway.reply("MsgType=P\nJobID=1001\nAtPos=1\nDate=" + today + "\nTime=10:00:00");
+  gateway.reply("MsgType=D\nJobID=1001\nAtPos=2\nDate=" + today + "\nTime=11:00:00\nPOD=A");
+  // The job row is held by another writer: the pick-up cannot be applied now.
+  db::Connection other;
+  ASSERT_TRUE(other.connect(db::Connection::defaultConnectionString()));
+  ASSERT_TRUE(other.execute("SET SESSION innodb_lock_wait_timeout = 50"));
+  ASSERT_TRUE(other.execute("START TRANSACTION"));
+  ASSERT_TRUE(other.execute("SELECT * FROM inv WHERE JOB_NO = 1001 FOR UPDATE"));
+  runOk("SET SESSION innodb_lock_wait_timeout = 1");
+  readDeviceMessages(server);
+  runOk("SET SESSION innodb_lock_wait_timeout = 50");
+  EXPECT_EQ(gateway.waiting(), 2) << "the failed reply and the one after it wait";
+  ASSERT_TRUE(other.execute("ROLLBACK"));
+  readDeviceMessages(server);
+  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('|', TIME_PICKED_UP, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 1001"),
+      "10:00:00.00|11:00:00.00|A");
+  EXPECT_NE(fileText(server.logFileName().substr(0, server.logFileName().size() - 4) + ".sqlerr")
+                .find("*** SQL STATEMENT ERROR ***"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// tarnCon against a fleet system of our own on loopback TCP: the login (its password
+// never logged), the device's log-on packet, the job sent in the fleet envelope, the
+// fleet's delivery reports and job statuses, a signature as a device message, a leg
+// delivered by its stop number as sent, and the reconnect after the fleet system closed
+// the link.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "devices/fleet/fleet_server.h"
+#include "jobs/despatch/allocation_steps.h"
+#include "platform/service/stop_signal.h"
+#include "tests/service/device_fixture.h"
+#include "tests/service/fake_fleet_peer.h"
+
+using namespace vok;
+using namespace vok::test;
+using namespace vok::devices;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
+
+namespace {
+
+class TarnRoad : public DeviceServerTest {
+ protected:
+  void SetUp() override {
+    DeviceServerTest::SetUp();
+    service::StopSignal::reset();
+    runOk("DELETE FROM config WHERE PARAMETERNAME = 'MDTServer.LastCycle'");
+  }
+  std::string writeSettings(int port, unsigned mode = 0600) {
+    const auto path = dir.path / "netdemo.ini";
+    std::ofstream f(path);
+    f << "[NetSimpleClient]\nServer=127.0.0.1\nPort=" << port
+      << "\nAutoAddCRLF=1\nAsynchronousOpen=1\nLoginID=FLEETUSER\nLoginPassword=s3cret-pass\n";
+    f.close();
+    ::chmod(path.c_str(), mode);
+    return path.string();
+  }
+  void cycle(FleetLink& link) {
+    service::CycleSteps steps;
+    link.cycle(steps);
+  }
+  static bool has(const std::vector<std::string>& lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  }
+  std::string heartbeat() {
+    return text("SELECT PARAMETERVALUE FROM config WHERE PARAMETERNAME = 'MDTServer.LastCycle'");
+  }
+};
+
+TEST_F(TarnRoad, JobGoesToTheFleetSystemAndItsReportsCompleteIt) {
+  putDeviceDriver(7, "GPP");
+  putTodaysJob(1003);
+  putLeg(1003, 3, [](auto& l) {
+    l.TO_DET1 = "Second drop";
+    l.TO_LOC = "RYDE";
+  });
+  loadJob(1003);
+  ASSERT_TRUE(despatch::allocateJobToDriver(1003, 7, Date::today(), Time::now()));
+  const long long jobRow = number("SELECT REC_ID FROM mdtxout WHERE JOB_NO = 1003 AND MSG_TYPE = 'JOB'");
+
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  FleetLink link(server, writeSettings(fleet.port()));
+
+  cycle(link);  // not connected: the reconnect opens the link and logs in
+  ASSERT_TRUE(link.connected());
+  ASSERT_TRUE(fleet.accept());
+  EXPECT_EQ(fleet.lines(), std::vector<std::string>{"FLEETUSER,s3cret-pass"});
+  EXPECT_EQ(heartbeat(), "<no row>") << "no heartbeat while disconnected";
+  const std::string log = fileText(server.logFileName());
+  EXPECT_NE(log.find("connection down, attempting to reconnect"), std::string::npos);
+  EXPECT_NE(log.find("FLEETUSER,********"), std::string::npos);
+  EXPECT_EQ(log.find("s3cret"), std::string::npos) << "the password is never logged";
+
+  // The device logs on through the fleet system.
+  fleet.send("UNIT7,2S,01\\l\r\n");
+  ASSERT_TRUE(link.waitForData(5000));
+  cycle(link);
+  EXPECT_NE(heartbeat(), "<no row>");
+  const auto sent = fleet.lines();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM drivlog WHERE DRIVER_CODE = 7 AND MDT_LOG_ON IS NOT NULL"), 1);
+  EXPECT_TRUE(has(sent, "20,UNIT7,2,T+")) << "control rows in the text envelope";
+  const std::string jobPrefix =
+      "20,UNIT7,2,T+" + std::to_string(jobRow) + "+2+MsgType=J|JobID=1003|JobNo=1003|";
+  ASSERT_TRUE(has(sent, jobPrefix)) << (sent.empty() ? "" : sent.back());
+  const std::string job =
+      *std::find_if(sent.begin(), sent.end(), [&](auto& l) { return l.rfind(jobPrefix, 0) == 0; });
+  EXPECT_NE(job.find("|Adr1=Unit 4; 10 Main St|"), std::string::npos) << "a comma would split the envelope";
+  EXPECT_NE(job.find("|AtPos=003|Act=D|"), std::string::npos) << "the leg by its stop number";
+  EXPECT_TRUE(has(sent, "19,,4")) << "keep-alive";
+  EXPECT_EQ(text("SELECT CONCAT(MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR) FROM mdtxout WHERE REC_ID = ?",
+                 {jobRow}),
+            "YXJob sent to MDT");
+
+  // One write, so that all of it is there when the cycle reads.
+  fleet.send("UNIT7,2T,05,,," + std::to_string(jobRow) + "\\l\r\n" + "UNIT7,2T,06,,," +
+             std::to_string(jobRow) + "\\l\r\nUNIT7,2J,01,,,1003\\l\r\nUNIT7,2J,02,,,1003\\l\r\n" +
+             "UNIT7,2MsgType=BINARY|JobID=1003|AtPos=2|FileType=SIGNATURE|FileExt=gif|Content=" + kGifBase64 +
+             "\\l\r\n");
+  ASSERT_TRUE(link.waitForData(5000));
+  cycle(link);
+  EXPECT_EQ(text("SELECT CONCAT(MSG_STATUS, MSG_STATUS_DESCR) FROM mdtxout WHERE REC_ID = ?", {jobRow}),
+            "AWaiting for Delivery");
+  const std::string today = Date::today().toSql();
+  EXPECT_EQ(text("SELECT DATE_ACCEPTED FROM inv WHERE JOB_NO = 1003"), today)
+      << "the acceptance has its date";
+  EXPECT_EQ(text("SELECT DATE_PICKED_UP FROM inv WHERE JOB_NO = 1003"), today) << "the pick-up has its date";
+  EXPECT_EQ(fileText(dir.path / "signatures" / "0" / "1" / "1003_002.gif"), kGifBytes);
+
+  fleet.send("UNIT7,2J,04,,,1003,3,LEG PERSON\\l\r\nUNIT7,2J,04,,,1003,2,J SMITH\\l\r\n");
+  ASSERT_TRUE(link.waitForData(5000));
+  cycle(link);
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('|', POD_NAME, TO_DATE) FROM inv_foj WHERE JOB_NO = 1003 AND POSITION = 3"),
+      "LEG PERSON|" + today);
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', POD_NAME, DATE_DELIVERED, TO_DATE) FROM inv WHERE JOB_NO = 1003"),
+            "J SMITH|" + today + "|" + today);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = 1003"), 0);
+
+  // The fleet system closes the link: the next cycle reconnects and logs in again.
+  fleet.drop();
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  EXPECT_TRUE(has(fleet.lines(), "FLEETUSER,s3cret-pass"));
+}
+
+TEST_F(TarnRoad, UnconfirmedJobsAreSentAgainThenGivenBack) {
+  putDeviceDriver(7, "GPP");
+  putTodaysJob(1004);
+  putDriverLine(1004, 7, "100");
+  runOk("UPDATE inv SET DATE_DESPATCHED = CURDATE(), TIME_DESPATCHED = '08:00:00' WHERE JOB_NO = 1004");
+  runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+  auto queue = [&](const char* status) {
+    runOk(
+        "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
+        "MDT_ID, "
+        "MSG_STATUS, MSG_STATUS_DESCR, MSG_SENT_DATE, MSG_SENT_TIME, RETRY_COUNT) VALUES ('Y', 'JOB', "
+        "CURDATE(), "
+        "'07:00:00', 7, 1004, 'UNIT7', ?, 'Job sent to MDT', CURDATE() - INTERVAL 1 DAY, '23:59:00', 0)",
+        {std::string(status)});
+    return number("SELECT MAX(REC_ID) FROM mdtxout");
+  };
+  const long long unconfirmed = queue("X");
+  const long long confirmed = queue("A");
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  server.retryLimit = 2;
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  (void)fleet.lines();  // the login
+  const std::string envelope = "20,UNIT7,2,T+" + std::to_string(unconfirmed) + "+2+MsgType=J|JobID=1004|";
+  for (int retry = 1; retry <= 2; ++retry) {
+    cycle(link);
+    EXPECT_TRUE(has(fleet.lines(), envelope)) << "retry " << retry;
+    EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {unconfirmed}), retry);
+    cycle(link);
+    EXPECT_FALSE(has(fleet.lines(500), envelope)) << "not again before the delay";
+    runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE REC_ID = ?", {unconfirmed});
+  }
+  cycle(link);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {unconfirmed}), 0);
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(DATE_DESPATCHED, '-')) FROM "
+                 "inv WHERE "
+                 "JOB_NO = 1004"),
+            "Unreachable|7|-");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 1004"), 0);
+  EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {confirmed}), 0)
+      << "a confirmed row waits";
+}
+
+TEST_F(TarnRoad, APasswordInAFileOthersCanReadIsNotUsed) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  FleetLink link(server, writeSettings(fleet.port(), 0644));
+  cycle(link);
+  EXPECT_FALSE(link.connected()) << "without a password the link is not opened";
+  const std::string log = fileText(server.logFileName());
+  EXPECT_NE(log.find("was not used: the file can be read by other users"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s3cret"), std::string::npos);
+}
+
+}  // namespace
