@@ -1,0 +1,85 @@
+// The web kit's parts without a server: session values kept as text, tag expansion that
+// never reaches into data, list orders, page names for redirects.
+#include <gtest/gtest.h>
+
+#include "platform/web/list_engine.h"
+#include "platform/web/named_values.h"
+#include "platform/web/request_context.h"
+#include "platform/web/routes.h"
+
+using namespace vok::web;
+
+namespace {
+
+TEST(WebNamedValues, NamesIgnoreCaseAndAnyTextSurvivesTheStore) {
+  NamedValues v;
+  v.set("LoginName", "Ann");
+  EXPECT_EQ(v.get("loginname"), "Ann");
+  EXPECT_TRUE(v.has("LOGINNAME"));
+  v.set("odd\tname", "line one\nline two\\ and a tab\t\r");
+  v.set("empty", "");
+  NamedValues back = NamedValues::parse(v.serialise());
+  EXPECT_EQ(back.get("odd\tname"), "line one\nline two\\ and a tab\t\r");
+  EXPECT_TRUE(back.has("empty"));
+  EXPECT_EQ(back.get("LoginName"), "Ann");
+  back.remove("LOGINNAME");
+  EXPECT_FALSE(back.has("LoginName"));
+}
+
+class WebTemplate : public ::testing::Test {
+ protected:
+  WebTemplate() : ctx(site, routes, session) {
+    routes.addTag("Greeting", [](RequestContext& c) { c.write("Hello <!-- Net:s:Name -->"); });
+    routes.addTag("Loop", [](RequestContext& c) { c.write("<!-- Net:Loop -->"); });
+  }
+  SiteSettings site;
+  Routes routes;
+  WebSession session;
+  RequestContext ctx;
+};
+
+TEST_F(WebTemplate, TagsOfTheTemplateExpandAndTagsInDataStayText) {
+  ctx.setSessionValue("Name", "<!-- Net:Greeting --><b>");
+  ctx.setSessionValue("Secret", "s3");
+  ctx.write("[<!-- Net:Greeting -->|<!-- Net:GREETING?x=1 -->|<!-- Net:Unknown -->]");
+  EXPECT_EQ(ctx.body,
+            "[Hello &lt;!-- Net:Greeting --&gt;&lt;b&gt;|Hello &lt;!-- Net:Greeting --&gt;&lt;b&gt;|]");
+  ctx.body.clear();
+  ctx.text("<!-- Net:s:Secret -->");
+  EXPECT_EQ(ctx.body, "&lt;!-- Net:s:Secret --&gt;");
+  ctx.body.clear();
+  ctx.write("<!-- Net:Loop -->end");  // a tag that names itself stops after a few levels
+  EXPECT_EQ(ctx.body, "end");
+  ctx.body.clear();
+  ctx.write("open <!-- Net:s:Name");  // an unclosed tag is plain text
+  EXPECT_EQ(ctx.body, "open <!-- Net:s:Name");
+}
+
+TEST(WebRedirects, OnlyPlainPageNamesAreFollowed) {
+  for (const char* good : {"IndexPage", "Agent_IndexPage", "index.htm", "SelectAccount"})
+    EXPECT_TRUE(RequestContext::plainPageName(good)) << good;
+  for (const char* bad : {"", "//evil.example", "https://evil.example", "/etc", "a b", "..", ".hidden",
+                          "x?y=1", "a\r\nSet-Cookie: x"})
+    EXPECT_FALSE(RequestContext::plainPageName(bad)) << bad;
+}
+
+TEST(WebListOrder, TheUniqueColumnsEndEveryOrderOnce) {
+  ListDecl l;
+  l.uniqueColumns = {"USER_ID", "LINE_NO"};
+  l.defaultOrder = "USER_ID, LINE_NO";
+  l.columns = {{"Account Code", "WUA:CLIENT_CODE", "CLIENT_CODE", 1, "UPPER(CLIENT_CODE)", ""},
+               {"Pos", "WUA:LINE_NO", "LINE_NO", 2, "LINE_NO", ""}};
+  struct Case {
+    int sort;
+    const char* order;
+  } cases[] = {
+      {0, "USER_ID, LINE_NO"},
+      {1, "UPPER(CLIENT_CODE), USER_ID, LINE_NO"},
+      {-1, "UPPER(CLIENT_CODE) DESC, USER_ID, LINE_NO"},
+      {-2, "LINE_NO DESC, USER_ID"},
+      {7, "USER_ID, LINE_NO"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(ListEngine::orderFor(l, k.sort), k.order) << k.sort;
+}
+
+}  // namespace
