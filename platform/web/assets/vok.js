@@ -29,7 +29,17 @@
     Array.prototype.forEach.call(t.content.children, function (el) {
       if (el.id === "vok-alert") { showAlert(el); return; }
       var old = el.id ? document.getElementById(el.id) : null;
-      if (old) old.replaceWith(el);
+      if (!old) return;
+      // The field being typed into stays (with the new marks), so no keystroke is lost.
+      var active = document.activeElement;
+      if (active && active.name && old.contains(active)) {
+        var fresh = el.querySelector("[name='" + CSS.escape(active.name) + "']");
+        if (fresh) {
+          active.className = fresh.className;
+          return;
+        }
+      }
+      old.replaceWith(el);
     });
   }
 
