@@ -1,7 +1,8 @@
 // The logged-in client home page under load, measured with wrk on loopback: requests
 // per second and the 99th percentile latency at 64 connections, against a bare
-// cpp-httplib handler that runs the same statements for the same session (the session
-// read by its id's hash, the session written back) and sends a page of the same size.
+// cpp-httplib handler that runs the same statement for the same session (the session
+// read by its id's hash; a page that changes nothing writes the session back only once
+// a minute) and sends a page of the same size.
 // Needs wrk (Debian). Run by hand: bench_portal [seconds]
 #include <httplib.h>
 #include <spawn.h>
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   const std::string sessionId = cookie.substr(cookie.find('=') + 1);
   const std::size_t pageSize = http.Get("/IndexPage", {{"Cookie", cookie}})->body.size();
 
-  // The bare handler: the same two statements for the same session, a page of the same size.
+  // The bare handler: the same read of the same session, a page of the same size.
   httplib::Server bare;
   bare.new_task_queue = [] { return new httplib::ThreadPool(8); };
   const std::string page(pageSize, 'x');
@@ -124,21 +125,12 @@ int main(int argc, char** argv) {
     const std::string id = header.substr(header.find('=') + 1);
     const std::string hash = web::WebSessionStore::hashOf(id);
     db::Statement read;
-    std::string values;
     if (read.run("SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES FROM websession "
                  "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?",
                  {hash, "client", 7200LL}) &&
         read.fetch())
-      values = read.text(3).value_or("");
+      res.set_header("X-Values", std::to_string(read.text(3).value_or("").size()));
     read.closeCursor();
-    db::Statement write;
-    (void)write.run(
-        "INSERT INTO websession (SID_HASH, PORTAL, CSRF_TOKEN, LOGGED_IN, CREATED, LAST_SEEN, "
-        "SESSION_VALUES) "
-        "VALUES (?, ?, ?, ?, UNIX_TIMESTAMP(), UNIX_TIMESTAMP(), ?) "
-        "ON DUPLICATE KEY UPDATE LOGGED_IN = VALUES(LOGGED_IN), LAST_SEEN = VALUES(LAST_SEEN), "
-        "SESSION_VALUES = VALUES(SESSION_VALUES)",
-        {hash, "client", "token", "Y", values});
     res.set_content(page, "text/html; charset=utf-8");
   });
   const int barePort = bare.bind_to_any_port("127.0.0.1");

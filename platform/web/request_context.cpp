@@ -12,7 +12,12 @@ constexpr int kMaxTagDepth = 8;  // a tag whose output holds tags, and so on
 }  // namespace
 
 RequestContext::RequestContext(const SiteSettings& site, const Routes& routes, WebSession& session)
-    : site_(site), routes_(routes), session_(session) {}
+    : site_(site), routes_(routes), session_(session) {
+  if (session_.loggedIn) {
+    login_.LOGIN_ID = session_.values.get("LoginID");
+    login_.LOGIN_NAME = session_.values.get("LoginName");
+  }
+}
 
 bool RequestContext::logIn() {
   session_.loggedIn = true;
@@ -20,6 +25,7 @@ bool RequestContext::logIn() {
 }
 
 void RequestContext::logOut() {
+  login_.clear();
   WebSessionStore::destroy(session_);
   if (!WebSessionStore::save(session_)) {
     // The new session is stored at the end of the request again.

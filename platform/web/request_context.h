@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/session.h"
 #include "platform/db/connection.h"
 #include "platform/web/named_values.h"
 #include "platform/web/site.h"
@@ -36,6 +37,11 @@ class RequestContext {
   std::string value(std::string_view name) const { return values.get(name); }
   bool hasValue(std::string_view name) const { return values.has(name); }
   void setValue(std::string_view name, std::string_view v) { values.set(name, v); }
+
+  // The login this request works for: the web user of its session (login id and name),
+  // this request's own object, never the program's (platform/base/session.h).
+  Session& login() { return login_; }
+  const Session& login() const { return login_; }
 
   // The session.
   WebSession& session() { return session_; }
@@ -76,6 +82,7 @@ class RequestContext {
   const SiteSettings& site_;
   const Routes& routes_;
   WebSession& session_;
+  Session login_;
 };
 
 }  // namespace vok::web

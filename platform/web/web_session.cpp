@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <ctime>
 
 #include "platform/db/statement.h"
 #include "platform/security/password_hash.h"
@@ -12,6 +13,9 @@ namespace vok::web {
 namespace {
 std::atomic<long long> expiry{7200};
 std::atomic<unsigned> created{0};
+// A session's last-seen time is written at most once a minute by requests that change
+// nothing else, so its expiry is exact to a minute.
+constexpr long long kTouchSeconds = 60;
 }  // namespace
 
 void WebSessionStore::setExpirySeconds(long long seconds) { expiry = seconds > 0 ? seconds : 1; }
@@ -35,7 +39,7 @@ std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::st
     return std::nullopt;
   const std::string hash = hashOf(id);
   db::Statement st;
-  if (!st.run("SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES FROM websession "
+  if (!st.run("SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES, UNIX_TIMESTAMP() - LAST_SEEN FROM websession "
               "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?",
               {hash, std::string(portal), expiry.load()}) ||
       !st.fetch())
@@ -45,8 +49,11 @@ std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::st
   s.portal = std::string(portal);
   s.csrfToken = st.text(1).value_or("");
   s.loggedIn = st.text(2).value_or("") == "Y";
-  s.values = NamedValues::parse(st.text(3).value_or(""));
+  s.storedValues = st.text(3).value_or("");
+  s.values = NamedValues::parse(s.storedValues);
   s.stored = true;
+  s.storedLoggedIn = s.loggedIn;
+  s.storedLastSeen = std::time(nullptr) - st.integer(4).value_or(0);
   st.closeCursor();
   return s;
 }
@@ -61,8 +68,11 @@ WebSession WebSessionStore::create(std::string_view portal) {
 
 bool WebSessionStore::save(WebSession& s) {
   if (s.id.empty()) return false;
-  db::Statement st;
   const std::string values = s.values.serialise();
+  if (s.stored && values == s.storedValues && s.loggedIn == s.storedLoggedIn &&
+      std::time(nullptr) - s.storedLastSeen < kTouchSeconds)
+    return true;
+  db::Statement st;
   if (!st.run("INSERT INTO websession (SID_HASH, PORTAL, CSRF_TOKEN, LOGGED_IN, CREATED, LAST_SEEN, "
               "SESSION_VALUES) "
               "VALUES (?, ?, ?, ?, UNIX_TIMESTAMP(), UNIX_TIMESTAMP(), ?) "
@@ -72,6 +82,9 @@ bool WebSessionStore::save(WebSession& s) {
     return false;
   if (!s.stored && (created.fetch_add(1) % 64) == 0) purgeExpired();
   s.stored = true;
+  s.storedValues = values;
+  s.storedLoggedIn = s.loggedIn;
+  s.storedLastSeen = std::time(nullptr);
   return true;
 }
 

@@ -18,6 +18,11 @@ struct WebSession {
   bool loggedIn = false;
   NamedValues values;
   bool stored = false;  // a row exists under `id`
+  // As the row was read: a request that changes nothing writes it only when its
+  // last-seen time is a minute old, so most pages cost one read of the session.
+  std::string storedValues;
+  bool storedLoggedIn = false;
+  long long storedLastSeen = 0;
 };
 
 class WebSessionStore {
@@ -31,7 +36,8 @@ class WebSessionStore {
   static std::optional<WebSession> load(std::string_view portal, std::string_view id);
   // A new session (not stored until save()).
   static WebSession create(std::string_view portal);
-  // Writes the session's values and flags; false when the database refused.
+  // Writes the session's values and flags (nothing when they are as read and the row
+  // was seen less than a minute ago); false when the database refused.
   static bool save(WebSession& session);
   // Gives the session a new id and token, keeping its values (at every login): the old
   // id is dead at once.

@@ -13,6 +13,10 @@ class Browser {
  public:
   Browser(int port, std::string cookieName) : client_("127.0.0.1", port), cookieName_(std::move(cookieName)) {
     client_.set_follow_location(false);
+    // Password hashing is slow on purpose, and slower still under the sanitizers on a
+    // loaded machine: wait for the answer far longer than the library's default.
+    client_.set_read_timeout(60, 0);
+    client_.set_write_timeout(60, 0);
   }
 
   struct Reply {

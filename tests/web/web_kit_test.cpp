@@ -1,7 +1,13 @@
 // The web kit's parts without a server: session values kept as text, tag expansion that
-// never reaches into data, list orders, page names for redirects.
+// never reaches into data, list orders, page names for redirects, and the login a request
+// holds apart from the program's.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "dictionary/library/glo.h"
+#include "platform/base/session.h"
+#include "platform/security/secwin_api.h"
 #include "platform/web/list_engine.h"
 #include "platform/web/named_values.h"
 #include "platform/web/request_context.h"
@@ -80,6 +86,36 @@ TEST(WebListOrder, TheUniqueColumnsEndEveryOrderOnce) {
       {7, "USER_ID, LINE_NO"},
   };
   for (const auto& k : cases) EXPECT_EQ(ListEngine::orderFor(l, k.sort), k.order) << k.sort;
+}
+
+TEST(WebRequestLogin, EachRequestHoldsItsOwnLoginAndTheProgramsStaysApart) {
+  vok::Session& program = vok::programSession();
+  GLO.LOGIN_ID = "OPER";  // the desktop's login globals are the program session's fields
+  EXPECT_EQ(program.LOGIN_ID.clip(), "OPER");
+  vok::security::setAppLoginHandle(4242);
+  EXPECT_EQ(program.loginHandle(), 4242);
+  std::string seenOnAnotherThread;
+  std::thread([&] { seenOnAnotherThread = std::string(GLO.LOGIN_ID.clip()); }).join();
+  EXPECT_EQ(seenOnAnotherThread, "OPER");  // every desktop thread works for the one login
+
+  SiteSettings site;
+  Routes routes;
+  WebSession ann;
+  ann.loggedIn = true;
+  ann.values.set("LoginID", "ann");
+  ann.values.set("LoginName", "Ann");
+  WebSession nobody;
+  nobody.values.set("LoginID", "forged");  // values of a session that is not logged in
+  RequestContext first(site, routes, ann);
+  RequestContext second(site, routes, nobody);
+  EXPECT_EQ(first.login().LOGIN_ID.clip(), "ann");
+  EXPECT_EQ(first.login().LOGIN_NAME.clip(), "Ann");
+  EXPECT_FALSE(second.login().loggedIn());
+  EXPECT_EQ(first.login().loginHandle(), 0);  // a web user is no operator: no rights of one
+  EXPECT_EQ(first.login().allowed("BrowseSYSUSER"), 0u);
+  EXPECT_EQ(program.LOGIN_ID.clip(), "OPER");
+  vok::security::setAppLoginHandle(0);
+  GLO.LOGIN_ID = "";
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ void refuse(web::RequestContext& ctx, web::FormCall& call, std::string_view fiel
   if (wasLoggedIn) {
     // A failed login in a logged-in session ends the earlier login.
     clearLoginValues(ctx);
+    ctx.login().clear();
     ctx.session().loggedIn = false;
     if (!web::WebSessionStore::rotate(ctx.session())) {
       // The session is saved at the end of the request under its new id either way.
@@ -150,6 +151,8 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
   ctx.setSessionValue("LoginCoyName", companyName);
   ctx.setSessionValue("LoginID", login);
   ctx.setSessionValue("LoginName", loginName);
+  ctx.login().LOGIN_ID = login;
+  ctx.login().LOGIN_NAME = loginName;
   ctx.setSessionValue("UserID", userIdText);
   ctx.deleteSessionValue("LoginMessage");
   if (type == LoginType::Agent) {
