@@ -66,7 +66,9 @@ WrkResult runWrk(int port, const std::string& cookie, int seconds) {
   std::smatch m;
   if (std::regex_search(r.output, m, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
     r.requestsPerSecond = std::stod(m[1]);
-  if (std::regex_search(r.output, m, std::regex(R"(99%\s+(\S+))"))) r.p99 = m[1];
+  const auto distribution = r.output.find("Latency Distribution");
+  const std::string tail = distribution == std::string::npos ? std::string() : r.output.substr(distribution);
+  if (std::regex_search(tail, m, std::regex(R"(99%\s+(\S+))"))) r.p99 = m[1];
   return r;
 }
 
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
   web::SiteSettings site = portal::clientSite();
   site.port = 0;
   site.listenAddress = "127.0.0.1";
-  site.threads = 8;
+  site.threads = 32;
   web::PortalServer portalServer(site, portal::clientRoutes());
   if (!portalServer.start()) {
     std::fprintf(stderr, "%s\n", portalServer.problem().c_str());
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
 
   // The bare handler: the same read of the same session, a page of the same size.
   httplib::Server bare;
-  bare.new_task_queue = [] { return new httplib::ThreadPool(8); };
+  bare.new_task_queue = [] { return new httplib::ThreadPool(32); };
   const std::string page(pageSize, 'x');
   bare.Get("/IndexPage", [&](const httplib::Request& req, httplib::Response& res) {
     const std::string header = req.get_header_value("Cookie");
