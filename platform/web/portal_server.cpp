@@ -86,6 +86,21 @@ void securityHeaders(httplib::Response& res) {
   res.set_header("Referrer-Policy", "same-origin");
 }
 
+// The page name of a referring address of this same host; empty for another site's.
+std::string refererPageOf(const httplib::Request& req) {
+  const std::string referer = req.get_header_value("Referer");
+  const auto scheme = referer.find("://");
+  if (scheme == std::string::npos) return {};
+  const auto pathAt = referer.find('/', scheme + 3);
+  const std::string host =
+      referer.substr(scheme + 3, pathAt == std::string::npos ? std::string::npos : pathAt - scheme - 3);
+  if (host.empty() || host != req.get_header_value("Host") || pathAt == std::string::npos) return {};
+  std::string path = referer.substr(pathAt);
+  path = path.substr(0, path.find_first_of("?#"));
+  const std::string page = path.substr(path.rfind('/') + 1);
+  return RequestContext::plainPageName(page) ? page : std::string();
+}
+
 std::string contentTypeOf(const std::filesystem::path& p) {
   const std::string ext = lowerAscii(p.extension().string());
   if (ext == ".html" || ext == ".htm") return "text/html; charset=utf-8";
@@ -153,6 +168,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   const auto slash = req.path.rfind('/');
   ctx.pageName = slash == std::string::npos ? req.path : req.path.substr(slash + 1);
   if (req.path == "/" || ctx.pageName.empty()) ctx.pageName = site.defaultPage;
+  ctx.refererPage = refererPageOf(req);
   for (const auto& [name, value] : req.params) ctx.values.set(name, value);
   ctx.ajax = req.get_header_value("X-Requested-With") == "vok";
 

@@ -28,6 +28,11 @@ class Browser {
   };
 
   Reply get(const std::string& path) { return take(client_.Get(path.c_str(), headers())); }
+  Reply getWithReferer(const std::string& path, const std::string& referer) {
+    auto h = headers();
+    h.emplace("Referer", referer);
+    return take(client_.Get(path.c_str(), h));
+  }
 
   // Posts the values, with the session's token unless `withToken` is false.
   Reply post(const std::string& path, httplib::Params values, bool withToken = true) {

@@ -302,8 +302,15 @@ TEST_F(PortalHttpTest, AccountSelectionTakesOnlyTheUsersOwnAccounts) {
   // Choosing in the list without saving changes nothing; saving does.
   c.part("/getaccount_current_client_code_value", {{"event", "1"}, {"Value", "C30"}});
   EXPECT_TRUE(contains(c.get("/IndexPage").body, ": Account B10"));
-  EXPECT_EQ(c.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "C30"}, {"save_btn", "1"}}).status, 303);
+  auto saved = c.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "C30"}, {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303);
   EXPECT_TRUE(contains(c.get("/IndexPage").body, ": Account C30"));
+  // After the save the form goes back to the page it was opened from (of this site only).
+  c.getWithReferer("/GetAccount",
+                   "http://127.0.0.1:" + std::to_string(client_->port()) + "/SelectAccount?x=1");
+  EXPECT_EQ(c.post("/GetAccount", {{"save_btn", "1"}}).location, "SelectAccount");
+  c.getWithReferer("/GetAccount", "https://evil.example/Phish");
+  EXPECT_EQ(c.post("/GetAccount", {{"save_btn", "1"}}).location, "SelectAccount");
 }
 
 TEST_F(PortalHttpTest, ASecondClientForgingTheFirstsKeysSeesAndChangesNothingOfIt) {

@@ -1,6 +1,7 @@
 // The portal over TLS when the site names a certificate and a key: pages are served,
 // the session cookie is marked Secure, and a key that cannot be loaded stops the start
 // with a message instead of serving in the clear.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <spawn.h>
@@ -27,8 +28,14 @@ int runProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // openssl reports its progress on standard error: kept out of the test's output.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -41,8 +48,8 @@ class PortalTls : public ::testing::Test {
     std::filesystem::create_directories(folder);
     cert = (folder / "cert.pem").string();
     key = (folder / "key.pem").string();
-    ASSERT_EQ(runProgram({"/usr/bin/openssl", "req", "-quiet", "-x509", "-newkey", "rsa:2048", "-nodes",
-                          "-subj", "/CN=localhost", "-days", "1", "-keyout", key, "-out", cert}),
+    ASSERT_EQ(runProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                          "/CN=localhost", "-days", "1", "-keyout", key, "-out", cert}),
               0);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }

@@ -8,6 +8,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/base/session.h"
 #include "platform/security/secwin_api.h"
+#include "platform/web/form_engine.h"
 #include "platform/web/list_engine.h"
 #include "platform/web/named_values.h"
 #include "platform/web/request_context.h"
@@ -116,6 +117,56 @@ TEST(WebRequestLogin, EachRequestHoldsItsOwnLoginAndTheProgramsStaysApart) {
   EXPECT_EQ(program.LOGIN_ID.clip(), "OPER");
   vok::security::setAppLoginHandle(0);
   GLO.LOGIN_ID = "";
+}
+
+TEST(WebFormEngine, ReadOnlyFieldsAndDropListsAreHeldOnTheServer) {
+  FormDecl form;
+  form.procedure = "Probe";
+  FormField name{"NAME", "Name", "", FieldKind::Text, 5, true};
+  FormField code{"CODE", "Code", "", FieldKind::Text, 10};
+  code.readOnly = true;
+  FormField pick{"PICK", "Pick", "", FieldKind::Select, 10};
+  pick.choices = [](RequestContext&) {
+    return std::vector<std::pair<std::string, std::string>>{{"A1", "A1"}};
+  };
+  form.tabs = {{"Probe", {name, code, pick}}};
+  form.nextPage = "Done";
+  std::string savedCode, savedName, savedPick;
+  form.saved = [&](RequestContext&, FormCall& call) {
+    savedCode = call.field("CODE");
+    savedName = call.field("NAME");
+    savedPick = call.field("PICK");
+  };
+  SiteSettings site;
+  site.defaultPage = "Home";
+  Routes routes;
+  WebSession session;
+  session.values.set("CODE", "C1");
+  RequestContext ctx(site, routes, session);
+  ctx.method = "POST";
+  ctx.values.set("CODE", "FORGED");            // a read-only field sent anyway
+  ctx.values.set("NAME", "longer than five");  // cut to the field's width
+  ctx.values.set("PICK", "Z9");                // not one of the choices
+  FormEngine::post(ctx, form);
+  EXPECT_EQ(ctx.status, 303);
+  EXPECT_EQ(ctx.location, "Done");
+  EXPECT_EQ(savedCode, "C1");
+  EXPECT_EQ(savedName, "longe");
+  EXPECT_EQ(savedPick, "");
+  EXPECT_EQ(session.values.get("CODE"), "C1");
+
+  // A required field left blank: no save, the form again with the field marked.
+  savedName = "unchanged";
+  WebSession second;
+  RequestContext again(site, routes, second);
+  again.method = "POST";
+  again.values.set("NAME", "   ");
+  FormEngine::post(again, form);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(savedName, "unchanged");
+  EXPECT_NE(again.body.find("class=\"FormEntry formrqd formerror\""), std::string::npos);
+  EXPECT_NE(again.body.find("data-alert=\"Name Required\""), std::string::npos);
+  EXPECT_EQ(again.value("retryfield"), "NAME");
 }
 
 }  // namespace
