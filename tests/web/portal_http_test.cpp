@@ -264,6 +264,34 @@ TEST_F(PortalHttpTest, ASessionUnseenForLongerThanTheExpiryIsDead) {
   EXPECT_TRUE(contains(r.body, "LoginForm_frm"));  // the login page in its place
 }
 
+long long sessionAge() {
+  db::Statement st;
+  EXPECT_TRUE(st.run("SELECT MIN(UNIX_TIMESTAMP() - LAST_SEEN) FROM websession WHERE LOGGED_IN = 'Y'"));
+  return st.fetch() ? st.integer(1).value_or(-1) : -1;
+}
+
+TEST_F(PortalHttpTest, APageThatChangesNothingTouchesTheSessionOnlyOnceAMinuteAndDeadOnesAreRemoved) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
+  sql("UPDATE websession SET LAST_SEEN = LAST_SEEN - 30 WHERE LOGGED_IN = 'Y'");
+  c.get("/IndexPage");
+  EXPECT_GE(sessionAge(), 30);  // read, not written
+  sql("UPDATE websession SET LAST_SEEN = LAST_SEEN - 40 WHERE LOGGED_IN = 'Y'");
+  c.get("/IndexPage");
+  EXPECT_LT(sessionAge(), 30);  // a minute old: written again, so it does not expire while used
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, "Ann from"));
+
+  Browser idle = clientBrowser();
+  idle.get("/");
+  sql("UPDATE websession SET LAST_SEEN = LAST_SEEN - 7300 WHERE LOGGED_IN <> 'Y'");
+  web::WebSessionStore::purgeExpired();
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT COUNT(*), SUM(LOGGED_IN = 'Y') FROM websession"));
+  ASSERT_TRUE(st.fetch());
+  EXPECT_EQ(st.integer(1).value_or(-1), 1);
+  EXPECT_EQ(st.integer(2).value_or(-1), 1);
+}
+
 TEST_F(PortalHttpTest, AFailedLoginInALoggedInSessionLogsTheEarlierUserOut) {
   Browser c = clientBrowser();
   ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
