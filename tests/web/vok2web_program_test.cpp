@@ -101,10 +101,14 @@ TEST(Vok2web, ServesBothPortalsLogsRequestsAndEndsOnSigterm) {
   EXPECT_EQ(finish(r), 0);
 }
 
-TEST(Vok2web, TwoPortalsOnOnePortAreRefused) {
-  Running r = start({"--client-port", "18888", "--agent-port", "18888"});
-  ASSERT_NE(r.pid, 0);
-  EXPECT_EQ(finish(r), 2);
+TEST(Vok2web, TwoPortalsOnOnePortAndServiceSwitchesAreRefused) {
+  for (auto args : {std::vector<std::string>{"--client-port", "18888", "--agent-port", "18888"},
+                    std::vector<std::string>{"/iss"}, std::vector<std::string>{"/rs"},
+                    std::vector<std::string>{"--client-port", "70000"}}) {
+    Running r = start(args);
+    ASSERT_NE(r.pid, 0);
+    EXPECT_EQ(finish(r), 2) << args.front();
+  }
 }
 
 }  // namespace

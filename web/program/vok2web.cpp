@@ -4,7 +4,10 @@
 //
 // The database: the ODBC connection string in VOK_DB_CONNECTION (kept off the command
 // line), else "varno.ini" of the current folder. Options: --client-port N, --agent-port N
-// and --listen ADDRESS override the settings.
+// and --listen ADDRESS override the settings. The service switches: "/exe" runs in the
+// foreground (as without it), "/silent" writes no request lines; "/iss", "/is" and
+// "/rs" (install, start, remove a service) are refused until the service skeleton
+// installs programs; the network trace switches are taken and ignored.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +37,23 @@ int main(int argc, char** argv) {
   int clientPort = -1;
   int agentPort = -1;
   std::string listen;
+  bool silent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasNext = i + 1 < argc;
+    if (a == "/exe" || a == "/netnolog" || a == "/nettalklog" || a == "/nettalklogerrors" ||
+        a == "/neterrors" || a == "/netall")
+      continue;
+    if (a == "/silent") {
+      silent = true;
+      continue;
+    }
+    if (a == "/iss" || a == "/is" || a == "/rs") {
+      std::fprintf(stderr,
+                   "vok2web: %s: running as a service is not available yet; run it in the foreground\n",
+                   a.c_str());
+      return 2;
+    }
     if (a == "--client-port" && hasNext && portArgument(argv[++i], clientPort)) continue;
     if (a == "--agent-port" && hasNext && portArgument(argv[++i], agentPort)) continue;
     if (a == "--listen" && hasNext) {
@@ -83,8 +100,10 @@ int main(int argc, char** argv) {
   };
   vok::web::PortalServer client(clientSite, vok::portal::clientRoutes());
   vok::web::PortalServer agent(agentSite, vok::portal::agentRoutes());
-  client.setLogger(log);
-  agent.setLogger(log);
+  if (!silent) {
+    client.setLogger(log);
+    agent.setLogger(log);
+  }
   for (auto* server : {&client, &agent}) {
     if (!server->start()) {
       std::fprintf(stderr, "vok2web: %s\n", server->problem().c_str());
