@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev xvfb xauth
   libcairo2-dev libpango1.0-dev fonts-liberation2 libqpdf-dev qpdf libssl-dev poppler-utils
   libxlsxwriter-dev unzip
+  libcpp-httplib-dev chromium chromium-driver python3-selenium wrk
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -40,10 +40,10 @@ GloView::GloView()
       WH_INTERFACE(shared.WH_INTERFACE),
       WH_INV_OPTION(shared.WH_INV_OPTION),
       UPDATE_COMPLETEDJOBS(shared.UPDATE_COMPLETEDJOBS),
-      LOGIN_ID(shared.LOGIN_ID),
-      LOGIN_NAME(shared.LOGIN_NAME),
-      LOGIN_BRANCH(shared.LOGIN_BRANCH),
-      LOGIN_EMAIL_ADDR(shared.LOGIN_EMAIL_ADDR) {
+      LOGIN_ID(programSession().LOGIN_ID),
+      LOGIN_NAME(programSession().LOGIN_NAME),
+      LOGIN_BRANCH(programSession().LOGIN_BRANCH),
+      LOGIN_EMAIL_ADDR(programSession().LOGIN_EMAIL_ADDR) {
   static_cast<GloPeriod&>(*this) = seedPeriod();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The `GLO.` globals of the global library.
 //
-// Values set while a program starts (options, login, connection, halt flag) are one
-// copy per process: `GLO.LOGIN_ID` on any thread names the same text. They are written
-// on the program's first thread before it starts other threads.
+// Values set while a program starts (options, connection, halt flag) are one copy per
+// process, written on the program's first thread before it starts other threads. The
+// login values (`GLO.LOGIN_ID`, `GLO.LOGIN_NAME`, `GLO.LOGIN_BRANCH`,
+// `GLO.LOGIN_EMAIL_ADDR`) name the fields of the desktop's login (programSession(),
+// platform/base/session.h); a web request has a login of its own and reads no GLO.
 //
 // The blocks that callers fill right before the call that reads them (the e-mail block,
 // the report-output block, the scratch results) are one copy per thread, so two threads
@@ -14,6 +16,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/dec_field.h"
 #include "platform/base/fixed_text.h"
+#include "platform/base/session.h"
 
 namespace vok::dict {
 
@@ -37,10 +40,6 @@ struct GloProcess {
   Text<20> WH_INTERFACE;
   Text<20> WH_INV_OPTION;
   Text<1> UPDATE_COMPLETEDJOBS;
-  Text<12> LOGIN_ID;
-  Text<30> LOGIN_NAME;
-  Text<3> LOGIN_BRANCH;
-  Text<60> LOGIN_EMAIL_ADDR;
 };
 
 struct GloPeriod {

@@ -12,6 +12,7 @@
 #include "maintenance/webusers/webuser_audit.h"
 #include "maintenance/webusers/webuser_windows.h"
 #include "platform/db/connection.h"
+#include "platform/security/password_hash.h"
 #include "platform/table/record_copy.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
@@ -51,6 +52,9 @@ class WebUserForm : public RecordForm {
   // the lines can be audited (or, for an abandoned new user, removed) when it ends.
   bool opened = false;
   std::uint32_t userId = 0;
+  // A password typed on the form: stored only as its Argon2id hash; blank keeps the
+  // stored one. The form never shows what is stored.
+  std::string newPassword;
   std::vector<webusers::AccountLine> savedLines;
 
  protected:
@@ -106,6 +110,10 @@ class WebUserForm : public RecordForm {
   }
 
   int takeCompleted() override {
+    if (!newPassword.empty() && request() != request::View && request() != request::Delete) {
+      const std::string hash = security::hashPassword(newPassword);
+      if (!hash.empty()) WEBUSER.PASSWORD = hash;  // none made: the stored password stays
+    }
     const int level = RecordForm::takeCompleted();
     // Only a change that was stored is audited, so a refused save leaves no rows behind.
     if (request() == request::Change && response() == response::Completed)
@@ -215,7 +223,7 @@ void UpdateWEBUSER() {
   w.prompt("WU:LOGIN_NAME:Prompt", "User Name");
   w.entry("WU:LOGIN_NAME", Binding::field(ACCESS_WEBUSER, "LOGIN_NAME"), "@s25");
   w.prompt("WU:PASSWORD:Prompt", "Password");
-  w.entry("WU:PASSWORD", Binding::field(ACCESS_WEBUSER, "PASSWORD"), "@s12").password = true;
+  w.entry("WU:PASSWORD", Binding::local(form.newPassword, 64), "@s64").password = true;
   w.prompt("WU:PHONE:Prompt", "Phone");
   w.entry("WU:PHONE", Binding::field(ACCESS_WEBUSER, "PHONE"), "@s15");
   form.loginType = &w.option("WU:LOGIN_TYPE", "User is", Binding::field(ACCESS_WEBUSER, "LOGIN_TYPE"));

@@ -41,4 +41,11 @@ CheckGrant grantUnknownNameCheck(std::string_view login) {
   return count("secloginfail", "LOGIN", std::string(login));
 }
 
+void clearUnknownNameFailures(std::string_view login) {
+  auto& c = db::Connection::forThread();
+  if (!c.execute("DELETE FROM secloginfail WHERE LOGIN = ?", {std::string(login)})) {
+    // The count is forgotten a day after its last failure anyway.
+  }
+}
+
 }  // namespace vok::security

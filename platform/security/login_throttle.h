@@ -24,5 +24,8 @@ enum class CheckGrant { Granted, HeldBack, DbError };
 CheckGrant grantOperatorCheck(std::uint32_t operatorId);
 // Counts a password check of a login name no operator has (already normalised).
 CheckGrant grantUnknownNameCheck(std::string_view login);
+// Forgets the failures counted under a name (after a good password given for it: the
+// web portals count their users' logins under such names).
+void clearUnknownNameFailures(std::string_view login);
 
 }  // namespace vok::security

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/base/session.h"
 #include "platform/security/kit_dialogs.h"
 #include "platform/security/kit_messages.h"
 #include "platform/security/login_kit.h"
@@ -12,13 +13,18 @@ using namespace vok::security;
 
 namespace vok::security {
 namespace {
-std::atomic<LoginHandle> appHandle{0};
+std::uint32_t rightsOfHandle(std::int32_t handle, std::string_view procedure) {
+  return allowedMask(handle, procedure);
+}
 constexpr int kLoginTries = 3;
 constexpr int kPasswordChangeTries = 3;
 }  // namespace
 
-LoginHandle appLoginHandle() { return appHandle; }
-void setAppLoginHandle(LoginHandle handle) { appHandle = handle; }
+LoginHandle appLoginHandle() { return programSession().loginHandle(); }
+void setAppLoginHandle(LoginHandle handle) {
+  setRightsLookup(&rightsOfHandle);  // the program's session asks the login kit for its rights
+  programSession().setLoginHandle(handle);
+}
 
 LoginHandle liveAppLoginHandle() {
   LoginHandle handle = appLoginHandle();

@@ -22,7 +22,8 @@
 #include "platform/security/session_store.h"
 
 namespace vok::security {
-// AppNumQueue: the login handle this program holds (0 while nobody is logged in).
+// AppNumQueue: the login handle this program holds (0 while nobody is logged in), kept
+// in the program's session (platform/base/session.h).
 LoginHandle appLoginHandle();
 void setAppLoginHandle(LoginHandle handle);
 // The program's login, live. When it has expired (no operator activity and no rights

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/session.h"
 #include "platform/ui/event.h"
 #include "platform/ui/event_source.h"
 
@@ -56,6 +57,11 @@ class ThreadContext {
   EventSource* ownSource() const { return source_; }
   void setSource(EventSource* source) { source_ = source; }
 
+  // The login the thread works for: the desktop program's, unless the thread was
+  // given another.
+  Session& session() const { return *session_; }
+  void setSession(Session* session) { session_ = session ? session : &programSession(); }
+
   std::vector<WindowManager*>& windows() { return windows_; }
   WindowManager* active() const { return windows_.empty() ? nullptr : windows_.back(); }
 
@@ -63,6 +69,7 @@ class ThreadContext {
   int threadNo_;
   std::shared_ptr<Mailbox> mailbox_;
   EventSource* source_ = nullptr;
+  Session* session_ = &programSession();
   std::vector<WindowManager*> windows_;
 };
 

@@ -13,6 +13,7 @@
 #include "maintenance/webusers/webuser_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/security/password_hash.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/rights_fixture.h"
@@ -124,8 +125,12 @@ TEST_F(WebUsers, ListShowsUsersAndTheFormStoresAChangeWithItsAccountLines) {
       .press("&Close");
   BrowseWEBUSER();
   expectCleanRun();
-  EXPECT_EQ(rows("SELECT PASSWORD, LOGIN_NAME, CONTAINERS FROM webuser WHERE USER_ID = 12345"),
-            V{"newpass|Ann Smith|Y"});
+  EXPECT_EQ(rows("SELECT LOGIN_NAME, CONTAINERS FROM webuser WHERE USER_ID = 12345"), V{"Ann Smith|Y"});
+  // The typed password is stored only as its hash.
+  const auto stored = rows("SELECT PASSWORD FROM webuser WHERE USER_ID = 12345");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].rfind("$argon2id$", 0), 0u) << stored[0];
+  EXPECT_TRUE(security::verifyPassword(stored[0], "newpass"));
   EXPECT_EQ(rows("SELECT LINE_NO, CLIENT_CODE FROM webusera WHERE USER_ID = 12345 ORDER BY LINE_NO"),
             (V{"1|ACME", "3|BOLTON", "5|BOLT"}));
   // The password's row names no password.

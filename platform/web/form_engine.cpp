@@ -1,0 +1,370 @@
+#include "platform/web/form_engine.h"
+
+#include "platform/web/html.h"
+
+namespace vok::web {
+
+namespace {
+
+constexpr std::string_view kRequiredText = "Required";
+constexpr std::string_view kNl = "\r\n";
+
+// The first `n` characters of UTF-8 text (never cutting inside a character).
+std::string cutChars(std::string_view text, int n) {
+  std::size_t i = 0;
+  for (int count = 0; i < text.size(); ++count) {
+    if (count == n) break;
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  }
+  return std::string(text.substr(0, std::min(i, text.size())));
+}
+
+// The id of a division the kit opens with name `name`.
+std::string divId(std::string_view name) { return lowerAscii(FormEngine::noColon(name)) + "_div"; }
+
+std::string partName(const FormDecl& f, const FormField& field) {
+  return lowerAscii(f.procedure + "_" + FormEngine::noColon(field.name) + "_value");
+}
+
+struct FieldAt {
+  const FormField* field = nullptr;
+  int tab = 0;
+};
+
+FieldAt findField(const FormDecl& f, std::string_view lowerPart) {
+  for (std::size_t t = 0; t < f.tabs.size(); ++t)
+    for (const auto& field : f.tabs[t].fields)
+      if (partName(f, field) == lowerPart) return {&field, static_cast<int>(t)};
+  return {};
+}
+
+const FormField* firstField(const FormDecl& f) {
+  for (const auto& t : f.tabs)
+    if (!t.fields.empty()) return &t.fields.front();
+  return nullptr;
+}
+
+// The field's value as the form shows it: the request's value, else the session's; a
+// password is never taken from the session.
+std::string restoreValue(RequestContext& ctx, const FormField& field) {
+  if (ctx.hasValue(field.name)) return cutChars(ctx.value(field.name), field.width);
+  if (field.kind == FieldKind::Password) return {};
+  return ctx.sessionValue(field.name);
+}
+
+void keepInSession(RequestContext& ctx, const FormField& field, const std::string& value) {
+  if (field.kind != FieldKind::Password) ctx.setSessionValue(field.name, value);
+}
+
+// Checks one field; on failure marks it in `call`.
+void validateField(RequestContext& ctx, FormCall& call, const FormField& field) {
+  std::string value = call.field(field.name);
+  if (field.kind == FieldKind::Select && field.choices && !value.empty()) {
+    bool known = false;
+    for (const auto& [v, text] : field.choices(ctx)) known = known || v == value;
+    if (!known) call.fields.set(field.name, value = "");
+  }
+  if (field.required && clipRight(value).empty())
+    call.fail(field.name, field.prompt + (field.prompt.empty() ? "" : " ") + std::string(kRequiredText));
+}
+
+void writePrompt(RequestContext& ctx, const FormDecl& f, const FormField& field) {
+  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_prompt") +
+          "\" class=\"nt-form-div nt-prompt\">");
+  if (!field.prompt.empty()) {
+    ctx.raw("<label for=\"" + lowerAscii(f.procedure + "_" + FormEngine::noColon(field.name)) + "\">");
+    ctx.text(field.prompt);
+    ctx.raw("</label>");
+  }
+  ctx.raw("</div>");
+}
+
+}  // namespace
+
+std::string FormEngine::noColon(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == ':')
+      out += "__";
+    else
+      out += c;
+  }
+  return out;
+}
+
+void FormCall::fail(std::string_view name, std::string_view message) {
+  errors.insert(std::string(name));
+  if (invalidField.empty()) {
+    invalidField = std::string(name);
+    alert = std::string(message);
+  }
+}
+
+namespace {
+
+void writeValue(RequestContext& ctx, const FormCall& call, const FormField& field, bool focus) {
+  const FormDecl& f = call.form;
+  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div\">");
+  std::string cls = "FormEntry";
+  const bool readOnly = call.viewOnly || field.readOnly;
+  if (readOnly) cls += " formreadonly";
+  if (field.required) cls += " formrqd";
+  if (call.retrying && call.errors.count(field.name)) cls += " formerror";
+  const std::string id = lowerAscii(f.procedure + "_" + FormEngine::noColon(field.name));
+  const std::string common = " name=\"" + escapeHtml(field.name) + "\" id=\"" + id + "\" class=\"" + cls +
+                             "\" data-part=\"" + partName(f, field) + "\"" + (readOnly ? " disabled" : "") +
+                             (focus ? " data-focus=\"1\"" : "") +
+                             (field.required ? " aria-required=\"true\"" : "");
+  const std::string value = call.field(field.name);
+  if (field.kind == FieldKind::Select) {
+    ctx.raw("<select" + common + ">" + std::string(kNl));
+    if (field.choices) {
+      int n = 0;
+      for (const auto& [v, text] : field.choices(ctx)) {
+        ctx.raw("<option class=\" SelectList" + std::string(++n % 2 ? "1" : "2") + "\" value=\"");
+        ctx.text(v);
+        ctx.raw(v == value ? "\" selected>" : "\">");
+        ctx.text(text);
+        ctx.raw("</option>" + std::string(kNl));
+      }
+    }
+    ctx.raw("</select>");
+  } else {
+    const bool password = field.kind == FieldKind::Password;
+    ctx.raw("<input type=\"" + std::string(password ? "password" : "text") + "\"" + common + " value=\"");
+    if (!password) ctx.text(value);
+    ctx.raw("\" size=\"" + std::to_string(field.width) + "\" maxlength=\"" + std::to_string(field.width) +
+            "\" autocomplete=\"off\"" + (readOnly ? " readonly" : "") + " />");
+  }
+  ctx.raw("</div>");
+}
+
+void writeComment(RequestContext& ctx, const FormCall& call, const FormField& field) {
+  const FormDecl& f = call.form;
+  std::string cls = "FormComments";
+  if (call.errors.count(field.name)) cls += " nt-comment-error ui-state-error ui-corner-all";
+  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_comment") + "\" class=\"" + cls + "\">");
+  ctx.text(field.comment);
+  ctx.raw("</div>");
+}
+
+void writeAlert(RequestContext& ctx, std::string_view alert) {
+  if (alert.empty()) return;
+  ctx.raw("<div id=\"vok-alert\" hidden data-alert=\"");
+  ctx.text(alert);
+  ctx.raw("\"></div>");
+}
+
+void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField* focus) {
+  const FormDecl& f = call.form;
+  const FormTab& tab = f.tabs[static_cast<std::size_t>(n)];
+  const std::string name = "tab_" + f.procedure + std::to_string(n);
+  ctx.raw("<div id=\"" + divId(name) + "\" class=\"nt-tab-inner" + (f.tabStyle == 3 ? " nt-plain" : "") +
+          "\">");
+  if (f.tabStyle == 3) {
+    ctx.raw("<fieldset class=\"ui-tabs ui-widget ui-widget-content ui-corner-all plain\"><legend>");
+    ctx.text(tab.title);
+    ctx.raw("</legend>" + std::string(kNl));
+  }
+  ctx.raw("<table class=\"FormTable\">" + std::string(kNl));
+  for (const auto& field : tab.fields) {
+    ctx.raw("<tr>" + std::string(kNl) + "<td>");
+    writePrompt(ctx, f, field);
+    ctx.raw("</td>" + std::string(kNl) + "<td>" + std::string(kNl));
+    writeValue(ctx, call, field, &field == focus);
+    ctx.raw("</td>" + std::string(kNl) + "<td>");
+    writeComment(ctx, call, field);
+    ctx.raw("</td>" + std::string(kNl) + "</tr>" + std::string(kNl));
+  }
+  ctx.raw("</table>" + std::string(kNl));
+  if (f.tabStyle == 3) ctx.raw("</fieldset>");
+  ctx.raw("</div>" + std::string(kNl));
+}
+
+void drawCall(RequestContext& ctx, FormCall& call) {
+  const FormDecl& f = call.form;
+  const std::string& p = f.procedure;
+  // The focus: the failed field when the form comes back, else the first field.
+  const FormField* focus = firstField(f);
+  if (call.retrying && call.failed()) {
+    for (const auto& t : f.tabs)
+      for (const auto& field : t.fields)
+        if (field.name == call.invalidField) focus = &field;
+    ctx.setValue("SelectField", p + "_frm." + call.invalidField);
+  } else if (focus) {
+    ctx.setValue("SelectField", p + "_frm." + focus->name);
+  }
+  ctx.raw("<div id=\"" + divId(p) + "\" class=\"adiv\">" + std::string(kNl));
+  if (f.beforeForm) f.beforeForm(ctx, call);
+  ctx.raw("<form action=\"" + escapeHtml(p) + "\"  method=\"post\" name=\"" + p + "_frm\" id=\"" + p +
+          "_frm\" target=\"_self\">" + std::string(kNl));
+  ctx.raw("<input type=\"hidden\" name=\"_token\" value=\"");
+  ctx.text(ctx.token());
+  ctx.raw("\" />" + std::string(kNl));
+  ctx.raw("<div id=\"" + divId("Tab_" + p) + "\" class=\"nt-tab-outer\">" + std::string(kNl));
+  const int shown = call.retrying ? call.tab : 0;
+  if (f.tabStyle == 2) {
+    ctx.raw("<ul class=\"nt-tab-title vok-tabs\">" + std::string(kNl));
+    for (std::size_t t = 0; t < f.tabs.size(); ++t) {
+      ctx.raw(std::string("<li") + (static_cast<int>(t) == shown ? " class=\"vok-tab-on\"" : "") +
+              "><a href=\"#" + divId("tab_" + p + std::to_string(t)) + "\">");
+      ctx.text(f.tabs[t].title);
+      ctx.raw("</a></li>" + std::string(kNl));
+    }
+    ctx.raw("</ul>" + std::string(kNl));
+  }
+  for (std::size_t t = 0; t < f.tabs.size(); ++t) writeTab(ctx, call, static_cast<int>(t), focus);
+  ctx.raw("</div>" + std::string(kNl));
+  ctx.raw("<div id=\"" + p + "_saveset\" class=\"\">");
+  if (call.viewOnly) {
+    ctx.raw(
+        "<button type=\"submit\" name=\"close_btn\" value=\"1\" class=\"MainButton\" formnovalidate "
+        "title=\"Click here to Close this form\">Close</button>");
+  } else {
+    ctx.raw(
+        "<button type=\"submit\" name=\"save_btn\" value=\"1\" class=\"MainButton\" "
+        "title=\"Click on this to Save the form\">");
+    ctx.text(f.saveText);
+    ctx.raw("</button>");
+    if (f.cancelButton)
+      ctx.raw(
+          "<button type=\"submit\" name=\"cancel_btn\" value=\"1\" class=\"MainButton\" formnovalidate "
+          "title=\"Click on this to Cancel the form\">Cancel</button>");
+  }
+  ctx.raw("</div>" + std::string(kNl) + "</form>" + std::string(kNl));
+  if (f.afterForm) f.afterForm(ctx, call);
+  ctx.raw("</div>" + std::string(kNl));
+  ctx.setSessionValue("showtab_" + p, std::to_string(shown));
+}
+
+std::string nextPageOf(RequestContext& ctx, const FormCall& call) {
+  const FormDecl& f = call.form;
+  if (!call.nextPage.empty()) return call.nextPage;
+  if (!f.nextPage.empty()) return f.nextPage;
+  std::string refer = ctx.sessionValue("SaveRefer" + f.procedure);
+  return refer.empty() ? ctx.site().defaultPage : refer;
+}
+
+}  // namespace
+
+void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
+  if (f.loginRequired && !ctx.loggedIn()) return;
+  // Drawing a form opens it for a change of the current record (a memory form is always
+  // saved as a change); the page it was opened from is where it goes back to.
+  ctx.setSessionValue(f.procedure + "_CurrentAction", "2");
+  if (!ctx.isPost() && !ctx.refererPage.empty() && lowerAscii(ctx.refererPage) != lowerAscii(f.procedure) &&
+      RequestContext::plainPageName(ctx.refererPage))
+    ctx.setSessionValue("SaveRefer" + f.procedure, ctx.refererPage);
+  FormCall call(f);
+  call.viewOnly = ctx.hasValue("View_btn");
+  for (const auto& t : f.tabs)
+    for (const auto& field : t.fields) call.fields.set(field.name, restoreValue(ctx, field));
+  drawCall(ctx, call);
+}
+
+void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
+  if (f.loginRequired && !ctx.loggedIn()) {
+    ctx.redirect(ctx.site().loginPage);
+    return;
+  }
+  FormCall call(f);
+  if (ctx.hasValue("cancel_btn") || ctx.hasValue("close_btn")) {
+    ctx.redirect(nextPageOf(ctx, call));
+    return;
+  }
+  ctx.deleteSessionValue(f.procedure + "_ChainTo");
+  // Take the fields in (a read-only field never from the request), then check them in
+  // form order; the first failure names the invalid field and its tab.
+  for (const auto& t : f.tabs)
+    for (const auto& field : t.fields)
+      call.fields.set(field.name,
+                      field.readOnly
+                          ? (field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name))
+                          : restoreValue(ctx, field));
+  for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
+    call.tab = static_cast<int>(t);
+    for (const auto& field : f.tabs[t].fields) {
+      validateField(ctx, call, field);
+      if (call.failed()) break;
+    }
+  }
+  if (!call.failed()) call.tab = 0;
+  for (const auto& t : f.tabs)
+    for (const auto& field : t.fields) keepInSession(ctx, field, call.field(field.name));
+  if (f.validate) f.validate(ctx, call);
+  if (call.failed()) {
+    call.retrying = true;
+    ctx.setValue("retryfield", call.invalidField);
+    if (!call.alert.empty()) ctx.alert(call.alert);
+    Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
+    return;
+  }
+  if (f.saved) f.saved(ctx, call);
+  ctx.redirect(nextPageOf(ctx, call));
+}
+
+bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view lower) {
+  const std::string p = lowerAscii(f.procedure);
+  if (f.loginRequired && !ctx.loggedIn()) return true;
+  FormCall call(f);
+  for (const auto& t : f.tabs)
+    for (const auto& field : t.fields)
+      call.fields.set(field.name,
+                      field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name));
+  for (std::size_t t = 0; t < f.tabs.size(); ++t) {
+    if (lower == p + "_tab_" + std::to_string(t)) {
+      writeTab(ctx, call, static_cast<int>(t), nullptr);
+      return true;
+    }
+    if (lower == p + "_nexttab_" + std::to_string(t)) {
+      // Every field of the tab is checked; from the first failure on, the fields are
+      // drawn again marked.
+      call.retrying = true;
+      for (const auto& field : f.tabs[t].fields) {
+        validateField(ctx, call, field);
+        if (call.failed()) {
+          writeValue(ctx, call, field, false);
+          writeComment(ctx, call, field);
+        }
+      }
+      writeAlert(ctx, call.alert);
+      return true;
+    }
+  }
+  FieldAt at = findField(f, lower);
+  if (!at.field) return false;
+  const FormField& field = *at.field;
+  const std::string event = ctx.value("event");
+  if (event == "257") return true;
+  if (event == "1") {
+    if (field.readOnly) return true;
+    call.fields.set(
+        field.name,
+        cutChars(ctx.hasValue("NewValue") ? ctx.value("NewValue") : ctx.value("Value"), field.width));
+    validateField(ctx, call, field);
+    if (!call.failed()) keepInSession(ctx, field, call.field(field.name));
+    writeValue(ctx, call, field, false);
+    writeAlert(ctx, call.alert);
+    writeComment(ctx, call, field);
+    return true;
+  }
+  writeValue(ctx, call, field, false);
+  if (event == "523") writeComment(ctx, call, field);
+  return true;
+}
+
+void FormEngine::add(Routes& routes, std::shared_ptr<const FormDecl> form, std::vector<std::string> names,
+                     std::string title) {
+  PageRoute r;
+  r.procedure = form->procedure;
+  r.names = std::move(names);
+  r.loginRequired = form->loginRequired;
+  r.title = std::move(title);
+  r.post = [form](RequestContext& ctx) { FormEngine::post(ctx, *form); };
+  r.parts = [form](RequestContext& ctx, std::string_view name) { return FormEngine::part(ctx, *form, name); };
+  routes.addTag(form->procedure, [form](RequestContext& ctx) { FormEngine::draw(ctx, *form); });
+  routes.addPage(std::move(r));
+}
+
+}  // namespace vok::web

@@ -1,0 +1,96 @@
+#pragma once
+// The form engine: every form page of the portals is a declaration (its fields by tab,
+// texts, checks and save hooks) that this one engine draws, refreshes field by field
+// and saves. A memory form keeps its fields in session values named after them; a
+// password field is never kept, never sent back and never written into the page.
+//
+// Names built from the procedure name P: the form "P_frm", the division P, the tab
+// container "Tab_P", tab N "tab_PN", a field's cells "P_FIELD_prompt", "P_FIELD_value"
+// and "P_FIELD_comment" (":" written "__"), the button set "P_saveset", the session
+// values "P_CurrentAction", "showtab_P", "P_ChainTo" and "SaveReferP", and the partial
+// requests "p_tab_N", "p_nexttab_N" and "p_field_value" (lower case).
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/web/named_values.h"
+#include "platform/web/routes.h"
+
+namespace vok::web {
+
+enum class FieldKind { Text, Password, Select };
+
+struct FormField {
+  std::string name;  // "LOGIN_COY", "PUD:CODE"
+  std::string prompt;
+  std::string comment;  // shown beside the field
+  FieldKind kind = FieldKind::Text;
+  int width = 20;  // characters kept; longer input is cut
+  bool required = false;
+  bool readOnly = false;  // drawn read-only and never taken from a request
+  // A drop list's choices (value and text); a posted value outside them is refused.
+  std::function<std::vector<std::pair<std::string, std::string>>(RequestContext&)> choices;
+};
+
+struct FormTab {
+  std::string title;
+  std::vector<FormField> fields;
+};
+
+class FormCall;
+
+struct FormDecl {
+  std::string procedure;  // P
+  std::vector<FormTab> tabs;
+  int tabStyle = 3;  // 2 tabs, 3 plain fieldsets
+  std::string saveText = "Save";
+  bool cancelButton = false;
+  bool loginRequired = false;
+  std::string nextPage;  // the page after a save; empty: the page the form was opened from
+  // Hooks: markup before and after the form element; the record check after the field
+  // checks (it runs even when a field failed, so a login is checked as typed); the
+  // work after a save that passed.
+  std::function<void(RequestContext&, FormCall&)> beforeForm;
+  std::function<void(RequestContext&, FormCall&)> afterForm;
+  std::function<void(RequestContext&, FormCall&)> validate;
+  std::function<void(RequestContext&, FormCall&)> saved;
+};
+
+// One call of a form: its fields' values and what the checks found.
+class FormCall {
+ public:
+  explicit FormCall(const FormDecl& form) : form(form) {}
+  const FormDecl& form;
+  NamedValues fields;
+  std::string invalidField;
+  std::string alert;
+  std::set<std::string> errors;  // fields that failed their check in this call
+  bool retrying = false;
+  bool viewOnly = false;
+  int tab = 0;
+  std::string nextPage;  // set by a save hook to go elsewhere
+
+  std::string field(std::string_view name) const { return fields.get(name); }
+  // Marks `name` failed with `message` (the first failure names the invalid field).
+  void fail(std::string_view name, std::string_view message);
+  bool failed() const { return !invalidField.empty(); }
+};
+
+class FormEngine {
+ public:
+  // The page route of a form: its page names, the tag that draws it, its POST (save)
+  // and its partial requests.
+  static void add(Routes& routes, std::shared_ptr<const FormDecl> form, std::vector<std::string> names,
+                  std::string title = {});
+
+  static void draw(RequestContext& ctx, const FormDecl& form);
+  static void post(RequestContext& ctx, const FormDecl& form);
+  static bool part(RequestContext& ctx, const FormDecl& form, std::string_view lowerName);
+
+  // ":" becomes "__" in ids and part names.
+  static std::string noColon(std::string_view name);
+};
+
+}  // namespace vok::web

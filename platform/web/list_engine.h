@@ -1,0 +1,64 @@
+#pragma once
+// The list engine: every list page of the portals is a declaration (its table, columns,
+// sort expressions, filter and heading) that this one engine writes as one HTML table
+// with sortable headers and a selected row. The filter is SQL of the declaration with
+// bound values only; a declaration that cannot build its filter (no session values yet)
+// lists nothing. A row click is taken only for a row the filter lets the session see.
+//
+// Names built from the procedure name P: the outer division P, the table container
+// "P_table", the table "P_tbl", the request value "P_sort" (signed column number,
+// negative descending), cells "P_FIELD_KEY", and the session value named like the key
+// field ("WUA:LINE_NO") for the selected row.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/param.h"
+#include "platform/web/routes.h"
+
+namespace vok::web {
+
+struct ListColumn {
+  std::string caption;
+  std::string field;   // "WUA:CLIENT_CODE": names the cells
+  std::string column;  // the SQL column read ("CLIENT_CODE")
+  int sortNumber = 0;
+  std::string sortExpression;  // SQL of the declaration ("UPPER(CLIENT_CODE)")
+  std::string tip;
+  bool rightJustify = false;
+};
+
+struct ListFilter {
+  std::string sql;  // a condition with ? markers
+  std::vector<db::Param> params;
+};
+
+struct ListDecl {
+  std::string procedure;  // P
+  std::string heading;
+  std::string table;      // SQL table name
+  std::string keyField;   // the value field ("WUA:LINE_NO"): the selected row's session value
+  std::string keyColumn;  // its SQL column ("LINE_NO")
+  std::vector<std::string> uniqueColumns;  // appended to every order
+  std::vector<ListColumn> columns;
+  std::string defaultOrder;  // SQL ("USER_ID, LINE_NO")
+  std::function<std::optional<ListFilter>(RequestContext&)> filter;
+  bool loginRequired = true;
+  std::size_t rowLimit = 1000;  // a list is one page; the filter keeps it short
+};
+
+class ListEngine {
+ public:
+  static void add(Routes& routes, std::shared_ptr<const ListDecl> list, std::vector<std::string> names,
+                  std::string title = {});
+  static void draw(RequestContext& ctx, const ListDecl& list);
+  // A row click (POST "_Clicked" with the key field's value).
+  static void post(RequestContext& ctx, const ListDecl& list);
+  // The ORDER BY text for a sort number (0: the default order); the unique columns end
+  // every order so that equal sort values come in key order.
+  static std::string orderFor(const ListDecl& list, int sortNumber);
+};
+
+}  // namespace vok::web

@@ -1,0 +1,268 @@
+#include "platform/web/portal_server.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/base/thread_start.h"
+#include "platform/web/assets.h"
+#include "platform/web/html.h"
+
+namespace vok::web {
+
+namespace {
+
+constexpr std::size_t kMaxBody = 1 << 20;  // forms only; uploads have their own route
+
+// The server's worker threads: each runs the thread-start steps of the layers above
+// (the dictionary's table objects) before it takes requests, like a procedure thread.
+class WorkerPool : public httplib::TaskQueue {
+ public:
+  explicit WorkerPool(int n) {
+    for (int i = 0; i < n; ++i)
+      threads_.emplace_back([this] {
+        runThreadStartHooks();
+        for (;;) {
+          std::function<void()> job;
+          {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+          }
+          job();
+        }
+      });
+  }
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(fn));
+    }
+    ready_.notify_one();
+  }
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+  std::deque<std::function<void()>> jobs_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool stopping_ = false;
+};
+
+std::string cookieValue(const std::string& header, const std::string& name) {
+  std::string_view h = header;
+  while (!h.empty()) {
+    auto end = h.find(';');
+    std::string_view part = h.substr(0, end);
+    h = end == std::string_view::npos ? std::string_view() : h.substr(end + 1);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    auto eq = part.find('=');
+    if (eq != std::string_view::npos && part.substr(0, eq) == name) return std::string(part.substr(eq + 1));
+  }
+  return {};
+}
+
+void securityHeaders(httplib::Response& res) {
+  res.set_header("Content-Security-Policy",
+                 "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+                 "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("X-Frame-Options", "DENY");
+  res.set_header("Referrer-Policy", "same-origin");
+}
+
+// The page name of a referring address of this same host; empty for another site's.
+std::string refererPageOf(const httplib::Request& req) {
+  const std::string referer = req.get_header_value("Referer");
+  const auto scheme = referer.find("://");
+  if (scheme == std::string::npos) return {};
+  const auto pathAt = referer.find('/', scheme + 3);
+  const std::string host =
+      referer.substr(scheme + 3, pathAt == std::string::npos ? std::string::npos : pathAt - scheme - 3);
+  if (host.empty() || host != req.get_header_value("Host") || pathAt == std::string::npos) return {};
+  std::string path = referer.substr(pathAt);
+  path = path.substr(0, path.find_first_of("?#"));
+  const std::string page = path.substr(path.rfind('/') + 1);
+  return RequestContext::plainPageName(page) ? page : std::string();
+}
+
+std::string contentTypeOf(const std::filesystem::path& p) {
+  const std::string ext = lowerAscii(p.extension().string());
+  if (ext == ".html" || ext == ".htm") return "text/html; charset=utf-8";
+  if (ext == ".css") return "text/css; charset=utf-8";
+  if (ext == ".js") return "text/javascript; charset=utf-8";
+  if (ext == ".png") return "image/png";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".svg") return "image/svg+xml";
+  if (ext == ".ico") return "image/x-icon";
+  if (ext == ".pdf") return "application/pdf";
+  return "application/octet-stream";
+}
+
+// A file of the web folder; false when the path leaves the folder or names no file.
+bool sendFolderFile(const std::string& folder, const std::string& path, httplib::Response& res) {
+  if (folder.empty() || path.find('\0') != std::string::npos) return false;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec) return false;
+  const fs::path file = fs::weakly_canonical(root / fs::path(path).relative_path(), ec);
+  if (ec) return false;
+  auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (r != root.end() || !fs::is_regular_file(file, ec)) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream data;
+  data << in.rdbuf();
+  res.set_content(data.str(), contentTypeOf(file));
+  return true;
+}
+
+}  // namespace
+
+struct PortalServer::Impl {
+  std::unique_ptr<httplib::Server> server;
+};
+
+PortalServer::PortalServer(SiteSettings site, Routes routes)
+    : site_(std::move(site)), routes_(std::move(routes)), impl_(std::make_unique<Impl>()) {}
+
+PortalServer::~PortalServer() { stop(); }
+
+namespace {
+
+void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
+           httplib::Response& res) {
+  securityHeaders(res);
+  if (auto asset = kitAsset(req.path)) {
+    res.set_content(std::string(asset->body), std::string(asset->contentType));
+    res.set_header("Cache-Control", "public, max-age=3600");
+    return;
+  }
+  res.set_header("Cache-Control", "no-store");
+
+  auto loaded =
+      WebSessionStore::load(site.portal, cookieValue(req.get_header_value("Cookie"), site.cookieName()));
+  WebSession session = loaded ? std::move(*loaded) : WebSessionStore::create(site.portal);
+  const std::string idAtStart = loaded ? session.id : std::string();
+
+  RequestContext ctx(site, routes, session);
+  ctx.method = req.method;
+  ctx.secure = site.tls();
+  const auto slash = req.path.rfind('/');
+  ctx.pageName = slash == std::string::npos ? req.path : req.path.substr(slash + 1);
+  if (req.path == "/" || ctx.pageName.empty()) ctx.pageName = site.defaultPage;
+  ctx.refererPage = refererPageOf(req);
+  for (const auto& [name, value] : req.params) ctx.values.set(name, value);
+  ctx.ajax = req.get_header_value("X-Requested-With") == "vok";
+
+  if (ctx.isPost()) {
+    // Every POST proves it comes from a page of this session.
+    std::string sent = ctx.value("_token");
+    if (sent.empty()) sent = req.get_header_value("X-Vok-Token");
+    if (!loaded || !sameSecret(sent, session.csrfToken)) {
+      res.status = 403;
+      res.set_content("Forbidden: the page has expired. Please load it again.", "text/plain; charset=utf-8");
+      return;
+    }
+    ctx.values.remove("_token");
+  }
+
+  // Logging out is a POST with the session's token; a link carrying "Logout_btn" (which
+  // another site could embed) logs nobody out.
+  bool handled = true;
+  if (ctx.isPost() && ctx.hasValue("Logout_btn")) {
+    ctx.logOut();
+    ctx.redirect(ctx.pageName);
+  } else {
+    handled = routes.dispatch(ctx);
+  }
+  if (!handled) {
+    if (ctx.isPost() || !sendFolderFile(site.webFolder, req.path, res)) {
+      res.status = 404;
+      res.set_content("Not Found", "text/plain; charset=utf-8");
+    }
+    return;
+  }
+
+  if (!WebSessionStore::save(session)) {
+    res.status = 503;
+    res.set_content("The service is not available. Please try again.", "text/plain; charset=utf-8");
+    return;
+  }
+  if (session.id != idAtStart) {
+    std::string cookie = site.cookieName() + "=" + session.id + "; Path=/; HttpOnly; SameSite=Lax";
+    if (ctx.secure) cookie += "; Secure";
+    res.set_header("Set-Cookie", cookie);
+  }
+  res.status = ctx.status;
+  if (!ctx.location.empty()) res.set_header("Location", ctx.location);
+  res.set_content(std::move(ctx.body), ctx.contentType);
+}
+
+}  // namespace
+
+bool PortalServer::start() {
+  if (impl_->server) return true;
+  if (site_.tls()) {
+    auto s = std::make_unique<httplib::SSLServer>(site_.certificateFile.c_str(), site_.keyFile.c_str());
+    if (!s->is_valid()) {
+      problem_ = "The certificate or key of the " + site_.portal + " portal cannot be loaded.";
+      return false;
+    }
+    impl_->server = std::move(s);
+  } else {
+    impl_->server = std::make_unique<httplib::Server>();
+  }
+  WebSessionStore::setExpirySeconds(site_.sessionExpirySeconds);
+  auto& s = *impl_->server;
+  const int threads = site_.threads > 0 ? site_.threads : 8;
+  s.new_task_queue = [threads] { return new WorkerPool(threads); };
+  s.set_payload_max_length(kMaxBody);
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    ++served_;
+    if (logger_) logger_(port_, req.method, req.path);
+    serve(site_, routes_, req, res);
+  };
+  s.Get(".*", handler);
+  s.Post(".*", handler);
+  if (site_.port == 0) {
+    port_ = s.bind_to_any_port(site_.listenAddress);
+    if (port_ <= 0) port_ = 0;
+  } else if (s.bind_to_port(site_.listenAddress, site_.port)) {
+    port_ = site_.port;
+  }
+  if (port_ == 0) {
+    problem_ = "The " + site_.portal + " portal cannot listen on " + site_.listenAddress + " port " +
+               std::to_string(site_.port) + ".";
+    impl_->server.reset();
+    return false;
+  }
+  thread_ = std::thread([&s] { s.listen_after_bind(); });
+  return true;
+}
+
+void PortalServer::stop() {
+  if (!impl_ || !impl_->server) return;
+  impl_->server->stop();
+  if (thread_.joinable()) thread_.join();
+  impl_->server.reset();
+}
+
+}  // namespace vok::web

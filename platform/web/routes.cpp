@@ -1,0 +1,117 @@
+#include "platform/web/routes.h"
+
+#include "platform/web/html.h"
+
+namespace vok::web {
+
+void Routes::addPage(PageRoute route) {
+  for (auto& n : route.names) n = lowerAscii(n);
+  pages_.push_back(std::move(route));
+}
+
+void Routes::addTag(std::string_view name, PageProc proc) { tags_[lowerAscii(name)] = std::move(proc); }
+
+bool Routes::hasTag(std::string_view name) const { return tags_.find(lowerAscii(name)) != tags_.end(); }
+
+void Routes::callTag(RequestContext& ctx, std::string_view name) const {
+  auto it = tags_.find(name);
+  if (it != tags_.end()) it->second(ctx);
+}
+
+const PageRoute* Routes::match(const RequestContext& ctx, std::string_view lower) const {
+  const std::string parent = lowerAscii(ctx.value("_ParentProc"));
+  for (const auto& r : pages_) {
+    for (const auto& n : r.names) {
+      if (lower == n) return &r;
+      if (r.withParent && !parent.empty() && lower == n + "_" + parent) return &r;
+    }
+  }
+  return nullptr;
+}
+
+const PageRoute* Routes::find(std::string_view pageName) const {
+  for (const auto& r : pages_)
+    if (lowerAscii(r.procedure) == lowerAscii(pageName)) return &r;
+  return nullptr;
+}
+
+bool Routes::dispatch(RequestContext& ctx) const {
+  const std::string lower = lowerAscii(ctx.pageName);
+  if (const PageRoute* r = match(ctx, lower)) {
+    if (ctx.isPost()) {
+      if (!r->post) {
+        ctx.status = 405;
+        ctx.text("Method Not Allowed");
+        return true;
+      }
+      r->post(ctx);
+      return true;
+    }
+    if (r->wholePage)
+      r->wholePage(ctx);
+    else
+      makePage(ctx, *r);
+    return true;
+  }
+  // A partial request: a POST of the page script to "<procedure>_..." of a page that
+  // takes parts (it changes session values, so it carries the session's token).
+  if (!ctx.isPost()) return false;
+  for (const auto& r : pages_) {
+    if (!r.parts) continue;
+    const std::string prefix = lowerAscii(r.procedure) + "_";
+    if (lower.rfind(prefix, 0) != 0) continue;
+    ctx.ajax = true;
+    if (r.loginRequired && !ctx.loggedIn()) {
+      ctx.status = 403;
+      return true;
+    }
+    if (r.parts(ctx, lower)) return true;
+  }
+  return false;
+}
+
+void Routes::documentHead(RequestContext& ctx, std::string_view title) {
+  ctx.raw("<!DOCTYPE html>\r\n<html class=\"nt-html\" lang=\"en\"><head><meta charset=\"utf-8\" />\r\n");
+  ctx.raw("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\r\n<title>");
+  ctx.text(title);
+  ctx.raw("</title>\r\n<link rel=\"stylesheet\" href=\"/styles/vok.css\" />\r\n");
+  ctx.raw("<script src=\"/scripts/vok.js\" defer></script>\r\n</head>\r\n");
+  ctx.raw("<body class=\"PageBody\" data-token=\"");
+  ctx.text(ctx.token());
+  ctx.raw("\"><div class=\"PageBodyDiv\">\r\n");
+}
+
+void Routes::documentEnd(RequestContext& ctx) {
+  // A pending alert goes to the page script as data, never as script text.
+  const std::string alert = ctx.value("alert");
+  if (!alert.empty()) {
+    ctx.raw("<div id=\"vok-alert\" hidden data-alert=\"");
+    ctx.text(alert);
+    ctx.raw("\"></div>\r\n");
+  }
+  ctx.raw("</div></body>\r\n</html>\r\n");
+}
+
+void Routes::makePage(RequestContext& ctx, const PageRoute& route) {
+  const SiteSettings& site = ctx.site();
+  std::string tag = route.procedure;
+  std::string title = route.title.empty() ? site.title : route.title;
+  if (route.loginRequired && !ctx.loggedIn()) {
+    // The requested page is remembered, so the login can go on to it.
+    ctx.setSessionValue("_ChainRefer", route.procedure);
+    tag = site.loginPage;
+    title = site.title;
+  }
+  framePage(ctx, title, [&] { ctx.write("<!-- Net:" + tag + " -->\r\n"); });
+}
+
+void Routes::framePage(RequestContext& ctx, std::string_view title, const std::function<void()>& inner) {
+  const SiteSettings& site = ctx.site();
+  documentHead(ctx, title);
+  if (!site.headerTag.empty()) ctx.write("<!-- Net:" + site.headerTag + " -->\r\n");
+  inner();
+  if (!site.footerTag.empty()) ctx.write("<!-- Net:" + site.footerTag + " -->\r\n");
+  documentEnd(ctx);
+}
+
+}  // namespace vok::web

@@ -1,0 +1,61 @@
+#pragma once
+// The page router of one portal: its route table (page names and aliases, each with
+// the procedure that answers it and whether it needs a login) and its tag table (the
+// procedures behind "<!-- Net:Name -->" in templates). Each portal has its own tables,
+// so a name two portals share (a home page alias) never reaches the other portal's page.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/web/request_context.h"
+
+namespace vok::web {
+
+using PageProc = std::function<void(RequestContext&)>;
+// A partial request of a page (a form's tab, field or next-tab refresh): true when the
+// name was the page's.
+using PartProc = std::function<bool(RequestContext&, std::string_view partName)>;
+
+struct PageRoute {
+  std::string procedure;           // "BrowseINV": its tag draws the page inside the frame
+  std::vector<std::string> names;  // page names and aliases, lower case
+  bool withParent = false;         // also "name_" + the request value "_ParentProc"
+  bool loginRequired = false;
+  std::string title;
+  // A page that writes the whole document itself (the home pages); otherwise the page is
+  // the frame (header, the procedure's tag, footer) around the procedure's tag.
+  PageProc wholePage;
+  PartProc parts;  // partial requests whose names start with the lower-case procedure
+  PageProc post;   // a POST to the page (a form's save); none: POSTs are refused
+};
+
+class Routes {
+ public:
+  void addPage(PageRoute route);
+  void addTag(std::string_view name, PageProc proc);
+
+  // Serves the request when a page answers its page name; false otherwise.
+  bool dispatch(RequestContext& ctx) const;
+  // Runs the tag procedure `name` (lower case); nothing for an unknown tag.
+  void callTag(RequestContext& ctx, std::string_view name) const;
+  bool hasTag(std::string_view name) const;
+  const PageRoute* find(std::string_view pageName) const;
+
+  // The frame of a page: head with the kit's style and script, the site's header tag,
+  // `innerTag` (or the login page when the page needs a login and the session has
+  // none), the footer tag.
+  static void makePage(RequestContext& ctx, const PageRoute& route);
+  // The same frame around what `inner` writes (a form drawn again after a failed save).
+  static void framePage(RequestContext& ctx, std::string_view title, const std::function<void()>& inner);
+  static void documentHead(RequestContext& ctx, std::string_view title);
+  static void documentEnd(RequestContext& ctx);
+
+ private:
+  const PageRoute* match(const RequestContext& ctx, std::string_view lowerName) const;
+  std::vector<PageRoute> pages_;
+  std::map<std::string, PageProc, std::less<>> tags_;
+};
+
+}  // namespace vok::web

@@ -1,0 +1,26 @@
+#pragma once
+// The settings of one portal's server object: where it listens, its pages and texts.
+#include <string>
+
+namespace vok::web {
+
+struct SiteSettings {
+  std::string portal;  // "client", "agent", "booking": names the cookie and the sessions
+  std::string listenAddress = "127.0.0.1";
+  int port = 0;                 // 0: any free port (tests)
+  std::string title;            // the product title (page titles, headings)
+  std::string defaultPage;      // the page for "/"
+  std::string loginPage;        // served in place of a page that needs a login
+  std::string headerTag;        // tag name of the page header ("PageHeaderTag")
+  std::string footerTag;        // tag name of the page footer ("PageFooterTag")
+  std::string webFolder;        // static files besides the kit's own; empty: none
+  std::string certificateFile;  // TLS when both are set
+  std::string keyFile;
+  int threads = 8;
+  long long sessionExpirySeconds = 7200;
+
+  bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
+  std::string cookieName() const { return "vok_" + portal + "_sid"; }
+};
+
+}  // namespace vok::web

@@ -1,0 +1,121 @@
+#include "platform/web/web_session.h"
+
+#include <sodium.h>
+
+#include <atomic>
+#include <ctime>
+
+#include "platform/db/statement.h"
+#include "platform/security/password_hash.h"
+
+namespace vok::web {
+
+namespace {
+std::atomic<long long> expiry{7200};
+std::atomic<unsigned> created{0};
+// A session's last-seen time is written at most once a minute by requests that change
+// nothing else, so its expiry is exact to a minute.
+constexpr long long kTouchSeconds = 60;
+}  // namespace
+
+void WebSessionStore::setExpirySeconds(long long seconds) { expiry = seconds > 0 ? seconds : 1; }
+long long WebSessionStore::expirySeconds() { return expiry; }
+
+std::string WebSessionStore::hashOf(std::string_view id) {
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(id.data()), id.size());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : digest) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::string_view id) {
+  // Ids are 64 hex digits; anything else is not looked up.
+  if (id.size() != 64 || id.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    return std::nullopt;
+  const std::string hash = hashOf(id);
+  db::Statement st;
+  if (!st.run("SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES, UNIX_TIMESTAMP() - LAST_SEEN FROM websession "
+              "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?",
+              {hash, std::string(portal), expiry.load()}) ||
+      !st.fetch())
+    return std::nullopt;
+  WebSession s;
+  s.id = std::string(id);
+  s.portal = std::string(portal);
+  s.csrfToken = st.text(1).value_or("");
+  s.loggedIn = st.text(2).value_or("") == "Y";
+  s.storedValues = st.text(3).value_or("");
+  s.values = NamedValues::parse(s.storedValues);
+  s.stored = true;
+  s.storedLoggedIn = s.loggedIn;
+  s.storedLastSeen = std::time(nullptr) - st.integer(4).value_or(0);
+  st.closeCursor();
+  return s;
+}
+
+WebSession WebSessionStore::create(std::string_view portal) {
+  WebSession s;
+  s.id = security::randomHex(32);
+  s.csrfToken = security::randomHex(32);
+  s.portal = std::string(portal);
+  return s;
+}
+
+bool WebSessionStore::save(WebSession& s) {
+  if (s.id.empty()) return false;
+  const std::string values = s.values.serialise();
+  if (s.stored && values == s.storedValues && s.loggedIn == s.storedLoggedIn &&
+      std::time(nullptr) - s.storedLastSeen < kTouchSeconds)
+    return true;
+  db::Statement st;
+  if (!st.run("INSERT INTO websession (SID_HASH, PORTAL, CSRF_TOKEN, LOGGED_IN, CREATED, LAST_SEEN, "
+              "SESSION_VALUES) "
+              "VALUES (?, ?, ?, ?, UNIX_TIMESTAMP(), UNIX_TIMESTAMP(), ?) "
+              "ON DUPLICATE KEY UPDATE LOGGED_IN = VALUES(LOGGED_IN), LAST_SEEN = VALUES(LAST_SEEN), "
+              "SESSION_VALUES = VALUES(SESSION_VALUES)",
+              {hashOf(s.id), s.portal, s.csrfToken, s.loggedIn ? "Y" : "", values}))
+    return false;
+  if (!s.stored && (created.fetch_add(1) % 64) == 0) purgeExpired();
+  s.stored = true;
+  s.storedValues = values;
+  s.storedLoggedIn = s.loggedIn;
+  s.storedLastSeen = std::time(nullptr);
+  return true;
+}
+
+bool WebSessionStore::rotate(WebSession& s) {
+  const std::string oldId = s.id;
+  const bool wasStored = s.stored;
+  s.id = security::randomHex(32);
+  s.csrfToken = security::randomHex(32);
+  s.stored = false;
+  if (wasStored) {
+    db::Statement st;
+    if (!st.run("DELETE FROM websession WHERE SID_HASH = ?", {hashOf(oldId)})) return false;
+  }
+  return save(s);
+}
+
+void WebSessionStore::destroy(WebSession& s) {
+  if (s.stored) {
+    db::Statement st;
+    if (!st.run("DELETE FROM websession WHERE SID_HASH = ?", {hashOf(s.id)})) {
+      // The row stays until it expires; the cookie gets a new id below either way.
+    }
+  }
+  s = create(s.portal);
+}
+
+void WebSessionStore::purgeExpired() {
+  db::Statement st;
+  if (!st.run("DELETE FROM websession WHERE LAST_SEEN < UNIX_TIMESTAMP() - ?", {expiry.load()})) {
+    // Old rows are tried again at a later new session.
+  }
+}
+
+}  // namespace vok::web

@@ -1,0 +1,53 @@
+#pragma once
+// Web sessions, kept server-side in the table WEBSESSION behind a random cookie. The id
+// is 32 random bytes; only its SHA-256 is stored. Each session belongs to one portal
+// (a client session is worth nothing on the agent portal) and carries its own token
+// that every POST must return, so another site cannot post on the user's behalf.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/web/named_values.h"
+
+namespace vok::web {
+
+struct WebSession {
+  std::string id;  // the cookie value; never stored or logged
+  std::string portal;
+  std::string csrfToken;
+  bool loggedIn = false;
+  NamedValues values;
+  bool stored = false;  // a row exists under `id`
+  // As the row was read: a request that changes nothing writes it only when its
+  // last-seen time is a minute old, so most pages cost one read of the session.
+  std::string storedValues;
+  bool storedLoggedIn = false;
+  long long storedLastSeen = 0;
+};
+
+class WebSessionStore {
+ public:
+  // Seconds without a request after which a session is dead (two hours by default).
+  static void setExpirySeconds(long long seconds);
+  static long long expirySeconds();
+
+  // The live session of `portal` whose id is `id`; nullopt for an unknown, expired or
+  // other portal's id. Its last-seen time is brought forward.
+  static std::optional<WebSession> load(std::string_view portal, std::string_view id);
+  // A new session (not stored until save()).
+  static WebSession create(std::string_view portal);
+  // Writes the session's values and flags (nothing when they are as read and the row
+  // was seen less than a minute ago); false when the database refused.
+  static bool save(WebSession& session);
+  // Gives the session a new id and token, keeping its values (at every login): the old
+  // id is dead at once.
+  static bool rotate(WebSession& session);
+  // Ends the session: its row is deleted and the object becomes a new empty session.
+  static void destroy(WebSession& session);
+  // Deletes sessions dead for longer than the expiry.
+  static void purgeExpired();
+
+  static std::string hashOf(std::string_view id);
+};
+
+}  // namespace vok::web

@@ -1,0 +1,81 @@
+#pragma once
+// A small browser for the portal tests: real HTTP on loopback, its own cookie, the
+// session's token read from the last page (as the page script and forms send it), and
+// no automatic redirects, so each answer can be looked at.
+#include <httplib.h>
+
+#include <regex>
+#include <string>
+
+namespace vok::test {
+
+class Browser {
+ public:
+  Browser(int port, std::string cookieName) : client_("127.0.0.1", port), cookieName_(std::move(cookieName)) {
+    client_.set_follow_location(false);
+    // Password hashing is slow on purpose, and slower still under the sanitizers on a
+    // loaded machine: wait for the answer far longer than the library's default.
+    client_.set_read_timeout(60, 0);
+    client_.set_write_timeout(60, 0);
+  }
+
+  struct Reply {
+    int status = 0;
+    std::string body;
+    std::string location;
+    std::string setCookie;
+    httplib::Headers headers;
+  };
+
+  Reply get(const std::string& path) { return take(client_.Get(path.c_str(), headers())); }
+  Reply getWithReferer(const std::string& path, const std::string& referer) {
+    auto h = headers();
+    h.emplace("Referer", referer);
+    return take(client_.Get(path.c_str(), h));
+  }
+
+  // Posts the values, with the session's token unless `withToken` is false.
+  Reply post(const std::string& path, httplib::Params values, bool withToken = true) {
+    if (withToken) values.emplace("_token", token);
+    return take(client_.Post(path.c_str(), headers(), values));
+  }
+
+  // A partial request as the page script sends it.
+  Reply part(const std::string& path, httplib::Params values) {
+    values.emplace("_token", token);
+    auto h = headers();
+    h.emplace("X-Requested-With", "vok");
+    return take(client_.Post(path.c_str(), h, values));
+  }
+
+  std::string cookie;  // the session id the browser holds
+  std::string token;   // the token of the last page
+
+ private:
+  httplib::Headers headers() const {
+    httplib::Headers h;
+    if (!cookie.empty()) h.emplace("Cookie", cookieName_ + "=" + cookie);
+    return h;
+  }
+
+  Reply take(const httplib::Result& r) {
+    Reply out;
+    if (!r) return out;
+    out.status = r->status;
+    out.body = r->body;
+    out.location = r->get_header_value("Location");
+    out.setCookie = r->get_header_value("Set-Cookie");
+    out.headers = r->headers;
+    static const std::regex cookieRe("^[a-z_]+=([0-9a-f]+);");
+    std::smatch m;
+    if (std::regex_search(out.setCookie, m, cookieRe)) cookie = m[1];
+    static const std::regex tokenRe("data-token=\"([0-9a-f]+)\"");
+    if (std::regex_search(out.body, m, tokenRe)) token = m[1];
+    return out;
+  }
+
+  httplib::Client client_;
+  std::string cookieName_;
+};
+
+}  // namespace vok::test

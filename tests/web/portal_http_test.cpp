@@ -1,0 +1,457 @@
+// The client and agent portals over real HTTP on loopback, against the real server and
+// database: logins (good, wrong, blank, SQL text, plain passwords moved to hashes),
+// session ids that change at login and logout and expire, the token every POST needs,
+// one client's session forging another's keys on every page, and data shown as text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/db/statement.h"
+#include "platform/security/password_hash.h"
+#include "platform/web/html.h"
+#include "platform/web/portal_server.h"
+#include "tests/support/dictionary_db.h"
+#include "tests/web/browser.h"
+#include "web/portal/portal_pages.h"
+
+using namespace vok;
+using test::Browser;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webportal"));
+
+namespace {
+
+const std::string& hashOf(const std::string& password) {
+  static std::map<std::string, std::string> made;
+  auto& h = made[password];
+  if (h.empty()) h = security::hashPassword(password);
+  return h;
+}
+
+void sql(const std::string& statement, const std::vector<db::Param>& params = {}) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute(statement, params)) << c.lastError().describe();
+}
+
+void addUser(long long id, const char* type, const std::string& code, const std::string& login,
+             const std::string& password, const std::string& name, const std::string& company) {
+  sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, COMPANY_NAME) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {id, code, login, password, type, name, company});
+}
+
+void addAccount(long long user, int line, const std::string& code) {
+  sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (?, ?, ?)", {user, line, code});
+}
+
+std::string storedPassword(long long user) {
+  db::Statement st;
+  EXPECT_TRUE(st.run("SELECT PASSWORD FROM webuser WHERE USER_ID = ?", {user}));
+  return st.fetch() ? st.text(1).value_or("") : std::string();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class PortalHttpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    web::SiteSettings c = portal::clientSite();
+    c.port = 0;
+    c.listenAddress = "127.0.0.1";
+    web::SiteSettings a = portal::agentSite();
+    a.port = 0;
+    a.listenAddress = "127.0.0.1";
+    client_ = std::make_unique<web::PortalServer>(c, portal::clientRoutes());
+    agent_ = std::make_unique<web::PortalServer>(a, portal::agentRoutes());
+    ASSERT_TRUE(client_->start()) << client_->problem();
+    ASSERT_TRUE(agent_->start()) << agent_->problem();
+  }
+  static void TearDownTestSuite() {
+    client_.reset();
+    agent_.reset();
+  }
+
+  void SetUp() override {
+    test::emptyTables({"WEBUSER", "WEBUSERA", "WEBSESSION", "SECLOGINFAIL"});
+    web::WebSessionStore::setExpirySeconds(7200);
+    addUser(7, "C", "ACME", "ann", hashOf("Secret-1"), "Ann", "Acme Ltd");
+    addAccount(7, 2, "B10");
+    addAccount(7, 5, "A20");
+    addAccount(7, 9, "C30");
+    addUser(8, "C", "OTHER", "bob", "Plain12", "Bob", "Other Co");
+    addAccount(8, 1, "Z99");
+    addUser(9, "C", "ACME", "blank", "", "Blank", "Acme Ltd");
+    addUser(10, "A", "ag1", "carl", hashOf("Agent-pw"), "Carl", "Agents Inc");
+    addUser(11, "C", "HTML", "eve", hashOf("Eve-pass-1"), "<!-- Net:s:UserID -->",
+            "<script>alert(1)</script>");
+    addAccount(11, 1, "E1");
+  }
+
+  Browser clientBrowser() { return Browser(client_->port(), client_->site().cookieName()); }
+  Browser agentBrowser() { return Browser(agent_->port(), agent_->site().cookieName()); }
+
+  // Opens the login page (for the session and its token) and logs in.
+  static Browser::Reply login(Browser& b, const std::string& page, const std::string& code,
+                              const std::string& user, const std::string& password) {
+    b.get("/" + page);
+    return b.post("/" + page,
+                  {{"LOGIN_COY", code}, {"LOGIN_ID", user}, {"LOGIN_PASSWORD", password}, {"save_btn", "1"}});
+  }
+
+  static std::unique_ptr<web::PortalServer> client_;
+  static std::unique_ptr<web::PortalServer> agent_;
+};
+
+std::unique_ptr<web::PortalServer> PortalHttpTest::client_;
+std::unique_ptr<web::PortalServer> PortalHttpTest::agent_;
+
+TEST_F(PortalHttpTest, EachPortalServesItsOwnPagesWhateverTheLetterCase) {
+  Browser c = clientBrowser();
+  Browser a = agentBrowser();
+  struct Case {
+    Browser* browser;
+    const char* path;
+    int status;
+    const char* shows;
+  } cases[] = {
+      {&c, "/", 200, "Vok Courier Web Interface"},
+      {&c, "/index.htm", 200, "Vok Courier Web Interface"},
+      {&c, "/INDEXPAGE", 200, "Vok Courier Web Interface"},
+      {&a, "/", 200, "<span class=\"MainHeading\">Agent Web Interface</span>"},
+      {&a, "/index.htm", 200, "<span class=\"MainHeading\">Agent Web Interface</span>"},  // the shared alias
+      {&c, "/Agent_LoginForm", 404, "Not Found"},  // no page of the other portal
+      {&a, "/LoginForm", 404, "Not Found"},
+      {&c, "/LoginForm", 200, "name=\"LoginForm_frm\""},
+      {&a, "/agent_loginform", 200, "name=\"Agent_LoginForm_frm\""},
+      {&c, "/scripts/vok.js", 200, "data-confirm"},
+      {&c, "/../../etc/passwd", 404, "Not Found"},
+  };
+  for (const auto& k : cases) {
+    auto r = k.browser->get(k.path);
+    EXPECT_EQ(r.status, k.status) << k.path;
+    EXPECT_TRUE(contains(r.body, k.shows)) << k.path << "\n" << r.body.substr(0, 400);
+  }
+}
+
+TEST_F(PortalHttpTest, RepliesCarryTheSecurityHeadersAndAnHttpOnlyCookie) {
+  Browser c = clientBrowser();
+  auto r = c.get("/");
+  auto header = [&](const char* name) {
+    auto it = r.headers.find(name);
+    return it == r.headers.end() ? std::string() : it->second;
+  };
+  EXPECT_TRUE(contains(header("Content-Security-Policy"), "script-src 'self'"));
+  EXPECT_EQ(header("X-Frame-Options"), "DENY");
+  EXPECT_EQ(header("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(header("Cache-Control"), "no-store");
+  EXPECT_TRUE(contains(r.setCookie, "HttpOnly"));
+  EXPECT_TRUE(contains(r.setCookie, "SameSite=Lax"));
+  EXPECT_FALSE(contains(r.setCookie, "Secure"));  // plain HTTP here
+  EXPECT_EQ(c.cookie.size(), 64u);
+  // The table holds only the id's hash.
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT COUNT(*) FROM websession WHERE SID_HASH = ?", {c.cookie}));
+  ASSERT_TRUE(st.fetch());
+  EXPECT_EQ(st.integer(1).value_or(-1), 0);
+}
+
+TEST_F(PortalHttpTest, ClientLoginSetsTheSessionUnderANewIdAndShowsTheUsersAccount) {
+  Browser c = clientBrowser();
+  c.get("/LoginForm");
+  const std::string before = c.cookie;
+  auto r = c.post("/LoginForm", {{"LOGIN_COY", "acme"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}});
+  EXPECT_EQ(r.status, 303);
+  EXPECT_EQ(r.location, "IndexPage");
+  EXPECT_NE(c.cookie, before);
+  auto home = c.get("/IndexPage");
+  EXPECT_TRUE(contains(home.body, "Ann from Acme Ltd : Account B10")) << home.body;
+  for (const char* item : {"Select Account", "Job Booking", "Job Enquiry", "Common Addresses", "Logout"})
+    EXPECT_TRUE(contains(home.body, item)) << item;
+  EXPECT_FALSE(contains(home.body, ">Login</a>"));
+
+  // The id from before the login is worth nothing now.
+  Browser old = clientBrowser();
+  old.cookie = before;
+  EXPECT_FALSE(contains(old.get("/IndexPage").body, "Ann from"));
+}
+
+TEST_F(PortalHttpTest, RefusedLoginsGiveOneMessageAndLeaveTheSessionLoggedOut) {
+  struct Case {
+    const char* code;
+    const char* user;
+    const char* password;
+  } cases[] = {
+      {"ACME", "ann", "secret-1"},     // letter case counts
+      {"ACME", "nobody", "Secret-1"},  // unknown login
+      {"ACME", "blank", ""},           // a blank stored password never logs in
+      {"ACME", "blank", "anything"},  {"' OR '1'='1", "' OR '1'='1", "' OR '1'='1"},  // SQL text is only text
+      {"ACME", "ann' -- ", "x"},      {"ag1", "carl", "Agent-pw"},  // an agent is not a client
+  };
+  for (const auto& k : cases) {
+    Browser c = clientBrowser();
+    auto r = login(c, "LoginForm", k.code, k.user, k.password);
+    EXPECT_EQ(r.status, 200) << k.user;
+    EXPECT_TRUE(contains(r.body, "combination is not valid. Try Again.")) << k.user << r.body;
+    EXPECT_FALSE(contains(r.body, "SELECT")) << k.user;
+    auto home = c.get("/IndexPage");
+    EXPECT_TRUE(contains(home.body, ">Login</a>")) << k.user;
+    EXPECT_FALSE(contains(home.body, "Logout")) << k.user;
+  }
+}
+
+TEST_F(PortalHttpTest, AFailedMessageShowsOnceAboveTheFormAndAsAnAlert) {
+  Browser c = clientBrowser();
+  auto r = login(c, "LoginForm", "ACME", "ann", "wrong");
+  EXPECT_TRUE(contains(r.body, "id=\"vok-alert\""));
+  EXPECT_TRUE(contains(r.body, "class=\"FormEntry formrqd formerror\""));  // the failed field is marked
+  EXPECT_FALSE(contains(r.body, "value=\"wrong\""));                       // a password is never sent back
+  auto again = c.get("/LoginForm");
+  EXPECT_FALSE(contains(again.body, "combination is not valid"));
+}
+
+TEST_F(PortalHttpTest, APlainPasswordOfAnOlderSystemBecomesAHashAtTheFirstGoodLogin) {
+  Browser c = clientBrowser();
+  EXPECT_EQ(login(c, "LoginForm", "OTHER", "bob", "plain12").status, 200);  // case counts before too
+  EXPECT_EQ(storedPassword(8), "Plain12");
+  EXPECT_EQ(login(c, "LoginForm", "OTHER", "bob", "Plain12 ").status, 303);  // trailing blanks do not
+  const std::string stored = storedPassword(8);
+  EXPECT_EQ(stored.rfind("$argon2id$", 0), 0u) << stored;
+  EXPECT_TRUE(security::verifyPassword(stored, "Plain12"));
+  Browser again = clientBrowser();
+  EXPECT_EQ(login(again, "LoginForm", "OTHER", "bob", "Plain12").status, 303);
+  Browser wrong = clientBrowser();
+  EXPECT_EQ(login(wrong, "LoginForm", "OTHER", "bob", stored).status, 200);  // the hash is not a password
+}
+
+TEST_F(PortalHttpTest, PostsWithoutTheSessionsTokenAreRefused) {
+  Browser c = clientBrowser();
+  c.get("/LoginForm");
+  const httplib::Params creds{{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}};
+  EXPECT_EQ(c.post("/LoginForm", creds, false).status, 403);
+  Browser other = clientBrowser();
+  other.get("/");
+  c.token = other.token;  // another session's token
+  EXPECT_EQ(c.post("/LoginForm", creds).status, 403);
+  Browser fresh = clientBrowser();  // no session at all
+  EXPECT_EQ(fresh.post("/LoginForm", creds, false).status, 403);
+}
+
+TEST_F(PortalHttpTest, LogoutIsAPostThatEndsTheSessionAndItsId) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
+  auto home = c.get("/IndexPage");
+  const std::string loggedIn = c.cookie;
+  EXPECT_TRUE(contains(c.get("/IndexPage?Logout_btn=yes").body, "Logout"));  // a link logs nobody out
+  auto r = c.post("/IndexPage", {{"Logout_btn", "yes"}});
+  EXPECT_EQ(r.status, 303);
+  EXPECT_NE(c.cookie, loggedIn);
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, ">Login</a>"));
+  Browser old = clientBrowser();
+  old.cookie = loggedIn;
+  EXPECT_FALSE(contains(old.get("/IndexPage").body, "Logout"));
+}
+
+TEST_F(PortalHttpTest, ASessionUnseenForLongerThanTheExpiryIsDead) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
+  EXPECT_TRUE(contains(c.get("/GetAccount").body, "GetAccount_frm"));
+  sql("UPDATE websession SET LAST_SEEN = LAST_SEEN - 7201");
+  auto r = c.get("/GetAccount");
+  EXPECT_FALSE(contains(r.body, "GetAccount_frm"));
+  EXPECT_TRUE(contains(r.body, "LoginForm_frm"));  // the login page in its place
+}
+
+long long sessionAge() {
+  db::Statement st;
+  EXPECT_TRUE(st.run("SELECT MIN(UNIX_TIMESTAMP() - LAST_SEEN) FROM websession WHERE LOGGED_IN = 'Y'"));
+  return st.fetch() ? st.integer(1).value_or(-1) : -1;
+}
+
+TEST_F(PortalHttpTest, APageThatChangesNothingTouchesTheSessionOnlyOnceAMinuteAndDeadOnesAreRemoved) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
+  sql("UPDATE websession SET LAST_SEEN = LAST_SEEN - 30 WHERE LOGGED_IN = 'Y'");
+  c.get("/IndexPage");
+  EXPECT_GE(sessionAge(), 30);  // read, not written
+  sql("UPDATE websession SET LAST_SEEN = LAST_SEEN - 40 WHERE LOGGED_IN = 'Y'");
+  c.get("/IndexPage");
+  EXPECT_LT(sessionAge(), 30);  // a minute old: written again, so it does not expire while used
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, "Ann from"));
+
+  Browser idle = clientBrowser();
+  idle.get("/");
+  sql("UPDATE websession SET LAST_SEEN = LAST_SEEN - 7300 WHERE LOGGED_IN <> 'Y'");
+  web::WebSessionStore::purgeExpired();
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT COUNT(*), SUM(LOGGED_IN = 'Y') FROM websession"));
+  ASSERT_TRUE(st.fetch());
+  EXPECT_EQ(st.integer(1).value_or(-1), 1);
+  EXPECT_EQ(st.integer(2).value_or(-1), 1);
+}
+
+TEST_F(PortalHttpTest, AFailedLoginInALoggedInSessionLogsTheEarlierUserOut) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
+  c.get("/LoginForm");
+  auto r = c.post("/LoginForm", {{"LOGIN_COY", "OTHER"}, {"LOGIN_ID", "bob"}, {"LOGIN_PASSWORD", "nope"}});
+  EXPECT_EQ(r.status, 200);
+  auto home = c.get("/IndexPage");
+  EXPECT_FALSE(contains(home.body, "Ann from"));
+  EXPECT_FALSE(contains(home.body, "Logout"));
+}
+
+TEST_F(PortalHttpTest, RepeatedFailuresHoldTheLoginBackEvenWithTheRightPassword) {
+  Browser c = clientBrowser();
+  for (int i = 0; i < 5; ++i) login(c, "LoginForm", "ACME", "ann", "wrong");
+  auto r = login(c, "LoginForm", "ACME", "ann", "Secret-1");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(contains(r.body, "Too many failed logins")) << r.body;
+}
+
+TEST_F(PortalHttpTest, AccountSelectionTakesOnlyTheUsersOwnAccounts) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
+  auto form = c.get("/GetAccount");
+  // The codes of the user in upper-case order, the first chosen at the first visit.
+  const auto a20 = form.body.find("value=\"A20\" selected");
+  const auto b10 = form.body.find("value=\"B10\"");
+  const auto c30 = form.body.find("value=\"C30\"");
+  ASSERT_NE(a20, std::string::npos) << form.body;
+  EXPECT_LT(a20, b10);
+  EXPECT_LT(b10, c30);
+  EXPECT_FALSE(contains(form.body, "Z99"));
+  // Another user's code and a made-up code change nothing.
+  for (const char* code : {"Z99", "NOPE", "' OR 1=1 -- "})
+    EXPECT_EQ(c.post("/GetAccount", {{"CURRENT_CLIENT_CODE", code}, {"save_btn", "1"}}).status, 303) << code;
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, ": Account B10"));
+  // Choosing in the list without saving changes nothing; saving does.
+  c.part("/getaccount_current_client_code_value", {{"event", "1"}, {"Value", "C30"}});
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, ": Account B10"));
+  auto saved = c.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "C30"}, {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303);
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, ": Account C30"));
+  // After the save the form goes back to the page it was opened from (of this site only).
+  c.getWithReferer("/GetAccount",
+                   "http://127.0.0.1:" + std::to_string(client_->port()) + "/SelectAccount?x=1");
+  EXPECT_EQ(c.post("/GetAccount", {{"save_btn", "1"}}).location, "SelectAccount");
+  c.getWithReferer("/GetAccount", "https://evil.example/Phish");
+  EXPECT_EQ(c.post("/GetAccount", {{"save_btn", "1"}}).location, "SelectAccount");
+}
+
+TEST_F(PortalHttpTest, ASecondClientForgingTheFirstsKeysSeesAndChangesNothingOfIt) {
+  Browser bob = clientBrowser();
+  ASSERT_EQ(login(bob, "LoginForm", "OTHER", "bob", "Plain12").status, 303);
+  // Every page of the portal, with the first client's keys forged in the request.
+  const httplib::Params forged{{"UserID", "0000000007"},      {"CurrentAccount", "B10"}, {"WUA:USER_ID", "7"},
+                               {"WUA:LINE_NO", "2"},          {"USER_ID", "7"},          {"LoginCoy", "ACME"},
+                               {"CURRENT_CLIENT_CODE", "B10"}};
+  std::string query;
+  for (const auto& [k, v] : forged) query += (query.empty() ? "?" : "&") + web::urlEncode(k) + "=" + v;
+  for (const char* page :
+       {"IndexPage", "GetAccount", "SelectAccount", "LoginForm", "selectaccount_getaccount"}) {
+    auto r = bob.get(std::string("/") + page + query);
+    for (const char* other : {"B10", "A20", "C30", "Acme", "Ann"})
+      EXPECT_FALSE(contains(r.body, other)) << page << " shows " << other;
+  }
+  for (const char* page : {"GetAccount", "SelectAccount", "getaccount_current_client_code_value"}) {
+    httplib::Params p = forged;
+    p.emplace("_Clicked", "1");
+    p.emplace("event", "1");
+    p.emplace("Value", "B10");
+    p.emplace("save_btn", "1");
+    bob.post(std::string("/") + page, p);
+  }
+  auto home = bob.get("/IndexPage");
+  EXPECT_TRUE(contains(home.body, "Bob from Other Co : Account Z99")) << home.body;
+  auto list = bob.get("/SelectAccount");
+  EXPECT_TRUE(contains(list.body, "data-nt-value=\"1\"")) << list.body;  // its own line stays selected
+}
+
+TEST_F(PortalHttpTest, DataIsShownAsTextAndItsTagsAreNeverExpanded) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "HTML", "eve", "Eve-pass-1").status, 303);
+  auto home = c.get("/IndexPage");
+  EXPECT_TRUE(contains(home.body, "&lt;!-- Net:s:UserID --&gt; from &lt;script&gt;alert(1)&lt;/script&gt;"))
+      << home.body;
+  EXPECT_FALSE(contains(home.body, "0000000011"));
+  EXPECT_FALSE(contains(home.body, "<script>alert(1)"));
+  // Typed text comes back escaped too.
+  Browser d = clientBrowser();
+  auto r = login(d, "LoginForm", "\"><b>x</b>", "<!-- Net:", "x");
+  EXPECT_FALSE(contains(r.body, "<b>x</b>"));
+  EXPECT_TRUE(contains(
+      r.body, "Company Code &quot;&quot;&gt;&lt;b&gt;x&lt;/b&gt;&quot; and Login &quot;&lt;!-- Net:"))
+      << r.body;
+}
+
+TEST_F(PortalHttpTest, TheAccountListSortsByItsHeadersAndMarksTheSelectedRow) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
+  auto list = c.get("/SelectAccount");
+  EXPECT_TRUE(contains(list.body, "data-nt-rows=\"1\" data-nt-value=\"2\""));
+  EXPECT_LT(list.body.find(">B10<"), list.body.find(">A20<"));  // key order first
+  auto sorted = c.get("/SelectAccount?SelectAccount_sort=-1");
+  EXPECT_LT(sorted.body.find(">C30<"), sorted.body.find(">B10<"));
+  EXPECT_LT(sorted.body.find(">B10<"), sorted.body.find(">A20<"));
+  // A click on a row of the list selects it; a row of another user does not exist here.
+  EXPECT_EQ(c.part("/SelectAccount", {{"_Clicked", "1"}, {"WUA:LINE_NO", "9"}}).status, 204);
+  EXPECT_TRUE(contains(c.get("/SelectAccount").body, "data-nt-value=\"9\""));
+  c.part("/SelectAccount", {{"_Clicked", "1"}, {"WUA:LINE_NO", "1"}});
+  EXPECT_TRUE(contains(c.get("/SelectAccount").body, "data-nt-value=\"9\""));
+
+  Browser none = clientBrowser();
+  ASSERT_EQ(login(none, "LoginForm", "OTHER", "bob", "Plain12").status, 303);
+  sql("DELETE FROM webusera WHERE USER_ID = 8");
+  auto empty = none.get("/SelectAccount");
+  EXPECT_TRUE(contains(empty.body, "No Records found"));
+  EXPECT_FALSE(contains(empty.body, "<thead"));
+}
+
+TEST_F(PortalHttpTest, AFieldChangeIsCheckedAtOnceAndAnsweredWithItsCells) {
+  Browser c = clientBrowser();
+  c.get("/LoginForm");
+  auto r = c.part("/loginform_login_coy_value", {{"event", "1"}, {"Value", ""}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(contains(r.body, "id=\"loginform_login_coy_value_div\""));
+  EXPECT_TRUE(contains(r.body, "nt-comment-error"));
+  EXPECT_TRUE(contains(r.body, "data-alert=\"Company Code Required\""));
+  EXPECT_EQ(c.part("/loginform_login_coy_value", {{"event", "257"}, {"Value", "X"}}).body, "");
+  auto ok = c.part("/loginform_login_coy_value", {{"event", "1"}, {"Value", "ACME"}});
+  EXPECT_TRUE(contains(ok.body, "value=\"ACME\""));
+  EXPECT_FALSE(contains(ok.body, "data-alert"));
+  // A partial request is a POST of the page script: a plain GET is no such request.
+  EXPECT_EQ(c.get("/loginform_login_coy_value?event=1&Value=x").status, 404);
+}
+
+TEST_F(PortalHttpTest, AgentLoginSetsTheAgentAndItsSessionIsNoClientSession) {
+  Browser a = agentBrowser();
+  auto before = a.get("/Agent_LoginForm");
+  EXPECT_TRUE(contains(before.body, "Agent Code"));
+  EXPECT_FALSE(contains(before.body, ">Login</a>"));  // on the login page only Home
+  EXPECT_EQ(login(a, "Agent_LoginForm", "AG1", "carl", "Agent-pw").status, 303);
+  auto home = a.get("/Agent_IndexPage");
+  EXPECT_TRUE(contains(home.body, "Carl from Agents Inc : Agent AG1")) << home.body;
+  EXPECT_TRUE(contains(home.body, "Job Search"));
+  // The agent's id offered to the client portal opens nothing there.
+  Browser c = clientBrowser();
+  c.cookie = a.cookie;
+  EXPECT_FALSE(contains(c.get("/IndexPage").body, "Logout"));
+  Browser clientUser = agentBrowser();
+  EXPECT_EQ(login(clientUser, "Agent_LoginForm", "ACME", "ann", "Secret-1").status, 200);
+}
+
+TEST_F(PortalHttpTest, APageThatNeedsALoginShowsTheLoginAndGoesOnToItAfterwards) {
+  Browser c = clientBrowser();
+  auto r = c.get("/SelectAccount");
+  EXPECT_TRUE(contains(r.body, "LoginForm_frm"));
+  EXPECT_FALSE(contains(r.body, "SelectAccount_tbl"));
+  auto done =
+      c.post("/LoginForm", {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}});
+  EXPECT_EQ(done.status, 303);
+  EXPECT_EQ(done.location, "SelectAccount");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The agent portal: home page, header, login. The footer is the client portal's.
+#include <memory>
+
+#include "platform/web/form_engine.h"
+#include "platform/web/html.h"
+#include "web/portal/portal_pages.h"
+#include "web/portal/portal_texts.h"
+#include "web/portal/web_login.h"
+
+namespace vok::portal {
+
+using web::RequestContext;
+
+namespace {
+
+constexpr const char* kNl = "\r\n";
+
+void agentIndexPage(RequestContext& ctx) {
+  ctx.setValue("_parentPage", "Agent_IndexPage");
+  web::Routes::documentHead(ctx, kAgentTitle);
+  ctx.write(std::string("<!-- Net:Agent_PageHeaderTag -->") + kNl + "<br />" + kNl +
+            "<span class=\"MainHeading\">Agent Web Interface</span><br /><br />" + kNl +
+            "You must use the login provided for you to access all the functions provided." + kNl +
+            "<!-- Net:PageFooterTag -->" + kNl + kNl);
+  web::Routes::documentEnd(ctx);
+}
+
+void agentHeader(RequestContext& ctx) {
+  if (ctx.ajax) return;
+  if (ctx.hasValue("_GetSecwinSettings")) {
+    ctx.setValue("Secwin_AccessWindowName", "Agent_PageHeaderTag");
+    return;
+  }
+  const bool onLogin = ctx.pageName == "Agent_LoginForm";
+  ctx.raw(std::string("<div  class=\"nt-width-100 nt-margin-bottom\"><fieldset  class=\"ui-corner-all\">") +
+          kNl);
+  ctx.raw(std::string("<table class=\"headingtable\">") + kNl + " <tr>" + kNl + "  <td width=\"100%\">");
+  if (!onLogin && ctx.loggedIn())
+    ctx.write(
+        "<!-- Net:s:LoginName --> from <!-- Net:s:LoginCoyName --> : Agent <!-- Net:s:CurrentAgent -->");
+  else
+    ctx.text(kAgentTitle);
+  ctx.raw(std::string("</td>") + kNl + " </tr>" + kNl + "</table>" + kNl + "</fieldset></div>" + kNl);
+  ctx.raw(std::string("<div id=\"menu_div\" class=\"chromemenu\"><ul class=\"chromemenu\">") + kNl);
+  ctx.raw(std::string("<li><a href=\"Agent_IndexPage\" target=\"_self\">Home</a></li>") + kNl);
+  if (!ctx.loggedIn() && !onLogin)
+    ctx.raw(std::string("<li><a href=\"Agent_LoginForm\">Login</a></li>") + kNl);
+  if (ctx.loggedIn()) {
+    ctx.raw(std::string("<li><a href=\"Agent_JobSelection\">Job Search</a></li>") + kNl);
+    writeLogoutItem(ctx, "Agent_IndexPage");
+  }
+  ctx.raw(std::string("</ul></div>") + kNl);
+}
+
+std::shared_ptr<const web::FormDecl> agentLoginForm() {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "Agent_LoginForm";
+  f->tabs = {
+      {"Login",
+       {{"LOGIN_COY", "Agent Code", "Your assigned agent code", web::FieldKind::Text, 12, true},
+        {"LOGIN_ID", "Login Name", "Your personal login name", web::FieldKind::Text, 12, true},
+        {"LOGIN_PASSWORD", "Password", "Your personal password", web::FieldKind::Password, 64, true}}}};
+  f->saveText = "Login";
+  f->nextPage = "Agent_IndexPage";
+  f->beforeForm = [](RequestContext& ctx, web::FormCall&) { displayLoginMessage(ctx); };
+  f->afterForm = [](RequestContext& ctx, web::FormCall&) { popupLoginMessage(ctx); };
+  f->validate = [](RequestContext& ctx, web::FormCall& call) { checkWebLogin(ctx, call, LoginType::Agent); };
+  f->saved = [](RequestContext& ctx, web::FormCall& call) {
+    const std::string chained = ctx.sessionValue("_ChainRefer");
+    ctx.deleteSessionValue("_ChainRefer");
+    if (!chained.empty() && ctx.routes().find(chained)) call.nextPage = chained;
+  };
+  return f;
+}
+
+}  // namespace
+
+web::Routes agentRoutes() {
+  web::Routes r;
+  web::PageRoute home;
+  home.procedure = "Agent_IndexPage";
+  home.names = {"agent_indexpage", "index.htm"};
+  home.wholePage = agentIndexPage;
+  r.addPage(home);
+  r.addTag("Agent_PageHeaderTag", agentHeader);
+  r.addTag("PageFooterTag", writeFooter);
+  r.addTag("DisplayLoginMessage", displayLoginMessage);
+  r.addTag("PopupLoginMessage", popupLoginMessage);
+  web::FormEngine::add(r, agentLoginForm(), {"agent_loginform"});
+  return r;
+}
+
+}  // namespace vok::portal

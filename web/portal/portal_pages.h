@@ -1,0 +1,24 @@
+#pragma once
+// The pages of the client portal (port 8888) and the agent portal (port 8881), each in
+// its own route table, and the settings of their server objects.
+#include "platform/web/routes.h"
+#include "platform/web/site.h"
+
+namespace vok::portal {
+
+web::Routes clientRoutes();
+web::Routes agentRoutes();
+
+// The sites as the settings give them ("Client Portal Port", "Agent Portal Port",
+// "Portal Listen Address", "Portal Certificate File", "Portal Key File",
+// "Portal Web Folder"); without a setting the defaults (8888, 8881, loopback, no TLS).
+web::SiteSettings clientSite();
+web::SiteSettings agentSite();
+
+// Shared by both portals.
+void writeFooter(web::RequestContext& ctx);
+void writeLogoutItem(web::RequestContext& ctx, const char* page);
+void displayLoginMessage(web::RequestContext& ctx);
+void popupLoginMessage(web::RequestContext& ctx);
+
+}  // namespace vok::portal

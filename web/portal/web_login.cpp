@@ -1,0 +1,171 @@
+#include "web/portal/web_login.h"
+
+#include <cstdio>
+
+#include "platform/db/statement.h"
+#include "platform/security/login_throttle.h"
+#include "platform/security/password_hash.h"
+#include "platform/web/html.h"
+
+namespace vok::portal {
+
+namespace {
+
+constexpr const char* kHeldBackMessage = "Too many failed logins. Please wait a minute and try again.";
+constexpr const char* kNotCheckedMessage = "The login cannot be checked now. Please try again.";
+
+bool isHash(std::string_view stored) { return stored.rfind("$argon2id$", 0) == 0 && stored.size() > 12; }
+
+// A hash to check a password against when no user was found, so that an unknown login
+// costs the same time as a known one.
+const std::string& decoyHash() {
+  static const std::string hash = security::hashPassword("decoy password of no user");
+  return hash;
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// The name the checks of this code and login are counted under.
+std::string throttleName(LoginType type, std::string_view code, std::string_view login) {
+  std::string name =
+      std::string("web:") + (type == LoginType::Client ? "C:" : "A:") + upper(code) + "/" + upper(login);
+  return name.substr(0, 128);
+}
+
+void refuse(web::RequestContext& ctx, web::FormCall& call, std::string_view field, const std::string& message,
+            bool wasLoggedIn) {
+  call.fail(field, message);
+  ctx.setSessionValue("LoginMessage", message);
+  if (wasLoggedIn) {
+    // A failed login in a logged-in session ends the earlier login.
+    clearLoginValues(ctx);
+    ctx.login().clear();
+    ctx.session().loggedIn = false;
+    if (!web::WebSessionStore::rotate(ctx.session())) {
+      // The session is saved at the end of the request under its new id either way.
+    }
+  }
+}
+
+}  // namespace
+
+std::string notValidMessage(LoginType type, std::string_view code, std::string_view login) {
+  return std::string(type == LoginType::Client ? "Company Code \"" : "Agent Code \"") + std::string(code) +
+         "\" and Login \"" + std::string(login) + "\" combination is not valid. Try Again.";
+}
+
+void clearLoginValues(web::RequestContext& ctx) {
+  for (const char* name : {"LoginCoy", "LoginCoyName", "LoginID", "LoginName", "UserID", "CurrentAccount",
+                           "NumberOfAccounts", "CurrentAgent", "CURRENT_CLIENT_CODE"})
+    ctx.deleteSessionValue(name);
+}
+
+void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type) {
+  const std::string code(web::clipRight(call.field("LOGIN_COY")));
+  const std::string login(web::clipRight(call.field("LOGIN_ID")));
+  const std::string password(web::clipRight(call.field("LOGIN_PASSWORD")));
+  const bool wasLoggedIn = ctx.loggedIn();
+  const std::string notValid = notValidMessage(type, code, login);
+
+  const std::string counted = throttleName(type, code, login);
+  switch (security::grantUnknownNameCheck(counted)) {
+    case security::CheckGrant::Granted:
+      break;
+    case security::CheckGrant::HeldBack:
+      refuse(ctx, call, "LOGIN_PASSWORD", kHeldBackMessage, wasLoggedIn);
+      return;
+    case security::CheckGrant::DbError:
+      refuse(ctx, call, "LOGIN_COY", kNotCheckedMessage, wasLoggedIn);
+      return;
+  }
+
+  db::Statement st;
+  if (!st.run("SELECT USER_ID, COMPANY_CODE, PASSWORD, LOGIN_NAME, COMPANY_NAME FROM webuser "
+              "WHERE COMPANY_CODE = ? AND LOGIN_ID = ? AND LOGIN_TYPE = ?",
+              {code, login, type == LoginType::Client ? "C" : "A"})) {
+    refuse(ctx, call, "LOGIN_COY", kNotCheckedMessage, wasLoggedIn);
+    return;
+  }
+  if (!st.fetch()) {
+    (void)security::verifyPassword(decoyHash(), password);  // the same cost as a known login
+    refuse(ctx, call, "LOGIN_COY", notValid, wasLoggedIn);
+    return;
+  }
+  const long long userId = st.integer(1).value_or(0);
+  const std::string storedCode(web::clipRight(st.text(2).value_or("")));
+  const std::string stored(web::clipRight(st.text(3).value_or("")));
+  const std::string loginName(web::clipRight(st.text(4).value_or("")));
+  const std::string companyName(web::clipRight(st.text(5).value_or("")));
+  st.closeCursor();
+
+  bool good = false;
+  if (stored.empty() || password.empty()) {
+    (void)security::verifyPassword(decoyHash(), password);  // a blank password never logs in
+  } else if (isHash(stored)) {
+    good = security::verifyPassword(stored, password);
+    if (good && security::hashNeedsRehash(stored)) {
+      const std::string again = security::hashPassword(password);
+      db::Statement up;
+      if (!again.empty() && !up.run("UPDATE webuser SET PASSWORD = ? WHERE USER_ID = ? AND PASSWORD = ?",
+                                    {again, userId, stored})) {
+        // The older hash still verifies; it is made again at the next login.
+      }
+    }
+  } else {
+    // A password an older system stored as it was typed (case counts, trailing blanks
+    // do not): checked once more here, then kept only as its hash.
+    good = web::sameSecret(stored, password);
+    (void)security::verifyPassword(decoyHash(), password);
+    if (good) {
+      const std::string hash = security::hashPassword(password);
+      db::Statement up;
+      if (hash.empty() || !up.run("UPDATE webuser SET PASSWORD = ? WHERE USER_ID = ? AND PASSWORD = ?",
+                                  {hash, userId, stored})) {
+        // The plain password stays until the next good login replaces it.
+      }
+    }
+  }
+  if (!good) {
+    refuse(ctx, call, "LOGIN_COY", notValid, wasLoggedIn);
+    return;
+  }
+
+  // A good password: the count of failures goes, the session gets a new id and the
+  // values of this login (none of an earlier login stays).
+  security::clearUnknownNameFailures(counted);
+  clearLoginValues(ctx);
+  if (!ctx.logIn()) {
+    ctx.session().loggedIn = false;
+    call.fail("LOGIN_COY", kNotCheckedMessage);
+    ctx.setSessionValue("LoginMessage", kNotCheckedMessage);
+    return;
+  }
+  char userIdText[16];
+  std::snprintf(userIdText, sizeof userIdText, "%010lld", userId);
+  ctx.setSessionValue("LoginCoy", storedCode);
+  ctx.setSessionValue("LoginCoyName", companyName);
+  ctx.setSessionValue("LoginID", login);
+  ctx.setSessionValue("LoginName", loginName);
+  ctx.login().LOGIN_ID = login;
+  ctx.login().LOGIN_NAME = loginName;
+  ctx.setSessionValue("UserID", userIdText);
+  ctx.deleteSessionValue("LoginMessage");
+  if (type == LoginType::Agent) {
+    ctx.setSessionValue("CurrentAgent", upper(storedCode));
+    return;
+  }
+  db::Statement accounts;
+  int count = 0;
+  if (accounts.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? ORDER BY LINE_NO", {userId}))
+    while (accounts.fetch()) {
+      if (++count == 1) ctx.setSessionValue("CurrentAccount", web::clipRight(accounts.text(1).value_or("")));
+      ctx.setSessionValue("NumberOfAccounts", std::to_string(count));
+    }
+}
+
+}  // namespace vok::portal

@@ -1,0 +1,29 @@
+#pragma once
+// The login check of the client and agent login forms: the web user of the company (or
+// agent) code and login name with the portal's login type, its password checked against
+// the stored Argon2id hash (a plain password of an older system is checked as it stands
+// and replaced by its hash at this first good login), the session logged in under a new
+// id and given the values the portal's pages read.
+//
+// Refused alike, with one message that does not tell which part was wrong: an unknown
+// code or login name, a wrong password, a blank stored password. Checks are counted
+// before they are made (the login kit's hold after wrong passwords), so guessing is
+// slowed down however many requests arrive at once. A failed login in a session that
+// was logged in logs that user out.
+#include <string>
+
+#include "platform/web/form_engine.h"
+
+namespace vok::portal {
+
+enum class LoginType { Client, Agent };
+
+void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type);
+
+// The session values a login sets, cleared at a failed login or a new login.
+void clearLoginValues(web::RequestContext& ctx);
+
+// The message of a refused login.
+std::string notValidMessage(LoginType type, std::string_view code, std::string_view login);
+
+}  // namespace vok::portal
