@@ -1,7 +1,7 @@
 #include "desktop/startup/program_procedures.h"
 
-#include "accounts/receivables/receivables_windows.h"
 #include "accounts/library/report_procedures.h"
+#include "accounts/receivables/receivables_windows.h"
 #include "desktop/windows/desktop_windows.h"
 #include "jobs/library/job_procedures.h"
 #include "maintenance/library/maintenance_procedures.h"
@@ -25,7 +25,7 @@ const ui::ProcedureList& desktopProcedures() {
 }
 
 std::vector<const ui::ProcedureList*> programLists() {
-  return {&desktopProcedures(), &jobs::jobProcedures(), &maintenance::maintenanceProcedures(),
+  return {&desktopProcedures(),          &jobs::jobProcedures(),        &maintenance::maintenanceProcedures(),
           &pcj::receivablesProcedures(), &accounts::reportProcedures(), &wh::warehouseProcedures()};
 }
 
