@@ -28,6 +28,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/procedure_registry.h"
@@ -669,17 +670,14 @@ void UpdateCUSTFILE() {
   w.button("ClientComplaints", "Client Complaints");
   w.button("ClientContacts", "Client Contacts");
   payments.disabled = true;  // the client's receivables list is not part of this program yet
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
 
-  form.restrictControl(kUpdate, ok, false);
+  form.restrictControl(kUpdate, buttons.ok, false);
   form.restrictControl(kActiveFlag, active, false);
   form.restrictControl(kOtherInformation, other, false);
   form.restrictControl(kExportStatement, exportInvoices, false);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(form.code);
-  w.alerts.insert(Key::Esc);
 
   std::array<table::RelationAccess*, 7> relations{&RELATE_BRANCHES, &RELATE_CONTROL,   &RELATE_CUSTWEBSRV,
                                                   &RELATE_LOCFILE,  &RELATE_RATEDATES, &RELATE_SERVICE,

@@ -19,6 +19,7 @@
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/procedure_registry.h"
@@ -439,8 +440,7 @@ void UpdateDRIVFILE() {
   Control& dedDelete = w.button("AuxDedDelete", "&Delete");
   for (Control* c : {&dedAdd, &dedChange, &dedDelete}) c->parent = dedTab.id;
 
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
   form.jobs = &w.button("DriverJobs", "Driver Jobs");
   form.historyLocator = &histLocator;
   histLocator.binding = Binding::local(form.historyFrom);
@@ -449,10 +449,8 @@ void UpdateDRIVFILE() {
       DriverRows{&log, &ACCESS_DRIVLOG, nullptr, nullptr, nullptr, nullptr},
       DriverRows{&payments, &ACCESS_AUXPAY, &UpdateAUXPAY, &payAdd, &payChange, &payDelete},
       DriverRows{&deductions, &ACCESS_AUXDED, &UpdateAUXDED, &dedAdd, &dedChange, &dedDelete}};
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&code);
-  w.alerts.insert(Key::Esc);
   FileDrop branches(branch, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
   branches.attach(form);
   form.run();

@@ -15,6 +15,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -303,10 +304,7 @@ void BrowseCUSTFILE_COMP(std::string_view clientCode) {
   Control& finalised = w.check("INCLUDE_FINALISED", "Include Finalised Complaints", Binding());
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_CUSTFILE_COMP, "CCOMP");
   rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_CODE_KEY"), "@s10", 40);
   rows.addColumn("Lodged by", rows.addSelectField("NAME_OF_PERSON"), "@s20", 80);
@@ -325,7 +323,7 @@ void BrowseCUSTFILE_COMP(std::string_view clientCode) {
     rows.setWhere("CCOMP.FINALISED != 'Y'");
   else
     rows.setWhere("CCOMP.CLIENT_CODE = ? AND CCOMP.FINALISED != 'Y'", {db::Param(browse.selectedClient)});
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([&browse] { UpdateCUSTFILE_COMP(browse.selectedClient); });
   browse.run();
   CUSTFILE = callersClient;

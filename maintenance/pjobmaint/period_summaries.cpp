@@ -8,9 +8,11 @@
 #include "dictionary/tables/pendsum.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
@@ -90,10 +92,7 @@ void BrowsePENDSUM() {
   Control& get = w.button("GetRecords", "&Get Records");
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_PENDSUM, "PEND");
   rows.addColumn("Period End", rows.addSelectField("PEND_DATE", "DATE_KEY"), "@d6", 40);
   rows.addColumn("Type", rows.addSelectField("TYPE"), "@s1", 16, 'C');
@@ -107,14 +106,14 @@ void BrowsePENDSUM() {
   from.binding = Binding::local(browse.frDate);
   to.binding = Binding::local(browse.toDate);
   browse.protect(rightNameList({"Access", "Add", "Change", "Delete"}));
-  browse.restrictControl(1, insert, true);
-  browse.restrictControl(2, change, true);
-  browse.restrictControl(3, remove, true);
+  browse.restrictControl(1, *buttons.insert, true);
+  browse.restrictControl(2, *buttons.change, true);
+  browse.restrictControl(3, *buttons.remove, true);
   browse.frDate = earliestNextPeriodEnd();
   browse.toDate = Date::today();
   // The first display has no upper bound.
   if (!browse.frDate.empty()) rows.setWhere("PEND.PEND_DATE >= ?", {browse.frDate.toSql()});
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(UpdatePENDSUM);
   browse.run();
 }
@@ -136,12 +135,8 @@ void UpdatePENDSUM() {
   entry("PRINT_ACTION", "Print Action", "@s1").tip = "B = blank line, P = go to a new page,";
   entry("DESCRIPTION", "Description", "@s40");
   entry("AMOUNT", "Amount", "@n-15.2");
-  Control& ok = w.button("OK", "OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "Cancel");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  w.alerts.insert(Key::Esc);
+  const FormButtons buttons = declareFormButtons(w, {.ok = "OK", .cancel = "Cancel"});
+  buttons.handTo(form);
   form.setFirstField(&date);
   form.run();
 }

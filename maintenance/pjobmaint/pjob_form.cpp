@@ -14,6 +14,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/refresh_notifier.h"
@@ -228,13 +229,9 @@ Control& action(Window& w, const std::string& name, table::FileAccess& access) {
 }
 
 Control& okCancel(Window& w, RecordForm& form) {
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  w.alerts.insert(Key::Esc);
-  return ok;
+  const FormButtons buttons = declareFormButtons(w);
+  buttons.handTo(form);
+  return buttons.ok;
 }
 
 }  // namespace

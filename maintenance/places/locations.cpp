@@ -10,10 +10,12 @@
 #include "maintenance/places/places_windows.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
@@ -159,8 +161,7 @@ void UpdateLOCFILE() {
   Control& change = w.button("KmChange", "&Change");
   Control& remove = w.button("KmDelete", "&Delete");
   for (Control* b : {&insert, &change, &remove}) b->parent = group.id;
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
   std::array<table::RelationAccess*, 4> tables{&RELATE_COUNTRIES, &RELATE_DISTFILE, &RELATE_LOCFILE,
                                                &RELATE_STATES};
@@ -177,11 +178,10 @@ void UpdateLOCFILE() {
 
   LocationForm form(w, {kilometres, list, insert, change, remove, grid, channel});
   form.setActionWords("Adding a City/Town/Suburb Record", "Changing a City/Town/Suburb Record");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&name);
   form.protect(rightNameList({"Access", "Update"}));
-  form.restrictControl(1, ok, false);
+  form.restrictControl(1, buttons.ok, false);
   FileDrop states(state, ACCESS_STATES, STATES.STATE_KEY, "STATE");
   FileDrop countries(country, ACCESS_COUNTRIES, COUNTRIES.COUNTRY_KEY, "COUNTRY");
   states.attach(form);
@@ -193,10 +193,7 @@ void BrowseLOCFILE_SQL() {
   Window w("City/Town/Suburb File", {0, 0, 420, 230});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_LOCFILE, "LOC");
   rows.addSelectField("ID", "ID_KEY");
   rows.addColumn("Name", rows.addSelectField("LOC", "LOC_KEY"), "@s30", 112);
@@ -211,7 +208,7 @@ void BrowseLOCFILE_SQL() {
   rows.addColumn("Short List", rows.addSelectField("SHORT_LIST"), "@s1", 20);
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseLOCFILE_SQL", w, RELATE_LOCFILE, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(&UpdateLOCFILE);
   browse.run();
 }

@@ -9,6 +9,7 @@
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -197,8 +198,7 @@ std::uint32_t vok::maintenance::runRateForm() {
   breaks.addColumn("UM Rate", breaks.addSelectField("WEIGHT_RATE"), "@n-11.4");
   breaks.addColumn("Rec ID", breaks.addSelectField("REC_ID"), "@n10");
 
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
@@ -206,11 +206,10 @@ std::uint32_t vok::maintenance::runRateForm() {
   discount.binding = Binding::local(form.wtimeDisc);
   form.breaks = &breaks;
   form.breakAdd = &add;
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&date);
   form.protect(rightNameList({"Access", "Update"}));
-  form.restrictControl(1, ok, true);
+  form.restrictControl(1, buttons.ok, true);
   form.run();
   return form.inserted;
 }

@@ -11,9 +11,11 @@
 #include "maintenance/rates/rates_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
@@ -149,17 +151,15 @@ void UpdateDRIVRATES() {
   w.entry("DR:REC_ID", Binding::field(ACCESS_DRIVRATES, "REC_ID"), "@n10").readOnly = true;
   entry(w, "LAST_REVIEW", "Last Reviewed", "@d6");
   entry(w, "NEXT_REVIEW", "Next Review", "@d6");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
   DriverRateForm form(w);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&date);
   form.protect(rightNameList({"Access", "Update"}));
-  form.restrictControl(1, ok, false);
+  form.restrictControl(1, buttons.ok, false);
   form.run();
 }
 
@@ -175,10 +175,7 @@ void BrowseDRIVRATES() {
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   w.button("CopyRate", "Copy Selected Rate");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
 
   SqlList rows(w, list, ACCESS_DRIVRATES, "DR");
   rows.addColumn("Rate Date", rows.addSelectField("RATE_DATE"), "@d6");
@@ -203,7 +200,7 @@ void BrowseDRIVRATES() {
   driverEntry.binding = Binding::local(browse.code);
   browse.date = maintenance::newestRateDate();
   browse.applySelection();
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateDRIVRATES(); });
   browse.run();
 }

@@ -9,6 +9,7 @@
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -67,13 +68,11 @@ void UpdateCUSTRATES() {
   w.entry("CR:CLIENT_CHARGE", Binding::field(ACCESS_CUSTRATES, "CLIENT_CHARGE"), "@n-10.2b");
   w.prompt("CR:COST_AMT:Prompt", "Cost Amount");
   w.entry("CR:COST_AMT", Binding::field(ACCESS_CUSTRATES, "COST_AMT"), "@n-10.2b");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   std::array<table::RelationAccess*, 2> lookups{&RELATE_LOCFILE, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
   LegRateForm form(w);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&code);
   form.run();
 }

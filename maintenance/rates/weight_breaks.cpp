@@ -7,6 +7,7 @@
 #include "maintenance/rates/rates_windows.h"
 #include "platform/db/connection.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
 
@@ -45,13 +46,11 @@ void UpdateRATES_WBREAK(std::uint32_t rateId) {
   w.entry("RWB:UM", Binding::field(ACCESS_RATES_WBREAK, "UM"), "@n6.1b").tip = "UNIT OF MEASURE";
   w.prompt("RWB:WEIGHT_RATE:Prompt", "Charge per U.M.");
   w.entry("RWB:WEIGHT_RATE", Binding::field(ACCESS_RATES_WBREAK, "WEIGHT_RATE"), "@n-11.4b");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   std::array<table::RelationAccess*, 1> rates{&RELATE_RATES};
   table::OpenRelations opened(rates);
   BreakForm form(w, rateId);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&id);
   form.run();
 }

@@ -5,9 +5,11 @@
 #include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/table/field_value.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/standard_list.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -103,16 +105,10 @@ void UpdateBRANCHES() {
     messageLines(w, "InvoiceMessage", "Header Message on Client Invoice/Statement",
                  {"INV_MSG1", "INV_MSG2", "INV_MSG3", "INV_MSG4"});
   });
-  Control& ok = w.button("OK", "&OK");
-  ok.tip = "Accept data and close the window";
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  cancel.tip = "Cancel operation";
+  const FormButtons buttons = declareFormButtons(w, {.tips = true});
   BranchForm form("UpdateBRANCHES", w, RELATE_BRANCHES, FormStyle::A, "|BRANCHES|");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(code);
-  w.alerts.insert(Key::Esc);
   form.run();
 }
 
@@ -121,11 +117,7 @@ void BrowseBRANCHES() {
   Control& list = w.list("List");
   Control& locator = w.entry("Locator", Binding(), "@s3");
   locator.tip = "Type the first letters of a branch code";
-  Control& view = w.button("View", "&View");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete", .view = "&View"});
   KeyBrowse rows(w, list, ACCESS_BRANCHES, BRANCHES.COMPANY_KEY);
   rows.addColumn("Code", "BRANCH", "@s3", 20);
   rows.addColumn("State", "STATE", "@s3", 20);
@@ -138,8 +130,7 @@ void BrowseBRANCHES() {
   rows.addColumn("PO Address 2", "PO_ADDR2", "@s30", 120);
   rows.setLocator(locator);
   ListWindow browse("BrowseBRANCHES", w, RELATE_BRANCHES, rows, list);
-  browse.setButtons(
-      {.insert = &insert, .change = &change, .remove = &remove, .view = &view, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateBRANCHES(); });
   browse.setDependencies("|BRANCHES|");
   browse.run();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/table/file_access.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/window.h"
 
 namespace vok::maint {
@@ -17,14 +18,6 @@ inline ui::Control& fieldEntry(ui::Window& w, table::FileAccess& access, const s
   return w.entry(name, ui::Binding::field(access, field), picture);
 }
 
-// Makes `holder` (a tab or a group) the parent of the controls `members` declares.
-template <typename Members>
-ui::Control& holding(ui::Window& w, ui::Control& holder, Members members) {
-  const int first = w.count() + 1;
-  members();
-  for (int id = first; id <= w.count(); ++id)
-    if (w.control(id).parent == 0) w.control(id).parent = holder.id;
-  return holder;
-}
+using ui::holding;
 
 }  // namespace vok::maint

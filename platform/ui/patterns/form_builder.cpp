@@ -2,7 +2,7 @@
 
 namespace vok::ui {
 
-Control& declareOkCancel(Window& w, WindowManager& form, const OkCancel& how) {
+FormButtons declareFormButtons(Window& w, const OkCancel& how) {
   Control& ok = w.button("OK", how.ok);
   ok.isDefault = how.okIsDefault;
   Control& cancel = w.button("Cancel", how.cancel);
@@ -10,10 +10,14 @@ Control& declareOkCancel(Window& w, WindowManager& form, const OkCancel& how) {
     ok.tip = "Accept data and close the window";
     cancel.tip = "Cancel operation";
   }
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
   if (how.escCancels) w.alerts.insert(Key::Esc);
-  return ok;
+  return {ok, cancel};
+}
+
+Control& declareOkCancel(Window& w, WindowManager& form, const OkCancel& how) {
+  const FormButtons buttons = declareFormButtons(w, how);
+  buttons.handTo(form);
+  return buttons.ok;
 }
 
 }  // namespace vok::ui

@@ -65,6 +65,17 @@ struct OkCancel {
 // Returns OK.
 Control& declareOkCancel(Window& w, WindowManager& form, const OkCancel& how = {});
 
+// The same buttons declared before the form exists, handed to it once it does.
+struct FormButtons {
+  Control& ok;
+  Control& cancel;
+  void handTo(WindowManager& form) const {
+    form.setOkControl(&ok);
+    form.setCancelControl(&cancel);
+  }
+};
+FormButtons declareFormButtons(Window& w, const OkCancel& how = {});
+
 // What does not depend on the record: tabs, groups and the form's buttons.
 class FormLayout {
  public:
@@ -151,6 +162,12 @@ class FormFields : public FormLayout {
     for (const auto& [radioText, value] : radios)
       w_.radio(box, name(member) + ":Radio" + std::to_string(++n), radioText, value);
     return box;
+  }
+  // A text box of several lines for the field, after its prompt.
+  template <typename T>
+  Control& text(T Record::*member, std::string prompt = {}) {
+    if (!prompt.empty()) w_.prompt(name(member) + ":Prompt", std::move(prompt));
+    return w_.text(name(member), bind(member));
   }
   // The field's value through `picture`, not editable, after its prompt.
   template <typename T>
