@@ -7,6 +7,7 @@
 #include "maintenance/notify/notify_windows.h"
 #include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -62,8 +63,9 @@ class TemplateForm : public RecordForm {
 
 void UpdateEMAIL_TEMPLATES() {
   Window w("Form EMAIL_TEMPLATES", {0, 0, 360, 200});
-  w.prompt("EMA:TITLE:Prompt", "Title:");
-  Control& title = w.entry("EMA:TITLE", Binding::field(ACCESS_EMAIL_TEMPLATES, "TITLE"), "@s50");
+  using R = dict::EMAIL_TEMPLATES_Record;
+  FormFields f(w, ACCESS_EMAIL_TEMPLATES, EMAIL_TEMPLATES);
+  Control& title = f.entry(&R::TITLE, "@s50", "Title:");
   w.prompt("EMA:BODY:Prompt", "Body:");
   Control& body = w.text("EMA:BODY", Binding::field(ACCESS_EMAIL_TEMPLATES, "BODY"));
   TemplateForm form(w, title, body);

@@ -12,6 +12,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -120,13 +121,13 @@ void UpdateQDEX_XML_EMAIL_NOTIFICATION() {
   {
     std::string clientCode;
     Window w("Form SYSTABLE", {0, 0, 360, 100});
+    using R = dict::SYSTABLE_Record;
+    FormFields f(w, ACCESS_SYSTABLE, SYSTABLE);
     w.prompt("SELECTED_CLIENT_CODE:Prompt", "Client Code");
     Control& client = w.entry("SELECTED_CLIENT_CODE", Binding::local(clientCode), "@s10");
-    w.prompt("SYS:VARIABLENAME:Prompt", "Variable Name");
-    Control& name = w.entry("SYS:VARIABLENAME", Binding::field(ACCESS_SYSTABLE, "VARIABLENAME"), "@s50");
+    Control& name = f.entry(&R::VARIABLENAME, "@s50", "Variable Name");
     w.prompt("SYS:VARIABLEVALUE:Prompt", "Email Address");
-    Control& address =
-        w.entry("SYS:VARIABLEVALUE", Binding::field(ACCESS_SYSTABLE, "VARIABLEVALUE"), "@s254");
+    Control& address = f.entry(&R::VARIABLEVALUE, "@s254");
     AddressForm form(w, client, name, address, clientCode);
     Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
     ok.tip = "Accept data and close the window";

@@ -12,6 +12,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -257,6 +258,8 @@ void UpdateCUSTFILE_COMP(std::string_view clientCode) {
   table::OpenRelations open(relations);
 
   Window w("Client Complaint", {0, 0, 420, 340});
+  using R = dict::CUSTFILE_COMP_Record;
+  FormFields f(w, ACCESS_CUSTFILE_COMP, CUSTFILE_COMP);
   w.designedHeight = 340;
   ComplaintForm form(w, std::string(clientCode));
   auto entry = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
@@ -277,8 +280,7 @@ void UpdateCUSTFILE_COMP(std::string_view clientCode) {
   Control& resolution = box("RESOLUTION", "Action Taken");
   form.addAction = &w.button("AddAction", "Add to \"&Action Taken\"");
   form.texts = {&subject, &person, &complaint, &resolution};
-  form.finalised =
-      &w.check("CCOMP:FINALISED", "Finalised", Binding::field(ACCESS_CUSTFILE_COMP, "FINALISED"));
+  form.finalised = &f.check(&R::FINALISED, "Finalised");
   Control& ok = w.button("OK", "&OK");
   ok.tip = "Accept data and close the window";
   ok.isDefault = true;

@@ -72,12 +72,11 @@ class KilometreForm : public RecordForm {
 
 void UpdateDISTFILE() {
   Window w("Kilometre Record", {0, 0, 200, 100});
-  w.prompt("DIS:FR_GRID_NO:Prompt", "From Grid No.");
-  Control& from = w.entry("DIS:FR_GRID_NO", Binding::field(ACCESS_DISTFILE, "FR_GRID_NO"), "@n_6b");
-  w.prompt("DIS:TO_GRID_NO:Prompt", "To Grid No.");
-  w.entry("DIS:TO_GRID_NO", Binding::field(ACCESS_DISTFILE, "TO_GRID_NO"), "@n_6b");
-  w.prompt("DIS:KM:Prompt", "Kilometres");
-  w.entry("DIS:KM", Binding::field(ACCESS_DISTFILE, "KM"), "@n_4b");
+  using R = dict::DISTFILE_Record;
+  FormFields f(w, ACCESS_DISTFILE, DISTFILE);
+  Control& from = f.entry(&R::FR_GRID_NO, "@n_6b", "From Grid No.");
+  f.entry(&R::TO_GRID_NO, "@n_6b", "To Grid No.");
+  f.entry(&R::KM, "@n_4b", "Kilometres");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   KilometreForm form(w);
   form.setActionWords("Adding a Kilometre Record", "Changing a Kilometre Record");

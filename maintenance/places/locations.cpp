@@ -131,25 +131,21 @@ class LocationForm : public RecordForm {
 
 void UpdateLOCFILE() {
   Window w("City/Town/Suburb File", {0, 0, 330, 220});
-  w.prompt("LOC:LOC:Prompt", "Name");
-  Control& name = w.entry("LOC:LOC", Binding::field(ACCESS_LOCFILE, "LOC"), "@s30");
+  using R = dict::LOCFILE_Record;
+  FormFields f(w, ACCESS_LOCFILE, LOCFILE);
+  Control& name = f.entry(&R::LOC, "@s30", "Name");
   w.prompt("LOC:STATE:Prompt", "State");
   Control& state = w.dropList("LOC:STATE", Binding::field(ACCESS_LOCFILE, "STATE"));
-  w.prompt("LOC:PCODE:Prompt", "Postcode");
-  w.entry("LOC:PCODE", Binding::field(ACCESS_LOCFILE, "PCODE"), "@s4");
+  f.entry(&R::PCODE, "@s4", "Postcode");
   w.prompt("LOC:COUNTRY:Prompt", "Country");
   Control& country = w.dropList("LOC:COUNTRY", Binding::field(ACCESS_LOCFILE, "COUNTRY"));
-  w.prompt("LOC:IATA_CODE:Prompt", "IATA Code");
-  w.entry("LOC:IATA_CODE", Binding::field(ACCESS_LOCFILE, "IATA_CODE"), "@s3");
-  w.prompt("LOC:REGION:Prompt", "Region");
-  w.entry("LOC:REGION", Binding::field(ACCESS_LOCFILE, "REGION"), "@s5").tip =
-      "This is a free format field used to group Suburbs/Towns\ninto logical areas.";
-  w.prompt("LOC:GRID_NO:Prompt", "Grid No.");
-  Control& grid = w.entry("LOC:GRID_NO", Binding::field(ACCESS_LOCFILE, "GRID_NO"), "@n_6b");
+  f.entry(&R::IATA_CODE, "@s3", "IATA Code");
+  f.entry(&R::REGION, "@s5", "Region",
+          "This is a free format field used to group Suburbs/Towns\ninto logical areas.");
+  Control& grid = f.entry(&R::GRID_NO, "@n_6b", "Grid No.");
   w.check("LOC:SHORT_LIST", "Print on Short Price List", Binding::field(ACCESS_LOCFILE, "SHORT_LIST"), "Y",
           "");
-  w.prompt("LOC:CHANNEL_NUM:Prompt", "Channel No.");
-  Control& channel = w.entry("LOC:CHANNEL_NUM", Binding::field(ACCESS_LOCFILE, "CHANNEL_NUM"), "@n1");
+  Control& channel = f.entry(&R::CHANNEL_NUM, "@n1", "Channel No.");
   w.string("ChannelNote", "Zero = All channels");
   Control& group = w.group("Kilometres", "Kilometres");
   Control& list = w.list("KilometreList");

@@ -108,9 +108,10 @@ class DriverRatesList : public maintenance::RateDateList {
 
 void UpdateDRIVRATES() {
   Window w("Driver Cost Record", {0, 0, 440, 300});
+  using R = dict::DRIVRATES_Record;
+  FormFields f(w, ACCESS_DRIVRATES, DRIVRATES);
   w.group("KeyGroup", "Rate Key");
-  w.prompt("DR:RATE_DATE:Prompt", "Rate Date");
-  Control& date = w.entry("DR:RATE_DATE", Binding::field(ACCESS_DRIVRATES, "RATE_DATE"), "@d6");
+  Control& date = f.entry(&R::RATE_DATE, "@d6", "Rate Date");
   entry(w, "SERVICE", "Service Code", "@s10");
   entry(w, "DRIVER_CODE", "Driver Code", "@n5b");
   entry(w, "FR_LOC", "Pickup From", "@s20");

@@ -56,18 +56,14 @@ class LegRateForm : public RecordForm {
 
 void UpdateCUSTRATES() {
   Window w("Update the CUSTRATES File", {0, 0, 220, 140});
-  w.prompt("CR:CLIENT_CODE:Prompt", "Client Code");
-  Control& code = w.entry("CR:CLIENT_CODE", Binding::field(ACCESS_CUSTRATES, "CLIENT_CODE"), "@s10");
-  w.prompt("CR:FR_LOC:Prompt", "From Suburb/Town");
-  w.entry("CR:FR_LOC", Binding::field(ACCESS_CUSTRATES, "FR_LOC"), "@s20");
-  w.prompt("CR:TO_LOC:Prompt", "To Suburb/Town");
-  w.entry("CR:TO_LOC", Binding::field(ACCESS_CUSTRATES, "TO_LOC"), "@s20");
-  w.prompt("CR:SERVICE:Prompt", "Service Code");
-  w.entry("CR:SERVICE", Binding::field(ACCESS_CUSTRATES, "SERVICE"), "@s10");
-  w.prompt("CR:CLIENT_CHARGE:Prompt", "Client Charge");
-  w.entry("CR:CLIENT_CHARGE", Binding::field(ACCESS_CUSTRATES, "CLIENT_CHARGE"), "@n-10.2b");
-  w.prompt("CR:COST_AMT:Prompt", "Cost Amount");
-  w.entry("CR:COST_AMT", Binding::field(ACCESS_CUSTRATES, "COST_AMT"), "@n-10.2b");
+  using R = dict::CUSTRATES_Record;
+  FormFields f(w, ACCESS_CUSTRATES, CUSTRATES);
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  f.entry(&R::FR_LOC, "@s20", "From Suburb/Town");
+  f.entry(&R::TO_LOC, "@s20", "To Suburb/Town");
+  f.entry(&R::SERVICE, "@s10", "Service Code");
+  f.entry(&R::CLIENT_CHARGE, "@n-10.2b", "Client Charge");
+  f.entry(&R::COST_AMT, "@n-10.2b", "Cost Amount");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   std::array<table::RelationAccess*, 2> lookups{&RELATE_LOCFILE, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);

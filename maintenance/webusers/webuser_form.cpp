@@ -13,6 +13,7 @@
 #include "maintenance/webusers/webuser_windows.h"
 #include "platform/db/connection.h"
 #include "platform/table/record_copy.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
@@ -205,19 +206,18 @@ void dropAbandonedLines(std::uint32_t userId) {
 
 void UpdateWEBUSER() {
   Window w("Web User Record", {0, 0, 430, 330});
+  using R = dict::WEBUSER_Record;
+  FormFields f(w, ACCESS_WEBUSER, WEBUSER);
   WebUserForm form(w);
   form.companyPrompt = &w.prompt("WU:COMPANY_CODE:Prompt", "Company Code");
-  form.companyCode = &w.entry("WU:COMPANY_CODE", Binding::field(ACCESS_WEBUSER, "COMPANY_CODE"), "@s12");
-  w.prompt("WU:COMPANY_NAME:Prompt", "Company Name");
-  w.entry("WU:COMPANY_NAME", Binding::field(ACCESS_WEBUSER, "COMPANY_NAME"), "@s40");
+  form.companyCode = &f.entry(&R::COMPANY_CODE, "@s12");
+  f.entry(&R::COMPANY_NAME, "@s40", "Company Name");
   w.prompt("WU:LOGIN_ID:Prompt", "Login ID");
-  form.loginId = &w.entry("WU:LOGIN_ID", Binding::field(ACCESS_WEBUSER, "LOGIN_ID"), "@s12");
-  w.prompt("WU:LOGIN_NAME:Prompt", "User Name");
-  w.entry("WU:LOGIN_NAME", Binding::field(ACCESS_WEBUSER, "LOGIN_NAME"), "@s25");
+  form.loginId = &f.entry(&R::LOGIN_ID, "@s12");
+  f.entry(&R::LOGIN_NAME, "@s25", "User Name");
   w.prompt("WU:PASSWORD:Prompt", "Password");
   w.entry("WU:PASSWORD", Binding::field(ACCESS_WEBUSER, "PASSWORD"), "@s12").password = true;
-  w.prompt("WU:PHONE:Prompt", "Phone");
-  w.entry("WU:PHONE", Binding::field(ACCESS_WEBUSER, "PHONE"), "@s15");
+  f.entry(&R::PHONE, "@s15", "Phone");
   form.loginType = &w.option("WU:LOGIN_TYPE", "User is", Binding::field(ACCESS_WEBUSER, "LOGIN_TYPE"));
   w.radio(*form.loginType, "LoginTypeAgent", "Agent", "A");
   w.radio(*form.loginType, "LoginTypeClient", "Client", "C");
@@ -266,12 +266,12 @@ void UpdateWEBUSER() {
 
 void UpdateWEBUSERA() {
   Window w("Update the WEBUSERA File", {0, 0, 260, 110});
+  using R = dict::WEBUSERA_Record;
+  FormFields f(w, ACCESS_WEBUSERA, WEBUSERA);
   w.prompt("WUA:USER_ID:Prompt", "User ID");
   w.displayString("WUA:USER_ID", Binding::field(ACCESS_WEBUSERA, "USER_ID"), "@n_10");
-  w.prompt("WUA:LINE_NO:Prompt", "Line Number for this entry");
-  Control& line = w.entry("WUA:LINE_NO", Binding::field(ACCESS_WEBUSERA, "LINE_NO"), "@n4b");
-  w.prompt("WUA:CLIENT_CODE:Prompt", "Access to Client Code");
-  Control& client = w.entry("WUA:CLIENT_CODE", Binding::field(ACCESS_WEBUSERA, "CLIENT_CODE"), "@s10");
+  Control& line = f.entry(&R::LINE_NO, "@n4b", "Line Number for this entry");
+  Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Access to Client Code");
   AccountLineForm form(w, client);
   maint::formButtons(w, form, "&OK", "&Cancel");
   form.setFirstField(&line);
