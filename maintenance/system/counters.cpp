@@ -2,7 +2,6 @@
 // whose last number an operator may set by hand.
 #include "dictionary/tables/counters.h"
 
-#include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
@@ -14,7 +13,6 @@
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maint::fieldEntry;
 
 namespace {
 
@@ -33,9 +31,11 @@ class CounterList : public ListWindow {
 
 void UpdateCOUNTERS() {
   Window w("Update the COUNTERS File", {0, 0, 260, 90});
-  Control& name = fieldEntry(w, ACCESS_COUNTERS, "COUNTER_NAME", "@s10", "Counter Name");
-  fieldEntry(w, ACCESS_COUNTERS, "LAST_NUM_USED", "@n13", "Last Number Used");
-  fieldEntry(w, ACCESS_COUNTERS, "DESCRIPTION", "@s40", "Description");
+  using R = dict::COUNTERS_Record;
+  FormFields f(w, ACCESS_COUNTERS, COUNTERS);
+  Control& name = f.entry(&R::COUNTER_NAME, "@s10", "Counter Name");
+  f.entry(&R::LAST_NUM_USED, "@n13", "Last Number Used");
+  f.entry(&R::DESCRIPTION, "@s40", "Description");
   const FormButtons buttons = declareFormButtons(w, {.ok = "OK", .cancel = "Cancel"});
   RecordForm form("UpdateCOUNTERS", w, RELATE_COUNTERS, FormStyle::B, "|COUNTERS|");
   form.setActionWords("Adding a COUNTERS Record", "Changing a COUNTERS Record");

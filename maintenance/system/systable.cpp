@@ -4,7 +4,6 @@
 // never matches their values. The list asks for the rights "Access" and "Update".
 #include "dictionary/tables/systable.h"
 
-#include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
@@ -19,7 +18,6 @@
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maint::fieldEntry;
 
 namespace {
 
@@ -134,8 +132,10 @@ class ParameterForm : public RecordForm {
 
 void UpdateSYSTABLE() {
   Window w("Update the SYSTABLE File", {0, 0, 400, 80});
-  Control& name = fieldEntry(w, ACCESS_SYSTABLE, "VARIABLENAME", "@s50", "Parameter Name");
-  Control& value = fieldEntry(w, ACCESS_SYSTABLE, "VARIABLEVALUE", "@s254", "Parameter Value");
+  using R = dict::SYSTABLE_Record;
+  FormFields f(w, ACCESS_SYSTABLE, SYSTABLE);
+  Control& name = f.entry(&R::VARIABLENAME, "@s50", "Parameter Name");
+  Control& value = f.entry(&R::VARIABLEVALUE, "@s254", "Parameter Value");
   const FormButtons buttons = declareFormButtons(w);
   ParameterForm form(w, name, value);
   form.setActionWords("Adding a SYSTABLE Record", "Changing a SYSTABLE Record");
