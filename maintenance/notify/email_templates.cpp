@@ -5,12 +5,12 @@
 #include <string>
 
 #include "maintenance/notify/notify_windows.h"
-#include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -66,12 +66,9 @@ void UpdateEMAIL_TEMPLATES() {
   using R = dict::EMAIL_TEMPLATES_Record;
   FormFields f(w, ACCESS_EMAIL_TEMPLATES, EMAIL_TEMPLATES);
   Control& title = f.entry(&R::TITLE, "@s50", "Title:");
-  w.prompt("EMA:BODY:Prompt", "Body:");
-  Control& body = w.text("EMA:BODY", Binding::field(ACCESS_EMAIL_TEMPLATES, "BODY"));
+  Control& body = f.text(&R::BODY, "Body:");
   TemplateForm form(w, title, body);
-  Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
-  ok.tip = "Accept data and close the window";
-  w["Cancel"].tip = "Cancel operation";
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&title);
   form.run();
 }
@@ -79,7 +76,7 @@ void UpdateEMAIL_TEMPLATES() {
 void BrowseEMAIL_TEMPLATES() {
   Window w("Predefined Email Messages", {0, 0, 420, 220});
   Control& list = w.list("List");
-  auto buttons = maint::listButtons(w, "Add", "Edit", "Delete", "&Close");
+  auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"});
   buttons.close->tip = "Accept operation";
   SqlList rows(w, list, ACCESS_EMAIL_TEMPLATES, "EMA");
   rows.addColumn("Title", rows.addSelectField("TITLE", "TITLE_KEY"), "@s50", 200);

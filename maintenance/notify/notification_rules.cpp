@@ -10,7 +10,6 @@
 #include "dictionary/tables/service.h"
 #include "maintenance/notify/notify_lookups.h"
 #include "maintenance/notify/notify_windows.h"
-#include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/file_dialog.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -182,7 +182,7 @@ void UpdateNOTIFY() {
     Control& ftp = w.group("FtpGroup", "Required When \"Address Type\" is FTP");
     Control* login = nullptr;
     {
-      maint::Parented inFtp(w, ftp);
+      Holding inFtp(w, ftp);
       login = &f.entry(&R::LOGIN, "@s20", "User Login");
       f.entry(&R::PASSWORD, "@s20", "Password");
       f.entry(&R::FOLDER, "@s60", "Drop Folder");
@@ -191,9 +191,7 @@ void UpdateNOTIFY() {
     f.entry(&R::IMAGE_ON_DOC, "@s120", "Image File");
     f.shown(&R::ID, "@n_10b", "ID");
     RuleForm form(w, client, service, *login, addressType, image, clientName);
-    Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
-    ok.tip = "Accept data and close the window";
-    w["Cancel"].tip = "Cancel operation";
+    f.okCancel(form, {.tips = true});
     form.setFirstField(&client);
     form.run();
   }
@@ -205,7 +203,7 @@ void BrowseNOTIFY() {
   Window w("Notification records", {0, 0, 560, 260});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  auto buttons = maint::listButtons(w, "&Add", "&Edit", "Delete", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_NOTIFY, "JNOT");
   const int id = rows.addSelectField("ID", "REC_ID_KEY");
   rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 40);

@@ -16,6 +16,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -129,7 +130,7 @@ void UpdateQDEX_XML_EMAIL_NOTIFICATION() {
     w.prompt("SYS:VARIABLEVALUE:Prompt", "Email Address");
     Control& address = f.entry(&R::VARIABLEVALUE, "@s254");
     AddressForm form(w, client, name, address, clientCode);
-    Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
+    Control& ok = declareOkCancel(w, form);
     ok.tip = "Accept data and close the window";
     w["Cancel"].tip = "Cancel operation";
     form.setFirstField(&client);
@@ -141,7 +142,7 @@ void UpdateQDEX_XML_EMAIL_NOTIFICATION() {
 void BrowseQDEX_XML_EMAIL_NOTIFICATION() {
   Window w("QDEX XML Email Notification for Account", {0, 0, 440, 220});
   Control& list = w.list("List");
-  auto buttons = maint::listButtons(w, "Add", "Edit", "Delete", "&Close");
+  auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"});
   SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");
   rows.addColumn("Notification Account", rows.addSelectField("VARIABLENAME", "VARIABLENAMEKEY"), "@s50", 200);
   rows.addColumn("Email", rows.addSelectField("VARIABLEVALUE"), "@s254", 240);

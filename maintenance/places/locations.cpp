@@ -134,17 +134,14 @@ void UpdateLOCFILE() {
   using R = dict::LOCFILE_Record;
   FormFields f(w, ACCESS_LOCFILE, LOCFILE);
   Control& name = f.entry(&R::LOC, "@s30", "Name");
-  w.prompt("LOC:STATE:Prompt", "State");
-  Control& state = w.dropList("LOC:STATE", Binding::field(ACCESS_LOCFILE, "STATE"));
+  Control& state = f.dropList(&R::STATE, {}, "State");
   f.entry(&R::PCODE, "@s4", "Postcode");
-  w.prompt("LOC:COUNTRY:Prompt", "Country");
-  Control& country = w.dropList("LOC:COUNTRY", Binding::field(ACCESS_LOCFILE, "COUNTRY"));
+  Control& country = f.dropList(&R::COUNTRY, {}, "Country");
   f.entry(&R::IATA_CODE, "@s3", "IATA Code");
   f.entry(&R::REGION, "@s5", "Region",
           "This is a free format field used to group Suburbs/Towns\ninto logical areas.");
   Control& grid = f.entry(&R::GRID_NO, "@n_6b", "Grid No.");
-  w.check("LOC:SHORT_LIST", "Print on Short Price List", Binding::field(ACCESS_LOCFILE, "SHORT_LIST"), "Y",
-          "");
+  f.check(&R::SHORT_LIST, "Print on Short Price List");
   Control& channel = f.entry(&R::CHANNEL_NUM, "@n1", "Channel No.");
   w.string("ChannelNote", "Zero = All channels");
   Control& group = w.group("Kilometres", "Kilometres");

@@ -8,7 +8,6 @@
 #include "dictionary/tables/webuser.h"
 #include "dictionary/tables/webusera.h"
 #include "maintenance/places/place_lookups.h"
-#include "maintenance/services/service_parts.h"
 #include "maintenance/webusers/webuser_audit.h"
 #include "maintenance/webusers/webuser_windows.h"
 #include "platform/db/connection.h"
@@ -212,21 +211,19 @@ void UpdateWEBUSER() {
   form.companyPrompt = &w.prompt("WU:COMPANY_CODE:Prompt", "Company Code");
   form.companyCode = &f.entry(&R::COMPANY_CODE, "@s12");
   f.entry(&R::COMPANY_NAME, "@s40", "Company Name");
-  w.prompt("WU:LOGIN_ID:Prompt", "Login ID");
-  form.loginId = &f.entry(&R::LOGIN_ID, "@s12");
+  form.loginId = &f.entry(&R::LOGIN_ID, "@s12", "Login ID");
   f.entry(&R::LOGIN_NAME, "@s25", "User Name");
-  w.prompt("WU:PASSWORD:Prompt", "Password");
-  w.entry("WU:PASSWORD", Binding::field(ACCESS_WEBUSER, "PASSWORD"), "@s12").password = true;
+  f.entry(&R::PASSWORD, "@s12", "Password").password = true;
   f.entry(&R::PHONE, "@s15", "Phone");
-  form.loginType = &w.option("WU:LOGIN_TYPE", "User is", Binding::field(ACCESS_WEBUSER, "LOGIN_TYPE"));
+  form.loginType = &w.option(f.name(&R::LOGIN_TYPE), "User is", f.bind(&R::LOGIN_TYPE));
   w.radio(*form.loginType, "LoginTypeAgent", "Agent", "A");
   w.radio(*form.loginType, "LoginTypeClient", "Client", "C");
   form.viewAudit = &w.button("ViewAudit", "View &Audit");
-  w.displayString("WU:USER_ID", Binding::field(ACCESS_WEBUSER, "USER_ID"), "@n_10");
+  f.shown(&R::USER_ID, "@n_10");
 
   form.accountsGroup = &w.group("AccountsGroup", "Accounts allowed to access ...");
   {
-    maint::Parented on(w, *form.accountsGroup);
+    Holding on(w, *form.accountsGroup);
     form.accountsList = &w.list("AccountsList");
     form.lineInsert = &w.button("AccountInsert", "&Add");
     form.lineChange = &w.button("AccountChange", "&Edit");
@@ -239,19 +236,15 @@ void UpdateWEBUSER() {
   form.lines = &lines;
 
   Control& rights = w.group("RightsGroup", "Access rights");
-  {
-    maint::Parented on(w, rights);
-    const auto flag = [&w](const char* field, const char* text) {
-      w.check(std::string("WU:") + field, text, Binding::field(ACCESS_WEBUSER, field));
-    };
-    flag("JOB_BOOKING", "Allow web job booking");
-    flag("CONTAINERS", "Allow to book containers");
-    flag("QUOTES", "Quotes");
-    flag("INVOICES", "Invoices");
-    flag("EXTRA_JOB_LEGS", "Allow extra job legs");
-    flag("ACCTMAN", "Account Manager");
-  }
-  maint::formButtons(w, form, "&OK", "&Cancel");
+  holding(w, rights, [&] {
+    f.check(&R::JOB_BOOKING, "Allow web job booking");
+    f.check(&R::CONTAINERS, "Allow to book containers");
+    f.check(&R::QUOTES, "Quotes");
+    f.check(&R::INVOICES, "Invoices");
+    f.check(&R::EXTRA_JOB_LEGS, "Allow extra job legs");
+    f.check(&R::ACCTMAN, "Account Manager");
+  });
+  f.okCancel(form);
   form.setFirstField(form.companyCode);
   const bool inserting = GLOBALREQUEST == request::Insert;
   form.run();
@@ -268,12 +261,11 @@ void UpdateWEBUSERA() {
   Window w("Update the WEBUSERA File", {0, 0, 260, 110});
   using R = dict::WEBUSERA_Record;
   FormFields f(w, ACCESS_WEBUSERA, WEBUSERA);
-  w.prompt("WUA:USER_ID:Prompt", "User ID");
-  w.displayString("WUA:USER_ID", Binding::field(ACCESS_WEBUSERA, "USER_ID"), "@n_10");
+  f.shown(&R::USER_ID, "@n_10", "User ID");
   Control& line = f.entry(&R::LINE_NO, "@n4b", "Line Number for this entry");
   Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Access to Client Code");
   AccountLineForm form(w, client);
-  maint::formButtons(w, form, "&OK", "&Cancel");
+  f.okCancel(form);
   form.setFirstField(&line);
   form.run();
 }

@@ -30,10 +30,10 @@ bool found(const LookUpTable& t, const std::string& code) {
 
 LookUpResult lookUpCode(const LookUpTable& t, std::string& code, bool viewing) {
   const std::string typed = clip(code);
-  if (typed.empty()) return LookUpResult::Kept;
+  if (typed.empty() && !t.required) return LookUpResult::Kept;
   const table::RecordCopy before(t.access.buffer(), t.access.meta().recordSize);
   LookUpResult result = LookUpResult::Kept;
-  if (!found(t, typed)) {
+  if (typed.empty() || !found(t, typed)) {
     if (viewing || !t.selection) {
       result = LookUpResult::Cancelled;
     } else {

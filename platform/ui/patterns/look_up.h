@@ -2,7 +2,7 @@
 // A code field checked against the table it names (a client code, a service, a town): a
 // code that is there stays; one that is not opens that table's selection window with the
 // typed code, and the chosen row's code comes back; a cancelled selection leaves the code
-// as typed and says so. An empty code is left alone.
+// as typed and says so. An empty code is left alone unless the field is required.
 //
 // On a record form the look-up is declared once per field (RecordForm::addLookUp); the
 // form runs it when the operator leaves the field, puts the chosen code in, shows it and
@@ -22,6 +22,8 @@ struct LookUpTable {
   // The looked-up table's buffer is given back as it was (a form of that table stands
   // open on this thread with its row in it); otherwise it holds the row found or chosen.
   bool keepBuffer = false;
+  // An empty code opens the selection too (the field must name a row).
+  bool required = false;
 };
 
 enum class LookUpResult { Kept, Chosen, Cancelled };
