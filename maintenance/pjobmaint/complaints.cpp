@@ -262,33 +262,19 @@ void UpdateCUSTFILE_COMP(std::string_view clientCode) {
   FormFields f(w, ACCESS_CUSTFILE_COMP, CUSTFILE_COMP);
   w.designedHeight = 340;
   ComplaintForm form(w, std::string(clientCode));
-  auto entry = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("CCOMP:") + name + ":Prompt", prompt);
-    return w.entry(std::string("CCOMP:") + name, Binding::field(ACCESS_CUSTFILE_COMP, name), picture);
-  };
-  auto box = [&w](const char* name, const char* prompt) -> Control& {
-    w.prompt(std::string("CCOMP:") + name + ":Prompt", prompt);
-    return w.text(std::string("CCOMP:") + name, Binding::field(ACCESS_CUSTFILE_COMP, name));
-  };
-  form.code = &entry("CLIENT_CODE", "Client Code", "@s10");
-  form.stamps = {&entry("COMP_DATE", "Date created", "@d6"), &entry("COMP_TIME", "Time created", "@t1"),
-                 &entry("CREATED_BY", "Created by", "@s12")};
-  Control& person = entry("NAME_OF_PERSON", "Person Lodging Complaint", "@s20");
-  Control& subject = entry("SUBJECT", "Subject of complaint", "@s30");
-  Control& complaint = box("COMPLAINT", "Complaint Description");
+  form.code = &f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  form.stamps = {&f.entry(&R::COMP_DATE, "@d6", "Date created"),
+                 &f.entry(&R::COMP_TIME, "@t1", "Time created"),
+                 &f.entry(&R::CREATED_BY, "@s12", "Created by")};
+  Control& person = f.entry(&R::NAME_OF_PERSON, "@s20", "Person Lodging Complaint");
+  Control& subject = f.entry(&R::SUBJECT, "@s30", "Subject of complaint");
+  Control& complaint = f.text(&R::COMPLAINT, "Complaint Description");
   form.addComplaint = &w.button("AddComplaint", "Add to \"Complaint Description\"");
-  Control& resolution = box("RESOLUTION", "Action Taken");
+  Control& resolution = f.text(&R::RESOLUTION, "Action Taken");
   form.addAction = &w.button("AddAction", "Add to \"&Action Taken\"");
   form.texts = {&subject, &person, &complaint, &resolution};
   form.finalised = &f.check(&R::FINALISED, "Finalised");
-  Control& ok = w.button("OK", "&OK");
-  ok.tip = "Accept data and close the window";
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  cancel.tip = "Cancel operation";
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  w.alerts.insert(Key::Esc);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(form.code);
   form.run();
 }

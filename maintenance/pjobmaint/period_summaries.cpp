@@ -122,19 +122,17 @@ void BROWSEPENDSUM() { BrowsePENDSUM(); }
 
 void UpdatePENDSUM() {
   Window w("Client Period End Summary Record", {0, 0, 320, 200});
+  using R = dict::PENDSUM_Record;
+  FormFields f(w, ACCESS_PENDSUM, PENDSUM);
   w.designedHeight = 200;
   RecordForm form("UpdatePENDSUM", w, RELATE_PENDSUM, FormStyle::B, kRefresh);
   form.setActionWords("Adding a PENDSUM Record", "Changing a PENDSUM Record");
-  auto entry = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("PEND:") + name + ":Prompt", prompt);
-    return w.entry(std::string("PEND:") + name, Binding::field(ACCESS_PENDSUM, name), picture);
-  };
-  Control& date = entry("PEND_DATE", "Period End Date", "@d6");
-  entry("BILLING_PERIOD", "Billing Period", "@s1").tip = "W = weekly, F = fortnightly, M = monthly";
-  entry("SEQ", "Sequence No.", "@n-7");
-  entry("PRINT_ACTION", "Print Action", "@s1").tip = "B = blank line, P = go to a new page,";
-  entry("DESCRIPTION", "Description", "@s40");
-  entry("AMOUNT", "Amount", "@n-15.2");
+  Control& date = f.entry(&R::PEND_DATE, "@d6", "Period End Date");
+  f.entry(&R::BILLING_PERIOD, "@s1", "Billing Period").tip = "W = weekly, F = fortnightly, M = monthly";
+  f.entry(&R::SEQ, "@n-7", "Sequence No.");
+  f.entry(&R::PRINT_ACTION, "@s1", "Print Action").tip = "B = blank line, P = go to a new page,";
+  f.entry(&R::DESCRIPTION, "@s40", "Description");
+  f.entry(&R::AMOUNT, "@n-15.2", "Amount");
   const FormButtons buttons = declareFormButtons(w, {.ok = "OK", .cancel = "Cancel"});
   buttons.handTo(form);
   form.setFirstField(&date);

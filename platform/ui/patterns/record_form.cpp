@@ -112,6 +112,7 @@ int RecordForm::takeLookUp(Control& c) {
   if (request() == request::View) return Level::Benign;
   for (const auto& l : lookUps_) {
     if (l.control != c.id || (acceptingAll() && l.when == LookUpWhen::FieldAccepted)) continue;
+    window().update(c);
     std::string code = c.binding.plain();
     const LookUpResult result = lookUpCode(l.table, code);
     if (result == LookUpResult::Chosen) {
