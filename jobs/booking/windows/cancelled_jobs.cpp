@@ -11,6 +11,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -157,10 +158,7 @@ void BROWSEINV_CAN() {
   w.button("ClearSelection", "");
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& insert = w.button("Insert", "&Add");
-  Control& view = w.button("Change", "&View Job Details");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareListButtons(w, {.edit = "&View Job Details", .remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_INV_CAN, "INVC");
   rows.addColumn("S", rows.addSelectField("STATUS"), "@s1", 0, 'C');
   rows.addColumn("Date", rows.addSelectField("JOB_DATE", "DATE_KEY"), "@d6");
@@ -191,7 +189,7 @@ void BROWSEINV_CAN() {
   browse.branches = &branches;
   browse.branchDrop = &branch;
   browse.client = &client;
-  browse.setButtons({.insert = &insert, .change = &view, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(UPDATEINV_CAN);
   browse.setDependencies("|INV_CAN|");
   browse.run();

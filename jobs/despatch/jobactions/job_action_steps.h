@@ -1,0 +1,48 @@
+#pragma once
+// What the despatcher's actions on one job write: taking a driver off the job, adding a
+// further driver to it (a hand-over or a message only), and the delivery and pick-up
+// times entered by hand. The windows of these actions (job_action_windows.h) call them
+// on the board's thread, with its buffers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/base/date_time.h"
+
+namespace vok::despatch {
+
+// Takes `driver` off job `jobNo`. When no driver is left the job's despatch, acceptance,
+// pick-up and delivery dates and times, its from and to dates and times and its POD
+// name are cleared, and so are the legs' to dates, times and POD names; otherwise the
+// job's charge is split again over the drivers left. All of that is one transaction on
+// the job's row, so a job never stays despatched without a driver. False (nothing
+// changed) when it failed.
+bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver);
+
+// The hand-over options of the window, compared without case.
+enum class HandOverKind { AfterPickup, BeforePickup, MessageOnly, Unknown };
+HandOverKind handOverKindOf(std::string_view splitType);
+
+struct HandOver {
+  std::uint32_t jobNo = 0;
+  std::int16_t currentDriver = 0;
+  std::int16_t newDriver = 0;
+  std::string splitType;  // "After Pickup", "Before Pickup" or "Message Only"
+  std::string message;    // the text sent to the new driver for "Message Only"
+};
+
+// Adds `h.newDriver` to the job in INV (read by the caller): checks that the driver is
+// logged on for the job date, then in one transaction resets the job's times for the
+// option, adds the driver line, splits the revenue over every driver, writes the audit
+// row and queues the device rows. Every failure is told as it happens; any counted
+// failure rolls the whole transaction back. True when it was committed.
+bool handJobToDriver(const HandOver& h);
+
+// Delivery and pick-up entered by hand: the entry must be complete (date and time; the
+// receiver's name too when GLO.POD_REQUIRED is 'Y'), otherwise the warning and nothing
+// written. A failing update is told with the driver's text. True when the job was
+// updated.
+bool writeDelivery(std::uint32_t jobNo, Date date, Time time, std::string_view podName);
+bool writePickup(std::uint32_t jobNo, Date date, Time time);
+
+}  // namespace vok::despatch
