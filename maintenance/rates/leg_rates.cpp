@@ -6,7 +6,6 @@
 #include "dictionary/tables/custrates.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/service.h"
-#include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -14,10 +13,10 @@
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maintenance::LookUp;
 
 namespace {
 
@@ -28,28 +27,6 @@ class LegRateForm : public RecordForm {
 
  protected:
   void primeFields() override { CUSTRATES.CLIENT_CODE = CUSTFILE.CLIENT_CODE.view(); }
-
-  int takeAccepted(Control& c) override {
-    const std::string& n = c.name;
-    if (!acceptingAll() && (n == "CR:SERVICE" || n == "CR:FR_LOC" || n == "CR:TO_LOC")) {
-      const bool viewing = request() == request::View;
-      LookUp outcome;
-      if (n == "CR:SERVICE") {
-        outcome = maintenance::lookUpService(CUSTRATES.SERVICE.clip(), viewing);
-        if (outcome == LookUp::Chosen) CUSTRATES.SERVICE = SERVICE.SERVICE.view();
-      } else {
-        auto& town = n == "CR:FR_LOC" ? CUSTRATES.FR_LOC : CUSTRATES.TO_LOC;
-        outcome = maintenance::lookUpLocation(town.clip(), viewing);
-        if (outcome == LookUp::Chosen) town = LOCFILE.LOC.view();  // its first 20 characters
-      }
-      window().display();
-      if (outcome == LookUp::Cancelled) {
-        select(c);
-        return Level::Notify;
-      }
-    }
-    return RecordForm::takeAccepted(c);
-  }
 };
 
 }  // namespace
@@ -59,15 +36,20 @@ void UpdateCUSTRATES() {
   using R = dict::CUSTRATES_Record;
   FormFields f(w, ACCESS_CUSTRATES, CUSTRATES);
   Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
-  f.entry(&R::FR_LOC, "@s20", "From Suburb/Town");
-  f.entry(&R::TO_LOC, "@s20", "To Suburb/Town");
-  f.entry(&R::SERVICE, "@s10", "Service Code");
+  Control& from = f.entry(&R::FR_LOC, "@s20", "From Suburb/Town");
+  Control& to = f.entry(&R::TO_LOC, "@s20", "To Suburb/Town");
+  Control& service = f.entry(&R::SERVICE, "@s10", "Service Code");
   f.entry(&R::CLIENT_CHARGE, "@n-10.2b", "Client Charge");
   f.entry(&R::COST_AMT, "@n-10.2b", "Cost Amount");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   std::array<table::RelationAccess*, 2> lookups{&RELATE_LOCFILE, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
   LegRateForm form(w);
+  // A town or service no row has is chosen from those that begin with it (a town's
+  // first 20 characters).
+  form.addLookUp(from, svc::locationLookUp());
+  form.addLookUp(to, svc::locationLookUp());
+  form.addLookUp(service, svc::serviceLookUp());
   buttons.handTo(form);
   form.setFirstField(&code);
   form.run();
