@@ -5,8 +5,8 @@
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
-#include "jobs/despatch/joblists/job_sql_params.h"
 #include "jobs/despatch/devices/time_offset.h"
+#include "jobs/despatch/joblists/job_sql_params.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
 
