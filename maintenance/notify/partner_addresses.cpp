@@ -8,7 +8,6 @@
 #include "dictionary/tables/systable.h"
 #include "maintenance/notify/notify_lookups.h"
 #include "maintenance/notify/notify_windows.h"
-#include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
 #include "platform/ui/message_window.h"
