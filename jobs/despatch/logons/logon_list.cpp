@@ -6,6 +6,7 @@
 #include "jobs/despatch/logons/logon_windows.h"
 #include "jobs/subrecords/window_parts.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -98,37 +99,33 @@ class DriverLogList : public ListWindow {
   }
 };
 
-Control& logEntry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("DLG:") + field + ":Prompt", prompt);
-  return w.entry(std::string("DLG:") + field, Binding::field(ACCESS_DRIVLOG, field), picture);
-}
-
 }  // namespace
 
 void UpdateDRIVLOG() {
   RELATE_DRIVFILE.open();
   {
     Window w("Driver Log Record", {0, 0, 300, 230});
-    Control& driver = logEntry(w, "DRIVER_CODE", "Driver Number", "@n_5b");
-    logEntry(w, "LOG_DATE", "Date", "@d6");
-    Control& channel = logEntry(w, "CHANNEL_NUM", "Channel Number", "@n3b");
+    using R = vok::dict::DRIVLOG_Record;
+    FormFields f(w, ACCESS_DRIVLOG, DRIVLOG);
+    Control& driver = f.entry(&R::DRIVER_CODE, "@n_5b", "Driver Number");
+    f.entry(&R::LOG_DATE, "@d6", "Date");
+    Control& channel = f.entry(&R::CHANNEL_NUM, "@n3b", "Channel Number");
     channel.tip = "Channel number driver is working on this date.";
-    w.prompt("DLG:NOTES:Prompt", "Notes for the day");
-    w.text("DLG:NOTES", Binding::field(ACCESS_DRIVLOG, "NOTES"));
+    f.text(&R::NOTES, "Notes for the day");
     DriverLogForm form(w, driver, channel);
     jobs::addFormButtons(w, form);
     Control& times = w.group("Times", "Times");
     const int firstTime = w.count() + 1;
-    logEntry(w, "LOG_ON", "Log On", "@t1b");
-    logEntry(w, "LOG_OFF", "Log Off", "@t1b");
-    logEntry(w, "START_WORK", "Start Work", "@t1b");
-    logEntry(w, "STOP_WORK", "Stop Work", "@t1b");
-    logEntry(w, "FIRST_DESPATCH", "First Despatch", "@t1b");
-    logEntry(w, "LAST_DESPATCH", "Last Despatch", "@t1b");
-    logEntry(w, "FIRST_PICKUP", "First Pickup", "@t1b");
-    logEntry(w, "LAST_DELIVERY", "Last Delivery", "@t1b");
-    logEntry(w, "TIME_NOT_WORKING", "Total Time Driver spent Not Working during the scope of this log record",
-             "@t1b");
+    f.entry(&R::LOG_ON, "@t1b", "Log On");
+    f.entry(&R::LOG_OFF, "@t1b", "Log Off");
+    f.entry(&R::START_WORK, "@t1b", "Start Work");
+    f.entry(&R::STOP_WORK, "@t1b", "Stop Work");
+    f.entry(&R::FIRST_DESPATCH, "@t1b", "First Despatch");
+    f.entry(&R::LAST_DESPATCH, "@t1b", "Last Despatch");
+    f.entry(&R::FIRST_PICKUP, "@t1b", "First Pickup");
+    f.entry(&R::LAST_DELIVERY, "@t1b", "Last Delivery");
+    f.entry(&R::TIME_NOT_WORKING, "@t1b",
+            "Total Time Driver spent Not Working during the scope of this log record");
     for (int id = firstTime; id <= w.count(); ++id) w.control(id).parent = times.id;
     form.setFirstField(&driver);
     form.run();
