@@ -1,32 +1,14 @@
 // The rules of the driver jobs board, apart from its window: which log rows and job
 // lines it lists, the service times a job is measured by, lateness and destinations.
-#include <array>
 #include <optional>
 #include <string>
 
-#include "dictionary/library/glo.h"
-#include "dictionary/tables/branches.h"
-#include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/drivlog.h"
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/inv_foj.h"
-#include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/service.h"
-#include "jobs/booking/windows/booking_windows.h"
-#include "jobs/despatch/devicemsgs/device_msg_windows.h"
 #include "jobs/despatch/driverboard/driver_board.h"
-#include "jobs/despatch/jobactions/job_action_windows.h"
-#include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/table/open_relations.h"
-#include "platform/ui/binding.h"
-#include "platform/ui/message_window.h"
-#include "platform/ui/patterns/file_drop.h"
-#include "platform/ui/patterns/sql_list.h"
-#include "platform/ui/request.h"
-#include "platform/ui/window_manager.h"
 
 using namespace vok;
 
