@@ -64,7 +64,7 @@ void UpdateINV_ADDC(std::uint32_t jobNo, std::uint32_t lineNo) {
   Window w("Additional Charge Record", {0, 0, 260, 120});
   using R = vok::dict::INV_ADDC_Record;
   FormFields f(w, ACCESS_INV_ADDC, INV_ADDC);
-  w.entry("INVA:JOB_NO", Binding::field(ACCESS_INV_ADDC, "JOB_NO"), "@n13").readOnly = true;
+  f.entry(&R::JOB_NO, "@n13").readOnly = true;
   f.entry(&R::LINE_NO, "@n6");
   Control& descr = f.entry(&R::DESCRIPTION, "@s50");
   f.entry(&R::CHARGE_AMT, "@n-10.2b");

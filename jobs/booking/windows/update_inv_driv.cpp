@@ -156,11 +156,9 @@ void runDriverLineForm(booking::JobFormState* held, int index) {
   Window w("Driver Record", {0, 0, 260, 200});
   using R = vok::dict::INV_DRIV_Record;
   FormFields f(w, ACCESS_INV_DRIV, INV_DRIV);
-  w.prompt("INVD:JOB_NO:Prompt", "Job Number");
-  w.entry("INVD:JOB_NO", Binding::field(ACCESS_INV_DRIV, "JOB_NO"), "@n13").readOnly = true;
+  f.entry(&R::JOB_NO, "@n13", "Job Number").readOnly = true;
   Control& status = w.string("STATUS_LIT", "");
-  w.prompt("INVD:JOB_DATE:Prompt", "Job Date");
-  w.entry("INVD:JOB_DATE", Binding::field(ACCESS_INV_DRIV, "JOB_DATE"), "@d6").readOnly = true;
+  f.entry(&R::JOB_DATE, "@d6", "Job Date").readOnly = true;
   Control& driver = f.entry(&R::DRIVER_CODE, "@n4b", "Driver Number");
   f.entry(&R::TRUCK_REG, "@s10", "Truck Registration");
   f.entry(&R::TRUCK_SIZE, "@s10", "Truck Size");

@@ -76,8 +76,7 @@ void UpdateINV_FOJ(std::uint32_t jobNo, std::uint8_t position) {
   w.group("DeliveryGroup", "Delivery or Pickup Details");
   Control& code = w.entry("PUDEL_CODE", Binding(), "@s10");
   f.entry(&R::TO_LOC, "@s30", {}, "Delivery or Pickup City/Town/Suburb");
-  for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"})
-    w.entry(std::string("FOJ:") + f, Binding::field(ACCESS_INV_FOJ, f), "@s30");
+  for (auto line : {&R::TO_DET1, &R::TO_DET2, &R::TO_DET3, &R::TO_DET4}) f.entry(line, "@s30");
   w.group("ServiceGroup", "Service Details");
   f.entry(&R::SERVICE, "@s10");
   f.entry(&R::ITEMS, "@n6");
@@ -85,18 +84,18 @@ void UpdateINV_FOJ(std::uint32_t jobNo, std::uint8_t position) {
   f.entry(&R::CUBIC, "@n8.3");
   f.entry(&R::WAIT_TIME, "@t1");
   f.entry(&R::HIRE_TIME, "@t1");
-  w.text("FOJ:DRIVER_INSTR", Binding::field(ACCESS_INV_FOJ, "DRIVER_INSTR"));
+  f.text(&R::DRIVER_INSTR);
   w.group("PodGroup", "POD information");
   f.entry(&R::POD_NAME, "@s20");
   f.entry(&R::TO_TIME, "@t1");
   f.entry(&R::TO_DATE, "@d6");
-  Control& action = w.option("FOJ:TO_ACTION", "Action", Binding::field(ACCESS_INV_FOJ, "TO_ACTION"));
+  Control& action = w.option(f.name(&R::TO_ACTION), "Action", f.bind(&R::TO_ACTION));
   w.radio(action, "ActionD", "Delivery", "D");
   w.radio(action, "ActionP", "Pickup", "P");
   w.radio(action, "ActionB", "Delivery and Pickup", "B");
   f.entry(&R::GOODS_COND, "@s60");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
-  w.entry("FOJ:JOB_NO", Binding::field(ACCESS_INV_FOJ, "JOB_NO"), "@n13").readOnly = true;
+  f.entry(&R::JOB_NO, "@n13").readOnly = true;
   LegForm form(w, jobNo, position);
   code.binding = Binding::local(form.pudelCode);
   form.positionEntry = &pos;
