@@ -172,53 +172,39 @@ void JobQuote() {
   Window w("Job Quote", {0, 0, 330, 260});
   using R = vok::dict::INV_Record;
   FormFields finv(w, ACCESS_INV, INV);
-  Control& client = finv.entry(&R::CLIENT_CODE, "@s10", "Client Code");
-  w.displayString("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"), "@s35");
+  Control& clientCode = finv.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  FormFields client(w, ACCESS_CUSTFILE, CUSTFILE);
+  client.shown(&vok::dict::CUSTFILE_Record::NAME, "@s35");
   finv.entry(&R::JOB_DATE, "@d6", "Job Date");
-  w.displayString("CST:MISC", Binding::field(ACCESS_CUSTFILE, "MISC"), "@s60");
+  client.shown(&vok::dict::CUSTFILE_Record::MISC, "@s60");
   finv.entry(&R::FR_LOC, "@s20", "Pickup", "Pickup City/Town/Suburb");
   finv.entry(&R::TO_LOC, "@s20", "Delivery", "Delivery City/Town/Suburb");
   finv.entry(&R::KM, "@n4", "Klms:");
 
-  const int service = w.group("ServiceGroup", "Service Parameters").id;
-  auto inService = [&](Control& c) -> Control& {
-    c.parent = service;
-    return c;
-  };
-  inService(w.prompt("INV:SERVICE:Prompt", "Service Code"));
-  inService(w.entry("INV:SERVICE", Binding::field(ACCESS_INV, "SERVICE"), "@s10"));
-  inService(w.prompt("INV:ITEMS:Prompt", "Items/Parcels"));
-  inService(w.entry("INV:ITEMS", Binding::field(ACCESS_INV, "ITEMS"), "@n4b"));
-  inService(w.prompt("INV:WEIGHT:Prompt", "Weight (Kgs)"));
-  inService(w.entry("INV:WEIGHT", Binding::field(ACCESS_INV, "WEIGHT"), "@n8.1b"));
-  inService(w.prompt("INV:CUBIC:Prompt", "Cubic Metres"));
-  inService(w.entry("INV:CUBIC", Binding::field(ACCESS_INV, "CUBIC"), "@n7.3b"));
-  inService(w.prompt("INV:HIRE_TIME:Prompt", "Hire Time"));
-  inService(w.entry("INV:HIRE_TIME", Binding::field(ACCESS_INV, "HIRE_TIME"), "@t1"));
+  finv.group("ServiceGroup", "Service Parameters", [&] {
+    finv.entry(&R::SERVICE, "@s10", "Service Code");
+    finv.entry(&R::ITEMS, "@n4b", "Items/Parcels");
+    finv.entry(&R::WEIGHT, "@n8.1b", "Weight (Kgs)");
+    finv.entry(&R::CUBIC, "@n7.3b", "Cubic Metres");
+    finv.entry(&R::HIRE_TIME, "@t1", "Hire Time");
+  });
 
   JobQuoteWindow window(w);
-  const int charge = w.group("ChargeGroup", "Client Charge").id;
-  auto inCharge = [&](Control& c) -> Control& {
-    c.parent = charge;
-    return c;
-  };
-  inCharge(w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge"));
-  inCharge(w.entry("INV_CHG_EXFUEL", decimalLocal(window.exFuel), "@n9.2"));
-  inCharge(w.prompt("INV:FUEL_SURCHARGE_AMT:Prompt", "Fuel Surcharge"));
-  inCharge(w.entry("INV:FUEL_SURCHARGE_AMT", Binding::field(ACCESS_INV, "FUEL_SURCHARGE_AMT"), "@n9.2")).tip =
-      "included in INV_CHG";
-  inCharge(w.prompt("INV:GST_AMT:Prompt", "GST charged"));
-  inCharge(w.entry("INV:GST_AMT", Binding::field(ACCESS_INV, "GST_AMT"), "@n9.2")).tip =
-      "this is NOT included in INV_CHG amount";
-  inCharge(w.prompt("CLIENT_CHG:Prompt", "Client Charge"));
-  inCharge(w.displayString("CLIENT_CHG", decimalLocal(window.clientChg), "@n$10.2"));
+  finv.group("ChargeGroup", "Client Charge", [&] {
+    w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge");
+    w.entry("INV_CHG_EXFUEL", decimalLocal(window.exFuel), "@n9.2");
+    finv.entry(&R::FUEL_SURCHARGE_AMT, "@n9.2", "Fuel Surcharge", "included in INV_CHG");
+    finv.entry(&R::GST_AMT, "@n9.2", "GST charged", "this is NOT included in INV_CHG amount");
+    w.prompt("CLIENT_CHG:Prompt", "Client Charge");
+    w.displayString("CLIENT_CHG", decimalLocal(window.clientChg), "@n$10.2");
+  });
 
   Control& calculate = w.button("Calculate", "&Calculate Charge");
   const FormButtons buttons =
       declareFormButtons(w, {.cancel = "Cancel", .okIsDefault = false, .escCancels = false});
-  window.clientEntry = &client;
+  window.clientEntry = &clientCode;
   window.calculate = &calculate;
   buttons.handTo(window);
-  window.setFirstField(&client);
+  window.setFirstField(&clientCode);
   window.run();
 }
