@@ -14,10 +14,10 @@
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_save.h"
-#include "jobs/despatch/allocation_steps.h"
-#include "jobs/despatch/job_action_steps.h"
-#include "jobs/despatch/job_move.h"
-#include "jobs/despatch/logon_records.h"
+#include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/despatch/jobactions/job_action_steps.h"
+#include "jobs/despatch/joblists/job_move.h"
+#include "jobs/despatch/logons/logon_records.h"
 
 namespace vok::demo {
 

@@ -13,7 +13,7 @@
 
 #include "dictionary/tables/inv.h"
 #include "jobs/booking/windows/booking_windows.h"
-#include "jobs/despatch/job_list_windows.h"
+#include "jobs/despatch/joblists/job_list_windows.h"
 #include "platform/db/statement.h"
 #include "platform/qt/qt_renderer.h"
 #include "platform/ui/procedure_thread.h"

@@ -18,7 +18,7 @@
 #include "devices/server/reply_handlers.h"
 #include "devices/server/send_cycle.h"
 #include "dictionary/tables/mdtxout.h"
-#include "jobs/despatch/device_queue.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"

@@ -6,8 +6,8 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
-#include "jobs/despatch/device_queue.h"
-#include "jobs/despatch/time_offset.h"
+#include "jobs/despatch/devices/device_queue.h"
+#include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "jobs/despatch/device_queue.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "services/documents/job_file_list.h"

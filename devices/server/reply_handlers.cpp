@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "devices/server/job_files.h"
-#include "jobs/despatch/device_queue.h"
-#include "jobs/despatch/time_offset.h"
+#include "jobs/despatch/devices/device_queue.h"
+#include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 

@@ -7,7 +7,7 @@
 #include "devices/server/device_server.h"
 #include "devices/server/job_files.h"
 #include "dictionary/tables/mdtxout.h"
-#include "jobs/despatch/device_queue.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"

@@ -9,7 +9,7 @@
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_opening.h"
-#include "jobs/despatch/time_offset.h"
+#include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
 
 namespace vok::booking {

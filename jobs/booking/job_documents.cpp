@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "jobs/booking/booking_messages.h"
-#include "jobs/despatch/ftp_transfer.h"
+#include "jobs/despatch/ftp/ftp_transfer.h"
 #include "platform/base/text_util.h"
 #include "services/documents/job_files.h"
 #include "services/settings/settings_access.h"

@@ -5,7 +5,7 @@
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
 #include "jobs/booking/windows/booking_windows.h"
-#include "jobs/despatch/time_offset.h"
+#include "jobs/despatch/devices/time_offset.h"
 #include "jobs/subrecords/job_driver_lines.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "jobs/subrecords/window_parts.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 
 namespace {
@@ -64,53 +65,48 @@ void UpdateINV_CONT(std::uint32_t jobNo) {
   RELATE_CONTAINER_TYPE.open();
   {
     Window w("Form INV_CONT", {0, 0, 360, 320});
-    auto bind = [](std::string_view name) { return Binding::field(ACCESS_INV_CONT, name.substr(5)); };
-    auto field = [&](const char* name, const char* prompt, const char* picture) -> Control& {
-      if (*prompt) w.prompt(std::string(name) + ":Prompt", prompt);
-      return w.entry(name, bind(name), picture);
-    };
+    using R = vok::dict::INV_CONT_Record;
+    FormFields f(w, ACCESS_INV_CONT, INV_CONT);
     Control& id = w.string("CONT:ID", "");
-    id.binding = bind("CONT:ID");
+    id.binding = f.bind(&R::ID);
     id.picture = "@n_10";
-    field("CONT:JOB_NO", "Job Number", "@n_10b");
-    Control& position = field("CONT:POSITION", "Position in List", "@n3b");
-    field("CONT:VESSEL_NAME", "Vessel Name", "@s30");
-    Control& impExp = w.option("CONT:IMP_EXP", "", bind("CONT:IMP_EXP"));
+    f.entry(&R::JOB_NO, "@n_10b", "Job Number");
+    Control& position = f.entry(&R::POSITION, "@n3b", "Position in List");
+    f.entry(&R::VESSEL_NAME, "@s30", "Vessel Name");
+    Control& impExp = w.option(f.name(&R::IMP_EXP), "", f.bind(&R::IMP_EXP));
     w.radio(impExp, "IMPORT", "IMPORT", "IMP");
     w.radio(impExp, "EXPORT", "EXPORT", "EXP");
-    Control& fclLcl = w.option("CONT:FCL_LCL", "", bind("CONT:FCL_LCL"));
+    Control& fclLcl = w.option(f.name(&R::FCL_LCL), "", f.bind(&R::FCL_LCL));
     w.radio(fclLcl, "FCL", "FCL", "FCL");
     w.radio(fclLcl, "LCL", "LCL", "LCL");
-    field("CONT:PORT", "Port", "@s20");
-    field("CONT:FORWARDER", "Forwarder", "@s20");
+    f.entry(&R::PORT, "@s20", "Port");
+    f.entry(&R::FORWARDER, "@s20", "Forwarder");
     w.group("ContainerDetails", "Container Details");
-    field("CONT:CONTAINER_NO", "Container Number", "@s20");
-    w.prompt("CONT:CONTAINER_TYPE:Prompt", "Container Type");
-    w.dropList("CONT:CONTAINER_TYPE", bind("CONT:CONTAINER_TYPE"), vok::jobs::containerTypes());
-    field("CONT:BILL_OF_LADING", "Bill Of Lading", "@s20");
-    field("CONT:SEAL_NO", "Seal Number", "@s20");
-    field("CONT:WEIGHT", "Weight", "@n_10b");  // whole units, up to 10 digits
+    f.entry(&R::CONTAINER_NO, "@s20", "Container Number");
+    f.dropList(&R::CONTAINER_TYPE, vok::jobs::containerTypes(), "Container Type");
+    f.entry(&R::BILL_OF_LADING, "@s20", "Bill Of Lading");
+    f.entry(&R::SEAL_NO, "@s20", "Seal Number");
+    f.entry(&R::WEIGHT, "@n_10b", "Weight");  // whole units, up to 10 digits
     w.group("DatesAndTimes", "Dates and Times");
     w.string("DateHead", "Date");
     w.string("TimeHead", "Time");
-    field("CONT:DOCS_RECEIVED_DATE", "Docs. Received", "@d6b");
-    field("CONT:FIRST_AVAILABLE_DATE", "First Available", "@d6b");
-    field("CONT:LAST_AVAILABLE_DATE", "Last Available", "@d6b");
-    field("CONT:SLOT_DATE", "Slot Date", "@d6b");
-    field("CONT:SLOT_TIME", "", "@t1b");
-    field("CONT:DATE_AT_CLIENT", "Date At Client", "@d6b");
-    field("CONT:EMPTY_PU_ADV_DATE", "Advised Empty is Ready", "@d6b");
-    field("CONT:EMPTY_PU_ADV_TIME", "", "@t1b");
-    field("CONT:EMPTY_PU_DATE", "Empty Picked Up", "@d6b");
-    field("CONT:EMPTY_PU_TIME", "", "@t1b");
-    field("CONT:HIRE_DEHIRE_DATE", "Hire / Dehire", "@d6b");
-    field("CONT:HIRE_DEHIRE_DEPOT", "Hire / Dehire Depot Name", "@s20");
-    field("CONT:EXPORT_REC_ADV", "ERA - Exp.Rec.Adv.", "@d6b");
-    field("CONT:DESCRIPTION", "Description", "@s60");
-    w.prompt("CONT:NOTES:Prompt", "Notes");
-    w.text("CONT:NOTES", bind("CONT:NOTES"));
+    f.entry(&R::DOCS_RECEIVED_DATE, "@d6b", "Docs. Received");
+    f.entry(&R::FIRST_AVAILABLE_DATE, "@d6b", "First Available");
+    f.entry(&R::LAST_AVAILABLE_DATE, "@d6b", "Last Available");
+    f.entry(&R::SLOT_DATE, "@d6b", "Slot Date");
+    f.entry(&R::SLOT_TIME, "@t1b");
+    f.entry(&R::DATE_AT_CLIENT, "@d6b", "Date At Client");
+    f.entry(&R::EMPTY_PU_ADV_DATE, "@d6b", "Advised Empty is Ready");
+    f.entry(&R::EMPTY_PU_ADV_TIME, "@t1b");
+    f.entry(&R::EMPTY_PU_DATE, "@d6b", "Empty Picked Up");
+    f.entry(&R::EMPTY_PU_TIME, "@t1b");
+    f.entry(&R::HIRE_DEHIRE_DATE, "@d6b", "Hire / Dehire");
+    f.entry(&R::HIRE_DEHIRE_DEPOT, "@s20", "Hire / Dehire Depot Name");
+    f.entry(&R::EXPORT_REC_ADV, "@d6b", "ERA - Exp.Rec.Adv.");
+    f.entry(&R::DESCRIPTION, "@s60", "Description");
+    f.text(&R::NOTES, "Notes");
     ContainerForm form(w, jobNo);
-    vok::jobs::addFormButtons(w, form);
+    f.okCancel(form, {.tips = true});
     form.setFirstField(&position);
     form.run();
   }

@@ -11,6 +11,7 @@
 #include "jobs/subrecords/truck_registration_select.h"
 #include "jobs/subrecords/window_parts.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 
 namespace {
@@ -104,34 +105,31 @@ void UpdateINV_DETAIL(std::uint8_t position) {
   ACCESS_INV_DRIV.open();
   {
     Window w("Form INV_DETAIL", {0, 0, 280, 260});
-    auto field = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-      w.prompt(std::string(name) + ":Prompt", prompt);
-      return w.entry(name, Binding::field(ACCESS_INV_DETAIL, std::string_view(name).substr(5)), picture);
-    };
+    using R = vok::dict::INV_DETAIL_Record;
+    FormFields f(w, ACCESS_INV_DETAIL, INV_DETAIL);
     w.prompt("IDET:JOB_NO:Prompt", "Job Number");
-    w.string("IDET:JOB_NO", "").binding = Binding::field(ACCESS_INV_DETAIL, "JOB_NO");
+    w.string("IDET:JOB_NO", "").binding = f.bind(&R::JOB_NO);
     w["IDET:JOB_NO"].picture = "@n_10";
-    Control& positionEntry = field("IDET:POSITION", "Position in List", "@n3b");
-    field("IDET:DESCRIPTION", "Description", "@s60");
-    w.prompt("IDET:CONT_TYPE:Prompt", "Container Type");
-    w.dropList("IDET:CONT_TYPE", Binding::field(ACCESS_INV_DETAIL, "CONT_TYPE"), vok::jobs::containerTypes());
-    field("IDET:CONTAINER_NO", "Container Number", "@s20");
-    field("IDET:BILL_OF_LADING", "Bill Of Lading", "@s20");
-    field("IDET:WEIGHT", "Weight (Kgs)", "@n9.1b");  // 999,999.9 needs width 9
-    field("IDET:ITEMS", "Items/Parcels", "@n4b");
-    field("IDET:LENGTH", "Length", "@n_4b");
+    Control& positionEntry = f.entry(&R::POSITION, "@n3b", "Position in List");
+    f.entry(&R::DESCRIPTION, "@s60", "Description");
+    f.dropList(&R::CONT_TYPE, vok::jobs::containerTypes(), "Container Type");
+    f.entry(&R::CONTAINER_NO, "@s20", "Container Number");
+    f.entry(&R::BILL_OF_LADING, "@s20", "Bill Of Lading");
+    f.entry(&R::WEIGHT, "@n9.1b", "Weight (Kgs)");  // 999,999.9 needs width 9
+    f.entry(&R::ITEMS, "@n4b", "Items/Parcels");
+    f.entry(&R::LENGTH, "@n_4b", "Length");
     w.string("DimensionsText1", "Dimensions are in centimetres.");
     w.string("DimensionsText2", "E.g. 100 = 1 metre,  245 = 2.45 metres");
-    field("IDET:WIDTH", "Width", "@n_4b");
+    f.entry(&R::WIDTH, "@n_4b", "Width");
     w.string("DimensionsText3", "60 = 0.6 metres");
-    field("IDET:HEIGHT", "Height", "@n_4b");
+    f.entry(&R::HEIGHT, "@n_4b", "Height");
     w.string("CubicText1", "You can manually enter Cubic Metres if you leave ");
     w.string("CubicText2", "Length, Width or Height blank.");
     // Wide enough for the largest line, 9,999.999 (a picture of width 7 cannot show it).
-    field("IDET:CUBIC", "Cubic Metres", "@n9.3b");
-    field("IDET:TRUCK_REG", "Truck Registration", "@s10");
+    f.entry(&R::CUBIC, "@n9.3b", "Cubic Metres");
+    f.entry(&R::TRUCK_REG, "@s10", "Truck Registration");
     DetailLineForm form(w, position);
-    vok::jobs::addFormButtons(w, form);
+    f.okCancel(form, {.tips = true});
     form.setFirstField(&positionEntry);
     form.run();
   }

@@ -7,6 +7,7 @@
 #include "jobs/subrecords/cubic_factor.h"
 #include "jobs/subrecords/window_parts.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
 
 namespace {
@@ -63,23 +64,21 @@ void UpdateINV_DIM(std::uint32_t jobNo, const std::string& clientCode, const std
   RELATE_SERVICE.open();
   {
     Window w("Form INV_DIM", {0, 0, 200, 160});
-    auto field = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-      if (*prompt) w.prompt(std::string(name) + ":Prompt", prompt);
-      return w.entry(name, Binding::field(ACCESS_INV_DIM, std::string_view(name).substr(5)), picture);
-    };
+    using R = vok::dict::INV_DIM_Record;
+    FormFields f(w, ACCESS_INV_DIM, INV_DIM);
     Control& id = w.string("IDIM:ID", "");
-    id.binding = Binding::field(ACCESS_INV_DIM, "ID");
+    id.binding = f.bind(&R::ID);
     id.picture = "@n_10";
-    field("IDIM:JOB_NO", "Job Number", "@n_10").readOnly = true;
-    Control& qty = field("IDIM:QTY", "Quantity", "@n4b");
-    field("IDIM:HEIGHT", "Height", "@n4b");
-    field("IDIM:LENGTH", "Length", "@n4b");
-    field("IDIM:WIDTH", "Width", "@n4b");
-    field("IDIM:CUBIC_METRES", "Cubic Metres", "@n6.3b");
+    f.entry(&R::JOB_NO, "@n_10", "Job Number").readOnly = true;
+    Control& qty = f.entry(&R::QTY, "@n4b", "Quantity");
+    f.entry(&R::HEIGHT, "@n4b", "Height");
+    f.entry(&R::LENGTH, "@n4b", "Length");
+    f.entry(&R::WIDTH, "@n4b", "Width");
+    f.entry(&R::CUBIC_METRES, "@n6.3b", "Cubic Metres");
     // Wide enough for the largest weight, 999,999.9 (a picture of width 6 cannot show it).
-    field("IDIM:CUBIC_WEIGHT", "Cubic Weight", "@n9.1b");
+    f.entry(&R::CUBIC_WEIGHT, "@n9.1b", "Cubic Weight");
     DimensionForm form(w, jobNo, clientCode, service);
-    vok::jobs::addFormButtons(w, form);
+    f.okCancel(form, {.tips = true});
     form.setFirstField(&qty);
     form.run();
   }

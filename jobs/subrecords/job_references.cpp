@@ -2,6 +2,7 @@
 
 #include "dictionary/tables/inv_refs.h"
 #include "jobs/subrecords/window_parts.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
 
 namespace {
@@ -28,16 +29,13 @@ class ReferenceForm : public RecordForm {
 
 void UpdateINV_REFS(std::uint32_t jobNo) {
   Window w("Reference", {0, 0, 200, 120});
-  w.prompt("INVR:JOB_NO:Prompt", "Job Number");
-  w.entry("INVR:JOB_NO", Binding::field(ACCESS_INV_REFS, "JOB_NO"), "@n_10b");
-  w.prompt("INVR:REFERENCE:Prompt", "Reference");
-  Control& reference = w.entry("INVR:REFERENCE", Binding::field(ACCESS_INV_REFS, "REFERENCE"), "@s20");
-  w.prompt("INVR:ITEMS:Prompt", "Items");
-  w.entry("INVR:ITEMS", Binding::field(ACCESS_INV_REFS, "ITEMS"), "@n4b");
-  w.prompt("INVR:WEIGHT:Prompt", "Weight");
-  w.entry("INVR:WEIGHT", Binding::field(ACCESS_INV_REFS, "WEIGHT"), "@n9.1b");
-  w.prompt("INVR:CUBIC:Prompt", "Cubic Metres");
-  w.entry("INVR:CUBIC", Binding::field(ACCESS_INV_REFS, "CUBIC"), "@n9.3b");
+  using R = vok::dict::INV_REFS_Record;
+  FormFields f(w, ACCESS_INV_REFS, INV_REFS);
+  f.entry(&R::JOB_NO, "@n_10b", "Job Number");
+  Control& reference = f.entry(&R::REFERENCE, "@s20", "Reference");
+  f.entry(&R::ITEMS, "@n4b", "Items");
+  f.entry(&R::WEIGHT, "@n9.1b", "Weight");
+  f.entry(&R::CUBIC, "@n9.3b", "Cubic Metres");
   ReferenceForm form(w, jobNo);
   vok::jobs::addFormButtons(w, form);
   form.setFirstField(&reference);

@@ -5,6 +5,7 @@
 #include "dictionary/tables/reason_codes.h"
 #include "jobs/subrecords/choice_lists.h"
 #include "jobs/subrecords/window_parts.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 
@@ -39,28 +40,25 @@ void UpdateINV_PACKID() {
   RELATE_REASON_CODES.open();
   {
     Window w("Form INV_PACKID", {0, 0, 260, 220});
-    auto field = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-      w.prompt(std::string(name) + ":Prompt", prompt);
-      return w.entry(name, Binding::field(ACCESS_INV_PACKID, std::string_view(name).substr(4)), picture);
-    };
-    field("IPK:ID", "ID", "@n_10b").readOnly = true;
-    field("IPK:JOB_NO", "Job Number", "@n_10b").readOnly = true;
-    Control& packId = field("IPK:PACK_ID", "Pack ID", "@s20");
-    w.prompt("IPK:REASON_CODE:Prompt", "Reason Code");
+    using R = vok::dict::INV_PACKID_Record;
+    FormFields f(w, ACCESS_INV_PACKID, INV_PACKID);
+    f.entry(&R::ID, "@n_10b", "ID").readOnly = true;
+    f.entry(&R::JOB_NO, "@n_10b", "Job Number").readOnly = true;
+    Control& packId = f.entry(&R::PACK_ID, "@s20", "Pack ID");
     std::vector<std::string> codes{""};  // a blank reason code is allowed
     for (const auto& r : vok::jobs::reasonCodes()) codes.push_back(r.code);
-    w.dropList("IPK:REASON_CODE", Binding::field(ACCESS_INV_PACKID, "REASON_CODE"), codes);
-    field("IPK:ITEMS", "Items", "@n5b");
-    field("IPK:WEIGHT", "Weight (Kg)", "@n9.1b");
-    field("IPK:CUBIC", "Cubic metres", "@n9.3b");
-    field("IPK:LENGTH", "Length", "@n9.2b");
-    field("IPK:LENGTH_UOM", "UoM", "@s3");
-    field("IPK:WIDTH", "Width", "@n9.2b");
-    field("IPK:WIDTH_UOM", "UoM", "@s3");
-    field("IPK:HEIGHT", "Height", "@n9.2b");
-    field("IPK:HEIGHT_UOM", "UoM", "@s3");
+    f.dropList(&R::REASON_CODE, codes, "Reason Code");
+    f.entry(&R::ITEMS, "@n5b", "Items");
+    f.entry(&R::WEIGHT, "@n9.1b", "Weight (Kg)");
+    f.entry(&R::CUBIC, "@n9.3b", "Cubic metres");
+    f.entry(&R::LENGTH, "@n9.2b", "Length");
+    f.entry(&R::LENGTH_UOM, "@s3", "UoM");
+    f.entry(&R::WIDTH, "@n9.2b", "Width");
+    f.entry(&R::WIDTH_UOM, "@s3", "UoM");
+    f.entry(&R::HEIGHT, "@n9.2b", "Height");
+    f.entry(&R::HEIGHT_UOM, "@s3", "UoM");
     PackIdForm form(w);
-    vok::jobs::addFormButtons(w, form);
+    f.okCancel(form, {.tips = true});
     form.setFirstField(&packId);
     form.run();
   }

@@ -8,9 +8,11 @@
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/base/date.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -33,26 +35,20 @@ class CallForm : public RecordForm {
   }
 };
 
-Control& entry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("CALL:") + field + ":Prompt", prompt);
-  return w.entry(std::string("CALL:") + field, Binding::field(ACCESS_CUSTCALL, field), picture);
-}
-
 }  // namespace
 
 void UpdateCUSTCALL() {
   Window w("Client Call Record", {0, 0, 300, 180});
-  Control& code = entry(w, "CLIENT_CODE", "Client Code", "@s10");
-  entry(w, "CALL_DATE", "Call Date", "@d6");
-  entry(w, "CALL_TIME", "Call Time", "@t1");
-  entry(w, "CREATED_BY", "Created by", "@s12");
-  w.prompt("CALL:CALL_NOTES:Prompt", "Call Notes");
-  w.text("CALL:CALL_NOTES", Binding::field(ACCESS_CUSTCALL, "CALL_NOTES"));
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::CUSTCALL_Record;
+  FormFields f(w, ACCESS_CUSTCALL, CUSTCALL);
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  f.entry(&R::CALL_DATE, "@d6", "Call Date");
+  f.entry(&R::CALL_TIME, "@t1", "Call Time");
+  f.entry(&R::CREATED_BY, "@s12", "Created by");
+  f.text(&R::CALL_NOTES, "Call Notes");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   CallForm form(w);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&code);
   form.run();
 }
@@ -61,10 +57,7 @@ void BrowseCUSTCALL(std::string_view clientCode) {
   Window w("Client Call History", {0, 0, 420, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_CUSTCALL, "CALL");
   // The date column follows the key: the client, then the newest date and time first.
   rows.addColumn("Date", rows.addSelectField("CALL_DATE", "PRIMARY_KEY"), "@d6");
@@ -76,7 +69,7 @@ void BrowseCUSTCALL(std::string_view clientCode) {
   rows.setWhere("`CALL`.CLIENT_CODE = ?", {clip(clientCode)});
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseCUSTCALL", w, RELATE_CUSTCALL, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateCUSTCALL(); });
   browse.run();
 }

@@ -4,9 +4,11 @@
 #include "dictionary/tables/custcont.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -28,39 +30,26 @@ class ContactForm : public RecordForm {
   std::string clientCode_;
 };
 
-Control& entry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("CSTC:") + field + ":Prompt", prompt);
-  return w.entry(std::string("CSTC:") + field, Binding::field(ACCESS_CUSTCONT, field), picture);
-}
-
 }  // namespace
 
 void UpdateCUSTCONT(std::string_view clientCode) {
   Window w("Update the CUSTCONT File", {0, 0, 300, 260});
-  Control& code = entry(w, "CLIENT_CODE", "Client Code", "@s10");
-  entry(w, "NAME", "Contact Name", "@s30");
-  entry(w, "POSITION", "Position", "@s20");
-  entry(w, "MOBILE", "Mobile Number", "@s15");
-  entry(w, "PHONE", "Landline Number", "@s15");
-  entry(w, "FAX", "Fax Number", "@s15");
-  w.check("CSTC:EMAIL_INVOICE", "Email Invoice to this contact",
-          Binding::field(ACCESS_CUSTCONT, "EMAIL_INVOICE"));
-  w.prompt("CSTC:EMAIL_INVOICE_FORMAT:Prompt", "Invoice Format");
-  w.dropList("CSTC:EMAIL_INVOICE_FORMAT", Binding::field(ACCESS_CUSTCONT, "EMAIL_INVOICE_FORMAT"),
-             {"PDF", "CSV", "XLS"});
-  w.check("CSTC:EMAIL_ACTIVITY", "Email Activity Report to this contact",
-          Binding::field(ACCESS_CUSTCONT, "EMAIL_ACTIVITY"));
-  w.prompt("CSTC:EMAIL_ACTIVITY_FORMAT:Prompt", "Report Format");
-  w.dropList("CSTC:EMAIL_ACTIVITY_FORMAT", Binding::field(ACCESS_CUSTCONT, "EMAIL_ACTIVITY_FORMAT"),
-             {"PDF", "CSV", "ALL"});
-  entry(w, "EMAIL_ADDRESS", "Email Address", "@s60");
-  w.prompt("CSTC:NOTES:Prompt", "Notes");
-  w.text("CSTC:NOTES", Binding::field(ACCESS_CUSTCONT, "NOTES"));
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::CUSTCONT_Record;
+  FormFields f(w, ACCESS_CUSTCONT, CUSTCONT);
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  f.entry(&R::NAME, "@s30", "Contact Name");
+  f.entry(&R::POSITION, "@s20", "Position");
+  f.entry(&R::MOBILE, "@s15", "Mobile Number");
+  f.entry(&R::PHONE, "@s15", "Landline Number");
+  f.entry(&R::FAX, "@s15", "Fax Number");
+  f.check(&R::EMAIL_INVOICE, "Email Invoice to this contact");
+  f.dropList(&R::EMAIL_INVOICE_FORMAT, {"PDF", "CSV", "XLS"}, "Invoice Format");
+  f.check(&R::EMAIL_ACTIVITY, "Email Activity Report to this contact");
+  f.dropList(&R::EMAIL_ACTIVITY_FORMAT, {"PDF", "CSV", "ALL"}, "Report Format");
+  f.entry(&R::EMAIL_ADDRESS, "@s60", "Email Address");
+  f.text(&R::NOTES, "Notes");
   ContactForm form(w, clip(clientCode));
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  f.okCancel(form, {.okIsDefault = false, .escCancels = false});
   form.setFirstField(&code);
   form.run();
 }
@@ -69,10 +58,7 @@ void BrowseCUSTCONT(std::string_view clientCode) {
   const std::string code = clip(clientCode);
   Window w("Client Contacts", {0, 0, 420, 200});
   Control& list = w.list("List");
-  Control& insert = w.button("Insert", "Add");
-  Control& change = w.button("Change", "Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_CUSTCONT, "CSTC");
   rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CODE_KEY"), "@s10");
   rows.addColumn("Contact Name", rows.addSelectField("NAME"), "@s30");
@@ -87,7 +73,7 @@ void BrowseCUSTCONT(std::string_view clientCode) {
   // so that any character it holds is matched as it stands.
   rows.setWhere("CSTC.CLIENT_CODE = ?", {code});
   ListWindow browse("BrowseCUSTCONT", w, RELATE_CUSTCONT, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([code] { UpdateCUSTCONT(code); });
   browse.run();
 }

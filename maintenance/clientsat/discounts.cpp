@@ -6,65 +6,47 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/service.h"
 #include "maintenance/clientsat/client_satellites.h"
-#include "maintenance/rates/rate_lookups.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maintenance::LookUp;
 
 namespace {
 
 class DiscountForm : public RecordForm {
  public:
+  // A code no service has is chosen from the services that begin with it; a cancelled
+  // choice keeps the typed code and the focus on it.
   DiscountForm(Window& w, Control& service)
-      : RecordForm("UpdateCUSTDISC", w, RELATE_CUSTDISC, FormStyle::B, "|CUSTDISC|"), service_(service) {}
+      : RecordForm("UpdateCUSTDISC", w, RELATE_CUSTDISC, FormStyle::B, "|CUSTDISC|") {
+    addLookUp(service, svc::serviceLookUp());
+  }
 
  protected:
   void primeFields() override { CUSTDISC.CLIENT_CODE = CUSTFILE.CLIENT_CODE.view(); }
-
-  // A code no service has is chosen from the services that begin with it; a cancelled
-  // choice keeps the typed code and the focus on it.
-  int takeAccepted(Control& c) override {
-    if (c.id == service_.id && !acceptingAll()) {
-      const LookUp outcome = maintenance::lookUpService(CUSTDISC.SERVICE.clip(), request() == request::View);
-      if (outcome == LookUp::Chosen) CUSTDISC.SERVICE = SERVICE.SERVICE.view();
-      window().display();
-      if (outcome == LookUp::Cancelled) {
-        select(c);
-        return Level::Notify;
-      }
-    }
-    return RecordForm::takeAccepted(c);
-  }
-
- private:
-  Control& service_;
 };
-
-Control& entry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("CD:") + field + ":Prompt", prompt);
-  return w.entry(std::string("CD:") + field, Binding::field(ACCESS_CUSTDISC, field), picture);
-}
 
 }  // namespace
 
 void UpdateCUSTDISC() {
   Window w("Update the CUSTDISC File", {0, 0, 200, 100});
-  Control& code = entry(w, "CLIENT_CODE", "Client Code", "@s10");
-  Control& service = entry(w, "SERVICE", "Service Code", "@s10");
-  entry(w, "DISCOUNT", "Discount %", "@n-6.2");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::CUSTDISC_Record;
+  FormFields f(w, ACCESS_CUSTDISC, CUSTDISC);
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  Control& service = f.entry(&R::SERVICE, "@s10", "Service Code");
+  f.entry(&R::DISCOUNT, "@n-6.2", "Discount %");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   RELATE_SERVICE.open();
   {
     DiscountForm form(w, service);
-    form.setOkControl(&ok);
-    form.setCancelControl(&cancel);
+    buttons.handTo(form);
     form.setFirstField(&code);
     form.run();
   }
@@ -74,17 +56,14 @@ void UpdateCUSTDISC() {
 void BrowseCUSTDISC(std::string_view clientCode) {
   Window w("Service Discounts", {0, 0, 220, 180});
   Control& list = w.list("List");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_CUSTDISC, "CD");
   rows.addColumn("Service", rows.addSelectField("SERVICE", "PRIMARY_KEY"), "@s6");
   rows.addColumn("Discount", rows.addSelectField("DISCOUNT"), "@n-6.2", 0, 'R');
   rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE"), "@s10");
   rows.setWhere("CD.CLIENT_CODE = ?", {clip(clientCode)});
   ListWindow browse("BrowseCUSTDISC", w, RELATE_CUSTDISC, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateCUSTDISC(); });
   browse.run();
 }

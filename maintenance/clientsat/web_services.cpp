@@ -5,21 +5,22 @@
 #include "dictionary/tables/custwebsrv.h"
 #include "dictionary/tables/service.h"
 #include "maintenance/clientsat/client_satellites.h"
-#include "maintenance/rates/rate_lookups.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maintenance::LookUp;
 
 namespace {
 
 class WebServiceForm : public RecordForm {
  public:
   WebServiceForm(Window& w, Control& service)
-      : RecordForm("UpdateCUSTWEBSRV", w, RELATE_CUSTWEBSRV, FormStyle::A, "|CUSTWEBSRV|"),
-        service_(service) {}
+      : RecordForm("UpdateCUSTWEBSRV", w, RELATE_CUSTWEBSRV, FormStyle::A, "|CUSTWEBSRV|") {
+    addLookUp(service, svc::serviceLookUp());
+  }
 
  protected:
   // The client on the client form; the line number is the operator's to type.
@@ -33,44 +34,23 @@ class WebServiceForm : public RecordForm {
       return words + "  (" + CUSTWEBSRV.CLIENT_CODE.clip() + ")";
     return words;
   }
-
-  int takeAccepted(Control& c) override {
-    if (c.id == service_.id && !acceptingAll()) {
-      const LookUp outcome =
-          maintenance::lookUpService(CUSTWEBSRV.SERVICE_CODE.clip(), request() == request::View);
-      if (outcome == LookUp::Chosen) CUSTWEBSRV.SERVICE_CODE = SERVICE.SERVICE.view();
-      window().display();
-      if (outcome == LookUp::Cancelled) {
-        select(c);
-        return Level::Notify;
-      }
-    }
-    return RecordForm::takeAccepted(c);
-  }
-
- private:
-  Control& service_;
 };
 
 }  // namespace
 
 void UpdateCUSTWEBSRV() {
   Window w("Form CUSTWEBSRV", {0, 0, 220, 90});
-  Control& ok = w.button("OK", "&OK");
-  ok.tip = "Accept data and close the window";
-  Control& cancel = w.button("Cancel", "&Cancel");
-  cancel.tip = "Cancel operation";
-  w.prompt("CWS:CLIENT_CODE:Prompt", "Account Code:");
-  Control& code = w.entry("CWS:CLIENT_CODE", Binding::field(ACCESS_CUSTWEBSRV, "CLIENT_CODE"), "@s10");
-  w.prompt("CWS:LINE_NO:Prompt", "Line number for the entry:");
-  w.entry("CWS:LINE_NO", Binding::field(ACCESS_CUSTWEBSRV, "LINE_NO"), "@n-4b");
-  w.prompt("CWS:SERVICE_CODE:Prompt", "Service Code:");
-  Control& service = w.entry("CWS:SERVICE_CODE", Binding::field(ACCESS_CUSTWEBSRV, "SERVICE_CODE"), "@s10");
+  const FormButtons buttons =
+      declareFormButtons(w, {.tips = true, .okIsDefault = false, .escCancels = false});
+  using R = dict::CUSTWEBSRV_Record;
+  FormFields f(w, ACCESS_CUSTWEBSRV, CUSTWEBSRV);
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Account Code:");
+  f.entry(&R::LINE_NO, "@n-4b", "Line number for the entry:");
+  Control& service = f.entry(&R::SERVICE_CODE, "@s10", "Service Code:");
   RELATE_SERVICE.open();
   {
     WebServiceForm form(w, service);
-    form.setOkControl(&ok);
-    form.setCancelControl(&cancel);
+    buttons.handTo(form);
     form.setFirstField(&code);
     form.run();
   }

@@ -19,6 +19,7 @@
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/procedure_registry.h"
@@ -242,15 +243,19 @@ class DriverForm : public RecordForm {
   RefreshMark mark_;
 };
 
-Control& field(Window& w, Control& tab, const char* name, const char* prompt, const char* picture) {
-  if (*prompt) w.prompt(std::string("DRV:") + name + ":Prompt", prompt).parent = tab.id;
-  Control& c = w.entry(std::string("DRV:") + name, Binding::field(ACCESS_DRIVFILE, name), picture);
-  c.parent = tab.id;
-  return c;
+using R = dict::DRIVFILE_Record;
+
+// A field of the driver on `tab`, after its prompt when it has one.
+template <typename T>
+Control& field(FormFields<R>& f, Control& tab, T R::*member, const char* prompt, const char* picture) {
+  Holding on(f.window(), tab);
+  return f.entry(member, picture, prompt);
 }
 
-Control& tick(Window& w, Control& tab, const char* name, const char* text) {
-  Control& c = w.check(std::string("DRV:") + name, text, Binding::field(ACCESS_DRIVFILE, name), "1", "0");
+// A tick box of the driver on `tab`, "1" ticked and "0" not.
+template <typename T>
+Control& tick(FormFields<R>& f, Control& tab, T R::*member, const char* text) {
+  Control& c = f.check(member, text, "1", "0");
   c.parent = tab.id;
   return c;
 }
@@ -280,100 +285,107 @@ void UpdateDRIVFILE() {
   readControlRecord();
 
   Window w("Driver Record", {0, 0, 460, 300});
+  FormFields f(w, ACCESS_DRIVFILE, DRIVFILE);
   w.designedHeight = 300;
   DriverForm form(w);
   Control& sheet = w.sheet("Sheet");
 
   Control& general = w.tab(sheet, "GeneralTab", "General");
   w.prompt("DRV:BRANCH:Prompt", "Company/Branch").parent = general.id;
-  Control& branch = w.dropList("DRV:BRANCH", Binding::field(ACCESS_DRIVFILE, "BRANCH"));
+  Control& branch = f.dropList(&R::BRANCH, {});
   branch.parent = general.id;
-  Control& code = field(w, general, "DRIVER_CODE", "Driver Number", "@n_6b");
-  field(w, general, "TRADE_NAME", "Trade Name", "@s35");
-  field(w, general, "NAME", "Name", "@s30");
-  field(w, general, "ADDR1", "Address 1", "@s30");
-  field(w, general, "ADDR2", "", "@s30");
-  field(w, general, "PCODE", "Postcode", "@s4");
-  field(w, general, "PHONE", "Phone No.", "@s14");
-  field(w, general, "MOBILE_PHONE", "Mobile Phone", "@s14");
-  field(w, general, "TAXFILE_NO", "Taxfile No.", "@s12");
-  field(w, general, "ABN", "ABN", "@s15");
-  tick(w, general, "GST_REGISTERED", "GST Registered");
-  tick(w, general, "RCTI", "Recipient Created Tax Invoice");
+  Control& code = field(f, general, &R::DRIVER_CODE, "Driver Number", "@n_6b");
+  field(f, general, &R::TRADE_NAME, "Trade Name", "@s35");
+  field(f, general, &R::NAME, "Name", "@s30");
+  field(f, general, &R::ADDR1, "Address 1", "@s30");
+  field(f, general, &R::ADDR2, "", "@s30");
+  field(f, general, &R::PCODE, "Postcode", "@s4");
+  field(f, general, &R::PHONE, "Phone No.", "@s14");
+  field(f, general, &R::MOBILE_PHONE, "Mobile Phone", "@s14");
+  field(f, general, &R::TAXFILE_NO, "Taxfile No.", "@s12");
+  field(f, general, &R::ABN, "ABN", "@s15");
+  tick(f, general, &R::GST_REGISTERED, "GST Registered");
+  tick(f, general, &R::RCTI, "Recipient Created Tax Invoice");
   w.prompt("DRV:NOTES:Prompt", "Notes").parent = general.id;
-  w.text("DRV:NOTES", Binding::field(ACCESS_DRIVFILE, "NOTES")).parent = general.id;
-  field(w, general, "DOB", "Date of Birth", "@d6");
-  form.startDate = &field(w, general, "START_DATE", "Date Started", "@d6");
+  f.text(&R::NOTES).parent = general.id;
+  field(f, general, &R::DOB, "Date of Birth", "@d6");
+  form.startDate = &field(f, general, &R::START_DATE, "Date Started", "@d6");
 
   Control& pay = w.tab(sheet, "PayTab", "Pay Parameters");
-  Control& payCode = w.option("DRV:PAY_CODE", "Pay Code", Binding::field(ACCESS_DRIVFILE, "PAY_CODE"));
+  Control& payCode = w.option(f.name(&R::PAY_CODE), "Pay Code", f.bind(&R::PAY_CODE));
   payCode.parent = pay.id;
   w.radio(payCode, "PayAward", "Award", "A");
   w.radio(payCode, "PayCommission", "Commission", "C");
   w.radio(payCode, "PayHourly", "Hourly", "H");
   w.radio(payCode, "PayWage", "Wage", "W");
-  form.vipPercent = &field(w, pay, "TT_VIP_PER", "% on VIP Taxi Truck", "@n7.2b");
+  form.vipPercent = &field(f, pay, &R::TT_VIP_PER, "% on VIP Taxi Truck", "@n7.2b");
   form.vipPercent->tip = "This is only used if Driver is paid Award";
-  form.voluntary = &tick(w, pay, "VOLUNTARY_AGREEMENT", "Voluntary Agreement");
-  form.taxRate = &field(w, pay, "TAX_RATE", "Tax Rate (%)", "@n7.2b");
+  form.voluntary = &tick(f, pay, &R::VOLUNTARY_AGREEMENT, "Voluntary Agreement");
+  form.taxRate = &field(f, pay, &R::TAX_RATE, "Tax Rate (%)", "@n7.2b");
   form.taxRate->tip = "Only applies if \"Recipient Created Tax Invoice\" is ticked";
-  field(w, pay, "FUEL_RATE", "Fuel Levy %", "@n7.2b");
+  field(f, pay, &R::FUEL_RATE, "Fuel Levy %", "@n7.2b");
   group(w, pay, "PayRatesGroup", "Pay Rates related to Pay Code ");
-  form.commission = &field(w, pay, "COMM_RATE", "Commission Rate Percentage (%)", "@n7.2b");
+  form.commission = &field(f, pay, &R::COMM_RATE, "Commission Rate Percentage (%)", "@n7.2b");
   form.commission->tip = "This is also used for jobs that do not fall under the Award";
-  field(w, pay, "PAY_RATE", "Hourly Rate or Wage for the Period", "@n10.2b");
-  field(w, pay, "MINIMUM_PAY", "Minimum Guaranteed for each period", "@n10.2b");
+  field(f, pay, &R::PAY_RATE, "Hourly Rate or Wage for the Period", "@n10.2b");
+  field(f, pay, &R::MINIMUM_PAY, "Minimum Guaranteed for each period", "@n10.2b");
   group(w, pay, "CostsDatesGroup", "Costs Dates");
-  form.rateDate1 = &field(w, pay, "RATE_DATE1", "Costs Dated", "@d6");
-  field(w, pay, "RATE_DATE_CHANGE", "are applicable up to", "@d6");
-  form.rateDate2 = &field(w, pay, "RATE_DATE2", "and then use Costs Dated", "@d6");
-  Control& hours = w.option("DRV:LOGFILE_HOURS_TO_USE", "When paying a driver for hours worked use",
-                            Binding::field(ACCESS_DRIVFILE, "LOGFILE_HOURS_TO_USE"));
+  form.rateDate1 = &field(f, pay, &R::RATE_DATE1, "Costs Dated", "@d6");
+  field(f, pay, &R::RATE_DATE_CHANGE, "are applicable up to", "@d6");
+  form.rateDate2 = &field(f, pay, &R::RATE_DATE2, "and then use Costs Dated", "@d6");
+  Control& hours = w.option(f.name(&R::LOGFILE_HOURS_TO_USE), "When paying a driver for hours worked use",
+                            f.bind(&R::LOGFILE_HOURS_TO_USE));
   hours.parent = pay.id;
   w.radio(hours, "HoursLog", "Log ON and Log OFF times", "LOG");
   w.radio(hours, "HoursJobs", "From First Pickup to Last Delivery", "JOBS");
   group(w, pay, "DeductionsGroup", "Pay Period Deductions");
   w.string("DeductionCaption", "Deduction Description").parent = pay.id;
   w.string("AmountCaption", "Amount").parent = pay.id;
-  for (int i = 1; i <= 9; ++i) {
-    const std::string n = std::to_string(i);
-    w.displayString("CON:DRIV_DED" + n, Binding::field(ACCESS_CONTROL, "DRIV_DED" + n), "@s30").parent =
-        pay.id;
-    w.entry("DRV:PER_DED" + n, Binding::field(ACCESS_DRIVFILE, "PER_DED" + n), "@n-10.2b").parent = pay.id;
+  using Company = dict::CONTROL_Record;
+  FormFields company(w, ACCESS_CONTROL, CONTROL);
+  const std::array names{&Company::DRIV_DED1, &Company::DRIV_DED2, &Company::DRIV_DED3,
+                         &Company::DRIV_DED4, &Company::DRIV_DED5, &Company::DRIV_DED6,
+                         &Company::DRIV_DED7, &Company::DRIV_DED8, &Company::DRIV_DED9};
+  const std::array perDeductions{&R::PER_DED1, &R::PER_DED2, &R::PER_DED3, &R::PER_DED4, &R::PER_DED5,
+                                 &R::PER_DED6, &R::PER_DED7, &R::PER_DED8, &R::PER_DED9};
+  for (std::size_t i = 0; i < perDeductions.size(); ++i) {
+    company.shown(names[i], "@s30").parent = pay.id;
+    f.entry(perDeductions[i], "@n-10.2b").parent = pay.id;
   }
 
   Control& other = w.tab(sheet, "OtherTab", "Other Details");
   group(w, other, "VehicleGroup", "Vehicle Details");
-  field(w, other, "VEH_REG_NO", "Registration", "@s7");
-  field(w, other, "VEH_DESCR", "Description", "@s20");
-  field(w, other, "VEH_TYPE", "Type", "@s3");
+  field(f, other, &R::VEH_REG_NO, "Registration", "@s7");
+  field(f, other, &R::VEH_DESCR, "Description", "@s20");
+  field(f, other, &R::VEH_TYPE, "Type", "@s3");
   w.string("VehTypeNote", "e.g. 2T, UTE etc.").parent = other.id;
   group(w, other, "LicenceGroup", "Licence Details");
-  field(w, other, "LICENCE_NO", "Licence No.", "@s10");
-  field(w, other, "LICENCE_CLAS", "Class", "@s3");
+  field(f, other, &R::LICENCE_NO, "Licence No.", "@s10");
+  field(f, other, &R::LICENCE_CLAS, "Class", "@s3");
   group(w, other, "BankGroup", "Bank Details");
-  field(w, other, "BANK_BSB", "Bank BSB", "@n06");
-  field(w, other, "BANK_ACCT", "Bank Account", "@n_11b");
-  field(w, other, "CHANNEL_NO", "Default Login Channel", "@n3b").tip = "when a daily login record is created";
+  field(f, other, &R::BANK_BSB, "Bank BSB", "@n06");
+  field(f, other, &R::BANK_ACCT, "Bank Account", "@n_11b");
+  field(f, other, &R::CHANNEL_NO, "Default Login Channel", "@n3b").tip =
+      "when a daily login record is created";
   group(w, other, "RadioGroup", "Radio Equipment");
-  field(w, other, "RADIO_MAKE", "Make", "@s10");
-  field(w, other, "RADIO_SER_NO", "Serial No.", "@s15");
+  field(f, other, &R::RADIO_MAKE, "Make", "@s10");
+  field(f, other, &R::RADIO_SER_NO, "Serial No.", "@s15");
   group(w, other, "CapacityGroup", "Carrying Capacity");
-  field(w, other, "VEH_MAX_WEIGHT", "Max Weight", "@n_11b").tip = "In Kilograms";
-  field(w, other, "VEH_MAX_CUB", "Max Cubic", "@n5.1b").tip = "in Tonnes, e.g.  3.5";
-  field(w, other, "VEH_MAX_LENGTH", "Max Length", "@n5.1b").tip = "In metres, e.g. 2.5";
-  field(w, other, "VEH_MAX_WIDTH", "Max Width", "@n5.1b").tip = "In metres, e.g. 2.5";
-  field(w, other, "VEH_MAX_HEIGHT", "Max Height", "@n5.1b").tip = "In metres, e.g. 2.5";
+  field(f, other, &R::VEH_MAX_WEIGHT, "Max Weight", "@n_11b").tip = "In Kilograms";
+  field(f, other, &R::VEH_MAX_CUB, "Max Cubic", "@n5.1b").tip = "in Tonnes, e.g.  3.5";
+  field(f, other, &R::VEH_MAX_LENGTH, "Max Length", "@n5.1b").tip = "In metres, e.g. 2.5";
+  field(f, other, &R::VEH_MAX_WIDTH, "Max Width", "@n5.1b").tip = "In metres, e.g. 2.5";
+  field(f, other, &R::VEH_MAX_HEIGHT, "Max Height", "@n5.1b").tip = "In metres, e.g. 2.5";
   group(w, other, "MdtGroup", "MDT installed/ ID");
   w.prompt("DRV:MDT_TYPE:Prompt", "Type").parent = other.id;
-  w.dropList("DRV:MDT_TYPE", Binding::field(ACCESS_DRIVFILE, "MDT_TYPE"), {"", "ASP"}).parent = other.id;
-  Control& mdt = w.option("DRV:MDT_FLAG", "", Binding::field(ACCESS_DRIVFILE, "MDT_FLAG"));
+  f.dropList(&R::MDT_TYPE, {"", "ASP"}).parent = other.id;
+  Control& mdt = w.option(f.name(&R::MDT_FLAG), "", f.bind(&R::MDT_FLAG));
   mdt.parent = other.id;
   w.radio(mdt, "MdtYes", "Yes", "Y");
   w.radio(mdt, "MdtNo", "No", "N");
   w.radio(mdt, "MdtFaulty", "Faulty", "F");
-  field(w, other, "MDT_ID", "Unit ID", "@s20");
-  field(w, other, "MDT_SERIAL_NO", "Serial No.", "@s20");
+  field(f, other, &R::MDT_ID, "Unit ID", "@s20");
+  field(f, other, &R::MDT_SERIAL_NO, "Serial No.", "@s20");
 
   // The pay history.
   Control& histTab = w.tab(sheet, "HistoryTab", "Driver Pay History");
@@ -439,8 +451,7 @@ void UpdateDRIVFILE() {
   Control& dedDelete = w.button("AuxDedDelete", "&Delete");
   for (Control* c : {&dedAdd, &dedChange, &dedDelete}) c->parent = dedTab.id;
 
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
   form.jobs = &w.button("DriverJobs", "Driver Jobs");
   form.historyLocator = &histLocator;
   histLocator.binding = Binding::local(form.historyFrom);
@@ -449,10 +460,8 @@ void UpdateDRIVFILE() {
       DriverRows{&log, &ACCESS_DRIVLOG, nullptr, nullptr, nullptr, nullptr},
       DriverRows{&payments, &ACCESS_AUXPAY, &UpdateAUXPAY, &payAdd, &payChange, &payDelete},
       DriverRows{&deductions, &ACCESS_AUXDED, &UpdateAUXDED, &dedAdd, &dedChange, &dedDelete}};
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&code);
-  w.alerts.insert(Key::Esc);
   FileDrop branches(branch, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
   branches.attach(form);
   form.run();

@@ -5,6 +5,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -45,10 +46,7 @@ void BrowseDRIVFILE() {
   Control& status = w.dropList("SEL_STATUS", Binding(), {"Active", "Terminated"});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_DRIVFILE, "DRV");
   rows.addColumn("Number", rows.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5", 24, 'R');
   rows.addColumn("C/B", rows.addSelectField("BRANCH"), "@s3", 16);
@@ -75,7 +73,7 @@ void BrowseDRIVFILE() {
   rows.setLocator(locator, &clear);
   DriverList browse(w, rows, list, status);
   status.binding = Binding::local(browse.selStatus);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(UpdateDRIVFILE);
   browse.run();
 }

@@ -1,5 +1,6 @@
 // UpdateAUXDED, UpdateAUXPAY and UpdateDRIVHIST: the forms of a driver's extra
 // deductions, extra payments and pay history rows, opened from the driver form's tabs.
+#include <array>
 #include <string>
 
 #include "dictionary/tables/auxded.h"
@@ -8,6 +9,7 @@
 #include "dictionary/tables/drivhist.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/db/statement.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
 #include "services/windows/selection_windows.h"
@@ -77,33 +79,19 @@ class DeductionForm : public AuxForm {
   }
 };
 
-Control& entry(Window& w, table::FileAccess& access, const char* prefix, const char* name, const char* prompt,
-               const char* picture) {
-  w.prompt(std::string(prefix) + name + ":Prompt", prompt);
-  return w.entry(std::string(prefix) + name, Binding::field(access, name), picture);
-}
-
-void addButtons(Window& w, RecordForm& form, const char* ok, const char* cancel) {
-  Control& okButton = w.button("OK", ok);
-  okButton.isDefault = true;
-  Control& cancelButton = w.button("Cancel", cancel);
-  form.setOkControl(&okButton);
-  form.setCancelControl(&cancelButton);
-  w.alerts.insert(Key::Esc);
-}
-
 }  // namespace
 
 void UpdateAUXDED() {
   ACCESS_DRIVFILE.open();
   {
     Window w("Auxiliary Deduction", {0, 0, 240, 90});
-    Control& driver = entry(w, ACCESS_AUXDED, "AXD:", "DRIVER_CODE", "Driver Code", "@n_4b");
-    entry(w, ACCESS_AUXDED, "AXD:", "DED_AMT", "Deduction Amount", "@n-10.2b");
-    entry(w, ACCESS_AUXDED, "AXD:", "DED_DESCR", "Description", "@s40");
+    FormFields f(w, ACCESS_AUXDED, AUXDED);
+    Control& driver = f.entry(&dict::AUXDED_Record::DRIVER_CODE, "@n_4b", "Driver Code");
+    f.entry(&dict::AUXDED_Record::DED_AMT, "@n-10.2b", "Deduction Amount");
+    f.entry(&dict::AUXDED_Record::DED_DESCR, "@s40", "Description");
     DeductionForm form("UpdateAUXDED", w, RELATE_AUXDED, "|AUXDED|", AUXDED.DRIVER_CODE, AUXDED.STATUS,
                        driver);
-    addButtons(w, form, "&OK", "&Cancel");
+    f.okCancel(form);
     form.setFirstField(&driver);
     form.run();
   }
@@ -114,12 +102,13 @@ void UpdateAUXPAY() {
   ACCESS_DRIVFILE.open();
   {
     Window w("Auxiliary Payment Record", {0, 0, 240, 90});
-    Control& driver = entry(w, ACCESS_AUXPAY, "AXP:", "DRIVER_CODE", "Driver Number", "@n_4b");
-    entry(w, ACCESS_AUXPAY, "AXP:", "PAY_AMT", "Pay Amount", "@n-10.2b");
-    entry(w, ACCESS_AUXPAY, "AXP:", "PAY_DESCR", "Description", "@s40");
+    FormFields f(w, ACCESS_AUXPAY, AUXPAY);
+    Control& driver = f.entry(&dict::AUXPAY_Record::DRIVER_CODE, "@n_4b", "Driver Number");
+    f.entry(&dict::AUXPAY_Record::PAY_AMT, "@n-10.2b", "Pay Amount");
+    f.entry(&dict::AUXPAY_Record::PAY_DESCR, "@s40", "Description");
     AuxForm form("UpdateAUXPAY", w, RELATE_AUXPAY, "|AUXPAY|", AUXPAY.DRIVER_CODE, AUXPAY.STATUS, driver);
     form.setActionWords("Adding a AUXPAY Record", "Changing a AUXPAY Record");
-    addButtons(w, form, "&OK", "&Cancel");
+    f.okCancel(form);
     form.setFirstField(&driver);
     form.run();
   }
@@ -128,36 +117,35 @@ void UpdateAUXPAY() {
 
 void UpdateDRIVHIST() {
   Window w("Update the DRIVHIST File", {0, 0, 240, 200});
-  Control& sheet = w.sheet("Sheet");
-  Control& general = w.tab(sheet, "GeneralTab", "General");
-  auto field = [&w](Control& tab, const char* name, const char* prompt, const char* picture) -> Control& {
-    Control& c = entry(w, ACCESS_DRIVHIST, "DH:", name, prompt, picture);
-    w.control(c.id - 1).parent = tab.id;  // its prompt
-    c.parent = tab.id;
-    return c;
+  using R = dict::DRIVHIST_Record;
+  FormFields f(w, ACCESS_DRIVHIST, DRIVHIST);
+  // The prompts name the columns as they are.
+  const auto field = [&f](auto member, const char* picture) -> Control& {
+    return f.entry(member, picture, std::string(f.column(member)) + ":");
   };
-  Control& driver = field(general, "DRIVER_CODE", "DRIVER_CODE:", "@n_4");
-  field(general, "PAY_PERIOD", "PAY_PERIOD:", "@d6");
-  field(general, "PER_GROSS", "PER_GROSS:", "@n-10.2");
-  field(general, "PER_TAX", "PER_TAX:", "@n-10.2").tip = "amount of TAX for this period";
-  field(general, "TAX_PER", "PPS_TAX_PER:", "@n6.2").tip = "tax percentage";
-  for (int i = 1; i <= 5; ++i) {
-    const std::string n = "PER_DED" + std::to_string(i);
-    field(general, n.c_str(), (n + ":").c_str(), "@n-10.2");
-  }
-  Control& more = w.tab(sheet, "MoreTab", "General (cont.)");
-  for (int i = 6; i <= 9; ++i) {
-    const std::string n = "PER_DED" + std::to_string(i);
-    field(more, n.c_str(), (n + ":").c_str(), "@n-10.2");
-  }
-  field(more, "GST_AMT", "GST AMT:", "@n-10.2");
-  field(more, "COMPANY_SUPER_CONTRIB", "COMPANY SUPER CONTRIB:", "@n-8.2");
-  field(more, "DRIVER_SUPER_CONTRIB", "DRIVER SUPER CONTRIB:", "@n-8.2");
+  const std::array deductions{&R::PER_DED1, &R::PER_DED2, &R::PER_DED3, &R::PER_DED4, &R::PER_DED5,
+                              &R::PER_DED6, &R::PER_DED7, &R::PER_DED8, &R::PER_DED9};
+  Control& sheet = f.sheet();
+  Control* driver = nullptr;
+  f.tab(sheet, "GeneralTab", "General", [&] {
+    driver = &field(&R::DRIVER_CODE, "@n_4");
+    field(&R::PAY_PERIOD, "@d6");
+    field(&R::PER_GROSS, "@n-10.2");
+    field(&R::PER_TAX, "@n-10.2").tip = "amount of TAX for this period";
+    f.entry(&R::TAX_PER, "@n6.2", "PPS_TAX_PER:", "tax percentage");
+    for (std::size_t i = 0; i < 5; ++i) field(deductions[i], "@n-10.2");
+  });
+  f.tab(sheet, "MoreTab", "General (cont.)", [&] {
+    for (std::size_t i = 5; i < deductions.size(); ++i) field(deductions[i], "@n-10.2");
+    f.entry(&R::GST_AMT, "@n-10.2", "GST AMT:");
+    f.entry(&R::COMPANY_SUPER_CONTRIB, "@n-8.2", "COMPANY SUPER CONTRIB:");
+    f.entry(&R::DRIVER_SUPER_CONTRIB, "@n-8.2", "DRIVER SUPER CONTRIB:");
+  });
   RecordForm form("UpdateDRIVHIST", w, RELATE_DRIVHIST, FormStyle::B, "|DRIVHIST|");
   form.setActionWords("Adding a DRIVHIST Record", "Changing a DRIVHIST Record");
-  addButtons(w, form, "OK", "Cancel");
+  f.okCancel(form, {.ok = "OK", .cancel = "Cancel"});
   w.button("Help", "Help");
-  form.setFirstField(&driver);
+  form.setFirstField(driver);
   form.run();
 }
 

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "maintenance/notify/notify_windows.h"
-#include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -62,14 +63,12 @@ class TemplateForm : public RecordForm {
 
 void UpdateEMAIL_TEMPLATES() {
   Window w("Form EMAIL_TEMPLATES", {0, 0, 360, 200});
-  w.prompt("EMA:TITLE:Prompt", "Title:");
-  Control& title = w.entry("EMA:TITLE", Binding::field(ACCESS_EMAIL_TEMPLATES, "TITLE"), "@s50");
-  w.prompt("EMA:BODY:Prompt", "Body:");
-  Control& body = w.text("EMA:BODY", Binding::field(ACCESS_EMAIL_TEMPLATES, "BODY"));
+  using R = dict::EMAIL_TEMPLATES_Record;
+  FormFields f(w, ACCESS_EMAIL_TEMPLATES, EMAIL_TEMPLATES);
+  Control& title = f.entry(&R::TITLE, "@s50", "Title:");
+  Control& body = f.text(&R::BODY, "Body:");
   TemplateForm form(w, title, body);
-  Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
-  ok.tip = "Accept data and close the window";
-  w["Cancel"].tip = "Cancel operation";
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&title);
   form.run();
 }
@@ -77,7 +76,7 @@ void UpdateEMAIL_TEMPLATES() {
 void BrowseEMAIL_TEMPLATES() {
   Window w("Predefined Email Messages", {0, 0, 420, 220});
   Control& list = w.list("List");
-  auto buttons = maint::listButtons(w, "Add", "Edit", "Delete", "&Close");
+  auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"});
   buttons.close->tip = "Accept operation";
   SqlList rows(w, list, ACCESS_EMAIL_TEMPLATES, "EMA");
   rows.addColumn("Title", rows.addSelectField("TITLE", "TITLE_KEY"), "@s50", 200);

@@ -10,13 +10,14 @@
 #include "dictionary/tables/service.h"
 #include "maintenance/notify/notify_lookups.h"
 #include "maintenance/notify/notify_windows.h"
-#include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -153,16 +154,6 @@ class RuleList : public ListWindow {
   Control& search_;
 };
 
-Control& entry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("JNOT:") + field + ":Prompt", prompt);
-  return w.entry(std::string("JNOT:") + field, Binding::field(ACCESS_NOTIFY, field), picture);
-}
-
-Control& drop(Window& w, const char* field, const char* prompt, std::vector<std::string> choices) {
-  w.prompt(std::string("JNOT:") + field + ":Prompt", prompt);
-  return w.dropList(std::string("JNOT:") + field, Binding::field(ACCESS_NOTIFY, field), std::move(choices));
-}
-
 }  // namespace
 
 void UpdateNOTIFY() {
@@ -175,33 +166,32 @@ void UpdateNOTIFY() {
   {
     std::string clientName;
     Window w("Form NOTIFY", {0, 0, 420, 260});
-    Control& client = entry(w, "CLIENT_CODE", "Client Code", "@s10");
+    using R = dict::NOTIFY_Record;
+    FormFields f(w, ACCESS_NOTIFY, NOTIFY);
+    Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
     w.displayString("CST:NAME", Binding::local(clientName), "@s40");
-    Control& service = entry(w, "SERVICE", "Service Code", "@s10");
-    drop(w, "ACTION", "For Action", std::move(actions));
-    drop(w, "FORMAT", "Data Format", std::move(formats));
-    entry(w, "PARAMS", "Parameters", "@s120").tip = "Leave blank if unsure.";
-    drop(w, "FILE_NAMING", "File Naming Format", std::move(namings));
-    entry(w, "ADDRESS", "Send To Address", "@s60");
+    Control& service = f.entry(&R::SERVICE, "@s10", "Service Code");
+    f.dropList(&R::ACTION, std::move(actions), "For Action");
+    f.dropList(&R::FORMAT, std::move(formats), "Data Format");
+    f.entry(&R::PARAMS, "@s120", "Parameters").tip = "Leave blank if unsure.";
+    f.dropList(&R::FILE_NAMING, std::move(namings), "File Naming Format");
+    f.entry(&R::ADDRESS, "@s60", "Send To Address");
     w.prompt("JNOT:ADDRESS_TYPE:Prompt", "Address Type");
     Control& addressType = w.dropList("JNOT:ADDRESS_TYPE", addressTypeBinding(), {"Email", "FTP", "SMS"});
-    entry(w, "EMAIL_SUBJECT", "Email Subject Line", "@s120");
+    f.entry(&R::EMAIL_SUBJECT, "@s120", "Email Subject Line");
     Control& ftp = w.group("FtpGroup", "Required When \"Address Type\" is FTP");
     Control* login = nullptr;
     {
-      maint::Parented inFtp(w, ftp);
-      login = &entry(w, "LOGIN", "User Login", "@s20");
-      entry(w, "PASSWORD", "Password", "@s20");
-      entry(w, "FOLDER", "Drop Folder", "@s60");
+      Holding inFtp(w, ftp);
+      login = &f.entry(&R::LOGIN, "@s20", "User Login");
+      f.entry(&R::PASSWORD, "@s20", "Password");
+      f.entry(&R::FOLDER, "@s60", "Drop Folder");
     }
     Control& image = w.button("ImageLookup", "...");
-    entry(w, "IMAGE_ON_DOC", "Image File", "@s120");
-    w.prompt("JNOT:ID:Prompt", "ID");
-    w.displayString("JNOT:ID", Binding::field(ACCESS_NOTIFY, "ID"), "@n_10b");
+    f.entry(&R::IMAGE_ON_DOC, "@s120", "Image File");
+    f.shown(&R::ID, "@n_10b", "ID");
     RuleForm form(w, client, service, *login, addressType, image, clientName);
-    Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
-    ok.tip = "Accept data and close the window";
-    w["Cancel"].tip = "Cancel operation";
+    f.okCancel(form, {.tips = true});
     form.setFirstField(&client);
     form.run();
   }
@@ -213,7 +203,7 @@ void BrowseNOTIFY() {
   Window w("Notification records", {0, 0, 560, 260});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  auto buttons = maint::listButtons(w, "&Add", "&Edit", "Delete", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_NOTIFY, "JNOT");
   const int id = rows.addSelectField("ID", "REC_ID_KEY");
   rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 40);

@@ -3,10 +3,7 @@
 
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/service.h"
-#include "platform/ui/request.h"
-#include "services/windows/selection_windows.h"
-
-using namespace vok::ui;
+#include "services/windows/look_up_tables.h"
 
 namespace vok::maint::notify {
 
@@ -18,30 +15,14 @@ bool isClient(const std::string& code) {
   return found;
 }
 
-bool isService(const std::string& code) {
-  if (code.empty() || ACCESS_SERVICE.open() != 0) return false;
-  SERVICE.SERVICE = std::string_view(code);
-  const bool found = ACCESS_SERVICE.tryFetch(SERVICE.BY_SERVICE) == 0;
-  ACCESS_SERVICE.close();
-  return found;
-}
-
 bool chooseClient(std::string& code) {
-  if (isClient(code)) return true;
-  GLOBALREQUEST = request::Select;
-  SELECTCUSTFILE_SQL(code);
-  if (GLOBALRESPONSE != response::Completed) return false;
-  code = CUSTFILE.CLIENT_CODE.clip();
-  return true;
+  ui::LookUpTable clients = svc::clientLookUp();
+  clients.required = true;
+  return ui::lookUpCode(clients, code) != ui::LookUpResult::Cancelled;
 }
 
 bool chooseService(std::string& code) {
-  if (isService(code)) return true;
-  GLOBALREQUEST = request::Select;
-  SELECTSERVICE_SQL(code);
-  if (GLOBALRESPONSE != response::Completed) return false;
-  code = SERVICE.SERVICE.clip();
-  return true;
+  return ui::lookUpCode(svc::serviceLookUp(), code) != ui::LookUpResult::Cancelled;
 }
 
 }  // namespace vok::maint::notify

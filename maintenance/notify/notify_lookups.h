@@ -7,7 +7,6 @@ namespace vok::maint::notify {
 
 // True when `code` names a client; its CUSTFILE row is then in the buffer.
 bool isClient(const std::string& code);
-bool isService(const std::string& code);
 
 // Looks `code` up; when it names nothing, the selection window opens with it and a
 // chosen row's code replaces it. False when the selection was cancelled (`code` kept).

@@ -8,13 +8,14 @@
 #include "dictionary/tables/systable.h"
 #include "maintenance/notify/notify_lookups.h"
 #include "maintenance/notify/notify_windows.h"
-#include "maintenance/services/service_parts.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -120,15 +121,15 @@ void UpdateQDEX_XML_EMAIL_NOTIFICATION() {
   {
     std::string clientCode;
     Window w("Form SYSTABLE", {0, 0, 360, 100});
+    using R = dict::SYSTABLE_Record;
+    FormFields f(w, ACCESS_SYSTABLE, SYSTABLE);
     w.prompt("SELECTED_CLIENT_CODE:Prompt", "Client Code");
     Control& client = w.entry("SELECTED_CLIENT_CODE", Binding::local(clientCode), "@s10");
-    w.prompt("SYS:VARIABLENAME:Prompt", "Variable Name");
-    Control& name = w.entry("SYS:VARIABLENAME", Binding::field(ACCESS_SYSTABLE, "VARIABLENAME"), "@s50");
+    Control& name = f.entry(&R::VARIABLENAME, "@s50", "Variable Name");
     w.prompt("SYS:VARIABLEVALUE:Prompt", "Email Address");
-    Control& address =
-        w.entry("SYS:VARIABLEVALUE", Binding::field(ACCESS_SYSTABLE, "VARIABLEVALUE"), "@s254");
+    Control& address = f.entry(&R::VARIABLEVALUE, "@s254");
     AddressForm form(w, client, name, address, clientCode);
-    Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
+    Control& ok = declareOkCancel(w, form);
     ok.tip = "Accept data and close the window";
     w["Cancel"].tip = "Cancel operation";
     form.setFirstField(&client);
@@ -140,7 +141,7 @@ void UpdateQDEX_XML_EMAIL_NOTIFICATION() {
 void BrowseQDEX_XML_EMAIL_NOTIFICATION() {
   Window w("QDEX XML Email Notification for Account", {0, 0, 440, 220});
   Control& list = w.list("List");
-  auto buttons = maint::listButtons(w, "Add", "Edit", "Delete", "&Close");
+  auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"});
   SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");
   rows.addColumn("Notification Account", rows.addSelectField("VARIABLENAME", "VARIABLENAMEKEY"), "@s50", 200);
   rows.addColumn("Email", rows.addSelectField("VARIABLEVALUE"), "@s254", 240);

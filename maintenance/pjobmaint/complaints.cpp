@@ -12,9 +12,11 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -256,36 +258,23 @@ void UpdateCUSTFILE_COMP(std::string_view clientCode) {
   table::OpenRelations open(relations);
 
   Window w("Client Complaint", {0, 0, 420, 340});
+  using R = dict::CUSTFILE_COMP_Record;
+  FormFields f(w, ACCESS_CUSTFILE_COMP, CUSTFILE_COMP);
   w.designedHeight = 340;
   ComplaintForm form(w, std::string(clientCode));
-  auto entry = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("CCOMP:") + name + ":Prompt", prompt);
-    return w.entry(std::string("CCOMP:") + name, Binding::field(ACCESS_CUSTFILE_COMP, name), picture);
-  };
-  auto box = [&w](const char* name, const char* prompt) -> Control& {
-    w.prompt(std::string("CCOMP:") + name + ":Prompt", prompt);
-    return w.text(std::string("CCOMP:") + name, Binding::field(ACCESS_CUSTFILE_COMP, name));
-  };
-  form.code = &entry("CLIENT_CODE", "Client Code", "@s10");
-  form.stamps = {&entry("COMP_DATE", "Date created", "@d6"), &entry("COMP_TIME", "Time created", "@t1"),
-                 &entry("CREATED_BY", "Created by", "@s12")};
-  Control& person = entry("NAME_OF_PERSON", "Person Lodging Complaint", "@s20");
-  Control& subject = entry("SUBJECT", "Subject of complaint", "@s30");
-  Control& complaint = box("COMPLAINT", "Complaint Description");
+  form.code = &f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  form.stamps = {&f.entry(&R::COMP_DATE, "@d6", "Date created"),
+                 &f.entry(&R::COMP_TIME, "@t1", "Time created"),
+                 &f.entry(&R::CREATED_BY, "@s12", "Created by")};
+  Control& person = f.entry(&R::NAME_OF_PERSON, "@s20", "Person Lodging Complaint");
+  Control& subject = f.entry(&R::SUBJECT, "@s30", "Subject of complaint");
+  Control& complaint = f.text(&R::COMPLAINT, "Complaint Description");
   form.addComplaint = &w.button("AddComplaint", "Add to \"Complaint Description\"");
-  Control& resolution = box("RESOLUTION", "Action Taken");
+  Control& resolution = f.text(&R::RESOLUTION, "Action Taken");
   form.addAction = &w.button("AddAction", "Add to \"&Action Taken\"");
   form.texts = {&subject, &person, &complaint, &resolution};
-  form.finalised =
-      &w.check("CCOMP:FINALISED", "Finalised", Binding::field(ACCESS_CUSTFILE_COMP, "FINALISED"));
-  Control& ok = w.button("OK", "&OK");
-  ok.tip = "Accept data and close the window";
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  cancel.tip = "Cancel operation";
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  w.alerts.insert(Key::Esc);
+  form.finalised = &f.check(&R::FINALISED, "Finalised");
+  f.okCancel(form, {.tips = true});
   form.setFirstField(form.code);
   form.run();
 }
@@ -303,10 +292,7 @@ void BrowseCUSTFILE_COMP(std::string_view clientCode) {
   Control& finalised = w.check("INCLUDE_FINALISED", "Include Finalised Complaints", Binding());
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_CUSTFILE_COMP, "CCOMP");
   rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_CODE_KEY"), "@s10", 40);
   rows.addColumn("Lodged by", rows.addSelectField("NAME_OF_PERSON"), "@s20", 80);
@@ -325,7 +311,7 @@ void BrowseCUSTFILE_COMP(std::string_view clientCode) {
     rows.setWhere("CCOMP.FINALISED != 'Y'");
   else
     rows.setWhere("CCOMP.CLIENT_CODE = ? AND CCOMP.FINALISED != 'Y'", {db::Param(browse.selectedClient)});
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([&browse] { UpdateCUSTFILE_COMP(browse.selectedClient); });
   browse.run();
   CUSTFILE = callersClient;

@@ -8,9 +8,11 @@
 #include "dictionary/tables/pendsum.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
@@ -90,10 +92,7 @@ void BrowsePENDSUM() {
   Control& get = w.button("GetRecords", "&Get Records");
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_PENDSUM, "PEND");
   rows.addColumn("Period End", rows.addSelectField("PEND_DATE", "DATE_KEY"), "@d6", 40);
   rows.addColumn("Type", rows.addSelectField("TYPE"), "@s1", 16, 'C');
@@ -107,14 +106,14 @@ void BrowsePENDSUM() {
   from.binding = Binding::local(browse.frDate);
   to.binding = Binding::local(browse.toDate);
   browse.protect(rightNameList({"Access", "Add", "Change", "Delete"}));
-  browse.restrictControl(1, insert, true);
-  browse.restrictControl(2, change, true);
-  browse.restrictControl(3, remove, true);
+  browse.restrictControl(1, *buttons.insert, true);
+  browse.restrictControl(2, *buttons.change, true);
+  browse.restrictControl(3, *buttons.remove, true);
   browse.frDate = earliestNextPeriodEnd();
   browse.toDate = Date::today();
   // The first display has no upper bound.
   if (!browse.frDate.empty()) rows.setWhere("PEND.PEND_DATE >= ?", {browse.frDate.toSql()});
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(UpdatePENDSUM);
   browse.run();
 }
@@ -123,25 +122,19 @@ void BROWSEPENDSUM() { BrowsePENDSUM(); }
 
 void UpdatePENDSUM() {
   Window w("Client Period End Summary Record", {0, 0, 320, 200});
+  using R = dict::PENDSUM_Record;
+  FormFields f(w, ACCESS_PENDSUM, PENDSUM);
   w.designedHeight = 200;
   RecordForm form("UpdatePENDSUM", w, RELATE_PENDSUM, FormStyle::B, kRefresh);
   form.setActionWords("Adding a PENDSUM Record", "Changing a PENDSUM Record");
-  auto entry = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("PEND:") + name + ":Prompt", prompt);
-    return w.entry(std::string("PEND:") + name, Binding::field(ACCESS_PENDSUM, name), picture);
-  };
-  Control& date = entry("PEND_DATE", "Period End Date", "@d6");
-  entry("BILLING_PERIOD", "Billing Period", "@s1").tip = "W = weekly, F = fortnightly, M = monthly";
-  entry("SEQ", "Sequence No.", "@n-7");
-  entry("PRINT_ACTION", "Print Action", "@s1").tip = "B = blank line, P = go to a new page,";
-  entry("DESCRIPTION", "Description", "@s40");
-  entry("AMOUNT", "Amount", "@n-15.2");
-  Control& ok = w.button("OK", "OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "Cancel");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  w.alerts.insert(Key::Esc);
+  Control& date = f.entry(&R::PEND_DATE, "@d6", "Period End Date");
+  f.entry(&R::BILLING_PERIOD, "@s1", "Billing Period").tip = "W = weekly, F = fortnightly, M = monthly";
+  f.entry(&R::SEQ, "@n-7", "Sequence No.");
+  f.entry(&R::PRINT_ACTION, "@s1", "Print Action").tip = "B = blank line, P = go to a new page,";
+  f.entry(&R::DESCRIPTION, "@s40", "Description");
+  f.entry(&R::AMOUNT, "@n-15.2", "Amount");
+  const FormButtons buttons = declareFormButtons(w, {.ok = "OK", .cancel = "Cancel"});
+  buttons.handTo(form);
   form.setFirstField(&date);
   form.run();
 }

@@ -9,16 +9,16 @@
 #include "dictionary/tables/pjob_foj.h"
 #include "dictionary/tables/service.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
-#include "maintenance/places/place_lookups.h"
-#include "maintenance/rates/rate_lookups.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "services/settings/counters.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -34,37 +34,6 @@ const char* weekParity(Date day) {
 
 namespace {
 
-// The look-ups shared by both forms. Each answers false when the operator cancelled
-// the selection: the entry then keeps what was typed and takes the focus back.
-template <std::size_t N>
-bool lookUpLocationField(Text<N>& field) {
-  std::string name = field.clip();
-  if (!places::lookUpLocation(name)) return false;
-  field = name;
-  return true;
-}
-
-template <std::size_t N>
-bool lookUpServiceField(Text<N>& field) {
-  switch (maintenance::lookUpService(field.clip(), false)) {
-    case maintenance::LookUp::Chosen:
-      field = SERVICE.SERVICE.clip();
-      return true;
-    case maintenance::LookUp::Cancelled:
-      return false;
-    default:
-      return true;
-  }
-}
-
-template <std::size_t N>
-bool lookUpClientField(Text<N>& field) {
-  std::string code = field.clip();
-  if (!places::lookUpClient(code)) return false;
-  field = code;
-  return true;
-}
-
 class PjobForm : public RecordForm {
  public:
   explicit PjobForm(Window& w)
@@ -77,10 +46,6 @@ class PjobForm : public RecordForm {
   Control* legInsert = nullptr;
   Control* legChange = nullptr;
   Control* legDelete = nullptr;
-  Control* client = nullptr;
-  Control* service = nullptr;
-  Control* from = nullptr;
-  Control* to = nullptr;
   Control* channel = nullptr;
 
  protected:
@@ -120,23 +85,9 @@ class PjobForm : public RecordForm {
   int takeAccepted(Control& c) override {
     if (request() != request::View) {
       if (c.id == channel->id) {
-        if (ACCESS_PJOB.validateField(ACCESS_PJOB.meta().fieldIndex("DEFAULT_CHANNEL_NUM") + 1) != 0) {
+        if (ACCESS_PJOB.validateField(c.binding.fieldNo()) != 0) {
           select(c);
           return Level::Notify;  // also stops a save in progress
-        }
-      } else if (c.id == client->id || c.id == service->id || c.id == from->id || c.id == to->id) {
-        if (!acceptingAll()) {
-          window().update(c);
-          bool kept = true;
-          if (c.id == client->id) kept = lookUpClientField(PJOB.CLIENT_CODE);
-          if (c.id == service->id) kept = lookUpServiceField(PJOB.SERVICE);
-          if (c.id == from->id) kept = lookUpLocationField(PJOB.FR_LOC);
-          if (c.id == to->id) kept = lookUpLocationField(PJOB.TO_LOC);
-          window().display();
-          if (!kept) {
-            select(c);
-            return Level::Notify;
-          }
         }
       } else if (c.id == legInsert->id || c.id == legChange->id || c.id == legDelete->id) {
         callLegForm(c);
@@ -187,54 +138,20 @@ class LegForm : public RecordForm {
   explicit LegForm(Window& w)
       : RecordForm("UpdatePJOB_FOJ", w, RELATE_PJOB_FOJ, FormStyle::B, "|PJOB_FOJ|") {}
 
-  Control* service = nullptr;
-  Control* place = nullptr;
-
  protected:
   void primeFields() override { PJOB_FOJ.TO_ACTION = "D"; }
-
-  int takeAccepted(Control& c) override {
-    if (request() != request::View && !acceptingAll() && (c.id == service->id || c.id == place->id)) {
-      window().update(c);
-      const bool kept =
-          c.id == service->id ? lookUpServiceField(PJOB_FOJ.SERVICE) : lookUpLocationField(PJOB_FOJ.TO_LOC);
-      window().display();
-      if (!kept) {
-        select(c);
-        return Level::Notify;
-      }
-    }
-    return RecordForm::takeAccepted(c);
-  }
 };
 
-Control& field(Window& w, const char* prefix, table::FileAccess& access, const char* name, const char* prompt,
-               const char* picture) {
-  const std::string control = std::string(prefix) + ":" + name;
-  w.prompt(control + ":Prompt", prompt);
-  return w.entry(control, Binding::field(access, name), picture);
-}
-
-Control& job(Window& w, const char* name, const char* prompt, const char* picture) {
-  return field(w, "PJ", ACCESS_PJOB, name, prompt, picture);
-}
-
-Control& action(Window& w, const std::string& name, table::FileAccess& access) {
-  Control& a = w.option(name, "Action", Binding::field(access, "TO_ACTION"));
+// Pick-up, delivery or both at the leg's place.
+template <typename Record, typename T>
+Control& action(FormFields<Record>& f, T Record::*field) {
+  Window& w = f.window();
+  const std::string name = f.name(field);
+  Control& a = w.option(name, "Action", f.bind(field));
   w.radio(a, name + ":Pickup", "Pickup", "P");
   w.radio(a, name + ":Delivery", "Delivery", "D");
   w.radio(a, name + ":Both", "Both", "B");
   return a;
-}
-
-Control& okCancel(Window& w, RecordForm& form) {
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  w.alerts.insert(Key::Esc);
-  return ok;
 }
 
 }  // namespace
@@ -245,59 +162,59 @@ void UpdatePJOB() {
 
   Window w("Permanent Job Record", {0, 0, 520, 360});
   w.designedHeight = 360;
+  using R = dict::PJOB_Record;
+  FormFields f(w, ACCESS_PJOB, PJOB);
   PjobForm form(w);
-  w.prompt("PJ:REC_NO:Prompt", "Record No.");
-  w.displayString("PJ:REC_NO", Binding::field(ACCESS_PJOB, "REC_NO"), "@n_10");
+  f.shown(&R::REC_NO, "@n_10", "Record No.");
   w.group("DaysGroup", "Days");
   Control* firstDay = nullptr;
-  for (auto [name, text] : {std::pair{"MON", "Monday"},
-                            {"TUE", "Tuesday"},
-                            {"WED", "Wednesday"},
-                            {"THU", "Thursday"},
-                            {"FRI", "Friday"},
-                            {"SAT", "Saturday"},
-                            {"SUN", "Sunday"}}) {
-    Control& day = w.check(std::string("PJ:") + name, text, Binding::field(ACCESS_PJOB, name), "Y", "");
-    if (!firstDay) firstDay = &day;
+  for (auto [day, text] : {std::pair{&R::MON, "Monday"},
+                           {&R::TUE, "Tuesday"},
+                           {&R::WED, "Wednesday"},
+                           {&R::THU, "Thursday"},
+                           {&R::FRI, "Friday"},
+                           {&R::SAT, "Saturday"},
+                           {&R::SUN, "Sunday"}}) {
+    Control& box = f.check(day, text);
+    if (!firstDay) firstDay = &box;
   }
-  form.channel = &job(w, "DEFAULT_CHANNEL_NUM", "Assign to channel number", "@n2");
+  form.channel = &f.entry(&R::DEFAULT_CHANNEL_NUM, "@n2", "Assign to channel number");
   form.channel->tip = "the channel number when the job is scheduled.";
-  Control& frequency = w.option("PJ:FREQUENCY", "Job Frequency", Binding::field(ACCESS_PJOB, "FREQUENCY"));
+  Control& frequency = w.option(f.name(&R::FREQUENCY), "Job Frequency", f.bind(&R::FREQUENCY));
   w.radio(frequency, "PJ:FREQUENCY:Weekly", "Weekly", "W");
   w.radio(frequency, "PJ:FREQUENCY:Even", "Even Weeks", "E");
   w.radio(frequency, "PJ:FREQUENCY:Odd", "Odd Weeks", "O");
   w.string("WeekCaption", "Week");
   w.displayString("EVEN_ODD", Binding::local(form.evenOdd), "@s4");
-  job(w, "TIME_READY", "Job Ready Time", "@t1b");
-  job(w, "START_DATE", "Start Date", "@d6b");
-  job(w, "STOP_DATE", "Stop Date", "@d6b");
+  f.entry(&R::TIME_READY, "@t1b", "Job Ready Time");
+  f.entry(&R::START_DATE, "@d6b", "Start Date");
+  f.entry(&R::STOP_DATE, "@d6b", "Stop Date");
   w.string("StopNote", "balnk or zero means indefinite");
   w.group("HaltGroup", "Temporary Halt");
-  job(w, "TEMP_HALT_START", "From", "@d6b");
-  job(w, "TEMP_HALT_STOP", "To", "@d6b");
+  f.entry(&R::TEMP_HALT_START, "@d6b", "From");
+  f.entry(&R::TEMP_HALT_STOP, "@d6b", "To");
   w.string("HaltNote", "e.g. Christmas period");
-  form.client = &job(w, "CLIENT_CODE", "Client Code", "@s10");
-  form.service = &job(w, "SERVICE", "Service Code", "@s10");
+  Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  Control& service = f.entry(&R::SERVICE, "@s10", "Service Code");
   w.group("PickupGroup", "Pickup");
-  form.from = &job(w, "FR_LOC", "Suburb/Town", "@s30");
-  job(w, "FR_DET1", "Company Name", "@s30");
-  job(w, "FR_DET2", "Address Line 1", "@s30");
-  job(w, "FR_DET3", "Address Line 2", "@s30");
+  Control& from = f.entry(&R::FR_LOC, "@s30", "Suburb/Town");
+  f.entry(&R::FR_DET1, "@s30", "Company Name");
+  f.entry(&R::FR_DET2, "@s30", "Address Line 1");
+  f.entry(&R::FR_DET3, "@s30", "Address Line 2");
   w.group("DeliveryGroup", "Delivery");
-  form.to = &job(w, "TO_LOC", "Suburb/Town", "@s30");
-  job(w, "TO_DET1", "Company Name", "@s30");
-  job(w, "TO_DET2", "Address Line 1", "@s30");
-  job(w, "TO_DET3", "Address Line 2", "@s30");
-  action(w, "PJ:TO_ACTION", ACCESS_PJOB);
-  job(w, "REFERENCE", "Reference", "@s20");
-  job(w, "WEIGHT", "Weight", "@n7.1b");
-  job(w, "CUBIC", "Cubic Metres", "@n7.3b");
-  job(w, "ITEMS", "Items #", "@n-6b");
-  job(w, "INV_CHG", "Client Charge (ex GST)", "@n10.2b").tip = "Quoted charge, excludes GST amount";
+  Control& to = f.entry(&R::TO_LOC, "@s30", "Suburb/Town");
+  f.entry(&R::TO_DET1, "@s30", "Company Name");
+  f.entry(&R::TO_DET2, "@s30", "Address Line 1");
+  f.entry(&R::TO_DET3, "@s30", "Address Line 2");
+  action(f, &R::TO_ACTION);
+  f.entry(&R::REFERENCE, "@s20", "Reference");
+  f.entry(&R::WEIGHT, "@n7.1b", "Weight");
+  f.entry(&R::CUBIC, "@n7.3b", "Cubic Metres");
+  f.entry(&R::ITEMS, "@n-6b", "Items #");
+  f.entry(&R::INV_CHG, "@n10.2b", "Client Charge (ex GST)").tip = "Quoted charge, excludes GST amount";
   w.string("ChargeNote", "Leave charge as zero to let system perform calculation");
-  job(w, "COMMENT", "Comment", "@s40");
-  w.prompt("PJ:DRIVER_INSTR:Prompt", "Driver Instr:");
-  w.text("PJ:DRIVER_INSTR", Binding::field(ACCESS_PJOB, "DRIVER_INSTR"));
+  f.entry(&R::COMMENT, "@s40", "Comment");
+  f.text(&R::DRIVER_INSTR, "Driver Instr:");
 
   w.group("LegsGroup", "Follow On Legs");
   Control& legList = w.list("LegList");
@@ -317,7 +234,11 @@ void UpdatePJOB() {
   form.legInsert = &w.button("LegInsert", "&Add");
   form.legChange = &w.button("LegChange", "&Change");
   form.legDelete = &w.button("LegDelete", "&Delete");
-  okCancel(w, form);
+  form.addLookUp(client, svc::clientLookUp());
+  form.addLookUp(service, svc::serviceLookUp());
+  form.addLookUp(from, svc::locationLookUp());
+  form.addLookUp(to, svc::locationLookUp());
+  f.okCancel(form);
   form.setFirstField(firstDay);
   const bool inserting = GLOBALREQUEST == request::Insert;
   form.run();
@@ -334,23 +255,26 @@ void UpdatePJOB_FOJ() {
 
   Window w("Permanent Job Follow On Record", {0, 0, 360, 260});
   w.designedHeight = 260;
+  using R = dict::PJOB_FOJ_Record;
+  FormFields f(w, ACCESS_PJOB_FOJ, PJOB_FOJ);
   LegForm form(w);
-  Control& position = field(w, "PJF", ACCESS_PJOB_FOJ, "POSITION", "Position in List", "@n3");
-  w.prompt("PJF:REC_NO:Prompt", "Permanent Job Number");
-  w.displayString("PJF:REC_NO", Binding::field(ACCESS_PJOB_FOJ, "REC_NO"), "@n_10");
+  Control& position = f.entry(&R::POSITION, "@n3", "Position in List");
+  f.shown(&R::REC_NO, "@n_10", "Permanent Job Number");
   w.group("AddressGroup", "Delivery or Pickup Details");
-  form.place = &field(w, "PJF", ACCESS_PJOB_FOJ, "TO_LOC", "Suburb/Town", "@s30");
-  field(w, "PJF", ACCESS_PJOB_FOJ, "TO_DET1", "Company Name", "@s30");
-  field(w, "PJF", ACCESS_PJOB_FOJ, "TO_DET2", "Address Line 1", "@s30");
-  field(w, "PJF", ACCESS_PJOB_FOJ, "TO_DET3", "Address Line 2", "@s30");
-  field(w, "PJF", ACCESS_PJOB_FOJ, "TO_DET4", "Address Line 3", "@s30");
-  action(w, "PJF:TO_ACTION", ACCESS_PJOB_FOJ);
+  Control& place = f.entry(&R::TO_LOC, "@s30", "Suburb/Town");
+  f.entry(&R::TO_DET1, "@s30", "Company Name");
+  f.entry(&R::TO_DET2, "@s30", "Address Line 1");
+  f.entry(&R::TO_DET3, "@s30", "Address Line 2");
+  f.entry(&R::TO_DET4, "@s30", "Address Line 3");
+  action(f, &R::TO_ACTION);
   w.group("ServiceGroup", "Service Details");
-  form.service = &field(w, "PJF", ACCESS_PJOB_FOJ, "SERVICE", "Service", "@s10");
-  field(w, "PJF", ACCESS_PJOB_FOJ, "ITEMS", "Items/Parcels", "@n4b");
-  field(w, "PJF", ACCESS_PJOB_FOJ, "WEIGHT", "Weight (Kgs)", "@n7.1b");
-  field(w, "PJF", ACCESS_PJOB_FOJ, "CUBIC", "Cubic Metres", "@n7.3b");
-  okCancel(w, form);
+  Control& service = f.entry(&R::SERVICE, "@s10", "Service");
+  f.entry(&R::ITEMS, "@n4b", "Items/Parcels");
+  f.entry(&R::WEIGHT, "@n7.1b", "Weight (Kgs)");
+  f.entry(&R::CUBIC, "@n7.3b", "Cubic Metres");
+  form.addLookUp(place, svc::locationLookUp());
+  form.addLookUp(service, svc::serviceLookUp());
+  f.okCancel(form);
   form.setFirstField(&position);
   form.run();
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -45,10 +46,7 @@ void BrowsePJOB() {
   w.designedHeight = 260;
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_PJOB, "PJ");
   const int recNo = rows.addSelectField("REC_NO", "REC_NO_KEY");
   rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 40);
@@ -67,7 +65,7 @@ void BrowsePJOB() {
   rows.setSort(13);
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowsePJOB", w, RELATE_PJOB, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(UpdatePJOB);
   browse.run();
 }
@@ -78,10 +76,7 @@ void BrowsePJOBbyClient() {
   Window w("Client's Permanent Jobs", {0, 0, 500, 240});
   w.designedHeight = 240;
   Control& list = w.list("List");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "&Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w);
   KeyBrowse rows(w, list, ACCESS_PJOB, PJOB.CLIENT_KEY);
   for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}) rows.addComputedColumn(day, 14);
   rows.addColumn("Freq", "FREQUENCY", "@s1", 16, 'C');
@@ -102,7 +97,7 @@ void BrowsePJOBbyClient() {
   rows.setRange(1);
   PJOB = keep;
   ClientJobsList browse(w, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setDependencies("|PJOB|");
   browse.run();
 }

@@ -7,9 +7,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
@@ -70,21 +72,18 @@ class KilometreForm : public RecordForm {
 
 void UpdateDISTFILE() {
   Window w("Kilometre Record", {0, 0, 200, 100});
-  w.prompt("DIS:FR_GRID_NO:Prompt", "From Grid No.");
-  Control& from = w.entry("DIS:FR_GRID_NO", Binding::field(ACCESS_DISTFILE, "FR_GRID_NO"), "@n_6b");
-  w.prompt("DIS:TO_GRID_NO:Prompt", "To Grid No.");
-  w.entry("DIS:TO_GRID_NO", Binding::field(ACCESS_DISTFILE, "TO_GRID_NO"), "@n_6b");
-  w.prompt("DIS:KM:Prompt", "Kilometres");
-  w.entry("DIS:KM", Binding::field(ACCESS_DISTFILE, "KM"), "@n_4b");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::DISTFILE_Record;
+  FormFields f(w, ACCESS_DISTFILE, DISTFILE);
+  Control& from = f.entry(&R::FR_GRID_NO, "@n_6b", "From Grid No.");
+  f.entry(&R::TO_GRID_NO, "@n_6b", "To Grid No.");
+  f.entry(&R::KM, "@n_4b", "Kilometres");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   KilometreForm form(w);
   form.setActionWords("Adding a Kilometre Record", "Changing a Kilometre Record");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&from);
   form.protect(rightNameList({"Access", "Update"}));
-  form.restrictControl(1, ok, false);
+  form.restrictControl(1, buttons.ok, false);
   form.run();
 }
 
@@ -157,10 +156,7 @@ void BrowseDISTFILE() {
   Control& fromEntry = w.entry("From", Binding::local(fromText), "@s30");
   Control& getRecords = w.button("GetRecords", "&Get  Records");
   Control& list = w.list("List");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   auto [locator, clear] = declareLocator(w);
   SqlList rows(w, list, ACCESS_DISTFILE, "DIS");
   const int fromGrid = rows.addSelectField("FR_GRID_NO", "FR_GRID_KEY");
@@ -179,7 +175,7 @@ void BrowseDISTFILE() {
   rows.setWhere("DIS.FR_GRID_NO = ? AND DIS.TO_GRID_NO = ?", {0, 0});
   rows.setLocator(locator, &clear);
   KilometreList browse(w, rows, list, fromEntry, getRecords, fromText);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(&UpdateDISTFILE);
   browse.run();
 }

@@ -10,10 +10,12 @@
 #include "maintenance/places/places_windows.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
@@ -129,25 +131,18 @@ class LocationForm : public RecordForm {
 
 void UpdateLOCFILE() {
   Window w("City/Town/Suburb File", {0, 0, 330, 220});
-  w.prompt("LOC:LOC:Prompt", "Name");
-  Control& name = w.entry("LOC:LOC", Binding::field(ACCESS_LOCFILE, "LOC"), "@s30");
-  w.prompt("LOC:STATE:Prompt", "State");
-  Control& state = w.dropList("LOC:STATE", Binding::field(ACCESS_LOCFILE, "STATE"));
-  w.prompt("LOC:PCODE:Prompt", "Postcode");
-  w.entry("LOC:PCODE", Binding::field(ACCESS_LOCFILE, "PCODE"), "@s4");
-  w.prompt("LOC:COUNTRY:Prompt", "Country");
-  Control& country = w.dropList("LOC:COUNTRY", Binding::field(ACCESS_LOCFILE, "COUNTRY"));
-  w.prompt("LOC:IATA_CODE:Prompt", "IATA Code");
-  w.entry("LOC:IATA_CODE", Binding::field(ACCESS_LOCFILE, "IATA_CODE"), "@s3");
-  w.prompt("LOC:REGION:Prompt", "Region");
-  w.entry("LOC:REGION", Binding::field(ACCESS_LOCFILE, "REGION"), "@s5").tip =
-      "This is a free format field used to group Suburbs/Towns\ninto logical areas.";
-  w.prompt("LOC:GRID_NO:Prompt", "Grid No.");
-  Control& grid = w.entry("LOC:GRID_NO", Binding::field(ACCESS_LOCFILE, "GRID_NO"), "@n_6b");
-  w.check("LOC:SHORT_LIST", "Print on Short Price List", Binding::field(ACCESS_LOCFILE, "SHORT_LIST"), "Y",
-          "");
-  w.prompt("LOC:CHANNEL_NUM:Prompt", "Channel No.");
-  Control& channel = w.entry("LOC:CHANNEL_NUM", Binding::field(ACCESS_LOCFILE, "CHANNEL_NUM"), "@n1");
+  using R = dict::LOCFILE_Record;
+  FormFields f(w, ACCESS_LOCFILE, LOCFILE);
+  Control& name = f.entry(&R::LOC, "@s30", "Name");
+  Control& state = f.dropList(&R::STATE, {}, "State");
+  f.entry(&R::PCODE, "@s4", "Postcode");
+  Control& country = f.dropList(&R::COUNTRY, {}, "Country");
+  f.entry(&R::IATA_CODE, "@s3", "IATA Code");
+  f.entry(&R::REGION, "@s5", "Region",
+          "This is a free format field used to group Suburbs/Towns\ninto logical areas.");
+  Control& grid = f.entry(&R::GRID_NO, "@n_6b", "Grid No.");
+  f.check(&R::SHORT_LIST, "Print on Short Price List");
+  Control& channel = f.entry(&R::CHANNEL_NUM, "@n1", "Channel No.");
   w.string("ChannelNote", "Zero = All channels");
   Control& group = w.group("Kilometres", "Kilometres");
   Control& list = w.list("KilometreList");
@@ -159,8 +154,7 @@ void UpdateLOCFILE() {
   Control& change = w.button("KmChange", "&Change");
   Control& remove = w.button("KmDelete", "&Delete");
   for (Control* b : {&insert, &change, &remove}) b->parent = group.id;
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
   std::array<table::RelationAccess*, 4> tables{&RELATE_COUNTRIES, &RELATE_DISTFILE, &RELATE_LOCFILE,
                                                &RELATE_STATES};
@@ -177,11 +171,10 @@ void UpdateLOCFILE() {
 
   LocationForm form(w, {kilometres, list, insert, change, remove, grid, channel});
   form.setActionWords("Adding a City/Town/Suburb Record", "Changing a City/Town/Suburb Record");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&name);
   form.protect(rightNameList({"Access", "Update"}));
-  form.restrictControl(1, ok, false);
+  form.restrictControl(1, buttons.ok, false);
   FileDrop states(state, ACCESS_STATES, STATES.STATE_KEY, "STATE");
   FileDrop countries(country, ACCESS_COUNTRIES, COUNTRIES.COUNTRY_KEY, "COUNTRY");
   states.attach(form);
@@ -193,10 +186,7 @@ void BrowseLOCFILE_SQL() {
   Window w("City/Town/Suburb File", {0, 0, 420, 230});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_LOCFILE, "LOC");
   rows.addSelectField("ID", "ID_KEY");
   rows.addColumn("Name", rows.addSelectField("LOC", "LOC_KEY"), "@s30", 112);
@@ -211,7 +201,7 @@ void BrowseLOCFILE_SQL() {
   rows.addColumn("Short List", rows.addSelectField("SHORT_LIST"), "@s1", 20);
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseLOCFILE_SQL", w, RELATE_LOCFILE, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(&UpdateLOCFILE);
   browse.run();
 }

@@ -8,12 +8,14 @@
 #include "maintenance/places/place_lookups.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "services/settings/timezone_schedule.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -30,7 +32,9 @@ class BranchForm : public RecordForm {
       : RecordForm(std::move(procedure), w, relation, FormStyle::A, std::move(refresh)),
         record_(record),
         branch_(branch),
-        required_(required) {}
+        required_(required) {
+    addLookUp(branch, svc::branchLookUp(), LookUpWhen::AlsoOnOk);
+  }
 
  protected:
   std::string actionMessage() const override {
@@ -43,13 +47,6 @@ class BranchForm : public RecordForm {
   int takeAccepted(Control& c) override {
     if (c.id == branch_.id) {
       places::toCapitals(window(), c);
-      std::string code = record_.BRANCH.clip();
-      if (!places::lookUpBranch(code)) {
-        select(c);
-        return Level::Notify;
-      }
-      record_.BRANCH = code;
-      window().display();
     } else if (required_ && c.id == required_->id && acceptingAll() &&
                c.value.find_first_not_of(' ') == std::string::npos) {
       select(c);
@@ -64,11 +61,8 @@ class BranchForm : public RecordForm {
   Control* required_;
 };
 
-void runBranchForm(RecordForm& form, Control& ok, Control& cancel, Control& first) {
-  ok.tip = "Accept data and close the window";
-  cancel.tip = "Cancel operation";
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+void runBranchForm(RecordForm& form, const FormButtons& buttons, Control& first) {
+  buttons.handTo(form);
   form.setFirstField(&first);
   form.run();
 }
@@ -77,13 +71,13 @@ void runBranchForm(RecordForm& form, Control& ok, Control& cancel, Control& firs
 
 void UpdateTIMEZONE() {
   Window w("Time Zone", {0, 0, 200, 80});
-  w.prompt("TZ:BRANCH:Prompt", "Branch code");
-  Control& branch = w.entry("TZ:BRANCH", Binding::field(ACCESS_TIMEZONE, "BRANCH"), "@s3");
-  w.prompt("TZ:OFFSET:Prompt", "Offset (in minutes)");
-  w.entry("TZ:OFFSET", Binding::field(ACCESS_TIMEZONE, "OFFSET"), "@n-5b").tip =
-      "Enter minutes offset for this branch as + or - minutes";
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::TIMEZONE_Record;
+  FormFields f(w, ACCESS_TIMEZONE, TIMEZONE);
+  Control& branch = f.entry(&R::BRANCH, "@s3", "Branch code");
+  f.entry(&R::OFFSET, "@n-5b", "Offset (in minutes)",
+          "Enter minutes offset for this branch as + or - minutes");
+  const FormButtons buttons =
+      declareFormButtons(w, {.tips = true, .okIsDefault = false, .escCancels = false});
   std::array<table::RelationAccess*, 2> tables{&RELATE_BRANCHES, &RELATE_TIMEZONE};
   table::OpenRelations open(tables);
   if (!open.ok()) {
@@ -91,21 +85,19 @@ void UpdateTIMEZONE() {
     return;
   }
   BranchForm form("UpdateTIMEZONE", w, RELATE_TIMEZONE, "|TIMEZONE|", TIMEZONE, branch);
-  runBranchForm(form, ok, cancel, branch);
+  runBranchForm(form, buttons, branch);
 }
 
 void UpdateTZSCHEDULE() {
   Window w("Time Zone Schedule", {0, 0, 200, 110});
-  w.prompt("TZS:BRANCH:Prompt", "Branch code:");
-  Control& branch = w.entry("TZS:BRANCH", Binding::field(ACCESS_TZSCHEDULE, "BRANCH"), "@s3");
-  w.prompt("TZS:CHANGE_DATE:Prompt", "Change Date:");
-  Control& date = w.entry("TZS:CHANGE_DATE", Binding::field(ACCESS_TZSCHEDULE, "CHANGE_DATE"), "@d6b");
-  w.prompt("TZS:CHANGE_TIME:Prompt", "Change Time:");
-  w.entry("TZS:CHANGE_TIME", Binding::field(ACCESS_TZSCHEDULE, "CHANGE_TIME"), "@t1b");
-  w.prompt("TZS:OFFSET:Prompt", "Offset ( in minutes ): ");
-  w.entry("TZS:OFFSET", Binding::field(ACCESS_TZSCHEDULE, "OFFSET"), "@n-5b");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::TZSCHEDULE_Record;
+  FormFields f(w, ACCESS_TZSCHEDULE, TZSCHEDULE);
+  Control& branch = f.entry(&R::BRANCH, "@s3", "Branch code:");
+  Control& date = f.entry(&R::CHANGE_DATE, "@d6b", "Change Date:");
+  f.entry(&R::CHANGE_TIME, "@t1b", "Change Time:");
+  f.entry(&R::OFFSET, "@n-5b", "Offset ( in minutes ): ");
+  const FormButtons buttons =
+      declareFormButtons(w, {.tips = true, .okIsDefault = false, .escCancels = false});
   std::array<table::RelationAccess*, 2> tables{&RELATE_BRANCHES, &RELATE_TZSCHEDULE};
   table::OpenRelations open(tables);
   if (!open.ok()) {
@@ -113,7 +105,7 @@ void UpdateTZSCHEDULE() {
     return;
   }
   BranchForm form("UpdateTZSCHEDULE", w, RELATE_TZSCHEDULE, "|TZSCHEDULE|", TZSCHEDULE, branch, &date);
-  runBranchForm(form, ok, cancel, branch);
+  runBranchForm(form, buttons, branch);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -117,74 +118,85 @@ class RateForm : public RecordForm {
   }
 };
 
-void entry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("RAT:") + field + ":Prompt", prompt);
-  w.entry(std::string("RAT:") + field, Binding::field(ACCESS_RATES, field), picture);
+using R = dict::RATES_Record;
+
+// The option box of how breakpoints apply, its radios named after the field.
+template <typename T>
+void usage(FormFields<R>& f, T R::*field) {
+  Window& w = f.window();
+  w.prompt(f.name(field) + ":Prompt", "Breakpoint Usage:");
+  Control& option = w.option(f.name(field), "", f.bind(field));
+  const std::string column = f.column(field);
+  w.radio(option, column + "S", "Scaled", "S");
+  w.radio(option, column + "L", "Linear", "L");
+  w.radio(option, column + "R", "Range", "R");
 }
 
-void usage(Window& w, const char* field) {
-  w.prompt(std::string("RAT:") + field + ":Prompt", "Breakpoint Usage:");
-  Control& option = w.option(std::string("RAT:") + field, "", Binding::field(ACCESS_RATES, field));
-  w.radio(option, std::string(field) + "S", "Scaled", "S");
-  w.radio(option, std::string(field) + "L", "Linear", "L");
-  w.radio(option, std::string(field) + "R", "Range", "R");
+// Rate (or cost) lines, each but the last followed by the breakpoint it runs to; a
+// breakpoint without words of its own keeps an empty prompt before it.
+template <typename Rate, typename Break, std::size_t N, std::size_t M>
+void breakpoints(FormFields<R>& f, const std::array<Rate R::*, N>& rates,
+                 const std::array<Break R::*, M>& breaks, const std::string& words, const char* ratePicture,
+                 const char* upTo, const char* breakPicture) {
+  for (std::size_t i = 0; i < N; ++i) {
+    f.entry(rates[i], ratePicture, words + std::to_string(i + 1));
+    if (i >= M) continue;
+    if (*upTo == 0) f.window().prompt(f.name(breaks[i]) + ":Prompt", "");
+    f.entry(breaks[i], breakPicture, upTo);
+  }
 }
 
 }  // namespace
 
 std::uint32_t vok::maintenance::runRateForm() {
   Window w("Rate Record", {0, 0, 460, 330});
+  FormFields f(w, ACCESS_RATES, RATES);
   w.group("KeyGroup", "Rate Key");
-  w.prompt("RAT:RATE_DATE:Prompt", "Rate Date");
-  Control& date = w.entry("RAT:RATE_DATE", Binding::field(ACCESS_RATES, "RATE_DATE"), "@d6");
-  entry(w, "SERVICE", "Service Code", "@s10");
-  entry(w, "FR_LOC", "Pickup From", "@s30");
-  entry(w, "TO_LOC", "Delivery To", "@s30");
-  entry(w, "RATE_CODE", "Rate Code", "@s10");
+  Control& date = f.entry(&R::RATE_DATE, "@d6", "Rate Date");
+  f.entry(&R::SERVICE, "@s10", "Service Code");
+  f.entry(&R::FR_LOC, "@s30", "Pickup From");
+  f.entry(&R::TO_LOC, "@s30", "Delivery To");
+  f.entry(&R::RATE_CODE, "@s10", "Rate Code");
   w.group("ValidGroup", "Rate is valid for ");
-  entry(w, "VALID_FROM_KM", "From Kilometres", "@n4b");
+  f.entry(&R::VALID_FROM_KM, "@n4b", "From Kilometres");
   w["RAT:VALID_FROM_KM"].tip =
       "This rate record is valid for trips from this kilometres to \"To\". Zero in both fields means ALL "
       "kilometres.";
-  entry(w, "VALID_TO_KM", "To Kilometres", "@n4b");
+  f.entry(&R::VALID_TO_KM, "@n4b", "To Kilometres");
   w["RAT:VALID_TO_KM"].tip = "This rate record is valid for trips up to Kilometres entered here";
   w.string("ZeroKms", "Zero means ALL kilometres");
-  entry(w, "VALID_TO_LENGTH", "Max. Length", "@n4b");
+  f.entry(&R::VALID_TO_LENGTH, "@n4b", "Max. Length");
   w["RAT:VALID_TO_LENGTH"].tip = "of the goods does not exceed the length specified here.";
   w.string("Cms", "cms.");
   w.group("KmGroup", "Kilometre Breakpoints");
-  entry(w, "KM_RATE1", "Rate 1", "@n5.3");
-  entry(w, "KM_BRK", "up to (Klm)", "@n4");
-  entry(w, "KM_RATE2", "and then", "@n5.3");
+  f.entry(&R::KM_RATE1, "@n5.3", "Rate 1");
+  f.entry(&R::KM_BRK, "@n4", "up to (Klm)");
+  f.entry(&R::KM_RATE2, "@n5.3", "and then");
   w["RAT:KM_RATE2"].tip = "Klm rate after the number of kilometres entered above";
   w.group("CommonGroup", "Common Charges");
-  entry(w, "MIN_CHG", "Minimum Charge", "@n9.2");
-  entry(w, "BASIC_CHG", "Basic Charge", "@n9.2");
-  entry(w, "FREE_WTIME", "Waiting time applies after the first", "@t1");
-  entry(w, "WTIME_RATE", "Waiting Time Charge", "@n5.2");
+  f.entry(&R::MIN_CHG, "@n9.2", "Minimum Charge");
+  f.entry(&R::BASIC_CHG, "@n9.2", "Basic Charge");
+  f.entry(&R::FREE_WTIME, "@t1", "Waiting time applies after the first");
+  f.entry(&R::WTIME_RATE, "@n5.2", "Waiting Time Charge");
   Control& discount = w.check("RAT:WTIME_DISC", "Discount waiting time if applicable ", Binding(), "Y", "0");
-  entry(w, "HIRE_RATE", "Hourly Hire Charge", "@n5.2");
+  f.entry(&R::HIRE_RATE, "@n5.2", "Hourly Hire Charge");
   w.group("WeightGroup", "Weight Block Breakpoints");
-  entry(w, "WEIGHT_BLOCK", "Weight is measured in Block Size (Kgs)", "@n5.1");
-  entry(w, "WEIGHT_FREE", "Free weight included in Basic Charge (Kgs)", "@n5.1");
-  for (int i = 1; i <= 4; ++i) {
-    const std::string n = std::to_string(i);
-    entry(w, ("WEIGHT_RATE" + n).c_str(), ("Rate " + n).c_str(), "@n-10.4");
-    if (i < 4) entry(w, ("WEIGHT_BRK" + n).c_str(), "up to # blocks", "@n6b");
-  }
+  f.entry(&R::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
+  f.entry(&R::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
+  breakpoints(f, std::array{&R::WEIGHT_RATE1, &R::WEIGHT_RATE2, &R::WEIGHT_RATE3, &R::WEIGHT_RATE4},
+              std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Rate ", "@n-10.4",
+              "up to # blocks", "@n6b");
   w.string("WeightThereafter", "thereafter");
-  usage(w, "WEIGHT_BRK_USAGE");
+  usage(f, &R::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
-  for (int i = 1; i <= 5; ++i) {
-    const std::string n = std::to_string(i);
-    entry(w, ("ITEM_RATE" + n).c_str(), ("Rate " + n).c_str(), "@n9.2");
-    if (i < 5) entry(w, ("ITEM_BRK" + n).c_str(), "up to # units", "@n5b");
-  }
+  breakpoints(f, std::array{&R::ITEM_RATE1, &R::ITEM_RATE2, &R::ITEM_RATE3, &R::ITEM_RATE4, &R::ITEM_RATE5},
+              std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Rate ", "@n9.2",
+              "up to # units", "@n5b");
   w.string("ItemThereafter", "thereafter");
-  usage(w, "ITEM_BRK_USAGE");
-  entry(w, "LAST_REVIEW", "Last Reviewed", "@d6");
-  entry(w, "NEXT_REVIEW", "Next Review", "@d6");
-  w.entry("RAT:REC_ID", Binding::field(ACCESS_RATES, "REC_ID"), "@n10").readOnly = true;
+  usage(f, &R::ITEM_BRK_USAGE);
+  f.entry(&R::LAST_REVIEW, "@d6", "Last Reviewed");
+  f.entry(&R::NEXT_REVIEW, "@d6", "Next Review");
+  f.entry(&R::REC_ID, "@n10").readOnly = true;
 
   Control& list = w.list("BreakList");
   Control& add = w.button("BreakAdd", "Add");
@@ -197,8 +209,7 @@ std::uint32_t vok::maintenance::runRateForm() {
   breaks.addColumn("UM Rate", breaks.addSelectField("WEIGHT_RATE"), "@n-11.4");
   breaks.addColumn("Rec ID", breaks.addSelectField("REC_ID"), "@n10");
 
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
@@ -206,11 +217,10 @@ std::uint32_t vok::maintenance::runRateForm() {
   discount.binding = Binding::local(form.wtimeDisc);
   form.breaks = &breaks;
   form.breakAdd = &add;
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&date);
   form.protect(rightNameList({"Access", "Update"}));
-  form.restrictControl(1, ok, true);
+  form.restrictControl(1, buttons.ok, true);
   form.run();
   return form.inserted;
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -63,10 +64,7 @@ void BrowseRATES() {
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   w.button("CopyRate", "Copy Selected Rate");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
 
   SqlList rows(w, list, ACCESS_RATES, "RAT");
   rows.addColumn("Rate Date", rows.addSelectField("RATE_DATE"), "@d6");
@@ -96,7 +94,7 @@ void BrowseRATES() {
   codeEntry.binding = Binding::local(browse.code);
   browse.date = maintenance::newestRateDate();
   browse.applySelection();
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateRATES(); });
   browse.run();
 }

@@ -11,9 +11,11 @@
 #include "maintenance/rates/rates_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
@@ -69,17 +71,32 @@ class DriverRateForm : public RecordForm {
   }
 };
 
-void entry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("DR:") + field + ":Prompt", prompt);
-  w.entry(std::string("DR:") + field, Binding::field(ACCESS_DRIVRATES, field), picture);
+using R = dict::DRIVRATES_Record;
+
+// The option box of how breakpoints apply, its radios named after the field.
+template <typename T>
+void usage(FormFields<R>& f, T R::*field) {
+  Window& w = f.window();
+  w.prompt(f.name(field) + ":Prompt", "Breakpoint Usage:");
+  Control& option = w.option(f.name(field), "", f.bind(field));
+  const std::string column = f.column(field);
+  w.radio(option, column + "S", "Scaled", "S");
+  w.radio(option, column + "L", "Linear", "L");
+  w.radio(option, column + "R", "Range", "R");
 }
 
-void usage(Window& w, const char* field) {
-  w.prompt(std::string("DR:") + field + ":Prompt", "Breakpoint Usage:");
-  Control& option = w.option(std::string("DR:") + field, "", Binding::field(ACCESS_DRIVRATES, field));
-  w.radio(option, std::string(field) + "S", "Scaled", "S");
-  w.radio(option, std::string(field) + "L", "Linear", "L");
-  w.radio(option, std::string(field) + "R", "Range", "R");
+// Rate (or cost) lines, each but the last followed by the breakpoint it runs to; a
+// breakpoint without words of its own keeps an empty prompt before it.
+template <typename Rate, typename Break, std::size_t N, std::size_t M>
+void breakpoints(FormFields<R>& f, const std::array<Rate R::*, N>& rates,
+                 const std::array<Break R::*, M>& breaks, const std::string& words, const char* ratePicture,
+                 const char* upTo, const char* breakPicture) {
+  for (std::size_t i = 0; i < N; ++i) {
+    f.entry(rates[i], ratePicture, words + std::to_string(i + 1));
+    if (i >= M) continue;
+    if (*upTo == 0) f.window().prompt(f.name(breaks[i]) + ":Prompt", "");
+    f.entry(breaks[i], breakPicture, upTo);
+  }
 }
 
 class DriverRatesList : public maintenance::RateDateList {
@@ -106,60 +123,54 @@ class DriverRatesList : public maintenance::RateDateList {
 
 void UpdateDRIVRATES() {
   Window w("Driver Cost Record", {0, 0, 440, 300});
+  FormFields f(w, ACCESS_DRIVRATES, DRIVRATES);
   w.group("KeyGroup", "Rate Key");
-  w.prompt("DR:RATE_DATE:Prompt", "Rate Date");
-  Control& date = w.entry("DR:RATE_DATE", Binding::field(ACCESS_DRIVRATES, "RATE_DATE"), "@d6");
-  entry(w, "SERVICE", "Service Code", "@s10");
-  entry(w, "DRIVER_CODE", "Driver Code", "@n5b");
-  entry(w, "FR_LOC", "Pickup From", "@s20");
-  entry(w, "TO_LOC", "Delivery To", "@s20");
+  Control& date = f.entry(&R::RATE_DATE, "@d6", "Rate Date");
+  f.entry(&R::SERVICE, "@s10", "Service Code");
+  f.entry(&R::DRIVER_CODE, "@n5b", "Driver Code");
+  f.entry(&R::FR_LOC, "@s20", "Pickup From");
+  f.entry(&R::TO_LOC, "@s20", "Delivery To");
   w.group("CommonGroup", "Common Costs");
-  entry(w, "MIN_COST", "Minimum Cost", "@n9.2");
-  entry(w, "BASIC_COST", "Basic Cost", "@n9.2");
-  entry(w, "HIRE_COST", "Hourly Hire Cost", "@n5.2");
-  entry(w, "WTIME_COST", "Waiting Time Cost", "@n5.2");
-  entry(w, "FREE_WTIME", "Pay Waiting time after", "@t1");
+  f.entry(&R::MIN_COST, "@n9.2", "Minimum Cost");
+  f.entry(&R::BASIC_COST, "@n9.2", "Basic Cost");
+  f.entry(&R::HIRE_COST, "@n5.2", "Hourly Hire Cost");
+  f.entry(&R::WTIME_COST, "@n5.2", "Waiting Time Cost");
+  f.entry(&R::FREE_WTIME, "@t1", "Pay Waiting time after");
   w.string("HHMM", "HH:MM");
   w.group("KmGroup", "Kilometre Breakpoints");
-  entry(w, "KM_COST1", "Per Km cost", "@n5.2");
-  entry(w, "KM_BRK", "up to (Klm)", "@n4b");
-  entry(w, "KM_COST2", "and then", "@n5.2");
+  f.entry(&R::KM_COST1, "@n5.2", "Per Km cost");
+  f.entry(&R::KM_BRK, "@n4b", "up to (Klm)");
+  f.entry(&R::KM_COST2, "@n5.2", "and then");
   w.group("WeightGroup", "Weight Block Breakpoints");
   w.string("WeightCost", "Cost");
   w.string("WeightUpTo", "up to # blocks");
-  entry(w, "WEIGHT_BLOCK", "Weight is measured in Block Size (Kgs)", "@n5.1");
-  entry(w, "WEIGHT_FREE", "Free weight included in Basic Charge (Kgs)", "@n5.1");
-  for (int i = 1; i <= 4; ++i) {
-    const std::string n = std::to_string(i);
-    entry(w, ("WEIGHT_COST" + n).c_str(), ("Cost per block " + n).c_str(), "@n-10.4");
-    if (i < 4) entry(w, ("WEIGHT_BRK" + n).c_str(), "", "@n6b");
-  }
+  f.entry(&R::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
+  f.entry(&R::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
+  breakpoints(f, std::array{&R::WEIGHT_COST1, &R::WEIGHT_COST2, &R::WEIGHT_COST3, &R::WEIGHT_COST4},
+              std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Cost per block ", "@n-10.4", "",
+              "@n6b");
   w.string("WeightThereafter", "thereafter");
-  usage(w, "WEIGHT_BRK_USAGE");
+  usage(f, &R::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
   w.string("ItemCost", "Cost");
   w.string("ItemUpTo", "up to # units");
-  for (int i = 1; i <= 5; ++i) {
-    const std::string n = std::to_string(i);
-    entry(w, ("ITEM_COST" + n).c_str(), ("Cost per item " + n).c_str(), "@n9.2");
-    if (i < 5) entry(w, ("ITEM_BRK" + n).c_str(), "", "@n5b");
-  }
+  breakpoints(f, std::array{&R::ITEM_COST1, &R::ITEM_COST2, &R::ITEM_COST3, &R::ITEM_COST4, &R::ITEM_COST5},
+              std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Cost per item ",
+              "@n9.2", "", "@n5b");
   w.string("ItemThereafter", "thereafter");
-  usage(w, "ITEM_BRK_USAGE");
-  w.entry("DR:REC_ID", Binding::field(ACCESS_DRIVRATES, "REC_ID"), "@n10").readOnly = true;
-  entry(w, "LAST_REVIEW", "Last Reviewed", "@d6");
-  entry(w, "NEXT_REVIEW", "Next Review", "@d6");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  usage(f, &R::ITEM_BRK_USAGE);
+  f.entry(&R::REC_ID, "@n10").readOnly = true;
+  f.entry(&R::LAST_REVIEW, "@d6", "Last Reviewed");
+  f.entry(&R::NEXT_REVIEW, "@d6", "Next Review");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
   DriverRateForm form(w);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&date);
   form.protect(rightNameList({"Access", "Update"}));
-  form.restrictControl(1, ok, false);
+  form.restrictControl(1, buttons.ok, false);
   form.run();
 }
 
@@ -175,10 +186,7 @@ void BrowseDRIVRATES() {
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   w.button("CopyRate", "Copy Selected Rate");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
 
   SqlList rows(w, list, ACCESS_DRIVRATES, "DR");
   rows.addColumn("Rate Date", rows.addSelectField("RATE_DATE"), "@d6");
@@ -203,7 +211,7 @@ void BrowseDRIVRATES() {
   driverEntry.binding = Binding::local(browse.code);
   browse.date = maintenance::newestRateDate();
   browse.applySelection();
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateDRIVRATES(); });
   browse.run();
 }

@@ -6,17 +6,17 @@
 #include "dictionary/tables/custrates.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/service.h"
-#include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maintenance::LookUp;
 
 namespace {
 
@@ -27,53 +27,30 @@ class LegRateForm : public RecordForm {
 
  protected:
   void primeFields() override { CUSTRATES.CLIENT_CODE = CUSTFILE.CLIENT_CODE.view(); }
-
-  int takeAccepted(Control& c) override {
-    const std::string& n = c.name;
-    if (!acceptingAll() && (n == "CR:SERVICE" || n == "CR:FR_LOC" || n == "CR:TO_LOC")) {
-      const bool viewing = request() == request::View;
-      LookUp outcome;
-      if (n == "CR:SERVICE") {
-        outcome = maintenance::lookUpService(CUSTRATES.SERVICE.clip(), viewing);
-        if (outcome == LookUp::Chosen) CUSTRATES.SERVICE = SERVICE.SERVICE.view();
-      } else {
-        auto& town = n == "CR:FR_LOC" ? CUSTRATES.FR_LOC : CUSTRATES.TO_LOC;
-        outcome = maintenance::lookUpLocation(town.clip(), viewing);
-        if (outcome == LookUp::Chosen) town = LOCFILE.LOC.view();  // its first 20 characters
-      }
-      window().display();
-      if (outcome == LookUp::Cancelled) {
-        select(c);
-        return Level::Notify;
-      }
-    }
-    return RecordForm::takeAccepted(c);
-  }
 };
 
 }  // namespace
 
 void UpdateCUSTRATES() {
   Window w("Update the CUSTRATES File", {0, 0, 220, 140});
-  w.prompt("CR:CLIENT_CODE:Prompt", "Client Code");
-  Control& code = w.entry("CR:CLIENT_CODE", Binding::field(ACCESS_CUSTRATES, "CLIENT_CODE"), "@s10");
-  w.prompt("CR:FR_LOC:Prompt", "From Suburb/Town");
-  w.entry("CR:FR_LOC", Binding::field(ACCESS_CUSTRATES, "FR_LOC"), "@s20");
-  w.prompt("CR:TO_LOC:Prompt", "To Suburb/Town");
-  w.entry("CR:TO_LOC", Binding::field(ACCESS_CUSTRATES, "TO_LOC"), "@s20");
-  w.prompt("CR:SERVICE:Prompt", "Service Code");
-  w.entry("CR:SERVICE", Binding::field(ACCESS_CUSTRATES, "SERVICE"), "@s10");
-  w.prompt("CR:CLIENT_CHARGE:Prompt", "Client Charge");
-  w.entry("CR:CLIENT_CHARGE", Binding::field(ACCESS_CUSTRATES, "CLIENT_CHARGE"), "@n-10.2b");
-  w.prompt("CR:COST_AMT:Prompt", "Cost Amount");
-  w.entry("CR:COST_AMT", Binding::field(ACCESS_CUSTRATES, "COST_AMT"), "@n-10.2b");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::CUSTRATES_Record;
+  FormFields f(w, ACCESS_CUSTRATES, CUSTRATES);
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  Control& from = f.entry(&R::FR_LOC, "@s20", "From Suburb/Town");
+  Control& to = f.entry(&R::TO_LOC, "@s20", "To Suburb/Town");
+  Control& service = f.entry(&R::SERVICE, "@s10", "Service Code");
+  f.entry(&R::CLIENT_CHARGE, "@n-10.2b", "Client Charge");
+  f.entry(&R::COST_AMT, "@n-10.2b", "Cost Amount");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   std::array<table::RelationAccess*, 2> lookups{&RELATE_LOCFILE, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
   LegRateForm form(w);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  // A town or service no row has is chosen from those that begin with it (a town's
+  // first 20 characters).
+  form.addLookUp(from, svc::locationLookUp());
+  form.addLookUp(to, svc::locationLookUp());
+  form.addLookUp(service, svc::serviceLookUp());
+  buttons.handTo(form);
   form.setFirstField(&code);
   form.run();
 }

@@ -1,11 +1,10 @@
 #include "maintenance/rates/rate_lookups.h"
 
-#include "dictionary/tables/locfile.h"
 #include "dictionary/tables/ratedates.h"
-#include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
 #include "platform/ui/request.h"
+#include "services/windows/look_up_tables.h"
 #include "services/windows/selection_windows.h"
 
 namespace vok::maintenance {
@@ -34,17 +33,13 @@ LookUp lookUpRateDate(Date typed, bool viewing) {
 }
 
 LookUp lookUpService(const std::string& typed, bool viewing) {
-  const std::string code = clip(typed);
-  if (code.empty() || found(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {code}))
-    return LookUp::Kept;
-  return select(viewing, [&] { SELECTSERVICE_SQL(code); });
+  std::string code = typed;
+  return ui::lookUpCode(svc::serviceLookUp(), code, viewing);
 }
 
 LookUp lookUpLocation(const std::string& typed, bool viewing) {
-  const std::string name = clip(typed);
-  if (name.empty() || found(ACCESS_LOCFILE, "SELECT * FROM locfile WHERE LOC = ?", {name}))
-    return LookUp::Kept;
-  return select(viewing, [&] { SELECTLOCFILE_SQL(name); });
+  std::string name = typed;
+  return ui::lookUpCode(svc::locationLookUp(), name, viewing);
 }
 
 Date newestRateDate() {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "platform/base/date.h"
+#include "platform/ui/patterns/look_up.h"
 
 namespace vok::maintenance {
 
-enum class LookUp {
-  Kept,      // blank, or found as typed: the entry stays
-  Chosen,    // picked in the selection window: its row is in the table's buffer
-  Cancelled  // the selection was cancelled: the entry keeps the typed value
-};
+// Kept: blank, or found as typed: the entry stays. Chosen: picked in the selection
+// window: its row is in the table's buffer. Cancelled: the selection was cancelled: the
+// entry keeps the typed value.
+using LookUp = ui::LookUpResult;
 
 // RATEDATES by RATD:RATE_DATE_KEY; on Chosen, RATEDATES holds the date picked.
 LookUp lookUpRateDate(Date typed, bool viewing);

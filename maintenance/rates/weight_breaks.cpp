@@ -7,6 +7,7 @@
 #include "maintenance/rates/rates_windows.h"
 #include "platform/db/connection.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
 
@@ -35,23 +36,18 @@ class BreakForm : public RecordForm {
 
 void UpdateRATES_WBREAK(std::uint32_t rateId) {
   Window w("Rates Weight Breakpoints", {0, 0, 200, 120});
-  w.prompt("RWB:REC_ID:Prompt", "Rate Record ID");
-  Control& id = w.entry("RWB:REC_ID", Binding::field(ACCESS_RATES_WBREAK, "REC_ID"), "@n10");
-  w.prompt("RWB:FR_WEIGHT:Prompt", "From Kgs");
-  w.entry("RWB:FR_WEIGHT", Binding::field(ACCESS_RATES_WBREAK, "FR_WEIGHT"), "@n8.1b");
-  w.prompt("RWB:TO_WEIGHT:Prompt", "To Kgs");
-  w.entry("RWB:TO_WEIGHT", Binding::field(ACCESS_RATES_WBREAK, "TO_WEIGHT"), "@n8.1b");
-  w.prompt("RWB:UM:Prompt", "Unit of Measure");
-  w.entry("RWB:UM", Binding::field(ACCESS_RATES_WBREAK, "UM"), "@n6.1b").tip = "UNIT OF MEASURE";
-  w.prompt("RWB:WEIGHT_RATE:Prompt", "Charge per U.M.");
-  w.entry("RWB:WEIGHT_RATE", Binding::field(ACCESS_RATES_WBREAK, "WEIGHT_RATE"), "@n-11.4b");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::RATES_WBREAK_Record;
+  FormFields f(w, ACCESS_RATES_WBREAK, RATES_WBREAK);
+  Control& id = f.entry(&R::REC_ID, "@n10", "Rate Record ID");
+  f.entry(&R::FR_WEIGHT, "@n8.1b", "From Kgs");
+  f.entry(&R::TO_WEIGHT, "@n8.1b", "To Kgs");
+  f.entry(&R::UM, "@n6.1b", "Unit of Measure", "UNIT OF MEASURE");
+  f.entry(&R::WEIGHT_RATE, "@n-11.4b", "Charge per U.M.");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   std::array<table::RelationAccess*, 1> rates{&RELATE_RATES};
   table::OpenRelations opened(rates);
   BreakForm form(w, rateId);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&id);
   form.run();
 }

@@ -8,6 +8,7 @@
 #include "dictionary/table_support.h"
 #include "platform/base/text_util.h"
 #include "platform/table/field_value.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -107,13 +108,8 @@ class ReferenceList : public ListWindow {
 };
 
 void addFormButtons(Window& w, RecordForm& form) {
-  Control& ok = w.button("OK", "&OK");
-  ok.tip = "Accept data and close the window";
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  cancel.tip = "Cancel operation";
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  const FormButtons buttons = declareFormButtons(w, {.tips = true, .escCancels = false});
+  buttons.handTo(form);
   w.alerts.insert(Key::Esc);
 }
 

@@ -1,36 +1,30 @@
 // BrowseADDCHGLIST and UpdateADDCHGLIST: the standard extra charges of jobs and the
 // form of one charge.
 #include "dictionary/tables/addchglist.h"
-#include "maintenance/services/service_parts.h"
 #include "maintenance/services/service_windows.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 
 using namespace vok;
 using namespace vok::ui;
 
-namespace {
-
-Control& entry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("ACL:") + field + ":Prompt", prompt);
-  return w.entry(std::string("ACL:") + field, Binding::field(ACCESS_ADDCHGLIST, field), picture);
-}
-
-}  // namespace
+using R = dict::ADDCHGLIST_Record;
 
 // The id is written as typed; a new charge whose id is left at zero gets the next id
 // from the database when the row is written.
 void UpdateADDCHGLIST() {
   Window w("Update the ADDCHGLIST File", {0, 0, 320, 150});
-  Control& id = entry(w, "REC_ID", "Rec ID", "@n10");
-  entry(w, "DESCRIPTION", "Description", "@s50");
-  w.check("ACL:FUEL_SURCHARGE_FLAG", "Fuel Surcharge applicable",
-          Binding::field(ACCESS_ADDCHGLIST, "FUEL_SURCHARGE_FLAG"));
-  entry(w, "STANDARD_CHG", "Standard Charge", "@n10.2b");
+  FormFields f(w, ACCESS_ADDCHGLIST, ADDCHGLIST);
+  Control& id = f.entry(&R::REC_ID, "@n10", "Rec ID");
+  f.entry(&R::DESCRIPTION, "@s50", "Description");
+  f.check(&R::FUEL_SURCHARGE_FLAG, "Fuel Surcharge applicable");
+  f.entry(&R::STANDARD_CHG, "@n10.2b", "Standard Charge");
   RecordForm form("UpdateADDCHGLIST", w, RELATE_ADDCHGLIST, FormStyle::B, "|ADDCHGLIST|");
-  maint::formButtons(w, form, "OK", "Cancel");
-  entry(w, "STANDARD_COST", "Standard Cost", "@n10.2b");
+  f.okCancel(form, {.ok = "OK", .cancel = "Cancel"});
+  f.entry(&R::STANDARD_COST, "@n10.2b", "Standard Cost");
   form.setFirstField(&id);
   form.run();
 }
@@ -38,7 +32,7 @@ void UpdateADDCHGLIST() {
 void BrowseADDCHGLIST() {
   Window w("Additional Job Charges", {0, 0, 420, 220});
   Control& list = w.list("List");
-  auto buttons = maint::listButtons(w, "&Add", "&Edit", "Delete", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_ADDCHGLIST, "ACL");
   rows.addColumn("Description", rows.addSelectField("DESCRIPTION", "DESCRIPTION_KEY"), "@s50", 200);
   rows.addColumn("Std.Chg.", rows.addSelectField("STANDARD_CHG"), "@n10.2b", 50, 'R');

@@ -3,14 +3,15 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/custpayx.h"
 #include "dictionary/tables/service.h"
-#include "maintenance/services/service_parts.h"
 #include "maintenance/services/service_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
-#include "services/windows/selection_windows.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -19,83 +20,26 @@ namespace {
 
 constexpr const char* kRefresh = "|CUSTPAYX|";
 
-bool isClient(const std::string& code) {
-  if (ACCESS_CUSTFILE.open() != 0) return false;
-  CUSTFILE.CLIENT_CODE = std::string_view(code);
-  const bool found = ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == 0;
-  ACCESS_CUSTFILE.close();
-  return found;
-}
-
-bool isService(const std::string& code) {
-  if (ACCESS_SERVICE.open() != 0) return false;
-  SERVICE.SERVICE = std::string_view(code);
-  const bool found = ACCESS_SERVICE.tryFetch(SERVICE.BY_SERVICE) == 0;
-  ACCESS_SERVICE.close();
-  return found;
-}
-
-// A code that is not a client opens the client selection with the typed code; false
-// when the selection was cancelled. `code` becomes the chosen client's code.
-bool lookUpClient(std::string& code) {
-  if (code.empty() || isClient(code)) return true;
-  GLOBALREQUEST = request::Select;
-  SELECTCUSTFILE_SQL(code);
-  if (GLOBALRESPONSE != response::Completed) return false;
-  code = CUSTFILE.CLIENT_CODE.clip();
-  return true;
-}
-
-bool lookUpService(std::string& code) {
-  if (code.empty() || isService(code)) return true;
-  GLOBALREQUEST = request::Select;
-  SELECTSERVICE_SQL(code);
-  if (GLOBALRESPONSE != response::Completed) return false;
-  code = SERVICE.SERVICE.clip();
-  return true;
-}
+using R = dict::CUSTPAYX_Record;
 
 class PayExceptionForm : public RecordForm {
  public:
-  PayExceptionForm(Window& w, Control& client, Control& service, Control& percentage)
-      : RecordForm("UpdateCUSTPAYX", w, RELATE_CUSTPAYX, FormStyle::B, kRefresh),
-        client_(client),
-        service_(service),
-        percentage_(percentage) {
+  PayExceptionForm(Window& w, Control& percentage)
+      : RecordForm("UpdateCUSTPAYX", w, RELATE_CUSTPAYX, FormStyle::B, kRefresh), percentage_(percentage) {
     setActionWords("Adding a Pay Exception Record", "Changing a Pay Exception Record");
   }
 
  protected:
   int takeAccepted(Control& c) override {
-    if (request() != request::View) {
-      if (c.id == client_.id || c.id == service_.id) {
-        const bool client = c.id == client_.id;
-        std::string code = client ? CUSTPAYX.CLIENT_CODE.clip() : CUSTPAYX.SERVICE.clip();
-        const bool chosen = client ? lookUpClient(code) : lookUpService(code);
-        if (chosen) {
-          if (client)
-            CUSTPAYX.CLIENT_CODE = std::string_view(code);
-          else
-            CUSTPAYX.SERVICE = std::string_view(code);
-        }
-        window().display();
-        if (!chosen) {
-          select(c);
-          return Level::Notify;
-        }
-      } else if (c.id == percentage_.id) {
-        if (ACCESS_CUSTPAYX.validateField(ACCESS_CUSTPAYX.meta().fieldIndex("PERCENTAGE_RATE") + 1) != 0) {
-          select(c);
-          return Level::Notify;  // also stops the pass that accepts every field on OK
-        }
-      }
+    if (request() != request::View && c.id == percentage_.id &&
+        ACCESS_CUSTPAYX.validateField(percentage_.binding.fieldNo()) != 0) {
+      select(c);
+      return Level::Notify;  // also stops the pass that accepts every field on OK
     }
     return RecordForm::takeAccepted(c);
   }
 
  private:
-  Control& client_;
-  Control& service_;
   Control& percentage_;
 };
 
@@ -111,7 +55,7 @@ class PayExceptionList : public ListWindow {
     if (e.kind != EventKind::Accepted || e.control != search_.id) return ListWindow::takeEvent(e);
     Event positioned = e;
     std::string code = clip(e.hasValue ? e.value : search_.value);
-    if (!lookUpClient(code)) select(search_);
+    if (lookUpCode(svc::clientLookUp(), code) == LookUpResult::Cancelled) select(search_);
     positioned.hasValue = true;
     positioned.value = code;
     return ListWindow::takeEvent(positioned);
@@ -120,11 +64,6 @@ class PayExceptionList : public ListWindow {
  private:
   Control& search_;
 };
-
-Control& entry(Window& w, const char* field, const char* prompt, const char* picture) {
-  w.prompt(std::string("CPX:") + field + ":Prompt", prompt);
-  return w.entry(std::string("CPX:") + field, Binding::field(ACCESS_CUSTPAYX, field), picture);
-}
 
 }  // namespace
 
@@ -135,12 +74,15 @@ void UpdateCUSTPAYX() {
     Window w("Update the CUSTPAYX File", {0, 0, 360, 150});
     w.string("Note1", "Driver is paid according to these parameters for jobs performed for this client and");
     w.string("Note2", "the specified service code.");
-    Control& client = entry(w, "CLIENT_CODE", "Client Code", "@s10");
-    Control& service = entry(w, "SERVICE", "Service Code", "@s10");
-    Control& percentage = entry(w, "PERCENTAGE_RATE", "% Rate to Pay Driver", "@n6.2");
-    entry(w, "DOLLAR_AMT", "$ Amount to Pay Driver", "@n8.2");
-    PayExceptionForm form(w, client, service, percentage);
-    maint::formButtons(w, form, "&OK", "&Cancel");
+    FormFields f(w, ACCESS_CUSTPAYX, CUSTPAYX);
+    Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+    Control& service = f.entry(&R::SERVICE, "@s10", "Service Code");
+    Control& percentage = f.entry(&R::PERCENTAGE_RATE, "@n6.2", "% Rate to Pay Driver");
+    f.entry(&R::DOLLAR_AMT, "@n8.2", "$ Amount to Pay Driver");
+    PayExceptionForm form(w, percentage);
+    form.addLookUp(client, svc::clientLookUp(), LookUpWhen::AlsoOnOk);
+    form.addLookUp(service, svc::serviceLookUp(), LookUpWhen::AlsoOnOk);
+    f.okCancel(form);
     form.setFirstField(&client);
     form.run();
   }
@@ -153,7 +95,7 @@ void BrowseCUSTPAYX() {
   Control& list = w.list("List");
   w.prompt("Search:Prompt", "Search for Client");
   Control& search = w.entry("Search", Binding(), "@s10");
-  auto buttons = maint::listButtons(w, "&Add", "&Edit", "Delete", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   KeyBrowse rows(w, list, ACCESS_CUSTPAYX, CUSTPAYX.CLIENT_KEY);
   rows.addColumn("Client", "CLIENT_CODE", "@s10");
   rows.addColumn("Service", "SERVICE", "@s6");

@@ -4,17 +4,17 @@
 #include <string>
 
 #include "dictionary/tables/service.h"
-#include "maintenance/services/service_parts.h"
 #include "maintenance/services/service_windows.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maint::Parented;
 
 namespace {
 
@@ -55,19 +55,10 @@ class ServiceList : public ListWindow {
   }
 };
 
-Control& entry(Window& w, const char* field, const char* prompt, const char* picture,
-               const char* tip = nullptr) {
-  w.prompt(std::string("SER:") + field + ":Prompt", prompt);
-  Control& c = w.entry(std::string("SER:") + field, Binding::field(ACCESS_SERVICE, field), picture);
-  if (tip) c.tip = tip;
-  return c;
-}
-
 // The allowances from the ready time are whole numbers in the record that hold a time
 // value: the entry shows and reads them as hours and minutes.
-Control& timeEntry(Window& w, std::int32_t& value, const char* field, const char* prompt, const char* tip) {
-  w.prompt(std::string("SER:") + field + ":Prompt", prompt);
-  Binding asTime(
+Binding asTime(std::int32_t& value) {
+  return Binding(
       Binding::Kind::Time, [&value] { return std::to_string(value); },
       [&value](const std::string& v) {
         try {
@@ -77,84 +68,73 @@ Control& timeEntry(Window& w, std::int32_t& value, const char* field, const char
           return false;
         }
       });
-  Control& c = w.entry(std::string("SER:") + field, std::move(asTime), "@t1b");
-  c.tip = tip;
-  return c;
-}
-
-Control& flag(Window& w, const char* field, const char* text) {
-  return w.check(std::string("SER:") + field, text, Binding::field(ACCESS_SERVICE, field));
 }
 
 }  // namespace
 
 void UpdateSERVICE() {
   Window w("Service Code Record", {0, 0, 440, 330});
-  Control& sheet = w.sheet("Sheet");
-  Control& mainTab = w.tab(sheet, "MainTab", "Main Parameters");
+  FormFields f(w, ACCESS_SERVICE, SERVICE);
+  using R = dict::SERVICE_Record;
+  Control& sheet = f.sheet();
   Control* code = nullptr;
-  {
-    Parented on(w, mainTab);
-    code = &entry(w, "SERVICE", "Service Code", "@s10");
-    flag(w, "INTERSTATE_SERVICE", "This is an Interstate Service");
-    entry(w, "DESCR", "Description", "@s25");
-    entry(w, "CUB_CONV", "Cubic conv.", "@n4b",
-          "Number of Kilograms per Cubic Metre calculation when using this service");
+  f.tab(sheet, "MainTab", "Main Parameters", [&] {
+    code = &f.entry(&R::SERVICE, "@s10", "Service Code");
+    f.check(&R::INTERSTATE_SERVICE, "This is an Interstate Service");
+    f.entry(&R::DESCR, "@s25", "Description");
+    f.entry(&R::CUB_CONV, "@n4b", "Cubic conv.",
+            "Number of Kilograms per Cubic Metre calculation when using this service");
     w.string("CubicNote", "Number of Kilograms per Cubic Metre");
-    entry(w, "MAX_WEIGHT", "Maximum weight", "@n6b",
-          "maximum weight for this service. Zero (blank) means no limit");
+    f.entry(&R::MAX_WEIGHT, "@n6b", "Maximum weight",
+            "maximum weight for this service. Zero (blank) means no limit");
     w.string("WeightNote", "Maximum weight to be carried  ( blank = no limit)");
-    flag(w, "CHARGE_TOLL", "Charge TOLL for this service (if applicable)");
-    flag(w, "DISPLAY_ON_WEB", "This Service Code can be booked on the WEB");
-    entry(w, "DISPLAY_POSITION", "Display sequence on WEB", "@n3b");
-    entry(w, "DRIV_NETT", "If driver is to be paid a fixed amount enter it here", "@n8.2");
-    entry(w, "DRIV_FREE_T", "Pay waiting time for this service after the first", "@t1b");
-    w.prompt("SER:AWARD_CLASS:Prompt", "Treat Service as");
-    w.dropList("SER:AWARD_CLASS", Binding::field(ACCESS_SERVICE, "AWARD_CLASS"),
-               {"STD", "VIP", "TT", "TTX", "EH", "HH", "***"});
+    f.check(&R::CHARGE_TOLL, "Charge TOLL for this service (if applicable)");
+    f.check(&R::DISPLAY_ON_WEB, "This Service Code can be booked on the WEB");
+    f.entry(&R::DISPLAY_POSITION, "@n3b", "Display sequence on WEB");
+    f.entry(&R::DRIV_NETT, "@n8.2", "If driver is to be paid a fixed amount enter it here");
+    f.entry(&R::DRIV_FREE_T, "@t1b", "Pay waiting time for this service after the first");
+    f.dropList(&R::AWARD_CLASS, {"STD", "VIP", "TT", "TTX", "EH", "HH", "***"}, "Treat Service as");
     w.string("AwardNote", "when paying Contract Determination Schedule 3 rates");
     w.string("ClassSTD", "STD - pay driver standard Contract Determination Schedule 3");
     w.string("ClassVIP", "VIP - pay driver Express/Priority Contract Determination rates");
     w.string("ClassEH", "EH - pay driver on Exclusive Hire Contract Determination rates");
-    entry(w, "DRIV_HH_RATE", "HH - pay driver at the Hourly Rate of", "@n8.2");
+    f.entry(&R::DRIV_HH_RATE, "@n8.2", "HH - pay driver at the Hourly Rate of");
     w.string("ClassTT", "TT - pay driver on Taxi Truck rates, i.e. assume minimum weight is 251Kgs");
     w.string("ClassTTX", "TTX - pay driver as per TT code plus extra % if specified in driver file");
     w.string("ClassComm", "*** - pay driver commission rate based on client charge");
-    entry(w, "COMM_PAY_PER", "Commission % to pay is", "@n6.2");
+    f.entry(&R::COMM_PAY_PER, "@n6.2", "Commission % to pay is");
     w.string("CommNote", "( if 0.00 is entered then % rate from driver file will be used )");
-  }
-  Control& serviceTab = w.tab(sheet, "ServiceTab", "Service Parameters");
-  {
-    Parented on(w, serviceTab);
+  });
+  f.tab(sheet, "ServiceTab", "Service Parameters", [&] {
     w.group("PickupGroup", "Pickup time parameters");
-    timeEntry(w, SERVICE.TIME_TO_PICKUP, "TIME_TO_PICKUP",
+    f.entryOf(f.name(&R::TIME_TO_PICKUP), asTime(SERVICE.TIME_TO_PICKUP), "@t1b",
               "Standard time allowed before job should be picked up from its Ready Time",
               "time to pickup from ready time");
     w.group("DeliveryGroup", "Delivery time parameters");
-    timeEntry(w, SERVICE.TIME_TO_DELIVER, "TIME_TO_DELIVER",
+    f.entryOf(f.name(&R::TIME_TO_DELIVER), asTime(SERVICE.TIME_TO_DELIVER), "@t1b",
               "Standard time allowed to deliver the job from its Ready Time",
               "time from ready time to delivery");
-    entry(w, "TIME_PER_KM", "Travel time per kilometre to add to standard delivery time", "@t1b",
-          "add this time per kilometre travelled");
-    entry(w, "TIME_BEFORE_FAIL_ALERT",
-          "Warning time to be given  before a job fails to be delivered within time", "@t1b",
-          "time to alert operator before failure occurs");
+    f.entry(&R::TIME_PER_KM, "@t1b", "Travel time per kilometre to add to standard delivery time",
+            "add this time per kilometre travelled");
+    f.entry(&R::TIME_BEFORE_FAIL_ALERT, "@t1b",
+            "Warning time to be given  before a job fails to be delivered within time",
+            "time to alert operator before failure occurs");
     w.string("DeliveryNote",
              "Leave these times as zero if you do not want the system to test for delivery time failures.");
     w.group("ChannelGroup", "Channel selection");
-    entry(w, "CHANNEL_WEIGHT1", "For jobs with a weight up to", "@n5");
-    entry(w, "CHANNEL_NUM1", "are sent to channel", "@n1", "send jobs with this service to channel number");
-    entry(w, "CHANNEL_WEIGHT2", "For jobs with a weight up to", "@n5");
-    entry(w, "CHANNEL_NUM2", "are sent to channel", "@n3");
-    entry(w, "CHANNEL_NUM3", "All other jobs for this service are assigned to channel", "@n3");
+    f.entry(&R::CHANNEL_WEIGHT1, "@n5", "For jobs with a weight up to");
+    f.entry(&R::CHANNEL_NUM1, "@n1", "are sent to channel", "send jobs with this service to channel number");
+    f.entry(&R::CHANNEL_WEIGHT2, "@n5", "For jobs with a weight up to");
+    f.entry(&R::CHANNEL_NUM2, "@n3", "are sent to channel");
+    f.entry(&R::CHANNEL_NUM3, "@n3", "All other jobs for this service are assigned to channel");
     w.string("ChannelNote1", "The channel number assigned as the");
     w.string("ChannelNote2", "default channel to a client takes precedence over");
     w.string("ChannelNote3", "the channel number selected here.");
     w.string("ChannelNote4", "If all values are left as ZERO then this");
     w.string("ChannelNote5", "test is ignored.");
-  }
+  });
   ServiceForm form(w);
-  Control& ok = maint::formButtons(w, form, "&OK", "&Cancel");
+  Control& ok = f.okCancel(form);
   form.setFirstField(code);
   form.protect(rightNameList({"Access", "Update"}));
   form.restrictControl(1, ok, true);
@@ -164,9 +144,8 @@ void UpdateSERVICE() {
 void BrowseSERVICE() {
   Window w("Service Code File", {0, 0, 480, 260});
   Control& list = w.list("List");
-  w.prompt("Locator:Prompt", "Service");
-  Control& locator = w.entry("Locator", Binding(), "@s10");
-  auto buttons = maint::listButtons(w, "&Add", "&Edit", "&Delete", "&Close");
+  Control& locator = declareKeyLocator(w, "Service", "@s10");
+  auto buttons = declareListButtons(w);
   KeyBrowse rows(w, list, ACCESS_SERVICE, SERVICE.BY_SERVICE);
   rows.addColumn("Service", "SERVICE", "@s10");
   rows.addColumn("Description", "DESCR", "@s25");
@@ -181,9 +160,6 @@ void BrowseSERVICE() {
   browse.setButtons(buttons);
   browse.setForm(&UpdateSERVICE);
   browse.setDependencies(kRefresh);
-  browse.protect(rightNameList({"Access", "Add", "Change", "Delete"}));
-  browse.restrictControl(1, *buttons.insert, false);
-  browse.restrictControl(2, *buttons.change, false);
-  browse.restrictControl(3, *buttons.remove, false);
+  protectByButtons(browse, buttons);
   browse.run();
 }

@@ -2,17 +2,16 @@
 #include "dictionary/tables/branches.h"
 
 #include "dictionary/tables/control.h"
-#include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/table/field_value.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/standard_list.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maint::fieldEntry;
-using vok::maint::holding;
 
 namespace {
 
@@ -44,17 +43,14 @@ class BranchForm : public RecordForm {
   }
 };
 
-Control& addressLines(Window& w, const char* group, const char* text,
-                      std::initializer_list<const char*> fields) {
-  return holding(w, w.group(group, text), [&] {
-    for (const char* f : fields) fieldEntry(w, ACCESS_BRANCHES, f, "@s40");
-  });
-}
+using R = dict::BRANCHES_Record;
 
-Control& messageLines(Window& w, const char* group, const char* text,
-                      std::initializer_list<const char*> fields) {
-  return holding(w, w.group(group, text), [&] {
-    for (const char* f : fields) fieldEntry(w, ACCESS_BRANCHES, f, "@s76");
+// A group of lines of one width (an address, a message), one entry a line.
+template <std::size_t N>
+Control& lines(FormFields<R>& f, const char* group, const char* text, const char* picture,
+               std::initializer_list<Text<N> R::*> fields) {
+  return f.group(group, text, [&] {
+    for (auto field : fields) f.entry(field, picture);
   });
 }
 
@@ -62,57 +58,53 @@ Control& messageLines(Window& w, const char* group, const char* text,
 
 void UpdateBRANCHES() {
   Window w("Branch Record", {0, 0, 420, 260});
+  FormFields f(w, ACCESS_BRANCHES, BRANCHES);
   Control& sheet = w.sheet("Sheet");
   Control* code = nullptr;
-  holding(w, w.tab(sheet, "GeneralTab", "General"), [&] {
-    code = &fieldEntry(w, ACCESS_BRANCHES, "BRANCH", "@s3", "Branch Code");
-    fieldEntry(w, ACCESS_BRANCHES, "COY_NAME", "@s50", "Name");
-    addressLines(w, "SiteAddress", "Site Address", {"COY_ADDR1", "COY_ADDR2", "COY_ADDR3"});
-    fieldEntry(w, ACCESS_BRANCHES, "ADMIN_FEE", "@n6.2b", "Account Fee charged per period ($)");
-    fieldEntry(w, ACCESS_BRANCHES, "TOLL_RATE", "@n6.2b", "Toll surcharge rate (%)");
-    addressLines(w, "PostalAddress", "Postal Address", {"PO_ADDR1", "PO_ADDR2"});
-    addressLines(w, "RemittanceAddress", "Remittance Address", {"REMIT_DET1", "REMIT_DET2", "REMIT_DET3"});
-    holding(w, w.group("BranchState", "Branch state"), [&] {
+  f.tab(sheet, "GeneralTab", "General", [&] {
+    code = &f.entry(&R::BRANCH, "@s3", "Branch Code");
+    f.entry(&R::COY_NAME, "@s50", "Name");
+    lines<40>(f, "SiteAddress", "Site Address", "@s40", {&R::COY_ADDR1, &R::COY_ADDR2, &R::COY_ADDR3});
+    f.entry(&R::ADMIN_FEE, "@n6.2b", "Account Fee charged per period ($)");
+    f.entry(&R::TOLL_RATE, "@n6.2b", "Toll surcharge rate (%)");
+    lines<40>(f, "PostalAddress", "Postal Address", "@s40", {&R::PO_ADDR1, &R::PO_ADDR2});
+    lines<40>(f, "RemittanceAddress", "Remittance Address", "@s40",
+              {&R::REMIT_DET1, &R::REMIT_DET2, &R::REMIT_DET3});
+    f.group("BranchState", "Branch state", [&] {
       w.string(
           "BranchStateText",
           "This is the state that this branch belongs to. It is used to link and select correct locations "
           "for this branch. The state code must match one of the state codes used in the Suburb/Town file.");
-      fieldEntry(w, ACCESS_BRANCHES, "STATE", "@s3", "State");
+      f.entry(&R::STATE, "@s3", "State");
     });
   });
-  holding(w, w.tab(sheet, "TaxTab", "Tax and Fuel Surcharge"), [&] {
-    fieldEntry(w, ACCESS_BRANCHES, "ABN", "@s15", "A.B.N.");
-    holding(w, w.group("FuelGroup", "Fuel Surcharge Parameters ( Percentages and change date)"), [&] {
+  f.tab(sheet, "TaxTab", "Tax and Fuel Surcharge", [&] {
+    f.entry(&R::ABN, "@s15", "A.B.N.");
+    f.group("FuelGroup", "Fuel Surcharge Parameters ( Percentages and change date)", [&] {
       w.string("BeforeText", "Job date is before change date");
       w.string("AfterText", "Job date is after change date");
       w.string("Rate1Text", "Local services (Rate 1)");
-      fieldEntry(w, ACCESS_BRANCHES, "FUEL_RATE1_BEFORE_SWITCH", "@n6.2b");
-      fieldEntry(w, ACCESS_BRANCHES, "FUEL_RATE1_AFTER_SWITCH", "@n6.2b");
+      f.entry(&R::FUEL_RATE1_BEFORE_SWITCH, "@n6.2b");
+      f.entry(&R::FUEL_RATE1_AFTER_SWITCH, "@n6.2b");
       w.string("Rate2Text", "Local services (Rate 2)");
-      fieldEntry(w, ACCESS_BRANCHES, "FUEL_RATE2_BEFORE_SWITCH", "@n6.2b");
-      fieldEntry(w, ACCESS_BRANCHES, "FUEL_RATE2_AFTER_SWITCH", "@n6.2b");
+      f.entry(&R::FUEL_RATE2_BEFORE_SWITCH, "@n6.2b");
+      f.entry(&R::FUEL_RATE2_AFTER_SWITCH, "@n6.2b");
       w.string("InterstateText", "Interstate services");
-      fieldEntry(w, ACCESS_BRANCHES, "FUEL_INTERSTATE_RATE_B", "@n6.2b");
-      fieldEntry(w, ACCESS_BRANCHES, "FUEL_INTERSTATE_RATE_A", "@n6.2b");
-      fieldEntry(w, ACCESS_BRANCHES, "FUEL_PERCENT_SWITCH_DATE", "@d6", "Change Date");
+      f.entry(&R::FUEL_INTERSTATE_RATE_B, "@n6.2b");
+      f.entry(&R::FUEL_INTERSTATE_RATE_A, "@n6.2b");
+      f.entry(&R::FUEL_PERCENT_SWITCH_DATE, "@d6", "Change Date");
     });
   });
-  holding(w, w.tab(sheet, "MessagesTab", "Messages"), [&] {
-    messageLines(w, "ClientMessage", "Client Statement Message",
-                 {"CLIENT_MSG1", "CLIENT_MSG2", "CLIENT_MSG3", "CLIENT_MSG4", "CLIENT_MSG5"});
-    messageLines(w, "InvoiceMessage", "Header Message on Client Invoice/Statement",
-                 {"INV_MSG1", "INV_MSG2", "INV_MSG3", "INV_MSG4"});
+  f.tab(sheet, "MessagesTab", "Messages", [&] {
+    lines<76>(f, "ClientMessage", "Client Statement Message", "@s76",
+              {&R::CLIENT_MSG1, &R::CLIENT_MSG2, &R::CLIENT_MSG3, &R::CLIENT_MSG4, &R::CLIENT_MSG5});
+    lines<76>(f, "InvoiceMessage", "Header Message on Client Invoice/Statement", "@s76",
+              {&R::INV_MSG1, &R::INV_MSG2, &R::INV_MSG3, &R::INV_MSG4});
   });
-  Control& ok = w.button("OK", "&OK");
-  ok.tip = "Accept data and close the window";
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  cancel.tip = "Cancel operation";
+  const FormButtons buttons = declareFormButtons(w, {.tips = true});
   BranchForm form("UpdateBRANCHES", w, RELATE_BRANCHES, FormStyle::A, "|BRANCHES|");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(code);
-  w.alerts.insert(Key::Esc);
   form.run();
 }
 
@@ -121,11 +113,7 @@ void BrowseBRANCHES() {
   Control& list = w.list("List");
   Control& locator = w.entry("Locator", Binding(), "@s3");
   locator.tip = "Type the first letters of a branch code";
-  Control& view = w.button("View", "&View");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete", .view = "&View"});
   KeyBrowse rows(w, list, ACCESS_BRANCHES, BRANCHES.COMPANY_KEY);
   rows.addColumn("Code", "BRANCH", "@s3", 20);
   rows.addColumn("State", "STATE", "@s3", 20);
@@ -138,8 +126,7 @@ void BrowseBRANCHES() {
   rows.addColumn("PO Address 2", "PO_ADDR2", "@s30", 120);
   rows.setLocator(locator);
   ListWindow browse("BrowseBRANCHES", w, RELATE_BRANCHES, rows, list);
-  browse.setButtons(
-      {.insert = &insert, .change = &change, .remove = &remove, .view = &view, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateBRANCHES(); });
   browse.setDependencies("|BRANCHES|");
   browse.run();

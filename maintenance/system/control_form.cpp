@@ -2,27 +2,25 @@
 // tabs. Whatever request it is started with, it changes that row; the row is created
 // blank when the table is empty. OK writes the whole row back (even unchanged) and
 // closes; Cancel closes without writing. Nothing on the form is validated.
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "dictionary/tables/control.h"
-#include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maint::fieldEntry;
-using vok::maint::holding;
 
 namespace {
 
-Control& entry(Window& w, const std::string& field, const std::string& picture,
-               const std::string& prompt = {}) {
-  return fieldEntry(w, ACCESS_CONTROL, field, picture, prompt);
-}
+using R = dict::CONTROL_Record;
+using Fields = FormFields<R>;
 
 bool readFirstRow() {
   ACCESS_CONTROL.set(CONTROL.REC_NO_KEY);
@@ -88,134 +86,158 @@ class ControlForm : public RecordForm {
   Control& cancel_;
 };
 
-void generalTab(Window& w) {
-  entry(w, "COY_NAME", "@s50", "Company Name");
-  holding(w, w.group("SiteAddress", "Site Address"), [&] {
-    for (const char* f : {"COY_ADDR1", "COY_ADDR2", "COY_ADDR3"}) entry(w, f, "@s40");
+void generalTab(Fields& f) {
+  f.entry(&R::COY_NAME, "@s50", "Company Name");
+  f.group("SiteAddress", "Site Address", [&] {
+    for (auto line : {&R::COY_ADDR1, &R::COY_ADDR2, &R::COY_ADDR3}) f.entry(line, "@s40");
   });
-  holding(w, w.group("PostalAddress", "Postal Address"), [&] {
-    for (const char* f : {"PO_ADDR1", "PO_ADDR2"}) entry(w, f, "@s40");
+  f.group("PostalAddress", "Postal Address", [&] {
+    for (auto line : {&R::PO_ADDR1, &R::PO_ADDR2}) f.entry(line, "@s40");
   });
-  holding(w, w.group("RemittanceAddress", "Remittance Address"), [&] {
-    for (const char* f : {"REMIT_DET1", "REMIT_DET2", "REMIT_DET3"}) entry(w, f, "@s40");
+  f.group("RemittanceAddress", "Remittance Address", [&] {
+    for (auto line : {&R::REMIT_DET1, &R::REMIT_DET2, &R::REMIT_DET3}) f.entry(line, "@s40");
   });
-  entry(w, "ADMIN_FEE", "@n5.2b", "Account Fee charged per period ($)");
-  entry(w, "TOLL_RATE", "@n5.2b", "Toll Surcharge rate (%)");
-  entry(w, "LAST_STMNT", "@n_10b", "Last Statement No. Used");
-  entry(w, "ROUND_UP_TO", "@n4.2b", "Round Client Job Charges to next").tip =
+  f.entry(&R::ADMIN_FEE, "@n5.2b", "Account Fee charged per period ($)");
+  f.entry(&R::TOLL_RATE, "@n5.2b", "Toll Surcharge rate (%)");
+  f.entry(&R::LAST_STMNT, "@n_10b", "Last Statement No. Used");
+  f.entry(&R::ROUND_UP_TO, "@n4.2b", "Round Client Job Charges to next").tip =
       "Round client charges to next, e.g. 0.10 (10 cents)";
 }
 
-void periodTab(Window& w) {
+void periodTab(Fields& f) {
+  Window& w = f.window();
   for (const char* heading : {"Weekly", "Fortnightly", "Monthly"})
     w.string(std::string(heading) + "Heading", heading);
-  auto row = [&](const std::string& text, const std::string& stem) {
-    w.string(stem + "Row", text);
-    for (const char* billing : {"W", "F", "M"}) entry(w, stem + billing, "@d6");
+  // A row of dates, weekly, fortnightly and monthly billing; the row's caption is named
+  // after the fields' common stem.
+  using Dates = std::array<Date R::*, 3>;
+  auto row = [&](const std::string& text, const Dates& dates) {
+    const std::string weekly = f.column(dates[0]);
+    w.string(weekly.substr(0, weekly.size() - 1) + "Row", text);
+    for (auto date : dates) f.entry(date, "@d6");
   };
-  row("Current Period", "NEXT_PEND_");
-  row("Last Period", "AGE_PER1_");
-  for (int n = 2; n <= 13; ++n) row(std::to_string(n) + " Periods Past", "AGE_PER" + std::to_string(n) + "_");
-  holding(w, w.group("PjobDates", "Permanent Job Dates"), [&] {
+  row("Current Period", {&R::NEXT_PEND_W, &R::NEXT_PEND_F, &R::NEXT_PEND_M});
+  row("Last Period", {&R::AGE_PER1_W, &R::AGE_PER1_F, &R::AGE_PER1_M});
+  const std::array<Dates, 12> past{{{&R::AGE_PER2_W, &R::AGE_PER2_F, &R::AGE_PER2_M},
+                                    {&R::AGE_PER3_W, &R::AGE_PER3_F, &R::AGE_PER3_M},
+                                    {&R::AGE_PER4_W, &R::AGE_PER4_F, &R::AGE_PER4_M},
+                                    {&R::AGE_PER5_W, &R::AGE_PER5_F, &R::AGE_PER5_M},
+                                    {&R::AGE_PER6_W, &R::AGE_PER6_F, &R::AGE_PER6_M},
+                                    {&R::AGE_PER7_W, &R::AGE_PER7_F, &R::AGE_PER7_M},
+                                    {&R::AGE_PER8_W, &R::AGE_PER8_F, &R::AGE_PER8_M},
+                                    {&R::AGE_PER9_W, &R::AGE_PER9_F, &R::AGE_PER9_M},
+                                    {&R::AGE_PER10_W, &R::AGE_PER10_F, &R::AGE_PER10_M},
+                                    {&R::AGE_PER11_W, &R::AGE_PER11_F, &R::AGE_PER11_M},
+                                    {&R::AGE_PER12_W, &R::AGE_PER12_F, &R::AGE_PER12_M},
+                                    {&R::AGE_PER13_W, &R::AGE_PER13_F, &R::AGE_PER13_M}}};
+  for (std::size_t i = 0; i < past.size(); ++i) row(std::to_string(i + 2) + " Periods Past", past[i]);
+  f.group("PjobDates", "Permanent Job Dates", [&] {
     w.string("PjobText", "Dates jobs last scheduled");
-    const std::pair<const char*, const char*> days[] = {{"Monday", "PJOB_MON"},    {"Tuesday", "PJOB_TUE"},
-                                                        {"Wednesday", "PJOB_WED"}, {"Thursday", "PJOB_THU"},
-                                                        {"Friday", "PJOB_FRI"},    {"Saturday", "PJOB_SAT"}};
-    for (const auto& [day, field] : days) entry(w, field, "@d6", day);
+    const std::pair<const char*, Date R::*> days[] = {
+        {"Monday", &R::PJOB_MON},   {"Tuesday", &R::PJOB_TUE}, {"Wednesday", &R::PJOB_WED},
+        {"Thursday", &R::PJOB_THU}, {"Friday", &R::PJOB_FRI},  {"Saturday", &R::PJOB_SAT}};
+    for (const auto& [day, field] : days) f.entry(field, "@d6", day);
   });
 }
 
-void taxTab(Window& w) {
-  holding(w, w.group("GstRates", "GST rates and starting dates"), [&] {
-    entry(w, "GST_PERCENT1", "@n5.2", "GST Percentage rate %");
-    entry(w, "GST_START_DATE1", "@d6", "on Invoices dated from");
-    entry(w, "GST_PERCENT2", "@n5.2", "GST Percentage rate %");
-    entry(w, "GST_START_DATE2", "@d6", "on Invoices dates from");
+void taxTab(Fields& f) {
+  Window& w = f.window();
+  f.group("GstRates", "GST rates and starting dates", [&] {
+    f.entry(&R::GST_PERCENT1, "@n5.2", "GST Percentage rate %");
+    f.entry(&R::GST_START_DATE1, "@d6", "on Invoices dated from");
+    f.entry(&R::GST_PERCENT2, "@n5.2", "GST Percentage rate %");
+    f.entry(&R::GST_START_DATE2, "@d6", "on Invoices dates from");
   });
-  entry(w, "ABN", "@s15", "A.B.N.");
-  entry(w, "ACN_NO", "@s15", "A.C.N.");
-  entry(w, "TAXFILE_NO", "@s15", "Taxfile No.");
-  entry(w, "PAYG_PERCENT", "@n5.2", "PAYG Percent to deduct when Driver has no ABN");
-  holding(w, w.group("FuelGroup", "Fuel Surcharge Parameters (percentages and change date)"), [&] {
+  f.entry(&R::ABN, "@s15", "A.B.N.");
+  f.entry(&R::ACN_NO, "@s15", "A.C.N.");
+  f.entry(&R::TAXFILE_NO, "@s15", "Taxfile No.");
+  f.entry(&R::PAYG_PERCENT, "@n5.2", "PAYG Percent to deduct when Driver has no ABN");
+  f.group("FuelGroup", "Fuel Surcharge Parameters (percentages and change date)", [&] {
     w.string("BeforeText", "Job date is before change date");
     w.string("AfterText", "Job date is after change date");
-    const char* rows[][3] = {
-        {"Local services (Rate 1)", "FUEL_RATE1_BEFORE_SWITCH", "FUEL_RATE1_AFTER_SWITCH"},
-        {"Local services (Rate 2)", "FUEL_RATE2_BEFORE_SWITCH", "FUEL_RATE2_AFTER_SWITCH"},
-        {"Interstate services", "FUEL_INTERSTATE_RATE_B", "FUEL_INTERSTATE_RATE_A"}};
-    for (const auto& r : rows) {
-      w.string(std::string(r[1]) + "Row", r[0]);
-      entry(w, r[1], "@n6.2b");
-      entry(w, r[2], "@n6.2b");
+    struct Rates {
+      const char* text;
+      decltype(&R::FUEL_RATE1_BEFORE_SWITCH) before, after;
+    };
+    const Rates rows[] = {
+        {"Local services (Rate 1)", &R::FUEL_RATE1_BEFORE_SWITCH, &R::FUEL_RATE1_AFTER_SWITCH},
+        {"Local services (Rate 2)", &R::FUEL_RATE2_BEFORE_SWITCH, &R::FUEL_RATE2_AFTER_SWITCH},
+        {"Interstate services", &R::FUEL_INTERSTATE_RATE_B, &R::FUEL_INTERSTATE_RATE_A}};
+    for (const Rates& r : rows) {
+      w.string(std::string(f.column(r.before)) + "Row", r.text);
+      f.entry(r.before, "@n6.2b");
+      f.entry(r.after, "@n6.2b");
     }
-    entry(w, "FUEL_PERCENT_SWITCH_DATE", "@d6", "Change date");
+    f.entry(&R::FUEL_PERCENT_SWITCH_DATE, "@d6", "Change date");
   });
 }
 
-void driverTab(Window& w) {
-  holding(w, w.group("Deductions", "Deduction Descriptions"), [&] {
-    for (int n = 1; n <= 9; ++n) {
-      const std::string field = "DRIV_DED" + std::to_string(n);
-      entry(w, field, "@s30", std::to_string(n));
-      w.check("CON:" + field + "_TX", "Taxable", Binding::field(ACCESS_CONTROL, field + "_TX"), "Y", "");
+void driverTab(Fields& f) {
+  Window& w = f.window();
+  f.group("Deductions", "Deduction Descriptions", [&] {
+    const std::array names{&R::DRIV_DED1, &R::DRIV_DED2, &R::DRIV_DED3, &R::DRIV_DED4, &R::DRIV_DED5,
+                           &R::DRIV_DED6, &R::DRIV_DED7, &R::DRIV_DED8, &R::DRIV_DED9};
+    const std::array taxable{&R::DRIV_DED1_TX, &R::DRIV_DED2_TX, &R::DRIV_DED3_TX,
+                             &R::DRIV_DED4_TX, &R::DRIV_DED5_TX, &R::DRIV_DED6_TX,
+                             &R::DRIV_DED7_TX, &R::DRIV_DED8_TX, &R::DRIV_DED9_TX};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      f.entry(names[i], "@s30", std::to_string(i + 1));
+      f.check(taxable[i], "Taxable");
     }
   });
-  entry(w, "DRIV_PEND", "@d6", "Current Pay Period");
-  entry(w, "LAST_DRIV_PEND", "@d6", "Last Driver Period");
-  entry(w, "UNIT_RATE", "@n6.4", "Award Unit Rate");
-  entry(w, "CITY_LOC", "@s20", "City Location Name");
+  f.entry(&R::DRIV_PEND, "@d6", "Current Pay Period");
+  f.entry(&R::LAST_DRIV_PEND, "@d6", "Last Driver Period");
+  f.entry(&R::UNIT_RATE, "@n6.4", "Award Unit Rate");
+  f.entry(&R::CITY_LOC, "@s20", "City Location Name");
   w.string("AwardText", "Used to calculate Award pay");
 }
 
-void messagesTab(Window& w) {
-  holding(w, w.group("ClientMessage", "Client Statement Message"), [&] {
-    for (int n = 1; n <= 5; ++n) entry(w, "CLIENT_MSG" + std::to_string(n), "@s76");
+void messagesTab(Fields& f) {
+  f.group("ClientMessage", "Client Statement Message", [&] {
+    for (auto line : {&R::CLIENT_MSG1, &R::CLIENT_MSG2, &R::CLIENT_MSG3, &R::CLIENT_MSG4, &R::CLIENT_MSG5})
+      f.entry(line, "@s76");
   });
-  holding(w, w.group("InvoiceMessage", "Header Message on Client Invoice/Statement"), [&] {
-    for (int n = 1; n <= 4; ++n) entry(w, "INV_MSG" + std::to_string(n), "@s76");
+  f.group("InvoiceMessage", "Header Message on Client Invoice/Statement", [&] {
+    for (auto line : {&R::INV_MSG1, &R::INV_MSG2, &R::INV_MSG3, &R::INV_MSG4}) f.entry(line, "@s76");
   });
 }
 
-void defaultsTab(Window& w) {
-  struct Box {
+void defaultsTab(Fields& f) {
+  // Stored as byte 1 / 0.
+  const struct {
     const char* text;
-    const char* field;
-    bool flagByte;  // stored as byte 1 / 0, otherwise as 'Y' / blank
-  };
-  static constexpr Box boxes[] = {
-      {"When creating a job default date to \"today\"", "DEFAULT_JOB_DATE", true},
-      {"When creating a job default Pickup Address to client's site address", "DEFAULT_CLIENT_PICK_UP", true},
-      {"When creating a job make the \"Line/Docket\" number the same as the Job No.", "DEFAULT_JOB_TO_CON",
-       true},
-      {"When creating a new job default number of Items/Parcels to 1", "DEFAULT_ITEMS_FLAG", false},
-      {"When creating a new job default the weight to 1", "DEFAULT_WEIGHT_FLAG", false},
-      {"Charge Fuel On Quoted Jobs", "FUEL_ON_QUOTED_JOBS", false},
-      {"Charge TOLLs On Quoted Jobs", "TOLL_ON_QUOTED_JOBS", false},
-      {"Tick to Print Fuel Surcharge advise line on client Invoice/Statement", "PRINT_FUEL_LINE_ON_STMNT",
-       false},
-      {"Tick to make the Reference field mandatory when booking jobs", "REFERENCE_REQUIRED", false},
-      {"Print Additional Job Charges on client invoice and activity reports", "PRINT_ADDITIONAL_CHGS",
-       false}};
-  for (const Box& b : boxes) {
-    Control& c = w.check(std::string("CON:") + b.field, b.text, Binding::field(ACCESS_CONTROL, b.field),
-                         b.flagByte ? "1" : "Y", b.flagByte ? "0" : "");
-    if (std::string_view(b.field) == "DEFAULT_JOB_DATE") c.tip = "Default Job date to today";
-    if (std::string_view(b.field) == "DEFAULT_JOB_TO_CON")
-      c.tip = "default Job No. To CON _NOTE when adding ?";
-  }
+    std::uint8_t R::*field;
+    const char* tip;
+  } byteBoxes[] = {
+      {"When creating a job default date to \"today\"", &R::DEFAULT_JOB_DATE, "Default Job date to today"},
+      {"When creating a job default Pickup Address to client's site address", &R::DEFAULT_CLIENT_PICK_UP, ""},
+      {"When creating a job make the \"Line/Docket\" number the same as the Job No.", &R::DEFAULT_JOB_TO_CON,
+       "default Job No. To CON _NOTE when adding ?"}};
+  for (const auto& b : byteBoxes) f.check(b.field, b.text, "1", "0").tip = b.tip;
+  // Stored as 'Y' / blank.
+  const std::pair<const char*, Text<1> R::*> boxes[] = {
+      {"When creating a new job default number of Items/Parcels to 1", &R::DEFAULT_ITEMS_FLAG},
+      {"When creating a new job default the weight to 1", &R::DEFAULT_WEIGHT_FLAG},
+      {"Charge Fuel On Quoted Jobs", &R::FUEL_ON_QUOTED_JOBS},
+      {"Charge TOLLs On Quoted Jobs", &R::TOLL_ON_QUOTED_JOBS},
+      {"Tick to Print Fuel Surcharge advise line on client Invoice/Statement", &R::PRINT_FUEL_LINE_ON_STMNT},
+      {"Tick to make the Reference field mandatory when booking jobs", &R::REFERENCE_REQUIRED},
+      {"Print Additional Job Charges on client invoice and activity reports", &R::PRINT_ADDITIONAL_CHGS}};
+  for (const auto& [text, field] : boxes) f.check(field, text);
 }
 
 }  // namespace
 
 void UpdateCONTROL() {
   Window w("Control Record", {0, 0, 460, 330});
-  Control& sheet = w.sheet("Sheet");
-  holding(w, w.tab(sheet, "GeneralTab", "General"), [&] { generalTab(w); });
-  holding(w, w.tab(sheet, "PeriodTab", "CLient Period Dates"), [&] { periodTab(w); });
-  holding(w, w.tab(sheet, "TaxTab", "GST, Tax and Fuel Surcharge"), [&] { taxTab(w); });
-  holding(w, w.tab(sheet, "DriverTab", "Driver Parameters"), [&] { driverTab(w); });
-  holding(w, w.tab(sheet, "MessagesTab", "Messages"), [&] { messagesTab(w); });
-  holding(w, w.tab(sheet, "DefaultsTab", "System Defaults"), [&] { defaultsTab(w); });
+  Fields f(w, ACCESS_CONTROL, CONTROL);
+  Control& sheet = f.sheet();
+  f.tab(sheet, "GeneralTab", "General", [&] { generalTab(f); });
+  f.tab(sheet, "PeriodTab", "CLient Period Dates", [&] { periodTab(f); });
+  f.tab(sheet, "TaxTab", "GST, Tax and Fuel Surcharge", [&] { taxTab(f); });
+  f.tab(sheet, "DriverTab", "Driver Parameters", [&] { driverTab(f); });
+  f.tab(sheet, "MessagesTab", "Messages", [&] { messagesTab(f); });
+  f.tab(sheet, "DefaultsTab", "System Defaults", [&] { defaultsTab(f); });
   Control& ok = w.button("OK", "&OK");
   ok.isDefault = true;
   Control& cancel = w.button("Cancel", "&Cancel");

@@ -2,17 +2,17 @@
 // whose last number an operator may set by hand.
 #include "dictionary/tables/counters.h"
 
-#include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maint::fieldEntry;
 
 namespace {
 
@@ -31,18 +31,16 @@ class CounterList : public ListWindow {
 
 void UpdateCOUNTERS() {
   Window w("Update the COUNTERS File", {0, 0, 260, 90});
-  Control& name = fieldEntry(w, ACCESS_COUNTERS, "COUNTER_NAME", "@s10", "Counter Name");
-  fieldEntry(w, ACCESS_COUNTERS, "LAST_NUM_USED", "@n13", "Last Number Used");
-  fieldEntry(w, ACCESS_COUNTERS, "DESCRIPTION", "@s40", "Description");
-  Control& ok = w.button("OK", "OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "Cancel");
+  using R = dict::COUNTERS_Record;
+  FormFields f(w, ACCESS_COUNTERS, COUNTERS);
+  Control& name = f.entry(&R::COUNTER_NAME, "@s10", "Counter Name");
+  f.entry(&R::LAST_NUM_USED, "@n13", "Last Number Used");
+  f.entry(&R::DESCRIPTION, "@s40", "Description");
+  const FormButtons buttons = declareFormButtons(w, {.ok = "OK", .cancel = "Cancel"});
   RecordForm form("UpdateCOUNTERS", w, RELATE_COUNTERS, FormStyle::B, "|COUNTERS|");
   form.setActionWords("Adding a COUNTERS Record", "Changing a COUNTERS Record");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&name);
-  w.alerts.insert(Key::Esc);
   form.run();
 }
 
@@ -51,22 +49,19 @@ void BrowseCOUNTERS() {
   Control& list = w.list("List");
   Control& locator = w.entry("Locator", Binding(), "@s10");
   locator.tip = "Type the first letters of a counter name";
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   KeyBrowse rows(w, list, ACCESS_COUNTERS, COUNTERS.COUNTER_KEY);
   rows.addColumn("Counter", "COUNTER_NAME", "@s10", 50);
   rows.addColumn("Last Num. Used", "LAST_NUM_USED", "@n13", 60, 'R');
   rows.addColumn("Description", "DESCRIPTION", "@s40", 160);
   rows.setLocator(locator);
   CounterList browse("BrowseCOUNTERS", w, RELATE_COUNTERS, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateCOUNTERS(); });
   browse.setDependencies("|COUNTERS|");
   browse.protect(rightNameList({"Access", "Access"}));
-  browse.restrictControl(1, insert, false);
-  browse.restrictControl(1, change, false);
-  browse.restrictControl(1, remove, false);
+  browse.restrictControl(1, *buttons.insert, false);
+  browse.restrictControl(1, *buttons.change, false);
+  browse.restrictControl(1, *buttons.remove, false);
   browse.run();
 }

@@ -4,20 +4,20 @@
 // never matches their values. The list asks for the rights "Access" and "Update".
 #include "dictionary/tables/systable.h"
 
-#include "maintenance/system/layout_helpers.h"
 #include "maintenance/system/system_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "services/settings/secret_settings.h"
 
 using namespace vok;
 using namespace vok::ui;
-using vok::maint::fieldEntry;
 
 namespace {
 
@@ -132,17 +132,15 @@ class ParameterForm : public RecordForm {
 
 void UpdateSYSTABLE() {
   Window w("Update the SYSTABLE File", {0, 0, 400, 80});
-  Control& name = fieldEntry(w, ACCESS_SYSTABLE, "VARIABLENAME", "@s50", "Parameter Name");
-  Control& value = fieldEntry(w, ACCESS_SYSTABLE, "VARIABLEVALUE", "@s254", "Parameter Value");
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
+  using R = dict::SYSTABLE_Record;
+  FormFields f(w, ACCESS_SYSTABLE, SYSTABLE);
+  Control& name = f.entry(&R::VARIABLENAME, "@s50", "Parameter Name");
+  Control& value = f.entry(&R::VARIABLEVALUE, "@s254", "Parameter Value");
+  const FormButtons buttons = declareFormButtons(w);
   ParameterForm form(w, name, value);
   form.setActionWords("Adding a SYSTABLE Record", "Changing a SYSTABLE Record");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&name);
-  w.alerts.insert(Key::Esc);
   form.run();
 }
 
@@ -155,10 +153,7 @@ void BrowseSYSTABLE() {
   Control& getRecords = w.button("GetRecords", "&Get Records");
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");
   rows.addColumn("Parameter Name", rows.addSelectField("VARIABLENAME", "VARIABLENAMEKEY"), "@s50", 200);
   rows.addColumn("Parameter Value", rows.addSelectField("VARIABLEVALUE"), "@s254", 400);
@@ -169,11 +164,11 @@ void BrowseSYSTABLE() {
   };
   rows.setLocator(locator, &clear);
   ParameterList browse(w, rows, list, search, searchText, getRecords);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateSYSTABLE(); });
   browse.protect(rightNameList({"Access", "Update"}));
-  browse.restrictControl(1, insert, true);
-  browse.restrictControl(1, change, true);
-  browse.restrictControl(1, remove, true);
+  browse.restrictControl(1, *buttons.insert, true);
+  browse.restrictControl(1, *buttons.change, true);
+  browse.restrictControl(1, *buttons.remove, true);
   browse.run();
 }

@@ -8,12 +8,12 @@
 #include "dictionary/tables/webuser.h"
 #include "dictionary/tables/webusera.h"
 #include "maintenance/places/place_lookups.h"
-#include "maintenance/services/service_parts.h"
 #include "maintenance/webusers/webuser_audit.h"
 #include "maintenance/webusers/webuser_windows.h"
 #include "platform/db/connection.h"
 #include "platform/security/password_hash.h"
 #include "platform/table/record_copy.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
@@ -213,28 +213,26 @@ void dropAbandonedLines(std::uint32_t userId) {
 
 void UpdateWEBUSER() {
   Window w("Web User Record", {0, 0, 430, 330});
+  using R = dict::WEBUSER_Record;
+  FormFields f(w, ACCESS_WEBUSER, WEBUSER);
   WebUserForm form(w);
   form.companyPrompt = &w.prompt("WU:COMPANY_CODE:Prompt", "Company Code");
-  form.companyCode = &w.entry("WU:COMPANY_CODE", Binding::field(ACCESS_WEBUSER, "COMPANY_CODE"), "@s12");
-  w.prompt("WU:COMPANY_NAME:Prompt", "Company Name");
-  w.entry("WU:COMPANY_NAME", Binding::field(ACCESS_WEBUSER, "COMPANY_NAME"), "@s40");
-  w.prompt("WU:LOGIN_ID:Prompt", "Login ID");
-  form.loginId = &w.entry("WU:LOGIN_ID", Binding::field(ACCESS_WEBUSER, "LOGIN_ID"), "@s12");
-  w.prompt("WU:LOGIN_NAME:Prompt", "User Name");
-  w.entry("WU:LOGIN_NAME", Binding::field(ACCESS_WEBUSER, "LOGIN_NAME"), "@s25");
-  w.prompt("WU:PASSWORD:Prompt", "Password");
-  w.entry("WU:PASSWORD", Binding::local(form.newPassword, 64), "@s64").password = true;
-  w.prompt("WU:PHONE:Prompt", "Phone");
-  w.entry("WU:PHONE", Binding::field(ACCESS_WEBUSER, "PHONE"), "@s15");
-  form.loginType = &w.option("WU:LOGIN_TYPE", "User is", Binding::field(ACCESS_WEBUSER, "LOGIN_TYPE"));
+  form.companyCode = &f.entry(&R::COMPANY_CODE, "@s12");
+  f.entry(&R::COMPANY_NAME, "@s40", "Company Name");
+  form.loginId = &f.entry(&R::LOGIN_ID, "@s12", "Login ID");
+  f.entry(&R::LOGIN_NAME, "@s25", "User Name");
+  w.prompt(f.name(&R::PASSWORD) + ":Prompt", "Password");
+  w.entry(f.name(&R::PASSWORD), Binding::local(form.newPassword, 64), "@s64").password = true;
+  f.entry(&R::PHONE, "@s15", "Phone");
+  form.loginType = &w.option(f.name(&R::LOGIN_TYPE), "User is", f.bind(&R::LOGIN_TYPE));
   w.radio(*form.loginType, "LoginTypeAgent", "Agent", "A");
   w.radio(*form.loginType, "LoginTypeClient", "Client", "C");
   form.viewAudit = &w.button("ViewAudit", "View &Audit");
-  w.displayString("WU:USER_ID", Binding::field(ACCESS_WEBUSER, "USER_ID"), "@n_10");
+  f.shown(&R::USER_ID, "@n_10");
 
   form.accountsGroup = &w.group("AccountsGroup", "Accounts allowed to access ...");
   {
-    maint::Parented on(w, *form.accountsGroup);
+    Holding on(w, *form.accountsGroup);
     form.accountsList = &w.list("AccountsList");
     form.lineInsert = &w.button("AccountInsert", "&Add");
     form.lineChange = &w.button("AccountChange", "&Edit");
@@ -247,19 +245,15 @@ void UpdateWEBUSER() {
   form.lines = &lines;
 
   Control& rights = w.group("RightsGroup", "Access rights");
-  {
-    maint::Parented on(w, rights);
-    const auto flag = [&w](const char* field, const char* text) {
-      w.check(std::string("WU:") + field, text, Binding::field(ACCESS_WEBUSER, field));
-    };
-    flag("JOB_BOOKING", "Allow web job booking");
-    flag("CONTAINERS", "Allow to book containers");
-    flag("QUOTES", "Quotes");
-    flag("INVOICES", "Invoices");
-    flag("EXTRA_JOB_LEGS", "Allow extra job legs");
-    flag("ACCTMAN", "Account Manager");
-  }
-  maint::formButtons(w, form, "&OK", "&Cancel");
+  holding(w, rights, [&] {
+    f.check(&R::JOB_BOOKING, "Allow web job booking");
+    f.check(&R::CONTAINERS, "Allow to book containers");
+    f.check(&R::QUOTES, "Quotes");
+    f.check(&R::INVOICES, "Invoices");
+    f.check(&R::EXTRA_JOB_LEGS, "Allow extra job legs");
+    f.check(&R::ACCTMAN, "Account Manager");
+  });
+  f.okCancel(form);
   form.setFirstField(form.companyCode);
   const bool inserting = GLOBALREQUEST == request::Insert;
   form.run();
@@ -274,14 +268,13 @@ void UpdateWEBUSER() {
 
 void UpdateWEBUSERA() {
   Window w("Update the WEBUSERA File", {0, 0, 260, 110});
-  w.prompt("WUA:USER_ID:Prompt", "User ID");
-  w.displayString("WUA:USER_ID", Binding::field(ACCESS_WEBUSERA, "USER_ID"), "@n_10");
-  w.prompt("WUA:LINE_NO:Prompt", "Line Number for this entry");
-  Control& line = w.entry("WUA:LINE_NO", Binding::field(ACCESS_WEBUSERA, "LINE_NO"), "@n4b");
-  w.prompt("WUA:CLIENT_CODE:Prompt", "Access to Client Code");
-  Control& client = w.entry("WUA:CLIENT_CODE", Binding::field(ACCESS_WEBUSERA, "CLIENT_CODE"), "@s10");
+  using R = dict::WEBUSERA_Record;
+  FormFields f(w, ACCESS_WEBUSERA, WEBUSERA);
+  f.shown(&R::USER_ID, "@n_10", "User ID");
+  Control& line = f.entry(&R::LINE_NO, "@n4b", "Line Number for this entry");
+  Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Access to Client Code");
   AccountLineForm form(w, client);
-  maint::formButtons(w, form, "&OK", "&Cancel");
+  f.okCancel(form);
   form.setFirstField(&line);
   form.run();
 }

@@ -9,6 +9,7 @@
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
@@ -55,10 +56,7 @@ void BrowseWEBUSER() {
   w.minHeight = 1;
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "&Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_WEBUSER, "WU");
   const int userId = rows.addSelectField("USER_ID", "USER_ID_KEY");
   rows.addColumn("Company ID", rows.addSelectField("COMPANY_CODE", "WEBUSER_KEY"), "@s12", 50);
@@ -75,12 +73,12 @@ void BrowseWEBUSER() {
   rows.setSort(10);
   rows.setLocator(locator, &clear);
   CapitalsList browse("BrowseWEBUSER", w, RELATE_WEBUSER, rows, list, locator);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(&UpdateWEBUSER);
   browse.protect(rightNameList({"Access", "Update"}));
-  browse.restrictControl(1, insert, true);
-  browse.restrictControl(1, change, true);
-  browse.restrictControl(1, remove, true);
+  browse.restrictControl(1, *buttons.insert, true);
+  browse.restrictControl(1, *buttons.change, true);
+  browse.restrictControl(1, *buttons.remove, true);
   browse.run();
 }
 

@@ -1,7 +1,7 @@
 // Allocation of jobs to drivers: one job at a time (with the driver log and device
 // questions, the revenue split, the cost and the rollback of a refused line), the
 // pre-allocation mark, and the despatch of every job marked for one driver.
-#include "jobs/despatch/allocation_windows.h"
+#include "jobs/despatch/boards/allocation_windows.h"
 
 #include <string>
 #include <vector>

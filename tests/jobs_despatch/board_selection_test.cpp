@@ -1,11 +1,11 @@
 // What the unallocated-jobs board lists and how it marks its rows: the where clause of
 // each filter, the destinations column and the overdue marks of pick-up and delivery.
-#include "jobs/despatch/board_selection.h"
+#include "jobs/despatch/boards/board_selection.h"
 
 #include <string>
 #include <vector>
 
-#include "jobs/despatch/device_queue.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "platform/db/statement.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_despatch/despatch_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/despatch/board_windows.h"
+#include "jobs/despatch/boards/board_windows.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"

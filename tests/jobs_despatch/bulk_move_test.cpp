@@ -1,6 +1,6 @@
 // The bulk move of ready jobs to accounts, on the real server: which jobs go by the
 // options and the window's choices, the client balances, and the window itself.
-#include "jobs/despatch/bulk_move.h"
+#include "jobs/despatch/morelists/bulk_move.h"
 
 #include <set>
 

@@ -1,5 +1,5 @@
 // The client jobs list driven through the scripted event source on the real server.
-#include "jobs/despatch/client_jobs_list.h"
+#include "jobs/despatch/morelists/client_jobs_list.h"
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/custfile.h"

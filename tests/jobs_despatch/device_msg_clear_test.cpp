@@ -12,7 +12,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/mdtxout.h"
-#include "jobs/despatch/device_msg_windows.h"
+#include "jobs/despatch/devicemsgs/device_msg_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/window.h"

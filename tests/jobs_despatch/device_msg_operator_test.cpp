@@ -13,7 +13,7 @@
 #include "dictionary/tables/drivlog.h"
 #include "dictionary/tables/drivmsghist.h"
 #include "dictionary/tables/mdtxout.h"
-#include "jobs/despatch/device_msg_windows.h"
+#include "jobs/despatch/devicemsgs/device_msg_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/request.h"

@@ -10,7 +10,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/mdtxout.h"
-#include "jobs/despatch/device_queue.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "tests/jobs_despatch/despatch_fixture.h"

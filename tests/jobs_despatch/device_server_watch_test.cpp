@@ -2,7 +2,7 @@
 // 7th (standard board) or 4th (site board) timer event, one warning per stopped value,
 // none for a server that never ran or while devices are not in use; and the warning
 // window MDT_ServerStoppedMsg itself.
-#include "jobs/despatch/device_server_watch.h"
+#include "jobs/despatch/devices/device_server_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "jobs/despatch/device_windows.h"
+#include "jobs/despatch/devices/device_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/window.h"

@@ -2,7 +2,7 @@
 // current time through the same operation, and the library's one instance.
 #include <gtest/gtest.h>
 
-#include "jobs/despatch/time_offset.h"
+#include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/clock_time.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The driver jobs board on the real server: which drivers and job lines it lists, the
 // late-job colours, the destinations column, and the buttons that check the job line
 // or the job's times before they call the job actions.
-#include "jobs/despatch/driver_board.h"
+#include "jobs/despatch/driverboard/driver_board.h"
 
 #include <string>
 #include <vector>

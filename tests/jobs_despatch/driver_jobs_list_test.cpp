@@ -1,6 +1,6 @@
 // The driver jobs list (standard and site edition) driven through the scripted event
 // source on the real server.
-#include "jobs/despatch/driver_jobs_list.h"
+#include "jobs/despatch/morelists/driver_jobs_list.h"
 
 #include <algorithm>
 

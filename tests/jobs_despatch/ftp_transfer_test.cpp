@@ -2,7 +2,7 @@
 // make the remote folder, temporary names over an existing file with leftovers cleared,
 // patterns with delete-after, downloads, missing details, a refused connection with its
 // three attempts, and the job documents' upload after an attachment.
-#include "jobs/despatch/ftp_transfer.h"
+#include "jobs/despatch/ftp/ftp_transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "jobs/booking/job_documents.h"
-#include "jobs/despatch/ftp_client.h"
+#include "jobs/despatch/ftp/ftp_client.h"
 #include "platform/ui/window.h"
 #include "services/settings/settings_access.h"
 #include "tests/jobs_despatch/ftp_loopback.h"

@@ -1,7 +1,7 @@
 // The despatcher's actions on one job: taking a driver off it, handing it to another
 // driver (three options, and the ways the hand-over is refused or rolled back), and
 // the delivery and pick-up entered by hand.
-#include "jobs/despatch/job_action_windows.h"
+#include "jobs/despatch/jobactions/job_action_windows.h"
 
 #include <string>
 #include <vector>

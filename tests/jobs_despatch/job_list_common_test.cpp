@@ -1,10 +1,10 @@
 // What the job lists share (the drivers and document columns) and the main jobs list's
 // selection, on the real server.
-#include "jobs/despatch/job_list_common.h"
+#include "jobs/despatch/joblists/job_list_common.h"
 
 #include <gtest/gtest.h>
 
-#include "jobs/despatch/job_list_selection.h"
+#include "jobs/despatch/joblists/job_list_selection.h"
 #include "platform/db/connection.h"
 #include "tests/support/dictionary_db.h"
 

@@ -6,7 +6,7 @@
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/stmsum.h"
-#include "jobs/despatch/job_list_windows.h"
+#include "jobs/despatch/joblists/job_list_windows.h"
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"

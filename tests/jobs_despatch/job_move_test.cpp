@@ -1,11 +1,11 @@
 // Moving a job between operations and accounts with the client's balances, on the real
 // server; the operator's answers come from a script.
-#include "jobs/despatch/job_move.h"
+#include "jobs/despatch/joblists/job_move.h"
 
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/stmsum.h"
-#include "jobs/despatch/job_list_common.h"
+#include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/decimal.h"
 #include "platform/db/statement.h"
 #include "tests/jobs_despatch/despatch_fixture.h"

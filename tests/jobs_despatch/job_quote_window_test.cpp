@@ -22,7 +22,7 @@
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/rates_wbreak.h"
 #include "dictionary/tables/service.h"
-#include "jobs/despatch/job_quote_windows.h"
+#include "jobs/despatch/quote/job_quote_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/window.h"

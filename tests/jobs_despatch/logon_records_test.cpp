@@ -1,7 +1,7 @@
 // The driver log selection and the log-on writes of the drivers board, on the real
 // server: one record per driver and day, current drivers only, the driver's branch and
 // channel, the log time in whole seconds.
-#include "jobs/despatch/logon_records.h"
+#include "jobs/despatch/logons/logon_records.h"
 
 #include <gtest/gtest.h>
 

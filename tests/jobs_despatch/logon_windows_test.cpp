@@ -1,6 +1,6 @@
 // The driver log list and its form, and the drivers logged-on board, driven through
 // the scripted event source on the real server.
-#include "jobs/despatch/logon_windows.h"
+#include "jobs/despatch/logons/logon_windows.h"
 
 #include <optional>
 

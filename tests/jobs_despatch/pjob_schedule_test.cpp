@@ -1,11 +1,11 @@
 // Permanent-job scheduling run: what a job and its legs take from the template, which
 // templates a run leaves out, and that no template gets two jobs for one date, neither
 // when a date is run again nor when two copies run it at once.
-#include "jobs/despatch/pjob_schedule.h"
+#include "jobs/despatch/pjobs/pjob_schedule.h"
 
 #include <thread>
 
-#include "jobs/despatch/pjob_windows.h"
+#include "jobs/despatch/pjobs/pjob_windows.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"

@@ -2,8 +2,8 @@
 // per line, a job booked meanwhile, and the window's rights and Cancel.
 #include <algorithm>
 
-#include "jobs/despatch/revenue_tools.h"
-#include "jobs/despatch/revenue_windows.h"
+#include "jobs/despatch/revenue/revenue_tools.h"
+#include "jobs/despatch/revenue/revenue_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"

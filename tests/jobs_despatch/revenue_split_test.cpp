@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "jobs/booking/driver_lines.h"
-#include "jobs/despatch/revenue_tools.h"
-#include "jobs/despatch/revenue_windows.h"
+#include "jobs/despatch/revenue/revenue_tools.h"
+#include "jobs/despatch/revenue/revenue_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"

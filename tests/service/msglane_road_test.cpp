@@ -5,7 +5,7 @@
 // 'DELIVERY' event.
 #include <filesystem>
 
-#include "jobs/despatch/allocation_steps.h"
+#include "jobs/despatch/boards/allocation_steps.h"
 #include "tests/service/device_fixture.h"
 
 using namespace vok;

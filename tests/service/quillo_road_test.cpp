@@ -1,7 +1,7 @@
 // QuilloCon on the same road as msglane: bar-form messages through the same tables, its
 // own order of log-on rows, 'X' for sent rows, POD as sent, signatures in the folder of
 // "Signature Folder" and no 'DELIVERY' event.
-#include "jobs/despatch/allocation_steps.h"
+#include "jobs/despatch/boards/allocation_steps.h"
 #include "tests/service/device_fixture.h"
 
 using namespace vok;

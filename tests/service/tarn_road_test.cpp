@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "devices/fleet/fleet_server.h"
-#include "jobs/despatch/allocation_steps.h"
+#include "jobs/despatch/boards/allocation_steps.h"
 #include "platform/service/stop_signal.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"

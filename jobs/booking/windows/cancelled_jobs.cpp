@@ -8,9 +8,11 @@
 #include "jobs/booking/cancelled_jobs_filter.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -102,36 +104,35 @@ class CancelledForm : public RecordForm {
   }
 };
 
-Control& canEntry(Window& w, const char* field, const char* picture) {
-  return w.entry(std::string("INVC:") + field, Binding::field(ACCESS_INV_CAN, field), picture);
-}
-
 }  // namespace
 
 void UPDATEINV_CAN() {
   Window w("Cancelled Job Record", {0, 0, 420, 300});
-  canEntry(w, "JOB_NO", "@n13");
-  canEntry(w, "BOOKED_VIA", "@s1");
-  Control& first = canEntry(w, "CLIENT_CODE", "@s10");
-  w.displayString("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"), "@s35");
-  w.displayString("CST:PHONE", Binding::field(ACCESS_CUSTFILE, "PHONE"), "@s20");
-  canEntry(w, "JOB_DATE", "@d6");
-  canEntry(w, "CON_NOTE", "@s8");
-  canEntry(w, "REFERENCE", "@s20");
-  canEntry(w, "CONTACT", "@s20");
+  using R = vok::dict::INV_CAN_Record;
+  FormFields f(w, ACCESS_INV_CAN, INV_CAN);
+  f.entry(&R::JOB_NO, "@n13");
+  f.entry(&R::BOOKED_VIA, "@s1");
+  Control& first = f.entry(&R::CLIENT_CODE, "@s10");
+  FormFields client(w, ACCESS_CUSTFILE, CUSTFILE);
+  client.shown(&vok::dict::CUSTFILE_Record::NAME, "@s35");
+  client.shown(&vok::dict::CUSTFILE_Record::PHONE, "@s20");
+  f.entry(&R::JOB_DATE, "@d6");
+  f.entry(&R::CON_NOTE, "@s8");
+  f.entry(&R::REFERENCE, "@s20");
+  f.entry(&R::CONTACT, "@s20");
   w.group("ServiceGroup", "Service Parameters");
-  canEntry(w, "SERVICE", "@s10");
-  canEntry(w, "ITEMS", "@n6");
-  canEntry(w, "WEIGHT", "@n8.1");
-  canEntry(w, "CUBIC", "@n8.3");
+  f.entry(&R::SERVICE, "@s10");
+  f.entry(&R::ITEMS, "@n6");
+  f.entry(&R::WEIGHT, "@n8.1");
+  f.entry(&R::CUBIC, "@n8.3");
   w.group("PickupGroup", "Pickup Details");
-  for (const char* f : {"FR_LOC", "FR_DET1", "FR_DET2", "FR_DET3"}) canEntry(w, f, "@s30");
+  for (auto line : {&R::FR_LOC, &R::FR_DET1, &R::FR_DET2, &R::FR_DET3}) f.entry(line, "@s30");
   w.group("DeliveryGroup", "Delivery Details");
-  for (const char* f : {"TO_LOC", "TO_DET1", "TO_DET2", "TO_DET3"}) canEntry(w, f, "@s30");
-  canEntry(w, "BOOKED_BY", "@s12");
+  for (auto line : {&R::TO_LOC, &R::TO_DET1, &R::TO_DET2, &R::TO_DET3}) f.entry(line, "@s30");
+  f.entry(&R::BOOKED_BY, "@s12");
   w.string("CancelledHeading", "--- Cancelled Job ---");
-  canEntry(w, "REASON_FOR_CANCELLATION", "@s60");
-  canEntry(w, "CANCELLED_BY", "@s12");
+  f.entry(&R::REASON_FOR_CANCELLATION, "@s60");
+  f.entry(&R::CANCELLED_BY, "@s12");
   Control& ok = w.button("OK", "&OK");
   Control& exit = w.button("Exit", "&Exit");
   CancelledForm form(w);
@@ -157,10 +158,7 @@ void BROWSEINV_CAN() {
   w.button("ClearSelection", "");
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& insert = w.button("Insert", "&Add");
-  Control& view = w.button("Change", "&View Job Details");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareListButtons(w, {.edit = "&View Job Details", .remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_INV_CAN, "INVC");
   rows.addColumn("S", rows.addSelectField("STATUS"), "@s1", 0, 'C');
   rows.addColumn("Date", rows.addSelectField("JOB_DATE", "DATE_KEY"), "@d6");
@@ -191,7 +189,7 @@ void BROWSEINV_CAN() {
   browse.branches = &branches;
   browse.branchDrop = &branch;
   browse.client = &client;
-  browse.setButtons({.insert = &insert, .change = &view, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(UPDATEINV_CAN);
   browse.setDependencies("|INV_CAN|");
   browse.run();

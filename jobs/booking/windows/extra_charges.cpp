@@ -3,9 +3,11 @@
 #include "jobs/booking/positions.h"
 #include "jobs/booking/standard_charge.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -60,19 +62,19 @@ class ChargeList : public ListWindow {
 
 void UpdateINV_ADDC(std::uint32_t jobNo, std::uint32_t lineNo) {
   Window w("Additional Charge Record", {0, 0, 260, 120});
-  w.entry("INVA:JOB_NO", Binding::field(ACCESS_INV_ADDC, "JOB_NO"), "@n13").readOnly = true;
-  w.entry("INVA:LINE_NO", Binding::field(ACCESS_INV_ADDC, "LINE_NO"), "@n6");
-  Control& descr = w.entry("INVA:DESCRIPTION", Binding::field(ACCESS_INV_ADDC, "DESCRIPTION"), "@s50");
-  w.entry("INVA:CHARGE_AMT", Binding::field(ACCESS_INV_ADDC, "CHARGE_AMT"), "@n-10.2b");
+  using R = vok::dict::INV_ADDC_Record;
+  FormFields f(w, ACCESS_INV_ADDC, INV_ADDC);
+  f.entry(&R::JOB_NO, "@n13").readOnly = true;
+  f.entry(&R::LINE_NO, "@n6");
+  Control& descr = f.entry(&R::DESCRIPTION, "@s50");
+  f.entry(&R::CHARGE_AMT, "@n-10.2b");
   w.string("ExGst", " (excl. GST)");
   w.button("SelectStandard", "Select a Standard Charge");
-  w.entry("INVA:COST_AMT", Binding::field(ACCESS_INV_ADDC, "COST_AMT"), "@n-10.2b");
-  w.check("INVA:FUEL_SURCHARGE_FLAG", "Charge Fuel", Binding::field(ACCESS_INV_ADDC, "FUEL_SURCHARGE_FLAG"));
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  f.entry(&R::COST_AMT, "@n-10.2b");
+  f.check(&R::FUEL_SURCHARGE_FLAG, "Charge Fuel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   ChargeForm form(w, jobNo, lineNo);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&descr);
   form.run();
 }
@@ -80,10 +82,7 @@ void UpdateINV_ADDC(std::uint32_t jobNo, std::uint32_t lineNo) {
 void BrowseINV_ADDC(std::uint32_t jobNo) {
   Window w("Additional Job Charges", {0, 0, 360, 180});
   Control& list = w.list("List");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareListButtons(w, {.remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_INV_ADDC, "INVA");
   rows.addColumn("Line", rows.addSelectField("LINE_NO", "JOB_NO_KEY"), "@n3");
   rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-10.2");
@@ -94,7 +93,7 @@ void BrowseINV_ADDC(std::uint32_t jobNo) {
   rows.setWhere("INVA.JOB_NO = ?", {jobNo});
   ChargeList browse("BrowseINV_ADDC", w, RELATE_INV_ADDC, rows, list);
   browse.jobNo = jobNo;
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([&browse, jobNo] { UpdateINV_ADDC(jobNo, browse.nextLine); });
   browse.setDependencies("|INV_ADDC|");
   browse.run();

@@ -3,37 +3,21 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
+#include "platform/ui/patterns/form_builder.h"
 
 namespace vok::booking {
 
 using ui::Binding;
 using ui::Control;
 
-namespace {
-
-// A job field's entry, after its prompt when it has one.
-Control& entry(ui::Window& w, const char* field, const char* picture, const char* prompt = nullptr) {
-  if (prompt) w.prompt(std::string("INV:") + field + ":Prompt", prompt);
-  return w.entry(std::string("INV:") + field, Binding::field(ACCESS_INV, field), picture);
-}
-
-// A group box holding the controls `members` declares.
-template <typename Members>
-Control& group(ui::Window& w, const char* name, const char* text, Members members) {
-  Control& g = w.group(name, text);
-  const int first = w.count() + 1;
-  members();
-  for (int id = first; id <= w.count(); ++id)
-    if (w.control(id).parent == 0) w.control(id).parent = g.id;
-  return g;
-}
-
-}  // namespace
+using R = dict::INV_Record;
 
 void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg, std::string& status,
                           std::string& puCode, std::string& delCode) {
-  entry(w, "JOB_NO", "@n13", "Job Number").readOnly = true;
-  entry(w, "BOOKED_VIA", "@s1").readOnly = true;
+  ui::FormFields f(w, ACCESS_INV, INV);
+  ui::FormFields client(w, ACCESS_CUSTFILE, CUSTFILE);
+  f.entry(&R::JOB_NO, "@n13", "Job Number").readOnly = true;
+  f.entry(&R::BOOKED_VIA, "@s1").readOnly = true;
   // A later subsystem owns the carrier invoices window.
   w.button("CarrierDetails", "External Carrier Details").disabled = true;
   w.button("EmailAddress", "Email Address");
@@ -43,101 +27,97 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
       "job.";
   containers = &w.button("Containers", "Containers");
   w.button("ViewAudit", "View &Audit");
-  w.prompt("CST:PHONE:Prompt", "Phone");
-  w.displayString("CST:PHONE", Binding::field(ACCESS_CUSTFILE, "PHONE"), "@s20");
-  clientCode = &entry(w, "CLIENT_CODE", "@s10", "Client Code");
-  w.displayString("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"), "@s35");
-  w.displayString("CST:MISC", Binding::field(ACCESS_CUSTFILE, "MISC"), "@s60");
-  jobDate = &entry(w, "JOB_DATE", "@d6", "Job Date");
-  entry(w, "INVOICE_BILLED", "@n13b").readOnly = true;
-  entry(w, "CON_NOTE", "@s8", "Cons.Note No.");
-  reference = &entry(w, "REFERENCE", "@s20", "Reference");
+  client.shown(&dict::CUSTFILE_Record::PHONE, "@s20", "Phone");
+  clientCode = &f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  client.shown(&dict::CUSTFILE_Record::NAME, "@s35");
+  client.shown(&dict::CUSTFILE_Record::MISC, "@s60");
+  jobDate = &f.entry(&R::JOB_DATE, "@d6", "Job Date");
+  f.entry(&R::INVOICE_BILLED, "@n13b").readOnly = true;
+  f.entry(&R::CON_NOTE, "@s8", "Cons.Note No.");
+  reference = &f.entry(&R::REFERENCE, "@s20", "Reference");
   w.button("References", "...").tip = "References";
-  entry(w, "ORDER_NO", "@s20", "Cust/Purch Order");
-  entry(w, "CONTACT", "@s20", "Contact");
-  group(w, "ServiceGroup", "Service Parameters", [&] {
-    entry(w, "SERVICE", "@s10", "Service Code");
-    entry(w, "ITEMS", "@n7", "Items/Parcels");
-    entry(w, "WEIGHT", "@n10.1", "Weight (Kgs)");
-    entry(w, "AIRFREIGHT_WEIGHT", "@n10.1", "Airfreight Weight");
-    entry(w, "CUBIC", "@n10.3", "Cubic Metres");
+  f.entry(&R::ORDER_NO, "@s20", "Cust/Purch Order");
+  f.entry(&R::CONTACT, "@s20", "Contact");
+  f.group("ServiceGroup", "Service Parameters", [&] {
+    f.entry(&R::SERVICE, "@s10", "Service Code");
+    f.entry(&R::ITEMS, "@n7", "Items/Parcels");
+    f.entry(&R::WEIGHT, "@n10.1", "Weight (Kgs)");
+    f.entry(&R::AIRFREIGHT_WEIGHT, "@n10.1", "Airfreight Weight");
+    f.entry(&R::CUBIC, "@n10.3", "Cubic Metres");
   });
-  group(w, "PickupGroup", "Pickup Details", [&] {
+  f.group("PickupGroup", "Pickup Details", [&] {
     w.entry("PU_CODE", Binding::local(puCode), "@s10").tip = "Pickup details code.";
-    entry(w, "FR_LOC", "@s30").tip = "Pickup City/Town/Suburb";
-    for (const char* f : {"FR_DET1", "FR_DET2", "FR_DET3", "FR_DET4"}) entry(w, f, "@s30");
+    f.entry(&R::FR_LOC, "@s30").tip = "Pickup City/Town/Suburb";
+    for (auto line : {&R::FR_DET1, &R::FR_DET2, &R::FR_DET3, &R::FR_DET4}) f.entry(line, "@s30");
     movePickup = &w.button("MovePickup", "Move Pickup address to Delivery address");
   });
-  entry(w, "FR_TIME", "@t1", "Here At");
-  entry(w, "FR_DATE", "@d6", "on");
-  entry(w, "WT_AT_PICKUP", "@t1", "Waiting Time");
-  entry(w, "OS_DESTINATION", "@s20", "O/S Destination");
-  const int deliveryFrom = group(w, "DeliveryGroup", "Delivery Details (or Pickup)", [&] {
-                             w.entry("DEL_CODE", Binding::local(delCode), "@s10");
-                             entry(w, "TO_LOC", "@s30").tip = "Delivery City/Town/Suburb";
-                             for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"})
-                               entry(w, f, "@s30");
-                             entry(w, "TO_TIME", "@t1", "Here At");
-                             entry(w, "TO_DATE", "@d6", "on");
-                             w.button("CreateTrigger", "Create DELIVERY trigger");
-                             entry(w, "WT_AT_DELIVERY", "@t1", "Waiting Time");
-                             entry(w, "POD_NAME", "@s20", "POD Name");
-                             entry(w, "GOODS_COND", "@s60", "Condition of Goods");
-                           }).id;
-  Control& action = w.option("INV:TO_ACTION", "Action", Binding::field(ACCESS_INV, "TO_ACTION"));
+  f.entry(&R::FR_TIME, "@t1", "Here At");
+  f.entry(&R::FR_DATE, "@d6", "on");
+  f.entry(&R::WT_AT_PICKUP, "@t1", "Waiting Time");
+  f.entry(&R::OS_DESTINATION, "@s20", "O/S Destination");
+  const int deliveryFrom = f.group("DeliveryGroup", "Delivery Details (or Pickup)", [&] {
+                              w.entry("DEL_CODE", Binding::local(delCode), "@s10");
+                              f.entry(&R::TO_LOC, "@s30").tip = "Delivery City/Town/Suburb";
+                              for (auto line : {&R::TO_DET1, &R::TO_DET2, &R::TO_DET3, &R::TO_DET4})
+                                f.entry(line, "@s30");
+                              f.entry(&R::TO_TIME, "@t1", "Here At");
+                              f.entry(&R::TO_DATE, "@d6", "on");
+                              w.button("CreateTrigger", "Create DELIVERY trigger");
+                              f.entry(&R::WT_AT_DELIVERY, "@t1", "Waiting Time");
+                              f.entry(&R::POD_NAME, "@s20", "POD Name");
+                              f.entry(&R::GOODS_COND, "@s60", "Condition of Goods");
+                            }).id;
+  Control& action = w.option(f.name(&R::TO_ACTION), "Action", f.bind(&R::TO_ACTION));
   w.radio(action, "ActionD", "Delivery", "D");
   w.radio(action, "ActionP", "Pickup", "P");
   w.radio(action, "ActionB", "Both", "B");
-  group(w, "LegGroup", "Follow On Job Details   (follow from the Delivery details above)", [&] {
+  f.group("LegGroup", "Follow On Job Details   (follow from the Delivery details above)", [&] {
     legList = &w.list("LegList");
     legAdd = &w.button("LegAdd", "&Add");
     legEdit = &w.button("LegEdit", "&Edit");
     legDelete = &w.button("LegDelete", "Delete");
-    entry(w, "KM", "@n7", "Total Klms:").readOnly = true;
+    f.entry(&R::KM, "@n7", "Total Klms:").readOnly = true;
   });
-  group(w, "TimesGroup", "Job Times", [&] {
-    entry(w, "TIME_READY", "@t1", "Time Ready");
-    entry(w, "TIME_DESPATCHED", "@t1", "Despatched");
-    entry(w, "DELIVER_BY_TIME", "@t1", "E.T.D.");
-    entry(w, "HIRE_TIME", "@t1", "Hire Time");
-    entry(w, "WAIT_TIME", "@t1", "Waiting Time");
-    entry(w, "DATE_DELIVERED", "@d6", "Final Delivery");
-    entry(w, "TIME_DELIVERED", "@t1", "Time");
+  f.group("TimesGroup", "Job Times", [&] {
+    f.entry(&R::TIME_READY, "@t1", "Time Ready");
+    f.entry(&R::TIME_DESPATCHED, "@t1", "Despatched");
+    f.entry(&R::DELIVER_BY_TIME, "@t1", "E.T.D.");
+    f.entry(&R::HIRE_TIME, "@t1", "Hire Time");
+    f.entry(&R::WAIT_TIME, "@t1", "Waiting Time");
+    f.entry(&R::DATE_DELIVERED, "@d6", "Final Delivery");
+    f.entry(&R::TIME_DELIVERED, "@t1", "Time");
     w.button("PodSignatures", "View POD Signatures");
     w.button("Images", "View Images");
   });
-  const int chargesFrom =
-      w.check("INV:QUOTED_JOB", "Quoted Charge", Binding::field(ACCESS_INV, "QUOTED_JOB")).id;
-  w.check("INV:CASH_JOB", "Cash Job ", Binding::field(ACCESS_INV, "CASH_JOB"), "1", "0");
+  const int chargesFrom = f.check(&R::QUOTED_JOB, "Quoted Charge").id;
+  f.check(&R::CASH_JOB, "Cash Job ", "1", "0");
   w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge");
   jobCharge = &w.entry("INV_CHG_EXFUEL", Binding::local(exFuel), "@n-10.2");
-  entry(w, "COD_AMT", "@n-13.2b", "COD Amt");
-  entry(w, "ADDITIONAL_CHGS", "@n-10.2", "Add. Charges").readOnly = true;
-  entry(w, "FUEL_SURCHARGE_AMT", "@n-10.2", "Fuel Surcharge").readOnly = true;
-  entry(w, "TOLL_CHG", "@n-10.2", "Toll Surcharge").readOnly = true;
+  f.entry(&R::COD_AMT, "@n-13.2b", "COD Amt");
+  f.entry(&R::ADDITIONAL_CHGS, "@n-10.2", "Add. Charges").readOnly = true;
+  f.entry(&R::FUEL_SURCHARGE_AMT, "@n-10.2", "Fuel Surcharge").readOnly = true;
+  f.entry(&R::TOLL_CHG, "@n-10.2", "Toll Surcharge").readOnly = true;
   w.prompt("CLIENT_CHG:Prompt", "Client Charge");
   w.entry("CLIENT_CHG", Binding::local(clientChg), "@n-13.2").readOnly = true;
-  entry(w, "GST_AMT", "@n-10.2", "GST charged").readOnly = true;
-  entry(w, "FUEL_SURCHARGE_PER", "@n7.2", "Fuel Surcharge %").tip =
+  f.entry(&R::GST_AMT, "@n-10.2", "GST charged").readOnly = true;
+  f.entry(&R::FUEL_SURCHARGE_PER, "@n7.2", "Fuel Surcharge %").tip =
       "Enter 0.01 to charge ZERO fuel surcharge.";
-  entry(w, "INV_COST", "@n-13.2", "Job Cost").readOnly = true;
-  group(w, "CommentGroup", "Job Comment (prints on Invoice/Statement)",
-        [&] { w.text("INV:COMMENT", Binding::field(ACCESS_INV, "COMMENT")); });
+  f.entry(&R::INV_COST, "@n-13.2", "Job Cost").readOnly = true;
+  f.group("CommentGroup", "Job Comment (prints on Invoice/Statement)", [&] { f.text(&R::COMMENT); });
   quote = &w.button("QuoteButton", "Make into a Quote");
   w.button("JobNotes", "Email/Record Job Notes");
   dimensions = &w.button("Dimensions", "Dimensions");
-  entry(w, "BOOKED_BY", "@s12", "Booked by:").readOnly = true;
+  f.entry(&R::BOOKED_BY, "@s12", "Booked by:").readOnly = true;
   w.displayString("INV_STATUS", Binding::local(status), "@s20");
   w.button("AdditionalCharges", "Additional Charges");
   checkChannel = &w.button("CheckChannel", "Check Channel");
-  entry(w, "CHANNEL_NUM", "@n3", "Channel Number");
-  group(w, "DriverGroup", "Drivers and Driver Instructions", [&] {
+  f.entry(&R::CHANNEL_NUM, "@n3", "Channel Number");
+  f.group("DriverGroup", "Drivers and Driver Instructions", [&] {
     driverList = &w.list("DriverList");
     driverAdd = &w.button("DriverAdd", "Add");
     driverEdit = &w.button("DriverEdit", "Edit");
     driverDelete = &w.button("DriverDelete", "Delete");
-    w.prompt("INV:DRIVER_INSTR:Prompt", "Driver instructions");
-    w.text("INV:DRIVER_INSTR", Binding::field(ACCESS_INV, "DRIVER_INSTR"));
+    f.text(&R::DRIVER_INSTR, "Driver instructions");
   });
   w.button("Calculate", "Calc&ulate Charge");
   w.button("PrintQuote", "Print Quote").disabled = true;  // quote printing is a later subsystem's

@@ -4,6 +4,7 @@
 #include "dictionary/tables/inv_audit.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -50,8 +51,10 @@ std::string Get_Job_Cancellation_Reason() {
 
 void Get_INV_email_address() {
   Window w("e-mail address", {0, 0, 260, 60});
+  using R = vok::dict::INV_Record;
+  FormFields f(w, ACCESS_INV, INV);
   w.prompt("AddressPrompt", "e-mail address that is used when sending job details to client");
-  w.entry("INV:CLIENT_EMAIL_ADDR", Binding::field(ACCESS_INV, "CLIENT_EMAIL_ADDR"), "@s59");
+  f.entry(&R::CLIENT_EMAIL_ADDR, "@s59");
   Control& ok = w.button("OK", "OK");
   PromptWindow prompt("Get_INV_email_address", w, ok);
   prompt.run();

@@ -3,6 +3,7 @@
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_form_state.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
 
@@ -69,40 +70,37 @@ class LegForm : public RecordForm {
 
 void UpdateINV_FOJ(std::uint32_t jobNo, std::uint8_t position) {
   Window w("Job Follow Om Record", {0, 0, 300, 260});
-  w.prompt("FOJ:POSITION:Prompt", "Position In List");
-  Control& pos = w.entry("FOJ:POSITION", Binding::field(ACCESS_INV_FOJ, "POSITION"), "@n3");
+  using R = vok::dict::INV_FOJ_Record;
+  FormFields f(w, ACCESS_INV_FOJ, INV_FOJ);
+  Control& pos = f.entry(&R::POSITION, "@n3", "Position In List");
   w.group("DeliveryGroup", "Delivery or Pickup Details");
   Control& code = w.entry("PUDEL_CODE", Binding(), "@s10");
-  w.entry("FOJ:TO_LOC", Binding::field(ACCESS_INV_FOJ, "TO_LOC"), "@s30").tip =
-      "Delivery or Pickup City/Town/Suburb";
-  for (const char* f : {"TO_DET1", "TO_DET2", "TO_DET3", "TO_DET4"})
-    w.entry(std::string("FOJ:") + f, Binding::field(ACCESS_INV_FOJ, f), "@s30");
+  f.entry(&R::TO_LOC, "@s30", {}, "Delivery or Pickup City/Town/Suburb");
+  for (auto line : {&R::TO_DET1, &R::TO_DET2, &R::TO_DET3, &R::TO_DET4}) f.entry(line, "@s30");
   w.group("ServiceGroup", "Service Details");
-  w.entry("FOJ:SERVICE", Binding::field(ACCESS_INV_FOJ, "SERVICE"), "@s10");
-  w.entry("FOJ:ITEMS", Binding::field(ACCESS_INV_FOJ, "ITEMS"), "@n6");
-  w.entry("FOJ:WEIGHT", Binding::field(ACCESS_INV_FOJ, "WEIGHT"), "@n8.1");
-  w.entry("FOJ:CUBIC", Binding::field(ACCESS_INV_FOJ, "CUBIC"), "@n8.3");
-  w.entry("FOJ:WAIT_TIME", Binding::field(ACCESS_INV_FOJ, "WAIT_TIME"), "@t1");
-  w.entry("FOJ:HIRE_TIME", Binding::field(ACCESS_INV_FOJ, "HIRE_TIME"), "@t1");
-  w.text("FOJ:DRIVER_INSTR", Binding::field(ACCESS_INV_FOJ, "DRIVER_INSTR"));
+  f.entry(&R::SERVICE, "@s10");
+  f.entry(&R::ITEMS, "@n6");
+  f.entry(&R::WEIGHT, "@n8.1");
+  f.entry(&R::CUBIC, "@n8.3");
+  f.entry(&R::WAIT_TIME, "@t1");
+  f.entry(&R::HIRE_TIME, "@t1");
+  f.text(&R::DRIVER_INSTR);
   w.group("PodGroup", "POD information");
-  w.entry("FOJ:POD_NAME", Binding::field(ACCESS_INV_FOJ, "POD_NAME"), "@s20");
-  w.entry("FOJ:TO_TIME", Binding::field(ACCESS_INV_FOJ, "TO_TIME"), "@t1");
-  w.entry("FOJ:TO_DATE", Binding::field(ACCESS_INV_FOJ, "TO_DATE"), "@d6");
-  Control& action = w.option("FOJ:TO_ACTION", "Action", Binding::field(ACCESS_INV_FOJ, "TO_ACTION"));
+  f.entry(&R::POD_NAME, "@s20");
+  f.entry(&R::TO_TIME, "@t1");
+  f.entry(&R::TO_DATE, "@d6");
+  Control& action = w.option(f.name(&R::TO_ACTION), "Action", f.bind(&R::TO_ACTION));
   w.radio(action, "ActionD", "Delivery", "D");
   w.radio(action, "ActionP", "Pickup", "P");
   w.radio(action, "ActionB", "Delivery and Pickup", "B");
-  w.entry("FOJ:GOODS_COND", Binding::field(ACCESS_INV_FOJ, "GOODS_COND"), "@s60");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
-  w.entry("FOJ:JOB_NO", Binding::field(ACCESS_INV_FOJ, "JOB_NO"), "@n13").readOnly = true;
+  f.entry(&R::GOODS_COND, "@s60");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
+  f.entry(&R::JOB_NO, "@n13").readOnly = true;
   LegForm form(w, jobNo, position);
   code.binding = Binding::local(form.pudelCode);
   form.positionEntry = &pos;
   form.code = &code;
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&pos);
   form.run();
 }

@@ -2,27 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/base/text_util.h"
 #include "platform/table/field_value.h"
-#include "platform/ui/binding.h"
 
 namespace vok::ui {
 
 KeyBrowse::KeyBrowse(Window& window, Control& listControl, table::FileAccess& access, table::KeyId key)
-    : window_(window), control_(listControl), access_(access), key_(key) {}
+    : PagedRows(window, listControl, access), key_(key) {}
 
 void KeyBrowse::addColumn(std::string header, std::string_view field, std::string picture, int width,
                           char align) {
   int f = access_.meta().fieldIndex(field);
   if (f < 0) throw std::invalid_argument("no field " + std::string(field));
-  model().columns.push_back({std::move(header), width, align, false});
-  columns_.push_back({f, std::move(picture)});
+  addShownColumn(std::move(header), f, std::move(picture), width, align, false);
 }
 
 void KeyBrowse::addComputedColumn(std::string header, int width) {
-  model().columns.push_back({std::move(header), width, 'L', false});
-  columns_.push_back({-1, {}});
+  addShownColumn(std::move(header), -1, {}, width, 'L', false);
 }
 
 void KeyBrowse::setRange(int components) {
@@ -46,25 +44,11 @@ bool KeyBrowse::inRange(const void* record) const {
   return true;
 }
 
-ListRow KeyBrowse::makeRow(const void* record) {
-  ListRow row;
+bool KeyBrowse::readPage(Page page, const table::RecordCopy* from) {
   const auto& meta = access_.meta();
-  for (const auto& c : columns_) {
-    ListCell cell;
-    if (c.field >= 0)
-      cell.text =
-          Binding::field(meta, const_cast<void*>(record), meta.fields[c.field].name).display(c.picture);
-    row.cells.push_back(std::move(cell));
-  }
-  if (onRow) onRow(row, record);
-  return row;
-}
-
-// Reads a page from `from` (or from the start of the range) into the model, keeping
-// the buffer as it was.
-bool KeyBrowse::read(const table::RecordCopy* from, bool backwards, bool inclusive) {
-  const auto& meta = access_.meta();
-  ListModel& m = model();
+  if (page == Page::After) from = &records_.back();
+  if (page == Page::Before) from = &records_.front();
+  const bool backwards = page == Page::Before || page == Page::Last;
   table::RecordCopy saved(access_.buffer(), meta.recordSize);
   table::RecordCopy start(meta.recordSize);
   table::clearRecord(start.get(), meta);
@@ -79,22 +63,21 @@ bool KeyBrowse::read(const table::RecordCopy* from, bool backwards, bool inclusi
       table::setFieldFromText(start.get(), meta.fields[key.components[rangeComponents_].field], locatorText_);
   }
   start.copyTo(access_.buffer());
-  (void)inclusive;
   if (!from && rangeComponents_ == 0 && locatorText_.empty())
     access_.set(key_);
   else
     access_.setFrom(key_);
-  int page = std::max(1, m.pageRows);
+  const int pageRows = std::max(1, model().pageRows);
   std::vector<table::RecordCopy> rows;
   bool more = false;
-  bool skipFirst = from && !inclusive;
+  bool skipFirst = from != nullptr;  // the boundary row itself is on the page before
   while ((backwards ? access_.previous() : access_.next()) == table::level::Benign) {
     if (!inRange(access_.buffer())) break;
     if (skipFirst) {
       skipFirst = false;
       if (std::memcmp(access_.buffer(), start.get(), meta.recordSize) == 0) continue;
     }
-    if (static_cast<int>(rows.size()) == page) {
+    if (static_cast<int>(rows.size()) == pageRows) {
       more = true;
       break;
     }
@@ -103,68 +86,38 @@ bool KeyBrowse::read(const table::RecordCopy* from, bool backwards, bool inclusi
   saved.copyTo(access_.buffer());
   if (backwards) std::reverse(rows.begin(), rows.end());
   if (from && rows.empty()) return true;
-  records_ = std::move(rows);
-  m.rows.clear();
-  for (const auto& r : records_) m.rows.push_back(makeRow(r.get()));
-  m.moreAfter = backwards ? from != nullptr : more;  // read back from the end: nothing after
-  m.moreBefore = from || backwards ? (backwards ? more : true) : false;
-  m.selected = records_.empty() ? -1 : 0;
-  m.changed();
+  // Read back from the end: nothing after it; read on from a boundary: something before.
+  const bool moreAfter = backwards ? from != nullptr : more;
+  const bool moreBefore = backwards ? more : from != nullptr;
+  showRows(std::move(rows), moreBefore, moreAfter, 0);
   return true;
 }
 
 bool KeyBrowse::load() {
   table::RecordCopy keep;
-  bool wantKeep = reselectSet_ || hasSelection();
-  if (reselectSet_)
-    keep = reselect_;
-  else if (hasSelection())
-    keep = records_[model().selected];
-  reselectSet_ = false;
-  if (!read(nullptr, false, true)) return false;
-  const auto& meta = access_.meta();
-  int id = meta.identityKey();
-  for (std::size_t i = 0; wantKeep && id >= 0 && i < records_.size(); ++i) {
-    bool same = true;
-    for (auto c : meta.keys[id].components)
-      same = same && table::fieldsEqual(records_[i].get(), keep.get(), meta.fields[c.field]);
-    if (same) model().selected = static_cast<int>(i);
-  }
+  const bool wantKeep = takeRowToKeep(keep);
+  if (!readPage(Page::First, nullptr)) return false;
+  if (wantKeep)
+    if (int row = rowOf(keep); row >= 0) model().selected = row;
   if (hasSelection()) select(model().selected);
   return true;
 }
 
-bool KeyBrowse::pageDown() {
-  if (records_.empty() || !model().moreAfter) return false;
-  table::RecordCopy last = records_.back();
-  return read(&last, false, false);
-}
-
-bool KeyBrowse::pageUp() {
-  if (records_.empty() || !model().moreBefore) return false;
-  table::RecordCopy first = records_.front();
-  return read(&first, true, false);
-}
-
 bool KeyBrowse::loadEnd(bool last) {
-  reselectSet_ = false;
+  table::RecordCopy spent;
+  (void)takeRowToKeep(spent);  // an end is asked for: no earlier row to keep
   if (!last || rangeComponents_ > 0 || !locatorText_.empty()) {
-    if (!read(nullptr, false, true)) return false;
+    if (!readPage(Page::First, nullptr)) return false;
     // The last page of a range (a parent's rows, a few pages at most): page to it.
     while (last && model().moreAfter) {
       const auto before = model().version();
       if (!pageDown() || model().version() == before) break;
     }
-  } else if (!read(nullptr, true, true)) {  // the whole table: read back from its end
+  } else if (!readPage(Page::Last, nullptr)) {  // the whole table: read back from its end
     return false;
   }
   if (!records_.empty()) select(last ? static_cast<int>(records_.size()) - 1 : 0);
   return true;
-}
-
-bool KeyBrowse::hasSelection() const {
-  const ListModel& m = window_.listOf(control_);
-  return m.selected >= 0 && m.selected < static_cast<int>(records_.size());
 }
 
 bool KeyBrowse::select(int row) {
@@ -188,14 +141,8 @@ bool KeyBrowse::refreshSelected() {
   if (!fetchSelected()) return load();
   int row = model().selected;
   records_[row].assign(access_.buffer());
-  model().rows[row] = makeRow(records_[row].get());
-  model().changed();
+  showRowAgain(row);
   return true;
-}
-
-void KeyBrowse::reselectBuffer() {
-  reselect_ = table::RecordCopy(access_.buffer(), access_.meta().recordSize);
-  reselectSet_ = true;
 }
 
 bool KeyBrowse::takeEvent(const Event& e) {
@@ -205,20 +152,7 @@ bool KeyBrowse::takeEvent(const Event& e) {
     load();
     return true;
   }
-  if (e.control != control_.id) return false;
-  switch (e.kind) {
-    case EventKind::ScrollDown:
-      pageDown();
-      return true;
-    case EventKind::ScrollUp:
-      pageUp();
-      return true;
-    case EventKind::NewSelection:
-      select(e.row);
-      return true;
-    default:
-      return false;
-  }
+  return takeListEvent(e);
 }
 
 }  // namespace vok::ui

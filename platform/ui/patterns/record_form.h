@@ -23,9 +23,11 @@
 //     what the form read in those columns; when another operator changed one of them,
 //     "Record Changed" says so, the form shows the row as it is now and stays open.
 #include <string>
+#include <vector>
 
 #include "platform/table/record_copy.h"
 #include "platform/table/relation_access.h"
+#include "platform/ui/patterns/look_up.h"
 #include "platform/ui/window_manager.h"
 
 namespace vok::ui {
@@ -55,6 +57,12 @@ class RecordForm : public WindowManager {
     insertWords_ = std::move(insert);
     changeWords_ = std::move(change);
   }
+  // `field` (an entry bound to a code field) is looked up in `table` when the operator
+  // leaves it, and with `when` AlsoOnOk in OK's pass over every field too (see look_up.h).
+  // A form that only shows its record looks nothing up.
+  void addLookUp(Control& field, LookUpTable table, LookUpWhen when = LookUpWhen::FieldAccepted) {
+    lookUps_.push_back({field.id, std::move(table), when});
+  }
 
  protected:
   int init() override;
@@ -82,7 +90,17 @@ class RecordForm : public WindowManager {
   // its own copies of the opened record renews them here.
   virtual void recordReloaded() {}
 
+  // Runs the look-up declared on `c`, if any: Notify when it kept the focus there.
+  int takeLookUp(Control& c);
+
  private:
+  struct FieldLookUp {
+    int control;
+    LookUpTable table;
+    LookUpWhen when;
+  };
+  std::vector<FieldLookUp> lookUps_;
+
   int save();
   void discard();
   void keepOpenedRow();

@@ -22,7 +22,7 @@ bool isText(const table::FieldMeta& f) {
 }  // namespace
 
 SqlList::SqlList(Window& window, Control& listControl, table::FileAccess& access, std::string alias)
-    : window_(window), control_(listControl), access_(access), alias_(std::move(alias)) {}
+    : PagedRows(window, listControl, access), alias_(std::move(alias)) {}
 
 int SqlList::addSelectField(std::string_view field, std::string_view key) {
   const auto& meta = access_.meta();
@@ -35,14 +35,15 @@ int SqlList::addSelectField(std::string_view field, std::string_view key) {
 }
 
 void SqlList::addColumn(std::string header, int fetched, std::string picture, int width, char align) {
-  model().columns.push_back({header, width, align, true});
-  columns_.push_back({std::move(header), fetched, std::move(picture)});
+  addShownColumn(std::move(header), fetched_.at(static_cast<std::size_t>(fetched)).field, std::move(picture),
+                 width, align, true);
+  columnFetched_.push_back(fetched);
   columnDescending_.push_back(false);
 }
 
 void SqlList::addComputedColumn(std::string header, int width, char align) {
-  model().columns.push_back({header, width, align, false});
-  columns_.push_back({std::move(header), -1, {}});
+  addShownColumn(std::move(header), -1, {}, width, align, false);
+  columnFetched_.push_back(-1);
   columnDescending_.push_back(false);
 }
 
@@ -52,7 +53,7 @@ void SqlList::setWhere(std::string condition, std::vector<db::Param> params) {
 }
 
 void SqlList::setSort(int column, bool descending) {
-  if (column < 0 || column >= static_cast<int>(columns_.size()) || columns_[column].fetched < 0) return;
+  if (column < 0 || column >= columnCount() || columnFetched_[column] < 0) return;
   if (column != sortColumn_) {
     // A change of sort column drops the search.
     locatorText_.clear();
@@ -90,9 +91,8 @@ std::vector<table::KeyComponent> SqlList::order() const {
   auto addUnique = [&](table::KeyComponent c) {
     if (std::none_of(out.begin(), out.end(), [&](auto& o) { return o.field == c.field; })) out.push_back(c);
   };
-  if (sortColumn_ >= 0 && sortColumn_ < static_cast<int>(columns_.size()) &&
-      columns_[sortColumn_].fetched >= 0) {
-    const Fetched& f = fetched_[columns_[sortColumn_].fetched];
+  if (sortColumn_ >= 0 && sortColumn_ < columnCount() && columnFetched_[sortColumn_] >= 0) {
+    const Fetched& f = fetched_[columnFetched_[sortColumn_]];
     if (f.key >= 0)
       for (auto c : meta.keys[f.key].components) addUnique(c);
     else
@@ -127,12 +127,13 @@ std::string SqlList::condition(std::vector<db::Param>& params) const {
     out = "(" + where_ + ")";
     params.insert(params.end(), whereParams_.begin(), whereParams_.end());
   }
-  if (!locatorText_.empty() && sortColumn_ >= 0 && columns_[sortColumn_].fetched >= 0) {
+  if (!locatorText_.empty() && sortColumn_ >= 0 && sortColumn_ < columnCount() &&
+      columnFetched_[sortColumn_] >= 0) {
     const auto& meta = access_.meta();
-    const auto& f = meta.fields[fetched_[columns_[sortColumn_].fetched].field];
+    const auto& f = meta.fields[fetched_[columnFetched_[sortColumn_]].field];
     std::string col = table::quoted(alias_) + "." + table::quoted(f.name);
     std::string term;
-    const std::string& picture = columns_[sortColumn_].picture;
+    const std::string& picture = columnPicture(sortColumn_);
     if (f.type == table::FieldType::Date) {
       auto d = deformatDate(locatorText_, picture.empty() ? "@D6" : picture);
       if (d && d->value() > 0) {
@@ -155,7 +156,7 @@ std::string SqlList::condition(std::vector<db::Param>& params) const {
   return out;
 }
 
-bool SqlList::read(Direction direction, const table::RecordCopy* from) {
+bool SqlList::readPage(Page direction, const table::RecordCopy* from) {
   const auto& meta = access_.meta();
   ListModel& m = model();
   auto ord = order();
@@ -170,14 +171,14 @@ bool SqlList::read(Direction direction, const table::RecordCopy* from) {
   std::vector<db::Param> params;
   std::string where = condition(params);
   std::string orderBy;
-  const bool backwards = direction == Direction::Before || direction == Direction::Last;
-  const bool fromBoundary = direction == Direction::After || direction == Direction::Before;
-  if (fromBoundary || direction == Direction::From) {
-    const table::RecordCopy& boundary = direction == Direction::From    ? *from
-                                        : direction == Direction::After ? records_.back()
-                                                                        : records_.front();
-    table::KeyPage after = table::keyPage(meta, key, direction == Direction::Before,
-                                          direction == Direction::From, boundary.get(), params);
+  const bool backwards = direction == Page::Before || direction == Page::Last;
+  const bool fromBoundary = direction == Page::After || direction == Page::Before;
+  if (fromBoundary || direction == Page::From) {
+    const table::RecordCopy& boundary = direction == Page::From    ? *from
+                                        : direction == Page::After ? records_.back()
+                                                                   : records_.front();
+    table::KeyPage after =
+        table::keyPage(meta, key, direction == Page::Before, direction == Page::From, boundary.get(), params);
     where = where.empty() ? after.where : where + " AND " + after.where;
     orderBy = after.order;
   }
@@ -221,76 +222,28 @@ bool SqlList::read(Direction direction, const table::RecordCopy* from) {
   if (backwards) std::reverse(rows.begin(), rows.end());
   if (fromBoundary && rows.empty()) return true;  // nothing further: stay
 
-  records_ = std::move(rows);
-  m.rows.clear();
-  for (const auto& r : records_) m.rows.push_back(makeRow(r.get()));
-  switch (direction) {
-    case Direction::First:
-      m.moreBefore = false;
-      m.moreAfter = more;
-      break;
-    case Direction::After:
-      m.moreBefore = true;
-      m.moreAfter = more;
-      break;
-    case Direction::Before:
-      m.moreBefore = more;
-      m.moreAfter = true;
-      break;
-    case Direction::Last:
-      m.moreBefore = more;
-      m.moreAfter = false;
-      break;
-    case Direction::From:
-      m.moreBefore = true;  // the row it starts from was not on the first page
-      m.moreAfter = more;
-      break;
-  }
-  m.selected = records_.empty()               ? -1
-               : direction == Direction::Last ? static_cast<int>(records_.size()) - 1
-                                              : 0;
-  m.changed();
+  // Before the first page and after the last nothing more; a page from a row (not the
+  // first page's first) has rows before it.
+  const bool moreBefore = direction == Page::First                              ? false
+                          : direction == Page::After || direction == Page::From ? true
+                                                                                : more;
+  const bool moreAfter = direction == Page::Last ? false : direction == Page::Before ? true : more;
+  const int selected = direction == Page::Last ? static_cast<int>(rows.size()) - 1 : 0;
+  showRows(std::move(rows), moreBefore, moreAfter, selected);
   return true;
 }
 
-ListRow SqlList::makeRow(const void* record) {
-  ListRow row;
-  for (const auto& c : columns_) row.cells.push_back({cellText(c, record)});
-  if (onRow) onRow(row, record);
-  return row;
-}
-
-std::string SqlList::cellText(const Column& c, const void* record) const {
-  if (c.fetched < 0) return {};
-  Binding b = Binding::field(access_.meta(), const_cast<void*>(record),
-                             access_.meta().fields[fetched_[c.fetched].field].name);
-  return b.display(c.picture);
-}
-
 bool SqlList::load() {
-  const auto& meta = access_.meta();
   table::RecordCopy keep;
-  bool wantKeep = false;
-  if (reselectSet_) {
-    keep = reselect_;
-    wantKeep = true;
-    reselectSet_ = false;
-  } else if (hasSelection()) {
-    keep = records_[model().selected];
-    wantKeep = true;
-  }
-  if (!read(Direction::First)) return false;
-  if (wantKeep && meta.identityKey() >= 0) {
-    bool found = false;
-    for (std::size_t i = 0; !found && i < records_.size(); ++i)
-      if (isRow(i, keep)) {
-        model().selected = static_cast<int>(i);
-        found = true;
-      }
+  const bool wantKeep = takeRowToKeep(keep);
+  if (!readPage(Page::First, nullptr)) return false;
+  if (wantKeep && access_.meta().identityKey() >= 0) {
+    const int row = rowOf(keep);
+    if (row >= 0) model().selected = row;
     // A row further down stays selected: the page starts at it. A row no longer in the
     // list leaves the first page, its first row selected.
-    if (!found && model().moreAfter && read(Direction::From, &keep) && !(records_.size() && isRow(0, keep)))
-      read(Direction::First);
+    if (row < 0 && model().moreAfter && readPage(Page::From, &keep) && rowOf(keep) != 0)
+      readPage(Page::First, nullptr);
   }
   if (hasSelection()) select(model().selected);
   return true;
@@ -298,35 +251,20 @@ bool SqlList::load() {
 
 bool SqlList::loadFromStart() {
   model().selected = -1;  // a new order or search shows its first rows, not the old row
-  reselectSet_ = false;
-  if (!read(Direction::First)) return false;
+  table::RecordCopy spent;
+  (void)takeRowToKeep(spent);
+  if (!readPage(Page::First, nullptr)) return false;
   if (hasSelection()) select(model().selected);
   return true;
 }
-
-bool SqlList::isRow(std::size_t row, const table::RecordCopy& record) const {
-  const auto& meta = access_.meta();
-  int id = meta.identityKey();
-  if (id < 0) return false;
-  for (auto c : meta.keys[id].components)
-    if (!table::fieldsEqual(records_[row].get(), record.get(), meta.fields[c.field])) return false;
-  return true;
-}
-
-bool SqlList::pageDown() { return !records_.empty() && model().moreAfter && read(Direction::After); }
-bool SqlList::pageUp() { return !records_.empty() && model().moreBefore && read(Direction::Before); }
 
 bool SqlList::loadEnd(bool last) {
   if (!last) return loadFromStart();
-  reselectSet_ = false;
-  if (!read(Direction::Last)) return false;
+  table::RecordCopy spent;
+  (void)takeRowToKeep(spent);
+  if (!readPage(Page::Last, nullptr)) return false;
   if (hasSelection()) select(model().selected);
   return true;
-}
-
-bool SqlList::hasSelection() const {
-  const ListModel& m = window_.listOf(control_);
-  return m.selected >= 0 && m.selected < static_cast<int>(records_.size());
 }
 
 bool SqlList::select(int row) {
@@ -363,14 +301,8 @@ bool SqlList::refreshSelected() {
     return load();
   }
   records_[row].assign(access_.buffer());
-  model().rows[row] = makeRow(records_[row].get());
-  model().changed();
+  showRowAgain(row);
   return true;
-}
-
-void SqlList::reselectBuffer() {
-  reselect_ = table::RecordCopy(access_.buffer(), access_.meta().recordSize);
-  reselectSet_ = true;
 }
 
 bool SqlList::takeEvent(const Event& e) {
@@ -383,27 +315,15 @@ bool SqlList::takeEvent(const Event& e) {
     if (locator_) window_.focus = locator_->id;
     return true;
   }
-  if (e.control != control_.id) return false;
-  switch (e.kind) {
-    case EventKind::HeaderClicked:
-      if (e.column == sortColumn_)
-        setSort(e.column, !descending_);
-      else if (e.column >= 0 && e.column < static_cast<int>(columns_.size()))
-        setSort(e.column, columnDescending_[e.column]);
-      loadFromStart();
-      return true;
-    case EventKind::ScrollDown:
-      pageDown();
-      return true;
-    case EventKind::ScrollUp:
-      pageUp();
-      return true;
-    case EventKind::NewSelection:
-      select(e.row);
-      return true;
-    default:
-      return false;
+  if (e.control == control_.id && e.kind == EventKind::HeaderClicked) {
+    if (e.column == sortColumn_)
+      setSort(e.column, !descending_);
+    else if (e.column >= 0 && e.column < columnCount())
+      setSort(e.column, columnDescending_[e.column]);
+    loadFromStart();
+    return true;
   }
+  return takeListEvent(e);
 }
 
 void SqlList::showSqlError(const db::DbError& e) {

@@ -8,14 +8,13 @@
 //
 // Pages follow each other by key values, not by offsets, so the first page costs the
 // same whatever the size of the table, and a page after a change starts where it should.
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/db/param.h"
 #include "platform/table/file_access.h"
 #include "platform/table/record_copy.h"
-#include "platform/ui/patterns/row_source.h"
+#include "platform/ui/patterns/paged_rows.h"
 #include "platform/ui/window.h"
 
 namespace vok::ui {
@@ -28,7 +27,7 @@ struct LocatorControls {
 };
 LocatorControls declareLocator(Window& w, std::string picture = {}, std::string clearText = "Clear Locator");
 
-class SqlList : public RowSource {
+class SqlList : public PagedRows {
  public:
   // `alias` is the table's prefix ("SER"); the list shows `listControl`'s model.
   SqlList(Window& window, Control& listControl, table::FileAccess& access, std::string alias);
@@ -40,10 +39,6 @@ class SqlList : public RowSource {
   void addColumn(std::string header, int fetched, std::string picture = {}, int width = 0, char align = 'L');
   // A column that the table does not hold: filled by the row callback.
   void addComputedColumn(std::string header, int width = 0, char align = 'L');
-
-  // Called for each row as it is loaded, with the record copy holding its fetched
-  // fields: fills computed cells and sets colours (SETQUEUERECORD).
-  std::function<void(ListRow& row, const void* record)> onRow;
 
   void setWhere(std::string condition, std::vector<db::Param> params = {});
   void clearWhere() { setWhere({}); }
@@ -57,52 +52,33 @@ class SqlList : public RowSource {
   // The SQL of the last page read, with its parameters (for tests and traces).
   const std::string& lastSql() const { return lastSql_; }
   const std::vector<db::Param>& lastParams() const { return lastParams_; }
-  ListModel& model() { return window_.listOf(control_); }
-  table::FileAccess& access() { return access_; }
-  const void* rowRecord(int row) const { return records_.at(static_cast<std::size_t>(row)).get(); }
-
   // RowSource
   bool load() override;
-  bool pageDown() override;
-  bool pageUp() override;
   bool loadEnd(bool last) override;
   bool select(int row) override;
   bool fetchSelected() override;
   bool refreshSelected() override;
-  void reselectBuffer() override;
   bool takeEvent(const Event& e) override;
-  bool hasSelection() const override;
+
+ protected:
+  // Pages by key values through SQL (see above).
+  bool readPage(Page page, const table::RecordCopy* from) override;
 
  private:
   struct Fetched {
     int field;  // index in the table's fields
     int key;    // key index giving its order, -1 none
   };
-  struct Column {
-    std::string header;
-    int fetched;  // -1: computed
-    std::string picture;
-  };
-  // First and Last: the ends; After and Before: the page past the loaded one; From: the
-  // page starting at `from` (itself included).
-  enum class Direction { First, After, Before, Last, From };
-  bool read(Direction direction, const table::RecordCopy* from = nullptr);
   bool loadFromStart();  // the first page, its first row selected
-  bool isRow(std::size_t row, const table::RecordCopy& record) const;  // by identity key
   std::string selectList() const;
   std::vector<table::KeyComponent> order() const;
   std::string condition(std::vector<db::Param>& params) const;
-  ListRow makeRow(const void* record);
-  std::string cellText(const Column& c, const void* record) const;
   bool readOne(table::RecordCopy& record);  // by identity key
   void showSqlError(const db::DbError& e);
 
-  Window& window_;
-  Control& control_;
-  table::FileAccess& access_;
   std::string alias_;
   std::vector<Fetched> fetched_;
-  std::vector<Column> columns_;
+  std::vector<int> columnFetched_;  // per column: its fetched field, -1 computed
   std::string where_;
   std::vector<db::Param> whereParams_;
   int sortColumn_ = 0;
@@ -111,9 +87,6 @@ class SqlList : public RowSource {
   Control* locator_ = nullptr;
   Control* clearLocator_ = nullptr;
   std::string locatorText_;
-  std::vector<table::RecordCopy> records_;
-  table::RecordCopy reselect_;
-  bool reselectSet_ = false;
   std::string lastSql_;
   std::vector<db::Param> lastParams_;
 };

@@ -1,0 +1,170 @@
+#include "jobs/despatch/boards/allocation_steps.h"
+
+#include <string>
+#include <vector>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv.h"
+#include "jobs/booking/driver_lines.h"
+#include "jobs/booking/job_audit.h"
+#include "jobs/despatch/devices/device_queue.h"
+#include "jobs/despatch/joblists/job_sql_params.h"
+#include "platform/base/picture.h"
+#include "platform/db/connection.h"
+#include "platform/db/param.h"
+#include "platform/db/statement.h"
+#include "platform/table/levels.h"
+#include "platform/ui/message_window.h"
+#include "services/pricing/pricing.h"
+
+namespace vok::despatch {
+
+namespace {
+
+using ui::message;
+using vok::Icon;
+
+constexpr const char* kLineRefused =
+    "Job could not be allocated to driver as update failed. Please try again.";
+constexpr const char* kAllocationFailed =
+    "Some records could not be updated. Allocation has failed. Please try again.";
+
+bool run(std::string_view sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  return st.run(sql, params);
+}
+
+// Adds the driver line of `driver` to the job, unless the driver is on it already
+// (whatever the truck): the job would otherwise count that driver twice in its split.
+bool addDriverLine(std::uint32_t jobNo, std::int16_t driver, Date jobDate, const Decimal& revenue) {
+  db::Statement add;
+  return add.run(
+             "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE, JOB_REVENUE) SELECT ?, ?, ?, ? FROM DUAL "
+             "WHERE NOT EXISTS (SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
+             {jobNo, static_cast<int>(driver), dateParam(jobDate), revenue.toString(), jobNo,
+              static_cast<int>(driver)}) &&
+         add.rowsAffected() == 1;
+}
+
+// The steps of one allocation inside its transaction; returns the failures counted.
+int allocateInTransaction(std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
+  // The job is read again and held, so that its line, split and despatch agree with
+  // what is stored now, and a job deleted meanwhile gets no driver line.
+  if (ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}) != table::level::Benign ||
+      ACCESS_INV.nextRow() != table::level::Benign)
+    return 1;
+  const Decimal manualCost = INV.INV_COST;
+  if (!addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
+    message(kLineRefused, "Warning", Icon::Information);
+    return 1;
+  }
+  int errors = 0;
+  if (!booking::splitJobRevenue(jobNo, INV.INV_CHG)) ++errors;
+  // The cost counts the driver just added; a manually costed job keeps its own.
+  services::CALCULATEDRIVERCOST(manualCost.toDouble());
+  if (!run("UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0, INV_COST = ? "
+           "WHERE JOB_NO = ?",
+           {secondsParam(time), dateParam(date), Decimal(INV.INV_COST).toString(), jobNo}))
+    ++errors;
+  // The audit row is not counted: the allocation stands without it.
+  booking::writeAuditRows(jobNo, {{"Allocate Driver to Job", "", "Driver: " + std::to_string(driver)}});
+  if (jobs::queueJobToDevice(driver, jobNo, INV.JOB_DATE, INV.TIME_READY, "NEW") == jobs::DeviceRow::Failed)
+    ++errors;
+  return errors;
+}
+
+// Ends a run's transaction: commits when nothing failed, else rolls back and tells.
+bool finish(int errors) {
+  auto& c = db::Connection::forThread();
+  if (errors == 0 && c.commit()) return true;
+  if (c.inTransaction()) c.rollback();
+  message(kAllocationFailed, "Error", Icon::Error);
+  return false;
+}
+
+struct MarkedJob {
+  std::uint32_t jobNo = 0;
+  Date jobDate;
+  Time timeReady;
+  Decimal charge;
+};
+
+}  // namespace
+
+DriverLogRead readDriverLog(std::int16_t driver, Date date) {
+  DriverLogRead read;
+  if (ACCESS_DRIVLOG.sendSql("SELECT * FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+                             {static_cast<int>(driver), dateParam(date)}) != table::level::Benign)
+    return read;
+  read.found = ACCESS_DRIVLOG.nextRow() == table::level::Benign;
+  read.ok = read.found || !ACCESS_DRIVLOG.dbError().failed();
+  return read;
+}
+
+bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
+  auto& c = db::Connection::forThread();
+  if (!c.begin()) return finish(1);
+  return finish(allocateInTransaction(jobNo, driver, date, time));
+}
+
+bool markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
+  return run("UPDATE inv SET PRE_ALLOCATED_DRIVER = ? WHERE JOB_NO = ?", {static_cast<int>(driver), jobNo});
+}
+
+PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
+  PreAllocatedRun result;
+  auto& c = db::Connection::forThread();
+  if (!c.begin()) {
+    finish(1);
+    return result;
+  }
+  int errors = 0;
+  std::vector<MarkedJob> marked;
+  {
+    db::Statement st;
+    if (!st.run("SELECT JOB_NO, JOB_DATE, TIME_READY, INV_CHG FROM inv WHERE PRE_ALLOCATED_DRIVER = ? "
+                "ORDER BY JOB_NO FOR UPDATE",
+                {static_cast<int>(driver)})) {
+      ++errors;
+    } else {
+      while (st.fetch()) {
+        MarkedJob j;
+        j.jobNo = static_cast<std::uint32_t>(st.integer(1).value_or(0));
+        j.jobDate = Date::fromSql(st.text(2).value_or(""));
+        j.timeReady = Time::fromSql(st.text(3).value_or(""));
+        j.charge = Decimal::parse(st.text(4).value_or("0")).value_or(Decimal());
+        marked.push_back(j);
+      }
+      if (st.failed()) ++errors;
+    }
+  }
+  const Date today = Date::today();
+  for (const MarkedJob& j : marked) {
+    const DriverLogRead log = readDriverLog(driver, j.jobDate);
+    if (!log.ok || !log.found) {
+      message("Driver is not logged on for " + formatDate(j.jobDate, "@d6") +
+                  ". This job will not be allocated to driver and will remain as Pre-Allocated.",
+              "Warning", Icon::Information);
+      ++result.skipped;
+      continue;
+    }
+    if (!run("UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0 WHERE JOB_NO "
+             "= ?",
+             {secondsParam(time), dateParam(today), j.jobNo}))
+      ++errors;
+    if (!addDriverLine(j.jobNo, driver, j.jobDate, j.charge)) {
+      ++errors;
+      message(kLineRefused, "Warning", Icon::Information);
+    } else if (!booking::splitJobRevenue(j.jobNo, j.charge)) {
+      ++errors;
+    }
+    if (jobs::queueJobToDevice(driver, j.jobNo, j.jobDate, j.timeReady) == jobs::DeviceRow::Failed) ++errors;
+    ++result.allocated;
+  }
+  result.committed = finish(errors);
+  if (!result.committed) result.allocated = 0;
+  return result;
+}
+
+}  // namespace vok::despatch

@@ -1,0 +1,128 @@
+#include "jobs/despatch/boards/board_selection.h"
+
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/timezone.h"
+#include "jobs/despatch/devices/time_offset.h"
+#include "jobs/despatch/joblists/job_sql_params.h"
+#include "platform/base/text_util.h"
+#include "platform/table/levels.h"
+
+namespace vok::despatch {
+
+namespace {
+
+constexpr std::size_t kDestinationsLength = 200;
+
+// A duration field holds its hundredths plus one, like a time of day.
+std::int64_t hundredths(Time t) { return t.empty() ? 0 : t.value() - 1; }
+
+void addBranch(BoardCondition& c, bool multiBranch, std::string_view branch) {
+  if (!multiBranch) return;
+  c.sql += " AND (INV.BRANCH = '' OR INV.BRANCH = ?)";
+  c.params.emplace_back(clip(branch));
+}
+
+std::string destination(std::string_view action, std::string_view place, std::string_view company,
+                        bool showCompany) {
+  std::string text = "[" + clip(action) + "] " + clip(place);
+  if (showCompany) text += ": " + clip(company);
+  return text;
+}
+
+bool readFirst(table::FileAccess& access, std::string_view sql, const std::vector<db::Param>& params) {
+  return access.sendSql(sql, params) == table::level::Benign && access.nextRow() == table::level::Benign;
+}
+
+}  // namespace
+
+BoardCondition initialUnallocatedCondition(const UnallocatedSelection& sel, bool multiBranch, Date today) {
+  BoardCondition c;
+  c.sql = "(INV.STATUS = '' OR INV.STATUS IS NULL) AND INV.JOB_DATE <= ?";
+  c.params.push_back(dateParam(today));
+  addBranch(c, multiBranch, sel.branch);
+  c.sql += " AND INV.TIME_DESPATCHED IS NULL";
+  return c;
+}
+
+BoardCondition unallocatedCondition(UnallocatedSelection& sel, bool multiBranch, std::string_view loginBranch,
+                                    Date today, Time now) {
+  if (!clip(loginBranch).empty()) sel.branch = clip(loginBranch);
+  BoardCondition c;
+  c.sql = "(INV.STATUS IS NULL OR INV.STATUS = '') AND (INV.CHANNEL_NUM = 0";
+  const std::string* boxes[] = {&sel.channel1, &sel.channel2, &sel.channel3, &sel.channel4};
+  for (int n = 1; n <= 4; ++n) {
+    if (*boxes[n - 1] != "Y") continue;
+    c.sql += " OR INV.CHANNEL_NUM = ?";
+    c.params.emplace_back(n);
+  }
+  c.sql += ") AND INV.TIME_DESPATCHED IS NULL";
+  if (sel.futureJobs == "Y") {
+    if (!sel.futureDate.empty()) {
+      c.sql += " AND INV.JOB_DATE = ?";
+      c.params.push_back(dateParam(sel.futureDate));
+    } else {
+      c.sql += " AND INV.JOB_DATE > ?";
+      c.params.push_back(dateParam(today));
+    }
+  } else {
+    c.sql += " AND INV.JOB_DATE <= ?";
+    c.params.push_back(dateParam(today));
+    if (!sel.readyWithin.empty()) {
+      int h = 0, m = 0, s = 0, f = 0;
+      Time(static_cast<std::int32_t>(now.value() + hundredths(sel.readyWithin))).toHms(h, m, s, f);
+      c.sql += " AND INV.TIME_READY <= ?";
+      c.params.emplace_back(Time::fromHms(h, m, s).toSql());
+    }
+  }
+  addBranch(c, multiBranch, sel.branch);
+  return c;
+}
+
+std::string unallocatedDestinations(const dict::INV_Record& job, bool showCompany) {
+  std::string text = destination(job.TO_ACTION.view(), job.TO_LOC.view(), job.TO_DET1.view(), showCompany);
+  if (ACCESS_INV_FOJ.sendSql("SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {job.JOB_NO}) ==
+      table::level::Benign) {
+    while (text.size() < kDestinationsLength && ACCESS_INV_FOJ.nextRow() == table::level::Benign)
+      text += "; " + destination(INV_FOJ.TO_ACTION.view(), INV_FOJ.TO_LOC.view(), INV_FOJ.TO_DET1.view(),
+                                 showCompany);
+  }
+  if (text.size() > kDestinationsLength) text.resize(kDestinationsLength);
+  return text;
+}
+
+OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now) {
+  OverdueMarks marks;
+  const bool delivered = !job.TIME_DELIVERED.empty();
+  const bool pickedUp = !job.TIME_PICKED_UP.empty();
+  if (job.JOB_DATE > today || (delivered && pickedUp)) return marks;
+  // A service the job names but the table lacks has no standard times.
+  if (!readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE service.SERVICE = ?",
+                 {clip(job.SERVICE.view())}))
+    return marks;
+
+  std::int64_t reference = now.value();
+  const std::string client = upper(clip(left(job.CLIENT_CODE.view())));
+  if (!client.empty() &&
+      readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}) &&
+      !clip(CUSTFILE.BRANCH.view()).empty() &&
+      readFirst(ACCESS_TIMEZONE, "SELECT * FROM timezone WHERE BRANCH = ?", {clip(CUSTFILE.BRANCH.view())}))
+    reference = MyTools.OffsetTime(now.value(), TIMEZONE.OFFSET);
+
+  const bool earlierDay = job.JOB_DATE < today;
+  const std::int64_t ready = job.TIME_READY.value();
+  if (!delivered && (SERVICE.TIME_TO_DELIVER != 0 || !SERVICE.TIME_PER_KM.empty())) {
+    const std::int64_t due = ready + SERVICE.TIME_TO_DELIVER + hundredths(SERVICE.TIME_PER_KM) * job.KM -
+                             hundredths(SERVICE.TIME_BEFORE_FAIL_ALERT);
+    marks.delivery = due < reference || earlierDay;
+  }
+  if (!marks.delivery && !pickedUp && SERVICE.TIME_TO_PICKUP != 0) {
+    const std::int64_t due = ready + SERVICE.TIME_TO_PICKUP;
+    marks.pickUp = due < reference || earlierDay;
+  }
+  return marks;
+}
+
+}  // namespace vok::despatch

@@ -1,0 +1,297 @@
+// BrowseINVunallocated_STD: the despatcher's board of undespatched jobs. It re-reads its
+// list on "Get Records", on a new branch, after every action and on its timer (which
+// also watches the device message server); the selected job stays selected while it
+// stays in the list. It does not follow the refresh notices of the forms.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/timezone.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/boards/allocation_windows.h"
+#include "jobs/despatch/boards/board_selection.h"
+#include "jobs/despatch/boards/board_windows.h"
+#include "jobs/despatch/devices/device_server_watch.h"
+#include "jobs/despatch/joblists/job_list_common.h"
+#include "platform/db/statement.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+constexpr Color kWhite = rgb(255, 255, 255);
+constexpr Color kRed = rgb(255, 0, 0);
+constexpr Color kBlue = rgb(0, 0, 255);
+constexpr Color kYellow = rgb(255, 255, 0);
+constexpr Color kDarkGreen = rgb(0, 128, 0);
+
+struct BoardControls {
+  Control* branch = nullptr;
+  Control* allocate = nullptr;
+  Control* preAllocate = nullptr;
+  Control* allocatePreAllocated = nullptr;
+  Control* getRecords = nullptr;
+};
+
+// The first driver line of a job: its driver, none, or a failed read.
+struct FirstDriver {
+  bool ok = false;
+  bool found = false;
+  std::string driver;
+};
+FirstDriver firstDriverOf(std::uint32_t jobNo) {
+  FirstDriver d;
+  db::Statement st;
+  if (!st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {jobNo})) return d;
+  d.found = st.fetch();
+  d.ok = !st.failed();
+  if (d.found) d.driver = st.text(1).value_or("");
+  return d;
+}
+
+class UnallocatedBoard : public ListWindow {
+ public:
+  UnallocatedBoard(Window& w, SqlList& rows, Control& list, BoardControls controls)
+      : ListWindow("BrowseINVunallocated_STD", w, RELATE_INV, rows, list),
+        rows_(rows),
+        c_(controls),
+        watch_(jobs::DeviceServerWatch::kStandardBoardLimit) {
+    openTables(kTables);
+  }
+
+  despatch::UnallocatedSelection sel;
+  std::string warnMe;  // "Warn Me When List Changes": kept, read by nothing
+  FileDrop* branches = nullptr;
+
+  // Puts the overdue colours on a loaded row.
+  static void colour(ListRow& row, const despatch::OverdueMarks& marks) {
+    for (ListCell& cell : row.cells) {
+      if (marks.delivery) {
+        cell.fore = kWhite;
+        cell.back = kRed;
+      } else if (marks.pickUp) {
+        cell.fore = kWhite;
+        cell.back = kBlue;
+      }
+      if (marks.delivery || marks.pickUp) cell.selectedFore = kYellow;
+      cell.selectedBack = kDarkGreen;
+    }
+  }
+
+ protected:
+  int init() override {
+    CONTROL = {};
+    CONTROL.REC_NO = 1;
+    // Without a control row the list works from the cleared buffer's defaults.
+    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    if (!GLO.LOGIN_BRANCH.empty()) sel.branch = GLO.LOGIN_BRANCH.clip();
+    window().hide(*c_.allocatePreAllocated, !(GLO.MDT_SYSTEM == "Y"));
+    window().hide(*c_.branch, !multiBranch());
+    if (!(GLO.ALLOW_JOB_PREALLOCATION == "Y")) {
+      window().hide(*c_.preAllocate);
+      window().hide(*c_.allocatePreAllocated);
+    }
+    const auto initial = despatch::initialUnallocatedCondition(sel, multiBranch(), Date::today());
+    rows_.setWhere(initial.sql, initial.params);
+    const int level = ListWindow::init();
+    if (level != Level::Benign) return level;
+    if (branches) branches->attach(*this);
+    window().display();
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == c_.getRecords->id || c.id == c_.branch->id) {
+      refresh();
+    } else if (c.id == c_.allocate->id) {
+      if (rows_.hasSelection()) allocateSelected();
+    } else if (c.id == c_.preAllocate->id) {
+      if (rows_.hasSelection()) preAllocateSelected();
+    } else if (c.id == c_.allocatePreAllocated->id) {
+      AllocatePreAllocated();
+      refresh();
+    } else {
+      return ListWindow::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+  int takeTimer() override {
+    refresh();
+    window().display();
+    watch_.onTimer();
+    return Level::Benign;
+  }
+
+ private:
+  static bool multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
+
+  // The list read again under the filters as they stand; the job in the buffer stays
+  // selected when it is still listed.
+  void refresh() {
+    const auto jobNo = INV.JOB_NO;
+    const auto condition = despatch::unallocatedCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip(),
+                                                          Date::today(), Time::now());
+    rows_.setWhere(condition.sql, condition.params);
+    rows_.load();
+    INV.JOB_NO = jobNo;
+  }
+
+  void allocateSelected() {
+    const std::uint32_t jobNo = INV.JOB_NO;
+    const auto line = firstDriverOf(jobNo);
+    if (line.found &&
+        message("This job is already allocated to driver " + line.driver + ". Add another driver?", "Warning",
+                Icon::Exclamation, Button::Yes | Button::No, Button::No) != Button::Yes)
+      return;
+    ALLOCATEJOB(jobNo);
+    refresh();
+  }
+
+  void preAllocateSelected() {
+    const auto line = firstDriverOf(INV.JOB_NO);
+    if (!line.ok) {
+      message("SQL error in checking job for existing drivers: BrowseINVunallocated", "Warning");
+      return;
+    }
+    if (line.found) {
+      message("This job is already allocated to driver.", "Warning", Icon::Information);
+      return;
+    }
+    if (!rows_.fetchSelected()) return;  // the whole job: its mark and places
+    PREALLOCATEJOB(INV.JOB_NO);
+    refresh();
+  }
+
+  static inline const std::array<table::RelationAccess*, 8> kTables{
+      &RELATE_BRANCHES, &RELATE_CONTROL,  &RELATE_COUNTERS, &RELATE_CUSTFILE,
+      &RELATE_SERVICE,  &RELATE_TIMEZONE, &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+
+  SqlList& rows_;
+  BoardControls c_;
+  jobs::DeviceServerWatch watch_;
+};
+
+}  // namespace
+
+namespace vok::despatch {
+
+void runUnallocatedBoard(int timerHundredths) {
+  Window w("Unallocated Jobs", {0, 0, 640, 320});
+  w.timer = timerHundredths;
+  BoardControls c;
+  Control& list = w.list("List");
+  c.allocate = &w.button("Allocate", "Allocate &Job");
+  Control& ch1 = w.check("CH1", "Channel 1", Binding());
+  Control& ch2 = w.check("CH2", "Channel 2", Binding());
+  Control& ch3 = w.check("CH3", "Channel 3", Binding());
+  c.getRecords = &w.button("GetRecords", "&Get Records");
+  w.prompt("FUT_READY_TIME:Prompt", "Display if ready next");
+  Control& readyWithin = w.entry("FUT_READY_TIME", Binding(), "@t1b");
+  readyWithin.tip =
+      "Display jobs whose ready time falls within the \nnext ...\nE.g. if you enter 2:00 then jobs that "
+      "are\\ready "
+      "in the \nnext 2:00 hours will be displayed.";
+  w.string("Hours", "hours");
+  Control& futureDate = w.entry("FUT_DATE", Binding(), "@d6b");
+  futureDate.tip =
+      "When displaying future jobs you may enter a date\nhere to display only jobs for that date.\nLeave "
+      "blank to "
+      "display ALL future dated jobs.";
+  c.branch = &w.dropList("SEL_BRANCH", Binding());
+  c.branch->picture = "@s3";
+  c.branch->tip = "Select jobs for this branch, plus any jobs that do not have a branch code";
+  Control& ch4 = w.check("CH4", "Channel 4", Binding());
+  auto [locator, clear] = despatch::declareJobLocator(w);
+  Control& future = w.check("FUT_DATED_JOBS", "Display Future", Binding());
+  future.tip = "Display ALL jobs dated after today";
+  auto buttons = declareListButtons(w, {.add = "&Add a new job",
+                                        .edit = "&Edit highlighted job",
+                                        .remove = "Delete highlighted job",
+                                        .close = "E&xit this window"});
+  Control& warnMe = w.check("WARN_ME", "Warn Me When List Changes", Binding());
+  c.preAllocate = &w.button("PreAllocate", "&Pre-Allocate Job");
+  c.allocatePreAllocated = &w.button("AllocatePreAllocated", "Allocate Pre-Allocated");
+  c.allocatePreAllocated->tip =
+      "Allows you to allocate the Pre-Allocated jobs\nfor any driver that has pre-allocated jobs.\nThis only "
+      "works "
+      "for cars with MDT.";
+
+  SqlList rows(w, list, ACCESS_INV, "INV");
+  despatch::addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
+  despatch::addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
+  despatch::addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
+  despatch::addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+  const int readyColumn = despatch::addJobColumn(rows, "Ready", "TIME_READY", "@t1", 26, 'R');
+  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s6", 28);
+  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
+  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
+  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+  despatch::addJobColumn(rows, "From Sub/Town", "FR_LOC", "@s30", 70);
+  const int companyColumn = despatch::addJobColumn(rows, "From Company", "FR_DET1", "@s30", 108);
+  const int toColumn = despatch::addComputedJobColumn(rows, "To ...", 120);
+  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
+  despatch::addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
+  despatch::addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
+  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+  despatch::addJobColumn(rows, "Line/Dckt", "CON_NOTE", "@s8", 39);
+  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 43);
+  despatch::addJobColumn(rows, "Created Date", "DATE_CREATED", "@d6", 47, 'R');
+  despatch::addJobColumn(rows, "and Time", "TIME_CREATED", "@t4", 37, 'R');
+  despatch::addComputedJobColumn(rows, "PH", 16);
+  const int deliveryColumn = despatch::addComputedJobColumn(rows, "DH", 16);
+  // Hidden fields the computed columns read.
+  for (const char* field : {"TO_LOC", "TO_ACTION", "TO_DET1", "TIME_DELIVERED", "TIME_PICKED_UP", "KM"})
+    rows.addSelectField(field);
+  // "From Company" takes room only when the installation shows pick-up companies.
+  rows.model().columns[static_cast<std::size_t>(companyColumn)].width = GLO.DISPLAY_PU_COY == "Y" ? 100 : 1;
+  rows.onRow = [toColumn, deliveryColumn](ListRow& row, const void* record) {
+    const auto& job = *static_cast<const dict::INV_Record*>(record);
+    row.cells[static_cast<std::size_t>(toColumn)].text =
+        despatch::unallocatedDestinations(job, GLO.DISPLAY_DEL_COY == "Y");
+    const auto marks = despatch::overdueMarks(job, Date::today(), Time::now());
+    row.cells[static_cast<std::size_t>(deliveryColumn - 1)].text = marks.pickUp ? "1" : "0";
+    row.cells[static_cast<std::size_t>(deliveryColumn)].text = marks.delivery ? "1" : "0";
+    UnallocatedBoard::colour(row, marks);
+  };
+  rows.setSort(readyColumn);
+  rows.setLocator(locator, &clear);
+
+  UnallocatedBoard board(w, rows, list, c);
+  ch1.binding = Binding::local(board.sel.channel1);
+  ch2.binding = Binding::local(board.sel.channel2);
+  ch3.binding = Binding::local(board.sel.channel3);
+  ch4.binding = Binding::local(board.sel.channel4);
+  future.binding = Binding::local(board.sel.futureJobs);
+  futureDate.binding = Binding::local(board.sel.futureDate);
+  readyWithin.binding = Binding::local(board.sel.readyWithin);
+  c.branch->binding = Binding::local(board.sel.branch);
+  warnMe.binding = Binding::local(board.warnMe);
+  FileDrop branches(*c.branch, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
+  board.branches = &branches;
+  board.setButtons(buttons);
+  board.setForm(UPDATEINVSTD);
+  board.run();
+}
+
+}  // namespace vok::despatch
+
+void BrowseINVunallocated_STD() { vok::despatch::runUnallocatedBoard(vok::despatch::kUnallocatedBoardTimer); }

@@ -1,0 +1,218 @@
+#include "jobs/despatch/devices/device_queue.h"
+
+#include <cstdio>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/mdtxout.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/table/levels.h"
+
+namespace vok::jobs {
+
+namespace {
+
+// The clock as the operator's inserts stamp it: whole seconds.
+Time clockSeconds() {
+  int h = 0, m = 0, s = 0, hundredths = 0;
+  Time::now().toHms(h, m, s, hundredths);
+  return Time::fromHms(h, m, s);
+}
+
+DeviceSql runStatement(std::string_view sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  DeviceSql out;
+  out.ok = st.run(sql, params);
+  out.statement = statementText(sql, params);
+  return out;
+}
+
+// A record writer's row for a driver who takes device rows: the common fields, the
+// driver's device id and no sent time.
+bool primeForDriver(std::int16_t driver, std::string_view type, std::string_view statusText) {
+  if (!driverTakesDeviceRows(driver)) return false;
+  const std::string mdtId = DRIVFILE.MDT_ID.clip();
+  primeDeviceRow(driver, type);
+  MDTXOUT.MDT_ID = mdtId;
+  MDTXOUT.MSG_STATUS_DESCR = statusText;
+  MDTXOUT.MSG_SENT_DATE = Date();
+  MDTXOUT.MSG_SENT_TIME = Time();
+  return true;
+}
+
+DeviceRow added() { return addDeviceRow() ? DeviceRow::Added : DeviceRow::Failed; }
+
+DeviceRow queueJobRow(std::int16_t driver, std::string_view type, std::uint32_t jobNo, Date jobDate,
+                      Time timeReady, std::string_view data) {
+  if (!primeForDriver(driver, type, "Job not sent")) return DeviceRow::NotWanted;
+  MDTXOUT.JOB_NO = jobNo;
+  MDTXOUT.JOB_DATE = jobDate;
+  MDTXOUT.TIME_READY = timeReady;
+  MDTXOUT.MSG_DATA = clip(data);
+  return added();
+}
+
+}  // namespace
+
+void primeDeviceRow(std::int16_t driver, std::string_view type) {
+  MDTXOUT = dict::MDTXOUT_Record{};
+  MDTXOUT.MSG_SENT_FLAG = "N";
+  MDTXOUT.MSG_TYPE = type;
+  MDTXOUT.MSG_DATE_CREATED = Date::today();
+  MDTXOUT.MSG_TIME_CREATED = Time::now();
+  MDTXOUT.DRIVER = driver;
+  MDTXOUT.SENT_BY = GLO.LOGIN_ID.view();
+}
+
+bool addDeviceRow() { return ACCESS_MDTXOUT.add() == table::level::Benign; }
+
+bool queueDeviceVersionRequest(std::int16_t driver) {
+  primeDeviceRow(driver, kDeviceVersionRequest);
+  return addDeviceRow();
+}
+
+bool readCurrentDriver(std::int16_t driver) {
+  if (ACCESS_DRIVFILE.sendSql("SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL",
+                              {static_cast<int>(driver)}) == 0 &&
+      ACCESS_DRIVFILE.nextRow() == 0)
+    return true;
+  DRIVFILE.MDT_FLAG = "";
+  return false;
+}
+
+bool driverTakesDeviceRows(std::int16_t driver) {
+  const bool known = readCurrentDriver(driver);
+  return known && GLO.MDT_SYSTEM == "Y" && DRIVFILE.MDT_FLAG == "Y";
+}
+
+DeviceRow queueJobToDevice(std::int16_t driver, std::uint32_t jobNo, Date jobDate, Time timeReady,
+                           std::string_view data) {
+  return queueJobRow(driver, kDeviceJob, jobNo, jobDate, timeReady, data);
+}
+
+DeviceRow queueHandOverMessage(std::int16_t driver, std::uint32_t jobNo, Date jobDate, Time timeReady,
+                               std::string_view message) {
+  return queueJobRow(driver, kDeviceMessage, jobNo, jobDate, timeReady, message);
+}
+
+DeviceRow queueUnallocate(std::int16_t driver, std::uint32_t jobNo) {
+  if (!primeForDriver(driver, kDeviceUnallocate, "Unallocate not sent")) return DeviceRow::NotWanted;
+  MDTXOUT.JOB_NO = jobNo;
+  return added();
+}
+
+DeviceRow queueClearDevice(std::int16_t driver, Date clearUpTo, std::string_view option) {
+  if (!primeForDriver(driver, kDeviceClear, "Clear jobs")) return DeviceRow::NotWanted;
+  std::string data(option.substr(0, 20));
+  data.resize(20, ' ');  // the option word as its 20-character field holds it
+  MDTXOUT.JOB_NO = 0;
+  MDTXOUT.JOB_DATE = clearUpTo;
+  MDTXOUT.MSG_DATA = data;
+  return added();
+}
+
+std::string statementText(std::string_view sql, const std::vector<db::Param>& params) {
+  std::string out;
+  std::size_t next = 0;
+  for (char c : sql) {
+    if (c != '?' || next >= params.size()) {
+      out += c;
+      continue;
+    }
+    const db::Param& p = params[next++];
+    switch (p.kind()) {
+      case db::Param::Kind::Null:
+        out += "NULL";
+        break;
+      case db::Param::Kind::Integer:
+        out += std::to_string(p.integer());
+        break;
+      case db::Param::Kind::Real: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", p.real());
+        out += buf;
+        break;
+      }
+      case db::Param::Kind::Text:
+        out += '\'';
+        for (char t : p.text()) {
+          if (t == '\'' || t == '\\') out += '\\';
+          out += t;
+        }
+        out += '\'';
+        break;
+    }
+  }
+  return out;
+}
+
+DeviceSql insertDeviceMessage(std::int16_t driver, std::string_view mdtId, std::string_view type,
+                              std::uint32_t jobNo, std::string_view data) {
+  return runStatement(
+      "INSERT INTO mdtxout "
+      "(DRIVER,MDT_ID,MSG_TYPE,MSG_DATE_CREATED,MSG_TIME_CREATED,MSG_SENT_FLAG,MSG_STATUS,"
+      "MSG_STATUS_DESCR,JOB_NO,SENT_BY,MSG_DATA) VALUES (?,?,?,?,?,'N','','',?,?,?)",
+      {static_cast<int>(driver), clip(mdtId), std::string(type), Date::today().toSql(),
+       clockSeconds().toSql(), static_cast<long long>(jobNo), GLO.LOGIN_ID.clip(), clip(data)});
+}
+
+DeviceSql insertTimeSync(std::int16_t driver, std::string_view mdtId) {
+  return runStatement(
+      "INSERT INTO mdtxout "
+      "(DRIVER,MDT_ID,MSG_TYPE,MSG_DATE_CREATED,MSG_TIME_CREATED,MSG_SENT_FLAG,MSG_STATUS,"
+      "MSG_STATUS_DESCR,SENT_BY,MSG_DATA) VALUES (?,?,?,?,'00:00:02','N','','',?,'')",
+      {static_cast<int>(driver), clip(mdtId), std::string(kDeviceTimeSync), Date::today().toSql(),
+       GLO.LOGIN_ID.clip()});
+}
+
+bool jobHasDeviceJobRow(std::uint32_t jobNo) {
+  db::Statement st;
+  return st.run("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOB' LIMIT 1",
+                {static_cast<long long>(jobNo)}) &&
+         st.fetch();
+}
+
+DeviceSql resendJobRows(std::uint32_t jobNo) {
+  return runStatement(
+      "UPDATE mdtxout SET MSG_SENT_FLAG = 'N', MSG_STATUS = '', MSG_STATUS_DESCR = '' WHERE JOB_NO = ? AND "
+      "MSG_TYPE = 'JOB'",
+      {static_cast<long long>(jobNo)});
+}
+
+bool requeueChangedJob(std::uint32_t jobNo, Date jobDate, Time timeReady) {
+  long long recId = 0;
+  {
+    db::Statement st;
+    if (!st.run("SELECT REC_ID FROM mdtxout WHERE MSG_TYPE = 'JOB' AND JOB_NO = ? ORDER BY REC_ID LIMIT 1",
+                {static_cast<long long>(jobNo)}) ||
+        !st.fetch())
+      return false;
+    recId = st.integer(1).value_or(0);
+  }
+  db::Statement up;
+  return up.run("UPDATE mdtxout SET MSG_SENT_FLAG = 'N', JOB_DATE = ?, TIME_READY = ? WHERE REC_ID = ?",
+                {db::Param::textOrNull(jobDate.empty() ? std::string() : jobDate.toSql()),
+                 db::Param::textOrNull(timeReady.empty() ? std::string() : timeReady.toSql()), recId});
+}
+
+std::string resendLegData(char legChoice, int legNo) {
+  switch (legChoice) {
+    case 'A':
+      return {};
+    case '1':
+      return "001";
+    case '2':
+      return "002";
+    default:
+      break;
+  }
+  if (legNo <= 0) return {};
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%03d", legNo % 1000);
+  return buf;
+}
+
+std::string_view resendType(char dataType) { return dataType == 'I' ? kDeviceResendImages : kDeviceResend; }
+
+}  // namespace vok::jobs

@@ -1,0 +1,486 @@
+// BrowseDRIVERjobs_STD: the despatcher's board of the drivers logged on for a working
+// date (upper list, DRIVLOG) and of the chosen driver's job lines of that day joined to
+// their jobs (lower list, INV_DRIV with INV). The board writes nothing itself: its
+// buttons call un-allocation, hand-over, time entry, the job form and the device
+// windows on this thread with the selection in the INV, INV_DRIV and DRIVLOG buffers.
+// It has no timer and does not follow refresh notices: its lists re-read on their
+// filters, after the buttons and when the window is resized.
+#include "jobs/despatch/driverboard/driver_board.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/service.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/devicemsgs/device_msg_windows.h"
+#include "jobs/despatch/jobactions/job_action_windows.h"
+#include "jobs/despatch/joblists/job_list_common.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/binding.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window_manager.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+constexpr Color kYellow = rgb(255, 255, 0), kNavy = rgb(0, 0, 128), kRed = rgb(255, 0, 0),
+                kBlue = rgb(0, 0, 255), kWhite = rgb(255, 255, 255), kGreen = rgb(0, 128, 0);
+
+// Where the computed cells of the job list stand.
+struct JobColumns {
+  int signatures, images, docs, date, ready, despatched, accepted, pickedUp, delivered, service, from, to,
+      weight, cubic, items, client, puFlag, delFlag;
+};
+
+struct BoardControls {
+  Control* clearMdt = nullptr;
+  Control* removeFromMdt = nullptr;
+  Control* branchPrompt = nullptr;
+  Control* branch = nullptr;
+  Control* workingDate = nullptr;
+  Control* incomplete = nullptr;
+  std::array<Control*, 4> channels{};
+};
+
+// The job of a line, read without disturbing the INV buffer; false when it is gone.
+bool readJob(std::uint32_t jobNo, dict::INV_Record& job) {
+  const dict::INV_Record kept = INV;
+  INV = {};
+  INV.JOB_NO = jobNo;
+  const bool found = ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) == 0;
+  job = INV;
+  INV = kept;
+  return found;
+}
+
+std::string show(const dict::INV_Record& job, std::string_view field, const std::string& picture) {
+  return Binding::field(ACCESS_INV.meta(), const_cast<dict::INV_Record*>(&job), field).display(picture);
+}
+
+class DriverJobsBoard : public WindowManager {
+ public:
+  DriverJobsBoard(Window& w, SqlList& drivers, SqlList& jobs, JobColumns columns, BoardControls c)
+      : WindowManager("BrowseDRIVERjobs_STD", w), drivers_(drivers), jobs_(jobs), col_(columns), c_(c) {
+    openTables(kTables);
+    drivers_.onRow = [](ListRow& row, const void* record) { fillDriverRow(row, record); };
+    jobs_.onRow = [this](ListRow& row, const void* record) { fillJobRow(row, record); };
+  }
+
+  Date workingDate = Date::today();
+  std::string incompleteOnly;
+  std::array<std::string, 4> channels{"Y", "Y", "Y", "Y"};
+  std::string branch;
+  FileDrop* branches = nullptr;
+
+ protected:
+  int init() override {
+    if (!GLO.LOGIN_BRANCH.clip().empty()) branch = GLO.LOGIN_BRANCH.clip();
+    if (GLO.HIDE_ACCEPT_TIME == "Y")
+      jobs_.model().columns[static_cast<std::size_t>(col_.accepted)].width = 1;  // no room: hidden
+    if (GLO.MDT_SYSTEM != "Y") {
+      window().hide(*c_.clearMdt);
+      window().hide(*c_.removeFromMdt);
+    }
+    if (!multiBranch()) {
+      window().hide(*c_.branchPrompt);
+      window().hide(*c_.branch);
+    }
+    const int level = WindowManager::init();
+    if (level != Level::Benign) return level;
+    if (branches) branches->attach(*this);
+    const auto first =
+        despatch::driverLogCondition(Date::today(), multiBranch(), branch, {true, true, true, true});
+    drivers_.setWhere(first.sql, first.params);
+    jobs_.setWhere("INVD.JOB_NO = 0");
+    loadDrivers();
+    window().display();
+    return level;
+  }
+
+  int takeEvent(const Event& e) override {
+    if (e.control == driverList().id && drivers_.takeEvent(e)) {
+      driverChanged();
+      filterJobs();
+      window().display();
+      return Level::Notify;
+    }
+    if (e.control == jobList().id && jobs_.takeEvent(e)) {
+      takeJobSelection();
+      window().display();
+      return Level::Notify;
+    }
+    return WindowManager::takeEvent(e);
+  }
+
+  int takeAccepted(Control& c) override {
+    const std::string& n = c.name;
+    if (&c == c_.workingDate) {
+      const auto typed = despatch::driverLogCondition(workingDate, false, {}, {true, true, true, true});
+      drivers_.clearWhere();
+      drivers_.setWhere(typed.sql, typed.params);
+      loadDrivers();
+    } else if (n == "C1" || n == "C2" || n == "C3" || n == "C4" || &c == c_.branch) {
+      filterDrivers();
+    } else if (&c == c_.incomplete) {
+      filterJobs();
+    } else if (n == "PreviousDate" || n == "NextDate") {
+      workingDate += n == "NextDate" ? 1 : -1;
+      filterDrivers();
+    } else if (n == "ClearMdt") {
+      if (drivers_.hasSelection()) ClearDriverMDT(DRIVLOG.DRIVER_CODE);
+    } else if (n == "AddDriver" || n == "RemoveFromMdt" || n == "RemoveJob") {
+      if (jobs_.hasSelection()) checkedLineAction(n);
+    } else if (n == "Resend" || n == "Messages" || n == "Retrieve" || n == "SyncTime") {
+      deviceAction(n);
+    } else if (n == "UpdateDelivery") {
+      if (jobs_.hasSelection()) updateDelivery();
+    } else if (n == "UpdatePickup") {
+      if (jobs_.hasSelection()) updatePickup();
+    } else if (n == "Insert" || n == "Change" || n == "Delete") {
+      callJobForm(n == "Insert" ? request::Insert : n == "Change" ? request::Change : request::Delete);
+    } else if (n == "Close") {
+      closeWindow(response::Completed);
+      return Level::Benign;
+    } else {
+      return WindowManager::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+  // A resize re-reads both lists' pages.
+  void reset(bool force) override {
+    if (!acceptingAll()) {
+      drivers_.load();
+      jobs_.load();
+      takeJobSelection();
+    }
+    WindowManager::reset(force);
+  }
+
+ private:
+  static bool multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
+  Control& driverList() { return window()["Drivers"]; }
+  Control& jobList() { return window()["Jobs"]; }
+
+  // The driver list's filter from the channel boxes, the branch and the working date;
+  // an operator with a login branch always sees that branch.
+  void filterDrivers() {
+    if (!GLO.LOGIN_BRANCH.clip().empty()) branch = GLO.LOGIN_BRANCH.clip();
+    std::array<bool, 4> ticked{};
+    for (std::size_t i = 0; i < 4; ++i) ticked[i] = channels[i] == "Y";
+    const auto c = despatch::driverLogCondition(workingDate, multiBranch(), branch, ticked);
+    drivers_.clearWhere();
+    drivers_.setWhere(c.sql, c.params);
+    loadDrivers();
+  }
+
+  void loadDrivers() {
+    drivers_.load();
+    driverChanged();
+    filterJobs();
+  }
+
+  // The selected driver's log row whole in DRIVLOG; without one the buffer is cleared.
+  // False: nothing is selected.
+  bool driverChanged() {
+    if (drivers_.hasSelection() && drivers_.fetchSelected()) return true;
+    DRIVLOG = {};
+    return false;
+  }
+
+  void filterJobs() {
+    const auto c = drivers_.hasSelection() ? despatch::driverJobsCondition(
+                                                 DRIVLOG.DRIVER_CODE, DRIVLOG.LOG_DATE, incompleteOnly == "Y")
+                                           : despatch::BoardCondition{"INVD.JOB_NO = 0", {}};
+    jobs_.clearWhere();
+    jobs_.setWhere(c.sql, c.params);
+    jobs_.load();
+    takeJobSelection();
+  }
+
+  // The selected job line whole in INV_DRIV and its job in INV.
+  bool takeJobSelection() {
+    if (!jobs_.hasSelection() || !jobs_.fetchSelected()) {
+      INV_DRIV = {};
+      INV = {};
+      return false;
+    }
+    return readJobIntoBuffer(INV_DRIV.JOB_NO);
+  }
+
+  static bool readJobIntoBuffer(std::uint32_t jobNo) {
+    INV = {};
+    INV.JOB_NO = jobNo;
+    return ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) == 0;
+  }
+
+  // The three buttons that first look up the job's line: it may have been taken off
+  // the driver since the list was read.
+  void checkedLineAction(const std::string& n) {
+    const std::uint32_t jobNo = INV_DRIV.JOB_NO;
+    const std::int16_t driver = INV_DRIV.DRIVER_CODE;
+    db::Statement st;
+    bool ran = st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
+                      {static_cast<long long>(jobNo), static_cast<int>(driver)});
+    if (ran) {
+      const bool found = st.fetch();
+      st.closeCursor();
+      if (!found) {
+        message("This job is NOT allocated to driver " + std::to_string(driver), "Warning",
+                Icon::Information);
+      } else if (jobs_.fetchSelected() && readJobIntoBuffer(jobNo)) {
+        if (n == "AddDriver")
+          AddNewDriverToJob(jobNo, driver);
+        else if (n == "RemoveFromMdt")
+          RemoveJobFromMDTonly(jobNo);
+        else
+          UnAllocateJob();
+      }
+    }
+    jobs_.load();
+    takeJobSelection();
+  }
+
+  // The device windows take the entries as typed and leave the board to redraw.
+  void deviceAction(const std::string& n) {
+    window().updateAll();
+    if (!drivers_.hasSelection()) return;
+    const std::int16_t driver = DRIVLOG.DRIVER_CODE;
+    const bool job = jobs_.hasSelection();
+    if (n == "SyncTime") {
+      SendTimeSyncMsg(driver);
+    } else if (n == "Messages") {
+      SendDriverMessage(driver, workingDate, job ? INV.JOB_NO : 0, job ? INV.FR_LOC.clip() : "",
+                        job ? INV.TO_LOC.clip() : "");
+      drivers_.load();  // the unread-message mark of the day is cleared
+      driverChanged();
+    } else if (job && n == "Resend") {
+      ResendJobToDriver(driver, INV.JOB_NO);
+    } else if (job && n == "Retrieve") {
+      RequestJobData(driver, INV.JOB_NO);
+    }
+  }
+
+  void updateDelivery() {
+    if (INV.TIME_PICKED_UP.empty()) {
+      message("This job has not been pickup up", "Warning", Icon::Exclamation);
+      return;
+    }
+    const Time time = INV.TIME_DELIVERED.empty() ? Time::now() : INV.TIME_DELIVERED;
+    const Date date = INV.DATE_DELIVERED.empty() ? Date::today() : INV.DATE_DELIVERED;
+    const std::uint32_t jobNo = INV.JOB_NO;
+    UpdatePOD(jobNo, date, time, INV.POD_NAME.clip());
+    refreshJobRow(jobNo);
+  }
+
+  void updatePickup() {
+    const std::uint32_t jobNo = INV_DRIV.JOB_NO;
+    if (!readJobIntoBuffer(jobNo)) return;
+    if (INV.TIME_DESPATCHED.empty()) {
+      message("This job has not been despatched", "Warning", Icon::Exclamation);
+      return;
+    }
+    if (!INV.TIME_PICKED_UP.empty()) return;
+    UpdatePickupTime(jobNo, Date::today(), Time::now());
+    refreshJobRow(jobNo);
+  }
+
+  void refreshJobRow(std::uint32_t jobNo) {
+    jobs_.refreshSelected();
+    readJobIntoBuffer(jobNo);
+  }
+
+  void callJobForm(int req) {
+    if (req == request::Insert) {
+      // Defaults only: the job form numbers the new job itself.
+      (void)ACCESS_INV.primeRecord();
+    } else {
+      if (!jobs_.hasSelection() || !takeJobSelection()) return;
+    }
+    GLOBALREQUEST = static_cast<std::uint8_t>(req);
+    UPDATEINVSTD();
+    const int answer = GLOBALRESPONSE;
+    if (req == request::Change && answer == response::Completed) jobs_.refreshSelected();
+    jobs_.load();
+    takeJobSelection();
+    GLOBALRESPONSE = static_cast<std::uint8_t>(answer);
+  }
+
+  static void fillDriverRow(ListRow& row, const void* record) {
+    const auto& log = *static_cast<const dict::DRIVLOG_Record*>(record);
+    db::Statement st;
+    if (st.run("SELECT VEH_TYPE, NAME FROM drivfile WHERE DRIVER_CODE = ? AND (START_DATE IS NULL OR "
+               "START_DATE <= ?) AND (END_DATE IS NULL OR END_DATE >= ?)",
+               {static_cast<int>(log.DRIVER_CODE), log.LOG_DATE.toSql(), log.LOG_DATE.toSql()}) &&
+        st.fetch()) {
+      row.cells[1].text = clip(st.text(1).value_or(""));
+      row.cells[3].text = clip(st.text(2).value_or("")).substr(0, 25);
+    }
+    if (!log.UNREAD_MSG.clip().empty()) {
+      ListCell& driver = row.cells[0];
+      driver.back = kYellow;
+      driver.selectedBack = kYellow;
+      driver.selectedFore = kNavy;
+    }
+  }
+
+  void fillJobRow(ListRow& row, const void* record) {
+    const auto& line = *static_cast<const dict::INV_DRIV_Record*>(record);
+    dict::INV_Record job{};
+    if (!readJob(line.JOB_NO, job)) return;
+    auto cell = [&row](int column) -> std::string& {
+      return row.cells[static_cast<std::size_t>(column)].text;
+    };
+    const auto flags = despatch::jobDocumentFlags(job.JOB_NO);
+    cell(col_.signatures) = flags.signatures;
+    cell(col_.images) = flags.images;
+    cell(col_.docs) = show(job, "EXT_DOCS", "@s1");
+    cell(col_.date) = show(job, "JOB_DATE", "@D5");
+    cell(col_.ready) = show(job, "TIME_READY", "@T1B");
+    cell(col_.despatched) = show(job, "TIME_DESPATCHED", "@T1B");
+    cell(col_.accepted) = show(job, "TIME_ACCEPTED", "@T1B");
+    cell(col_.pickedUp) = show(job, "TIME_PICKED_UP", "@T1B");
+    cell(col_.delivered) = show(job, "TIME_DELIVERED", "@T1B");
+    cell(col_.service) = show(job, "SERVICE", "@s6");
+    cell(col_.from) = show(job, "FR_LOC", "@s30");
+    cell(col_.to) = despatch::jobDestinations(job);
+    cell(col_.weight) = show(job, "WEIGHT", "@n8.1B");
+    cell(col_.cubic) = show(job, "CUBIC", "@n_7.3B");
+    cell(col_.items) = show(job, "ITEMS", "@n4B");
+    cell(col_.client) = show(job, "CLIENT_CODE", "@s10");
+    despatch::JobLateness late;
+    const Date today = Date::today();
+    if (job.JOB_DATE <= today && (job.TIME_DELIVERED.empty() || job.TIME_PICKED_UP.empty()))
+      late = despatch::jobLateness(job, despatch::serviceTimes(job.SERVICE.clip()), today, Time::now());
+    cell(col_.puFlag) = late.pickup ? "1" : "";
+    cell(col_.delFlag) = late.delivery ? "1" : "";
+    for (ListCell& c : row.cells) {
+      if (late.delivery) {
+        c.fore = kWhite, c.back = kRed, c.selectedFore = kRed, c.selectedBack = kWhite;
+      } else if (late.pickup) {
+        c.fore = kWhite, c.back = kBlue, c.selectedFore = kBlue, c.selectedBack = kWhite;
+      } else {
+        c.selectedBack = kGreen;
+      }
+    }
+  }
+
+  static inline const std::array<table::RelationAccess*, 8> kTables{
+      &RELATE_BRANCHES, &RELATE_DRIVFILE, &RELATE_INV_MISC, &RELATE_SERVICE,
+      &RELATE_INV,      &RELATE_DRIVLOG,  &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+
+  SqlList& drivers_;
+  SqlList& jobs_;
+  JobColumns col_;
+  BoardControls c_;
+};
+
+}  // namespace
+
+void BrowseDRIVERjobs_STD() {
+  Window w("Driver Jobs", {0, 0, 640, 360});
+  BoardControls c;
+  c.clearMdt = &w.button("ClearMdt", "Clear Jobs from Driver MDT");
+  Control& driverList = w.list("Drivers");
+  Control& jobList = w.list("Jobs");
+  w.prompt("WorkingDatePrompt", "Working Date");
+  c.workingDate = &w.entry("WORKING_DATE", Binding(), "@d6");
+  c.channels[0] = &w.check("C1", "Channel 1", Binding());
+  c.channels[0]->tip = "Select drivers on channel 1";
+  c.channels[2] = &w.check("C3", "Channel 3", Binding());
+  c.channels[2]->tip = "Select drivers on channel 3";
+  w.button("Insert", "Add");
+  Control& addDriver = w.button("AddDriver", "Add New Driver on Job");
+  addDriver.tip = "Add another driver to this job or Change the driver on the selected job.";
+  c.removeFromMdt = &w.button("RemoveFromMdt", "Remove Job from the driver's MDT");
+  w.button("RemoveJob", "Remove Job from Driver");
+  w.button("Change", "View/Update Selected Job");
+  w.button("Delete", "Delete");
+  c.branchPrompt = &w.prompt("BranchPrompt", "Branch/Company");
+  c.channels[1] = &w.check("C2", "Channel 2", Binding());
+  c.channels[1]->tip = "Select drivers on channel 2";
+  w.button("PreviousDate", "").tip = "Previous date";
+  w.button("NextDate", "").tip = "Next date";
+  c.channels[3] = &w.check("C4", "Channel 4", Binding());
+  c.channels[3]->tip = "Select drivers on channel 4";
+  w.button("Resend", "Resend Job to Driver MDT");
+  w.button("Messages", "Send/View Driver Messages").tip =
+      "send a message to the selected driver and for the selected job";
+  w.button("Retrieve", "Retrieve Job Information").tip =
+      "Request Job Pickup and Delivery details for the selected job.";
+  c.incomplete = &w.check("INCOMPLETE_ONLY", "Display Only Undelivered Jobs", Binding());
+  c.incomplete->tip = "Display only jobs that are not completed";
+  c.branch = &w.dropList("SEL_BRANCH", Binding());
+  c.branch->picture = "@s3";
+  w.button("UpdateDelivery", "Update Delivery");
+  w.button("Close", "");
+  w.button("SyncTime", "Sync time on driver's MDT");
+  w.button("UpdatePickup", "Update Pickup");
+
+  SqlList drivers(w, driverList, ACCESS_DRIVLOG, "DLG");
+  drivers.addColumn("Driver", drivers.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5", 0, 'R');
+  drivers.addComputedColumn("Veh");
+  drivers.addColumn("Ch", drivers.addSelectField("CHANNEL_NUM"), "@n3", 0, 'R');
+  drivers.addComputedColumn("Name");
+  drivers.addColumn("Date", drivers.addSelectField("LOG_DATE"), "@d6");
+  drivers.addColumn("Msg", drivers.addSelectField("UNREAD_MSG"), "@s1");
+  drivers.addColumn("Branch", drivers.addSelectField("BRANCH"), "@s3");
+
+  SqlList jobs(w, jobList, ACCESS_INV_DRIV, "INVD");
+  auto computed = [&jobs](const char* header, char align = 'L') {
+    jobs.addComputedColumn(header, 0, align);
+    return static_cast<int>(jobs.model().columns.size()) - 1;
+  };
+  const int lineJob = jobs.addSelectField("JOB_NO", "JOB_NO_KEY");
+  jobs.addColumn("Job No.", lineJob, "@n_10", 0, 'R');
+  JobColumns col{};
+  col.signatures = computed("S", 'C');
+  col.images = computed("I", 'C');
+  col.docs = computed("D", 'C');
+  col.date = computed("Date");
+  col.ready = computed("Rdy");
+  col.despatched = computed("Desp");
+  col.accepted = computed("Acpt");
+  col.pickedUp = computed("P/Up");
+  col.delivered = computed("Del");
+  col.service = computed("Serv");
+  col.from = computed("From");
+  col.to = computed("To ...");
+  col.weight = computed("Weight", 'R');
+  col.cubic = computed("Cubic", 'R');
+  col.items = computed("Items", 'R');
+  col.client = computed("Client");
+  jobs.addColumn("Driver", jobs.addSelectField("DRIVER_CODE"), "@n4", 0, 'R');
+  jobs.addColumn("Link Job No", lineJob, "@n_10", 0, 'R');
+  jobs.addColumn("Link Date", jobs.addSelectField("JOB_DATE"), "@d5-");
+  col.puFlag = computed("");
+  col.delFlag = computed("");
+  jobs.addSelectField("TRUCK_REG");
+  jobs.model().columns[static_cast<std::size_t>(col.accepted)].width = 24;
+
+  DriverJobsBoard board(w, drivers, jobs, col, c);
+  c.workingDate->binding = Binding::local(board.workingDate);
+  c.incomplete->binding = Binding::local(board.incompleteOnly);
+  for (std::size_t i = 0; i < 4; ++i) c.channels[i]->binding = Binding::local(board.channels[i]);
+  c.branch->binding = Binding::local(board.branch);
+  FileDrop branches(*c.branch, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
+  board.branches = &branches;
+  board.run();
+}

@@ -1,0 +1,231 @@
+#include "jobs/despatch/jobactions/job_action_steps.h"
+
+#include <vector>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/inv.h"
+#include "jobs/booking/booking_sql.h"
+#include "jobs/booking/driver_lines.h"
+#include "jobs/booking/job_audit.h"
+#include "jobs/despatch/devices/device_queue.h"
+#include "jobs/despatch/joblists/job_sql_params.h"
+#include "platform/base/text_util.h"
+#include "platform/db/connection.h"
+#include "platform/db/param.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+
+namespace vok::despatch {
+
+namespace {
+
+using ui::message;
+using vok::Icon;
+
+bool run(db::Statement& st, std::string_view sql, const std::vector<db::Param>& params) {
+  return st.run(sql, params);
+}
+
+bool run(std::string_view sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  return run(st, sql, params);
+}
+
+void audit(std::uint32_t jobNo, std::string label, std::string before, std::string after) {
+  booking::writeAuditRows(jobNo, {{std::move(label), std::move(before), std::move(after)}});
+}
+
+}  // namespace
+
+bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
+  auto& c = db::Connection::forThread();
+  const bool own = !c.inTransaction();
+  if (own && !c.begin()) return false;
+  auto fail = [&] {
+    if (own) c.rollback();
+    return false;
+  };
+  // The job's row is held while its drivers are counted, so two despatchers taking the
+  // last two drivers off at once cannot both leave the job despatched.
+  db::Statement job;
+  if (!run(job, "SELECT INV_CHG FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo})) return fail();
+  const bool jobFound = job.fetch();
+  if (job.failed()) return fail();
+  const Decimal charge = jobFound ? Decimal::parse(job.text(1).value_or("0")).value_or(Decimal()) : Decimal();
+  job.closeCursor();
+
+  if (!run("DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?", {jobNo, static_cast<int>(driver)}))
+    return fail();
+  db::Statement left;
+  if (!run(left, "SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {jobNo}) || !left.fetch()) return fail();
+  const long long others = left.integer(1).value_or(0);
+  left.closeCursor();
+  if (others == 0) {
+    if (!run("UPDATE inv SET TIME_DESPATCHED = NULL, DATE_DESPATCHED = NULL, TIME_ACCEPTED = NULL, "
+             "DATE_ACCEPTED = NULL, TIME_PICKED_UP = NULL, DATE_PICKED_UP = NULL, DATE_DELIVERED = NULL, "
+             "TIME_DELIVERED = NULL, FR_DATE = NULL, FR_TIME = NULL, TO_DATE = NULL, TO_TIME = NULL, "
+             "POD_NAME = '' WHERE JOB_NO = ?",
+             {jobNo}) ||
+        !run("UPDATE inv_foj SET TO_DATE = NULL, TO_TIME = NULL, POD_NAME = '' WHERE JOB_NO = ?", {jobNo}))
+      return fail();
+  } else if (jobFound && !booking::splitJobRevenue(jobNo, charge)) {
+    return fail();
+  }
+  return !own || c.commit();
+}
+
+HandOverKind handOverKindOf(std::string_view splitType) {
+  const std::string kind = upper(clip(splitType));
+  if (kind == "AFTER PICKUP") return HandOverKind::AfterPickup;
+  if (kind == "BEFORE PICKUP") return HandOverKind::BeforePickup;
+  if (kind == "MESSAGE ONLY") return HandOverKind::MessageOnly;
+  return HandOverKind::Unknown;
+}
+
+namespace {
+
+// Steps inside the hand-over's transaction; returns the count of failures.
+int handOverInTransaction(const HandOver& h, HandOverKind kind) {
+  // The job is read again and held, so that the new line and the split follow the job as
+  // it is stored now (a job form may have changed its charge since the window opened).
+  dict::INV_Record job{};
+  if (booking::lockJobRow(h.jobNo, job) != booking::JobRead::Found) {
+    message("Error in INV update statement. Try again and if error persists then we have a problem.",
+            "Warning", Icon::Exclamation);
+    return 1;
+  }
+  int errors = 0;
+  bool updated = true;
+  switch (kind) {
+    case HandOverKind::BeforePickup:
+      updated =
+          run("UPDATE inv SET PRE_ALLOCATED_DRIVER = 0, DATE_ACCEPTED = NULL, TIME_ACCEPTED = NULL, "
+              "DATE_PICKED_UP = NULL, TIME_PICKED_UP = NULL, DATE_DELIVERED = NULL, TIME_DELIVERED = NULL, "
+              "POD_NAME = '' WHERE JOB_NO = ?",
+              {h.jobNo});
+      break;
+    case HandOverKind::AfterPickup:
+      updated =
+          run("UPDATE inv SET PRE_ALLOCATED_DRIVER = 0, DATE_DELIVERED = NULL, TIME_DELIVERED = NULL, "
+              "POD_NAME = '' WHERE JOB_NO = ?",
+              {h.jobNo});
+      break;
+    case HandOverKind::MessageOnly:
+      break;
+    case HandOverKind::Unknown:
+      message("\"New Driver Option\" value is not valid. No changes will be recorded.", "Warning",
+              Icon::Exclamation);
+      return 1;
+  }
+  if (!updated) {
+    message("Error in INV update statement. Try again and if error persists then we have a problem.",
+            "Warning", Icon::Exclamation);
+    return 1;
+  }
+  // A driver already on the job is refused like a failed insert: the job would
+  // otherwise count that driver twice in its revenue split.
+  db::Statement add;
+  if (!run(add,
+           "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) SELECT ?, ?, ? FROM DUAL WHERE NOT EXISTS "
+           "(SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
+           {h.jobNo, static_cast<int>(h.newDriver), dateParam(job.JOB_DATE), h.jobNo,
+            static_cast<int>(h.newDriver)}) ||
+      add.rowsAffected() != 1) {
+    message("Job could not be allocated to driver as update failed. Please try again.", "Warning",
+            Icon::Information);
+    return 1;
+  }
+  // The split joins the transaction; a failed split leaves shares that no longer fit the
+  // drivers, so it is counted.
+  if (!booking::splitJobRevenue(h.jobNo, job.INV_CHG)) ++errors;
+  audit(h.jobNo, "Add Driver to Job", "", "Driver: " + std::to_string(h.newDriver));
+
+  // A driver without a device (or devices not in use) takes no row; only a refused add
+  // counts.
+  const bool messageOnly = kind == HandOverKind::MessageOnly;
+  const jobs::DeviceRow toNew =
+      messageOnly ? jobs::queueHandOverMessage(h.newDriver, h.jobNo, job.JOB_DATE, job.TIME_READY, h.message)
+                  : jobs::queueJobToDevice(h.newDriver, h.jobNo, job.JOB_DATE, job.TIME_READY);
+  if (toNew == jobs::DeviceRow::Failed) {
+    message("Error creating MDT allocation record for new driver. Try again.", "Warning", Icon::Exclamation);
+    ++errors;
+  }
+  if (!messageOnly && jobs::queueUnallocate(h.currentDriver, h.jobNo) == jobs::DeviceRow::Failed) {
+    message("Error creating MDT un-allocation record for current driver. Try again.", "Warning",
+            Icon::Exclamation);
+    ++errors;
+  }
+  return errors;
+}
+
+}  // namespace
+
+bool handJobToDriver(const HandOver& h) {
+  {
+    db::Statement log;
+    if (!run(log, "SELECT 1 FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ? LIMIT 1",
+             {static_cast<int>(h.newDriver), dateParam(INV.JOB_DATE)})) {
+      message("SQL error in \"AddNewDriver\": cannot SELECT driver log record. Please report this error.",
+              "Error", Icon::Error);
+      return false;
+    }
+    const bool loggedOn = log.fetch();
+    if (log.failed()) {
+      message("SQL error in \"AddNewDriver\": cannot SELECT driver log record. Please report this error.",
+              "Error", Icon::Error);
+      return false;
+    }
+    if (!loggedOn) {
+      message(
+          "Driver is not logged on for the job date. Job will not be allocated to driver. Create driver log "
+          "record and try again.",
+          "Warning", Icon::Information);
+      return false;
+    }
+  }
+  auto& c = db::Connection::forThread();
+  int errors = 0;
+  if (!c.begin()) {
+    message("Error in INV update statement. Try again and if error persists then we have a problem.",
+            "Warning", Icon::Exclamation);
+    errors = 1;
+  } else {
+    errors = handOverInTransaction(h, handOverKindOf(h.splitType));
+  }
+  if (errors == 0 && c.commit()) return true;
+  if (c.inTransaction()) c.rollback();
+  message("Some records could not be updated. Transaction has failed. Please try again.", "Error",
+          Icon::Error);
+  return false;
+}
+
+bool writeDelivery(std::uint32_t jobNo, Date date, Time time, std::string_view podName) {
+  if (date.empty() || time.empty() || (clip(podName).empty() && GLO.POD_REQUIRED == "Y")) {
+    message("You must enter the delivery date/time and the pod name. The job was not updated.", "Warning",
+            Icon::Information);
+    return false;
+  }
+  db::Statement st;
+  if (!run(st, "UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = ?, POD_NAME = ? WHERE JOB_NO = ?",
+           {dateParam(date), secondsParam(time), clip(podName), jobNo})) {
+    message("SQL error: " + st.error().message, "Error", Icon::Information);
+    return false;
+  }
+  return true;
+}
+
+bool writePickup(std::uint32_t jobNo, Date date, Time time) {
+  if (date.empty() || time.empty()) {
+    message("You must enter the pickup date/time. The job was not updated.", "Warning", Icon::Information);
+    return false;
+  }
+  db::Statement st;
+  if (!run(st, "UPDATE inv SET DATE_PICKED_UP = ?, TIME_PICKED_UP = ? WHERE JOB_NO = ?",
+           {dateParam(date), secondsParam(time), jobNo})) {
+    message("SQL error: " + st.error().message, "Error", Icon::Information);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vok::despatch

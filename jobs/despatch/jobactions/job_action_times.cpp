@@ -1,0 +1,91 @@
+// UpdatePOD and UpdatePickupTime: the delivery or the pick-up of a job entered by hand,
+// in place of what the driver's device would report.
+#include <functional>
+
+#include "dictionary/tables/inv.h"
+#include "jobs/despatch/jobactions/job_action_steps.h"
+#include "jobs/despatch/jobactions/job_action_windows.h"
+#include "platform/ui/request.h"
+#include "platform/ui/window_manager.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+// OK writes the entry once and closes, written or not; Cancel closes without writing.
+class TimeEntryWindow : public WindowManager {
+ public:
+  TimeEntryWindow(std::string procedure, Window& w, Control& ok, Control& cancel, std::function<bool()> write)
+      : WindowManager(std::move(procedure), w), write_(std::move(write)) {
+    setOkControl(&ok);
+    setCancelControl(&cancel);
+    w.alerts.insert(Key::Esc);
+  }
+
+ protected:
+  int init() override {
+    RELATE_INV.open();
+    return WindowManager::init();
+  }
+  int kill() override {
+    RELATE_INV.close();
+    return WindowManager::kill();
+  }
+  int takeCompleted() override {
+    closeWindow(write_() ? response::Completed : response::Cancelled);
+    return Level::Benign;
+  }
+
+ private:
+  std::function<bool()> write_;
+};
+
+// The "T1" entry shows hours and minutes only, so OK reads a proposed time back without
+// its seconds; a time the operator left as proposed keeps them.
+Time keptSeconds(Time entered, Time proposed) {
+  if (entered.empty() || proposed.empty()) return entered;
+  int h = 0, m = 0, s = 0, f = 0;
+  proposed.toHms(h, m, s, f);
+  return entered == Time::fromHms(h, m, 0) ? proposed : entered;
+}
+
+}  // namespace
+
+void UpdatePOD(std::uint32_t jobNo, Date date, Time time, const std::string& podName) {
+  Date dateDelivered2 = date;
+  Time timeDelivered2 = time;
+  Text<20> podName2;
+  podName2 = podName;
+  Window w("Update Job POD", {0, 0, 180, 80});
+  w.prompt("DatePrompt", "Date Delivered");
+  Control& first = w.entry("DATE_DELIVERED2", Binding::local(dateDelivered2), "@d6");
+  w.prompt("TimePrompt", "Time Delivered");
+  w.entry("TIME_DELIVERED2", Binding::local(timeDelivered2), "@t1");
+  w.prompt("NamePrompt", "Receiver Name");
+  w.entry("POD_NAME2", Binding::local(podName2), "@s20");
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "Cancel");
+  TimeEntryWindow window("UpdatePOD", w, ok, cancel, [&] {
+    return despatch::writeDelivery(jobNo, dateDelivered2, keptSeconds(timeDelivered2, time), podName2.view());
+  });
+  window.setFirstField(&first);
+  window.run();
+}
+
+void UpdatePickupTime(std::uint32_t jobNo, Date date, Time time) {
+  Date datePickup2 = date;
+  Time timePickup2 = time;
+  Window w("Update Job Pickup", {0, 0, 180, 70});
+  w.prompt("DatePrompt", "Date Picked up");
+  Control& first = w.entry("DATE_PICKUP2", Binding::local(datePickup2), "@d6");
+  w.prompt("TimePrompt", "Time Picked up");
+  w.entry("TIME_PICKUP2", Binding::local(timePickup2), "@t1");
+  Control& ok = w.button("OK", "&OK");
+  Control& cancel = w.button("Cancel", "Cancel");
+  TimeEntryWindow window("UpdatePickupTime", w, ok, cancel, [&] {
+    return despatch::writePickup(jobNo, datePickup2, keptSeconds(timePickup2, time));
+  });
+  window.setFirstField(&first);
+  window.run();
+}

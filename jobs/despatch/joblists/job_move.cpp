@@ -1,0 +1,140 @@
+#include "jobs/despatch/joblists/job_move.h"
+
+#include <string>
+#include <vector>
+
+#include "dictionary/tables/inv.h"
+#include "jobs/booking/booking_sql.h"
+#include "jobs/despatch/joblists/job_list_common.h"
+#include "platform/base/decimal.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+
+using namespace vok;
+using namespace vok::ui;
+namespace booking = vok::booking;
+
+namespace {
+
+// The job row's new status is written only while the job still has the status the move
+// started from, so two operators moving the same job at once cannot count its charge
+// into the client's balances twice.
+constexpr const char* kToAccounts =
+    "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = ? AND (STATUS = '' OR STATUS IS NULL)";
+constexpr const char* kToOperations =
+    "UPDATE inv SET STATUS = '' WHERE JOB_NO = ? AND STATUS = 'A' AND DATE_BILLED IS NULL";
+
+// A client with a statement summary has had its invoice/statement printed: the move
+// changes what it should say.
+void warnStatementReprint() {
+  db::Statement st;
+  if (!st.run("SELECT CLIENT_CODE FROM stmsum WHERE CLIENT_CODE = ? LIMIT 1", {INV.CLIENT_CODE.clip()}))
+    return;
+  if (!st.fetch()) return;
+  message("The Invoice/Statement for client " + clip(st.text(1).value_or("")) + " must be reprinted.",
+          "Warning", Icon::Exclamation);
+}
+
+struct ClientStatement {
+  std::string sql;  // empty: the client is not changed
+  std::vector<db::Param> params;
+};
+
+// The client's balances move by the job's charge and tax (`sign` +1 to accounts, -1
+// back), by arithmetic in the statement; to accounts, a later job date becomes the
+// client's last sale.
+ClientStatement clientStatement(const dict::INV_Record& job, int sign) {
+  ClientStatement s;
+  const Decimal charge = job.INV_CHG.value();
+  const Decimal total = charge + job.GST_AMT.value();
+  const std::string op = sign > 0 ? " + " : " - ";
+  const std::string amount = "CAST(? AS DECIMAL(13,2))";
+  if (job.CASH_JOB == 0) {
+    s.sql = "UPDATE custfile SET TOTAL_OS = TOTAL_OS" + op + amount + ", CURR_OS = CURR_OS" + op + amount +
+            ", YTD_SALES = YTD_SALES" + op + amount + ", CURR_SALES = CURR_SALES" + op + amount;
+    s.params = {total.toString(), total.toString(), charge.toString(), charge.toString()};
+  }
+  if (sign > 0 && !job.JOB_DATE.empty()) {
+    const std::string date = job.JOB_DATE.toSql();
+    s.sql += s.sql.empty() ? "UPDATE custfile SET " : ", ";
+    s.sql += "LAST_SALE = CASE WHEN LAST_SALE IS NULL OR LAST_SALE < ? THEN ? ELSE LAST_SALE END";
+    s.params.emplace_back(date);
+    s.params.emplace_back(date);
+  }
+  if (!s.sql.empty()) {
+    s.sql += " WHERE CLIENT_CODE = ?";
+    s.params.emplace_back(job.CLIENT_CODE.clip());
+  }
+  return s;
+}
+
+// The status change and the client's change as one: a failed client update leaves the
+// job where it was, without a message.
+void moveJob(const char* statusUpdate, int sign) {
+  auto& connection = db::Connection::forThread();
+  if (!connection.begin()) return;
+  db::Statement status;
+  if (!status.run(statusUpdate, {static_cast<long long>(INV.JOB_NO)}) || status.rowsAffected() != 1) {
+    connection.rollback();  // moved or billed meanwhile: nothing to do
+    return;
+  }
+  // The amounts are those of the row as it is now, held by the status change: a job form
+  // may have changed the charge since this job was read into the buffer.
+  dict::INV_Record job{};
+  if (booking::lockJobRow(INV.JOB_NO, job) != booking::JobRead::Found) {
+    connection.rollback();
+    return;
+  }
+  const ClientStatement client = clientStatement(job, sign);
+  if (!client.sql.empty()) {
+    db::Statement st;
+    if (!st.run(client.sql, client.params)) {
+      connection.rollback();
+      return;
+    }
+  }
+  if (!connection.commit()) connection.rollback();
+}
+
+}  // namespace
+
+void MoveJobToAccts() {
+  if (INV.JOB_DATE > Date::today()) {
+    message("A job dated into the future cannot be moved to accounts.", "Warning", Icon::Exclamation);
+    return;
+  }
+  warnStatementReprint();
+  moveJob(kToAccounts, +1);
+}
+
+void MoveJobToOps() {
+  if (!INV.DATE_BILLED.empty()) {
+    message("This job has already been invoicedt to the client. It is illegal to move it back to operations.",
+            "Warning", Icon::Exclamation);
+    return;
+  }
+  if (message("Move job to operations?", "Warning", Icon::Question, Button::Yes | Button::No, Button::No) !=
+      Button::Yes)
+    return;
+  warnStatementReprint();
+  moveJob(kToOperations, -1);
+}
+
+namespace vok::despatch {
+
+bool moveJobBetweenOpsAndAccts(std::uint32_t jobNo) {
+  INV = {};
+  INV.JOB_NO = jobNo;
+  if (ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) != 0) return false;
+  const std::string status = INV.STATUS.clip();
+  if (status == "Q")
+    printQuoteOf(jobNo, status);
+  else if (status.empty())
+    MoveJobToAccts();
+  else if (status == "A")
+    MoveJobToOps();
+  return true;
+}
+
+}  // namespace vok::despatch

@@ -1,0 +1,177 @@
+// BrowseDRIVLOG and UpdateDRIVLOG: the office's list of the drivers' daily log-on
+// records and the form of one record.
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/drivlog.h"
+#include "jobs/despatch/logons/logon_records.h"
+#include "jobs/despatch/logons/logon_windows.h"
+#include "jobs/subrecords/window_parts.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+#include "services/windows/selection_windows.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class DriverLogForm : public RecordForm {
+ public:
+  DriverLogForm(Window& w, Control& driver, Control& channel)
+      : RecordForm("UpdateDRIVLOG", w, RELATE_DRIVLOG, FormStyle::A, "|DRIVLOG|"),
+        driver_(driver),
+        channel_(channel) {
+    setActionWords("Adding a Driver Log Record", "Changing a Driver Log Record");
+  }
+
+ protected:
+  int takeAccepted(Control& c) override {
+    if (c.id == driver_.id) {
+      if (!chooseKnownDriver()) return Level::Notify;
+      // OK reads the driver once more on its own; once is enough.
+      if (!acceptingAll()) takeDriverDefaults();
+    } else if (c.id == channel_.id) {
+      const int field = ACCESS_DRIVLOG.meta().fieldIndex("CHANNEL_NUM") + 1;
+      if (ACCESS_DRIVLOG.validateField(field) != 0) {
+        select(channel_);
+        return Level::Notify;
+      }
+    }
+    return RecordForm::takeAccepted(c);
+  }
+
+  int takeCompleted() override {
+    if (request() == request::Insert || request() == request::Change) takeDriverDefaults();
+    return RecordForm::takeCompleted();
+  }
+
+ private:
+  // A number no driver ever had opens the driver selection; its choice replaces the
+  // number. False (the cursor back on the number) when the selection was cancelled.
+  bool chooseKnownDriver() {
+    if (DRIVLOG.DRIVER_CODE == 0 || despatch::readDriverRecord(DRIVLOG.DRIVER_CODE)) return true;
+    GLOBALREQUEST = request::Select;
+    SELECTDRIVFILE();
+    if (GLOBALRESPONSE != response::Completed) {
+      select(driver_);
+      return false;
+    }
+    DRIVLOG.DRIVER_CODE = DRIVFILE.DRIVER_CODE;
+    window().display(driver_);
+    return true;
+  }
+
+  // The record takes the driver's branch, and the driver's own channel while it has none.
+  void takeDriverDefaults() {
+    if (!despatch::readDriverRecord(DRIVLOG.DRIVER_CODE)) {
+      message("Could not read driver master record to retrieve defalt channel number.", "Information",
+              Icon::Information);
+      return;
+    }
+    DRIVLOG.BRANCH = DRIVFILE.BRANCH;
+    if (DRIVLOG.CHANNEL_NUM == 0) {
+      DRIVLOG.CHANNEL_NUM = DRIVFILE.CHANNEL_NO;
+      window().display(channel_);
+    }
+  }
+
+  Control& driver_;
+  Control& channel_;
+};
+
+class DriverLogList : public ListWindow {
+ public:
+  using ListWindow::ListWindow;
+  SqlList* rows = nullptr;
+  despatch::DriverLogSelection sel;
+
+ protected:
+  int takeAccepted(Control& c) override {
+    if (c.name != "GetRecords") return ListWindow::takeAccepted(c);
+    const auto condition = despatch::driverLogCondition(sel, Date::today());
+    window().display();
+    rows->setWhere(condition.sql, condition.params);
+    rows->load();
+    return Level::Benign;
+  }
+};
+
+}  // namespace
+
+void UpdateDRIVLOG() {
+  RELATE_DRIVFILE.open();
+  {
+    Window w("Driver Log Record", {0, 0, 300, 230});
+    using R = vok::dict::DRIVLOG_Record;
+    FormFields f(w, ACCESS_DRIVLOG, DRIVLOG);
+    Control& driver = f.entry(&R::DRIVER_CODE, "@n_5b", "Driver Number");
+    f.entry(&R::LOG_DATE, "@d6", "Date");
+    Control& channel = f.entry(&R::CHANNEL_NUM, "@n3b", "Channel Number");
+    channel.tip = "Channel number driver is working on this date.";
+    f.text(&R::NOTES, "Notes for the day");
+    DriverLogForm form(w, driver, channel);
+    jobs::addFormButtons(w, form);
+    Control& times = w.group("Times", "Times");
+    const int firstTime = w.count() + 1;
+    f.entry(&R::LOG_ON, "@t1b", "Log On");
+    f.entry(&R::LOG_OFF, "@t1b", "Log Off");
+    f.entry(&R::START_WORK, "@t1b", "Start Work");
+    f.entry(&R::STOP_WORK, "@t1b", "Stop Work");
+    f.entry(&R::FIRST_DESPATCH, "@t1b", "First Despatch");
+    f.entry(&R::LAST_DESPATCH, "@t1b", "Last Despatch");
+    f.entry(&R::FIRST_PICKUP, "@t1b", "First Pickup");
+    f.entry(&R::LAST_DELIVERY, "@t1b", "Last Delivery");
+    f.entry(&R::TIME_NOT_WORKING, "@t1b",
+            "Total Time Driver spent Not Working during the scope of this log record");
+    for (int id = firstTime; id <= w.count(); ++id) w.control(id).parent = times.id;
+    form.setFirstField(&driver);
+    form.run();
+  }
+  RELATE_DRIVFILE.close();
+}
+
+void BrowseDRIVLOG() {
+  Window w("Driver Log File", {0, 0, 520, 260});
+  auto [locator, clear] = declareLocator(w);
+  w.prompt("SEL_DRIVER:Prompt", "Driver Number");
+  Control& driver = w.entry("SEL_DRIVER", Binding(), "@n_5b");
+  w.prompt("FR_DATE:Prompt", "From Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6");
+  w.prompt("TO_DATE:Prompt", "To Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@d6");
+  w.button("GetRecords", "&Get Records");
+  Control& list = w.list("List");
+  auto buttons = jobs::addListButtons(w, "&Add", "&Edit", "Delete", "Close");
+  SqlList rows(w, list, ACCESS_DRIVLOG, "DLG");
+  // One header row: a group's name leads the headers of its two columns.
+  rows.addColumn("Driver", rows.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5", 24, 'R');
+  rows.addColumn("BR.", rows.addSelectField("BRANCH"), "@s3", 18);
+  rows.addColumn("Date", rows.addSelectField("LOG_DATE"), "@d6", 40);
+  rows.addColumn("Ch", rows.addSelectField("CHANNEL_NUM"), "@n1", 12, 'C');
+  rows.addColumn("Log On", rows.addSelectField("LOG_ON"), "@t1b", 24);
+  rows.addColumn("Log Off", rows.addSelectField("LOG_OFF"), "@t1b", 24);
+  rows.addColumn("Pickup/Deliver First", rows.addSelectField("FIRST_PICKUP"), "@t1b", 24);
+  rows.addColumn("Pickup/Deliver Last", rows.addSelectField("LAST_DELIVERY"), "@t1b", 24);
+  rows.addColumn("Working Start", rows.addSelectField("START_WORK"), "@t1b", 24);
+  rows.addColumn("Working Stop", rows.addSelectField("STOP_WORK"), "@t1b", 24);
+  rows.addColumn("MDT/PDA On", rows.addSelectField("MDT_LOG_ON"), "@t1b", 24);
+  rows.addColumn("MDT/PDA Off", rows.addSelectField("MDT_LOG_OFF"), "@t1b", 24);
+  rows.addColumn("Despatch First", rows.addSelectField("FIRST_DESPATCH"), "@t1b", 24);
+  rows.addColumn("Despatch Last", rows.addSelectField("LAST_DESPATCH"), "@t1b", 24);
+  rows.addColumn("Time Off", rows.addSelectField("TIME_NOT_WORKING"), "@t1", 24);
+  const auto today = despatch::todaysDriverLogs(Date::today());
+  rows.setWhere(today.sql, today.params);
+  rows.setSort(0);
+  rows.setLocator(locator, &clear);
+  DriverLogList browse("BrowseDRIVLOG", w, RELATE_DRIVLOG, rows, list);
+  driver.binding = Binding::local(browse.sel.driver);
+  from.binding = Binding::local(browse.sel.from);
+  to.binding = Binding::local(browse.sel.to);
+  browse.rows = &rows;
+  browse.setButtons(buttons);
+  browse.setForm(UpdateDRIVLOG);
+  browse.run();
+}

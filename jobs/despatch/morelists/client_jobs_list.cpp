@@ -1,0 +1,112 @@
+// BrowseINVclient_STD: the jobs of one client, chosen by status, date range or job
+// number, with the job form on a row. Like every job list it re-reads on "Get Records"
+// and when resized, not on the forms' refresh notices.
+#include "jobs/despatch/morelists/client_jobs_list.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/dummy.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/joblists/job_list_common.h"
+#include "platform/base/text_util.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+class ClientJobsList : public ListWindow {
+ public:
+  ClientJobsList(Window& w, SqlList& rows, Control& list, std::string clientCode)
+      : ListWindow("BrowseINVclient_STD", w, RELATE_INV, rows, list), rows_(rows), client_(clip(clientCode)) {
+    openTables(kTables);
+  }
+
+  despatch::ClientJobsSelection sel;
+  despatch::JobComputedColumns computed;
+
+ protected:
+  int init() override {
+    CONTROL = {};
+    CONTROL.REC_NO = 1;
+    // Without a control row the list works from the cleared buffer's defaults.
+    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    despatch::shapeDocumentColumns(rows_, computed);
+    const auto initial = despatch::initialClientJobsWhere(client_);
+    rows_.setWhere(initial.sql, initial.params);
+    const int level = ListWindow::init();
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.name == "GetRecords") {
+      const auto where = despatch::clientJobsWhere(client_, sel);
+      rows_.clearWhere();
+      rows_.setWhere(where.sql, where.params);
+      rows_.loadEnd(false);  // from the first row
+    } else if (c.name == "ClearSelection") {
+      sel = {};
+    } else {
+      return ListWindow::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+ private:
+  static inline const std::array<table::RelationAccess*, 7> kTables{
+      &RELATE_CONTROL,  &RELATE_CUSTFILE, &RELATE_COUNTERS, &RELATE_DUMMY,
+      &RELATE_INV_DRIV, &RELATE_INV_MISC, &RELATE_INV_FOJ};
+
+  SqlList& rows_;
+  std::string client_;
+};
+
+}  // namespace
+
+void BrowseINVclient_STD(std::string_view clientCode) {
+  Window w("Jobs File", {0, 0, 600, 300});
+  w.prompt("StatusPrompt", "Select Jobs in");
+  Control& status = w.dropList("SEL_STATUS", Binding(), {"Operations", "Accounts", "Billed", "All"});
+  w.prompt("FromPrompt", "From Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6");
+  w.prompt("ToPrompt", "To Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@d6");
+  w.prompt("JobPrompt", "Job#");
+  Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
+  w.button("GetRecords", "&Get Records");
+  w.button("ClearSelection", "");
+  Control& list = w.list("List");
+  auto [locator, clear] = despatch::declareJobLocator(w);
+  auto buttons = declareListButtons(w, {.remove = "Delete"});
+
+  SqlList rows(w, list, ACCESS_INV, "INV");
+  const auto columns = despatch::addJobListColumns(rows, {"@s10", "Con.Note", "POD NAME"});
+  rows.setSort(columns.date);
+  rows.setLocator(locator, &clear);
+
+  ClientJobsList browse(w, rows, list, std::string(clientCode));
+  browse.computed = columns.computed;
+  status.binding = Binding::local(browse.sel.status);
+  from.binding = Binding::local(browse.sel.from);
+  to.binding = Binding::local(browse.sel.to);
+  jobNo.binding = Binding::local(browse.sel.jobNo);
+  browse.setButtons(buttons);
+  browse.setForm(UPDATEINVSTD);
+  browse.run();
+}

@@ -1,0 +1,219 @@
+// BrowseINVdriver_STD and BrowseINVdriver_ZENTA: the job-driver lines of one driver
+// (INV_DRIV) with the columns of their jobs, chosen by pay status, driver, date range or
+// job number. Read-only: no job form. The job's columns come from the job row read for
+// each line as it loads, so a line whose job is missing still shows, with them empty.
+#include "jobs/despatch/morelists/driver_jobs_list.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/drivfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/service.h"
+#include "jobs/despatch/joblists/job_list_common.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/table/open_relations.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/request.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+enum class Edition { Standard, Site };
+
+// A job column of the list: where the job's value goes and how it looks.
+enum class JobField { JobDate, Client, Reference, ConNote, XrefJob, Service, Items, Weight, Cubic, From, To };
+struct JobColumn {
+  int column;
+  JobField field;
+  std::string picture;
+};
+
+std::string jobCell(const dict::INV_Record& job, const JobColumn& c) {
+  switch (c.field) {
+    case JobField::JobDate:
+      return formatDate(job.JOB_DATE, c.picture);
+    case JobField::Client:
+      return format(job.CLIENT_CODE.clip(), c.picture);
+    case JobField::Reference:
+      return format(job.REFERENCE.clip(), c.picture);
+    case JobField::ConNote:
+      return format(job.CON_NOTE.clip(), c.picture);
+    case JobField::XrefJob:
+      return format(job.XREF_JOB_NO.clip(), c.picture);
+    case JobField::Service:
+      return format(job.SERVICE.clip(), c.picture);
+    case JobField::Items:
+      return format(job.ITEMS, c.picture);
+    case JobField::Weight:
+      return format(job.WEIGHT.value(), c.picture);
+    case JobField::Cubic:
+      return format(job.CUBIC.value(), c.picture);
+    case JobField::From:
+      return format(job.FR_LOC.clip(), c.picture);
+    case JobField::To:
+      return format(job.TO_LOC.clip(), c.picture);
+  }
+  return {};
+}
+
+// The job of a driver line, read without disturbing the thread's INV buffer; found is
+// false when the job no longer exists.
+bool readJob(std::uint32_t jobNo, dict::INV_Record& job) {
+  const dict::INV_Record saved = INV;
+  INV = {};
+  INV.JOB_NO = jobNo;
+  const bool found = ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) == 0;
+  job = found ? INV : dict::INV_Record{};
+  INV = saved;
+  return found;
+}
+
+class DriverJobsList : public ListWindow {
+ public:
+  DriverJobsList(std::string procedure, Window& w, SqlList& rows, Control& list, std::string driverCode)
+      : ListWindow(std::move(procedure), w, RELATE_INV_DRIV, rows, list),
+        rows_(rows),
+        argument_(std::move(driverCode)) {
+    openTables(kTables);
+  }
+
+  despatch::DriverJobsSelection sel;
+
+ protected:
+  int init() override {
+    const auto initial = despatch::initialDriverJobsWhere(argument_, sel);
+    rows_.setWhere(initial.sql, initial.params);
+    const int level = ListWindow::init();
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.name == "GetRecords") {
+      const auto where = despatch::driverJobsWhere(sel);
+      rows_.clearWhere();
+      rows_.setWhere(where.sql, where.params);
+      rows_.loadEnd(false);  // from the first row
+    } else if (c.name == "ClearSelection") {
+      sel = {};
+    } else {
+      return ListWindow::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+ private:
+  static inline const std::array<table::RelationAccess*, 4> kTables{&RELATE_INV, &RELATE_INV_MISC,
+                                                                    &RELATE_DRIVFILE, &RELATE_COUNTERS};
+
+  SqlList& rows_;
+  std::string argument_;
+};
+
+void browseDriverJobs(Edition edition, std::string_view driverCode) {
+  const bool standard = edition == Edition::Standard;
+  Window w(standard ? "Driver Jobs" : "Driver Jobs (ZENTA)", {0, 0, 600, 300});
+  w.prompt("StatusPrompt", "Select Jobs in");
+  Control& status = w.dropList("SEL_STATUS", Binding(), {"Not Paid", "Paid", "All"});
+  w.prompt("DriverPrompt", "Driver");
+  Control& driver = w.entry("SEL_DRIVER", Binding(), "@n_5B");
+  w.prompt("FromPrompt", "From Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6");
+  w.prompt("ToPrompt", "To Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@d6");
+  w.prompt("JobPrompt", "Job#");
+  Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
+  w.button("GetRecords", "&Get Records");
+  w.button("ClearSelection", "");
+  Control& list = w.list("List");
+  auto [locator, clear] = despatch::declareJobLocator(w);
+  Control& close = w.button("Close", "&Close");
+
+  SqlList rows(w, list, ACCESS_INV_DRIV, "INVD");
+  auto lastColumn = [&rows] { return static_cast<int>(rows.model().columns.size()) - 1; };
+  auto lineColumn = [&](const char* header, const char* field, const char* picture, const char* key = "",
+                        char align = 'L') {
+    rows.addColumn(header, rows.addSelectField(field, key), picture, 0, align);
+    return lastColumn();
+  };
+  std::vector<JobColumn> jobColumns;
+  auto jobColumn = [&](const char* header, JobField field, const char* picture, char align = 'L') {
+    rows.addComputedColumn(header, 0, align);
+    jobColumns.push_back({lastColumn(), field, picture});
+  };
+  despatch::JobComputedColumns flags;
+
+  lineColumn("Driver", "DRIVER_CODE", "@n_5", "DRIVER_KEY", 'R');
+  lineColumn("S", "STATUS", "@s1", "", 'C');
+  if (standard) {
+    rows.addComputedColumn("S", 0, 'C');
+    flags.signatures = lastColumn();
+    rows.addComputedColumn("I", 0, 'C');
+    flags.images = lastColumn();
+  }
+  // The date shown is the job's; the list orders and locates by the line's own job
+  // date, which the job's driver lines carry with them.
+  const int dateColumn = lineColumn("Date", "JOB_DATE", "@D5-");
+  jobColumns.push_back({dateColumn, JobField::JobDate, "@D5-"});
+  jobColumn("Client Code", JobField::Client, "@s10");
+  jobColumn("Reference", JobField::Reference, "@s10");
+  if (standard) {
+    jobColumn("Con.Note", JobField::ConNote, "@s8");
+    jobColumn("Serv.", JobField::Service, "@s6");
+  } else {
+    jobColumn("XREF Job", JobField::XrefJob, "@s10");
+    jobColumn("Serv.", JobField::Service, "@s10");
+  }
+  jobColumn("Items", JobField::Items, "@n4B", 'R');
+  jobColumn("Weight", JobField::Weight, "@n8.1B", 'R');
+  jobColumn("Cubic", JobField::Cubic, "@n_7.3B", 'R');
+  jobColumn("From", JobField::From, "@s30");
+  jobColumn("To", JobField::To, "@s30");
+  lineColumn("Job No.", "JOB_NO", "@n_10", "JOB_NO_KEY", 'R');
+  lineColumn("CC", "CASH_CODE_FLAG", "@n3", "", 'R');
+  lineColumn("Driver Pay", "JOB_PAY", "@n-10.2", "", 'R');
+  lineColumn("Pay Override", "PAY_OVERRIDE", "@n-10.2", "", 'R');
+
+  rows.onRow = [jobColumns, flags](ListRow& row, const void* record) {
+    const auto jobNo = static_cast<const dict::INV_DRIV_Record*>(record)->JOB_NO;
+    auto cell = [&row](int column) -> std::string& {
+      return row.cells[static_cast<std::size_t>(column)].text;
+    };
+    dict::INV_Record job;
+    readJob(jobNo, job);
+    for (const JobColumn& c : jobColumns) cell(c.column) = jobCell(job, c);
+    if (flags.signatures >= 0) {
+      const despatch::JobDocumentFlags documents = despatch::jobDocumentFlags(jobNo);
+      cell(flags.signatures) = documents.signatures;
+      cell(flags.images) = documents.images;
+    }
+  };
+  rows.setSort(dateColumn);
+  rows.setLocator(locator, &clear);
+
+  DriverJobsList browse(standard ? "BrowseINVdriver_STD" : "BrowseINVdriver_ZENTA", w, rows, list,
+                        std::string(driverCode));
+  status.binding = Binding::local(browse.sel.status);
+  driver.binding = Binding::local(browse.sel.driver);
+  from.binding = Binding::local(browse.sel.from);
+  to.binding = Binding::local(browse.sel.to);
+  jobNo.binding = Binding::local(browse.sel.jobNo);
+  browse.setButtons({.close = &close});
+  browse.run();
+}
+
+}  // namespace
+
+void BrowseINVdriver_STD(std::string_view driverCode) { browseDriverJobs(Edition::Standard, driverCode); }
+void BrowseINVdriver_ZENTA(std::string_view driverCode) { browseDriverJobs(Edition::Site, driverCode); }
+void BrowseINVdriver_STD() { BrowseINVdriver_STD("    "); }
+void BrowseINVdriver_ZENTA() { BrowseINVdriver_ZENTA("    "); }

@@ -1,0 +1,269 @@
+#include "jobs/despatch/pjobs/pjob_schedule.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/inv_misc.h"
+#include "dictionary/tables/pjob.h"
+#include "dictionary/tables/pjob_foj.h"
+#include "dictionary/tables/service.h"
+#include "jobs/booking/job_channel.h"
+#include "platform/base/text_util.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "services/pricing/pricing.h"
+#include "services/settings/counters.h"
+
+namespace vok::despatch {
+
+namespace {
+
+constexpr const char* kMarkType = "PJOB";  // INV_MISC kind of a job's booking mark
+
+// The day's templates: the weekday column comes from this table, never from outside.
+constexpr const char* kTemplatesOfDay[] = {
+    "SELECT * FROM pjob WHERE MON = 'Y'", "SELECT * FROM pjob WHERE TUE = 'Y'",
+    "SELECT * FROM pjob WHERE WED = 'Y'", "SELECT * FROM pjob WHERE THU = 'Y'",
+    "SELECT * FROM pjob WHERE FRI = 'Y'", "SELECT * FROM pjob WHERE SAT = 'Y'"};
+
+std::string markOfTemplate(std::uint32_t recNo) { return "REC_NO=" + std::to_string(recNo); }
+std::string markOfDate(Date jobDate) { return "JOB_DATE=" + jobDate.toSql(); }
+
+// Runs of one database take turns: the server holds the lock for this connection until
+// it is released or the connection ends (so a program that dies leaves no lock behind).
+class RunLock {
+ public:
+  explicit RunLock(int waitSeconds) {
+    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.pjob.', DATABASE()), ?)", {waitSeconds}) && st_.fetch() &&
+            st_.integer(1).value_or(0) == 1;
+    st_.closeCursor();
+  }
+  ~RunLock() {
+    if (held_) st_.run("SELECT RELEASE_LOCK(CONCAT('vok.pjob.', DATABASE()))");
+  }
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  db::Statement st_;
+  bool held_ = false;
+};
+
+// The templates that already have a job for the date (whose mark's job still exists).
+std::set<std::string> templatesBooked(Date jobDate) {
+  std::set<std::string> booked;
+  db::Statement st;
+  if (!st.run("SELECT m.DATA1 FROM inv_misc AS m JOIN inv AS i ON i.JOB_NO = m.JOB_NO "
+              "WHERE m.RECORD_TYPE = ? AND m.DATA2 = ?",
+              {kMarkType, markOfDate(jobDate)}))
+    return booked;
+  while (st.fetch()) booked.insert(clip(st.text(1).value_or("")));
+  return booked;
+}
+
+std::vector<dict::PJOB_Record> templatesOfDay(int weekday) {
+  std::vector<dict::PJOB_Record> rows;
+  if (ACCESS_PJOB.sendSql(kTemplatesOfDay[weekday - 1]) != 0) return rows;
+  while (ACCESS_PJOB.nextRow() == 0) rows.push_back(PJOB);
+  return rows;
+}
+
+// The client of the template into CUSTFILE; a client without a row leaves the buffer
+// empty, so nothing of the previous template's client (branch, default channel) stays.
+void readClient(const dict::PJOB_Record& t) {
+  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {t.CLIENT_CODE.clip()}) == 0 &&
+      ACCESS_CUSTFILE.nextRow() == 0)
+    return;
+  CUSTFILE = {};
+}
+
+void fillJob(const dict::PJOB_Record& t, std::uint32_t jobNo, Date jobDate) {
+  INV = {};
+  INV.JOB_NO = jobNo;
+  INV.BRANCH = CUSTFILE.BRANCH.clip();
+  INV.STATUS.clear();
+  INV.JOB_DATE = jobDate;
+  INV.TIME_READY = t.TIME_READY;
+  INV.CLIENT_CODE = t.CLIENT_CODE.clip();
+  INV.SERVICE = t.SERVICE.clip();
+  INV.FR_LOC = t.FR_LOC.clip();
+  INV.FR_DET1 = t.FR_DET1.clip();
+  INV.FR_DET2 = t.FR_DET2.clip();
+  INV.FR_DET3 = t.FR_DET3.clip();
+  INV.FR_DET4 = t.FR_DET4.clip();
+  INV.TO_LOC = t.TO_LOC.clip();
+  INV.TO_DET1 = t.TO_DET1.clip();
+  INV.TO_DET2 = t.TO_DET2.clip();
+  INV.TO_DET3 = t.TO_DET3.clip();
+  INV.TO_DET4 = t.TO_DET4.clip();
+  INV.TO_ACTION = t.TO_ACTION.clip();
+  INV.REFERENCE = t.REFERENCE.clip();
+  INV.WEIGHT = t.WEIGHT.value();
+  INV.CUBIC = t.CUBIC.value();
+  INV.ITEMS = t.ITEMS;
+  INV.COMMENT = t.COMMENT.clip();
+  INV.DRIVER_INSTR = t.DRIVER_INSTR.view();
+  INV.JOB_SOURCE = "Local";
+}
+
+// The template's legs in their order, as job legs at positions 5, 10, 15, ... False when
+// a leg could not be written.
+bool addLegs(const dict::PJOB_Record& t) {
+  std::vector<dict::PJOB_FOJ_Record> legs;
+  if (ACCESS_PJOB_FOJ.sendSql("SELECT * FROM pjob_foj WHERE REC_NO = ? ORDER BY POSITION", {t.REC_NO}) != 0) {
+    ui::message(
+        "SQL error retrieving extra job legs on permanent job record number " + std::to_string(t.REC_NO),
+        "Error");
+    return true;  // the job is booked without legs
+  }
+  while (ACCESS_PJOB_FOJ.nextRow() == 0) legs.push_back(PJOB_FOJ);
+  int count = 0;
+  for (const auto& leg : legs) {
+    INV_FOJ = {};
+    ++count;
+    INV_FOJ.JOB_NO = INV.JOB_NO;
+    INV_FOJ.POSITION = static_cast<std::uint8_t>(5 * count);
+    INV_FOJ.SERVICE = leg.SERVICE.clip();
+    INV_FOJ.TO_LOC = leg.TO_LOC.clip();
+    INV_FOJ.TO_DET1 = leg.TO_DET1.clip();
+    INV_FOJ.TO_DET2 = leg.TO_DET2.clip();
+    INV_FOJ.TO_DET3 = leg.TO_DET3.clip();
+    INV_FOJ.TO_DET4 = leg.TO_DET4.clip();
+    INV_FOJ.TO_ACTION = leg.TO_ACTION.clip();
+    INV_FOJ.WEIGHT = leg.WEIGHT.value();
+    INV_FOJ.CUBIC = leg.CUBIC.value();
+    INV_FOJ.ITEMS = leg.ITEMS;
+    // Positions are one byte: past 51 legs they would wrap onto earlier ones.
+    if (5 * count > 255 || ACCESS_INV_FOJ.add() != 0) return false;
+  }
+  return true;
+}
+
+bool addMark(const dict::PJOB_Record& t) {
+  INV_MISC = {};
+  INV_MISC.ID = 0;
+  INV_MISC.JOB_NO = INV.JOB_NO;
+  INV_MISC.RECORD_TYPE = kMarkType;
+  INV_MISC.DATA1 = markOfTemplate(t.REC_NO);
+  INV_MISC.DATA2 = markOfDate(INV.JOB_DATE);
+  return ACCESS_INV_MISC.add() == 0;
+}
+
+void tellNotCreated(const dict::PJOB_Record& t) {
+  ui::message("Permanent Job number " + std::to_string(t.REC_NO) + " for " + t.CLIENT_CODE.clip() +
+                  " not created. Book manually",
+              "Error", Icon::Exclamation);
+}
+
+enum class Booked { Yes, NoNumber, Failed };
+
+// One job with its legs and mark, all or nothing.
+Booked bookJob(const dict::PJOB_Record& t, Date jobDate) {
+  auto& connection = db::Connection::forThread();
+  if (!connection.begin()) return Booked::Failed;
+  const std::uint32_t jobNo = GET_NEXT_NUMBER("INV");
+  if (jobNo == 0) {
+    connection.rollback();
+    return Booked::NoNumber;
+  }
+  fillJob(t, jobNo, jobDate);
+  bool ok = addLegs(t);
+  if (ok) {
+    if (!t.INV_CHG.value().isZero()) {
+      INV.INV_CHG = t.INV_CHG.value();
+      INV.QUOTED_JOB = "Y";
+    }
+    services::CALCULATECLIENTCHARGE(0, INV.INV_COST.value().toDouble(), INV.INV_CHG.value().toDouble());
+    services::CALCULATEJOBCOST();
+    INV.CHANNEL_NUM = t.DEFAULT_CHANNEL_NUM != 0 ? t.DEFAULT_CHANNEL_NUM : booking::chooseJobChannel();
+    INV.BOOKED_BY = "PJOB";
+    ok = addMark(t) && ACCESS_INV.add() == 0;
+  }
+  if (ok && connection.commit()) return Booked::Yes;
+  if (connection.inTransaction()) connection.rollback();
+  return Booked::Failed;
+}
+
+}  // namespace
+
+int pjobWeekday(const std::string& name) {
+  for (int d = 0; d < 6; ++d)
+    if (clip(name) == kWeekdays[d]) return d + 1;
+  return 0;
+}
+
+Date& pjobLastScheduled(dict::CONTROL_Record& control, int weekday) {
+  switch (weekday) {
+    case 1:
+      return control.PJOB_MON;
+    case 2:
+      return control.PJOB_TUE;
+    case 3:
+      return control.PJOB_WED;
+    case 4:
+      return control.PJOB_THU;
+    case 5:
+      return control.PJOB_FRI;
+    default:
+      return control.PJOB_SAT;
+  }
+}
+
+std::string pjobWeekParity(Date today) { return (today.value() / 7) % 2 == 1 ? "ODD" : "EVEN"; }
+
+bool pjobRunsInWeek(const std::string& frequency, const std::string& parity) {
+  if (frequency == "E") return parity == "EVEN";
+  if (frequency == "O") return parity == "ODD";
+  return true;
+}
+
+PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(const std::string&)>& progress,
+                                  int lockWaitSeconds) {
+  PjobOutcome outcome;
+  if (run.weekday < 1 || run.weekday > 6) return outcome;
+  RunLock lock(lockWaitSeconds);
+  if (!lock.held()) return outcome;
+  outcome.ran = true;
+
+  const std::string parity = pjobWeekParity(run.today);
+  const std::set<std::string> booked = templatesBooked(run.jobDate);
+  for (const auto& t : templatesOfDay(run.weekday)) {
+    if (!pjobRunsInWeek(t.FREQUENCY.clip(), parity)) continue;
+    if (t.TEMP_HALT_START <= run.jobDate && run.jobDate <= t.TEMP_HALT_STOP) continue;
+    if (progress) progress((t.CLIENT_CODE.clip() + " " + t.FR_LOC.clip()).substr(0, 20));
+    readClient(t);
+    if (!run.branch.empty() && run.branch != CUSTFILE.BRANCH.clip()) continue;
+    if (booked.count(markOfTemplate(t.REC_NO))) {
+      ++outcome.alreadyBooked;
+      continue;
+    }
+    switch (bookJob(t, run.jobDate)) {
+      case Booked::Yes:
+        ++outcome.created;
+        break;
+      case Booked::NoNumber:
+      case Booked::Failed:
+        tellNotCreated(t);
+        ++outcome.notCreated;
+        break;
+    }
+  }
+
+  // The weekday's date is recorded whatever was booked or skipped.
+  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == 0 &&
+      ACCESS_CONTROL.nextRow() == 0) {
+    pjobLastScheduled(CONTROL, run.weekday) = run.jobDate;
+    // A refused write has shown the database's message; the jobs booked stand.
+    (void)ACCESS_CONTROL.update();
+  }
+  return outcome;
+}
+
+}  // namespace vok::despatch

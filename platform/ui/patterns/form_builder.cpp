@@ -1,0 +1,23 @@
+#include "platform/ui/patterns/form_builder.h"
+
+namespace vok::ui {
+
+FormButtons declareFormButtons(Window& w, const OkCancel& how) {
+  Control& ok = w.button("OK", how.ok);
+  ok.isDefault = how.okIsDefault;
+  Control& cancel = w.button("Cancel", how.cancel);
+  if (how.tips) {
+    ok.tip = "Accept data and close the window";
+    cancel.tip = "Cancel operation";
+  }
+  if (how.escCancels) w.alerts.insert(Key::Esc);
+  return {ok, cancel};
+}
+
+Control& declareOkCancel(Window& w, WindowManager& form, const OkCancel& how) {
+  const FormButtons buttons = declareFormButtons(w, how);
+  buttons.handTo(form);
+  return buttons.ok;
+}
+
+}  // namespace vok::ui

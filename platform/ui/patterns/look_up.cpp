@@ -1,0 +1,50 @@
+#include "platform/ui/patterns/look_up.h"
+
+#include "platform/base/text_util.h"
+#include "platform/table/field_value.h"
+#include "platform/table/record_copy.h"
+#include "platform/ui/request.h"
+
+namespace vok::ui {
+
+namespace {
+
+const table::FieldMeta& codeField(const LookUpTable& t) {
+  const auto& meta = t.access.meta();
+  return meta.fields[meta.keys[t.key.key].components[0].field];
+}
+
+// True when a row with `code` is there; the table is opened for the look-up when it is
+// not open.
+bool found(const LookUpTable& t, const std::string& code) {
+  auto& access = t.access;
+  const bool opened = !access.isOpen();
+  if (opened && access.open() != table::level::Benign) return false;
+  bool hit = table::setFieldFromText(access.buffer(), codeField(t), code) &&
+             access.tryFetch(t.key) == table::level::Benign;
+  if (opened) access.close();
+  return hit;
+}
+
+}  // namespace
+
+LookUpResult lookUpCode(const LookUpTable& t, std::string& code, bool viewing) {
+  const std::string typed = clip(code);
+  if (typed.empty() && !t.required) return LookUpResult::Kept;
+  const table::RecordCopy before(t.access.buffer(), t.access.meta().recordSize);
+  LookUpResult result = LookUpResult::Kept;
+  if (typed.empty() || !found(t, typed)) {
+    if (viewing || !t.selection) {
+      result = LookUpResult::Cancelled;
+    } else {
+      GLOBALREQUEST = request::Select;
+      t.selection(typed);
+      result = GLOBALRESPONSE == response::Completed ? LookUpResult::Chosen : LookUpResult::Cancelled;
+      if (result == LookUpResult::Chosen) code = clip(table::fieldText(t.access.buffer(), codeField(t)));
+    }
+  }
+  if (t.keepBuffer) before.copyTo(t.access.buffer());
+  return result;
+}
+
+}  // namespace vok::ui

@@ -1,0 +1,39 @@
+#pragma once
+// A code field checked against the table it names (a client code, a service, a town): a
+// code that is there stays; one that is not opens that table's selection window with the
+// typed code, and the chosen row's code comes back; a cancelled selection leaves the code
+// as typed and says so. An empty code is left alone unless the field is required.
+//
+// On a record form the look-up is declared once per field (RecordForm::addLookUp); the
+// form runs it when the operator leaves the field, puts the chosen code in, shows it and
+// keeps the focus on the field when nothing was chosen.
+#include <functional>
+#include <string>
+
+#include "platform/table/file_access.h"
+
+namespace vok::ui {
+
+struct LookUpTable {
+  table::FileAccess& access;  // the table the code is looked up in
+  table::KeyId key;           // its key whose first component is the code
+  // The selection window, opened with the select request and the typed code.
+  std::function<void(const std::string& typed)> selection;
+  // The looked-up table's buffer is given back as it was (a form of that table stands
+  // open on this thread with its row in it); otherwise it holds the row found or chosen.
+  bool keepBuffer = false;
+  // An empty code opens the selection too (the field must name a row).
+  bool required = false;
+};
+
+enum class LookUpResult { Kept, Chosen, Cancelled };
+
+// Looks `code` up; Chosen replaces it with the chosen row's code. `viewing`: a form
+// that only shows its record opens no selection (an unknown code is Cancelled).
+LookUpResult lookUpCode(const LookUpTable& table, std::string& code, bool viewing = false);
+
+// When a form runs a look-up: only when the operator leaves the field, or also in the
+// pass over every field that OK makes.
+enum class LookUpWhen { FieldAccepted, AlsoOnOk };
+
+}  // namespace vok::ui

@@ -1,0 +1,47 @@
+#pragma once
+// Declaring a standard list window: the list box, its search bar and its row of buttons
+// (Add, Edit, Delete and Close; View and Select where a list has them) in one call each,
+// and the rights the buttons ask for.
+//
+//   Control& list = w.list("List");
+//   Control& locator = declareKeyLocator(w, "Service", "@s10");
+//   auto buttons = declareListButtons(w);
+//   KeyBrowse rows(w, list, ACCESS_SERVICE, SERVICE.BY_SERVICE);
+//   ...
+//   ListWindow browse("BrowseSERVICE", w, RELATE_SERVICE, rows, list);
+//   browse.setButtons(buttons);
+//   protectByButtons(browse, buttons);  // "Access", "Add", "Change", "Delete"
+#include <string>
+
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/window.h"
+
+namespace vok::ui {
+
+// Which buttons and their texts; an empty text leaves the button out. They are declared
+// in this order: Select, View, Add, Edit, Delete, Close.
+struct ListButtonTexts {
+  std::string add = "&Add";
+  std::string edit = "&Edit";
+  std::string remove = "&Delete";
+  std::string close = "&Close";
+  std::string view;
+  std::string select;
+};
+ListWindow::Buttons declareListButtons(Window& w, const ListButtonTexts& texts = {});
+// The buttons of a list that only chooses: Select and Close.
+inline ListWindow::Buttons declareSelectButtons(Window& w, std::string select = "&Select",
+                                                std::string close = "&Close") {
+  return declareListButtons(
+      w, {.add = {}, .edit = {}, .remove = {}, .close = std::move(close), .select = std::move(select)});
+}
+
+// The search entry of a key-order list after its prompt (none when `prompt` is empty).
+Control& declareKeyLocator(Window& w, std::string prompt, std::string picture, std::string tip = {});
+
+// The list asks for the rights "Access", "Add", "Change" and "Delete"; without one the
+// button that needs it is disabled (hidden with `hide`).
+void protectByButtons(ListWindow& list, const ListWindow::Buttons& buttons, bool hide = false);
+
+}  // namespace vok::ui

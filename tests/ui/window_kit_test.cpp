@@ -1,0 +1,192 @@
+// The window declaration kit: a form declared by the record's members, its tabs and
+// buttons; a look-up declared on a form field; the standard list buttons and rights.
+#include <gtest/gtest.h>
+
+#include "dictionary/tables/custdisc.h"
+#include "dictionary/tables/service.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
+#include "platform/ui/patterns/look_up.h"
+#include "platform/ui/patterns/standard_list.h"
+#include "platform/ui/request.h"
+#include "tests/ui/service_windows.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_window_kit"));
+
+namespace {
+
+void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
+}
+
+std::string stored(const std::string& sql, const std::vector<db::Param>& params) {
+  db::Statement st;
+  if (!st.run(sql, params) || !st.fetch()) return "<none>";
+  auto v = st.text(1);
+  return v ? *v : "<null>";
+}
+
+using Disc = dict::CUSTDISC_Record;
+
+// A client discount form declared with the kit: the service is looked up in SERVICE.
+void UpdateDiscount(LookUpWhen when) {
+  Window w("Discount", {0, 0, 200, 100});
+  FormFields f(w, ACCESS_CUSTDISC, CUSTDISC);
+  Control& client = f.entry(&Disc::CLIENT_CODE, "@s10", "Client Code");
+  Control& service = f.entry(&Disc::SERVICE, "@s10", "Service Code");
+  f.entry(&Disc::DISCOUNT, "@n-6.2", "Discount %");
+  RecordForm form("UpdateDiscount", w, RELATE_CUSTDISC, FormStyle::A, "|CUSTDISC|");
+  form.addLookUp(service,
+                 {.access = ACCESS_SERVICE,
+                  .key = SERVICE.BY_SERVICE,
+                  .selection = [](const std::string& typed) { test::SelectSERVICE_SQL(typed); }},
+                 when);
+  f.okCancel(form);
+  form.setFirstField(&client);
+  form.run();
+}
+
+class WindowKit : public test::ScriptedTest {
+ protected:
+  void SetUp() override {
+    test::ScriptedTest::SetUp();
+    test::emptyTables({"SERVICE", "CUSTDISC"});
+    for (auto [code, descr] : {std::pair{"EXP", "Express"}, {"EXT", "Extra"}, {"LOC", "Local"}})
+      exec("INSERT INTO service (SERVICE, DESCR, CUB_CONV) VALUES (?, ?, 250)", {code, descr});
+  }
+  void insertDiscount(LookUpWhen when = LookUpWhen::FieldAccepted) {
+    ASSERT_EQ(ACCESS_CUSTDISC.open(), 0);
+    CUSTDISC = Disc{};
+    GLOBALREQUEST = request::Insert;
+    UpdateDiscount(when);
+    ACCESS_CUSTDISC.close();
+  }
+  std::string storedService(const char* client) {
+    return stored("SELECT SERVICE FROM custdisc WHERE CLIENT_CODE = ?", {client});
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowKit, FieldsAreNamedAndBoundByTheRecordsMembers) {
+  Window w("Kit", {0, 0, 100, 100});
+  FormFields f(w, ACCESS_SERVICE, SERVICE);
+  using R = dict::SERVICE_Record;
+  Control& sheet = f.sheet();
+  Control* descr = nullptr;
+  Control& tab = f.tab(sheet, "MainTab", "Main", [&] {
+    f.entry(&R::SERVICE, "@s10", "Service Code", "the code");
+    f.group("Group", "Inner", [&] { descr = &f.entry(&R::DESCR, "@s25"); });
+    f.check(&R::CHARGE_TOLL, "Charge toll");
+  });
+  EXPECT_EQ(f.name(&R::CUB_CONV), "SER:CUB_CONV");
+  EXPECT_EQ(f.index(&R::CUB_CONV), ACCESS_SERVICE.meta().fieldIndex("CUB_CONV"));
+  EXPECT_EQ(f.index(&R::TEMP_VAL4), ACCESS_SERVICE.meta().fieldIndex("TEMP_VAL4"));
+  // The prompt names the field in messages, the entry is bound to the member.
+  EXPECT_EQ(w.label(w["SER:SERVICE"]), "Service Code");
+  EXPECT_EQ(w["SER:SERVICE"].tip, "the code");
+  EXPECT_TRUE(w.find("SER:DESCR:Prompt") == nullptr);
+  ASSERT_TRUE(w.setValue(*descr, "Overnight"));
+  EXPECT_EQ(SERVICE.DESCR.clip(), "Overnight");
+  ASSERT_TRUE(w.setValue(w["SER:CHARGE_TOLL"], "Y"));
+  EXPECT_EQ(SERVICE.CHARGE_TOLL.clip(), "Y");
+  // Tabs and groups hold what their lambda declared, nested holders their own.
+  EXPECT_EQ(w["SER:SERVICE"].parent, tab.id);
+  EXPECT_EQ(w["Group"].parent, tab.id);
+  EXPECT_EQ(descr->parent, w["Group"].id);
+  EXPECT_EQ(w["SER:CHARGE_TOLL"].parent, tab.id);
+  // The buffer must be the access object's.
+  dict::SERVICE_Record other;
+  EXPECT_THROW(FormFields(w, ACCESS_SERVICE, other), std::invalid_argument);
+}
+
+TEST_F(WindowKit, OkCancelAndListButtonsAreDeclaredOnce) {
+  Window w("Kit", {0, 0, 100, 100});
+  RecordForm form("Kit", w, RELATE_SERVICE, FormStyle::A, "");
+  Control& ok = declareOkCancel(w, form, {.tips = true});
+  EXPECT_TRUE(ok.isDefault);
+  EXPECT_EQ(form.okControl(), &ok);
+  EXPECT_EQ(form.cancelControl(), &w["Cancel"]);
+  EXPECT_EQ(w["Cancel"].tip, "Cancel operation");
+  EXPECT_TRUE(w.alerts.count(Key::Esc));
+
+  Window l("List", {0, 0, 100, 100});
+  auto b = declareListButtons(l, {.view = "&View"});
+  ASSERT_TRUE(b.view && b.insert && b.change && b.remove && b.close);
+  EXPECT_EQ(b.select, nullptr);
+  EXPECT_EQ(b.view->id, 1);  // View first, then Add, Edit, Delete, Close
+  EXPECT_EQ(b.close->text, "&Close");
+  auto s = declareSelectButtons(l);
+  EXPECT_TRUE(s.select && s.close && !s.insert && !s.change && !s.remove);
+}
+
+TEST_F(WindowKit, LookUpKeepsAKnownCodeAndBringsBackAChosenOne) {
+  struct Case {
+    const char* client;
+    const char* typed;
+    bool selectionOpens;
+    bool choose;        // choose the second listed row, else cancel the selection
+    const char* saved;  // the service stored, "<none>": nothing saved
+  };
+  for (const Case& c : {Case{"C1", "LOC", false, false, "LOC"}, Case{"C2", "EX", true, true, "EXT"},
+                        Case{"C3", "ZZ", true, false, "<none>"}, Case{"C4", "", false, false, ""}}) {
+    SCOPED_TRACE(c.typed);
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.expectWindow("Record Will Be Added").type("CD:CLIENT_CODE", c.client).type("CD:SERVICE", c.typed);
+    if (c.selectionOpens) {
+      s.expectWindow("Select Service Code");
+      if (c.choose)
+        s.choose("List", 1).press("&Select");
+      else
+        s.key(Key::Esc, "List");
+    }
+    if (std::string(c.saved) == "<none>") {
+      // Nothing chosen: the form keeps the focus on the field and the code as typed.
+      s.check([&c](Window& w) {
+        EXPECT_EQ(w.focus, w["CD:SERVICE"].id);
+        EXPECT_EQ(clip(w["CD:SERVICE"].value), c.typed);
+      });
+      s.press("Cancel").answer("Are you sure you want to cancel?", Button::Yes);
+    } else {
+      s.check([&c](Window& w) { EXPECT_EQ(clip(w["CD:SERVICE"].value), c.saved); }).press("OK");
+    }
+    insertDiscount();
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_EQ(storedService(c.client), c.saved);
+  }
+  setEventSource(&script);
+}
+
+TEST_F(WindowKit, ALookUpAlsoOnOkAsksAgainBeforeSaving) {
+  // The selection for an unknown code is cancelled; OK then saves the code as typed, or,
+  // with the look-up also on OK, asks again and saves nothing.
+  for (LookUpWhen when : {LookUpWhen::FieldAccepted, LookUpWhen::AlsoOnOk}) {
+    const bool onOk = when == LookUpWhen::AlsoOnOk;
+    const char* client = onOk ? "C8" : "C9";
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.expectWindow("Record Will Be Added")
+        .type("CD:CLIENT_CODE", client)
+        .type("CD:SERVICE", "ZZ")
+        .expectWindow("Select Service Code")
+        .key(Key::Esc, "List")
+        .press("OK");
+    if (onOk)
+      s.expectWindow("Select Service Code")
+          .key(Key::Esc, "List")
+          .check([](Window& w) { EXPECT_EQ(w.focus, w["CD:SERVICE"].id); })
+          .press("Cancel")
+          .answer("Are you sure you want to cancel?", Button::Yes);
+    insertDiscount(when);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(storedService(client), onOk ? "<none>" : "ZZ");
+  }
+  setEventSource(&script);
+}
