@@ -8,6 +8,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "warehouse/charges/charge_writer.h"
+#include "warehouse/stock/order_charges.h"
 #include "warehouse/stock/retry.h"
 
 namespace vok::wh {
@@ -246,45 +247,12 @@ Outcome commitStockIn(std::uint32_t orderId, Date today) {
                    {orderId}))
       return transactionFailed();
     // Pallets and loose units received, per charge group (products found by their code).
-    db::Statement groups;
-    if (!groups.run("SELECT p.CHARGE_GROUP, SUM(i.PLTS_RECV), SUM(i.UNITS_RECV) FROM orders_in i "
-                    "JOIN product p ON p.PRODUCT_CODE = i.PRODUCT_CODE WHERE i.ORDER_ID = ? "
-                    "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
-                    {orderId}))
-      return Outcome::refused(
-          "Error", "SQL error: attempting to read orders_in to build QU in CREATE_ORDER_CHARGES routine");
-    struct Totals {
-      std::string group;
-      std::uint32_t pallets, units;
-    };
-    std::vector<Totals> totals;
-    while (groups.fetch())
-      totals.push_back({clip(groups.text(1).value_or("")),
-                        static_cast<std::uint32_t>(groups.integer(2).value_or(0)),
-                        static_cast<std::uint32_t>(groups.integer(3).value_or(0))});
-    db::Statement client;
-    if (!client.run("SELECT CUSTFILE_CODE FROM orders WHERE ID = ?", {orderId}) || !client.fetch())
-      return transactionFailed();
-    const std::string clientCode = clip(client.text(1).value_or(""));
-    ChargeWriter writer(*gst);
-    for (const auto& t : totals) {
-      const struct {
-        std::uint32_t count;
-        const char* type;
-        const char* words;
-      } kinds[] = {{t.pallets, "Pallet In", " Pallets In - charge group "},
-                   {t.units, "Unit In", " Units In - charge group "}};
-      for (const auto& k : kinds) {
-        if (k.count < 1) continue;
-        bool failed = false;
-        const auto rates = readBandRates(t.group, k.type, failed);
-        if (failed) return transactionFailed();
-        if (!rates) continue;  // the group is not charged for this
-        if (!writer.add({k.type, chargeDescription(std::to_string(k.count), k.words, t.group), k.count,
-                         bandCharge(*rates, k.count), clientCode, orderId, today}))
-          return transactionFailed();
-      }
-    }
+    const OrderChargeSource source{
+        "SELECT p.CHARGE_GROUP, SUM(i.PLTS_RECV), SUM(i.UNITS_RECV) FROM orders_in i "
+        "JOIN product p ON p.PRODUCT_CODE = i.PRODUCT_CODE WHERE i.ORDER_ID = ? "
+        "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
+        "In", "SQL error: attempting to read orders_in to build QU in CREATE_ORDER_CHARGES routine"};
+    if (Outcome charged = writeOrderCharges(orderId, today, *gst, source); !charged) return charged;
     db::Statement finalise;
     if (!finalise.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
                       {today.toSql(), orderId}) ||

@@ -8,6 +8,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "warehouse/charges/charge_writer.h"
+#include "warehouse/stock/order_charges.h"
 #include "warehouse/stock/retry.h"
 
 namespace vok::wh {
@@ -73,48 +74,15 @@ Outcome completeStockOut(std::uint32_t orderId, Date today) {
     while (hold.fetch()) {
     }
     if (Outcome checked = checkOrder(orderId, false, error); !checked) return checked;
-    db::Statement groups;
-    if (!groups.run(
-            "SELECT p.CHARGE_GROUP, "
-            "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Pallet' THEN l.PICK_TYPE_PICKED ELSE 0 END), "
-            "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Unit' THEN l.PICK_TYPE_PICKED ELSE 0 END) "
-            "FROM orders_out l JOIN product p ON p.PRODUCT_CODE = l.PRODUCT_CODE WHERE l.ORDER_ID = ? "
-            "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
-            {orderId}))
-      return Outcome::refused(
-          "Error", "SQL error: attempting to read orders_out to build QU in CREATE_ORDER_CHARGES routine");
-    struct Totals {
-      std::string group;
-      std::uint32_t pallets, units;
-    };
-    std::vector<Totals> totals;
-    while (groups.fetch())
-      totals.push_back({clip(groups.text(1).value_or("")),
-                        static_cast<std::uint32_t>(groups.integer(2).value_or(0)),
-                        static_cast<std::uint32_t>(groups.integer(3).value_or(0))});
-    db::Statement client;
-    if (!client.run("SELECT CUSTFILE_CODE FROM orders WHERE ID = ?", {orderId}) || !client.fetch())
-      return transactionFailed();
-    const std::string clientCode = clip(client.text(1).value_or(""));
-    ChargeWriter writer(*gst);
-    for (const auto& t : totals) {
-      const struct {
-        std::uint32_t count;
-        const char* type;
-        const char* words;
-      } kinds[] = {{t.pallets, "Pallet Out", " Pallets Out - charge group "},
-                   {t.units, "Unit Out", " Units Out - charge group "}};
-      for (const auto& k : kinds) {
-        if (k.count < 1) continue;
-        bool failed = false;
-        const auto rates = readBandRates(t.group, k.type, failed);
-        if (failed) return transactionFailed();
-        if (!rates) continue;
-        if (!writer.add({k.type, chargeDescription(std::to_string(k.count), k.words, t.group), k.count,
-                         bandCharge(*rates, k.count), clientCode, orderId, today}))
-          return transactionFailed();
-      }
-    }
+    // Pallets and loose units picked, per charge group.
+    const OrderChargeSource source{
+        "SELECT p.CHARGE_GROUP, "
+        "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Pallet' THEN l.PICK_TYPE_PICKED ELSE 0 END), "
+        "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Unit' THEN l.PICK_TYPE_PICKED ELSE 0 END) "
+        "FROM orders_out l JOIN product p ON p.PRODUCT_CODE = l.PRODUCT_CODE WHERE l.ORDER_ID = ? "
+        "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
+        "Out", "SQL error: attempting to read orders_out to build QU in CREATE_ORDER_CHARGES routine"};
+    if (Outcome charged = writeOrderCharges(orderId, today, *gst, source); !charged) return charged;
     auto& c = db::Connection::forThread();
     if (!c.execute("UPDATE stock_pick p JOIN orders_out l ON l.ID = p.ORDER_OUT_ID SET p.PICK_DATE = ? "
                    "WHERE l.ORDER_ID = ?",
