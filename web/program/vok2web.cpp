@@ -3,7 +3,8 @@
 // "/rs" install (and start) or remove its systemd unit; "/exe" or no switch runs it in
 // the foreground (one copy per machine) until SIGTERM or SIGINT. Each request writes one
 // line to standard output (port, method, path: never a query or a form value) unless
-// "/silent"; the start and the stop also go to the program's daily log.
+// "/silent"; the start and the stop also go to the program's daily log. Run by hand
+// on a display, it shows its status window with the requests, newest first.
 //
 // The database: the ODBC connection string in VOK_DB_CONNECTION (kept off the command
 // line), else "varno.ini" of the program's folder. Options: --client-port N,
@@ -11,6 +12,7 @@
 // are taken and ignored.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/db/connection.h"
 #include "platform/service/daily_log.h"
 #include "platform/service/service_program.h"
+#include "platform/service/status_window.h"
 #include "platform/service/stop_signal.h"
 #include "platform/web/portal_server.h"
 #include "services/settings/connect_to_mysql.h"
@@ -29,6 +32,7 @@
 namespace {
 
 const vok::service::ServiceIdentity kIdentity{"vok2web", "vok2web", "vok2web"};
+constexpr std::size_t kTrafficLimit = 131071;  // the status window keeps the newest requests
 
 bool portArgument(const std::string& text, int& port) {
   char* end = nullptr;
@@ -99,17 +103,33 @@ int serve(const vok::service::ServiceSwitches& switches) {
     return 2;
   }
 
+  // By hand on a display the status window shows the requests too, newest first.
+  vok::service::ServiceStatus status;
+  status.caption = "vok2web started at " + vok::formatTime(vok::Time::now(), "@T4");
+  status.logFileName = log.pathFor();
+  std::unique_ptr<vok::service::StatusWindow> window;
+  if (vok::service::statusWindowWanted(switches))
+    window = std::make_unique<vok::service::StatusWindow>(status);
+
   std::mutex logMutex;
-  auto requestLine = [&logMutex](int port, const std::string& method, const std::string& path) {
+  auto requestLine = [&](int port, const std::string& method, const std::string& path) {
     std::lock_guard lock(logMutex);
-    std::printf("%d %s %s\n", port, method.c_str(), path.c_str());
-    std::fflush(stdout);
+    const std::string line = std::to_string(port) + " " + method + " " + path;
+    if (!switches.silent) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
+    if (window && !window->closed()) {
+      status.traffic.insert(0, vok::formatTime(vok::Time::now(), "@T4") + " " + line + "\r\n");
+      if (status.traffic.size() > kTrafficLimit) status.traffic.resize(kTrafficLimit);
+      window->update(status);
+    }
   };
   int result = 0;
   {
     vok::web::PortalServer client(clientSite, vok::portal::clientRoutes());
     vok::web::PortalServer agent(agentSite, vok::portal::agentRoutes());
-    if (!switches.silent) {
+    if (!switches.silent || window) {
       client.setLogger(requestLine);
       agent.setLogger(requestLine);
     }
@@ -127,6 +147,7 @@ int serve(const vok::service::ServiceSwitches& switches) {
     client.stop();
     agent.stop();
   }
+  window.reset();
   if (result == 0) note("vok2web stopped");
   VOKGLOB_KILL();
   return result;
