@@ -12,6 +12,7 @@
 // are taken and ignored.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,7 +76,9 @@ int serve(const vok::service::ServiceSwitches& switches) {
     return 2;
   }
   // The program's folder is current here: its log lives beside it.
-  const vok::service::DailyLog log(".", "vok2web_", vok::service::LogDate::Compact, ".log");
+  std::error_code ec;
+  const vok::service::DailyLog log(std::filesystem::current_path(ec).string(), "vok2web_",
+                                   vok::service::LogDate::Compact, ".log");
   auto note = [&](const std::string& text) {
     log.appendLine(vok::formatTime(vok::Time::now(), "@T4") + " " + text, 1000);
     vok::service::tell(switches, text);
