@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "devices/fleet/fleet_server.h"
@@ -15,6 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/service/service_cycle.h"
 #include "platform/service/service_program.h"
+#include "platform/service/status_window.h"
 #include "platform/service/stop_signal.h"
 #include "services/settings/connect_to_mysql.h"
 
@@ -91,26 +93,38 @@ int runDeviceServerProgram(Variant variant, int argc, const char* const* argv) {
     std::unique_ptr<FleetLink> fleet;
     if (variant == Variant::Tarn) fleet = std::make_unique<FleetLink>(server);
 
-    const std::string started = traits.captionPrefix + hms(Time::now());
-    const std::string status = started +
-                               "; seconds between each loop: " + std::to_string(server.timerSeconds) +
-                               "; log file: " + server.logFileName();
-    server.logLine(status);
-    service::tell(switches, status);
+    service::ServiceStatus status;
+    status.caption = traits.captionPrefix + hms(Time::now());
+    status.timerSeconds = server.timerSeconds;
+    status.logFileName = server.logFileName();
+    server.logLine(service::statusLine(status));
+    service::tell(switches, service::statusLine(status));
+    // By hand on a display the status shows in its window too; the cycle only hands it
+    // the display text after each pass.
+    std::unique_ptr<service::StatusWindow> window;
+    if (service::statusWindowWanted(switches)) {
+      status.traffic = server.displayText();
+      window = std::make_unique<service::StatusWindow>(status);
+    }
 
     service::ServiceTimer timer(server.timerSeconds);
     timer.setObserver(stepTrace());
     const std::string last = timer.run([&](service::CycleSteps& steps) {
       if (fleet) {
         fleet->cycle(steps);
-        return;
+      } else {
+        steps.run("heartbeat", [&] { server.writeHeartbeat(); });
+        steps.run("read replies", [&] { readDeviceMessages(server); });
+        steps.run("send", [&] { server.sendPending(); });
+        steps.run("purge", [&] { server.purgeIfDue(); });
+        if (variant == Variant::Msglane) steps.run("time zones", [&] { server.checkTimeZonesIfDue(); });
       }
-      steps.run("heartbeat", [&] { server.writeHeartbeat(); });
-      steps.run("read replies", [&] { readDeviceMessages(server); });
-      steps.run("send", [&] { server.sendPending(); });
-      steps.run("purge", [&] { server.purgeIfDue(); });
-      if (variant == Variant::Msglane) steps.run("time zones", [&] { server.checkTimeZonesIfDue(); });
+      if (window && !window->closed()) {
+        status.traffic = server.displayText();
+        window->update(status);
+      }
     });
+    window.reset();
     fleet.reset();
     const std::string ended = traits.identity.displayName + " stopped after the step \"" + last +
                               "\" of cycle " + std::to_string(timer.cycles());

@@ -1,75 +1,88 @@
 // vok2web: the client portal and the agent portal in one process, each on its own port.
-// It runs in the foreground until SIGINT or SIGTERM and writes one line per request to
-// standard output (port, method, path: never a query or a form value).
+// It runs on the service skeleton like every background program: "/iss", "/is" and
+// "/rs" install (and start) or remove its systemd unit; "/exe" or no switch runs it in
+// the foreground (one copy per machine) until SIGTERM or SIGINT. Each request writes one
+// line to standard output (port, method, path: never a query or a form value) unless
+// "/silent"; the start and the stop also go to the program's daily log. Run by hand
+// on a display, it shows its status window with the requests, newest first.
 //
 // The database: the ODBC connection string in VOK_DB_CONNECTION (kept off the command
-// line), else "varno.ini" of the current folder. Options: --client-port N, --agent-port N
-// and --listen ADDRESS override the settings. The service switches: "/exe" runs in the
-// foreground (as without it), "/silent" writes no request lines; "/iss", "/is" and
-// "/rs" (install, start, remove a service) are refused until the service skeleton
-// installs programs; the network trace switches are taken and ignored.
-#include <csignal>
+// line), else "varno.ini" of the program's folder. Options: --client-port N,
+// --agent-port N and --listen ADDRESS override the settings; the network trace switches
+// are taken and ignored.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "dictionary/library/vokglob.h"
+#include "platform/base/clock_time.h"
+#include "platform/base/picture.h"
 #include "platform/db/connection.h"
+#include "platform/service/daily_log.h"
+#include "platform/service/service_program.h"
+#include "platform/service/status_window.h"
+#include "platform/service/stop_signal.h"
 #include "platform/web/portal_server.h"
 #include "services/settings/connect_to_mysql.h"
 #include "web/portal/portal_pages.h"
 
 namespace {
 
-bool portArgument(const char* text, int& port) {
+const vok::service::ServiceIdentity kIdentity{"vok2web", "vok2web", "vok2web"};
+constexpr std::size_t kTrafficLimit = 131071;  // the status window keeps the newest requests
+
+bool portArgument(const std::string& text, int& port) {
   char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (!end || *end || v < 0 || v > 65535) return false;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || !end || *end || v < 0 || v > 65535) return false;
   port = static_cast<int>(v);
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   int clientPort = -1;
   int agentPort = -1;
   std::string listen;
-  bool silent = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasNext = i + 1 < argc;
-    if (a == "/exe" || a == "/netnolog" || a == "/nettalklog" || a == "/nettalklogerrors" ||
-        a == "/neterrors" || a == "/netall")
+};
+
+bool parseOptions(const std::vector<std::string>& args, Options& options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasNext = i + 1 < args.size();
+    if (a == "/netnolog" || a == "/nettalklog" || a == "/nettalklogerrors" || a == "/neterrors" ||
+        a == "/netall")
       continue;
-    if (a == "/silent") {
-      silent = true;
-      continue;
-    }
-    if (a == "/iss" || a == "/is" || a == "/rs") {
-      std::fprintf(stderr,
-                   "vok2web: %s: running as a service is not available yet; run it in the foreground\n",
-                   a.c_str());
-      return 2;
-    }
-    if (a == "--client-port" && hasNext && portArgument(argv[++i], clientPort)) continue;
-    if (a == "--agent-port" && hasNext && portArgument(argv[++i], agentPort)) continue;
+    if (a == "--client-port" && hasNext && portArgument(args[++i], options.clientPort)) continue;
+    if (a == "--agent-port" && hasNext && portArgument(args[++i], options.agentPort)) continue;
     if (a == "--listen" && hasNext) {
-      listen = argv[++i];
+      options.listen = args[++i];
       continue;
     }
-    std::fprintf(stderr, "usage: vok2web [--client-port N] [--agent-port N] [--listen ADDRESS]\n");
+    return false;
+  }
+  return true;
+}
+
+int serve(const vok::service::ServiceSwitches& switches) {
+  Options options;
+  if (!parseOptions(switches.others, options)) {
+    std::fprintf(stderr,
+                 "usage: vok2web [/iss | /is | /rs | /exe] [/silent] [--client-port N] "
+                 "[--agent-port N] [--listen ADDRESS]\n");
     return 2;
   }
-
-  // SIGINT and SIGTERM end the run; they are taken by sigwait below, on this thread.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // The program's folder is current here: its log lives beside it.
+  std::error_code ec;
+  const vok::service::DailyLog log(std::filesystem::current_path(ec).string(), "vok2web_",
+                                   vok::service::LogDate::Compact, ".log");
+  auto note = [&](const std::string& text) {
+    log.appendLine(vok::formatTime(vok::Time::now(), "@T4") + " " + text, 1000);
+    vok::service::tell(switches, text);
+  };
 
   const char* connection = std::getenv("VOK_DB_CONNECTION");
   if (connection && *connection)
@@ -77,47 +90,72 @@ int main(int argc, char** argv) {
   else
     CONNECTTOMYSQL();
   if (!vok::db::Connection::forThread().ensureConnected()) {
-    std::fprintf(stderr, "vok2web: the database cannot be reached\n");
+    note("vok2web: the database cannot be reached");
     return 1;
   }
   VOKGLOB_INIT(nullptr, nullptr);
 
   vok::web::SiteSettings clientSite = vok::portal::clientSite();
   vok::web::SiteSettings agentSite = vok::portal::agentSite();
-  if (clientPort >= 0) clientSite.port = clientPort;
-  if (agentPort >= 0) agentSite.port = agentPort;
-  if (!listen.empty()) clientSite.listenAddress = agentSite.listenAddress = listen;
+  if (options.clientPort >= 0) clientSite.port = options.clientPort;
+  if (options.agentPort >= 0) agentSite.port = options.agentPort;
+  if (!options.listen.empty()) clientSite.listenAddress = agentSite.listenAddress = options.listen;
   if (clientSite.port != 0 && clientSite.port == agentSite.port) {
     std::fprintf(stderr, "vok2web: the client and agent portals need different ports\n");
+    VOKGLOB_KILL();
     return 2;
   }
 
-  std::mutex logMutex;
-  auto log = [&logMutex](int port, const std::string& method, const std::string& path) {
-    std::lock_guard lock(logMutex);
-    std::printf("%d %s %s\n", port, method.c_str(), path.c_str());
-    std::fflush(stdout);
-  };
-  vok::web::PortalServer client(clientSite, vok::portal::clientRoutes());
-  vok::web::PortalServer agent(agentSite, vok::portal::agentRoutes());
-  if (!silent) {
-    client.setLogger(log);
-    agent.setLogger(log);
-  }
-  for (auto* server : {&client, &agent}) {
-    if (!server->start()) {
-      std::fprintf(stderr, "vok2web: %s\n", server->problem().c_str());
-      return 1;
-    }
-    std::printf("%s portal listening on %s port %d%s\n", server->site().portal.c_str(),
-                server->site().listenAddress.c_str(), server->port(), server->site().tls() ? " (TLS)" : "");
-  }
-  std::fflush(stdout);
+  // By hand on a display the status window shows the requests too, newest first.
+  vok::service::ServiceStatus status;
+  status.caption = "vok2web started at " + vok::formatTime(vok::Time::now(), "@T4");
+  status.logFileName = log.pathFor();
+  std::unique_ptr<vok::service::StatusWindow> window;
+  if (vok::service::statusWindowWanted(switches))
+    window = std::make_unique<vok::service::StatusWindow>(status);
 
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
-  client.stop();
-  agent.stop();
+  std::mutex logMutex;
+  auto requestLine = [&](int port, const std::string& method, const std::string& path) {
+    std::lock_guard lock(logMutex);
+    const std::string line = std::to_string(port) + " " + method + " " + path;
+    if (!switches.silent) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
+    if (window && !window->closed()) {
+      status.traffic.insert(0, vok::formatTime(vok::Time::now(), "@T4") + " " + line + "\r\n");
+      if (status.traffic.size() > kTrafficLimit) status.traffic.resize(kTrafficLimit);
+      window->update(status);
+    }
+  };
+  int result = 0;
+  {
+    vok::web::PortalServer client(clientSite, vok::portal::clientRoutes());
+    vok::web::PortalServer agent(agentSite, vok::portal::agentRoutes());
+    if (!switches.silent || window) {
+      client.setLogger(requestLine);
+      agent.setLogger(requestLine);
+    }
+    for (auto* server : {&client, &agent}) {
+      if (!server->start()) {
+        note("vok2web: " + server->problem());
+        result = 1;
+        break;
+      }
+      note(server->site().portal + " portal listening on " + server->site().listenAddress + " port " +
+           std::to_string(server->port()) + (server->site().tls() ? " (TLS)" : ""));
+    }
+    // SIGTERM and SIGINT only set the stop flag; the request threads go on meanwhile.
+    if (result == 0) vok::service::StopSignal::waitFor(-1);
+    client.stop();
+    agent.stop();
+  }
+  window.reset();
+  if (result == 0) note("vok2web stopped");
   VOKGLOB_KILL();
-  return 0;
+  return result;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return vok::service::serviceMain(kIdentity, argc, argv, serve); }

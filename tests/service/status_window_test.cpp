@@ -1,0 +1,150 @@
+// The status of a background program: its log line, when its window may open, and the
+// window itself driven headless: the fields it shows, new values handed over by the
+// cycle, "Close Server" asking the program to stop, "Hide this window" leaving it
+// running, and the program closing the window without waiting on it.
+#include "platform/service/status_window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/service/service_switches.h"
+#include "platform/service/stop_signal.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/window.h"
+
+using namespace vok;
+using namespace vok::service;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Sets or clears an environment variable for one scope.
+class EnvValue {
+ public:
+  EnvValue(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvValue() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+ServiceStatus sample() {
+  ServiceStatus s;
+  s.caption = "MDT Server Interface started at 06:10:00";
+  s.traffic = "06:10:05 sent 3 messages\r\n";
+  s.timerSeconds = 5;
+  s.logFileName = "/var/log/vok/msglane_20261214.log";
+  return s;
+}
+
+TEST(ServiceStatusTest, LogLineHoldsCaptionSecondsAndLogFile) {
+  EXPECT_EQ(statusLine(sample()),
+            "MDT Server Interface started at 06:10:00; seconds between each loop: 5; log file: "
+            "/var/log/vok/msglane_20261214.log");
+}
+
+TEST(ServiceStatusTest, WindowOnlyByHandOnADisplay) {
+  struct Case {
+    bool exe;
+    std::optional<std::string> display;
+    std::optional<std::string> headless;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {true, ":0", std::nullopt, true},          {false, ":0", std::nullopt, false},  // a service: never
+      {true, std::nullopt, std::nullopt, false}, {true, "", std::nullopt, false},    {true, ":0", "1", false},
+  };
+  for (const auto& c : cases) {
+    EnvValue display("DISPLAY", c.display);
+    EnvValue headless("VOK_HEADLESS", c.headless);
+    ServiceSwitches switches;
+    switches.exe = c.exe;
+    EXPECT_EQ(statusWindowWanted(switches), c.wanted)
+        << c.exe << " " << c.display.value_or("(unset)") << " " << c.headless.value_or("(unset)");
+  }
+}
+
+// Waits, bounded, for the window's thread to end.
+bool closesWithin(const StatusWindow& w, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!w.closed()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST(ServiceStatusTest, WindowShowsTheFieldsAndTakesNewValues) {
+  StopSignal::reset();
+  ui::ScriptedEventSource script;
+  std::atomic<StatusWindow*> window{nullptr};  // set once the window's thread runs
+  ServiceStatus later = sample();
+  later.traffic = "06:10:10 reply from driver 12\r\n" + later.traffic;
+  later.timerSeconds = 0;
+  script
+      .check([](ui::Window& w) {
+        EXPECT_EQ(w.title, "MDT Server Interface started at 06:10:00");
+        EXPECT_EQ(w["TIMER_SECONDS"].value, "  5");
+        EXPECT_EQ(w["DISPLAYSTR"].value, "06:10:05 sent 3 messages\r\n");
+        EXPECT_TRUE(w["DISPLAYSTR"].readOnly);
+        EXPECT_EQ(w["EXPORT_FILE_NAME"].value, "/var/log/vok/msglane_20261214.log");
+        EXPECT_TRUE(w["EXPORT_FILE_NAME"].readOnly);
+      })
+      .check([&](ui::Window&) {
+        while (!window.load()) std::this_thread::yield();
+        window.load()->update(later);
+      })
+      .waitPosted(10s)
+      .check([](ui::Window& w) {
+        EXPECT_EQ(w["DISPLAYSTR"].value.rfind("06:10:10 reply from driver 12", 0), 0u) << "newest first";
+        EXPECT_EQ(w["TIMER_SECONDS"].value, "   ") << "a timer that is off shows blank";
+      })
+      .press("Close Server");
+  {
+    StatusWindow w(sample(), &script);
+    window = &w;
+    ASSERT_TRUE(closesWithin(w, 30s));
+  }
+  EXPECT_TRUE(StopSignal::requested()) << "Close Server stops the program";
+  EXPECT_TRUE(script.finished());
+  EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+  StopSignal::reset();
+}
+
+TEST(ServiceStatusTest, HidingLeavesTheProgramRunningAndTheProgramClosesWithoutWaiting) {
+  StopSignal::reset();
+  {
+    ui::ScriptedEventSource script;
+    script.press("Hide this window");
+    StatusWindow w(sample(), &script);
+    ASSERT_TRUE(closesWithin(w, 30s));
+    EXPECT_FALSE(StopSignal::requested());
+  }
+  // The window waits for an operator who never comes; the program's stop closes it.
+  ui::ScriptedEventSource script;
+  script.idle(10min);
+  const auto start = std::chrono::steady_clock::now();
+  { StatusWindow w(sample(), &script); }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 60s) << "the stop waited for the window";
+  EXPECT_FALSE(StopSignal::requested());
+}
+
+}  // namespace
