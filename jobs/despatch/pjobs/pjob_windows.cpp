@@ -10,6 +10,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
 
@@ -28,11 +29,9 @@ struct ScheduleControls {
 
 class ScheduleWindow : public WindowManager {
  public:
-  ScheduleWindow(Window& w, Control& ok, Control& cancel, const ScheduleControls& c)
+  ScheduleWindow(Window& w, const FormButtons& buttons, const ScheduleControls& c)
       : WindowManager("PjobsScheduleSel", w), c_(c) {
-    setOkControl(&ok);
-    setCancelControl(&cancel);
-    w.alerts.insert(Key::Esc);
+    buttons.handTo(*this);
   }
 
   std::string selectedDay, selBranch, waitMsg;
@@ -161,9 +160,8 @@ void PjobsScheduleSel() {
     w.displayString(line[1], Binding::field(ACCESS_CONTROL, line[1]), "@d5-");
   }
   c.waitMsg = &w.displayString("WAIT_MSG", Binding(), "@s20");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
-  ScheduleWindow window(w, ok, cancel, c);
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
+  ScheduleWindow window(w, buttons, c);
   c.day->binding = Binding::local(window.selectedDay);
   c.date->binding = Binding::local(window.assignJobDate);
   c.branch->binding = Binding::local(window.selBranch);
