@@ -28,8 +28,13 @@ table::RelationAccess& relationOf(const char* label) {
   return reg.relation(meta->index);
 }
 
-std::string fieldName(const table::TableMeta& meta, const char* field) {
-  return std::string(meta.prefix) + ":" + field;
+// The name of the field the member names among the table's fields.
+const char* fieldName(table::FileAccess& access, const ReferenceMember& member) {
+  const table::TableMeta& meta = access.meta();
+  const std::size_t offset = member.offsetIn(access.buffer());
+  for (const auto& field : meta.fields)
+    if (field.offset == offset) return field.name;
+  throw std::logic_error(std::string("not a field of ") + meta.label);
 }
 
 class ReferenceForm : public RecordForm {
@@ -164,10 +169,11 @@ void updateReference(const ReferenceTable& t) {
   if (t.buttonsFirst) addFormButtons(w, form);
   Control* firstField = nullptr;
   for (const auto& f : t.fields) {
-    const std::string name = fieldName(meta, f.field);
+    const char* field = fieldName(access, f.field);
+    const std::string name = std::string(meta.prefix) + ":" + field;
     if (f.prompt) w.prompt(name + ":Prompt", f.prompt);
-    Control& entry = f.notes ? w.text(name, Binding::field(access, f.field))
-                             : w.entry(name, Binding::field(access, f.field), "@s" + std::to_string(f.chars));
+    Control& entry = f.notes ? w.text(name, Binding::field(access, field))
+                             : w.entry(name, Binding::field(access, field), "@s" + std::to_string(f.chars));
     if (f.capitals) form.addCapitals(entry);
     if (!firstField) firstField = &entry;
   }
