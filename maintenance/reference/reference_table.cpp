@@ -12,6 +12,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 namespace vok::mnt {
@@ -137,11 +138,10 @@ void browseReference(const ReferenceTable& t) {
     clear = &controls.clear;
   }
   const bool plain = t.plainButtonTexts;
-  ListWindow::Buttons buttons;
-  buttons.insert = &w.button("Insert", plain ? "Add" : "&Add");
-  buttons.change = &w.button("Change", plain ? "Edit" : "&Edit");
-  buttons.remove = &w.button("Delete", "Delete");
-  buttons.close = &w.button("Close", plain ? "Close" : "&Close");
+  const ListWindow::Buttons buttons = declareListButtons(w, {.add = plain ? "Add" : "&Add",
+                                                             .edit = plain ? "Edit" : "&Edit",
+                                                             .remove = "Delete",
+                                                             .close = plain ? "Close" : "&Close"});
 
   SqlList rows(w, list, access, meta.prefix);
   bool first = true;

@@ -2,8 +2,10 @@
 // deliveries, and the carrier look-up of the forms that name one.
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/carrier.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/windows/window_parts.h"
@@ -73,11 +75,10 @@ void BrowseCARRIER() {
 void SelectCARRIER(const std::string& prefix) {
   Window w("Select Carrier", {0, 0, 300, 220});
   Control& list = w.list("List");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CARRIER, "CAR");
   carrierColumns(rows);
   rows.setWhere("CAR.CODE LIKE ?", {db::likeLiteral(clip(prefix)) + "%"});
-  SelectWindow window("SelectCARRIER", w, RELATE_CARRIER, rows, list, select, close);
+  SelectWindow window("SelectCARRIER", w, RELATE_CARRIER, rows, list, *buttons.select, *buttons.close);
   window.run();
 }

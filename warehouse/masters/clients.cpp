@@ -7,8 +7,10 @@
 #include "dictionary/tables/cust_client_client.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
@@ -300,8 +302,7 @@ void SelectCUSTFILEwh(const std::string& prefix) {
   Window w("Select Client", {0, 0, 300, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CUSTFILE, "CST");
   clientColumns(rows);
   if (upper(clip(prefix)) == "*ALL")
@@ -310,7 +311,7 @@ void SelectCUSTFILEwh(const std::string& prefix) {
     rows.setWhere("CST.CLIENT_CODE LIKE ? AND CST.WAREHOUSE_CLIENT = 'Y'",
                   {db::likeLiteral(clip(prefix)) + "%"});
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectCUSTFILEwh", w, RELATE_CUSTFILE, rows, list, select, close);
+  SelectWindow window("SelectCUSTFILEwh", w, RELATE_CUSTFILE, rows, list, *buttons.select, *buttons.close);
   window.run();
 }
 
@@ -318,8 +319,7 @@ void SelectCUST_CLIENT(const std::string& client, const std::string& prefix) {
   Window w("Select Warehouse Client's client", {0, 0, 300, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CUST_CLIENT, "CC");
   rows.addSelectField("ID", "PRIMARY_KEY");
   rows.addColumn("Code", rows.addSelectField("CUST_CLIENT_CODE", "CUST_KEY"), "@s10", 50);
@@ -328,7 +328,8 @@ void SelectCUST_CLIENT(const std::string& client, const std::string& prefix) {
   rows.setWhere("CC.CUSTFILE_CODE = ? AND CC.CUST_CLIENT_CODE LIKE ?",
                 {clip(client), db::likeLiteral(clip(prefix)) + "%"});
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectCUST_CLIENT", w, RELATE_CUST_CLIENT, rows, list, select, close);
+  SelectWindow window("SelectCUST_CLIENT", w, RELATE_CUST_CLIENT, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }
 
@@ -337,14 +338,14 @@ void SelectCUST_CLIENT_CLIENT(const std::string& client, const std::string& clie
   Window w("Select Delivery Point/Sub-Client", {0, 0, 320, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CUST_CLIENT_CLIENT, "CCC");
   deliveryPointColumns(rows);
   rows.setWhere("CCC.CUSTFILE_CODE = ? AND CCC.CUST_CLIENT_CODE = ? AND CCC.CUST_CLIENT_CLIENT_CODE LIKE ?",
                 {clip(client), clip(clientsClient), db::likeLiteral(clip(prefix)) + "%"});
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, rows, list, select, close);
+  SelectWindow window("SelectCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }
 

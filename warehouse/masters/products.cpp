@@ -7,8 +7,10 @@
 #include "dictionary/tables/product_cg.h"
 #include "dictionary/tables/product_serv.h"
 #include "platform/db/connection.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
@@ -217,8 +219,7 @@ void SelectPRODUCT(const std::string& mode, const std::string& client, const std
                    const std::string& deliveryPoint) {
   Window w("Select Product", {0, 0, 360, 220});
   Control& list = w.list("List");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_PRODUCT, "PRO");
   rows.addColumn("Product Code", rows.addSelectField("PRODUCT_CODE", "CODE_KEY"), "@s20", 80);
   rows.addColumn("Plt Qty", rows.addSelectField("PALLET_QTY"), "@n4", 30, 'R');
@@ -233,6 +234,6 @@ void SelectPRODUCT(const std::string& mode, const std::string& client, const std
         "PRO.CUSTFILE_CODE = ? AND (PRO.CUST_CLIENT_CODE = '' OR PRO.CUST_CLIENT_CODE = ?) AND "
         "(PRO.CUST_CLIENT_CLIENT_CODE = '' OR PRO.CUST_CLIENT_CLIENT_CODE = ?)",
         {clip(client), clip(clientsClient), clip(deliveryPoint)});
-  SelectWindow window("SelectPRODUCT", w, RELATE_PRODUCT, rows, list, select, close);
+  SelectWindow window("SelectPRODUCT", w, RELATE_PRODUCT, rows, list, *buttons.select, *buttons.close);
   window.run();
 }

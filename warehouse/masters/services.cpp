@@ -6,8 +6,10 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/warehouse_rates.h"
 #include "dictionary/tables/warehouse_serv.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
@@ -153,13 +155,13 @@ void BrowseWAREHOUSE_SERV() {
 void SelectWAREHOUSE_SERV(const std::string& prefix) {
   Window w("Select Warehouse Service", {0, 0, 300, 200});
   Control& list = w.list("List");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_WAREHOUSE_SERV, "WHS");
   serviceColumns(rows);
   if (upper(clip(prefix)) != "*ALL")
     rows.setWhere("WHS.SERVICE_CODE LIKE ?", {db::likeLiteral(clip(prefix)) + "%"});
-  SelectWindow window("SelectWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, rows, list, select, close);
+  SelectWindow window("SelectWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }
 
@@ -202,10 +204,10 @@ void BrowseWAREHOUSE_RATES() {
 void SelectWAREHOUSE_RATES(const std::string&, const std::string&) {
   Window w("Select Rate", {0, 0, 460, 220});
   Control& list = w.list("List");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
   rateColumns(rows);
-  SelectWindow window("SelectWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list, select, close);
+  SelectWindow window("SelectWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }

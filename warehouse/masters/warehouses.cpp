@@ -9,8 +9,10 @@
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/locations/location_generator.h"
 #include "warehouse/masters/master_windows.h"
@@ -240,8 +242,7 @@ void SelectWH_LOCATION(const std::string& warehouse, const std::string& prefix, 
   Window w("Select Warehouse Location", {0, 0, 420, 230});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_WAREHOUSE_LOCATION, "WHL");
   locationColumns(rows);
   // Usable locations of the warehouse that are free, this client's, or another client's
@@ -251,7 +252,8 @@ void SelectWH_LOCATION(const std::string& warehouse, const std::string& prefix, 
       "(WHL.CUSTFILE_CODE = '' OR WHL.CUSTFILE_CODE = ? OR WHL.EXCLUSIVE_USE_FLAG <> 'Y')",
       {clip(warehouse), db::likeLiteral(clip(prefix)) + "%", clip(client)});
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, rows, list, select, close);
+  SelectWindow window("SelectWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }
 
