@@ -14,6 +14,7 @@
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
@@ -175,33 +176,28 @@ class StatementsWindow : public WindowManager {
 void PostSTMNT() {
   Window w("Allocate Credit to Statement", {0, 0, 260, 140});
   w.designedHeight = 140;
-  auto shown = [&w](const char* name, const char* prompt, const char* picture) {
-    w.prompt(std::string("STM:") + name + ":Prompt", prompt);
-    w.displayString(std::string("STM:") + name, Binding::field(ACCESS_STMNT, name), picture);
-  };
-  shown("CLIENT_CODE", "Client Code", "@s10");
-  shown("STMNT_DATE", "Statement Date", "@d6");
-  shown("STMNT_AMT", "Statement Amount", "@n-13.2");
-  shown("STMNT_AMT_OS", "Amount Outstanding", "@n-13.2");
+  FormFields f(w, ACCESS_STMNT, STMNT);
+  using R = dict::STMNT_Record;
+  f.shown(&R::CLIENT_CODE, "@s10", "Client Code");
+  f.shown(&R::STMNT_DATE, "@d6", "Statement Date");
+  f.shown(&R::STMNT_AMT, "@n-13.2", "Statement Amount");
+  f.shown(&R::STMNT_AMT_OS, "@n-13.2", "Amount Outstanding");
   Dec<9, 2> amount;
   w.prompt("STM:PCJ_AMT_APPLIED:Prompt", "Amount to Allocate");
   Control& entry = w.entry("STM:PCJ_AMT_APPLIED", Binding::local(amount), "@n-13.2");
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w);
   ClaimForm form(w, amount, entry);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&entry);
-  w.alerts.insert(Key::Esc);
   form.run();
 }
 
 void SelPostSTMNT_SQL() {
   Window w("Select Statements to Allocate", {0, 0, 440, 240});
+  FormFields f(w, ACCESS_PCJFILE, PCJFILE);
+  using R = dict::PCJFILE_Record;
   w.designedHeight = 240;
-  w.prompt("PCJ:UNALLOC_AMT:Prompt", "Amount to Allocate");
-  w.displayString("PCJ:UNALLOC_AMT", Binding::field(ACCESS_PCJFILE, "UNALLOC_AMT"), "@n-12.2");
+  f.shown(&R::UNALLOC_AMT, "@n-12.2", "Amount to Allocate");
   Control& list = w.list("List");
   Control& allocate = w.button("Allocate", "&Allocate to Selected Invoice/Statement");
   Control& leave = w.button("Return", "Return to Main Screen");

@@ -14,6 +14,7 @@
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/window_manager.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
@@ -91,12 +92,10 @@ void ClientCreditAdjustmentParams(std::uint32_t recNo) {
       "Enter an email address to send the Adjustment to the specified email address. If no email address is "
       "entered then you can select to print it.");
   w.displayString("GLO:PDF_FILENAME", Binding::local(GLO.PDF_FILENAME), "@s254");
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  AdjustmentOptions window(w, recNo, ok);
-  window.setCancelControl(&cancel);
-  w.alerts.insert(Key::Esc);
+  // OK is the window's own (it prints or e-mails, then closes); Cancel and Esc cancel.
+  const FormButtons buttons = declareFormButtons(w);
+  AdjustmentOptions window(w, recNo, buttons.ok);
+  window.setCancelControl(&buttons.cancel);
   std::array<table::RelationAccess*, 2> tables{&RELATE_CONTROL, &RELATE_CUSTFILE};
   window.openTables(tables);
   window.run();

@@ -2,6 +2,7 @@
 // a debit journal touches no balance and no statement.
 #include "accounts/receivables/receivables_windows.h"
 #include "dictionary/tables/dbjnl.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 
 using namespace vok;
@@ -9,25 +10,19 @@ using namespace vok::ui;
 
 void UpdateDBJNL() {
   Window w("Debit Journal record", {0, 0, 300, 130});
+  FormFields f(w, ACCESS_DBJNL, DBJNL);
+  using R = dict::DBJNL_Record;
   w.designedHeight = 130;
   RecordForm form("UpdateDBJNL", w, RELATE_DBJNL, FormStyle::A, "|DBJNL|");
   form.setActionWords("Adding a DBJNL Record", "Changing a DBJNL Record");
-  auto field = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("DBJ:") + name + ":Prompt", prompt);
-    return w.entry(std::string("DBJ:") + name, Binding::field(ACCESS_DBJNL, name), picture);
-  };
-  Control& code = field("CLIENT_CODE", "Client Code", "@s10");
-  field("JNL_DATE", "Date", "@d6");
-  field("JNL_AMT", "Amount", "@n-10.2");
-  field("GST_AMT", "GST Amount", "@n-10.2");
-  field("COMMENT", "Comment", "@s45");
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  f.entry(&R::JNL_DATE, "@d6", "Date");
+  f.entry(&R::JNL_AMT, "@n-10.2", "Amount");
+  f.entry(&R::GST_AMT, "@n-10.2", "GST Amount");
+  f.entry(&R::COMMENT, "@s45", "Comment");
+  const FormButtons buttons = declareFormButtons(w);
+  buttons.handTo(form);
   form.setFirstField(&code);
-  w.alerts.insert(Key::Esc);
   form.run();
 }
 

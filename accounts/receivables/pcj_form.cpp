@@ -17,6 +17,7 @@
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/refresh_notifier.h"
@@ -238,32 +239,28 @@ class EntryForm : public RecordForm {
 
 void UpdatePCJFILE() {
   Window w("Payment, Credit Note or Credit Journal", {0, 0, 420, 300});
+  FormFields f(w, ACCESS_PCJFILE, PCJFILE);
+  using R = dict::PCJFILE_Record;
+  FormFields custfileFields(w, ACCESS_CUSTFILE, CUSTFILE);
   w.designedHeight = 300;
-  auto field = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("PCJ:") + name + ":Prompt", prompt);
-    return w.entry(std::string("PCJ:") + name, Binding::field(ACCESS_PCJFILE, name), picture);
-  };
-  w.displayString("PCJ:REC_NO", Binding::field(ACCESS_PCJFILE, "REC_NO"), "@n13");
-  Control& code = field("CLIENT_CODE", "Client Code", "@s10");
-  w.displayString("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"), "@s35");
-  Control& date = field("TRAN_DATE", "Date", "@d6");
+  f.shown(&R::REC_NO, "@n13");
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  custfileFields.shown(&dict::CUSTFILE_Record::NAME, "@s35");
+  Control& date = f.entry(&R::TRAN_DATE, "@d6", "Date");
   w.string("LinesLabel", "Statements Paid");
-  field("REFERENCE", "Reference", "@s10");
-  field("DETAILS", "Details", "@s20");
-  w.prompt("PCJ:TYPE:Prompt", "Type");
-  Control& type = w.dropList("PCJ:TYPE", Binding::field(ACCESS_PCJFILE, "TYPE"), {"CSH", "C/N", "JNL"});
-  Control& amount = field("AMOUNT", "Amount", "@n-12.2");
-  Control& unallocated = field("UNALLOC_AMT", "Amt.Unallocated", "@n-12.2");
-  field("BANK_DEPOSIT", "Bank Deposit No.", "@s6");
-  field("CHQ_NAME", "Name on Cheque", "@s30");
-  field("CHQ_BANK", "Bank Name", "@s12");
-  field("CHQ_BRANCH", "Bank Branch", "@s12");
+  f.entry(&R::REFERENCE, "@s10", "Reference");
+  f.entry(&R::DETAILS, "@s20", "Details");
+  Control& type = f.dropList(&R::TYPE, {"CSH", "C/N", "JNL"}, "Type");
+  Control& amount = f.entry(&R::AMOUNT, "@n-12.2", "Amount");
+  Control& unallocated = f.entry(&R::UNALLOC_AMT, "@n-12.2", "Amt.Unallocated");
+  f.entry(&R::BANK_DEPOSIT, "@s6", "Bank Deposit No.");
+  f.entry(&R::CHQ_NAME, "@s30", "Name on Cheque");
+  f.entry(&R::CHQ_BANK, "@s12", "Bank Name");
+  f.entry(&R::CHQ_BRANCH, "@s12", "Bank Branch");
   Control& allocate = w.button("Allocate", "&Allocate to Statements");
-  w.prompt("PCJ:NOTES:Prompt", "Notes");
-  w.text("PCJ:NOTES", Binding::field(ACCESS_PCJFILE, "NOTES"));
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
+  f.text(&R::NOTES, "Notes");
+  const FormButtons buttons = declareFormButtons(w);
+  Control& ok = buttons.ok;
   Control& list = w.list("Lines");
   SqlList lines(w, list, ACCESS_PCJITEMS, "PCJI");
   lines.addColumn("Stmnt Date", lines.addSelectField("STMNT_DATE", "REC_KEY"), "@d5", 40);
@@ -284,10 +281,8 @@ void UpdatePCJFILE() {
   form.protect(rightNameList({"Access", "Update"}));
   form.restrictControl(kUpdate, ok, false);
   form.restrictControl(kUpdate, allocate, false);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&code);
-  w.alerts.insert(Key::Esc);
   std::array<table::RelationAccess*, 4> tables{&RELATE_CUSTFILE, &RELATE_CONTROL, &RELATE_PCJITEMS,
                                                &RELATE_STMNT};
   form.openTables(tables);

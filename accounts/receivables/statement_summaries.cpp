@@ -8,6 +8,7 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/stmsum.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -102,26 +103,20 @@ void BROWSESTMSUM() { BrowseSTMSUM(); }
 
 void UpdateSTMSUM() {
   Window w("Current Statement Summary", {0, 0, 300, 170});
+  FormFields f(w, ACCESS_STMSUM, STMSUM);
+  using R = dict::STMSUM_Record;
   w.designedHeight = 170;
-  auto field = [&w](const char* name, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("SUM:") + name + ":Prompt", prompt);
-    return w.entry(std::string("SUM:") + name, Binding::field(ACCESS_STMSUM, name), picture);
-  };
-  Control& code = field("CLIENT_CODE", "Client Code", "@s10");
-  field("STMNT_NO", "Statement No.", "@n13b");
-  field("STMNT_AMT", "Statement Amount", "@n-13.2");
-  field("GST_CHARGES", "GST Charged", "@n-13.2");
-  field("GST_CREDITS", "GST Credits", "@n-10.2").tip =
+  Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
+  f.entry(&R::STMNT_NO, "@n13b", "Statement No.");
+  f.entry(&R::STMNT_AMT, "@n-13.2", "Statement Amount");
+  f.entry(&R::GST_CHARGES, "@n-13.2", "GST Charged");
+  f.entry(&R::GST_CREDITS, "@n-10.2", "GST Credits").tip =
       "GST credits from Credit Notes, Credit Journals and Settlement Discount";
-  field("ADMIN_CHARGE", "Admin Charge", "@n-7.2");
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
+  f.entry(&R::ADMIN_CHARGE, "@n-7.2", "Admin Charge");
+  const FormButtons buttons = declareFormButtons(w);
   SummaryForm form(w, code);
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
+  buttons.handTo(form);
   form.setFirstField(&code);
-  w.alerts.insert(Key::Esc);
   std::array<table::RelationAccess*, 1> tables{&RELATE_CUSTFILE};
   form.openTables(tables);
   form.run();

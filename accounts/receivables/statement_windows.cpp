@@ -12,6 +12,7 @@
 #include "dictionary/tables/stmnt.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -221,29 +222,21 @@ void UPDATESTMNT() {
   w.designedHeight = 200;
   RecordForm form("UpdateSTMNT", w, RELATE_STMNT, FormStyle::A, "|STMNT|");
   form.setActionWords("Adding a STMNT Record", "Changing a STMNT Record");
-  Control& sheet = w.sheet("Sheet");
-  Control& general = w.tab(sheet, "GeneralTab", "General");
-  auto field = [&](const char* name, const char* prompt, const char* picture, bool typed) -> Control& {
-    w.prompt(std::string("STM:") + name + ":Prompt", prompt).parent = general.id;
-    Control& c = w.entry(std::string("STM:") + name, Binding::field(ACCESS_STMNT, name), picture);
-    c.parent = general.id;
-    c.readOnly = !typed;
-    return c;
-  };
-  Control& code = field("CLIENT_CODE", "CLIENT_CODE:", "@s10", true);
-  field("STMNT_DATE", "STMNT_DATE:", "@d6", true);
-  field("STMNT_AMT", "STMNT_AMT:", "@n-13.2", false);
-  field("STMNT_AMT_OS", "STMNT_AMT_OS:", "@n-13.2", false);
-  field("GST_CHARGES", "GST AMT:", "@n-13.2", true);
-  field("PCJ_REC_NO", "PCJ REC NO:", "@n13", false);
-  field("PCJ_AMT_APPLIED", "PCJ AMT APPLIED:", "@n-13.2", false);
-  Control& ok = w.button("OK", "OK");
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "Cancel");
+  FormFields f(w, ACCESS_STMNT, STMNT);
+  using R = dict::STMNT_Record;
+  Control* code = nullptr;
+  f.tab(f.sheet(), "GeneralTab", "General", [&] {
+    code = &f.entry(&R::CLIENT_CODE, "@s10", "CLIENT_CODE:");
+    f.entry(&R::STMNT_DATE, "@d6", "STMNT_DATE:");
+    f.entry(&R::STMNT_AMT, "@n-13.2", "STMNT_AMT:").readOnly = true;
+    f.entry(&R::STMNT_AMT_OS, "@n-13.2", "STMNT_AMT_OS:").readOnly = true;
+    f.entry(&R::GST_CHARGES, "@n-13.2", "GST AMT:");
+    f.entry(&R::PCJ_REC_NO, "@n13", "PCJ REC NO:").readOnly = true;
+    f.entry(&R::PCJ_AMT_APPLIED, "@n-13.2", "PCJ AMT APPLIED:").readOnly = true;
+  });
+  const FormButtons buttons = declareFormButtons(w, {.ok = "OK", .cancel = "Cancel"});
   w.button("Help", "Help").disabled = true;
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  form.setFirstField(&code);
-  w.alerts.insert(Key::Esc);
+  buttons.handTo(form);
+  form.setFirstField(code);
   form.run();
 }

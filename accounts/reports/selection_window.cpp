@@ -1,24 +1,24 @@
 #include "accounts/reports/selection_window.h"
 
 #include "accounts/reports/report_support.h"
-#include "platform/ui/keys.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 
 namespace vok::accounts {
 
 namespace {
+// Print is the form's OK; Enter does not print.
+const ui::OkCancel kPrintCancel{.ok = "&Print", .okIsDefault = false, .okName = "Print"};
+
 ui::Window& withButtons(ui::Window& w) {
-  w.button("Print", "&Print");
-  w.button("Cancel", "&Cancel");
+  ui::declareFormButtons(w, kPrintCancel);
   return w;
 }
 }  // namespace
 
 ReportSelection::ReportSelection(std::string procedure, ui::Window& w, bool protectedByRights)
     : WindowManager(std::move(procedure), withButtons(w)) {
-  setOkControl(&w["Print"]);
-  setCancelControl(&w["Cancel"]);
-  w.alerts.insert(ui::Key::Esc);
+  ui::FormButtons{w["Print"], w["Cancel"]}.handTo(*this);
   if (protectedByRights) protect(ui::rightNameList({"Access"}));
 }
 

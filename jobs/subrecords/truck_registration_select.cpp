@@ -3,18 +3,18 @@
 #include "dictionary/tables/inv_driv.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 
 void SelectTRUCK_REG(std::uint32_t jobNo) {
   using namespace vok::ui;
   Window w("Select Registration", {0, 0, 120, 150});
   Control& list = w.list("SQL2");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_INV_DRIV, "INVD");
   rows.addSelectField("JOB_NO", "JOB_NO_KEY");
   rows.addSelectField("DRIVER_CODE");
   rows.addColumn("Registration", rows.addSelectField("TRUCK_REG"), "@S10", 60);
   rows.setWhere("INVD.JOB_NO = ?", {jobNo});
-  SelectWindow window("SelectTRUCK_REG", w, RELATE_INV_DRIV, rows, list, select, close);
+  SelectWindow window("SelectTRUCK_REG", w, RELATE_INV_DRIV, rows, list, *buttons.select, *buttons.close);
   window.run();
 }

@@ -19,6 +19,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
@@ -192,9 +193,10 @@ void ChangeCUSTFILEcode() {
   Control& fresh = w.entry("NewCode", Binding(), "@s10");
   Control& line1 = w.text("Message1", Binding());
   Control& line2 = w.text("Message2", Binding());
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
-  CodeChangeWindow window(w, existing, fresh, ok, cancel);
+  // The window answers OK and Cancel itself; Enter and Esc do neither.
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
+  Control& ok = buttons.ok;
+  CodeChangeWindow window(w, existing, fresh, ok, buttons.cancel);
   existing.binding = Binding::local(window.existingCode);
   fresh.binding = Binding::local(window.newCode);
   line1.binding = Binding::local(window.message1);

@@ -120,15 +120,6 @@ int ClientForm::takeAccepted(Control& c) {
       select(c);
       return Level::Notify;
     }
-  } else if ((puLoc && c.id == puLoc->id) || (service && c.id == service->id) ||
-             (rateDate1 && c.id == rateDate1->id) || (rateDate2 && c.id == rateDate2->id)) {
-    window().update(c);
-    if (!acceptingAll() && !lookUp(c)) {
-      window().display();
-      select(c);
-      return Level::Notify;
-    }
-    window().display();
   } else if ((channel && c.id == channel->id) || (refLen && c.id == refLen->id)) {
     window().update(c);
     const char* field = c.id == channel->id ? "DEFAULT_CHANNEL_NUM" : "REF_LEN";
@@ -186,41 +177,6 @@ int ClientForm::takeCompleted() {
   if (request() == request::Change && differs && mayWrite() && response() == response::Completed)
     auditClientChanges(saved, atOk);
   return level;
-}
-
-bool ClientForm::lookUp(Control& c) {
-  if (c.id == puLoc->id) {
-    if (CUSTFILE.PU_LOC.clip().empty()) return true;
-    LOCFILE.LOC = CUSTFILE.PU_LOC.view();
-    if (ACCESS_LOCFILE.tryFetch(LOCFILE.LOC_KEY) == table::level::Benign) return true;
-    if (request() == request::View) return false;
-    GLOBALREQUEST = request::Select;
-    SELECTLOCFILE_SQL(CUSTFILE.PU_LOC.clip());
-    if (GLOBALRESPONSE != response::Completed) return false;
-    CUSTFILE.PU_LOC = LOCFILE.LOC.clip();  // cut to the field between characters
-    return true;
-  }
-  if (c.id == service->id) {
-    if (CUSTFILE.DEFAULT_SERVICE.clip().empty()) return true;
-    SERVICE.SERVICE = CUSTFILE.DEFAULT_SERVICE.view();
-    if (ACCESS_SERVICE.tryFetch(SERVICE.BY_SERVICE) == table::level::Benign) return true;
-    if (request() == request::View) return false;
-    GLOBALREQUEST = request::Select;
-    SELECTSERVICE_SQL(CUSTFILE.DEFAULT_SERVICE.clip());
-    if (GLOBALRESPONSE != response::Completed) return false;
-    CUSTFILE.DEFAULT_SERVICE = SERVICE.SERVICE.clip();
-    return true;
-  }
-  Date& date = c.id == rateDate1->id ? CUSTFILE.RATE_DATE1 : CUSTFILE.RATE_DATE2;
-  if (date.empty()) return true;
-  RATEDATES.RATE_DATE = date;
-  if (ACCESS_RATEDATES.tryFetch(RATEDATES.RATE_DATE_KEY) == table::level::Benign) return true;
-  if (request() == request::View) return false;
-  GLOBALREQUEST = request::Select;
-  SELECTRATEDATES();
-  if (GLOBALRESPONSE != response::Completed) return false;
-  date = RATEDATES.RATE_DATE;
-  return true;
 }
 
 void ClientForm::showDefaultFolders() {

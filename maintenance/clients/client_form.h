@@ -87,9 +87,6 @@ class ClientForm : public ui::RecordForm {
   int takeCompleted() override;
 
  private:
-  // A value not found opens the selection; false when that was cancelled.
-  bool lookUp(ui::Control& c);
-
   void showDefaultFolders();
 
   void setDefaultFolders();

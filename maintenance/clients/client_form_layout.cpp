@@ -21,6 +21,8 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/rights.h"
+#include "services/windows/look_up_tables.h"
+#include "services/windows/selection_windows.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -256,6 +258,14 @@ void UpdateCUSTFILE() {
   form.restrictControl(kOtherInformation, other, false);
   form.restrictControl(kExportStatement, *exportInvoices, false);
   buttons.handTo(form);
+  // The town, the default service and both rate dates must name rows of their tables.
+  form.addLookUp(*form.puLoc, svc::locationLookUp());
+  form.addLookUp(*form.service, svc::serviceLookUp());
+  const ui::LookUpTable rateDates{.access = ACCESS_RATEDATES,
+                                  .key = RATEDATES.RATE_DATE_KEY,
+                                  .selection = [](const std::string&) { SELECTRATEDATES(); }};
+  form.addLookUp(*form.rateDate1, rateDates);
+  form.addLookUp(*form.rateDate2, rateDates);
   form.setFirstField(form.code);
 
   std::array<table::RelationAccess*, 7> relations{&RELATE_BRANCHES, &RELATE_CONTROL,   &RELATE_CUSTWEBSRV,

@@ -245,9 +245,9 @@ std::string AddToComplaint(std::string_view heading) {
   Window w("Add further notes", {0, 0, 300, 160});
   w.displayString("HELP_TEXT", Binding::local(helpText), "@s80");
   w.text("EXTRA_TEXT", Binding::local(extra));
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
-  AddNotesWindow notes(w, ok, cancel, extra);
+  // The window answers OK and Cancel itself (Cancel empties the notes); Enter and Esc do neither.
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
+  AddNotesWindow notes(w, buttons.ok, buttons.cancel, extra);
   notes.run();
   extra = extra.substr(0, 500);
   return extra;

@@ -12,6 +12,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 namespace vok::mnt {
@@ -28,8 +29,13 @@ table::RelationAccess& relationOf(const char* label) {
   return reg.relation(meta->index);
 }
 
-std::string fieldName(const table::TableMeta& meta, const char* field) {
-  return std::string(meta.prefix) + ":" + field;
+// The name of the field the member names among the table's fields.
+const char* fieldName(table::FileAccess& access, const ReferenceMember& member) {
+  const table::TableMeta& meta = access.meta();
+  const std::size_t offset = member.offsetIn(access.buffer());
+  for (const auto& field : meta.fields)
+    if (field.offset == offset) return field.name;
+  throw std::logic_error(std::string("not a field of ") + meta.label);
 }
 
 class ReferenceForm : public RecordForm {
@@ -132,11 +138,10 @@ void browseReference(const ReferenceTable& t) {
     clear = &controls.clear;
   }
   const bool plain = t.plainButtonTexts;
-  ListWindow::Buttons buttons;
-  buttons.insert = &w.button("Insert", plain ? "Add" : "&Add");
-  buttons.change = &w.button("Change", plain ? "Edit" : "&Edit");
-  buttons.remove = &w.button("Delete", "Delete");
-  buttons.close = &w.button("Close", plain ? "Close" : "&Close");
+  const ListWindow::Buttons buttons = declareListButtons(w, {.add = plain ? "Add" : "&Add",
+                                                             .edit = plain ? "Edit" : "&Edit",
+                                                             .remove = "Delete",
+                                                             .close = plain ? "Close" : "&Close"});
 
   SqlList rows(w, list, access, meta.prefix);
   bool first = true;
@@ -164,10 +169,11 @@ void updateReference(const ReferenceTable& t) {
   if (t.buttonsFirst) addFormButtons(w, form);
   Control* firstField = nullptr;
   for (const auto& f : t.fields) {
-    const std::string name = fieldName(meta, f.field);
+    const char* field = fieldName(access, f.field);
+    const std::string name = std::string(meta.prefix) + ":" + field;
     if (f.prompt) w.prompt(name + ":Prompt", f.prompt);
-    Control& entry = f.notes ? w.text(name, Binding::field(access, f.field))
-                             : w.entry(name, Binding::field(access, f.field), "@s" + std::to_string(f.chars));
+    Control& entry = f.notes ? w.text(name, Binding::field(access, field))
+                             : w.entry(name, Binding::field(access, field), "@s" + std::to_string(f.chars));
     if (f.capitals) form.addCapitals(entry);
     if (!firstField) firstField = &entry;
   }

@@ -3,9 +3,30 @@
 // search box, the form's fields with their prompts, and the few points where a table's
 // windows differ from the others. `browseReference` and `updateReference` build the
 // windows from such a declaration.
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace vok::mnt {
+
+// A field of the table named by its record member (`&dict::AGENT_Record::NAME`), so that
+// a misspelt field does not compile; the form finds the field by its place in the record.
+class ReferenceMember {
+ public:
+  template <typename Record, typename T>
+  ReferenceMember(T Record::*member)  // implicit: the declarations list members
+      : place_([member](const void* record) -> const void* {
+          return &(static_cast<const Record*>(record)->*member);
+        }) {}
+  // Where the field starts in a record buffer of the table.
+  std::size_t offsetIn(const void* record) const {
+    return static_cast<std::size_t>(static_cast<const char*>(place_(record)) -
+                                    static_cast<const char*>(record));
+  }
+
+ private:
+  std::function<const void*(const void*)> place_;
+};
 
 struct ReferenceColumn {
   const char* header;  // "" for a list without headings
@@ -14,7 +35,7 @@ struct ReferenceColumn {
 };
 
 struct ReferenceField {
-  const char* field;   // field name without prefix
+  ReferenceMember field;
   const char* prompt;  // null: the entry has no prompt of its own
   int chars;           // how many characters the entry takes
   bool capitals;       // what is typed is turned into capitals

@@ -1,11 +1,20 @@
 // The eight reference tables' lists and forms, one declaration each.
 #include "maintenance/reference/reference_windows.h"
 
+#include "dictionary/tables/agent.h"
+#include "dictionary/tables/container_type.h"
+#include "dictionary/tables/countries.h"
+#include "dictionary/tables/customsf.h"
+#include "dictionary/tables/reason_codes.h"
+#include "dictionary/tables/servtype.h"
+#include "dictionary/tables/states.h"
+#include "dictionary/tables/trucksize.h"
 #include "maintenance/reference/reference_table.h"
 
 namespace {
 
 using vok::mnt::ReferenceTable;
+namespace dict = vok::dict;
 
 const ReferenceTable servType{
     .label = "SERVTYPE",
@@ -14,7 +23,7 @@ const ReferenceTable servType{
     .sortKey = "DESCRIPTION_KEY",
     .search = false,
     .columns = {{"", "DESCRIPTION", 120}},
-    .fields = {{"DESCRIPTION", "Description", 30, false}},
+    .fields = {{&dict::SERVTYPE_Record::DESCRIPTION, "Description", 30, false}},
     .refreshList = "|SERVTYPE|SERVTYPE|",
 };
 
@@ -25,7 +34,7 @@ const ReferenceTable customsF{
     .sortKey = "DESCRIPTION_KEY",
     .search = false,
     .columns = {{"", "DESCRIPTION", 120}},
-    .fields = {{"DESCRIPTION", "Description", 30, false}},
+    .fields = {{&dict::CUSTOMSF_Record::DESCRIPTION, "Description", 30, false}},
     .refreshList = "|CUSTOMSF|CUSTOMSF|",
 };
 
@@ -42,17 +51,17 @@ const ReferenceTable agent{
                 {"Fax", "FAX", 80},
                 {"Conatct", "CONTACT", 80},
                 {"email", "EMAIL", 1020}},
-    .fields = {{"AGENT_CODE", "Agent Code", 10, true},
-               {"NAME", "Agent Name", 40, true},
-               {"ADDR1", "Address 1", 30, true},
-               {"ADDR2", nullptr, 30, true},
-               {"ADDR3", nullptr, 30, true},
-               {"COUNTRY", "Country", 20, true},
-               {"PHONE", "Phone", 20, false},
-               {"FAX", "Fax", 20, false},
-               {"CONTACT", "Contact Name", 20, true},
-               {"EMAIL", "Email address", 255, false},
-               {"NOTES", "General Notes", 1000, false, true}},
+    .fields = {{&dict::AGENT_Record::AGENT_CODE, "Agent Code", 10, true},
+               {&dict::AGENT_Record::NAME, "Agent Name", 40, true},
+               {&dict::AGENT_Record::ADDR1, "Address 1", 30, true},
+               {&dict::AGENT_Record::ADDR2, nullptr, 30, true},
+               {&dict::AGENT_Record::ADDR3, nullptr, 30, true},
+               {&dict::AGENT_Record::COUNTRY, "Country", 20, true},
+               {&dict::AGENT_Record::PHONE, "Phone", 20, false},
+               {&dict::AGENT_Record::FAX, "Fax", 20, false},
+               {&dict::AGENT_Record::CONTACT, "Contact Name", 20, true},
+               {&dict::AGENT_Record::EMAIL, "Email address", 255, false},
+               {&dict::AGENT_Record::NOTES, "General Notes", 1000, false, true}},
     .refreshList = "|AGENT|AGENT|",
 };
 
@@ -63,7 +72,7 @@ const ReferenceTable containerType{
     .sortKey = "PRIMARY_KEY",
     .search = false,
     .columns = {{"", "TYPE", 120}},
-    .fields = {{"TYPE", "Equipment/Container Type", 30, false}},
+    .fields = {{&dict::CONTAINER_TYPE_Record::TYPE, "Equipment/Container Type", 30, false}},
     .refreshList = "|CONTAINER_TYPE|CONTAINER_TYPE|",
 };
 
@@ -74,7 +83,8 @@ const ReferenceTable reasonCodes{
     .sortKey = "PRIMARY_KEY",
     .search = true,
     .columns = {{"Code", "REASON_CODE", 85}, {"Description", "DESCRIPTION", 320}},
-    .fields = {{"REASON_CODE", "Code", 20, true}, {"DESCRIPTION", "Description", 80, true}},
+    .fields = {{&dict::REASON_CODES_Record::REASON_CODE, "Code", 20, true},
+               {&dict::REASON_CODES_Record::DESCRIPTION, "Description", 80, true}},
     .refreshList = "|REASON_CODES|REASON_CODES|",
     .buttonsFirst = true,
 };
@@ -86,7 +96,8 @@ const ReferenceTable countries{
     .sortKey = "COUNTRY_KEY",
     .search = true,
     .columns = {{"Name", "COUNTRY", 104}, {"Code", "COUNTRY_CODE", 8}},
-    .fields = {{"COUNTRY", "Name", 25, true}, {"COUNTRY_CODE", "Code", 2, true}},
+    .fields = {{&dict::COUNTRIES_Record::COUNTRY, "Name", 25, true},
+               {&dict::COUNTRIES_Record::COUNTRY_CODE, "Code", 2, true}},
     .refreshList = "|COUNTRIES|COUNTRIES|",
 };
 
@@ -97,7 +108,7 @@ const ReferenceTable states{
     .sortKey = "STATE_KEY",
     .search = false,
     .columns = {{"", "STATE", 12}},
-    .fields = {{"STATE", "State", 3, true}},
+    .fields = {{&dict::STATES_Record::STATE, "State", 3, true}},
     .refreshList = "|STATES|STATES|",
 };
 
@@ -109,7 +120,7 @@ const ReferenceTable truckSize{
     .sortKey = "STATE_KEY",
     .search = false,
     .columns = {{"Truck Size", "TRUCK_SIZE", 40}},
-    .fields = {{"TRUCK_SIZE", "Truck Size", 10, true}},
+    .fields = {{&dict::TRUCKSIZE_Record::TRUCK_SIZE, "Truck Size", 10, true}},
     .refreshList = "|TRUCKSIZE|",
     .plainButtonTexts = true,
     .formToolbar = false,

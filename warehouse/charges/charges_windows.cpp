@@ -216,7 +216,7 @@ void viewCharges(const std::string& where, std::vector<db::Param> params, std::u
   Window w("View Charges", {0, 0, 520, 240});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_WAREHOUSE_CHARGES, "WHC");
   rows.addColumn("Service", rows.addSelectField("SERVICE_CODE"), "@s20", 70);
   rows.addColumn("Description", rows.addSelectField("DESCR"), "@s50", 150);
@@ -247,17 +247,15 @@ void viewCharges(const std::string& where, std::vector<db::Param> params, std::u
 void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId) {
   Window w("Form WAREHOUSE_CHARGES", {0, 0, 320, 260});
   Decimal exFuel;
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("WHC:") + field + ":Prompt", prompt);
-    return w.entry(std::string("WHC:") + field, Binding::field(ACCESS_WAREHOUSE_CHARGES, field), picture);
-  };
-  entry("ORDER_ID", "Our Order No:", "@n10b").readOnly = true;
-  entry("ID", "Record ID:", "@n10b").readOnly = true;
-  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
-  Control& service = entry("SERVICE_CODE", "Service Code", "@s20");
-  Control& descr = entry("DESCR", "Description", "@s60");
-  Control& date = entry("CHARGE_DATE", "Charge Date", "@d6b");
-  Control& quantity = entry("CHARGE_QTY", "Quantity charged", "@n_9");
+  FormFields f(w, ACCESS_WAREHOUSE_CHARGES, WAREHOUSE_CHARGES);
+  using R = dict::WAREHOUSE_CHARGES_Record;
+  f.entry(&R::ORDER_ID, "@n10b", "Our Order No:").readOnly = true;
+  f.entry(&R::ID, "@n10b", "Record ID:").readOnly = true;
+  Control& client = f.entry(&R::CUSTFILE_CODE, "@s10", "Warehouse Client");
+  Control& service = f.entry(&R::SERVICE_CODE, "@s20", "Service Code");
+  Control& descr = f.entry(&R::DESCR, "@s60", "Description");
+  Control& date = f.entry(&R::CHARGE_DATE, "@d6b", "Charge Date");
+  Control& quantity = f.entry(&R::CHARGE_QTY, "@n_9", "Quantity charged");
   w.prompt("ExFuel:Prompt", "Charge (ex.GST/ Fuel)");
   Control& charge = w.entry("ExFuel",
                             Binding(
@@ -269,19 +267,16 @@ void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId) {
                                   return true;
                                 }),
                             "@n-12.2");
-  entry("FUEL_SURCHARGE_AMT", "Fuel Surcharge", "@n-10.2");
-  entry("GST_AMT", "GST", "@n-10.2");
-  entry("INVOICE_DATE", "Date Invoiced", "@d6b").readOnly = true;
-  entry("INVOICE_NUMBER", "Invoice Number", "@n10b").readOnly = true;
-  Control& ok = w.button("OK", "&OK");
+  f.entry(&R::FUEL_SURCHARGE_AMT, "@n-10.2", "Fuel Surcharge");
+  f.entry(&R::GST_AMT, "@n-10.2", "GST");
+  f.entry(&R::INVOICE_DATE, "@d6b", "Date Invoiced").readOnly = true;
+  f.entry(&R::INVOICE_NUMBER, "@n10b", "Invoice Number").readOnly = true;
+  const FormButtons buttons = declareFormButtons(w);
   ChargeForm form(
-      w, {client, service, quantity, charge, {&service, &descr, &quantity, &charge, &client, &date}, ok},
+      w,
+      {client, service, quantity, charge, {&service, &descr, &quantity, &charge, &client, &date}, buttons.ok},
       orderId, exFuel);
-  ok.isDefault = true;
-  Control& cancel = w.button("Cancel", "&Cancel");
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  w.alerts.insert(Key::Esc);
+  buttons.handTo(form);
   form.setFirstField(&service);
   form.run();
 }

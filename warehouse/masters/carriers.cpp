@@ -2,8 +2,10 @@
 // deliveries, and the carrier look-up of the forms that name one.
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/carrier.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/windows/window_parts.h"
@@ -35,25 +37,23 @@ void carrierColumns(SqlList& rows) {
 
 void UpdateCARRIER() {
   Window w("Carrier record", {0, 0, 320, 260});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("CAR:") + field + ":Prompt", prompt);
-    return w.entry(std::string("CAR:") + field, Binding::field(ACCESS_CARRIER, field), picture);
-  };
-  Control& code = entry("CODE", "Carrier Code", "@s10");
-  entry("NAME", "Carrier name", "@s35");
-  entry("ADDR1", "Address 1", "@s30");
-  entry("ADDR2", "Address 2", "@s30");
-  entry("ADDR3", "Suburb/Town", "@s25");
-  entry("PCODE", "Postcode", "@s4");
-  entry("PHONE", "Phone", "@s20");
-  entry("FAX", "Fax", "@s20");
-  entry("CONTACT", "Contact Name", "@s20");
-  entry("EMAIL", "Email address", "@s60");
-  entry("CREATED_DATE", "Date created", "@d6b").readOnly = true;
-  entry("CREATED_BY", "by", "@s12").readOnly = true;
-  entry("NOTES", "Carrier Notes", "@s255");
+  FormFields f(w, ACCESS_CARRIER, CARRIER);
+  using R = dict::CARRIER_Record;
+  Control& code = f.entry(&R::CODE, "@s10", "Carrier Code");
+  f.entry(&R::NAME, "@s35", "Carrier name");
+  f.entry(&R::ADDR1, "@s30", "Address 1");
+  f.entry(&R::ADDR2, "@s30", "Address 2");
+  f.entry(&R::ADDR3, "@s25", "Suburb/Town");
+  f.entry(&R::PCODE, "@s4", "Postcode");
+  f.entry(&R::PHONE, "@s20", "Phone");
+  f.entry(&R::FAX, "@s20", "Fax");
+  f.entry(&R::CONTACT, "@s20", "Contact Name");
+  f.entry(&R::EMAIL, "@s60", "Email address");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created").readOnly = true;
+  f.entry(&R::CREATED_BY, "@s12", "by").readOnly = true;
+  f.entry(&R::NOTES, "@s255", "Carrier Notes");
   CarrierForm form(w);
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&code);
   form.run();
 }
@@ -61,7 +61,7 @@ void UpdateCARRIER() {
 void BrowseCARRIER() {
   Window w("Carrier File", {0, 0, 300, 220});
   Control& list = w.list("List");
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_CARRIER, "CAR");
   carrierColumns(rows);
   ListWindow browse("BrowseCARRIER", w, RELATE_CARRIER, rows, list);
@@ -75,11 +75,10 @@ void BrowseCARRIER() {
 void SelectCARRIER(const std::string& prefix) {
   Window w("Select Carrier", {0, 0, 300, 220});
   Control& list = w.list("List");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CARRIER, "CAR");
   carrierColumns(rows);
   rows.setWhere("CAR.CODE LIKE ?", {db::likeLiteral(clip(prefix)) + "%"});
-  SelectWindow window("SelectCARRIER", w, RELATE_CARRIER, rows, list, select, close);
+  SelectWindow window("SelectCARRIER", w, RELATE_CARRIER, rows, list, *buttons.select, *buttons.close);
   window.run();
 }

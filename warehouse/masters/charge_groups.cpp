@@ -78,8 +78,9 @@ void rateColumns(SqlList& rows) {
 
 void UpdatePRODUCT_CG() {
   Window w("Product Charge Group", {0, 0, 220, 80});
-  w.prompt("PROCC:CHARGE_GROUP:Prompt", "Charge Group");
-  Control& group = w.entry("PROCC:CHARGE_GROUP", Binding::field(ACCESS_PRODUCT_CG, "CHARGE_GROUP"), "@s20");
+  FormFields f(w, ACCESS_PRODUCT_CG, PRODUCT_CG);
+  using R = dict::PRODUCT_CG_Record;
+  Control& group = f.entry(&R::CHARGE_GROUP, "@s20", "Charge Group");
   vok::wh::GuardedForm form("UpdatePRODUCT_CG", w, RELATE_PRODUCT_CG, FormStyle::A,
                             "|PRODUCT_CG|PRODUCT_CG|");
   form.addCapitals(group);
@@ -89,7 +90,7 @@ void UpdatePRODUCT_CG() {
     if (upper(was.CHARGE_GROUP.clip()) == upper(PRODUCT_CG.CHARGE_GROUP.clip())) return {};
     return vok::wh::chargeGroupInUse(was.CHARGE_GROUP.clip());
   };
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&group);
   form.run();
 }
@@ -97,7 +98,7 @@ void UpdatePRODUCT_CG() {
 void BrowsePRODUCT_CG() {
   Window w("Product Charge Groups", {0, 0, 200, 200});
   Control& list = w.list("List");
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_PRODUCT_CG, "PROCC");
   rows.addColumn("Charge Group", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 100);
   ListWindow browse("BrowsePRODUCT_CG", w, RELATE_PRODUCT_CG, rows, list);
@@ -126,30 +127,25 @@ void SelectPRODUCT_CG(const std::string& start) {
 
 void UpdatePRODUCT_SERV() {
   Window w("Charge Group Rate", {0, 0, 300, 200});
-  w.prompt("PRSRV:ID:Prompt", "ID");
-  w.entry("PRSRV:ID", Binding::field(ACCESS_PRODUCT_SERV, "ID"), "@n10b").readOnly = true;
-  w.prompt("PRSRV:CHARGE_GROUP:Prompt", "Charge Group");
-  Control& group = w.entry("PRSRV:CHARGE_GROUP", Binding::field(ACCESS_PRODUCT_SERV, "CHARGE_GROUP"), "@s20");
+  FormFields f(w, ACCESS_PRODUCT_SERV, PRODUCT_SERV);
+  using R = dict::PRODUCT_SERV_Record;
+  f.entry(&R::ID, "@n10b", "ID").readOnly = true;
+  Control& group = f.entry(&R::CHARGE_GROUP, "@s20", "Charge Group");
   group.tip =
       "Enter *ALL to view all charge groups else enter\nthe starting characters to select those that start\n"
       "with thes characters";
   w.string("GroupHint", "*ALL or Starting Characters");
-  w.prompt("PRSRV:CHARGE_TYPE:Prompt", "Charge Type");
-  w.dropList("PRSRV:CHARGE_TYPE", Binding::field(ACCESS_PRODUCT_SERV, "CHARGE_TYPE"), kChargeTypes);
-  auto entry = [&](const char* field, const char* prompt, const char* picture) {
-    w.prompt(std::string("PRSRV:") + field + ":Prompt", prompt);
-    w.entry(std::string("PRSRV:") + field, Binding::field(ACCESS_PRODUCT_SERV, field), picture);
-  };
-  entry("RATE_1", "Rate 1", "@n-7.2");
-  entry("BREAK_1", "up to", "@n7");
-  entry("RATE_2", "Rate 2", "@n-7.2");
-  entry("BREAK_2", "up to", "@n7");
-  entry("RATE_3", "Rate 3", "@n-7.2");
-  entry("BREAK_3", "up to", "@n7");
-  entry("RATE_4", "Rate 4", "@n-7.2");
+  f.dropList(&R::CHARGE_TYPE, kChargeTypes, "Charge Type");
+  f.entry(&R::RATE_1, "@n-7.2", "Rate 1");
+  f.entry(&R::BREAK_1, "@n7", "up to");
+  f.entry(&R::RATE_2, "@n-7.2", "Rate 2");
+  f.entry(&R::BREAK_2, "@n7", "up to");
+  f.entry(&R::RATE_3, "@n-7.2", "Rate 3");
+  f.entry(&R::BREAK_3, "@n7", "up to");
+  f.entry(&R::RATE_4, "@n-7.2", "Rate 4");
   w.string("Thereafter", "thereafter");
   RateForm form(w, group);
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&group);
   form.run();
 }
@@ -158,7 +154,7 @@ void BrowsePRODUCT_SERV() {
   Window w("Charge Group Rates", {0, 0, 480, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_PRODUCT_SERV, "PRSRV");
   rateColumns(rows);
   rows.setWhere("PRSRV.CHARGE_GROUP <> ''");

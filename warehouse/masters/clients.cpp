@@ -7,8 +7,10 @@
 #include "dictionary/tables/cust_client_client.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
@@ -83,6 +85,8 @@ void deliveryPointColumns(SqlList& rows) {
 
 void ChangeCUSTFILEwarehouse() {
   Window w("Form CUSTFILE", {0, 0, 260, 110});
+  FormFields f(w, ACCESS_CUSTFILE, CUSTFILE);
+  using R = dict::CUSTFILE_Record;
   if (GLOBALREQUEST == request::Insert || GLOBALREQUEST == request::Delete) {
     message(GLOBALREQUEST == request::Insert ? "This form cannot be used to insert a record"
                                              : "This form cannot be used to delete a record",
@@ -91,16 +95,12 @@ void ChangeCUSTFILEwarehouse() {
     GLOBALRESPONSE = response::Cancelled;
     return;
   }
-  w.prompt("CST:CLIENT_CODE:Prompt", "Client Code");
-  w.entry("CST:CLIENT_CODE", Binding::field(ACCESS_CUSTFILE, "CLIENT_CODE"), "@s10").readOnly = true;
-  w.prompt("CST:ID:Prompt", "Unique ID");
-  w.entry("CST:ID", Binding::field(ACCESS_CUSTFILE, "ID"), "@n10b").readOnly = true;
-  w.prompt("CST:NAME:Prompt", "Name");
-  w.entry("CST:NAME", Binding::field(ACCESS_CUSTFILE, "NAME"), "@s35").readOnly = true;
-  Control& flag = w.check("CST:WAREHOUSE_CLIENT", "Warehouse client",
-                          Binding::field(ACCESS_CUSTFILE, "WAREHOUSE_CLIENT"));
+  f.entry(&R::CLIENT_CODE, "@s10", "Client Code").readOnly = true;
+  f.entry(&R::ID, "@n10b", "Unique ID").readOnly = true;
+  f.entry(&R::NAME, "@s35", "Name").readOnly = true;
+  Control& flag = f.check(&R::WAREHOUSE_CLIENT, "Warehouse client");
   RecordForm form("ChangeCUSTFILEwarehouse", w, RELATE_CUSTFILE, FormStyle::A, "|CUSTFILE|");
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&flag);
   form.protect(rightNameList({"Access"}));
   form.run();
@@ -108,26 +108,23 @@ void ChangeCUSTFILEwarehouse() {
 
 void UpdateCUST_CLIENT(const std::string& client) {
   Window w("Form CUST_CLIENT", {0, 0, 320, 260});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("CC:") + field + ":Prompt", prompt);
-    return w.entry(std::string("CC:") + field, Binding::field(ACCESS_CUST_CLIENT, field), picture);
-  };
-  entry("ID", "Record ID", "@n10b").readOnly = true;
-  entry("CUSTFILE_CODE", "Custfile Link ID", "@s10").readOnly = true;
-  Control& code = entry("CUST_CLIENT_CODE", "Client Code", "@s10");
-  entry("NAME", "Name", "@s35");
-  entry("ADDR1", "Address Line 1", "@s30");
-  entry("ADDR2", "Address Line 2", "@s30");
-  entry("ADDR3", "Suburb/Town", "@s25");
-  entry("PCODE", "Post code", "@s4");
-  w.prompt("CC:STATE:Prompt", "State");
-  w.dropList("CC:STATE", Binding::field(ACCESS_CUST_CLIENT, "STATE"), kStates);
-  entry("PHONE", "Phone", "@s20");
-  entry("CONTACT", "Contact Name", "@s20");
-  Control& carrier = entry("CARRIER_CODE", "Preferred Carrier", "@s10");
-  entry("CREATED_DATE", "Date created", "@d6b").readOnly = true;
-  entry("CREATED_BY", "Created By", "@s12").readOnly = true;
-  entry("DELIVERY_INSTR", "Delivery Instructions", "@s255");
+  FormFields f(w, ACCESS_CUST_CLIENT, CUST_CLIENT);
+  using R = dict::CUST_CLIENT_Record;
+  f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
+  f.entry(&R::CUSTFILE_CODE, "@s10", "Custfile Link ID").readOnly = true;
+  Control& code = f.entry(&R::CUST_CLIENT_CODE, "@s10", "Client Code");
+  f.entry(&R::NAME, "@s35", "Name");
+  f.entry(&R::ADDR1, "@s30", "Address Line 1");
+  f.entry(&R::ADDR2, "@s30", "Address Line 2");
+  f.entry(&R::ADDR3, "@s25", "Suburb/Town");
+  f.entry(&R::PCODE, "@s4", "Post code");
+  f.dropList(&R::STATE, kStates, "State");
+  f.entry(&R::PHONE, "@s20", "Phone");
+  f.entry(&R::CONTACT, "@s20", "Contact Name");
+  Control& carrier = f.entry(&R::CARRIER_CODE, "@s10", "Preferred Carrier");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created").readOnly = true;
+  f.entry(&R::CREATED_BY, "@s12", "Created By").readOnly = true;
+  f.entry(&R::DELIVERY_INSTR, "@s255", "Delivery Instructions");
   PartyForm form(
       "UpdateCUST_CLIENT", w, RELATE_CUST_CLIENT, "|CUST_CLIENT|", carrier,
       [] { return carrierLookUp(CUST_CLIENT.CARRIER_CODE); },
@@ -148,34 +145,31 @@ void UpdateCUST_CLIENT(const std::string& client) {
     if (upper(was.CUST_CLIENT_CODE.clip()) == upper(CUST_CLIENT.CUST_CLIENT_CODE.clip())) return {};
     return vok::wh::clientsClientInUse(was.CUSTFILE_CODE.clip(), was.CUST_CLIENT_CODE.clip());
   };
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&code);
   form.run();
 }
 
 void UpdateCUST_CLIENT_CLIENT(const std::string& client, const std::string& clientsClient) {
   Window w("Form CUST_CLIENT_CLIENT", {0, 0, 320, 280});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("CCC:") + field + ":Prompt", prompt);
-    return w.entry(std::string("CCC:") + field, Binding::field(ACCESS_CUST_CLIENT_CLIENT, field), picture);
-  };
-  entry("ID", "Record ID", "@n10b").readOnly = true;
-  entry("CUST_CLIENT_CODE", "Client Link", "@s20").readOnly = true;
-  Control& code = entry("CUST_CLIENT_CLIENT_CODE", "Delivery Point Code", "@s10");
-  entry("NAME", "Name", "@s35");
-  entry("ADDR1", "Address Line 1", "@s30");
-  entry("ADDR2", "Address Line 2", "@s30");
-  entry("ADDR3", "Suburb/Town", "@s25");
-  entry("PCODE", "Post code", "@s4");
-  w.prompt("CCC:STATE:Prompt", "State");
-  w.dropList("CCC:STATE", Binding::field(ACCESS_CUST_CLIENT_CLIENT, "STATE"), kStates);
-  entry("PHONE", "Phone", "@s20");
-  entry("CONTACT", "Contact Name", "@s20");
-  entry("EMAIL_ADDR", "Email Address", "@s60");
-  Control& carrier = entry("CARRIER_CODE", "Preferred Carrier", "@s10");
-  entry("CREATED_DATE", "Date created", "@d6b").readOnly = true;
-  entry("CREATED_BY", "Created By", "@s12").readOnly = true;
-  entry("DELIVERY_INSTR", "Delivery Instructions", "@s255");
+  FormFields f(w, ACCESS_CUST_CLIENT_CLIENT, CUST_CLIENT_CLIENT);
+  using R = dict::CUST_CLIENT_CLIENT_Record;
+  f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
+  f.entry(&R::CUST_CLIENT_CODE, "@s20", "Client Link").readOnly = true;
+  Control& code = f.entry(&R::CUST_CLIENT_CLIENT_CODE, "@s10", "Delivery Point Code");
+  f.entry(&R::NAME, "@s35", "Name");
+  f.entry(&R::ADDR1, "@s30", "Address Line 1");
+  f.entry(&R::ADDR2, "@s30", "Address Line 2");
+  f.entry(&R::ADDR3, "@s25", "Suburb/Town");
+  f.entry(&R::PCODE, "@s4", "Post code");
+  f.dropList(&R::STATE, kStates, "State");
+  f.entry(&R::PHONE, "@s20", "Phone");
+  f.entry(&R::CONTACT, "@s20", "Contact Name");
+  f.entry(&R::EMAIL_ADDR, "@s60", "Email Address");
+  Control& carrier = f.entry(&R::CARRIER_CODE, "@s10", "Preferred Carrier");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created").readOnly = true;
+  f.entry(&R::CREATED_BY, "@s12", "Created By").readOnly = true;
+  f.entry(&R::DELIVERY_INSTR, "@s255", "Delivery Instructions");
   const std::string preferred = CUST_CLIENT.CARRIER_CODE.clip();
   PartyForm form(
       "UpdateCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, "|CUST_CLIENT_CLIENT|", carrier,
@@ -201,7 +195,7 @@ void UpdateCUST_CLIENT_CLIENT(const std::string& client, const std::string& clie
     return vok::wh::deliveryPointInUse(was.CUSTFILE_CODE.clip(), was.CUST_CLIENT_CODE.clip(),
                                        was.CUST_CLIENT_CLIENT_CODE.clip());
   };
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&code);
   form.run();
 }
@@ -308,8 +302,7 @@ void SelectCUSTFILEwh(const std::string& prefix) {
   Window w("Select Client", {0, 0, 300, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CUSTFILE, "CST");
   clientColumns(rows);
   if (upper(clip(prefix)) == "*ALL")
@@ -318,7 +311,7 @@ void SelectCUSTFILEwh(const std::string& prefix) {
     rows.setWhere("CST.CLIENT_CODE LIKE ? AND CST.WAREHOUSE_CLIENT = 'Y'",
                   {db::likeLiteral(clip(prefix)) + "%"});
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectCUSTFILEwh", w, RELATE_CUSTFILE, rows, list, select, close);
+  SelectWindow window("SelectCUSTFILEwh", w, RELATE_CUSTFILE, rows, list, *buttons.select, *buttons.close);
   window.run();
 }
 
@@ -326,8 +319,7 @@ void SelectCUST_CLIENT(const std::string& client, const std::string& prefix) {
   Window w("Select Warehouse Client's client", {0, 0, 300, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CUST_CLIENT, "CC");
   rows.addSelectField("ID", "PRIMARY_KEY");
   rows.addColumn("Code", rows.addSelectField("CUST_CLIENT_CODE", "CUST_KEY"), "@s10", 50);
@@ -336,7 +328,8 @@ void SelectCUST_CLIENT(const std::string& client, const std::string& prefix) {
   rows.setWhere("CC.CUSTFILE_CODE = ? AND CC.CUST_CLIENT_CODE LIKE ?",
                 {clip(client), db::likeLiteral(clip(prefix)) + "%"});
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectCUST_CLIENT", w, RELATE_CUST_CLIENT, rows, list, select, close);
+  SelectWindow window("SelectCUST_CLIENT", w, RELATE_CUST_CLIENT, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }
 
@@ -345,14 +338,14 @@ void SelectCUST_CLIENT_CLIENT(const std::string& client, const std::string& clie
   Window w("Select Delivery Point/Sub-Client", {0, 0, 320, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CUST_CLIENT_CLIENT, "CCC");
   deliveryPointColumns(rows);
   rows.setWhere("CCC.CUSTFILE_CODE = ? AND CCC.CUST_CLIENT_CODE = ? AND CCC.CUST_CLIENT_CLIENT_CODE LIKE ?",
                 {clip(client), clip(clientsClient), db::likeLiteral(clip(prefix)) + "%"});
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, rows, list, select, close);
+  SelectWindow window("SelectCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }
 

@@ -7,8 +7,10 @@
 #include "dictionary/tables/product_cg.h"
 #include "dictionary/tables/product_serv.h"
 #include "platform/db/connection.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
@@ -142,27 +144,24 @@ void productColumns(SqlList& rows) {
 
 void UpdatePRODUCT() {
   Window w("Client Product", {0, 0, 340, 300});
-  w.entry("PRO:ID", Binding::field(ACCESS_PRODUCT, "ID"), "@n10b").readOnly = true;
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("PRO:") + field + ":Prompt", prompt);
-    return w.entry(std::string("PRO:") + field, Binding::field(ACCESS_PRODUCT, field), picture);
-  };
-  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
-  Control& clientsClient = entry("CUST_CLIENT_CODE", "Client's client", "@s10");
-  Control& point = entry("CUST_CLIENT_CLIENT_CODE", "Delivery Point", "@s10");
-  Control& code = entry("PRODUCT_CODE", "Product Code", "@s20");
-  Control& descr = entry("DESCR", "Description", "@s60");
-  entry("PALLET_QTY", "Units per Pallet", "@n4b");
-  entry("UNIT_VOLUME", "Volume per Unit", "@n6.3b").tip = "( in Cubic Metres, to 3 decimal places )";
-  entry("UNIT_WEIGHT", "Unit Weight", "@n6.2b").tip = "( in Kilograms, to 2 decimal places )";
-  entry("STORAGE_HEIGHT", "Storage: Height", "@n4b").tip = "( in centimetres )";
-  entry("STORAGE_WIDTH", "Width", "@n4b");
-  entry("STORAGE_DEPTH", "Depth", "@n4b");
-  w.check("PRO:ENABLE_FLAG", "Product is currently in use by client",
-          Binding::field(ACCESS_PRODUCT, "ENABLE_FLAG"));
-  w.check("PRO:EXPIRE_FLAG", "Select by Expiry Date", Binding::field(ACCESS_PRODUCT, "EXPIRE_FLAG"));
-  w.check("PRO:BATCH_FLAG", "Select by Batch Number", Binding::field(ACCESS_PRODUCT, "BATCH_FLAG"));
-  Control& group = entry("CHARGE_GROUP", "Charge Group", "@s20");
+  FormFields f(w, ACCESS_PRODUCT, PRODUCT);
+  using R = dict::PRODUCT_Record;
+  f.entry(&R::ID, "@n10b").readOnly = true;
+  Control& client = f.entry(&R::CUSTFILE_CODE, "@s10", "Warehouse Client");
+  Control& clientsClient = f.entry(&R::CUST_CLIENT_CODE, "@s10", "Client's client");
+  Control& point = f.entry(&R::CUST_CLIENT_CLIENT_CODE, "@s10", "Delivery Point");
+  Control& code = f.entry(&R::PRODUCT_CODE, "@s20", "Product Code");
+  Control& descr = f.entry(&R::DESCR, "@s60", "Description");
+  f.entry(&R::PALLET_QTY, "@n4b", "Units per Pallet");
+  f.entry(&R::UNIT_VOLUME, "@n6.3b", "Volume per Unit").tip = "( in Cubic Metres, to 3 decimal places )";
+  f.entry(&R::UNIT_WEIGHT, "@n6.2b", "Unit Weight").tip = "( in Kilograms, to 2 decimal places )";
+  f.entry(&R::STORAGE_HEIGHT, "@n4b", "Storage: Height").tip = "( in centimetres )";
+  f.entry(&R::STORAGE_WIDTH, "@n4b", "Width");
+  f.entry(&R::STORAGE_DEPTH, "@n4b", "Depth");
+  f.check(&R::ENABLE_FLAG, "Product is currently in use by client");
+  f.check(&R::EXPIRE_FLAG, "Select by Expiry Date");
+  f.check(&R::BATCH_FLAG, "Select by Batch Number");
+  Control& group = f.entry(&R::CHARGE_GROUP, "@s20", "Charge Group");
   group.tip =
       "If you leave it blank it will default to the \"Produc Code\" \nTo search for existing Group enter the "
       "starting letters or *ALL to display all groups";
@@ -176,7 +175,7 @@ void UpdatePRODUCT() {
     if (upper(was.PRODUCT_CODE.clip()) == upper(PRODUCT.PRODUCT_CODE.clip())) return {};
     return vok::wh::productInUse(was.PRODUCT_CODE.clip());
   };
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&client);
   form.run();
 }
@@ -185,7 +184,7 @@ void BrowsePRODUCT() {
   Window w("Client Products", {0, 0, 520, 320});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   w.group("RatesGroup", "Charges related to highlighted Product");
   Control& rateList = w.list("RateList");
   Control& rateAdd = w.button("RateInsert", "Add");
@@ -220,8 +219,7 @@ void SelectPRODUCT(const std::string& mode, const std::string& client, const std
                    const std::string& deliveryPoint) {
   Window w("Select Product", {0, 0, 360, 220});
   Control& list = w.list("List");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_PRODUCT, "PRO");
   rows.addColumn("Product Code", rows.addSelectField("PRODUCT_CODE", "CODE_KEY"), "@s20", 80);
   rows.addColumn("Plt Qty", rows.addSelectField("PALLET_QTY"), "@n4", 30, 'R');
@@ -236,6 +234,6 @@ void SelectPRODUCT(const std::string& mode, const std::string& client, const std
         "PRO.CUSTFILE_CODE = ? AND (PRO.CUST_CLIENT_CODE = '' OR PRO.CUST_CLIENT_CODE = ?) AND "
         "(PRO.CUST_CLIENT_CLIENT_CODE = '' OR PRO.CUST_CLIENT_CLIENT_CODE = ?)",
         {clip(client), clip(clientsClient), clip(deliveryPoint)});
-  SelectWindow window("SelectPRODUCT", w, RELATE_PRODUCT, rows, list, select, close);
+  SelectWindow window("SelectPRODUCT", w, RELATE_PRODUCT, rows, list, *buttons.select, *buttons.close);
   window.run();
 }

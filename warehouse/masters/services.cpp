@@ -6,8 +6,10 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/warehouse_rates.h"
 #include "dictionary/tables/warehouse_serv.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
@@ -118,10 +120,10 @@ void rateColumns(SqlList& rows) {
 
 void UpdateWAREHOUSE_SERV() {
   Window w("Warehouse Service", {0, 0, 280, 90});
-  w.prompt("WHS:SERVICE_CODE:Prompt", "Service Code");
-  Control& code = w.entry("WHS:SERVICE_CODE", Binding::field(ACCESS_WAREHOUSE_SERV, "SERVICE_CODE"), "@s20");
-  w.prompt("WHS:SERVICE_DESCR:Prompt", "Description");
-  w.entry("WHS:SERVICE_DESCR", Binding::field(ACCESS_WAREHOUSE_SERV, "SERVICE_DESCR"), "@s40");
+  FormFields f(w, ACCESS_WAREHOUSE_SERV, WAREHOUSE_SERV);
+  using R = dict::WAREHOUSE_SERV_Record;
+  Control& code = f.entry(&R::SERVICE_CODE, "@s20", "Service Code");
+  f.entry(&R::SERVICE_DESCR, "@s40", "Description");
   vok::wh::GuardedForm form("UpdateWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, FormStyle::A,
                             "|WAREHOUSE_SERV|WAREHOUSE_SERV|");
   form.addCapitals(code);
@@ -131,7 +133,7 @@ void UpdateWAREHOUSE_SERV() {
     if (upper(was.SERVICE_CODE.clip()) == upper(WAREHOUSE_SERV.SERVICE_CODE.clip())) return {};
     return vok::wh::serviceInUse(was.SERVICE_CODE.clip());
   };
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&code);
   form.run();
 }
@@ -139,7 +141,7 @@ void UpdateWAREHOUSE_SERV() {
 void BrowseWAREHOUSE_SERV() {
   Window w("Warehouse Services", {0, 0, 300, 200});
   Control& list = w.list("List");
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_WAREHOUSE_SERV, "WHS");
   serviceColumns(rows);
   ListWindow browse("BrowseWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, rows, list);
@@ -153,34 +155,31 @@ void BrowseWAREHOUSE_SERV() {
 void SelectWAREHOUSE_SERV(const std::string& prefix) {
   Window w("Select Warehouse Service", {0, 0, 300, 200});
   Control& list = w.list("List");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_WAREHOUSE_SERV, "WHS");
   serviceColumns(rows);
   if (upper(clip(prefix)) != "*ALL")
     rows.setWhere("WHS.SERVICE_CODE LIKE ?", {db::likeLiteral(clip(prefix)) + "%"});
-  SelectWindow window("SelectWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, rows, list, select, close);
+  SelectWindow window("SelectWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }
 
 void UpdateWAREHOUSE_RATES() {
   Window w("Warehouse Rate", {0, 0, 300, 200});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("WHR:") + field + ":Prompt", prompt);
-    return w.entry(std::string("WHR:") + field, Binding::field(ACCESS_WAREHOUSE_RATES, field), picture);
-  };
-  Control& service = entry("SERVICE_CODE", "Service Code", "@s20");
-  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
-  Control& clientsClient = entry("CUST_CLIENT_CODE", "Client's client", "@s10");
-  Control& point = entry("CUST_CLIENT_CLIENT_CODE", "Delivery Point", "@s10");
-  entry("RATE_1", "Charge Amount", "@n9.2b");
-  entry("CHANGE_DATE", "up to this date", "@d6b");
-  entry("RATE_2", "and then Charge", "@n9.2b");
-  w.check("WHR:CHARGE_FUEL_LEVY", "Charge Fuel Levy when using this rate",
-          Binding::field(ACCESS_WAREHOUSE_RATES, "CHARGE_FUEL_LEVY"));
-  w.entry("WHR:ID", Binding::field(ACCESS_WAREHOUSE_RATES, "ID"), "@n10b").readOnly = true;
+  FormFields f(w, ACCESS_WAREHOUSE_RATES, WAREHOUSE_RATES);
+  using R = dict::WAREHOUSE_RATES_Record;
+  Control& service = f.entry(&R::SERVICE_CODE, "@s20", "Service Code");
+  Control& client = f.entry(&R::CUSTFILE_CODE, "@s10", "Warehouse Client");
+  Control& clientsClient = f.entry(&R::CUST_CLIENT_CODE, "@s10", "Client's client");
+  Control& point = f.entry(&R::CUST_CLIENT_CLIENT_CODE, "@s10", "Delivery Point");
+  f.entry(&R::RATE_1, "@n9.2b", "Charge Amount");
+  f.entry(&R::CHANGE_DATE, "@d6b", "up to this date");
+  f.entry(&R::RATE_2, "@n9.2b", "and then Charge");
+  f.check(&R::CHARGE_FUEL_LEVY, "Charge Fuel Levy when using this rate");
+  f.entry(&R::ID, "@n10b").readOnly = true;
   RateForm form(w, {service, client, clientsClient, point});
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&service);
   form.run();
 }
@@ -189,7 +188,7 @@ void BrowseWAREHOUSE_RATES() {
   Window w("Warehouse Rates", {0, 0, 460, 220});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
   rateColumns(rows);
   rows.setLocator(locator, &clear);
@@ -205,10 +204,10 @@ void BrowseWAREHOUSE_RATES() {
 void SelectWAREHOUSE_RATES(const std::string&, const std::string&) {
   Window w("Select Rate", {0, 0, 460, 220});
   Control& list = w.list("List");
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
   rateColumns(rows);
-  SelectWindow window("SelectWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list, select, close);
+  SelectWindow window("SelectWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }

@@ -9,8 +9,10 @@
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/locations/location_generator.h"
 #include "warehouse/masters/master_windows.h"
@@ -93,17 +95,14 @@ void locationColumns(SqlList& rows) {
 
 void UpdateWAREHOUSE() {
   Window w("Warehouse", {0, 0, 260, 150});
-  w.prompt("WH:WAREHOUSE_CODE:Prompt", "Warehouse Code");
-  Control& code = w.entry("WH:WAREHOUSE_CODE", Binding::field(ACCESS_WAREHOUSE, "WAREHOUSE_CODE"), "@s4");
-  w.prompt("WH:WAREHOUSE_NAME:Prompt", "Warehouse Name");
-  Control& name = w.entry("WH:WAREHOUSE_NAME", Binding::field(ACCESS_WAREHOUSE, "WAREHOUSE_NAME"), "@s30");
-  w.check("WH:ENABLE_FLAG", "Warehouse Enabled (In Use)", Binding::field(ACCESS_WAREHOUSE, "ENABLE_FLAG"));
-  w.prompt("WH:CREATED_DATE:Prompt", "Date created");
-  w.entry("WH:CREATED_DATE", Binding::field(ACCESS_WAREHOUSE, "CREATED_DATE"), "@d6b");
-  w.prompt("WH:CREATED_TIME:Prompt", "Time created");
-  w.entry("WH:CREATED_TIME", Binding::field(ACCESS_WAREHOUSE, "CREATED_TIME"), "@t1b");
-  w.prompt("WH:CREATED_BY:Prompt", "Created By");
-  w.entry("WH:CREATED_BY", Binding::field(ACCESS_WAREHOUSE, "CREATED_BY"), "@s12");
+  FormFields f(w, ACCESS_WAREHOUSE, WAREHOUSE);
+  using R = dict::WAREHOUSE_Record;
+  Control& code = f.entry(&R::WAREHOUSE_CODE, "@s4", "Warehouse Code");
+  Control& name = f.entry(&R::WAREHOUSE_NAME, "@s30", "Warehouse Name");
+  f.check(&R::ENABLE_FLAG, "Warehouse Enabled (In Use)");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created");
+  f.entry(&R::CREATED_TIME, "@t1b", "Time created");
+  f.entry(&R::CREATED_BY, "@s12", "Created By");
   struct WarehouseForm : vok::wh::GuardedForm {
     using GuardedForm::GuardedForm;
     void primeFields() override {
@@ -120,7 +119,7 @@ void UpdateWAREHOUSE() {
     code.readOnly = true;
     code.skip = true;
   }
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(GLOBALREQUEST == request::Insert ? &code : &name);
   form.run();
 }
@@ -128,7 +127,7 @@ void UpdateWAREHOUSE() {
 void BrowseWAREHOUSE() {
   Window w("Warehouses", {0, 0, 260, 200});
   Control& list = w.list("List");
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   Control& locations = w.button("BUTTON5", "Edit Warehouse Locations");
   Control& layout = w.button("BUTTON6", "View Warehouse Layout");
   SqlList rows(w, list, ACCESS_WAREHOUSE, "WH");
@@ -165,29 +164,26 @@ void BrowseWAREHOUSE() {
 
 void UpdateWH_LOCATION(const std::string& warehouse) {
   Window w("Warehouse Location", {0, 0, 300, 260});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("WHL:") + field + ":Prompt", prompt);
-    return w.entry(std::string("WHL:") + field, Binding::field(ACCESS_WAREHOUSE_LOCATION, field), picture);
-  };
-  entry("ID", "Location ID", "@n10b").readOnly = true;
-  entry("WAREHOUSE_CODE", "Warehouse Code", "@s4").readOnly = true;
-  Control& row = entry("X", "Row", "@s3");
-  Control& bay = entry("Y", "Bay", "@s3");
-  Control& shelf = entry("Z", "Shelf", "@s3");
-  entry("LOCATION_CODE", "Location Code", "@s9").readOnly = true;
-  entry("HEIGHT", "Height", "@n5");
-  entry("WIDTH", "Width", "@n5");
-  entry("DEPTH", "Depth", "@n5");
-  w.check("WHL:ENABLE_FLAG", "Location is useable", Binding::field(ACCESS_WAREHOUSE_LOCATION, "ENABLE_FLAG"));
-  Control& client = entry("CUSTFILE_CODE", "Used by Client", "@s10");
+  FormFields f(w, ACCESS_WAREHOUSE_LOCATION, WAREHOUSE_LOCATION);
+  using R = dict::WAREHOUSE_LOCATION_Record;
+  f.entry(&R::ID, "@n10b", "Location ID").readOnly = true;
+  f.entry(&R::WAREHOUSE_CODE, "@s4", "Warehouse Code").readOnly = true;
+  Control& row = f.entry(&R::X, "@s3", "Row");
+  Control& bay = f.entry(&R::Y, "@s3", "Bay");
+  Control& shelf = f.entry(&R::Z, "@s3", "Shelf");
+  f.entry(&R::LOCATION_CODE, "@s9", "Location Code").readOnly = true;
+  f.entry(&R::HEIGHT, "@n5", "Height");
+  f.entry(&R::WIDTH, "@n5", "Width");
+  f.entry(&R::DEPTH, "@n5", "Depth");
+  f.check(&R::ENABLE_FLAG, "Location is useable");
+  Control& client = f.entry(&R::CUSTFILE_CODE, "@s10", "Used by Client");
   client.tip =
       "to reserve this location for the spcific use by a client\nenter the warehouse client code here and "
       "tick\nthe checkbox if usage is exclusive";
-  w.check("WHL:EXCLUSIVE_USE_FLAG", "Exclusive use by client",
-          Binding::field(ACCESS_WAREHOUSE_LOCATION, "EXCLUSIVE_USE_FLAG"));
-  entry("CREATED_DATE", "Date created", "@d6b");
-  entry("CREATED_TIME", "Time created", "@t1b");
-  entry("CREATED_BY", "Created By", "@s12");
+  f.check(&R::EXCLUSIVE_USE_FLAG, "Exclusive use by client");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created");
+  f.entry(&R::CREATED_TIME, "@t1b", "Time created");
+  f.entry(&R::CREATED_BY, "@s12", "Created By");
   LocationForm form(w, warehouse, client, {row.id, bay.id, shelf.id});
   form.addCapitals(row);
   form.addCapitals(shelf);
@@ -203,7 +199,7 @@ void UpdateWH_LOCATION(const std::string& warehouse) {
     if (upper(was.LOCATION_CODE.clip()) == upper(WAREHOUSE_LOCATION.LOCATION_CODE.clip())) return {};
     return vok::wh::locationInUse(was.WAREHOUSE_CODE.clip(), was.LOCATION_CODE.clip());
   };
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&row);
   form.run();
 }
@@ -213,7 +209,7 @@ void BrowseWH_LOCATION(const std::string& warehouse) {
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   Control& generate = w.button("ADDMULTIPLELOCATIONS", "Add Multiple Locations");
-  auto buttons = vok::wh::listButtons(w);
+  auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_WAREHOUSE_LOCATION, "WHL");
   locationColumns(rows);
   rows.setWhere("WHL.WAREHOUSE_CODE = ?", {clip(warehouse)});
@@ -246,8 +242,7 @@ void SelectWH_LOCATION(const std::string& warehouse, const std::string& prefix, 
   Window w("Select Warehouse Location", {0, 0, 420, 230});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_WAREHOUSE_LOCATION, "WHL");
   locationColumns(rows);
   // Usable locations of the warehouse that are free, this client's, or another client's
@@ -257,7 +252,8 @@ void SelectWH_LOCATION(const std::string& warehouse, const std::string& prefix, 
       "(WHL.CUSTFILE_CODE = '' OR WHL.CUSTFILE_CODE = ? OR WHL.EXCLUSIVE_USE_FLAG <> 'Y')",
       {clip(warehouse), db::likeLiteral(clip(prefix)) + "%", clip(client)});
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, rows, list, select, close);
+  SelectWindow window("SelectWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, rows, list, *buttons.select,
+                      *buttons.close);
   window.run();
 }
 

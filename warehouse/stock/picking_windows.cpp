@@ -31,21 +31,18 @@ std::uint32_t PickStockItem(const PickRequest& r) {
   const vok::wh::PickOffer offer =
       vok::wh::pickOffer(r.pickType, r.ordered, r.pickedSoFar, STOCK_ITEM.UNITS_ONHAND);
   unitsPicked = static_cast<std::int32_t>(offer.units);
-  auto show = [&](const char* field, const char* prompt, const char* picture) {
-    w.prompt(std::string("STKI:") + field + ":Prompt", prompt);
-    w.entry(std::string("STKI:") + field, Binding::field(ACCESS_STOCK_ITEM, field), picture).readOnly = true;
-  };
-  show("PRODUCT_CODE", "Product Code", "@s20");
-  show("ID", "Stock Item ID", "@n10");
-  show("UNITS_ONHAND", "Units on Hand", "@n_7");
-  show("LOCATION_CODE", "Location", "@s9");
+  FormFields f(w, ACCESS_STOCK_ITEM, STOCK_ITEM);
+  using R = dict::STOCK_ITEM_Record;
+  f.entry(&R::PRODUCT_CODE, "@s20", "Product Code").readOnly = true;
+  f.entry(&R::ID, "@n10", "Stock Item ID").readOnly = true;
+  f.entry(&R::UNITS_ONHAND, "@n_7", "Units on Hand").readOnly = true;
+  f.entry(&R::LOCATION_CODE, "@s9", "Location").readOnly = true;
   w.prompt("UNITS_PICKED:Prompt", "Units Picked");
   Control& units = w.entry("UNITS_PICKED", Binding::local(unitsPicked), "@n_7b");
-  show("REFERENCE", "Reference", "@s20");
-  show("BATCH_NO", "Btach Number", "@s20");
-  show("EXPIRY_DATE", "Expiry Date", "@d6b");
-  w.check("STKI:HAZARD_FLAG", "Hazardous Goods", Binding::field(ACCESS_STOCK_ITEM, "HAZARD_FLAG")).disabled =
-      true;
+  f.entry(&R::REFERENCE, "@s20", "Reference").readOnly = true;
+  f.entry(&R::BATCH_NO, "@s20", "Btach Number").readOnly = true;
+  f.entry(&R::EXPIRY_DATE, "@d6b", "Expiry Date").readOnly = true;
+  f.check(&R::HAZARD_FLAG, "Hazardous Goods").disabled = true;
   std::uint32_t result = 0;
   struct Form : WindowManager {
     using WindowManager::WindowManager;
@@ -88,7 +85,7 @@ std::uint32_t PickStockItem(const PickRequest& r) {
     ThisNetRefresh.send("|STOCK_ITEM|STOCK_ITEM|");
     return true;
   };
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&units);
   form.run();
   return result;
@@ -250,19 +247,17 @@ void UpdateSTOCK_PICK(std::uint32_t lineId, const std::string& pickType) {
     return;
   }
   Window w("Form STOCK_PICK", {0, 0, 280, 200});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("STKP:") + field + ":Prompt", prompt);
-    return w.entry(std::string("STKP:") + field, Binding::field(ACCESS_STOCK_PICK, field), picture);
-  };
-  entry("ID", "Record ID", "@n10b").readOnly = true;
-  entry("ORDER_OUT_ID", "Order Detail ID", "@n10b").readOnly = true;
-  Control& item = entry("STOCK_ITEM_ID", "STOCK ITEM ID:", "@n10b");
-  Control& units = entry("UNITS", "UNITS:", "@n_7");
-  Control& status = entry("STATUS_CODE", "STATUS CODE:", "@s20");
-  entry("PICK_DATE", "PICK DATE:", "@d6b").readOnly = true;
-  entry("CREATED_DATE", "CREATED DATE:", "@d6b").readOnly = true;
-  entry("CREATED_TIME", "CREATED TIME:", "@t4b").readOnly = true;
-  entry("CREATED_BY", "CREATED BY:", "@s12").readOnly = true;
+  FormFields f(w, ACCESS_STOCK_PICK, STOCK_PICK);
+  using R = dict::STOCK_PICK_Record;
+  f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
+  f.entry(&R::ORDER_OUT_ID, "@n10b", "Order Detail ID").readOnly = true;
+  Control& item = f.entry(&R::STOCK_ITEM_ID, "@n10b", "STOCK ITEM ID:");
+  Control& units = f.entry(&R::UNITS, "@n_7", "UNITS:");
+  Control& status = f.entry(&R::STATUS_CODE, "@s20", "STATUS CODE:");
+  f.entry(&R::PICK_DATE, "@d6b", "PICK DATE:").readOnly = true;
+  f.entry(&R::CREATED_DATE, "@d6b", "CREATED DATE:").readOnly = true;
+  f.entry(&R::CREATED_TIME, "@t4b", "CREATED TIME:").readOnly = true;
+  f.entry(&R::CREATED_BY, "@s12", "CREATED BY:").readOnly = true;
   struct PickForm : RecordForm {
     PickForm(Window& w, std::uint32_t lineId, std::string pickType)
         : RecordForm("UpdateSTOCK_PICK", w, RELATE_STOCK_PICK, FormStyle::A, "|STOCK_PICK|STOCK_PICK|"),
@@ -291,7 +286,7 @@ void UpdateSTOCK_PICK(std::uint32_t lineId, const std::string& pickType) {
     item.readOnly = true;
     units.readOnly = true;
   }
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(req == request::Insert ? &item : &status);
   form.run();
 }

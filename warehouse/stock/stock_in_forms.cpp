@@ -337,27 +337,24 @@ class PutAwayForm : public vok::wh::GuardedForm {
 
 void UpdateStockInOrder() {
   Window w("Order for Stock Into Warehouse", {0, 0, 320, 230});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("ORD:") + field + ":Prompt", prompt);
-    return w.entry(std::string("ORD:") + field, Binding::field(ACCESS_ORDERS, field), picture);
-  };
-  entry("ID", "Our Order Number:", "@n10b").readOnly = true;
-  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
-  entry("CREATED_DATE", "Date created:", "@d6b").readOnly = true;
-  entry("CREATED_TIME", "Time created:", "@t1b").readOnly = true;
-  entry("CREATED_BY", "Created by:", "@s12").readOnly = true;
-  entry("ORDER_DATE", "Order Date", "@d6b");
+  FormFields f(w, ACCESS_ORDERS, ORDERS);
+  using R = dict::ORDERS_Record;
+  f.entry(&R::ID, "@n10b", "Our Order Number:").readOnly = true;
+  Control& client = f.entry(&R::CUSTFILE_CODE, "@s10", "Warehouse Client");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created:").readOnly = true;
+  f.entry(&R::CREATED_TIME, "@t1b", "Time created:").readOnly = true;
+  f.entry(&R::CREATED_BY, "@s12", "Created by:").readOnly = true;
+  f.entry(&R::ORDER_DATE, "@d6b", "Order Date");
   // The completion date is the commit's to set: shown, never typed.
-  entry("COMPLETED_DATE", "Completed Date", "@d6b").readOnly = true;
-  entry("ORDER_NUMBER", "Client Order Number", "@s20");
-  entry("REFERENCE", "Client Reference", "@s20");
-  w.prompt("ORD:WAREHOUSE_CODE:Prompt", "Warehouse");
-  Control& warehouse = w.dropList("ORD:WAREHOUSE_CODE", Binding::field(ACCESS_ORDERS, "WAREHOUSE_CODE"));
-  Control& type = entry("ORDER_TYPE", "Order Type:", "@s10");
+  f.entry(&R::COMPLETED_DATE, "@d6b", "Completed Date").readOnly = true;
+  f.entry(&R::ORDER_NUMBER, "@s20", "Client Order Number");
+  f.entry(&R::REFERENCE, "@s20", "Client Reference");
+  Control& warehouse = f.dropList(&R::WAREHOUSE_CODE, {}, "Warehouse");
+  Control& type = f.entry(&R::ORDER_TYPE, "@s10", "Order Type:");
   type.readOnly = true;
   OrderForm form(w, client, type);
   form.addCapitals(client);
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   FileDrop warehouses(warehouse, ACCESS_WAREHOUSE, WAREHOUSE.WH_KEY, "WAREHOUSE_CODE");
   warehouses.attach(form);
   std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE};
@@ -369,30 +366,27 @@ void UpdateStockInOrder() {
 void UpdateORDERS_IN(std::uint32_t orderId, const std::string& client, const std::string& clientsClient,
                      const std::string& deliveryPoint) {
   Window w("Stock Into Warehouse", {0, 0, 340, 280});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("ORDI:") + field + ":Prompt", prompt);
-    return w.entry(std::string("ORDI:") + field, Binding::field(ACCESS_ORDERS_IN, field), picture);
-  };
-  Control& product = entry("PRODUCT_CODE", "Product Code", "@s20");
-  w.entry("ORDI:ID", Binding::field(ACCESS_ORDERS_IN, "ID"), "@n10b").readOnly = true;
+  FormFields f(w, ACCESS_ORDERS_IN, ORDERS_IN);
+  using R = dict::ORDERS_IN_Record;
+  Control& product = f.entry(&R::PRODUCT_CODE, "@s20", "Product Code");
+  f.entry(&R::ID, "@n10b").readOnly = true;
   w.group("PalletsGroup", "Pallets Received (full pallets)");
-  Control& pallets = entry("PLTS_RECV", "Received/Expected", "@n7b");
-  Control& palletQty = entry("PALLET_QTY", "Quantity Per Pallet", "@n5b");
+  Control& pallets = f.entry(&R::PLTS_RECV, "@n7b", "Received/Expected");
+  Control& palletQty = f.entry(&R::PALLET_QTY, "@n5b", "Quantity Per Pallet");
   w.group("UnitsGroup", "Units Received (not on pallets)");
-  Control& units = entry("UNITS_RECV", "Units Received/Expected", "@n7b");
-  w.check("ORDI:UNITS_IN_ONE_LOCATION", "Store Units in One Location",
-          Binding::field(ACCESS_ORDERS_IN, "UNITS_IN_ONE_LOCATION"));
+  Control& units = f.entry(&R::UNITS_RECV, "@n7b", "Units Received/Expected");
+  f.check(&R::UNITS_IN_ONE_LOCATION, "Store Units in One Location");
   w.group("COMMONVALUES", "Vallues to assign to all pallets/units");
-  entry("REFERENCE", "Reference", "@s20");
-  entry("BATCH_NO", "Batch Number", "@s20");
-  entry("EXPIRY_DATE", "Expiry Date", "@d6b");
-  w.check("ORDI:HAZARD_FLAG", "Hazardous Goods", Binding::field(ACCESS_ORDERS_IN, "HAZARD_FLAG"));
+  f.entry(&R::REFERENCE, "@s20", "Reference");
+  f.entry(&R::BATCH_NO, "@s20", "Batch Number");
+  f.entry(&R::EXPIRY_DATE, "@d6b", "Expiry Date");
+  f.check(&R::HAZARD_FLAG, "Hazardous Goods");
   Control& copyValues =
       w.button("UPDATEITEMVALUES", "&Update these values into each put away record for this job");
-  entry("DATE_INTO_WH", "Date Into Warehouse", "@d6b");
+  f.entry(&R::DATE_INTO_WH, "@d6b", "Date Into Warehouse");
   LineForm form(w, {product, pallets, palletQty, units, copyValues}, orderId, client, clientsClient,
                 deliveryPoint);
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   if (GLOBALREQUEST == request::View) copyValues.disabled = true;
   form.setFirstField(&product);
   form.run();
@@ -400,24 +394,22 @@ void UpdateORDERS_IN(std::uint32_t orderId, const std::string& client, const std
 
 void UpdateSTOCK_ITEMputAway() {
   Window w("Form STOCK_ITEM", {0, 0, 300, 240});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("STKI:") + field + ":Prompt", prompt);
-    return w.entry(std::string("STKI:") + field, Binding::field(ACCESS_STOCK_ITEM, field), picture);
-  };
-  entry("ID", "Stock Item ID", "@n10b").readOnly = true;
-  entry("ORDER_IN_ID", "Job ID", "@n10b").readOnly = true;
-  Control& location = entry("LOCATION_CODE", "Warehouse Location", "@s9");
-  Control& units = entry("UNITS_RECV", "Units In", "@n7");
-  entry("REFERENCE", "Reference", "@s20");
-  entry("BATCH_NO", "Btach Number", "@s20");
-  entry("MARKS", "Marks and Numbers", "@s20");
-  entry("EXPIRY_DATE", "Expiry Date", "@d6b");
-  w.check("STKI:HAZARD_FLAG", "Hazardous Goods", Binding::field(ACCESS_STOCK_ITEM, "HAZARD_FLAG"));
-  entry("CREATED_DATE", "Date created", "@d6b").readOnly = true;
-  entry("CREATED_TIME", "Time created", "@t1b").readOnly = true;
-  entry("CREATED_BY", "Created By", "@s12").readOnly = true;
+  FormFields f(w, ACCESS_STOCK_ITEM, STOCK_ITEM);
+  using R = dict::STOCK_ITEM_Record;
+  f.entry(&R::ID, "@n10b", "Stock Item ID").readOnly = true;
+  f.entry(&R::ORDER_IN_ID, "@n10b", "Job ID").readOnly = true;
+  Control& location = f.entry(&R::LOCATION_CODE, "@s9", "Warehouse Location");
+  Control& units = f.entry(&R::UNITS_RECV, "@n7", "Units In");
+  f.entry(&R::REFERENCE, "@s20", "Reference");
+  f.entry(&R::BATCH_NO, "@s20", "Btach Number");
+  f.entry(&R::MARKS, "@s20", "Marks and Numbers");
+  f.entry(&R::EXPIRY_DATE, "@d6b", "Expiry Date");
+  f.check(&R::HAZARD_FLAG, "Hazardous Goods");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created").readOnly = true;
+  f.entry(&R::CREATED_TIME, "@t1b", "Time created").readOnly = true;
+  f.entry(&R::CREATED_BY, "@s12", "Created By").readOnly = true;
   PutAwayForm form(w, location, units);
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE_LOCATION};
   form.openTables(tables);
   form.setFirstField(&location);

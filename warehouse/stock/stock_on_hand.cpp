@@ -83,18 +83,16 @@ class ItemForm : public vok::wh::GuardedForm {
 
 void ChangeStockItemDetails() {
   Window w("Change Stock Item details", {0, 0, 280, 160});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("STKI:") + field + ":Prompt", prompt);
-    return w.entry(std::string("STKI:") + field, Binding::field(ACCESS_STOCK_ITEM, field), picture);
-  };
-  entry("ID", "Stock Item ID", "@n10b").readOnly = true;
-  Control& location = entry("LOCATION_CODE", "Warehouse Location", "@s9");
-  entry("REFERENCE", "Reference", "@s20");
-  entry("BATCH_NO", "Btach Number", "@s20");
-  entry("EXPIRY_DATE", "Expiry Date", "@d6b");
-  w.check("STKI:HAZARD_FLAG", "Hazardous Goods", Binding::field(ACCESS_STOCK_ITEM, "HAZARD_FLAG"));
+  FormFields f(w, ACCESS_STOCK_ITEM, STOCK_ITEM);
+  using R = dict::STOCK_ITEM_Record;
+  f.entry(&R::ID, "@n10b", "Stock Item ID").readOnly = true;
+  Control& location = f.entry(&R::LOCATION_CODE, "@s9", "Warehouse Location");
+  f.entry(&R::REFERENCE, "@s20", "Reference");
+  f.entry(&R::BATCH_NO, "@s20", "Btach Number");
+  f.entry(&R::EXPIRY_DATE, "@d6b", "Expiry Date");
+  f.check(&R::HAZARD_FLAG, "Hazardous Goods");
   ItemForm form(w, location);
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE_LOCATION};
   form.openTables(tables);
   form.setFirstField(&location);
@@ -131,7 +129,8 @@ void StockInWarehouse() {
   clear.tip = "clear selection parameters";
   Control& list = w.list("List");
   auto [locator, clearLocator] = declareLocator(w);
-  auto buttons = vok::wh::listButtons(w, "Add", "Change Stock Item details", "Delete");
+  auto buttons = declareListButtons(
+      w, {.add = "Add", .edit = "Change Stock Item details", .remove = "Delete", .close = "Close"});
   Control& layout = w.button("ViewLayout", "View Stock Layout");
   SqlList rows(w, list, ACCESS_STOCK_ITEM, "STKI");
   rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE"), "@s4", 24);

@@ -258,31 +258,27 @@ class LineForm : public vok::wh::GuardedForm {
 
 void UpdateStockOutOrder() {
   Window w("Stock Delivery Order", {0, 0, 340, 320});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("ORD:") + field + ":Prompt", prompt);
-    return w.entry(std::string("ORD:") + field, Binding::field(ACCESS_ORDERS, field), picture);
-  };
-  entry("ID", "Order ID", "@n10b").readOnly = true;
-  w.prompt("ORD:ORDER_TYPE:Prompt", "Order Type");
-  Control& type = w.dropList("ORD:ORDER_TYPE", Binding::field(ACCESS_ORDERS, "ORDER_TYPE"),
-                             {"Stock Out"});  // a delivery order offers no other type
-  Control& client = entry("CUSTFILE_CODE", "Warehouse Client", "@s10");
-  Control& clientsClient = entry("CUST_CLIENT_CODE", "Client's client", "@s10");
-  Control& point = entry("CUST_CLIENT_CLIENT_CODE", "Del. Point", "@s10");
-  entry("ORDER_DATE", "Order Date", "@d6b");
-  entry("COMPLETED_DATE", "Completed Date", "@d6b").readOnly = true;
-  entry("ORDER_NUMBER", "Order Number", "@s20");
-  entry("REFERENCE", "Reference", "@s20");
-  Control& carrier = entry("CARRIER_CODE", "Selected Carrier", "@s10");
-  entry("SHIP_TO", "Ship To", "@s255");
-  entry("DELIVERY_INSTR", "Delivery Instructions", "@s255");
-  entry("CREATED_DATE", "Date Created", "@d6b");
-  entry("CREATED_TIME", "Time Created", "@t1b");
-  entry("CREATED_BY", "Created By", "@s12");
-  w.prompt("ORD:WAREHOUSE_CODE:Prompt", "Warehouse");
-  Control& warehouse = w.dropList("ORD:WAREHOUSE_CODE", Binding::field(ACCESS_ORDERS, "WAREHOUSE_CODE"));
+  FormFields f(w, ACCESS_ORDERS, ORDERS);
+  using R = dict::ORDERS_Record;
+  f.entry(&R::ID, "@n10b", "Order ID").readOnly = true;
+  Control& type =
+      f.dropList(&R::ORDER_TYPE, {"Stock Out"}, "Order Type");  // a delivery order offers no other type
+  Control& client = f.entry(&R::CUSTFILE_CODE, "@s10", "Warehouse Client");
+  Control& clientsClient = f.entry(&R::CUST_CLIENT_CODE, "@s10", "Client's client");
+  Control& point = f.entry(&R::CUST_CLIENT_CLIENT_CODE, "@s10", "Del. Point");
+  f.entry(&R::ORDER_DATE, "@d6b", "Order Date");
+  f.entry(&R::COMPLETED_DATE, "@d6b", "Completed Date").readOnly = true;
+  f.entry(&R::ORDER_NUMBER, "@s20", "Order Number");
+  f.entry(&R::REFERENCE, "@s20", "Reference");
+  Control& carrier = f.entry(&R::CARRIER_CODE, "@s10", "Selected Carrier");
+  f.entry(&R::SHIP_TO, "@s255", "Ship To");
+  f.entry(&R::DELIVERY_INSTR, "@s255", "Delivery Instructions");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date Created");
+  f.entry(&R::CREATED_TIME, "@t1b", "Time Created");
+  f.entry(&R::CREATED_BY, "@s12", "Created By");
+  Control& warehouse = f.dropList(&R::WAREHOUSE_CODE, {}, "Warehouse");
   OrderForm form(w, {type, client, clientsClient, point, carrier});
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   FileDrop warehouses(warehouse, ACCESS_WAREHOUSE, WAREHOUSE.WH_KEY, "WAREHOUSE_CODE");
   warehouses.attach(form);
   std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE};
@@ -294,23 +290,20 @@ void UpdateStockOutOrder() {
 void UpdateORDERS_OUT(std::uint32_t orderId, const std::string& client, const std::string& clientsClient,
                       const std::string& deliveryPoint) {
   Window w("Stock Delivery Order Line", {0, 0, 300, 180});
-  auto entry = [&](const char* field, const char* prompt, const char* picture) -> Control& {
-    w.prompt(std::string("ORDO:") + field + ":Prompt", prompt);
-    return w.entry(std::string("ORDO:") + field, Binding::field(ACCESS_ORDERS_OUT, field), picture);
-  };
-  entry("ID", "Record ID", "@n10b").readOnly = true;
-  entry("ORDER_ID", "Order ID", "@n10").readOnly = true;
-  Control& product = entry("PRODUCT_CODE", "Product Code", "@s20");
+  FormFields f(w, ACCESS_ORDERS_OUT, ORDERS_OUT);
+  using R = dict::ORDERS_OUT_Record;
+  f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
+  f.entry(&R::ORDER_ID, "@n10", "Order ID").readOnly = true;
+  Control& product = f.entry(&R::PRODUCT_CODE, "@s20", "Product Code");
   product.tip = "Use *ALL to display all available products codes";
   w.prompt("ORDO:PICK_TYPE:Prompt", "Pick Type");
-  Control& pickType =
-      w.dropList("ORDO:PICK_TYPE", Binding::field(ACCESS_ORDERS_OUT, "PICK_TYPE"), {"Pallet", "Unit"});
-  entry("PICK_TYPE_ORDERED", "Ordered Quantity", "@n_7b");
-  entry("CREATED_DATE", "Date created", "@d6b");
-  entry("CREATED_TIME", "Time created", "@t4b");
-  entry("CREATED_BY", "Created by", "@s12");
+  Control& pickType = f.dropList(&R::PICK_TYPE, {"Pallet", "Unit"});
+  f.entry(&R::PICK_TYPE_ORDERED, "@n_7b", "Ordered Quantity");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created");
+  f.entry(&R::CREATED_TIME, "@t4b", "Time created");
+  f.entry(&R::CREATED_BY, "@s12", "Created by");
   LineForm form(w, product, pickType, orderId, client, clientsClient, deliveryPoint);
-  vok::wh::formButtons(w, form);
+  f.okCancel(form, {.tips = true});
   form.setFirstField(&product);
   form.run();
 }

@@ -1,37 +1,20 @@
 #pragma once
-// Pieces the warehouse windows declare the same way: a form's OK and Cancel buttons, a
-// list's buttons, and the look-up of a code typed into a form.
+// Pieces the warehouse windows declare the same way: the texts of a list's buttons and
+// the look-up of a code typed into a form.
 #include <functional>
 #include <string>
 
 #include "platform/table/file_access.h"
-#include "platform/ui/patterns/list_window.h"
-#include "platform/ui/patterns/record_form.h"
+#include "platform/ui/patterns/form_builder.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 
 namespace vok::wh {
 
-// The OK and Cancel buttons of a record form, handed to the form; Esc cancels.
-inline ui::Control& formButtons(ui::Window& w, ui::WindowManager& form) {
-  ui::Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  ok.tip = "Accept data and close the window";
-  ui::Control& cancel = w.button("Cancel", "&Cancel");
-  cancel.tip = "Cancel operation";
-  form.setOkControl(&ok);
-  form.setCancelControl(&cancel);
-  w.alerts.insert(ui::Key::Esc);
-  return ok;
-}
-
-inline ui::ListWindow::Buttons listButtons(ui::Window& w, const char* add = "Add", const char* edit = "Edit",
-                                           const char* remove = "Delete") {
-  return {.insert = &w.button("Insert", add),
-          .change = &w.button("Change", edit),
-          .remove = &w.button("Delete", remove),
-          .close = &w.button("Close", "Close")};
-}
+// The texts of a warehouse list's buttons (no accelerator letters).
+inline const ui::ListButtonTexts kListButtonTexts{
+    .add = "Add", .edit = "Edit", .remove = "Delete", .close = "Close"};
 
 // A code typed into a form: blank is accepted (unless required); a code found by its key
 // stands; otherwise the selection window runs with the select request and, when the

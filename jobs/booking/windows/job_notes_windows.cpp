@@ -12,6 +12,7 @@
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/subrecords/email_template_picker.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -172,7 +173,7 @@ void JobNotes(std::uint32_t jobNo) {
 void JobNotesHistory(std::uint32_t jobNo) {
   Window w("Job Message History", {0, 0, 420, 240});
   Control& list = w.list("List");
-  w.text("INVN:NOTES", Binding::field(ACCESS_INV_NOTES, "NOTES")).readOnly = true;
+  FormFields(w, ACCESS_INV_NOTES, INV_NOTES).text(&dict::INV_NOTES_Record::NOTES).readOnly = true;
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_INV_NOTES, "INVN");
   rows.addColumn("Created", rows.addSelectField("DATE_CREATED"), "@d6");

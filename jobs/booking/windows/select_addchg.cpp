@@ -6,6 +6,7 @@
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -15,8 +16,7 @@ void SelectADDCHG() {
   Window w("Select Additional Charge", {0, 0, 320, 180});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
-  Control& select = w.button("Select", "&Select");
-  Control& close = w.button("Close", "Close");
+  auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_ADDCHGLIST, "ACL");
   rows.addColumn("Description", rows.addSelectField("DESCRIPTION", "DESCRIPTION_KEY"), "@s50");
   rows.addColumn("Fuel", rows.addSelectField("FUEL_SURCHARGE_FLAG"), "@s1", 0, 'C');
@@ -24,7 +24,7 @@ void SelectADDCHG() {
   rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "PRIMARY_KEY"), "@n13");
   rows.addSelectField("STANDARD_COST");
   rows.setLocator(locator, &clear);
-  SelectWindow window("SelectADDCHG", w, RELATE_ADDCHGLIST, rows, list, select, close);
+  SelectWindow window("SelectADDCHG", w, RELATE_ADDCHGLIST, rows, list, *buttons.select, *buttons.close);
   window.run();
   if (GLOBALRESPONSE == response::Completed) vok::booking::applyStandardCharge();
 }

@@ -62,12 +62,14 @@ bool readJob(std::uint32_t jobNo) {
 
 // The job lines every allocation window shows.
 void declareJobLines(Window& w) {
+  FormFields f(w, ACCESS_INV, INV);
+  using R = dict::INV_Record;
   w.prompt("JobPrompt", "Job Number:");
-  w.displayString("INV:JOB_NO", Binding::field(ACCESS_INV, "JOB_NO"), "@n13");
+  f.shown(&R::JOB_NO, "@n13");
   w.prompt("FromPrompt", "From:");
-  w.displayString("INV:FR_LOC", Binding::field(ACCESS_INV, "FR_LOC"), "@s20");
+  f.shown(&R::FR_LOC, "@s20");
   w.prompt("ToPrompt", "To:");
-  w.displayString("INV:TO_LOC", Binding::field(ACCESS_INV, "TO_LOC"), "@s20");
+  f.shown(&R::TO_LOC, "@s20");
 }
 
 class AllocateJobWindow : public WindowManager {

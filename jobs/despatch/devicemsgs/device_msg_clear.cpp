@@ -10,6 +10,7 @@
 #include "jobs/despatch/devicemsgs/device_msg_windows.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/jobactions/job_action_parts.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
 
@@ -87,7 +88,7 @@ void RemoveJobFromMDTonly(std::uint32_t jobNo) {
   Window w("Remove Job from MDT only", {0, 0, 260, 150});
   despatch::addJobRouteLines(w, "@n10");
   w.prompt("DriverPrompt", "Driver:");
-  w.displayString("INVD:DRIVER_CODE", Binding::field(ACCESS_INV_DRIV, "DRIVER_CODE"), "@n4");
+  FormFields(w, ACCESS_INV_DRIV, INV_DRIV).shown(&dict::INV_DRIV_Record::DRIVER_CODE, "@n4");
   w.string("Sure", "Are you sure?");
   Control& ok = w.button("OK", "&OK");
   ok.isDefault = true;

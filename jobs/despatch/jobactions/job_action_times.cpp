@@ -5,6 +5,7 @@
 #include "dictionary/tables/inv.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
 
@@ -16,11 +17,9 @@ namespace {
 // OK writes the entry once and closes, written or not; Cancel closes without writing.
 class TimeEntryWindow : public WindowManager {
  public:
-  TimeEntryWindow(std::string procedure, Window& w, Control& ok, Control& cancel, std::function<bool()> write)
+  TimeEntryWindow(std::string procedure, Window& w, const FormButtons& buttons, std::function<bool()> write)
       : WindowManager(std::move(procedure), w), write_(std::move(write)) {
-    setOkControl(&ok);
-    setCancelControl(&cancel);
-    w.alerts.insert(Key::Esc);
+    buttons.handTo(*this);
   }
 
  protected:
@@ -64,9 +63,8 @@ void UpdatePOD(std::uint32_t jobNo, Date date, Time time, const std::string& pod
   w.entry("TIME_DELIVERED2", Binding::local(timeDelivered2), "@t1");
   w.prompt("NamePrompt", "Receiver Name");
   w.entry("POD_NAME2", Binding::local(podName2), "@s20");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "Cancel");
-  TimeEntryWindow window("UpdatePOD", w, ok, cancel, [&] {
+  const FormButtons buttons = declareFormButtons(w, {.cancel = "Cancel", .okIsDefault = false});
+  TimeEntryWindow window("UpdatePOD", w, buttons, [&] {
     return despatch::writeDelivery(jobNo, dateDelivered2, keptSeconds(timeDelivered2, time), podName2.view());
   });
   window.setFirstField(&first);
@@ -81,9 +79,8 @@ void UpdatePickupTime(std::uint32_t jobNo, Date date, Time time) {
   Control& first = w.entry("DATE_PICKUP2", Binding::local(datePickup2), "@d6");
   w.prompt("TimePrompt", "Time Picked up");
   w.entry("TIME_PICKUP2", Binding::local(timePickup2), "@t1");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "Cancel");
-  TimeEntryWindow window("UpdatePickupTime", w, ok, cancel, [&] {
+  const FormButtons buttons = declareFormButtons(w, {.cancel = "Cancel", .okIsDefault = false});
+  TimeEntryWindow window("UpdatePickupTime", w, buttons, [&] {
     return despatch::writePickup(jobNo, datePickup2, keptSeconds(timePickup2, time));
   });
   window.setFirstField(&first);

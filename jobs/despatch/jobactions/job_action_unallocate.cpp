@@ -8,6 +8,7 @@
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/window_manager.h"
 
 using namespace vok;
@@ -47,7 +48,7 @@ void UnAllocateJob() {
   despatch::addJobRouteLines(w, "@n_10");
   // The driver shown is the one OK takes off: the driver of the selected log row.
   w.prompt("DriverPrompt", "Driver:");
-  w.displayString("DLG:DRIVER_CODE", Binding::field(ACCESS_DRIVLOG, "DRIVER_CODE"), "@n4");
+  FormFields(w, ACCESS_DRIVLOG, DRIVLOG).shown(&dict::DRIVLOG_Record::DRIVER_CODE, "@n4");
   w.string("Sure", "Are you sure?");
   Control& ok = w.button("OK", "&OK");
   for (const char* line : {"NOTE:", "when a job is unallocated", "the Despatch time, Pickup time,",

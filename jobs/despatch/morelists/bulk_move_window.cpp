@@ -16,6 +16,7 @@
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
@@ -29,11 +30,10 @@ namespace {
 
 class BulkMoveWindow : public WindowManager {
  public:
-  BulkMoveWindow(Window& w, Control& date, Control& client, Control& wait, Control& ok, Control& cancel)
+  BulkMoveWindow(Window& w, Control& date, Control& client, Control& wait, const FormButtons& buttons)
       : WindowManager("BulkMoveToAccts", w), date_(date), client_(client), wait_(wait) {
     openTables(kTables);
-    setOkControl(&ok);
-    setCancelControl(&cancel);
+    buttons.handTo(*this);
     setFirstField(&date);
   }
 
@@ -107,10 +107,9 @@ void BulkMoveToAccts() {
   w.prompt("Note3", "NOTE 3: Jobs with no driver will not be moved");
   w.prompt("Note4", "NOTE 4: The \"completed jobs\" option can only be set in the configuration file.");
   Control& wait = w.displayString("WAIT_MSG", Binding(), "@s20");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
-  BulkMoveWindow tool(w, date, client, wait, ok, cancel);
+  BulkMoveWindow tool(w, date, client, wait, buttons);
   date.binding = Binding::local(tool.toDate);
   client.binding = Binding::local(tool.clientCode);
   zero.binding = Binding::local(tool.zeroPriceFlag);

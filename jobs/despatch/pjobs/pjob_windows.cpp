@@ -1,6 +1,7 @@
 #include "jobs/despatch/pjobs/pjob_windows.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dictionary/library/glo.h"
@@ -10,6 +11,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
 
@@ -28,11 +30,9 @@ struct ScheduleControls {
 
 class ScheduleWindow : public WindowManager {
  public:
-  ScheduleWindow(Window& w, Control& ok, Control& cancel, const ScheduleControls& c)
+  ScheduleWindow(Window& w, const FormButtons& buttons, const ScheduleControls& c)
       : WindowManager("PjobsScheduleSel", w), c_(c) {
-    setOkControl(&ok);
-    setCancelControl(&cancel);
-    w.alerts.insert(Key::Esc);
+    buttons.handTo(*this);
   }
 
   std::string selectedDay, selBranch, waitMsg;
@@ -150,20 +150,24 @@ void PjobsScheduleSel() {
   c.branch = &w.dropList("SEL_BRANCH", Binding());
   c.branch->picture = "@s3";
   w.group("LastScheduled", "");
-  const char* lines[][2] = {{"Monday jobs were last scheduled . . . .", "PJOB_MON"},
-                            {"Tuesday Jobs were last scheduled . . .", "PJOB_TUE"},
-                            {"Wednesday jobs were last scheduled", "PJOB_WED"},
-                            {"Thursday jobs were last scheduled . . .", "PJOB_THU"},
-                            {"Friday jobs were last scheduled  . . . . . .", "PJOB_FRI"},
-                            {"Saturday jobs were last scheduled  . . .", "PJOB_SAT"}};
-  for (const auto& line : lines) {
-    w.prompt(std::string(line[1]) + "Prompt", line[0]);
-    w.displayString(line[1], Binding::field(ACCESS_CONTROL, line[1]), "@d5-");
+  using R = dict::CONTROL_Record;
+  FormFields control(w, ACCESS_CONTROL, CONTROL);
+  const std::pair<const char*, Date R::*> lines[] = {
+      {"Monday jobs were last scheduled . . . .", &R::PJOB_MON},
+      {"Tuesday Jobs were last scheduled . . .", &R::PJOB_TUE},
+      {"Wednesday jobs were last scheduled", &R::PJOB_WED},
+      {"Thursday jobs were last scheduled . . .", &R::PJOB_THU},
+      {"Friday jobs were last scheduled  . . . . . .", &R::PJOB_FRI},
+      {"Saturday jobs were last scheduled  . . .", &R::PJOB_SAT}};
+  for (const auto& [prompt, member] : lines) {
+    // Named by the field alone, as the schedule's date lines always were.
+    const std::string name = control.column(member);
+    w.prompt(name + "Prompt", prompt);
+    w.displayString(name, control.bind(member), "@d5-");
   }
   c.waitMsg = &w.displayString("WAIT_MSG", Binding(), "@s20");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
-  ScheduleWindow window(w, ok, cancel, c);
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
+  ScheduleWindow window(w, buttons, c);
   c.day->binding = Binding::local(window.selectedDay);
   c.date->binding = Binding::local(window.assignJobDate);
   c.branch->binding = Binding::local(window.selBranch);

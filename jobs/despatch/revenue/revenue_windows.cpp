@@ -7,6 +7,7 @@
 #include "jobs/despatch/revenue/revenue_tools.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
@@ -22,13 +23,11 @@ constexpr int kAllowedRight = 1;  // "Allowed": the OK button
 // window closes; Cancel closes it without doing anything.
 class OneShotTool : public WindowManager {
  public:
-  OneShotTool(std::string procedure, Window& w, Control& ok, Control& cancel, Control& progress)
+  OneShotTool(std::string procedure, Window& w, const FormButtons& buttons, Control& progress)
       : WindowManager(std::move(procedure), w), progress_(progress) {
-    setOkControl(&ok);
-    setCancelControl(&cancel);
-    w.alerts.insert(Key::Esc);
+    buttons.handTo(*this);
     protect(rightNameList({"Access", "Allowed"}));
-    restrictControl(kAllowedRight, ok, true);
+    restrictControl(kAllowedRight, buttons.ok, true);
   }
 
  protected:
@@ -52,9 +51,9 @@ class OneShotTool : public WindowManager {
 
 class SplitRangeWindow : public OneShotTool {
  public:
-  SplitRangeWindow(Window& w, Control& ok, Control& cancel, Control& msg1, Control& branchPrompt,
+  SplitRangeWindow(Window& w, const FormButtons& buttons, Control& msg1, Control& branchPrompt,
                    Control& branch)
-      : OneShotTool("SplitJobRevenueRangeOfJobs", w, ok, cancel, msg1),
+      : OneShotTool("SplitJobRevenueRangeOfJobs", w, buttons, msg1),
         branchPrompt_(branchPrompt),
         branch_(branch) {}
 
@@ -119,13 +118,12 @@ void SplitJobRevenueRangeOfJobs() {
   Control& from = w.entry("FR_DATE", Binding(), "@d6");
   w.prompt("ToPrompt", "To Date");
   Control& to = w.entry("TO_DATE", Binding(), "@d6");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
   Control& branchPrompt = w.prompt("BranchPrompt", "Branch");
   Control& branch = w.dropList("SEL_BRANCH", Binding());
   branch.picture = "@s3";
   Control& msg1 = w.displayString("MSG1", Binding(), "@s40");
-  SplitRangeWindow tool(w, ok, cancel, msg1, branchPrompt, branch);
+  SplitRangeWindow tool(w, buttons, msg1, branchPrompt, branch);
   from.binding = Binding::local(tool.frDate);
   to.binding = Binding::local(tool.toDate);
   branch.binding = Binding::local(tool.selBranch);
@@ -139,9 +137,8 @@ void SplitJobRevenueRangeOfJobs() {
 void CleanInvDrivTable() {
   Window w("Clean Orphaned Job Driver records", {0, 0, 160, 60});
   Control& msg1 = w.displayString("MSG1", Binding(), "@s30");
-  Control& ok = w.button("OK", "&OK");
-  Control& cancel = w.button("Cancel", "&Cancel");
-  CleanOrphansWindow tool("CleanInvDrivTable", w, ok, cancel, msg1);
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
+  CleanOrphansWindow tool("CleanInvDrivTable", w, buttons, msg1);
   msg1.binding = Binding::local(tool.msg1);
   tool.run();
 }

@@ -3,9 +3,9 @@
 namespace vok::ui {
 
 FormButtons declareFormButtons(Window& w, const OkCancel& how) {
-  Control& ok = w.button("OK", how.ok);
+  Control& ok = w.button(how.okName, how.ok);
   ok.isDefault = how.okIsDefault;
-  Control& cancel = w.button("Cancel", how.cancel);
+  Control& cancel = w.button(how.cancelName, how.cancel);
   if (how.tips) {
     ok.tip = "Accept data and close the window";
     cancel.tip = "Cancel operation";

@@ -58,9 +58,11 @@ Control& holding(Window& w, Control& holder, Members&& members) {
 struct OkCancel {
   std::string ok = "&OK";
   std::string cancel = "&Cancel";
-  bool tips = false;        // "Accept data and close the window", "Cancel operation"
-  bool okIsDefault = true;  // Enter presses OK
-  bool escCancels = true;   // Esc is alerted and cancels
+  bool tips = false;          // "Accept data and close the window", "Cancel operation"
+  bool okIsDefault = true;    // Enter presses OK
+  bool escCancels = true;     // Esc is alerted and cancels
+  std::string okName = "OK";  // the controls' names (a report's selection names its OK "Print")
+  std::string cancelName = "Cancel";
 };
 // Returns OK.
 Control& declareOkCancel(Window& w, WindowManager& form, const OkCancel& how = {});
