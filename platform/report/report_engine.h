@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/report/page_file.h"
+#include "platform/report/page_folder.h"
 #include "platform/report/report_layout.h"
 
 namespace vok::report {
@@ -32,7 +33,7 @@ class ReportEngine {
 
   int pageNumber() const { return pageNo_; }
   const std::vector<std::string>& pageFiles() const { return files_; }
-  const std::string& pageFolder() const { return folder_; }
+  const std::string& pageFolder() const { return folder_.path(); }
   bool failed() const { return failed_; }
   // Points left on the current page above the footer (0 when no page is open).
   double spaceLeft() const;
@@ -48,7 +49,7 @@ class ReportEngine {
   void place(const Band& band);
 
   const ReportLayout& layout_;
-  std::string folder_;
+  PageFolder folder_;
   std::vector<std::string> files_;
   Page page_;
   bool pageOpen_ = false;
