@@ -45,7 +45,63 @@ PageFolder::PageFolder(std::string base) : path_(makeFolder(std::move(base))) {
 }
 
 PageFolder::~PageFolder() {
+  stopWriter(true);
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool PageFolder::post(Page page, std::string name) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return queue_.size() < kQueuedPages || writeFailed_; });
+  if (writeFailed_ || fd_ < 0) return false;
+  queue_.emplace_back(std::move(page), std::move(name));
+  if (!writer_.joinable()) {
+    stopping_ = false;
+    writer_ = std::thread([this] { writeQueued(); });
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void PageFolder::writeQueued() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+    if (queue_.empty() || writeFailed_) return;  // stopping, or nothing more is written
+    auto [page, name] = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
+    changed_.notify_all();  // room for the poster
+    lock.unlock();
+    std::string path = write(page, name);  // only this thread uses the buffer while it runs
+    lock.lock();
+    writing_ = false;
+    if (path.empty()) {
+      writeFailed_ = true;
+      queue_.clear();
+    } else {
+      written_.push_back(std::move(path));
+    }
+    changed_.notify_all();
+  }
+}
+
+void PageFolder::stopWriter(bool dropQueued) {
+  {
+    std::unique_lock lock(mutex_);
+    if (dropQueued) queue_.clear();
+    changed_.wait(lock, [&] { return queue_.empty() && !writing_; });
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  if (writer_.joinable()) writer_.join();
+}
+
+bool PageFolder::flush(std::vector<std::string>& written) {
+  stopWriter(false);
+  std::lock_guard lock(mutex_);
+  for (std::string& path : written_) written.push_back(std::move(path));
+  written_.clear();
+  return !writeFailed_;
 }
 
 std::string PageFolder::write(const Page& page, const std::string& name) {
@@ -64,6 +120,11 @@ std::string PageFolder::write(const Page& page, const std::string& name) {
 }
 
 void PageFolder::removeAll() {
+  stopWriter(true);
+  {
+    std::lock_guard lock(mutex_);
+    written_.clear();
+  }
   if (path_.empty()) return;
   if (fd_ >= 0) {
     // Unlinked relative to the open folder: no path is looked up again per page.

@@ -39,12 +39,14 @@ bool ReportEngine::print(const Band& band) {
 }
 
 bool ReportEngine::finish() {
-  if (pageOpen_) return endPage();
+  if (pageOpen_) (void)endPage();  // a failure is kept in failed_
+  // The pages posted to the folder's writer are all on disk when this returns.
+  if (!folder_.flush(files_)) failed_ = true;
   return !failed_;
 }
 
 void ReportEngine::beginPage() {
-  page_.records.clear();  // keeps the list's capacity from page to page
+  page_ = Page{};
   page_.width = layout_.pageWidth();
   page_.height = layout_.pageHeight();
   page_.landscape = layout_.landscape;
@@ -61,12 +63,10 @@ bool ReportEngine::endPage() {
   pageOpen_ = false;
   char name[32];
   std::snprintf(name, sizeof name, "page%05d.vpg", pageNo_);
-  std::string path = folder_.write(page_, name);
-  if (path.empty()) {
+  if (!folder_.post(std::move(page_), name)) {
     failed_ = true;
     return false;
   }
-  files_.push_back(std::move(path));
   return true;
 }
 

@@ -4,7 +4,9 @@
 // A page begins at the first band printed on it (a report that prints no band has no
 // pages) with the layout's header; a band that does not fit above the footer closes the
 // page (footer printed) and goes on the next one. Page files are written into a folder
-// of the report's own, made when the engine starts and removed by `discard()`.
+// of the report's own, made when the engine starts and removed by `discard()`; a
+// finished page is written by the folder's writer thread while the report reads on, and
+// `finish()` waits for them all.
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,7 +30,8 @@ class ReportEngine {
   // False when no band has that name or a page file could not be written.
   bool print(const std::string& bandName);
   bool print(const Band& band);
-  // Closes the last page. The page files are then complete.
+  // Closes the last page and waits until every page is written: the page files are
+  // then complete and listed by pageFiles(). False when a page could not be written.
   bool finish();
 
   int pageNumber() const { return pageNo_; }

@@ -139,3 +139,66 @@ TEST(PageFolder, AFolderThatCannotBeMadeFailsTheReport) {
   EXPECT_FALSE(engine.print("DETAIL"));
   EXPECT_TRUE(engine.pageFiles().empty());
 }
+
+TEST(PageFolder, PostedPagesAreWrittenInOrderByFlush) {
+  fs::path base = scratch("posted");
+  PageFolder folder(base.string());
+  ASSERT_TRUE(folder.ready());
+  const int pages = static_cast<int>(PageFolder::kQueuedPages) * 3 + 1;  // the poster waits for room
+  for (int i = 1; i <= pages; ++i) {
+    Page page;
+    page.text(10, 10, "page " + std::to_string(i), Font{});
+    char name[32];
+    std::snprintf(name, sizeof name, "page%05d.vpg", i);
+    ASSERT_TRUE(folder.post(std::move(page), name));
+  }
+  std::vector<std::string> written{"kept"};
+  ASSERT_TRUE(folder.flush(written));
+  ASSERT_EQ(static_cast<int>(written.size()), pages + 1);
+  EXPECT_EQ(written.front(), "kept");
+  for (int i = 1; i <= pages; ++i) {
+    Page back;
+    ASSERT_TRUE(readPageFile(written[static_cast<std::size_t>(i)], back)) << i;
+    EXPECT_EQ(back.records.at(0).text, "page " + std::to_string(i));
+  }
+  // A second round after a flush starts the writer again; a flush hands out only its own pages.
+  ASSERT_TRUE(folder.post(samplePage(1), "again.vpg"));
+  std::vector<std::string> again;
+  ASSERT_TRUE(folder.flush(again));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_TRUE(fs::exists(again[0]));
+
+  // Removing the folder with pages still queued drops them and leaves nothing.
+  for (int i = 0; i < 20; ++i) (void)folder.post(samplePage(50), "late" + std::to_string(i) + ".vpg");
+  folder.removeAll();
+  EXPECT_FALSE(fs::exists(folder.path()));
+  fs::remove_all(base);
+}
+
+TEST(PageFolder, AFailedPostedPageStopsTheLaterOnes) {
+  fs::path base = scratch("postfail");
+  PageFolder folder(base.string());
+  ASSERT_TRUE(folder.ready());
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = old;
+  tight.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  EXPECT_TRUE(folder.post(samplePage(1), "page00001.vpg"));
+  EXPECT_TRUE(folder.post(samplePage(200), "page00002.vpg"));  // too big for the limit
+  (void)folder.post(samplePage(1), "page00003.vpg");           // queued or refused, never written
+  std::vector<std::string> written;
+  bool flushed = folder.flush(written);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(flushed);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(fs::exists(written[0]));
+  EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "page00002.vpg"));
+  EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "page00003.vpg"));
+  EXPECT_FALSE(folder.post(samplePage(1), "page00004.vpg"));
+  folder.removeAll();
+  fs::remove_all(base);
+}
