@@ -17,8 +17,10 @@ constexpr std::uint32_t kMaxRecords = 1u << 22;
 
 static_assert(std::endian::native == std::endian::little, "page files are written little-endian");
 
+// Appends to the caller's buffer, so a writer of many pages reuses one allocation.
 class Writer {
  public:
+  explicit Writer(std::string& out) : out_(out) {}
   void bytes(const void* p, std::size_t n) { out_.append(static_cast<const char*>(p), n); }
   void u8(std::uint8_t v) { bytes(&v, 1); }
   void u32(std::uint32_t v) { bytes(&v, 4); }
@@ -27,10 +29,9 @@ class Writer {
     u32(static_cast<std::uint32_t>(s.size()));
     bytes(s.data(), s.size());
   }
-  const std::string& data() const { return out_; }
 
  private:
-  std::string out_;
+  std::string& out_;
 };
 
 class Reader {
@@ -107,8 +108,9 @@ void Page::image(double x, double y, double w, double h, std::string path) {
   records.push_back(std::move(r));
 }
 
-bool writePageFile(const Page& page, const std::string& path) {
-  Writer w;
+void encodePage(const Page& page, std::string& out) {
+  out.clear();
+  Writer w(out);
   w.bytes(kSignature, sizeof kSignature);
   w.f64(page.width);
   w.f64(page.height);
@@ -134,11 +136,16 @@ bool writePageFile(const Page& page, const std::string& path) {
       w.str(r.text);
     }
   }
+}
+
+bool writePageFile(const Page& page, const std::string& path) {
+  std::string data;
+  encodePage(page, data);
   std::string temp = path + ".part";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out.write(w.data().data(), static_cast<std::streamsize>(w.data().size()));
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out.flush();
     if (!out) {
       out.close();

@@ -60,6 +60,10 @@ struct Page {
   void image(double x, double y, double w, double h, std::string path);
 };
 
+// The page's bytes as a page file holds them, into `out` (cleared first; its capacity is
+// kept, so a writer of many pages reuses one buffer).
+void encodePage(const Page& page, std::string& out);
+
 // Writes the page to `path` through a temporary file in the same folder, so a reader
 // never sees half a page. False when the file cannot be written.
 bool writePageFile(const Page& page, const std::string& path);

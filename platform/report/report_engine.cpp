@@ -1,31 +1,12 @@
 #include "platform/report/report_engine.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 namespace vok::report {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-std::string makePageFolder(std::string base) {
-  if (base.empty()) {
-    std::error_code ec;
-    base = fs::temp_directory_path(ec).string();
-    if (ec) base = "/tmp";
-  }
-  std::string pattern = (fs::path(base) / "vokpages-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return {};
-  return pattern;
-}
-
-}  // namespace
-
 ReportEngine::ReportEngine(const ReportLayout& layout, std::string folder)
-    : layout_(layout), folder_(makePageFolder(std::move(folder))) {
-  if (folder_.empty()) failed_ = true;
+    : layout_(layout), folder_(std::move(folder)) {
+  if (!folder_.ready()) failed_ = true;
 }
 
 ReportEngine::~ReportEngine() {
@@ -58,7 +39,9 @@ bool ReportEngine::print(const Band& band) {
 }
 
 bool ReportEngine::finish() {
-  if (pageOpen_) return endPage();
+  if (pageOpen_) (void)endPage();  // a failure is kept in failed_
+  // The pages posted to the folder's writer are all on disk when this returns.
+  if (!folder_.flush(files_)) failed_ = true;
   return !failed_;
 }
 
@@ -80,12 +63,10 @@ bool ReportEngine::endPage() {
   pageOpen_ = false;
   char name[32];
   std::snprintf(name, sizeof name, "page%05d.vpg", pageNo_);
-  std::string path = (fs::path(folder_) / name).string();
-  if (!writePageFile(page_, path)) {
+  if (!folder_.post(std::move(page_), name)) {
     failed_ = true;
     return false;
   }
-  files_.push_back(std::move(path));
   return true;
 }
 
@@ -119,12 +100,8 @@ void ReportEngine::place(const Band& band) {
 }
 
 void ReportEngine::discard() {
-  for (const std::string& f : files_) std::remove(f.c_str());
   files_.clear();
-  if (!folder_.empty()) {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  folder_.removeAll();
 }
 
 std::vector<std::string> ReportEngine::release() {

@@ -4,12 +4,15 @@
 // A page begins at the first band printed on it (a report that prints no band has no
 // pages) with the layout's header; a band that does not fit above the footer closes the
 // page (footer printed) and goes on the next one. Page files are written into a folder
-// of the report's own, made when the engine starts and removed by `discard()`.
+// of the report's own, made when the engine starts and removed by `discard()`; a
+// finished page is written by the folder's writer thread while the report reads on, and
+// `finish()` waits for them all.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/report/page_file.h"
+#include "platform/report/page_folder.h"
 #include "platform/report/report_layout.h"
 
 namespace vok::report {
@@ -27,12 +30,13 @@ class ReportEngine {
   // False when no band has that name or a page file could not be written.
   bool print(const std::string& bandName);
   bool print(const Band& band);
-  // Closes the last page. The page files are then complete.
+  // Closes the last page and waits until every page is written: the page files are
+  // then complete and listed by pageFiles(). False when a page could not be written.
   bool finish();
 
   int pageNumber() const { return pageNo_; }
   const std::vector<std::string>& pageFiles() const { return files_; }
-  const std::string& pageFolder() const { return folder_; }
+  const std::string& pageFolder() const { return folder_.path(); }
   bool failed() const { return failed_; }
   // Points left on the current page above the footer (0 when no page is open).
   double spaceLeft() const;
@@ -48,7 +52,7 @@ class ReportEngine {
   void place(const Band& band);
 
   const ReportLayout& layout_;
-  std::string folder_;
+  PageFolder folder_;
   std::vector<std::string> files_;
   Page page_;
   bool pageOpen_ = false;
