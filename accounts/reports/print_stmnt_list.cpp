@@ -92,10 +92,7 @@ class ListExport {
       return;
     }
     auto amount = [](const Decimal& d) { return "\"" + clip(trimLeft(format(d, "@n-15.2"))) + "\""; };
-    std::string code = s.CLIENT_CODE.clip();
-    std::string quoted;
-    for (char c : code) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    csv_ << '"' << quoted << "\"," << format(s.STMNT_DATE.value(), kLongDate) << ','
+    csv_ << quoteCsv(s.CLIENT_CODE.clip()) << ',' << format(s.STMNT_DATE.value(), kLongDate) << ','
          << format(static_cast<long long>(s.STMNT_NO), "@n_10") << ',' << amount(exGst) << ','
          << amount(s.GST_CHARGES.value()) << ',' << amount(s.STMNT_AMT.value()) << ','
          << amount(s.STMNT_AMT_OS.value()) << "\r\n";

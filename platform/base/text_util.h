@@ -51,4 +51,11 @@ std::string_view utf8Cut(std::string_view text, std::size_t chars) noexcept;
 // length, so trailing blanks never matter ("AB" == "AB  "). Byte order.
 std::weak_ordering comparePadded(std::string_view a, std::string_view b) noexcept;
 
+// Text for HTML or XML content or a quoted attribute value: & < > " ' escaped, so no
+// value from data can open a tag or end an attribute.
+std::string escapeMarkup(std::string_view text);
+
+// One CSV field: in double quotes, an inner double quote doubled.
+std::string quoteCsv(std::string_view text);
+
 }  // namespace vok

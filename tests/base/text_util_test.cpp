@@ -103,3 +103,20 @@ TEST(TextUtil, Utf8ValidityLengthAndCuts) {
   EXPECT_EQ(vok::utf8Cut("abc", 10), "abc");
   EXPECT_EQ(vok::utf8PrefixBytes("\xC3\xBC\xC3\xBC", 1), 2u);
 }
+
+TEST(TextUtil, MarkupAndCsvQuotingKeepDataFromEndingAFieldOrTag) {
+  const struct {
+    const char* text;
+    const char* markup;
+    const char* csv;
+  } cases[] = {
+      {"", "", "\"\""},
+      {"PLAIN 12", "PLAIN 12", "\"PLAIN 12\""},
+      {"<b>\"A&B\"</b>", "&lt;b&gt;&quot;A&amp;B&quot;&lt;/b&gt;", "\"<b>\"\"A&B\"\"</b>\""},
+      {"O'Neil, \"x\"", "O&#39;Neil, &quot;x&quot;", "\"O'Neil, \"\"x\"\"\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vok::escapeMarkup(c.text), c.markup) << c.text;
+    EXPECT_EQ(vok::quoteCsv(c.text), c.csv) << c.text;
+  }
+}

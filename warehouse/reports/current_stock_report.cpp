@@ -50,31 +50,6 @@ std::string exportStem(const std::string& client) {
   return report::safeFileNamePart(clip(client)) + "_CurrentStock_" + stamp;
 }
 
-std::string csvField(const std::string& text) { return "\"" + text + "\""; }
-
-std::string xmlText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The export: a CSV file, or a workbook in the spreadsheet XML that Excel opens (the
 // heading row, then one row per line, the numbers as numbers).
 class StockExport {
@@ -95,7 +70,7 @@ class StockExport {
   }
   void line(const std::string& product, const std::string& location, const StockLine& l) {
     if (format_ == "CSV")
-      out_ << csvField(product) << ',' << csvField(location) << ',' << csvField(l.storageType) << ','
+      out_ << quoteCsv(product) << ',' << quoteCsv(location) << ',' << quoteCsv(l.storageType) << ','
            << l.onHand << ',' << l.received << "\r\n";
     else
       row({product, location, l.storageType}, {l.onHand, l.received});
@@ -109,7 +84,8 @@ class StockExport {
  private:
   void row(const std::vector<std::string>& texts, const std::vector<long long>& numbers) {
     out_ << "<Row>";
-    for (const auto& t : texts) out_ << "<Cell><Data ss:Type=\"String\">" << xmlText(t) << "</Data></Cell>";
+    for (const auto& t : texts)
+      out_ << "<Cell><Data ss:Type=\"String\">" << escapeMarkup(t) << "</Data></Cell>";
     for (long long n : numbers) out_ << "<Cell><Data ss:Type=\"Number\">" << n << "</Data></Cell>";
     out_ << "</Row>\r\n";
   }
