@@ -12,6 +12,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
 #include "warehouse/windows/guarded_form.h"
@@ -48,38 +49,17 @@ class ProductForm : public vok::wh::GuardedForm {
     auto& p = PRODUCT;
     bool ok = true;
     if (c.id == f_.client.id) {
-      const std::string typed = p.CUSTFILE_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, true,
-          [&] {
-            CUSTFILE.CLIENT_CODE = typed;
-            return !typed.empty() && ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(typed); }, [&] { p.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+      std::string code = p.CUSTFILE_CODE.clip();
+      ok = vok::wh::lookUpWarehouseClient(code, true);
+      p.CUSTFILE_CODE = code;
     } else if (c.id == f_.clientsClient.id) {
-      const std::string typed = p.CUST_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUST_CLIENT.CUSTFILE_CODE = p.CUSTFILE_CODE.view();
-            CUST_CLIENT.CUST_CLIENT_CODE = typed;
-            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT(p.CUSTFILE_CODE.clip(), typed); },
-          [&] { p.CUST_CLIENT_CODE = CUST_CLIENT.CUST_CLIENT_CODE.view(); });
+      std::string code = p.CUST_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpClientsClient(p.CUSTFILE_CODE.clip(), code);
+      p.CUST_CLIENT_CODE = code;
     } else if (c.id == f_.deliveryPoint.id) {
-      const std::string typed = p.CUST_CLIENT_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUST_CLIENT_CLIENT.CUSTFILE_CODE = p.CUSTFILE_CODE.view();
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = p.CUST_CLIENT_CODE.view();
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = typed;
-            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
-                   table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT_CLIENT(p.CUSTFILE_CODE.clip(), p.CUST_CLIENT_CODE.clip(), typed); },
-          [&] { p.CUST_CLIENT_CLIENT_CODE = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.view(); });
+      std::string code = p.CUST_CLIENT_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpDeliveryPoint(p.CUSTFILE_CODE.clip(), p.CUST_CLIENT_CODE.clip(), code);
+      p.CUST_CLIENT_CLIENT_CODE = code;
     } else if (c.id == f_.group.id) {
       const std::string typed = p.CHARGE_GROUP.clip();
       ok = vok::wh::lookUpCode(

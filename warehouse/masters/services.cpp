@@ -11,6 +11,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
 #include "warehouse/windows/guarded_form.h"
@@ -52,38 +53,17 @@ class RateForm : public vok::wh::GuardedForm {
           },
           [&] { SelectWAREHOUSE_SERV(typed); }, [&] { r.SERVICE_CODE = WAREHOUSE_SERV.SERVICE_CODE.view(); });
     } else if (c.id == f_.client.id) {
-      const std::string typed = r.CUSTFILE_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUSTFILE.CLIENT_CODE = typed;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(typed); }, [&] { r.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+      std::string code = r.CUSTFILE_CODE.clip();
+      ok = vok::wh::lookUpWarehouseClient(code, false);
+      r.CUSTFILE_CODE = code;
     } else if (c.id == f_.clientsClient.id) {
-      const std::string typed = r.CUST_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUST_CLIENT.CUSTFILE_CODE = r.CUSTFILE_CODE.view();
-            CUST_CLIENT.CUST_CLIENT_CODE = typed;
-            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT(r.CUSTFILE_CODE.clip(), typed); },
-          [&] { r.CUST_CLIENT_CODE = CUST_CLIENT.CUST_CLIENT_CODE.view(); });
+      std::string code = r.CUST_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpClientsClient(r.CUSTFILE_CODE.clip(), code);
+      r.CUST_CLIENT_CODE = code;
     } else if (c.id == f_.deliveryPoint.id) {
-      const std::string typed = r.CUST_CLIENT_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUST_CLIENT_CLIENT.CUSTFILE_CODE = r.CUSTFILE_CODE.view();
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = r.CUST_CLIENT_CODE.view();
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = typed;
-            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
-                   table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT_CLIENT(r.CUSTFILE_CODE.clip(), r.CUST_CLIENT_CODE.clip(), typed); },
-          [&] { r.CUST_CLIENT_CLIENT_CODE = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.view(); });
+      std::string code = r.CUST_CLIENT_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpDeliveryPoint(r.CUSTFILE_CODE.clip(), r.CUST_CLIENT_CODE.clip(), code);
+      r.CUST_CLIENT_CLIENT_CODE = code;
     } else {
       return level;
     }

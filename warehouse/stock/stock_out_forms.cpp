@@ -14,6 +14,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
@@ -71,38 +72,17 @@ class OrderForm : public vok::wh::GuardedForm {
     auto& o = ORDERS;
     bool ok = true;
     if (c.id == f_.client.id) {
-      const std::string typed = o.CUSTFILE_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUSTFILE.CLIENT_CODE = typed;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(typed); }, [&] { o.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
+      std::string code = o.CUSTFILE_CODE.clip();
+      ok = vok::wh::lookUpWarehouseClient(code, false);
+      o.CUSTFILE_CODE = code;
     } else if (c.id == f_.clientsClient.id) {
-      const std::string typed = o.CUST_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUST_CLIENT.CUSTFILE_CODE = o.CUSTFILE_CODE.view();
-            CUST_CLIENT.CUST_CLIENT_CODE = typed;
-            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT(o.CUSTFILE_CODE.clip(), typed); },
-          [&] { o.CUST_CLIENT_CODE = CUST_CLIENT.CUST_CLIENT_CODE.view(); });
+      std::string code = o.CUST_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpClientsClient(o.CUSTFILE_CODE.clip(), code);
+      o.CUST_CLIENT_CODE = code;
     } else if (c.id == f_.point.id) {
-      const std::string typed = o.CUST_CLIENT_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUST_CLIENT_CLIENT.CUSTFILE_CODE = o.CUSTFILE_CODE.view();
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = o.CUST_CLIENT_CODE.view();
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = typed;
-            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
-                   table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT_CLIENT(o.CUSTFILE_CODE.clip(), o.CUST_CLIENT_CODE.clip(), typed); },
-          [&] { o.CUST_CLIENT_CLIENT_CODE = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.view(); });
+      std::string code = o.CUST_CLIENT_CLIENT_CODE.clip();
+      ok = vok::wh::lookUpDeliveryPoint(o.CUSTFILE_CODE.clip(), o.CUST_CLIENT_CODE.clip(), code);
+      o.CUST_CLIENT_CLIENT_CODE = code;
     } else if (c.id == f_.carrier.id) {
       const std::string typed = o.CARRIER_CODE.clip();
       ok = vok::wh::lookUpCode(
