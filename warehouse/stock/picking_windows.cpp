@@ -11,6 +11,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/refresh_notifier.h"
 #include "warehouse/stock/picking.h"
+#include "warehouse/stock/stock_item_filter.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/window_parts.h"
 
@@ -97,19 +98,18 @@ void PickStock(std::uint32_t lineId, std::uint32_t ordered, std::uint32_t picked
                const std::string& warehouse, const std::string& client, const std::string& clientsClient,
                const std::string& deliveryPoint, const std::string& product, const std::string& pickType) {
   Window w("Stock Currently In Warehouse", {0, 0, 600, 300});
-  std::string haz, batch, reference;
-  Date expiry, inBefore, inAfter;
-  w.check("SELECT_HAZ", "Select Hazardous Stock", Binding::local(haz, 1));
+  vok::wh::StockItemFilter filter;
+  w.check("SELECT_HAZ", "Select Hazardous Stock", Binding::local(filter.hazardous, 1));
   w.prompt("SELECT_BATCH:Prompt", "Batch No.");
-  w.entry("SELECT_BATCH", Binding::local(batch, 20), "@s20");
+  w.entry("SELECT_BATCH", Binding::local(filter.batch, 20), "@s20");
   w.prompt("SELECT_REFERENCE:Prompt", "Reference");
-  w.entry("SELECT_REFERENCE", Binding::local(reference, 20), "@s20");
+  w.entry("SELECT_REFERENCE", Binding::local(filter.reference, 20), "@s20");
   w.prompt("SELECT_EXPIRY:Prompt", "Expires on or before");
-  w.entry("SELECT_EXPIRY", Binding::local(expiry), "@d6b");
+  w.entry("SELECT_EXPIRY", Binding::local(filter.expiry), "@d6b");
   w.prompt("SELECT_IN_BEFORE:Prompt", "In Warehouse before");
-  w.entry("SELECT_IN_BEFORE", Binding::local(inBefore), "@d6b");
+  w.entry("SELECT_IN_BEFORE", Binding::local(filter.inBefore), "@d6b");
   w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
-  w.entry("SELECT_IN_AFTER", Binding::local(inAfter), "@d6b");
+  w.entry("SELECT_IN_AFTER", Binding::local(filter.inAfter), "@d6b");
   Control& getRecords = w.button("GetRecords", "&Get Records");
   Control& clear = w.button("ClearSelection", "");
   clear.tip = "clear selection parameters";
@@ -178,34 +178,14 @@ void PickStock(std::uint32_t lineId, std::uint32_t ordered, std::uint32_t picked
     if (c.id == getRecords.id) {
       std::string where = base;
       auto params = baseParams;
-      // Batch and reference are patterns: % and _ match as the operator types them.
-      if (!clip(batch).empty()) {
-        where += " AND STKI.BATCH_NO LIKE ?";
-        params.emplace_back(clip(batch));
-      }
-      if (!clip(reference).empty()) {
-        where += " AND STKI.REFERENCE LIKE ?";
-        params.emplace_back(clip(reference));
-      }
-      if (haz == "Y") where += " AND STKI.HAZARD_FLAG LIKE 'Y'";
-      auto date = [&](const Date& d, const char* condition) {
-        if (d.empty()) return;
-        where += condition;
-        params.emplace_back(d.toSql());
-      };
-      date(expiry, " AND STKI.EXPIRY_DATE <= ?");
-      date(inBefore, " AND STKI.DATE_INTO_WH <= ?");
-      date(inAfter, " AND STKI.DATE_INTO_WH >= ?");
+      filter.appendTo(where, params);
       rows.setWhere(where, params);
       rows.load();
       w.display();
       return Level::Notify;
     }
     if (c.id == clear.id) {
-      haz.clear();
-      batch.clear();
-      reference.clear();
-      expiry = inBefore = inAfter = Date();
+      filter.clear();
       w.display();
       return Level::Notify;
     }

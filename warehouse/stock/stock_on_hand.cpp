@@ -12,6 +12,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/stock_item_filter.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
 #include "warehouse/windows/window_parts.h"
@@ -101,11 +102,11 @@ void ChangeStockItemDetails() {
 
 void StockInWarehouse() {
   Window w("Stock Currently In Warehouse", {0, 0, 600, 320});
-  std::string warehouse, haz, client, clientsClient, point, product, batch, reference;
-  Date expiry, inBefore, inAfter;
+  std::string warehouse, client, clientsClient, point, product;
+  vok::wh::StockItemFilter filter;
   w.prompt("WAREHOUSE:Prompt", "Warehouse");
   Control& warehouseDrop = w.dropList("WAREHOUSE", Binding::local(warehouse, 4));
-  w.check("SELECT_HAZ", "Select Hazardous Stock", Binding::local(haz, 1));
+  w.check("SELECT_HAZ", "Select Hazardous Stock", Binding::local(filter.hazardous, 1));
   w.prompt("SELECT_CUSTFILE_CODE:Prompt", "WH Client");
   Control& clientEntry = w.entry("SELECT_CUSTFILE_CODE", Binding::local(client, 10), "@s10");
   w.prompt("SELECT_CUST_CLIENT_CODE:Prompt", "Client's client");
@@ -115,15 +116,15 @@ void StockInWarehouse() {
   w.prompt("SELECT_PRODUCT:Prompt", "Product");
   w.entry("SELECT_PRODUCT", Binding::local(product, 20), "@s20");
   w.prompt("SELECT_BATCH:Prompt", "Batch No.");
-  w.entry("SELECT_BATCH", Binding::local(batch, 20), "@s20");
+  w.entry("SELECT_BATCH", Binding::local(filter.batch, 20), "@s20");
   w.prompt("SELECT_REFERENCE:Prompt", "Reference");
-  w.entry("SELECT_REFERENCE", Binding::local(reference, 20), "@s20");
+  w.entry("SELECT_REFERENCE", Binding::local(filter.reference, 20), "@s20");
   w.prompt("SELECT_EXPIRY:Prompt", "Stock Expires on or before");
-  w.entry("SELECT_EXPIRY", Binding::local(expiry), "@d6b");
+  w.entry("SELECT_EXPIRY", Binding::local(filter.expiry), "@d6b");
   w.prompt("SELECT_IN_BEFORE:Prompt", "In Warehouse before");
-  w.entry("SELECT_IN_BEFORE", Binding::local(inBefore), "@d6b");
+  w.entry("SELECT_IN_BEFORE", Binding::local(filter.inBefore), "@d6b");
   w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
-  w.entry("SELECT_IN_AFTER", Binding::local(inAfter), "@d6b");
+  w.entry("SELECT_IN_AFTER", Binding::local(filter.inAfter), "@d6b");
   Control& getRecords = w.button("GetRecords", "&Get Records");
   Control& clear = w.button("ClearSelection", "");
   clear.tip = "clear selection parameters";
@@ -209,13 +210,7 @@ void StockInWarehouse() {
           if (!clip(point).empty()) add(" AND STKI.CUST_CLIENT_CLIENT_CODE = ?", clip(point));
         }
       }
-      // Batch and reference are the operator's patterns: % and _ match as typed.
-      if (!clip(batch).empty()) add(" AND STKI.BATCH_NO LIKE ?", clip(batch));
-      if (!clip(reference).empty()) add(" AND STKI.REFERENCE LIKE ?", clip(reference));
-      if (haz == "Y") where += " AND STKI.HAZARD_FLAG LIKE 'Y'";
-      if (!expiry.empty()) add(" AND STKI.EXPIRY_DATE <= ?", expiry.toSql());
-      if (!inBefore.empty()) add(" AND STKI.DATE_INTO_WH <= ?", inBefore.toSql());
-      if (!inAfter.empty()) add(" AND STKI.DATE_INTO_WH >= ?", inAfter.toSql());
+      filter.appendTo(where, params);
       where += std::string(" AND ") + kOnHand;
       rows.setWhere(where, params);
       rows.load();
@@ -223,14 +218,11 @@ void StockInWarehouse() {
       return Level::Notify;
     }
     if (c.id == clear.id) {
-      haz.clear();
+      filter.clear();
       client.clear();
       clientsClient.clear();
       point.clear();
       product.clear();
-      batch.clear();
-      reference.clear();
-      expiry = inBefore = inAfter = Date();
       w.display();
       return Level::Notify;
     }

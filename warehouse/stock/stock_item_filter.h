@@ -1,0 +1,23 @@
+#pragma once
+// The stock-item criteria that picking and stock on hand both offer: hazardous stock
+// only, batch and reference (the operator's LIKE patterns: % and _ match as typed), the
+// expiry date and the dates into the warehouse. Its conditions are bound parameters.
+#include <string>
+#include <vector>
+
+#include "platform/base/date.h"
+#include "platform/db/param.h"
+
+namespace vok::wh {
+
+struct StockItemFilter {
+  std::string hazardous;  // "Y": hazardous stock only
+  std::string batch, reference;
+  Date expiry, inBefore, inAfter;
+
+  // Adds " AND ..." conditions on STKI (stock_item) for the criteria that are set.
+  void appendTo(std::string& where, std::vector<db::Param>& params) const;
+  void clear() { *this = StockItemFilter(); }
+};
+
+}  // namespace vok::wh
