@@ -11,6 +11,7 @@
 #include <string>
 
 #include "accounts/reports/aged_debtors.h"
+#include "bench/bench_sql.h"
 #include "dictionary/table_support.h"
 #include "platform/db/statement.h"
 #include "platform/report/output_hooks.h"
@@ -27,12 +28,7 @@ namespace {
 
 constexpr int kPerClient = 20;
 
-bool exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  if (c.execute(sql, params)) return true;
-  std::fprintf(stderr, "%s: %s\n", sql.c_str(), c.lastError().describe().c_str());
-  return false;
-}
+using bench::exec;
 
 std::string code(int client) {
   char text[16];

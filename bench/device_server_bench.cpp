@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_sql.h"
 #include "devices/server/device_server.h"
 #include "devices/server/reply_handlers.h"
 #include "devices/server/send_cycle.h"
@@ -25,12 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  if (c.execute(sql, params)) return true;
-  std::fprintf(stderr, "%s: %s\n", sql.c_str(), c.lastError().describe().c_str());
-  return false;
-}
+using bench::exec;
 
 long long count(const char* sql) {
   db::Statement st;

@@ -10,6 +10,7 @@
 
 #include "accounts/receivables/posting.h"
 #include "accounts/receivables/receivables_check.h"
+#include "bench/bench_sql.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "tests/support/test_db.h"
@@ -19,12 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  if (c.execute(sql, params)) return true;
-  std::fprintf(stderr, "%s: %s\n", sql.c_str(), c.lastError().describe().c_str());
-  return false;
-}
+using bench::exec;
 
 // Client ACME on weekly periods and three statements of 30.00 for each posting (dated a
 // day apart from 2000-01-01, all in period 13), every one claimed for 10.00 by the

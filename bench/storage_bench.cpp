@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "bench/bench_sql.h"
 #include "dictionary/table_support.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
@@ -21,12 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  if (c.execute(sql, params)) return true;
-  std::fprintf(stderr, "%s: %s\n", sql.c_str(), c.lastError().describe().c_str());
-  return false;
-}
+using bench::exec;
 
 long long questions() {
   db::Statement st;
