@@ -65,7 +65,7 @@ bool takeFromPool(const std::string& name, std::uint32_t& number, bool& retry) {
 
 // Advances the counter (or creates it at 1) with its row locked. False when a statement
 // failed.
-bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry) {
+bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry, bool create = true) {
   auto& counters = ACCESS_COUNTERS;
   if (counters.sendSql("SELECT COUNTER_NAME, LAST_NUM_USED, DESCRIPTION FROM counters "
                        "WHERE COUNTER_NAME = ? FOR UPDATE",
@@ -79,6 +79,10 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry)
   if (counters.nextRow() != lv::Benign) {
     if (counters.errorCode() != vok::table::errcode::NoMoreRows) {
       retry = isRetryable(counters);
+      return false;
+    }
+    if (!create) {
+      showMessage("SQL error, counter " + name + " not returned from the database");
       return false;
     }
     // A new counter. Two programs creating it at once: the loser's insert is refused by
@@ -115,7 +119,7 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry)
 
 // One transaction: pool first, then the counter. Inside a transaction of the caller's
 // the work runs under a savepoint, so that a failure undoes only its own changes.
-Attempt attempt(const std::string& name) {
+Attempt attempt(const std::string& name, bool pooled = true) {
   vok::db::Transaction tx;  // a savepoint inside the caller's transaction
   if (!tx.ok()) return {Outcome::Failed, 0};
   const bool nested = tx.joined();
@@ -123,8 +127,8 @@ Attempt attempt(const std::string& name) {
   std::uint32_t number = 0;
   bool ok = true;
   bool retry = false;
-  if (GLO.USE_NUM_POOL != "N") ok = takeFromPool(name, number, retry);
-  if (ok && number == 0) ok = advanceCounter(name, number, retry);
+  if (pooled && GLO.USE_NUM_POOL != "N") ok = takeFromPool(name, number, retry);
+  if (ok && number == 0) ok = advanceCounter(name, number, retry, pooled);
 
   if (!ok) {
     tx.rollback();
@@ -194,4 +198,21 @@ void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number) {
     ACCESS_UNUSED_NUM_POOL.close();
   }
   if (!stored) showMessage("Failed to store job number for reuse.", "Warning", vok::Icon::Exclamation);
+}
+
+std::uint32_t GetNextCounterNumber(std::string_view counterName) {
+  const std::string name = vok::clip(counterName);
+  Attempt result{Outcome::Failed, 0};
+  if (ACCESS_COUNTERS.open() == lv::Benign) {
+    for (int tries = 0; tries < 20; ++tries) {
+      result = attempt(name, false);
+      if (result.outcome != Outcome::Retry) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 * (tries + 1)));
+    }
+    ACCESS_COUNTERS.close();
+  }
+  if (result.outcome != Outcome::Done) result.number = 0;
+  if (result.number == 0)
+    showMessage("Failed to obtain next record number. Please try again.", "Warning", vok::Icon::Exclamation);
+  return result.number;
 }

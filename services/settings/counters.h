@@ -13,3 +13,10 @@ std::uint32_t GET_NEXT_NUMBER(std::string_view counterName);
 
 // Gives a number back to the counter's pool; tells the user when it cannot be stored.
 void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number);
+
+// The next number of a named counter for the portal and the import services: the row
+// advanced by one under its row lock, no pool, never a new counter. 0 when no number
+// could be had (the caller may try once more). Runs in a transaction of its own, or
+// under a savepoint inside the caller's, so a job written in the same transaction as
+// its number never shares that number.
+std::uint32_t GetNextCounterNumber(std::string_view counterName);

@@ -179,3 +179,33 @@ TEST_F(Counters, ManyThreadsNeverGetTheSameNumber) {
   for (long long n = 11; n <= lastUsed("INV"); ++n) expected.insert(n);
   EXPECT_EQ(all, expected);
 }
+
+// The portal's and the import services' numbering: no pool, and a counter that is not
+// there is a failure, not a new counter starting at 1 beside the real job numbers.
+TEST_F(Counters, WebCounterSkipsThePoolAndNeverCreatesACounter) {
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 500, '')");
+  SET_UNUSED_NUMBER("INV", 17);
+  EXPECT_EQ(GetNextCounterNumber("INV "), 501u);
+  EXPECT_EQ(GetNextCounterNumber("INV"), 502u);
+  EXPECT_EQ(pooled("INV"), std::vector<long long>{17});
+
+  test::CapturedMessages shown;
+  EXPECT_EQ(GetNextCounterNumber("NOSUCH"), 0u);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM counters WHERE COUNTER_NAME = 'NOSUCH'"), 0);
+  ASSERT_FALSE(shown.all().empty());
+  EXPECT_EQ(shown.all().back().text, "Failed to obtain next record number. Please try again.");
+
+  std::vector<std::uint32_t> got[4];
+  std::vector<std::thread> threads;
+  for (auto& mine : got)
+    threads.emplace_back([&mine] {
+      for (int i = 0; i < 50; ++i) mine.push_back(GetNextCounterNumber("INV"));
+      db::Connection::forThread().disconnect();
+    });
+  for (auto& th : threads) th.join();
+  std::set<std::uint32_t> all;
+  for (auto& mine : got) all.insert(mine.begin(), mine.end());
+  EXPECT_EQ(all.size(), 200u);
+  EXPECT_EQ(*all.begin(), 503u);
+  EXPECT_EQ(lastUsed("INV"), 702);
+}
