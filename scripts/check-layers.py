@@ -23,6 +23,7 @@ UNITS = {
     "platform/web": "web-kit",
     "platform/service": "service-kit",
     "platform/qt": "qt",
+    "platform/service/qt": "service-qt",
     "dictionary": "glob",
     "services": "glob",
     "warehouse": "vokwh",
@@ -59,6 +60,8 @@ ALLOWED = {
     # The service skeleton; the window runtime only for its optional status window.
     "service-kit": {"base", "db", "table", "ui"},
     "qt": {"base", "db", "table", "ui", "report"},
+    # The Qt host of a background program's windows.
+    "service-qt": {"base", "db", "table", "ui", "report", "service-kit", "qt"},
     "glob": PLATFORM,
     "vokwh": GLOB,
     "vokrep": GLOB,

@@ -47,6 +47,7 @@ struct FleetLink::Impl {
   PacketReader reader;
   std::deque<std::string> waiting;  // packets received and not yet applied, in order
   std::chrono::steady_clock::time_point lastTraffic{};
+  bool showReceived = true;
 
   explicit Impl(DeviceServer& s) : server(s) {}
 
@@ -137,7 +138,7 @@ struct FleetLink::Impl {
       if (n > 0) {
         lastTraffic = std::chrono::steady_clock::now();
         const std::string_view got(buf, static_cast<std::size_t>(n));
-        server.display("<==\r\n" + clip(got) + "\r\n");
+        if (showReceived) server.display("<==\r\n" + clip(got) + "\r\n");
         for (auto& p : reader.add(got)) waiting.push_back(std::move(p));
         if (reader.overflowed()) server.warn("Text from the fleet system without packet ends was dropped");
         continue;
@@ -362,6 +363,34 @@ FleetLink::~FleetLink() {
 }
 
 bool FleetLink::connected() const { return impl_->open(); }
+
+bool FleetLink::connectByHand() {
+  if (!impl_->connectNow()) {
+    impl_->server.warn(
+        "The connection could not be established, the machine you are trying to connect to is "
+        "not listening on that port");
+    return false;
+  }
+  impl_->sendLogin();
+  return impl_->open();
+}
+
+void FleetLink::disconnect() {
+  if (!impl_->open()) return;
+  ::shutdown(impl_->fd, SHUT_WR);
+  impl_->close();
+}
+
+void FleetLink::abort() {
+  if (!impl_->open()) return;
+  linger hard{1, 0};  // reset at once: nothing waiting to be sent goes out
+  ::setsockopt(impl_->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  impl_->close();
+}
+
+bool FleetLink::sendTyped(const std::string& text) { return impl_->send(text, true); }
+
+void FleetLink::setShowReceived(bool show) { impl_->showReceived = show; }
 
 bool FleetLink::waitForData(int milliseconds) const {
   if (!impl_->open()) return false;

@@ -26,6 +26,18 @@ class FleetLink {
   // Waits up to `milliseconds` for text from the fleet system; true when some is there.
   bool waitForData(int milliseconds) const;
 
+  // The operator's socket controls on the status window.
+  // Connect: opens the link and logs in (false when it could not be opened).
+  bool connectByHand();
+  // Disconnect: the graceful close; Abort: the immediate close (unsent data dropped).
+  void disconnect();
+  void abort();
+  // Send: a text typed by the operator, sent and logged like every other text.
+  bool sendTyped(const std::string& text);
+  // "Don't display Receive String": received text is kept off the display; it is still
+  // applied, so no reply from the fleet system is lost.
+  void setShowReceived(bool show);
+
   struct Impl;
 
  private:

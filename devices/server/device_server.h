@@ -73,6 +73,11 @@ class DeviceServer {
   void display(std::string_view block);
   // The display text, newest entry first, at most 131,071 characters.
   std::string displayText() const;
+  // The display's clear button.
+  void clearDisplay() {
+    display_.clear();
+    displaySize_ = 0;
+  }
   // A message to or from a device (msglane: timed block with its heading; the others one line).
   void logTraffic(std::string_view heading, std::string_view message);
   // One line of its own (completed jobs, link events).

@@ -7,6 +7,7 @@
 
 #include "devices/fleet/fleet_server.h"
 #include "devices/server/device_server.h"
+#include "devices/server/operator_panel.h"
 #include "devices/server/reply_handlers.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/library/vokglob.h"
@@ -104,12 +105,25 @@ int runDeviceServerProgram(Variant variant, int argc, const char* const* argv) {
     std::unique_ptr<service::StatusWindow> window;
     if (service::statusWindowWanted(switches)) {
       status.traffic = server.displayText();
-      window = std::make_unique<service::StatusWindow>(status);
+      if (fleet) showSocketButtons(*fleet, status);
+      window = std::make_unique<service::StatusWindow>(status, nullptr, operatorPanelOf(variant));
     }
+    // The operator's requests are carried out between two steps, on this thread.
+    auto operatorWork = [&] {
+      if (!window) return;
+      const auto commands = window->takeCommands();
+      if (commands.empty()) return;
+      carryOut(commands, server, fleet.get(), status);
+      status.traffic = server.displayText();
+      window->update(status);
+      status.panelValues.clear();
+    };
 
     service::ServiceTimer timer(server.timerSeconds);
     timer.setObserver(stepTrace());
+    timer.setBetweenCycles(operatorWork);
     const std::string last = timer.run([&](service::CycleSteps& steps) {
+      operatorWork();
       if (fleet) {
         fleet->cycle(steps);
       } else {
@@ -121,6 +135,7 @@ int runDeviceServerProgram(Variant variant, int argc, const char* const* argv) {
       }
       if (window && !window->closed()) {
         status.traffic = server.displayText();
+        if (fleet) showSocketButtons(*fleet, status);
         window->update(status);
       }
     });

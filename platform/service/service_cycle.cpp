@@ -1,5 +1,6 @@
 #include "platform/service/service_cycle.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/service/stop_signal.h"
@@ -26,19 +27,30 @@ bool CycleSteps::run(std::string_view name, const std::function<void()>& step) {
 
 bool CycleSteps::stopping() const { return StopSignal::requested(); }
 
+bool ServiceTimer::waitForNextCycle() {
+  using Clock = std::chrono::steady_clock;
+  const auto due = Clock::now() + std::chrono::milliseconds(intervalMs_);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    if (left <= 0) return StopSignal::requested();
+    if (StopSignal::waitFor(static_cast<int>(left))) return true;
+    if (between_) between_();
+  }
+}
+
 std::string ServiceTimer::run(const std::function<void(CycleSteps&)>& cycle) {
   std::string last;
   while (!StopSignal::requested()) {
     if (intervalMs_ <= 0) {
       // The timer is off: wait for a stop (or a change of the timer by the status).
-      StopSignal::waitFor(1000);
+      if (!StopSignal::waitFor(1000) && between_) between_();
       continue;
     }
     CycleSteps steps(&observer_);
     ++cycles_;
     cycle(steps);
     if (!steps.lastStep().empty()) last = steps.lastStep();
-    if (StopSignal::waitFor(intervalMs_)) break;
+    if (waitForNextCycle()) break;
   }
   return last;
 }

@@ -42,6 +42,9 @@ class ServiceTimer {
   // The interval in milliseconds (tests run many cycles quickly).
   void setIntervalMs(int milliseconds) { intervalMs_ = milliseconds < 0 ? 0 : milliseconds; }
   void setObserver(CycleSteps::Observer observer) { observer_ = std::move(observer); }
+  // Runs whenever the wait between two cycles is woken by a nudge (the operator's
+  // requests); the wait then goes on to the cycle's due time.
+  void setBetweenCycles(std::function<void()> work) { between_ = std::move(work); }
 
   // Runs cycles until a stop is asked; the first cycle runs at once. Returns the last
   // step run.
@@ -52,6 +55,11 @@ class ServiceTimer {
   int intervalMs_;
   std::uint64_t cycles_ = 0;
   CycleSteps::Observer observer_;
+  std::function<void()> between_;
+
+  // Waits for the next cycle, doing the work between cycles on each nudge; true when a
+  // stop was asked.
+  bool waitForNextCycle();
 };
 
 }  // namespace vok::service

@@ -26,13 +26,26 @@ bool set(const char* name) {
 struct StatusWindow::Shared {
   std::mutex mutex;
   ServiceStatus status;
+  OperatorPanel panel;
+  std::vector<OperatorCommand> commands;
   std::atomic<int> threadNo{0};
   std::atomic<bool> closing{false};
   std::atomic<bool> closed{false};
 
-  ServiceStatus copy() {
+  // The status to show; panel values are handed over once, so that what the operator
+  // types afterwards is not overwritten by the next refresh.
+  ServiceStatus take() {
     std::lock_guard lock(mutex);
-    return status;
+    ServiceStatus s = status;
+    status.panelValues.clear();
+    return s;
+  }
+  void queue(OperatorCommand c) {
+    {
+      std::lock_guard lock(mutex);
+      commands.push_back(std::move(c));
+    }
+    StopSignal::nudge();  // the program takes it now, not at its next cycle
   }
   void post(int code) {
     if (const int no = threadNo.load(); no > 0) {
@@ -56,7 +69,24 @@ class StatusManager : public ui::WindowManager {
     window_.prompt("DisplayPrompt", "Messages Display:");
     window_.text("DISPLAYSTR", ui::Binding::local(traffic_)).readOnly = true;
     window_.prompt("LogPrompt", "Log File Name:");
-    window_.text("EXPORT_FILE_NAME", ui::Binding::local(logFile_)).readOnly = true;
+    window_.entry("EXPORT_FILE_NAME", ui::Binding::local(logFile_)).readOnly = true;
+    clear_ = &window_.button("CLEAR", "Clear");
+    const OperatorPanel& panel = shared_.panel;
+    values_.resize(panel.fields.size());
+    for (std::size_t i = 0; i < panel.fields.size(); ++i) {
+      const auto& f = panel.fields[i];
+      if (f.check) {
+        window_.check(f.name, f.prompt, ui::Binding::local(values_[i]), "1", "0");
+        values_[i] = "0";
+      } else {
+        window_.prompt(f.name + "_PROMPT", f.prompt);
+        window_.entry(
+            f.name, f.maxChars ? ui::Binding::local(values_[i], f.maxChars) : ui::Binding::local(values_[i]));
+      }
+    }
+    for (const auto& a : panel.actions) actions_.push_back(&window_.button(a.name, a.caption));
+    for (const auto& f : panel.fields)
+      if (f.check) checks_.push_back(&window_[f.name]);
     hide_ = &window_.button("HideWindow", "Hide this window");
     close_ = &window_.button("CloseServer", "Close Server");
   }
@@ -72,6 +102,7 @@ class StatusManager : public ui::WindowManager {
   int takeEvent(const ui::Event& e) override {
     if (e.kind == ui::EventKind::Posted && e.code == kCloseCode) closeWindow();
     if (e.kind == ui::EventKind::Posted && e.code == kRefreshCode) {
+      panelValues();  // what the operator is typing survives the redisplay
       refresh();
       window_.display();
     }
@@ -79,6 +110,12 @@ class StatusManager : public ui::WindowManager {
   }
 
   int takeAccepted(ui::Control& c) override {
+    if (&c == clear_) shared_.queue({"CLEAR", {}});
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+      if (&c == actions_[i]) shared_.queue({shared_.panel.actions[i].name, panelValues()});
+    // A ticked or cleared option takes effect at once, not at the next button.
+    for (ui::Control* check : checks_)
+      if (&c == check) shared_.queue({check->name, panelValues()});
     if (&c == close_) StopSignal::request();
     if (&c == close_ || &c == hide_) closeWindow();
     return Level::Benign;
@@ -86,11 +123,27 @@ class StatusManager : public ui::WindowManager {
 
  private:
   void refresh() {
-    const ServiceStatus s = shared_.copy();
+    const ServiceStatus s = shared_.take();
     window_.title = s.caption;
     seconds_ = s.timerSeconds;
     traffic_ = s.traffic;
     logFile_ = s.logFileName;
+    const OperatorPanel& panel = shared_.panel;
+    for (std::size_t i = 0; i < panel.fields.size(); ++i)
+      if (auto v = s.panelValues.find(panel.fields[i].name); v != s.panelValues.end()) values_[i] = v->second;
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+      window_.disable(*actions_[i], s.disabledButtons.count(panel.actions[i].name) > 0);
+  }
+
+  // The panel as the operator left it (typed text taken into the fields first).
+  std::map<std::string, std::string> panelValues() {
+    std::map<std::string, std::string> out;
+    const OperatorPanel& panel = shared_.panel;
+    for (std::size_t i = 0; i < panel.fields.size(); ++i) {
+      window_.update(window_[panel.fields[i].name]);
+      out[panel.fields[i].name] = values_[i];
+    }
+    return out;
   }
 
   ui::Window window_;
@@ -98,6 +151,10 @@ class StatusManager : public ui::WindowManager {
   int seconds_ = 0;
   std::string traffic_;
   std::string logFile_;
+  std::vector<std::string> values_;  // the panel's fields, in the panel's order
+  std::vector<ui::Control*> actions_;
+  std::vector<ui::Control*> checks_;
+  ui::Control* clear_ = nullptr;
   ui::Control* hide_ = nullptr;
   ui::Control* close_ = nullptr;
 };
@@ -113,26 +170,28 @@ bool statusWindowWanted(const ServiceSwitches& switches) {
   return switches.exe && set("DISPLAY") && !set("VOK_HEADLESS");
 }
 
-StatusWindow::StatusWindow(ServiceStatus status, ui::EventSource* source)
+StatusWindow::StatusWindow(ServiceStatus status, ui::EventSource* source, OperatorPanel panel)
     : shared_(std::make_shared<Shared>()) {
   shared_->status = std::move(status);
-  thread_ = std::thread([shared = shared_, source] {
-    auto& context = ui::ThreadContext::current();
-    if (source) context.setSource(source);
-    shared->threadNo.store(context.threadNo());
-    {
-      StatusManager manager(*shared);
-      manager.run();
-    }
-    shared->threadNo.store(0);
-    shared->closed.store(true);
-  });
+  shared_->panel = std::move(panel);
+  thread_ = ui::start(
+      [shared = shared_] {
+        auto& context = ui::ThreadContext::current();
+        shared->threadNo.store(context.threadNo());
+        {
+          StatusManager manager(*shared);
+          manager.run();
+        }
+        shared->threadNo.store(0);
+        shared->closed.store(true);
+      },
+      source);
 }
 
 StatusWindow::~StatusWindow() {
   shared_->closing.store(true);
   shared_->post(kCloseCode);
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
 }
 
 void StatusWindow::update(ServiceStatus status) {
@@ -144,5 +203,10 @@ void StatusWindow::update(ServiceStatus status) {
 }
 
 bool StatusWindow::closed() const { return shared_->closed.load(); }
+
+std::vector<OperatorCommand> StatusWindow::takeCommands() {
+  std::lock_guard lock(shared_->mutex);
+  return std::exchange(shared_->commands, {});
+}
 
 }  // namespace vok::service

@@ -7,12 +7,16 @@
 // a display ($DISPLAY unset) never open it. "Close Server" asks the program to stop;
 // "Hide this window" closes the window and the program runs on.
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/service/service_switches.h"
+#include "platform/ui/procedure_thread.h"
 
 namespace vok::ui {
 class EventSource;
@@ -25,6 +29,36 @@ struct ServiceStatus {
   std::string traffic;      // the display text, newest entry first
   int timerSeconds = 0;     // seconds between two cycles (0: the timer is off)
   std::string logFileName;  // today's log file
+  // The operator panel's state as the program sees it: buttons it does not take now,
+  // and values it puts into panel fields (a sent message's fields emptied, an address
+  // learnt). Fields not named keep what the operator typed.
+  std::set<std::string> disabledButtons;
+  std::map<std::string, std::string> panelValues;
+};
+
+// A program's own controls on its status window (a message to one driver, the fleet
+// link's Connect and Send). The window only collects what the operator asks for; the
+// program carries it out on its own thread between two cycles, where its database
+// connection and links live.
+struct OperatorPanel {
+  struct Field {
+    std::string name;    // "SEND_TO_DRIVER"
+    std::string prompt;  // "Send To Driver No:"
+    std::size_t maxChars = 0;
+    bool check = false;  // a check box ("1"/"0") instead of an entry
+  };
+  struct Action {
+    std::string name;     // "SENDMSG"
+    std::string caption;  // "Send the Message to this Driver"
+  };
+  std::vector<Field> fields;
+  std::vector<Action> actions;
+};
+
+// One press of a panel button (or "Clear"), with the panel's values at that moment.
+struct OperatorCommand {
+  std::string action;  // an Action's name, or "CLEAR" for the display's clear button
+  std::map<std::string, std::string> values;
 };
 
 // The status as one log line: caption, seconds and log file.
@@ -36,8 +70,8 @@ bool statusWindowWanted(const ServiceSwitches& switches);
 class StatusWindow {
  public:
   // Opens the window on a thread of its own. `source` is that thread's event source
-  // (tests script it); null takes the process's default source.
-  explicit StatusWindow(ServiceStatus status, ui::EventSource* source = nullptr);
+  // (tests script it); null takes the installed renderer's, else the process default.
+  explicit StatusWindow(ServiceStatus status, ui::EventSource* source = nullptr, OperatorPanel panel = {});
   // Closes the window if it is still open and waits for its thread.
   ~StatusWindow();
   StatusWindow(const StatusWindow&) = delete;
@@ -47,12 +81,14 @@ class StatusWindow {
   void update(ServiceStatus status);
   // True once the window has closed (hidden, closed by the program, or never opened).
   bool closed() const;
+  // The operator's requests since the last call, oldest first.
+  std::vector<OperatorCommand> takeCommands();
 
   struct Shared;  // the values and the window thread's number, shared with the thread
 
  private:
   std::shared_ptr<Shared> shared_;
-  std::thread thread_;
+  ui::ProcedureThread thread_;
 };
 
 }  // namespace vok::service

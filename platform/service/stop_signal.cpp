@@ -15,6 +15,7 @@ namespace vok::service {
 namespace {
 
 std::atomic<bool> g_requested{false};
+std::atomic<bool> g_nudged{false};
 int g_pipe[2] = {-1, -1};
 std::once_flag g_once;
 
@@ -59,9 +60,16 @@ void StopSignal::request() {
 void StopSignal::reset() {
   std::call_once(g_once, makePipe);
   g_requested.store(false);
+  g_nudged.store(false);
   char drain[64];
   while (g_pipe[0] >= 0 && ::read(g_pipe[0], drain, sizeof drain) > 0) {
   }
+}
+
+void StopSignal::nudge() {
+  std::call_once(g_once, makePipe);
+  g_nudged.store(true);
+  wake();
 }
 
 bool StopSignal::waitFor(int milliseconds) {
@@ -69,6 +77,7 @@ bool StopSignal::waitFor(int milliseconds) {
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
   while (!requested()) {
+    if (g_nudged.exchange(false)) break;
     int timeout = -1;
     if (milliseconds >= 0) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();

@@ -14,7 +14,11 @@ class StopSignal {
   // Forgets an earlier request (tests that run several loops in one process).
   static void reset();
   // Waits up to `milliseconds` (negative: without end); true when a stop was asked.
+  // A nudge ends the wait early as well (false then).
   static bool waitFor(int milliseconds);
+  // Wakes the waiting timer without stopping: the operator asked for something that
+  // the program does between two cycles.
+  static void nudge();
 };
 
 }  // namespace vok::service

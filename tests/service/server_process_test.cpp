@@ -91,6 +91,26 @@ TEST_F(ServerProcessTest, SigtermEndsTheProgramBetweenSteps) {
   EXPECT_NE(log.find("VarnoMessageExchange stopped after the step"), std::string::npos) << log;
 }
 
+// By hand on a display the renderer takes the main thread and the server runs on its
+// own; SIGTERM still ends it between two steps, with its window closed.
+TEST_F(ServerProcessTest, ByHandOnADisplayTheWindowRunsBesideTheCycle) {
+  TempDir home;
+  ServerProcess server(kMsglane, home.path, {"/exe", "/seconds=1"},
+                       {"DISPLAY=:0", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + home.path.string()});
+  ASSERT_TRUE(server.start());
+  ASSERT_TRUE(waitUntil([&] {
+    int sends = 0;
+    for (const auto& l : lines(home.path / "trace"))
+      if (l == "end send") ++sends;
+    return sends >= 2;  // cycles go on while the window is up
+  })) << fileText(home.path / "stdout");
+  server.signal(SIGTERM);
+  EXPECT_EQ(server.wait(), 0) << fileText(home.path / "stdout");
+  const auto trace = lines(home.path / "trace");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().rfind("end ", 0), 0u) << "stopped inside a step: " << trace.back();
+}
+
 TEST_F(ServerProcessTest, UnitSwitchesInstallAndRemoveTheUnit) {
   TempDir home;
   std::filesystem::create_directories(home.path / "units");

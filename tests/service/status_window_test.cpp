@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/service/service_cycle.h"
 #include "platform/service/service_switches.h"
 #include "platform/service/stop_signal.h"
 #include "platform/ui/scripted_event_source.h"
@@ -145,6 +146,99 @@ TEST(ServiceStatusTest, HidingLeavesTheProgramRunningAndTheProgramClosesWithoutW
   { StatusWindow w(sample(), &script); }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 60s) << "the stop waited for the window";
   EXPECT_FALSE(StopSignal::requested());
+}
+
+// The program's own panel: what the operator typed reaches the program with the button
+// pressed, survives the redisplays of the cycle, and the program empties fields and
+// disables buttons through the status it hands over.
+TEST(ServiceStatusTest, PanelHandsTheOperatorsRequestsToTheProgram) {
+  StopSignal::reset();
+  OperatorPanel panel;
+  panel.fields = {{"TO", "Send To Driver No:", 5, false},
+                  {"MSG", "Send Message:", 500, false},
+                  {"QUIET", "Don't display Receive String", 0, true}};
+  panel.actions = {{"SENDMSG", "Send the Message to this Driver"}, {"CONNECT", "Connect"}};
+  ui::ScriptedEventSource script;
+  std::atomic<StatusWindow*> window{nullptr};
+  auto program = [&]() -> StatusWindow& {
+    while (!window.load()) std::this_thread::yield();
+    return *window.load();
+  };
+  ServiceStatus handedOver = sample();
+  script.type("TO", "12")
+      .type("MSG", "Call the office")
+      .check([&](ui::Window&) { program().update(sample()); })  // a cycle's redisplay
+      .waitPosted(10s)
+      .check([](ui::Window& w) {
+        EXPECT_EQ(w["TO"].value, "12") << "typing survives the cycle's redisplay";
+        EXPECT_EQ(w["MSG"].value, "Call the office");
+      })
+      .press("Send the Message to this Driver")
+      .press("Don't display Receive String")
+      .press("Clear")
+      .check([&](ui::Window&) {
+        auto commands = program().takeCommands();
+        ASSERT_EQ(commands.size(), 3u);
+        EXPECT_EQ(commands[0].action, "SENDMSG");
+        EXPECT_EQ(commands[0].values.at("TO"), "12");
+        EXPECT_EQ(commands[0].values.at("MSG"), "Call the office");
+        EXPECT_EQ(commands[0].values.at("QUIET"), "0");
+        EXPECT_EQ(commands[1].action, "QUIET") << "an option takes effect when ticked";
+        EXPECT_EQ(commands[1].values.at("QUIET"), "1");
+        EXPECT_EQ(commands[2].action, "CLEAR");
+        EXPECT_TRUE(program().takeCommands().empty()) << "each request is handed over once";
+        handedOver.panelValues = {{"TO", ""}, {"MSG", ""}};
+        handedOver.disabledButtons = {"CONNECT"};
+        program().update(handedOver);
+      })
+      .waitPosted(10s)
+      .check([](ui::Window& w) {
+        EXPECT_EQ(w["TO"].value, "");
+        EXPECT_EQ(w["MSG"].value, "");
+        EXPECT_TRUE(w["Connect"].disabled);
+        EXPECT_FALSE(w["Send the Message to this Driver"].disabled);
+      })
+      .type("TO", "7")
+      .check([&](ui::Window&) {
+        handedOver.panelValues.clear();
+        program().update(handedOver);
+      })
+      .waitPosted(10s)
+      .check([](ui::Window& w) { EXPECT_EQ(w["TO"].value, "7") << "values are handed over once only"; })
+      .press("Hide this window");
+  {
+    StatusWindow w(sample(), &script, panel);
+    window = &w;
+    ASSERT_TRUE(closesWithin(w, 30s));
+  }
+  EXPECT_TRUE(script.finished());
+  EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+}
+
+// The operator's requests wake the wait between cycles: they are done at once, and the
+// next cycle still comes at its time.
+TEST(ServiceStatusTest, NudgeRunsTheWorkBetweenCyclesWithoutAnEarlyCycle) {
+  StopSignal::reset();
+  ServiceTimer timer;
+  timer.setIntervalMs(60'000);
+  std::atomic<int> between{0};
+  int cycles = 0;
+  timer.setBetweenCycles([&] {
+    if (++between == 2) StopSignal::request();
+  });
+  std::thread nudger([&] {
+    for (int i = 0; i < 2; ++i) {
+      while (between.load() != i) std::this_thread::yield();
+      StopSignal::nudge();
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  timer.run([&](CycleSteps&) { ++cycles; });
+  nudger.join();
+  EXPECT_EQ(between.load(), 2);
+  EXPECT_EQ(cycles, 1) << "a nudge is not a cycle";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+  StopSignal::reset();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/service/service_program.h"
 #include "platform/service/status_window.h"
 #include "platform/service/stop_signal.h"
+#include "platform/service/window_host.h"
 #include "platform/web/portal_server.h"
 #include "services/settings/connect_to_mysql.h"
 #include "web/portal/portal_pages.h"
@@ -158,4 +159,7 @@ int serve(const vok::service::ServiceSwitches& switches) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return vok::service::serviceMain(kIdentity, argc, argv, serve); }
+int main(int argc, char** argv) {
+  return vok::service::runShowingWindows(
+      argc, argv, [&] { return vok::service::serviceMain(kIdentity, argc, argv, serve); });
+}
