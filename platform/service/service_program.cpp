@@ -29,19 +29,20 @@ void tell(const ServiceSwitches& switches, const std::string& text) {
   std::fflush(stdout);
 }
 
+UnitResult changeUnit(const ServiceIdentity& id, ServiceAction action) {
+  if (action == ServiceAction::Remove) return removeUnit(id, unitFolder());
+  return installUnit(id, programPath(), programFolder(), unitFolder(),
+                     action == ServiceAction::InstallAndStart);
+}
+
 int serviceMain(const ServiceIdentity& id, int argc, const char* const* argv,
                 const std::function<int(const ServiceSwitches&)>& body) {
   const ServiceSwitches switches = parseServiceSwitches(argc, argv);
   switch (switches.action) {
     case ServiceAction::InstallAndStart:
-    case ServiceAction::Install: {
-      const UnitResult r = installUnit(id, programPath(), programFolder(), unitFolder(),
-                                       switches.action == ServiceAction::InstallAndStart);
-      tell(switches, r.message);
-      return r.ok ? 0 : 1;
-    }
+    case ServiceAction::Install:
     case ServiceAction::Remove: {
-      const UnitResult r = removeUnit(id, unitFolder());
+      const UnitResult r = changeUnit(id, switches.action);
       tell(switches, r.message);
       return r.ok ? 0 : 1;
     }

@@ -10,6 +10,7 @@
 
 #include "platform/service/service_identity.h"
 #include "platform/service/service_switches.h"
+#include "platform/service/systemd_unit.h"
 
 namespace vok::service {
 
@@ -19,6 +20,10 @@ std::string programFolder();
 
 // Prints a message unless the run is silent.
 void tell(const ServiceSwitches& switches, const std::string& text);
+
+// Installs (and starts) or removes the program's unit, as "/iss", "/is" and "/rs" do;
+// the status windows' service buttons call it too.
+UnitResult changeUnit(const ServiceIdentity& id, ServiceAction action);
 
 // Exit codes: 0 done; 1 failed; 3 another instance runs.
 int serviceMain(const ServiceIdentity& id, int argc, const char* const* argv,

@@ -5,6 +5,7 @@
 
 #include "platform/base/error_messages.h"
 #include "platform/service/stop_signal.h"
+#include "platform/service/window_thread.h"
 #include "platform/ui/event.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
@@ -12,9 +13,6 @@
 namespace vok::service {
 
 namespace {
-
-constexpr int kRefreshCode = 1;  // posted: new values to show
-constexpr int kCloseCode = 2;    // posted: the program closes the window
 
 bool set(const char* name) {
   const char* v = std::getenv(name);
@@ -28,9 +26,6 @@ struct StatusWindow::Shared {
   ServiceStatus status;
   OperatorPanel panel;
   std::vector<OperatorCommand> commands;
-  std::atomic<int> threadNo{0};
-  std::atomic<bool> closing{false};
-  std::atomic<bool> closed{false};
 
   // The status to show; panel values are handed over once, so that what the operator
   // types afterwards is not overwritten by the next refresh.
@@ -47,22 +42,14 @@ struct StatusWindow::Shared {
     }
     StopSignal::nudge();  // the program takes it now, not at its next cycle
   }
-  void post(int code) {
-    if (const int no = threadNo.load(); no > 0) {
-      ui::Event e;
-      e.kind = ui::EventKind::Posted;
-      e.code = code;
-      ui::postEvent(no, std::move(e));
-    }
-  }
 };
 
 namespace {
 
 class StatusManager : public ui::WindowManager {
  public:
-  explicit StatusManager(StatusWindow::Shared& shared)
-      : WindowManager("ServiceStatus", window_), shared_(shared) {
+  StatusManager(StatusWindow::Shared& shared, const WindowThread::State& thread)
+      : WindowManager("ServiceStatus", window_), shared_(shared), thread_(thread) {
     setRememberPosition(false);
     window_.prompt("TimerPrompt", "Seconds between each loop");
     window_.displayString("TIMER_SECONDS", ui::Binding::local(seconds_), "@n3b");
@@ -94,14 +81,14 @@ class StatusManager : public ui::WindowManager {
  protected:
   int init() override {
     // The program may have closed the window before its thread came this far.
-    if (shared_.closing.load()) return Level::Notify;
+    if (thread_.closing.load()) return Level::Notify;
     refresh();
     return WindowManager::init();
   }
 
   int takeEvent(const ui::Event& e) override {
-    if (e.kind == ui::EventKind::Posted && e.code == kCloseCode) closeWindow();
-    if (e.kind == ui::EventKind::Posted && e.code == kRefreshCode) {
+    if (WindowThread::isClose(e)) closeWindow();
+    if (WindowThread::isRefresh(e)) {
       panelValues();  // what the operator is typing survives the redisplay
       refresh();
       window_.display();
@@ -148,6 +135,7 @@ class StatusManager : public ui::WindowManager {
 
   ui::Window window_;
   StatusWindow::Shared& shared_;
+  const WindowThread::State& thread_;
   int seconds_ = 0;
   std::string traffic_;
   std::string logFile_;
@@ -174,35 +162,25 @@ StatusWindow::StatusWindow(ServiceStatus status, ui::EventSource* source, Operat
     : shared_(std::make_shared<Shared>()) {
   shared_->status = std::move(status);
   shared_->panel = std::move(panel);
-  thread_ = ui::start(
-      [shared = shared_] {
-        auto& context = ui::ThreadContext::current();
-        shared->threadNo.store(context.threadNo());
-        {
-          StatusManager manager(*shared);
-          manager.run();
-        }
-        shared->threadNo.store(0);
-        shared->closed.store(true);
+  thread_ = std::make_unique<WindowThread>(
+      [shared = shared_](const WindowThread::State& thread) {
+        StatusManager manager(*shared, thread);
+        manager.run();
       },
       source);
 }
 
-StatusWindow::~StatusWindow() {
-  shared_->closing.store(true);
-  shared_->post(kCloseCode);
-  thread_.join();
-}
+StatusWindow::~StatusWindow() { thread_.reset(); }
 
 void StatusWindow::update(ServiceStatus status) {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->status = std::move(status);
   }
-  shared_->post(kRefreshCode);
+  thread_->post(WindowThread::kRefresh);
 }
 
-bool StatusWindow::closed() const { return shared_->closed.load(); }
+bool StatusWindow::closed() const { return thread_->closed(); }
 
 std::vector<OperatorCommand> StatusWindow::takeCommands() {
   std::lock_guard lock(shared_->mutex);

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "platform/service/service_switches.h"
-#include "platform/ui/procedure_thread.h"
 
 namespace vok::ui {
 class EventSource;
 }
 
 namespace vok::service {
+
+class WindowThread;
 
 struct ServiceStatus {
   std::string caption;      // "MDT Server Interface started at 06:10:00"
@@ -88,7 +89,7 @@ class StatusWindow {
 
  private:
   std::shared_ptr<Shared> shared_;
-  ui::ProcedureThread thread_;
+  std::unique_ptr<WindowThread> thread_;
 };
 
 }  // namespace vok::service

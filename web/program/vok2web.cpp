@@ -4,7 +4,7 @@
 // the foreground (one copy per machine) until SIGTERM or SIGINT. Each request writes one
 // line to standard output (port, method, path: never a query or a form value) unless
 // "/silent"; the start and the stop also go to the program's daily log. Run by hand
-// on a display, it shows its status window with the requests, newest first.
+// on a display, it shows its window with the requests, newest first.
 //
 // The database: the ODBC connection string in VOK_DB_CONNECTION (kept off the command
 // line), else "varno.ini" of the program's folder. Options: --client-port N,
@@ -30,11 +30,11 @@
 #include "platform/web/portal_server.h"
 #include "services/settings/connect_to_mysql.h"
 #include "web/portal/portal_pages.h"
+#include "web/program/server_window.h"
 
 namespace {
 
 const vok::service::ServiceIdentity kIdentity{"vok2web", "vok2web", "vok2web"};
-constexpr std::size_t kTrafficLimit = 131071;  // the status window keeps the newest requests
 
 bool portArgument(const std::string& text, int& port) {
   char* end = nullptr;
@@ -107,13 +107,11 @@ int serve(const vok::service::ServiceSwitches& switches) {
     return 2;
   }
 
-  // By hand on a display the status window shows the requests too, newest first.
-  vok::service::ServiceStatus status;
-  status.caption = "vok2web started at " + vok::formatTime(vok::Time::now(), "@T4");
-  status.logFileName = log.pathFor();
-  std::unique_ptr<vok::service::StatusWindow> window;
+  // By hand on a display the server's window shows the requests too, newest first.
+  std::unique_ptr<vok::portal::ServerWindow> window;
   if (vok::service::statusWindowWanted(switches))
-    window = std::make_unique<vok::service::StatusWindow>(status);
+    window = std::make_unique<vok::portal::ServerWindow>(
+        "vok2web interface started at " + vok::formatTime(vok::Time::now(), "@T4"), kIdentity);
 
   std::mutex logMutex;
   auto requestLine = [&](int port, const std::string& method, const std::string& path) {
@@ -123,11 +121,7 @@ int serve(const vok::service::ServiceSwitches& switches) {
       std::printf("%s\n", line.c_str());
       std::fflush(stdout);
     }
-    if (window && !window->closed()) {
-      status.traffic.insert(0, vok::formatTime(vok::Time::now(), "@T4") + " " + line + "\r\n");
-      if (status.traffic.size() > kTrafficLimit) status.traffic.resize(kTrafficLimit);
-      window->update(status);
-    }
+    if (window && !window->closed()) window->request(port, method + " " + path);
   };
   int result = 0;
   {

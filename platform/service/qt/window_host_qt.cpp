@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <atomic>
@@ -59,7 +60,10 @@ int runShowingWindows(int argc, const char* const* argv, const std::function<int
   renderer.install();
   QMainWindow& frame = renderer.frame();
   frame.setWindowTitle(QString::fromStdString(programName()));
-  frame.resize(720, 480);
+  // Room for the server's window, within the screen.
+  QSize size(1000, 760);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableSize());
+  frame.resize(size);
   HideOnClose hideOnClose;
   frame.installEventFilter(&hideOnClose);
 
