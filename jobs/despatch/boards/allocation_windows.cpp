@@ -220,15 +220,14 @@ void AllocateJob(std::uint32_t jobNo) {
   declareJobLines(w);
   w.prompt("DriverPrompt", "Driver Number");
   Control& driver = w.entry("DRIVER_NUMBER", Binding::local(window.driverNumber), "@n_5b");
-  Control& ok = w.button("OK", "&OK");
-  w.prompt("DatePrompt", "Date Allocated");
-  w.entry("DATE_ALLOCATED", Binding::local(window.dateAllocated), "@d6");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false}, [&] {
+    w.prompt("DatePrompt", "Date Allocated");
+    w.entry("DATE_ALLOCATED", Binding::local(window.dateAllocated), "@d6");
+  });
   w.prompt("TimePrompt", "Time Allocated");
   w.entry("TIME_ALLOCATED", Binding::local(window.timeAllocated), "@t1");
   window.driverEntry = &driver;
-  window.setOkControl(&ok);
-  window.setCancelControl(&cancel);
+  buttons.handTo(window);
   window.setFirstField(&driver);
   window.run();
 }

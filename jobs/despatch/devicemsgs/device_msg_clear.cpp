@@ -65,15 +65,14 @@ void ClearDriverMDT(std::int16_t driver) {
   w.displayString("DLG:DRIVER_CODE", Binding::local(shownDriver), "@n5");
   w.string("Sure", "Are you sure?");
   w.entry("CLEAR_DATE", Binding::local(clearDate), "@d6");
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  w.string("Line1", "Clear jobs from the selected driver's MDT.");
-  w.string("Line2", "For MDT's that are capable you can specify a date");
-  Control& option = w.option("CLEAR_OPTION", "Clear Option", Binding::local(clearOption));
-  w.radio(option, "ClearAll", "All Jobs", std::string(jobs::kClearAllDatabase));
-  w.radio(option, "ClearCompleted", "Completed Jobs up to ", std::string(jobs::kClearPartialDelete));
-  Control& cancel = w.button("Cancel", "&Cancel");
-  DeviceConfirmWindow manager("ClearDriverMDT", w, ok, cancel,
+  const FormButtons buttons = declareFormButtons(w, {.escCancels = false}, [&] {
+    w.string("Line1", "Clear jobs from the selected driver's MDT.");
+    w.string("Line2", "For MDT's that are capable you can specify a date");
+    Control& option = w.option("CLEAR_OPTION", "Clear Option", Binding::local(clearOption));
+    w.radio(option, "ClearAll", "All Jobs", std::string(jobs::kClearAllDatabase));
+    w.radio(option, "ClearCompleted", "Completed Jobs up to ", std::string(jobs::kClearPartialDelete));
+  });
+  DeviceConfirmWindow manager("ClearDriverMDT", w, buttons.ok, buttons.cancel,
                               [&] { jobs::queueClearDevice(driver, clearDate, clearOption); });
   manager.run();
 }
@@ -90,15 +89,14 @@ void RemoveJobFromMDTonly(std::uint32_t jobNo) {
   w.prompt("DriverPrompt", "Driver:");
   FormFields(w, ACCESS_INV_DRIV, INV_DRIV).shown(&dict::INV_DRIV_Record::DRIVER_CODE, "@n4");
   w.string("Sure", "Are you sure?");
-  Control& ok = w.button("OK", "&OK");
-  ok.isDefault = true;
-  w.string("Note1", "NOTE:");
-  w.string("Note2", "THIS JOB IS STILL HELD");
-  w.string("Note3", "FOR THE DRIVER.");
-  Control& cancel = w.button("Cancel", "&Cancel");
+  const FormButtons buttons = declareFormButtons(w, {.escCancels = false}, [&] {
+    w.string("Note1", "NOTE:");
+    w.string("Note2", "THIS JOB IS STILL HELD");
+    w.string("Note3", "FOR THE DRIVER.");
+  });
   w.string("Note4", "IT IS ONLY REMOVED FROM");
   w.string("Note5", "THE DRIVER'S MDT");
-  DeviceConfirmWindow manager("RemoveJobFromMDTonly", w, ok, cancel,
+  DeviceConfirmWindow manager("RemoveJobFromMDTonly", w, buttons.ok, buttons.cancel,
                               [] { jobs::queueUnallocate(DRIVLOG.DRIVER_CODE, INV.JOB_NO); });
   manager.run();
 }

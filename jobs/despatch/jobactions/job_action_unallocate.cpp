@@ -50,11 +50,11 @@ void UnAllocateJob() {
   w.prompt("DriverPrompt", "Driver:");
   FormFields(w, ACCESS_DRIVLOG, DRIVLOG).shown(&dict::DRIVLOG_Record::DRIVER_CODE, "@n4");
   w.string("Sure", "Are you sure?");
-  Control& ok = w.button("OK", "&OK");
-  for (const char* line : {"NOTE:", "when a job is unallocated", "the Despatch time, Pickup time,",
-                           "Delivery time and POD name", "will be CLEARED."})
-    w.string(std::string("Note") + std::to_string(w.count()), line);
-  Control& cancel = w.button("Cancel", "&Cancel");
-  UnAllocateWindow window(w, ok, cancel);
+  const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false}, [&] {
+    for (const char* line : {"NOTE:", "when a job is unallocated", "the Despatch time, Pickup time,",
+                             "Delivery time and POD name", "will be CLEARED."})
+      w.string(std::string("Note") + std::to_string(w.count()), line);
+  });
+  UnAllocateWindow window(w, buttons.ok, buttons.cancel);
   window.run();
 }

@@ -2,9 +2,12 @@
 
 namespace vok::ui {
 
-FormButtons declareFormButtons(Window& w, const OkCancel& how) {
+FormButtons declareFormButtons(Window& w, const OkCancel& how) { return declareFormButtons(w, how, {}); }
+
+FormButtons declareFormButtons(Window& w, const OkCancel& how, const std::function<void()>& between) {
   Control& ok = w.button(how.okName, how.ok);
   ok.isDefault = how.okIsDefault;
+  if (between) between();
   Control& cancel = w.button(how.cancelName, how.cancel);
   if (how.tips) {
     ok.tip = "Accept data and close the window";

@@ -14,6 +14,7 @@
 //   ServiceForm form(w);
 //   f.okCancel(form);
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -77,6 +78,9 @@ struct FormButtons {
   }
 };
 FormButtons declareFormButtons(Window& w, const OkCancel& how = {});
+// The same with controls declared between OK and Cancel, in the window's order (the
+// notes of a confirmation that stand beside its buttons).
+FormButtons declareFormButtons(Window& w, const OkCancel& how, const std::function<void()>& between);
 
 // What does not depend on the record: tabs, groups and the form's buttons.
 class FormLayout {
