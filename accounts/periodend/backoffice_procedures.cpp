@@ -1,0 +1,12 @@
+#include "accounts/periodend/period_end_windows.h"
+
+namespace vok::periodend {
+
+const ui::ProcedureList& backOfficeProcedures() {
+  static const ui::ProcedureList list = {
+      {"PERIODENDFORCLIENTS", &PeriodEndForClients},
+  };
+  return list;
+}
+
+}  // namespace vok::periodend

@@ -1,0 +1,10 @@
+# Period end and back-office tools (vokother): the client period end and its roll, the
+# balance tools, the rate tools and their windows.
+target_sources(vokother PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/period_end_sql.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client_balances.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client_period_roll.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client_period_end.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client_period_end_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backoffice_procedures.cpp)
+target_link_libraries(vokother PUBLIC vok_services_core vok_ui_patterns)
