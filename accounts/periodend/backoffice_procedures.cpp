@@ -5,6 +5,8 @@ namespace vok::periodend {
 const ui::ProcedureList& backOfficeProcedures() {
   static const ui::ProcedureList list = {
       {"PERIODENDFORCLIENTS", &PeriodEndForClients},
+      {"CHECKCLIENTCURRBAL", &CheckClientCurrBal},
+      {"REBUILDCLIENTBALANCES", &RebuildClientBalances},
   };
   return list;
 }

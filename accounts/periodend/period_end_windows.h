@@ -4,6 +4,8 @@
 #include "platform/ui/procedure_registry.h"
 
 void PeriodEndForClients();
+void CheckClientCurrBal();
+void RebuildClientBalances();
 
 namespace vok::periodend {
 const ui::ProcedureList& backOfficeProcedures();

@@ -1,6 +1,6 @@
-// The client period end's window: the dates it proposes per series (a typed next date
-// kept until the series changes), the run from OK, and OK doing nothing without the
-// right "Update".
+// The windows of the client period end and the balance tools: the dates the period end
+// proposes per series (a typed next date kept until the series changes), the runs from
+// OK, and OK doing nothing without the right to write.
 #include <gtest/gtest.h>
 
 #include "accounts/periodend/period_end_windows.h"
@@ -71,6 +71,31 @@ TEST_F(PeriodEndWindow, WithoutUpdateOkDoesNothing) {
       .press("&Cancel");
   PeriodEndForClients();
   EXPECT_EQ(test::everything(), before);
+}
+
+TEST_F(PeriodEndWindow, BalanceToolWindowsRunTheirToolAndHideOkWithoutTheRight) {
+  test::exec(
+      "UPDATE custfile SET CURR_OS = 99.00, TOTAL_OS = 1.00, PER_BAL3 = 7.00 WHERE CLIENT_CODE = 'ACME'");
+  script.expectWindow("Check Client Current Balances").type("From", "ACME").press("&OK");
+  CheckClientCurrBal();
+  EXPECT_EQ(test::rowsOf("SELECT CURR_OS, TOTAL_OS FROM custfile WHERE CLIENT_CODE = 'ACME'"),
+            (V{"30.00|-68.00"}));
+  script.expectWindow("Rebuild Client Balances").type("Client", "ACME").press("&OK");
+  RebuildClientBalances();
+  expectCleanRun();
+  EXPECT_BOOKS_BALANCE();
+
+  test::TestRights rights;
+  rights.set("RebuildClientBalances", 1u);
+  rights.set("CheckClientCurrBal", 1u);
+  script.expectWindow("Rebuild Client Balances")
+      .check([](Window& w) { EXPECT_TRUE(w.find("OK")->hidden); })
+      .press("&Cancel");
+  RebuildClientBalances();
+  script.expectWindow("Check Client Current Balances")
+      .check([](Window& w) { EXPECT_TRUE(w.find("OK")->hidden); })
+      .press("&Cancel");
+  CheckClientCurrBal();
 }
 
 }  // namespace
