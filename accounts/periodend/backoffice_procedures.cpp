@@ -7,6 +7,9 @@ const ui::ProcedureList& backOfficeProcedures() {
       {"PERIODENDFORCLIENTS", &PeriodEndForClients},
       {"CHECKCLIENTCURRBAL", &CheckClientCurrBal},
       {"REBUILDCLIENTBALANCES", &RebuildClientBalances},
+      {"RATEINCREASESEL", &RateIncreaseSel},
+      {"RATESCOPY", &RatesCopy},
+      {"RATEDATECHANGEFORCLIENTS", &RateDateChangeForClients},
   };
   return list;
 }

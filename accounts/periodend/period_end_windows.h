@@ -6,6 +6,9 @@
 void PeriodEndForClients();
 void CheckClientCurrBal();
 void RebuildClientBalances();
+void RateIncreaseSel();
+void RatesCopy();
+void RateDateChangeForClients();
 
 namespace vok::periodend {
 const ui::ProcedureList& backOfficeProcedures();
