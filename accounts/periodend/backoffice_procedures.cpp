@@ -10,6 +10,7 @@ const ui::ProcedureList& backOfficeProcedures() {
       {"RATEINCREASESEL", &RateIncreaseSel},
       {"RATESCOPY", &RatesCopy},
       {"RATEDATECHANGEFORCLIENTS", &RateDateChangeForClients},
+      {"BROWSESERVICESTATS", &BrowseServiceStats},
   };
   return list;
 }

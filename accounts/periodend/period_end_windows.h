@@ -9,6 +9,7 @@ void RebuildClientBalances();
 void RateIncreaseSel();
 void RatesCopy();
 void RateDateChangeForClients();
+void BrowseServiceStats();
 
 namespace vok::periodend {
 const ui::ProcedureList& backOfficeProcedures();
