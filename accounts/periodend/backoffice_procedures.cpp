@@ -11,6 +11,8 @@ const ui::ProcedureList& backOfficeProcedures() {
       {"RATESCOPY", &RatesCopy},
       {"RATEDATECHANGEFORCLIENTS", &RateDateChangeForClients},
       {"BROWSESERVICESTATS", &BrowseServiceStats},
+      {"BROWSEINV_CARRINV", [](const std::string& job) { BROWSEINV_CARRINV(job); }},
+      {"UPDATEINV_CARRINV_PAY", &UPDATEINV_CARRINV_PAY},
   };
   return list;
 }
