@@ -13,6 +13,7 @@ const ui::ProcedureList& backOfficeProcedures() {
       {"BROWSESERVICESTATS", &BrowseServiceStats},
       {"BROWSEINV_CARRINV", [](const std::string& job) { BROWSEINV_CARRINV(job); }},
       {"UPDATEINV_CARRINV_PAY", &UPDATEINV_CARRINV_PAY},
+      {"SENDEMAILTOCLIENTS", &SendEmailToClients},
   };
   return list;
 }

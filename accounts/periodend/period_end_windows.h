@@ -16,6 +16,7 @@ void BrowseServiceStats();
 void BROWSEINV_CARRINV(const std::string& jobNumber);
 void UpdateINV_CARRINV(std::uint32_t jobNumber, const std::string& carrierCode);
 void UPDATEINV_CARRINV_PAY();
+void SendEmailToClients();
 
 namespace vok::periodend {
 const ui::ProcedureList& backOfficeProcedures();

@@ -13,5 +13,7 @@ target_sources(vokother PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/service_statistics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service_statistics_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/carrier_invoices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bulk_email.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bulk_email_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backoffice_procedures.cpp)
-target_link_libraries(vokother PUBLIC vok_services_core vok_ui_patterns vok_service_windows)
+target_link_libraries(vokother PUBLIC vok_services_core vok_ui_patterns vok_service_windows vok_mail)
