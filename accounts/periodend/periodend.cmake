@@ -1,5 +1,7 @@
 # Period end and back-office tools (vokother): the client period end and its roll, the
-# balance tools, the rate tools and their windows.
+# balance and rate tools, service statistics, carrier invoices, the bulk e-mail and the
+# delivery PDF (gdk-pixbuf turns the devices' JPEG and GIF signatures into PNG).
+pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 target_sources(vokother PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/period_end_sql.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_balances.cpp
@@ -15,5 +17,7 @@ target_sources(vokother PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/carrier_invoices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk_email.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk_email_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/delivery_pdf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backoffice_procedures.cpp)
-target_link_libraries(vokother PUBLIC vok_services_core vok_ui_patterns vok_service_windows vok_mail)
+target_link_libraries(vokother PUBLIC vok_services_core vok_ui_patterns vok_service_windows vok_mail vok_documents
+  vok_report PRIVATE PkgConfig::GDK_PIXBUF)
