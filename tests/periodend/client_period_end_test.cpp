@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/base/picture.h"
 #include "tests/periodend/period_end_fixture.h"
 #include "tests/ui/rights_fixture.h"
@@ -170,6 +173,27 @@ TEST_F(ClientPeriodEnd, RefusalsChangeNothing) {
     }
     EXPECT_EQ(test::everything(), before);
   }
+}
+
+TEST_F(ClientPeriodEnd, TwoOperatorsClosingTheSamePeriodCloseItOnce) {
+  std::atomic<int> closed{0};
+  std::vector<std::string> refusals(2);
+  auto operatorThread = [&](int n) {
+    auto r = closeClientPeriod(weekly(test::openEnd(), test::openEnd() + 7));
+    if (r.done)
+      ++closed;
+    else
+      refusals[static_cast<std::size_t>(n)] = r.message;
+    db::Connection::forThread().disconnect();
+  };
+  std::thread a(operatorThread, 0), b(operatorThread, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(closed.load(), 1) << refusals[0] << refusals[1];
+  EXPECT_EQ(test::column("SELECT COUNT(*) FROM pendsum"), V{"10"});
+  EXPECT_EQ(test::weeklyDates(), test::expectWeeklyDates(test::openEnd() + 7, test::openEnd()));
+  EXPECT_EQ(test::column("SELECT COUNT(*) FROM stmnt WHERE STMNT_NO = 601"), V{"1"});
+  EXPECT_BOOKS_BALANCE();
 }
 
 TEST_F(ClientPeriodEnd, WithoutTheRightToUpdateNothingCloses) {
