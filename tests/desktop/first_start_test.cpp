@@ -97,7 +97,7 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
       {"CloseApp", true},           {"SystemHaltScreen", true},   {"BROWSESYSUSER", true},
       {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},        {"BROWSEINV_CAN", true},
       {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", true},     {"BROWSEINVMAIN_STD", true},
-      {"BROWSEPCJFILE", true},      {"BROWSESERVICESTATS", false}};
+      {"BROWSEPCJFILE", true},      {"BROWSESERVICESTATS", true}};
   for (const char* report :
        {"PRINTAGEDDEBTORS", "PRINTAGEDDEBTORS2", "PRINTPENDREPORTSEL", "PRINTCASHCURRENTSEL",
         "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL", "PRINTSTMNT_LIST"})
