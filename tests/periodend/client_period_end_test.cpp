@@ -118,6 +118,29 @@ TEST_F(ClientPeriodEnd, TwoWeeklyClosesWithPostingsBetween) {
             (V{"229.20", "9.00", "0.00", "0.00", "0.90", "-43.20", "-10.00", "0.00", "185.90"}));
 }
 
+TEST_F(ClientPeriodEnd, AStatementAlreadyThereKeepsWhatWasPaidOnIt) {
+  // A statement of 20.00 dated the period end, 5.00 of it paid: the summary's 43.20
+  // replaces its amount, and it owes 38.20, not 43.20.
+  test::exec(
+      "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS) VALUES ('ACME', ?, "
+      "599, "
+      "20.00, 20.00)",
+      {test::openEnd().toSql()});
+  test::exec(
+      "UPDATE custfile SET PER_BAL1 = PER_BAL1 + 20.00, TOTAL_OS = TOTAL_OS + 20.00 WHERE CLIENT_CODE = "
+      "'ACME'");
+  test::postEntry(9, "ACME", "CSH", "5.00", Date::today(), {{test::openEnd(), "5.00"}});
+  EXPECT_BOOKS_BALANCE();
+  ASSERT_TRUE(closeClientPeriod(weekly(test::openEnd(), test::openEnd() + 7)).done);
+  EXPECT_EQ(test::rowsOf("SELECT STMNT_NO, STMNT_AMT, STMNT_AMT_OS FROM stmnt WHERE STMNT_DATE = ?",
+                         {test::openEnd().toSql()}),
+            (V{"601|43.20|38.20"}));
+  EXPECT_EQ(test::balances("ACME"),
+            test::expectBalances("203.20", "0.00", {{1, "38.20"}, {2, "50.00"}, {3, "60.00"}, {6, "60.00"}},
+                                 "-5.00"));
+  EXPECT_BOOKS_BALANCE();
+}
+
 TEST_F(ClientPeriodEnd, AFailureHalfWayLeavesEverythingAsItWas) {
   // The database refuses the daily client's job, after ACME has been rolled.
   test::exec(
