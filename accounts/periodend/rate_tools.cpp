@@ -119,9 +119,8 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
       return refused("The rates of " + formatDate(in.rateDate, "@d6") + " (" + textAt(st, 2) + " " +
                      textAt(st, 3) + ") were already increased on " + formatDate(reviewed, "@d6") +
                      ": a second increase would compound it. No rates increased.");
-    Row r{st.integer(1).value_or(0), textAt(st, 2), {}};
-    r.line = r.line.substr(0, 10) + std::string(10 - std::min<std::size_t>(10, r.line.size()), ' ') +
-             textAt(st, 3).substr(0, 10);
+    // The progress line: service and rate code, ten characters each.
+    Row r{st.integer(1).value_or(0), format(textAt(st, 2), "@s10") + format(textAt(st, 3), "@s10"), {}};
     for (std::size_t i = 0; i < kPrices.size(); ++i) r.prices[i] = moneyAt(st, static_cast<int>(5 + i));
     rows.push_back(std::move(r));
   }
