@@ -99,7 +99,8 @@ void PeriodEndForClients() {
   w.radio(period, "Fortnightly", "Fortnightly", "F");
   w.radio(period, "Monthly", "Monthly", "M");
   w.prompt("CURR_PEND_DATE:Prompt", "Current Period Date");
-  w.entry("CURR_PEND_DATE", Binding::local(f.currPendDate), "@d6");
+  // The period closed is always the control record's current one.
+  w.entry("CURR_PEND_DATE", Binding::local(f.currPendDate), "@d6").readOnly = true;
   w.prompt("NEXT_PEND_DATE:Prompt", "Next Period Date");
   w.entry("NEXT_PEND_DATE", Binding::local(f.nextPendDate), "@d6");
   w.prompt("PEND_OPTION:Prompt", "Close option");
