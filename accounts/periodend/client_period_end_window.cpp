@@ -42,6 +42,19 @@ class ClientPeriodEndWindow : public WindowManager {
     return open();
   }
 
+  // Reaching OK without a period or a next date sends the operator back to it.
+  int takeSelected(Control& c) override {
+    if (c.id == ok_.id && clip(f_.billingPer).empty()) {
+      select(period_);
+      return Level::Notify;
+    }
+    if (c.id == ok_.id && f_.nextPendDate.empty()) {
+      select(*window().find("NEXT_PEND_DATE"));
+      return Level::Notify;
+    }
+    return WindowManager::takeSelected(c);
+  }
+
   int takeAccepted(Control& c) override {
     if (c.id == period_.id || c.id == option_.id) {
       proposeDates();

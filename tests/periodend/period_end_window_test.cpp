@@ -51,6 +51,16 @@ TEST_F(PeriodEndWindow, ProposesDatesPerSeriesAndClosesTheWeek) {
   EXPECT_BOOKS_BALANCE();
 }
 
+TEST_F(PeriodEndWindow, ReachingOkWithoutANextDateGoesBackToIt) {
+  script.expectWindow("Client Period End")
+      .type("NEXT_PEND_DATE", "")
+      .focus("OK")
+      .check([](Window& w) { EXPECT_EQ(w.focus, w.find("NEXT_PEND_DATE")->id); })
+      .press("&Cancel");
+  PeriodEndForClients();
+  expectCleanRun();
+}
+
 TEST_F(PeriodEndWindow, RefusalIsShownAndNothingChanges) {
   test::exec("DELETE FROM stmsum");
   const auto before = test::everything();
