@@ -31,6 +31,7 @@ UNITS = {
     "accounts/library/vokrep": "vokrep",
     "accounts/library/vokother": "vokother",
     "accounts/library/vokpcj": "vokpcj",
+    "accounts/periodend": "vokother",
     "accounts": "accounts",
     "jobs": "vokinv",
     "maintenance": "vokmnt",

@@ -1,6 +1,7 @@
 #include "desktop/startup/program_procedures.h"
 
 #include "accounts/library/report_procedures.h"
+#include "accounts/periodend/period_end_windows.h"
 #include "accounts/receivables/receivables_windows.h"
 #include "desktop/windows/desktop_windows.h"
 #include "jobs/library/job_procedures.h"
@@ -25,8 +26,13 @@ const ui::ProcedureList& desktopProcedures() {
 }
 
 std::vector<const ui::ProcedureList*> programLists() {
-  return {&desktopProcedures(),          &jobs::jobProcedures(),        &maintenance::maintenanceProcedures(),
-          &pcj::receivablesProcedures(), &accounts::reportProcedures(), &wh::warehouseProcedures()};
+  return {&desktopProcedures(),
+          &jobs::jobProcedures(),
+          &maintenance::maintenanceProcedures(),
+          &pcj::receivablesProcedures(),
+          &accounts::reportProcedures(),
+          &wh::warehouseProcedures(),
+          &periodend::backOfficeProcedures()};
 }
 
 }  // namespace

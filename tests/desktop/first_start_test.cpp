@@ -94,10 +94,10 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
   Main();
   for (const std::string& name : programProcedureNames()) ui::unregisterProcedure(name);
   std::map<std::string, bool> expected = {
-      {"CloseApp", true},           {"SystemHaltScreen", true},   {"BROWSESYSUSER", true},
-      {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},        {"BROWSEINV_CAN", true},
-      {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", true},     {"BROWSEINVMAIN_STD", true},
-      {"BROWSEPCJFILE", true},      {"BROWSESERVICESTATS", false}};
+      {"CloseApp", true},           {"SystemHaltScreen", true},  {"BROWSESYSUSER", true},
+      {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},       {"BROWSEINV_CAN", true},
+      {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", true},    {"BROWSEINVMAIN_STD", true},
+      {"BROWSEPCJFILE", true},      {"BROWSESERVICESTATS", true}};
   for (const char* report :
        {"PRINTAGEDDEBTORS", "PRINTAGEDDEBTORS2", "PRINTPENDREPORTSEL", "PRINTCASHCURRENTSEL",
         "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL", "PRINTSTMNT_LIST"})

@@ -89,14 +89,14 @@ TEST_F(FrameMenus, TheFrameIsTheMainWindowWithTheModelsMenusAndStates) {
     const char* item;
     bool visible, enabled;
   } cases[] = {
-      {"RUNTIMEFILEMANAGER", true, true},   // registered by the program
-      {"ABOUTSCREEN", true, true},          // registered by the program
-      {"BROWSEINV_CAN", true, true},        // registered by the program
-      {"Exit", true, true},                 // the frame's own item
-      {"BROWSECUSTFILE", true, true},       // registered by the program
-      {"BROWSEPCJFILE", true, true},        // registered by the program
-      {"BROWSESERVICESTATS", true, false},  // not part of the program yet
-      {"Button:Job File", true, true},      // the jobs list, registered by the program
+      {"RUNTIMEFILEMANAGER", true, true},  // registered by the program
+      {"ABOUTSCREEN", true, true},         // registered by the program
+      {"BROWSEINV_CAN", true, true},       // registered by the program
+      {"Exit", true, true},                // the frame's own item
+      {"BROWSECUSTFILE", true, true},      // registered by the program
+      {"BROWSEPCJFILE", true, true},       // registered by the program
+      {"BROWSESCHEDULE", true, false},     // not part of the program yet
+      {"Button:Job File", true, true},     // the jobs list, registered by the program
       {"Button:Client Master File", true, true},
       {"Button:Cash Receipts, Credit Notes and Credit Journals", true, true},
       {"BROWSEINV_PACKID", false, false},  // the site edition's item: hidden, so not usable
@@ -131,7 +131,7 @@ TEST_F(FrameMenus, ChoosingItemsStartsTheirProceduresAndExitEndsTheProgram) {
   ASSERT_TRUE(test::waitFor([&] { return renderer.window("About ...") == nullptr; }));
 
   // A disabled item sends nothing; Exit closes the frame, and with it the program.
-  m().action("BROWSESERVICESTATS")->trigger();
+  m().action("BROWSESCHEDULE")->trigger();
   m().action("Exit")->trigger();
   ASSERT_TRUE(test::waitFor([&] { return ended.load(); }));
   EXPECT_EQ(code, 0);

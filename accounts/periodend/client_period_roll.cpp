@@ -1,0 +1,292 @@
+#include "accounts/periodend/client_period_roll.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vok::periodend {
+
+namespace {
+
+const Decimal kZero = Decimal(0).rescaled(2);
+
+void say(RollContext& ctx, const std::string& line1, const std::string& line2) {
+  if (ctx.progress) ctx.progress(line1, line2);
+}
+
+// Steps 1 and 2: every balance and sale moves one period older; period 13 collects.
+void shiftPeriods(ClientBalances& c) {
+  c.bal[12] += c.bal[11];
+  for (std::size_t n = 11; n >= 1; --n) c.bal[n] = c.bal[n - 1];
+  c.bal[0] = kZero;
+  for (std::size_t n = 12; n >= 1; --n) c.sales[n] = c.sales[n - 1];
+  c.sales[0] = kZero;
+}
+
+// What the client's statements dated after the closing period's start still owe (with
+// the lines of future entries on them): the ageing ladder keeps these in period 1 after
+// the close as before it, so the shift must not push them into period 2. Usually nothing
+// (a daily invoice's statement, or a statement the run is about to replace).
+bool reAgeCurrentStatements(ClientBalances& c, RollContext& ctx) {
+  db::Statement st;
+  const Date start = ctx.before.ends[0];
+  if (!ctx.sql.run(st,
+                   "SELECT (SELECT COALESCE(SUM(STMNT_AMT_OS), 0) FROM stmnt WHERE CLIENT_CODE = ? AND "
+                   "STMNT_DATE > ?) + (SELECT COALESCE(SUM(L.AMOUNT), 0) FROM pcjitems L JOIN pcjfile E ON "
+                   "E.REC_NO = L.REC_NO WHERE E.STATUS = 'FUT' AND E.CLIENT_CODE = ? AND L.STMNT_DATE > ?)",
+                   {c.code, dateParam(start), c.code, dateParam(start)}))
+    return false;
+  if (!st.fetch()) return true;
+  const Decimal owed = moneyAt(st, 1);
+  c.bal[1] -= owed;
+  c.bal[0] += owed;
+  return true;
+}
+
+// Step 3: the summary becomes the statement dated the period end. A statement of that
+// date already there keeps its lines: what it owes is its new amount less them, and
+// what it owed before leaves the balances.
+bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
+  db::Statement sum;
+  if (!ctx.sql.run(
+          sum,
+          "SELECT STMNT_NO, STMNT_AMT, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, CC_CHARGE, "
+          "TRANSPORT_TOTAL, WAREHOUSE_TOTAL, PAYMENTS_RECEIVED, CREDIT_NOTES, CREDIT_JOURNALS FROM "
+          "stmsum WHERE CLIENT_CODE = ? FOR UPDATE",
+          {c.code}))
+    return false;
+  if (!sum.fetch()) return true;
+  const long long number = sum.integer(1).value_or(0);
+  const Decimal amount = moneyAt(sum, 2);
+  std::vector<db::Param> figures;
+  for (int col = 3; col <= 12; ++col) figures.push_back(money(moneyAt(sum, col)));
+  ctx.totals.gst += moneyAt(sum, 3);
+  sum.closeCursor();
+
+  const Decimal difference = amount - c.currOs;
+  c.totalOs += difference;
+  c.currOs += difference;
+  say(ctx, "", "INSERT STMNT");
+
+  db::Statement existing;
+  if (!ctx.sql.run(existing,
+                   "SELECT STMNT_AMT, STMNT_AMT_OS FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR "
+                   "UPDATE",
+                   {c.code, dateParam(ctx.request.periodEnd)}))
+    return false;
+  Decimal outstanding = amount;
+  const bool replace = existing.fetch();
+  static const char* const kColumns[] = {
+      "GST_CHARGES",     "GST_CREDITS",     "ADMIN_CHARGE",      "FUEL_CHARGE",  "CC_CHARGE",
+      "TRANSPORT_TOTAL", "WAREHOUSE_TOTAL", "PAYMENTS_RECEIVED", "CREDIT_NOTES", "CREDIT_JOURNALS"};
+  if (replace) {
+    const Decimal oldAmount = moneyAt(existing, 1), oldOutstanding = moneyAt(existing, 2);
+    existing.closeCursor();
+    const Decimal lines = oldAmount - oldOutstanding;
+    outstanding = amount - lines;
+    c.currOs -= lines;
+    c.totalOs -= lines + oldOutstanding;
+    c.bal[0] -= oldOutstanding;
+    std::string sql = "UPDATE stmnt SET STMNT_NO = ?, STMNT_AMT = ?, STMNT_AMT_OS = ?";
+    std::vector<db::Param> p{number, money(amount), money(outstanding)};
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+      sql += std::string(", ") + kColumns[i] + " = ?";
+      p.push_back(figures[i]);
+    }
+    sql += " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?";
+    p.emplace_back(c.code);
+    p.push_back(dateParam(ctx.request.periodEnd));
+    if (!ctx.sql.exec(sql, p)) return false;
+  } else {
+    std::string cols = "CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS", marks = "?, ?, ?, ?, ?";
+    std::vector<db::Param> p{c.code, dateParam(ctx.request.periodEnd), number, money(amount), money(amount)};
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+      cols += std::string(", ") + kColumns[i];
+      marks += ", ?";
+      p.push_back(figures[i]);
+    }
+    if (!ctx.sql.exec("INSERT INTO stmnt (" + cols + ") VALUES (" + marks + ")", p)) return false;
+  }
+  say(ctx, "", "DELETE STMSUM");
+  // The summary goes in the same transaction: it turns into a statement exactly once.
+  return ctx.sql.exec("DELETE FROM stmsum WHERE CLIENT_CODE = ?", {c.code});
+}
+
+// Step 5: the jobs in accounts are billed.
+bool billJobs(const ClientBalances& c, RollContext& ctx) {
+  db::Statement jobs;
+  if (!ctx.sql.run(
+          jobs,
+          "SELECT JOB_NO, INV_CHG, FUEL_SURCHARGE_AMT, DATE_BILLED, INVOICE_BILLED FROM inv WHERE STATUS "
+          "= 'A' AND CLIENT_CODE = ? ORDER BY JOB_NO FOR UPDATE",
+          {c.code}))
+    return false;
+  struct Job {
+    long long no, invoice;
+    Decimal charge, fuel;
+    Date billed;
+  };
+  std::vector<Job> rows;
+  while (jobs.fetch())
+    rows.push_back({jobs.integer(1).value_or(0), jobs.integer(5).value_or(0), moneyAt(jobs, 2),
+                    moneyAt(jobs, 3), dateAt(jobs, 4)});
+  const bool daily = c.billingPeriod == "D";
+  for (Job& j : rows) {
+    ctx.totals.transport += j.charge - j.fuel;
+    ctx.totals.fuel += j.fuel;
+    if (j.billed.empty() || !daily) j.billed = ctx.request.periodEnd;
+    db::Statement stm;
+    if (!ctx.sql.run(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                     {c.code, dateParam(j.billed)}))
+      return false;
+    if (stm.fetch()) j.invoice = stm.integer(1).value_or(j.invoice);
+    say(ctx, "", "UPDATE INV " + std::to_string(j.no));
+    if (!ctx.sql.exec("UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ?, STATUS = 'B' WHERE JOB_NO = ?",
+                      {dateParam(j.billed), j.invoice, j.no}))
+      return false;
+  }
+  return true;
+}
+
+struct Entry {
+  std::uint32_t recNo;
+  std::string type;
+  Decimal amount, unalloc;
+  Date tranDate;
+};
+
+bool entriesOf(RollContext& ctx, const std::string& sql, const std::vector<db::Param>& params,
+               std::vector<Entry>& out) {
+  db::Statement st;
+  if (!ctx.sql.run(st, sql, params)) return false;
+  while (st.fetch())
+    out.push_back({static_cast<std::uint32_t>(st.integer(1).value_or(0)), textAt(st, 2), moneyAt(st, 3),
+                   moneyAt(st, 4), dateAt(st, 5)});
+  return true;
+}
+
+constexpr const char* kEntryColumns = "SELECT REC_NO, TYPE, AMOUNT, UNALLOC_AMT, TRAN_DATE FROM pcjfile ";
+
+// Step 6: entries of the closed period become old, or carried with what is unallocated.
+bool closeEntries(const ClientBalances& c, RollContext& ctx) {
+  std::vector<Entry> carried, current;
+  if (!entriesOf(
+          ctx,
+          std::string(kEntryColumns) + "WHERE STATUS = 'NA' AND CLIENT_CODE = ? ORDER BY REC_NO FOR UPDATE",
+          {c.code}, carried))
+    return false;
+  for (const Entry& e : carried) {
+    say(ctx, "", "UPDATE NA PCJ:" + std::to_string(e.recNo));
+    if (e.unalloc.isZero() && !ctx.sql.exec("UPDATE pcjfile SET STATUS = 'OLD' WHERE REC_NO = ?", {e.recNo}))
+      return false;
+  }
+  if (!entriesOf(
+          ctx,
+          std::string(kEntryColumns) + "WHERE STATUS = 'NEW' AND CLIENT_CODE = ? ORDER BY REC_NO FOR UPDATE",
+          {c.code}, current))
+    return false;
+  for (const Entry& e : current) {
+    say(ctx, "", "UPDATE NEW PCJ:" + std::to_string(e.recNo));
+    if (e.type == "CSH") ctx.totals.cash += e.amount;
+    if (e.type == "C/N") ctx.totals.creditNotes += e.amount;
+    if (e.type == "JNL") ctx.totals.journals += e.amount;
+    if (!ctx.sql.exec("UPDATE pcjfile SET STATUS = ?, PEND_DATE = ? WHERE REC_NO = ?",
+                      {e.unalloc.isZero() ? "OLD" : "NA", dateParam(ctx.request.periodEnd), e.recNo}))
+      return false;
+  }
+  return true;
+}
+
+// Step 7: future entries up to the next period end reach the balances. Their lines are
+// aged by the dates the run leaves behind, the ladder the books are checked by.
+bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
+  say(ctx, "Future PCJ", "");
+  std::vector<Entry> future;
+  if (!entriesOf(ctx,
+                 std::string(kEntryColumns) +
+                     "WHERE STATUS = 'FUT' AND CLIENT_CODE = ? AND TRAN_DATE <= ? ORDER BY REC_NO FOR UPDATE",
+                 {c.code, dateParam(ctx.request.nextPeriodEnd)}, future))
+    return false;
+  for (const Entry& e : future) {
+    db::Statement lines;
+    if (!ctx.sql.run(lines, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ?", {e.recNo}))
+      return false;
+    while (lines.fetch())
+      c.bal[static_cast<std::size_t>(periodBucket(dateAt(lines, 1), ctx.after) - 1)] -= moneyAt(lines, 2);
+    c.totalOs -= e.amount;
+    c.unalloc -= e.unalloc;
+    if (e.type == "CSH" && e.tranDate > c.lastCashDate) {
+      c.lastCashDate = e.tranDate;
+      c.lastCashAmt = e.amount;
+    }
+    if (e.type == "C/N") {
+      c.ytdSales -= e.amount;
+      c.currSales -= e.amount;
+    }
+    say(ctx, "", "PUT PCJ:" + std::to_string(e.recNo));
+    if (!ctx.sql.exec("UPDATE pcjfile SET STATUS = 'NEW' WHERE REC_NO = ?", {e.recNo})) return false;
+  }
+  return true;
+}
+
+// Step 8: the warehouse charges ready to bill.
+bool billWarehouseCharges(const ClientBalances& c, RollContext& ctx) {
+  db::Statement st;
+  if (!ctx.sql.run(
+          st,
+          "SELECT ID, CHARGE_AMT, GST_AMT, INVOICE_NUMBER FROM warehouse_charges WHERE STATUS = 'X' AND "
+          "CUSTFILE_CODE = ? ORDER BY ID FOR UPDATE",
+          {c.code}))
+    return false;
+  struct Charge {
+    long long id, invoice;
+    Decimal amount, gst;
+  };
+  std::vector<Charge> charges;
+  while (st.fetch())
+    charges.push_back({st.integer(1).value_or(0), st.integer(4).value_or(0), moneyAt(st, 2), moneyAt(st, 3)});
+  for (Charge& ch : charges) {
+    ctx.totals.warehouse += ch.amount;
+    ctx.totals.gst += ch.gst;
+    db::Statement stm;
+    if (!ctx.sql.run(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                     {c.code, dateParam(ctx.request.periodEnd)}))
+      return false;
+    if (stm.fetch()) ch.invoice = stm.integer(1).value_or(ch.invoice);
+    say(ctx, "", "UPDATE warehouse_charges ");
+    if (!ctx.sql.exec(
+            "UPDATE warehouse_charges SET INVOICE_DATE = ?, INVOICE_NUMBER = ?, STATUS = 'B' WHERE ID = ?",
+            {dateParam(ctx.request.periodEnd), ch.invoice, ch.id}))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool rollClient(ClientBalances& c, RollContext& ctx) {
+  shiftPeriods(c);
+  if (!reAgeCurrentStatements(c, ctx)) return false;
+  if (c.billingPeriod != "D") {
+    if (!statementFromSummary(c, ctx)) return false;
+  }
+  ctx.totals.opening += c.bfwd;
+  ctx.totals.closing += c.totalOs;
+  c.bfwd = c.totalOs;
+  c.bal[0] += c.currOs;
+  c.currOs = kZero;
+  c.sales[0] = c.currSales;
+  c.currSales = kZero;
+  if (ctx.request.closeYear) c.ytdSales = kZero;
+  if (!billJobs(c, ctx) || !closeEntries(c, ctx) || !bringInFutureEntries(c, ctx) ||
+      !billWarehouseCharges(c, ctx))
+    return false;
+  say(ctx, "", "Purge STMNT file ...");
+  if (!ctx.sql.exec("DELETE FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE <= ? AND STMNT_AMT_OS = 0.00",
+                    {c.code, dateParam(ctx.request.periodEnd - 4000)}))
+    return false;
+  say(ctx, "", "UPDATE CUSTFILE: " + c.code);
+  const ClientUpdate u = clientUpdate(c);
+  return ctx.sql.exec(u.sql, u.params);
+}
+
+}  // namespace vok::periodend

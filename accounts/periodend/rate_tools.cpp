@@ -1,0 +1,250 @@
+#include "accounts/periodend/rate_tools.h"
+
+#include <array>
+#include <vector>
+
+#include "accounts/periodend/period_end_sql.h"
+#include "dictionary/tables/rates.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/rights.h"
+
+namespace vok::periodend {
+
+namespace {
+
+constexpr std::uint32_t kUpdateRight = 1u << 1;
+
+RateToolResult refused(std::string message, std::string caption = "Warning") {
+  RateToolResult r;
+  r.message = std::move(message);
+  r.caption = std::move(caption);
+  return r;
+}
+
+RateToolResult failedStatement(const db::Statement& st) {
+  return refused("The rates could not be changed: " + st.error().message + ". Nothing was changed.", "Error");
+}
+
+bool mayUpdate(const char* procedure) { return ui::rightsProvider().allowed(procedure) & kUpdateRight; }
+
+// The price fields of a rate row with their places; the breaks, times and keys stay.
+struct PriceField {
+  const char* name;
+  int places;
+};
+constexpr std::array<PriceField, 15> kPrices = {{{"MIN_CHG", 2},
+                                                 {"BASIC_CHG", 2},
+                                                 {"KM_RATE1", 3},
+                                                 {"KM_RATE2", 3},
+                                                 {"WTIME_RATE", 2},
+                                                 {"HIRE_RATE", 2},
+                                                 {"WEIGHT_RATE1", 4},
+                                                 {"WEIGHT_RATE2", 4},
+                                                 {"WEIGHT_RATE3", 4},
+                                                 {"WEIGHT_RATE4", 4},
+                                                 {"ITEM_RATE1", 2},
+                                                 {"ITEM_RATE2", 2},
+                                                 {"ITEM_RATE3", 2},
+                                                 {"ITEM_RATE4", 2},
+                                                 {"ITEM_RATE5", 2}}};
+
+// value × (100 + percent) / 100, exact, then rounded half away from zero to `places`.
+Decimal raised(const Decimal& value, const Decimal& percent, int places) {
+  const Decimal product = value * (Decimal(100) + percent);
+  return Decimal::fromUnits(product.units(), product.places() + 2).rescaled(places);
+}
+
+bool rateDateExists(Date d, bool& exists, db::Statement& st) {
+  if (!st.run("SELECT COUNT(*) FROM ratedates WHERE RATE_DATE = ?", {dateParam(d)}) || !st.fetch())
+    return false;
+  exists = st.integer(1).value_or(0) > 0;
+  return true;
+}
+
+// Every column of a rate row but its id, in the table's order.
+const std::string& rateColumnsWithoutId() {
+  static const std::string cols = [] {
+    std::string s;
+    for (const auto& f : dict::RATES_meta.fields) {
+      if (std::string_view(f.name) == "REC_ID") continue;
+      s += (s.empty() ? "`" : ", `") + std::string(f.name) + "`";
+    }
+    return s;
+  }();
+  return cols;
+}
+
+}  // namespace
+
+RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progress) {
+  if (!mayUpdate("RateIncreaseSel")) return refused("You are not allowed to change rates.");
+  if (in.rateDate.empty() || in.rateDate < Date::today())
+    return refused(
+        "You are trying to perform global rate increases on rates that are already active. You have probably "
+        "selected the wrong set of rates.");
+  if (in.percent.isZero()) return refused("No CHG_PERCENT has been entered. No rates increased.");
+  if (in.percent < Decimal(-100)) return refused("A rate cannot be lowered by more than 100%.");
+
+  db::Transaction tx;
+  if (!tx.ok()) return refused("The rates could not be changed: " + tx.error().message, "Error");
+  std::string cols = "REC_ID, SERVICE, RATE_CODE, LAST_REVIEW";
+  for (const auto& f : kPrices) cols += std::string(", ") + f.name;
+  std::string where = " WHERE RATE_DATE = ?";
+  std::vector<db::Param> p{dateParam(in.rateDate)};
+  const std::string service = clip(in.service), code = clip(in.rateCode);
+  if (!service.empty()) {
+    where += " AND SERVICE = ?";
+    p.emplace_back(service);
+  }
+  if (!code.empty()) {
+    where += " AND RATE_CODE = ?";
+    p.emplace_back(code);
+  }
+  struct Row {
+    long long id;
+    std::string line;
+    std::array<Decimal, kPrices.size()> prices;
+  };
+  std::vector<Row> rows;
+  db::Statement st;
+  if (!st.run("SELECT " + cols + " FROM rates" + where +
+                  " ORDER BY RATE_DATE, SERVICE, FR_LOC, TO_LOC, RATE_CODE, VALID_FROM_KM FOR UPDATE",
+              p))
+    return failedStatement(st);
+  while (st.fetch()) {
+    const Date reviewed = dateAt(st, 4);
+    if (!reviewed.empty())
+      return refused("The rates of " + formatDate(in.rateDate, "@d6") + " (" + textAt(st, 2) + " " +
+                     textAt(st, 3) + ") were already increased on " + formatDate(reviewed, "@d6") +
+                     ": a second increase would compound it. No rates increased.");
+    // The progress line: service and rate code, ten characters each.
+    Row r{st.integer(1).value_or(0), format(textAt(st, 2), "@s10") + format(textAt(st, 3), "@s10"), {}};
+    for (std::size_t i = 0; i < kPrices.size(); ++i) r.prices[i] = moneyAt(st, static_cast<int>(5 + i));
+    rows.push_back(std::move(r));
+  }
+  for (const Row& r : rows) {
+    if (progress) progress(r.line);
+    std::string set = "LAST_REVIEW = ?";
+    std::vector<db::Param> values{dateParam(Date::today())};
+    if (!in.nextReview.empty()) {
+      set += ", NEXT_REVIEW = ?";
+      values.push_back(dateParam(in.nextReview));
+    }
+    for (std::size_t i = 0; i < kPrices.size(); ++i) {
+      set += std::string(", ") + kPrices[i].name + " = ?";
+      values.emplace_back(raised(r.prices[i], in.percent, kPrices[i].places).toString());
+    }
+    values.emplace_back(r.id);
+    if (!st.run("UPDATE rates SET " + set + " WHERE REC_ID = ?", values)) return failedStatement(st);
+    // The weight breaks are rounded by the same rule as the rate's own prices.
+    db::Statement breaks;
+    if (!breaks.run("SELECT FR_WEIGHT, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ? FOR UPDATE", {r.id}))
+      return failedStatement(breaks);
+    std::vector<std::pair<std::string, Decimal>> found;
+    while (breaks.fetch()) found.emplace_back(breaks.text(1).value_or("0"), moneyAt(breaks, 2));
+    for (const auto& [from, rate] : found)
+      if (!st.run("UPDATE rates_wbreak SET WEIGHT_RATE = ? WHERE REC_ID = ? AND FR_WEIGHT = ?",
+                  {raised(rate, in.percent, 4).toString(), r.id, from}))
+        return failedStatement(st);
+  }
+  if (!tx.commit()) return refused("The rates could not be changed: " + tx.error().message, "Error");
+  RateToolResult result;
+  result.done = true;
+  result.rows = static_cast<int>(rows.size());
+  return result;
+}
+
+RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, const std::string& toCodeIn) {
+  if (!mayUpdate("RatesCopy")) return refused("You are not allowed to change rates.");
+  const std::string fromCode = clip(fromCodeIn), toCode = clip(toCodeIn);
+  if (toCode.empty()) return refused("No records will be copied as the \"To Rate Code\" field is blank");
+  if (from.empty() || to.empty())
+    return refused("Enter the rate date to copy from and the rate date to copy to.");
+
+  db::Transaction tx;
+  if (!tx.ok()) return refused("The rates could not be copied: " + tx.error().message, "Error");
+  db::Statement st;
+  for (Date d : {from, to}) {
+    bool exists = false;
+    if (!rateDateExists(d, exists, st)) return failedStatement(st);
+    if (!exists)
+      return refused("The rate date " + formatDate(d, "@d6") + " is not in the Rate Increase Dates table.");
+  }
+  // The guard holds the target range (the gap included) until the copy commits, so no
+  // rate can come into it meanwhile.
+  if (!st.run("SELECT RATE_CODE FROM rates WHERE RATE_DATE = ? AND (RATE_CODE BETWEEN ? AND ?) LIMIT 1 FOR "
+              "UPDATE",
+              {dateParam(to), fromCode, toCode}))
+    return refused("SQL error in statement trying to check for existing new rate code");
+  if (st.fetch())
+    return refused(
+        "The \"Rate Code\" " + textAt(st, 1) +
+        " already exists in the rate table. Cannot proceed for fear of overwriting existing records.");
+  std::vector<long long> sources;
+  if (!st.run("SELECT REC_ID FROM rates WHERE RATE_DATE = ? AND (RATE_CODE BETWEEN ? AND ?) ORDER BY REC_ID",
+              {dateParam(from), fromCode, toCode}))
+    return failedStatement(st);
+  while (st.fetch()) sources.push_back(st.integer(1).value_or(0));
+
+  // The copy's columns: the source's, with the new date and no review yet.
+  std::string select;
+  for (const auto& f : dict::RATES_meta.fields) {
+    const std::string_view name = f.name;
+    if (name == "REC_ID") continue;
+    select += select.empty() ? "" : ", ";
+    select += name == "RATE_DATE" ? "?" : name == "LAST_REVIEW" ? "NULL" : "`" + std::string(name) + "`";
+  }
+  for (long long source : sources) {
+    if (!st.run("INSERT INTO rates (" + rateColumnsWithoutId() + ") SELECT " + select +
+                    " FROM rates WHERE REC_ID = ?",
+                {dateParam(to), source}))
+      return failedStatement(st);
+    if (!st.run("SELECT LAST_INSERT_ID()") || !st.fetch()) return failedStatement(st);
+    const long long copy = st.integer(1).value_or(0);
+    if (!st.run(
+            "INSERT INTO rates_wbreak (REC_ID, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE) SELECT ?, FR_WEIGHT, "
+            "TO_WEIGHT, UM, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ?",
+            {copy, source}))
+      return failedStatement(st);
+  }
+  if (!tx.commit()) return refused("The rates could not be copied: " + tx.error().message, "Error");
+  RateToolResult result;
+  result.done = true;
+  result.rows = static_cast<int>(sources.size());
+  return result;
+}
+
+RateToolResult changeClientRateDates(Date current, Date next, Date effective) {
+  if (!mayUpdate("RateDateChangeForClients")) return refused("You are not allowed to change rates.");
+  if (current.empty() || next.empty())
+    return refused("Enter the clients' current rate date and the new one.");
+  if (next < Date::today())
+    return refused(
+        "You are not allowed to do mass changes using a \"Rate Increase Date\" that is before today.");
+  if (next == current)
+    return refused("The new rate date is the one the clients already use: nothing to change.");
+  if (effective.empty()) return refused("Enter the date from which the new rates apply.");
+
+  db::Transaction tx;
+  if (!tx.ok()) return refused("The SQL statement failed to execute", "Error");
+  db::Statement st;
+  for (Date d : {current, next}) {
+    bool exists = false;
+    if (!rateDateExists(d, exists, st)) return refused("The SQL statement failed to execute", "Error");
+    if (!exists)
+      return refused("The rate date " + formatDate(d, "@d6") + " is not in the Rate Increase Dates table.");
+  }
+  if (!st.run("UPDATE custfile SET RATE_DATE1 = RATE_DATE2, RATE_DATE_CHANGE = ?, RATE_DATE2 = ? WHERE "
+              "RATE_DATE2 = ?",
+              {dateParam(effective), dateParam(next), dateParam(current)}))
+    return refused("The SQL statement failed to execute", "Error");
+  RateToolResult result;
+  result.rows = static_cast<int>(st.rowsAffected());
+  if (!tx.commit()) return refused("The SQL statement failed to execute", "Error");
+  result.done = true;
+  return result;
+}
+
+}  // namespace vok::periodend

@@ -1,0 +1,95 @@
+#include "accounts/periodend/service_statistics.h"
+
+#include <map>
+
+#include "accounts/periodend/period_end_sql.h"
+#include "platform/base/text_util.h"
+#include "platform/db/transaction.h"
+
+namespace vok::periodend {
+
+namespace {
+
+constexpr const char* kClear =
+    "UPDATE service SET TEMP_VAL1 = 0.00, TEMP_VAL2 = 0.00, TEMP_VAL3 = 0.00, TEMP_VAL4 = 0.00";
+
+struct Share {
+  Decimal charge = Decimal(0).rescaled(2);
+  long long jobs = 0;
+};
+
+ServiceStatistics failed(const db::Statement& st) {
+  ServiceStatistics s;
+  s.message = "SQL statement error: " + st.error().message;
+  return s;
+}
+
+Decimal percentOf(const Decimal& part, const Decimal& whole) {
+  if (whole.isZero()) return Decimal(0).rescaled(2);
+  return (part * Decimal(100)).divide(whole, 2);
+}
+
+}  // namespace
+
+bool clearServiceStatistics() {
+  db::Statement st;
+  return st.run(kClear);
+}
+
+ServiceStatistics computeServiceStatistics(Date from, Date to, const std::string& branchIn) {
+  if (from.empty()) from = Date::today();
+  if (to.empty()) to = from;
+  const std::string branch = clip(branchIn);
+  // The jobs of the range, their clients not left out of the statistics.
+  std::string jobs =
+      " FROM inv I WHERE I.JOB_DATE >= ? AND I.JOB_DATE <= ? AND COALESCE(I.STATUS, '') <> 'Q' AND NOT "
+      "EXISTS "
+      "(SELECT 1 FROM custfile C WHERE C.CLIENT_CODE = I.CLIENT_CODE AND C.EXCLUDE_FROM_STATS = 'Y')";
+  std::vector<db::Param> p{dateParam(from), dateParam(to)};
+  if (!branch.empty()) {
+    jobs += " AND I.BRANCH = ?";
+    p.emplace_back(branch);
+  }
+  db::Transaction tx;
+  db::Statement st;
+  if (!tx.ok()) return failed(st);
+  ServiceStatistics s;
+  std::map<std::string, Share> shares;
+  if (!st.run("SELECT I.SERVICE, COUNT(*), COALESCE(SUM(I.INV_CHG), 0)" + jobs + " GROUP BY I.SERVICE", p))
+    return failed(st);
+  while (st.fetch()) {
+    Share& sh = shares[textAt(st, 1)];
+    sh.jobs += st.integer(2).value_or(0);
+    sh.charge += moneyAt(st, 3);
+    s.totalJobs += st.integer(2).value_or(0);
+    s.totalCharge += moneyAt(st, 3);
+  }
+  s.totalLegs = s.totalJobs;
+  // The legs of jobs that are not quoted move their charge from the job's service to
+  // the leg's.
+  if (!st.run(
+          "SELECT I.SERVICE, F.SERVICE, COUNT(*), COALESCE(SUM(F.LEG_CHG), 0) FROM inv_foj F JOIN inv I ON "
+          "I.JOB_NO = F.JOB_NO WHERE COALESCE(I.QUOTED_JOB, '') = '' AND I.JOB_NO IN (SELECT I.JOB_NO" +
+              jobs + ") GROUP BY I.SERVICE, F.SERVICE",
+          p))
+    return failed(st);
+  while (st.fetch()) {
+    const Decimal legs = moneyAt(st, 4);
+    shares[textAt(st, 1)].charge -= legs;
+    shares[textAt(st, 2)].charge += legs;
+    s.totalLegs += st.integer(3).value_or(0);
+  }
+  if (!st.run(kClear)) return failed(st);
+  for (const auto& [service, sh] : shares) {
+    if (!st.run(
+            "UPDATE service SET TEMP_VAL1 = ?, TEMP_VAL2 = ?, TEMP_VAL3 = ?, TEMP_VAL4 = ? WHERE SERVICE = ?",
+            {money(sh.charge), money(percentOf(sh.charge, s.totalCharge)), money(Decimal(sh.jobs)),
+             money(percentOf(Decimal(sh.jobs), Decimal(s.totalJobs))), service}))
+      return failed(st);
+  }
+  if (!tx.commit()) return failed(st);
+  s.done = true;
+  return s;
+}
+
+}  // namespace vok::periodend

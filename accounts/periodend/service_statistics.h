@@ -1,0 +1,29 @@
+#pragma once
+// The service statistics: how the client charges and the jobs of a date range (and
+// optionally one branch) divide among the services. A job's own service gets the job
+// and its charge less its legs' charges; each leg's service gets the leg's charge (a
+// quoted job's charge stays whole with its own service). Jobs held as quotes and jobs
+// of clients left out of the statistics never count. The figures are stored in the
+// services' spare columns (TEMP_VAL1..4), all in one transaction, for the list to show.
+#include <string>
+
+#include "platform/base/date.h"
+#include "platform/base/decimal.h"
+
+namespace vok::periodend {
+
+struct ServiceStatistics {
+  bool done = false;
+  std::string message;
+  Decimal totalCharge = Decimal(0).rescaled(2);
+  long long totalJobs = 0;
+  long long totalLegs = 0;
+};
+
+// Every service's figures set back to 0.00 (the window's opening).
+bool clearServiceStatistics();
+
+// `from` blank: today; `to` blank: `from`; `branch` blank: all branches.
+ServiceStatistics computeServiceStatistics(Date from, Date to, const std::string& branch);
+
+}  // namespace vok::periodend

@@ -1,0 +1,121 @@
+// BrowseServiceStats: the services with their share of the client charges and jobs of
+// a date range (service_statistics.h), with the totals, the range and the branch.
+#include <array>
+#include <string>
+
+#include "accounts/periodend/period_end_windows.h"
+#include "accounts/periodend/service_statistics.h"
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/service.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/rights.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::periodend;
+
+namespace {
+
+struct StatsFields {
+  Date from, to;
+  std::string branch;
+  Dec<11, 2> totalCharge;
+  long long totalJobs = 0, totalLegs = 0;
+};
+
+class ServiceStatsWindow : public ListWindow {
+ public:
+  ServiceStatsWindow(Window& w, RowSource& rows, Control& list, StatsFields& f, Control& get,
+                     Control& branchList, FileDrop& branches)
+      : ListWindow("BrowseServiceStats", w, RELATE_SERVICE, rows, list),
+        f_(f),
+        get_(get),
+        branchList_(branchList),
+        branches_(branches),
+        loginBranch_(GLO.LOGIN_BRANCH.clip()) {}
+
+ protected:
+  int init() override {
+    (void)clearServiceStatistics();  // a failed clear leaves the last figures; nothing to undo
+    if (!(GLO.MULTI_BRANCH == "Y")) {
+      window().hide(*window().find("SEL_BRANCH:Prompt"));
+      window().hide(branchList_);
+    } else if (!loginBranch_.empty()) {
+      f_.branch = loginBranch_;
+    }
+    const int level = ListWindow::init();
+    branches_.attach(*this);
+    return level;
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == branchList_.id && !loginBranch_.empty()) {
+      f_.branch = loginBranch_;  // an operator tied to a branch sees that branch only
+      window().display();
+      return Level::Benign;
+    }
+    if (c.id != get_.id) return ListWindow::takeAccepted(c);
+    window().updateAll();
+    if (!loginBranch_.empty()) f_.branch = loginBranch_;
+    const ServiceStatistics s = computeServiceStatistics(f_.from, f_.to, f_.branch);
+    if (f_.from.empty()) f_.from = Date::today();
+    if (f_.to.empty()) f_.to = f_.from;
+    if (!s.done) message(s.message, "Error", Icon::Error);
+    f_.totalCharge = s.totalCharge;
+    f_.totalJobs = s.totalJobs;
+    f_.totalLegs = s.totalLegs;
+    reset(true);
+    window().display();
+    return Level::Notify;
+  }
+
+ private:
+  StatsFields& f_;
+  Control& get_;
+  Control& branchList_;
+  FileDrop& branches_;
+  std::string loginBranch_;
+};
+
+}  // namespace
+
+void BrowseServiceStats() {
+  StatsFields f;
+  Window w("Service Statistics", {0, 0, 460, 260});
+  Control& list = w.list("List");
+  SqlList rows(w, list, ACCESS_SERVICE, "SER");
+  rows.addColumn("Service", rows.addSelectField("SERVICE", "BY_SERVICE"), "@s10");
+  rows.addColumn("Description", rows.addSelectField("DESCR"), "@s25");
+  rows.addColumn("Client Charge", rows.addSelectField("TEMP_VAL1"), "@n-15.2", 0, 'R');
+  rows.addColumn("% of Total", rows.addSelectField("TEMP_VAL2"), "@n-15.2", 0, 'R');
+  rows.addColumn("# of Jobs", rows.addSelectField("TEMP_VAL3"), "@n9", 0, 'R');
+  rows.addColumn("% of Total", rows.addSelectField("TEMP_VAL4"), "@n-15.2", 0, 'R');
+  rows.setWhere("SER.TEMP_VAL1 > 0.00 OR SER.TEMP_VAL3 > 0.00");
+  w.prompt("TotalCharge:Prompt", "Total Charge");
+  w.displayString("TotalCharge", Binding::local(f.totalCharge), "@n-13.2");
+  w.prompt("TotalJobs:Prompt", "Total Jobs");
+  w.displayString("TotalJobs", Binding::local(f.totalJobs), "@n9");
+  w.prompt("TotalLegs:Prompt", "Total Legs");
+  w.displayString("TotalLegs", Binding::local(f.totalLegs), "@n9");
+  w.prompt("FromDate:Prompt", "From Date");
+  w.entry("FromDate", Binding::local(f.from), "@d6");
+  w.prompt("ToDate:Prompt", "To Date");
+  w.entry("ToDate", Binding::local(f.to), "@d6");
+  w.prompt("SEL_BRANCH:Prompt", "Branch");
+  Control& branchList = w.dropList("SEL_BRANCH", Binding::local(f.branch, 3));
+  branchList.picture = "@s3";
+  Control& get = w.button("GetStatistics", "&Get Statistics");
+  Control& close = w.button("Close", "Close");
+  FileDrop branches(branchList, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
+  ServiceStatsWindow window(w, rows, list, f, get, branchList, branches);
+  window.setButtons({.close = &close});
+  std::array<table::RelationAccess*, 2> tables{&RELATE_BRANCHES, &RELATE_INV};
+  window.openTables(tables);
+  window.protect(rightNameList({"Access"}));
+  window.run();
+}
