@@ -1,5 +1,6 @@
 #include "desktop/startup/program_procedures.h"
 
+#include "accounts/driverpay/driverpay_procedures.h"
 #include "accounts/library/report_procedures.h"
 #include "accounts/receivables/receivables_windows.h"
 #include "desktop/windows/desktop_windows.h"
@@ -25,8 +26,13 @@ const ui::ProcedureList& desktopProcedures() {
 }
 
 std::vector<const ui::ProcedureList*> programLists() {
-  return {&desktopProcedures(),          &jobs::jobProcedures(),        &maintenance::maintenanceProcedures(),
-          &pcj::receivablesProcedures(), &accounts::reportProcedures(), &wh::warehouseProcedures()};
+  return {&desktopProcedures(),
+          &jobs::jobProcedures(),
+          &maintenance::maintenanceProcedures(),
+          &pcj::receivablesProcedures(),
+          &accounts::reportProcedures(),
+          &wh::warehouseProcedures(),
+          &driverpay::driverPayProcedures()};
 }
 
 }  // namespace
