@@ -1,12 +1,15 @@
 #include "accounts/documents/document_procedures.h"
 
 #include "accounts/documents/documents.h"
+#include "accounts/documents/listings.h"
 
 namespace vok::documents {
 
 const ui::ProcedureList& documentProcedures() {
   static const ui::ProcedureList list = {
-      {"PRINTPRICELISTSEL", &PRINTPRICELISTSEL},
+      {"PRINTPRICELISTSEL", &PRINTPRICELISTSEL}, {"PRINTDRIVERLOGSEL", &PRINTDRIVERLOGSEL},
+      {"PRINTDRIVFILESEL", &PRINTDRIVFILESEL},   {"PRINTCODJOBSSEL", &PRINTCODJOBSSEL},
+      {"PRINTCASHJOBSSEL", &PRINTCASHJOBSSEL},   {"PRINTCLIENTNAMEADDRSEL", &PRINTCLIENTNAMEADDRSEL},
   };
   return list;
 }
