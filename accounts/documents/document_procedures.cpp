@@ -1,5 +1,6 @@
 #include "accounts/documents/document_procedures.h"
 
+#include "accounts/documents/client_activity.h"
 #include "accounts/documents/documents.h"
 #include "accounts/documents/listings.h"
 
@@ -7,9 +8,13 @@ namespace vok::documents {
 
 const ui::ProcedureList& documentProcedures() {
   static const ui::ProcedureList list = {
-      {"PRINTPRICELISTSEL", &PRINTPRICELISTSEL}, {"PRINTDRIVERLOGSEL", &PRINTDRIVERLOGSEL},
-      {"PRINTDRIVFILESEL", &PRINTDRIVFILESEL},   {"PRINTCODJOBSSEL", &PRINTCODJOBSSEL},
-      {"PRINTCASHJOBSSEL", &PRINTCASHJOBSSEL},   {"PRINTCLIENTNAMEADDRSEL", &PRINTCLIENTNAMEADDRSEL},
+      {"PRINTPRICELISTSEL", &PRINTPRICELISTSEL},
+      {"PRINTDRIVERLOGSEL", &PRINTDRIVERLOGSEL},
+      {"PRINTDRIVFILESEL", &PRINTDRIVFILESEL},
+      {"PRINTCODJOBSSEL", &PRINTCODJOBSSEL},
+      {"PRINTCASHJOBSSEL", &PRINTCASHJOBSSEL},
+      {"PRINTCLIENTNAMEADDRSEL", &PRINTCLIENTNAMEADDRSEL},
+      {"PRINTCLIENTACTIVITYSEL", &PRINTCLIENTACTIVITYSEL},
   };
   return list;
 }
