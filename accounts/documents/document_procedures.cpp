@@ -3,6 +3,7 @@
 #include "accounts/documents/client_activity.h"
 #include "accounts/documents/documents.h"
 #include "accounts/documents/listings.h"
+#include "accounts/documents/sales_rep.h"
 
 namespace vok::documents {
 
@@ -15,6 +16,7 @@ const ui::ProcedureList& documentProcedures() {
       {"PRINTCASHJOBSSEL", &PRINTCASHJOBSSEL},
       {"PRINTCLIENTNAMEADDRSEL", &PRINTCLIENTNAMEADDRSEL},
       {"PRINTCLIENTACTIVITYSEL", &PRINTCLIENTACTIVITYSEL},
+      {"PRINTSALESREPCLIENTS", &PRINTSALESREPCLIENTS},
   };
   return list;
 }

@@ -11,6 +11,7 @@ add_library(vok_account_documents STATIC
   ${CMAKE_CURRENT_LIST_DIR}/clients_not_trading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_activity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_activity_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sales_rep_clients.cpp
   ${CMAKE_CURRENT_LIST_DIR}/document_procedures.cpp)
 target_link_libraries(vok_account_documents PUBLIC vok_dictionary vokrep vok_pricing vok_service_windows
   vok_services_core vok_mail vok_driverpay)

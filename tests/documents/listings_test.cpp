@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/documents/not_trading.h"
+#include "accounts/documents/sales_rep.h"
 #include "dictionary/library/glo.h"
 #include "platform/ui/rights.h"
 #include "tests/mail/loopback_smtp.h"
@@ -225,4 +226,60 @@ TEST_F(Listings, NotTradingIsWrittenAndSentUnattended) {
   bool attached = false;
   for (const auto& p : mails[0].parts) attached = attached || p.filename == "ClientsNotTrading.pdf";
   EXPECT_TRUE(attached);
+}
+
+TEST_F(Listings, SalesRepClientsWithTotalsPerRepresentative) {
+  test::ScratchFolder folder;
+  exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('Sales Rep. Client Reports', ?)",
+       {folder.path().string()});
+  exec(
+      "INSERT INTO custfile (CLIENT_CODE, NAME, SALES_REP) VALUES ('ACME', 'Acme', 'AB'), ('BETA', 'Beta', "
+      "'AB'), "
+      "('GAMMA', 'Gamma', 'CD'), ('NOREP', 'No Rep', '')");
+  exec(
+      "INSERT INTO inv (JOB_NO, JOB_DATE, CLIENT_CODE, INV_CHG, GST_AMT) VALUES (1, '2026-12-01', 'ACME', "
+      "100.00, "
+      "10), (2, '2026-12-03', 'ACME', 50.50, 5), (3, '2026-12-02', 'GAMMA', 20.00, 2), (4, '2026-11-01', "
+      "'BETA', "
+      "99.00, 9), (5, '2026-12-02', 'NOREP', 1.00, 0)");
+  test::ReportCapture out;
+  ui::ScriptedEventSource s;
+  ui::setEventSource(&s);
+  s.type("FR_DATE", "01/12/2026").type("TO_DATE", "07/12/2026").press("Pause").idle(5000ms);
+  auto totals = documents::PrintSalesRepClients();
+  ui::setEventSource(&script);
+  const std::string text = out.text();
+  EXPECT_NE(text.find("Clients by Sales Rep. - From 01/12/2026 to 07/12/2026"), std::string::npos) << text;
+  EXPECT_EQ(out.lineWith("ACME"), "AB | ACME | Acme | 2 | 150.50");
+  EXPECT_EQ(out.lineWith("BETA"), "AB | BETA | Beta | 0 | 0.00");
+  EXPECT_EQ(out.lineWith("GAMMA"), "CD | GAMMA | Gamma | 1 | 20.00");
+  EXPECT_EQ(text.find("NOREP"), std::string::npos);
+  EXPECT_EQ(test::countOf(text, "Sales Rep. Total"), 2);
+  EXPECT_NE(text.find("Sales Rep. Total | 2 | 150.50\nCD"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sales Rep. Total | 1 | 20.00"), std::string::npos);
+  EXPECT_EQ(totals.jobs, 3u);
+  EXPECT_EQ(totals.pdfFile, folder / "REP_ALL_20261201_20261207.PDF");
+  EXPECT_TRUE(std::filesystem::exists(totals.pdfFile));
+}
+
+TEST_F(Listings, SalesRepPdfNameCompletesTheRanges) {
+  const Date d1 = Date::fromYmd(2026, 12, 1), d7 = Date::fromYmd(2026, 12, 7);
+  struct Case {
+    std::string fromRep, toRep;
+    Date from, to;
+    std::string name;
+  } cases[] = {{"", "", d1, d7, "REP_ALL_20261201_20261207.PDF"},
+               {"AB", "", d1, Date(), "REP_AB_20261201.PDF"},
+               {"", "CD", Date(), d7, "REP_CD_20261207.PDF"},
+               {"AB", "CD", d1, d7, "REP_AB-CD_20261201_20261207.PDF"}};
+  for (auto c : cases) {
+    std::string part;
+    EXPECT_EQ(documents::salesRepPdfName(c.fromRep, c.toRep, c.from, c.to, part), c.name);
+    EXPECT_FALSE(c.fromRep.empty() != c.toRep.empty());
+  }
+  std::string a, b, part;
+  Date from, to;
+  EXPECT_EQ(documents::salesRepPdfName(a, b, from, to, part).substr(0, 8), "REP_ALL_");
+  EXPECT_EQ(from, Date::today() - 7);
+  EXPECT_EQ(to, Date::today() - 1);
 }
