@@ -143,8 +143,10 @@ struct StatementPrint {
             kPay, 0, kPayW, [this] { return amount(line->amount); }, kBody, Align::Right);
     layout.add(total);
     layout.add(Band::blankLine(12)).name = "BLANKLINE";
-    layout.add(Band::underline(0, kRight)).name = "UNDERLINE";
-    layout.add(Band::underline(kPay, kRight)).name = "AMOUNTUNDERLINE";
+    layout.add(Band::underline(0, kRight));
+    Band amountRule = Band::underline(kPay, kRight);
+    amountRule.name = "AMOUNTUNDERLINE";
+    layout.add(amountRule);
 
     Band logHead;
     logHead.name = "LOGHEAD";

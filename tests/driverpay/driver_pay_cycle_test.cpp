@@ -100,6 +100,8 @@ TEST_F(DriverPayCycle, StatementsPrintTheHandWorkedFigures) {
            totalLine("Net Payment Amount  . . . . . . . . . . . . . .", "377.50"), "Please check your ABN"})
     EXPECT_NE(alan.find(line), std::string::npos) << line << "\n" << alan;
   EXPECT_EQ(alan.find("Old bonus"), std::string::npos);
+  // The heading's rule, the rule under the jobs, and the net payment between two rules.
+  EXPECT_EQ(out.rules[0], 4);
   // Beth: 150.00 topped up to 200.00, fuel 10 % 20.00, GST 10 % of 220.00, less uniform.
   const std::string beth = out.documents[1];
   for (const std::string& line :

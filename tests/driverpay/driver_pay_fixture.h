@@ -41,8 +41,17 @@ class Printer {
       ++prints;
       titles.push_back(title);
       std::string text;
-      for (const auto& f : files) text += joined(pageLines(f)) + "\f\n";
+      int lines = 0;
+      for (const auto& f : files) {
+        text += joined(pageLines(f)) + "\f\n";
+        report::Page page;
+        if (report::readPageFile(f, page))
+          for (const auto& r : page.records) lines += r.kind == report::RecordKind::Line;
+      }
       documents.push_back(text);
+      rules.push_back(lines);
+      if (const char* look = std::getenv("VOK_REPORT_LOOK"))  // kept to be looked at
+        report::drawPagesToPdf(files, look + ("/statement" + std::to_string(prints) + ".pdf"));
       return true;
     });
   }
@@ -54,6 +63,7 @@ class Printer {
   bool printerWorks = true;
   int prints = 0;
   std::vector<std::string> titles, documents;
+  std::vector<int> rules;  // the rules drawn on each document
 };
 
 inline void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
