@@ -307,3 +307,32 @@ TEST_F(Documents, QuoteIsWrittenAndOfferedForItsJobOnly) {
   EXPECT_EQ(offered[1].substr(0, 1), "|");  // no address chosen: the window opens empty
   mail::setSendWindow(nullptr);
 }
+
+TEST_F(Documents, PriceListWindowWritesTheListOrThePlusListAsPdfOnly) {
+  exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('PDF-Folder-PriceList', ?)",
+       {folder.path().string()});
+  test::ReportCapture out;  // nothing is previewed or printed
+  for (bool plus : {false, true}) {
+    SCOPED_TRACE(plus);
+    ui::ScriptedEventSource s;
+    ui::setEventSource(&s);
+    s.check([](ui::Window& w) { EXPECT_EQ(w.title, "Print Price List"); })
+        .type("FR_CLIENT", "ACME")
+        .type("LOC_NAME", "Sydney")
+        .type("SERV_CODE", "STD")
+        .type("SERV_WEIGHT", "12");
+    if (plus) s.type("SERV_CODE2", "VIP");
+    s.press("Print").idle(5000ms);
+    PRINTPRICELISTSEL();
+    ui::setEventSource(&script);
+    EXPECT_TRUE(s.problems().empty() || s.problems().back().find("script ended") != std::string::npos)
+        << ::testing::PrintToString(s.problems());
+    const std::string pdf = test::pdfText(folder / "ACME_STD_Sydney.pdf");
+    EXPECT_NE(pdf.find("Parramatta"), std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("36.30"), std::string::npos);
+    EXPECT_EQ(pdf.find("VIP") != std::string::npos, plus) << pdf;
+    EXPECT_NE(test::pdfInfo(folder / "ACME_STD_Sydney.pdf").find("Price List for for Account: Acme Widgets"),
+              std::string::npos);
+  }
+  EXPECT_EQ(out.previews + out.prints, 0);
+}

@@ -8,8 +8,10 @@
 
 #include "accounts/driverpay/driver_pay.h"
 #include "accounts/driverpay/driver_pay_invariants.h"
+#include "accounts/driverpay/driver_statement.h"
 #include "platform/db/statement.h"
 #include "platform/ui/rights.h"
+#include "services/pricing/sql_rows.h"
 #include "tests/driverpay/driver_pay_fixture.h"
 
 using namespace vok;
@@ -318,4 +320,24 @@ TEST_F(DriverPayCycle, RightsGuardTheWrites) {
   ui::setRightsProvider(nullptr);
   EXPECT_EQ(out.prints, 0);
   EXPECT_EQ(scalar("SELECT DRIV_PEND FROM control"), "2026-12-11");
+}
+
+TEST_F(DriverPayCycle, ALinePaidWhileTheStatementPrintedRecordsNothing) {
+  ASSERT_TRUE(services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {}));
+  const dict::CONTROL_Record control = CONTROL;
+  ASSERT_TRUE(services::readFirst(ACCESS_DRIVFILE, "SELECT * FROM drivfile WHERE DRIVER_CODE = 101", {}));
+  const auto statement = driverpay::prepareStatement(DRIVFILE, control);
+  exec("UPDATE inv_driv SET STATUS = 'P' WHERE JOB_NO = 1001");
+  const std::string before = snapshot();
+  std::string why;
+  EXPECT_FALSE(driverpay::recordStatement(statement, why));
+  EXPECT_NE(why.find("Job 1001"), std::string::npos) << why;
+  EXPECT_EQ(snapshot(), before);
+  // An extra payment removed meanwhile stops it too.
+  exec("UPDATE inv_driv SET STATUS = '' WHERE JOB_NO = 1001");
+  exec("DELETE FROM auxpay WHERE REC_NO = 1");
+  const std::string before2 = snapshot();
+  EXPECT_FALSE(driverpay::recordStatement(statement, why));
+  EXPECT_NE(why.find("Extra payment 1"), std::string::npos) << why;
+  EXPECT_EQ(snapshot(), before2);
 }
