@@ -213,3 +213,49 @@ TEST_F(ClientActivity, DistributionSendsEachClientsFilesToItsRecipients) {
     told = told || m.text.find("CSV activity report of client GAMMA") != std::string::npos;
   EXPECT_TRUE(told);
 }
+
+TEST_F(ClientActivity, SavedSelectionAndTheSingleClientCheck) {
+  ui::ScriptedEventSource s;
+  ui::setEventSource(&s);
+  // A first start reads empty settings: the preview is off. ACME's format ticks both
+  // files; a range disables them.
+  s.check([](ui::Window& w) {
+     EXPECT_EQ(w["PREVIEW_REPORT"].value, "");
+     EXPECT_TRUE(w["CREATE_PDF"].disabled);
+   })
+      .type("FR_CLIENT", "ACME")
+      .check([](ui::Window& w) {
+        EXPECT_FALSE(w["CREATE_PDF"].disabled);
+        EXPECT_EQ(w["CREATE_PDF"].value, "1");
+        EXPECT_EQ(w["CREATE_CSV"].value, "1");
+      })
+      .type("TO_CLIENT", "GAMMA")
+      .check([](ui::Window& w) { EXPECT_TRUE(w["CREATE_CSV"].disabled); })
+      .press("PRINT_FUEL")
+      .press("DATE_OPTION_C")
+      .press("SaveSelection")
+      .press("Cancel");
+  PRINTCLIENTACTIVITYSEL();
+  ui::setEventSource(&script);
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  auto setting = [](const char* name) {
+    db::Statement st;
+    return st.run("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = ?", {name}) && st.fetch()
+               ? st.text(1).value_or("NULL")
+               : std::string("missing");
+  };
+  EXPECT_EQ(setting("_REP.ClientActivity.FuelColumn"), "1");
+  EXPECT_EQ(setting("_REP.ClientActivity.DateOption"), "C");
+  EXPECT_EQ(setting("_REP.ClientActivity.Preview"), "");
+  ui::ScriptedEventSource again;
+  ui::setEventSource(&again);
+  again
+      .check([](ui::Window& w) {
+        EXPECT_EQ(w["PRINT_FUEL"].value, "1");
+        EXPECT_EQ(w["DATE_OPTION"].value, "C");
+      })
+      .press("Cancel");
+  PRINTCLIENTACTIVITYSEL();
+  ui::setEventSource(&script);
+  EXPECT_TRUE(again.problems().empty()) << ::testing::PrintToString(again.problems());
+}
