@@ -6,6 +6,7 @@
 #include "accounts/driverpay/driver_pay.h"
 #include "accounts/driverpay/driver_pay_invariants.h"
 #include "platform/base/picture.h"
+#include "platform/base/text_util.h"
 #include "tests/driverpay/driver_pay_fixture.h"
 
 using namespace vok;
@@ -171,4 +172,15 @@ TEST_F(DriverArchive, TheWindowDoesNothingWithoutADriverOrADate) {
     EXPECT_TRUE(archive(code, date).empty());
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+TEST_F(DriverArchive, AnUnknownNumberOpensTheDriverSelection) {
+  ui::ScriptedEventSource s;
+  ui::setEventSource(&s);
+  s.type("ARC_DRIVER", "999").expectWindow("Select Driver").press("Close").expectWindow("Archive Driver");
+  s.check([](ui::Window& w) { EXPECT_EQ(clip(w["DRV:NAME"].value), ""); }).press("Cancel");
+  ARCHIVEDRIVER();
+  ui::setEventSource(&script);
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_EQ(s.titles(), (std::vector<std::string>{"Archive Driver", "Select Driver"}));
 }
