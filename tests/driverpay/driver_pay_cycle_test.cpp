@@ -42,6 +42,7 @@ class DriverPayCycle : public DriverPayCompany {
     const Printer* cancelWhen = nullptr;
     int cancelAfter = -1;
     bool answerPrinterMessage = false;
+    bool excludeHourly = false;
   };
   void printStatements(Run r) {
     ui::ScriptedEventSource s;
@@ -54,6 +55,7 @@ class DriverPayCycle : public DriverPayCompany {
     if (r.from) s.type("FR_DRIVER", std::to_string(r.from));
     if (r.to) s.type("TO_DRIVER", std::to_string(r.to));
     if (r.preview) s.press("REPORT_PREVIEW");
+    if (r.excludeHourly) s.press("EXCLUDE_HOURLY_DRIVERS");
     s.type("MSG1", "Please check your ABN");
     s.press("Print").idle(8000ms);
     PRINTDRIVERSTMNTSEL();
@@ -340,4 +342,14 @@ TEST_F(DriverPayCycle, ALinePaidWhileTheStatementPrintedRecordsNothing) {
   EXPECT_FALSE(driverpay::recordStatement(statement, why));
   EXPECT_NE(why.find("Extra payment 1"), std::string::npos) << why;
   EXPECT_EQ(snapshot(), before2);
+}
+
+TEST_F(DriverPayCycle, HourlyDriversCanBeLeftOutAndARangeOfDrivers) {
+  Printer out;
+  printStatements(Run{.from = 103, .to = 107, .excludeHourly = true});
+  ASSERT_EQ(out.titles.size(), 2u) << ::testing::PrintToString(out.titles);
+  EXPECT_NE(out.titles[0].find("Driver 103"), std::string::npos);
+  EXPECT_NE(out.titles[1].find("Driver 104"), std::string::npos);
+  EXPECT_EQ(history(107), "");
+  EXPECT_EQ(history(101), "221.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|180.00");  // outside the range
 }
