@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "accounts/documents/documents.h"
 #include "dictionary/library/glo.h"
@@ -335,4 +336,25 @@ TEST_F(Documents, PriceListWindowWritesTheListOrThePlusListAsPdfOnly) {
               std::string::npos);
   }
   EXPECT_EQ(out.previews + out.prints, 0);
+}
+
+TEST_F(Documents, QuoteWithoutItsFolderWritesAndSendsNothing) {
+  // The folder cannot be made: a file stands where its parent should be.
+  std::ofstream(folder / "blocked") << "x";
+  exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('PDF-Folder-Quotes', ?)",
+       {folder / "blocked/quotes"});
+  exec("INSERT INTO inv (JOB_NO, JOB_DATE, CLIENT_CODE, STATUS) VALUES (123, '2026-12-10', 'ACME', 'Q')");
+  int offered = 0;
+  mail::setSendWindow([&] {
+    ++offered;
+    return mail::SendResult{};
+  });
+  script.answerAlways("blocked", Button::Ok);
+  auto out = documents::PrintQuote(123);
+  mail::setSendWindow(nullptr);
+  EXPECT_FALSE(out.written);
+  EXPECT_FALSE(out.emailOffered);
+  EXPECT_EQ(offered, 0);
+  auto titles = script.titles();
+  EXPECT_EQ(std::find(titles.begin(), titles.end(), "Select Email Address"), titles.end());
 }
