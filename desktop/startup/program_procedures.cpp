@@ -1,9 +1,13 @@
 #include "desktop/startup/program_procedures.h"
 
+#include "accounts/documents/document_procedures.h"
+#include "accounts/documents/documents.h"
+#include "accounts/driverpay/driverpay_procedures.h"
 #include "accounts/library/report_procedures.h"
 #include "accounts/periodend/period_end_windows.h"
 #include "accounts/receivables/receivables_windows.h"
 #include "desktop/windows/desktop_windows.h"
+#include "jobs/despatch/joblists/job_list_common.h"
 #include "jobs/library/job_procedures.h"
 #include "maintenance/library/maintenance_procedures.h"
 #include "platform/ui/procedure_registry.h"
@@ -32,13 +36,17 @@ std::vector<const ui::ProcedureList*> programLists() {
           &pcj::receivablesProcedures(),
           &accounts::reportProcedures(),
           &wh::warehouseProcedures(),
-          &periodend::backOfficeProcedures()};
+          &periodend::backOfficeProcedures(),
+          &driverpay::driverPayProcedures(),
+          &documents::documentProcedures()};
 }
 
 }  // namespace
 
 void registerProgramProcedures() {
   for (const auto* list : programLists()) ui::registerProcedures(*list);
+  // The job lists and the job form print a quote through the documents.
+  despatch::setQuotePrinter(&PRINTQUOTE);
 }
 
 std::vector<std::string> programProcedureNames() {

@@ -2,6 +2,7 @@
 // open the job's sub-record windows; the notes window's address and message pickers.
 #include "dictionary/library/glo.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
 #include "tests/jobs_booking/window_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -172,3 +173,27 @@ TEST_F(JobFormLinks, NotesPickersOpenTheAddressAndMessageWindows) {
 }
 
 }  // namespace
+
+TEST_F(JobFormLinks, PrintQuoteButtonPrintsThroughTheInstalledQuote) {
+  runOk("UPDATE inv SET STATUS = 'Q' WHERE JOB_NO = 5001");
+  static std::vector<std::uint32_t> printed;
+  printed.clear();
+  for (bool installed : {false, true}) {
+    SCOPED_TRACE(installed);
+    despatch::QuotePrinter printer = [](std::uint32_t job) { printed.push_back(job); };
+    despatch::setQuotePrinter(installed ? printer : nullptr);
+    ScriptedEventSource s;
+    EventSource* previous = setEventSource(&s);
+    s.expectWindow("Changing a Job Record").check([installed](Window& w) {
+      EXPECT_EQ(w["PrintQuote"].usable(), installed);
+    });
+    if (installed) s.press("PrintQuote");
+    s.press("&Cancel");
+    loadJob(5001);
+    changeJob();
+    setEventSource(previous);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  }
+  despatch::setQuotePrinter(nullptr);
+  EXPECT_EQ(printed, (std::vector<std::uint32_t>{5001}));
+}

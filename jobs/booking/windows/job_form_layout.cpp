@@ -3,6 +3,7 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
+#include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/ui/patterns/form_builder.h"
 
 namespace vok::booking {
@@ -120,7 +121,8 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
     f.text(&R::DRIVER_INSTR, "Driver instructions");
   });
   w.button("Calculate", "Calc&ulate Charge");
-  w.button("PrintQuote", "Print Quote").disabled = true;  // quote printing is a later subsystem's
+  // Enabled when the program installed the quote document.
+  w.button("PrintQuote", "Print Quote").disabled = despatch::quotePrinter() == nullptr;
   ok = &w.button("OK", "&OK");
   cancel = &w.button("Cancel", "&Cancel");
   // Laid out by the renderer, the form stands in three columns: the job's header, service

@@ -22,6 +22,7 @@
 #include "jobs/booking/windows/job_form_layout.h"
 #include "jobs/booking/windows/job_lookups.h"
 #include "jobs/booking/windows/job_related_windows.h"
+#include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/picture.h"
 #include "platform/table/field_value.h"
 #include "platform/ui/patterns/field_history.h"
@@ -156,6 +157,10 @@ class JobForm : public WindowManager {
                n == "Dimensions") {
       window().updateAll();
       openRelatedWindow(n);
+    } else if (n == "PrintQuote") {
+      // The quote is made from the job as stored, which must be held as a quote.
+      window().updateAll();
+      (void)despatch::printQuoteOf(INV.JOB_NO, "Q");
     } else if (n == "AdditionalCharges") {
       window().updateAll();
       BrowseINV_ADDC(INV.JOB_NO);
