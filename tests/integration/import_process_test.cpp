@@ -1,0 +1,100 @@
+// The built vokxml program run as systemd runs it: one copy per service name, SIGTERM
+// ends it between steps, its unit file is the one shipped, and a copy killed in the
+// middle of importing a folder of files and started again books every file once.
+#include <gtest/gtest.h>
+
+#include "platform/service/systemd_unit.h"
+#include "tests/integration/integration_fixture.h"
+#include "tests/service/server_process.h"
+
+using namespace vok;
+using namespace vok::test;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+
+namespace {
+
+const std::string kVokxml = VOK_VOKXML_PROGRAM;
+
+class ImportProcessTest : public IntegrationTest {
+ protected:
+  void SetUp() override {
+    IntegrationTest::SetUp();
+    acmeDir = tree.path / "acme";
+    putClient("ACME", [&](auto& c) {
+      c.BRANCH = "SYD";
+      c.QGT_DIRECTORY = acmeDir.string();
+    });
+    fs::create_directories(tree.path / "home");
+  }
+  void dropOrders(int n) {
+    const std::string file = sample("xml1_new_job.xml");
+    for (int i = 0; i < n; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "order-%04d.xml", i);
+      dropFile(acmeDir, name,
+               replaced(file, "<reference>po-4471</reference>",
+                        "<reference>REF-" + std::to_string(i) + "</reference>"));
+    }
+  }
+  fs::path acmeDir;
+};
+
+TEST_F(ImportProcessTest, KilledWhileImportingAndRestartedBooksEveryFileOnce) {
+  constexpr int kFiles = 150;
+  dropOrders(kFiles);
+  const fs::path home = tree.path / "home";
+  {
+    ServerProcess vokxml(kVokxml, home, {"/exe", "/seconds=10"});
+    ASSERT_TRUE(vokxml.start());
+    ASSERT_TRUE(waitUntil([&] { return count("SELECT COUNT(*) FROM inv") >= 5; }))
+        << fileBytes(home / "stdout");
+    vokxml.signal(SIGKILL);
+    EXPECT_EQ(vokxml.wait(), -SIGKILL);
+  }
+  const long long booked = count("SELECT COUNT(*) FROM inv");
+  EXPECT_LT(booked, kFiles) << "the kill came after the work: the test proves nothing";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM xml_imports"), booked)
+      << "a job is booked exactly with its file's record";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 2 * booked) << "no job without its legs";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_cont"), 2 * booked) << "no job without its containers";
+  EXPECT_LE(static_cast<long long>(namesIn(acmeDir / "processed").size()), booked);
+  EXPECT_EQ(namesIn(acmeDir).size() + namesIn(acmeDir / "processed").size(), static_cast<std::size_t>(kFiles))
+      << "no file lost";
+
+  ServerProcess again(kVokxml, home, {"/exe", "/seconds=10"});
+  ASSERT_TRUE(again.start());
+  ASSERT_TRUE(waitUntil([&] { return namesIn(acmeDir).empty(); }, 120)) << fileBytes(home / "stdout");
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.wait(), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), kFiles);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT REFERENCE) FROM inv"), kFiles) << "every file booked once";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 2 * kFiles);
+  EXPECT_EQ(namesIn(acmeDir / "processed").size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+}
+
+TEST_F(ImportProcessTest, OneCopyRunsAndSigtermEndsItBetweenSteps) {
+  dropOrders(1);
+  const fs::path home = tree.path / "home";
+  ServerProcess vokxml(kVokxml, home, {"/exe", "/seconds=10"});
+  ASSERT_TRUE(vokxml.start());
+  ASSERT_TRUE(waitUntil([&] { return namesIn(acmeDir / "processed").size() == 1; }))
+      << fileBytes(home / "stdout");
+  ServerProcess second(kVokxml, home, {"/exe"});
+  ASSERT_TRUE(second.start());
+  EXPECT_EQ(second.wait(), 3) << "one instance per service name";
+  vokxml.signal(SIGTERM);
+  EXPECT_EQ(vokxml.wait(), 0);
+  EXPECT_NE(fileBytes(home / "stdout").find("stopped after the step \"import\""), std::string::npos);
+  EXPECT_NE(logText().find("VOK XML Jobs Interface started at "), std::string::npos);
+}
+
+TEST(ImportUnits, ShippedUnitFilesAreTheOnesTheSwitchesWrite) {
+  const service::ServiceIdentity id{"vok_xml_server", "vok xml server", "vok xml server"};
+  const std::string shipped =
+      fileBytes(fs::path(VOK_SOURCE_DIR) / "integration" / "units" / service::unitFileName(id));
+  EXPECT_EQ(shipped, service::unitFileText(id, "/opt/vok/bin/vokxml", "/opt/vok/bin"));
+}
+
+}  // namespace
