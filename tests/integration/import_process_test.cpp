@@ -91,10 +91,17 @@ TEST_F(ImportProcessTest, OneCopyRunsAndSigtermEndsItBetweenSteps) {
 }
 
 TEST(ImportUnits, ShippedUnitFilesAreTheOnesTheSwitchesWrite) {
-  const service::ServiceIdentity id{"vok_xml_server", "vok xml server", "vok xml server"};
-  const std::string shipped =
-      fileBytes(fs::path(VOK_SOURCE_DIR) / "integration" / "units" / service::unitFileName(id));
-  EXPECT_EQ(shipped, service::unitFileText(id, "/opt/vok/bin/vokxml", "/opt/vok/bin"));
+  const std::pair<service::ServiceIdentity, const char*> programs[] = {
+      {{"vok_xml_server", "vok xml server", "vok xml server"}, "vokxml"},
+      {{"VOK_Job_Import", "VOK Job Import", "VOK Job Import"}, "xjobgate"},
+      {{"halvikxml_server", "halvikxml server", "halvikxml server"}, "halvikxml"},
+  };
+  for (const auto& [id, program] : programs) {
+    const std::string shipped =
+        fileBytes(fs::path(VOK_SOURCE_DIR) / "integration" / "units" / service::unitFileName(id));
+    EXPECT_EQ(shipped, service::unitFileText(id, std::string("/opt/vok/bin/") + program, "/opt/vok/bin"))
+        << program;
+  }
 }
 
 }  // namespace
