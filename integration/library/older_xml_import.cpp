@@ -1,6 +1,7 @@
 #include "integration/library/older_xml_import.h"
 
 #include <optional>
+#include <set>
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
@@ -223,6 +224,7 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
   // Every record is checked before any is booked.
   std::string errors;
   std::vector<CheckedRecord> checked;
+  std::set<std::string> knownServices;  // looked up once per file
   for (const OlderJobRecord& r : records) {
     CheckedRecord c;
     c.r = &r;
@@ -261,13 +263,16 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     whole(r.EL_ITEMS, "EL_ITEMS", c.elItems);
     for (const auto& [code, tag] :
          {std::pair{&r.SERVICE_CODE, "SERVICE_CODE"}, std::pair{&r.EL_SERVICE, "EL_SERVICE"}}) {
-      if (code->empty()) continue;
+      if (code->empty() || knownServices.count(upper(*code))) continue;
       db::Statement s;
       if (!s.run("SELECT COUNT(*) FROM service WHERE SERVICE = ?", {upper(*code)}) || !s.fetch()) {
         logLine("Database error, the file waits for the next cycle: " + s.error().describe());
         return FileOutcome::Waiting;
       }
-      if (s.integer(1).value_or(0) == 0) bad(*code, tag);
+      if (s.integer(1).value_or(0) == 0)
+        bad(*code, tag);
+      else
+        knownServices.insert(upper(*code));
       s.closeCursor();
     }
     checked.push_back(c);
@@ -283,15 +288,18 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     }
     db::DbError failure;
     std::string failedWhat;
-    for (const CheckedRecord& c : checked) {
+    // The file's numbers are taken at once, under the counter's row lock, in this
+    // transaction: a file that is not booked gives them all back.
+    const std::uint32_t firstNo = GetNextCounterNumbers("INV", static_cast<std::uint32_t>(checked.size()));
+    if (firstNo == 0) {
+      failedWhat = "no job number";
+      failure = db::Connection::forThread().lastError();
+    }
+    for (std::size_t i = 0; i < checked.size() && failedWhat.empty(); ++i) {
+      const CheckedRecord& c = checked[i];
       const OlderJobRecord& r = *c.r;
       INV = {};
-      const std::uint32_t jobNo = GetNextCounterNumber("INV");
-      if (jobNo == 0) {
-        failedWhat = "no job number";
-        failure = db::Connection::forThread().lastError();
-        break;
-      }
+      const std::uint32_t jobNo = firstNo + static_cast<std::uint32_t>(i);
       INV.JOB_NO = jobNo;
       INV.BOOKED_VIA = "D";
       INV.BOOKED_BY = "QGT";
