@@ -306,7 +306,7 @@ FileOutcome ClientXmlImport::processFile(const ClientFolder& folder, const Found
   if (!bytes) {
     if (!tooLarge) {
       log.Append("The file " + file.path.string() + " cannot be read; it is tried again next cycle");
-      return FileOutcome::Waiting;
+      return FileOutcome::Skipped;
     }
     return refuse(folder, file, "", "The file is larger than the import takes.\r\n");
   }
@@ -522,7 +522,7 @@ FileOutcome ClientXmlImport::finishMove(const ClientFolder& folder, const FoundF
   std::string problem;
   if (!moveIntoFolder(file.path, folder.processedDir, &problem)) {
     log.Append("The file could not be moved to processed: " + problem);
-    return outcome == FileOutcome::NothingDone ? FileOutcome::Waiting : outcome;
+    return outcome == FileOutcome::NothingDone ? FileOutcome::Skipped : outcome;
   }
   return outcome;
 }
@@ -534,7 +534,7 @@ FileOutcome ClientXmlImport::refuse(const ClientFolder& folder, const FoundFile&
   if (!target) {
     // The file stays and is read again next cycle; nothing is lost.
     log.Append("The file could not be moved to the error folder: " + problem);
-    return FileOutcome::Waiting;
+    return FileOutcome::Skipped;
   }
   log.Append("File " + file.name + " moved to " + target->string() + ": " + errorText);
   if (toAddress.empty()) return FileOutcome::Refused;

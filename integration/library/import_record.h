@@ -16,7 +16,8 @@ enum class FileOutcome {
   NothingDone,      // read, nothing to book (an unknown job type); moved to processed
   Refused,          // moved to the error folder
   AlreadyImported,  // booked before: not booked again
-  Waiting,          // left where it is for the next cycle (database away, file not settled)
+  Waiting,          // the database is away: this file and the rest wait for the next cycle
+  Skipped,          // this file stays for a later cycle (unreadable, cannot be moved); the others go on
 };
 
 struct ImportedFile {

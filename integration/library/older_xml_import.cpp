@@ -182,7 +182,7 @@ FileOutcome OlderXmlImport::refuse(const ClientFolder& folder, const FoundFile& 
   const auto target = moveIntoFolder(file.path, folder.errorDir, &problem);
   if (!target) {
     logLine("The file " + file.path.string() + " could not be moved to the error folder: " + problem);
-    return FileOutcome::Waiting;
+    return FileOutcome::Skipped;
   }
   logLine("File " + file.name + " moved to " + target->string() + ": " + why);
   return FileOutcome::Refused;
@@ -194,7 +194,7 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
   if (!bytes) {
     if (tooLarge) return refuse(folder, file, "the file is larger than the import takes");
     logLine("The file " + file.path.string() + " cannot be read; it is tried again next cycle");
-    return FileOutcome::Waiting;
+    return FileOutcome::Skipped;
   }
   const std::string hash = sha256Hex(*bytes);
   db::DbError dbErr;

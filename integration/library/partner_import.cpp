@@ -175,7 +175,7 @@ FileOutcome PartnerImport::refuse(const FoundFile& file, const std::string& erro
   if (!target) {
     logLine("The file " + file.name + " could not be moved to the error folder: " + problem +
             "; it is tried again next cycle");
-    return FileOutcome::Waiting;
+    return FileOutcome::Skipped;
   }
   logLine("File " + file.name + " moved to " + target->string() + ":\r\n" + errorText);
   if (notify.empty()) return FileOutcome::Refused;
@@ -197,7 +197,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
     if (tooLarge)
       return refuse(file, "The file is larger than the import takes.\r\n", settings.defaultNotify);
     logLine("The file " + file.name + " cannot be read; it is tried again next cycle");
-    return FileOutcome::Waiting;
+    return FileOutcome::Skipped;
   }
   const std::string hash = sha256Hex(*bytes);
   db::DbError dbErr;

@@ -16,7 +16,7 @@ class Xjobgate final : public vok::integration::ImportService {
   void cycle(vok::service::CycleSteps& steps) override {
     steps.run("import", [&] {
       if (!import_.cycle([&] { return steps.stopping(); }))
-        import_.logLine("The database cannot be reached; the files wait for the next cycle");
+        import_.logLine("The database cannot be reached; the files left wait for the next cycle");
     });
   }
   void logLine(const std::string& text) override { import_.logLine(text); }

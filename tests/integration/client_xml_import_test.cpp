@@ -425,3 +425,19 @@ TEST_F(ClientXmlImportTest, EachClientsFolderIsServedInOneCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientXmlImportTest, AFileThatCannotBeMovedWaitsAndTheOthersGoOn) {
+  fs::remove_all(acmeDir / "error");
+  { std::ofstream blocker(acmeDir / "error"); }  // the error folder cannot be made
+  dropFile(acmeDir, "a-malformed.xml", "<job>");
+  dropFile(acmeDir, "b-order.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir), (std::vector<std::string>{"a-malformed.xml", "error"})) << "kept, nothing lost";
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"b-order.xml"});
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_NE(logText().find("could not be moved to the error folder"), std::string::npos);
+}
+
+}  // namespace
