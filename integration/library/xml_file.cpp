@@ -63,7 +63,24 @@ void parseJobXml(std::string_view bytes, XmlFile& into) {
     into.doc.reset();
     return;
   }
-  if (!into.doc.document_element()) into.problem = "the file holds no element";
+  if (!into.doc.document_element()) {
+    into.problem = "the file holds no element";
+    return;
+  }
+  // Job files are a few levels deep; a deeper one is refused, so nothing that walks
+  // the tree can run out of stack.
+  struct DepthCheck : pugi::xml_tree_walker {
+    bool tooDeep = false;
+    bool for_each(pugi::xml_node&) override {
+      if (depth() > kMaxJobFileDepth) tooDeep = true;
+      return !tooDeep;
+    }
+  } walker;
+  into.doc.traverse(walker);
+  if (walker.tooDeep) {
+    into.problem = "the file's elements are nested more than " + std::to_string(kMaxJobFileDepth) + " deep";
+    into.doc.reset();
+  }
 }
 
 pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name) {

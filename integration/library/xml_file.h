@@ -2,7 +2,8 @@
 // Reading the job files clients and partners send. A file is refused before it is
 // parsed when it is larger than the importer takes or declares a document type (the
 // only way to define entities, so no entity expansion can blow up); a file that is not
-// well-formed XML is refused with the parser's reason. Element names are matched
+// well-formed XML, or nests its elements deeper than any job file, is refused with the
+// reason. Element names are matched
 // without regard to case; values come back as text cut to a width in characters.
 #include <cstddef>
 #include <pugixml.hpp>
@@ -13,6 +14,7 @@
 namespace vok::integration {
 
 inline constexpr std::size_t kMaxJobFileBytes = 20u * 1024u * 1024u;
+inline constexpr int kMaxJobFileDepth = 32;
 
 struct XmlFile {
   pugi::xml_document doc;

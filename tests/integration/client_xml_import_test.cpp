@@ -296,6 +296,9 @@ TEST_F(ClientXmlImportTest, HostileFilesGoToTheErrorFolderAndWriteNothing) {
       "\"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n<job><client_code>ACME</client_code><job_type>NEW</job_type>"
       "<reference>&c;</reference></job>";
   const std::string tooDeep = std::string(200000, '<') + "job>";
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "<job>";
+  for (int i = 0; i < 100000; ++i) nested += "</job>";
   struct Case {
     const char* name;
     std::string bytes;
@@ -307,6 +310,7 @@ TEST_F(ClientXmlImportTest, HostileFilesGoToTheErrorFolderAndWriteNothing) {
       {"sql-everywhere.xml", sqlEverywhere, "Invalid data found"},
       {"sql-in-numbers.xml", sqlInNumbers, "Invalid data found"},
       {"not-xml.xml", tooDeep, "not well-formed"},
+      {"nested.xml", nested, "nested more than 32 deep"},
       {"binary.xml", std::string("\x00\xff\xfe\x01garbage", 12), "Invalid file"},
   };
   putJob(5000, [](auto&) {});
