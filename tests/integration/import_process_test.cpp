@@ -15,6 +15,8 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatab
 namespace {
 
 const std::string kVokxml = VOK_VOKXML_PROGRAM;
+const std::string kXjobgate = VOK_XJOBGATE_PROGRAM;
+const std::string kHalvikxml = VOK_HALVIKXML_PROGRAM;
 
 class ImportProcessTest : public IntegrationTest {
  protected:
@@ -102,6 +104,34 @@ TEST(ImportUnits, ShippedUnitFilesAreTheOnesTheSwitchesWrite) {
     EXPECT_EQ(shipped, service::unitFileText(id, std::string("/opt/vok/bin/") + program, "/opt/vok/bin"))
         << program;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportProcessTest, HalvikxmlWithWrongSettingsEndsAndNamesThem) {
+  putSetting("QDEX-XML Default Pickup Account", "NOBODY");
+  const fs::path home = tree.path / "home";
+  ServerProcess halvik(kHalvikxml, home, {"/exe"});
+  ASSERT_TRUE(halvik.start());
+  EXPECT_EQ(halvik.wait(), 2);
+  const std::string log = fileBytes(tree.path / "logs" / ("XML_Server_" + Date::today().toSql() + ".log"));
+  EXPECT_NE(log.find("Error: Default Pickup account for QDEX XML job import is not valid."),
+            std::string::npos);
+  EXPECT_NE(log.find("critical errors. Please fix System variables and try again."), std::string::npos);
+}
+
+TEST_F(ImportProcessTest, XjobgateBooksAFileAndStopsOnSigterm) {
+  dropFile(acmeDir, "batch.xml", sample("older_three_jobs.xml"));
+  const fs::path home = tree.path / "home";
+  ServerProcess xjobgate(kXjobgate, home, {"/exe"});
+  ASSERT_TRUE(xjobgate.start());
+  ASSERT_TRUE(waitUntil([&] { return namesIn(acmeDir / "processed").size() == 1; }))
+      << fileBytes(home / "stdout");
+  xjobgate.signal(SIGTERM);
+  EXPECT_EQ(xjobgate.wait(), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 3);
 }
 
 }  // namespace
