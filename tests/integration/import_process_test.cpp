@@ -135,3 +135,51 @@ TEST_F(ImportProcessTest, XjobgateBooksAFileAndStopsOnSigterm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImportProcessTest, HalvikxmlKilledWhileImportingAndRestartedBooksEveryShipmentOnce) {
+  constexpr int kFiles = 80;
+  putClient("HALV", [](auto& c) { c.PU_LOC = "BOTANY"; });
+  runOk("INSERT INTO locfile (LOC) VALUES ('BOTANY'), ('MELBOURNE')");
+  const fs::path in = tree.path / "in";
+  putSetting("QDEX-XML Default Pickup Account", "HALV");
+  putSetting("QDEX-XML Default Pickup City/Town", "BOTANY");
+  putSetting("QDEX-XML Default IMPORT Directory", in.string());
+  putSetting("QDEX-XML Default EXPORT Directory", (tree.path / "out").string());
+  putSetting("QDEX-XML Default PROCESSED Directory", (tree.path / "done").string());
+  putSetting("QDEX-XML Default ERROR Directory", (tree.path / "bad").string());
+  const std::string file = sample("qdex_shipment.xml");
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shipment-%03d.xml", i);
+    dropFile(in, name, replaced(file, "HW-55501", "HW-" + std::to_string(i)));
+  }
+  const fs::path home = tree.path / "home";
+  {
+    ServerProcess halvik(kHalvikxml, home, {"/exe"});
+    ASSERT_TRUE(halvik.start());
+    ASSERT_TRUE(waitUntil([&] { return count("SELECT COUNT(*) FROM inv") >= 3; }))
+        << fileBytes(home / "stdout");
+    halvik.signal(SIGKILL);
+    EXPECT_EQ(halvik.wait(), -SIGKILL);
+  }
+  const long long booked = count("SELECT COUNT(*) FROM inv");
+  EXPECT_LT(booked, kFiles) << "the kill came after the work: the test proves nothing";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_packid"), 3 * booked) << "no job without all its packs";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_misc"), 3 * booked);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM xml_imports"), booked);
+
+  ServerProcess again(kHalvikxml, home, {"/exe"});
+  ASSERT_TRUE(again.start());
+  ASSERT_TRUE(waitUntil([&] { return namesIn(in).empty(); }, 120)) << fileBytes(home / "stdout");
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.wait(), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), kFiles);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT WAYBILL) FROM xml_imports"), kFiles) << "every shipment booked once";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 2 * kFiles);
+  EXPECT_EQ(namesIn(tree.path / "done").size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(namesIn(tree.path / "bad"), std::vector<std::string>{});
+}
+
+}  // namespace
