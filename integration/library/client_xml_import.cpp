@@ -206,7 +206,7 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
       c.invalid(text, tag);
   };
   number(f.codAmount, 9, 2, "cod_amount", c.cod);
-  number(f.weight, 7, 1, xml2 ? "weight" : "weight", c.weight);
+  number(f.weight, 7, 1, "weight", c.weight);
   number(f.cubic, 7, 3, xml2 ? "volume" : "cubic", c.cubic);
   if (auto v = readWhole(f.items, 0, 32767))
     c.items = *v;

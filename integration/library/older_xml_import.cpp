@@ -114,7 +114,7 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
         {&r.EL_ADDR2, {"EL_ADDR2", 25}},
         {&r.EL_NOTES, {"EL_NOTES", 100}},
     };
-    for (const auto& [field, spec] : fields) *field = childText(j, spec.first, spec.second);
+    for (const auto& [field, element] : fields) *field = childText(j, element.first, element.second);
     out.push_back(std::move(r));
   }
   return out;

@@ -18,7 +18,7 @@ pugi::xml_node findMessage(pugi::xml_node node) {
 using Field = std::pair<std::string*, std::pair<const char*, std::size_t>>;
 
 void readFields(pugi::xml_node from, std::initializer_list<Field> fields) {
-  for (const auto& [target, spec] : fields) *target = childText(from, spec.first, spec.second);
+  for (const auto& [target, element] : fields) *target = childText(from, element.first, element.second);
 }
 
 }  // namespace
