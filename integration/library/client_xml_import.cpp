@@ -91,6 +91,8 @@ void ClientXmlImport::open() {
       CHECK_DIRECTORY_EXISTENCE(f.jobDir.string());
       CHECK_DIRECTORY_EXISTENCE(f.processedDir.string());
       CHECK_DIRECTORY_EXISTENCE(f.errorDir.string());
+      removeStaleParts(f.processedDir);
+      removeStaleParts(f.errorDir);
       folders.push_back(std::move(f));
     }
   }
@@ -313,18 +315,16 @@ FileOutcome ClientXmlImport::processFile(const ClientFolder& folder, const Found
   const std::string hash = sha256Hex(*bytes);
   db::DbError dbErr;
   if (auto earlier = findImportedFile(kServiceName, file.name, hash, &dbErr)) {
-    std::error_code ec;
-    if (!fs::exists(folder.processedDir / file.name, ec)) {
-      // Booked, but the service stopped before the file moved: finish the move only.
-      log.Append("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
-                 "); moving it to processed");
-      return finishMove(folder, file, FileOutcome::AlreadyImported);
-    }
+    // Booked before (sent again, or the service stopped before the file moved): the
+    // file only goes to processed, where its copy may already be.
     log.Append("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
                "); not booked again");
-    return refuse(folder, file, "",
-                  "This file was imported before (job " + std::to_string(earlier->firstJobNo) +
-                      "); it is not booked again.\r\n");
+    std::string problem;
+    if (!settleImportedFile(file.path, folder.processedDir, &problem)) {
+      log.Append("The file could not be moved to processed: " + problem);
+      return FileOutcome::Skipped;
+    }
+    return FileOutcome::AlreadyImported;
   }
   if (dbErr.failed()) {
     log.Append("Database error, the file waits for the next cycle: " + dbErr.describe());

@@ -14,6 +14,11 @@ namespace vok::integration {
 
 namespace fs = std::filesystem;
 
+namespace {
+// Files compared byte for byte are job files, far below this.
+constexpr std::uintmax_t kSameBytesLimit = 64u * 1024u * 1024u;
+}  // namespace
+
 bool isJobFileName(const std::string& name) {
   if (name.size() < 5 || name.size() > 200) return false;
   for (unsigned char c : name)
@@ -184,6 +189,37 @@ std::optional<fs::path> moveIntoFolder(const fs::path& from, const fs::path& fol
   }
   syncFolder(from.parent_path());
   return target;
+}
+
+bool settleImportedFile(const fs::path& from, const fs::path& folder, std::string* problem) {
+  const fs::path copy = folder / from.filename();
+  std::error_code ec;
+  if (fs::is_regular_file(fs::symlink_status(copy, ec))) {
+    bool large = false;
+    const auto a = readWholeFile(from, kSameBytesLimit, &large);
+    const auto b = readWholeFile(copy, kSameBytesLimit, &large);
+    if (a && b && *a == *b) {
+      if (::unlink(from.c_str()) != 0) {
+        if (problem) *problem = "the file " + from.string() + " could not be removed";
+        return false;
+      }
+      syncFolder(from.parent_path());
+      return true;
+    }
+  }
+  return moveIntoFolder(from, folder, problem).has_value();
+}
+
+void removeStaleParts(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    const auto part = name.rfind(".part");
+    if (name.empty() || name[0] != '.' || part == std::string::npos || part + 5 >= name.size()) continue;
+    if (name.find_first_not_of("0123456789", part + 5) != std::string::npos) continue;
+    std::error_code rec;
+    if (fs::is_regular_file(e.symlink_status(rec))) fs::remove(e.path(), rec);
+  }
 }
 
 bool writeFileComplete(const fs::path& path, const std::string& bytes) {

@@ -57,6 +57,17 @@ std::optional<std::filesystem::path> moveIntoFolder(const std::filesystem::path&
                                                     const std::filesystem::path& folder,
                                                     std::string* problem);
 
+// A file whose import is already committed: when `folder` holds a file of its name with
+// the same bytes (its move was cut short after the copy, or the same file came again)
+// the source is removed, its copy being complete; otherwise it is moved there. False
+// when neither could be done (`problem` says why; the source stays).
+bool settleImportedFile(const std::filesystem::path& from, const std::filesystem::path& folder,
+                        std::string* problem);
+
+// Removes the partial copies (".name.partN") that a run stopped in the middle of a move
+// left in `folder`. Called at start, when only this run (one per service) writes there.
+void removeStaleParts(const std::filesystem::path& folder);
+
 // Writes `bytes` to `path` beside it and renames into place (replacing an older file).
 bool writeFileComplete(const std::filesystem::path& path, const std::string& bytes);
 

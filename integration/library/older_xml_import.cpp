@@ -138,6 +138,8 @@ void OlderXmlImport::open() {
       f.jobDir = dir;
       f.processedDir = f.jobDir / "processed";
       f.errorDir = f.jobDir / "error";
+      removeStaleParts(f.processedDir);
+      removeStaleParts(f.errorDir);
       folders.push_back(std::move(f));
     }
   }
@@ -199,17 +201,14 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
   const std::string hash = sha256Hex(*bytes);
   db::DbError dbErr;
   if (auto earlier = findImportedFile(kServiceName, file.name, hash, &dbErr)) {
-    std::error_code ec;
-    if (!fs::exists(folder.processedDir / file.name, ec)) {
-      std::string problem;
-      if (!moveIntoFolder(file.path, folder.processedDir, &problem)) logLine(problem);
-      logLine("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
-              "); moved to processed");
-      return FileOutcome::AlreadyImported;
+    logLine("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
+            "); not booked again");
+    std::string problem;
+    if (!settleImportedFile(file.path, folder.processedDir, &problem)) {
+      logLine("The file could not be moved to processed: " + problem);
+      return FileOutcome::Skipped;
     }
-    return refuse(folder, file,
-                  "this file was imported before (job " + std::to_string(earlier->firstJobNo) +
-                      "); it is not booked again");
+    return FileOutcome::AlreadyImported;
   }
   if (dbErr.failed()) {
     logLine("Database error, the file waits for the next cycle: " + dbErr.describe());

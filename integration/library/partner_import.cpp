@@ -141,6 +141,7 @@ bool PartnerImport::start() {
             " critical errors. Please fix System variables and try again.");
     return false;
   }
+  for (const fs::path& dir : {s.processedDir, s.errorDir, s.exportDir}) removeStaleParts(dir);
   screen.status = "Waiting for time loop ...";
   if (logFolderOk)
     screen.logFileName = jobLog.prepare();
@@ -202,18 +203,14 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
   const std::string hash = sha256Hex(*bytes);
   db::DbError dbErr;
   if (auto earlier = findImportedFile(kServiceName, file.name, hash, &dbErr)) {
-    std::error_code ec;
-    if (!fs::exists(settings.processedDir / file.name, ec)) {
-      std::string problem;
-      if (!moveIntoFolder(file.path, settings.processedDir, &problem)) logLine(problem);
-      logLine("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
-              "); moved to processed");
-      return FileOutcome::AlreadyImported;
+    logLine("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
+            "); not booked again");
+    std::string problem;
+    if (!settleImportedFile(file.path, settings.processedDir, &problem)) {
+      logLine("The file could not be moved to processed: " + problem);
+      return FileOutcome::Skipped;
     }
-    return refuse(file,
-                  "This file was imported before (job " + std::to_string(earlier->firstJobNo) +
-                      "); it is not booked again.\r\n",
-                  settings.defaultNotify);
+    return FileOutcome::AlreadyImported;
   }
   if (dbErr.failed()) {
     logLine("Database error, the file waits for the next cycle: " + dbErr.describe());

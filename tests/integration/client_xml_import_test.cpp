@@ -53,6 +53,16 @@ class ClientXmlImportTest : public IntegrationTest {
   ClientXmlImport importer;
 };
 
+TEST_F(ClientXmlImportTest, OpeningRemovesPartialCopiesOfAStoppedRun) {
+  dropFile(acmeDir / "processed", ".order-1.xml.part4242", "<job>");
+  dropFile(acmeDir / "processed", "kept.xml", "<job/>");
+  dropFile(acmeDir / "error", ".x.xml.part7", "<");
+  ClientXmlImport again;
+  again.open();
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"kept.xml"});
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+}
+
 TEST_F(ClientXmlImportTest, OpeningMakesEachClientsFoldersAndLogs) {
   ASSERT_EQ(importer.folders.size(), 2u);
   EXPECT_EQ(importer.folders[0].clientCode, "ACME");
@@ -364,13 +374,27 @@ TEST_F(ClientXmlImportTest, SameFileSentAgainIsNotBookedTwice) {
   dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
   ASSERT_TRUE(importer.cycle());
   EXPECT_EQ(jobs(), 1);
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{}) << "its identical copy is in processed";
   EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"order-1.xml"});
-  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{"order-1.xml"});
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
   EXPECT_NE(logText().find("was imported before (job 70001); not booked again"), std::string::npos);
   // The same content under another name is another booking.
   dropFile(acmeDir, "order-2.xml", sample("xml1_new_job.xml"));
   ASSERT_TRUE(importer.cycle());
   EXPECT_EQ(jobs(), 2);
+}
+
+TEST_F(ClientXmlImportTest, MoveCutShortAfterTheCopyIsFinishedWithoutBookingAgain) {
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  // As after a stop between the copy into processed and the removal of the source.
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  smtp().clear();
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"order-1.xml"});
+  EXPECT_TRUE(smtp().received().empty());
 }
 
 TEST_F(ClientXmlImportTest, FileBookedButNotMovedIsMovedWithoutBookingAgain) {

@@ -3,6 +3,8 @@
 // middle of importing a folder of files and started again books every file once.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/service/systemd_unit.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/service/server_process.h"
@@ -61,8 +63,11 @@ TEST_F(ImportProcessTest, KilledWhileImportingAndRestartedBooksEveryFileOnce) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 2 * booked) << "no job without its legs";
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_cont"), 2 * booked) << "no job without its containers";
   EXPECT_LE(static_cast<long long>(namesIn(acmeDir / "processed").size()), booked);
-  EXPECT_EQ(namesIn(acmeDir).size() + namesIn(acmeDir / "processed").size(), static_cast<std::size_t>(kFiles))
-      << "no file lost";
+  std::set<std::string> kept;
+  for (const auto& d : {acmeDir, acmeDir / "processed"})
+    for (const auto& n : namesIn(d)) kept.insert(n);
+  EXPECT_EQ(kept.size(), static_cast<std::size_t>(kFiles))
+      << "no file lost (one may be in both after its copy)";
 
   ServerProcess again(kVokxml, home, {"/exe", "/seconds=10"});
   ASSERT_TRUE(again.start());
@@ -71,6 +76,11 @@ TEST_F(ImportProcessTest, KilledWhileImportingAndRestartedBooksEveryFileOnce) {
   EXPECT_EQ(again.wait(), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), kFiles);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT REFERENCE) FROM inv"), kFiles) << "every file booked once";
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(REFERENCE, ' ', JOB_NO, ' ', TIME_CREATED)) FROM inv WHERE "
+                 "REFERENCE IN "
+                 "(SELECT REFERENCE FROM inv GROUP BY REFERENCE HAVING COUNT(*) > 1)"),
+            "<null>")
+      << logText();
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 2 * kFiles);
   EXPECT_EQ(namesIn(acmeDir / "processed").size(), static_cast<std::size_t>(kFiles));
   EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});

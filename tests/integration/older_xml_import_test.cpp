@@ -123,7 +123,9 @@ TEST_F(OlderXmlImportTest, TheSameFileSentTwiceBooksOnce) {
   dropFile(acmeDir, "batch.xml", sample("older_three_jobs.xml"));
   ASSERT_TRUE(importer.cycle());
   EXPECT_EQ(jobs(), 3);
-  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{"batch.xml"});
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"batch.xml"});
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
 }
 
 }  // namespace
