@@ -102,6 +102,17 @@ TEST_F(ImportProcessTest, OneCopyRunsAndSigtermEndsItBetweenSteps) {
   EXPECT_NE(logText().find("VOK XML Jobs Interface started at "), std::string::npos);
 }
 
+TEST_F(ImportProcessTest, VokxmlCyclesAtLeastTenSeconds) {
+  const fs::path home = tree.path / "home";
+  ServerProcess vokxml(kVokxml, home, {"/exe", "/seconds=5"});
+  ASSERT_TRUE(vokxml.start());
+  ASSERT_TRUE(waitUntil([&] { return logText().find("seconds between each loop") != std::string::npos; }))
+      << fileBytes(home / "stdout");
+  vokxml.signal(SIGTERM);
+  EXPECT_EQ(vokxml.wait(), 0);
+  EXPECT_NE(logText().find("; seconds between each loop: 10;"), std::string::npos) << logText();
+}
+
 TEST(ImportUnits, ShippedUnitFilesAreTheOnesTheSwitchesWrite) {
   const std::pair<service::ServiceIdentity, const char*> programs[] = {
       {{"vok_xml_server", "vok xml server", "vok xml server"}, "vokxml"},
