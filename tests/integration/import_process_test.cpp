@@ -65,7 +65,8 @@ TEST_F(ImportProcessTest, KilledWhileImportingAndRestartedBooksEveryFileOnce) {
   EXPECT_LE(static_cast<long long>(namesIn(acmeDir / "processed").size()), booked);
   std::set<std::string> kept;
   for (const auto& d : {acmeDir, acmeDir / "processed"})
-    for (const auto& n : namesIn(d)) kept.insert(n);
+    for (const auto& n : namesIn(d))
+      if (n[0] != '.') kept.insert(n);  // a partial copy cut short by the kill is not a file
   EXPECT_EQ(kept.size(), static_cast<std::size_t>(kFiles))
       << "no file lost (one may be in both after its copy)";
 
