@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format python3
   libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb
-  zlib1g-dev libsodium-dev libcurl4-openssl-dev
+  zlib1g-dev libsodium-dev libcurl4-openssl-dev libpugixml-dev
   python3-aiosmtpd python3-pyftpdlib
   qt6-base-dev xvfb xauth
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-liberation2 libqpdf-dev qpdf libssl-dev poppler-utils

@@ -65,7 +65,8 @@ bool takeFromPool(const std::string& name, std::uint32_t& number, bool& retry) {
 
 // Advances the counter (or creates it at 1) with its row locked. False when a statement
 // failed.
-bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry, bool create = true) {
+bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry, bool create = true,
+                    std::uint32_t step = 1) {
   auto& counters = ACCESS_COUNTERS;
   if (counters.sendSql("SELECT COUNTER_NAME, LAST_NUM_USED, DESCRIPTION FROM counters "
                        "WHERE COUNTER_NAME = ? FOR UPDATE",
@@ -95,8 +96,9 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
     number = 1;
     return true;
   }
-  const std::uint32_t next = COUNTERS.LAST_NUM_USED + 1;
-  if (next == 0) {  // the counter is at the largest number it can hold
+  const std::uint32_t next = COUNTERS.LAST_NUM_USED + step;
+  if (next < COUNTERS.LAST_NUM_USED + 1u ||
+      COUNTERS.LAST_NUM_USED + 1u == 0) {  // beyond the largest it holds
     showMessage("SQL error, failed to update update counter " + name + ": counter is full");
     return false;
   }
@@ -113,13 +115,13 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
     retry = true;
     return false;
   }
-  number = next;
+  number = COUNTERS.LAST_NUM_USED + 1;  // the first of the numbers taken
   return true;
 }
 
 // One transaction: pool first, then the counter. Inside a transaction of the caller's
 // the work runs under a savepoint, so that a failure undoes only its own changes.
-Attempt attempt(const std::string& name, bool pooled = true) {
+Attempt attempt(const std::string& name, bool pooled = true, std::uint32_t step = 1) {
   vok::db::Transaction tx;  // a savepoint inside the caller's transaction
   if (!tx.ok()) return {Outcome::Failed, 0};
   const bool nested = tx.joined();
@@ -128,7 +130,7 @@ Attempt attempt(const std::string& name, bool pooled = true) {
   bool ok = true;
   bool retry = false;
   if (pooled && GLO.USE_NUM_POOL != "N") ok = takeFromPool(name, number, retry);
-  if (ok && number == 0) ok = advanceCounter(name, number, retry, pooled);
+  if (ok && number == 0) ok = advanceCounter(name, number, retry, pooled, step);
 
   if (!ok) {
     tx.rollback();
@@ -201,11 +203,15 @@ void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number) {
 }
 
 std::uint32_t GetNextCounterNumber(std::string_view counterName) {
+  return GetNextCounterNumbers(counterName, 1);
+}
+
+std::uint32_t GetNextCounterNumbers(std::string_view counterName, std::uint32_t count) {
   const std::string name = vok::clip(counterName);
   Attempt result{Outcome::Failed, 0};
-  if (ACCESS_COUNTERS.open() == lv::Benign) {
+  if (count > 0 && ACCESS_COUNTERS.open() == lv::Benign) {
     for (int tries = 0; tries < 20; ++tries) {
-      result = attempt(name, false);
+      result = attempt(name, false, count);
       if (result.outcome != Outcome::Retry) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2 * (tries + 1)));
     }

@@ -20,3 +20,8 @@ void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number);
 // under a savepoint inside the caller's, so a job written in the same transaction as
 // its number never shares that number.
 std::uint32_t GetNextCounterNumber(std::string_view counterName);
+
+// The first of `count` consecutive numbers of the counter, taken at once as
+// GetNextCounterNumber takes one (an import numbering the jobs of one file); 0 when
+// they could not be had.
+std::uint32_t GetNextCounterNumbers(std::string_view counterName, std::uint32_t count);

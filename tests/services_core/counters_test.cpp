@@ -11,6 +11,7 @@
 
 #include "dictionary/library/glo.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "tests/services_core/service_test_support.h"
 #include "tests/support/dictionary_db.h"
 
@@ -208,4 +209,25 @@ TEST_F(Counters, WebCounterSkipsThePoolAndNeverCreatesACounter) {
   EXPECT_EQ(all.size(), 200u);
   EXPECT_EQ(*all.begin(), 503u);
   EXPECT_EQ(lastUsed("INV"), 702);
+}
+
+// A block of web-counter numbers for the jobs of one imported file: taken at once,
+// given back whole when the caller's transaction is undone, never past the largest.
+TEST_F(Counters, WebCounterBlockIsTakenAtOnceAndUndoneWithTheCaller) {
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 500, '')");
+  EXPECT_EQ(GetNextCounterNumbers("INV", 3), 501u);
+  EXPECT_EQ(GetNextCounterNumber("INV"), 504u);
+  {
+    db::Transaction tx;
+    ASSERT_TRUE(tx.ok());
+    EXPECT_EQ(GetNextCounterNumbers("INV", 100), 505u);
+    tx.rollback();
+  }
+  EXPECT_EQ(lastUsed("INV"), 504);
+  test::CapturedMessages shown;
+  EXPECT_EQ(GetNextCounterNumbers("INV", 0), 0u);
+  exec("UPDATE counters SET LAST_NUM_USED = 4294967290 WHERE COUNTER_NAME = 'INV'");
+  EXPECT_EQ(GetNextCounterNumbers("INV", 10), 0u) << "past the largest number";
+  EXPECT_EQ(GetNextCounterNumbers("INV", 5), 4294967291u);
+  EXPECT_EQ(lastUsed("INV"), 4294967295LL);
 }

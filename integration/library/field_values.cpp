@@ -1,0 +1,166 @@
+#include "integration/library/field_values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace vok::integration {
+
+namespace {
+
+bool allDigits(std::string_view t) {
+  if (t.empty()) return false;
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+int number(std::string_view t) {
+  int v = 0;
+  for (char c : t) v = v * 10 + (c - '0');
+  return v;
+}
+
+std::optional<Date> dateOf(std::string_view y, std::string_view m, std::string_view d) {
+  if (!allDigits(y) || !allDigits(m) || !allDigits(d) || y.size() != 4 || m.size() > 2 || d.size() > 2)
+    return std::nullopt;
+  const Date day = Date::fromYmd(number(y), number(m), number(d));
+  if (day.empty()) return std::nullopt;
+  return day;
+}
+
+std::string_view trim(std::string_view t) {
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+  return t;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> readJobNumber(std::string_view text) {
+  text = trim(text);
+  if (!allDigits(text) || text.size() > 9) return std::nullopt;
+  const auto v = static_cast<std::uint32_t>(std::stoul(std::string(text)));
+  if (v == 0) return std::nullopt;
+  return v;
+}
+
+std::optional<Date> readDashedDate(std::string_view text) {
+  text = trim(text);
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  return dateOf(text.substr(0, 4), text.substr(5, 2), text.substr(8, 2));
+}
+
+std::optional<Date> readSlashedDate(std::string_view text) {
+  text = trim(text);
+  const auto a = text.find('/');
+  const auto b = a == std::string_view::npos ? a : text.find('/', a + 1);
+  if (b == std::string_view::npos) return std::nullopt;
+  return dateOf(text.substr(b + 1), text.substr(a + 1, b - a - 1), text.substr(0, a));
+}
+
+std::optional<Date> readCompactDate(std::string_view text) {
+  if (text.size() != 8) return std::nullopt;
+  return dateOf(text.substr(0, 4), text.substr(4, 2), text.substr(6, 2));
+}
+
+std::optional<Time> readColonTime(std::string_view text) {
+  text = trim(text);
+  std::string_view parts[3];
+  int n = 0;
+  while (n < 3) {
+    const auto colon = text.find(':');
+    parts[n++] = text.substr(0, colon);
+    if (colon == std::string_view::npos) break;
+    text.remove_prefix(colon + 1);
+    if (n == 3) return std::nullopt;  // a fourth part
+  }
+  if (n < 2) return std::nullopt;
+  for (int i = 0; i < n; ++i)
+    if (!allDigits(parts[i]) || parts[i].size() > 2) return std::nullopt;
+  const int h = number(parts[0]), m = number(parts[1]), s = n == 3 ? number(parts[2]) : 0;
+  if (h > 23 || m > 59 || s > 59) return std::nullopt;
+  return Time::fromHms(h, m, s);
+}
+
+std::optional<Time> readCompactTime(std::string_view text) {
+  if (text.size() != 4 || !allDigits(text)) return std::nullopt;
+  const int h = number(text.substr(0, 2)), m = number(text.substr(2, 2));
+  if (h > 23 || m > 59) return std::nullopt;
+  return Time::fromHms(h, m, 0);
+}
+
+std::optional<Decimal> readNumber(std::string_view text, int digits, int places) {
+  std::string plain;
+  for (char c : text)
+    if (c != ',' && !std::isspace(static_cast<unsigned char>(c))) plain += c;
+  if (plain.empty()) return Decimal(0);
+  std::size_t i = plain[0] == '-' || plain[0] == '+' ? 1 : 0;
+  int whole = 0;
+  bool point = false, any = false;
+  for (; i < plain.size(); ++i) {
+    const char c = plain[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      any = true;
+      if (!point && (whole > 0 || c != '0')) ++whole;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!any || whole > digits - places) return std::nullopt;
+  auto v = Decimal::parse(plain[0] == '+' ? plain.substr(1) : plain);
+  if (!v) return std::nullopt;
+  // Rounding to the field's places may carry into one more whole digit (999.95 -> 1000.0).
+  const std::string rounded = v->rescaled(places).abs().toString();
+  const std::size_t wholeLen = std::min(rounded.find('.'), rounded.size());
+  if (wholeLen > static_cast<std::size_t>(digits - places) && rounded != "0" && rounded.rfind("0.", 0) != 0)
+    return std::nullopt;
+  return v;
+}
+
+std::optional<long long> readWhole(std::string_view text, long long low, long long high) {
+  std::string plain;
+  for (char c : text)
+    if (c != ',' && !std::isspace(static_cast<unsigned char>(c))) plain += c;
+  if (plain.empty()) return 0;
+  const bool negative = plain[0] == '-';
+  const std::string_view digits = std::string_view(plain).substr(negative ? 1 : 0);
+  if (!allDigits(digits) || digits.size() > 12) return std::nullopt;
+  const long long v = (negative ? -1 : 1) * std::stoll(std::string(digits));
+  if (v < low || v > high) return std::nullopt;
+  return v;
+}
+
+std::string invalidValueLine(std::string_view value, std::string_view tag) {
+  return "Value \"" + std::string(value) + "\" in TAG \"" + std::string(tag) + "\" is invalid.\r\n";
+}
+
+std::string slashDate(Date d) {
+  if (d.empty()) return {};
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.day(), d.month(), d.year());
+  return b;
+}
+
+std::string hhmm(Time t) {
+  if (t.empty()) return {};
+  int h, m, s, cs;
+  t.toHms(h, m, s, cs);
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d:%02d", h, m);
+  return b;
+}
+
+std::string hhmmss(Time t) {
+  int h = 0, m = 0, s = 0, cs = 0;
+  if (!t.empty()) t.toHms(h, m, s, cs);
+  char b[12];
+  std::snprintf(b, sizeof b, "%02d:%02d:%02d", h, m, s);
+  return b;
+}
+
+std::string fixed(const Decimal& value, int places) { return value.rescaled(places).toString(); }
+
+}  // namespace vok::integration

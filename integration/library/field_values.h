@@ -1,0 +1,41 @@
+#pragma once
+// Values from job files, checked before they reach a job: a job number is digits, a
+// date a real day, a time a real time of day, a number a number that fits its field.
+// Each reader answers nullopt for text it cannot take, so the file is refused naming
+// the value instead of booking a wrong job.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/date_time.h"
+#include "platform/base/decimal.h"
+
+namespace vok::integration {
+
+// Digits only (1 to 9 of them, not 0).
+std::optional<std::uint32_t> readJobNumber(std::string_view text);
+// "yyyy-mm-dd" / "dd/mm/yyyy" / "yyyymmdd"; an impossible day is refused.
+std::optional<Date> readDashedDate(std::string_view text);
+std::optional<Date> readSlashedDate(std::string_view text);
+std::optional<Date> readCompactDate(std::string_view text);
+// "hh:mm:ss" or "hh:mm"; "hhmm" for the compact form.
+std::optional<Time> readColonTime(std::string_view text);
+std::optional<Time> readCompactTime(std::string_view text);
+// A decimal number (thousands separators and blanks ignored) with at most `digits`
+// whole digits; rounded to `places` by the field it is stored into.
+std::optional<Decimal> readNumber(std::string_view text, int digits, int places);
+// A whole number within [low, high].
+std::optional<long long> readWhole(std::string_view text, long long low, long long high);
+
+// "Value "<value>" in TAG "<tag>" is invalid." and a line break.
+std::string invalidValueLine(std::string_view value, std::string_view tag);
+
+// dd/mm/yyyy, hh:mm, hh:mm:ss; empty for an empty value.
+std::string slashDate(Date d);
+std::string hhmm(Time t);
+std::string hhmmss(Time t);
+// A decimal with exactly `places` places, no separators.
+std::string fixed(const Decimal& value, int places);
+
+}  // namespace vok::integration

@@ -1,0 +1,76 @@
+#include "integration/library/import_record.h"
+
+#include "platform/base/date_time.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+
+namespace vok::integration {
+
+namespace {
+
+std::optional<ImportedFile> firstRow(db::Statement& st, db::DbError* failed) {
+  if (st.failed()) {
+    if (failed) *failed = st.error();
+    return std::nullopt;
+  }
+  if (!st.fetch()) {
+    if (st.failed() && failed) *failed = st.error();
+    return std::nullopt;
+  }
+  ImportedFile f;
+  f.serviceName = clip(st.text(1).value_or(""));
+  f.fileName = clip(st.text(2).value_or(""));
+  f.contentHash = clip(st.text(3).value_or(""));
+  f.waybill = clip(st.text(4).value_or(""));
+  f.clientCode = clip(st.text(5).value_or(""));
+  f.firstJobNo = static_cast<std::uint32_t>(st.integer(6).value_or(0));
+  f.jobs = static_cast<std::uint32_t>(st.integer(7).value_or(0));
+  st.closeCursor();
+  return f;
+}
+
+constexpr const char* kColumns =
+    "SELECT SERVICE_NAME, FILE_NAME, CONTENT_HASH, WAYBILL, CLIENT_CODE, FIRST_JOB_NO, JOBS FROM "
+    "xml_imports ";
+
+}  // namespace
+
+std::optional<ImportedFile> findImportedFile(const std::string& service, const std::string& fileName,
+                                             const std::string& hash, db::DbError* failed) {
+  db::Statement st;
+  st.run(std::string(kColumns) + "WHERE SERVICE_NAME = ? AND CONTENT_HASH = ? AND FILE_NAME = ? LIMIT 1",
+         {service, hash, std::string(utf8Cut(fileName, 200))});
+  return firstRow(st, failed);
+}
+
+std::optional<ImportedFile> findImportedWaybill(const std::string& service, const std::string& waybill,
+                                                db::DbError* failed) {
+  db::Statement st;
+  st.run(std::string(kColumns) + "WHERE SERVICE_NAME = ? AND WAYBILL = ? LIMIT 1", {service, waybill});
+  return firstRow(st, failed);
+}
+
+bool recordImportedFile(const ImportedFile& f, db::DbError* failed) {
+  db::Statement st;
+  const bool ok = st.run(
+      "INSERT INTO xml_imports (SERVICE_NAME, FILE_NAME, CONTENT_HASH, WAYBILL, CLIENT_CODE, FIRST_JOB_NO, "
+      "JOBS, "
+      "DATE_IMPORTED, TIME_IMPORTED) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {f.serviceName, std::string(utf8Cut(f.fileName, 200)), f.contentHash,
+       std::string(utf8Cut(f.waybill, 20)), std::string(utf8Cut(f.clientCode, 10)),
+       static_cast<long long>(f.firstJobNo), static_cast<long long>(f.jobs), Date::today().toSql(),
+       Time::now().toSql()});
+  if (!ok && failed) *failed = st.error();
+  return ok;
+}
+
+bool isDatabaseAway(const db::DbError& e) {
+  return e.kind == db::ErrorKind::Connection || e.kind == db::ErrorKind::Deadlock || db::connectionLost(e);
+}
+
+void ServiceScreen::putInFront(const std::string& line) {
+  scroll = line + scroll;
+  scroll = std::string(utf8Cut(scroll, limit));
+}
+
+}  // namespace vok::integration

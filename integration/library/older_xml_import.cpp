@@ -1,0 +1,397 @@
+#include "integration/library/older_xml_import.h"
+
+#include <optional>
+#include <set>
+
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "integration/library/field_values.h"
+#include "integration/library/xml_file.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "services/mail/email_send.h"
+#include "services/settings/counters.h"
+#include "services/settings/folders.h"
+
+namespace vok::integration {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+pugi::xml_node firstJob(pugi::xml_node node) {
+  for (pugi::xml_node c = node; c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (upper(c.name()) == "JOB") return c;
+    if (pugi::xml_node inner = firstJob(c.first_child())) return inner;
+  }
+  return {};
+}
+
+std::string stamp() { return slashDate(Date::today()) + "  " + hhmmss(Time::now()); }
+
+struct CheckedRecord {
+  const OlderJobRecord* r = nullptr;
+  Date jobDate;
+  Time timeReady;
+  Decimal cod, weight, cubic, elWeight, elCubic;
+  long long items = 0, elItems = 0;
+};
+
+std::string mailText(const OlderJobRecord& r) {
+  auto line = [](const char* label, const std::string& value) { return std::string(label) + value + "\r\n"; };
+  std::string t;
+  t += line("Our Job ID.....: ", std::to_string(INV.JOB_NO)) + "\r\n";
+  t += line("Account .......: ", INV.CLIENT_CODE.clip());
+  t += line("Job Date.......: ", slashDate(INV.JOB_DATE));
+  t += line("Time ready ....: ", hhmm(INV.TIME_READY));
+  t += line("Reference .....: ", INV.REFERENCE.clip());
+  t += line("Contact .......: ", INV.CONTACT.clip()) + "\r\n";
+  t += line("Pickup Suburb..: ", INV.FR_LOC.clip());
+  t += line("Company Name ..: ", INV.FR_DET1.clip());
+  t += line("Address 1 .....: ", INV.FR_DET2.clip());
+  t += line("        2 .....: ", INV.FR_DET3.clip()) + "\r\n";
+  t += line("Service Code ..: ", INV.SERVICE.clip());
+  t += line("Number of Items: ", std::to_string(INV.ITEMS));
+  t += line("Weight (Kgs)...: ", fixed(INV.WEIGHT.value(), 1));
+  t += line("Cubic Metres...: ", fixed(INV.CUBIC.value(), 3)) + "\r\n";
+  t += line("Delivery Suburb: ", INV.TO_LOC.clip());
+  t += line("Company Name ..: ", INV.TO_DET1.clip());
+  t += line("Address 1 .....: ", INV.TO_DET2.clip());
+  t += line("        2 .....: ", INV.TO_DET3.clip());
+  if (!r.EL_SUBURB.empty()) {
+    t += "\r\nExtra Leg\r\n---------\r\n";
+    t += line("Service Code ..: ", upper(r.EL_SERVICE));
+    t += line("Number of Items: ", std::to_string(readWhole(r.EL_ITEMS, 0, 32767).value_or(0)));
+    t += line("Weight (Kgs)...: ", fixed(readNumber(r.EL_WEIGHT, 7, 1).value_or(Decimal(0)), 1));
+    t += line("Cubic Metres...: ", fixed(readNumber(r.EL_CUBIC, 7, 3).value_or(Decimal(0)), 3)) + "\r\n";
+    t += line("Suburb/Town....: ", upper(r.EL_SUBURB));
+    t += line("Company Name ..: ", upper(r.EL_COMPANY));
+    t += line("Address 1 .....: ", upper(r.EL_ADDR1));
+    t += line("        2 .....: ", upper(r.EL_ADDR2));
+  }
+  return std::string(utf8Cut(t, 1024));
+}
+
+}  // namespace
+
+std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
+  std::vector<OlderJobRecord> out;
+  for (pugi::xml_node j = firstJob(doc.first_child()); j; j = j.next_sibling()) {
+    if (j.type() != pugi::node_element || upper(j.name()) != "JOB") continue;
+    OlderJobRecord r;
+    const std::pair<std::string*, std::pair<const char*, std::size_t>> fields[] = {
+        {&r.EMAIL_ADDRESS, {"EMAIL_ADDRESS", 60}},
+        {&r.CLIENT_CODE, {"CLIENT_CODE", 10}},
+        {&r.JOB_DATE, {"JOB_DATE", 10}},
+        {&r.TIME_READY, {"TIME_READY", 8}},
+        {&r.REFERENCE, {"REFERENCE", 20}},
+        {&r.CONTACT, {"CONTACT", 20}},
+        {&r.COD_AMOUNT, {"COD_AMOUNT", 20}},
+        {&r.OS_DESTINATION, {"OS_DESTINATION", 20}},
+        {&r.PU_SUBURB, {"PU_SUBURB", 30}},
+        {&r.PU_COMPANY, {"PU_COMPANY", 30}},
+        {&r.PU_ADDR1, {"PU_ADDR1", 30}},
+        {&r.PU_ADDR2, {"PU_ADDR2", 30}},
+        {&r.PU_NOTES, {"PU_NOTES", 100}},
+        {&r.SERVICE_CODE, {"SERVICE_CODE", 6}},
+        {&r.ITEMS, {"ITEMS", 5}},
+        {&r.WEIGHT, {"WEIGHT", 10}},
+        {&r.CUBIC, {"CUBIC", 10}},
+        {&r.DEL_SUBURB, {"DEL_SUBURB", 30}},
+        {&r.DEL_COMPANY, {"DEL_COMPANY", 30}},
+        {&r.DEL_ADDR1, {"DEL_ADDR1", 30}},
+        {&r.DEL_ADDR2, {"DEL_ADDR2", 30}},
+        {&r.DEL_NOTES, {"DEL_NOTES", 100}},
+        {&r.EL_SERVICE, {"EL_SERVICE", 6}},
+        {&r.EL_ITEMS, {"EL_ITEMS", 5}},
+        {&r.EL_WEIGHT, {"EL_WEIGHT", 10}},
+        {&r.EL_CUBIC, {"EL_CUBIC", 10}},
+        {&r.EL_SUBURB, {"EL_SUBURB", 20}},
+        {&r.EL_COMPANY, {"EL_COMPANY", 25}},
+        {&r.EL_ADDR1, {"EL_ADDR1", 25}},
+        {&r.EL_ADDR2, {"EL_ADDR2", 25}},
+        {&r.EL_NOTES, {"EL_NOTES", 100}},
+    };
+    for (const auto& [field, element] : fields) *field = childText(j, element.first, element.second);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+void OlderXmlImport::logLine(const std::string& text) {
+  (void)log.appendLine(hhmmss(Time::now()) + "  " + text, 1000);
+}
+
+void OlderXmlImport::open() {
+  screen.status = "Please wait ... getting XML job directories ...";
+  folders.clear();
+  db::Statement st;
+  if (st.run(
+          "SELECT CLIENT_CODE, QGT_DIRECTORY FROM custfile WHERE QGT_DIRECTORY != '' ORDER BY CLIENT_CODE")) {
+    while (st.fetch()) {
+      ClientFolder f;
+      f.clientCode = upper(clip(st.text(1).value_or("")));
+      std::string dir = clip(st.text(2).value_or(""));
+      if (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+      f.jobDir = dir;
+      f.processedDir = f.jobDir / "processed";
+      f.errorDir = f.jobDir / "error";
+      removeStaleParts(f.processedDir);
+      removeStaleParts(f.errorDir);
+      folders.push_back(std::move(f));
+    }
+  }
+  st.closeCursor();
+  const std::string folder = GET_FOLDER_NAME("XML Jobs Log Folder");
+  log = service::DailyLog(folder, "XML_Jobs_", service::LogDate::Dashed, ".log");
+  if (CHECK_DIRECTORY_EXISTENCE(folder)) {
+    screen.logFileName = log.prepare();
+  } else {
+    screen.status = "Could not create folder for Log files \"" + folder +
+                    "\". Please stop this program, create manually and restart.";
+  }
+  if (folders.empty())
+    logLine("There are no client directories for importing XML jobs defined. Please exit this program.");
+  email = SetupServiceEmail();
+  logLine("xjobgate Started");
+  if (!folders.empty()) screen.status = "Waiting for time loop ...";
+}
+
+bool OlderXmlImport::cycle(const std::function<bool()>& stopAsked) {
+  screen.logFileName = log.pathFor();
+  for (const ClientFolder& folder : folders) {
+    screen.status = "Processing account " + folder.clientCode;
+    std::vector<std::string> waiting;
+    for (const FoundFile& file : intake.settledFiles(folder.jobDir, &waiting)) {
+      if (stopAsked && stopAsked()) return true;
+      screen.putInFront(stamp() + "  " + file.path.string() + "\r\n");
+      if (processFile(folder, file) == FileOutcome::Waiting) {
+        screen.status = "Waiting for next processing cycle ...";
+        return false;
+      }
+    }
+    for (const std::string& name : waiting) logLine("Waiting for " + name + " to be written completely");
+  }
+  screen.status = "Waiting for next processing cycle ...";
+  return true;
+}
+
+FileOutcome OlderXmlImport::refuse(const ClientFolder& folder, const FoundFile& file,
+                                   const std::string& why) {
+  std::string problem;
+  const auto target = moveIntoFolder(file.path, folder.errorDir, &problem);
+  if (!target) {
+    logLine("The file " + file.path.string() + " could not be moved to the error folder: " + problem);
+    return FileOutcome::Skipped;
+  }
+  logLine("File " + file.name + " moved to " + target->string() + ": " + why);
+  return FileOutcome::Refused;
+}
+
+FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundFile& file) {
+  bool tooLarge = false;
+  const auto bytes = readWholeFile(file.path, kMaxJobFileBytes, &tooLarge);
+  if (!bytes) {
+    if (tooLarge) return refuse(folder, file, "the file is larger than the import takes");
+    logLine("The file " + file.path.string() + " cannot be read; it is tried again next cycle");
+    return FileOutcome::Skipped;
+  }
+  const std::string hash = sha256Hex(*bytes);
+  db::DbError dbErr;
+  if (auto earlier = findImportedFile(kServiceName, file.name, hash, &dbErr)) {
+    logLine("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
+            "); not booked again");
+    std::string problem;
+    if (!settleImportedFile(file.path, folder.processedDir, &problem)) {
+      logLine("The file could not be moved to processed: " + problem);
+      return FileOutcome::Skipped;
+    }
+    return FileOutcome::AlreadyImported;
+  }
+  if (dbErr.failed()) {
+    logLine("Database error, the file waits for the next cycle: " + dbErr.describe());
+    return FileOutcome::Waiting;
+  }
+  XmlFile xml;
+  parseJobXml(*bytes, xml);
+  if (!xml.ok()) return refuse(folder, file, xml.problem);
+  const std::vector<OlderJobRecord> records = readOlderJobRecords(xml.doc);
+  if (records.empty()) return refuse(folder, file, "the file holds no job record");
+
+  // Every record is checked before any is booked.
+  std::string errors;
+  std::vector<CheckedRecord> checked;
+  std::set<std::string> knownServices;  // looked up once per file
+  for (const OlderJobRecord& r : records) {
+    CheckedRecord c;
+    c.r = &r;
+    auto bad = [&](const std::string& value, const char* tag) { errors += invalidValueLine(value, tag); };
+    if (upper(r.CLIENT_CODE) != folder.clientCode) bad(r.CLIENT_CODE, "CLIENT_CODE");
+    if (!r.JOB_DATE.empty()) {
+      if (auto d = readDashedDate(r.JOB_DATE))
+        c.jobDate = *d;
+      else
+        bad(r.JOB_DATE, "JOB_DATE");
+    }
+    if (!r.TIME_READY.empty()) {
+      if (auto t = readColonTime(r.TIME_READY))
+        c.timeReady = *t;
+      else
+        bad(r.TIME_READY, "TIME_READY");
+    }
+    auto number = [&](const std::string& text, int digits, int places, const char* tag, Decimal& into) {
+      if (auto v = readNumber(text, digits, places))
+        into = *v;
+      else
+        bad(text, tag);
+    };
+    auto whole = [&](const std::string& text, const char* tag, long long& into) {
+      if (auto v = readWhole(text, 0, 32767))
+        into = *v;
+      else
+        bad(text, tag);
+    };
+    number(r.COD_AMOUNT, 9, 2, "COD_AMOUNT", c.cod);
+    number(r.WEIGHT, 7, 1, "WEIGHT", c.weight);
+    number(r.CUBIC, 7, 3, "CUBIC", c.cubic);
+    whole(r.ITEMS, "ITEMS", c.items);
+    number(r.EL_WEIGHT, 7, 1, "EL_WEIGHT", c.elWeight);
+    number(r.EL_CUBIC, 7, 3, "EL_CUBIC", c.elCubic);
+    whole(r.EL_ITEMS, "EL_ITEMS", c.elItems);
+    for (const auto& [code, tag] :
+         {std::pair{&r.SERVICE_CODE, "SERVICE_CODE"}, std::pair{&r.EL_SERVICE, "EL_SERVICE"}}) {
+      if (code->empty() || knownServices.count(upper(*code))) continue;
+      db::Statement s;
+      if (!s.run("SELECT COUNT(*) FROM service WHERE SERVICE = ?", {upper(*code)}) || !s.fetch()) {
+        logLine("Database error, the file waits for the next cycle: " + s.error().describe());
+        return FileOutcome::Waiting;
+      }
+      if (s.integer(1).value_or(0) == 0)
+        bad(*code, tag);
+      else
+        knownServices.insert(upper(*code));
+      s.closeCursor();
+    }
+    checked.push_back(c);
+  }
+  if (!errors.empty()) return refuse(folder, file, "invalid data\r\n" + errors);
+
+  std::vector<std::pair<std::uint32_t, std::string>> booked;  // job, mail text
+  {
+    db::Transaction tx;
+    if (!tx.ok()) {
+      logLine("Start transaction failed; the file waits for the next cycle");
+      return FileOutcome::Waiting;
+    }
+    db::DbError failure;
+    std::string failedWhat;
+    // The file's numbers are taken at once, under the counter's row lock, in this
+    // transaction: a file that is not booked gives them all back.
+    const std::uint32_t firstNo = GetNextCounterNumbers("INV", static_cast<std::uint32_t>(checked.size()));
+    if (firstNo == 0) {
+      failedWhat = "no job number";
+      failure = db::Connection::forThread().lastError();
+    }
+    for (std::size_t i = 0; i < checked.size() && failedWhat.empty(); ++i) {
+      const CheckedRecord& c = checked[i];
+      const OlderJobRecord& r = *c.r;
+      INV = {};
+      const std::uint32_t jobNo = firstNo + static_cast<std::uint32_t>(i);
+      INV.JOB_NO = jobNo;
+      INV.BOOKED_VIA = "D";
+      INV.BOOKED_BY = "QGT";
+      INV.DATE_CREATED = Date::today();
+      INV.TIME_CREATED = Time::now();
+      INV.CLIENT_EMAIL_ADDR = r.EMAIL_ADDRESS;
+      INV.CLIENT_CODE = upper(r.CLIENT_CODE);
+      INV.JOB_DATE = c.jobDate;
+      INV.TIME_READY = c.timeReady;
+      INV.REFERENCE = upper(r.REFERENCE);
+      INV.CONTACT = upper(r.CONTACT);
+      INV.OS_DESTINATION = upper(r.OS_DESTINATION);
+      INV.COD_AMT = c.cod;
+      INV.FR_LOC = upper(r.PU_SUBURB);
+      INV.FR_DET1 = upper(r.PU_COMPANY);
+      INV.FR_DET2 = upper(r.PU_ADDR1);
+      INV.FR_DET3 = upper(r.PU_ADDR2);
+      INV.SERVICE = upper(r.SERVICE_CODE);
+      INV.ITEMS = static_cast<std::int16_t>(c.items);
+      INV.WEIGHT = c.weight;
+      INV.CUBIC = c.cubic;
+      INV.TO_LOC = upper(r.DEL_SUBURB);
+      INV.TO_DET1 = upper(r.DEL_COMPANY);
+      INV.TO_DET2 = upper(r.DEL_ADDR1);
+      INV.TO_DET3 = upper(r.DEL_ADDR2);
+      std::string instr;
+      if (!r.PU_NOTES.empty()) instr = "Pickup Info: " + r.PU_NOTES + "\r\n";
+      if (!r.DEL_NOTES.empty()) instr += "Delivery Info: " + r.DEL_NOTES;
+      INV.DRIVER_INSTR = std::string(utf8Cut(instr, 254));
+      if (ACCESS_INV.add() != 0) {
+        failedWhat = "inv";
+        failure = ACCESS_INV.dbError();
+        break;
+      }
+      if (!r.EL_SUBURB.empty()) {
+        INV_FOJ = {};
+        INV_FOJ.JOB_NO = jobNo;
+        INV_FOJ.POSITION = 3;
+        INV_FOJ.SERVICE = upper(r.EL_SERVICE);
+        INV_FOJ.TO_LOC = upper(r.EL_SUBURB);
+        INV_FOJ.TO_DET1 = upper(r.EL_COMPANY);
+        INV_FOJ.TO_DET2 = upper(r.EL_ADDR1);
+        INV_FOJ.TO_DET3 = upper(r.EL_ADDR2);
+        INV_FOJ.WEIGHT = c.elWeight;
+        INV_FOJ.CUBIC = c.elCubic;
+        INV_FOJ.ITEMS = static_cast<std::int16_t>(c.elItems);
+        INV_FOJ.DRIVER_INSTR = r.EL_NOTES;
+        if (ACCESS_INV_FOJ.add() != 0) {
+          failedWhat = "inv_foj";
+          failure = ACCESS_INV_FOJ.dbError();
+          break;
+        }
+      }
+      booked.emplace_back(jobNo, mailText(r));
+    }
+    if (failedWhat.empty()) {
+      db::DbError e;
+      if (!recordImportedFile({kServiceName, file.name, hash, "", folder.clientCode, booked.front().first,
+                               static_cast<std::uint32_t>(booked.size())},
+                              &e)) {
+        failedWhat = "xml_imports";
+        failure = e;
+      }
+    }
+    if (failedWhat.empty() && !tx.commit()) {
+      failedWhat = "commit";
+      failure = tx.error();
+    }
+    if (!failedWhat.empty()) {
+      tx.rollback();
+      logLine("Error with " + failedWhat + ": " + failure.describe() + "; nothing of " + file.name +
+              " is booked");
+      if (failedWhat == "no job number" || isDatabaseAway(failure)) return FileOutcome::Waiting;
+      return refuse(folder, file, "the jobs could not be stored (" + failedWhat + ")");
+    }
+  }
+  std::string problem;
+  if (!moveIntoFolder(file.path, folder.processedDir, &problem)) logLine(problem);
+  for (std::size_t i = 0; i < booked.size(); ++i) {
+    const OlderJobRecord& r = records[i];
+    const std::string& text = booked[i].second;
+    if (!r.EMAIL_ADDRESS.empty()) {
+      const auto sent =
+          EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, r.EMAIL_ADDRESS,
+                          "Job received in XML file for account " + upper(r.CLIENT_CODE), "", "", "", text);
+      if (!sent)
+        logLine("The e-mail to " + r.EMAIL_ADDRESS + " could not be sent: " + mail::describeFailure(sent));
+    }
+    (void)log.appendLine(std::string(64, '#') + " ", 1000);
+    (void)log.appendRaw(hhmmss(Time::now()) + "\r\n --- File: " + file.path.string() +
+                        " ---\r\n\r\nEmail address: " + r.EMAIL_ADDRESS + "\r\n\r\n" + text + "\r\n");
+  }
+  return FileOutcome::Imported;
+}
+
+}  // namespace vok::integration

@@ -1,0 +1,35 @@
+// halvikxml: the partner XML service. Each cycle imports the partner's shipment files
+// from its import folder, then writes the milestone files of queued job events.
+// "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe" or no
+// switch runs it in the foreground until SIGTERM; "/seconds=N" sets the cycle (60).
+#include "integration/library/partner_import.h"
+#include "integration/library/service_runner.h"
+
+namespace {
+
+class HalvikXml final : public vok::integration::ImportService {
+ public:
+  bool open() override { return import_.start(); }
+  void cycle(vok::service::CycleSteps& steps) override {
+    bool ok = true;
+    steps.run("import", [&] { ok = import_.cycle([&] { return steps.stopping(); }); });
+    if (!ok) import_.logLine("The database cannot be reached; the work waits for the next cycle");
+  }
+  void logLine(const std::string& text) override { import_.logLine(text); }
+  std::string logFileName() const override { return import_.screen.logFileName; }
+  std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
+  void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
+
+ private:
+  vok::integration::PartnerImport import_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vok::integration::ImportProgram program;
+  program.identity = {"halvikxml_server", "halvikxml server", "halvikxml server"};
+  program.captionPrefix = "XML Jobs Interface started at ";
+  return vok::integration::runImportProgram(program, argc, argv,
+                                            [] { return std::make_unique<HalvikXml>(); });
+}

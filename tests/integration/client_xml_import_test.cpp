@@ -1,0 +1,471 @@
+// The client XML job import (vokxml) on the real database, real folders and a loopback
+// SMTP server: both layouts book the jobs derived by hand from the samples, an update
+// replaces what the file gives and keeps the rest, and every hostile file (malformed,
+// oversized, entity bomb, another client's job, SQL text, duplicate, still being
+// written) goes to the error folder or waits, with a log line and nothing half-written.
+#include "integration/library/client_xml_import.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "dictionary/tables/inv_cont.h"
+#include "integration/library/field_values.h"
+#include "tests/integration/integration_fixture.h"
+
+using namespace vok;
+using namespace vok::test;
+using vok::integration::ClientXmlImport;
+using vok::integration::FileOutcome;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+
+namespace {
+
+class ClientXmlImportTest : public IntegrationTest {
+ protected:
+  void SetUp() override {
+    IntegrationTest::SetUp();
+    acmeDir = tree.path / "acme";
+    betaDir = tree.path / "beta";
+    putClient("ACME", [&](auto& c) {
+      c.NAME = "Acme Pty";
+      c.BRANCH = "SYD";
+      c.QGT_DIRECTORY = acmeDir.string() + "/";
+    });
+    putClient("BETA", [&](auto& c) {
+      c.NAME = "Beta Ltd";
+      c.BRANCH = "MEL";
+      c.QGT_DIRECTORY = betaDir.string();
+    });
+    importer.intake.setQuietSeconds(30);
+    importer.open();
+  }
+
+  long long jobs() { return count("SELECT COUNT(*) FROM inv"); }
+  void expectRefused(const fs::path& dir, const std::string& name) {
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{}) << name << " left in the import folder";
+    EXPECT_EQ(namesIn(dir / "error"), std::vector<std::string>{name});
+    EXPECT_EQ(namesIn(dir / "processed"), std::vector<std::string>{});
+  }
+
+  fs::path acmeDir, betaDir;
+  ClientXmlImport importer;
+};
+
+TEST_F(ClientXmlImportTest, OpeningRemovesPartialCopiesOfAStoppedRun) {
+  dropFile(acmeDir / "processed", ".order-1.xml.part4242", "<job>");
+  dropFile(acmeDir / "processed", "kept.xml", "<job/>");
+  dropFile(acmeDir / "error", ".x.xml.part7", "<");
+  ClientXmlImport again;
+  again.open();
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"kept.xml"});
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+}
+
+TEST_F(ClientXmlImportTest, OpeningMakesEachClientsFoldersAndLogs) {
+  ASSERT_EQ(importer.folders.size(), 2u);
+  EXPECT_EQ(importer.folders[0].clientCode, "ACME");
+  EXPECT_EQ(importer.folders[0].jobDir, acmeDir) << "one trailing separator dropped";
+  for (const auto& d : {acmeDir, acmeDir / "processed", acmeDir / "error", betaDir / "error"})
+    EXPECT_TRUE(fs::is_directory(d)) << d;
+  EXPECT_NE(logText().find("vokxml Started"), std::string::npos);
+  EXPECT_EQ(importer.screen.logFileName,
+            (tree.path / "logs" / ("XML_Jobs_" + Date::today().toSql() + ".log")).string());
+}
+
+TEST_F(ClientXmlImportTest, Xml1FileBooksTheJobItsLegsAndContainers) {
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"order-1.xml"});
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+  ASSERT_EQ(jobs(), 1);
+  loadJob(70001);
+  EXPECT_EQ(INV.CLIENT_CODE.clip(), "ACME");
+  EXPECT_EQ(INV.BRANCH.clip(), "SYD");
+  EXPECT_EQ(INV.BOOKED_VIA.clip(), "D");
+  EXPECT_EQ(INV.BOOKED_BY.clip(), "QGT");
+  EXPECT_EQ(INV.DATE_CREATED, Date::today());
+  EXPECT_EQ(INV.JOB_DATE, day(2024, 3, 5));
+  EXPECT_EQ(INV.TIME_READY, Time::fromHms(9, 15, 0));
+  EXPECT_EQ(INV.CLIENT_EMAIL_ADDR.clip(), "dispatch@acme.test");
+  EXPECT_EQ(INV.REFERENCE.clip(), "PO-4471");
+  EXPECT_EQ(INV.ORDER_NO.clip(), "ORD 88");
+  EXPECT_EQ(INV.CONTACT.clip(), "JAN SMIT");
+  EXPECT_EQ(INV.OS_DESTINATION.clip(), "AUCKLAND");
+  EXPECT_EQ(INV.COD_AMT.value(), dec("1250.50"));
+  EXPECT_EQ(INV.FR_LOC.clip(), "BOTANY");
+  EXPECT_EQ(INV.FR_DET1.clip(), "ACME DEPOT");
+  EXPECT_EQ(INV.FR_DET2.clip(), "12 DOCK ROAD");
+  EXPECT_EQ(INV.FR_DET3.clip(), "GATE 4");
+  EXPECT_EQ(INV.FR_DET4.clip(), "BAY 2");
+  EXPECT_EQ(INV.SERVICE.clip(), "ROAD");
+  EXPECT_EQ(INV.ITEMS, 3);
+  EXPECT_EQ(INV.WEIGHT.value(), dec("125.3")) << "one place, half away from zero";
+  EXPECT_EQ(INV.CUBIC.value(), dec("0.457"));
+  EXPECT_EQ(INV.TO_ACTION.clip(), "D");
+  EXPECT_EQ(INV.TO_LOC.clip(), "PARRAMATTA");
+  EXPECT_EQ(INV.TO_DET1.clip(), "WIDGET SHOP");
+  EXPECT_EQ(INV.TO_DET2.clip(), "5 CHURCH STREET");
+  EXPECT_EQ(INV.TO_DET3.clip(), "LEVEL 1");
+  EXPECT_EQ(INV.TO_DET4.clip(), "");
+  EXPECT_EQ(INV.NOTES.clip(), "Fragile: glass & ceramics");
+  EXPECT_EQ(INV.COMMENT.clip(), "Booked by the warehouse system");
+  EXPECT_EQ(INV.DRIVER_INSTR.clip(),
+            "Ring on arrival\r\nPickup Info: Use the rear dock\r\nDelivery Info: Ask for Mia");
+  EXPECT_EQ(INV.INV_CHG.value(), dec("0")) << "the file names no charge and the import sets none";
+
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS('|', POSITION, SERVICE, TO_ACTION, TO_LOC, TO_DET1, TO_DET2, "
+                 "WEIGHT, CUBIC, ITEMS, DRIVER_INSTR) ORDER BY POSITION SEPARATOR ';') FROM inv_foj "
+                 "WHERE JOB_NO = 70001"),
+            "3|EXP|P|RYDE|SECOND STOP|1 FIRST AVE|10.0|0.100|1|Side door;"
+            "4|ROAD|D|MANLY|THIRD STOP|9 BEACH ROAD|20.5|0.250|2|");
+  EXPECT_EQ(
+      text("SELECT GROUP_CONCAT(CONCAT_WS('|', POSITION, CONTAINER_NO, SEAL_NO, WEIGHT) ORDER BY POSITION "
+           "SEPARATOR ';') FROM inv_cont WHERE JOB_NO = 70001"),
+      "1|MSCU1234567|SL-1|18000;2|TGHU7654321|SL-2|21500");
+  EXPECT_EQ(
+      count("SELECT COUNT(*) FROM xml_imports WHERE FILE_NAME = 'order-1.xml' AND FIRST_JOB_NO = 70001"), 1);
+
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "Job received in XML file for account ACME");
+  EXPECT_NE(mails[0].header("to").find("dispatch@acme.test"), std::string::npos);
+  const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+  EXPECT_NE(body.find("Weight (Kgs)...: 125.3"), std::string::npos) << body;
+  // The whole text as sent, in the log: empty lines between the blocks, cut at 1,024.
+  const std::string log = logText();
+  for (const char* line :
+       {"Our Job ID.....: 70001\r\n\r\nAccount .......: ACME\r\nJob Date.......: 05/03/2024\r\n"
+        "Time ready ....: 09:15\r\nReference .....: PO-4471\r\nContact .......: JAN SMIT\r\n\r\n"
+        "Pickup Suburb..: BOTANY\r\n",
+        "Cubic Metres...: 0.457\r\n\r\nAction.........: d\r\nDelivery Suburb: PARRAMATTA\r\n",
+        "        3 .....: \r\n\r\nExtra Leg 1\r\n-----------\r\nService Code ..: EXP\r\n",
+        "Extra Leg 2\r\n-----------\r\nService Code ..: ROAD\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  EXPECT_NE(logText().find("Email sent for notifying job creation/update"), std::string::npos);
+}
+
+TEST_F(ClientXmlImportTest, Xml2FileBooksOneNewJob) {
+  dropFile(acmeDir, "vestrum.XML", sample("xml2_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"vestrum.XML"});
+  loadJob(70001);
+  EXPECT_EQ(INV.SERVICE.clip(), "OVN");
+  EXPECT_EQ(INV.REFERENCE.clip(), "CR-2024-000981-A-VER") << "first 20 characters";
+  EXPECT_EQ(INV.ORDER_NO.clip(), "CLIENT REF 77");
+  EXPECT_EQ(INV.CLIENT_EMAIL_ADDR.clip(), "bookings@acme.test");
+  EXPECT_EQ(INV.FR_LOC.clip(), "SYDNEY");
+  EXPECT_EQ(INV.FR_DET1.clip(), "ACME HEAD OFFICE");
+  EXPECT_EQ(INV.FR_DET2.clip(), "100 GEORGE STREET");
+  EXPECT_EQ(INV.FR_DET3.clip(), "SUITE 9");
+  EXPECT_EQ(INV.JOB_DATE, day(2024, 3, 5)) << "05/03/2024 is day/month/year";
+  EXPECT_EQ(INV.TIME_READY, Time::fromHms(14, 30, 0));
+  EXPECT_EQ(INV.CONTACT.clip(), "LEE CHAN");
+  EXPECT_EQ(INV.TO_LOC.clip(), "CHATSWOOD");
+  EXPECT_EQ(INV.TO_DET1.clip(), "NORTH STORE");
+  EXPECT_EQ(INV.TO_DET2.clip(), "7 PACIFIC HWY");
+  EXPECT_EQ(INV.TO_ACTION.clip(), "D");
+  EXPECT_EQ(INV.DRIVER_INSTR.clip(), "Call before delivery");
+  EXPECT_EQ(INV.COMMENT.clip(), "Repeat order");
+  EXPECT_EQ(INV.ITEMS, 12);
+  EXPECT_EQ(INV.WEIGHT.value(), dec("1200.0"));
+  EXPECT_EQ(INV.CUBIC.value(), dec("2.500"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 0);
+}
+
+TEST_F(ClientXmlImportTest, Xml2FileWithMissingFieldsIsRefusedWithTheList) {
+  std::string file = sample("xml2_new_job.xml");
+  file = replaced(file, "<qty>12</qty>", "<qty></qty>");
+  file = replaced(file, "<address_suburb>chatswood</address_suburb>", "");
+  dropFile(acmeDir, "short.xml", file);
+  ASSERT_TRUE(importer.cycle());
+  expectRefused(acmeDir, "short.xml");
+  EXPECT_EQ(jobs(), 0);
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "XML file \"short.xml\" contains invalid data");
+  EXPECT_NE(mails[0].header("to").find("bookings@acme.test"), std::string::npos);
+  const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+  EXPECT_NE(body.find("Items is missing."), std::string::npos) << body;
+  EXPECT_NE(body.find("Delivery Suburb is missing."), std::string::npos) << body;
+  EXPECT_NE(mails[0].attachment("short.xml"), nullptr) << "the refused file goes with the mail";
+}
+
+TEST_F(ClientXmlImportTest, UpdateReplacesGivenValuesLegsAndContainersAndKeepsTheDate) {
+  putJob(5000, [](auto& j) {
+    j.CLIENT_CODE = "ACME";
+    j.JOB_DATE = day(2024, 2, 1);
+    j.FR_LOC = "BOTANY";
+    j.TO_LOC = "RYDE";
+    j.REFERENCE = "OLD";
+    j.ITEMS = 1;
+  });
+  putLeg(5000, 3, [](auto& l) { l.TO_LOC = "OLD LEG"; });
+  putLeg(5000, 4, [](auto& l) { l.TO_LOC = "OLD LEG 2"; });
+  runOk("INSERT INTO inv_cont (JOB_NO, POSITION, CONTAINER_NO, IMP_EXP) VALUES (5000, 1, 'OLD', 'IMP')");
+  dropFile(acmeDir, "change.xml", sample("xml1_update_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"change.xml"});
+  loadJob(5000);
+  EXPECT_EQ(INV.JOB_DATE, day(2024, 2, 1)) << "a blank date keeps the job's date";
+  EXPECT_EQ(INV.TIME_READY, Time::fromHms(16, 45, 0));
+  EXPECT_EQ(INV.REFERENCE.clip(), "PO-4471-B");
+  EXPECT_EQ(INV.FR_LOC.clip(), "BOTANY") << "a blank value keeps the stored one";
+  EXPECT_EQ(INV.TO_LOC.clip(), "PENRITH");
+  EXPECT_EQ(INV.ITEMS, 4);
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(POSITION, ' ', TO_LOC)) FROM inv_foj WHERE JOB_NO = 5000"),
+            "3 BLACKTOWN");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = 5000"), 0) << "no containers in the file";
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "Job updated in XML file for account ACME");
+}
+
+// Files that must change nothing: each goes to the error folder, with a log line.
+TEST_F(ClientXmlImportTest, UpdatesOfJobsTheFolderDoesNotOwnOrCannotChangeAreRefused) {
+  putJob(5000, [](auto& j) { j.CLIENT_CODE = "ACME"; });
+  putJob(5001, [](auto& j) {
+    j.CLIENT_CODE = "BETA";
+    j.REFERENCE = "BETA OWN";
+  });
+  putJob(5002, [](auto& j) {
+    j.CLIENT_CODE = "ACME";
+    j.TIME_DESPATCHED = Time::fromHms(8, 0, 0);
+    j.REFERENCE = "DESPATCHED";
+  });
+  const std::string update = sample("xml1_update_job.xml");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* mailText;
+  } cases[] = {
+      {"other-client-job.xml", replaced(update, "<job_no>5000</job_no>", "<job_no>5001</job_no>"),
+       "Value \"5001\" not found for updating."},
+      {"despatched.xml", replaced(update, "<job_no>5000</job_no>", "<job_no>5002</job_no>"),
+       "Job (JobNo: 5002) has already been despatched, update refused."},
+      {"injected-number.xml", replaced(update, "<job_no>5000</job_no>", "<job_no>1 OR 1=1</job_no>"),
+       "Value \"1 OR 1=1\" in TAG \"job_no\" is invalid."},
+      {"missing-job.xml", replaced(update, "<job_no>5000</job_no>", "<job_no>99999</job_no>"),
+       "Value \"99999\" not found for updating."},
+      {"other-client-code.xml",
+       replaced(update, "<client_code>ACME</client_code>", "<client_code>BETA</client_code>"),
+       "Value \"BETA\" in TAG \"client_code\" is invalid."},
+      {"bad-date.xml", replaced(update, "<job_date></job_date>", "<job_date>2024-02-30</job_date>"),
+       "Value \"2024-02-30\" in TAG \"job_date\" is invalid."},
+      {"unknown-service.xml", replaced(update, "<items>4</items>", "<service_code>NOPE</service_code>"),
+       "Value \"NOPE\" in TAG \"service_code\" is invalid."},
+  };
+  const std::string before = text(
+      "SELECT GROUP_CONCAT(CONCAT_WS('|', JOB_NO, CLIENT_CODE, REFERENCE, TO_LOC, ITEMS) ORDER BY JOB_NO) "
+      "FROM inv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    smtp().clear();
+    dropFile(acmeDir, c.name, c.file);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(acmeDir / "error" / c.name));
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+    EXPECT_NE(body.find(c.mailText), std::string::npos) << body;
+    EXPECT_EQ(
+        text("SELECT GROUP_CONCAT(CONCAT_WS('|', JOB_NO, CLIENT_CODE, REFERENCE, TO_LOC, ITEMS) ORDER BY "
+             "JOB_NO) FROM inv"),
+        before);
+  }
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{});
+  EXPECT_NE(logText().find("moved to"), std::string::npos);
+}
+
+TEST_F(ClientXmlImportTest, NewJobNamingAnotherClientIsNotBookedForEither) {
+  dropFile(acmeDir, "for-beta.xml",
+           replaced(sample("xml1_new_job.xml"), "<CLIENT_CODE>acme</CLIENT_CODE>",
+                    "<CLIENT_CODE>beta</CLIENT_CODE>"));
+  ASSERT_TRUE(importer.cycle());
+  expectRefused(acmeDir, "for-beta.xml");
+  EXPECT_EQ(jobs(), 0);
+  EXPECT_NE(logText().find("does not belong to the folder of ACME"), std::string::npos);
+}
+
+TEST_F(ClientXmlImportTest, HostileFilesGoToTheErrorFolderAndWriteNothing) {
+  std::string sqlEverywhere = "<job>";
+  for (const char* tag : {"job_type", "job_no", "email_address", "client_code", "job_date", "time_ready",
+                          "reference", "cod_amount"})
+    sqlEverywhere += std::string("<") + tag + ">1'); DELETE FROM inv; --</" + tag + ">";
+  sqlEverywhere += "</job>";
+  std::string sqlInNumbers = sample("xml1_new_job.xml");
+  sqlInNumbers = replaced(sqlInNumbers, "<items>3</items>", "<items>3; DROP TABLE inv</items>");
+  sqlInNumbers =
+      replaced(sqlInNumbers, "<cod_amount>1,250.5</cod_amount>", "<cod_amount>0 OR 1=1</cod_amount>");
+  const std::string bomb =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE job [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+      "\"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+      "<!ENTITY c "
+      "\"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n<job><client_code>ACME</client_code><job_type>NEW</job_type>"
+      "<reference>&c;</reference></job>";
+  const std::string tooDeep = std::string(200000, '<') + "job>";
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "<job>";
+  for (int i = 0; i < 100000; ++i) nested += "</job>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* logged;
+  } cases[] = {
+      {"malformed.xml", "<job><client_code>ACME</client_code><job_type>NEW", "not well-formed"},
+      {"empty.xml", "", "not well-formed"},
+      {"entity-bomb.xml", bomb, "declares a document type"},
+      {"sql-everywhere.xml", sqlEverywhere, "Invalid data found"},
+      {"sql-in-numbers.xml", sqlInNumbers, "Invalid data found"},
+      {"not-xml.xml", tooDeep, "not well-formed"},
+      {"nested.xml", nested, "nested more than 32 deep"},
+      {"binary.xml", std::string("\x00\xff\xfe\x01garbage", 12), "Invalid file"},
+  };
+  putJob(5000, [](auto&) {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dropFile(acmeDir, c.name, c.bytes);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_TRUE(fs::exists(acmeDir / "error" / c.name));
+    EXPECT_EQ(fileBytes(acmeDir / "error" / c.name), c.bytes) << "moved whole";
+    EXPECT_NE(logText().find(c.logged), std::string::npos);
+  }
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_cont"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM xml_imports"), 0);
+}
+
+TEST_F(ClientXmlImportTest, SqlTextInTextFieldsIsStoredAsText) {
+  const std::string evil = "x'); DELETE FROM inv; --";
+  std::string file = sample("xml1_new_job.xml");
+  file = replaced(file, "<job_comments>Booked by the warehouse system</job_comments>",
+                  "<job_comments>" + evil + "</job_comments>");
+  file = replaced(file, "<contact>jan smit</contact>", "<contact>' OR '1'='1</contact>");
+  putJob(5000, [](auto&) {});
+  dropFile(acmeDir, "quoted.xml", file);
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 2);
+  loadJob(70001);
+  EXPECT_EQ(INV.COMMENT.clip(), evil);
+  EXPECT_EQ(INV.CONTACT.clip(), "' OR '1'='1");
+}
+
+TEST_F(ClientXmlImportTest, OversizedFileIsRefusedUnread) {
+  {
+    std::ofstream f(acmeDir / "huge.xml", std::ios::binary);
+    f << "<job>";
+  }
+  fs::resize_file(acmeDir / "huge.xml", 100u * 1024u * 1024u);  // 100 MB, sparse
+  fs::last_write_time(acmeDir / "huge.xml", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+  ASSERT_TRUE(importer.cycle());
+  expectRefused(acmeDir, "huge.xml");
+  EXPECT_EQ(fs::file_size(acmeDir / "error" / "huge.xml"), 100u * 1024u * 1024u);
+  EXPECT_EQ(jobs(), 0);
+  EXPECT_NE(logText().find("larger than the import takes"), std::string::npos);
+}
+
+TEST_F(ClientXmlImportTest, SameFileSentAgainIsNotBookedTwice) {
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{}) << "its identical copy is in processed";
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"order-1.xml"});
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+  EXPECT_NE(logText().find("was imported before (job 70001); not booked again"), std::string::npos);
+  // The same content under another name is another booking.
+  dropFile(acmeDir, "order-2.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 2);
+}
+
+TEST_F(ClientXmlImportTest, MoveCutShortAfterTheCopyIsFinishedWithoutBookingAgain) {
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  // As after a stop between the copy into processed and the removal of the source.
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  smtp().clear();
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"order-1.xml"});
+  EXPECT_TRUE(smtp().received().empty());
+}
+
+TEST_F(ClientXmlImportTest, FileBookedButNotMovedIsMovedWithoutBookingAgain) {
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  // As after a stop between the commit and the move: the file is back, processed is empty.
+  fs::rename(acmeDir / "processed" / "order-1.xml", acmeDir / "order-1.xml");
+  fs::last_write_time(acmeDir / "order-1.xml", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+  smtp().clear();
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"order-1.xml"});
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+  EXPECT_TRUE(smtp().received().empty()) << "the client heard of the job once";
+}
+
+TEST_F(ClientXmlImportTest, FileStillBeingWrittenWaitsUntilItSettles) {
+  const fs::path path = acmeDir / "growing.xml";
+  const std::string whole = sample("xml1_new_job.xml");
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << whole.substr(0, 100);
+  }
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_TRUE(fs::exists(path)) << "a fresh file waits";
+  EXPECT_NE(logText().find("Waiting for growing.xml to be written completely"), std::string::npos);
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::app);
+    f << whole.substr(100);
+  }
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_TRUE(fs::exists(path)) << "it grew since the last look";
+  EXPECT_EQ(jobs(), 0);
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"growing.xml"});
+  EXPECT_EQ(jobs(), 1);
+}
+
+TEST_F(ClientXmlImportTest, UnknownJobTypeDoesNothingAndFilesTheFile) {
+  dropFile(acmeDir, "cancel.xml",
+           replaced(sample("xml1_new_job.xml"), "<job_type>new</job_type>", "<job_type>cancel</job_type>"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"cancel.xml"});
+  EXPECT_EQ(jobs(), 0);
+}
+
+TEST_F(ClientXmlImportTest, EachClientsFolderIsServedInOneCycle) {
+  dropFile(acmeDir, "a.xml", sample("xml1_new_job.xml"));
+  dropFile(betaDir, "b.xml",
+           replaced(sample("xml1_new_job.xml"), "<CLIENT_CODE>acme</CLIENT_CODE>",
+                    "<CLIENT_CODE>beta</CLIENT_CODE>"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(
+      text("SELECT GROUP_CONCAT(CONCAT(JOB_NO, ' ', CLIENT_CODE, ' ', BRANCH) ORDER BY JOB_NO) FROM inv"),
+      "70001 ACME SYD,70002 BETA MEL");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientXmlImportTest, AFileThatCannotBeMovedWaitsAndTheOthersGoOn) {
+  fs::remove_all(acmeDir / "error");
+  { std::ofstream blocker(acmeDir / "error"); }  // the error folder cannot be made
+  dropFile(acmeDir, "a-malformed.xml", "<job>");
+  dropFile(acmeDir, "b-order.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir), (std::vector<std::string>{"a-malformed.xml", "error"})) << "kept, nothing lost";
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"b-order.xml"});
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_NE(logText().find("could not be moved to the error folder"), std::string::npos);
+}
+
+}  // namespace

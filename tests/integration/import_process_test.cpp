@@ -1,0 +1,207 @@
+// The built vokxml program run as systemd runs it: one copy per service name, SIGTERM
+// ends it between steps, its unit file is the one shipped, and a copy killed in the
+// middle of importing a folder of files and started again books every file once.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/service/systemd_unit.h"
+#include "tests/integration/integration_fixture.h"
+#include "tests/service/server_process.h"
+
+using namespace vok;
+using namespace vok::test;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+
+namespace {
+
+const std::string kVokxml = VOK_VOKXML_PROGRAM;
+const std::string kXjobgate = VOK_XJOBGATE_PROGRAM;
+const std::string kHalvikxml = VOK_HALVIKXML_PROGRAM;
+
+class ImportProcessTest : public IntegrationTest {
+ protected:
+  void SetUp() override {
+    IntegrationTest::SetUp();
+    acmeDir = tree.path / "acme";
+    putClient("ACME", [&](auto& c) {
+      c.BRANCH = "SYD";
+      c.QGT_DIRECTORY = acmeDir.string();
+    });
+    fs::create_directories(tree.path / "home");
+  }
+  void dropOrders(int n) {
+    const std::string file = sample("xml1_new_job.xml");
+    for (int i = 0; i < n; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "order-%04d.xml", i);
+      dropFile(acmeDir, name,
+               replaced(file, "<reference>po-4471</reference>",
+                        "<reference>REF-" + std::to_string(i) + "</reference>"));
+    }
+  }
+  fs::path acmeDir;
+};
+
+TEST_F(ImportProcessTest, KilledWhileImportingAndRestartedBooksEveryFileOnce) {
+  constexpr int kFiles = 150;
+  dropOrders(kFiles);
+  const fs::path home = tree.path / "home";
+  {
+    ServerProcess vokxml(kVokxml, home, {"/exe", "/seconds=10"});
+    ASSERT_TRUE(vokxml.start());
+    ASSERT_TRUE(waitUntil([&] { return count("SELECT COUNT(*) FROM inv") >= 5; }))
+        << fileBytes(home / "stdout");
+    vokxml.signal(SIGKILL);
+    EXPECT_EQ(vokxml.wait(), -SIGKILL);
+  }
+  const long long booked = count("SELECT COUNT(*) FROM inv");
+  EXPECT_LT(booked, kFiles) << "the kill came after the work: the test proves nothing";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM xml_imports"), booked)
+      << "a job is booked exactly with its file's record";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 2 * booked) << "no job without its legs";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_cont"), 2 * booked) << "no job without its containers";
+  EXPECT_LE(static_cast<long long>(namesIn(acmeDir / "processed").size()), booked);
+  std::set<std::string> kept;
+  for (const auto& d : {acmeDir, acmeDir / "processed"})
+    for (const auto& n : namesIn(d))
+      if (n[0] != '.') kept.insert(n);  // a partial copy cut short by the kill is not a file
+  EXPECT_EQ(kept.size(), static_cast<std::size_t>(kFiles))
+      << "no file lost (one may be in both after its copy)";
+
+  ServerProcess again(kVokxml, home, {"/exe", "/seconds=10"});
+  ASSERT_TRUE(again.start());
+  ASSERT_TRUE(waitUntil([&] { return namesIn(acmeDir).empty(); }, 120)) << fileBytes(home / "stdout");
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.wait(), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), kFiles);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT REFERENCE) FROM inv"), kFiles) << "every file booked once";
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(REFERENCE, ' ', JOB_NO, ' ', TIME_CREATED)) FROM inv WHERE "
+                 "REFERENCE IN "
+                 "(SELECT REFERENCE FROM inv GROUP BY REFERENCE HAVING COUNT(*) > 1)"),
+            "<null>")
+      << logText();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 2 * kFiles);
+  EXPECT_EQ(namesIn(acmeDir / "processed").size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+}
+
+TEST_F(ImportProcessTest, OneCopyRunsAndSigtermEndsItBetweenSteps) {
+  dropOrders(1);
+  const fs::path home = tree.path / "home";
+  ServerProcess vokxml(kVokxml, home, {"/exe", "/seconds=10"});
+  ASSERT_TRUE(vokxml.start());
+  ASSERT_TRUE(waitUntil([&] { return namesIn(acmeDir / "processed").size() == 1; }))
+      << fileBytes(home / "stdout");
+  ServerProcess second(kVokxml, home, {"/exe"});
+  ASSERT_TRUE(second.start());
+  EXPECT_EQ(second.wait(), 3) << "one instance per service name";
+  vokxml.signal(SIGTERM);
+  EXPECT_EQ(vokxml.wait(), 0);
+  EXPECT_NE(fileBytes(home / "stdout").find("stopped after the step \"import\""), std::string::npos);
+  EXPECT_NE(logText().find("VOK XML Jobs Interface started at "), std::string::npos);
+}
+
+TEST_F(ImportProcessTest, VokxmlCyclesAtLeastTenSeconds) {
+  const fs::path home = tree.path / "home";
+  ServerProcess vokxml(kVokxml, home, {"/exe", "/seconds=5"});
+  ASSERT_TRUE(vokxml.start());
+  ASSERT_TRUE(waitUntil([&] { return logText().find("seconds between each loop") != std::string::npos; }))
+      << fileBytes(home / "stdout");
+  vokxml.signal(SIGTERM);
+  EXPECT_EQ(vokxml.wait(), 0);
+  EXPECT_NE(logText().find("; seconds between each loop: 10;"), std::string::npos) << logText();
+}
+
+TEST(ImportUnits, ShippedUnitFilesAreTheOnesTheSwitchesWrite) {
+  const std::pair<service::ServiceIdentity, const char*> programs[] = {
+      {{"vok_xml_server", "vok xml server", "vok xml server"}, "vokxml"},
+      {{"VOK_Job_Import", "VOK Job Import", "VOK Job Import"}, "xjobgate"},
+      {{"halvikxml_server", "halvikxml server", "halvikxml server"}, "halvikxml"},
+  };
+  for (const auto& [id, program] : programs) {
+    const std::string shipped =
+        fileBytes(fs::path(VOK_SOURCE_DIR) / "integration" / "units" / service::unitFileName(id));
+    EXPECT_EQ(shipped, service::unitFileText(id, std::string("/opt/vok/bin/") + program, "/opt/vok/bin"))
+        << program;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportProcessTest, HalvikxmlWithWrongSettingsEndsAndNamesThem) {
+  putSetting("QDEX-XML Default Pickup Account", "NOBODY");
+  const fs::path home = tree.path / "home";
+  ServerProcess halvik(kHalvikxml, home, {"/exe"});
+  ASSERT_TRUE(halvik.start());
+  EXPECT_EQ(halvik.wait(), 2);
+  const std::string log = fileBytes(tree.path / "logs" / ("XML_Server_" + Date::today().toSql() + ".log"));
+  EXPECT_NE(log.find("Error: Default Pickup account for QDEX XML job import is not valid."),
+            std::string::npos);
+  EXPECT_NE(log.find("critical errors. Please fix System variables and try again."), std::string::npos);
+}
+
+TEST_F(ImportProcessTest, XjobgateBooksAFileAndStopsOnSigterm) {
+  dropFile(acmeDir, "batch.xml", sample("older_three_jobs.xml"));
+  const fs::path home = tree.path / "home";
+  ServerProcess xjobgate(kXjobgate, home, {"/exe"});
+  ASSERT_TRUE(xjobgate.start());
+  ASSERT_TRUE(waitUntil([&] { return namesIn(acmeDir / "processed").size() == 1; }))
+      << fileBytes(home / "stdout");
+  xjobgate.signal(SIGTERM);
+  EXPECT_EQ(xjobgate.wait(), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportProcessTest, HalvikxmlKilledWhileImportingAndRestartedBooksEveryShipmentOnce) {
+  constexpr int kFiles = 80;
+  putClient("HALV", [](auto& c) { c.PU_LOC = "BOTANY"; });
+  runOk("INSERT INTO locfile (LOC) VALUES ('BOTANY'), ('MELBOURNE')");
+  const fs::path in = tree.path / "in";
+  putSetting("QDEX-XML Default Pickup Account", "HALV");
+  putSetting("QDEX-XML Default Pickup City/Town", "BOTANY");
+  putSetting("QDEX-XML Default IMPORT Directory", in.string());
+  putSetting("QDEX-XML Default EXPORT Directory", (tree.path / "out").string());
+  putSetting("QDEX-XML Default PROCESSED Directory", (tree.path / "done").string());
+  putSetting("QDEX-XML Default ERROR Directory", (tree.path / "bad").string());
+  const std::string file = sample("qdex_shipment.xml");
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shipment-%03d.xml", i);
+    dropFile(in, name, replaced(file, "HW-55501", "HW-" + std::to_string(i)));
+  }
+  const fs::path home = tree.path / "home";
+  {
+    ServerProcess halvik(kHalvikxml, home, {"/exe"});
+    ASSERT_TRUE(halvik.start());
+    ASSERT_TRUE(waitUntil([&] { return count("SELECT COUNT(*) FROM inv") >= 3; }))
+        << fileBytes(home / "stdout");
+    halvik.signal(SIGKILL);
+    EXPECT_EQ(halvik.wait(), -SIGKILL);
+  }
+  const long long booked = count("SELECT COUNT(*) FROM inv");
+  EXPECT_LT(booked, kFiles) << "the kill came after the work: the test proves nothing";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_packid"), 3 * booked) << "no job without all its packs";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_misc"), 3 * booked);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM xml_imports"), booked);
+
+  ServerProcess again(kHalvikxml, home, {"/exe"});
+  ASSERT_TRUE(again.start());
+  ASSERT_TRUE(waitUntil([&] { return namesIn(in).empty(); }, 120)) << fileBytes(home / "stdout");
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.wait(), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), kFiles);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT WAYBILL) FROM xml_imports"), kFiles) << "every shipment booked once";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 2 * kFiles);
+  EXPECT_EQ(namesIn(tree.path / "done").size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(namesIn(tree.path / "bad"), std::vector<std::string>{});
+}
+
+}  // namespace
