@@ -1,0 +1,7 @@
+# The analysis reports and exports (in vokrep).
+target_sources(vokrep PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/analysis_export.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/print_revenue_profit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/revenue_profit_lines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/revenue_profit_printer.cpp)
