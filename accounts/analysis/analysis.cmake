@@ -2,6 +2,7 @@
 target_sources(vokrep PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/analysis_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analysis_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/print_job_booking_analysis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_revenue_profit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/revenue_profit_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/revenue_profit_printer.cpp)

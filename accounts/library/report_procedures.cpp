@@ -1,5 +1,6 @@
 #include "accounts/library/report_procedures.h"
 
+#include "accounts/analysis/job_booking_analysis.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/client_statements.h"
@@ -19,6 +20,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTGSTSUMMARYSEL", &PRINTGSTSUMMARYSEL},
       {"PRINTSTMNT_LIST", &PRINTSTMNT_LIST},
       {"PRINTREVENUEPROFIT", &PRINTREVENUEPROFIT},
+      {"PRINTJOBBOOKINGANALYSIS", &PRINTJOBBOOKINGANALYSIS},
   };
   return list;
 }
