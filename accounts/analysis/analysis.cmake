@@ -4,5 +4,7 @@ target_sources(vokrep PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/analysis_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_job_booking_analysis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_revenue_profit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/print_trading_pattern.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trading_pattern_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/revenue_profit_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/revenue_profit_printer.cpp)

@@ -2,6 +2,7 @@
 
 #include "accounts/analysis/job_booking_analysis.h"
 #include "accounts/analysis/revenue_profit.h"
+#include "accounts/analysis/trading_pattern.h"
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/gst_summary.h"
@@ -21,6 +22,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTSTMNT_LIST", &PRINTSTMNT_LIST},
       {"PRINTREVENUEPROFIT", &PRINTREVENUEPROFIT},
       {"PRINTJOBBOOKINGANALYSIS", &PRINTJOBBOOKINGANALYSIS},
+      {"PRINTTRADINGPATTERN", &PRINTTRADINGPATTERN},
   };
   return list;
 }
