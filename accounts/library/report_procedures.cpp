@@ -1,5 +1,6 @@
 #include "accounts/library/report_procedures.h"
 
+#include "accounts/analysis/client_invoice_jobs.h"
 #include "accounts/analysis/job_booking_analysis.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/analysis/trading_pattern.h"
@@ -23,6 +24,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTREVENUEPROFIT", &PRINTREVENUEPROFIT},
       {"PRINTJOBBOOKINGANALYSIS", &PRINTJOBBOOKINGANALYSIS},
       {"PRINTTRADINGPATTERN", &PRINTTRADINGPATTERN},
+      {"CLIENTINVOICEJOBSINEXCEL", &CLIENTINVOICEJOBSINEXCEL},
   };
   return list;
 }
