@@ -4,6 +4,7 @@
 #include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/rights.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/folders.h"
 
@@ -83,6 +84,7 @@ void PrintTradingPattern() {
 
   report::ReportRun run("PrintTradingPattern", layout, report::ReportRun::Variant::PausedPdfCapable);
   run.title = "Client Trading Pattern";
+  run.rightNames = ui::rightNameList({"Access"});
   ui::Window& w = run.window();
   w.title = "Print Trading Pattern Report";
   const ui::Control& clients = w.group("ClientGroup", "Client Range");

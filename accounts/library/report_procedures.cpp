@@ -1,6 +1,7 @@
 #include "accounts/library/report_procedures.h"
 
 #include "accounts/analysis/client_invoice_jobs.h"
+#include "accounts/analysis/client_kpi.h"
 #include "accounts/analysis/job_booking_analysis.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/analysis/trading_pattern.h"
@@ -25,6 +26,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTJOBBOOKINGANALYSIS", &PRINTJOBBOOKINGANALYSIS},
       {"PRINTTRADINGPATTERN", &PRINTTRADINGPATTERN},
       {"CLIENTINVOICEJOBSINEXCEL", &CLIENTINVOICEJOBSINEXCEL},
+      {"CLIENTKPIEXCELSEL", &CLIENTKPIEXCELSEL},
   };
   return list;
 }

@@ -166,6 +166,7 @@ int ReportRun::run() {
     if (prepare) prepare(*this);
   };
   if (accepted) process.criterion = [this](ui::Control& c) { accepted(*this, c); };
+  if (!rightNames.empty()) process.protect(rightNames);
   process_ = &process;
   int response = process.run();
   process_ = nullptr;

@@ -52,6 +52,9 @@ class ReportRun {
   // PDF-capable reports: show the "Please Wait..." status window while writing.
   bool showPdfProgress = true;
   std::string title;
+  // The right names of a report that asks for its procedure's rights before its window
+  // opens ("Access|..."); empty: the report asks for none.
+  std::string rightNames;
 
   // Runs the report; answers the run's completion (response::Completed or Cancelled),
   // which is also left in GLOBALRESPONSE.
