@@ -155,6 +155,7 @@ TEST_F(ClientKpi, SelectionWindowNamesAndRuns) {
       .check(
           [&](ui::Window& w) { EXPECT_EQ(w["FILE_NAME"].value, dir / "ALPHA_20260301_20260331_KPI.xlsx"); })
       .press("Print")
+      .idle(500ms)  // the workbook's progress window runs on its first tick
       .check([&](ui::Window& w) {
         EXPECT_EQ(w.title, "Create KPI report as an Excel file (XLS)");  // still open
         EXPECT_TRUE(fs::exists(dir / "ALPHA_20260301_20260331_KPI.xlsx"));
