@@ -47,6 +47,11 @@ ExportCell ExportCell::day(vok::Date value) {
   return c;
 }
 
+ExportCell& ExportCell::quotedInCsv() {
+  csv = quoteCsv(csv);
+  return *this;
+}
+
 ExportCell ExportCell::formula(std::string formula, const Decimal& value, int places, std::string csv) {
   ExportCell c;
   c.kind = Kind::Formula;

@@ -40,6 +40,8 @@ struct ExportCell {
   static ExportCell day(vok::Date value);
   // A workbook formula with the value it gives; the CSV file gets `csv`.
   static ExportCell formula(std::string formula, const Decimal& value, int places, std::string csv);
+  // The CSV form in double quotes (a date the file quotes).
+  ExportCell& quotedInCsv();
   ExportCell& strong() {
     bold = true;
     return *this;

@@ -2,6 +2,7 @@
 
 #include "accounts/analysis/client_invoice_jobs.h"
 #include "accounts/analysis/client_kpi.h"
+#include "accounts/analysis/driver_revenue.h"
 #include "accounts/analysis/job_booking_analysis.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/analysis/trading_pattern.h"
@@ -27,6 +28,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTTRADINGPATTERN", &PRINTTRADINGPATTERN},
       {"CLIENTINVOICEJOBSINEXCEL", &CLIENTINVOICEJOBSINEXCEL},
       {"CLIENTKPIEXCELSEL", &CLIENTKPIEXCELSEL},
+      {"PRINTDRIVERREVENUE", &PRINTDRIVERREVENUE},
   };
   return list;
 }
