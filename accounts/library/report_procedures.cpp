@@ -1,5 +1,6 @@
 #include "accounts/library/report_procedures.h"
 
+#include "accounts/analysis/client_email_report.h"
 #include "accounts/analysis/client_invoice_jobs.h"
 #include "accounts/analysis/client_kpi.h"
 #include "accounts/analysis/driver_revenue.h"
@@ -29,6 +30,7 @@ const ui::ProcedureList& reportProcedures() {
       {"CLIENTINVOICEJOBSINEXCEL", &CLIENTINVOICEJOBSINEXCEL},
       {"CLIENTKPIEXCELSEL", &CLIENTKPIEXCELSEL},
       {"PRINTDRIVERREVENUE", &PRINTDRIVERREVENUE},
+      {"PRINTCLIENTEMAILREPORT", &PRINTCLIENTEMAILREPORT},
   };
   return list;
 }
