@@ -2,6 +2,7 @@
 target_sources(vokrep PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/analysis_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analysis_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/carrier_invoice_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_email_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_invoice_jobs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_kpi.cpp

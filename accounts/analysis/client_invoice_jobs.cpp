@@ -11,6 +11,7 @@
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
+#include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/request.h"
@@ -108,7 +109,7 @@ void ClientInvoiceJobsInExcel() {
     if (clip(fileName).empty() && !clip(client).empty() && !billed.empty()) {
       const std::string folder = clip(GET_FOLDER_NAME("Client Invoice Jobs in Excel Format"));
       GLO.PDF_FOLDER = folder;
-      fileName = folder + "/" + clip(client) + "_" + ymd(billed) + "_INV";
+      fileName = folder + "/" + report::safeFileNamePart(clip(client)) + "_" + ymd(billed) + "_INV";
       csvFormat = clip(GET_SYSTABLE_VALUE("Client Invoice Jobs in CSV Format for: " + clip(client)));
     }
     if (!clip(fileName).empty()) fileName = invoiceJobsFileName(fileName, type, csvFormat == "BRQ");

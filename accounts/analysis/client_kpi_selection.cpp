@@ -7,6 +7,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
+#include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/request.h"
@@ -61,8 +62,10 @@ void ClientKpiExcelSel() {
                     "Warning", Icon::Exclamation);
         return false;
       }
-      fileName = folder + "/" + (clip(client).empty() ? std::string("ALL_CLIENTS") : clip(client)) + "_" +
-                 ymd(from) + "_" + ymd(to) + "_KPI";
+      fileName =
+          folder + "/" +
+          (clip(client).empty() ? std::string("ALL_CLIENTS") : report::safeFileNamePart(clip(client))) + "_" +
+          ymd(from) + "_" + ymd(to) + "_KPI";
     }
     fileName = kpiFileName(fileName);
     w.display();

@@ -5,6 +5,7 @@
 #include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
+#include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
 
@@ -18,8 +19,8 @@ constexpr const char* kProcedure = "PrintRevenueProfit";
 
 std::string stem(const RevenueProfitSelection& s) {
   // As the report always named them: no separator between the second code and the first date.
-  return "Revenue_Profit_" + clip(s.fromClient) + "_" + clip(s.toClient) + s.fromDate.toSql() + "_" +
-         s.toDate.toSql();
+  return "Revenue_Profit_" + report::safeFileNamePart(clip(s.fromClient)) + "_" +
+         report::safeFileNamePart(clip(s.toClient)) + s.fromDate.toSql() + "_" + s.toDate.toSql();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
+#include "platform/report/file_name_parts.h"
 #include "platform/ui/rights.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/folders.h"
@@ -134,8 +135,9 @@ void PrintTradingPattern() {
     if (GLO.CREATE_PDF) {
       const std::string folder = clip(GET_FOLDER_NAME("Client Trading Pattern Reports"));
       GLO.PDF_FOLDER = folder;
-      GLO.PDF_FILENAME = folder + "/TP_" + clip(sel.fromClient) + "-" + clip(sel.toClient) + "_" +
-                         ymd(sel.fromDate) + "-" + ymd(sel.toDate) + ".PDF";
+      GLO.PDF_FILENAME = folder + "/TP_" + report::safeFileNamePart(clip(sel.fromClient)) + "-" +
+                         report::safeFileNamePart(clip(sel.toClient)) + "_" + ymd(sel.fromDate) + "-" +
+                         ymd(sel.toDate) + ".PDF";
     }
     r.window().display();
   };

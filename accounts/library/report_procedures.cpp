@@ -1,5 +1,6 @@
 #include "accounts/library/report_procedures.h"
 
+#include "accounts/analysis/carrier_invoice_report.h"
 #include "accounts/analysis/client_email_report.h"
 #include "accounts/analysis/client_invoice_jobs.h"
 #include "accounts/analysis/client_kpi.h"
@@ -31,6 +32,7 @@ const ui::ProcedureList& reportProcedures() {
       {"CLIENTKPIEXCELSEL", &CLIENTKPIEXCELSEL},
       {"PRINTDRIVERREVENUE", &PRINTDRIVERREVENUE},
       {"PRINTCLIENTEMAILREPORT", &PRINTCLIENTEMAILREPORT},
+      {"PRINTCARRIERINVOICEREPORT", &PRINTCARRIERINVOICEREPORT},
   };
   return list;
 }
