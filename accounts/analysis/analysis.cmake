@@ -12,8 +12,10 @@ target_sources(vokrep PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/kpi_figures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kpi_site_workbook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kpi_workbook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/price_list_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_driver_revenue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_job_booking_analysis.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/print_price_list_multi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_revenue_profit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_trading_pattern.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trading_pattern_entries.cpp

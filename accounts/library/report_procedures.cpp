@@ -6,6 +6,7 @@
 #include "accounts/analysis/client_kpi.h"
 #include "accounts/analysis/driver_revenue.h"
 #include "accounts/analysis/job_booking_analysis.h"
+#include "accounts/analysis/price_list_multi.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/analysis/trading_pattern.h"
 #include "accounts/reports/aged_debtors.h"
@@ -33,6 +34,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTDRIVERREVENUE", &PRINTDRIVERREVENUE},
       {"PRINTCLIENTEMAILREPORT", &PRINTCLIENTEMAILREPORT},
       {"PRINTCARRIERINVOICEREPORT", &PRINTCARRIERINVOICEREPORT},
+      {"PRINTPRICELISTMULTICOLUMN", &PRINTPRICELISTMULTICOLUMN},
   };
   return list;
 }
