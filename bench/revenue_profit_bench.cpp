@@ -41,7 +41,8 @@ bool fixture(int jobs, int clients) {
   if (!exec("INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, SERVICE, INV_CHG, INV_COST) SELECT seq, "
             "CONCAT('C', LPAD(1 + seq % " +
             n +
-            ", 5, '0')), DATE'2026-03-01' + INTERVAL (seq % 31) DAY, ELT(1 + (seq DIV 500) % 4, 'EXP', 'STD', 'VAN', "
+            ", 5, '0')), DATE'2026-03-01' + INTERVAL (seq % 31) DAY, ELT(1 + (seq DIV 500) % 4, 'EXP', "
+            "'STD', 'VAN', "
             "'TRUCK'), 10 + (seq % 97), 5 + (seq % 53) FROM seq_1_to_" +
             std::to_string(jobs)))
     return false;

@@ -83,11 +83,33 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
   login.add("admin", "chosen-By-The-Person-9");
   std::map<std::string, bool> usable;
   script.check([&](ui::Window& w) {
-    for (const char* name :
-         {"CloseApp", "SystemHaltScreen", "BROWSESYSUSER", "RUNTIMEFILEMANAGER", "ABOUTSCREEN",
-          "BROWSEINV_CAN", "BROWSEINV_CONT", "BROWSECUSTFILE", "BROWSEPCJFILE", "BROWSEINVMAIN_STD",
-          "BROWSESERVICESTATS", "PRINTAGEDDEBTORS", "PRINTAGEDDEBTORS2", "PRINTPENDREPORTSEL",
-          "PRINTCASHCURRENTSEL", "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL", "PRINTSTMNT_LIST"})
+    for (const char* name : {"CloseApp",
+                             "SystemHaltScreen",
+                             "BROWSESYSUSER",
+                             "RUNTIMEFILEMANAGER",
+                             "ABOUTSCREEN",
+                             "BROWSEINV_CAN",
+                             "BROWSEINV_CONT",
+                             "BROWSECUSTFILE",
+                             "BROWSEPCJFILE",
+                             "BROWSEINVMAIN_STD",
+                             "BROWSESERVICESTATS",
+                             "PRINTAGEDDEBTORS",
+                             "PRINTAGEDDEBTORS2",
+                             "PRINTPENDREPORTSEL",
+                             "PRINTCASHCURRENTSEL",
+                             "PRINTCLIENTSTATEMENTSEL",
+                             "PRINTGSTSUMMARYSEL",
+                             "PRINTSTMNT_LIST",
+                             "PRINTTRADINGPATTERN",
+                             "CLIENTINVOICEJOBSINEXCEL",
+                             "PRINTJOBBOOKINGANALYSIS",
+                             "PRINTREVENUEPROFIT",
+                             "CLIENTKPIEXCELSEL",
+                             "PRINTPRICELISTMULTICOLUMN",
+                             "PRINTDRIVERREVENUE",
+                             "PRINTCLIENTEMAILREPORT",
+                             "PRINTCARRIERINVOICEREPORT"})
       if (const ui::MenuItem* item = w.menu.find(name)) usable[name] = !item->disabled;
   });
   ui::chooseMenu(script, "Exit");
@@ -100,7 +122,10 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
       {"BROWSEPCJFILE", true},      {"BROWSESERVICESTATS", false}};
   for (const char* report :
        {"PRINTAGEDDEBTORS", "PRINTAGEDDEBTORS2", "PRINTPENDREPORTSEL", "PRINTCASHCURRENTSEL",
-        "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL", "PRINTSTMNT_LIST"})
+        "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL", "PRINTSTMNT_LIST", "PRINTTRADINGPATTERN",
+        "CLIENTINVOICEJOBSINEXCEL", "PRINTJOBBOOKINGANALYSIS", "PRINTREVENUEPROFIT", "CLIENTKPIEXCELSEL",
+        "PRINTPRICELISTMULTICOLUMN", "PRINTDRIVERREVENUE", "PRINTCLIENTEMAILREPORT",
+        "PRINTCARRIERINVOICEREPORT"})
     expected[report] = true;
   EXPECT_EQ(usable, expected);
   expectCleanRun();
