@@ -37,8 +37,8 @@ void PrintTradingPattern() {
   report::ReportLayout layout;
   Band& h = layout.header;
   titleBlock(h, kWidth, Binding::local(reportDate), kLongDate, Binding::local(title));
-  const double xs[] = {0, 60, 140, 240, 300, 380, 450};
-  const double ws[] = {58, 78, 98, 58, 70, 70, 73};
+  const double xs[] = {0, 58, 165, 262, 318, 390, 450};
+  const double ws[] = {56, 105, 100, 56, 70, 60, 73};
   const char* top[] = {"Client Code", "Client's Group/Class", "Date", "Number", "Average", "Sales"};
   const char* bottom[] = {"", "", "", "of Jobs", "per job", "(excl.GST)"};
   const int at[] = {0, 1, 2, 3, 4, 6};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/ui/rights_fixture.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
@@ -109,6 +110,21 @@ TEST_F(TradingPattern, APdfOnlyUnderItsName) {
   std::string pdf = dir / "TP_-zzzzzzzzzz_20260301-20260320.PDF";
   ASSERT_TRUE(fs::exists(pdf)) << pdf;
   EXPECT_NE(test::pdfText(pdf).find("Client Totals for:"), std::string::npos);
+}
+
+TEST_F(TradingPattern, OnlyForOperatorsWithAccess) {
+  test::TestRights rights;
+  rights.set("PrintTradingPattern", 0);
+  test::ReportCapture out;
+  ui::ScriptedEventSource s;
+  ui::setEventSource(&s);
+  s.answerAlways("AccessRestricted", Button::Ok);
+  PRINTTRADINGPATTERN();
+  ui::setEventSource(&script);
+  EXPECT_TRUE(s.opened().empty());
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_EQ(s.messages()[0].caption, "AccessRestricted");
+  EXPECT_EQ(out.previews, 0);
 }
 
 TEST(TradingPatternRules, Defaults) {
