@@ -39,8 +39,10 @@ Decimal priceOf(const PriceListSelection& sel, const std::string& service, long 
 
 }  // namespace
 
-std::vector<PriceLine> priceListLines(const PriceListSelection& sel) {
-  std::vector<PriceLine> lines;
+bool PriceListPricer::start() {
+  const PriceListSelection& sel = sel_;
+  towns_.clear();
+  at_ = 0;
   std::uint32_t originGrid = 0;
   std::string origin = clip(sel.fromTown);
   {
@@ -86,10 +88,9 @@ std::vector<PriceLine> priceListLines(const PriceListSelection& sel) {
   db::Statement towns;
   if (!towns.run(sql + " WHERE " + where + " ORDER BY l.LOC", params)) {
     reportRefused(towns);
-    return lines;
+    return false;
   }
-  std::vector<std::string> names;
-  while (towns.fetch()) names.push_back(clip(towns.text(1).value_or("")));
+  while (towns.fetch()) towns_.push_back(clip(towns.text(1).value_or("")));
 
   // The job every cell is priced as.
   INV = {};
@@ -97,30 +98,44 @@ std::vector<PriceLine> priceListLines(const PriceListSelection& sel) {
   INV.CLIENT_CODE = clip(sel.client);
   INV.FR_LOC = origin;
   INV.ITEMS = 1;
-  bool anyService = false;
-  for (const std::string& s : sel.services) anyService = anyService || !clip(s).empty();
-  for (const std::string& town : names) {
-    PriceLine line;
-    line.town = town.substr(0, 20);
-    INV.TO_LOC = town;
-    bool content = false;
-    if (!anyService && sel.printKm) {
-      (void)priceOf(sel, "", 0);
-      line.km = INV.KM;
-      content = true;
-    } else {
-      for (int c = 0; c < kPriceColumns; ++c) {
-        const std::string service = clip(sel.services[static_cast<std::size_t>(c)]);
-        line.prices[static_cast<std::size_t>(c)] = Decimal(0).rescaled(2);
-        if (service.empty()) continue;
-        line.prices[static_cast<std::size_t>(c)] =
-            priceOf(sel, service, sel.weights[static_cast<std::size_t>(c)]);
-        if (c == 0 && sel.printKm) line.km = INV.KM;
-        content = content || !line.prices[static_cast<std::size_t>(c)].isZero();
-      }
-    }
-    if (content) lines.push_back(std::move(line));
+  anyService_ = false;
+  for (const std::string& s : sel.services) anyService_ = anyService_ || !clip(s).empty();
+  return true;
+}
+
+bool PriceListPricer::next(PriceLine& line, bool& listed) {
+  if (at_ >= towns_.size()) return false;
+  const std::string& town = towns_[at_++];
+  line = {};
+  line.town = town.substr(0, 20);
+  INV.TO_LOC = town;
+  listed = false;
+  if (!anyService_ && sel_.printKm) {
+    (void)priceOf(sel_, "", 0);
+    line.km = INV.KM;
+    listed = true;
+    return true;
   }
+  for (int c = 0; c < kPriceColumns; ++c) {
+    const auto at = static_cast<std::size_t>(c);
+    const std::string service = clip(sel_.services[at]);
+    line.prices[at] = Decimal(0).rescaled(2);
+    if (service.empty()) continue;
+    line.prices[at] = priceOf(sel_, service, sel_.weights[at]);
+    if (c == 0 && sel_.printKm) line.km = INV.KM;
+    listed = listed || !line.prices[at].isZero();
+  }
+  return true;
+}
+
+std::vector<PriceLine> priceListLines(const PriceListSelection& sel) {
+  std::vector<PriceLine> lines;
+  PriceListPricer pricer(sel);
+  if (!pricer.start()) return lines;
+  PriceLine line;
+  bool listed = false;
+  while (pricer.next(line, listed))
+    if (listed) lines.push_back(line);
   return lines;
 }
 

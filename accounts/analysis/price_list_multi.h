@@ -30,8 +30,26 @@ struct PriceLine {
   std::array<Decimal, kPriceColumns> prices;
 };
 
-// The towns of the area (one statement, the radius band joined from the distances) and
-// each town's prices; a town without a price in any column is left out.
+// The towns of the area (one statement, the radius band joined from the distances),
+// priced one town at a time on the thread's job buffer.
+class PriceListPricer {
+ public:
+  explicit PriceListPricer(const PriceListSelection& sel) : sel_(sel) {}
+  // Reads the origin and the towns; false when the server refused the select (told).
+  bool start();
+  // Prices the next town into `line`; `listed` is false for a town without a price in
+  // any column. False when no town is left.
+  bool next(PriceLine& line, bool& listed);
+  std::size_t towns() const { return towns_.size(); }
+
+ private:
+  const PriceListSelection& sel_;
+  std::vector<std::string> towns_;
+  std::size_t at_ = 0;
+  bool anyService_ = false;
+};
+
+// Every listed line at once.
 std::vector<PriceLine> priceListLines(const PriceListSelection& sel);
 
 // A column's weight as its heading shows it: right-aligned in 5 and "Kg"; blank for 0.

@@ -1,4 +1,7 @@
 // The multi-column price list's window ("Print Price List"), bands and exports.
+#include <chrono>
+#include <optional>
+
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/price_list_multi.h"
 #include "accounts/reports/report_support.h"
@@ -201,7 +204,10 @@ void PrintPriceListMultiColumn() {
     r.window().updateAll();
     if (GLO.PREVIEW) GLO.PRINT_IT = 1;
   };
-  run.body = [&](report::ReportRun& r) {
+  AnalysisExport out;
+  std::optional<PriceListPricer> pricer;
+  long count = 0;
+  run.body = [&](report::ReportRun&) {
     sel.withGst = withGst != 0;
     sel.withFuel = withFuel != 0;
     sel.shortList = shortList != 0;
@@ -212,7 +218,6 @@ void PrintPriceListMultiColumn() {
       codes.push_back(clip(sel.services[static_cast<std::size_t>(c)]));
       weights.push_back(clip(weightHeading(sel.weights[static_cast<std::size_t>(c)])));
     }
-    AnalysisExport out;
     if (openExport(out, exportChoice, folder, {}, "")) {
       std::vector<ExportCell> line1{ExportCell::bare("Prices From:"), ExportCell::of(clip(sel.fromTown))};
       std::vector<ExportCell> line3{ExportCell::empty(), ExportCell::empty()},
@@ -226,21 +231,33 @@ void PrintPriceListMultiColumn() {
       out.line(line3);
       out.line(line4);
     }
-    const std::vector<PriceLine> lines = priceListLines(sel);
-    long count = 0;
-    for (const PriceLine& l : lines) {
-      r.showCount(++count, l.town);
-      shown = l;
+    pricer.emplace(sel);
+    (void)pricer->start();  // a refused select was told; no town is listed
+  };
+  // The towns are priced a few at a time, so the progress shows and Cancel ends the run.
+  run.step = [&](report::ReportRun& r) {
+    // Well within a tick, so the operator's events are taken between two steps.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    PriceLine line;
+    bool listed = false;
+    while (std::chrono::steady_clock::now() < until) {
+      if (!pricer->next(line, listed)) {
+        r.engine().print("UNDERLINE");
+        if (!clip(sel.messages[0]).empty()) r.engine().print("PRINTMSG");
+        finishExport(out);
+        return false;
+      }
+      r.showCount(++count, line.town);
+      if (!listed) continue;
+      shown = line;
       r.engine().print("DETAILLINE");
-      std::vector<ExportCell> cells{ExportCell::of(l.town),
-                                    ExportCell::number(Decimal(l.km), 0, std::to_string(l.km))};
-      for (const Decimal& p : l.prices)
+      std::vector<ExportCell> cells{ExportCell::of(line.town),
+                                    ExportCell::number(Decimal(line.km), 0, std::to_string(line.km))};
+      for (const Decimal& p : line.prices)
         cells.push_back(p.isZero() ? ExportCell::empty() : ExportCell::plain(p, 2));
       out.line(cells);
     }
-    r.engine().print("UNDERLINE");
-    if (!clip(sel.messages[0]).empty()) r.engine().print("PRINTMSG");
-    finishExport(out);
+    return true;
   };
   run.run();
 }

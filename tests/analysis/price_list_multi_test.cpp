@@ -113,3 +113,26 @@ TEST_F(PriceListMulti, ExportsCarryAllTwentyColumns) {
       "\"\",\"\",\"\",\"\"\r\n"
       "\"Parramatta\",0,125.00,225.00,,,,,,,,,,,,,,,225.00,,,125.00\r\n");
 }
+
+TEST_F(PriceListMulti, ALongListCanBeCancelled) {
+  // 2 000 towns of NSW: priced a few at a time, so Cancel ends the run part-way.
+  test::exec(
+      "INSERT INTO locfile (LOC, STATE, GRID_NO) SELECT CONCAT('Town ', LPAD(seq, 5, '0')), 'NSW', 100 + seq "
+      "FROM "
+      "seq_1_to_2000");
+  test::ReportCapture out;
+  ui::ScriptedEventSource s;
+  ui::setEventSource(&s);
+  s.type("FOR_CLIENT", "ALPHA").type("LOC_NAME", "Sydney").type("SERV_CODE_1", "STD").press("CSV");
+  s.press("Pause").idle(400ms).check([](ui::Window& w) {
+    const long counted = std::stol(w["UserString"].value.empty() ? "0" : w["PercentText"].value);
+    EXPECT_GT(counted, 0);
+    EXPECT_LT(counted, 2000);
+  });
+  s.press("Cancel");
+  PRINTPRICELISTMULTICOLUMN();
+  ui::setEventSource(&script);
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_EQ(out.previews + out.prints, 0);
+  EXPECT_TRUE(fs::is_empty(dir.path()));  // no export, not even a part of one
+}
