@@ -59,6 +59,7 @@ std::string hundredths(const char* column) {
 bool selectKpiFigures(const std::string& client, Date from, Date to, bool weekly, bool byJobType,
                       KpiFigures& figures) {
   figures = {};
+  if (from.empty() || to.empty()) return true;  // a range without both ends has no jobs
   std::string where = "JOB_DATE >= ? AND JOB_DATE <= ? AND COALESCE(STATUS, '') <> 'Q'";
   std::vector<db::Param> params{from.toSql(), to.toSql()};
   if (!clip(client).empty()) {

@@ -119,6 +119,12 @@ TEST_F(ClientKpi, AMonthWithoutJobs) {
       << summary;
 }
 
+TEST_F(ClientKpi, WithoutDatesTheWorkbookHasNoJobs) {
+  const std::string path = CLIENTKPIEXCEL("", Date(), Date(), book("nodates"), "", "W", 1, "");
+  std::string summary = test::workbookCells(path, "Summary");
+  EXPECT_TRUE(test::lineHas(summary, "A3=*Bookings|C3=0")) << summary;
+}
+
 TEST_F(ClientKpi, SiteEditionByJobType) {
   const std::string path = CLIENTKPIEXCEL_ZENTA("", Date::fromYmd(2026, 3, 1), Date::fromYmd(2026, 3, 31),
                                                 book("site"), "", "W", 1, "ALPHA");
