@@ -163,6 +163,21 @@ TEST_F(RevenueProfit, WorkbookHoldsNumbersAndSums) {
   EXPECT_EQ(values, "350 730 6\n");
 }
 
+TEST_F(RevenueProfit, TheWorkbookOpensInLibreOffice) {
+  const char* office = nullptr;
+  for (const char* p : {"/usr/bin/libreoffice", "/usr/bin/soffice"})
+    if (fs::exists(p)) office = p;
+  if (!office) GTEST_SKIP() << "LibreOffice is not installed";
+  run([](ui::ScriptedEventSource& s) { s.press("PREVIEW").press("PRINT_IT").press("XLS"); });
+  const std::string book = dir / "Revenue_Profit__2026-03-01_2026-03-31.xlsx";
+  test::ScratchFolder converted;
+  test::runTool({office, "--headless", "--convert-to", "csv", "--outdir", converted.path().string(), book});
+  std::string csv = test::readAll(converted / "Revenue_Profit__2026-03-01_2026-03-31.csv");
+  // The sums calculated by LibreOffice itself.
+  EXPECT_NE(csv.find("Client Total,350"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("*** REPORT TOTAL ***,730"), std::string::npos) << csv;
+}
+
 TEST_F(RevenueProfit, TheExportNeedsItsRight) {
   test::TestRights rights;
   rights.set("PrintRevenueProfit", 1);  // "Access" alone
