@@ -10,7 +10,7 @@ packages=(
   python3-aiosmtpd python3-pyftpdlib
   qt6-base-dev xvfb xauth
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-liberation2 libqpdf-dev qpdf libssl-dev poppler-utils
-  libxlsxwriter-dev unzip
+  libxlsxwriter-dev unzip python3-openpyxl
   libcpp-httplib-dev chromium chromium-driver python3-selenium wrk
 )
 missing=()

@@ -1,5 +1,14 @@
 #include "accounts/library/report_procedures.h"
 
+#include "accounts/analysis/carrier_invoice_report.h"
+#include "accounts/analysis/client_email_report.h"
+#include "accounts/analysis/client_invoice_jobs.h"
+#include "accounts/analysis/client_kpi.h"
+#include "accounts/analysis/driver_revenue.h"
+#include "accounts/analysis/job_booking_analysis.h"
+#include "accounts/analysis/price_list_multi.h"
+#include "accounts/analysis/revenue_profit.h"
+#include "accounts/analysis/trading_pattern.h"
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/gst_summary.h"
@@ -17,6 +26,15 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTCLIENTSTATEMENTSEL", &PRINTCLIENTSTATEMENTSEL},
       {"PRINTGSTSUMMARYSEL", &PRINTGSTSUMMARYSEL},
       {"PRINTSTMNT_LIST", &PRINTSTMNT_LIST},
+      {"PRINTREVENUEPROFIT", &PRINTREVENUEPROFIT},
+      {"PRINTJOBBOOKINGANALYSIS", &PRINTJOBBOOKINGANALYSIS},
+      {"PRINTTRADINGPATTERN", &PRINTTRADINGPATTERN},
+      {"CLIENTINVOICEJOBSINEXCEL", &CLIENTINVOICEJOBSINEXCEL},
+      {"CLIENTKPIEXCELSEL", &CLIENTKPIEXCELSEL},
+      {"PRINTDRIVERREVENUE", &PRINTDRIVERREVENUE},
+      {"PRINTCLIENTEMAILREPORT", &PRINTCLIENTEMAILREPORT},
+      {"PRINTCARRIERINVOICEREPORT", &PRINTCARRIERINVOICEREPORT},
+      {"PRINTPRICELISTMULTICOLUMN", &PRINTPRICELISTMULTICOLUMN},
   };
   return list;
 }

@@ -156,16 +156,21 @@ int ReportRun::run() {
   ReportProcessWindow process(
       procedure_, window_,
       [this, &ran](ui::ProcessWindow&) {
-        ran = true;
-        if (variant_ == Variant::PausedPdfCapable) openPdf();
-        if (body) body(*this);
-        return false;  // the body does the whole document in one step
+        if (!ran) {
+          ran = true;
+          if (variant_ == Variant::PausedPdfCapable) openPdf();
+          if (body) body(*this);
+        }
+        // The body does the whole document in one step, unless the report goes on in
+        // steps: one a tick, so Cancel (taken between ticks) ends a long run.
+        return step ? step(*this) : false;
       },
       paused);
   process.prepare = [this](ui::ProcessWindow&) {
     if (prepare) prepare(*this);
   };
   if (accepted) process.criterion = [this](ui::Control& c) { accepted(*this, c); };
+  if (!rightNames.empty()) process.protect(rightNames);
   process_ = &process;
   int response = process.run();
   process_ = nullptr;

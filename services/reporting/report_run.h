@@ -34,6 +34,9 @@ class ReportRun {
 
   // The document: selects rows and prints bands through engine(). Runs once.
   std::function<void(ReportRun&)> body;
+  // A long document's further work, one step a tick after the body, while it answers
+  // true; the progress window's Cancel ends the run between two steps (no output).
+  std::function<bool(ReportRun&)> step;
   // The paused variant's preparations, run on every press of its Go/Pause button.
   std::function<void(ReportRun&)> prepare;
   // The paused variant's criteria: a control of the progress window other than Go and
@@ -52,6 +55,9 @@ class ReportRun {
   // PDF-capable reports: show the "Please Wait..." status window while writing.
   bool showPdfProgress = true;
   std::string title;
+  // The right names of a report that asks for its procedure's rights before its window
+  // opens ("Access|..."); empty: the report asks for none.
+  std::string rightNames;
 
   // Runs the report; answers the run's completion (response::Completed or Cancelled),
   // which is also left in GLOBALRESPONSE.

@@ -111,7 +111,16 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
                              "PRINTCASHJOBSSEL",
                              "PRINTCLIENTACTIVITYSEL",
                              "PRINTSALESREPCLIENTS",
-                             "PRINTCLIENTNAMEADDRSEL"})
+                             "PRINTCLIENTNAMEADDRSEL",
+                             "PRINTTRADINGPATTERN",
+                             "CLIENTINVOICEJOBSINEXCEL",
+                             "PRINTJOBBOOKINGANALYSIS",
+                             "PRINTREVENUEPROFIT",
+                             "CLIENTKPIEXCELSEL",
+                             "PRINTPRICELISTMULTICOLUMN",
+                             "PRINTDRIVERREVENUE",
+                             "PRINTCLIENTEMAILREPORT",
+                             "PRINTCARRIERINVOICEREPORT"})
       if (const ui::MenuItem* item = w.menu.find(name)) usable[name] = !item->disabled;
   });
   ui::chooseMenu(script, "Exit");
@@ -123,11 +132,16 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
       {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", true},    {"BROWSEINVMAIN_STD", true},
       {"BROWSEPCJFILE", true},      {"BROWSESERVICESTATS", true}};
   for (const char* report :
-       {"PRINTAGEDDEBTORS", "PRINTAGEDDEBTORS2", "PRINTPENDREPORTSEL", "PRINTCASHCURRENTSEL",
-        "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL", "PRINTSTMNT_LIST", "PRINTDRIVERSTMNTSEL",
-        "PERIODENDFORDRIVERS", "ARCHIVEDRIVER", "PRINTPRICELISTSEL", "PRINTDRIVERLOGSEL", "PRINTDRIVFILESEL",
-        "PRINTCODJOBSSEL", "PRINTCASHJOBSSEL", "PRINTCLIENTACTIVITYSEL", "PRINTSALESREPCLIENTS",
-        "PRINTCLIENTNAMEADDRSEL"})
+       {"PRINTAGEDDEBTORS",        "PRINTAGEDDEBTORS2",        "PRINTPENDREPORTSEL",
+        "PRINTCASHCURRENTSEL",     "PRINTCLIENTSTATEMENTSEL",  "PRINTGSTSUMMARYSEL",
+        "PRINTSTMNT_LIST",         "PRINTDRIVERSTMNTSEL",      "PERIODENDFORDRIVERS",
+        "ARCHIVEDRIVER",           "PRINTPRICELISTSEL",        "PRINTDRIVERLOGSEL",
+        "PRINTDRIVFILESEL",        "PRINTCODJOBSSEL",          "PRINTCASHJOBSSEL",
+        "PRINTCLIENTACTIVITYSEL",  "PRINTSALESREPCLIENTS",     "PRINTCLIENTNAMEADDRSEL",
+        "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL",       "PRINTSTMNT_LIST",
+        "PRINTTRADINGPATTERN",     "CLIENTINVOICEJOBSINEXCEL", "PRINTJOBBOOKINGANALYSIS",
+        "PRINTREVENUEPROFIT",      "CLIENTKPIEXCELSEL",        "PRINTPRICELISTMULTICOLUMN",
+        "PRINTDRIVERREVENUE",      "PRINTCLIENTEMAILREPORT",   "PRINTCARRIERINVOICEREPORT"})
     expected[report] = true;
   EXPECT_EQ(usable, expected);
   expectCleanRun();

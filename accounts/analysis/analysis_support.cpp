@@ -1,0 +1,129 @@
+#include "accounts/analysis/analysis_support.h"
+
+#include "accounts/reports/invoices_billed.h"
+#include "dictionary/library/glo.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/rights.h"
+#include "services/settings/folders.h"
+
+namespace vok::accounts {
+
+using ui::Binding;
+
+std::string useReportFolder(std::string_view setting) {
+  GLO.PDF_FOLDER = "";
+  GLO.PDF_FILENAME = "";
+  std::string folder = clip(GET_FOLDER_NAME(setting));
+  GLO.PDF_FOLDER = folder;
+  if (!CHECK_DIRECTORY_EXISTENCE(folder))
+    ui::message(
+        "Folder " + folder +
+            " does not exit. You will need to create this as it is required for storing the report files.",
+        "Warning", Icon::Exclamation);
+  return folder;
+}
+
+void declareOutputChoices(ui::Window& w, bool withPrint) {
+  w.check("CREATE_PDF", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
+  w.check("PREVIEW", "Preview Report", Binding::local(GLO.PREVIEW), "1", "0");
+  if (withPrint) w.check("PRINT_IT", "Print Report", Binding::local(GLO.PRINT_IT), "1", "0");
+  w.prompt("PdfNamePrompt", "PDF File Name");
+  w.entry("PDF_FILENAME", Binding::local(GLO.PDF_FILENAME));
+}
+
+void declareExportChoice(ui::Window& w, ExportChoice& choice) {
+  ui::Control& type = w.option("XLS_OR_CSV", "Export report to", Binding::local(choice.type, 3));
+  w.radio(type, "XLS", "XLS - Native Excel file format", "XLS");
+  w.radio(type, "CSV", "CSV - Comma Separated Values file format", "CSV");
+  w.prompt("FileNamePrompt", "File Name");
+  w.entry("EXP_FILE_NAME", Binding::local(choice.name, 255));
+}
+
+bool mayExport(std::string_view procedure) { return (ui::rightsProvider().allowed(procedure) >> 1) & 1u; }
+
+void lockExportChoice(ui::Window& w) {
+  ui::Control* type = w.find("XLS_OR_CSV");
+  if (!type) return;
+  type->disabled = true;
+  for (ui::Control& c : w.controls())
+    if (c.parent == type->id) c.disabled = true;
+  if (ui::Control* name = w.find("EXP_FILE_NAME")) name->disabled = true;
+}
+
+bool openExport(AnalysisExport& out, const ExportChoice& choice, const std::string& folder,
+                const std::vector<std::string>& headings, const std::string& csvHeading) {
+  if (clip(choice.name).empty() || (choice.type != "XLS" && choice.type != "CSV")) return false;
+  if (!choice.allowed) {
+    ui::message("You do not have the right to export this report.", "Warning", Icon::Exclamation);
+    return false;
+  }
+  std::string path = exportPath(choice.name, folder, choice.type);
+  if (path.empty() || !out.open(choice.type, path, headings, csvHeading)) {
+    ui::message("The export file " + clip(choice.name) + " could not be written.", "Export",
+                Icon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
+void finishExport(AnalysisExport& out) {
+  if (!out.isOpen()) return;
+  if (!out.finish())
+    ui::message("The export file " + out.path() + " could not be written.", "Export", Icon::Exclamation);
+}
+
+bool multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
+
+void applyLoginBranch(std::string& branch) {
+  std::string own = GLO.LOGIN_BRANCH.clip();
+  if (!own.empty()) branch = own;
+  if (!multiBranch() && own.empty()) branch.clear();
+}
+
+ui::Control& declareBranchChoice(ui::Window& w, std::string& branch) {
+  ui::Control& prompt = w.prompt("BranchPrompt", "Branch");
+  ui::Control& list = w.dropList("SEL_BRANCH", Binding::local(branch, 3));
+  list.picture = "@s3";
+  std::vector<std::string> codes{""};
+  db::Statement st;
+  if (st.run("SELECT BRANCH FROM branches ORDER BY BRANCH"))
+    while (st.fetch()) codes.push_back(clip(st.text(1).value_or("")));
+  list.choices = codes;
+  if (!multiBranch()) {
+    prompt.hidden = true;
+    list.hidden = true;
+  }
+  applyLoginBranch(branch);
+  return list;
+}
+
+void reportRefused(const db::Statement& st) {
+  ui::message("SQL Syntax Error: " + st.error().message, "SQL Sytax Error", Icon::Exclamation);
+}
+
+std::string ymd(Date d) { return d.empty() ? std::string() : formatDate(d, "@d12"); }
+std::string dmy(Date d) { return d.empty() ? std::string() : formatDate(d, "@d6"); }
+
+namespace {
+std::string trimmedLeft(std::string s) {
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+}  // namespace
+
+std::string groupedAmount(const Decimal& value, int places) {
+  return trimmedLeft(format(value, places > 0 ? "@n-24." + std::to_string(places) : std::string("@n-24")));
+}
+
+std::string plainAmount(const Decimal& value, int places) { return value.rescaled(places).toString(); }
+
+Decimal decimalOf(db::Statement& st, int column, int places) {
+  auto text = st.text(column);
+  if (!text) return Decimal(0).rescaled(places);
+  auto d = Decimal::parse(*text);
+  return d ? d->rescaled(places) : Decimal(0).rescaled(places);
+}
+
+}  // namespace vok::accounts

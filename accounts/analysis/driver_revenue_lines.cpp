@@ -1,0 +1,69 @@
+// The driver revenue report's statement.
+#include "accounts/analysis/analysis_support.h"
+#include "accounts/analysis/driver_revenue.h"
+#include "platform/base/text_util.h"
+
+namespace vok::accounts {
+
+namespace {
+
+// What a line cost: its pay, else its pay override, else the job's cost.
+constexpr const char* kPay =
+    "CASE WHEN COALESCE(v.JOB_PAY, 0) <> 0 THEN v.JOB_PAY WHEN COALESCE(v.PAY_OVERRIDE, 0) <> 0 THEN "
+    "v.PAY_OVERRIDE "
+    "ELSE COALESCE(i.INV_COST, 0) END";
+// The driver with the code now, else the last one who had it.
+constexpr const char* kName =
+    "(SELECT f.NAME FROM drivfile f WHERE f.DRIVER_CODE = v.DRIVER_CODE ORDER BY f.END_DATE IS NULL DESC, "
+    "f.END_DATE DESC LIMIT 1)";
+
+}  // namespace
+
+bool selectDriverRevenue(const DriverRevenueSelection& sel, std::vector<DriverRevenueLine>& lines) {
+  lines.clear();
+  std::vector<db::Param> params{sel.fromDriver, sel.toDriver, sel.fromDate.toSql(), sel.toDate.toSql()};
+  // A line whose job is gone is left out by the join.
+  std::string where = "v.DRIVER_CODE >= ? AND v.DRIVER_CODE <= ? AND v.JOB_DATE >= ? AND v.JOB_DATE <= ?";
+  if (!clip(sel.branch).empty()) {
+    where += " AND i.BRANCH = ?";
+    params.emplace_back(clip(sel.branch));
+  }
+  const bool detailed = sel.option == "D";
+  std::string sql;
+  if (detailed)
+    sql = std::string("SELECT v.DRIVER_CODE, ") + kName +
+          ", v.JOB_DATE, i.CLIENT_CODE, i.SERVICE, i.FR_LOC, i.TO_LOC, " + kPay +
+          ", COALESCE(v.JOB_REVENUE, 0) FROM inv_driv v JOIN inv i ON i.JOB_NO = v.JOB_NO WHERE " + where +
+          " ORDER BY v.DRIVER_CODE, v.JOB_DATE, v.JOB_NO";
+  else
+    sql =
+        "SELECT g.DRIVER_CODE, g.NAME, NULL, NULL, NULL, NULL, NULL, g.PAY, g.REVENUE FROM (SELECT "
+        "v.DRIVER_CODE, " +
+        std::string(kName) + " AS NAME, SUM(" + kPay +
+        ") AS PAY, SUM(COALESCE(v.JOB_REVENUE, 0)) AS REVENUE FROM inv_driv v JOIN inv i ON i.JOB_NO = "
+        "v.JOB_NO "
+        "WHERE " +
+        where + " GROUP BY v.DRIVER_CODE) g WHERE g.PAY <> 0 OR g.REVENUE <> 0 ORDER BY g.DRIVER_CODE";
+  db::Statement st;
+  if (!st.run(sql, params)) {
+    reportRefused(st);
+    return false;
+  }
+  while (st.fetch()) {
+    DriverRevenueLine l;
+    l.driver = static_cast<int>(st.integer(1).value_or(0));
+    auto name = st.text(2);
+    l.name = name ? clip(*name) : "*** NOT ON FILE ***";
+    l.jobDate = Date::fromSql(st.text(3).value_or(""));
+    l.client = clip(st.text(4).value_or(""));
+    l.service = clip(st.text(5).value_or(""));
+    l.from = clip(st.text(6).value_or(""));
+    l.to = clip(st.text(7).value_or(""));
+    l.pay = decimalOf(st, 8, 2);
+    l.revenue = decimalOf(st, 9, 2);
+    lines.push_back(std::move(l));
+  }
+  return true;
+}
+
+}  // namespace vok::accounts

@@ -1,0 +1,90 @@
+#include "accounts/analysis/invoice_jobs_file.h"
+
+#include "accounts/analysis/analysis_support.h"
+#include "platform/base/text_util.h"
+
+namespace vok::accounts {
+
+const char* const kInvoiceJobColumns =
+    "JOB_NO, JOB_DATE, FR_LOC, TIME_FORMAT(WT_AT_PICKUP, '%H:%i'), TO_LOC, TIME_FORMAT(WT_AT_DELIVERY, "
+    "'%H:%i'), REFERENCE, CON_NOTE, SERVICE, ITEMS, WEIGHT, CUBIC, TIME_FORMAT(WAIT_TIME, '%H:%i'), "
+    "TIME_FORMAT(HIRE_TIME, '%H:%i'), INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT";
+
+bool selectInvoiceJobs(db::Statement& st, const std::string& client, const std::string& billed,
+                       bool currentPeriod) {
+  std::string sql = std::string("SELECT ") + kInvoiceJobColumns + " FROM inv WHERE CLIENT_CODE = ?";
+  if (currentPeriod) return st.run(sql + " AND STATUS = 'A' ORDER BY JOB_DATE, JOB_NO", {client});
+  return st.run(sql + " AND DATE_BILLED = ? AND STATUS <> 'Q' ORDER BY JOB_DATE, JOB_NO", {client, billed});
+}
+
+namespace {
+
+const std::vector<std::string> kHeadings{
+    "Invoice #", "Job Date",      "Job No",  "Pickup", "P/U Waiting", "Delivery", "Del Waiting",
+    "Reference", "Line #",        "Service", "Items",  "Weight",      "Cubic",    "Total Waiting",
+    "Hire Time", "Charge ex.GST", "Fuel",    "GST",    "Total"};
+
+// The date as eight digits, day first.
+std::string ddmmyyyy(Date d) {
+  std::string text = dmy(d);
+  std::erase(text, '/');
+  return text;
+}
+
+std::string textOf(db::Statement& st, int column) { return clip(st.text(column).value_or("")); }
+
+// A measure that is empty when 0.
+ExportCell unlessZero(const Decimal& value, int places) {
+  if (value.isZero()) return ExportCell::empty();
+  return ExportCell::plain(value, places);
+}
+
+}  // namespace
+
+bool InvoiceJobsFile::open(InvoiceJobsFormat format, const std::string& path) {
+  format_ = format;
+  std::string heading;
+  for (std::size_t i = 0; i < kHeadings.size(); ++i) heading += (i ? "," : "") + kHeadings[i];
+  switch (format) {
+    case InvoiceJobsFormat::Workbook:
+      return out_.open("XLS", path, kHeadings, "");
+    case InvoiceJobsFormat::Csv:
+      return out_.open("CSV", path, {}, heading);
+    case InvoiceJobsFormat::Brq:
+      return out_.open("CSV", path, {}, "");
+  }
+  return false;
+}
+
+void InvoiceJobsFile::job(std::uint32_t invoice, db::Statement& st) {
+  const long long jobNo = st.integer(1).value_or(0);
+  const Date jobDate = Date::fromSql(st.text(2).value_or(""));
+  const Decimal charge = decimalOf(st, 15, 2), fuel = decimalOf(st, 16, 2), gst = decimalOf(st, 17, 2);
+  const Decimal beforeFuel = charge - fuel, total = charge + gst;
+  const long long items = st.integer(10).value_or(0);
+  if (format_ == InvoiceJobsFormat::Brq) {
+    const std::string flag = gst.isZero() ? "N" : "Y";
+    out_.line({ExportCell::of("HDR"), ExportCell::of("QORVEN"),
+               ExportCell::of(std::to_string(invoice) + "-" + std::to_string(jobNo)),
+               ExportCell::of(ddmmyyyy(jobDate)), ExportCell::of(textOf(st, 7)), ExportCell::plain(charge, 2),
+               ExportCell::plain(total, 2)});
+    out_.line({ExportCell::of("DET"), ExportCell::of(textOf(st, 9)),
+               items ? ExportCell::count(items) : ExportCell::empty(), ExportCell::plain(beforeFuel, 2),
+               ExportCell::of(flag)});
+    if (!fuel.isZero())
+      out_.line({ExportCell::of("DET"), ExportCell::of("FUEL"), ExportCell::count(1),
+                 ExportCell::plain(fuel, 2), ExportCell::of(flag)});
+    return;
+  }
+  auto time = [&](int column) { return ExportCell::bare(textOf(st, column)); };
+  out_.line({ExportCell::count(invoice), ExportCell::day(jobDate), ExportCell::count(jobNo),
+             ExportCell::of(textOf(st, 3)), time(4), ExportCell::of(textOf(st, 5)), time(6),
+             ExportCell::of(textOf(st, 7)), ExportCell::of(textOf(st, 8)), ExportCell::of(textOf(st, 9)),
+             items ? ExportCell::count(items) : ExportCell::empty(), unlessZero(decimalOf(st, 11, 1), 1),
+             unlessZero(decimalOf(st, 12, 3), 3), time(13), time(14), ExportCell::plain(beforeFuel, 2),
+             ExportCell::plain(fuel, 2), ExportCell::plain(gst, 2), ExportCell::plain(total, 2)});
+}
+
+bool InvoiceJobsFile::finish() { return out_.finish(); }
+
+}  // namespace vok::accounts

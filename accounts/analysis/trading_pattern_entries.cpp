@@ -1,0 +1,91 @@
+// The trading pattern's grouped statement and its merging into blocks.
+#include <algorithm>
+#include <map>
+
+#include "accounts/analysis/analysis_support.h"
+#include "accounts/analysis/trading_pattern.h"
+#include "platform/base/text_util.h"
+
+namespace vok::accounts {
+
+void TradingSelection::applyDefaults(Date today) {
+  if (clip(fromClient).empty() && clip(toClient).empty())
+    toClient = "zzzzzzzzzz";
+  else if (clip(toClient).empty())
+    toClient = fromClient;
+  if (fromDate.empty() && toDate.empty()) {
+    fromDate = today - 7;
+    toDate = today - 1;
+  } else if (fromDate.empty()) {
+    fromDate = toDate - 6;
+  } else if (toDate.empty()) {
+    toDate = fromDate + 6;
+  }
+}
+
+Decimal TradingEntry::average() const {
+  return jobs ? sales.divide(Decimal(jobs), 2) : Decimal(0).rescaled(2);
+}
+
+bool tradingEntries(const TradingSelection& sel, std::vector<TradingEntry>& entries) {
+  entries.clear();
+  std::vector<db::Param> params{clip(sel.fromClient), clip(sel.toClient), sel.fromDate.toSql(),
+                                sel.toDate.toSql()};
+  std::string where = "CLIENT_CODE >= ? AND CLIENT_CODE <= ? AND JOB_DATE >= ? AND JOB_DATE <= ?";
+  if (!clip(sel.branch).empty()) {
+    where += " AND BRANCH = ?";
+    params.emplace_back(clip(sel.branch));
+  }
+  // A client without a client row has no class: a class asked for leaves it out.
+  std::string classes;
+  if (!clip(sel.class1).empty()) {
+    classes += " AND c.CLASS = ?";
+    params.emplace_back(clip(sel.class1));
+  }
+  if (!clip(sel.class2).empty()) {
+    classes += " AND c.CLASS_2 = ?";
+    params.emplace_back(clip(sel.class2));
+  }
+  db::Statement st;
+  if (!st.run(
+          "SELECT g.CLIENT_CODE, g.JOB_DATE, g.CHG, g.JOBS, c.CLASS, c.CLASS_2, c.NAME, c.CLIENT_CODE FROM "
+          "(SELECT CLIENT_CODE, JOB_DATE, SUM(INV_CHG) AS CHG, COUNT(*) AS JOBS FROM inv WHERE " +
+              where +
+              " GROUP BY CLIENT_CODE, JOB_DATE) g LEFT JOIN custfile c ON c.CLIENT_CODE = g.CLIENT_CODE "
+              "WHERE 1 = 1" +
+              classes,
+          params)) {
+    reportRefused(st);
+    return false;
+  }
+  std::map<std::pair<std::string, int>, TradingEntry> byKey;
+  while (st.fetch()) {
+    std::string client = clip(st.text(1).value_or(""));
+    Date day = Date::fromSql(st.text(2).value_or(""));
+    if (sel.sevenDayBlocks) day = sel.fromDate + ((day - sel.fromDate) / 7) * 7;
+    auto [it, added] = byKey.try_emplace({client, day.value()});
+    TradingEntry& e = it->second;
+    if (added) {
+      e.client = client;
+      e.day = day;
+      e.sales = Decimal(0).rescaled(2);
+      if (st.text(8)) {
+        e.name = clip(st.text(7).value_or(""));
+        e.classes = clip(st.text(5).value_or("")) + " " + clip(st.text(6).value_or(""));
+      } else {
+        e.name = "*** CLIENT NOT ON FILE ***";
+      }
+    }
+    e.sales = e.sales + decimalOf(st, 3, 2);
+    e.jobs += st.integer(4).value_or(0);
+    e.days += 1;
+  }
+  for (auto& [key, e] : byKey) entries.push_back(std::move(e));
+  if (sel.sortBy != "Client Code")
+    std::stable_sort(entries.begin(), entries.end(), [](const TradingEntry& a, const TradingEntry& b) {
+      return comparePadded(a.classes, b.classes) < 0;
+    });
+  return true;
+}
+
+}  // namespace vok::accounts
