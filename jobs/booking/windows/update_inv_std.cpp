@@ -1,5 +1,7 @@
 // UPDATEINVSTD: the standard job form. The window only routes events; the work is done
 // by the booking functions over the thread's buffers.
+#include <algorithm>
+
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/drivfile.h"
@@ -47,6 +49,7 @@ class JobForm : public WindowManager {
   Dec<9, 2> clientChg;
   std::string statusText, puCode, delCode;
   SqlList* legs = nullptr;
+  long long legHighest = 0;  // the highest position met while the leg list filled
 
  protected:
   int init() override {
@@ -81,7 +84,7 @@ class JobForm : public WindowManager {
     addFormToolbar();
     const int level = WindowManager::open();
     legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
-    legs->load();
+    loadLegs();
     loadDriverRows();
     return level;
   }
@@ -156,6 +159,8 @@ class JobForm : public WindowManager {
                n == "Dimensions") {
       window().updateAll();
       openRelatedWindow(n);
+      if (n == "Containers")
+        if (const auto caption = itemsFromContainers()) c_.containers->text = *caption;
     } else if (n == "AdditionalCharges") {
       window().updateAll();
       BrowseINV_ADDC(INV.JOB_NO);
@@ -180,7 +185,7 @@ class JobForm : public WindowManager {
 
   // A resize (also the kept size the form opened at) reads both lists again.
   void reset(bool force) override {
-    if (legs && !acceptingAll()) legs->load();
+    if (legs && !acceptingAll()) loadLegs();
     if (!acceptingAll()) loadDriverRows();
     WindowManager::reset(force);
   }
@@ -312,6 +317,11 @@ class JobForm : public WindowManager {
       }
       recomputeWaitingTime(state);
     }
+    loadLegs();
+  }
+
+  void loadLegs() {
+    legHighest = 0;
     legs->load();
   }
 
@@ -380,7 +390,7 @@ class JobForm : public WindowManager {
     if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
     c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
     c_.quote->text = quoteCaption(INV);
-    legs->load();
+    loadLegs();
     loadDriverRows();
   }
 
@@ -416,6 +426,12 @@ void UPDATEINVSTD() {
   legs.addColumn("Date", legs.addSelectField("TO_DATE"), "@d6");
   legs.addColumn("Time", legs.addSelectField("TO_TIME"), "@t1");
   legs.addColumn("Job No.", legs.addSelectField("JOB_NO"), "@n13");
+  legs.addComputedColumn("Pos", 0, 'R');
+  legs.onRow = [&form](ListRow& row, const void* record) {
+    const auto& leg = *static_cast<const dict::INV_FOJ_Record*>(record);
+    form.legHighest = std::max<long long>(form.legHighest, leg.POSITION);
+    row.cells.back().text = format(form.legHighest, "@n3");
+  };
   for (const char* header : {"Driver", "Pay", "Revenue", "% Rev", "CC", "Mobile Phone", "Job No."})
     w.listOf(*layout.driverList).columns.push_back({header});
   form.legs = &legs;
