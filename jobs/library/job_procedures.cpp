@@ -35,7 +35,10 @@ const ui::ProcedureList& jobProcedures() {
       {"PJOBSSCHEDULESEL", &PjobsScheduleSel},
       {"CHECKPDASOFTWARE", &CheckPDASoftware},
       {"BROWSEINVMAIN_STD", &BrowseINVmain_STD},
+      {"BROWSEINVMAIN_ZENTA", &BrowseINVmain_ZENTA},
+      {"BROWSEINVMAIN_ZENTA_SHORT", &BrowseINVmain_ZENTA_short},
       {"BROWSEINVUNALLOCATED_STD", &BrowseINVunallocated_STD},
+      {"BROWSEINVUNALLOCATED_ZENTA", &BrowseINVunallocated_ZENTA},
       {"JOBQUOTE", &JobQuote},
       {"BROWSEDRIVERJOBS_STD", &BrowseDRIVERjobs_STD},
       // The driver and client job lists take the code to list, or ask for one.

@@ -8,6 +8,8 @@
 void UPDATEINVSTD();
 // The site edition's job form, the same requests.
 void UpdateINVzenta();
+// Its short form: no drivers, audit view, partner values or extra charges.
+void UpdateINVzenta_short();
 
 namespace vok::booking {
 struct JobFormState;

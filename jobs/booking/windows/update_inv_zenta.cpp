@@ -77,8 +77,11 @@ struct SiteControls {
 
 class SiteJobForm : public WindowManager {
  public:
-  SiteJobForm(Window& w, SiteControls& c) : WindowManager("UpdateINVzenta", w), c_(c) {
-    protect(rightNameList({"Access", "Costing Information", "Delete Pack ID"}));
+  // The short form shows no drivers, audit, partner values or extra charges and asks
+  // for no rights.
+  SiteJobForm(Window& w, SiteControls& c, bool shortForm)
+      : WindowManager(shortForm ? "UpdateINVzenta_short" : "UpdateINVzenta", w), c_(c) {
+    if (!shortForm) protect(rightNameList({"Access", "Costing Information", "Delete Pack ID"}));
   }
 
   JobFormState state;
@@ -412,6 +415,7 @@ class SiteJobForm : public WindowManager {
 
   // The drivers as the form holds them (read again when it does not hold them).
   void loadDriverRows() {
+    if (!c_.driverList) return;
     if (!state.holdsDriverLines) {
       state.driverLines.clear();
       for (const auto& line : readDriverLines(INV.JOB_NO)) state.driverLines.push_back({line, -1});
@@ -521,7 +525,7 @@ void declareFreight(Window& w, SiteControls& c) {
   });
 }
 
-void declareListsAndCharges(Window& w, SiteControls& c, SiteJobForm& form) {
+void declareListsAndCharges(Window& w, SiteControls& c, SiteJobForm& form, bool shortForm) {
   using R = dict::INV_Record;
   FormFields f(w, ACCESS_INV, INV);
   f.group("PackGroup", "Pack ID's", [&] {
@@ -530,15 +534,17 @@ void declareListsAndCharges(Window& w, SiteControls& c, SiteJobForm& form) {
     c.packEdit = &w.button("PackEdit", "Edit");
     c.packDelete = &w.button("PackDelete", "Delete");
   });
-  f.group("DriverGroup", "Drivers on this Job", [&] {
-    c.driverList = &w.list("DriverList");
-    w.button("DriverAdd", "Add");
-    w.button("DriverEdit", "Edit");
-    w.button("DriverDelete", "Delete");
-    w.displayString("REQ_TRUCKS_MSG", Binding::local(form.trucksMsg), "@s32");
-  });
-  for (const char* header : {"Driver", "Truck Reg", "Truck Size", "Service", "Job No"})
-    w.listOf(*c.driverList).columns.push_back({header});
+  if (!shortForm) {
+    f.group("DriverGroup", "Drivers on this Job", [&] {
+      c.driverList = &w.list("DriverList");
+      w.button("DriverAdd", "Add");
+      w.button("DriverEdit", "Edit");
+      w.button("DriverDelete", "Delete");
+      w.displayString("REQ_TRUCKS_MSG", Binding::local(form.trucksMsg), "@s32");
+    });
+    for (const char* header : {"Driver", "Truck Reg", "Truck Size", "Service", "Job No"})
+      w.listOf(*c.driverList).columns.push_back({header});
+  }
   f.group("InstructionGroup", "Driver Instructions",
           [&] { f.text(&R::DRIVER_INSTR).tip = "Driver instructions"; });
   f.group("CommentGroup", "Job Comment (prints on Invoice/Statement)", [&] { f.text(&R::COMMENT); });
@@ -557,16 +563,21 @@ void declareListsAndCharges(Window& w, SiteControls& c, SiteJobForm& form) {
   form.restrictControl(kDeletePackRight, *c.packDelete, false);
 }
 
-void declareButtons(Window& w, SiteControls& c) {
+void declareButtons(Window& w, SiteControls& c, bool shortForm) {
   w.button("JobNotes", "Record and Email Job Notes");
   w.button("ExternalDocuments", "External Documents").tip =
       "Display documents that whose name begins with the Job Number";
-  w.button("ViewAudit", "View &Audit");
-  w.button("ViewQdex", "View QDEX values");
+  if (!shortForm) {
+    w.button("ViewAudit", "View &Audit");
+    w.button("ViewQdex", "View QDEX values");
+  }
   w.button("EmailAddress", "Email Address");
-  c.preAlert = &w.button("PreAlert", "Email/Print Pre-Alert and/or Delivery Note");
-  w.button("AdditionalCharges", "Additional Charges");
-  w.button("Calculate", "Calc&ulate Charge");
+  c.preAlert = &w.button("PreAlert", shortForm ? "Print/Email Pre-Alert and/or Delivery Note"
+                                               : "Email/Print Pre-Alert and/or Delivery Note");
+  if (!shortForm) {
+    w.button("AdditionalCharges", "Additional Charges");
+    w.button("Calculate", "Calc&ulate Charge");
+  }
   c.ok = &w.button("OK", "&OK");
   c.cancel = &w.button("Cancel", "&Cancel");
 }
@@ -604,19 +615,21 @@ void declareLists(Window& w, SiteControls& c, SqlList& lines, SqlList& packs) {
 
 }  // namespace
 
-void UpdateINVzenta() {
+namespace {
+
+void runSiteJobForm(bool shortForm) {
   Window w("Job Record (ZENTA)", {0, 0, 720, 480});
   SiteControls c;
-  SiteJobForm form(w, c);
+  SiteJobForm form(w, c, shortForm);
   declareHeader(w, c, form);
   const int addressesFrom = w.count() + 1;
   declareAddresses(w, form);
   const int freightFrom = w.count() + 1;
   declareFreight(w, c);
   const int chargesFrom = w.count() + 1;
-  declareListsAndCharges(w, c, form);
+  declareListsAndCharges(w, c, form, shortForm);
   const int buttonsFrom = w.count() + 1;
-  declareButtons(w, c);
+  declareButtons(w, c, shortForm);
   // Laid out by the renderer: header and addresses; shipment lines, freight and times;
   // pack IDs, drivers, texts and charges; the button column.
   for (Control& k : w.controls())
@@ -636,3 +649,8 @@ void UpdateINVzenta() {
   form.setFirstField(c.clientCode);
   form.run();
 }
+
+}  // namespace
+
+void UpdateINVzenta() { runSiteJobForm(false); }
+void UpdateINVzenta_short() { runSiteJobForm(true); }
