@@ -3,6 +3,7 @@
 // carries the one driver's truck onto the lines; the rights on costs and pack IDs; the
 // cancellation of a job.
 #include "dictionary/library/glo.h"
+#include "jobs/booking/site_fields.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
 #include "tests/jobs_booking/window_test_support.h"
@@ -178,6 +179,109 @@ TEST_F(SiteJobForm, DeleteCancelsAJobInOperationsOnly) {
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
   EXPECT_EQ(text("SELECT REASON_FOR_CANCELLATION FROM inv_can WHERE JOB_NO = 7301"), "booked twice");
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 7301"), 0);
+}
+
+// A change of a despatched, undelivered job on a site with devices sends its job
+// message again with the new date and ready time; a delivered job's is left alone.
+TEST_F(SiteJobForm, ChangeOfAJobOnADeviceQueuesItAgain) {
+  GLO.MDT_SYSTEM = "Y";
+  for (const bool delivered : {false, true}) {
+    SCOPED_TRACE(delivered ? "delivered" : "on the device");
+    runOk("DELETE FROM inv");
+    runOk("DELETE FROM inv_driv");
+    runOk("DELETE FROM mdtxout");
+    putJob(7400, [&](auto& j) {
+      j.DATE_DESPATCHED = day(2026, 3, 2);
+      j.TIME_DESPATCHED = hm(8, 0);
+      if (delivered) {
+        j.DATE_DELIVERED = day(2026, 3, 2);
+        j.TIME_DELIVERED = hm(9, 0);
+      }
+    });
+    putDriverLine(7400, 7);
+    runOk("INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, JOB_NO) VALUES ('Y', 'JOB', 7400)");
+    script.expectWindow("Changing a Job Record").type("INV:TIME_READY", "10:30").press("&OK");
+    loadJob(7400);
+    GLOBALREQUEST = request::Change;
+    UpdateINVzenta();
+    expectCleanRun();
+    EXPECT_EQ(text("SELECT CONCAT_WS('/', MSG_SENT_FLAG, COALESCE(TIME_READY, '-')) FROM mdtxout"),
+              delivered ? "Y/-" : "N/10:30:00.00");
+  }
+  GLO.MDT_SYSTEM.clear();
+}
+
+TEST_F(SiteJobForm, FieldRulesOfTheSiteEdition) {
+  putJob(7500, [](auto& j) { j.JOB_DATE = day(2026, 3, 2); });
+  // Shipment line positions: one above the highest.
+  EXPECT_EQ(booking::nextShipmentLinePosition(7500), 1);
+  for (int pos : {1, 2, 5}) runOk("INSERT INTO inv_detail (JOB_NO, POSITION) VALUES (7500, ?)", {pos});
+  EXPECT_EQ(booking::nextShipmentLinePosition(7500), 6);
+  // Delivered time without a date: the job date, or the next day when the pick-up was not earlier.
+  struct Case {
+    Time pickedUp, delivered;
+    Date expected;
+  } cases[] = {{hm(7, 0), hm(8, 0), day(2026, 3, 2)}, {hm(17, 0), hm(8, 0), day(2026, 3, 3)}};
+  for (const auto& c : cases) {
+    INV.DATE_DELIVERED = {};
+    INV.TIME_PICKED_UP = c.pickedUp;
+    INV.TIME_DELIVERED = c.delivered;
+    booking::siteTimeDeliveredAccepted();
+    EXPECT_EQ(INV.DATE_DELIVERED, c.expected);
+  }
+  // Requested trucks from the partner file: the first three characters.
+  EXPECT_EQ(booking::requestedTrucksLine(7500), "");
+  runOk("INSERT INTO inv_misc (JOB_NO, RECORD_TYPE, DATA1) VALUES (7500, 'QDEX', 'ReqNumberTrucks=1234')");
+  EXPECT_EQ(booking::requestedTrucksLine(7500), "Requested Number of Trucks: 123");
+  // Totals from the lines and pack IDs.
+  runOk("UPDATE inv_detail SET ITEMS = 3, WEIGHT = 100.5 WHERE POSITION IN (1, 2)");
+  runOk("INSERT INTO inv_packid (JOB_NO, PACK_ID, ITEMS, WEIGHT) VALUES (7500, 'P', 2, 10)");
+  ASSERT_TRUE(booking::recountShipmentTotals());
+  EXPECT_EQ(INV.ITEMS, 8);
+  EXPECT_EQ(INV.WEIGHT.value(), dec("211.0"));
+}
+
+// The client checks: stop credit first, the credit warning at more than 20 below the
+// limit, an inactive client refused on a new job.
+TEST_F(SiteJobForm, ClientChecksOfTheSiteEdition) {
+  struct Case {
+    std::uint32_t limit;
+    const char* outstanding;
+    const char* status;
+    bool accepted;
+    bool warned;
+    bool kept;
+  } cases[] = {
+      {0, "0", "A", false, false, false},     {999999, "5000000", "A", true, false, true},
+      {100, "80.00", "A", true, false, true}, {100, "80.01", "A", true, true, true},
+      {100, "0", "I", true, false, false},
+  };
+  booking::JobFormState form;
+  form.request = booking::Request::Insert;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limit) + " " + c.outstanding + " " + c.status);
+    runOk("DELETE FROM custfile");
+    putClient("ACME", [&](auto& k) {
+      k.CREDIT_LIMIT = c.limit;
+      k.TOTAL_OS = dec(c.outstanding);
+      k.STATUS = c.status;
+    });
+    INV = {};
+    INV.CLIENT_CODE = "ACME";
+    const auto before = script.messages().size();
+    script.answerAlways("Warning", Button::Ok);
+    const bool accepted = booking::siteClientAccepted();
+    EXPECT_EQ(accepted, c.accepted);
+    if (accepted) {
+      const bool kept = booking::siteClientEvent(form);
+      EXPECT_EQ(kept, c.kept);
+    }
+    bool warned = false;
+    const auto messages = script.messages();
+    for (std::size_t i = before; i < messages.size(); ++i)
+      warned |= messages[i].text.find("exceed Credit Limit") != std::string::npos;
+    EXPECT_EQ(warned, c.warned);
+  }
 }
 
 }  // namespace
