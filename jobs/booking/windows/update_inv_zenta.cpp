@@ -582,9 +582,7 @@ void declareButtons(Window& w, SiteControls& c, bool shortForm) {
   c.cancel = &w.button("Cancel", "&Cancel");
 }
 
-void declareLists(Window& w, SiteControls& c, SqlList& lines, SqlList& packs) {
-  (void)w;
-  (void)c;
+void declareListColumns(SqlList& lines, SqlList& packs) {
   lines.addColumn("Pos", lines.addSelectField("POSITION", "JOB_NO_KEY"), "@n3");
   lines.addColumn("Description", lines.addSelectField("DESCRIPTION"), "@s60");
   lines.addColumn("Equipment Type", lines.addSelectField("CONT_TYPE"), "@s30");
@@ -622,7 +620,6 @@ void runSiteJobForm(bool shortForm) {
   SiteControls c;
   SiteJobForm form(w, c, shortForm);
   declareHeader(w, c, form);
-  const int addressesFrom = w.count() + 1;
   declareAddresses(w, form);
   const int freightFrom = w.count() + 1;
   declareFreight(w, c);
@@ -634,10 +631,9 @@ void runSiteJobForm(bool shortForm) {
   // pack IDs, drivers, texts and charges; the button column.
   for (Control& k : w.controls())
     k.column = k.id >= buttonsFrom ? 3 : k.id >= chargesFrom ? 2 : k.id >= freightFrom ? 1 : 0;
-  (void)addressesFrom;
   SqlList lines(w, *c.lineList, ACCESS_INV_DETAIL, "IDET");
   SqlList packs(w, *c.packList, ACCESS_INV_PACKID, "IPK");
-  declareLists(w, c, lines, packs);
+  declareListColumns(lines, packs);
   FileDrop serviceTypes(*c.serviceType, ACCESS_SERVTYPE, dict::SERVTYPE_Record::DESCRIPTION_KEY,
                         "DESCRIPTION");
   FileDrop customsForms(*c.customs, ACCESS_CUSTOMSF, dict::CUSTOMSF_Record::DESCRIPTION_KEY, "DESCRIPTION");
