@@ -202,6 +202,23 @@ TEST_F(BookingChecks, ContainersOptionSetsTheItemsAndTheCaption) {
   GLO.ENABLE_CONTAINERS.clear();
 }
 
+TEST_F(BookingChecks, LegListShowsTheHighestPositionMet) {
+  for (const std::uint8_t pos : {30, 10}) putLeg(5001, pos, [](auto&) {});
+  script.expectWindow("Changing a Job Record")
+      .check([](Window& w) {
+        const auto& m = w.listOf(w["LegList"]);
+        ASSERT_EQ(m.rows.size(), 2u);
+        EXPECT_EQ(m.columns.back().header, "Pos");
+        EXPECT_EQ(clip(left(m.rows[0].cells.back().text)), "10");
+        EXPECT_EQ(clip(left(m.rows[1].cells.back().text)), "30");
+      })
+      .press("&Cancel");
+  loadJob(5001);
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+}
+
 // Rows written under a new job's number before it was given up (by its windows, or by
 // anything else that used the number) are gone with it, in every table that holds rows
 // of one job; the next new job takes the number back from the pool with nothing on it.
