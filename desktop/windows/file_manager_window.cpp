@@ -2,10 +2,13 @@
 
 #include <functional>
 
+#include "desktop/startup/desktop_program.h"
 #include "desktop/windows/file_manager_actions.h"
 #include "desktop/windows/file_manager_progress.h"
 #include "desktop/windows/kit_rights.h"
 #include "desktop/windows/simple_list.h"
+#include "platform/base/current_managers.h"
+#include "platform/base/ini_file.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
@@ -50,7 +53,9 @@ class FileManager : public WindowManager {
   int open() override {
     show();
     setButtons();
-    return WindowManager::open();
+    const int level = WindowManager::open();
+    askAboutBadFile();
+    return level;
   }
 
   int takeNewSelection(Control& c, const Event& e) override {
@@ -123,6 +128,31 @@ class FileManager : public WindowManager {
       if (r.tagged) tagged.push_back(&r);
     fileProgress(action, tagged, step);
     show();
+  }
+
+  // A file recorded as having crashed the program: the operator is asked whether to fix
+  // it and shown how; the record is cleared either way, so the next start opens this
+  // window only when another file is recorded.
+  static void askAboutBadFile() {
+    IniFile ini(desktopIniPath());
+    std::string file;
+    try {
+      file = ini.fetch(kBadFileSection, kBadFileKey);
+    } catch (const std::exception&) {
+      return;  // an INI file that cannot be read records nothing
+    }
+    if (file.empty()) return;
+    if (message("Warning : The program may have crashed attempting to open the file " + file +
+                    ". Do you wish to have the program attempt to fix the file ? ",
+                "Warning", Icon::Exclamation, Button::Yes | Button::No, Button::Yes) == Button::Yes)
+      message("Select the " + file + " file from the list, and then click on the FIX button.", "Information",
+              Icon::Information);
+    try {
+      ini.remove(kBadFileSection, kBadFileKey);
+    } catch (const std::exception& x) {
+      message(std::string("The recorded file could not be cleared: ") + x.what(), "Warning",
+              Icon::Exclamation);
+    }
   }
 
   std::vector<TableRow> rows_;

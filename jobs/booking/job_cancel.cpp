@@ -1,6 +1,7 @@
 #include "jobs/booking/job_cancel.h"
 
 #include "dictionary/library/glo.h"
+#include "dictionary/table_support.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_can.h"
 #include "jobs/booking/booking_messages.h"
@@ -32,6 +33,28 @@ bool decimalFits(const table::FieldMeta& to, const void* record, const Decimal& 
   Int128 limit = 1;
   for (int i = 0; i < to.digits; ++i) limit *= 10;
   return units < limit;
+}
+
+// Every table that holds rows of one job, read from the dictionary: the tables whose key
+// is led by JOB_NO, except those where JOB_NO alone is the whole primary key (the job
+// itself, and its copies in the history and cancelled-jobs files). This takes in the
+// job table's related tables and the rest the job's windows write (dimensions,
+// containers, pack IDs, job events, misc rows, device rows), and any added later.
+std::vector<std::string> jobRowTables() {
+  std::vector<std::string> tables;
+  for (const table::TableMeta* t : dict::registry().tables) {
+    if (t->local || t->aliasOf >= 0) continue;
+    const int jobNo = t->fieldIndex("JOB_NO");
+    if (jobNo < 0) continue;
+    bool led = false, wholeJob = false;
+    for (const auto& k : t->keys) {
+      if (k.components.empty() || k.components[0].field != jobNo) continue;
+      led = true;
+      if (k.kind == table::KeyKind::Primary && k.components.size() == 1) wholeJob = true;
+    }
+    if (led && !wholeJob) tables.emplace_back(t->sqlName);
+  }
+  return tables;
 }
 
 }  // namespace
@@ -111,7 +134,13 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
 bool giveUpNewJob(std::uint32_t jobNo) {
   if (jobNo == 0) return true;
   auto& c = db::Connection::forThread();
-  bool done = c.begin() && deleteDependents(jobNo);
+  bool done = c.begin();
+  // A number whose job is stored is no new job's: nothing of it is touched.
+  if (done) done = numberOf("SELECT COUNT(*) FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}) == 0;
+  for (const std::string& t : jobRowTables()) {
+    if (!done) break;
+    done = runSql("DELETE FROM `" + t + "` WHERE JOB_NO = ?", {jobNo});
+  }
   done = done && c.commit();
   if (!done) {
     if (c.inTransaction()) c.rollback();

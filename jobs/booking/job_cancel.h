@@ -22,8 +22,10 @@ bool copyJobToCancelled(const dict::INV_Record& job, std::string& unfit);
 // The cancellation of the job in INV (a delete request on the form).
 CancelOutcome cancelStoredJob(const ReasonPrompt& askReason);
 
-// Cancel on a new job: removes the rows already written under its number (legs, extra
-// charges, driver lines, notes, audit, details) and gives the number back.
+// Cancel on a new job: removes every row already written under its number (in every
+// table that holds rows of one job, as the dictionary tells) in one transaction, and
+// gives the number back, so the next job that takes it inherits nothing. A number whose
+// job is stored is left alone (false).
 bool giveUpNewJob(std::uint32_t jobNo);
 
 }  // namespace vok::booking

@@ -44,6 +44,9 @@ struct JobFormState {
   // database does not see them, so a form given up leaves no line behind.
   std::vector<HeldDriverLine> driverLines;
   bool holdsDriverLines = false;  // set while the form can be saved (insert, change of an unbilled job)
+  // The site edition's form: its own audit and job events, no times taken from the
+  // legs, the driver cost rates, and the single driver's truck on every shipment line.
+  bool siteEdition = false;
 };
 
 // Billed jobs ('B', and 'P' treated alike) are not priced, saved or changed in their legs.

@@ -14,6 +14,7 @@
 #include "jobs/booking/job_channel.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_pricing.h"
+#include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/table/row_changes.h"
@@ -60,6 +61,25 @@ bool deliveryChanged(const dict::INV_Record& opening, const dict::INV_Record& jo
 
 enum class Step { Done, Changed, Failed };
 
+// The one driver's truck goes onto every shipment line of the job.
+bool carrySingleTruck(std::uint32_t jobNo) {
+  db::Statement st;
+  if (!st.run("SELECT TRUCK_REG FROM inv_driv WHERE JOB_NO = ?", {jobNo})) return false;
+  if (!st.fetch()) return !st.failed();
+  const std::string truck = clip(st.text(1).value_or(""));
+  st.closeCursor();
+  return runSql("UPDATE inv_detail SET TRUCK_REG = ? WHERE JOB_NO = ?", {truck, jobNo});
+}
+
+bool writeJobEvents(std::uint32_t jobNo, const std::vector<std::string>& events) {
+  for (const auto& action : events) {
+    if (!runSql("INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?, ?)",
+                {jobNo, action, dateParam(Date::today()), timeParam(Time::now())}))
+      return false;
+  }
+  return true;
+}
+
 // The columns this operator changed: the form's job against the row as the form read it.
 // The cost is left out: the save works it out itself from the lines it finds.
 FieldList operatorChanges(const JobFormState& form) {
@@ -93,14 +113,22 @@ Step settleDriverLines(JobFormState& form, dict::INV_Record& job, const dict::IN
   if (!lines) return Step::Failed;
   const dict::INV_Record unsettled = job;
   settleDespatch(job, *lines);
+  // The site edition despatches on today's date too.
+  if (form.siteEdition && *lines > 0 && job.DATE_DESPATCHED.empty() && !job.TIME_DESPATCHED.empty())
+    job.DATE_DESPATCHED = Date::today();
   if (form.request == Request::Change) {
-    const auto rows = auditJobFields(unsettled, job).rows;
+    const auto rows =
+        (form.siteEdition ? auditSiteJobFields(unsettled, job) : auditJobFields(unsettled, job)).rows;
     audit.insert(audit.end(), rows.begin(), rows.end());
   }
   if (*lines > 0 && !splitJobRevenue(job.JOB_NO, job.INV_CHG)) return Step::Failed;
+  if (form.siteEdition && *lines == 1 && !carrySingleTruck(job.JOB_NO)) return Step::Failed;
   INV = job;
   loadControl();
-  services::CALCULATEJOBCOST();
+  if (form.siteEdition)
+    services::CALCULATEDRIVERCOST(job.INV_COST.value().toDouble());
+  else
+    services::CALCULATEJOBCOST();
   job = INV;
   return Step::Done;
 }
@@ -131,10 +159,15 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
   if (const Step s = settleDriverLines(form, job, before, auditRows); s != Step::Done) return s;
   if (!moveClientTotals(isNew ? dict::INV_Record{} : stored, job)) return Step::Failed;
   if (!writeAuditRows(job.JOB_NO, auditRows)) return Step::Failed;
-  // A delivery this operator recorded or changed; one another user stored meanwhile is theirs.
-  if (deliveryChanged(form.opening.job, job) && (isNew || deliveryChanged(stored, job)) &&
-      !addDeliveryTrigger(job.JOB_NO))
+  if (form.siteEdition) {
+    // The milestones this operator changed on a stored job.
+    if (form.request == Request::Change && !writeJobEvents(job.JOB_NO, siteJobEvents(form.opening.job, job)))
+      return Step::Failed;
+  } else if (deliveryChanged(form.opening.job, job) && (isNew || deliveryChanged(stored, job)) &&
+             !addDeliveryTrigger(job.JOB_NO)) {
+    // A delivery this operator recorded or changed; one another user stored meanwhile is theirs.
     return Step::Failed;
+  }
   INV = job;
   if (isNew) {
     if (ACCESS_INV.tryInsert() != 0) {
@@ -204,7 +237,7 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
     form.channel = chooseJobChannel();
     INV.CHANNEL_NUM = form.channel;
   }
-  settleJobTimes(INV);
+  if (!form.siteEdition) settleJobTimes(INV);
   if (!isBilled(INV)) priceJob(typedCharge);
   form.deviceChanges = audit.deviceChanges;
 
@@ -237,7 +270,9 @@ SaveOutcome okJob(JobFormState& form, const Decimal& typedCharge) {
     return SaveOutcome::Saved;
   }
   AuditResult audit;
-  if (form.request == Request::Change) audit = auditJobChange(form.opening, INV, readLegs(INV.JOB_NO));
+  if (form.request == Request::Change)
+    audit = form.siteEdition ? auditSiteJobChange(form.opening, INV, readLegs(INV.JOB_NO))
+                             : auditJobChange(form.opening, INV, readLegs(INV.JOB_NO));
   return saveJob(form, audit, typedCharge);
 }
 

@@ -35,13 +35,18 @@ const ui::ProcedureList& jobProcedures() {
       {"PJOBSSCHEDULESEL", &PjobsScheduleSel},
       {"CHECKPDASOFTWARE", &CheckPDASoftware},
       {"BROWSEINVMAIN_STD", &BrowseINVmain_STD},
+      {"BROWSEINVMAIN_ZENTA", &BrowseINVmain_ZENTA},
+      {"BROWSEINVMAIN_ZENTA_SHORT", &BrowseINVmain_ZENTA_short},
       {"BROWSEINVUNALLOCATED_STD", &BrowseINVunallocated_STD},
+      {"BROWSEINVUNALLOCATED_ZENTA", &BrowseINVunallocated_ZENTA},
       {"JOBQUOTE", &JobQuote},
       {"BROWSEDRIVERJOBS_STD", &BrowseDRIVERjobs_STD},
+      {"BROWSEDRIVERJOBS_ZENTA", &BrowseDRIVERjobs_ZENTA},
       // The driver and client job lists take the code to list, or ask for one.
       {"BROWSEINVDRIVER_STD", withCode(&BrowseINVdriver_STD, &BrowseINVdriver_STD)},
       {"BROWSEINVDRIVER_ZENTA", withCode(&BrowseINVdriver_ZENTA, &BrowseINVdriver_ZENTA)},
       {"BROWSEINVCLIENT_STD", [](const std::string& code) { BrowseINVclient_STD(code); }},
+      {"BROWSEINVCLIENT_ZENTA", [](const std::string& code) { BrowseINVclient_ZENTA(code); }},
       {"BULKMOVETOACCTS", &BulkMoveToAccts},
   };
   return list;

@@ -232,9 +232,9 @@ void ClientForm::openClientDocument() {
 }
 
 void ClientForm::openClientJobs() {
-  if (GLO.SYSTEM_VERSION.clip() == "ZENTA") return;
   const dict::CUSTFILE_Record client = CUSTFILE;
-  ui::callProcedure("BROWSEINVCLIENT_STD", std::string(client.CLIENT_CODE.clip()));
+  ui::callProcedure(GLO.SYSTEM_VERSION.clip() == "ZENTA" ? "BROWSEINVCLIENT_ZENTA" : "BROWSEINVCLIENT_STD",
+                    std::string(client.CLIENT_CODE.clip()));
   CUSTFILE = client;
   window().display();
 }

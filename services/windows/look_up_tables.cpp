@@ -2,8 +2,10 @@
 
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/custfile.h"
+#include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/service.h"
+#include "dictionary/tables/trucksize.h"
 #include "services/windows/selection_windows.h"
 
 namespace vok::svc {
@@ -30,6 +32,18 @@ ui::LookUpTable locationLookUp() {
 ui::LookUpTable branchLookUp() {
   return {.access = ACCESS_BRANCHES, .key = BRANCHES.COMPANY_KEY, .selection = [](const std::string& typed) {
             SELECTBRANCH(typed);
+          }};
+}
+
+ui::LookUpTable driverLookUp() {
+  return {.access = ACCESS_DRIVFILE, .key = DRIVFILE.DRIVER_KEY, .selection = [](const std::string&) {
+            SELECTDRIVFILE();
+          }};
+}
+
+ui::LookUpTable truckSizeLookUp() {
+  return {.access = ACCESS_TRUCKSIZE, .key = TRUCKSIZE.STATE_KEY, .selection = [](const std::string& typed) {
+            SELECTTRUCK_SIZE_SQL(typed);
           }};
 }
 

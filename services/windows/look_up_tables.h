@@ -11,5 +11,8 @@ ui::LookUpTable clientLookUp(bool keepBuffer = false);
 ui::LookUpTable serviceLookUp();
 ui::LookUpTable locationLookUp();
 ui::LookUpTable branchLookUp();
+// Drivers by number (current and former ones: a line may name a driver who has left).
+ui::LookUpTable driverLookUp();
+ui::LookUpTable truckSizeLookUp();
 
 }  // namespace vok::svc

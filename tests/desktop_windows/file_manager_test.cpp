@@ -1,9 +1,14 @@
 // The file maintenance window on the real server: it lists every declared table, and
 // creates a missing one only for an operator holding its "Create" right.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "desktop/windows/file_manager_actions.h"
 #include "dictionary/table_support.h"
+#include "platform/base/ini_file.h"
 #include "platform/table/schema.h"
 #include "tests/desktop_windows/desktop_fixture.h"
 
@@ -65,6 +70,45 @@ TEST_F(FileManagerTest, CreatesAMissingTableOnlyWithItsRight) {
     EXPECT_EQ(shown,
               c.created ? "*|COUNTRIES|0|vokdb.countries|ODBC|" : "*|COUNTRIES|?|vokdb.countries|ODBC|");
   }
+}
+
+// A file recorded as having crashed the program is asked about once and then cleared,
+// whatever the answer, so the next start does not open the window again for it.
+TEST_F(FileManagerTest, RecordedBadFileIsAskedAboutAndCleared) {
+  const auto ini =
+      std::filesystem::temp_directory_path() / ("vok_badfile_" + std::to_string(::getpid()) + ".ini");
+  const char* before = std::getenv("VOK_DESKTOP_INI");
+  const std::string kept = before ? before : "";
+  ::setenv("VOK_DESKTOP_INI", ini.c_str(), 1);
+  for (const bool fix : {true, false}) {
+    SCOPED_TRACE(fix ? "Yes" : "No");
+    IniFile(ini).update("FileConversion", "BadFile", "INV");
+    ui::ScriptedEventSource s;
+    s.answer(
+        "Warning : The program may have crashed attempting to open the file INV. Do you wish to have the "
+        "program attempt to fix the file ? ",
+        fix ? Button::Yes : Button::No);
+    if (fix) s.answer("Select the INV file from the list, and then click on the FIX button.", Button::Ok);
+    s.press("Done");
+    ui::EventSource* previous = ui::setEventSource(&s);
+    RUNTIMEFILEMANAGER();
+    ui::setEventSource(previous);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(IniFile(ini).fetch("FileConversion", "BadFile"), "");
+  }
+  // Nothing recorded: nothing asked.
+  ui::ScriptedEventSource quiet;
+  quiet.press("Done");
+  ui::EventSource* previous = ui::setEventSource(&quiet);
+  RUNTIMEFILEMANAGER();
+  ui::setEventSource(previous);
+  EXPECT_TRUE(quiet.messages().empty());
+  if (kept.empty())
+    ::unsetenv("VOK_DESKTOP_INI");
+  else
+    ::setenv("VOK_DESKTOP_INI", kept.c_str(), 1);
+  std::filesystem::remove(ini);
 }
 
 TEST_F(FileManagerTest, InfoCountsTheTaggedTablesAndNamesTheMissingOnes) {

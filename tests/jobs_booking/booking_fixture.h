@@ -149,6 +149,15 @@ class BookingTest : public ::testing::Test {
     ASSERT_EQ(ACCESS_INV_DRIV.add(), 0) << ACCESS_INV_DRIV.errorText();
   }
 
+  // A current driver (no end date) and a town of the locations file.
+  static void putCurrentDriver(std::int16_t driver, const char* name = "Test Driver") {
+    runOk("INSERT INTO drivfile (DRIVER_CODE, NAME) VALUES (?, ?)",
+          {static_cast<int>(driver), std::string(name)});
+  }
+  static void putTown(const char* town) {
+    runOk("INSERT INTO locfile (LOC) VALUES (?)", {std::string(town)});
+  }
+
   static void runOk(const std::string& sql, const std::vector<db::Param>& params = {}) {
     auto& c = db::Connection::forThread();
     ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();

@@ -25,6 +25,7 @@ class JobFormWindow : public BookingTest {
     previous_ = setEventSource(&script);
     putClient("ACME", [](auto& c) { c.NAME = "Acme Freight"; });
     runOk("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 6000)");
+    for (const std::int16_t driver : {7, 8}) putCurrentDriver(driver);
   }
   void TearDown() override {
     setEventSource(previous_);

@@ -26,6 +26,7 @@ class JobWindows : public BookingWindowTest {
     BookingWindowTest::SetUp();
     runOk("DELETE FROM addchglist");
     runOk("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 6000)");
+    for (const char* town : {"CLAYTON", "DANDENONG"}) putTown(town);
   }
 };
 

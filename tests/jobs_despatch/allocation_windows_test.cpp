@@ -137,6 +137,35 @@ TEST_F(AllocationTest, AllocationWritesTheJobItsLineSplitAndDeviceRowTogether) {
   }
 }
 
+// The proposed allocation time shows hh:mm; left as proposed it is stored with its
+// seconds (the clock's), typed it is stored as hh:mm:00 (above).
+TEST_F(AllocationTest, UntypedAllocationTimeKeepsItsSeconds) {
+  const Date today = Date::today();
+  putMelbourneDriver(7, "N");
+  logOn(7, today);
+  putOpenJob(500, today);
+  putOpenJob(501, today, 7);
+  auto seconds = [](std::uint32_t no) {
+    return count(
+        "SELECT TIME_TO_SEC(TIME_DESPATCHED) * 100 + MICROSECOND(TIME_DESPATCHED) DIV 10000 FROM inv "
+        "WHERE JOB_NO = ?",
+        {no});
+  };
+  const long long before = (Time::now().value() - 1) / 100 * 100;  // whole seconds are stored
+  script.expectWindow("Allocate Job to Driver").type("DRIVER_NUMBER", "7").press("&OK");
+  AllocateJob(500);
+  script.expectWindow("Allocate Pre-Allocated  Jobs to Driver").type("DRIVER_NUMBER", "7").press("&OK");
+  AllocatePreAllocated();
+  const long long after = Time::now().value() - 1;
+  expectCleanRun();
+  for (const std::uint32_t no : {500u, 501u}) {
+    SCOPED_TRACE(no);
+    const long long stored = seconds(no);
+    EXPECT_GE(stored, before);
+    EXPECT_LE(stored, after);
+  }
+}
+
 TEST_F(AllocationTest, RefusedOrAbandonedAllocationsWriteNothing) {
   putMelbourneDriver(7, "Y");
   putOpenJob(500, kDay);

@@ -6,6 +6,10 @@
 // The standard job form: GLOBALREQUEST 1 insert, 2 change, 3 delete (cancellation),
 // 6 view; the job in INV except for insert.
 void UPDATEINVSTD();
+// The site edition's job form, the same requests.
+void UpdateINVzenta();
+// Its short form: no drivers, audit view, partner values or extra charges.
+void UpdateINVzenta_short();
 
 namespace vok::booking {
 struct JobFormState;

@@ -14,6 +14,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -58,7 +59,12 @@ class CancelledList : public ListWindow {
     if (branchDrop && c.id == branchDrop->id) {
       if (!sel.loginBranch.empty()) selBranch = sel.loginBranch;
     } else if (client && c.id == client->id) {
-      if (!clip(sel.client).empty() && !fetchClient(clip(sel.client))) select(c);
+      // A client not on file opens the client selection; a chosen client replaces the
+      // code, a cancelled one leaves the operator in the entry with the code as typed.
+      std::string code = sel.client;
+      const auto result = lookUpCode(svc::clientLookUp(), code);
+      if (result == LookUpResult::Chosen) sel.client = code;
+      if (result == LookUpResult::Cancelled) select(c);
     } else if (c.name == "GetRecords") {
       getRecords();
     } else if (c.name == "ClearSelection") {

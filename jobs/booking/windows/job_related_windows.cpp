@@ -1,12 +1,17 @@
 #include "jobs/booking/windows/job_related_windows.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
+#include "jobs/booking/job_opening.h"
 #include "jobs/subrecords/subrecord_windows.h"
+#include "platform/base/text_util.h"
+#include "services/settings/settings_access.h"
 
 namespace vok::booking {
 
@@ -27,6 +32,15 @@ void takeDimensionsCubic() {
 }
 
 }  // namespace
+
+std::optional<std::string> itemsFromContainers() {
+  const std::string option = clip(GET_CONFIG_VALUE("Update Items With Number Of Containers"));
+  if (option.empty() || (option[0] != 'Y' && option[0] != 'y')) return std::nullopt;
+  const auto count = numberOf("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?", {INV.JOB_NO});
+  if (!count) return containersCaption(std::nullopt);
+  INV.ITEMS = static_cast<std::int16_t>(std::min<long long>(*count, INT16_MAX));
+  return containersCaption(static_cast<long long>(INV.ITEMS));
+}
 
 bool openRelatedWindow(const std::string& button) {
   if (button == "References") {

@@ -14,6 +14,7 @@
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -48,7 +49,6 @@ class DriverLineForm : public RecordForm {
     setActionWords("Adding a INV_DRIV Record", "Changing a INV_DRIV Record");
   }
   std::string statusLit, mdtMsg;
-  Control* payEntry = nullptr;
 
  protected:
   void primeFields() override {
@@ -65,28 +65,13 @@ class DriverLineForm : public RecordForm {
     if (!lineStored()) booking::writeAuditRows(INV.JOB_NO, {{"Delete Driver from Job", driverText(), ""}});
     return level;
   }
-  int init() override {
-    if (!(rightsProvider().allowed("UpdateINV_DRIV") & kAccessRight)) {
-      GLOBALREQUEST = 0;
-      showAccessRestricted("UpdateINV_DRIV");
-      setResponse(response::Cancelled);
-      GLOBALRESPONSE = response::Cancelled;
-      return Level::Notify;
-    }
-    return RecordForm::init();
-  }
-  // Only ever disables: a right granted while the form is open counts next time.
-  void applyPayRight() {
-    if (payEntry && !(rightsProvider().allowed("UpdateINV_DRIV") & 2u)) window().disable(*payEntry);
-  }
+  // An accept from a control the rights disabled (the pay override) changes nothing.
   int takeEvent(const Event& e) override {
-    if (e.kind == EventKind::GainFocus) applyPayRight();
     if (e.kind == EventKind::Accepted && e.control != 0 && !window().control(e.control).usable())
       return Level::Notify;
     return RecordForm::takeEvent(e);
   }
   int open() override {
-    applyPayRight();
     INV_DRIV.JOB_DATE = INV.JOB_DATE;
     statusLit = statusText();
     if (GLO.MDT_SYSTEM == "Y") mdtMsg = "THIS OPTION DOES NOT DESPATCH TO MDT";
@@ -161,8 +146,8 @@ void runDriverLineForm(booking::JobFormState* held, int index) {
   f.entry(&R::JOB_DATE, "@d6", "Job Date").readOnly = true;
   Control& driver = f.entry(&R::DRIVER_CODE, "@n4b", "Driver Number");
   f.entry(&R::TRUCK_REG, "@s10", "Truck Registration");
-  f.entry(&R::TRUCK_SIZE, "@s10", "Truck Size");
-  f.entry(&R::SERVICE, "@s10", "Service");
+  Control& truckSize = f.entry(&R::TRUCK_SIZE, "@s10", "Truck Size");
+  Control& service = f.entry(&R::SERVICE, "@s10", "Service");
   Control& pay = f.entry(&R::PAY_OVERRIDE, "@n-10.2b", "Driver Pay Override");
   w.string("PayNote1", "stops the system calculating a payment");
   w.string("PayNote2", "and uses this amount to pay the driver");
@@ -176,9 +161,17 @@ void runDriverLineForm(booking::JobFormState* held, int index) {
   form.setFirstField(&driver);
   status.binding = Binding::local(form.statusLit);
   mdt.binding = Binding::local(form.mdtMsg);
-  // The record form reads right 1 as "Update"; here it is "Pay Override", so the form
-  // applies its two rights itself.
-  form.payEntry = &pay;
+  // A driver, truck size or service not on file opens its selection: a line naming no
+  // driver would be costed as nothing. Driver 0 and blank codes stay unchecked.
+  form.addLookUp(driver, svc::driverLookUp(), LookUpWhen::AlsoOnOk);
+  form.addLookUp(truckSize, svc::truckSizeLookUp(), LookUpWhen::AlsoOnOk);
+  form.addLookUp(service, svc::serviceLookUp(), LookUpWhen::AlsoOnOk);
+  // Right 1 is "Pay Override" here, not "Update": the line is written with access
+  // alone, and without the right the pay override is greyed (never enabled again while
+  // the form is open). Ctrl+F8 edits the form's rights.
+  form.protect(rightNameList({"Access", "Pay Override"}));
+  form.setWriteRight(RecordForm::kNoWriteRight);
+  form.restrictControl(1, pay, false);
   form.run();
 }
 

@@ -3,9 +3,11 @@
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_form_state.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/booking/windows/job_lookups.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
+#include "services/windows/look_up_tables.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -39,7 +41,14 @@ class LegForm : public RecordForm {
       select(c);
       return Level::Notify;
     }
-    if (code && c.id == code->id) {
+    if (code && c.id == code->id && !acceptingAll()) {
+      // An address code of neither the job's client nor the common addresses opens the
+      // address selection; a cancelled selection keeps the operator in the entry.
+      if (!booking::lookUpAddressCode(pudelCode, request() == request::View)) {
+        window().display();
+        select(c);
+        return Level::Notify;
+      }
       if (!pudelCode.empty()) {
         const dict::INV_Record job = INV;
         // The address book look-up fills the leg through the job's delivery fields.
@@ -75,10 +84,10 @@ void UpdateINV_FOJ(std::uint32_t jobNo, std::uint8_t position) {
   Control& pos = f.entry(&R::POSITION, "@n3", "Position In List");
   w.group("DeliveryGroup", "Delivery or Pickup Details");
   Control& code = w.entry("PUDEL_CODE", Binding(), "@s10");
-  f.entry(&R::TO_LOC, "@s30", {}, "Delivery or Pickup City/Town/Suburb");
+  Control& town = f.entry(&R::TO_LOC, "@s30", {}, "Delivery or Pickup City/Town/Suburb");
   for (auto line : {&R::TO_DET1, &R::TO_DET2, &R::TO_DET3, &R::TO_DET4}) f.entry(line, "@s30");
   w.group("ServiceGroup", "Service Details");
-  f.entry(&R::SERVICE, "@s10");
+  Control& service = f.entry(&R::SERVICE, "@s10");
   f.entry(&R::ITEMS, "@n6");
   f.entry(&R::WEIGHT, "@n8.1");
   f.entry(&R::CUBIC, "@n8.3");
@@ -98,6 +107,10 @@ void UpdateINV_FOJ(std::uint32_t jobNo, std::uint8_t position) {
   f.entry(&R::JOB_NO, "@n13").readOnly = true;
   LegForm form(w, jobNo, position);
   code.binding = Binding::local(form.pudelCode);
+  // A town or service that is not on file would price the leg at no distance and no
+  // rate: it opens its selection instead.
+  form.addLookUp(town, svc::locationLookUp(), LookUpWhen::AlsoOnOk);
+  form.addLookUp(service, svc::serviceLookUp(), LookUpWhen::AlsoOnOk);
   form.positionEntry = &pos;
   form.code = &code;
   buttons.handTo(form);

@@ -1,5 +1,7 @@
 // UPDATEINVSTD: the standard job form. The window only routes events; the work is done
 // by the booking functions over the thread's buffers.
+#include <algorithm>
+
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/drivfile.h"
@@ -48,6 +50,7 @@ class JobForm : public WindowManager {
   Dec<9, 2> clientChg;
   std::string statusText, puCode, delCode;
   SqlList* legs = nullptr;
+  long long legHighest = 0;  // the highest position met while the leg list filled
 
  protected:
   int init() override {
@@ -82,7 +85,7 @@ class JobForm : public WindowManager {
     addFormToolbar();
     const int level = WindowManager::open();
     legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
-    legs->load();
+    loadLegs();
     loadDriverRows();
     return level;
   }
@@ -157,6 +160,8 @@ class JobForm : public WindowManager {
                n == "Dimensions") {
       window().updateAll();
       openRelatedWindow(n);
+      if (n == "Containers")
+        if (const auto caption = itemsFromContainers()) c_.containers->text = *caption;
     } else if (n == "PrintQuote") {
       // The quote is made from the job as stored, which must be held as a quote.
       window().updateAll();
@@ -185,7 +190,7 @@ class JobForm : public WindowManager {
 
   // A resize (also the kept size the form opened at) reads both lists again.
   void reset(bool force) override {
-    if (legs && !acceptingAll()) legs->load();
+    if (legs && !acceptingAll()) loadLegs();
     if (!acceptingAll()) loadDriverRows();
     WindowManager::reset(force);
   }
@@ -317,6 +322,11 @@ class JobForm : public WindowManager {
       }
       recomputeWaitingTime(state);
     }
+    loadLegs();
+  }
+
+  void loadLegs() {
+    legHighest = 0;
     legs->load();
   }
 
@@ -385,7 +395,7 @@ class JobForm : public WindowManager {
     if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
     c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
     c_.quote->text = quoteCaption(INV);
-    legs->load();
+    loadLegs();
     loadDriverRows();
   }
 
@@ -421,6 +431,12 @@ void UPDATEINVSTD() {
   legs.addColumn("Date", legs.addSelectField("TO_DATE"), "@d6");
   legs.addColumn("Time", legs.addSelectField("TO_TIME"), "@t1");
   legs.addColumn("Job No.", legs.addSelectField("JOB_NO"), "@n13");
+  legs.addComputedColumn("Pos", 0, 'R');
+  legs.onRow = [&form](ListRow& row, const void* record) {
+    const auto& leg = *static_cast<const dict::INV_FOJ_Record*>(record);
+    form.legHighest = std::max<long long>(form.legHighest, leg.POSITION);
+    row.cells.back().text = format(form.legHighest, "@n3");
+  };
   for (const char* header : {"Driver", "Pay", "Revenue", "% Rev", "CC", "Mobile Phone", "Job No."})
     w.listOf(*layout.driverList).columns.push_back({header});
   form.legs = &legs;

@@ -11,6 +11,7 @@
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/boards/allocation_steps.h"
 #include "jobs/despatch/devices/device_queue.h"
+#include "jobs/despatch/jobactions/entered_time.h"
 #include "jobs/despatch/logons/logon_records.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
@@ -79,6 +80,7 @@ class AllocateJobWindow : public WindowManager {
   std::int16_t driverNumber = 0;
   Date dateAllocated = Date::today();
   Time timeAllocated = Time::now();
+  const Time timeProposed = timeAllocated;  // keeps its seconds unless another is typed
   Control* driverEntry = nullptr;
 
  protected:
@@ -101,7 +103,8 @@ class AllocateJobWindow : public WindowManager {
   }
   int takeCompleted() override {
     if (driverNumber != 0 && mayAllocate())
-      despatch::allocateJobToDriver(jobNo_, driverNumber, dateAllocated, timeAllocated);
+      despatch::allocateJobToDriver(jobNo_, driverNumber, dateAllocated,
+                                    despatch::keptSeconds(timeAllocated, timeProposed));
     ThisNetRefresh.send("");  // a notice without a table list: every list refreshes
     closeWindow(response::Completed);
     return Level::Benign;
@@ -181,6 +184,7 @@ class AllocatePreAllocatedWindow : public WindowManager {
 
   std::int16_t driverNumber = 0;
   Time timeAllocated = Time::now();
+  const Time timeProposed = timeAllocated;  // keeps its seconds unless another is typed
   Control* driverEntry = nullptr;
 
  protected:
@@ -199,7 +203,8 @@ class AllocatePreAllocatedWindow : public WindowManager {
     return WindowManager::takeAccepted(c);
   }
   int takeCompleted() override {
-    if (driverNumber != 0) despatch::allocatePreAllocatedJobs(driverNumber, timeAllocated);
+    if (driverNumber != 0)
+      despatch::allocatePreAllocatedJobs(driverNumber, despatch::keptSeconds(timeAllocated, timeProposed));
     ThisNetRefresh.send("");
     closeWindow(response::Completed);
     return Level::Benign;

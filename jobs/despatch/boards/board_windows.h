@@ -9,7 +9,17 @@
 void BrowseINVunallocated_STD();
 inline void BROWSEINVUNALLOCATED_STD() { BrowseINVunallocated_STD(); }
 
+// "Unallocated Jobs (ZENTA)" (BROWSEINVUNALLOCATED_ZENTA): the site edition's board,
+// filtered by job class, type, what is still missing and date; re-read by its timer
+// only when the matching jobs changed; opens the site job form.
+void BrowseINVunallocated_ZENTA();
+inline void BROWSEINVUNALLOCATED_ZENTA() { BrowseINVunallocated_ZENTA(); }
+
 namespace vok::despatch {
+
+// The site board's timer period (40 seconds), and the board with another period.
+inline constexpr int kSiteUnallocatedBoardTimer = 4000;
+void runSiteUnallocatedBoard(int timerHundredths);
 
 // The board's timer period in hundredths of a second.
 inline constexpr int kUnallocatedBoardTimer = 6000;

@@ -25,6 +25,7 @@
 #include "jobs/despatch/jobactions/job_action_windows.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
+#include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/binding.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
+#include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
 
 using namespace vok;
@@ -75,9 +77,19 @@ std::string show(const dict::INV_Record& job, std::string_view field, const std:
 
 class DriverJobsBoard : public WindowManager {
  public:
-  DriverJobsBoard(Window& w, SqlList& drivers, SqlList& jobs, JobColumns columns, BoardControls c)
-      : WindowManager("BrowseDRIVERjobs_STD", w), drivers_(drivers), jobs_(jobs), col_(columns), c_(c) {
+  DriverJobsBoard(Window& w, SqlList& drivers, SqlList& jobs, JobColumns columns, BoardControls c, bool site)
+      : WindowManager(site ? "BrowseDRIVERjobs_ZENTA" : "BrowseDRIVERjobs_STD", w),
+        drivers_(drivers),
+        jobs_(jobs),
+        col_(columns),
+        c_(c),
+        site_(site) {
     openTables(kTables);
+    if (site_) {
+      // Deleting (cancelling) a job from the site board needs its own right.
+      protect(rightNameList({"Access", "Delete Job"}));
+      restrictControl(1, w["Delete"], false);
+    }
     drivers_.onRow = [](ListRow& row, const void* record) { fillDriverRow(row, record); };
     jobs_.onRow = [this](ListRow& row, const void* record) { fillJobRow(row, record); };
   }
@@ -97,9 +109,17 @@ class DriverJobsBoard : public WindowManager {
       window().hide(*c_.clearMdt);
       window().hide(*c_.removeFromMdt);
     }
-    if (!multiBranch()) {
+    if (!multiBranch() || site_) {
       window().hide(*c_.branchPrompt);
       window().hide(*c_.branch);
+    }
+    if (site_) {
+      // No channels, no branch choice and no device messages; an operator bound to a
+      // branch still sees only that branch's drivers and those of no branch.
+      for (Control* box : c_.channels) window().hide(*box);
+      for (const char* name : {"Resend", "Messages", "Retrieve", "SyncTime"}) window().hide(window()[name]);
+      jobs_.model().columns[static_cast<std::size_t>(col_.signatures)].width = 1;
+      jobs_.model().columns[static_cast<std::size_t>(col_.images)].width = 1;
     }
     const int level = WindowManager::init();
     if (level != Level::Benign) return level;
@@ -131,10 +151,7 @@ class DriverJobsBoard : public WindowManager {
   int takeAccepted(Control& c) override {
     const std::string& n = c.name;
     if (&c == c_.workingDate) {
-      const auto typed = despatch::driverLogCondition(workingDate, false, {}, {true, true, true, true});
-      drivers_.clearWhere();
-      drivers_.setWhere(typed.sql, typed.params);
-      loadDrivers();
+      filterDrivers();  // the operator's branch holds for a typed date too
     } else if (n == "C1" || n == "C2" || n == "C3" || n == "C4" || &c == c_.branch) {
       filterDrivers();
     } else if (&c == c_.incomplete) {
@@ -175,7 +192,8 @@ class DriverJobsBoard : public WindowManager {
   }
 
  private:
-  static bool multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
+  // The site edition offers no branch choice: only a login branch limits it.
+  bool multiBranch() const { return GLO.MULTI_BRANCH == "Y" && (!site_ || !GLO.LOGIN_BRANCH.clip().empty()); }
   Control& driverList() { return window()["Drivers"]; }
   Control& jobList() { return window()["Jobs"]; }
 
@@ -298,7 +316,13 @@ class DriverJobsBoard : public WindowManager {
       return;
     }
     if (!INV.TIME_PICKED_UP.empty()) return;
-    UpdatePickupTime(jobNo, Date::today(), Time::now());
+    if (site_) {
+      // The site edition stamps the pick-up at once, only while the stored job is still
+      // despatched and not picked up, so another operator's entry is never overwritten.
+      (void)despatch::stampPickupNow(jobNo);
+    } else {
+      UpdatePickupTime(jobNo, Date::today(), Time::now());
+    }
     refreshJobRow(jobNo);
   }
 
@@ -315,7 +339,10 @@ class DriverJobsBoard : public WindowManager {
       if (!jobs_.hasSelection() || !takeJobSelection()) return;
     }
     GLOBALREQUEST = static_cast<std::uint8_t>(req);
-    UPDATEINVSTD();
+    if (site_)
+      UpdateINVzenta();
+    else
+      UPDATEINVSTD();
     const int answer = GLOBALRESPONSE;
     if (req == request::Change && answer == response::Completed) jobs_.refreshSelected();
     jobs_.load();
@@ -360,7 +387,7 @@ class DriverJobsBoard : public WindowManager {
     cell(col_.delivered) = show(job, "TIME_DELIVERED", "@T1B");
     cell(col_.service) = show(job, "SERVICE", "@s6");
     cell(col_.from) = show(job, "FR_LOC", "@s30");
-    cell(col_.to) = despatch::jobDestinations(job);
+    cell(col_.to) = site_ ? show(job, "TO_LOC", "@s30") : despatch::jobDestinations(job);
     cell(col_.weight) = show(job, "WEIGHT", "@n8.1B");
     cell(col_.cubic) = show(job, "CUBIC", "@n_7.3B");
     cell(col_.items) = show(job, "ITEMS", "@n4B");
@@ -390,12 +417,15 @@ class DriverJobsBoard : public WindowManager {
   SqlList& jobs_;
   JobColumns col_;
   BoardControls c_;
+  bool site_;
 };
 
 }  // namespace
 
-void BrowseDRIVERjobs_STD() {
-  Window w("Driver Jobs", {0, 0, 640, 360});
+namespace {
+
+void runDriverJobsBoard(bool site) {
+  Window w(site ? "Driver Jobs (ZENTA)" : "Driver Jobs", {0, 0, 640, 360});
   BoardControls c;
   c.clearMdt = &w.button("ClearMdt", "Clear Jobs from Driver MDT");
   Control& driverList = w.list("Drivers");
@@ -425,7 +455,8 @@ void BrowseDRIVERjobs_STD() {
       "send a message to the selected driver and for the selected job";
   w.button("Retrieve", "Retrieve Job Information").tip =
       "Request Job Pickup and Delivery details for the selected job.";
-  c.incomplete = &w.check("INCOMPLETE_ONLY", "Display Only Undelivered Jobs", Binding());
+  c.incomplete = &w.check("INCOMPLETE_ONLY",
+                          site ? "Display Undelivered Jobs" : "Display Only Undelivered Jobs", Binding());
   c.incomplete->tip = "Display only jobs that are not completed";
   c.branch = &w.dropList("SEL_BRANCH", Binding());
   c.branch->picture = "@s3";
@@ -475,7 +506,7 @@ void BrowseDRIVERjobs_STD() {
   jobs.addSelectField("TRUCK_REG");
   jobs.model().columns[static_cast<std::size_t>(col.accepted)].width = 24;
 
-  DriverJobsBoard board(w, drivers, jobs, col, c);
+  DriverJobsBoard board(w, drivers, jobs, col, c, site);
   c.workingDate->binding = Binding::local(board.workingDate);
   c.incomplete->binding = Binding::local(board.incompleteOnly);
   for (std::size_t i = 0; i < 4; ++i) c.channels[i]->binding = Binding::local(board.channels[i]);
@@ -484,3 +515,21 @@ void BrowseDRIVERjobs_STD() {
   board.branches = &branches;
   board.run();
 }
+
+}  // namespace
+
+void BrowseDRIVERjobs_STD() { runDriverJobsBoard(false); }
+void BrowseDRIVERjobs_ZENTA() { runDriverJobsBoard(true); }
+
+namespace vok::despatch {
+
+bool stampPickupNow(std::uint32_t jobNo) {
+  auto& c = db::Connection::forThread();
+  return c.execute(
+      "UPDATE inv SET TIME_PICKED_UP = ?, DATE_PICKED_UP = ? WHERE JOB_NO = ? AND TIME_DESPATCHED IS NOT "
+      "NULL "
+      "AND TIME_PICKED_UP IS NULL",
+      {Time::now().toSql(), Date::today().toSql(), jobNo});
+}
+
+}  // namespace vok::despatch

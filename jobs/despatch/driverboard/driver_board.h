@@ -56,8 +56,17 @@ JobLateness jobLateness(const dict::INV_Record& job, const std::optional<Service
 // order, cut at 120 characters.
 std::string jobDestinations(const dict::INV_Record& job);
 
+// The site board's "Update Pickup": the pick-up of a despatched job not yet picked up is
+// now; a job that is not so is left alone. False when the statement failed.
+bool stampPickupNow(std::uint32_t jobNo);
+
 }  // namespace vok::despatch
 
 // "Driver Jobs" (export BROWSEDRIVERJOBS_STD): the standard edition of the board.
 void BrowseDRIVERjobs_STD();
 inline void BROWSEDRIVERJOBS_STD() { BrowseDRIVERjobs_STD(); }
+// "Driver Jobs (ZENTA)" (export BROWSEDRIVERJOBS_ZENTA): the site edition: no channels,
+// branch choice or device messages, the site job form, "Update Pickup" without a window
+// and deletion under the "Delete Job" right.
+void BrowseDRIVERjobs_ZENTA();
+inline void BROWSEDRIVERJOBS_ZENTA() { BrowseDRIVERjobs_ZENTA(); }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "dictionary/tables/inv.h"
+#include "jobs/despatch/jobactions/entered_time.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -40,15 +41,6 @@ class TimeEntryWindow : public WindowManager {
   std::function<bool()> write_;
 };
 
-// The "T1" entry shows hours and minutes only, so OK reads a proposed time back without
-// its seconds; a time the operator left as proposed keeps them.
-Time keptSeconds(Time entered, Time proposed) {
-  if (entered.empty() || proposed.empty()) return entered;
-  int h = 0, m = 0, s = 0, f = 0;
-  proposed.toHms(h, m, s, f);
-  return entered == Time::fromHms(h, m, 0) ? proposed : entered;
-}
-
 }  // namespace
 
 void UpdatePOD(std::uint32_t jobNo, Date date, Time time, const std::string& podName) {
@@ -65,7 +57,8 @@ void UpdatePOD(std::uint32_t jobNo, Date date, Time time, const std::string& pod
   w.entry("POD_NAME2", Binding::local(podName2), "@s20");
   const FormButtons buttons = declareFormButtons(w, {.cancel = "Cancel", .okIsDefault = false});
   TimeEntryWindow window("UpdatePOD", w, buttons, [&] {
-    return despatch::writeDelivery(jobNo, dateDelivered2, keptSeconds(timeDelivered2, time), podName2.view());
+    return despatch::writeDelivery(jobNo, dateDelivered2, despatch::keptSeconds(timeDelivered2, time),
+                                   podName2.view());
   });
   window.setFirstField(&first);
   window.run();
@@ -81,7 +74,7 @@ void UpdatePickupTime(std::uint32_t jobNo, Date date, Time time) {
   w.entry("TIME_PICKUP2", Binding::local(timePickup2), "@t1");
   const FormButtons buttons = declareFormButtons(w, {.cancel = "Cancel", .okIsDefault = false});
   TimeEntryWindow window("UpdatePickupTime", w, buttons, [&] {
-    return despatch::writePickup(jobNo, datePickup2, keptSeconds(timePickup2, time));
+    return despatch::writePickup(jobNo, datePickup2, despatch::keptSeconds(timePickup2, time));
   });
   window.setFirstField(&first);
   window.run();

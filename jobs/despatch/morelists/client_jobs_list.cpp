@@ -32,8 +32,8 @@ namespace {
 
 class ClientJobsList : public ListWindow {
  public:
-  ClientJobsList(Window& w, SqlList& rows, Control& list, std::string clientCode)
-      : ListWindow("BrowseINVclient_STD", w, RELATE_INV, rows, list), rows_(rows), client_(clip(clientCode)) {
+  ClientJobsList(const char* procedure, Window& w, SqlList& rows, Control& list, std::string clientCode)
+      : ListWindow(procedure, w, RELATE_INV, rows, list), rows_(rows), client_(clip(clientCode)) {
     openTables(kTables);
   }
 
@@ -46,7 +46,7 @@ class ClientJobsList : public ListWindow {
     CONTROL.REC_NO = 1;
     // Without a control row the list works from the cleared buffer's defaults.
     (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
-    despatch::shapeDocumentColumns(rows_, computed);
+    if (computed.signatures >= 0) despatch::shapeDocumentColumns(rows_, computed);
     const auto initial = despatch::initialClientJobsWhere(client_);
     rows_.setWhere(initial.sql, initial.params);
     const int level = ListWindow::init();
@@ -79,8 +79,12 @@ class ClientJobsList : public ListWindow {
 
 }  // namespace
 
-void BrowseINVclient_STD(std::string_view clientCode) {
-  Window w("Jobs File", {0, 0, 600, 300});
+namespace {
+
+// The standard edition shows the document flags, the consignment note and the GST; the
+// site edition the cross-reference job number instead, and opens the site job form.
+void browseClientJobs(bool site, std::string_view clientCode) {
+  Window w(site ? "Jobs File (ZENTA)" : "Jobs File", {0, 0, 600, 300});
   w.prompt("StatusPrompt", "Select Jobs in");
   Control& status = w.dropList("SEL_STATUS", Binding(), {"Operations", "Accounts", "Billed", "All"});
   w.prompt("FromPrompt", "From Date");
@@ -96,17 +100,43 @@ void BrowseINVclient_STD(std::string_view clientCode) {
   auto buttons = declareListButtons(w, {.remove = "Delete"});
 
   SqlList rows(w, list, ACCESS_INV, "INV");
-  const auto columns = despatch::addJobListColumns(rows, {"@s10", "Con.Note", "POD NAME"});
+  despatch::JobListColumns columns;
+  if (site) {
+    despatch::addJobColumn(rows, "S", "STATUS", "@s1");
+    columns.date = despatch::addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
+    despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
+    despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s10");
+    despatch::addJobColumn(rows, "XREF Job", "XREF_JOB_NO", "@s10");
+    despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s10");
+    despatch::addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
+    despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
+    despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
+    despatch::addJobColumn(rows, "From", "FR_LOC", "@s30");
+    despatch::addJobColumn(rows, "To", "TO_LOC", "@s30");
+    despatch::addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
+    columns.computed.drivers = despatch::addComputedJobColumn(rows, "Driver(s)");
+    despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13");
+    despatch::addJobColumn(rows, "POD NAME", "POD_NAME", "@s20");
+    despatch::fillJobComputedColumns(rows, columns.computed);
+  } else {
+    columns = despatch::addJobListColumns(rows, {"@s10", "Con.Note", "POD NAME"});
+  }
   rows.setSort(columns.date);
   rows.setLocator(locator, &clear);
 
-  ClientJobsList browse(w, rows, list, std::string(clientCode));
+  ClientJobsList browse(site ? "BrowseINVclient_ZENTA" : "BrowseINVclient_STD", w, rows, list,
+                        std::string(clientCode));
   browse.computed = columns.computed;
   status.binding = Binding::local(browse.sel.status);
   from.binding = Binding::local(browse.sel.from);
   to.binding = Binding::local(browse.sel.to);
   jobNo.binding = Binding::local(browse.sel.jobNo);
   browse.setButtons(buttons);
-  browse.setForm(UPDATEINVSTD);
+  browse.setForm(site ? UpdateINVzenta : UPDATEINVSTD);
   browse.run();
 }
+
+}  // namespace
+
+void BrowseINVclient_STD(std::string_view clientCode) { browseClientJobs(false, clientCode); }
+void BrowseINVclient_ZENTA(std::string_view clientCode) { browseClientJobs(true, clientCode); }

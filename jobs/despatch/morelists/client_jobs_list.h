@@ -14,6 +14,10 @@
 // The client's jobs in the standard edition (export BROWSEINVCLIENT_STD): opens on the
 // jobs in accounts; the job form for Add, Edit and Delete. Asks no right.
 void BrowseINVclient_STD(std::string_view clientCode);
+// The site edition's (export BROWSEINVCLIENT_ZENTA, "Jobs File (ZENTA)"): the
+// cross-reference job number instead of the document flags, consignment note and GST;
+// opens the site job form.
+void BrowseINVclient_ZENTA(std::string_view clientCode);
 
 namespace vok::despatch {
 

@@ -26,14 +26,23 @@ bool found(const LookUpTable& t, const std::string& code) {
   return hit;
 }
 
+// A number code of 0 is an empty entry, as a blank text is.
+bool isEmptyCode(const LookUpTable& t, const std::string& typed) {
+  if (typed.empty()) return true;
+  const auto type = codeField(t).type;
+  const bool number = type != table::FieldType::Text && type != table::FieldType::ZText;
+  return number && typed.find_first_not_of("0") == std::string::npos;
+}
+
 }  // namespace
 
 LookUpResult lookUpCode(const LookUpTable& t, std::string& code, bool viewing) {
   const std::string typed = clip(code);
-  if (typed.empty() && !t.required) return LookUpResult::Kept;
+  const bool empty = isEmptyCode(t, typed);
+  if (empty && !t.required) return LookUpResult::Kept;
   const table::RecordCopy before(t.access.buffer(), t.access.meta().recordSize);
   LookUpResult result = LookUpResult::Kept;
-  if (typed.empty() || !found(t, typed)) {
+  if (empty || !found(t, typed)) {
     if (viewing || !t.selection) {
       result = LookUpResult::Cancelled;
     } else {

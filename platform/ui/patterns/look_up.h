@@ -2,7 +2,8 @@
 // A code field checked against the table it names (a client code, a service, a town): a
 // code that is there stays; one that is not opens that table's selection window with the
 // typed code, and the chosen row's code comes back; a cancelled selection leaves the code
-// as typed and says so. An empty code is left alone unless the field is required.
+// as typed and says so. An empty code (blank, or 0 for a number) is left alone unless
+// the field is required.
 //
 // On a record form the look-up is declared once per field (RecordForm::addLookUp); the
 // form runs it when the operator leaves the field, puts the chosen code in, shows it and

@@ -1,0 +1,296 @@
+// BrowseINVunallocated_ZENTA: the site edition's board of jobs in operations not yet
+// despatched, picked up or delivered. Built like the standard board (allocation,
+// pre-allocation, overdue colours, the device server watch), with its own filters and
+// columns and the site job form; its timer re-reads the list only when the set of
+// matching jobs changed, and can say so. Deleting a job needs the "Delete Job" right.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
+#include "dictionary/tables/timezone.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/boards/allocation_windows.h"
+#include "jobs/despatch/boards/board_windows.h"
+#include "jobs/despatch/boards/site_board_selection.h"
+#include "jobs/despatch/devices/device_server_watch.h"
+#include "jobs/despatch/joblists/job_list_common.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/patterns/list_window.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
+#include "platform/ui/rights.h"
+
+using namespace vok;
+using namespace vok::ui;
+
+namespace {
+
+constexpr Color kWhite = rgb(255, 255, 255);
+constexpr Color kRed = rgb(255, 0, 0);
+constexpr Color kBlue = rgb(0, 0, 255);
+constexpr Color kYellow = rgb(255, 255, 0);
+constexpr Color kDarkGreen = rgb(0, 128, 0);
+
+struct SiteBoardControls {
+  Control *allocate = nullptr, *preAllocate = nullptr, *allocatePreAllocated = nullptr, *getRecords = nullptr;
+};
+
+std::string firstDriver(std::uint32_t jobNo, bool& ok) {
+  db::Statement st;
+  ok = st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {jobNo});
+  if (!ok || !st.fetch()) {
+    ok = ok && !st.failed();
+    return {};
+  }
+  return st.text(1).value_or("");
+}
+
+// " " + each leg's town, cut at 120 characters.
+std::string otherLegs(std::uint32_t jobNo) {
+  db::Statement st;
+  std::string text;
+  if (!st.run("SELECT TO_LOC FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {jobNo})) return text;
+  while (st.fetch()) text += " " + clip(st.text(1).value_or(""));
+  return std::string(utf8Cut(text, 120));
+}
+
+class SiteUnallocatedBoard : public ListWindow {
+ public:
+  SiteUnallocatedBoard(Window& w, SqlList& rows, Control& list, SiteBoardControls controls)
+      : ListWindow("BrowseINVunallocated_ZENTA", w, RELATE_INV, rows, list),
+        rows_(rows),
+        c_(controls),
+        watch_(jobs::DeviceServerWatch::kStandardBoardLimit) {
+    openTables(kTables);
+  }
+
+  despatch::SiteUnallocatedSelection sel;
+
+ protected:
+  int init() override {
+    CONTROL = {};
+    CONTROL.REC_NO = 1;
+    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);  // defaults without a control row
+    // The list opens on today's and earlier undespatched jobs.
+    const auto initial = condition("INV.");
+    rows_.setWhere(initial.sql, initial.params);
+    snapshot(current_);
+    previous_ = current_;
+    return ListWindow::init();
+  }
+
+  int takeAccepted(Control& c) override {
+    if (c.id == c_.getRecords->id) {
+      const auto where = condition("INV.");
+      rows_.setWhere(where.sql, where.params);
+      reload();
+    } else if (c.id == c_.allocate->id) {
+      if (rows_.hasSelection()) allocateSelected();
+    } else if (c.id == c_.preAllocate->id) {
+      if (rows_.hasSelection()) preAllocateSelected();
+    } else if (c.id == c_.allocatePreAllocated->id) {
+      AllocatePreAllocated();
+      reload();
+    } else {
+      return ListWindow::takeAccepted(c);
+    }
+    window().display();
+    return Level::Benign;
+  }
+
+  // The list is read again only when the jobs that match have changed.
+  int takeTimer() override {
+    const auto jobNo = INV.JOB_NO;
+    std::vector<std::uint32_t> now;
+    if (snapshot(now)) {
+      previous_ = std::move(current_);
+      current_ = std::move(now);
+      if (previous_ != current_) {
+        if (sel.warnMe == "Y") message("Unallocated Jobs List has changed", "Information", Icon::Information);
+        reload();
+      }
+    }
+    INV.JOB_NO = jobNo;
+    window().display();
+    watch_.onTimer();
+    return Level::Benign;
+  }
+
+ private:
+  despatch::BoardCondition condition(std::string_view prefix) {
+    return despatch::siteUnallocatedCondition(sel, prefix, Date::today(), GLO.LOGIN_BRANCH.clip());
+  }
+
+  // The job numbers that match the filters as they stand; false when the read failed.
+  bool snapshot(std::vector<std::uint32_t>& jobs) {
+    const auto where = condition("");
+    db::Statement st;
+    if (!st.run("SELECT JOB_NO FROM inv WHERE " + where.sql, where.params)) return false;
+    jobs.clear();
+    while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(st.integer(1).value_or(0)));
+    return !st.failed();
+  }
+
+  void reload() {
+    const auto jobNo = INV.JOB_NO;
+    rows_.load();
+    INV.JOB_NO = jobNo;
+  }
+
+  void allocateSelected() {
+    const std::uint32_t jobNo = INV.JOB_NO;
+    bool ok = true;
+    const std::string driver = firstDriver(jobNo, ok);
+    if (!driver.empty() &&
+        message("This job is already allocated to driver " + driver + ". Add another driver?", "Warning",
+                Icon::Exclamation, Button::Yes | Button::No, Button::No) != Button::Yes)
+      return;
+    ALLOCATEJOB(jobNo);
+    reload();
+  }
+
+  void preAllocateSelected() {
+    bool ok = true;
+    const std::string driver = firstDriver(INV.JOB_NO, ok);
+    if (!ok) {
+      message("SQL error in checking job for existing drivers: BrowseINVunallocated_ZENTA", "Warning");
+      return;
+    }
+    if (!driver.empty()) {
+      message("This job is already allocated to driver.", "Warning", Icon::Information);
+      return;
+    }
+    if (!rows_.fetchSelected()) return;
+    PREALLOCATEJOB(INV.JOB_NO);
+    reload();
+  }
+
+  static inline const std::array<table::RelationAccess*, 6> kTables{&RELATE_CONTROL,  &RELATE_CUSTFILE,
+                                                                    &RELATE_SERVICE,  &RELATE_TIMEZONE,
+                                                                    &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+
+  SqlList& rows_;
+  SiteBoardControls c_;
+  jobs::DeviceServerWatch watch_;
+  std::vector<std::uint32_t> previous_, current_;
+};
+
+void colour(ListRow& row, const despatch::OverdueMarks& marks) {
+  for (ListCell& cell : row.cells) {
+    if (marks.delivery) {
+      cell.fore = kWhite;
+      cell.back = kRed;
+    } else if (marks.pickUp) {
+      cell.fore = kWhite;
+      cell.back = kBlue;
+    }
+    if (marks.delivery || marks.pickUp) cell.selectedFore = kYellow;
+    cell.selectedBack = kDarkGreen;
+  }
+}
+
+}  // namespace
+
+namespace vok::despatch {
+
+void runSiteUnallocatedBoard(int timerHundredths) {
+  Window w("Unallocated Jobs (ZENTA)", {0, 0, 640, 320});
+  w.timer = timerHundredths;
+  SiteBoardControls c;
+  Control& list = w.list("List");
+  c.allocate = &w.button("Allocate", "Allocate &Job");
+  w.prompt("SEL_JOB_CLASS:Prompt", "Job Class");
+  Control& jobClass = w.dropList("SEL_JOB_CLASS", Binding(), {"All", "Local", "Import", "Export", "Transit"});
+  Control& notAllocated = w.check("SEL_NOT_ALLOCATED", "Jobs NOT Allocated", Binding());
+  Control& today = w.check("SEL_TODAY", "Jobs Dated Today or Earlier", Binding());
+  w.prompt("SEL_JOB_TYPE:Prompt", "Type");
+  Control& jobType = w.dropList("SEL_JOB_TYPE", Binding(), {"All", "LCL", "FCL", "LTL", "FTL", "LD", "OTH"});
+  w.string("Or", "OR");
+  Control& notDelivered = w.check("SEL_NOT_DELIVERED", "Jobs NOT Delivered", Binding());
+  w.prompt("FR_DATE:Prompt", "From Date");
+  Control& from = w.entry("FR_DATE", Binding(), "@d6b");
+  w.prompt("TO_DATE:Prompt", "To Date");
+  Control& to = w.entry("TO_DATE", Binding(), "@d6b");
+  c.getRecords = &w.button("GetRecords", "&Get Records");
+  Control& notPickedUp = w.check("SEL_NOT_PICKED_UP", "Jobs NOT Picked Up", Binding());
+  auto [locator, clear] = despatch::declareJobLocator(w);
+  auto buttons =
+      declareListButtons(w, {.add = "&Add", .edit = "&Edit", .remove = "Delete", .close = "&Close"});
+  Control& warnMe = w.check("WARN_ME", "Warn Me When List Changes", Binding());
+  c.preAllocate = &w.button("PreAllocate", "&Pre-Allocate Job");
+  c.allocatePreAllocated = &w.button("AllocatePreAllocated", "Allocate Pre-Allocated");
+  c.allocatePreAllocated->tip =
+      "Allows you to allocate the Pre-Allocated jobs\nfor any driver that has pre-allocated jobs.\nThis only "
+      "works "
+      "for cars with MDT.";
+
+  SqlList rows(w, list, ACCESS_INV, "INV");
+  despatch::addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
+  despatch::addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
+  despatch::addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
+  despatch::addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+  const int readyColumn = despatch::addJobColumn(rows, "Ready", "TIME_READY", "@t1", 25, 'R');
+  despatch::addJobColumn(rows, "Desp.", "TIME_DESPATCHED", "@t1b", 23, 'R');
+  despatch::addJobColumn(rows, "P/Up", "TIME_PICKED_UP", "@t1b", 23, 'R');
+  despatch::addJobColumn(rows, "Del.", "TIME_DELIVERED", "@t1b", 23, 'R');
+  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s10", 31);
+  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
+  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
+  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+  despatch::addJobColumn(rows, "From", "FR_LOC", "@s30", 70);
+  despatch::addJobColumn(rows, "To", "TO_LOC", "@s30", 70);
+  const int legsColumn = despatch::addComputedJobColumn(rows, "Other Legs", 50);
+  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
+  despatch::addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
+  despatch::addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
+  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+  despatch::addJobColumn(rows, "XREF Job", "XREF_JOB_NO", "@s10", 40);
+  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 43);
+  despatch::addJobColumn(rows, "Created Date", "DATE_CREATED", "@d6", 47, 'R');
+  despatch::addJobColumn(rows, "and Time", "TIME_CREATED", "@t4", 37, 'R');
+  despatch::addComputedJobColumn(rows, "PH", 16);
+  const int deliveryColumn = despatch::addComputedJobColumn(rows, "DH", 16);
+  for (const char* field : {"TO_ACTION", "TO_DET1", "KM"}) rows.addSelectField(field);
+  rows.onRow = [legsColumn, deliveryColumn](ListRow& row, const void* record) {
+    const auto& job = *static_cast<const dict::INV_Record*>(record);
+    row.cells[static_cast<std::size_t>(legsColumn)].text = otherLegs(job.JOB_NO);
+    const auto marks = despatch::overdueMarks(job, Date::today(), Time::now());
+    row.cells[static_cast<std::size_t>(deliveryColumn - 1)].text = marks.pickUp ? "1" : "0";
+    row.cells[static_cast<std::size_t>(deliveryColumn)].text = marks.delivery ? "1" : "0";
+    colour(row, marks);
+  };
+  rows.setSort(readyColumn);
+  rows.setLocator(locator, &clear);
+
+  SiteUnallocatedBoard board(w, rows, list, c);
+  jobClass.binding = Binding::local(board.sel.jobClass);
+  jobType.binding = Binding::local(board.sel.jobType);
+  notAllocated.binding = Binding::local(board.sel.notAllocated);
+  notPickedUp.binding = Binding::local(board.sel.notPickedUp);
+  notDelivered.binding = Binding::local(board.sel.notDelivered);
+  today.binding = Binding::local(board.sel.todayOrEarlier);
+  from.binding = Binding::local(board.sel.from);
+  to.binding = Binding::local(board.sel.to);
+  warnMe.binding = Binding::local(board.sel.warnMe);
+  board.setButtons(buttons);
+  board.setForm(UpdateINVzenta);
+  // Deleting (cancelling) a job from the board needs its own right.
+  board.protect(rightNameList({"Access", "Delete Job"}));
+  board.restrictControl(1, *buttons.remove, false);
+  board.run();
+}
+
+}  // namespace vok::despatch
+
+void BrowseINVunallocated_ZENTA() {
+  vok::despatch::runSiteUnallocatedBoard(vok::despatch::kSiteUnallocatedBoardTimer);
+}

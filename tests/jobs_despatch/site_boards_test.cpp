@@ -1,0 +1,182 @@
+// The site edition's board and main lists on the real server: the board's filters (job
+// class, type, what is missing, dates) and the operator's branch, its timer that
+// re-reads only when the matching jobs changed and warns, its Delete right; the full and
+// short main lists' columns, rights and the site job form they open.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "jobs/despatch/boards/board_windows.h"
+#include "jobs/despatch/boards/site_board_selection.h"
+#include "jobs/despatch/joblists/job_list_windows.h"
+#include "platform/ui/scripted_event_source.h"
+#include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_despatch/despatch_booking_fixture.h"
+#include "tests/ui/rights_fixture.h"
+#include "tests/ui/table_rows.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test;
+using namespace std::chrono_literals;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_site_boards"));
+
+namespace {
+
+using V = std::vector<std::string>;
+
+TEST(SiteBoardCondition, BoxesJoinByOrDatesWidenAndTheBranchHolds) {
+  const Date today = Date::fromYmd(2026, 3, 2);
+  struct Case {
+    const char* name;
+    despatch::SiteUnallocatedSelection sel;
+    const char* branch;
+    std::string sql;
+    V params;
+  } cases[] = {
+      {"opening",
+       {},
+       "",
+       "(STATUS IS NULL OR STATUS = '') AND TIME_DESPATCHED IS NULL AND JOB_DATE <= ?",
+       {"2026-03-02"}},
+      {"class, type, two boxes, branch",
+       {"Import", "FCL", "Y", "", "Y", "Y", {}, {}, ""},
+       "MEL",
+       "(STATUS IS NULL OR STATUS = '') AND JOB_SOURCE = ? AND JOB_TYPE = ? AND (TIME_DESPATCHED IS NULL OR "
+       "TIME_DELIVERED IS NULL) AND JOB_DATE <= ? AND (BRANCH IS NULL OR BRANCH = '' OR BRANCH = ?)",
+       {"Import", "FCL", "2026-03-02", "MEL"}},
+      {"no box, blank range",
+       {"All", "All", "", "", "", "", {}, {}, ""},
+       "",
+       "(STATUS IS NULL OR STATUS = '') AND JOB_DATE >= ? AND JOB_DATE <= ?",
+       {"2025-11-22", "2026-06-10"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = despatch::siteUnallocatedCondition(c.sel, "", today, c.branch);
+    EXPECT_EQ(got.sql, c.sql);
+    V params;
+    for (const auto& p : got.params) params.push_back(p.text());
+    EXPECT_EQ(params, c.params);
+  }
+}
+
+constexpr int kJobNo = 20;  // the board's "Job No." column
+
+class SiteBoardTest : public ScriptedBookingTest {
+ protected:
+  void SetUp() override {
+    ScriptedBookingTest::SetUp();
+    emptyTables({"INV_DRIV", "DRIVFILE", "DRIVLOG"});
+    GLO.SYSTEM_VERSION = "ZENTA";
+    GLO.LOGIN_BRANCH = "MEL";
+    GLO.MDT_SYSTEM = "N";
+    const Date today = Date::today();
+    put(1, today, "Import", "", false);
+    put(2, today, "Export", "", true);      // despatched, not delivered
+    put(3, today, "Import", "SYD", false);  // another branch's
+    put(4, today - 1, "Import", "MEL", false);
+  }
+  void TearDown() override {
+    GLO.SYSTEM_VERSION.clear();
+    GLO.LOGIN_BRANCH.clear();
+    ScriptedBookingTest::TearDown();
+  }
+  void put(std::uint32_t no, Date date, const char* jobClass, const char* branch, bool despatched) {
+    putJob(no, [&](dict::INV_Record& j) {
+      j.JOB_DATE = date;
+      j.JOB_SOURCE = jobClass;
+      j.BRANCH = branch;
+      j.TIME_READY = hm(8, 0);
+      j.XREF_JOB_NO = "AE" + std::to_string(no);
+      if (despatched) {
+        j.DATE_DESPATCHED = date;
+        j.TIME_DESPATCHED = hm(9, 0);
+      }
+    });
+  }
+  static V jobs(Window& w) {
+    V shown = listColumn(w, kJobNo);
+    std::sort(shown.begin(), shown.end());
+    return shown;
+  }
+};
+
+TEST_F(SiteBoardTest, FiltersTheBranchAndReReadsWhenTheJobsChange) {
+  TestRights rights;
+  rights.set("BrowseINVunallocated_ZENTA", 1u);  // no "Delete Job"
+  // The timer compares the jobs under the filters as they stand, so a changed filter
+  // counts as a change too: every warning is answered.
+  script.answerAlways("Unallocated Jobs List has changed", Button::Ok);
+  script.expectWindow("Unallocated Jobs (ZENTA)")
+      .check([](Window& w) {
+        EXPECT_EQ(jobs(w), (V{"1", "4"})) << "undespatched, of the operator's branch or none";
+        EXPECT_TRUE(w["Delete"].disabled);
+        EXPECT_EQ(clip(w.listOf(w["List"]).rows[0].cells[19].text).substr(0, 2), "AE");
+      })
+      .type("SEL_JOB_CLASS", "Export")
+      .press("SEL_NOT_DELIVERED")
+      .press("&Get Records")
+      .check([](Window& w) { EXPECT_EQ(jobs(w), V{"2"}); })
+      .type("SEL_JOB_CLASS", "All")
+      .press("WARN_ME")
+      .press("&Get Records")
+      .check([this](Window&) { put(5, Date::today(), "Local", "", false); })
+      .idle(200ms)
+      .check([](Window& w) {
+        EXPECT_EQ(jobs(w), (V{"1", "2", "4", "5"}));
+      })
+      .press("&Close");
+  despatch::runSiteUnallocatedBoard(3);
+  expectCleanRun();
+  long warned = 0;
+  for (const auto& m : script.messages()) warned += m.text == "Unallocated Jobs List has changed";
+  EXPECT_GE(warned, 1);
+}
+
+TEST_F(SiteBoardTest, MainListsShowTheirColumnsAndOpenTheSiteForm) {
+  TestRights rights;
+  rights.set("BrowseINVmain_ZENTA", 1u | 2u);  // access and move, no delete
+  rights.set("BrowseINVmain_ZENTA_short", 1u | 8u);
+  auto headers = [](Window& w) {
+    V out;
+    for (const auto& c : w.listOf(w["List"]).columns) out.push_back(c.header);
+    return out;
+  };
+  script.expectWindow("Jobs File (ZENTA)")
+      .check([&](Window& w) {
+        const V h = headers(w);
+        EXPECT_NE(std::find(h.begin(), h.end(), "Job Cost"), h.end());
+        EXPECT_NE(std::find(h.begin(), h.end(), "Agent"), h.end());
+        EXPECT_TRUE(w["Delete"].hidden);
+        EXPECT_FALSE(w["Move"].hidden);
+      })
+      .choose("List", 0)
+      .press("&Edit")
+      .expectWindow("Changing a Job Record")
+      .check([](Window& w) { EXPECT_NE(w.find("XJOB_PRE"), nullptr); })
+      .press("&Cancel")
+      .expectWindow("Jobs File (ZENTA)")
+      .press("&Close");
+  BrowseINVmain_ZENTA();
+  script.expectWindow("Jobs File (ZENTA)")
+      .check([&](Window& w) {
+        const V h = headers(w);
+        EXPECT_EQ(std::find(h.begin(), h.end(), "Job Chg."), h.end());
+        EXPECT_EQ(w.find("Move"), nullptr);
+        EXPECT_FALSE(w["Delete"].hidden);
+      })
+      .choose("List", 0)
+      .press("&Edit")
+      .expectWindow("Changing a Job Record")
+      .check([](Window& w) { EXPECT_EQ(w.find("DriverList"), nullptr) << "the short form has no drivers"; })
+      .press("&Cancel")
+      .expectWindow("Jobs File (ZENTA)")
+      .press("&Close");
+  BrowseINVmain_ZENTA_short();
+  expectCleanRun();
+}
+
+}  // namespace
