@@ -42,7 +42,8 @@ bool emailInvoice(const InvoiceEmail& e) {
     GLO.EMAILCC = "";
     GLO.EMAILBCC = "";
     GLO.EMAILMESSAGETEXT = e.body;
-    if (clip(e.redirect).empty() && e.copyContacts) GLO.EMAILCC = contactCopies(e.client, true);
+    if (clip(e.redirect).empty() && e.copyContacts)
+      GLO.EMAILCC = contactCopies(e.client, e.contactsTakingPdfOnly);
     if (e.mode == 'P') return EMAIL_SEND().sent;
     return EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
                            GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(),

@@ -16,6 +16,8 @@ struct InvoiceEmail {
   std::string toName, toAddress;
   std::string redirect;      // non-blank: every message goes here, no contact copied
   bool copyContacts = true;  // the contacts taking PDF invoices (only without a redirect)
+  bool contactsTakingPdfOnly =
+      true;  // the run copies those taking PDF invoices; re-sending, every invoice contact
   std::string subject;
   std::string body;
   std::string pdfFile;

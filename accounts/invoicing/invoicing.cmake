@@ -7,7 +7,13 @@ target_sources(vokrep PRIVATE
   invoicing/invoice_email.cpp
   invoicing/invoice_layouts.cpp
   invoicing/invoice_report.cpp
+  invoicing/invoice_recreation.cpp
   invoicing/invoice_run.cpp
+  invoicing/invoice_run_window.cpp
+  invoicing/jobs_file_export.cpp
+  invoicing/recreate_invoice_window.cpp
   invoicing/invoice_sections.cpp
-  invoicing/statement_number.cpp)
+  invoicing/statement_number.cpp
+  invoicing/stored_invoice_email.cpp
+  invoicing/stored_invoice_email_window.cpp)
 target_link_libraries(vokrep PUBLIC vok_mail)

@@ -1,5 +1,6 @@
 #include "accounts/library/report_procedures.h"
 
+#include "accounts/invoicing/invoicing.h"
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/gst_summary.h"
@@ -17,6 +18,8 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTCLIENTSTATEMENTSEL", &PRINTCLIENTSTATEMENTSEL},
       {"PRINTGSTSUMMARYSEL", &PRINTGSTSUMMARYSEL},
       {"PRINTSTMNT_LIST", &PRINTSTMNT_LIST},
+      {"PRINTCLIENTINVOICESEL", &PRINTCLIENTINVOICESEL},
+      {"GETANDEMAILINVOICEPDF", &GETANDEMAILINVOICEPDF},
   };
   return list;
 }
