@@ -17,6 +17,10 @@ namespace lv = vok::table::level;
 
 namespace {
 Decimal r2(const Decimal& d) { return d.rescaled(2); }
+std::string leftAligned(const std::string& text) {
+  const std::size_t at = text.find_first_not_of(' ');
+  return at == std::string::npos ? std::string() : clip(text.substr(at));
+}
 }  // namespace
 
 void InvoiceDocument::fuelNote() {
@@ -147,7 +151,7 @@ void InvoiceDocument::settlementDiscount() {
   if (deductDisc_) {
     InvoiceLine& l = s_.line;
     l = InvoiceLine{};
-    l.text = "Discount on this Invoice @ " + clip(format(settlDisc_, "@n-7.2")) + "%";
+    l.text = "Discount on this Invoice @ " + leftAligned(format(settlDisc_, "@n-7.2")) + "%";
     l.charge = r2(-discount);
     l.gst = r2(l.charge.divide(Decimal(10), 4));
     l.total = r2(l.charge + l.gst);
