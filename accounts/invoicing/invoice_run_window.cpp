@@ -203,7 +203,7 @@ struct InvoiceRunWindow {
         w.display(wait);
         ui::ThreadContext::current().source().windowChanged(w);
       };
-      hooks.jobsFile = clientJobsFileHook();
+      hooks.jobsFile = &ClientInvoiceJobsInExcel_Blind;
       runInvoices(s, hooks);
       return true;
     };

@@ -10,7 +10,8 @@ target_sources(vokrep PRIVATE
   invoicing/invoice_recreation.cpp
   invoicing/invoice_run.cpp
   invoicing/invoice_run_window.cpp
-  invoicing/jobs_file_export.cpp
+  invoicing/invoice_jobs_file.cpp
+  invoicing/csv_text.cpp
   invoicing/recreate_invoice_window.cpp
   invoicing/invoice_sections.cpp
   invoicing/statement_number.cpp

@@ -1,6 +1,5 @@
 #pragma once
 // The invoicing windows by the names the desktop menu and other windows know them by.
-#include <functional>
 #include <string>
 
 #include "platform/base/date.h"
@@ -14,13 +13,11 @@ void RecreateClientInvoiceSel(const std::string& detailLinesFormat);
 // "Get and Email Existing Client Invoice/Statement": the stored PDFs sent again.
 void GetAndEmailInvoicePDF();
 
-// The client's jobs as a CSV or XLS file e-mailed to a recipient (client code, address,
-// "CSV" or "XLS", run date, send mode 1 interactive / 0 unattended). The analysis
-// exports plug theirs in; without one the run sends the PDF alone.
-using ClientJobsFileExport = std::function<void(const std::string& client, const std::string& to,
-                                                const std::string& format, Date runDate, int sendMode)>;
-void setClientJobsFileExport(ClientJobsFileExport exporter);
-ClientJobsFileExport clientJobsFileHook();
+// The client's invoiced jobs of `runDate` as a CSV file or workbook ("CSV" or "XLS"),
+// e-mailed to `to` with the copies left in the e-mail block; `interactive` 1 shows the
+// sending window, 0 sends unattended. Changes no database row.
+void ClientInvoiceJobsInExcel_Blind(const std::string& client, const std::string& to,
+                                    const std::string& format, Date runDate, int interactive);
 
 }  // namespace vok::invoicing
 

@@ -8,9 +8,11 @@
 
 #include "accounts/invoicing/invoice_archive.h"
 #include "accounts/invoicing/invoice_run.h"
+#include "accounts/invoicing/invoicing.h"
 #include "accounts/invoicing/stored_invoice_email.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/picture.h"
+#include "services/settings/settings_access.h"
 #include "tests/invoicing/invoice_fixture.h"
 #include "tests/mail/loopback_smtp.h"
 #include "tests/report/report_pages.h"
@@ -129,6 +131,48 @@ TEST_F(InvoiceEmail, StoredPdfsAreSentAgainForTheirDate) {
   sent = invoicing::emailStoredInvoices(req);
   ASSERT_EQ(sent.size(), 2u);  // with a redirect DAY1 goes too
   EXPECT_EQ(smtp.received().size(), 2u);
+}
+
+// The client's own jobs file (CSV, its invoice address) and its contact's workbook go
+// out beside the PDF; the CSV quotes its text fields as RFC 4180 does.
+TEST_F(InvoiceEmail, JobsFilesGoToTheClientAndItsContacts) {
+  SET_SYSTABLE_VALUE("SmtpDefaultServer", "127.0.0.1");
+  SET_SYSTABLE_VALUE("SmtpDefaultPort", std::to_string(smtp.port()));
+  SET_SYSTABLE_VALUE("SmtpSenderAddress", "accounts@varno.test");
+  SET_SYSTABLE_VALUE("Client Invoice Jobs in Excel Format", dir.path().string());
+  test::exec("UPDATE custfile SET EMAIL_INVOICE_FORMAT = 'CSV' WHERE CLIENT_CODE = 'DAY2'");
+  test::exec(
+      "INSERT INTO custcont (CLIENT_CODE, NAME, EMAIL_ADDRESS, EMAIL_INVOICE, EMAIL_INVOICE_FORMAT) VALUES "
+      "('DAY2', 'Sheets', 'sheets@daytwo.test', 'Y', 'XLS')");
+  test::exec("UPDATE inv SET REFERENCE = ? WHERE JOB_NO = 201", {std::string("PO \"7\", X")});
+  invoicing::InvoiceRunHooks hooks;
+  hooks.confirmBilling = [](const std::string&) { return true; };
+  hooks.jobsFile = &invoicing::ClientInvoiceJobsInExcel_Blind;
+  invoicing::runInvoices(emailing(), hooks);
+  auto mails = smtp.received();
+  ASSERT_EQ(mails.size(), 3u);
+  const std::string day = formatDate(test::runDate(), "@d12");
+  // The server may file messages of one second in any order: find each by its file.
+  auto withFile = [&](const std::string& name) -> const test::ReceivedMail* {
+    for (const auto& m : mails)
+      if (m.attachment(name)) return &m;
+    return nullptr;
+  };
+  const test::ReceivedMail* csvMail = withFile("DAY2_" + day + "_INV.CSV");
+  const test::ReceivedMail* sheetMail = withFile("DAY2_" + day + "_INV.XLSX");
+  ASSERT_NE(csvMail, nullptr);
+  ASSERT_NE(sheetMail, nullptr);
+  const test::MailPart* csv = csvMail->attachment("DAY2_" + day + "_INV.CSV");
+  EXPECT_NE(csvMail->header("to").find("accounts@daytwo.test"), std::string::npos);
+  EXPECT_EQ(csvMail->header("subject"), "Excel file for invoice jobs to: Day Two Ltd");
+  EXPECT_NE(csv->body.find("Invoice #,Job Date,Job No,Pickup"), std::string::npos) << csv->body;
+  EXPECT_NE(csv->body.find("1002," + formatDate(test::runDate() - 1, "@d6") +
+                           ",201,\"Alpha\",,\"Beta\",,\"PO "
+                           "\"\"7\"\", X\",\"\",\"VAN\""),
+            std::string::npos)
+      << csv->body;
+  EXPECT_NE(csv->body.find(",80.00,0.00,8.00,88.00"), std::string::npos) << csv->body;
+  EXPECT_NE(sheetMail->header("to").find("sheets@daytwo.test"), std::string::npos);
 }
 
 }  // namespace

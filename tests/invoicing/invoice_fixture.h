@@ -64,8 +64,8 @@ inline void setUpCompany() {
       "UPDATE custfile SET EMAIL_INVOICE = 'A', EMAIL_INVOICE_TO_ADDRESS = 'accounts@daytwo.test', "
       "EMAIL_INVOICE_TO_NAME = 'Day Two Accounts' WHERE CLIENT_CODE = 'DAY2'");
   exec(
-      "INSERT INTO custcont (CLIENT_CODE, EMAIL_ADDRESS, EMAIL_INVOICE, EMAIL_INVOICE_FORMAT) VALUES "
-      "('DAY2', 'boss@daytwo.test', 'Y', 'PDF')");
+      "INSERT INTO custcont (CLIENT_CODE, NAME, EMAIL_ADDRESS, EMAIL_INVOICE, EMAIL_INVOICE_FORMAT) VALUES "
+      "('DAY2', 'Boss', 'boss@daytwo.test', 'Y', 'PDF')");
   const Date r = runDate();
   job(101, "DAY1", "A", r - 2, "100.00", "10.00", "5.00");
   job(102, "DAY1", "A", r, "50.00", "5.00", "0", "4.00");
