@@ -14,6 +14,8 @@ target_sources(vokrep PRIVATE
   invoicing/csv_text.cpp
   invoicing/recreate_invoice_window.cpp
   invoicing/invoice_sections.cpp
+  invoicing/site_invoice.cpp
+  invoicing/site_invoice_window.cpp
   invoicing/statement_number.cpp
   invoicing/stored_invoice_email.cpp
   invoicing/stored_invoice_email_window.cpp)

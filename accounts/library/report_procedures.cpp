@@ -1,6 +1,7 @@
 #include "accounts/library/report_procedures.h"
 
 #include "accounts/invoicing/invoicing.h"
+#include "accounts/invoicing/site_invoice.h"
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/gst_summary.h"
@@ -20,6 +21,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTSTMNT_LIST", &PRINTSTMNT_LIST},
       {"PRINTCLIENTINVOICESEL", &PRINTCLIENTINVOICESEL},
       {"GETANDEMAILINVOICEPDF", &GETANDEMAILINVOICEPDF},
+      {"PRINTCLIENTINVOICESEL_ZENTA", &PRINTCLIENTINVOICESEL_ZENTA},
   };
   return list;
 }
