@@ -7,6 +7,7 @@
 #include "accounts/reports/gst_summary.h"
 #include "accounts/reports/invoices_billed.h"
 #include "accounts/reports/period_end_reports.h"
+#include "accounts/site_documents/site_documents.h"
 
 namespace vok::accounts {
 
@@ -22,6 +23,7 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTCLIENTINVOICESEL", &PRINTCLIENTINVOICESEL},
       {"GETANDEMAILINVOICEPDF", &GETANDEMAILINVOICEPDF},
       {"PRINTCLIENTINVOICESEL_ZENTA", &PRINTCLIENTINVOICESEL_ZENTA},
+      {"PRINTDRIVERRUNDOCSSEL_ZENTA", &PRINTDRIVERRUNDOCSSEL_ZENTA},
   };
   return list;
 }
