@@ -7,6 +7,7 @@
 #include "accounts/reports/gst_summary.h"
 #include "accounts/reports/invoices_billed.h"
 #include "accounts/reports/period_end_reports.h"
+#include "accounts/site_documents/account_activity.h"
 #include "accounts/site_documents/site_documents.h"
 
 namespace vok::accounts {
@@ -24,6 +25,8 @@ const ui::ProcedureList& reportProcedures() {
       {"GETANDEMAILINVOICEPDF", &GETANDEMAILINVOICEPDF},
       {"PRINTCLIENTINVOICESEL_ZENTA", &PRINTCLIENTINVOICESEL_ZENTA},
       {"PRINTDRIVERRUNDOCSSEL_ZENTA", &PRINTDRIVERRUNDOCSSEL_ZENTA},
+      {"PRINTACTIVITYREPORT_ZENTA", &PRINTACTIVITYREPORT_ZENTA},
+      {"PRINTACTIVITYREPORT2_ZENTA", &PRINTACTIVITYREPORT2_ZENTA},
   };
   return list;
 }
