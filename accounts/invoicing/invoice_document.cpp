@@ -61,6 +61,23 @@ struct InvoiceDocument::Job {
   Time wait, hire;
 };
 
+namespace {
+struct Leg {
+  std::string toLoc, toDet1, service;
+  long items = 0;
+  Decimal weight, cubic, legChg;
+  Time wait, hire;
+};
+}  // namespace
+
+struct InvoiceDocument::Dependents {
+  std::map<std::uint32_t, std::vector<Leg>> legs;
+  std::map<std::uint32_t, std::vector<std::string>> extras;
+  std::map<std::uint32_t, std::vector<std::pair<std::string, std::string>>> containers;
+};
+
+InvoiceDocument::~InvoiceDocument() = default;
+
 InvoiceDocument::InvoiceDocument(InvoiceRequest request, InvoiceState& state)
     : req_(std::move(request)), s_(state) {
   if (req_.linesPerPage <= 0) req_.linesPerPage = defaultLinesPerPage(req_.layout);
@@ -340,10 +357,47 @@ void InvoiceDocument::jobSection() {
       j.hire = INV.HIRE_TIME;
       jobs.push_back(std::move(j));
     }
+  readDependents(jobs);
   for (const Job& j : jobs) {
     result_.jobs.push_back(j.jobNo);
     if (j.cash) continue;  // cash jobs were paid at the door: neither printed nor counted
     printJob(j);
+  }
+}
+
+// One select per kind for all the listed jobs (in bounded lists), not one per job.
+void InvoiceDocument::readDependents(const std::vector<Job>& jobs) {
+  dependents_ = std::make_unique<Dependents>();
+  constexpr std::size_t kPerSelect = 500;
+  const bool yrb = req_.layout == LayoutKind::Yrb;
+  for (std::size_t at = 0; at < jobs.size(); at += kPerSelect) {
+    const std::size_t n = std::min(kPerSelect, jobs.size() - at);
+    std::string list;
+    std::vector<db::Param> params;
+    for (std::size_t i = 0; i < n; ++i) {
+      list += i ? ", ?" : "?";
+      params.emplace_back(static_cast<long long>(jobs[at + i].jobNo));
+    }
+    if (ACCESS_INV_FOJ.sendSql(
+            "SELECT * FROM inv_foj WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO, POSITION", params) ==
+        lv::Benign)
+      while (ACCESS_INV_FOJ.nextRow() == lv::Benign)
+        dependents_->legs[INV_FOJ.JOB_NO].push_back(
+            {INV_FOJ.TO_LOC.clip(), INV_FOJ.TO_DET1.clip(), INV_FOJ.SERVICE.clip(), INV_FOJ.ITEMS,
+             INV_FOJ.WEIGHT, INV_FOJ.CUBIC, INV_FOJ.LEG_CHG, INV_FOJ.WAIT_TIME, INV_FOJ.HIRE_TIME});
+    if (printAdditional_ &&
+        ACCESS_INV_ADDC.sendSql("SELECT * FROM inv_addc WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO",
+                                params) == lv::Benign)
+      while (ACCESS_INV_ADDC.nextRow() == lv::Benign)
+        dependents_->extras[INV_ADDC.JOB_NO].push_back(INV_ADDC.DESCRIPTION.clip() + " ( " +
+                                                       money(INV_ADDC.CHARGE_AMT) + " )");
+    if (yrb &&
+        ACCESS_INV_CONT.sendSql("SELECT * FROM inv_cont WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO",
+                                params) == lv::Benign)
+      while (ACCESS_INV_CONT.nextRow() == lv::Benign)
+        if (!INV_CONT.CONTAINER_NO.clip().empty())
+          dependents_->containers[INV_CONT.JOB_NO].emplace_back(INV_CONT.CONTAINER_NO.clip(),
+                                                                INV_CONT.CONTAINER_TYPE.clip());
   }
 }
 
@@ -408,18 +462,9 @@ void InvoiceDocument::printJob(const Job& j) {
 }
 
 void InvoiceDocument::legs(std::uint32_t jobNo, bool priceLines, const Job& job) {
-  struct Leg {
-    std::string toLoc, toDet1, service;
-    long items = 0;
-    Decimal weight, cubic, legChg;
-    Time wait, hire;
-  };
-  std::vector<Leg> legs;
-  if (ACCESS_INV_FOJ.sendSql("SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {jobNo}) ==
-      lv::Benign)
-    while (ACCESS_INV_FOJ.nextRow() == lv::Benign)
-      legs.push_back({INV_FOJ.TO_LOC.clip(), INV_FOJ.TO_DET1.clip(), INV_FOJ.SERVICE.clip(), INV_FOJ.ITEMS,
-                      INV_FOJ.WEIGHT, INV_FOJ.CUBIC, INV_FOJ.LEG_CHG, INV_FOJ.WAIT_TIME, INV_FOJ.HIRE_TIME});
+  static const std::vector<Leg> none;
+  auto found = dependents_->legs.find(jobNo);
+  const std::vector<Leg>& legs = found == dependents_->legs.end() ? none : found->second;
   const bool yrb = req_.layout == LayoutKind::Yrb;
   for (const Leg& leg : legs) {
     if (yrb)
@@ -463,11 +508,7 @@ void InvoiceDocument::legs(std::uint32_t jobNo, bool priceLines, const Job& job)
 
 void InvoiceDocument::extraCharges(std::uint32_t jobNo) {
   if (!printAdditional_) return;
-  std::vector<std::string> texts;
-  if (ACCESS_INV_ADDC.sendSql("SELECT * FROM inv_addc WHERE JOB_NO = ?", {jobNo}) == lv::Benign)
-    while (ACCESS_INV_ADDC.nextRow() == lv::Benign)
-      texts.push_back(INV_ADDC.DESCRIPTION.clip() + " ( " + money(INV_ADDC.CHARGE_AMT) + " )");
-  for (const std::string& text : texts) {
+  for (const std::string& text : dependents_->extras[jobNo]) {
     s_.line = InvoiceLine{};
     s_.line.text = cut(text, 70);
     emit("INVADDITIONALCHG", 1);
@@ -475,12 +516,7 @@ void InvoiceDocument::extraCharges(std::uint32_t jobNo) {
 }
 
 void InvoiceDocument::containers(std::uint32_t jobNo) {
-  std::vector<std::pair<std::string, std::string>> found;
-  if (ACCESS_INV_CONT.sendSql("SELECT * FROM inv_cont WHERE JOB_NO = ?", {jobNo}) == lv::Benign)
-    while (ACCESS_INV_CONT.nextRow() == lv::Benign)
-      if (!INV_CONT.CONTAINER_NO.clip().empty())
-        found.emplace_back(INV_CONT.CONTAINER_NO.clip(), INV_CONT.CONTAINER_TYPE.clip());
-  for (const auto& [number, type] : found) {
+  for (const auto& [number, type] : dependents_->containers[jobNo]) {
     s_.line = InvoiceLine{};
     s_.line.reference = number;
     s_.line.text = type;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ using BandSink = std::function<void(const std::string& name)>;
 class InvoiceDocument {
  public:
   InvoiceDocument(InvoiceRequest request, InvoiceState& state);
+  ~InvoiceDocument();
 
   // The set-up before the report opens: company details, due date, the statement number
   // (taken or reused; in re-creation read from the stored statement), the title. False
@@ -98,6 +100,8 @@ class InvoiceDocument {
 
  private:
   struct Job;
+  struct Dependents;  // the listed jobs' legs, extra charges and containers, read at once
+  void readDependents(const std::vector<Job>& jobs);
   void readBranch();
   bool takeNumber();
   bool readStoredStatement();
@@ -143,6 +147,7 @@ class InvoiceDocument {
   std::array<bool, 5> conClientMsg_{};
   Decimal gstPercent1_, gstPercent2_;
   Date gstStart1_, gstStart2_, nextPendW_;
+  std::unique_ptr<Dependents> dependents_;
   Decimal storedAmountOs_, storedAdmin_, storedGst_, storedCc_, storedTransport_;
 };
 
