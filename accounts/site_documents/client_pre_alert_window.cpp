@@ -1,6 +1,8 @@
 // "Send Client Pre Alert": a job's pre-alert or delivery note as a PDF, printed and/or
 // e-mailed to the client's pre-alert address, which the window can save as the default.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "accounts/reports/selection_window.h"
 #include "accounts/site_documents/site_documents.h"
@@ -120,6 +122,20 @@ void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& /*jobT
     return true;
   };
   sel.run();
+}
+
+void PrintClientPreAlertSelFor(const std::string& argument) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t bar = argument.find('|', from);
+    parts.push_back(argument.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  parts.resize(3);
+  PrintClientPreAlertSel_ZENTA(static_cast<std::uint32_t>(std::strtoul(parts[0].c_str(), nullptr, 10)),
+                               parts[1], parts[2]);
 }
 
 }  // namespace vok::site

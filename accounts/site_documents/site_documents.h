@@ -28,6 +28,9 @@ void PrintDriverRunDocsSel_ZENTA();
 // "Send Client Pre Alert", opened by the site edition's job forms with their job.
 void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& jobType,
                                   const std::string& clientCode);
+// The same by name with one argument, "job number|job type|client code", as the job
+// forms call it through the procedure registry.
+void PrintClientPreAlertSelFor(const std::string& argument);
 
 }  // namespace vok::site
 
