@@ -4,6 +4,7 @@
 #include "platform/base/error_object.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/process_window.h"
 #include "services/reporting/report_run.h"
 
 namespace vok::invoicing {
@@ -21,6 +22,10 @@ InvoiceOutcome printClientInvoice(const InvoiceRequest& request) {
   report::ReportRun run(layoutProcedureName(request.layout), layout, report::ReportRun::Variant::PdfCapable);
   run.title = "Invoice " + request.client;
   run.showPdfProgress = false;
+  // A run prints hundreds of these one after another: each starts on a short first tick
+  // instead of the progress window's usual tenth of a second.
+  ui::ProcessWindow::declare(run.window(), false);
+  run.window().timer = 1;
   run.body = [&](report::ReportRun& r) {
     doc.print([&r](const std::string& band) { r.engine().print(band); });
   };

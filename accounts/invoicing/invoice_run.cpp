@@ -91,10 +91,9 @@ LayoutKind layoutFor(const std::string& detailLinesFormat, const std::string& pa
 
 int linesPerPage(LayoutKind layout, const std::string& portrait, const std::string& landscape) {
   const std::string text = clip(isLandscape(layout) ? landscape : portrait);
+  const std::size_t at = text.find_first_not_of(' ');
   int n = 0;
-  const std::string digits =
-      text.substr(text.find_first_not_of(' ') == std::string::npos ? 0 : text.find_first_not_of(' '));
-  std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (at != std::string::npos) std::from_chars(text.data() + at, text.data() + text.size(), n);
   return n > 0 ? n : defaultLinesPerPage(layout);
 }
 

@@ -105,7 +105,7 @@ Decimal dec(const std::optional<std::string>& t) {
   return Decimal::parse(t.value_or("0")).value_or(Decimal(0));
 }
 
-void addTrucks(ActivityJob& j, int variant, const Decimal& cost) {
+void addTrucks(ActivityJob& j, const Decimal& cost) {
   db::Statement st;
   long count = 0;
   std::set<int> drivers;
@@ -137,7 +137,6 @@ void addTrucks(ActivityJob& j, int variant, const Decimal& cost) {
   j.f["No_of_trucks"] = std::to_string(count);
   j.f["driver_code"] = codes.substr(0, 200);
   j.f["cost_per_truck"] = count > 0 ? money(cost.divide(Decimal(count), 2)) : std::string();
-  (void)variant;
 }
 
 std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<void(long)>& progress) {
@@ -219,7 +218,7 @@ std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<
     if (q.run("SELECT COST_AMT FROM inv_addc WHERE JOB_NO = ?", {j.jobNo}))
       while (q.fetch()) demurrage = demurrage + dec(q.text(1));
     j.f["demurrage"] = money(demurrage);
-    addTrucks(j, r.variant, dec(std::optional<std::string>(j.inv_cost)));
+    addTrucks(j, dec(std::optional<std::string>(j.inv_cost)));
     j.f["entered"] = "";
     if (r.variant == 1 && !j.f["date_delivered"].empty() &&
         q.run("SELECT AUD_DATE, AUD_TIME FROM inv_audit WHERE JOB_NO = ? AND FIELD_CHANGED = 'Date "
