@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "dictionary/library/glo.h"
+#include "dictionary/library/vokglob.h"
 #include "tests/invoicing/invoice_fixture.h"
 #include "tests/report/report_pages.h"
 
@@ -78,6 +81,60 @@ TEST_F(SiteInvoice, WeeklyRunKeepsAnEmptySummaryForThePeriodEnd) {
   EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_NO, STMNT_AMT, TRANSPORT_TOTAL FROM stmsum"),
             V{"WEEK1|1001|0.00|0.00"});
   EXPECT_TRUE(test::column("SELECT CLIENT_CODE FROM stmnt").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A standard run and a site run at once on two threads: each keeps its own report-output
+// block, so each writes its own clients' files into its own archive.
+TEST_F(SiteInvoice, RunsOnTwoThreadsKeepTheirOutputApart) {
+  test::ScratchFolder standardRoot, siteRoot;
+  std::vector<invoicing::ClientRun> standard;
+  std::vector<invoicing::SiteClientRun> site;
+  std::string standardName, siteName;
+  std::thread a([&] {
+    dict::DictionaryInit();
+    ui::ScriptedEventSource s;
+    ui::setEventSource(&s);
+    s.idle(60000ms);
+    invoicing::InvoiceRunSettings settings;
+    settings.runDate = test::runDate();
+    settings.archiveRoot = standardRoot.path().string();
+    invoicing::InvoiceRunHooks hooks;
+    hooks.confirmBilling = [](const std::string&) { return false; };
+    standard = invoicing::runInvoices(settings, hooks);
+    standardName = std::string(GLO.PDF_FILENAME.view());
+    ui::setEventSource(nullptr);
+  });
+  std::thread b([&] {
+    dict::DictionaryInit();
+    ui::ScriptedEventSource s;
+    ui::setEventSource(&s);
+    s.answerAlways("could not be sent to a printer", Button::Ok).idle(60000ms);
+    invoicing::SiteRunSettings settings;
+    settings.billingPeriod = "W";
+    settings.runDate = test::runDate();
+    settings.archiveRoot = siteRoot.path().string();
+    site = invoicing::runSiteInvoices(settings, {});
+    siteName = std::string(GLO.PDF_FILENAME.view());
+    ui::setEventSource(nullptr);
+  });
+  a.join();
+  b.join();
+  ASSERT_EQ(standard.size(), 2u);
+  ASSERT_EQ(site.size(), 1u);
+  for (const auto& r : standard) {
+    EXPECT_TRUE(r.pdfWritten) << r.client;
+    EXPECT_EQ(r.pdfFile.rfind(standardRoot.path().string(), 0), 0u) << r.pdfFile;
+  }
+  EXPECT_TRUE(site[0].document.pdfWritten);
+  EXPECT_EQ(site[0].document.pdfFile.rfind(siteRoot.path().string(), 0), 0u) << site[0].document.pdfFile;
+  EXPECT_NE(standardName.find("DAY2_"), std::string::npos) << standardName;
+  EXPECT_NE(siteName.find("WEEK1_"), std::string::npos) << siteName;
+  // Numbers: three documents, three numbers.
+  EXPECT_EQ(test::column("SELECT COUNT(DISTINCT STMNT_NO) FROM stmsum"), V{"3"});
 }
 
 }  // namespace
