@@ -44,6 +44,7 @@ bool writeSummaryTotals(const std::string& client, std::uint32_t number, const S
           {m(t.amount), m(t.gstCharges), m(t.gstCredits), m(t.adminCharge), m(t.fuelCharge), m(t.transport),
            m(t.warehouse), m(t.ccCharge), m(t.toll), client, static_cast<long long>(number)}))
     return false;
+  if (st.rowsAffected() > 0) return true;
   // The server counts changed rows only: a row written with the same totals counts 0.
   db::Statement check;
   return check.run("SELECT 1 FROM stmsum WHERE CLIENT_CODE = ? AND STMNT_NO = ?",
