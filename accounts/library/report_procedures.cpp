@@ -9,11 +9,15 @@
 #include "accounts/analysis/price_list_multi.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/analysis/trading_pattern.h"
+#include "accounts/invoicing/invoicing.h"
+#include "accounts/invoicing/site_invoice.h"
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/gst_summary.h"
 #include "accounts/reports/invoices_billed.h"
 #include "accounts/reports/period_end_reports.h"
+#include "accounts/site_documents/account_activity.h"
+#include "accounts/site_documents/site_documents.h"
 
 namespace vok::accounts {
 
@@ -35,6 +39,13 @@ const ui::ProcedureList& reportProcedures() {
       {"PRINTCLIENTEMAILREPORT", &PRINTCLIENTEMAILREPORT},
       {"PRINTCARRIERINVOICEREPORT", &PRINTCARRIERINVOICEREPORT},
       {"PRINTPRICELISTMULTICOLUMN", &PRINTPRICELISTMULTICOLUMN},
+      {"PRINTCLIENTINVOICESEL", &PRINTCLIENTINVOICESEL},
+      {"GETANDEMAILINVOICEPDF", &GETANDEMAILINVOICEPDF},
+      {"PRINTCLIENTINVOICESEL_ZENTA", &PRINTCLIENTINVOICESEL_ZENTA},
+      {"PRINTDRIVERRUNDOCSSEL_ZENTA", &PRINTDRIVERRUNDOCSSEL_ZENTA},
+      {"PRINTCLIENTPREALERTSEL_ZENTA", ui::Procedure(&site::PrintClientPreAlertSelFor)},
+      {"PRINTACTIVITYREPORT_ZENTA", &PRINTACTIVITYREPORT_ZENTA},
+      {"PRINTACTIVITYREPORT2_ZENTA", &PRINTACTIVITYREPORT2_ZENTA},
   };
   return list;
 }

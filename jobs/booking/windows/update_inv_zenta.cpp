@@ -403,7 +403,10 @@ class SiteJobForm : public WindowManager {
     } else if (n == "ExternalDocuments") {
       externalDocuments();
     } else if (n == "PreAlert") {
-      callProcedure("PRINTCLIENTPREALERTSEL_ZENTA", std::to_string(INV.JOB_NO));
+      // "job|type|client", the buffer holding what the window shows.
+      window().updateAll();
+      callProcedure("PRINTCLIENTPREALERTSEL_ZENTA",
+                    std::to_string(INV.JOB_NO) + "|" + INV.JOB_TYPE.clip() + "|" + INV.CLIENT_CODE.clip());
     }
   }
 

@@ -1,0 +1,36 @@
+#pragma once
+// Marking a client's jobs billed after its daily invoice was printed, as one
+// transaction: the statement row made from the client's summary row, the jobs the
+// document listed (and only those, by job number) marked billed with the statement
+// number, the client's balances raised by the statement, and the summary row removed.
+// A failure anywhere leaves the client exactly as before; a second marking of the same
+// document (another run, a re-run after a crash) finds no summary row and bills nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/date.h"
+
+namespace vok::invoicing {
+
+struct BillingResult {
+  bool done = false;
+  std::string message;  // for the operator, when not done
+  std::string caption = "Error";
+  explicit operator bool() const { return done; }
+};
+
+struct BillingRequest {
+  std::string client;
+  Date runDate;
+  std::uint32_t statementNo = 0;    // the number the document printed
+  std::vector<std::uint32_t> jobs;  // the jobs the document listed
+  bool setInvoiceNumber = true;     // the site edition leaves INVOICE_BILLED as it is
+  bool withCardCharge = true;       // the site edition's statement row has no card surcharge
+  // The text of both refusals in the site edition ("Statement summary record ...").
+  bool summaryMessageForBoth = false;
+};
+
+BillingResult markClientBilled(const BillingRequest& request);
+
+}  // namespace vok::invoicing

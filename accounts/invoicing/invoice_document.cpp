@@ -1,0 +1,573 @@
+// The invoice/statement document: set-up, the job section and the footer. The sections
+// between the jobs and the footer are in invoice_sections.cpp.
+#include "accounts/invoicing/invoice_document.h"
+
+#include "accounts/invoicing/statement_number.h"
+#include "accounts/reports/report_support.h"
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_cont.h"
+#include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/stmnt.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/table/levels.h"
+
+namespace vok::invoicing {
+
+namespace lv = vok::table::level;
+
+std::string money(const Decimal& amount) {
+  const std::string text = clip(format(amount.rescaled(2), "@n$-15.2"));
+  return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+}
+
+bool isLandscape(LayoutKind kind) {
+  return kind == LayoutKind::Landscape || kind == LayoutKind::LandscapeFuel || kind == LayoutKind::Yrb;
+}
+
+int defaultLinesPerPage(LayoutKind kind) { return isLandscape(kind) ? 22 : 37; }
+
+namespace {
+
+Decimal r2(const Decimal& d) { return d.rescaled(2); }
+
+// A duration added to another: both are hundredths plus one, 0 meaning none.
+Time addDuration(Time a, Time b) {
+  if (a.value() == 0) return b;
+  if (b.value() == 0) return a;
+  return Time(a.value() + b.value() - 1);
+}
+
+std::string cut(const std::string& text, std::size_t n) { return text.size() > n ? text.substr(0, n) : text; }
+
+// "suburb: first address line", the line left out when blank.
+std::string placeWithLine(const std::string& suburb, const std::string& line) {
+  return cut(line.empty() ? suburb : suburb + ": " + line, 50);
+}
+
+}  // namespace
+
+struct InvoiceDocument::Job {
+  std::uint32_t jobNo = 0;
+  Date date;
+  bool cash = false, quoted = false;
+  std::string fromLoc, toLoc, fromDet1, toDet1, reference, conNote, service, comment;
+  long items = 0;
+  Decimal weight, cubic, charge, gst, fuel, toll, legChg;
+  Time wait, hire;
+};
+
+namespace {
+struct Leg {
+  std::string toLoc, toDet1, service;
+  long items = 0;
+  Decimal weight, cubic, legChg;
+  Time wait, hire;
+};
+}  // namespace
+
+struct InvoiceDocument::Dependents {
+  std::map<std::uint32_t, std::vector<Leg>> legs;
+  std::map<std::uint32_t, std::vector<std::string>> extras;
+  std::map<std::uint32_t, std::vector<std::pair<std::string, std::string>>> containers;
+};
+
+InvoiceDocument::~InvoiceDocument() = default;
+
+InvoiceDocument::InvoiceDocument(InvoiceRequest request, InvoiceState& state)
+    : req_(std::move(request)), s_(state) {
+  if (req_.linesPerPage <= 0) req_.linesPerPage = defaultLinesPerPage(req_.layout);
+}
+
+Decimal InvoiceDocument::gstByDate(const Decimal& amount) const {
+  const Date d = req_.runDate;
+  if (!gstStart2_.empty() && d >= gstStart2_) return r2(amount * gstPercent2_.divide(Decimal(100), 6));
+  if (!gstStart1_.empty() && d >= gstStart1_) return r2(amount * gstPercent1_.divide(Decimal(100), 6));
+  return r2(Decimal(0));
+}
+
+void InvoiceDocument::readBranch() {
+  BranchDetails& b = s_.branch;
+  const std::string branch = CUSTFILE.BRANCH.clip();
+  if (!branch.empty() &&
+      ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH = ?", {branch}) == lv::Benign &&
+      ACCESS_BRANCHES.nextRow() == lv::Benign) {
+    b.coyName = BRANCHES.COY_NAME.clip();
+    b.abn = BRANCHES.ABN.clip();
+    b.remit = {BRANCHES.REMIT_DET1.clip(), BRANCHES.REMIT_DET2.clip(), BRANCHES.REMIT_DET3.clip()};
+    b.invMsg = {BRANCHES.INV_MSG1.clip(), BRANCHES.INV_MSG2.clip(), BRANCHES.INV_MSG3.clip(),
+                BRANCHES.INV_MSG4.clip()};
+    b.clientMsg = {BRANCHES.CLIENT_MSG1.clip(), BRANCHES.CLIENT_MSG2.clip(), BRANCHES.CLIENT_MSG3.clip(),
+                   BRANCHES.CLIENT_MSG4.clip(), BRANCHES.CLIENT_MSG5.clip()};
+    b.adminFee = BRANCHES.ADMIN_FEE;
+    return;
+  }
+  // No branch, or one not on file: the company's own details.
+  b.coyName = CONTROL.COY_NAME.clip();
+  b.abn = CONTROL.ABN.clip();
+  b.remit = {CONTROL.REMIT_DET1.clip(), CONTROL.REMIT_DET2.clip(), CONTROL.REMIT_DET3.clip()};
+  b.invMsg = {CONTROL.INV_MSG1.clip(), CONTROL.INV_MSG2.clip(), CONTROL.INV_MSG3.clip(),
+              CONTROL.INV_MSG4.clip()};
+  b.clientMsg = {CONTROL.CLIENT_MSG1.clip(), CONTROL.CLIENT_MSG2.clip(), CONTROL.CLIENT_MSG3.clip(),
+                 CONTROL.CLIENT_MSG4.clip(), CONTROL.CLIENT_MSG5.clip()};
+  b.adminFee = CONTROL.ADMIN_FEE;
+}
+
+bool InvoiceDocument::takeNumber() {
+  auto number = takeStatementNumber(req_.client);
+  if (!number) {
+    result_.message = "Cannot create summary record for account " + req_.client;
+    result_.caption = "Error";
+    return false;
+  }
+  s_.statementNo = *number;
+  return true;
+}
+
+bool InvoiceDocument::readStoredStatement() {
+  if (req_.runDate.empty() || req_.client.empty()) {
+    result_.message = "Client Code and Statement date is required";
+    result_.caption = "";
+    return false;
+  }
+  if (ACCESS_STMNT.sendSql("SELECT * FROM stmnt WHERE STMNT_DATE = ? AND CLIENT_CODE = ?",
+                           {req_.runDate.toSql(), req_.client}) != lv::Benign ||
+      ACCESS_STMNT.nextRow() != lv::Benign) {
+    result_.message = "Cannot retrieve statement record for account " + req_.client + " at " +
+                      formatDate(req_.runDate, "@d6");
+    result_.caption = "Error";
+    return false;
+  }
+  s_.statementNo = STMNT.STMNT_NO;
+  storedAmountOs_ = STMNT.STMNT_AMT_OS;
+  storedAdmin_ = STMNT.ADMIN_CHARGE;
+  storedGst_ = STMNT.GST_CHARGES;
+  storedCc_ = STMNT.CC_CHARGE;
+  storedTransport_ = STMNT.TRANSPORT_TOTAL;
+  return true;
+}
+
+bool InvoiceDocument::prepare() {
+  accounts::readCompany();
+  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {req_.client}) != lv::Benign ||
+      ACCESS_CUSTFILE.nextRow() != lv::Benign) {
+    result_.message = "Error on retrieving customer file: " + req_.client;
+    return false;
+  }
+  gstPercent1_ = CONTROL.GST_PERCENT1;
+  gstPercent2_ = CONTROL.GST_PERCENT2;
+  gstStart1_ = CONTROL.GST_START_DATE1;
+  gstStart2_ = CONTROL.GST_START_DATE2;
+  nextPendW_ = CONTROL.NEXT_PEND_W;
+  conAdminFee_ = CONTROL.ADMIN_FEE;
+  printFuelLine_ = CONTROL.PRINT_FUEL_LINE_ON_STMNT.clip() == "Y";
+  printAdditional_ = CONTROL.PRINT_ADDITIONAL_CHGS.clip() == "Y";
+  conAbn_ = !CONTROL.ABN.clip().empty();
+  conClientMsg_ = {!CONTROL.CLIENT_MSG1.clip().empty(), !CONTROL.CLIENT_MSG2.clip().empty(),
+                   !CONTROL.CLIENT_MSG3.clip().empty(), !CONTROL.CLIENT_MSG4.clip().empty(),
+                   !CONTROL.CLIENT_MSG5.clip().empty()};
+  isDailyClient_ = CUSTFILE.BILLING_PER.clip() == "D";
+  chargeAdmin_ = CUSTFILE.CHARGE_ADMIN != 0;
+  doRefSummary_ = CUSTFILE.DO_REF_SUMMARY != 0;
+  deductDisc_ = CUSTFILE.DEDUCT_SETTL_DISC_ON_INV != 0;
+  warehouseClient_ = CUSTFILE.WAREHOUSE_CLIENT.clip() == "Y";
+  refLen_ = CUSTFILE.REF_LEN == 0 ? 10 : std::min<int>(CUSTFILE.REF_LEN, 10);
+  settlDisc_ = CUSTFILE.SETTL_DISC;
+  ccPercentage_ = CUSTFILE.CC_PERCENTAGE;
+  bfwd_ = CUSTFILE.BFWD;
+  msgOnInvoice_ = clip(CUSTFILE.MSG_ON_INVOICE.view());
+  s_.clientCode = CUSTFILE.CLIENT_CODE.clip();
+  s_.clientName = CUSTFILE.NAME.clip();
+  s_.addr1 = CUSTFILE.ADDR1.clip();
+  s_.addr2 = CUSTFILE.ADDR2.clip();
+  s_.addr3 = CUSTFILE.ADDR3.clip();
+  s_.pcode = CUSTFILE.PCODE.clip();
+  s_.clientAbn = CUSTFILE.ABN.clip();
+  s_.periodEnd = req_.runDate;
+
+  readBranch();
+  if (req_.layout != LayoutKind::Yrb && CUSTFILE.TERMS != 0) {
+    s_.dueDate = req_.runDate + static_cast<int>(CUSTFILE.TERMS);
+    s_.dueDatePrompt = "Payment Due Date:";
+  } else {
+    s_.dueDate = Date();
+    s_.dueDatePrompt.clear();
+  }
+  if (!(req_.recreate ? readStoredStatement() : takeNumber())) return false;
+  result_.statementNo = s_.statementNo;
+  // The landscape layouts go by the company's ABN, the others by the branch's.
+  const bool withAbn = (req_.layout == LayoutKind::Landscape || req_.layout == LayoutKind::LandscapeFuel)
+                           ? conAbn_
+                           : !s_.branch.abn.empty();
+  s_.abnLine = withAbn ? "ABN: " + s_.branch.abn : "";
+  s_.title = (withAbn ? "TAX INVOICE " : "INVOICE ") + format(static_cast<long long>(s_.statementNo), "@n_7");
+  return true;
+}
+
+void InvoiceDocument::emit(const std::string& band, int counted) {
+  (*sink_)(band);
+  counter_ += counted;
+}
+
+void InvoiceDocument::pageRule() {
+  if (counter_ >= req_.linesPerPage) {
+    emit("CONTINUE");
+    counter_ = 0;
+  }
+  if (counter_ == 0) emit("TRANSPORTHEAD");
+}
+
+void InvoiceDocument::twoLineRule() {
+  if (counter_ >= req_.linesPerPage - 2) {
+    emit("CONTINUE");
+    counter_ = 0;
+  }
+  if (counter_ == 0) emit("TRANSPORTHEAD");
+}
+
+void InvoiceDocument::shortRule() {
+  if (counter_ >= req_.linesPerPage) {
+    emit("CONTINUE");
+    counter_ = 0;
+    emit("TRANSPORTHEAD");
+  }
+}
+
+void InvoiceDocument::print(const BandSink& sink) {
+  sink_ = &sink;
+  result_.produced = true;
+  InvoiceTotals& t = s_.totals;
+  t = InvoiceTotals{};
+  counter_ = 0;
+  refSummary_.clear();
+  t.totalOs = req_.recreate ? storedAmountOs_ : bfwd_;
+  if (req_.statement) {
+    emit("TRANSPORTHEAD");
+    s_.line = InvoiceLine{};
+    s_.line.total = bfwd_;
+    emit("BFWD");
+    counter_ = 1;
+  }
+  jobSection();
+  switch (req_.layout) {
+    case LayoutKind::Landscape:
+    case LayoutKind::LandscapeFuel:
+      if (req_.layout == LayoutKind::Landscape) {
+        fuelNote();
+        tollLine();
+      }
+      accountFee();
+      paymentsAndCredits();
+      settlementDiscount();
+      referenceSummary();
+      warehouseSection();
+      creditCardSurcharge();
+      break;
+    case LayoutKind::Portrait:
+    case LayoutKind::Kdw:
+      accountFee();
+      totalJobCharges();
+      fuelNote();
+      tollLine();
+      if (!isDailyClient_) paymentsAndCredits();
+      settlementDiscount();
+      referenceSummary();
+      warehouseSection();
+      creditCardSurcharge();
+      break;
+    case LayoutKind::Yrb:
+      accountFee();
+      tollLine();
+      creditCardSurcharge();
+      settlementDiscount();
+      referenceSummary();
+      break;
+  }
+  messageLines();
+  fillToFooter();
+  if (req_.statement) {
+    s_.overdueLit = "Due from Previous Periods";
+    s_.totalOsLit = "Total Amount Due";
+  } else {
+    s_.overdueLit.clear();
+    s_.totalOsLit.clear();
+    t.overdue = Decimal(0);
+    t.totalOs = Decimal(0);
+  }
+  s_.periodXgst = r2(t.currOs - t.gstCharges);
+  if (req_.layout == LayoutKind::LandscapeFuel) s_.periodXgst = r2(t.currOs - t.fuel - t.gstCharges);
+  emit("REMITLINES");
+  result_.totals = t;
+  if (!req_.recreate) writeSummary();
+}
+
+void InvoiceDocument::writeSummary() {
+  const InvoiceTotals& t = s_.totals;
+  SummaryTotals sum{t.currOs,    t.gstCharges, t.gstCredits, t.adminChg, t.fuel,
+                    t.transport, t.warehouse,  t.ccCharge,   t.toll};
+  if (!writeSummaryTotals(req_.client, s_.statementNo, sum)) {
+    result_.message = "Cannot create summary record for account " + req_.client;
+    result_.caption = "Error";
+  }
+}
+
+void InvoiceDocument::jobSection() {
+  std::string sql = "SELECT * FROM inv WHERE ";
+  std::vector<db::Param> params;
+  if (req_.recreate) {
+    sql += "CLIENT_CODE = ? AND DATE_BILLED = ?";
+    params = {req_.client, req_.runDate.toSql()};
+  } else if (isDailyClient_) {
+    sql += "STATUS = 'A' AND CLIENT_CODE = ? AND JOB_DATE <= ? AND DATE_BILLED IS NULL";
+    params = {req_.client, req_.runDate.toSql()};
+  } else {
+    sql += "STATUS = 'A' AND CLIENT_CODE = ?";
+    params = {req_.client};
+  }
+  sql += " ORDER BY JOB_DATE, JOB_NO";  // a stable order; the office reads them by date
+  std::vector<Job> jobs;
+  if (ACCESS_INV.sendSql(sql, params) == lv::Benign)
+    while (ACCESS_INV.nextRow() == lv::Benign) {
+      Job j;
+      j.jobNo = INV.JOB_NO;
+      j.date = INV.JOB_DATE;
+      j.cash = INV.CASH_JOB != 0;
+      j.quoted = INV.QUOTED_JOB.clip() == "Y";
+      j.fromLoc = INV.FR_LOC.clip();
+      j.toLoc = INV.TO_LOC.clip();
+      j.fromDet1 = INV.FR_DET1.clip();
+      j.toDet1 = INV.TO_DET1.clip();
+      j.reference = INV.REFERENCE.clip();
+      j.conNote = INV.CON_NOTE.clip();
+      j.service = INV.SERVICE.clip();
+      j.comment = std::string(INV.COMMENT.view());
+      j.items = INV.ITEMS;
+      j.weight = INV.WEIGHT;
+      j.cubic = INV.CUBIC;
+      j.charge = INV.INV_CHG;
+      j.gst = INV.GST_AMT;
+      j.fuel = INV.FUEL_SURCHARGE_AMT;
+      j.toll = INV.TOLL_CHG;
+      j.legChg = INV.LEG_CHG;
+      j.wait = INV.WAIT_TIME;
+      j.hire = INV.HIRE_TIME;
+      jobs.push_back(std::move(j));
+    }
+  readDependents(jobs);
+  for (const Job& j : jobs) {
+    result_.jobs.push_back(j.jobNo);
+    if (j.cash) continue;  // cash jobs were paid at the door: neither printed nor counted
+    printJob(j);
+  }
+}
+
+// One select per kind for all the listed jobs (in bounded lists), not one per job.
+void InvoiceDocument::readDependents(const std::vector<Job>& jobs) {
+  dependents_ = std::make_unique<Dependents>();
+  constexpr std::size_t kPerSelect = 500;
+  const bool yrb = req_.layout == LayoutKind::Yrb;
+  for (std::size_t at = 0; at < jobs.size(); at += kPerSelect) {
+    const std::size_t n = std::min(kPerSelect, jobs.size() - at);
+    std::string list;
+    std::vector<db::Param> params;
+    for (std::size_t i = 0; i < n; ++i) {
+      list += i ? ", ?" : "?";
+      params.emplace_back(static_cast<long long>(jobs[at + i].jobNo));
+    }
+    if (ACCESS_INV_FOJ.sendSql(
+            "SELECT * FROM inv_foj WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO, POSITION", params) ==
+        lv::Benign)
+      while (ACCESS_INV_FOJ.nextRow() == lv::Benign)
+        dependents_->legs[INV_FOJ.JOB_NO].push_back(
+            {INV_FOJ.TO_LOC.clip(), INV_FOJ.TO_DET1.clip(), INV_FOJ.SERVICE.clip(), INV_FOJ.ITEMS,
+             INV_FOJ.WEIGHT, INV_FOJ.CUBIC, INV_FOJ.LEG_CHG, INV_FOJ.WAIT_TIME, INV_FOJ.HIRE_TIME});
+    if (printAdditional_ &&
+        ACCESS_INV_ADDC.sendSql("SELECT * FROM inv_addc WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO",
+                                params) == lv::Benign)
+      while (ACCESS_INV_ADDC.nextRow() == lv::Benign)
+        dependents_->extras[INV_ADDC.JOB_NO].push_back(INV_ADDC.DESCRIPTION.clip() + " ( " +
+                                                       money(INV_ADDC.CHARGE_AMT) + " )");
+    if (yrb &&
+        ACCESS_INV_CONT.sendSql("SELECT * FROM inv_cont WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO",
+                                params) == lv::Benign)
+      while (ACCESS_INV_CONT.nextRow() == lv::Benign)
+        if (!INV_CONT.CONTAINER_NO.clip().empty())
+          dependents_->containers[INV_CONT.JOB_NO].emplace_back(INV_CONT.CONTAINER_NO.clip(),
+                                                                INV_CONT.CONTAINER_TYPE.clip());
+  }
+}
+
+void InvoiceDocument::printJob(const Job& j) {
+  InvoiceTotals& t = s_.totals;
+  const Decimal lineTotal = r2(j.charge + j.gst);
+  t.transport = r2(t.transport + j.charge);
+  t.transportGst = r2(t.transportGst + j.gst);
+  t.totalOs = r2(t.totalOs + lineTotal);
+  t.currOs = r2(t.currOs + lineTotal);
+  t.gstCharges = r2(t.gstCharges + j.gst);
+  t.fuel = r2(t.fuel + j.fuel);
+  t.toll = r2(t.toll + j.toll);
+  if (doRefSummary_) {
+    auto& entry = refSummary_[cut(j.reference, static_cast<std::size_t>(refLen_))];
+    entry.first = r2(entry.first + j.charge);
+    entry.second = r2(entry.second + j.gst);
+  }
+  pageRule();
+  InvoiceLine& l = s_.line;
+  l = InvoiceLine{};
+  l.date = j.date;
+  l.jobNo = j.jobNo;
+  l.from = j.fromLoc;
+  l.to = j.toLoc;
+  l.reference = j.reference;
+  l.conNote = j.conNote;
+  l.service = j.service;
+  l.items = j.items;
+  l.weight = j.weight;
+  l.cubic = j.cubic;
+  l.wait = j.wait;
+  l.hire = j.hire;
+  l.timeOnJob = addDuration(j.hire, j.wait);
+  l.charge = j.charge;
+  l.fuel = j.fuel;
+  l.toll = j.toll;
+  l.gst = j.gst;
+  l.total = lineTotal;
+  switch (req_.layout) {
+    case LayoutKind::LandscapeFuel:
+      l.charge = r2(j.charge - j.fuel - j.toll);
+      break;
+    case LayoutKind::Kdw:
+      l.charge = r2(j.charge - j.fuel);
+      l.to = j.toDet1;
+      break;
+    case LayoutKind::Yrb:
+      l.charge = r2(j.charge - j.fuel);
+      l.from = placeWithLine(j.fromLoc, j.fromDet1);
+      l.to = placeWithLine(j.toLoc, j.toDet1);
+      break;
+    default:
+      break;
+  }
+  emit("INVDET", 1);
+  const bool yrb = req_.layout == LayoutKind::Yrb;
+  legs(j.jobNo, yrb && r2(j.charge - j.fuel) != r2(j.legChg), j);
+  extraCharges(j.jobNo);
+  if (yrb) containers(j.jobNo);
+  comment(j.comment);
+}
+
+void InvoiceDocument::legs(std::uint32_t jobNo, bool priceLines, const Job& job) {
+  static const std::vector<Leg> none;
+  auto found = dependents_->legs.find(jobNo);
+  const std::vector<Leg>& legs = found == dependents_->legs.end() ? none : found->second;
+  const bool yrb = req_.layout == LayoutKind::Yrb;
+  for (const Leg& leg : legs) {
+    if (yrb)
+      shortRule();
+    else
+      pageRule();
+    InvoiceLine& l = s_.line;
+    l = InvoiceLine{};
+    l.text = "On To:";
+    l.to = req_.layout == LayoutKind::Kdw ? leg.toDet1
+           : yrb                          ? placeWithLine(leg.toLoc, leg.toDet1)
+                                          : leg.toLoc;
+    l.service = leg.service;
+    l.items = leg.items;
+    l.weight = leg.weight;
+    l.cubic = leg.cubic;
+    l.wait = leg.wait;
+    l.hire = leg.hire;
+    l.timeOnJob = addDuration(leg.hire, leg.wait);
+    emit("INVFOJ", 1);
+  }
+  if (!priceLines) return;
+  // One price line per leg when the job's charge is more than its first leg.
+  if (counter_ >= req_.linesPerPage) {
+    emit("CONTINUE");
+    counter_ = 0;
+  }
+  auto priceLine = [&](const std::string& from, const std::string& to, const Decimal& amount) {
+    s_.line = InvoiceLine{};
+    s_.line.text = from + " to " + to + " ( " + money(amount) + " )";
+    emit("INVADDITIONALCHG", 1);
+  };
+  if (!job.quoted) priceLine(job.fromLoc, job.toLoc, job.legChg);
+  std::string previous = job.toLoc;
+  for (const Leg& leg : legs) {
+    shortRule();
+    if (!job.quoted) priceLine(previous, leg.toLoc, leg.legChg);
+    previous = leg.toLoc;
+  }
+}
+
+void InvoiceDocument::extraCharges(std::uint32_t jobNo) {
+  if (!printAdditional_) return;
+  for (const std::string& text : dependents_->extras[jobNo]) {
+    s_.line = InvoiceLine{};
+    s_.line.text = cut(text, 70);
+    emit("INVADDITIONALCHG", 1);
+  }
+}
+
+void InvoiceDocument::containers(std::uint32_t jobNo) {
+  for (const auto& [number, type] : dependents_->containers[jobNo]) {
+    s_.line = InvoiceLine{};
+    s_.line.reference = number;
+    s_.line.text = type;
+    emit("INVCONTAINER", 1);
+  }
+}
+
+void InvoiceDocument::comment(const std::string& text) {
+  if (clip(text).empty()) return;
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t at = text.find("\r\n", from);
+    lines.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + 2;
+  }
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  for (const std::string& line : lines) {
+    pageRule();
+    s_.line = InvoiceLine{};
+    s_.line.text = cut(line, 80);
+    emit("INVCOMMENT", 1);
+  }
+}
+
+void InvoiceDocument::fillToFooter() {
+  const int lpp = req_.linesPerPage;
+  auto blankUntil = [&](int n) {
+    while (counter_ < n) emit("BLANKLINE", 1);
+  };
+  if (req_.layout == LayoutKind::Landscape || req_.layout == LayoutKind::LandscapeFuel) {
+    if (counter_ < lpp - 5) {
+      blankUntil(lpp - 7);
+    } else if (counter_ > lpp - 5) {
+      blankUntil(lpp);
+      emit("CONTINUE");
+      counter_ = 0;
+      blankUntil(lpp - 5);
+    }
+    return;
+  }
+  const int t = lpp - 3;
+  if (counter_ < t) {
+    blankUntil(t);
+  } else if (counter_ > t) {
+    blankUntil(lpp - 2);
+    emit("CONTINUE");
+    counter_ = 0;
+    blankUntil(t);
+  }
+}
+
+}  // namespace vok::invoicing

@@ -1,0 +1,55 @@
+#include "accounts/invoicing/invoice_email.h"
+
+#include "dictionary/library/glo.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "services/mail/email_send.h"
+#include "services/reporting/report_run.h"
+
+namespace vok::invoicing {
+
+std::string invoiceSubject(Date runDate, const std::string& company, bool fourDigitYear) {
+  return "Invoice for period " + formatDate(runDate, fourDigitYear ? "@d6" : "@d5") + " from " +
+         clip(company);
+}
+
+std::string contactCopies(const std::string& client, bool pdfInvoicesOnly) {
+  std::string sql = "SELECT EMAIL_ADDRESS FROM custcont WHERE CLIENT_CODE = ? AND EMAIL_INVOICE = 'Y'";
+  if (pdfInvoicesOnly) sql += " AND EMAIL_ADDRESS != '' AND EMAIL_INVOICE_FORMAT = 'PDF'";
+  sql += " ORDER BY EMAIL_ADDRESS";
+  std::string cc;
+  db::Statement st;
+  if (st.run(sql, {clip(client)}))
+    while (st.fetch()) {
+      std::string address = clip(st.text(1).value_or(""));
+      if (address.empty()) continue;
+      std::string next = cc.empty() ? address : cc + ", " + address;
+      if (next.size() > 255) break;  // the copy list holds 255 characters
+      cc = next;
+    }
+  return cc;
+}
+
+bool emailInvoice(const InvoiceEmail& e) {
+  return report::emailReportPdf(e.pdfWritten, e.pdfFile, [&](const std::string& path) {
+    GLO.EMAILFILELIST = path;
+    GLO.EMAILSUBJECT = e.subject;
+    if (!clip(e.redirect).empty())
+      GLO.EMAILTO = clip(e.redirect);
+    else
+      GLO.EMAILTO = clip(e.toName) + " <" + clip(e.toAddress) + ">";
+    GLO.EMAILCC = "";
+    GLO.EMAILBCC = "";
+    GLO.EMAILMESSAGETEXT = e.body;
+    if (clip(e.redirect).empty() && e.copyContacts)
+      GLO.EMAILCC = contactCopies(e.client, e.contactsTakingPdfOnly);
+    if (e.mode == 'P') return EMAIL_SEND().sent;
+    return EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
+                           GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(),
+                           GLO.EMAILBCC.view(), GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view())
+        .sent;
+  });
+}
+
+}  // namespace vok::invoicing

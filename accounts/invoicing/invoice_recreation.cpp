@@ -1,0 +1,88 @@
+#include "accounts/invoicing/invoice_recreation.h"
+
+#include <filesystem>
+
+#include "accounts/invoicing/invoice_archive.h"
+#include "accounts/invoicing/invoice_report.h"
+#include "accounts/invoicing/invoice_run.h"
+#include "dictionary/library/glo.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "services/settings/folders.h"
+
+namespace vok::invoicing {
+
+RecreateOutcome recreateInvoice(const RecreateRequest& req) {
+  RecreateOutcome out;
+  std::string client = clip(req.client);
+  Date date = req.date;
+  db::Statement st;
+  if (req.statementNo != 0) {
+    if (!st.run("SELECT CLIENT_CODE, STMNT_DATE FROM stmnt WHERE STMNT_NO = ?",
+                {static_cast<long long>(req.statementNo)}) ||
+        !st.fetch()) {
+      out.message = "No invoice was ever printed for the Statement No: " + std::to_string(req.statementNo);
+      out.caption = "Warning";
+      return out;
+    }
+    client = clip(st.text(1).value_or(""));
+    date = Date::fromSql(st.text(2).value_or(""));
+  } else if (!client.empty() && !date.empty()) {
+    if (!st.run("SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                {client, date.toSql()}) ||
+        !st.fetch()) {
+      out.message = "No invoice was ever printed for the selected client and date.";
+      out.caption = "Warning";
+      return out;
+    }
+  } else {
+    out.message = "Please specify a group of Client Code and Billed Date or Statement Number";
+    return out;
+  }
+  st.closeCursor();
+  const std::string folder = invoiceArchiveFolder(req.archiveRoot, date);
+  out.pdfFile = invoiceArchiveFile(req.archiveRoot, client, date);
+  std::error_code ec;
+  if (std::filesystem::exists(out.pdfFile, ec)) {
+    out.message =
+        "The PDF file you are trying to create already exists. This program is not allowed to overwrite any "
+        "file.";
+    out.caption = "Warning";
+    return out;
+  }
+  if (CHECK_DIRECTORY_EXISTENCE(folder) == 0) return out;  // it told the operator
+  if (!st.run("SELECT NAME FROM custfile WHERE CLIENT_CODE = ?", {client}) || !st.fetch()) {
+    out.message = "Error on retrieving customer file: " + client;
+    return out;
+  }
+  const std::string name = clip(st.text(1).value_or(""));
+  st.closeCursor();
+  std::string company;
+  if (st.run("SELECT COY_NAME FROM control WHERE REC_NO = 1") && st.fetch())
+    company = clip(st.text(1).value_or("")).substr(0, 40);
+  st.closeCursor();
+  // The KDW format is re-created by the page format; only YRB keeps its own layout.
+  const std::string format = upper(clip(req.detailLinesFormat)) == "YRB" ? "YRB" : "";
+  InvoiceRequest doc;
+  doc.layout = layoutFor(format, req.pageFormat, req.fuelColumn);
+  doc.recreate = true;
+  doc.statement = req.statement;
+  doc.messages = req.messages;
+  doc.client = client;
+  doc.runDate = date;
+  doc.linesPerPage = linesPerPage(doc.layout, req.portraitLines, req.landscapeLines);
+  GLO.CREATE_PDF = 1;
+  GLO.PREVIEW = 0;
+  GLO.PRINT_IT = 0;
+  GLO.PDF_FOLDER = folder;
+  GLO.PDF_FILENAME = out.pdfFile;
+  GLO.PDF_TITLE = "Client Invoice";
+  GLO.PDF_SUBJECT = "Invoice for Account: " + name;
+  GLO.PDF_AUTHOR = company;
+  GLO.PDF_CREATOR = req.productTitle;
+  InvoiceOutcome made = printClientInvoice(doc);
+  out.written = made.pdfWritten;
+  return out;
+}
+
+}  // namespace vok::invoicing

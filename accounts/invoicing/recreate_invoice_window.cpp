@@ -1,0 +1,108 @@
+// "Recreate  Client Invoice PDF for past period": finds a billed invoice by its number or
+// by client and date and writes its PDF again into the archive; one attempt, then the
+// window closes.
+#include <array>
+#include <string>
+
+#include "accounts/invoicing/invoice_archive.h"
+#include "accounts/invoicing/invoice_recreation.h"
+#include "accounts/invoicing/invoicing.h"
+#include "accounts/reports/report_support.h"
+#include "accounts/reports/selection_window.h"
+#include "dictionary/library/glo.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/thread_context.h"
+#include "services/settings/settings_access.h"
+
+namespace vok::invoicing {
+
+using ui::Binding;
+
+void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again from its setting*/) {
+  const std::string format = upper(clip(GET_SYSTABLE_VALUE("Invoice/Statement Detail Lines Format")));
+  if (format == "OSSEMBY HAULIERS") {
+    ui::message("Recreate invoice is not yet available");
+    return;
+  }
+  ui::Window w("Recreate  Client Invoice PDF for past period", {0, 0, 360, 320});
+  std::string client, page, portraitLines, landscapeLines, invOrStmnt, fuel, waitMsg, folder;
+  std::array<std::string, 5> msgs;
+  Date billed;
+  std::uint32_t stmNo = 0;
+  const ui::Control& byClient = w.group("ClientGroup", "by Client Code and Invoice Date");
+  w.prompt("ClientPrompt", "Client code");
+  ui::Control& first = w.entry("FR_CLIENT", Binding::local(client, 10), "@s10");
+  w.prompt("DatePrompt", "Invoice date");
+  w.entry("DATE_BILLED", Binding::local(billed), "@d6b");
+  accounts::inGroup(w, byClient, {"ClientPrompt", "FR_CLIENT", "DatePrompt", "DATE_BILLED"});
+  const ui::Control& byNumber = w.group("NumberGroup", "by Invoice Number");
+  w.prompt("NumberPrompt", "Enter invoice number to override original number");
+  w.entry("STM_NO", Binding::local(stmNo), "@n_10b");
+  accounts::inGroup(w, byNumber, {"NumberPrompt", "STM_NO"});
+  ui::Control& pageOption = w.option("PAGE_FORMAT", "Page Format", Binding::local(page, 1));
+  pageOption.tip = "Portrait or Landscape";
+  w.radio(pageOption, "PAGE_FORMAT_P", "Portrait", "P");
+  w.radio(pageOption, "PAGE_FORMAT_L", "Landscape", "L");
+  w.prompt("PortraitPrompt", "....... Lines per page");
+  ui::Control& portrait = w.entry("DETAILLINES_PORTRAIT", Binding::local(portraitLines, 2), "@s2");
+  portrait.tip = "Leave blank to system default values of 37 and 22";
+  w.prompt("LandscapePrompt", "..... Lines per page");
+  w.entry("DETAILLINES_LANDSCAPE", Binding::local(landscapeLines, 2), "@s2");
+  ui::Control& printOption = w.option("INV_OR_STMNT", "Print Option", Binding::local(invOrStmnt, 1));
+  w.radio(printOption, "INV_OR_STMNT_I", "Invoice", "I");
+  w.radio(printOption, "INV_OR_STMNT_S", "Statement", "S");
+  const ui::Control& messages = w.group("MsgGroup", "Message to print on statements");
+  for (std::size_t i = 0; i < 5; ++i)
+    w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80");
+  accounts::inGroup(w, messages, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
+  w.prompt("FolderPrompt", "PDF Folder:");
+  w.displayString("PDF_FOLDER", Binding::local(folder), "@s199");
+  ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
+
+  accounts::ReportSelection sel("RecreateClientInvoiceSel", w, true);
+  sel.setFirstField(&first);
+  sel.defaults = [&] {
+    invOrStmnt = clip(GET_SYSTABLE_VALUE("Invoice-OR-Statement"));
+    page = clip(GET_SYSTABLE_VALUE("Invoice-Statement-Page-Format"));
+    fuel = clip(GET_SYSTABLE_VALUE("Invoice-Statement-Fuel-Column"));
+    portraitLines = clip(GET_SYSTABLE_VALUE("Invoice-Statement-Detail-Lines-Portrait"));
+    landscapeLines = clip(GET_SYSTABLE_VALUE("Invoice-Statement-Detail-Lines-Landscape"));
+    folder = invoiceArchiveRoot();
+    GLO.PDF_FOLDER = folder;
+    if (format == "YRB") {
+      page = "L";
+      w.disable(pageOption, true);
+      w.disable(portrait, true);
+    }
+  };
+  sel.print = [&] {
+    if (clip(page).empty()) {
+      ui::message("Please select Portrait or Landscape.", "Warning", Icon::Exclamation);
+      sel.select(pageOption);
+      return false;
+    }
+    RecreateRequest req;
+    req.statementNo = stmNo;
+    req.client = client;
+    req.date = billed;
+    req.detailLinesFormat = format;
+    req.pageFormat = page;
+    req.fuelColumn = fuel == "Y";
+    req.statement = invOrStmnt == "S";
+    req.messages = msgs;
+    req.portraitLines = portraitLines;
+    req.landscapeLines = landscapeLines;
+    req.archiveRoot = folder;
+    waitMsg = clip(client);
+    w.display(wait);
+    ui::ThreadContext::current().source().windowChanged(w);
+    RecreateOutcome out = recreateInvoice(req);
+    if (!out.message.empty())
+      ui::message(out.message, out.caption, out.caption.empty() ? Icon::None : Icon::Exclamation);
+    return true;  // one attempt, then the window closes
+  };
+  sel.run();
+}
+
+}  // namespace vok::invoicing

@@ -1,0 +1,286 @@
+// The site edition's job invoices and their run.
+#include "accounts/invoicing/site_invoice.h"
+
+#include "accounts/invoicing/invoice_archive.h"
+#include "accounts/invoicing/invoice_billing.h"
+#include "accounts/invoicing/statement_number.h"
+#include "dictionary/library/glo.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/report/client_range.h"
+#include "platform/report/report_layout.h"
+#include "platform/ui/message_window.h"
+#include "services/reporting/report_run.h"
+#include "services/settings/folders.h"
+
+namespace vok::invoicing {
+
+using report::Align;
+using report::Band;
+using report::Font;
+
+namespace {
+
+struct SiteJob {
+  std::uint32_t jobNo = 0;
+  std::string xref, toLoc, comment, trucks, drivers;
+  Date jobDate, despatched, delivered;
+  Decimal charge, gst, freight;
+  std::vector<std::pair<std::string, Decimal>> extras;
+};
+
+struct SiteState {
+  std::string coyName, clientCode, clientName;
+  Date periodEnd;
+  SiteJob job;
+  std::string extraText;
+  Decimal extraAmount;
+};
+
+std::string amount(const Decimal& d) { return format(d.rescaled(2), "@n-12.2"); }
+
+std::string joined(const std::string& list, const std::string& more, std::size_t width) {
+  std::string out = list.empty() ? more : list + ", " + more;
+  return out.size() > width ? out.substr(0, width) : out;
+}
+
+report::ReportLayout siteLayout(const SiteState& s) {
+  report::ReportLayout l;
+  const double w = l.pageWidth() - 72;
+  const Font label{"Arial", 9, true}, value{"Arial", 9};
+  Band& h = l.header;
+  h.computed(
+      0, 0, w, [&s] { return s.coyName; }, Font{"Arial", 14, true, true});
+  h.text(0, 24, "System ID:", label)
+      .computed(
+          70, 24, 100, [&s] { return std::to_string(s.job.jobNo); }, value);
+  h.text(200, 24, "Account:", label)
+      .computed(
+          260, 24, 100, [&s] { return s.clientCode; }, value);
+  h.text(360, 24, "Period Ending:", label)
+      .computed(
+          440, 24, 80, [&s] { return formatDate(s.periodEnd, "@d6-"); }, value);
+  h.line(0, 40, w, 40);
+  h.height = 46;
+  Band det;
+  det.name = "INVDET";
+  det.height = 183;
+  auto row = [&](double y, const char* caption, std::function<std::string()> v) {
+    det.text(0, y, caption, label).computed(170, y, w - 170, std::move(v), value);
+  };
+  det.text(0, 4, "JOB NO.", label)
+      .computed(
+          170, 4, 200, [&s] { return s.job.xref; }, label);
+  row(20, "JOB DATE:", [&s] { return formatDate(s.job.jobDate, "@d6"); });
+  row(36, "NAME OF CUSTOMER/SHIPPER:", [&s] { return s.clientName; });
+  row(52, "TRUCK REG:", [&s] { return s.job.trucks; });
+  row(68, "TRANSPORTER:", [&s] { return s.job.drivers; });
+  row(84, "DESTINATION:", [&s] { return s.job.toLoc; });
+  row(100, "DATE OF DISPATCH:", [&s] { return formatDate(s.job.despatched, "@d6"); });
+  row(116, "DATE OF DELIVERY:", [&s] { return formatDate(s.job.delivered, "@d17"); });
+  det.box(0, 136, w, 16);
+  det.text(6, 139, "Description", label).text(w - 106, 139, "Charge", label, 100, Align::Right);
+  det.text(6, 158, "Freight Charges:", value)
+      .computed(
+          w - 106, 158, 100, [&s] { return amount(s.job.freight); }, value, Align::Right);
+  l.add(det);
+  Band extra;
+  extra.name = "INVADDITIONALCHG";
+  extra.height = 14;
+  extra
+      .computed(
+          6, 0, w - 120, [&s] { return s.extraText; }, value)
+      .computed(
+          w - 106, 0, 100, [&s] { return amount(s.extraAmount); }, value, Align::Right);
+  l.add(extra);
+  Band comment;
+  comment.name = "INVCOMMENT";
+  comment.height = 30;
+  comment.text(6, 0, "Job comments:", label)
+      .computed(
+          90, 0, w - 96, [&s] { return s.job.comment; }, value);
+  l.add(comment);
+  Band& f = l.footer;
+  f.height = 60;
+  f.line(0, 2, w, 2);
+  auto total = [&](double y, const char* caption, std::function<std::string()> v) {
+    f.text(w - 260, y, caption, label).computed(w - 106, y, 100, std::move(v), label, Align::Right);
+  };
+  total(8, "TOTAL CHARGES", [&s] { return amount(s.job.charge); });
+  total(24, "TAXES", [&s] { return amount(s.job.gst); });
+  total(40, "TOTAL CLIENT CHARGE", [&s] { return amount(s.job.charge + s.job.gst); });
+  return l;
+}
+
+std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool daily) {
+  std::vector<SiteJob> jobs;
+  db::Statement st;
+  const std::string sql =
+      "SELECT JOB_NO, XREF_JOB_NO, TO_LOC, COMMENT, JOB_DATE, DATE_DESPATCHED, DATE_DELIVERED, INV_CHG, "
+      "GST_AMT FROM "
+      "inv WHERE STATUS = 'A' AND CLIENT_CODE = ?" +
+      std::string(daily ? " AND JOB_DATE <= ? AND DATE_BILLED IS NULL" : "") + " ORDER BY JOB_DATE, JOB_NO";
+  std::vector<db::Param> params{client};
+  if (daily) params.emplace_back(runDate.toSql());
+  if (!st.run(sql, params)) return jobs;
+  while (st.fetch()) {
+    SiteJob j;
+    j.jobNo = static_cast<std::uint32_t>(st.integer(1).value_or(0));
+    j.xref = clip(st.text(2).value_or(""));
+    j.toLoc = clip(st.text(3).value_or(""));
+    j.comment = st.text(4).value_or("");
+    j.jobDate = Date::fromSql(st.text(5).value_or(""));
+    j.despatched = Date::fromSql(st.text(6).value_or(""));
+    j.delivered = Date::fromSql(st.text(7).value_or(""));
+    j.charge = Decimal::parse(st.text(8).value_or("0")).value_or(Decimal(0));
+    j.gst = Decimal::parse(st.text(9).value_or("0")).value_or(Decimal(0));
+    jobs.push_back(std::move(j));
+  }
+  for (SiteJob& j : jobs) {
+    // Each truck of the job with its driver; a driver no longer on file adds nothing.
+    if (st.run("SELECT D.TRUCK_REG, F.TRADE_NAME, F.NAME FROM inv_driv D JOIN drivfile F ON F.DRIVER_CODE = "
+               "D.DRIVER_CODE WHERE D.JOB_NO = ? ORDER BY D.DRIVER_CODE",
+               {j.jobNo}))
+      while (st.fetch()) {
+        j.trucks = joined(j.trucks, clip(st.text(1).value_or("")), 20);
+        const std::string trade = clip(st.text(2).value_or(""));
+        j.drivers = joined(j.drivers, trade.empty() ? clip(st.text(3).value_or("")) : trade, 40);
+      }
+    j.freight = j.charge;
+    if (st.run("SELECT DESCRIPTION, CHARGE_AMT FROM inv_addc WHERE JOB_NO = ?", {j.jobNo}))
+      while (st.fetch()) {
+        const Decimal amt = Decimal::parse(st.text(2).value_or("0")).value_or(Decimal(0));
+        j.extras.emplace_back(clip(st.text(1).value_or("")), amt);
+        j.freight = (j.freight - amt).rescaled(2);
+      }
+  }
+  return jobs;
+}
+
+}  // namespace
+
+SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate) {
+  SiteInvoiceOutcome out;
+  SiteState s;
+  db::Statement st;
+  std::string branch, cycle;
+  if (!st.run("SELECT NAME, BRANCH, BILLING_PER FROM custfile WHERE CLIENT_CODE = ?", {client}) ||
+      !st.fetch())
+    return out;
+  s.clientName = clip(st.text(1).value_or(""));
+  branch = clip(st.text(2).value_or(""));
+  cycle = clip(st.text(3).value_or(""));
+  st.closeCursor();
+  if (!branch.empty() && st.run("SELECT COY_NAME FROM branches WHERE BRANCH = ?", {branch}) && st.fetch())
+    s.coyName = clip(st.text(1).value_or(""));
+  else if (st.run("SELECT COY_NAME FROM control WHERE REC_NO = 1") && st.fetch())
+    s.coyName = clip(st.text(1).value_or(""));
+  st.closeCursor();
+  s.clientCode = client;
+  s.periodEnd = runDate;
+  auto number = takeStatementNumber(client);
+  if (!number) {
+    ui::message("Cannot create summary record for account " + client, "Error", Icon::Error);
+    return out;
+  }
+  out.statementNo = *number;
+  const std::vector<SiteJob> jobs = clientJobs(client, runDate, cycle == "D");
+  report::ReportLayout layout = siteLayout(s);
+  report::ReportRun run("PrintClientInvoice_ZENTA", layout, report::ReportRun::Variant::PdfCapable);
+  run.title = "Job Invoices " + client;
+  run.showPdfProgress = false;
+  run.body = [&](report::ReportRun& r) {
+    for (const SiteJob& j : jobs) {
+      s.job = j;
+      out.jobs.push_back(j.jobNo);
+      r.engine().print("INVDET");
+      for (const auto& [text, amt] : j.extras) {
+        s.extraText = text;
+        s.extraAmount = amt;
+        r.engine().print("INVADDITIONALCHG");
+      }
+      if (!clip(j.comment).empty()) r.engine().print("INVCOMMENT");
+    }
+  };
+  run.run();
+  out.produced = !jobs.empty();
+  out.pdfWritten = run.pdfWritten();
+  out.pdfFile = run.pdfFile();
+  // The site edition's statements carry no amounts.
+  if (!writeSummaryTotals(client, out.statementNo, SummaryTotals{}))
+    ui::message("Cannot create summary record for account " + client, "Error", Icon::Error);
+  return out;
+}
+
+std::vector<SiteClientRun> runSiteInvoices(const SiteRunSettings& s, const InvoiceRunHooks& hooks) {
+  std::vector<SiteClientRun> out;
+  const std::string folder = invoiceArchiveFolder(s.archiveRoot, s.runDate);
+  if (CHECK_DIRECTORY_EXISTENCE(folder) == 0) return out;
+  std::string from = s.fromClient, to = s.toClient;
+  report::normaliseClientRange(from, to);
+  const bool daily = s.billingPeriod == "D";
+  std::vector<std::pair<std::string, std::string>> clients;
+  {
+    db::Statement st;
+    if (st.run("SELECT CLIENT_CODE, NAME FROM custfile WHERE CLIENT_CODE BETWEEN ? AND ? AND BILLING_PER = ? "
+               "ORDER BY "
+               "CLIENT_CODE",
+               {clip(from), clip(to), s.billingPeriod}))
+      while (st.fetch()) clients.emplace_back(clip(st.text(1).value_or("")), clip(st.text(2).value_or("")));
+  }
+  for (const auto& [code, name] : clients) {
+    db::Statement st;
+    const bool any =
+        daily ? st.run(
+                    "SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? AND JOB_DATE <= ? AND "
+                    "DATE_BILLED IS NULL LIMIT 1",
+                    {code, s.runDate.toSql()}) &&
+                    st.fetch()
+              : st.run("SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? LIMIT 1", {code}) &&
+                    st.fetch();
+    if (!any) continue;
+    if (hooks.progress) hooks.progress(code + " " + name);
+    // The site run always previews; its output block is this thread's own, so a
+    // standard run on another thread keeps its own file names and recipients.
+    GLO.PREVIEW = 1;
+    GLO.PRINT_IT = 1;
+    GLO.CREATE_PDF = 1;
+    GLO.EMAIL_PDF = 0;
+    GLO.PDF_TITLE = "Client Job Invoices";
+    GLO.PDF_SUBJECT = "Job invoices for Account: " + name;
+    GLO.PDF_AUTHOR = s.company;
+    GLO.PDF_CREATOR = s.productTitle;
+    GLO.PDF_FOLDER = folder;
+    GLO.PDF_FILENAME = invoiceArchiveFile(s.archiveRoot, code, s.runDate);
+    SiteClientRun run;
+    run.client = code;
+    run.document = printSiteInvoice(code, s.runDate);
+    if (daily && run.document.produced) {
+      if (!run.document.pdfWritten) {
+        if (hooks.tell)
+          hooks.tell("The invoice PDF for account " + code +
+                         " could not be written. The jobs have NOT been marked as "
+                         "Billed.",
+                     "Warning");
+      } else if (hooks.confirmBilling && hooks.confirmBilling(code)) {
+        BillingRequest bill{code, s.runDate, run.document.statementNo, run.document.jobs};
+        bill.setInvoiceNumber = false;
+        bill.withCardCharge = false;
+        bill.summaryMessageForBoth = true;
+        BillingResult billed = markClientBilled(bill);
+        run.billed = billed.done;
+        if (!billed && hooks.tell) hooks.tell(billed.message, billed.caption);
+      } else if (hooks.tell) {
+        hooks.tell("Jobs for account " + code +
+                       " have NOT been marked as Billed. You will need to reprint the invoice to mark them "
+                       "as Billed.",
+                   "Warning");
+      }
+    }
+    out.push_back(std::move(run));
+  }
+  return out;
+}
+
+}  // namespace vok::invoicing

@@ -1,0 +1,337 @@
+#include "accounts/site_documents/account_activity.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "accounts/invoicing/csv_text.h"
+#include "accounts/reports/xlsx_sheet.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+
+namespace vok::site {
+
+using invoicing::csvField;
+using invoicing::csvLine;
+
+namespace {
+
+const std::vector<std::string> kHeadings1{"Order Receipt Date",
+                                          "Order Receipt Time",
+                                          "YSK Job No",
+                                          "Doc rcvd time",
+                                          "Doc H.over time to TCO",
+                                          "B/UNIT",
+                                          "IMPORT/EXPORT/LT",
+                                          "Requested Delivery Date",
+                                          "Requested Time",
+                                          "Job Type",
+                                          "Job No",
+                                          "Halvik Customer",
+                                          "Delivery Customer",
+                                          "Pick up Point",
+                                          "Delivery Point",
+                                          "Equipment Type",
+                                          "Equipment Qty",
+                                          "Delivery status",
+                                          "Date of Delivery",
+                                          "Delivery Date Entered",
+                                          "Time of Delivery",
+                                          "POD Received",
+                                          "Truck Supplier",
+                                          "Cost per Truck",
+                                          "Total Cost",
+                                          "Demurrage/Detensions"};
+// The first variant's CSV quotes these fields always (1-based).
+const std::set<int> kQuoted1{7, 10, 13, 14, 15, 16, 18, 22, 23};
+
+const std::vector<std::string> kHeadings2{"client_code",
+                                          "job_no",
+                                          "reference",
+                                          "service",
+                                          "weight",
+                                          "cubic",
+                                          "items",
+                                          "inv_chg",
+                                          "inv_cost",
+                                          "No_of_trucks",
+                                          "driver_code",
+                                          "fr_loc",
+                                          "to_loc",
+                                          "to_Det1",
+                                          "job_source",
+                                          "job_type",
+                                          "service_type",
+                                          "customs_formality",
+                                          "agent_code",
+                                          "notes",
+                                          "driver_instr",
+                                          "job_date",
+                                          "date_despatched",
+                                          "date_picked_up",
+                                          "custom_arrival_date",
+                                          "custom_cleared_date",
+                                          "custom_cleared_by",
+                                          "date_delivered",
+                                          "pod_name",
+                                          "xref_job_no",
+                                          "booked_by"};
+
+struct ActivityJob {
+  std::map<std::string, std::string> f;  // text values by column name
+  std::map<std::string, long> equipment;
+  std::uint32_t jobNo = 0;
+  Date jobDate;
+  std::string inv_cost;
+};
+
+std::string date(const std::optional<std::string>& sql) {
+  return sql && !sql->empty() ? formatDate(Date::fromSql(*sql), "@d6") : std::string();
+}
+std::string hhmm(const std::optional<std::string>& sql) {
+  return sql && sql->size() >= 5 ? sql->substr(0, 5) : "";
+}
+std::string money(const Decimal& d, bool blankZero = true) {
+  if (blankZero && d.isZero()) return {};
+  std::string t = format(d.rescaled(2), "@n-15.2");
+  return t.substr(std::min(t.size(), t.find_first_not_of(' ')));
+}
+Decimal dec(const std::optional<std::string>& t) {
+  return Decimal::parse(t.value_or("0")).value_or(Decimal(0));
+}
+
+void addTrucks(ActivityJob& j, const Decimal& cost) {
+  db::Statement st;
+  long count = 0;
+  std::set<int> drivers;
+  std::string codes;
+  if (!st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE, TRUCK_REG",
+              {j.jobNo})) {
+    ui::message("SQL error in statement selecting subcontractors for job number " + std::to_string(j.jobNo),
+                "Error", Icon::Error);
+  } else {
+    while (st.fetch()) {
+      const int code = static_cast<int>(st.integer(1).value_or(0));
+      ++count;
+      codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+      drivers.insert(code);
+    }
+  }
+  std::string supplier;
+  for (int code : drivers) {
+    db::Statement d;
+    if (d.run("SELECT TRADE_NAME, NAME FROM drivfile WHERE DRIVER_CODE = ? AND (END_DATE IS NULL OR END_DATE "
+              ">= ?)",
+              {code, j.jobDate.toSql()}) &&
+        d.fetch()) {
+      const std::string trade = clip(d.text(1).value_or(""));
+      supplier += (supplier.empty() ? "" : ", ") + (trade.empty() ? clip(d.text(2).value_or("")) : trade);
+    }
+  }
+  j.f["supplier"] = supplier.substr(0, 60);
+  j.f["No_of_trucks"] = std::to_string(count);
+  j.f["driver_code"] = codes.substr(0, 200);
+  j.f["cost_per_truck"] = count > 0 ? money(cost.divide(Decimal(count), 2)) : std::string();
+}
+
+std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<void(long)>& progress) {
+  std::vector<ActivityJob> jobs;
+  db::Statement st;
+  std::string sql =
+      "SELECT JOB_NO, DATE_CREATED, TIME_CREATED, DATE_DESPATCHED, TIME_DESPATCHED, JOB_TYPE, DEL_REQ_DATE, "
+      "DEL_REQ_TIME, XREF_JOB_NO, CLIENT_CODE, TO_DET1, FR_LOC, TO_LOC, POD_NAME, DATE_DELIVERED, "
+      "TIME_DELIVERED, "
+      "INV_COST, REFERENCE, SERVICE, WEIGHT, CUBIC, ITEMS, INV_CHG, JOB_SOURCE, SERVICE_TYPE, "
+      "CUSTOMS_FORMALITY, "
+      "AGENT_CODE, NOTES, DRIVER_INSTR, JOB_DATE, DATE_PICKED_UP, CUSTOM_ARRIVAL_DATE, CUSTOM_CLEARED_DATE, "
+      "CUSTOM_CLEARED_BY, BOOKED_BY FROM inv WHERE JOB_DATE >= ? AND JOB_DATE <= ? AND STATUS <> 'Q'";
+  std::vector<db::Param> params{r.from.toSql(), r.to.toSql()};
+  if (r.variant == 2 && !clip(r.client).empty()) {
+    sql += " AND CLIENT_CODE = ?";
+    params.emplace_back(clip(r.client));
+  }
+  sql += " ORDER BY JOB_DATE, JOB_NO";
+  if (!st.run(sql, params)) {
+    ui::message("SQL Syntax Error: " + st.error().describe(), "SQL Sytax Error");
+    return jobs;
+  }
+  while (st.fetch()) {
+    ActivityJob j;
+    auto t = [&](int c) { return clip(st.text(c).value_or("")); };
+    j.jobNo = static_cast<std::uint32_t>(st.integer(1).value_or(0));
+    j.jobDate = Date::fromSql(st.text(30).value_or(""));
+    auto& f = j.f;
+    f["created_date"] = date(st.text(2));
+    f["created_time"] = hhmm(st.text(3));
+    f["despatched"] = date(st.text(4));
+    f["despatched_time"] = hhmm(st.text(5));
+    f["job_type"] = t(6);
+    f["del_req_date"] = date(st.text(7));
+    f["del_req_time"] = hhmm(st.text(8));
+    f["xref_job_no"] = t(9);
+    f["client_code"] = t(10);
+    f["to_Det1"] = t(11);
+    f["fr_loc"] = t(12);
+    f["to_loc"] = t(13);
+    f["pod_name"] = t(14);
+    f["date_delivered"] = date(st.text(15));
+    f["time_delivered"] = hhmm(st.text(16));
+    j.inv_cost = st.text(17).value_or("0");
+    f["inv_cost"] = money(dec(st.text(17)));
+    f["reference"] = t(18);
+    f["service"] = t(19);
+    f["weight"] = money(dec(st.text(20)));
+    f["cubic"] = money(dec(st.text(21)));
+    f["items"] = std::to_string(st.integer(22).value_or(0));
+    f["inv_chg"] = money(dec(st.text(23)));
+    f["job_source"] = t(24);
+    f["service_type"] = t(25);
+    f["customs_formality"] = t(26);
+    f["agent_code"] = t(27);
+    f["notes"] = t(28);
+    f["driver_instr"] = t(29);
+    f["job_date"] = date(st.text(30));
+    f["date_despatched"] = f["despatched"];
+    f["date_picked_up"] = date(st.text(31));
+    f["custom_arrival_date"] = date(st.text(32));
+    f["custom_cleared_date"] = date(st.text(33));
+    f["custom_cleared_by"] = t(34);
+    f["booked_by"] = st.text(35).value_or("");  // all twelve characters, as booked
+    f["booked_by"].resize(12, ' ');
+    f["job_no"] = std::to_string(j.jobNo);
+    jobs.push_back(std::move(j));
+  }
+  long done = 0;
+  for (ActivityJob& j : jobs) {
+    db::Statement q;
+    if (q.run("SELECT CONT_TYPE, ITEMS FROM inv_detail WHERE JOB_NO = ?", {j.jobNo}))
+      while (q.fetch()) {
+        const std::string type = clip(q.text(1).value_or(""));
+        if (!type.empty()) j.equipment[type] += static_cast<long>(q.integer(2).value_or(0));
+      }
+    Decimal demurrage(0);
+    if (q.run("SELECT COST_AMT FROM inv_addc WHERE JOB_NO = ?", {j.jobNo}))
+      while (q.fetch()) demurrage = demurrage + dec(q.text(1));
+    j.f["demurrage"] = money(demurrage);
+    addTrucks(j, dec(std::optional<std::string>(j.inv_cost)));
+    j.f["entered"] = "";
+    if (r.variant == 1 && !j.f["date_delivered"].empty() &&
+        q.run("SELECT AUD_DATE, AUD_TIME FROM inv_audit WHERE JOB_NO = ? AND FIELD_CHANGED = 'Date "
+              "Delivered' ORDER "
+              "BY AUD_DATE DESC, AUD_TIME DESC",
+              {j.jobNo}) &&
+        q.fetch())
+      j.f["entered"] = date(q.text(1)) + " " + hhmm(q.text(2));
+    if (progress) progress(++done);
+  }
+  return jobs;
+}
+
+// The first variant's 26 values for one equipment entry (type and quantity).
+std::vector<std::string> firstVariantValues(ActivityJob& j, const std::string& type, long qty) {
+  auto& f = j.f;
+  return {f["created_date"],
+          f["created_time"],
+          f["job_no"],
+          "",
+          f["despatched"].empty() ? "" : f["despatched"] + " " + f["despatched_time"],
+          "",
+          f["job_type"],
+          f["del_req_date"],
+          f["del_req_time"],
+          f["xref_job_no"],
+          "",
+          f["client_code"],
+          f["to_Det1"],
+          f["fr_loc"],
+          f["to_loc"],
+          type,
+          qty == 0 ? "" : std::to_string(qty),
+          f["pod_name"],
+          f["date_delivered"],
+          f["entered"],
+          f["time_delivered"],
+          f["pod_name"],
+          f["supplier"],
+          f["cost_per_truck"],
+          f["inv_cost"],
+          f["demurrage"]};
+}
+
+std::vector<std::string> secondVariantValues(ActivityJob& j) {
+  std::vector<std::string> out;
+  for (const auto& name : kHeadings2) out.push_back(j.f[name]);
+  return out;
+}
+
+bool writeCsv(const ActivityRequest& r, std::vector<ActivityJob>& jobs) {
+  const std::string part = r.file + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (r.variant == 1) {
+      std::vector<std::string> heads;
+      for (const auto& h : kHeadings1) heads.push_back(csvField(h));
+      out << csvLine(heads) << "\r\n";
+    } else {
+      std::vector<std::string> heads;
+      for (const auto& h : kHeadings2) heads.push_back(csvField(h, true));
+      out << csvLine(heads) << "\r\n";
+    }
+    for (ActivityJob& j : jobs) {
+      std::vector<std::string> values;
+      if (r.variant == 1) {
+        const auto first = j.equipment.begin();
+        values = firstVariantValues(j, first == j.equipment.end() ? "" : first->first,
+                                    first == j.equipment.end() ? 0 : first->second);
+        for (std::size_t i = 0; i < values.size(); ++i)
+          values[i] = csvField(values[i], kQuoted1.count(static_cast<int>(i + 1)) != 0);
+      } else {
+        values = secondVariantValues(j);
+        for (auto& v : values) v = csvField(v, true);
+      }
+      out << csvLine(values) << "\r\n";
+    }
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, r.file, ec);
+  return !ec;
+}
+
+bool writeWorkbook(const ActivityRequest& r, std::vector<ActivityJob>& jobs) {
+  accounts::XlsxSheet sheet;
+  if (!sheet.open(r.file)) return false;
+  const auto& heads = r.variant == 1 ? kHeadings1 : kHeadings2;
+  for (std::uint16_t c = 0; c < heads.size(); ++c)
+    sheet.text(0, c, c == 25 && r.variant == 1 ? "Demurrage/Detentions" : heads[c], true);
+  std::uint32_t row = 1;
+  for (ActivityJob& j : jobs) {
+    std::vector<std::vector<std::string>> rows;
+    if (r.variant == 1) {
+      if (j.equipment.empty()) rows.push_back(firstVariantValues(j, "", 0));
+      for (const auto& [type, qty] : j.equipment) rows.push_back(firstVariantValues(j, type, qty));
+    } else {
+      rows.push_back(secondVariantValues(j));
+    }
+    for (const auto& values : rows) {
+      for (std::uint16_t c = 0; c < values.size(); ++c) sheet.text(row, c, values[c]);
+      ++row;
+    }
+  }
+  return sheet.finish();
+}
+
+}  // namespace
+
+bool exportActivity(const ActivityRequest& request, const std::function<void(long)>& progress) {
+  std::vector<ActivityJob> jobs = readJobs(request, progress);
+  if (clip(request.file).empty() || request.type.empty()) return true;  // no export asked for
+  return request.type == "XLS" ? writeWorkbook(request, jobs) : writeCsv(request, jobs);
+}
+
+}  // namespace vok::site

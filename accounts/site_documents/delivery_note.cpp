@@ -1,0 +1,107 @@
+// The delivery note (truck consignment note) of one job: one job block per truck, with
+// that truck's goods lines, every pack line of the job and the job's own totals.
+#include <map>
+
+#include "accounts/site_documents/job_block.h"
+#include "accounts/site_documents/site_documents.h"
+#include "dictionary/library/glo.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "services/reporting/report_run.h"
+
+namespace vok::site {
+
+namespace {
+
+std::vector<GoodsLine> packLines(std::uint32_t jobNo) {
+  std::vector<GoodsLine> out;
+  db::Statement st;
+  const char* sql =
+      "SELECT PACK_ID, ITEMS, WEIGHT, CUBIC, LENGTH, WIDTH, HEIGHT, LENGTH_UOM FROM inv_packid WHERE JOB_NO "
+      "= ? ORDER "
+      "BY PACK_ID";
+  if (!st.run(sql, {jobNo})) {
+    ui::message(std::string("SQL error in statement: ") + sql, "Error", Icon::Error);
+    return out;
+  }
+  auto dec = [&](int c) { return Decimal::parse(st.text(c).value_or("0")).value_or(Decimal(0)); };
+  while (st.fetch()) {
+    GoodsLine g;
+    g.description = clip(st.text(1).value_or(""));
+    g.items = static_cast<long>(st.integer(2).value_or(0));
+    g.weight = dec(3);
+    g.cubic = dec(4);
+    if (!dec(5).isZero())
+      g.dims = dec(5).rescaled(2).toString() + " x " + dec(6).rescaled(2).toString() + " x " +
+               dec(7).rescaled(2).toString() + " " + clip(st.text(8).value_or(""));
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+}  // namespace
+
+DocumentOutcome PrintDriverDeliveryNote_ZENTA(std::uint32_t jobNo, const std::string& truckReg,
+                                              const std::string& jobType) {
+  DocumentOutcome out;
+  JobBlock b;
+  b.title = "DELIVERY NOTE/TRUCK CONSIGNMENT NOTE";
+  b.reportDate = Date::today();
+  b.preparedBy = GLO.LOGIN_NAME.clip();
+  readHeaderSettings(b);
+  // The trucks of the job, each with the driver of its first row.
+  std::map<std::string, int> trucks;
+  {
+    db::Statement st;
+    const bool one = !clip(truckReg).empty();
+    std::vector<db::Param> params{jobNo};
+    if (one) params.emplace_back(clip(truckReg));
+    if (st.run(std::string("SELECT TRUCK_REG, DRIVER_CODE FROM inv_driv WHERE JOB_NO = ?") +
+                   (one ? " AND TRUCK_REG = ?" : "") + " ORDER BY DRIVER_CODE",
+               params))
+      while (st.fetch())
+        trucks.emplace(clip(st.text(1).value_or("")), static_cast<int>(st.integer(2).value_or(0)));
+  }
+  if (trucks.empty()) {
+    ui::message("Delivery Note can only be produced when a job has at least one truck allocated",
+                "Information", Icon::Information);
+    return out;
+  }
+  if (!readJob(b, jobNo, jobType)) return out;
+  report::ReportLayout layout = jobBlockLayout(b, false);
+  report::ReportRun run("PrintDriverDeliveryNote_ZENTA", layout, report::ReportRun::Variant::PdfCapable);
+  run.title = "Delivery Note " + std::to_string(jobNo);
+  run.showPdfProgress = false;
+  run.body = [&](report::ReportRun& r) {
+    const std::vector<GoodsLine> packs = packLines(jobNo);
+    for (const auto& [reg, driver] : trucks) {
+      b.info = {};
+      readDriverLines(b, driver, reg);
+      std::string containers, bills;
+      collectContainers(jobNo, reg, containers, bills);
+      b.info[3] = containers;
+      b.info[4] = bills;
+      if (!b.pupDate.empty()) b.info[0] = "ETD: " + dateAndTime(b.pupDate, b.pupTime);
+      if (!b.delDate.empty()) b.info[1] = "ETA: " + dateAndTime(b.delDate, b.delTime);
+      r.engine().print("DETAIL");
+      for (const GoodsLine& g : detailGoods(jobNo, reg)) {
+        b.goods = g;
+        r.engine().print("INVDETAIL");
+      }
+      for (const GoodsLine& g : packs) {
+        b.goods = g;
+        r.engine().print("INVDETAIL");
+      }
+      r.engine().print("INVTOTALS");
+    }
+    out.printedAny = true;
+  };
+  run.run();
+  out.pdfWritten = run.pdfWritten();
+  out.pdfFile = run.pdfFile();
+  return out;
+}
+
+}  // namespace vok::site

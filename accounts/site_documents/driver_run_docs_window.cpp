@@ -1,0 +1,130 @@
+// "Print Driver Run Sheets and Delivery Notes": every truck's run sheet and delivery
+// notes for a driver range, a date range and a job type, once every shipment detail line
+// of those jobs has its truck.
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "accounts/reports/report_support.h"
+#include "accounts/reports/selection_window.h"
+#include "accounts/site_documents/site_documents.h"
+#include "dictionary/library/glo.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+#include "platform/ui/thread_context.h"
+
+namespace vok::site {
+
+using ui::Binding;
+
+namespace {
+
+// The jobs of the ranges with a shipment detail line not on a truck, one warning each.
+int jobsWithoutTruck(int fromDriver, int toDriver, Date fromDate, Date toDate) {
+  db::Statement st;
+  const std::string sql =
+      "SELECT DISTINCT JOB_NO FROM inv_driv WHERE DRIVER_CODE >= ? AND DRIVER_CODE <= ? AND JOB_DATE >= ? "
+      "AND "
+      "JOB_DATE <= ? ORDER BY JOB_NO";
+  if (!st.run(sql, {fromDriver, toDriver, fromDate.toSql(), toDate.toSql()})) {
+    ui::message("SQL Syntax Error: " + st.error().describe() + ": " + sql, "SQL Sytax Error");
+    return 0;
+  }
+  std::vector<long long> jobs;
+  while (st.fetch()) jobs.push_back(st.integer(1).value_or(0));
+  int missing = 0;
+  for (long long job : jobs) {
+    db::Statement line;
+    if (line.run("SELECT 1 FROM inv_detail WHERE JOB_NO = ? AND TRUCK_REG = ''", {job}) && line.fetch()) {
+      ++missing;
+      ui::message(
+          "Job Number: " + std::to_string(job) + " has Shipment Detail lines not assigned to a Truck Reg.",
+          "Warning", Icon::Exclamation);
+    }
+  }
+  return missing;
+}
+
+}  // namespace
+
+void PrintDriverRunDocsSel_ZENTA() {
+  ui::Window w("Print Driver Run Sheets and Delivery Notes", {0, 0, 300, 220});
+  std::int16_t fromDriver = 0, toDriver = 0;
+  Date fromDate, toDate;
+  std::string jobType = "ALL", waitMsg;
+  std::uint8_t printRs = 1, printDn = 1, preview = 0;
+  const ui::Control& drivers = w.group("DriverGroup", "Driver Range");
+  w.prompt("FromDriverPrompt", "From");
+  ui::Control& first = w.entry("FR_DRIVER", Binding::local(fromDriver), "@n_5b");
+  w.prompt("ToDriverPrompt", "To");
+  w.entry("TO_DRIVER", Binding::local(toDriver), "@n_5b");
+  accounts::inGroup(w, drivers, {"FromDriverPrompt", "FR_DRIVER", "ToDriverPrompt", "TO_DRIVER"});
+  const ui::Control& dates = w.group("DateGroup", "Date Range");
+  w.prompt("FromDatePrompt", "From");
+  w.entry("FR_DATE", Binding::local(fromDate), "@d6b");
+  w.prompt("ToDatePrompt", "To");
+  w.entry("TO_DATE", Binding::local(toDate), "@d6b");
+  accounts::inGroup(w, dates, {"FromDatePrompt", "FR_DATE", "ToDatePrompt", "TO_DATE"});
+  w.prompt("JobTypePrompt", "Select Job type");
+  w.dropList("JOB_TYPE", Binding::local(jobType, 3), {"ALL", "LCL", "FCL", "LTL", "FTL", "LD", "OTH"});
+  w.prompt("JobTypeHint",
+           "To select only Jobs of a particular|change the default value of ALL|to the Job Types you want");
+  w.check("PRINT_RS", "Print Run Sheets", Binding::local(printRs), "1", "0");
+  w.check("PRINT_DN", "Print Delivery Notes", Binding::local(printDn), "1", "0");
+  w.check("PREVIEW", "Preview reports", Binding::local(preview), "1", "0");
+  ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s20");
+  accounts::ReportSelection sel("PrintDriverRunDocsSel_ZENTA", w, true);
+  w["Print"].text = "OK";
+  sel.setFirstField(&first);
+  sel.print = [&] {
+    if (toDriver == 0) toDriver = fromDriver;
+    if (fromDate.empty()) fromDate = Date::today();
+    if (toDate.empty()) toDate = fromDate;
+    const int missing = jobsWithoutTruck(fromDriver, toDriver, fromDate, toDate);
+    if (missing > 0) {
+      ui::message(
+          "There are " + std::to_string(missing) + " jobs that require Truck Reg. in Shipment Detail lines.",
+          "Warning", Icon::Exclamation);
+      return true;
+    }
+    std::vector<std::tuple<int, std::string, Date>> combinations;
+    {
+      db::Statement st;
+      const std::string sql =
+          "SELECT DISTINCT DRIVER_CODE, TRUCK_REG, JOB_DATE FROM inv_driv WHERE DRIVER_CODE >= ? AND "
+          "DRIVER_CODE <= ? "
+          "AND JOB_DATE >= ? AND JOB_DATE <= ? ORDER BY DRIVER_CODE, TRUCK_REG, JOB_DATE";
+      if (!st.run(sql, {fromDriver, toDriver, fromDate.toSql(), toDate.toSql()}))
+        ui::message("SQL Syntax Error: " + st.error().describe() + ": " + sql, "SQL Sytax Error");
+      else
+        while (st.fetch())
+          combinations.emplace_back(static_cast<int>(st.integer(1).value_or(0)),
+                                    clip(st.text(2).value_or("")), Date::fromSql(st.text(3).value_or("")));
+    }
+    for (const auto& [driver, reg, date] : combinations) {
+      waitMsg = std::to_string(driver) + "  " + reg + "  " + date.toSql();
+      w.display(wait);
+      ui::ThreadContext::current().source().windowChanged(w);
+      if (printRs) PrintDriverRunSheet_ZENTA(std::to_string(driver), reg, date.toSql(), jobType);
+      if (!printDn) continue;
+      std::vector<std::uint32_t> jobs;
+      db::Statement st;
+      if (st.run("SELECT JOB_NO FROM inv_driv WHERE DRIVER_CODE = ? AND TRUCK_REG = ? AND JOB_DATE = ? ORDER "
+                 "BY JOB_NO",
+                 {driver, reg, date.toSql()}))
+        while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(st.integer(1).value_or(0)));
+      for (std::uint32_t job : jobs) {
+        GLO.PRINT_IT = 1;
+        GLO.CREATE_PDF = 0;
+        GLO.EMAIL_PDF = 0;
+        GLO.PREVIEW = preview;
+        PrintDriverDeliveryNote_ZENTA(job, reg, jobType);
+      }
+    }
+    return true;
+  };
+  sel.run();
+}
+
+}  // namespace vok::site

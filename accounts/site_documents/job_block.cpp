@@ -1,0 +1,247 @@
+#include "accounts/site_documents/job_block.h"
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/inv.h"
+#include "platform/base/picture.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/table/levels.h"
+#include "platform/ui/message_window.h"
+#include "services/settings/settings_access.h"
+
+namespace vok::site {
+
+namespace lv = vok::table::level;
+using report::Align;
+using report::Band;
+using report::Font;
+
+namespace {
+
+std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+constexpr double kMil = 0.072;  // points per thousandth of an inch
+
+}  // namespace
+
+void readHeaderSettings(JobBlock& b) {
+  for (std::size_t i = 0; i < 8; ++i)
+    b.headers[i] = cut(clip(GET_SYSTABLE_VALUE("Driver Delivery Note Header " + std::to_string(i + 1))), 60);
+  b.image = cut(clip(GET_SYSTABLE_VALUE("Driver Delivery Note Image")), 200);
+}
+
+bool readJob(JobBlock& b, std::uint32_t jobNo, const std::string& jobType) {
+  std::string sql = "SELECT * FROM inv WHERE JOB_NO = ?";
+  std::vector<db::Param> params{jobNo};
+  if (clip(jobType) != "ALL") {
+    sql += " AND JOB_TYPE = ?";
+    params.emplace_back(clip(jobType));
+  }
+  if (ACCESS_INV.sendSql(sql, params) != lv::Benign || ACCESS_INV.nextRow() != lv::Benign) return false;
+  b.jobNo = INV.JOB_NO;
+  b.clientCode = INV.CLIENT_CODE.clip();
+  b.jobType = INV.JOB_TYPE.clip();
+  b.xref = INV.XREF_JOB_NO.clip();
+  b.driverInstr = std::string(INV.DRIVER_INSTR.view());
+  b.shipper = {INV.FR_DET1.clip(), INV.FR_DET2.clip(), INV.FR_DET3.clip(), INV.FR_DET4.clip(),
+               cut(INV.FR_LOC.clip(), 20)};
+  b.consignee = {INV.TO_DET1.clip(), INV.TO_DET2.clip(), INV.TO_DET3.clip(), INV.TO_DET4.clip(),
+                 cut(INV.TO_LOC.clip(), 20)};
+  b.pupDate = INV.PUP_REQ_DATE;
+  b.pupTime = INV.PUP_REQ_TIME;
+  b.delDate = INV.DEL_REQ_DATE;
+  b.delTime = INV.DEL_REQ_TIME;
+  b.customs = INV.CUSTOMS_FORMALITY.clip();
+  b.items = INV.ITEMS;
+  b.weight = INV.WEIGHT;
+  b.cubic = INV.CUBIC;
+  return true;
+}
+
+void readDriverLines(JobBlock& b, int driverCode, const std::string& truckReg) {
+  b.driver = {};
+  db::Statement st;
+  if (!st.run("SELECT NAME, MOBILE_PHONE, VEH_DESCR FROM drivfile WHERE DRIVER_CODE = ?", {driverCode}) ||
+      !st.fetch())
+    return;
+  b.driver = {"Driver Name: " + cut(clip(st.text(1).value_or("")), 27),
+              "Mobile Phone: " + clip(st.text(2).value_or("")), "Truck Reg.: " + clip(truckReg),
+              "Truck Type: " + clip(st.text(3).value_or("")), "Vehicle # : " + std::to_string(driverCode)};
+}
+
+bool collectContainers(std::uint32_t jobNo, const std::string& truckReg, std::string& containers,
+                       std::string& billsOfLading) {
+  db::Statement st;
+  const bool one = !clip(truckReg).empty();
+  const std::string sql =
+      std::string("SELECT CONTAINER_NO, BILL_OF_LADING FROM inv_detail WHERE JOB_NO = ?") +
+      (one ? " AND TRUCK_REG = ?" : "") + " ORDER BY POSITION";
+  std::vector<db::Param> params{jobNo};
+  if (one) params.emplace_back(clip(truckReg));
+  if (!st.run(sql, params)) {
+    ui::message("SQL error in statement: " + sql, "Error", Icon::Error);
+    return false;
+  }
+  while (st.fetch()) {
+    const std::string c = clip(st.text(1).value_or("")), l = clip(st.text(2).value_or(""));
+    if (!c.empty()) containers = cut(containers + " " + c, 100);
+    if (!l.empty()) billsOfLading = cut(billsOfLading + " " + l, 100);
+  }
+  return true;
+}
+
+std::vector<GoodsLine> detailGoods(std::uint32_t jobNo, const std::string& truckReg, bool* failed) {
+  std::vector<GoodsLine> out;
+  db::Statement st;
+  const bool one = !clip(truckReg).empty();
+  const std::string sql = std::string(
+                              "SELECT DESCRIPTION, ITEMS, WEIGHT, CUBIC, LENGTH, WIDTH, HEIGHT FROM "
+                              "inv_detail WHERE JOB_NO = ?") +
+                          (one ? " AND TRUCK_REG = ?" : "") + " ORDER BY POSITION";
+  std::vector<db::Param> params{jobNo};
+  if (one) params.emplace_back(clip(truckReg));
+  if (!st.run(sql, params)) {
+    ui::message("SQL error in statement: " + sql, "Error", Icon::Error);
+    if (failed) *failed = true;
+    return out;
+  }
+  while (st.fetch()) {
+    GoodsLine g;
+    g.description = clip(st.text(1).value_or(""));
+    g.items = static_cast<long>(st.integer(2).value_or(0));
+    g.weight = Decimal::parse(st.text(3).value_or("0")).value_or(Decimal(0));
+    g.cubic = Decimal::parse(st.text(4).value_or("0")).value_or(Decimal(0));
+    const long length = static_cast<long>(st.integer(5).value_or(0));
+    // Shipment detail lines are measured in centimetres.
+    if (length != 0)
+      g.dims = std::to_string(length) + " x " + std::to_string(st.integer(6).value_or(0)) + " x " +
+               std::to_string(st.integer(7).value_or(0)) + " cm";
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+std::string dateAndTime(Date d, Time time) { return formatDate(d, "@d8") + "  " + formatTime(time, "@t1"); }
+
+report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
+  report::ReportLayout l;
+  const double w = l.pageWidth() - 72;
+  const Font f{"Arial", 8}, bold{"Arial", 8, true};
+  l.header.height = 24;
+  l.header.computed(
+      0, 0, w, [&b] { return b.title; }, Font{"Arial", 12, true});
+  Band d;
+  d.name = "DETAIL";
+  d.height = 4800 * kMil;
+  auto lines = [&](double x, double y, const char* caption, const std::array<std::string, 5>& v, int n) {
+    d.box(x, y, 3300 * kMil, 1000 * kMil);
+    d.text(x + 4, y + 2, caption, bold);
+    for (int i = 0; i < n; ++i)
+      d.computed(
+          x + 8, y + 14 + 11 * i, 3200 * kMil, [&v, i] { return v[static_cast<std::size_t>(i)]; }, f);
+  };
+  d.box(3646 * kMil, 0, 3900 * kMil, 400 * kMil);
+  d.text(3700 * kMil, 8, "Client Code:", bold)
+      .computed(
+          4500 * kMil, 8, 1000 * kMil, [&b] { return b.clientCode; }, f);
+  if (preAlert)
+    d.text(5573 * kMil, 8, "Booking Number:", bold)
+        .computed(
+            6667 * kMil, 8, 800 * kMil, [&b] { return std::to_string(b.jobNo); }, f);
+  lines(0, 0, "Shipper:", b.shipper, 5);
+  lines(0, 1000 * kMil, "Consignee:", b.consignee, 5);
+  if (!preAlert || !b.driver[0].empty()) lines(0, 2000 * kMil, "", b.driver, 5);
+  if (!b.image.empty()) d.image(3646 * kMil, 500 * kMil, 3125 * kMil, 833 * kMil, b.image);
+  for (int i = 0; i < 8; ++i)
+    d.computed((preAlert ? 3750 : 3646) * kMil, (1500 + 167 * i + (i >= 4 ? 167 : 0)) * kMil, 3800 * kMil,
+               [&b, i] { return b.headers[static_cast<std::size_t>(i)]; }, f);
+  const double by = 3167 * kMil;
+  if (preAlert) {
+    for (int i = 0; i < 5; ++i)
+      d.computed(
+          208 * kMil, by + 11 * i, w, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+  } else {
+    d.text(0, by, "Job Type:", bold)
+        .computed(
+            110, by, 150, [&b] { return b.jobType; }, f);
+    d.text(0, by + 11, "Booking Number:", bold)
+        .computed(
+            110, by + 11, 150, [&b] { return std::to_string(b.jobNo); }, f);
+    d.text(0, by + 22, "Xref Job Number:", bold)
+        .computed(
+            110, by + 22, 150, [&b] { return b.xref; }, f);
+    d.text(0, by + 33, "Container No.'s:", bold)
+        .computed(
+            110, by + 33, 180, [&b] { return b.info[3]; }, f);
+    d.text(0, by + 44, "Bill of Entry:", bold)
+        .computed(
+            110, by + 44, 180, [&b] { return b.info[4]; }, f);
+    for (int i = 0; i < 3; ++i)
+      d.computed(
+          4063 * kMil, by + 11 * i, 3400 * kMil, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+  }
+  const double hy = 4400 * kMil;
+  d.box(0, hy, w, 16, 0xD8D8D8);
+  d.text(260 * kMil, hy + 3, "Description of Goods", bold);
+  if (!preAlert) d.text(2917 * kMil, hy + 3, "Dimensions [ L x W x H ]", bold);
+  d.text((preAlert ? 4479 : 5000) * kMil, hy + 3, "No. of Pkgs", bold)
+      .text((preAlert ? 5521 : 5833) * kMil, hy + 3, "Gross Weight", bold)
+      .text((preAlert ? 6667 : 6771) * kMil, hy + 3, "Cubic Metres", bold);
+  l.add(d);
+  Band g;
+  g.name = "INVDETAIL";
+  g.height = 12;
+  auto num = [](long n) { return n == 0 ? std::string() : std::to_string(n); };
+  auto dec = [](const Decimal& v, const char* pic) { return v.isZero() ? std::string() : format(v, pic); };
+  g.computed(
+      208 * kMil, 0, 2600 * kMil, [&b] { return b.goods.description; }, f);
+  if (!preAlert)
+    g.computed(
+        2917 * kMil, 0, 2000 * kMil, [&b] { return b.goods.dims; }, f);
+  g.computed((preAlert ? 4688 : 5208) * kMil, 0, 40, [&b, num] { return num(b.goods.items); }, f,
+             Align::Right)
+      .computed(
+          5521 * kMil, 0, 60, [&b, dec] { return dec(b.goods.weight, "@n11.1"); }, f, Align::Right)
+      .computed(
+          6771 * kMil, 0, 50, [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f, Align::Right);
+  l.add(g);
+  Band t;
+  t.name = "INVTOTALS";
+  t.height = 18;
+  t.box(0, 2, w, 14);
+  t.text((preAlert ? 3542 : 4479) * kMil, 4, "Totals", bold)
+      .computed((preAlert ? 4688 : 5208) * kMil, 4, 40, [&b] { return std::to_string(b.items); }, bold,
+                Align::Right)
+      .computed(
+          5521 * kMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); }, bold, Align::Right)
+      .computed(
+          6771 * kMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); }, bold, Align::Right);
+  l.add(t);
+  Band& foot = l.footer;
+  foot.height = (preAlert ? 2 : 4) * 72;
+  foot.box(0, 0, w * 0.6, 60).text(4, 2, "HANDLING INFORMATION AND SPECIAL INSTRUCTIONS", bold);
+  foot.computed(
+      8, 14, w * 0.6 - 12, [&b] { return b.driverInstr; }, f);
+  foot.box(w * 0.62, 0, w * 0.38, 60)
+      .text(w * 0.62 + 4, 10, "DANGEROUS GOODS         YES / NO", f)
+      .text(w * 0.62 + 4, 30, "DECLARATION ENCLOSED         YES / NO", f);
+  foot.box(0, 64, w, 40).text(4, 66, "Documents Attached:", bold);
+  if (!preAlert) {
+    foot.text(0, 112, "Prepared by:", bold)
+        .computed(
+            60, 112, 150, [&b] { return cut(b.preparedBy, 25); }, f)
+        .text(220, 112, "Date:", bold)
+        .computed(
+            250, 112, 80, [&b] { return formatDate(b.reportDate, "@d17"); }, f)
+        .text(350, 112, "SIGNATURE:", bold);
+    foot.text(0, 130, "The above shipment has been received in good order and condition", f);
+    foot.text(0, 146, "Above shipment received for", f).text(300, 146, "Remarks if any", f);
+    foot.text(0, 166, "Receiver's", bold);
+    foot.text(0, 180, "Name " + std::string(24, '_'), f)
+        .text(0, 196, "Signature: " + std::string(22, '_'), f);
+    foot.text(0, 212, "Date: " + std::string(21, '_'), f).text(w / 2, 196, std::string(31, '_'), f);
+    foot.text(w / 2, 240, "Stamp:", bold);
+  }
+  return l;
+}
+
+}  // namespace vok::site
