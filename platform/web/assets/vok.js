@@ -87,6 +87,13 @@
     table.querySelectorAll("tr.nt-selected").forEach(function (r) { r.classList.remove("nt-selected"); });
     row.classList.add("nt-selected");
     table.setAttribute("data-nt-value", row.getAttribute("data-nt-id"));
+    // The record buttons below the list act on the row chosen.
+    var outer = table.closest(".adiv");
+    if (outer) {
+      outer.querySelectorAll("input[data-selected-key]").forEach(function (input) {
+        input.value = row.getAttribute("data-nt-id");
+      });
+    }
     var values = { _Clicked: "1" };
     values[table.getAttribute("data-key")] = row.getAttribute("data-nt-id");
     postPart(table.getAttribute("data-click"), values);
