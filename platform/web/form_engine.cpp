@@ -107,7 +107,9 @@ namespace {
 
 void writeValue(RequestContext& ctx, const FormCall& call, const FormField& field, bool focus) {
   const FormDecl& f = call.form;
-  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div\">");
+  const bool lookup = !field.lookup.empty() && !(call.viewOnly || field.readOnly);
+  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div" +
+          (lookup ? " nt-lookup" : "") + "\">");
   std::string cls = "FormEntry";
   const bool readOnly = call.viewOnly || field.readOnly;
   if (readOnly) cls += " formreadonly";
@@ -144,7 +146,7 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
     ctx.raw("\" size=\"" + std::to_string(field.width) + "\" maxlength=\"" + std::to_string(field.width) +
             "\" autocomplete=\"off\"" + (readOnly ? " readonly" : "") + " />");
   }
-  if (!field.lookup.empty() && !readOnly) {
+  if (lookup) {
     // The lookup posts the form, so what was typed is kept while the list is open.
     ctx.raw("<button type=\"submit\" name=\"_lookup_\" value=\"" + escapeHtml(field.name) +
             "\" class=\"LookupButton\" formnovalidate title=\"Select from the list\" id=\"" + id +

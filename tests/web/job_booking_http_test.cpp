@@ -30,132 +30,16 @@
 #include "services/pricing/pricing.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/job_fixture.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
 using test::Browser;
+using namespace test::jobs;
 
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webjobs"));
 
 namespace {
-
-void sql(const std::string& statement, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(statement, params)) << statement << ": " << c.lastError().describe();
-}
-
-std::string one(const std::string& query, const std::vector<db::Param>& params = {}) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(query, params)) << query;
-  return st.fetch() ? st.text(1).value_or("") : std::string("<none>");
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string portalDate() { return formatDate(Date::today(), "@D6"); }
-
-Decimal dec(const char* text) { return *Decimal::parse(text); }
-
-const std::string& passwordHash() {
-  static const std::string h = security::hashPassword("Secret-1");
-  return h;
-}
-
-// The company's rates: one rate of the client's code between any places, 30 km from
-// NORTH SIDE to SOUTH BANK, a client discount on STD, fuel 10 % and GST 10 %, rounded up
-// to five cents.
-void loadRates() {
-  (void)ACCESS_CONTROL.isOpen();
-  CONTROL = {};
-  CONTROL.REC_NO = 1;
-  CONTROL.FUEL_RATE1_BEFORE_SWITCH = dec("5");
-  CONTROL.FUEL_RATE1_AFTER_SWITCH = dec("10");
-  CONTROL.FUEL_PERCENT_SWITCH_DATE = Date::fromYmd(2000, 1, 1);
-  CONTROL.GST_PERCENT1 = dec("10");
-  CONTROL.GST_START_DATE1 = Date::fromYmd(2000, 1, 1);
-  CONTROL.ROUND_UP_TO = dec("0.05");
-  ASSERT_EQ(ACCESS_CONTROL.add(), 0) << ACCESS_CONTROL.errorText();
-  for (const char* code : {"B10", "Z99"}) {
-    CUSTFILE = {};
-    CUSTFILE.CLIENT_CODE = code;
-    CUSTFILE.RATE_CODE = "R1";
-    CUSTFILE.JOB_DISC = dec("10");
-    CUSTFILE.RATE_DATE2 = Date::fromYmd(2024, 1, 1);
-    CUSTFILE.FUEL_SURCHARGE_FLAG = "1";
-    ASSERT_EQ(ACCESS_CUSTFILE.add(), 0) << ACCESS_CUSTFILE.errorText();
-  }
-  struct Svc {
-    const char* code;
-    const char* web;
-    int position;
-  } services[] = {{"VIP", "Y", 2}, {"STD", "Y", 1}, {"HIDDEN", "N", 3}};
-  for (const auto& s : services) {
-    SERVICE = {};
-    SERVICE.SERVICE = s.code;
-    SERVICE.DESCR = std::string(s.code) + " service";
-    SERVICE.DISPLAY_ON_WEB = s.web;
-    SERVICE.DISPLAY_POSITION = static_cast<std::uint8_t>(s.position);
-    SERVICE.CUB_CONV = 250;
-    ASSERT_EQ(ACCESS_SERVICE.add(), 0) << ACCESS_SERVICE.errorText();
-  }
-  int grid = 0;
-  for (const char* loc : {"NORTH SIDE", "SOUTH BANK", "EAST END", "NORTHGATE"}) {
-    LOCFILE = {};
-    LOCFILE.LOC = loc;
-    LOCFILE.GRID_NO = static_cast<std::uint32_t>(++grid);
-    ASSERT_EQ(ACCESS_LOCFILE.add(), 0) << ACCESS_LOCFILE.errorText();
-  }
-  (void)ACCESS_DISTFILE.isOpen();
-  DISTFILE = {};
-  DISTFILE.FR_GRID_NO = 1;
-  DISTFILE.TO_GRID_NO = 2;
-  DISTFILE.KM = 30;
-  ASSERT_EQ(ACCESS_DISTFILE.add(), 0) << ACCESS_DISTFILE.errorText();
-  RATES = {};
-  RATES.REC_ID = 1;
-  RATES.RATE_DATE = Date::fromYmd(2024, 1, 1);
-  RATES.SERVICE = "STD";
-  RATES.RATE_CODE = "R1";
-  RATES.BASIC_CHG = dec("20");
-  RATES.KM_BRK = 10;
-  RATES.KM_RATE1 = dec("1");
-  RATES.KM_RATE2 = dec("0.5");
-  RATES.WEIGHT_FREE = dec("5");
-  RATES.WEIGHT_BLOCK = dec("5");
-  RATES.WEIGHT_BRK_USAGE = "S";
-  RATES.WEIGHT_BRK1 = 2;
-  RATES.WEIGHT_RATE1 = dec("1");
-  RATES.WEIGHT_BRK2 = 10;
-  RATES.WEIGHT_RATE2 = dec("0.5");
-  RATES.MIN_CHG = dec("30");
-  ASSERT_EQ(ACCESS_RATES.add(), 0) << ACCESS_RATES.errorText();
-  CUSTDISC = {};
-  CUSTDISC.CLIENT_CODE = "B10";
-  CUSTDISC.SERVICE = "STD";
-  CUSTDISC.DISCOUNT = dec("20");
-  ASSERT_EQ(ACCESS_CUSTDISC.add(), 0) << ACCESS_CUSTDISC.errorText();
-  sql("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 1000, 'jobs')");
-}
-
-std::uint32_t addAddress(const char* client, const char* code, const char* company, const char* line1,
-                         const char* loc) {
-  PUDELADDR = {};
-  PUDELADDR.CLIENT_CODE = client;
-  PUDELADDR.CODE = code;
-  PUDELADDR.DET1 = company;
-  PUDELADDR.DET2 = line1;
-  PUDELADDR.DET3 = "Level 2";
-  PUDELADDR.LOC = loc;
-  EXPECT_EQ(ACCESS_PUDELADDR.add(), 0) << ACCESS_PUDELADDR.errorText();
-  return PUDELADDR.REC_ID;
-}
-
-std::uint32_t locationId(const char* loc) {
-  return static_cast<std::uint32_t>(
-      std::stoul(one("SELECT ID FROM locfile WHERE LOC = ?", {std::string(loc)})));
-}
 
 // The job fields of a booking as the browser posts them.
 httplib::Params bookingFields(const std::string& reference) {
@@ -572,6 +456,34 @@ TEST_F(JobBookingTest, EightClientsBookingAtOnceGetUniqueNumbersAndEveryJobIsPri
   EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"),
             std::to_string(1000 + kClients * kJobsEach));
   EXPECT_EQ(one("SELECT MAX(JOB_NO) - MIN(JOB_NO) + 1 FROM inv"), std::to_string(kClients * kJobsEach));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebSessionMerge, TwoRequestsOfOneSessionAtOnceEachKeepWhatTheyChanged) {
+  // A field's check posted beside its form's save: both read the session, then each
+  // writes; neither may undo the other's values.
+  web::WebSession s = web::WebSessionStore::create("client");
+  s.values.set("Kept", "0");
+  s.values.set("Dropped", "x");
+  ASSERT_TRUE(web::WebSessionStore::save(s));
+  auto first = web::WebSessionStore::load("client", s.id);
+  auto second = web::WebSessionStore::load("client", s.id);
+  ASSERT_TRUE(first && second);
+  first->values.set("FromDate_SQL", "2026-12-14");
+  first->values.remove("Dropped");
+  second->values.set("REFERENCE", "PO-1");
+  second->values.set("Kept", "2");
+  ASSERT_TRUE(web::WebSessionStore::save(*first));
+  ASSERT_TRUE(web::WebSessionStore::save(*second));
+  auto after = web::WebSessionStore::load("client", s.id);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->values.get("FromDate_SQL"), "2026-12-14");
+  EXPECT_EQ(after->values.get("REFERENCE"), "PO-1");
+  EXPECT_EQ(after->values.get("Kept"), "2");
+  EXPECT_FALSE(after->values.has("Dropped"));
 }
 
 }  // namespace

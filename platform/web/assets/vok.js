@@ -67,6 +67,9 @@
       showTab(tab);
       return;
     }
+    // A button in a row (a look-up's Select) acts alone: a row click posted beside its
+    // form would race it for the session.
+    if (ev.target.closest("button, a, input, select, textarea")) return;
     var row = ev.target.closest("tr[data-nt-id]");
     if (row) selectRow(row);
   }
