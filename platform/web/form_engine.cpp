@@ -195,6 +195,11 @@ void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField*
     ctx.raw("</td>" + std::string(kNl));
     if (i + 1 == tab.fields.size() || !tab.fields[i + 1].sameRow) ctx.raw("</tr>" + std::string(kNl));
   }
+  if (tab.content) {
+    ctx.raw("<tr>" + std::string(kNl) + "<td colspan=\"9\">");
+    tab.content(ctx, const_cast<FormCall&>(call));
+    ctx.raw("</td>" + std::string(kNl) + "</tr>" + std::string(kNl));
+  }
   ctx.raw("</table>" + std::string(kNl));
   if (f.tabStyle == 3) ctx.raw("</fieldset>");
   ctx.raw("</div>" + std::string(kNl));

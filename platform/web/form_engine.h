@@ -54,6 +54,8 @@ struct FormField {
 struct FormTab {
   std::string title;
   std::vector<FormField> fields;
+  // What the tab shows beyond its fields (a list embedded in the form), on a row of its own.
+  std::function<void(RequestContext&, FormCall&)> content;
 };
 
 struct FormDecl {

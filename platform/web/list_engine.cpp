@@ -221,7 +221,11 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     }
     ctx.raw("</tr>" + std::string(kNl));
   }
-  if (rows.empty()) ctx.raw("<tr><td class=\"BrowseEmpty\">No Records found</td></tr>" + std::string(kNl));
+  if (rows.empty()) {
+    ctx.raw("<tr><td class=\"BrowseEmpty\">");
+    ctx.text(l.emptyText);
+    ctx.raw("</td></tr>" + std::string(kNl));
+  }
   ctx.raw("</tbody></table>" + std::string(kNl) + "</div>" + std::string(kNl));
   if (!from.empty()) {
     ctx.raw("</form>" + std::string(kNl) + "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" +

@@ -57,7 +57,8 @@ struct ListDecl {
   bool loginRequired = true;
   std::size_t rowLimit = 1000;                            // a list is one page; the filter keeps it short
   std::function<std::string(RequestContext&)> headingOf;  // a heading built per request
-  bool emptyRow = true;                                   // "No Records found" when empty
+  bool emptyRow = true;                                   // a row of `emptyText` when empty
+  std::string emptyText = "No Records found";
   // The record form and its buttons' texts (an empty text: no such button).
   std::string formPage;
   std::string insertText;

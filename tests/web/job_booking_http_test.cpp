@@ -380,6 +380,33 @@ TEST_F(JobBookingTest, ASecondClientReadsAndChangesNothingOfTheFirstsJobsAndAddr
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "1");
 }
 
+TEST_F(JobBookingTest, AJobsDataAndShipmentLinesAreShownAsTextNeverAsTags) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string job = book(ann, bookingFields("<!-- Net:s:X --><i>"));
+  ASSERT_FALSE(job.empty());
+  sql("INSERT INTO inv_detail (JOB_NO, POSITION, DESCRIPTION, CONTAINER_NO, ITEMS, WEIGHT) VALUES "
+      "(?, 1, '<script>alert(1)</script>', 'CONT-9', 3, 12.5)",
+      {std::stoul(job)});
+  auto view = ann.get("/UpdateINV?View_btn=View&INV%3AJOB_NO=" + job);
+  EXPECT_TRUE(contains(view.body, "value=\"&lt;!-- Net:s:X --&gt;&lt;i&gt;\""))
+      << view.body.substr(0, 4000);
+  EXPECT_TRUE(contains(view.body, "&lt;script&gt;alert(1)&lt;/script&gt;"));
+  EXPECT_TRUE(contains(view.body, ">CONT-9<"));
+  EXPECT_TRUE(contains(view.body, ">12.5<"));
+  EXPECT_FALSE(contains(view.body, "<script>alert"));
+  ann.post("/JobSelection", {{"save_btn", "1"}});
+  auto list = ann.get("/BrowseINV");
+  EXPECT_TRUE(contains(list.body, "&lt;!-- Net:s:X --&gt;&lt;i&gt;"));
+  EXPECT_FALSE(contains(list.body, ">ann<"));
+  // A new job has no lines; another job of the account shows its own (none).
+  auto fresh = ann.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_FALSE(contains(fresh.body, "CONT-9"));
+  const std::string other = book(ann, bookingFields("OTHER"));
+  auto otherView = ann.get("/UpdateINV?View_btn=View&INV%3AJOB_NO=" + other);
+  EXPECT_TRUE(contains(otherView.body, "No Shipment Lines found"));
+  EXPECT_FALSE(contains(otherView.body, "CONT-9"));
+}
+
 TEST_F(JobBookingTest, AJobIsDeletedOnlyWhileNoDriverIsOnIt) {
   Browser ann = loggedIn("ACME", "ann");
   const std::string first = book(ann, bookingFields("ONE"));

@@ -142,10 +142,10 @@ inline std::uint32_t locationId(const char* loc) {
 // Ann (ACME, account B10) and Bob (OTHER, account Z99), both with the password
 // "Secret-1", and the rates above; every table the pages touch emptied first.
 inline void loadJobFixture() {
-  emptyTables({"WEBUSER",      "WEBUSERA",  "WEBSESSION", "SECLOGINFAIL", "INV",       "INV_DRIV",
-               "INV_FOJ",      "PUDELADDR", "COUNTERS",   "CONTROL",      "CUSTFILE",  "SERVICE",
-               "LOCFILE",      "DISTFILE",  "RATES",      "CUSTDISC",     "CUSTRATES", "CUSTCUBCONV",
-               "RATES_WBREAK", "INV_DIM",   "INV_ADDC"});
+  emptyTables({"WEBUSER",     "WEBUSERA",     "WEBSESSION", "SECLOGINFAIL", "INV",      "INV_DRIV",
+               "INV_FOJ",     "INV_DETAIL",   "PUDELADDR",  "COUNTERS",     "CONTROL",  "CUSTFILE",
+               "SERVICE",     "LOCFILE",      "DISTFILE",   "RATES",        "CUSTDISC", "CUSTRATES",
+               "CUSTCUBCONV", "RATES_WBREAK", "INV_DIM",    "INV_ADDC"});
   sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, COMPANY_NAME) "
       "VALUES (7, 'ACME', 'ann', ?, 'C', 'Ann', 'Acme Ltd'), (8, 'OTHER', 'bob', ?, 'C', 'Bob', 'Other Co')",
       {passwordHash(), passwordHash()});
