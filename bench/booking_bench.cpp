@@ -192,8 +192,11 @@ int main(int argc, char** argv) {
   std::vector<Client> sessions;
   for (int i = 0; i < clients; ++i) sessions.push_back(logIn(server.port()));
   std::vector<std::unique_ptr<httplib::Client>> http;
-  for (int i = 0; i < clients; ++i)
+  for (int i = 0; i < clients; ++i) {
+    // As a browser does: one connection kept open per client.
     http.push_back(std::make_unique<httplib::Client>("127.0.0.1", server.port()));
+    http.back()->set_keep_alive(true);
+  }
 
   const double web = perSecond(clients, seconds, [&](int i) {
     auto& h = *http[static_cast<std::size_t>(i)];
@@ -204,6 +207,17 @@ int main(int argc, char** argv) {
     fields.emplace("_token", s.token);
     auto saved = h.Post("/UpdateINV", cookie, fields);
     return form && saved && saved->status == 303;
+  });
+  // The save alone: the form stays open for a new job, each POST books one more.
+  for (int i = 0; i < clients; ++i)
+    (void)http[static_cast<std::size_t>(i)]->Get("/UpdateINV?Insert_btn=Insert",
+                                                 {{"Cookie", sessions[static_cast<std::size_t>(i)].cookie}});
+  const double saves = perSecond(clients, seconds, [&](int i) {
+    const auto& s = sessions[static_cast<std::size_t>(i)];
+    httplib::Params fields = kJob;
+    fields.emplace("_token", s.token);
+    auto saved = http[static_cast<std::size_t>(i)]->Post("/UpdateINV", {{"Cookie", s.cookie}}, fields);
+    return saved && saved->status == 303;
   });
   server.stop();
 
@@ -238,6 +252,7 @@ int main(int argc, char** argv) {
   std::printf("web bookings, %d clients, %d s each way (%lld booked, %lld priced):\n", clients, seconds,
               booked, priced);
   std::printf("  through the form (GET form + POST save) %8.0f bookings/s\n", web);
+  std::printf("  the save alone (POST)                    %8.0f bookings/s\n", saves);
   std::printf("  bare: counter + insert in a transaction %8.0f rows/s   ratio %.2f\n", numbered,
               numbered / web);
   std::printf("  bare: insert alone                      %8.0f rows/s   ratio %.2f\n", inserts,

@@ -100,6 +100,20 @@ bool WebSessionStore::save(WebSession& s) {
   if (s.stored && values == s.storedValues && s.loggedIn == s.storedLoggedIn &&
       std::time(nullptr) - s.storedLastSeen < kTouchSeconds)
     return true;
+  if (s.stored && values != s.storedValues) {
+    // Most often nothing else wrote the session meanwhile: one statement that writes only
+    // when the row still holds what this request read.
+    db::Statement st;
+    if (st.run("UPDATE websession SET LOGGED_IN = ?, LAST_SEEN = UNIX_TIMESTAMP(), SESSION_VALUES = ? "
+               "WHERE SID_HASH = ? AND CAST(SESSION_VALUES AS BINARY) = CAST(? AS BINARY)",
+               {s.loggedIn ? "Y" : "", values, hashOf(s.id), s.storedValues}) &&
+        st.rowsAffected() == 1) {
+      s.storedValues = values;
+      s.storedLoggedIn = s.loggedIn;
+      s.storedLastSeen = std::time(nullptr);
+      return true;
+    }
+  }
   std::optional<db::Transaction> tx;
   if (s.stored && values != s.storedValues) {
     tx.emplace();

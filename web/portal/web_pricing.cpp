@@ -39,6 +39,18 @@ std::vector<Record> readAll(table::FileAccess& access, Record& buffer, std::stri
   return rows;
 }
 
+// Equal texts as the database compares them: letter case and trailing blanks aside.
+bool sameText(std::string_view a, std::string_view b) {
+  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 struct Leg {
   Date rateDate;
   std::string service;
@@ -105,17 +117,24 @@ void legRate(Leg& leg) {
                                                 {3, false, false}}};
   const std::array<std::string, 3> codes{CUSTFILE.RATE_CODE.clip(), CUSTFILE.RATE_CODE2.clip(),
                                          CUSTFILE.RATE_CODE3.clip()};
+  // Every candidate row in one read; the steps then take the first that fits, in their
+  // order and, within a step, in the rows' order.
+  const auto rows =
+      readAll(ACCESS_RATES, RATES,
+              "SELECT * FROM rates WHERE RATE_DATE = ? AND SERVICE = ? AND RATE_CODE IN (?, ?, ?, '')"
+              " AND FR_LOC IN (?, '') AND TO_LOC IN (?, '') ORDER BY VALID_TO_KM, REC_ID",
+              {leg.rateDate.toSql(), leg.service, codes[0], codes[1], codes[2], leg.fromLoc, leg.toLoc});
   bool found = false;
   for (const Step& step : kSteps) {
     const std::string code = step.code == 3 ? std::string() : codes[static_cast<std::size_t>(step.code)];
-    if (step.code == 1 || step.code == 2) {
-      if (code.empty()) continue;
-    }
-    for (const auto& row : readAll(ACCESS_RATES, RATES,
-                                   "SELECT * FROM rates WHERE RATE_DATE = ? AND SERVICE = ? AND RATE_CODE = ?"
-                                   " AND FR_LOC = ? AND TO_LOC = ? ORDER BY VALID_TO_KM, REC_ID",
-                                   {leg.rateDate.toSql(), leg.service, code, step.from ? leg.fromLoc : "",
-                                    step.to ? leg.toLoc : ""})) {
+    if ((step.code == 1 || step.code == 2) && code.empty()) continue;
+    const std::string from = step.from ? leg.fromLoc : std::string();
+    const std::string to = step.to ? leg.toLoc : std::string();
+    for (const auto& row : rows) {
+      // The database compares without letter case or trailing blanks; so does this.
+      if (!sameText(row.RATE_CODE.view(), code) || !sameText(row.FR_LOC.view(), from) ||
+          !sameText(row.TO_LOC.view(), to))
+        continue;
       if ((row.VALID_FROM_KM == 0 && row.VALID_TO_KM == 0) ||
           (row.VALID_FROM_KM <= leg.km && leg.km <= row.VALID_TO_KM)) {
         RATES = row;
