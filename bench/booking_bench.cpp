@@ -208,17 +208,6 @@ int main(int argc, char** argv) {
     auto saved = h.Post("/UpdateINV", cookie, fields);
     return form && saved && saved->status == 303;
   });
-  // The save alone: the form stays open for a new job, each POST books one more.
-  for (int i = 0; i < clients; ++i)
-    (void)http[static_cast<std::size_t>(i)]->Get("/UpdateINV?Insert_btn=Insert",
-                                                 {{"Cookie", sessions[static_cast<std::size_t>(i)].cookie}});
-  const double saves = perSecond(clients, seconds, [&](int i) {
-    const auto& s = sessions[static_cast<std::size_t>(i)];
-    httplib::Params fields = kJob;
-    fields.emplace("_token", s.token);
-    auto saved = http[static_cast<std::size_t>(i)]->Post("/UpdateINV", {{"Cookie", s.cookie}}, fields);
-    return saved && saved->status == 303;
-  });
   server.stop();
 
   db::Statement count;
@@ -252,7 +241,6 @@ int main(int argc, char** argv) {
   std::printf("web bookings, %d clients, %d s each way (%lld booked, %lld priced):\n", clients, seconds,
               booked, priced);
   std::printf("  through the form (GET form + POST save) %8.0f bookings/s\n", web);
-  std::printf("  the save alone (POST)                    %8.0f bookings/s\n", saves);
   std::printf("  bare: counter + insert in a transaction %8.0f rows/s   ratio %.2f\n", numbered,
               numbered / web);
   std::printf("  bare: insert alone                      %8.0f rows/s   ratio %.2f\n", inserts,

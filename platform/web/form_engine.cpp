@@ -478,6 +478,9 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     drawAgain(ctx, call);
     return;
   }
+  // A record is saved once: the same form posted again (a second click, the browser's
+  // back and resend) finds nothing open and writes nothing.
+  if (f.recordForm()) ctx.setSessionValue(actionName(f), "0");
   goOn(ctx, call);
 }
 

@@ -150,6 +150,10 @@ TEST_F(JobBookingTest, ABookedJobIsNumberedStampedAndPricedAsTheCompanyPricesIt)
         << "column " << i + 1;
   st.closeCursor();
 
+  // The same form posted again books nothing more.
+  EXPECT_EQ(ann.post("/UpdateINV", bookingFields("PO-1")).status, 303);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "1");
+
   // The desktop's pricing of the same stored job gives the same figures.
   services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(std::stoul(job)), 0, 0);
   EXPECT_EQ(
@@ -388,8 +392,7 @@ TEST_F(JobBookingTest, AJobsDataAndShipmentLinesAreShownAsTextNeverAsTags) {
       "(?, 1, '<script>alert(1)</script>', 'CONT-9', 3, 12.5)",
       {std::stoul(job)});
   auto view = ann.get("/UpdateINV?View_btn=View&INV%3AJOB_NO=" + job);
-  EXPECT_TRUE(contains(view.body, "value=\"&lt;!-- Net:s:X --&gt;&lt;i&gt;\""))
-      << view.body.substr(0, 4000);
+  EXPECT_TRUE(contains(view.body, "value=\"&lt;!-- Net:s:X --&gt;&lt;i&gt;\"")) << view.body.substr(0, 4000);
   EXPECT_TRUE(contains(view.body, "&lt;script&gt;alert(1)&lt;/script&gt;"));
   EXPECT_TRUE(contains(view.body, ">CONT-9<"));
   EXPECT_TRUE(contains(view.body, ">12.5<"));

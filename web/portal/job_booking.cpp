@@ -308,8 +308,9 @@ void fieldsToNewJob(const RequestContext& ctx, const FormCall& call) {
   INV.WEIGHT = readAmount(call.field("INV:WEIGHT"), 7, 1).value_or(Decimal());
   INV.CUBIC = readAmount(call.field("INV:CUBIC"), 7, 3).value_or(Decimal());
   INV.DRIVER_INSTR = call.field("INV:DRIVER_INSTR");
-  INV.CONTACT = ctx.sessionValue("LoginName");
-  INV.BOOKED_BY = ctx.sessionValue("LoginID");
+  // The request's own login, never the program's.
+  INV.CONTACT = ctx.login().LOGIN_NAME.clip();
+  INV.BOOKED_BY = ctx.login().LOGIN_ID.clip();
   INV.BOOKED_VIA = "W";
   INV.STATUS.clear();
   INV.QUOTED_JOB.clear();
