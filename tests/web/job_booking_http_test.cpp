@@ -456,6 +456,14 @@ TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) 
                 .status,
             303);
   EXPECT_EQ(one("SELECT CONCAT(CODE, '|', LOC) FROM pudeladdr WHERE REC_ID = ?", {key}), "WORK|SOUTH BANK");
+  // An address removed while its form is open is not written again, and the form says so.
+  ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
+  sql("UPDATE pudeladdr SET CLIENT_CODE = 'GONE' WHERE REC_ID = ?", {key});
+  auto gone = ann.post("/UpdatePUDELADDR", {{"PUD:CODE", "LOST"}, {"PUD:LOC", "X"}, {"save_btn", "1"}});
+  EXPECT_EQ(gone.status, 200);
+  EXPECT_TRUE(contains(gone.body, "Record not found"));
+  sql("UPDATE pudeladdr SET CLIENT_CODE = 'B10' WHERE REC_ID = ?", {key});
+  EXPECT_EQ(one("SELECT CODE FROM pudeladdr WHERE REC_ID = ?", {key}), "WORK");
   // The suburb look-up fills the form's suburb.
   ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
   ann.post("/UpdatePUDELADDR",

@@ -126,11 +126,20 @@ void saveAddress(RequestContext& ctx, FormCall& call) {
         "INSERT INTO pudeladdr (CLIENT_CODE, CODE, LOC, DET1, DET2, DET3, DET4) VALUES (?, ?, ?, ?, ?, ?, ?)",
         {account, code, values[0], values[1], values[2], values[3], values[4]});
   } else if (key != 0) {
-    // Only the account's own row is changed, whatever key the session holds.
-    done = c.execute(
-        "UPDATE pudeladdr SET CODE = ?, LOC = ?, DET1 = ?, DET2 = ?, DET3 = ?, DET4 = ? "
-        "WHERE REC_ID = ? AND CLIENT_CODE = ?",
-        {code, values[0], values[1], values[2], values[3], values[4], key, account});
+    // Only the account's own row is changed, whatever key the session holds; a row that
+    // is gone (or of another account since the account was changed) is not saved.
+    db::Statement st;
+    if (st.run("SELECT REC_ID FROM pudeladdr WHERE REC_ID = ? AND CLIENT_CODE = ?", {key, account}) &&
+        st.fetch()) {
+      st.closeCursor();
+      done = c.execute(
+          "UPDATE pudeladdr SET CODE = ?, LOC = ?, DET1 = ?, DET2 = ?, DET3 = ?, DET4 = ? "
+          "WHERE REC_ID = ? AND CLIENT_CODE = ?",
+          {code, values[0], values[1], values[2], values[3], values[4], key, account});
+    } else {
+      call.fail("PUD:CODE", "Record not found");
+      return;
+    }
   }
   if (!done) call.fail("PUD:CODE", "The address could not be saved. Please try again.");
 }
