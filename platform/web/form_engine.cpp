@@ -149,8 +149,8 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
   if (lookup) {
     // The lookup posts the form, so what was typed is kept while the list is open.
     ctx.raw("<button type=\"submit\" name=\"_lookup_\" value=\"" + escapeHtml(field.name) +
-            "\" class=\"LookupButton\" formnovalidate title=\"Select from the list\" id=\"" + id +
-            "_lookup\">...</button>");
+            "\" class=\"LookupButton\" data-popup=\"1\" formnovalidate title=\"Select from the list\" id=\"" +
+            id + "_lookup\">...</button>");
   }
   ctx.raw("</div>");
 }
@@ -362,7 +362,10 @@ void openLookup(RequestContext& ctx, const FormDecl& f, const FormField& field) 
     for (const auto& other : t.fields)
       if (!other.readOnly && other.kind != FieldKind::Password && ctx.hasValue(other.name))
         keepInSession(ctx, other, restoreValue(ctx, other));
-  ctx.redirect(field.lookup, {{"LookupField", field.name}, {"LookupFrom", f.procedure}});
+  std::vector<std::pair<std::string, std::string>> query{{"LookupField", field.name},
+                                                         {"LookupFrom", f.procedure}};
+  if (ctx.value("_popup_") == "1") query.emplace_back("_popup_", "1");  // the list in a dialog
+  ctx.redirect(field.lookup, query);
 }
 
 // The lookup list's choice: the field's own step takes the row (or refuses it).

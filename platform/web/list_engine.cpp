@@ -227,7 +227,13 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("</td></tr>" + std::string(kNl));
   }
   ctx.raw("</tbody></table>" + std::string(kNl) + "</div>" + std::string(kNl));
-  if (!from.empty()) {
+  if (!from.empty() && ctx.value("_popup_") == "1") {
+    ctx.raw(
+        "</form>" + std::string(kNl) +
+        "<div class=\"nt-button-bar\"><button type=\"button\" class=\"MainButton\" data-close-popup=\"1\">"
+        "Close</button></div>" +
+        std::string(kNl));
+  } else if (!from.empty()) {
     ctx.raw("</form>" + std::string(kNl) + "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" +
             escapeHtml(from) + "\">Close</a></div>" + std::string(kNl));
   } else if (!l.formPage.empty() && ctx.loggedIn()) {

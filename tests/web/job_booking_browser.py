@@ -99,9 +99,17 @@ try:
         wait.until(body_has("Job Booking"))
         assert value_of("INV:ITEMS") == "1", "a new job starts with one item"
         type_into("INV:REFERENCE", f"WEB-{size}")
+        # The look-up list opens in a dialog over the form.
         click(By.ID, "updateinv_inv__service_lookup")
-        wait.until(body_has("Select Service Code"))
-        assert "HIDDEN" not in driver.find_element(By.TAG_NAME, "body").text
+        popup = wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, "dialog#vok-popup[open]")))
+        assert "Select Service Code" in popup.text, popup.text
+        assert "HIDDEN" not in popup.text
+        shot(f"lookup-popup-{size}")
+        click(By.CSS_SELECTOR, "dialog#vok-popup [data-close-popup]")
+        wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, "dialog#vok-popup")))
+        assert value_of("INV:REFERENCE") == f"WEB-{size}", "closing the dialog leaves the form as it was"
+        click(By.ID, "updateinv_inv__service_lookup")
+        wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, "dialog#vok-popup[open]")))
         choose_row("STD")
         wait.until(lambda d: value_of("INV:SERVICE") == "STD")
         click(By.ID, "updateinv_inv__fr_det1_lookup")

@@ -54,7 +54,8 @@ TEST(JobBookingBrowser, AClientBooksAJobFromTheAddressBookSeesItsPriceAndFindsIt
                        std::to_string(server.port()), shots, "34.10"}),
             0);
   EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv WHERE CLIENT_CODE = 'B10' AND INV_CHG = 34.10"), "2");
-  for (const char* name : {"booking-phone", "booking-desktop", "booked-phone", "job-list-desktop"})
+  for (const char* name :
+       {"booking-phone", "booking-desktop", "booked-phone", "job-list-desktop", "lookup-popup-phone"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

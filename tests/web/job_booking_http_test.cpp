@@ -200,6 +200,15 @@ TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
   auto open = ann.post("/UpdateINV", {{"INV:REFERENCE", "typed first"}, {"_lookup_", "INV:SERVICE"}});
   EXPECT_EQ(open.status, 303);
   EXPECT_EQ(plain(open.location), "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV");
+  // Asked by the page script, the list comes back as its part alone, for a dialog.
+  auto popup = ann.post("/UpdateINV", {{"_lookup_", "INV:SERVICE"}, {"_popup_", "1"}});
+  EXPECT_EQ(plain(popup.location), "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV&_popup_=1");
+  auto part = ann.get("/" + popup.location);
+  EXPECT_TRUE(contains(part.body, "class=\"vok-popup-body\""));
+  EXPECT_TRUE(contains(part.body, "data-close-popup"));
+  EXPECT_TRUE(contains(part.body, "name=\"_lookupvalue\" value=\"STD\""));
+  EXPECT_FALSE(contains(part.body, "Ann from"));  // no page header
+  EXPECT_FALSE(contains(part.body, "<html"));
   auto services = ann.get("/" + open.location);
   EXPECT_TRUE(contains(services.body, "Select Service Code"));
   EXPECT_LT(services.body.find(">STD<"), services.body.find(">VIP<"));  // display order
