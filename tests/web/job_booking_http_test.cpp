@@ -209,6 +209,12 @@ TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
   EXPECT_TRUE(contains(part.body, "name=\"_lookupvalue\" value=\"STD\""));
   EXPECT_FALSE(contains(part.body, "Ann from"));  // no page header
   EXPECT_FALSE(contains(part.body, "<html"));
+  // A list asked to hand its choice to anything but a page of this portal is a plain list.
+  for (const char* from : {"https://evil.example/x", "NoSuchPage", "..%2Fx"}) {
+    auto forged = ann.get(std::string("/SelectSERVICE?LookupField=INV%3ASERVICE&LookupFrom=") + from);
+    EXPECT_FALSE(contains(forged.body, "_lookupvalue")) << from;
+    EXPECT_FALSE(contains(forged.body, "evil.example")) << from;
+  }
   auto services = ann.get("/" + open.location);
   EXPECT_TRUE(contains(services.body, "Select Service Code"));
   EXPECT_LT(services.body.find(">STD<"), services.body.find(">VIP<"));  // display order
