@@ -3,7 +3,7 @@
 // job), against the bare SQL of the same rows: the counter advanced and the job row
 // inserted in one transaction, and the insert alone. The same number of connections or
 // threads each way, on loopback, against a private database.
-// Run by hand: bench_booking [seconds] [clients]
+// Run by hand: bench_booking [seconds] [clients] [close]
 #include <httplib.h>
 
 #include <atomic>
@@ -172,6 +172,7 @@ dict::INV_Record bookedRow() {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const int clients = argc > 2 ? std::atoi(argv[2]) : 8;
+  const bool keepAlive = !(argc > 3 && std::string(argv[3]) == "close");  // "close": a connection per request
   test::TestDatabase database("webbooking");
   if (!database.ready()) {
     std::fprintf(stderr, "no database: %s\n", database.problem().c_str());
@@ -195,7 +196,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < clients; ++i) {
     // As a browser does: one connection kept open per client.
     http.push_back(std::make_unique<httplib::Client>("127.0.0.1", server.port()));
-    http.back()->set_keep_alive(true);
+    http.back()->set_keep_alive(keepAlive);
+    http.back()->set_tcp_nodelay(true);
   }
 
   const double web = perSecond(clients, seconds, [&](int i) {
