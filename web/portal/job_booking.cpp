@@ -103,8 +103,8 @@ bool serviceOffered(std::string_view code) {
          st.fetch();
 }
 
-// The address book's row, copied into one side's company, address lines and suburb;
-// only a row of the session's own account.
+// The address book's row, copied into one side's company, first two address lines and
+// suburb (the third line stays as typed); only a row of the session's own account.
 bool copyAddress(RequestContext& ctx, FormCall& call, std::string_view key, const char* side) {
   const std::string account = currentAccount(ctx);
   if (account.empty() || key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != key.npos)
@@ -117,7 +117,6 @@ bool copyAddress(RequestContext& ctx, FormCall& call, std::string_view key, cons
   call.fields.set(p + "_DET1", PUDELADDR.DET1.clip());
   call.fields.set(p + "_DET2", PUDELADDR.DET2.clip());
   call.fields.set(p + "_DET3", PUDELADDR.DET3.clip());
-  call.fields.set(p + "_DET4", PUDELADDR.DET4.clip());
   call.fields.set(p + "_LOC", PUDELADDR.LOC.clip());
   return true;
 }
