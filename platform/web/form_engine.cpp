@@ -107,11 +107,11 @@ namespace {
 
 void writeValue(RequestContext& ctx, const FormCall& call, const FormField& field, bool focus) {
   const FormDecl& f = call.form;
-  const bool lookup = !field.lookup.empty() && !(call.viewOnly || field.readOnly);
+  const bool lookup = !field.lookup.empty() && !call.fixed(field);
   ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div" +
           (lookup ? " nt-lookup" : "") + "\">");
   std::string cls = "FormEntry";
-  const bool readOnly = call.viewOnly || field.readOnly;
+  const bool readOnly = call.fixed(field);
   if (readOnly) cls += " formreadonly";
   if (field.required) cls += " formrqd";
   if (call.retrying && call.errors.count(field.name)) cls += " formerror";
@@ -357,10 +357,11 @@ void drawAgain(RequestContext& ctx, FormCall& call) {
 }
 
 // The lookup button: what was typed is kept, then the lookup list opens.
-void openLookup(RequestContext& ctx, const FormDecl& f, const FormField& field) {
+void openLookup(RequestContext& ctx, const FormCall& call, const FormField& field) {
+  const FormDecl& f = call.form;
   for (const auto& t : f.tabs)
     for (const auto& other : t.fields)
-      if (!other.readOnly && other.kind != FieldKind::Password && ctx.hasValue(other.name))
+      if (!call.fixed(other) && other.kind != FieldKind::Password && ctx.hasValue(other.name))
         keepInSession(ctx, other, restoreValue(ctx, other));
   std::vector<std::pair<std::string, std::string>> query{{"LookupField", field.name},
                                                          {"LookupFrom", f.procedure}};
@@ -369,8 +370,8 @@ void openLookup(RequestContext& ctx, const FormDecl& f, const FormField& field) 
 }
 
 // The lookup list's choice: the field's own step takes the row (or refuses it).
-void takeLookup(RequestContext& ctx, const FormDecl& f, const FormField& field) {
-  FormCall call(f);
+void takeLookup(RequestContext& ctx, FormCall& call, const FormField& field) {
+  const FormDecl& f = call.form;
   fromSession(ctx, call);
   const std::string chosen = ctx.value("_lookupvalue");
   if (field.takeLookup && !chosen.empty() && field.takeLookup(ctx, call, chosen)) keepAll(ctx, call);
@@ -410,18 +411,24 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     goOn(ctx, call);
     return;
   }
+  if (f.recordForm()) {
+    // The action the form was opened for decides what may be typed.
+    const std::string kept = ctx.sessionValue(actionName(f));
+    call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
+    call.viewOnly = call.action == 5;
+  }
   if (ctx.hasValue("_lookup_")) {
     const FormField* field = fieldNamed(f, ctx.value("_lookup_"));
-    if (field && !field->lookup.empty() && !field->readOnly)
-      openLookup(ctx, f, *field);
+    if (field && !field->lookup.empty() && !call.fixed(*field))
+      openLookup(ctx, call, *field);
     else
       ctx.redirect(f.procedure);
     return;
   }
   if (ctx.hasValue("LookupField") && ctx.hasValue("_lookupvalue")) {
     const FormField* field = fieldNamed(f, ctx.value("LookupField"));
-    if (field && !field->lookup.empty() && !field->readOnly)
-      takeLookup(ctx, f, *field);
+    if (field && !field->lookup.empty() && !call.fixed(*field))
+      takeLookup(ctx, call, *field);
     else
       ctx.redirect(f.procedure);
     return;
@@ -444,8 +451,6 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     return;
   }
   if (f.recordForm()) {
-    const std::string kept = ctx.sessionValue(actionName(f));
-    call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
     // A view has nothing to save; a form never opened has no action.
     if (call.action != 1 && call.action != 2) {
       goOn(ctx, call);
@@ -458,7 +463,7 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
   for (const auto& t : f.tabs)
     for (const auto& field : t.fields)
       call.fields.set(field.name,
-                      field.readOnly
+                      call.fixed(field)
                           ? (field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name))
                           : restoreValue(ctx, field));
   for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
@@ -491,6 +496,11 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   const std::string p = lowerAscii(f.procedure);
   if (f.loginRequired && !ctx.loggedIn()) return true;
   FormCall call(f);
+  if (f.recordForm()) {
+    const std::string kept = ctx.sessionValue(actionName(f));
+    call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
+    call.viewOnly = call.action != 1 && call.action != 2;  // nothing open: nothing to type into
+  }
   for (const auto& t : f.tabs)
     for (const auto& field : t.fields)
       call.fields.set(field.name,
@@ -521,7 +531,7 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   const std::string event = ctx.value("event");
   if (event == "257") return true;
   if (event == "1") {
-    if (field.readOnly) return true;
+    if (call.fixed(field)) return true;
     call.fields.set(
         field.name,
         cutChars(ctx.hasValue("NewValue") ? ctx.value("NewValue") : ctx.value("Value"), field.width));

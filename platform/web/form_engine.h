@@ -40,7 +40,9 @@ struct FormField {
   FieldKind kind = FieldKind::Text;
   int width = 20;  // characters kept; longer input is cut
   bool required = false;
-  bool readOnly = false;  // drawn read-only and never taken from a request
+  bool readOnly = false;          // drawn read-only and never taken from a request
+  bool readOnlyOnInsert = false;  // the same while a record form adds a row
+  bool readOnlyOnChange = false;  // the same while it changes one
   // A drop list's choices (value and text); a posted value outside them is refused.
   std::function<std::vector<std::pair<std::string, std::string>>(RequestContext&)> choices;
   bool sameRow = false;  // stands beside the field before it (a row of two fields)
@@ -101,6 +103,11 @@ class FormCall {
   std::vector<std::pair<std::string, std::string>> nextQuery;  // with these request values
 
   std::string field(std::string_view name) const { return fields.get(name); }
+  // The field cannot be typed into in this call (its own rule, the action, a view).
+  bool fixed(const FormField& f) const {
+    return f.readOnly || viewOnly || (action == 1 && f.readOnlyOnInsert) ||
+           (action == 2 && f.readOnlyOnChange);
+  }
   // Marks `name` failed with `message` (the first failure names the invalid field).
   void fail(std::string_view name, std::string_view message);
   bool failed() const { return !invalidField.empty(); }

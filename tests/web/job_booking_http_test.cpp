@@ -425,6 +425,39 @@ TEST_F(JobBookingTest, AJobsDataAndShipmentLinesAreShownAsTextNeverAsTags) {
   EXPECT_FALSE(contains(otherView.body, "CONT-9"));
 }
 
+TEST_F(JobBookingTest, AnExistingJobTakesItsProofOfDeliveryAndNothingElse) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string job = book(ann, bookingFields("POD-1"));
+  ASSERT_FALSE(job.empty());
+  auto form = ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job);
+  // The booking's fields are read-only now, the delivery's can be typed.
+  EXPECT_TRUE(contains(
+      form.body, "name=\"INV:REFERENCE\" id=\"updateinv_inv__reference\" class=\"FormEntry formreadonly"));
+  EXPECT_TRUE(
+      contains(form.body, "name=\"INV:POD_NAME\" id=\"updateinv_inv__pod_name\" class=\"FormEntry\""));
+  EXPECT_FALSE(contains(form.body, "updateinv_inv__service_lookup"));
+  auto bad = ann.post("/UpdateINV", {{"INV:DATE_DELIVERED", "32/01/2026"}, {"save_btn", "1"}});
+  EXPECT_EQ(bad.status, 200);
+  EXPECT_TRUE(contains(bad.body, "Not a date"));
+  auto saved = ann.post("/UpdateINV", {{"INV:DATE_DELIVERED", "15/12/2026"},
+                                       {"INV:TIME_DELIVERED", "14:30"},
+                                       {"INV:POD_NAME", "J Smith"},
+                                       {"INV:REFERENCE", "CHANGED"},  // read-only now: not taken
+                                       {"INV:INV_CHG", "0.01"},
+                                       {"INV:CLIENT_CODE", "Z99"},
+                                       {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
+  EXPECT_EQ(one("SELECT CONCAT(DATE_DELIVERED, '|', TIME_DELIVERED, '|', POD_NAME, '|', REFERENCE, '|', "
+                "INV_CHG, '|', "
+                "CLIENT_CODE) FROM inv WHERE JOB_NO = ?",
+                {std::stoul(job)}),
+            "2026-12-15|14:30:00.00|J Smith|POD-1|34.10|B10");
+  // A new job's delivery fields cannot be typed.
+  auto fresh = ann.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_TRUE(contains(
+      fresh.body, "name=\"INV:POD_NAME\" id=\"updateinv_inv__pod_name\" class=\"FormEntry formreadonly"));
+}
+
 TEST_F(JobBookingTest, AJobIsDeletedOnlyWhileNoDriverIsOnIt) {
   Browser ann = loggedIn("ACME", "ann");
   const std::string first = book(ann, bookingFields("ONE"));

@@ -26,12 +26,25 @@ namespace {
 
 constexpr const char* kJobTypes[] = {"LCL", "FCL", "LTL", "FTL", "LD", "OTH"};
 
+// A booking field: typed for a new job, read-only on a job that exists.
 FormField field(const char* name, const char* prompt, int width, const char* comment = "") {
   FormField f;
   f.name = name;
   f.prompt = prompt;
   f.width = width;
   f.comment = comment;
+  f.readOnlyOnChange = true;
+  return f;
+}
+
+// A proof-of-delivery field: typed only on a job that exists (a new job has none).
+FormField pod(const char* name, const char* prompt, int width, const char* comment = "") {
+  FormField f;
+  f.name = name;
+  f.prompt = prompt;
+  f.width = width;
+  f.comment = comment;
+  f.readOnlyOnInsert = true;
   return f;
 }
 
@@ -247,7 +260,20 @@ std::optional<Decimal> readAmount(std::string_view text, int digits, int places)
 }
 
 // The record check of a new job; it also stamps the date and time the job takes.
+// The proof of delivery typed on a job that exists: dates and times that are ones.
+void checkDelivery(FormCall& call) {
+  for (const char* name : {"INV:DATE_DELIVERED", "INV:CUSTOM_CLEARED_DATE"}) {
+    const std::string typed = call.field(name);
+    if (!web::clipRight(typed).empty() && !readDate(typed)) call.fail(name, "Not a date (dd/mm/yyyy)");
+  }
+  for (const char* name : {"INV:TIME_DELIVERED", "INV:CUSTOM_CLEARED_TIME"}) {
+    const std::string typed = call.field(name);
+    if (!web::clipRight(typed).empty() && !readTime(typed)) call.fail(name, "Not a time of day (hh:mm)");
+  }
+}
+
 void checkNewJob(RequestContext& ctx, FormCall& call) {
+  if (call.action == 2) checkDelivery(call);
   if (call.action != 1) return;
   if (currentAccount(ctx).empty()) call.fail("INV:JOB_NO", "No account is chosen");
   const std::string typed = call.field("INV:JOB_TYPE");
@@ -320,6 +346,33 @@ void fieldsToNewJob(const RequestContext& ctx, const FormCall& call) {
   INV.TIME_CREATED = Time::now();
 }
 
+// Writes the proof of delivery of the job the form opened, only a job of the account;
+// nothing else of it (its price least of all) changes.
+void saveDelivery(RequestContext& ctx, FormCall& call) {
+  const std::string key = ctx.sessionValue("UpdateINV_Key");
+  const std::string account = currentAccount(ctx);
+  auto dateParam = [&](const char* name) -> db::Param {
+    auto d = readDate(call.field(name));
+    return d ? db::Param(d->toSql()) : db::Param(nullptr);
+  };
+  auto timeParam = [&](const char* name) -> db::Param {
+    auto t = readTime(call.field(name));
+    return t ? db::Param(t->toSql()) : db::Param(nullptr);
+  };
+  db::Statement st;
+  if (account.empty() || key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != key.npos ||
+      !st.run("UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = ?, CUSTOM_CLEARED_DATE = ?, "
+              "CUSTOM_CLEARED_TIME = ?, POD_NAME = ? WHERE JOB_NO = ? AND CLIENT_CODE = ?",
+              {dateParam("INV:DATE_DELIVERED"), timeParam("INV:TIME_DELIVERED"),
+               dateParam("INV:CUSTOM_CLEARED_DATE"), timeParam("INV:CUSTOM_CLEARED_TIME"),
+               std::string(web::clipRight(call.field("INV:POD_NAME"))), std::stoull(key), account})) {
+    call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
+    return;
+  }
+  call.nextPage = "UpdateINV";
+  call.nextQuery = {{"View_btn", "View"}, {"INV:JOB_NO", key}};
+}
+
 }  // namespace
 
 // Books the job in INV: priced first (a new job has no extra legs yet), then numbered
@@ -371,11 +424,11 @@ std::shared_ptr<const web::FormDecl> jobForm() {
                 return d;
               }()}},
              {"POD Details",
-              {shown("INV:DATE_DELIVERED", "Date Delivered", 10),
-               beside(shown("INV:CUSTOM_CLEARED_DATE", "Date Customs cleared", 10)),
-               shown("INV:TIME_DELIVERED", "Time Delivered:", 5),
-               beside(shown("INV:CUSTOM_CLEARED_TIME", "Time Customs cleared", 5)),
-               shown("INV:POD_NAME", "POD Name", 20)}},
+              {pod("INV:DATE_DELIVERED", "Date Delivered", 10, "dd/mm/yyyy"),
+               beside(pod("INV:CUSTOM_CLEARED_DATE", "Date Customs cleared", 10, "dd/mm/yyyy")),
+               pod("INV:TIME_DELIVERED", "Time Delivered:", 5),
+               beside(pod("INV:CUSTOM_CLEARED_TIME", "Time Customs cleared", 5)),
+               pod("INV:POD_NAME", "POD Name", 20)}},
              {"Charges",
               {shown("INV:INV_CHG", "Charge (ex.GST)", 12),
                beside(shown("INV:FUEL_SURCHARGE_AMT", "Fuel Surcharge", 12)),
@@ -408,7 +461,11 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   };
   f->validate = checkNewJob;
   f->saved = [](RequestContext& ctx, FormCall& call) {
-    if (call.action != 1) return;  // an existing job is not changed from the portal
+    if (call.action == 2) {
+      saveDelivery(ctx, call);
+      return;
+    }
+    if (call.action != 1) return;
     fieldsToNewJob(ctx, call);
     std::string problem;
     const std::uint32_t number = bookWebJob(problem);
