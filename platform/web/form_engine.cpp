@@ -1,5 +1,7 @@
 #include "platform/web/form_engine.h"
 
+#include <cstdlib>
+
 #include "platform/web/html.h"
 
 namespace vok::web {
@@ -105,9 +107,11 @@ namespace {
 
 void writeValue(RequestContext& ctx, const FormCall& call, const FormField& field, bool focus) {
   const FormDecl& f = call.form;
-  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div\">");
+  const bool lookup = !field.lookup.empty() && !call.fixed(field);
+  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div" +
+          (lookup ? " nt-lookup" : "") + "\">");
   std::string cls = "FormEntry";
-  const bool readOnly = call.viewOnly || field.readOnly;
+  const bool readOnly = call.fixed(field);
   if (readOnly) cls += " formreadonly";
   if (field.required) cls += " formrqd";
   if (call.retrying && call.errors.count(field.name)) cls += " formerror";
@@ -130,12 +134,23 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
       }
     }
     ctx.raw("</select>");
+  } else if (field.kind == FieldKind::TextArea) {
+    ctx.raw("<textarea" + common + " rows=\"3\" cols=\"50\" maxlength=\"" + std::to_string(field.width) +
+            "\"" + (readOnly ? " readonly" : "") + ">");
+    ctx.text(value);
+    ctx.raw("</textarea>");
   } else {
     const bool password = field.kind == FieldKind::Password;
     ctx.raw("<input type=\"" + std::string(password ? "password" : "text") + "\"" + common + " value=\"");
     if (!password) ctx.text(value);
     ctx.raw("\" size=\"" + std::to_string(field.width) + "\" maxlength=\"" + std::to_string(field.width) +
             "\" autocomplete=\"off\"" + (readOnly ? " readonly" : "") + " />");
+  }
+  if (lookup) {
+    // The lookup posts the form, so what was typed is kept while the list is open.
+    ctx.raw("<button type=\"submit\" name=\"_lookup_\" value=\"" + escapeHtml(field.name) +
+            "\" class=\"LookupButton\" data-popup=\"1\" formnovalidate title=\"Select from the list\" id=\"" +
+            id + "_lookup\">...</button>");
   }
   ctx.raw("</div>");
 }
@@ -168,13 +183,21 @@ void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField*
     ctx.raw("</legend>" + std::string(kNl));
   }
   ctx.raw("<table class=\"FormTable\">" + std::string(kNl));
-  for (const auto& field : tab.fields) {
-    ctx.raw("<tr>" + std::string(kNl) + "<td>");
+  for (std::size_t i = 0; i < tab.fields.size(); ++i) {
+    const FormField& field = tab.fields[i];
+    if (i == 0 || !field.sameRow) ctx.raw("<tr>" + std::string(kNl));
+    ctx.raw("<td>");
     writePrompt(ctx, f, field);
     ctx.raw("</td>" + std::string(kNl) + "<td>" + std::string(kNl));
     writeValue(ctx, call, field, &field == focus);
     ctx.raw("</td>" + std::string(kNl) + "<td>");
     writeComment(ctx, call, field);
+    ctx.raw("</td>" + std::string(kNl));
+    if (i + 1 == tab.fields.size() || !tab.fields[i + 1].sameRow) ctx.raw("</tr>" + std::string(kNl));
+  }
+  if (tab.content) {
+    ctx.raw("<tr>" + std::string(kNl) + "<td colspan=\"9\">");
+    tab.content(ctx, const_cast<FormCall&>(call));
     ctx.raw("</td>" + std::string(kNl) + "</tr>" + std::string(kNl));
   }
   ctx.raw("</table>" + std::string(kNl));
@@ -197,6 +220,11 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   }
   ctx.raw("<div id=\"" + divId(p) + "\" class=\"adiv\">" + std::string(kNl));
   if (f.beforeForm) f.beforeForm(ctx, call);
+  if (!f.heading.empty()) {
+    ctx.raw("<div class=\"MainHeading\">");
+    ctx.text(f.heading);
+    ctx.raw("</div>" + std::string(kNl));
+  }
   ctx.raw("<form action=\"" + escapeHtml(p) + "\"  method=\"post\" name=\"" + p + "_frm\" id=\"" + p +
           "_frm\" target=\"_self\">" + std::string(kNl));
   ctx.raw("<input type=\"hidden\" name=\"_token\" value=\"");
@@ -248,18 +276,128 @@ std::string nextPageOf(RequestContext& ctx, const FormCall& call) {
 
 }  // namespace
 
+namespace {
+
+std::string actionName(const FormDecl& f) { return f.procedure + "_CurrentAction"; }
+
+// Every field of the call into the session (a password never).
+void keepAll(RequestContext& ctx, const FormCall& call) {
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields) keepInSession(ctx, field, call.field(field.name));
+}
+
+// The fields as the session holds them.
+void fromSession(RequestContext& ctx, FormCall& call) {
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      call.fields.set(field.name,
+                      field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name));
+}
+
+const FormField* fieldNamed(const FormDecl& f, std::string_view name) {
+  for (const auto& t : f.tabs)
+    for (const auto& field : t.fields)
+      if (lowerAscii(field.name) == lowerAscii(name)) return &field;
+  return nullptr;
+}
+
+// Opens a record form for the action the request asks: true when the form is to be
+// drawn, false when the row is not the session's (nothing is shown of it).
+bool openRecord(RequestContext& ctx, FormCall& call) {
+  const FormDecl& f = call.form;
+  const bool view = ctx.hasValue("View_btn");
+  if (ctx.hasValue("Insert_btn") && f.prime) {
+    call.action = 1;
+    for (const auto& t : f.tabs)
+      for (const auto& field : t.fields) call.fields.set(field.name, "");
+    f.prime(ctx, call);
+    keepAll(ctx, call);
+    ctx.deleteSessionValue(f.procedure + "_Key");
+  } else if ((view || ctx.hasValue("Change_btn")) && f.load) {
+    call.action = view ? 5 : 2;
+    const std::string key = ctx.hasValue(f.keyField) ? ctx.value(f.keyField) : ctx.sessionValue(f.keyField);
+    if (key.empty() || !f.load(ctx, call, key)) return false;
+    keepAll(ctx, call);
+    ctx.setSessionValue(f.keyField, key);
+    ctx.setSessionValue(f.procedure + "_Key", key);  // the row a change writes
+  } else {
+    // Drawn again (after a lookup): the action and the fields the session kept.
+    const std::string kept = ctx.sessionValue(actionName(f));
+    call.action = kept.empty() ? (f.prime ? 1 : 2) : std::atoi(kept.c_str());
+    fromSession(ctx, call);
+  }
+  call.viewOnly = call.action == 5;
+  ctx.setSessionValue(actionName(f), std::to_string(call.action));
+  return true;
+}
+
+void saveReferer(RequestContext& ctx, const FormDecl& f) {
+  if (!ctx.isPost() && !ctx.refererPage.empty() && lowerAscii(ctx.refererPage) != lowerAscii(f.procedure) &&
+      RequestContext::plainPageName(ctx.refererPage) && ctx.routes().find(ctx.refererPage))
+    ctx.setSessionValue("SaveRefer" + f.procedure, ctx.refererPage);
+}
+
+void goOn(RequestContext& ctx, const FormCall& call) {
+  const std::string page = nextPageOf(ctx, call);
+  if (call.nextQuery.empty())
+    ctx.redirect(page);
+  else
+    ctx.redirect(page, call.nextQuery);
+}
+
+void drawAgain(RequestContext& ctx, FormCall& call) {
+  call.retrying = true;
+  // The form opens again on the tab of the failed field.
+  for (std::size_t t = 0; t < call.form.tabs.size(); ++t)
+    for (const auto& field : call.form.tabs[t].fields)
+      if (field.name == call.invalidField) call.tab = static_cast<int>(t);
+  ctx.setValue("retryfield", call.invalidField);
+  if (!call.alert.empty()) ctx.alert(call.alert);
+  Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
+}
+
+// The lookup button: what was typed is kept, then the lookup list opens.
+void openLookup(RequestContext& ctx, const FormCall& call, const FormField& field) {
+  const FormDecl& f = call.form;
+  for (const auto& t : f.tabs)
+    for (const auto& other : t.fields)
+      if (!call.fixed(other) && other.kind != FieldKind::Password && ctx.hasValue(other.name))
+        keepInSession(ctx, other, restoreValue(ctx, other));
+  std::vector<std::pair<std::string, std::string>> query{{"LookupField", field.name},
+                                                         {"LookupFrom", f.procedure}};
+  if (ctx.value("_popup_") == "1") query.emplace_back("_popup_", "1");  // the list in a dialog
+  ctx.redirect(field.lookup, query);
+}
+
+// The lookup list's choice: the field's own step takes the row (or refuses it).
+void takeLookup(RequestContext& ctx, FormCall& call, const FormField& field) {
+  const FormDecl& f = call.form;
+  fromSession(ctx, call);
+  const std::string chosen = ctx.value("_lookupvalue");
+  if (field.takeLookup && !chosen.empty() && field.takeLookup(ctx, call, chosen)) keepAll(ctx, call);
+  ctx.redirect(f.procedure);
+}
+
+}  // namespace
+
 void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
   if (f.loginRequired && !ctx.loggedIn()) return;
-  // Drawing a form opens it for a change of the current record (a memory form is always
-  // saved as a change); the page it was opened from is where it goes back to.
-  ctx.setSessionValue(f.procedure + "_CurrentAction", "2");
-  if (!ctx.isPost() && !ctx.refererPage.empty() && lowerAscii(ctx.refererPage) != lowerAscii(f.procedure) &&
-      RequestContext::plainPageName(ctx.refererPage))
-    ctx.setSessionValue("SaveRefer" + f.procedure, ctx.refererPage);
+  saveReferer(ctx, f);
   FormCall call(f);
-  call.viewOnly = ctx.hasValue("View_btn");
-  for (const auto& t : f.tabs)
-    for (const auto& field : t.fields) call.fields.set(field.name, restoreValue(ctx, field));
+  if (f.recordForm()) {
+    if (!openRecord(ctx, call)) {
+      ctx.raw("<div class=\"alert\">");
+      ctx.text("Record not found");
+      ctx.raw("</div>");
+      return;
+    }
+  } else {
+    // A memory form is always saved as a change of its one record.
+    ctx.setSessionValue(actionName(f), "2");
+    call.viewOnly = ctx.hasValue("View_btn");
+    for (const auto& t : f.tabs)
+      for (const auto& field : t.fields) call.fields.set(field.name, restoreValue(ctx, field));
+  }
   drawCall(ctx, call);
 }
 
@@ -270,8 +408,54 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
   }
   FormCall call(f);
   if (ctx.hasValue("cancel_btn") || ctx.hasValue("close_btn")) {
-    ctx.redirect(nextPageOf(ctx, call));
+    goOn(ctx, call);
     return;
+  }
+  if (f.recordForm()) {
+    // The action the form was opened for decides what may be typed.
+    const std::string kept = ctx.sessionValue(actionName(f));
+    call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
+    call.viewOnly = call.action == 5;
+  }
+  if (ctx.hasValue("_lookup_")) {
+    const FormField* field = fieldNamed(f, ctx.value("_lookup_"));
+    if (field && !field->lookup.empty() && !call.fixed(*field))
+      openLookup(ctx, call, *field);
+    else
+      ctx.redirect(f.procedure);
+    return;
+  }
+  if (ctx.hasValue("LookupField") && ctx.hasValue("_lookupvalue")) {
+    const FormField* field = fieldNamed(f, ctx.value("LookupField"));
+    if (field && !field->lookup.empty() && !call.fixed(*field))
+      takeLookup(ctx, call, *field);
+    else
+      ctx.redirect(f.procedure);
+    return;
+  }
+  if (ctx.hasValue("Delete_btn") && f.remove && f.load) {
+    call.action = 3;
+    const std::string key = ctx.value(f.keyField);
+    if (key.empty() || !f.load(ctx, call, key)) {
+      ctx.status = 404;
+      ctx.text("Record not found");
+      return;
+    }
+    f.remove(ctx, call, key);
+    if (call.failed()) {
+      call.viewOnly = true;
+      drawAgain(ctx, call);
+      return;
+    }
+    goOn(ctx, call);
+    return;
+  }
+  if (f.recordForm()) {
+    // A view has nothing to save; a form never opened has no action.
+    if (call.action != 1 && call.action != 2) {
+      goOn(ctx, call);
+      return;
+    }
   }
   ctx.deleteSessionValue(f.procedure + "_ChainTo");
   // Take the fields in (a read-only field never from the request), then check them in
@@ -279,7 +463,7 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
   for (const auto& t : f.tabs)
     for (const auto& field : t.fields)
       call.fields.set(field.name,
-                      field.readOnly
+                      call.fixed(field)
                           ? (field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name))
                           : restoreValue(ctx, field));
   for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
@@ -290,24 +474,33 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     }
   }
   if (!call.failed()) call.tab = 0;
-  for (const auto& t : f.tabs)
-    for (const auto& field : t.fields) keepInSession(ctx, field, call.field(field.name));
+  keepAll(ctx, call);
   if (f.validate) f.validate(ctx, call);
   if (call.failed()) {
-    call.retrying = true;
-    ctx.setValue("retryfield", call.invalidField);
-    if (!call.alert.empty()) ctx.alert(call.alert);
-    Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
+    drawAgain(ctx, call);
     return;
   }
   if (f.saved) f.saved(ctx, call);
-  ctx.redirect(nextPageOf(ctx, call));
+  // The save itself may be refused (the database, a number that could not be had).
+  if (call.failed()) {
+    drawAgain(ctx, call);
+    return;
+  }
+  // A record is saved once: the same form posted again (a second click, the browser's
+  // back and resend) finds nothing open and writes nothing.
+  if (f.recordForm()) ctx.setSessionValue(actionName(f), "0");
+  goOn(ctx, call);
 }
 
 bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view lower) {
   const std::string p = lowerAscii(f.procedure);
   if (f.loginRequired && !ctx.loggedIn()) return true;
   FormCall call(f);
+  if (f.recordForm()) {
+    const std::string kept = ctx.sessionValue(actionName(f));
+    call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
+    call.viewOnly = call.action != 1 && call.action != 2;  // nothing open: nothing to type into
+  }
   for (const auto& t : f.tabs)
     for (const auto& field : t.fields)
       call.fields.set(field.name,
@@ -338,7 +531,7 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   const std::string event = ctx.value("event");
   if (event == "257") return true;
   if (event == "1") {
-    if (field.readOnly) return true;
+    if (call.fixed(field)) return true;
     call.fields.set(
         field.name,
         cutChars(ctx.hasValue("NewValue") ? ctx.value("NewValue") : ctx.value("Value"), field.width));

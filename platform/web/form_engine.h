@@ -9,6 +9,15 @@
 // and "P_FIELD_comment" (":" written "__"), the button set "P_saveset", the session
 // values "P_CurrentAction", "showtab_P", "P_ChainTo" and "SaveReferP", and the partial
 // requests "p_tab_N", "p_nexttab_N" and "p_field_value" (lower case).
+//
+// A record form (one with `load` or `prime`) works on one row of a table: the request
+// "Insert_btn" opens it primed for a new row, "View_btn" and "Change_btn" load the row
+// the key field names (the request's value, else the session's) through `load`, which
+// reads only rows of the session's own account; "Delete_btn" (a POST) removes one
+// through `remove`. A field with a lookup carries a button that keeps what was typed,
+// opens the lookup list ("L?LookupField=F&LookupFrom=P") and takes the chosen row back
+// through `takeLookup` when the list posts "LookupField" and "_lookupvalue" to the form.
+// The row a change opened stays in the session value "P_Key" for the save.
 #include <functional>
 #include <memory>
 #include <set>
@@ -20,7 +29,9 @@
 
 namespace vok::web {
 
-enum class FieldKind { Text, Password, Select };
+class FormCall;
+
+enum class FieldKind { Text, Password, Select, TextArea };
 
 struct FormField {
   std::string name;  // "LOGIN_COY", "PUD:CODE"
@@ -29,17 +40,25 @@ struct FormField {
   FieldKind kind = FieldKind::Text;
   int width = 20;  // characters kept; longer input is cut
   bool required = false;
-  bool readOnly = false;  // drawn read-only and never taken from a request
+  bool readOnly = false;          // drawn read-only and never taken from a request
+  bool readOnlyOnInsert = false;  // the same while a record form adds a row
+  bool readOnlyOnChange = false;  // the same while it changes one
   // A drop list's choices (value and text); a posted value outside them is refused.
   std::function<std::vector<std::pair<std::string, std::string>>(RequestContext&)> choices;
+  bool sameRow = false;  // stands beside the field before it (a row of two fields)
+  // The lookup list page that picks this field's value, and the step that takes the
+  // chosen row (the list's key value) into the form: false when the session may not
+  // have that row, and nothing changes.
+  std::string lookup;
+  std::function<bool(RequestContext&, FormCall&, std::string_view key)> takeLookup;
 };
 
 struct FormTab {
   std::string title;
   std::vector<FormField> fields;
+  // What the tab shows beyond its fields (a list embedded in the form), on a row of its own.
+  std::function<void(RequestContext&, FormCall&)> content;
 };
-
-class FormCall;
 
 struct FormDecl {
   std::string procedure;  // P
@@ -56,6 +75,15 @@ struct FormDecl {
   std::function<void(RequestContext&, FormCall&)> afterForm;
   std::function<void(RequestContext&, FormCall&)> validate;
   std::function<void(RequestContext&, FormCall&)> saved;
+  // A record form: the heading above the form, the key field, and the steps that prime
+  // a new row, load a row of the session's own (false: not found or not its) and
+  // remove one (a refusal through FormCall::fail). `saved` sees the action.
+  std::string heading;
+  std::string keyField;
+  std::function<void(RequestContext&, FormCall&)> prime;
+  std::function<bool(RequestContext&, FormCall&, std::string_view key)> load;
+  std::function<void(RequestContext&, FormCall&, std::string_view key)> remove;
+  bool recordForm() const { return static_cast<bool>(load) || static_cast<bool>(prime); }
 };
 
 // One call of a form: its fields' values and what the checks found.
@@ -70,9 +98,16 @@ class FormCall {
   bool retrying = false;
   bool viewOnly = false;
   int tab = 0;
-  std::string nextPage;  // set by a save hook to go elsewhere
+  int action = 2;                                              // 1 insert, 2 change, 3 delete, 5 view
+  std::string nextPage;                                        // set by a save hook to go elsewhere
+  std::vector<std::pair<std::string, std::string>> nextQuery;  // with these request values
 
   std::string field(std::string_view name) const { return fields.get(name); }
+  // The field cannot be typed into in this call (its own rule, the action, a view).
+  bool fixed(const FormField& f) const {
+    return f.readOnly || viewOnly || (action == 1 && f.readOnlyOnInsert) ||
+           (action == 2 && f.readOnlyOnChange);
+  }
   // Marks `name` failed with `message` (the first failure names the invalid field).
   void fail(std::string_view name, std::string_view message);
   bool failed() const { return !invalidField.empty(); }

@@ -47,16 +47,80 @@ std::string ListEngine::orderFor(const ListDecl& l, int n) {
   return order;
 }
 
+namespace {
+
+// The form a lookup goes back to: a page of this portal named in the request.
+std::string lookupFrom(const RequestContext& ctx) {
+  if (!ctx.hasValue("LookupField")) return {};
+  const std::string from = ctx.value("LookupFrom");
+  if (!RequestContext::plainPageName(from) || !ctx.routes().find(from)) return {};
+  return from;
+}
+
+void hiddenInput(RequestContext& ctx, std::string_view name, std::string_view value,
+                 bool selectedKey = false) {
+  ctx.raw("<input type=\"hidden\" name=\"");
+  ctx.text(name);
+  ctx.raw("\" value=\"");
+  ctx.text(value);
+  ctx.raw(selectedKey ? "\" data-selected-key=\"1\" />" : "\" />");
+}
+
+void button(RequestContext& ctx, std::string_view name, std::string_view value, std::string_view text,
+            std::string_view confirm = {}) {
+  ctx.raw("<button type=\"submit\" class=\"MainButton\" name=\"");
+  ctx.text(name);
+  ctx.raw("\" value=\"");
+  ctx.text(value);
+  ctx.raw("\"");
+  if (!confirm.empty()) {
+    ctx.raw(" data-confirm=\"");
+    ctx.text(confirm);
+    ctx.raw("\"");
+  }
+  ctx.raw(">");
+  ctx.text(text);
+  ctx.raw("</button>");
+}
+
+// The record form's buttons below the table.
+void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& selected, bool haveRows) {
+  ctx.raw("<div id=\"" + l.procedure + "_update_b\" class=\"nt-button-bar\">");
+  ctx.raw("<form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
+  hiddenInput(ctx, l.keyField, selected, true);
+  if (!l.insertText.empty()) button(ctx, "Insert_btn", "Insert", l.insertText);
+  if (haveRows && !l.changeText.empty()) button(ctx, "Change_btn", "Change", l.changeText);
+  if (haveRows && !l.viewText.empty()) button(ctx, "View_btn", "View", l.viewText);
+  ctx.raw("</form>");
+  if (haveRows && !l.deleteText.empty()) {
+    // Deleting changes data: a POST with the session's token.
+    ctx.raw("<form method=\"post\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
+    hiddenInput(ctx, "_token", ctx.token());
+    hiddenInput(ctx, l.keyField, selected, true);
+    button(ctx, "Delete_btn", "Delete", l.deleteText, "Are you sure you wish to delete this record?");
+    ctx.raw("</form>");
+  }
+  ctx.raw("</div>" + std::string(kNl));
+}
+
+}  // namespace
+
 void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   if (l.loginRequired && !ctx.loggedIn()) return;
   const std::string& p = l.procedure;
   const int sort = sortNumberOf(ctx, l);
-  const std::string current = ctx.hasValue(l.keyField) ? ctx.value(l.keyField) : ctx.sessionValue(l.keyField);
+  const std::string from = lookupFrom(ctx);
+  const std::string lookupField = from.empty() ? std::string() : ctx.value("LookupField");
+  // In lookup mode the calling field's value chooses the row first.
+  std::string current = ctx.hasValue(l.keyField) ? ctx.value(l.keyField) : ctx.sessionValue(l.keyField);
+  if (!lookupField.empty() && ctx.hasSessionValue(lookupField))
+    current = std::string(clipRight(ctx.sessionValue(lookupField)));
 
   ctx.raw("<div id=\"" + lowerAscii(p) + "_div\" class=\"adiv\">" + std::string(kNl));
-  if (!l.heading.empty()) {
+  const std::string heading = l.headingOf ? l.headingOf(ctx) : l.heading;
+  if (!heading.empty()) {
     ctx.raw("<div class=\"MainHeading\">");
-    ctx.text(l.heading);
+    ctx.text(heading);
     ctx.raw("</div>" + std::string(kNl));
   }
 
@@ -76,9 +140,11 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     if (st.run(sql, filter->params))
       while (st.fetch()) {
         Row r;
-        r.key = st.text(1).value_or("");
-        for (std::size_t i = 0; i < l.columns.size(); ++i)
-          r.cells.push_back(st.text(static_cast<int>(i) + 2).value_or(""));
+        r.key = std::string(clipRight(st.text(1).value_or("")));
+        for (std::size_t i = 0; i < l.columns.size(); ++i) {
+          std::string cell = st.text(static_cast<int>(i) + 2).value_or("");
+          r.cells.push_back(l.columns[i].format ? l.columns[i].format(cell) : cell);
+        }
         rows.push_back(std::move(r));
       }
   }
@@ -86,10 +152,23 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   // The selected row: the one the request or the session names, else the first.
   std::string selected;
   for (const auto& r : rows)
-    if (selected.empty() && !current.empty() && r.key == current) selected = r.key;
+    if (selected.empty() && !current.empty() && lowerAscii(r.key) == lowerAscii(current)) selected = r.key;
   if (selected.empty() && !rows.empty()) selected = rows.front().key;
   if (!selected.empty()) ctx.setSessionValue(l.keyField, selected);
 
+  if (rows.empty() && !l.emptyRow) {
+    // Nothing listed: only the button bar (a new record can still be added).
+    if (!l.formPage.empty() && from.empty()) recordButtons(ctx, l, selected, false);
+    ctx.raw("</div>" + std::string(kNl));
+    return;
+  }
+
+  if (!from.empty()) {
+    // Lookup mode: the table stands in a form that posts the chosen row to the caller.
+    ctx.raw("<form method=\"post\" action=\"" + escapeHtml(from) + "\" id=\"" + p + "_frm\">");
+    hiddenInput(ctx, "_token", ctx.token());
+    hiddenInput(ctx, "LookupField", lookupField);
+  }
   ctx.raw("<div id=\"" + lowerAscii(p) + "_table_div\" class=\"ui-widget\">");
   ctx.raw("<table class=\"BrowseTable\" id=\"" + p + "_tbl\" data-click=\"" + escapeHtml(p) +
           "\" data-key=\"" + escapeHtml(l.keyField) + "\"");
@@ -101,17 +180,20 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   ctx.raw(">" + std::string(kNl));
   if (!rows.empty()) {
     ctx.raw("<thead class=\"ui-widget-header\">" + std::string(kNl) + "<tr>" + std::string(kNl));
+    std::string keep;  // lookup mode stays on through a sort
+    if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
     for (const auto& c : l.columns) {
       // A header sorts by its column; a second click turns the direction.
       const int next = sort == c.sortNumber ? -c.sortNumber : c.sortNumber;
       ctx.raw("<th><a href=\"" + escapeHtml(p) + "?" + urlEncode(p + "_sort") + "=" + std::to_string(next) +
-              "\" title=\"");
+              escapeHtml(keep) + "\" title=\"");
       ctx.text(c.tip);
       ctx.raw("\">");
       ctx.text(c.caption);
       if (std::abs(sort) == c.sortNumber && c.sortNumber != 0) ctx.raw(sort < 0 ? " &#9660;" : " &#9650;");
       ctx.raw("</a></th>" + std::string(kNl));
     }
+    if (!from.empty()) ctx.raw("<th></th>" + std::string(kNl));
     ctx.raw("</tr>" + std::string(kNl) + "</thead>" + std::string(kNl));
     ctx.raw("<tfoot class=\"BrowseFooter\">" + std::string(kNl) + "</tfoot>" + std::string(kNl));
   }
@@ -132,10 +214,32 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
       ctx.text(clipRight(cell));
       ctx.raw("</div></td>" + std::string(kNl));
     }
+    if (!from.empty()) {
+      ctx.raw("<td>");
+      button(ctx, "_lookupvalue", r.key, "Select");
+      ctx.raw("</td>" + std::string(kNl));
+    }
     ctx.raw("</tr>" + std::string(kNl));
   }
-  if (rows.empty()) ctx.raw("<tr><td class=\"BrowseEmpty\">No Records found</td></tr>" + std::string(kNl));
-  ctx.raw("</tbody></table>" + std::string(kNl) + "</div>" + std::string(kNl) + "</div>" + std::string(kNl));
+  if (rows.empty()) {
+    ctx.raw("<tr><td class=\"BrowseEmpty\">");
+    ctx.text(l.emptyText);
+    ctx.raw("</td></tr>" + std::string(kNl));
+  }
+  ctx.raw("</tbody></table>" + std::string(kNl) + "</div>" + std::string(kNl));
+  if (!from.empty() && ctx.value("_popup_") == "1") {
+    ctx.raw(
+        "</form>" + std::string(kNl) +
+        "<div class=\"nt-button-bar\"><button type=\"button\" class=\"MainButton\" data-close-popup=\"1\">"
+        "Close</button></div>" +
+        std::string(kNl));
+  } else if (!from.empty()) {
+    ctx.raw("</form>" + std::string(kNl) + "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" +
+            escapeHtml(from) + "\">Close</a></div>" + std::string(kNl));
+  } else if (!l.formPage.empty() && ctx.loggedIn()) {
+    recordButtons(ctx, l, selected, !rows.empty());
+  }
+  ctx.raw("</div>" + std::string(kNl));
 }
 
 void ListEngine::post(RequestContext& ctx, const ListDecl& l) {

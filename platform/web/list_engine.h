@@ -9,6 +9,12 @@
 // "P_table", the table "P_tbl", the request value "P_sort" (signed column number,
 // negative descending), cells "P_FIELD_KEY", and the session value named like the key
 // field ("WUA:LINE_NO") for the selected row.
+//
+// A list with a record form has its button bar below the table: insert, change and
+// view open the form (GET, the selected row's key in the key field), delete posts to
+// it with the session's token. A list asked with "LookupField" and "LookupFrom" (a page
+// of the portal) is in lookup mode: each row has a Select button that posts the row's
+// key back to the form as "_lookupvalue", and no record buttons are shown.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +34,9 @@ struct ListColumn {
   std::string sortExpression;  // SQL of the declaration ("UPPER(CLIENT_CODE)")
   std::string tip;
   bool rightJustify = false;
+  // The cell's text from the column's SQL text (a date or a number through its
+  // picture); none: as read.
+  std::function<std::string(std::string_view)> format;
 };
 
 struct ListFilter {
@@ -46,7 +55,16 @@ struct ListDecl {
   std::string defaultOrder;  // SQL ("USER_ID, LINE_NO")
   std::function<std::optional<ListFilter>(RequestContext&)> filter;
   bool loginRequired = true;
-  std::size_t rowLimit = 1000;  // a list is one page; the filter keeps it short
+  std::size_t rowLimit = 1000;                            // a list is one page; the filter keeps it short
+  std::function<std::string(RequestContext&)> headingOf;  // a heading built per request
+  bool emptyRow = true;                                   // a row of `emptyText` when empty
+  std::string emptyText = "No Records found";
+  // The record form and its buttons' texts (an empty text: no such button).
+  std::string formPage;
+  std::string insertText;
+  std::string changeText;
+  std::string viewText;
+  std::string deleteText;
 };
 
 class ListEngine {

@@ -235,6 +235,9 @@ bool PortalServer::start() {
   const int threads = site_.threads > 0 ? site_.threads : 8;
   s.new_task_queue = [threads] { return new WorkerPool(threads); };
   s.set_payload_max_length(kMaxBody);
+  // A reply goes out at once: without this, on a kept-alive connection the small last
+  // segment of a reply waits for the browser's delayed acknowledgement (tens of ms).
+  s.set_tcp_nodelay(true);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     ++served_;
     if (logger_) logger_(port_, req.method, req.path);

@@ -50,6 +50,16 @@ void RequestContext::redirect(std::string_view page) {
   status = 303;
 }
 
+void RequestContext::redirect(std::string_view page,
+                              const std::vector<std::pair<std::string, std::string>>& query) {
+  redirect(page);
+  char sep = '?';
+  for (const auto& [name, v] : query) {
+    location += sep + urlEncode(name) + "=" + urlEncode(v);
+    sep = '&';
+  }
+}
+
 void RequestContext::expand(std::string_view t) {
   while (!t.empty()) {
     auto open = t.find(kTagOpen);

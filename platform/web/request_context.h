@@ -71,6 +71,8 @@ class RequestContext {
   // A redirect (303) to a page of this portal; a name that is not a plain page name
   // (a scheme, a host, a path) goes to the default page instead.
   void redirect(std::string_view page);
+  // The same with request values for the page (each name and value URL-encoded).
+  void redirect(std::string_view page, const std::vector<std::pair<std::string, std::string>>& query);
   static bool plainPageName(std::string_view page);
 
   // An alert shown once by the page script (the request value "alert").

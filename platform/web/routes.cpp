@@ -102,6 +102,13 @@ void Routes::makePage(RequestContext& ctx, const PageRoute& route) {
     tag = site.loginPage;
     title = site.title;
   }
+  if (ctx.value("_popup_") == "1" && tag == route.procedure) {
+    // A popup: the page's own part alone, which the page script shows in a dialog.
+    ctx.raw("<div class=\"vok-popup-body\">\r\n");
+    ctx.write("<!-- Net:" + tag + " -->\r\n");
+    ctx.raw("</div>\r\n");
+    return;
+  }
   framePage(ctx, title, [&] { ctx.write("<!-- Net:" + tag + " -->\r\n"); });
 }
 

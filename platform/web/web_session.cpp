@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <ctime>
+#include <optional>
 
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/security/password_hash.h"
 
 namespace vok::web {
@@ -66,12 +68,58 @@ WebSession WebSessionStore::create(std::string_view portal) {
   return s;
 }
 
+namespace {
+
+// The session's values as stored now with this request's changes on top: two requests
+// of one session at once (a field's check posted beside its form's save) each keep what
+// they changed, instead of the later one writing back what it read.
+std::string mergedValues(WebSession& s) {
+  db::Statement st;
+  if (!st.run("SELECT SESSION_VALUES FROM websession WHERE SID_HASH = ? FOR UPDATE",
+              {WebSessionStore::hashOf(s.id)}) ||
+      !st.fetch())
+    return s.values.serialise();
+  NamedValues current = NamedValues::parse(st.text(1).value_or(""));
+  st.closeCursor();
+  const NamedValues before = NamedValues::parse(s.storedValues);
+  for (const auto& [key, e] : s.values.entries()) {
+    auto was = before.find(e.name);
+    if (!was || *was != e.value) current.set(e.name, e.value);
+  }
+  for (const auto& [key, e] : before.entries())
+    if (!s.values.has(e.name)) current.remove(e.name);
+  s.values = current;
+  return current.serialise();
+}
+
+}  // namespace
+
 bool WebSessionStore::save(WebSession& s) {
   if (s.id.empty()) return false;
-  const std::string values = s.values.serialise();
+  std::string values = s.values.serialise();
   if (s.stored && values == s.storedValues && s.loggedIn == s.storedLoggedIn &&
       std::time(nullptr) - s.storedLastSeen < kTouchSeconds)
     return true;
+  if (s.stored && values != s.storedValues) {
+    // Most often nothing else wrote the session meanwhile: one statement that writes only
+    // when the row still holds what this request read.
+    db::Statement st;
+    if (st.run("UPDATE websession SET LOGGED_IN = ?, LAST_SEEN = UNIX_TIMESTAMP(), SESSION_VALUES = ? "
+               "WHERE SID_HASH = ? AND CAST(SESSION_VALUES AS BINARY) = CAST(? AS BINARY)",
+               {s.loggedIn ? "Y" : "", values, hashOf(s.id), s.storedValues}) &&
+        st.rowsAffected() == 1) {
+      s.storedValues = values;
+      s.storedLoggedIn = s.loggedIn;
+      s.storedLastSeen = std::time(nullptr);
+      return true;
+    }
+  }
+  std::optional<db::Transaction> tx;
+  if (s.stored && values != s.storedValues) {
+    tx.emplace();
+    if (!tx->ok()) return false;
+    values = mergedValues(s);
+  }
   db::Statement st;
   if (!st.run("INSERT INTO websession (SID_HASH, PORTAL, CSRF_TOKEN, LOGGED_IN, CREATED, LAST_SEEN, "
               "SESSION_VALUES) "
@@ -80,6 +128,8 @@ bool WebSessionStore::save(WebSession& s) {
               "SESSION_VALUES = VALUES(SESSION_VALUES)",
               {hashOf(s.id), s.portal, s.csrfToken, s.loggedIn ? "Y" : "", values}))
     return false;
+  st.closeCursor();
+  if (tx && !tx->commit()) return false;
   if (!s.stored && (created.fetch_add(1) % 64) == 0) purgeExpired();
   s.stored = true;
   s.storedValues = values;

@@ -5,6 +5,7 @@
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
 #include "platform/web/list_engine.h"
+#include "web/portal/job_pages.h"
 #include "web/portal/portal_pages.h"
 #include "web/portal/portal_texts.h"
 #include "web/portal/web_login.h"
@@ -213,6 +214,14 @@ web::Routes clientRoutes() {
   web::FormEngine::add(r, loginForm(), {"loginform"});
   web::ListEngine::add(r, selectAccountList(), {"selectaccount"}, "Select Account");
   web::FormEngine::add(r, getAccountForm(), {"getaccount"});
+  web::FormEngine::add(r, jobForm(), {"updateinv", "job_update"}, "Update Job");
+  web::FormEngine::add(r, jobSelectionForm(), {"jobselection"}, "Job Enquiry");
+  web::ListEngine::add(r, jobList(), {"browseinv", "jobbrowsing"}, "Job Browsing");
+  web::ListEngine::add(r, addressList(), {"browsepudeladdr"}, "Pickup/Delivery Addresses");
+  web::FormEngine::add(r, addressForm(), {"updatepudeladdr"}, "Update Address");
+  web::ListEngine::add(r, serviceLookup(), {"selectservice"}, "Select Service Code");
+  web::ListEngine::add(r, suburbLookup(), {"selectlocfile"}, "Select Pickup Suburb/Town");
+  web::ListEngine::add(r, addressLookup(), {"selectpudeladdr"}, "Pickup/Delivery Addresses");
   return r;
 }
 

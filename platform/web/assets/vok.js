@@ -55,7 +55,47 @@
     postPart(part, { event: "1", Value: el.value, field: el.name });
   }
 
+  // A look-up opens its list in a dialog over the form: the form's values are posted as
+  // the button would post them (so what was typed is kept), and the list comes back as
+  // the page's part alone. Its Select buttons post to the form as they do on a page of
+  // their own. Without the script the button opens the list as a page.
+  function openPopup(button) {
+    var form = button.form;
+    var body = new URLSearchParams(new FormData(form));
+    body.append("_lookup_", button.value);
+    body.append("_popup_", "1");
+    return fetch(form.getAttribute("action"), { method: "POST", credentials: "same-origin", body: body })
+      .then(function (r) {
+        if (!r.ok) throw new Error("look-up failed");
+        return r.text();
+      })
+      .then(function (html) {
+        var dialog = document.getElementById("vok-popup");
+        if (!dialog) {
+          dialog = document.createElement("dialog");
+          dialog.id = "vok-popup";
+          document.body.appendChild(dialog);
+        }
+        var t = document.createElement("template");
+        t.innerHTML = html;
+        dialog.replaceChildren(t.content);
+        dialog.showModal();
+      });
+  }
+
   function onClick(ev) {
+    var lookup = ev.target.closest("button.LookupButton[data-popup]");
+    if (lookup && window.fetch && window.HTMLDialogElement) {
+      ev.preventDefault();
+      openPopup(lookup).catch(function () { lookup.form.requestSubmit(lookup); });
+      return;
+    }
+    var closer = ev.target.closest("[data-close-popup]");
+    if (closer) {
+      var open = closer.closest("dialog");
+      if (open) open.close();
+      return;
+    }
     var confirmEl = ev.target.closest("[data-confirm]");
     if (confirmEl && !window.confirm(confirmEl.getAttribute("data-confirm"))) {
       ev.preventDefault();
@@ -67,6 +107,9 @@
       showTab(tab);
       return;
     }
+    // A button in a row (a look-up's Select) acts alone: a row click posted beside its
+    // form would race it for the session.
+    if (ev.target.closest("button, a, input, select, textarea")) return;
     var row = ev.target.closest("tr[data-nt-id]");
     if (row) selectRow(row);
   }
@@ -87,6 +130,13 @@
     table.querySelectorAll("tr.nt-selected").forEach(function (r) { r.classList.remove("nt-selected"); });
     row.classList.add("nt-selected");
     table.setAttribute("data-nt-value", row.getAttribute("data-nt-id"));
+    // The record buttons below the list act on the row chosen.
+    var outer = table.closest(".adiv");
+    if (outer) {
+      outer.querySelectorAll("input[data-selected-key]").forEach(function (input) {
+        input.value = row.getAttribute("data-nt-id");
+      });
+    }
     var values = { _Clicked: "1" };
     values[table.getAttribute("data-key")] = row.getAttribute("data-nt-id");
     postPart(table.getAttribute("data-click"), values);

@@ -1,0 +1,575 @@
+// The client's job pages over real HTTP on loopback against the real database: a job
+// booked through the form (service, suburbs and addresses from the look-up lists),
+// numbered and priced in one transaction as the company prices it, found again in the
+// enquiry and the job list, viewed and deleted; the address book; and a second client
+// trying every key and route of the first one's jobs and addresses.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/counters.h"
+#include "dictionary/tables/custcubconv.h"
+#include "dictionary/tables/custdisc.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/distfile.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/tables/rates.h"
+#include "dictionary/tables/service.h"
+#include "platform/base/picture.h"
+#include "platform/db/statement.h"
+#include "platform/security/password_hash.h"
+#include "platform/web/html.h"
+#include "platform/web/portal_server.h"
+#include "services/pricing/pricing.h"
+#include "tests/support/dictionary_db.h"
+#include "tests/web/browser.h"
+#include "tests/web/job_fixture.h"
+#include "web/portal/portal_pages.h"
+
+using namespace vok;
+using test::Browser;
+using namespace test::jobs;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webjobs"));
+
+namespace {
+
+// The job fields of a booking as the browser posts them.
+httplib::Params bookingFields(const std::string& reference) {
+  return {{"INV:JOB_DATE", ""},
+          {"INV:TIME_READY", ""},
+          {"INV:JOB_TYPE", "LCL"},
+          {"INV:SERVICE", "STD"},
+          {"INV:REFERENCE", reference},
+          {"INV:FR_DET1", "Acme Ltd"},
+          {"INV:FR_DET2", "1 High St"},
+          {"INV:FR_LOC", "NORTH SIDE"},
+          {"INV:TO_DET1", "Beta Pty"},
+          {"INV:TO_DET2", "9 Low Rd"},
+          {"INV:TO_LOC", "SOUTH BANK"},
+          {"INV:ITEMS", "1"},
+          {"INV:WEIGHT", "23"},
+          {"INV:CUBIC", "0"},
+          {"INV:DRIVER_INSTR", "Ring the bell"},
+          {"save_btn", "1"}};
+}
+
+// A redirect's address with its colons as written (the server may send them encoded).
+std::string plain(std::string location) {
+  for (std::size_t at; (at = location.find("%3A")) != std::string::npos;) location.replace(at, 3, ":");
+  return location;
+}
+
+std::string jobNoFrom(const std::string& location) {
+  const std::string l = plain(location);
+  const auto at = l.find("INV:JOB_NO=");
+  return at == std::string::npos ? std::string() : l.substr(at + 11);
+}
+
+class JobBookingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    web::SiteSettings c = portal::clientSite();
+    c.port = 0;
+    c.listenAddress = "127.0.0.1";
+    c.threads = 16;
+    client_ = std::make_unique<web::PortalServer>(c, portal::clientRoutes());
+    ASSERT_TRUE(client_->start()) << client_->problem();
+  }
+  static void TearDownTestSuite() { client_.reset(); }
+
+  void SetUp() override {
+    test::emptyTables({"WEBUSER",      "WEBUSERA",  "WEBSESSION", "SECLOGINFAIL", "INV",       "INV_DRIV",
+                       "INV_FOJ",      "PUDELADDR", "COUNTERS",   "CONTROL",      "CUSTFILE",  "SERVICE",
+                       "LOCFILE",      "DISTFILE",  "RATES",      "CUSTDISC",     "CUSTRATES", "CUSTCUBCONV",
+                       "RATES_WBREAK", "INV_DIM",   "INV_ADDC"});
+    sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
+        "COMPANY_NAME) "
+        "VALUES (7, 'ACME', 'ann', ?, 'C', 'Ann', 'Acme Ltd'), (8, 'OTHER', 'bob', ?, 'C', 'Bob', 'Other "
+        "Co')",
+        {passwordHash(), passwordHash()});
+    sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 1, 'B10'), (8, 1, 'Z99')");
+    loadRates();
+  }
+
+  Browser browser() { return Browser(client_->port(), client_->site().cookieName()); }
+
+  Browser loggedIn(const char* company, const char* user) {
+    Browser b = browser();
+    b.get("/LoginForm");
+    auto r = b.post(
+        "/LoginForm",
+        {{"LOGIN_COY", company}, {"LOGIN_ID", user}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}});
+    EXPECT_EQ(r.status, 303) << r.body;
+    return b;
+  }
+
+  // Opens the form for a new job and saves it; the new job's number ("" when refused).
+  static std::string book(Browser& b, const httplib::Params& fields, Browser::Reply* reply = nullptr) {
+    b.get("/UpdateINV?UpdateFile=INV&IDField=INV__JOB_NO&Insert_btn=Insert");
+    auto r = b.post("/UpdateINV", fields);
+    if (reply) *reply = r;
+    return r.status == 303 ? jobNoFrom(r.location) : std::string();
+  }
+
+  static std::unique_ptr<web::PortalServer> client_;
+};
+
+std::unique_ptr<web::PortalServer> JobBookingTest::client_;
+
+TEST_F(JobBookingTest, ABookedJobIsNumberedStampedAndPricedAsTheCompanyPricesIt) {
+  Browser ann = loggedIn("ACME", "ann");
+  Browser::Reply r;
+  const std::string job = book(ann, bookingFields("PO-1"), &r);
+  ASSERT_EQ(job, "1001") << r.status << r.location << r.body.substr(0, 2000);
+  EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"), "1001");
+  // By hand: 20.00 basic + 10 km at 1.000 + 20 km at 0.500 = 40.00; 23 kg is 18 kg over
+  // the free 5 kg, four blocks of 5 kg: 2 at 1.0000 and 2 at 0.5000 = 3.00; 43.00 less
+  // the job discount of 10 % (4.30) = 38.70; the client's 20 % on STD gives 30.96,
+  // rounded up to five cents 31.00; fuel 10 % 3.10 makes 34.10; GST 10 % 3.41.
+  db::Statement st;
+  ASSERT_TRUE(
+      st.run("SELECT LEG_CHG, KM, LEG_KM, INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT, INV_COST, CLIENT_CODE, "
+             "BOOKED_VIA, BOOKED_BY, CONTACT, JOB_TYPE, JOB_SOURCE, TO_ACTION, STATUS, JOB_DATE, "
+             "SERVICE, ITEMS FROM inv WHERE JOB_NO = ?",
+             {std::stoul(job)}));
+  ASSERT_TRUE(st.fetch());
+  const std::vector<std::string> expected{
+      "30.96", "30",  "30",  "34.10", "3.10",  "3.41", "0.00", "B10",
+      "W",     "ann", "Ann", "LCL",   "Local", "D",    "",     Date::today().toSql(),
+      "STD",   "1"};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(std::string(web::clipRight(st.text(static_cast<int>(i) + 1).value_or(""))), expected[i])
+        << "column " << i + 1;
+  st.closeCursor();
+
+  // The same form posted again books nothing more.
+  EXPECT_EQ(ann.post("/UpdateINV", bookingFields("PO-1")).status, 303);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "1");
+
+  // The desktop's pricing of the same stored job gives the same figures.
+  services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(std::stoul(job)), 0, 0);
+  EXPECT_EQ(
+      one("SELECT CONCAT(INV_CHG, ' ', LEG_CHG, ' ', FUEL_SURCHARGE_AMT, ' ', GST_AMT, ' ', KM) FROM inv "
+          "WHERE JOB_NO = ?",
+          {std::stoul(job)}),
+      "34.10 30.96 3.10 3.41 30");
+
+  // The booked job is shown with its price.
+  auto view = ann.get("/" + r.location);
+  EXPECT_TRUE(contains(view.body, "value=\"34.10\"")) << view.body.substr(0, 3000);
+  EXPECT_TRUE(contains(view.body, "value=\"1001\""));
+  EXPECT_TRUE(contains(view.body, "name=\"close_btn\""));
+  EXPECT_FALSE(contains(view.body, "name=\"save_btn\""));
+}
+
+TEST_F(JobBookingTest, WhereTheRulesDifferTheWebPriceTakesTheServicesCubicFactor) {
+  // The office prices with the client's own cubic factor for the service; a web booking
+  // prices with the service's factor alone (the web pricing's own rule).
+  CUSTCUBCONV = {};
+  CUSTCUBCONV.CLIENT_CODE = "B10";
+  CUSTCUBCONV.SERVICE = "STD";
+  CUSTCUBCONV.CUB_CONV = 1000;
+  ASSERT_EQ(ACCESS_CUSTCUBCONV.add(), 0) << ACCESS_CUSTCUBCONV.errorText();
+  Browser ann = loggedIn("ACME", "ann");
+  auto fields = bookingFields("CUBE");
+  for (auto& [k, v] : fields)
+    if (k == "INV:CUBIC") v = "0.05";  // 12.5 kg at 250 kg/m3: the 23 kg weigh more
+  const std::string job = book(ann, fields);
+  ASSERT_FALSE(job.empty());
+  EXPECT_EQ(one("SELECT INV_CHG FROM inv WHERE JOB_NO = ?", {std::stoul(job)}), "34.10");
+  services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(std::stoul(job)), 0, 0);
+  // 50 kg at 1000 kg/m3: nine blocks, 2 + 7 × 0.5 = 5.50, so 45.50 - 4.55 = 40.95,
+  // 80 % 32.76, rounded 32.80, fuel 3.28: 36.08.
+  EXPECT_EQ(one("SELECT INV_CHG FROM inv WHERE JOB_NO = ?", {std::stoul(job)}), "36.08");
+}
+
+TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
+  const auto own = addAddress("B10", "HOME", "Acme Depot", "5 Dock Rd", "EAST END");
+  const auto others = addAddress("Z99", "SECRET", "Other Depot", "7 Hidden Way", "NORTHGATE");
+  Browser ann = loggedIn("ACME", "ann");
+  ann.get("/UpdateINV?Insert_btn=Insert");
+  // The look-up button keeps what was typed and opens the list.
+  auto open = ann.post("/UpdateINV", {{"INV:REFERENCE", "typed first"}, {"_lookup_", "INV:SERVICE"}});
+  EXPECT_EQ(open.status, 303);
+  EXPECT_EQ(plain(open.location), "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV");
+  // Asked by the page script, the list comes back as its part alone, for a dialog.
+  auto popup = ann.post("/UpdateINV", {{"_lookup_", "INV:SERVICE"}, {"_popup_", "1"}});
+  EXPECT_EQ(plain(popup.location), "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV&_popup_=1");
+  auto part = ann.get("/" + popup.location);
+  EXPECT_TRUE(contains(part.body, "class=\"vok-popup-body\""));
+  EXPECT_TRUE(contains(part.body, "data-close-popup"));
+  EXPECT_TRUE(contains(part.body, "name=\"_lookupvalue\" value=\"STD\""));
+  EXPECT_FALSE(contains(part.body, "Ann from"));  // no page header
+  EXPECT_FALSE(contains(part.body, "<html"));
+  // A list asked to hand its choice to anything but a page of this portal is a plain list.
+  for (const char* from : {"https://evil.example/x", "NoSuchPage", "..%2Fx"}) {
+    auto forged = ann.get(std::string("/SelectSERVICE?LookupField=INV%3ASERVICE&LookupFrom=") + from);
+    EXPECT_FALSE(contains(forged.body, "_lookupvalue")) << from;
+    EXPECT_FALSE(contains(forged.body, "evil.example")) << from;
+  }
+  auto services = ann.get("/" + open.location);
+  EXPECT_TRUE(contains(services.body, "Select Service Code"));
+  EXPECT_LT(services.body.find(">STD<"), services.body.find(">VIP<"));  // display order
+  EXPECT_FALSE(contains(services.body, "HIDDEN"));
+  EXPECT_TRUE(contains(services.body, "name=\"_lookupvalue\" value=\"VIP\""));
+  struct Case {
+    const char* field;
+    std::string value;
+    const char* shows;
+    bool taken;
+  } cases[] = {
+      {"INV:SERVICE", "VIP", "value=\"VIP\"", true},
+      {"INV:SERVICE", "HIDDEN", "value=\"HIDDEN\"", false},  // not offered on the web
+      {"INV:FR_DET1", std::to_string(own), "value=\"Acme Depot\"", true},
+      {"INV:TO_DET1", std::to_string(others), "Other Depot", false},  // another client's address
+      {"INV:TO_LOC", std::to_string(locationId("SOUTH BANK")), "value=\"SOUTH BANK\"", true},
+      {"INV:JOB_NO", "42", "value=\"42\"", false},  // a field without a look-up
+  };
+  for (const auto& k : cases) {
+    auto back = ann.post("/UpdateINV", {{"LookupField", k.field}, {"_lookupvalue", k.value}});
+    EXPECT_EQ(back.status, 303) << k.field;
+    auto form = ann.get("/UpdateINV");
+    EXPECT_EQ(contains(form.body, k.shows), k.taken) << k.field << " " << k.value;
+  }
+  auto form = ann.get("/UpdateINV");
+  EXPECT_TRUE(contains(form.body, "value=\"typed first\""));
+  EXPECT_TRUE(contains(form.body, "value=\"EAST END\""));  // the address's suburb came along
+  EXPECT_TRUE(contains(form.body, "value=\"5 Dock Rd\""));
+  // Booked as the form now stands.
+  auto saved = ann.post("/UpdateINV", {{"INV:ITEMS", "2"}, {"save_btn", "1"}});
+  ASSERT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
+  const std::string job = jobNoFrom(saved.location);
+  EXPECT_EQ(
+      one("SELECT CONCAT(SERVICE, '|', FR_DET1, '|', FR_LOC, '|', TO_LOC, '|', REFERENCE) FROM inv WHERE "
+          "JOB_NO = ?",
+          {std::stoul(job)}),
+      "VIP|Acme Depot|EAST END|SOUTH BANK|typed first");
+
+  // The suburb list completes a half-typed name and needs a login.
+  ann.get("/UpdateINV?Insert_btn=Insert");
+  ann.post("/UpdateINV", {{"INV:FR_LOC", "NORTH"}, {"_lookup_", "INV:FR_LOC"}});
+  auto suburbs = ann.get("/SelectLOCFILE?LookupField=INV%3AFR_LOC&LookupFrom=UpdateINV");
+  EXPECT_TRUE(contains(suburbs.body, "NORTH SIDE"));
+  EXPECT_TRUE(contains(suburbs.body, "NORTHGATE"));
+  EXPECT_FALSE(contains(suburbs.body, "EAST END"));
+  Browser nobody = browser();
+  EXPECT_FALSE(contains(nobody.get("/SelectLOCFILE").body, "NORTH SIDE"));
+  EXPECT_FALSE(contains(nobody.get("/SelectPUDELADDR").body, "Acme Depot"));
+}
+
+TEST_F(JobBookingTest, ABookingWithoutWhatItNeedsIsRefusedAndTakesNoNumber) {
+  Browser ann = loggedIn("ACME", "ann");
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"INV:SERVICE", "", "Service"},
+      {"INV:SERVICE", "HIDDEN", "choose a service from the list"},
+      {"INV:FR_LOC", "", "City/Town Required"},
+      {"INV:JOB_TYPE", "XYZ", ""},  // a drop list takes only its own choices: blank, refused
+      {"INV:JOB_DATE", "31/02/2026", "Job Date: not a date"},
+      {"INV:ITEMS", "abc", "Total Items"},
+      {"INV:WEIGHT", "-1", "Total Weight"},
+  };
+  for (const auto& k : cases) {
+    auto fields = bookingFields("X");
+    for (auto& [name, v] : fields)
+      if (name == k.field) v = k.value;
+    Browser::Reply r;
+    EXPECT_TRUE(book(ann, fields, &r).empty()) << k.field;
+    EXPECT_EQ(r.status, 200) << k.field;
+    EXPECT_TRUE(contains(r.body, "id=\"vok-alert\"")) << k.field;
+    EXPECT_TRUE(contains(r.body, k.message)) << k.field;
+    EXPECT_TRUE(contains(r.body, "formerror")) << k.field;
+  }
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
+  EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"), "1000");
+  // Without the counter row no job is stored and the form says why.
+  sql("DELETE FROM counters");
+  Browser::Reply r;
+  EXPECT_TRUE(book(ann, bookingFields("NONUM"), &r).empty());
+  EXPECT_TRUE(contains(r.body, "Failed to obtain next record number")) << r.body.substr(0, 2000);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
+}
+
+TEST_F(JobBookingTest, TheEnquiryFindsTheJobsOfTheAccountWithItsTextsTakenLiterally) {
+  Browser ann = loggedIn("ACME", "ann");
+  for (const char* ref : {"A%B", "AXB", "A_B"}) ASSERT_FALSE(book(ann, bookingFields(ref)).empty()) << ref;
+  sql("INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, FR_LOC, JOB_SOURCE, TO_ACTION) VALUES "
+      "(5, 'Z99', ?, 'A%B other', 'NORTH SIDE', 'Local', 'D')",
+      {Date::today().toSql()});
+  // Before any enquiry the list shows no jobs but offers a new one.
+  auto before = ann.get("/BrowseINV");
+  EXPECT_FALSE(contains(before.body, "BrowseINV_tbl"));
+  EXPECT_TRUE(contains(before.body, "New Job"));
+  struct Case {
+    const char* fr;
+    const char* reference;
+    std::set<std::string> refs;
+  } cases[] = {
+      {"", "", {"A%B", "AXB", "A_B"}},
+      {"", "%", {"A%B"}},
+      {"", "_", {"A_B"}},
+      {"NORTH", "", {"A%B", "AXB", "A_B"}},
+      {"SOUTH", "", {}},
+      {"%", "", {}},
+      {"", "' OR '1'='1", {}},
+  };
+  for (const auto& k : cases) {
+    auto go = ann.post("/JobSelection", {{"FROM_DATE", ""},
+                                         {"TO_DATE", ""},
+                                         {"FR_LOC", k.fr},
+                                         {"TO_LOC", ""},
+                                         {"REFERENCE", k.reference},
+                                         {"save_btn", "1"}});
+    EXPECT_EQ(go.status, 303);
+    EXPECT_EQ(go.location, "BrowseINV");
+    auto list = ann.get("/BrowseINV");
+    for (const char* ref : {"A%B", "AXB", "A_B"})
+      EXPECT_EQ(contains(list.body, std::string(">") + ref + "<"), k.refs.count(ref) == 1)
+          << k.fr << "|" << k.reference << " " << ref;
+    EXPECT_FALSE(contains(list.body, "A%B other"));
+    EXPECT_FALSE(contains(list.body, "Z99"));
+    if (!k.refs.empty()) {
+      EXPECT_TRUE(contains(list.body, "Jobs from " + web::escapeHtml(portalDate()) + " to "));
+      EXPECT_TRUE(contains(list.body, ">34.10<"));
+      EXPECT_TRUE(contains(list.body, "name=\"View_btn\""));
+    }
+  }
+  // The range is put right: a last day before the first, a range over 366 days.
+  ann.post("/JobSelection", {{"FROM_DATE", "10/03/2012"}, {"TO_DATE", "01/03/2012"}, {"save_btn", "1"}});
+  auto list = ann.get("/BrowseINV");
+  EXPECT_TRUE(contains(list.body, "Jobs from 10/03/2012 to 10/03/2012"));
+  ann.post("/JobSelection", {{"FROM_DATE", "01/01/2012"}, {"TO_DATE", "01/01/2013"}, {"save_btn", "1"}});
+  EXPECT_TRUE(contains(ann.get("/BrowseINV").body, "Jobs from 01/01/2012 to 31/12/2012"));
+}
+
+TEST_F(JobBookingTest, ASecondClientReadsAndChangesNothingOfTheFirstsJobsAndAddresses) {
+  const auto address = addAddress("B10", "HOME", "Acme Depot", "5 Dock Rd", "EAST END");
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string job = book(ann, bookingFields("PO-SECRET"));
+  ASSERT_FALSE(job.empty());
+  Browser bob = loggedIn("OTHER", "bob");
+  bob.post("/JobSelection", {{"save_btn", "1"}});
+  const std::string key = std::to_string(address);
+  const std::vector<std::string> reads{
+      "/UpdateINV?View_btn=View&INV%3AJOB_NO=" + job,
+      "/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job,
+      "/job_update?View_btn=View&INV%3AJOB_NO=" + job,
+      "/BrowseINV?INV%3AJOB_NO=" + job + "&CurrentAccount=B10",
+      "/jobbrowsing?CLIENT_CODE=B10",
+      "/BrowsePUDELADDR?PUD%3AREC_ID=" + key + "&CurrentAccount=B10",
+      "/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key,
+      "/UpdatePUDELADDR?View_btn=View&PUD%3AREC_ID=" + key,
+      "/SelectPUDELADDR?LookupField=INV%3AFR_DET1&LookupFrom=UpdateINV&CurrentAccount=B10",
+  };
+  for (const auto& path : reads) {
+    auto r = bob.get(path);
+    for (const char* secret : {"PO-SECRET", "Acme Depot", "5 Dock Rd", "34.10"})
+      EXPECT_FALSE(contains(r.body, secret)) << path << " shows " << secret;
+  }
+  // Writes: delete, a row click, a change saved, an address taken into a job.
+  EXPECT_EQ(bob.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", job}}).status, 404);
+  EXPECT_EQ(bob.post("/UpdatePUDELADDR", {{"Delete_btn", "Delete"}, {"PUD:REC_ID", key}}).status, 404);
+  bob.part("/BrowseINV", {{"_Clicked", "1"}, {"INV:JOB_NO", job}});
+  bob.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
+  bob.post("/UpdatePUDELADDR", {{"PUD:CODE", "STOLEN"}, {"PUD:LOC", "X"}, {"save_btn", "1"}});
+  bob.get("/UpdateINV?Insert_btn=Insert");
+  bob.post("/UpdateINV", {{"LookupField", "INV:FR_DET1"}, {"_lookupvalue", key}});
+  EXPECT_FALSE(contains(bob.get("/UpdateINV").body, "Acme Depot"));
+  EXPECT_EQ(one("SELECT CONCAT(CODE, DET1) FROM pudeladdr WHERE REC_ID = ?", {address}), "HOMEAcme Depot");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {std::stoul(job)}), "1");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr"), "1");
+  // Without a login nothing is read or written.
+  Browser nobody = browser();
+  nobody.get("/");
+  for (const auto& path : reads)
+    for (const char* secret : {"PO-SECRET", "Acme Depot"})
+      EXPECT_FALSE(contains(nobody.get(path).body, secret)) << path;
+  EXPECT_EQ(nobody.post("/UpdateINV", bookingFields("ANON")).status, 303);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "1");
+}
+
+TEST_F(JobBookingTest, AJobsDataAndShipmentLinesAreShownAsTextNeverAsTags) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string job = book(ann, bookingFields("<!-- Net:s:X --><i>"));
+  ASSERT_FALSE(job.empty());
+  sql("INSERT INTO inv_detail (JOB_NO, POSITION, DESCRIPTION, CONTAINER_NO, ITEMS, WEIGHT) VALUES "
+      "(?, 1, '<script>alert(1)</script>', 'CONT-9', 3, 12.5)",
+      {std::stoul(job)});
+  auto view = ann.get("/UpdateINV?View_btn=View&INV%3AJOB_NO=" + job);
+  EXPECT_TRUE(contains(view.body, "value=\"&lt;!-- Net:s:X --&gt;&lt;i&gt;\"")) << view.body.substr(0, 4000);
+  EXPECT_TRUE(contains(view.body, "&lt;script&gt;alert(1)&lt;/script&gt;"));
+  EXPECT_TRUE(contains(view.body, ">CONT-9<"));
+  EXPECT_TRUE(contains(view.body, ">12.5<"));
+  EXPECT_FALSE(contains(view.body, "<script>alert"));
+  ann.post("/JobSelection", {{"save_btn", "1"}});
+  auto list = ann.get("/BrowseINV");
+  EXPECT_TRUE(contains(list.body, "&lt;!-- Net:s:X --&gt;&lt;i&gt;"));
+  EXPECT_FALSE(contains(list.body, ">ann<"));
+  // A new job has no lines; another job of the account shows its own (none).
+  auto fresh = ann.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_FALSE(contains(fresh.body, "CONT-9"));
+  const std::string other = book(ann, bookingFields("OTHER"));
+  auto otherView = ann.get("/UpdateINV?View_btn=View&INV%3AJOB_NO=" + other);
+  EXPECT_TRUE(contains(otherView.body, "No Shipment Lines found"));
+  EXPECT_FALSE(contains(otherView.body, "CONT-9"));
+}
+
+TEST_F(JobBookingTest, AnExistingJobTakesItsProofOfDeliveryAndNothingElse) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string job = book(ann, bookingFields("POD-1"));
+  ASSERT_FALSE(job.empty());
+  auto form = ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job);
+  // The booking's fields are read-only now, the delivery's can be typed.
+  EXPECT_TRUE(contains(
+      form.body, "name=\"INV:REFERENCE\" id=\"updateinv_inv__reference\" class=\"FormEntry formreadonly"));
+  EXPECT_TRUE(
+      contains(form.body, "name=\"INV:POD_NAME\" id=\"updateinv_inv__pod_name\" class=\"FormEntry\""));
+  EXPECT_FALSE(contains(form.body, "updateinv_inv__service_lookup"));
+  auto bad = ann.post("/UpdateINV", {{"INV:DATE_DELIVERED", "32/01/2026"}, {"save_btn", "1"}});
+  EXPECT_EQ(bad.status, 200);
+  EXPECT_TRUE(contains(bad.body, "Not a date"));
+  auto saved = ann.post("/UpdateINV", {{"INV:DATE_DELIVERED", "15/12/2026"},
+                                       {"INV:TIME_DELIVERED", "14:30"},
+                                       {"INV:POD_NAME", "J Smith"},
+                                       {"INV:REFERENCE", "CHANGED"},  // read-only now: not taken
+                                       {"INV:INV_CHG", "0.01"},
+                                       {"INV:CLIENT_CODE", "Z99"},
+                                       {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
+  EXPECT_EQ(one("SELECT CONCAT(DATE_DELIVERED, '|', TIME_DELIVERED, '|', POD_NAME, '|', REFERENCE, '|', "
+                "INV_CHG, '|', "
+                "CLIENT_CODE) FROM inv WHERE JOB_NO = ?",
+                {std::stoul(job)}),
+            "2026-12-15|14:30:00.00|J Smith|POD-1|34.10|B10");
+  // A new job's delivery fields cannot be typed.
+  auto fresh = ann.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_TRUE(contains(
+      fresh.body, "name=\"INV:POD_NAME\" id=\"updateinv_inv__pod_name\" class=\"FormEntry formreadonly"));
+}
+
+TEST_F(JobBookingTest, AJobIsDeletedOnlyWhileNoDriverIsOnIt) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string first = book(ann, bookingFields("ONE"));
+  const std::string second = book(ann, bookingFields("TWO"));
+  sql("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (?, 3, 'ABC')", {std::stoul(second)});
+  auto refused = ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", second}});
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_TRUE(contains(refused.body, "Unable to Delete, Child records exist in table INV_DRIV"));
+  EXPECT_EQ(ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", first}}).status, 303);
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(REFERENCE) FROM inv"), "TWO");
+}
+
+TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) {
+  Browser ann = loggedIn("ACME", "ann");
+  auto empty = ann.get("/BrowsePUDELADDR");
+  EXPECT_TRUE(contains(empty.body, "No Records found"));
+  EXPECT_TRUE(contains(empty.body, "name=\"Insert_btn\""));
+  EXPECT_FALSE(contains(empty.body, "name=\"Delete_btn\""));
+  auto form = ann.get("/UpdatePUDELADDR?Insert_btn=Insert");
+  EXPECT_TRUE(contains(form.body, "value=\"B10\""));
+  auto saved = ann.post("/UpdatePUDELADDR", {{"PUD:CLIENT_CODE", "Z99"},  // read-only: never taken
+                                             {"PUD:CODE", "home"},
+                                             {"PUD:LOC", "east end"},
+                                             {"PUD:DET1", "<b>Acme</b> depot"},
+                                             {"PUD:DET4", "care of ann"},
+                                             {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303);
+  EXPECT_EQ(saved.location, "BrowsePUDELADDR");
+  EXPECT_EQ(one("SELECT CONCAT(CLIENT_CODE, '|', CODE, '|', LOC, '|', DET1, '|', DET4) FROM pudeladdr"),
+            "B10|HOME|EAST END|<B>ACME</B> DEPOT|care of ann");
+  const std::string key = one("SELECT REC_ID FROM pudeladdr");
+  auto list = ann.get("/BrowsePUDELADDR");
+  EXPECT_TRUE(contains(list.body, "&lt;B&gt;ACME&lt;/B&gt; DEPOT"));  // data is text
+  EXPECT_FALSE(contains(list.body, "<B>ACME"));
+  // A second address with the same code is refused.
+  ann.get("/UpdatePUDELADDR?Insert_btn=Insert");
+  auto dup = ann.post("/UpdatePUDELADDR", {{"PUD:CODE", "HOME"}, {"PUD:LOC", "X"}, {"save_btn", "1"}});
+  EXPECT_EQ(dup.status, 200);
+  EXPECT_TRUE(contains(dup.body, "Creates Duplicate Record on CLIENT_KEY"));
+  // Changed and deleted.
+  auto change = ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
+  EXPECT_TRUE(contains(change.body, "value=\"HOME\""));
+  EXPECT_EQ(ann.post("/UpdatePUDELADDR", {{"PUD:CODE", "WORK"}, {"PUD:LOC", "SOUTH BANK"}, {"save_btn", "1"}})
+                .status,
+            303);
+  EXPECT_EQ(one("SELECT CONCAT(CODE, '|', LOC) FROM pudeladdr WHERE REC_ID = ?", {key}), "WORK|SOUTH BANK");
+  // An address removed while its form is open is not written again, and the form says so.
+  ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
+  sql("UPDATE pudeladdr SET CLIENT_CODE = 'GONE' WHERE REC_ID = ?", {key});
+  auto gone = ann.post("/UpdatePUDELADDR", {{"PUD:CODE", "LOST"}, {"PUD:LOC", "X"}, {"save_btn", "1"}});
+  EXPECT_EQ(gone.status, 200);
+  EXPECT_TRUE(contains(gone.body, "Record not found"));
+  sql("UPDATE pudeladdr SET CLIENT_CODE = 'B10' WHERE REC_ID = ?", {key});
+  EXPECT_EQ(one("SELECT CODE FROM pudeladdr WHERE REC_ID = ?", {key}), "WORK");
+  // The suburb look-up fills the form's suburb.
+  ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
+  ann.post("/UpdatePUDELADDR",
+           {{"LookupField", "PUD:LOC"}, {"_lookupvalue", std::to_string(locationId("NORTHGATE"))}});
+  EXPECT_TRUE(contains(ann.get("/UpdatePUDELADDR").body, "value=\"NORTHGATE\""));
+  EXPECT_EQ(ann.post("/UpdatePUDELADDR", {{"Delete_btn", "Delete"}, {"PUD:REC_ID", key}}).status, 303);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr"), "0");
+}
+
+TEST_F(JobBookingTest, EightClientsBookingAtOnceGetUniqueNumbersAndEveryJobIsPriced) {
+  constexpr int kClients = 8;
+  constexpr int kJobsEach = 3;
+  std::vector<Browser> browsers;
+  for (int i = 0; i < kClients; ++i) browsers.push_back(loggedIn("ACME", "ann"));
+  std::atomic<int> booked{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i)
+    threads.emplace_back([&, i] {
+      for (int j = 0; j < kJobsEach; ++j)
+        if (!book(browsers[static_cast<std::size_t>(i)], bookingFields("P" + std::to_string(i))).empty())
+          ++booked;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(booked.load(), kClients * kJobsEach);
+  EXPECT_EQ(one("SELECT COUNT(DISTINCT JOB_NO) FROM inv"), std::to_string(kClients * kJobsEach));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE INV_CHG = 34.10 AND GST_AMT = 3.41"),
+            std::to_string(kClients * kJobsEach));
+  EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"),
+            std::to_string(1000 + kClients * kJobsEach));
+  EXPECT_EQ(one("SELECT MAX(JOB_NO) - MIN(JOB_NO) + 1 FROM inv"), std::to_string(kClients * kJobsEach));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebSessionMerge, TwoRequestsOfOneSessionAtOnceEachKeepWhatTheyChanged) {
+  // A field's check posted beside its form's save: both read the session, then each
+  // writes; neither may undo the other's values.
+  web::WebSession s = web::WebSessionStore::create("client");
+  s.values.set("Kept", "0");
+  s.values.set("Dropped", "x");
+  ASSERT_TRUE(web::WebSessionStore::save(s));
+  auto first = web::WebSessionStore::load("client", s.id);
+  auto second = web::WebSessionStore::load("client", s.id);
+  ASSERT_TRUE(first && second);
+  first->values.set("FromDate_SQL", "2026-12-14");
+  first->values.remove("Dropped");
+  second->values.set("REFERENCE", "PO-1");
+  second->values.set("Kept", "2");
+  ASSERT_TRUE(web::WebSessionStore::save(*first));
+  ASSERT_TRUE(web::WebSessionStore::save(*second));
+  auto after = web::WebSessionStore::load("client", s.id);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->values.get("FromDate_SQL"), "2026-12-14");
+  EXPECT_EQ(after->values.get("REFERENCE"), "PO-1");
+  EXPECT_EQ(after->values.get("Kept"), "2");
+  EXPECT_FALSE(after->values.has("Dropped"));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The client's job enquiry (JobSelection) and job list (BrowseINV): the enquiry turns
+// its criteria into session values, the list shows the account's jobs that match them.
+#include <memory>
+
+#include "platform/web/html.h"
+#include "web/portal/job_pages.h"
+#include "web/portal/portal_values.h"
+
+namespace vok::portal {
+
+using web::FormCall;
+using web::FormField;
+using web::RequestContext;
+
+namespace {
+
+constexpr int kLongestRange = 365;  // days after the first day
+
+FormField criterion(const char* name, const char* prompt, int width, const char* comment = "") {
+  FormField f;
+  f.name = name;
+  f.prompt = prompt;
+  f.width = width;
+  f.comment = comment;
+  return f;
+}
+
+// The range the list is to show, from the dates as typed (unreadable ones count as
+// empty): an empty side takes the other's date, both empty give today; a last day
+// before the first becomes the first; a range is at most 366 days.
+void setRange(RequestContext& ctx, const FormCall& call) {
+  auto from = readDate(call.field("FROM_DATE"));
+  auto to = readDate(call.field("TO_DATE"));
+  if (!from && !to) from = to = Date::today();
+  if (!to) to = from;
+  if (!from) from = to;
+  if (*to < *from) to = from;
+  if (*to - *from > kLongestRange) to = *from + kLongestRange;
+  ctx.setSessionValue("FromDate_SQL", from->toSql());
+  ctx.setSessionValue("ToDate_SQL", to->toSql());
+  ctx.setSessionValue("FromDate", showDate(*from));
+  ctx.setSessionValue("ToDate", showDate(*to));
+  for (const char* name : {"FR_LOC", "TO_LOC", "REFERENCE"}) ctx.setSessionValue(name, call.field(name));
+}
+
+web::ListColumn column(const char* caption, const char* field, const char* sqlColumn, int sort,
+                       const char* sortExpression, const char* tipWord, bool right = false,
+                       std::function<std::string(std::string_view)> format = {}) {
+  web::ListColumn c;
+  c.caption = caption;
+  c.field = field;
+  c.column = sqlColumn;
+  c.sortNumber = sort;
+  c.sortExpression = sortExpression;
+  c.tip = std::string("Click here to sort by ") + tipWord;
+  c.rightJustify = right;
+  c.format = std::move(format);
+  return c;
+}
+
+std::function<std::string(std::string_view)> number(int places, bool blankZero) {
+  return [places, blankZero](std::string_view v) { return showNumber(v, places, blankZero); };
+}
+
+}  // namespace
+
+std::shared_ptr<const web::FormDecl> jobSelectionForm() {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "JobSelection";
+  f->loginRequired = true;
+  f->tabs = {{"Date Range",
+              {criterion("FROM_DATE", "From Date", 10, "Use calendar icon to select starting date"),
+               criterion("TO_DATE", "To Date", 10, "Use calendar to select ending date")}},
+             {"Optional Search Parameters",
+              {criterion("FR_LOC", "Pickup is from Suburb/Town starting with", 20),
+               criterion("TO_LOC", "Delivery to Suburb/Town starting with", 20),
+               criterion("REFERENCE", "Reference contains", 20)}}};
+  f->saveText = "Get Jobs";
+  f->nextPage = "BrowseINV";
+  f->beforeForm = [](RequestContext& ctx, FormCall&) {
+    ctx.raw("<h3>");
+    ctx.text("Leave dates empty to select all jobs for today.");
+    ctx.raw("</h3>\r\n");
+  };
+  f->saved = setRange;
+  return f;
+}
+
+std::shared_ptr<const web::ListDecl> jobList() {
+  auto l = std::make_shared<web::ListDecl>();
+  l->procedure = "BrowseINV";
+  l->table = "inv";
+  l->keyField = "INV:JOB_NO";
+  l->keyColumn = "JOB_NO";
+  l->uniqueColumns = {"JOB_NO"};
+  l->columns = {
+      column("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true),
+      column("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true, showSqlDate),
+      column("Service", "INV:SERVICE", "SERVICE", 3, "UPPER(SERVICE)", "SERVICE"),
+      column("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
+      column("Cost Centre", "INV:COST_CENTRE", "COST_CENTRE", 17, "UPPER(COST_CENTRE)", "COST CENTRE"),
+      column("Con.Note/Docket", "INV:CON_NOTE", "CON_NOTE", 7, "UPPER(CON_NOTE)", "CON_NOTE"),
+      column("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", true, number(0, true)),
+      column("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", true, number(1, true)),
+      column("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", true, number(3, true)),
+      column("From", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
+      column("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
+      column("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG", true, number(2, false)),
+      column("GST Amt", "INV:GST_AMT", "GST_AMT", 14, "GST_AMT", "GST AMT", true, number(2, false)),
+      column("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME"),
+      column("Account", "INV:CLIENT_CODE", "CLIENT_CODE", 16, "UPPER(CLIENT_CODE)", "CLIENT_CODE")};
+  l->defaultOrder = "UPPER(CLIENT_CODE), JOB_DATE, JOB_NO";
+  l->emptyRow = false;
+  l->formPage = "UpdateINV";
+  l->insertText = "New Job";
+  l->viewText = "View Job";
+  l->headingOf = [](RequestContext& ctx) {
+    return "Jobs from " + ctx.sessionValue("FromDate") + " to " + ctx.sessionValue("ToDate");
+  };
+  // The account's jobs in the enquiry's range; the texts are matched as typed (a
+  // wildcard in them is an ordinary character), suburbs from their start.
+  l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
+    const std::string account = currentAccount(ctx);
+    if (account.empty()) return std::nullopt;
+    const Date from = Date::fromSql(ctx.sessionValue("FromDate_SQL"));
+    const Date to = Date::fromSql(ctx.sessionValue("ToDate_SQL"));
+    if (from.empty() || to.empty()) return std::nullopt;  // no enquiry yet: no jobs
+    web::ListFilter f{"CLIENT_CODE = ? AND JOB_DATE >= ? AND JOB_DATE <= ?",
+                      {account, from.toSql(), to.toSql()}};
+    const auto like = [&](const char* session, const char* sqlColumn, const char* before) {
+      const std::string typed(web::clipRight(ctx.sessionValue(session)));
+      if (typed.empty()) return;
+      f.sql += std::string(" AND ") + sqlColumn + " LIKE ? ESCAPE '\\\\'";
+      f.params.emplace_back(likePattern(typed, before, "%"));
+    };
+    like("FR_LOC", "FR_LOC", "");
+    like("TO_LOC", "TO_LOC", "");
+    like("REFERENCE", "REFERENCE", "%");
+    return f;
+  };
+  return l;
+}
+
+}  // namespace vok::portal

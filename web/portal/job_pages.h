@@ -1,0 +1,26 @@
+#pragma once
+// The client portal's job and address pages: the job form, the job enquiry and the job
+// list, the address book and the look-up lists of services, suburbs and addresses.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/web/form_engine.h"
+#include "platform/web/list_engine.h"
+
+namespace vok::portal {
+
+std::shared_ptr<const web::FormDecl> jobForm();           // UpdateINV
+std::shared_ptr<const web::FormDecl> jobSelectionForm();  // JobSelection
+std::shared_ptr<const web::ListDecl> jobList();           // BrowseINV
+std::shared_ptr<const web::ListDecl> addressList();       // BrowsePUDELADDR
+std::shared_ptr<const web::FormDecl> addressForm();       // UpdatePUDELADDR
+std::shared_ptr<const web::ListDecl> serviceLookup();     // SelectSERVICE
+std::shared_ptr<const web::ListDecl> suburbLookup();      // SelectLOCFILE
+std::shared_ptr<const web::ListDecl> addressLookup();     // SelectPUDELADDR
+
+// Books the new job held in INV (stamped, not yet numbered): prices it, then takes its
+// number and inserts it in one transaction. The number, or 0 with `problem` set.
+std::uint32_t bookWebJob(std::string& problem);
+
+}  // namespace vok::portal
