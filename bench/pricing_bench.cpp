@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   for (int j = 1; j <= warm; ++j) bare.run(j);
 
   Tally pricing, reads;
-  constexpr int kBlock = 500;
+  constexpr int kBlock = 20;
   for (int first = 1; first <= jobs; first += kBlock) {
     const int count = std::min(kBlock, jobs - first + 1);
     timeBlock(pricing, first, count,

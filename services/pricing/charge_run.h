@@ -1,12 +1,16 @@
 #pragma once
 // The working values of one run of the client charge, shared by its steps.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
 
 namespace vok::services {
+
+struct LegRows;
+class LegDistances;
 
 struct ChargeRun {
   // Of the whole job.
@@ -26,6 +30,11 @@ struct ChargeRun {
   vok::Dec<9, 2> legCharge;
   vok::Dec<5, 2> discountPercent;
   bool noRate = true;
+  // Rows read for the whole job (job_reads.h); when absent, each step sends its own
+  // statement.
+  const LegDistances* distances = nullptr;
+  const LegRows* rows = nullptr;            // of the leg being priced
+  std::optional<std::int64_t> driverLines;  // the job's driver lines, for the site edition
 };
 
 // The steps of the client charge, in the order PriceJobLegs runs them per leg.

@@ -9,7 +9,11 @@ namespace vok::services {
 bool isSiteEdition() {
   if (!readFirst(ACCESS_CONFIG, "SELECT * FROM config WHERE PARAMETERNAME = ?", {"System Version"}))
     return false;
-  return sameName(CONFIG.PARAMETERVALUE.clip(), "ZENTA");
+  return namesSiteEdition(CONFIG);
+}
+
+bool namesSiteEdition(const dict::CONFIG_Record& option) {
+  return sameName(option.PARAMETERVALUE.clip(), "ZENTA");
 }
 
 }  // namespace vok::services

@@ -1,0 +1,247 @@
+#include "services/pricing/job_reads.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/locfile.h"
+#include "services/pricing/joined_rows.h"
+#include "services/pricing/sql_rows.h"
+
+namespace vok::services {
+
+namespace {
+
+// Reads one segment into an optional record: set when the row was found.
+template <class Record>
+void readOptional(db::Statement& st, int& column, const table::TableMeta& meta, std::optional<Record>& out) {
+  Record record{};
+  if (readSegment(st, column, meta, &record)) out = record;
+}
+
+std::string placeholders(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += i == 0 ? "?" : ",?";
+  return out;
+}
+
+}  // namespace
+
+bool readJobContext(JobContext& context) {
+  // Two statements: the result columns of one statement cost more than their number
+  // (wide rows of several tables are slower than the same rows one by one), so the
+  // company's row and the client's each lead their own.
+  static const std::string company =
+      "SELECT " + segment(dict::CONTROL_meta, "c") + "," + segment(dict::CONFIG_meta, "g") +
+      ",(SELECT GREATEST(0, COALESCE(MAX(GREATEST(HEIGHT, LENGTH, WIDTH)), 0)) FROM inv_dim WHERE JOB_NO = ?)"
+      ",(SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?)"
+      " FROM control c LEFT JOIN config g ON g.PARAMETERNAME = ?"
+      " WHERE c.REC_NO = ? LIMIT 1";
+  db::Statement* st = runKept(company, {INV.JOB_NO, INV.JOB_NO, "System Version", 1});
+  if (!st || !st->fetch()) return false;
+  int column = 1;
+  readOptional(*st, column, dict::CONTROL_meta, context.control);
+  readOptional(*st, column, dict::CONFIG_meta, context.edition);
+  context.longestDimension = static_cast<std::int16_t>(st->integer(column).value_or(0));
+  context.driverLines = st->integer(column + 1).value_or(0);
+  if (st->failed()) return false;
+  st->closeCursor();
+
+  // The branch is joined only for a job that names one (most do not).
+  const bool branch = !INV.BRANCH.empty();
+  const auto clientText = [](bool withBranch) {
+    return "SELECT " + segment(dict::CUSTFILE_meta, "k") + "," + segment(dict::SERVICE_meta, "s") +
+           (withBranch ? "," + segment(dict::BRANCHES_meta, "b") : std::string()) +
+           " FROM custfile k LEFT JOIN service s ON s.SERVICE = ?" +
+           (withBranch ? " LEFT JOIN branches b ON b.BRANCH = ?" : std::string()) +
+           " WHERE k.CLIENT_CODE = ? LIMIT 1";
+  };
+  static const std::string clientWithoutBranch = clientText(false);
+  static const std::string clientWithBranch = clientText(true);
+  std::vector<db::Param> params{INV.SERVICE.clip()};
+  if (branch) params.emplace_back(INV.BRANCH.clip());
+  params.emplace_back(INV.CLIENT_CODE.clip());
+  st = runKept(branch ? clientWithBranch : clientWithoutBranch, params);
+  if (!st || !st->fetch()) return false;
+  column = 1;
+  readOptional(*st, column, dict::CUSTFILE_meta, context.client);
+  readOptional(*st, column, dict::SERVICE_meta, context.service);
+  if (branch) readOptional(*st, column, dict::BRANCHES_meta, context.branch);
+  if (st->failed()) return false;
+  st->closeCursor();
+  return true;
+}
+
+bool LegDistances::read(const std::vector<std::string>& places) {
+  grids_.clear();
+  distances_.clear();
+  if (places.empty()) return true;
+  // Every pair of the places, with the distance row stored for the pair when there is one.
+  const std::string in = placeholders(places.size());
+  const std::string sql = "SELECT f.`LOC`, f.`GRID_NO`, t.`LOC`, t.`GRID_NO`, " +
+                          segment(dict::DISTFILE_meta, "d") +
+                          " FROM locfile f JOIN locfile t"
+                          " LEFT JOIN distfile d ON d.FR_GRID_NO = f.GRID_NO AND d.TO_GRID_NO = t.GRID_NO"
+                          " WHERE f.LOC IN (" +
+                          in + ") AND t.LOC IN (" + in + ")";
+  std::vector<db::Param> params;
+  for (int twice = 0; twice < 2; ++twice)
+    for (const auto& p : places) params.emplace_back(p);
+  db::Statement* st = runKept(sql, params);
+  if (!st) return false;
+  while (st->fetch()) {
+    const std::string from = st->text(1).value_or("");
+    const auto fromGrid = static_cast<std::uint32_t>(st->integer(2).value_or(0));
+    const auto toGrid = static_cast<std::uint32_t>(st->integer(4).value_or(0));
+    if (from == st->text(3).value_or("")) grids_.emplace_back(from, fromGrid);
+    int column = 5;
+    dict::DISTFILE_Record row{};
+    if (readSegment(*st, column, dict::DISTFILE_meta, &row)) distances_[{fromGrid, toGrid}] = row;
+  }
+  return !st->failed();
+}
+
+std::int16_t LegDistances::km(std::string_view fromLoc, std::string_view toLoc) const {
+  std::uint32_t fromGrid = 0;
+  std::uint32_t toGrid = 0;
+  for (const auto& [name, grid] : grids_) {
+    if (sameName(name, fromLoc)) fromGrid = grid;
+    if (sameName(name, toLoc)) toGrid = grid;
+  }
+  DISTFILE.KM = 0;
+  if (fromGrid != 0 && toGrid != 0) {
+    auto it = distances_.find({fromGrid, toGrid});
+    if (it == distances_.end()) it = distances_.find({toGrid, fromGrid});
+    if (it != distances_.end()) DISTFILE = it->second;
+  }
+  return DISTFILE.KM;
+}
+
+const std::vector<dict::RATES_WBREAK_Record>& LegRows::breaksOf(std::uint32_t recId) const {
+  static const std::vector<dict::RATES_WBREAK_Record> none;
+  for (const auto& c : rates)
+    if (c.rate.REC_ID == recId) return c.breaks;
+  return none;
+}
+
+namespace {
+
+// One leg's part of the statement, driven by the client's row: the rates of all sixteen
+// steps at once, with the codes and locations each row matches as the database compares
+// them, so that a step takes exactly the rows its own statement would; the rate's weight
+// breaks; the client's cubic factor and the service (when wanted); the client's service
+// discount and fixed price.
+std::string legPart(std::size_t leg, bool cubic) {
+  std::string sql = "SELECT " + std::to_string(leg) + " AS LEG," + segment(dict::RATES_meta, "r") +
+                    ", r.RATE_CODE = ?, r.RATE_CODE = ?, r.RATE_CODE = ?, r.RATE_CODE = ''"
+                    ", r.FR_LOC = ?, r.FR_LOC = '', r.TO_LOC = ?, r.TO_LOC = ''," +
+                    segment(dict::RATES_WBREAK_meta, "w");
+  if (cubic) sql += "," + segment(dict::CUSTCUBCONV_meta, "cc") + "," + segment(dict::SERVICE_meta, "s");
+  sql += "," + segment(dict::CUSTDISC_meta, "d") + "," + segment(dict::CUSTRATES_meta, "x") +
+         " FROM custfile k"
+         " LEFT JOIN rates r ON r.RATE_DATE = ? AND r.SERVICE = ? AND r.RATE_CODE IN (?, ?, ?, '')"
+         " AND r.FR_LOC IN (?, '') AND r.TO_LOC IN (?, '')"
+         " LEFT JOIN rates_wbreak w ON w.REC_ID = r.REC_ID";
+  if (cubic)
+    sql +=
+        " LEFT JOIN custcubconv cc ON cc.CLIENT_CODE = k.CLIENT_CODE AND cc.SERVICE = ?"
+        " LEFT JOIN service s ON s.SERVICE = ?";
+  sql +=
+      " LEFT JOIN custdisc d ON d.CLIENT_CODE = k.CLIENT_CODE AND d.SERVICE = ?"
+      " LEFT JOIN custrates x ON x.CLIENT_CODE = k.CLIENT_CODE AND x.FR_LOC = ? AND x.TO_LOC = ? AND "
+      "x.SERVICE = ?"
+      " WHERE k.CLIENT_CODE = ?";
+  return sql;
+}
+
+std::string legRowsSql(std::size_t legs, bool cubic) {
+  std::string sql;
+  for (std::size_t leg = 0; leg < legs; ++leg) sql += (leg == 0 ? "" : " UNION ALL ") + legPart(leg, cubic);
+  return sql;
+}
+
+// One row of the statement: a rate of a leg with one of its weight breaks.
+struct RateRow {
+  std::size_t leg = 0;
+  RateCandidate candidate;
+  std::optional<dict::RATES_WBREAK_Record> weightBreak;
+};
+
+// The order of the steps' own statements (VALID_TO_KM, VALID_TO_LENGTH, then the order
+// of the rates' key) and of the breaks (TO_WEIGHT).
+bool before(const RateRow& a, const RateRow& b) {
+  const auto key = [](const RateRow& r) {
+    const auto& t = r.candidate.rate;
+    return std::tuple(r.leg, t.VALID_TO_KM, t.VALID_TO_LENGTH, t.VALID_FROM_KM, t.REC_ID);
+  };
+  if (key(a) != key(b)) return key(a) < key(b);
+  if (!a.weightBreak || !b.weightBreak) return b.weightBreak.has_value() && !a.weightBreak;
+  if (a.weightBreak->TO_WEIGHT.value() != b.weightBreak->TO_WEIGHT.value())
+    return a.weightBreak->TO_WEIGHT.value() < b.weightBreak->TO_WEIGHT.value();
+  return a.weightBreak->FR_WEIGHT.value() < b.weightBreak->FR_WEIGHT.value();
+}
+
+}  // namespace
+
+bool readLegRows(std::vector<LegRows>& rows, const std::vector<LegInputs>& legs, const vok::Date& rateDate) {
+  rows.assign(legs.size(), {});
+  if (legs.empty()) return true;
+  bool cubic = false;
+  for (const auto& leg : legs) cubic = cubic || !leg.cubic.value().isZero();
+  const std::string code1 = CUSTFILE.RATE_CODE.clip();
+  const std::string code2 = CUSTFILE.RATE_CODE2.clip();
+  const std::string code3 = CUSTFILE.RATE_CODE3.clip();
+  const std::string client = INV.CLIENT_CODE.clip();
+  const std::string date = rateDate.toSql();
+  std::vector<db::Param> params;
+  for (const auto& leg : legs) {
+    params.insert(params.end(), {code1, code2, code3, leg.fromLoc, leg.toLoc, date, leg.service, code1, code2,
+                                 code3, leg.fromLoc, leg.toLoc});
+    if (cubic) params.insert(params.end(), {leg.service, leg.service});
+    params.insert(params.end(), {leg.service, leg.fromLoc, leg.toLoc, leg.service, client});
+  }
+  db::Statement* st = runKept(legRowsSql(legs.size(), cubic), params);
+  if (!st) return false;
+  std::vector<RateRow> rated;
+  std::vector<bool> seen(legs.size(), false);
+  while (st->fetch()) {
+    RateRow row;
+    row.leg = static_cast<std::size_t>(st->integer(1).value_or(-1));
+    if (row.leg >= legs.size()) return false;
+    int column = 2;
+    const bool hasRate = readSegment(*st, column, dict::RATES_meta, &row.candidate.rate);
+    RateCandidate& c = row.candidate;
+    for (int i = 0; i < 3; ++i) c.code[i] = flag(*st, column + i);
+    c.blankCode = flag(*st, column + 3);
+    c.fromLoc = flag(*st, column + 4);
+    c.blankFrom = flag(*st, column + 5);
+    c.toLoc = flag(*st, column + 6);
+    c.blankTo = flag(*st, column + 7);
+    column += 8;
+    readOptional(*st, column, dict::RATES_WBREAK_meta, row.weightBreak);
+    if (!seen[row.leg]) {
+      LegRows& out = rows[row.leg];
+      if (cubic) {
+        readOptional(*st, column, dict::CUSTCUBCONV_meta, out.clientFactor);
+        readOptional(*st, column, dict::SERVICE_meta, out.service);
+      }
+      readOptional(*st, column, dict::CUSTDISC_meta, out.discount);
+      readOptional(*st, column, dict::CUSTRATES_meta, out.fixedPrice);
+      seen[row.leg] = true;
+    }
+    if (hasRate) rated.push_back(std::move(row));
+  }
+  if (st->failed()) return false;
+  for (bool s : seen)
+    if (!s) return false;  // the client's row is missing: the look-ups read for themselves
+  std::stable_sort(rated.begin(), rated.end(), before);
+  for (auto& row : rated) {
+    auto& rates = rows[row.leg].rates;
+    if (rates.empty() || rates.back().rate.REC_ID != row.candidate.rate.REC_ID)
+      rates.push_back(row.candidate);
+    if (row.weightBreak) rates.back().breaks.push_back(*row.weightBreak);
+  }
+  return true;
+}
+
+}  // namespace vok::services
