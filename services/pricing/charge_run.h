@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "dictionary/tables/inv_foj.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
+#include "platform/db/param.h"
 
 namespace vok::services {
 
 struct LegRows;
-class LegDistances;
 
 struct ChargeRun {
   // Of the whole job.
@@ -30,11 +32,12 @@ struct ChargeRun {
   vok::Dec<9, 2> legCharge;
   vok::Dec<5, 2> discountPercent;
   bool noRate = true;
-  // Rows read for the whole job (job_reads.h); when absent, each step sends its own
-  // statement.
-  const LegDistances* distances = nullptr;
-  const LegRows* rows = nullptr;            // of the leg being priced
+  // The rows of the leg being priced, read with those of the job's other legs
+  // (job_reads.h); when absent, each step sends its own statement.
+  const LegRows* rows = nullptr;
   std::optional<std::int64_t> driverLines;  // the job's driver lines, for the site edition
+  // The extra legs with their new charges and kilometres, for the caller to write back.
+  std::vector<vok::dict::INV_FOJ_Record> pricedLegs;
 };
 
 // The steps of the client charge, in the order PriceJobLegs runs them per leg.
@@ -43,8 +46,16 @@ void GetLegDistance(ChargeRun& run);
 void FindClientRate(ChargeRun& run);
 void CalcLegCharge(ChargeRun& run);
 // Prices the main leg and the extra legs, totals them on INV, applies the site-edition
-// driver multiplier and the round-up.
+// driver multiplier and the round-up. The priced extra legs are left in run.pricedLegs.
 void PriceJobLegs(ChargeRun& run, bool siteEdition);
+// The extra legs' charges and kilometres written to their rows: in one statement, or
+// each on its own should that fail, so that a leg the database refuses does not hold
+// back the others.
+void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs);
+// "LEG_CHG = CASE ... END, LEG_KM = CASE ... END" over the legs by position, for
+// `alias` (with its dot, or empty), and its parameters.
+std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs, const std::string& alias,
+                          std::vector<db::Param>& params);
 
 // Kilometres between two named locations: their grid numbers, then the distance row in
 // either direction; 0 when anything is missing. Leaves the DISTFILE buffer's KM set.

@@ -107,7 +107,7 @@ void setGst() {
   }
 }
 
-bool writeBack(std::uint32_t jobNo) {
+bool writeJob(std::uint32_t jobNo) {
   return runKept(
              "UPDATE inv SET INV_CHG = ?, GST_AMT = ?, FUEL_SURCHARGE_AMT = ?, ADDITIONAL_CHGS = ?, "
              "WAITING_TIME_CHG = ?,"
@@ -115,6 +115,29 @@ bool writeBack(std::uint32_t jobNo) {
              {INV.INV_CHG.toSql(), INV.GST_AMT.toSql(), INV.FUEL_SURCHARGE_AMT.toSql(),
               INV.ADDITIONAL_CHGS.toSql(), INV.WAITING_TIME_CHG.toSql(), INV.KM, INV.LEG_KM,
               INV.LEG_CHG.toSql(), INV.TOLL_CHG.toSql(), jobNo}) != nullptr;
+}
+
+// The job's amounts and its legs' in one statement. Should it fail, the legs are written
+// as on their own and then the job, so that only a refused job row fails the write-back.
+bool writeBack(std::uint32_t jobNo, const std::vector<dict::INV_FOJ_Record>& legs) {
+  if (legs.empty()) return writeJob(jobNo);
+  std::vector<db::Param> params;
+  std::string sql = "UPDATE inv i LEFT JOIN inv_foj f ON f.JOB_NO = i.JOB_NO AND f.POSITION IN (";
+  for (std::size_t n = 0; n < legs.size(); ++n) {
+    sql += n == 0 ? "?" : ",?";
+    params.emplace_back(static_cast<unsigned>(legs[n].POSITION));
+  }
+  sql +=
+      ") SET i.INV_CHG = ?, i.GST_AMT = ?, i.FUEL_SURCHARGE_AMT = ?, i.ADDITIONAL_CHGS = ?,"
+      " i.WAITING_TIME_CHG = ?, i.KM = ?, i.LEG_KM = ?, i.LEG_CHG = ?, i.TOLL_CHG = ?, ";
+  params.insert(params.end(), {INV.INV_CHG.toSql(), INV.GST_AMT.toSql(), INV.FUEL_SURCHARGE_AMT.toSql(),
+                               INV.ADDITIONAL_CHGS.toSql(), INV.WAITING_TIME_CHG.toSql(), INV.KM, INV.LEG_KM,
+                               INV.LEG_CHG.toSql(), INV.TOLL_CHG.toSql()});
+  sql += legColumnsSet(legs, "f.", params) + " WHERE i.JOB_NO = ?";
+  params.emplace_back(jobNo);
+  if (runKept(sql, params)) return true;
+  writeLegs(legs);
+  return writeJob(jobNo);
 }
 
 // The company, the client, the edition and the job's dimensions: from one statement
@@ -152,7 +175,8 @@ void loadJobService(const JobContext* context) {
   }
 }
 
-void priceBuffer(double quotedCharge) {
+// Prices the job in the buffer; returns its extra legs as priced, for the caller to write.
+std::vector<dict::INV_FOJ_Record> priceBuffer(double quotedCharge) {
   JobContext read;
   const JobContext* context = readJobContext(read) ? &read : nullptr;
   bool siteEdition = false;
@@ -173,13 +197,14 @@ void priceBuffer(double quotedCharge) {
   const vok::Decimal fuelExtras = addExtraCharges();
   addFuelSurcharge(fuelBase, fuelExtras);
   setGst();
+  return std::move(run.pricedLegs);
 }
 
 }  // namespace
 
 void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCharge) {
   if (jobNo == 0) {
-    priceBuffer(quotedCharge);
+    writeLegs(priceBuffer(quotedCharge));
     return;
   }
   // The row stays locked from its read to its write-back. A transaction the caller has
@@ -187,10 +212,7 @@ void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCh
   db::Transaction tx;  // a savepoint when the caller has a transaction open
   if (!tx.ok()) return;
   bool done = readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo});
-  if (done) {
-    priceBuffer(quotedCharge);
-    done = writeBack(jobNo);
-  }
+  if (done) done = writeBack(jobNo, priceBuffer(quotedCharge));
   // Not done: undone as it leaves scope. A refused commit leaves the stored job as it
   // was; the error object holds the reason for the caller.
   if (done && !tx.commit()) return;

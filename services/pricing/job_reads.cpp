@@ -19,12 +19,6 @@ void readOptional(db::Statement& st, int& column, const table::TableMeta& meta, 
   if (readSegment(st, column, meta, &record)) out = record;
 }
 
-std::string placeholders(std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += i == 0 ? "?" : ",?";
-  return out;
-}
-
 }  // namespace
 
 bool readJobContext(JobContext& context) {
@@ -72,47 +66,18 @@ bool readJobContext(JobContext& context) {
   return true;
 }
 
-bool LegDistances::read(const std::vector<std::string>& places) {
-  grids_.clear();
-  distances_.clear();
-  if (places.empty()) return true;
-  // Every pair of the places, with the distance row stored for the pair when there is one.
-  const std::string in = placeholders(places.size());
-  const std::string sql = "SELECT f.`LOC`, f.`GRID_NO`, t.`LOC`, t.`GRID_NO`, " +
-                          segment(dict::DISTFILE_meta, "d") +
-                          " FROM locfile f JOIN locfile t"
-                          " LEFT JOIN distfile d ON d.FR_GRID_NO = f.GRID_NO AND d.TO_GRID_NO = t.GRID_NO"
-                          " WHERE f.LOC IN (" +
-                          in + ") AND t.LOC IN (" + in + ")";
-  std::vector<db::Param> params;
-  for (int twice = 0; twice < 2; ++twice)
-    for (const auto& p : places) params.emplace_back(p);
-  db::Statement* st = runKept(sql, params);
-  if (!st) return false;
-  while (st->fetch()) {
-    const std::string from = st->text(1).value_or("");
-    const auto fromGrid = static_cast<std::uint32_t>(st->integer(2).value_or(0));
-    const auto toGrid = static_cast<std::uint32_t>(st->integer(4).value_or(0));
-    if (from == st->text(3).value_or("")) grids_.emplace_back(from, fromGrid);
-    int column = 5;
-    dict::DISTFILE_Record row{};
-    if (readSegment(*st, column, dict::DISTFILE_meta, &row)) distances_[{fromGrid, toGrid}] = row;
-  }
-  return !st->failed();
-}
-
-std::int16_t LegDistances::km(std::string_view fromLoc, std::string_view toLoc) const {
-  std::uint32_t fromGrid = 0;
-  std::uint32_t toGrid = 0;
-  for (const auto& [name, grid] : grids_) {
-    if (sameName(name, fromLoc)) fromGrid = grid;
-    if (sameName(name, toLoc)) toGrid = grid;
-  }
+std::int16_t LegRows::km(std::string_view fromLoc, std::string_view toLoc) const {
+  // The database matched each name without regard to case and trailing blanks; a grid
+  // counts only when the stored name is the leg's own, as the single look-up takes it.
+  const auto grid = [](const auto& place, std::string_view name) -> std::uint32_t {
+    return place && sameName(place->first, name) ? place->second : 0;
+  };
   DISTFILE.KM = 0;
-  if (fromGrid != 0 && toGrid != 0) {
-    auto it = distances_.find({fromGrid, toGrid});
-    if (it == distances_.end()) it = distances_.find({toGrid, fromGrid});
-    if (it != distances_.end()) DISTFILE = it->second;
+  if (grid(fromPlace, fromLoc) != 0 && grid(toPlace, toLoc) != 0) {
+    if (forward)
+      DISTFILE = *forward;
+    else if (backward)
+      DISTFILE = *backward;
   }
   return DISTFILE.KM;
 }
@@ -130,7 +95,8 @@ namespace {
 // steps at once, with the codes and locations each row matches as the database compares
 // them, so that a step takes exactly the rows its own statement would; the rate's weight
 // breaks; the client's cubic factor and the service (when wanted); the client's service
-// discount and fixed price.
+// discount and fixed price; the leg's two places (names are unique without regard to
+// case) and the distance stored between them either way round.
 std::string legPart(std::size_t leg, bool cubic) {
   std::string sql = "SELECT " + std::to_string(leg) + " AS LEG," + segment(dict::RATES_meta, "r") +
                     ", r.RATE_CODE = ?, r.RATE_CODE = ?, r.RATE_CODE = ?, r.RATE_CODE = ''"
@@ -138,6 +104,8 @@ std::string legPart(std::size_t leg, bool cubic) {
                     segment(dict::RATES_WBREAK_meta, "w");
   if (cubic) sql += "," + segment(dict::CUSTCUBCONV_meta, "cc") + "," + segment(dict::SERVICE_meta, "s");
   sql += "," + segment(dict::CUSTDISC_meta, "d") + "," + segment(dict::CUSTRATES_meta, "x") +
+         ", lf.`LOC`, lf.`GRID_NO`, lt.`LOC`, lt.`GRID_NO`," + segment(dict::DISTFILE_meta, "d1") + "," +
+         segment(dict::DISTFILE_meta, "d2") +
          " FROM custfile k"
          " LEFT JOIN rates r ON r.RATE_DATE = ? AND r.SERVICE = ? AND r.RATE_CODE IN (?, ?, ?, '')"
          " AND r.FR_LOC IN (?, '') AND r.TO_LOC IN (?, '')"
@@ -148,8 +116,12 @@ std::string legPart(std::size_t leg, bool cubic) {
         " LEFT JOIN service s ON s.SERVICE = ?";
   sql +=
       " LEFT JOIN custdisc d ON d.CLIENT_CODE = k.CLIENT_CODE AND d.SERVICE = ?"
-      " LEFT JOIN custrates x ON x.CLIENT_CODE = k.CLIENT_CODE AND x.FR_LOC = ? AND x.TO_LOC = ? AND "
-      "x.SERVICE = ?"
+      " LEFT JOIN custrates x ON x.CLIENT_CODE = k.CLIENT_CODE AND x.FR_LOC = ? AND x.TO_LOC = ?"
+      " AND x.SERVICE = ?"
+      " LEFT JOIN locfile lf ON lf.LOC = ?"
+      " LEFT JOIN locfile lt ON lt.LOC = ?"
+      " LEFT JOIN distfile d1 ON d1.FR_GRID_NO = lf.GRID_NO AND d1.TO_GRID_NO = lt.GRID_NO"
+      " LEFT JOIN distfile d2 ON d2.FR_GRID_NO = lt.GRID_NO AND d2.TO_GRID_NO = lf.GRID_NO"
       " WHERE k.CLIENT_CODE = ?";
   return sql;
 }
@@ -198,7 +170,8 @@ bool readLegRows(std::vector<LegRows>& rows, const std::vector<LegInputs>& legs,
     params.insert(params.end(), {code1, code2, code3, leg.fromLoc, leg.toLoc, date, leg.service, code1, code2,
                                  code3, leg.fromLoc, leg.toLoc});
     if (cubic) params.insert(params.end(), {leg.service, leg.service});
-    params.insert(params.end(), {leg.service, leg.fromLoc, leg.toLoc, leg.service, client});
+    params.insert(params.end(),
+                  {leg.service, leg.fromLoc, leg.toLoc, leg.service, leg.fromLoc, leg.toLoc, client});
   }
   db::Statement* st = runKept(legRowsSql(legs.size(), cubic), params);
   if (!st) return false;
@@ -227,6 +200,16 @@ bool readLegRows(std::vector<LegRows>& rows, const std::vector<LegInputs>& legs,
       }
       readOptional(*st, column, dict::CUSTDISC_meta, out.discount);
       readOptional(*st, column, dict::CUSTRATES_meta, out.fixedPrice);
+      const auto place = [&](int at) -> std::optional<std::pair<std::string, std::uint32_t>> {
+        auto name = st->text(at);
+        if (!name) return std::nullopt;
+        return std::pair(*name, static_cast<std::uint32_t>(st->integer(at + 1).value_or(0)));
+      };
+      out.fromPlace = place(column);
+      out.toPlace = place(column + 2);
+      column += 4;
+      readOptional(*st, column, dict::DISTFILE_meta, out.forward);
+      readOptional(*st, column, dict::DISTFILE_meta, out.backward);
       seen[row.leg] = true;
     }
     if (hasRate) rated.push_back(std::move(row));

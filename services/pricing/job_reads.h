@@ -1,13 +1,11 @@
 #pragma once
 // The rows a client charge looks up, read for the whole job in a few statements instead
-// of one statement per look-up: the company, client, service, branch and edition of the
-// job in one; the distances between all the places of its legs in one; and per leg the
+// of one statement per look-up: the company with the edition, and the client with the
+// job's service and branch; then for every leg at once its places and distance, the
 // candidate rates of every fall-back step (with their weight breaks), the client's cubic
-// factor, the service row, the client's service discount and fixed price in one. The
-// look-ups take their rows from here, and a read that fails leaves them to their own
-// statements.
+// factor, the service row, the client's service discount and fixed price. The look-ups
+// take their rows from here, and a read that fails leaves them to their own statements.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,18 +40,6 @@ struct JobContext {
 };
 bool readJobContext(JobContext& context);
 
-// Kilometres between the places of a job's legs, read at once.
-class LegDistances {
- public:
-  bool read(const std::vector<std::string>& places);
-  // As legDistance (charge_run.h) answers it, leaving the DISTFILE buffer the same way.
-  std::int16_t km(std::string_view fromLoc, std::string_view toLoc) const;
-
- private:
-  std::vector<std::pair<std::string, std::uint32_t>> grids_;  // place name, grid number
-  std::map<std::pair<std::uint32_t, std::uint32_t>, dict::DISTFILE_Record> distances_;
-};
-
 // A rate that some fall-back step of the leg asks for, with the conditions it meets as
 // the database compares them.
 struct RateCandidate {
@@ -86,6 +72,14 @@ struct LegRows {
   std::optional<dict::SERVICE_Record> service;
   std::optional<dict::CUSTDISC_Record> discount;
   std::optional<dict::CUSTRATES_Record> fixedPrice;
+  // The leg's places as the database matched them (name, grid number), and the distance
+  // rows stored between their grids either way round.
+  std::optional<std::pair<std::string, std::uint32_t>> fromPlace;
+  std::optional<std::pair<std::string, std::uint32_t>> toPlace;
+  std::optional<dict::DISTFILE_Record> forward;
+  std::optional<dict::DISTFILE_Record> backward;
+  // As legDistance (charge_run.h) answers it, leaving the DISTFILE buffer the same way.
+  std::int16_t km(std::string_view fromLoc, std::string_view toLoc) const;
   // The weight breaks of the rate of this REC_ID (none for a rate not read here).
   const std::vector<dict::RATES_WBREAK_Record>& breaksOf(std::uint32_t recId) const;
 };

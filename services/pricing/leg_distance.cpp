@@ -32,7 +32,7 @@ std::int16_t legDistance(std::string_view fromLoc, std::string_view toLoc) {
 }
 
 void GetLegDistance(ChargeRun& run) {
-  run.legKm = run.distances ? run.distances->km(run.fromLoc, run.toLoc) : legDistance(run.fromLoc, run.toLoc);
+  run.legKm = run.rows ? run.rows->km(run.fromLoc, run.toLoc) : legDistance(run.fromLoc, run.toLoc);
 }
 
 }  // namespace vok::services

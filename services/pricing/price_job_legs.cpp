@@ -1,6 +1,4 @@
 // The legs of a job priced one after another and totalled on the job.
-#include <algorithm>
-
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -48,60 +46,47 @@ std::vector<LegInputs> legInputs(const std::vector<vok::dict::INV_FOJ_Record>& l
   return inputs;
 }
 
-void writeLeg(const vok::dict::INV_FOJ_Record& leg) {
-  db::Connection::forThread().execute(
-      "UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ? WHERE JOB_NO = ? AND POSITION = ?",
-      {leg.LEG_CHG.toSql(), leg.LEG_KM, leg.JOB_NO, static_cast<unsigned>(leg.POSITION)});
-}
-
-// The priced legs' charges and kilometres in one statement. Should it fail, each leg is
-// written on its own, so that one leg the database refuses does not hold back the others.
-void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
-  if (legs.empty()) return;
-  std::string charges = "CASE POSITION";
-  std::string kms = "CASE POSITION";
-  std::string positions;
-  std::vector<db::Param> chargeParams, kmParams, positionParams;
-  for (const auto& leg : legs) {
-    const unsigned position = leg.POSITION;
-    charges += " WHEN ? THEN ?";
-    kms += " WHEN ? THEN ?";
-    positions += positions.empty() ? "?" : ",?";
-    chargeParams.insert(chargeParams.end(), {position, leg.LEG_CHG.toSql()});
-    kmParams.insert(kmParams.end(), {position, leg.LEG_KM});
-    positionParams.emplace_back(position);
-  }
-  std::vector<db::Param> params = std::move(chargeParams);
-  params.insert(params.end(), kmParams.begin(), kmParams.end());
-  params.emplace_back(INV.JOB_NO);
-  params.insert(params.end(), positionParams.begin(), positionParams.end());
-  if (runKept("UPDATE inv_foj SET LEG_CHG = " + charges + " END, LEG_KM = " + kms +
-                  " END WHERE JOB_NO = ? AND POSITION IN (" + positions + ")",
-              params))
-    return;
-  for (const auto& leg : legs) writeLeg(leg);
-}
-
 std::int64_t driverLineCount() {
   db::Statement st;
   if (!st.run("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}) || !st.fetch()) return 0;
   return st.integer(1).value_or(0);
 }
 
-// The places of all legs, each once.
-std::vector<std::string> legPlaces(const std::vector<LegInputs>& legs) {
-  std::vector<std::string> places;
-  const auto add = [&](const std::string& place) {
-    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
-  };
+}  // namespace
+
+std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs, const std::string& alias,
+                          std::vector<db::Param>& params) {
+  std::string charges = alias + "LEG_CHG = CASE " + alias + "POSITION";
+  std::string kms = alias + "LEG_KM = CASE " + alias + "POSITION";
+  std::vector<db::Param> kmParams;
   for (const auto& leg : legs) {
-    add(leg.fromLoc);
-    add(leg.toLoc);
+    const unsigned position = leg.POSITION;
+    charges += " WHEN ? THEN ?";
+    kms += " WHEN ? THEN ?";
+    params.insert(params.end(), {position, leg.LEG_CHG.toSql()});
+    kmParams.insert(kmParams.end(), {position, leg.LEG_KM});
   }
-  return places;
+  params.insert(params.end(), kmParams.begin(), kmParams.end());
+  return charges + " END, " + kms + " END";
 }
 
-}  // namespace
+void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
+  if (legs.empty()) return;
+  std::vector<db::Param> params;
+  std::string sql =
+      "UPDATE inv_foj SET " + legColumnsSet(legs, "", params) + " WHERE JOB_NO = ? AND POSITION IN (";
+  params.emplace_back(legs.front().JOB_NO);
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    sql += i == 0 ? "?" : ",?";
+    params.emplace_back(static_cast<unsigned>(legs[i].POSITION));
+  }
+  if (runKept(sql + ")", params)) return;
+  for (const auto& leg : legs) {
+    db::Connection::forThread().execute(
+        "UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ? WHERE JOB_NO = ? AND POSITION = ?",
+        {leg.LEG_CHG.toSql(), leg.LEG_KM, leg.JOB_NO, static_cast<unsigned>(leg.POSITION)});
+  }
+}
 
 vok::Decimal roundUpTo(const vok::Decimal& amount, const vok::Decimal& unit) {
   if (unit.isZero()) return amount;
@@ -131,8 +116,6 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
                    {INV.JOB_NO});
   }
   const std::vector<LegInputs> inputs = legInputs(legs);
-  LegDistances distances;
-  run.distances = distances.read(legPlaces(inputs)) ? &distances : nullptr;
   std::vector<LegRows> rows;
   const bool haveRows = readLegRows(rows, inputs, run.rateDate);
 
@@ -151,8 +134,7 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
     INV.INV_CHG = INV.INV_CHG.value() + run.legCharge.value();
     INV.KM = static_cast<std::int16_t>(INV.KM + run.legKm);
   }
-  writeLegs(legs);
-  run.distances = nullptr;
+  run.pricedLegs = std::move(legs);
 
   if (siteEdition) {
     const std::int64_t drivers = run.driverLines ? *run.driverLines : driverLineCount();

@@ -1202,3 +1202,60 @@ TEST_F(PricedJobs, EveryStepOfTheRateFallBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pricing a stored job takes the same few statements whatever its number of legs.
+TEST_F(PricedJobs, RoundTripsDoNotGrowWithTheLegs) {
+  auto& connection = db::Connection::forThread();
+  const auto tripsFor = [&](std::uint32_t jobNo, const std::vector<ExtraLeg>& legs) {
+    const JobCase c{"round trips", [] { legRates(); }, {.charge = "0.00"}, legs};
+    startWorld(jobNo);
+    c.setup();
+    storeJob(c);
+    const auto before = connection.statementCount();
+    CALCULATECLIENTCHARGE(jobNo, 0, 0);
+    return connection.statementCount() - before;
+  };
+  const auto oneLeg = tripsFor(4001, {});
+  const auto fourLegs = tripsFor(4002, kThreeLegs);
+  EXPECT_LE(oneLeg, 8u);
+  EXPECT_EQ(fourLegs, oneLeg);
+  EXPECT_EQ(INV.INV_CHG.value(), dec("147.00")) << "the job priced as in the table";
+}
+
+// When the rows of the job's look-ups cannot be read at once, each look-up sends its own
+// statement, and a look-up that fails leaves out only what it would have supplied.
+TEST_F(PricedJobs, LookUpsReadForThemselvesWhenTheJobsRowsCannotBeRead) {
+  auto& connection = db::Connection::forThread();
+  const JobCase c{"look-ups on their own",
+                  [] {
+                    legRates();
+                    fixedPrice("Charlie", "Delta", "STD", "33.00");
+                  },
+                  {.charge = "140.00",
+                   .legCharge = "22.00",
+                   .km = 49,
+                   .waiting = "20.00",
+                   .legs = {{10, "75.00", 7}, {20, "33.00", 30}, {30, "10.00", 0}}},
+                  kThreeLegs};
+  startWorld(4101);
+  c.setup();
+  storeJob(c);
+  // Main 22.00, legs 75.00, 33.00 (fixed) and 10.00: 140.00, as in the table. Without the
+  // client's discounts the joint read fails; each leg's own discount read fails too, so
+  // no discount applies (there would be none anyway).
+  ASSERT_TRUE(connection.execute("RENAME TABLE custdisc TO custdisc_away"))
+      << connection.lastError().describe();
+  const auto before = connection.statementCount();
+  INV = {};
+  CALCULATECLIENTCHARGE(4101, 0, 0);
+  const auto trips = connection.statementCount() - before;
+  ASSERT_TRUE(connection.execute("RENAME TABLE custdisc_away TO custdisc"))
+      << connection.lastError().describe();
+  EXPECT_GT(trips, 8u) << "the look-ups sent their own statements";
+  expectBuffer(c.expected);
+  expectStored(4101, c.expected);
+}
+
+}  // namespace
