@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/tables/config.h"
 #include "dictionary/tables/inv_foj.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
-#include "platform/db/param.h"
 
 namespace vok::services {
 
@@ -52,14 +52,13 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition);
 // each on its own should that fail, so that a leg the database refuses does not hold
 // back the others.
 void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs);
-// "LEG_CHG = CASE ... END, LEG_KM = CASE ... END" over the legs by position, for
-// `alias` (with its dot, or empty), and its parameters.
-std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs, const std::string& alias,
-                          std::vector<db::Param>& params);
 
 // Kilometres between two named locations: their grid numbers, then the distance row in
 // either direction; 0 when anything is missing. Leaves the DISTFILE buffer's KM set.
 std::int16_t legDistance(std::string_view fromLoc, std::string_view toLoc);
+
+// True when the "System Version" option's row names the site edition (ZENTA).
+bool namesSiteEdition(const vok::dict::CONFIG_Record& option);
 
 // `amount` raised to the next multiple of `unit` (exact decimal); unchanged when the unit
 // is 0 or the amount is already on a multiple.

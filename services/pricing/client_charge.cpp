@@ -117,25 +117,10 @@ bool writeJob(std::uint32_t jobNo) {
               INV.LEG_CHG.toSql(), INV.TOLL_CHG.toSql(), jobNo}) != nullptr;
 }
 
-// The job's amounts and its legs' in one statement. Should it fail, the legs are written
-// as on their own and then the job, so that only a refused job row fails the write-back.
+// The legs first, each leg the database refuses left as it was (as when priced in the
+// buffer), then the job's amounts: only a refused job row fails the write-back. (One
+// statement over both tables costs the server more than the two.)
 bool writeBack(std::uint32_t jobNo, const std::vector<dict::INV_FOJ_Record>& legs) {
-  if (legs.empty()) return writeJob(jobNo);
-  std::vector<db::Param> params;
-  std::string sql = "UPDATE inv i LEFT JOIN inv_foj f ON f.JOB_NO = i.JOB_NO AND f.POSITION IN (";
-  for (std::size_t n = 0; n < legs.size(); ++n) {
-    sql += n == 0 ? "?" : ",?";
-    params.emplace_back(static_cast<unsigned>(legs[n].POSITION));
-  }
-  sql +=
-      ") SET i.INV_CHG = ?, i.GST_AMT = ?, i.FUEL_SURCHARGE_AMT = ?, i.ADDITIONAL_CHGS = ?,"
-      " i.WAITING_TIME_CHG = ?, i.KM = ?, i.LEG_KM = ?, i.LEG_CHG = ?, i.TOLL_CHG = ?, ";
-  params.insert(params.end(), {INV.INV_CHG.toSql(), INV.GST_AMT.toSql(), INV.FUEL_SURCHARGE_AMT.toSql(),
-                               INV.ADDITIONAL_CHGS.toSql(), INV.WAITING_TIME_CHG.toSql(), INV.KM, INV.LEG_KM,
-                               INV.LEG_CHG.toSql(), INV.TOLL_CHG.toSql()});
-  sql += legColumnsSet(legs, "f.", params) + " WHERE i.JOB_NO = ?";
-  params.emplace_back(jobNo);
-  if (runKept(sql, params)) return true;
   writeLegs(legs);
   return writeJob(jobNo);
 }

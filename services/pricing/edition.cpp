@@ -1,6 +1,7 @@
 // The edition is the CONFIG option "System Version", read when it is needed so that
 // pricing does not depend on the start-up globals being loaded.
 #include "dictionary/tables/config.h"
+#include "services/pricing/charge_run.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 

@@ -22,45 +22,39 @@ void readOptional(db::Statement& st, int& column, const table::TableMeta& meta, 
 }  // namespace
 
 bool readJobContext(JobContext& context) {
-  // Two statements: the result columns of one statement cost more than their number
-  // (wide rows of several tables are slower than the same rows one by one), so the
-  // company's row and the client's each lead their own.
-  static const std::string company =
-      "SELECT " + segment(dict::CONTROL_meta, "c") + "," + segment(dict::CONFIG_meta, "g") +
-      ",(SELECT GREATEST(0, COALESCE(MAX(GREATEST(HEIGHT, LENGTH, WIDTH)), 0)) FROM inv_dim WHERE JOB_NO = ?)"
-      ",(SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?)"
-      " FROM control c LEFT JOIN config g ON g.PARAMETERNAME = ?"
-      " WHERE c.REC_NO = ? LIMIT 1";
-  db::Statement* st = runKept(company, {INV.JOB_NO, INV.JOB_NO, "System Version", 1});
+  // The branch is joined only for a job that names one (most do not). Driven by the
+  // control row: without it the reads are left to their own statements.
+  const bool branch = !INV.BRANCH.empty();
+  const auto text = [](bool withBranch) {
+    return "SELECT " + segment(dict::CONTROL_meta, "c") + "," + segment(dict::CONFIG_meta, "g") + "," +
+           segment(dict::CUSTFILE_meta, "k") + "," + segment(dict::SERVICE_meta, "s") +
+           (withBranch ? "," + segment(dict::BRANCHES_meta, "b") : std::string()) +
+           ",(SELECT GREATEST(0, COALESCE(MAX(GREATEST(HEIGHT, LENGTH, WIDTH)), 0)) FROM inv_dim WHERE "
+           "JOB_NO = ?)"
+           ",(SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?)"
+           " FROM control c"
+           " LEFT JOIN config g ON g.PARAMETERNAME = ?"
+           " LEFT JOIN custfile k ON k.CLIENT_CODE = ?"
+           " LEFT JOIN service s ON s.SERVICE = ?" +
+           (withBranch ? " LEFT JOIN branches b ON b.BRANCH = ?" : std::string()) +
+           " WHERE c.REC_NO = ? LIMIT 1";
+  };
+  static const std::string withoutBranch = text(false);
+  static const std::string withBranch = text(true);
+  std::vector<db::Param> params{INV.JOB_NO, INV.JOB_NO, "System Version", INV.CLIENT_CODE.clip(),
+                                INV.SERVICE.clip()};
+  if (branch) params.emplace_back(INV.BRANCH.clip());
+  params.emplace_back(1);
+  db::Statement* st = runKept(branch ? withBranch : withoutBranch, params);
   if (!st || !st->fetch()) return false;
   int column = 1;
   readOptional(*st, column, dict::CONTROL_meta, context.control);
   readOptional(*st, column, dict::CONFIG_meta, context.edition);
-  context.longestDimension = static_cast<std::int16_t>(st->integer(column).value_or(0));
-  context.driverLines = st->integer(column + 1).value_or(0);
-  if (st->failed()) return false;
-  st->closeCursor();
-
-  // The branch is joined only for a job that names one (most do not).
-  const bool branch = !INV.BRANCH.empty();
-  const auto clientText = [](bool withBranch) {
-    return "SELECT " + segment(dict::CUSTFILE_meta, "k") + "," + segment(dict::SERVICE_meta, "s") +
-           (withBranch ? "," + segment(dict::BRANCHES_meta, "b") : std::string()) +
-           " FROM custfile k LEFT JOIN service s ON s.SERVICE = ?" +
-           (withBranch ? " LEFT JOIN branches b ON b.BRANCH = ?" : std::string()) +
-           " WHERE k.CLIENT_CODE = ? LIMIT 1";
-  };
-  static const std::string clientWithoutBranch = clientText(false);
-  static const std::string clientWithBranch = clientText(true);
-  std::vector<db::Param> params{INV.SERVICE.clip()};
-  if (branch) params.emplace_back(INV.BRANCH.clip());
-  params.emplace_back(INV.CLIENT_CODE.clip());
-  st = runKept(branch ? clientWithBranch : clientWithoutBranch, params);
-  if (!st || !st->fetch()) return false;
-  column = 1;
   readOptional(*st, column, dict::CUSTFILE_meta, context.client);
   readOptional(*st, column, dict::SERVICE_meta, context.service);
   if (branch) readOptional(*st, column, dict::BRANCHES_meta, context.branch);
+  context.longestDimension = static_cast<std::int16_t>(st->integer(column).value_or(0));
+  context.driverLines = st->integer(column + 1).value_or(0);
   if (st->failed()) return false;
   st->closeCursor();
   return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The rows a client charge looks up, read for the whole job in a few statements instead
-// of one statement per look-up: the company with the edition, and the client with the
-// job's service and branch; then for every leg at once its places and distance, the
+// of one statement per look-up: the company with the edition, the client and the job's
+// service and branch; then for every leg at once its places and distance, the
 // candidate rates of every fall-back step (with their weight breaks), the client's cubic
 // factor, the service row, the client's service discount and fixed price. The look-ups
 // take their rows from here, and a read that fails leaves them to their own statements.

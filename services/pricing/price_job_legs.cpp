@@ -52,12 +52,12 @@ std::int64_t driverLineCount() {
   return st.integer(1).value_or(0);
 }
 
-}  // namespace
-
-std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs, const std::string& alias,
+// "LEG_CHG = CASE POSITION ... END, LEG_KM = CASE POSITION ... END" over the legs, with
+// its parameters.
+std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs,
                           std::vector<db::Param>& params) {
-  std::string charges = alias + "LEG_CHG = CASE " + alias + "POSITION";
-  std::string kms = alias + "LEG_KM = CASE " + alias + "POSITION";
+  std::string charges = "LEG_CHG = CASE POSITION";
+  std::string kms = "LEG_KM = CASE POSITION";
   std::vector<db::Param> kmParams;
   for (const auto& leg : legs) {
     const unsigned position = leg.POSITION;
@@ -70,11 +70,13 @@ std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs, co
   return charges + " END, " + kms + " END";
 }
 
+}  // namespace
+
 void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
   if (legs.empty()) return;
   std::vector<db::Param> params;
   std::string sql =
-      "UPDATE inv_foj SET " + legColumnsSet(legs, "", params) + " WHERE JOB_NO = ? AND POSITION IN (";
+      "UPDATE inv_foj SET " + legColumnsSet(legs, params) + " WHERE JOB_NO = ? AND POSITION IN (";
   params.emplace_back(legs.front().JOB_NO);
   for (std::size_t i = 0; i < legs.size(); ++i) {
     sql += i == 0 ? "?" : ",?";

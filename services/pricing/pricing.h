@@ -6,8 +6,7 @@
 
 namespace vok::dict {
 struct INV_DRIV_Record;
-struct CONFIG_Record;
-}  // namespace vok::dict
+}
 
 namespace vok::services {
 
@@ -33,7 +32,5 @@ void CALCULATEDRIVERCOST(double manualCost);
 
 // True when the CONFIG option "System Version" names the site edition (ZENTA).
 bool isSiteEdition();
-// The same for the option's row already read.
-bool namesSiteEdition(const dict::CONFIG_Record& option);
 
 }  // namespace vok::services

@@ -1205,7 +1205,8 @@ TEST_F(PricedJobs, EveryStepOfTheRateFallBack) {
 
 namespace {
 
-// Pricing a stored job takes the same few statements whatever its number of legs.
+// Pricing a stored job takes the same few statements whatever its number of legs: one
+// more for writing the extra legs, whatever their number.
 TEST_F(PricedJobs, RoundTripsDoNotGrowWithTheLegs) {
   auto& connection = db::Connection::forThread();
   const auto tripsFor = [&](std::uint32_t jobNo, const std::vector<ExtraLeg>& legs) {
@@ -1217,11 +1218,13 @@ TEST_F(PricedJobs, RoundTripsDoNotGrowWithTheLegs) {
     CALCULATECLIENTCHARGE(jobNo, 0, 0);
     return connection.statementCount() - before;
   };
-  const auto oneLeg = tripsFor(4001, {});
-  const auto fourLegs = tripsFor(4002, kThreeLegs);
-  EXPECT_LE(oneLeg, 8u);
-  EXPECT_EQ(fourLegs, oneLeg);
+  const auto mainLegOnly = tripsFor(4001, {});
+  const auto twoLegs = tripsFor(4002, {kThreeLegs[0]});
+  const auto fourLegs = tripsFor(4003, kThreeLegs);
   EXPECT_EQ(INV.INV_CHG.value(), dec("147.00")) << "the job priced as in the table";
+  EXPECT_LE(mainLegOnly, 7u);
+  EXPECT_EQ(twoLegs, mainLegOnly + 1);
+  EXPECT_EQ(fourLegs, twoLegs);
 }
 
 // When the rows of the job's look-ups cannot be read at once, each look-up sends its own
@@ -1253,7 +1256,7 @@ TEST_F(PricedJobs, LookUpsReadForThemselvesWhenTheJobsRowsCannotBeRead) {
   const auto trips = connection.statementCount() - before;
   ASSERT_TRUE(connection.execute("RENAME TABLE custdisc_away TO custdisc"))
       << connection.lastError().describe();
-  EXPECT_GT(trips, 8u) << "the look-ups sent their own statements";
+  EXPECT_GT(trips, 12u) << "the look-ups sent their own statements";
   expectBuffer(c.expected);
   expectStored(4101, c.expected);
 }
