@@ -35,7 +35,6 @@ struct ChargeRun {
   // The rows of the leg being priced, read with those of the job's other legs
   // (job_reads.h); when absent, each step sends its own statement.
   const LegRows* rows = nullptr;
-  std::optional<std::int64_t> driverLines;  // the job's driver lines, for the site edition
   // The extra legs with their new charges and kilometres, for the caller to write back.
   std::vector<vok::dict::INV_FOJ_Record> pricedLegs;
 };

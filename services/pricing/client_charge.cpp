@@ -144,7 +144,6 @@ ChargeRun startRun(const JobContext* context, bool& siteEdition) {
     CONFIG = *context->edition;
     siteEdition = namesSiteEdition(CONFIG);
   }
-  run.driverLines = context->driverLines;
   return run;
 }
 

@@ -26,23 +26,32 @@ bool readJobContext(JobContext& context) {
   // control row: without it the reads are left to their own statements.
   const bool branch = !INV.BRANCH.empty();
   const auto text = [](bool withBranch) {
-    return "SELECT " + segment(dict::CONTROL_meta, "c") + "," + segment(dict::CONFIG_meta, "g") + "," +
-           segment(dict::CUSTFILE_meta, "k") + "," + segment(dict::SERVICE_meta, "s") +
-           (withBranch ? "," + segment(dict::BRANCHES_meta, "b") : std::string()) +
-           ",(SELECT GREATEST(0, COALESCE(MAX(GREATEST(HEIGHT, LENGTH, WIDTH)), 0)) FROM inv_dim WHERE "
-           "JOB_NO = ?)"
-           ",(SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?)"
-           " FROM control c"
-           " LEFT JOIN config g ON g.PARAMETERNAME = ?"
-           " LEFT JOIN custfile k ON k.CLIENT_CODE = ?"
-           " LEFT JOIN service s ON s.SERVICE = ?" +
-           (withBranch ? " LEFT JOIN branches b ON b.BRANCH = ?" : std::string()) +
-           " WHERE c.REC_NO = ? LIMIT 1";
+    std::string sql = "SELECT ";
+    sql += segment(dict::CONTROL_meta, "c");
+    sql += ",";
+    sql += segment(dict::CONFIG_meta, "g");
+    sql += ",";
+    sql += segment(dict::CUSTFILE_meta, "k");
+    sql += ",";
+    sql += segment(dict::SERVICE_meta, "s");
+    if (withBranch) {
+      sql += ",";
+      sql += segment(dict::BRANCHES_meta, "b");
+    }
+    sql +=
+        ",(SELECT GREATEST(0, COALESCE(MAX(GREATEST(HEIGHT, LENGTH, WIDTH)), 0)) FROM inv_dim WHERE JOB_NO = "
+        "?)"
+        " FROM control c"
+        " LEFT JOIN config g ON g.PARAMETERNAME = ?"
+        " LEFT JOIN custfile k ON k.CLIENT_CODE = ?"
+        " LEFT JOIN service s ON s.SERVICE = ?";
+    if (withBranch) sql += " LEFT JOIN branches b ON b.BRANCH = ?";
+    sql += " WHERE c.REC_NO = ? LIMIT 1";
+    return sql;
   };
   static const std::string withoutBranch = text(false);
   static const std::string withBranch = text(true);
-  std::vector<db::Param> params{INV.JOB_NO, INV.JOB_NO, "System Version", INV.CLIENT_CODE.clip(),
-                                INV.SERVICE.clip()};
+  std::vector<db::Param> params{INV.JOB_NO, "System Version", INV.CLIENT_CODE.clip(), INV.SERVICE.clip()};
   if (branch) params.emplace_back(INV.BRANCH.clip());
   params.emplace_back(1);
   db::Statement* st = runKept(branch ? withBranch : withoutBranch, params);
@@ -54,7 +63,6 @@ bool readJobContext(JobContext& context) {
   readOptional(*st, column, dict::SERVICE_meta, context.service);
   if (branch) readOptional(*st, column, dict::BRANCHES_meta, context.branch);
   context.longestDimension = static_cast<std::int16_t>(st->integer(column).value_or(0));
-  context.driverLines = st->integer(column + 1).value_or(0);
   if (st->failed()) return false;
   st->closeCursor();
   return true;
@@ -92,22 +100,39 @@ namespace {
 // discount and fixed price; the leg's two places (names are unique without regard to
 // case) and the distance stored between them either way round.
 std::string legPart(std::size_t leg, bool cubic) {
-  std::string sql = "SELECT " + std::to_string(leg) + " AS LEG," + segment(dict::RATES_meta, "r") +
-                    ", r.RATE_CODE = ?, r.RATE_CODE = ?, r.RATE_CODE = ?, r.RATE_CODE = ''"
-                    ", r.FR_LOC = ?, r.FR_LOC = '', r.TO_LOC = ?, r.TO_LOC = ''," +
-                    segment(dict::RATES_WBREAK_meta, "w");
-  if (cubic) sql += "," + segment(dict::CUSTCUBCONV_meta, "cc") + "," + segment(dict::SERVICE_meta, "s");
-  sql += "," + segment(dict::CUSTDISC_meta, "d") + "," + segment(dict::CUSTRATES_meta, "x") +
-         ", lf.`LOC`, lf.`GRID_NO`, lt.`LOC`, lt.`GRID_NO`," + segment(dict::DISTFILE_meta, "d1") + "," +
-         segment(dict::DISTFILE_meta, "d2") +
-         " FROM custfile k"
-         " LEFT JOIN rates r ON r.RATE_DATE = ? AND r.SERVICE = ? AND r.RATE_CODE IN (?, ?, ?, '')"
-         " AND r.FR_LOC IN (?, '') AND r.TO_LOC IN (?, '')"
-         " LEFT JOIN rates_wbreak w ON w.REC_ID = r.REC_ID";
-  if (cubic)
+  // Appended piece by piece: the joined columns of several tables in one text.
+  std::string sql = "SELECT ";
+  sql += std::to_string(leg);
+  sql += " AS LEG,";
+  sql += segment(dict::RATES_meta, "r");
+  sql +=
+      ", r.RATE_CODE = ?, r.RATE_CODE = ?, r.RATE_CODE = ?, r.RATE_CODE = ''"
+      ", r.FR_LOC = ?, r.FR_LOC = '', r.TO_LOC = ?, r.TO_LOC = '',";
+  sql += segment(dict::RATES_WBREAK_meta, "w");
+  if (cubic) {
+    sql += ",";
+    sql += segment(dict::CUSTCUBCONV_meta, "cc");
+    sql += ",";
+    sql += segment(dict::SERVICE_meta, "s");
+  }
+  sql += ",";
+  sql += segment(dict::CUSTDISC_meta, "d");
+  sql += ",";
+  sql += segment(dict::CUSTRATES_meta, "x");
+  sql += ", lf.`LOC`, lf.`GRID_NO`, lt.`LOC`, lt.`GRID_NO`,";
+  sql += segment(dict::DISTFILE_meta, "d1");
+  sql += ",";
+  sql += segment(dict::DISTFILE_meta, "d2");
+  sql +=
+      " FROM custfile k"
+      " LEFT JOIN rates r ON r.RATE_DATE = ? AND r.SERVICE = ? AND r.RATE_CODE IN (?, ?, ?, '')"
+      " AND r.FR_LOC IN (?, '') AND r.TO_LOC IN (?, '')"
+      " LEFT JOIN rates_wbreak w ON w.REC_ID = r.REC_ID";
+  if (cubic) {
     sql +=
         " LEFT JOIN custcubconv cc ON cc.CLIENT_CODE = k.CLIENT_CODE AND cc.SERVICE = ?"
         " LEFT JOIN service s ON s.SERVICE = ?";
+  }
   sql +=
       " LEFT JOIN custdisc d ON d.CLIENT_CODE = k.CLIENT_CODE AND d.SERVICE = ?"
       " LEFT JOIN custrates x ON x.CLIENT_CODE = k.CLIENT_CODE AND x.FR_LOC = ? AND x.TO_LOC = ?"
@@ -122,7 +147,10 @@ std::string legPart(std::size_t leg, bool cubic) {
 
 std::string legRowsSql(std::size_t legs, bool cubic) {
   std::string sql;
-  for (std::size_t leg = 0; leg < legs; ++leg) sql += (leg == 0 ? "" : " UNION ALL ") + legPart(leg, cubic);
+  for (std::size_t leg = 0; leg < legs; ++leg) {
+    if (leg > 0) sql += " UNION ALL ";
+    sql += legPart(leg, cubic);
+  }
   return sql;
 }
 

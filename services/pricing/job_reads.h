@@ -33,10 +33,9 @@ struct JobContext {
   std::optional<dict::CONTROL_Record> control;
   std::optional<dict::CUSTFILE_Record> client;
   std::optional<dict::SERVICE_Record> service;
-  std::optional<dict::BRANCHES_Record> branch;  // looked for even when the job names none
+  std::optional<dict::BRANCHES_Record> branch;  // looked for only when the job names one
   std::optional<dict::CONFIG_Record> edition;   // the option "System Version"
   std::int16_t longestDimension = 0;            // of the job's INV_DIM rows
-  std::int64_t driverLines = 0;                 // the job's INV_DRIV rows
 };
 bool readJobContext(JobContext& context);
 

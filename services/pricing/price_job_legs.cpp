@@ -139,7 +139,7 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
   run.pricedLegs = std::move(legs);
 
   if (siteEdition) {
-    const std::int64_t drivers = run.driverLines ? *run.driverLines : driverLineCount();
+    const std::int64_t drivers = driverLineCount();
     if (drivers > 1) INV.INV_CHG = INV.INV_CHG.value() * vok::Decimal(drivers);
   }
   INV.INV_CHG = roundUpTo(INV.INV_CHG, CONTROL.ROUND_UP_TO);
