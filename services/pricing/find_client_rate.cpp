@@ -1,5 +1,6 @@
 // The client's rate for one leg: sixteen look-ups from the client's own rate between
-// exactly these locations to the general rate between any locations.
+// exactly these locations to the general rate between any locations. Each step takes its
+// rows from those read for the whole job (job_reads.h), or sends its own statement.
 #include <array>
 
 #include "dictionary/tables/custfile.h"
