@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dictionary/tables/config.h"
+#include "dictionary/tables/inv_addc.h"
 #include "dictionary/tables/inv_foj.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
@@ -35,6 +36,8 @@ struct ChargeRun {
   // The rows of the leg being priced, read with those of the job's other legs
   // (job_reads.h); when absent, each step sends its own statement.
   const LegRows* rows = nullptr;
+  // The job's extra charges when read with its legs (otherwise read when added).
+  std::optional<std::vector<vok::dict::INV_ADDC_Record>> extraCharges;
   // The extra legs with their new charges and kilometres, for the caller to write back.
   std::vector<vok::dict::INV_FOJ_Record> pricedLegs;
 };

@@ -77,11 +77,17 @@ void addToll(double& fuelBase) {
 }
 
 // Returns the extra charges that bear fuel surcharge.
-vok::Decimal addExtraCharges() {
+vok::Decimal addExtraCharges(const ChargeRun& run) {
   INV.ADDITIONAL_CHGS = 0;
   vok::Decimal fuelExtras;
-  for (const auto& c :
-       readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO})) {
+  std::vector<dict::INV_ADDC_Record> charges;
+  if (run.extraCharges) {
+    charges = *run.extraCharges;
+    if (!charges.empty()) INV_ADDC = charges.back();  // as reading them leaves the buffer
+  } else {
+    charges = readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO});
+  }
+  for (const auto& c : charges) {
     INV.INV_CHG = INV.INV_CHG.value() + c.CHARGE_AMT.value();
     INV.ADDITIONAL_CHGS = INV.ADDITIONAL_CHGS.value() + c.CHARGE_AMT.value();
     if (c.FUEL_SURCHARGE_FLAG == "Y") fuelExtras += c.CHARGE_AMT.value();
@@ -178,7 +184,7 @@ std::vector<dict::INV_FOJ_Record> priceBuffer(double quotedCharge) {
   loadJobService(context);
   applyBranchRates(context);
   addToll(fuelBase);
-  const vok::Decimal fuelExtras = addExtraCharges();
+  const vok::Decimal fuelExtras = addExtraCharges(run);
   addFuelSurcharge(fuelBase, fuelExtras);
   setGst();
   return std::move(run.pricedLegs);

@@ -68,6 +68,41 @@ bool readJobContext(JobContext& context) {
   return true;
 }
 
+bool readLegsAndCharges(std::uint32_t jobNo, std::vector<dict::INV_FOJ_Record>& legs,
+                        std::vector<dict::INV_ADDC_Record>& charges) {
+  const auto text = [] {
+    std::string sql = "SELECT 1,";
+    sql += segment(dict::INV_FOJ_meta, "f");
+    sql += ",";
+    sql += absentSegment(dict::INV_ADDC_meta);
+    sql += " FROM inv_foj f WHERE f.JOB_NO = ? UNION ALL SELECT 2,";
+    sql += absentSegment(dict::INV_FOJ_meta);
+    sql += ",";
+    sql += segment(dict::INV_ADDC_meta, "a");
+    sql += " FROM inv_addc a WHERE a.JOB_NO = ?";
+    return sql;
+  };
+  static const std::string sql = text();
+  db::Statement* st = runKept(sql, {jobNo, jobNo});
+  if (!st) return false;
+  legs.clear();
+  charges.clear();
+  while (st->fetch()) {
+    int column = 2;
+    dict::INV_FOJ_Record leg{};
+    if (readSegment(*st, column, dict::INV_FOJ_meta, &leg)) legs.push_back(leg);
+    dict::INV_ADDC_Record charge{};
+    if (readSegment(*st, column, dict::INV_ADDC_meta, &charge)) charges.push_back(charge);
+  }
+  if (st->failed()) return false;
+  // The orders of the single reads: the legs by position, the charges in key order.
+  std::stable_sort(legs.begin(), legs.end(),
+                   [](const auto& a, const auto& b) { return a.POSITION < b.POSITION; });
+  std::stable_sort(charges.begin(), charges.end(),
+                   [](const auto& a, const auto& b) { return a.LINE_NO < b.LINE_NO; });
+  return true;
+}
+
 std::int16_t LegRows::km(std::string_view fromLoc, std::string_view toLoc) const {
   // The database matched each name without regard to case and trailing blanks; a grid
   // counts only when the stored name is the leg's own, as the single look-up takes it.

@@ -20,6 +20,8 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/custrates.h"
 #include "dictionary/tables/distfile.h"
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/rates_wbreak.h"
 #include "dictionary/tables/service.h"
@@ -38,6 +40,10 @@ struct JobContext {
   std::int16_t longestDimension = 0;            // of the job's INV_DIM rows
 };
 bool readJobContext(JobContext& context);
+
+// The job's extra legs (by POSITION) and extra charges (by LINE_NO) in one statement.
+bool readLegsAndCharges(std::uint32_t jobNo, std::vector<dict::INV_FOJ_Record>& legs,
+                        std::vector<dict::INV_ADDC_Record>& charges);
 
 // A rate that some fall-back step of the leg asks for, with the conditions it meets as
 // the database compares them.

@@ -35,6 +35,12 @@ std::string segment(const table::TableMeta& t, std::string_view alias) {
   return out;
 }
 
+std::string absentSegment(const table::TableMeta& t) {
+  std::string out = "0";
+  for (std::size_t i = 0; i < t.fields.size(); ++i) out += ",NULL";
+  return out;
+}
+
 bool readSegment(db::Statement& st, int& column, const table::TableMeta& t, void* record) {
   const bool found = flag(st, column);
   ++column;

@@ -17,6 +17,9 @@ namespace vok::services {
 // a column that is never NULL in a stored row), then every column of the table.
 std::string segment(const table::TableMeta& t, std::string_view alias);
 
+// The same place in another part of a UNION: a row not found, every column NULL.
+std::string absentSegment(const table::TableMeta& t);
+
 // Reads the segment that starts at the 1-based `column` into `record` when the row was
 // found (a record not found is left as it was) and moves `column` past the segment.
 // Returns whether the row was found.

@@ -112,10 +112,18 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
 
   // The extra legs come first, so that the rows of all legs' look-ups are read at once;
   // should a read fail, the look-ups send their own statements.
+  // The extra charges come with them.
   std::vector<vok::dict::INV_FOJ_Record> legs;
+  run.extraCharges.reset();
   if (INV.JOB_NO >= 1) {
-    legs = readAll(ACCESS_INV_FOJ, INV_FOJ, "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
-                   {INV.JOB_NO});
+    std::vector<vok::dict::INV_ADDC_Record> charges;
+    if (readLegsAndCharges(INV.JOB_NO, legs, charges)) {
+      run.extraCharges = std::move(charges);
+      if (!legs.empty()) INV_FOJ = legs.back();  // as reading them leaves the buffer
+    } else {
+      legs = readAll(ACCESS_INV_FOJ, INV_FOJ, "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
+                     {INV.JOB_NO});
+    }
   }
   const std::vector<LegInputs> inputs = legInputs(legs);
   std::vector<LegRows> rows;

@@ -1222,7 +1222,7 @@ TEST_F(PricedJobs, RoundTripsDoNotGrowWithTheLegs) {
   const auto twoLegs = tripsFor(4002, {kThreeLegs[0]});
   const auto fourLegs = tripsFor(4003, kThreeLegs);
   EXPECT_EQ(INV.INV_CHG.value(), dec("147.00")) << "the job priced as in the table";
-  EXPECT_LE(mainLegOnly, 7u);
+  EXPECT_LE(mainLegOnly, 6u);
   EXPECT_EQ(twoLegs, mainLegOnly + 1);
   EXPECT_EQ(fourLegs, twoLegs);
 }
