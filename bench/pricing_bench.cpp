@@ -1,56 +1,60 @@
-// Prices 10 000 stored jobs and prints the time per job and the SQL round trips per
-// job, beside the time of the bare reads and the write-back that the same pricing needs.
+// Prices stored jobs of two legs (10 000 by default) and prints the time per job and the
+// SQL round trips per job, beside the time of the bare reads and the write-back that the
+// same pricing needs; then the round trips of pricing jobs of 1, 3 and 10 legs. The two
+// are timed in alternating blocks, so a change in the machine's load falls on both.
 //   build-release/bench/bench_pricing [jobs]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "dictionary/tables/service.h"
+#include "bench/bench_sql.h"
+#include "dictionary/table_support.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "services/pricing/pricing.h"
 #include "tests/support/test_db.h"
 
 using namespace vok;
+using bench::exec;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool exec(const char* sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  if (c.execute(sql, params)) return true;
-  std::fprintf(stderr, "%s: %s\n", sql, c.lastError().describe().c_str());
-  return false;
+const char* const kPlaces[] = {"North", "South", "East"};
+
+bool fixture() {
+  return exec("INSERT INTO control (REC_NO, TOLL_RATE) VALUES (1, 2.00)") &&
+         exec("INSERT INTO custfile (CLIENT_CODE, RATE_DATE2) VALUES ('ACME', '2024-01-01')") &&
+         exec("INSERT INTO service (SERVICE) VALUES ('STD')") &&
+         exec("INSERT INTO locfile (LOC, GRID_NO) VALUES ('North', 1), ('South', 2), ('East', 3)") &&
+         exec("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (1, 2, 12), (2, 3, 7)") &&
+         exec(
+             "INSERT INTO rates (REC_ID, RATE_DATE, SERVICE, BASIC_CHG, KM_BRK, KM_RATE1) "
+             "VALUES (1, '2024-01-01', 'STD', 20.00, 1000, 1.500)");
 }
 
-bool fixture(int jobs) {
-  bool ok = exec("INSERT INTO control (REC_NO, TOLL_RATE) VALUES (1, 2.00)") &&
-            exec("INSERT INTO custfile (CLIENT_CODE, RATE_DATE2) VALUES ('ACME', '2024-01-01')") &&
-            exec("INSERT INTO service (SERVICE) VALUES ('STD')") &&
-            exec("INSERT INTO locfile (LOC, GRID_NO) VALUES ('North', 1), ('South', 2), ('East', 3)") &&
-            exec("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (1, 2, 12), (2, 3, 7)") &&
-            exec(
-                "INSERT INTO rates (REC_ID, RATE_DATE, SERVICE, BASIC_CHG, KM_BRK, KM_RATE1) "
-                "VALUES (1, '2024-01-01', 'STD', 20.00, 1000, 1.500)");
-  if (!ok) return false;
+// Jobs first .. first + count - 1 from North to South, each with `legs` - 1 extra legs
+// going on to East, South, East and so on.
+bool addJobs(int first, int count, int legs) {
   auto& c = db::Connection::forThread();
   c.begin();
-  for (int j = 1; j <= jobs && ok; ++j) {
-    ok =
-        exec(
-            "INSERT INTO inv (JOB_NO, CLIENT_CODE, SERVICE, FR_LOC, TO_LOC, JOB_DATE, TO_ACTION, JOB_SOURCE, "
-            "WEIGHT, ITEMS) VALUES (?, 'ACME', 'STD', 'North', 'South', '2024-03-01', 'D', 'Local', 12.5, 2)",
-            {j}) &&
-        exec(
-            "INSERT INTO inv_foj (JOB_NO, POSITION, SERVICE, TO_LOC, TO_ACTION) VALUES (?, 3, 'STD', 'East', "
-            "'D')",
-            {j});
+  bool ok = true;
+  for (int j = first; j < first + count && ok; ++j) {
+    ok = exec(
+        "INSERT INTO inv (JOB_NO, CLIENT_CODE, SERVICE, FR_LOC, TO_LOC, JOB_DATE, TO_ACTION, JOB_SOURCE, "
+        "WEIGHT, ITEMS) VALUES (?, 'ACME', 'STD', 'North', 'South', '2024-03-01', 'D', 'Local', 12.5, 2)",
+        {j});
+    for (int leg = 1; leg < legs && ok; ++leg) {
+      ok = exec(
+          "INSERT INTO inv_foj (JOB_NO, POSITION, SERVICE, TO_LOC, TO_ACTION) VALUES (?, ?, 'STD', ?, 'D')",
+          {j, leg + 2, kPlaces[1 + leg % 2]});
+    }
   }
   c.commit();
   return ok;
 }
 
-// The reads of one job's pricing and its write-back, as plain prepared statements.
+// The reads of one two-leg job's pricing and its write-back, as plain prepared statements.
 struct BareReads {
   db::Statement job, legs, client, service, rate, control, grid, charges, write;
   BareReads() {
@@ -84,38 +88,74 @@ struct BareReads {
   }
 };
 
+struct Tally {
+  double microseconds = 0;
+  unsigned long long statements = 0;
+};
+
+template <class Body>
+void timeBlock(Tally& tally, int first, int count, Body&& body) {
+  auto& c = db::Connection::forThread();
+  const auto s0 = c.statementCount();
+  const auto t0 = Clock::now();
+  for (int j = first; j < first + count; ++j) body(j);
+  tally.microseconds += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  tally.statements += c.statementCount() - s0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int jobs = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int jobs = argc > 1 ? std::atoi(argv[1]) : 10000;
   test::TestDatabase database("pricingbench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
     return 1;
   }
   auto& c = db::Connection::forThread();
-  if (!table::createMissingTables(dict::registry(), c).empty() || !fixture(jobs)) return 1;
+  if (!table::createMissingTables(dict::registry(), c).empty() || !fixture() || !addJobs(1, jobs, 2))
+    return 1;
 
-  auto t0 = Clock::now();
-  auto s0 = c.statementCount();
-  for (int j = 1; j <= jobs; ++j) services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0);
-  double pricingUs = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / jobs;
-  double trips = static_cast<double>(c.statementCount() - s0) / jobs;
-
+  // Warm both up (prepared statements, buffer pool) before timing.
   BareReads bare;
-  auto t1 = Clock::now();
-  auto s1 = c.statementCount();
-  for (int j = 1; j <= jobs; ++j) bare.run(j);
-  double bareUs = std::chrono::duration<double, std::micro>(Clock::now() - t1).count() / jobs;
-  double bareTrips = static_cast<double>(c.statementCount() - s1) / jobs;
+  const int warm = std::min(jobs, 200);
+  for (int j = 1; j <= warm; ++j) services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0);
+  for (int j = 1; j <= warm; ++j) bare.run(j);
+
+  Tally pricing, reads;
+  constexpr int kBlock = 20;
+  for (int first = 1; first <= jobs; first += kBlock) {
+    const int count = std::min(kBlock, jobs - first + 1);
+    timeBlock(pricing, first, count,
+              [](int j) { services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0); });
+    timeBlock(reads, first, count, [&](int j) { bare.run(j); });
+  }
 
   db::Statement check;
   check.run("SELECT MIN(INV_CHG), MAX(INV_CHG) FROM inv");
   check.fetch();
   std::printf("jobs priced: %d (charges %s .. %s after the bare write-back)\n", jobs,
               check.text(1).value_or("?").c_str(), check.text(2).value_or("?").c_str());
-  std::printf("pricing:    %8.1f us per job, %5.1f SQL round trips per job\n", pricingUs, trips);
-  std::printf("bare reads: %8.1f us per job, %5.1f SQL round trips per job\n", bareUs, bareTrips);
-  std::printf("ratio: %.2f\n", pricingUs / bareUs);
+  std::printf("pricing:    %8.1f us per job, %5.1f SQL round trips per job\n", pricing.microseconds / jobs,
+              static_cast<double>(pricing.statements) / jobs);
+  std::printf("bare reads: %8.1f us per job, %5.1f SQL round trips per job\n", reads.microseconds / jobs,
+              static_cast<double>(reads.statements) / jobs);
+  std::printf("ratio: %.2f\n", pricing.microseconds / reads.microseconds);
+
+  // Round trips by the number of legs (the main leg and the extra legs).
+  for (int legs : {1, 3, 10}) {
+    const int first = 1000000 * legs;
+    constexpr int kJobs = 20;
+    if (!addJobs(first, kJobs, legs)) return 1;
+    Tally t;
+    timeBlock(t, first, kJobs,
+              [](int j) { services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0); });
+    check.run("SELECT MIN(INV_CHG), MAX(INV_CHG), MIN(KM) FROM inv WHERE JOB_NO BETWEEN ? AND ?",
+              {first, first + kJobs - 1});
+    check.fetch();
+    std::printf("%2d legs: %5.1f SQL round trips per job, %8.1f us per job (charge %s, %s km)\n", legs,
+                static_cast<double>(t.statements) / kJobs, t.microseconds / kJobs,
+                check.text(2).value_or("?").c_str(), check.text(3).value_or("?").c_str());
+  }
   return 0;
 }

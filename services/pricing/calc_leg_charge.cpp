@@ -9,6 +9,7 @@
 #include "dictionary/tables/service.h"
 #include "services/pricing/band_charge.h"
 #include "services/pricing/charge_run.h"
+#include "services/pricing/job_reads.h"
 #include "services/pricing/sql_rows.h"
 
 namespace vok::services {
@@ -22,10 +23,41 @@ vok::Decimal perHour(std::int64_t hundredths, const vok::Decimal& ratePerHour) {
   return (vok::Decimal(hundredths) * ratePerHour).divide(vok::Decimal(kPerHour), 10);
 }
 
+// The weight-break rows of the rate in the RATES buffer, in ascending TO_WEIGHT.
+std::vector<vok::dict::RATES_WBREAK_Record> rateBreaks(const ChargeRun& run) {
+  if (!run.rows)
+    return readAll(ACCESS_RATES_WBREAK, RATES_WBREAK,
+                   "SELECT * FROM rates_wbreak WHERE REC_ID = ? ORDER BY TO_WEIGHT", {RATES.REC_ID});
+  const auto& rows = run.rows->breaksOf(RATES.REC_ID);
+  if (!rows.empty()) RATES_WBREAK = rows.back();  // as reading them leaves the buffer
+  return rows;
+}
+
+// The client's service discount row, into the CUSTDISC buffer; false when there is none.
+bool clientDiscount(const ChargeRun& run, const std::string& client) {
+  if (!run.rows)
+    return readFirst(ACCESS_CUSTDISC, "SELECT * FROM custdisc WHERE CLIENT_CODE = ? AND SERVICE = ?",
+                     {client, run.service});
+  if (!run.rows->discount) return false;
+  CUSTDISC = *run.rows->discount;
+  return true;
+}
+
+// The client's fixed price row of the leg, into the CUSTRATES buffer; false when there is none.
+bool clientFixedPrice(const ChargeRun& run, const std::string& client) {
+  if (!run.rows)
+    return readFirst(
+        ACCESS_CUSTRATES,
+        "SELECT * FROM custrates WHERE CLIENT_CODE = ? AND FR_LOC = ? AND TO_LOC = ? AND SERVICE = ?",
+        {client, run.fromLoc, run.toLoc, run.service});
+  if (!run.rows->fixedPrice) return false;
+  CUSTRATES = *run.rows->fixedPrice;
+  return true;
+}
+
 // The charge of the rate's weight-break rows, 0 when they give none.
-vok::Dec<7, 2> weightBreakCharge(const vok::Decimal& weight) {
-  const auto rows = readAll(ACCESS_RATES_WBREAK, RATES_WBREAK,
-                            "SELECT * FROM rates_wbreak WHERE REC_ID = ? ORDER BY TO_WEIGHT", {RATES.REC_ID});
+vok::Dec<7, 2> weightBreakCharge(const vok::Decimal& weight,
+                                 const std::vector<vok::dict::RATES_WBREAK_Record>& rows) {
   const char usage = RATES.WEIGHT_BRK_USAGE.view()[0];
   vok::Dec<7, 2> charge;
   vok::Dec<7, 1> counted;
@@ -84,7 +116,7 @@ void CalcLegCharge(ChargeRun& run) {
     RATES.WEIGHT_BLOCK = 1;
   const std::int64_t blocks = weightBlocks(run.weight, RATES.WEIGHT_FREE, RATES.WEIGHT_BLOCK);
 
-  const vok::Dec<7, 2> breakCharge = weightBreakCharge(run.weight);
+  const vok::Dec<7, 2> breakCharge = weightBreakCharge(run.weight, rateBreaks(run));
   if (!breakCharge.value().isZero()) {
     charge = charge.value() + breakCharge.value();
   } else {
@@ -109,14 +141,10 @@ void CalcLegCharge(ChargeRun& run) {
   }
 
   const std::string client = INV.CLIENT_CODE.clip();
-  if (readFirst(ACCESS_CUSTDISC, "SELECT * FROM custdisc WHERE CLIENT_CODE = ? AND SERVICE = ?",
-                {client, run.service})) {
+  if (clientDiscount(run, client)) {
     charge = ((vok::Decimal(100) - CUSTDISC.DISCOUNT.value()) * charge.value()).divide(vok::Decimal(100), 10);
   }
-  if (readFirst(ACCESS_CUSTRATES,
-                "SELECT * FROM custrates WHERE CLIENT_CODE = ? AND FR_LOC = ? AND TO_LOC = ? AND SERVICE = ?",
-                {client, run.fromLoc, run.toLoc, run.service}) &&
-      !CUSTRATES.CLIENT_CHARGE.value().isZero()) {
+  if (clientFixedPrice(run, client) && !CUSTRATES.CLIENT_CHARGE.value().isZero()) {
     charge = CUSTRATES.CLIENT_CHARGE;
   }
 }

@@ -1,12 +1,19 @@
 #pragma once
 // The working values of one run of the client charge, shared by its steps.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "dictionary/tables/config.h"
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_foj.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
 
 namespace vok::services {
+
+struct LegRows;
 
 struct ChargeRun {
   // Of the whole job.
@@ -26,6 +33,13 @@ struct ChargeRun {
   vok::Dec<9, 2> legCharge;
   vok::Dec<5, 2> discountPercent;
   bool noRate = true;
+  // The rows of the leg being priced, read with those of the job's other legs
+  // (job_reads.h); when absent, each step sends its own statement.
+  const LegRows* rows = nullptr;
+  // The job's extra charges when read with its legs (otherwise read when added).
+  std::optional<std::vector<vok::dict::INV_ADDC_Record>> extraCharges;
+  // The extra legs with their new charges and kilometres, for the caller to write back.
+  std::vector<vok::dict::INV_FOJ_Record> pricedLegs;
 };
 
 // The steps of the client charge, in the order PriceJobLegs runs them per leg.
@@ -34,12 +48,19 @@ void GetLegDistance(ChargeRun& run);
 void FindClientRate(ChargeRun& run);
 void CalcLegCharge(ChargeRun& run);
 // Prices the main leg and the extra legs, totals them on INV, applies the site-edition
-// driver multiplier and the round-up.
+// driver multiplier and the round-up. The priced extra legs are left in run.pricedLegs.
 void PriceJobLegs(ChargeRun& run, bool siteEdition);
+// The extra legs' charges and kilometres written to their rows: in one statement, or
+// each on its own should that fail, so that a leg the database refuses does not hold
+// back the others.
+void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs);
 
 // Kilometres between two named locations: their grid numbers, then the distance row in
 // either direction; 0 when anything is missing. Leaves the DISTFILE buffer's KM set.
 std::int16_t legDistance(std::string_view fromLoc, std::string_view toLoc);
+
+// True when the "System Version" option's row names the site edition (ZENTA).
+bool namesSiteEdition(const vok::dict::CONFIG_Record& option);
 
 // `amount` raised to the next multiple of `unit` (exact decimal); unchanged when the unit
 // is 0 or the amount is already on a multiple.

@@ -4,6 +4,7 @@
 #include "dictionary/tables/service.h"
 #include "platform/base/error_object.h"
 #include "services/pricing/charge_run.h"
+#include "services/pricing/job_reads.h"
 #include "services/pricing/sql_rows.h"
 
 namespace vok::services {
@@ -13,8 +14,19 @@ void GetChargeableWeight(ChargeRun& run) {
   // The client's factor for the service, else the service's own. The factor starts at 0
   // so that a factor left in the buffer by an earlier look-up is never used.
   CUSTCUBCONV.CUB_CONV = 0;
-  if (ACCESS_CUSTCUBCONV.sendSql("SELECT * FROM custcubconv WHERE CLIENT_CODE = ? AND SERVICE = ?",
-                                 {INV.CLIENT_CODE.clip(), run.service}) != 0) {
+  if (run.rows) {
+    // The rows read for the leg, taken as the two statements below would take them.
+    const LegRows& rows = *run.rows;
+    if (rows.clientFactor) CUSTCUBCONV = *rows.clientFactor;
+    if (!rows.clientFactor || CUSTCUBCONV.CUB_CONV == 0) {
+      CUSTCUBCONV.CUB_CONV = 0;
+      if (rows.service) {
+        SERVICE = *rows.service;
+        CUSTCUBCONV.CUB_CONV = SERVICE.CUB_CONV;
+      }
+    }
+  } else if (ACCESS_CUSTCUBCONV.sendSql("SELECT * FROM custcubconv WHERE CLIENT_CODE = ? AND SERVICE = ?",
+                                        {INV.CLIENT_CODE.clip(), run.service}) != 0) {
     // The operator is told; the leg is then priced on its own weight (no cubic weight),
     // without trying the service's factor.
     ErrorManager::current()->sink().show("Error", "SQL error: attempting to get CustCubConv record",

@@ -1,5 +1,6 @@
 // The client charge of a job: its legs, then toll, extra charges, fuel surcharge and GST.
 #include "dictionary/tables/branches.h"
+#include "dictionary/tables/config.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -9,6 +10,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
 #include "services/pricing/charge_run.h"
+#include "services/pricing/job_reads.h"
+#include "services/pricing/joined_rows.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 
@@ -29,9 +32,14 @@ std::int16_t longestDimension(std::uint32_t jobNo) {
 }
 
 // The branch's fuel and toll rates stand in for the company's (in the buffer only).
-void applyBranchRates() {
+void applyBranchRates(const JobContext* context) {
   if (INV.BRANCH.empty()) return;
-  if (!readFirst(ACCESS_BRANCHES, "SELECT * FROM branches WHERE BRANCH = ?", {INV.BRANCH.clip()})) return;
+  if (context) {
+    if (!context->branch) return;
+    BRANCHES = *context->branch;
+  } else if (!readFirst(ACCESS_BRANCHES, "SELECT * FROM branches WHERE BRANCH = ?", {INV.BRANCH.clip()})) {
+    return;
+  }
   CONTROL.FUEL_RATE1_BEFORE_SWITCH = BRANCHES.FUEL_RATE1_BEFORE_SWITCH;
   CONTROL.FUEL_RATE1_AFTER_SWITCH = BRANCHES.FUEL_RATE1_AFTER_SWITCH;
   CONTROL.FUEL_RATE2_BEFORE_SWITCH = BRANCHES.FUEL_RATE2_BEFORE_SWITCH;
@@ -69,11 +77,17 @@ void addToll(double& fuelBase) {
 }
 
 // Returns the extra charges that bear fuel surcharge.
-vok::Decimal addExtraCharges() {
+vok::Decimal addExtraCharges(const ChargeRun& run) {
   INV.ADDITIONAL_CHGS = 0;
   vok::Decimal fuelExtras;
-  for (const auto& c :
-       readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO})) {
+  std::vector<dict::INV_ADDC_Record> charges;
+  if (run.extraCharges) {
+    charges = *run.extraCharges;
+    if (!charges.empty()) INV_ADDC = charges.back();  // as reading them leaves the buffer
+  } else {
+    charges = readAll(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ?", {INV.JOB_NO});
+  }
+  for (const auto& c : charges) {
     INV.INV_CHG = INV.INV_CHG.value() + c.CHARGE_AMT.value();
     INV.ADDITIONAL_CHGS = INV.ADDITIONAL_CHGS.value() + c.CHARGE_AMT.value();
     if (c.FUEL_SURCHARGE_FLAG == "Y") fuelExtras += c.CHARGE_AMT.value();
@@ -99,22 +113,65 @@ void setGst() {
   }
 }
 
-bool writeBack(std::uint32_t jobNo) {
-  return db::Connection::forThread().execute(
-      "UPDATE inv SET INV_CHG = ?, GST_AMT = ?, FUEL_SURCHARGE_AMT = ?, ADDITIONAL_CHGS = ?, "
-      "WAITING_TIME_CHG = ?,"
-      " KM = ?, LEG_KM = ?, LEG_CHG = ?, TOLL_CHG = ? WHERE JOB_NO = ?",
-      {INV.INV_CHG.toSql(), INV.GST_AMT.toSql(), INV.FUEL_SURCHARGE_AMT.toSql(), INV.ADDITIONAL_CHGS.toSql(),
-       INV.WAITING_TIME_CHG.toSql(), INV.KM, INV.LEG_KM, INV.LEG_CHG.toSql(), INV.TOLL_CHG.toSql(), jobNo});
+bool writeJob(std::uint32_t jobNo) {
+  return runKept(
+             "UPDATE inv SET INV_CHG = ?, GST_AMT = ?, FUEL_SURCHARGE_AMT = ?, ADDITIONAL_CHGS = ?, "
+             "WAITING_TIME_CHG = ?,"
+             " KM = ?, LEG_KM = ?, LEG_CHG = ?, TOLL_CHG = ? WHERE JOB_NO = ?",
+             {INV.INV_CHG.toSql(), INV.GST_AMT.toSql(), INV.FUEL_SURCHARGE_AMT.toSql(),
+              INV.ADDITIONAL_CHGS.toSql(), INV.WAITING_TIME_CHG.toSql(), INV.KM, INV.LEG_KM,
+              INV.LEG_CHG.toSql(), INV.TOLL_CHG.toSql(), jobNo}) != nullptr;
 }
 
-void priceBuffer(double quotedCharge) {
-  readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = ?", {1});
-  readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()});
+// The legs first, each leg the database refuses left as it was (as when priced in the
+// buffer), then the job's amounts: only a refused job row fails the write-back. (One
+// statement over both tables costs the server more than the two.)
+bool writeBack(std::uint32_t jobNo, const std::vector<dict::INV_FOJ_Record>& legs) {
+  writeLegs(legs);
+  return writeJob(jobNo);
+}
 
+// The company, the client, the edition and the job's dimensions: from one statement
+// that reads them with the job's service and branch, or each by its own when it fails.
+ChargeRun startRun(const JobContext* context, bool& siteEdition) {
   ChargeRun run;
-  run.longestDimension = longestDimension(INV.JOB_NO);
-  PriceJobLegs(run, isSiteEdition());
+  if (!context) {
+    readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = ?", {1});
+    readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()});
+    run.longestDimension = longestDimension(INV.JOB_NO);
+    siteEdition = isSiteEdition();
+    return run;
+  }
+  if (context->control) CONTROL = *context->control;
+  if (context->client) CUSTFILE = *context->client;
+  run.longestDimension = context->longestDimension;
+  siteEdition = false;
+  if (context->edition) {
+    CONFIG = *context->edition;
+    siteEdition = namesSiteEdition(CONFIG);
+  }
+  return run;
+}
+
+// The job's service; when it is missing, neither interstate fuel rates nor toll apply.
+void loadJobService(const JobContext* context) {
+  const bool found =
+      context ? context->service.has_value()
+              : readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {INV.SERVICE.clip()});
+  if (context && found) SERVICE = *context->service;
+  if (!found) {
+    SERVICE.INTERSTATE_SERVICE.clear();
+    SERVICE.CHARGE_TOLL.clear();
+  }
+}
+
+// Prices the job in the buffer; returns its extra legs as priced, for the caller to write.
+std::vector<dict::INV_FOJ_Record> priceBuffer(double quotedCharge) {
+  JobContext read;
+  const JobContext* context = readJobContext(read) ? &read : nullptr;
+  bool siteEdition = false;
+  ChargeRun run = startRun(context, siteEdition);
+  PriceJobLegs(run, siteEdition);
 
   // From here on the fuel surcharge is computed on the quoted charge (or the legs' total).
   double fuelBase = quotedCharge;
@@ -124,22 +181,20 @@ void priceBuffer(double quotedCharge) {
     fuelBase = INV.INV_CHG.value().toDouble();
   }
 
-  if (!readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {INV.SERVICE.clip()})) {
-    SERVICE.INTERSTATE_SERVICE.clear();
-    SERVICE.CHARGE_TOLL.clear();
-  }
-  applyBranchRates();
+  loadJobService(context);
+  applyBranchRates(context);
   addToll(fuelBase);
-  const vok::Decimal fuelExtras = addExtraCharges();
+  const vok::Decimal fuelExtras = addExtraCharges(run);
   addFuelSurcharge(fuelBase, fuelExtras);
   setGst();
+  return std::move(run.pricedLegs);
 }
 
 }  // namespace
 
 void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCharge) {
   if (jobNo == 0) {
-    priceBuffer(quotedCharge);
+    writeLegs(priceBuffer(quotedCharge));
     return;
   }
   // The row stays locked from its read to its write-back. A transaction the caller has
@@ -147,10 +202,7 @@ void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCh
   db::Transaction tx;  // a savepoint when the caller has a transaction open
   if (!tx.ok()) return;
   bool done = readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo});
-  if (done) {
-    priceBuffer(quotedCharge);
-    done = writeBack(jobNo);
-  }
+  if (done) done = writeBack(jobNo, priceBuffer(quotedCharge));
   // Not done: undone as it leaves scope. A refused commit leaves the stored job as it
   // was; the error object holds the reason for the caller.
   if (done && !tx.commit()) return;

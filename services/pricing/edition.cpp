@@ -1,6 +1,7 @@
 // The edition is the CONFIG option "System Version", read when it is needed so that
 // pricing does not depend on the start-up globals being loaded.
 #include "dictionary/tables/config.h"
+#include "services/pricing/charge_run.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 
@@ -9,7 +10,11 @@ namespace vok::services {
 bool isSiteEdition() {
   if (!readFirst(ACCESS_CONFIG, "SELECT * FROM config WHERE PARAMETERNAME = ?", {"System Version"}))
     return false;
-  return sameName(CONFIG.PARAMETERVALUE.clip(), "ZENTA");
+  return namesSiteEdition(CONFIG);
+}
+
+bool namesSiteEdition(const dict::CONFIG_Record& option) {
+  return sameName(option.PARAMETERVALUE.clip(), "ZENTA");
 }
 
 }  // namespace vok::services

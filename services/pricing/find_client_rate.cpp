@@ -1,11 +1,13 @@
 // The client's rate for one leg: sixteen look-ups from the client's own rate between
-// exactly these locations to the general rate between any locations.
+// exactly these locations to the general rate between any locations. Each step takes its
+// rows from those read for the whole job (job_reads.h), or sends its own statement.
 #include <array>
 
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/service.h"
 #include "services/pricing/charge_run.h"
+#include "services/pricing/job_reads.h"
 #include "services/pricing/sql_rows.h"
 
 namespace vok::services {
@@ -47,6 +49,32 @@ bool fits(const vok::dict::RATES_Record& r, const ChargeRun& run) {
          (r.VALID_TO_LENGTH == 0 || run.longestDimension <= r.VALID_TO_LENGTH);
 }
 
+// Whether the row read for the whole look-up is one that this step's statement returns.
+bool askedBy(const RateCandidate& c, const Step& step) {
+  const bool code = step.code == Code::Blank ? c.blankCode : c.code[static_cast<std::size_t>(step.code)];
+  return code && (step.fromLoc ? c.fromLoc : c.blankFrom) && (step.toLoc ? c.toLoc : c.blankTo);
+}
+
+// The step's rows in the order of its statement: from the rows read for the leg, or by
+// its own statement.
+std::vector<const vok::dict::RATES_Record*> stepRows(const Step& step, const std::string& code,
+                                                     const ChargeRun& run,
+                                                     std::vector<vok::dict::RATES_Record>& read) {
+  std::vector<const vok::dict::RATES_Record*> rows;
+  if (run.rows) {
+    for (const auto& c : run.rows->rates)
+      if (askedBy(c, step)) rows.push_back(&c.rate);
+    return rows;
+  }
+  read = readAll(ACCESS_RATES, RATES,
+                 "SELECT * FROM rates WHERE RATE_DATE = ? AND SERVICE = ? AND RATE_CODE = ?"
+                 " AND FR_LOC = ? AND TO_LOC = ? ORDER BY VALID_TO_KM, VALID_TO_LENGTH",
+                 {run.rateDate.toSql(), run.service, code, step.fromLoc ? run.fromLoc : std::string(),
+                  step.toLoc ? run.toLoc : std::string()});
+  for (const auto& row : read) rows.push_back(&row);
+  return rows;
+}
+
 }  // namespace
 
 void FindClientRate(ChargeRun& run) {
@@ -59,15 +87,10 @@ void FindClientRate(ChargeRun& run) {
       code = codes[static_cast<std::size_t>(step.code)];
       if (step.code != Code::First && code.empty()) continue;
     }
-    const auto rows =
-        readAll(ACCESS_RATES, RATES,
-                "SELECT * FROM rates WHERE RATE_DATE = ? AND SERVICE = ? AND RATE_CODE = ?"
-                " AND FR_LOC = ? AND TO_LOC = ? ORDER BY VALID_TO_KM, VALID_TO_LENGTH",
-                {run.rateDate.toSql(), run.service, code, step.fromLoc ? run.fromLoc : std::string(),
-                 step.toLoc ? run.toLoc : std::string()});
-    for (const auto& row : rows) {
-      if (fits(row, run)) {
-        RATES = row;
+    std::vector<vok::dict::RATES_Record> read;
+    for (const auto* row : stepRows(step, code, run, read)) {
+      if (fits(*row, run)) {
+        RATES = *row;
         run.noRate = false;
         break;
       }

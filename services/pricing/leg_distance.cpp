@@ -2,6 +2,7 @@
 #include "dictionary/tables/distfile.h"
 #include "dictionary/tables/locfile.h"
 #include "services/pricing/charge_run.h"
+#include "services/pricing/job_reads.h"
 #include "services/pricing/sql_rows.h"
 
 namespace vok::services {
@@ -30,6 +31,8 @@ std::int16_t legDistance(std::string_view fromLoc, std::string_view toLoc) {
   return DISTFILE.KM;
 }
 
-void GetLegDistance(ChargeRun& run) { run.legKm = legDistance(run.fromLoc, run.toLoc); }
+void GetLegDistance(ChargeRun& run) {
+  run.legKm = run.rows ? run.rows->km(run.fromLoc, run.toLoc) : legDistance(run.fromLoc, run.toLoc);
+}
 
 }  // namespace vok::services

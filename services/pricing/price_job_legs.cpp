@@ -6,17 +6,44 @@
 #include "dictionary/tables/service.h"
 #include "platform/db/connection.h"
 #include "services/pricing/charge_run.h"
+#include "services/pricing/job_reads.h"
+#include "services/pricing/joined_rows.h"
 #include "services/pricing/sql_rows.h"
 
 namespace vok::services {
 
 namespace {
 
-void priceLeg(ChargeRun& run) {
+// Prices one leg; `rows` are its look-ups' rows, or null for each to send its own statement.
+void priceLeg(ChargeRun& run, const LegInputs& leg, const LegRows* rows) {
+  run.service = leg.service;
+  run.fromLoc = leg.fromLoc;
+  run.toLoc = leg.toLoc;
+  run.items = leg.items;
+  run.waitTime = leg.waitTime;
+  run.hireTime = leg.hireTime;
+  run.weight = leg.weight;
+  run.cubic = leg.cubic;
+  run.rows = rows;
   GetChargeableWeight(run);
   GetLegDistance(run);
   FindClientRate(run);
   CalcLegCharge(run);
+  run.rows = nullptr;
+}
+
+// The inputs of the main leg and of each extra leg, each leg starting where the previous
+// one ended.
+std::vector<LegInputs> legInputs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
+  std::vector<LegInputs> inputs;
+  inputs.push_back({INV.SERVICE.clip(), INV.FR_LOC.clip(), INV.TO_LOC.clip(), INV.ITEMS,
+                    INV.WT_AT_PICKUP.value() + INV.WT_AT_DELIVERY.value(), INV.HIRE_TIME.value(), INV.WEIGHT,
+                    INV.CUBIC});
+  for (const auto& leg : legs) {
+    inputs.push_back({leg.SERVICE.clip(), inputs.back().toLoc, leg.TO_LOC.clip(), leg.ITEMS,
+                      leg.WAIT_TIME.value(), leg.HIRE_TIME.value(), leg.WEIGHT, leg.CUBIC});
+  }
+  return inputs;
 }
 
 std::int64_t driverLineCount() {
@@ -25,7 +52,43 @@ std::int64_t driverLineCount() {
   return st.integer(1).value_or(0);
 }
 
+// "LEG_CHG = CASE POSITION ... END, LEG_KM = CASE POSITION ... END" over the legs, with
+// its parameters.
+std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs,
+                          std::vector<db::Param>& params) {
+  std::string charges = "LEG_CHG = CASE POSITION";
+  std::string kms = "LEG_KM = CASE POSITION";
+  std::vector<db::Param> kmParams;
+  for (const auto& leg : legs) {
+    const unsigned position = leg.POSITION;
+    charges += " WHEN ? THEN ?";
+    kms += " WHEN ? THEN ?";
+    params.insert(params.end(), {position, leg.LEG_CHG.toSql()});
+    kmParams.insert(kmParams.end(), {position, leg.LEG_KM});
+  }
+  params.insert(params.end(), kmParams.begin(), kmParams.end());
+  return charges + " END, " + kms + " END";
+}
+
 }  // namespace
+
+void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
+  if (legs.empty()) return;
+  std::vector<db::Param> params;
+  std::string sql =
+      "UPDATE inv_foj SET " + legColumnsSet(legs, params) + " WHERE JOB_NO = ? AND POSITION IN (";
+  params.emplace_back(legs.front().JOB_NO);
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    sql += i == 0 ? "?" : ",?";
+    params.emplace_back(static_cast<unsigned>(legs[i].POSITION));
+  }
+  if (runKept(sql + ")", params)) return;
+  for (const auto& leg : legs) {
+    db::Connection::forThread().execute(
+        "UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ? WHERE JOB_NO = ? AND POSITION = ?",
+        {leg.LEG_CHG.toSql(), leg.LEG_KM, leg.JOB_NO, static_cast<unsigned>(leg.POSITION)});
+  }
+}
 
 vok::Decimal roundUpTo(const vok::Decimal& amount, const vok::Decimal& unit) {
   if (unit.isZero()) return amount;
@@ -47,43 +110,41 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
   INV.WAITING_TIME_CHG = 0;
   run.rateDate = INV.JOB_DATE < CUSTFILE.RATE_DATE_CHANGE ? CUSTFILE.RATE_DATE1 : CUSTFILE.RATE_DATE2;
 
-  run.service = INV.SERVICE.clip();
-  run.fromLoc = INV.FR_LOC.clip();
-  run.toLoc = INV.TO_LOC.clip();
-  run.items = INV.ITEMS;
-  run.waitTime = INV.WT_AT_PICKUP.value() + INV.WT_AT_DELIVERY.value();
-  run.hireTime = INV.HIRE_TIME.value();
-  run.weight = INV.WEIGHT;
-  run.cubic = INV.CUBIC;
-  priceLeg(run);
+  // The extra legs come first, so that the rows of all legs' look-ups are read at once;
+  // should a read fail, the look-ups send their own statements.
+  // The extra charges come with them.
+  std::vector<vok::dict::INV_FOJ_Record> legs;
+  run.extraCharges.reset();
+  if (INV.JOB_NO >= 1) {
+    std::vector<vok::dict::INV_ADDC_Record> charges;
+    if (readLegsAndCharges(INV.JOB_NO, legs, charges)) {
+      run.extraCharges = std::move(charges);
+      if (!legs.empty()) INV_FOJ = legs.back();  // as reading them leaves the buffer
+    } else {
+      legs = readAll(ACCESS_INV_FOJ, INV_FOJ, "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
+                     {INV.JOB_NO});
+    }
+  }
+  const std::vector<LegInputs> inputs = legInputs(legs);
+  std::vector<LegRows> rows;
+  const bool haveRows = readLegRows(rows, inputs, run.rateDate);
+
+  priceLeg(run, inputs[0], haveRows ? &rows[0] : nullptr);
   INV.LEG_KM = run.legKm;
   INV.KM = static_cast<std::int16_t>(INV.KM + run.legKm);
   INV.LEG_CHG = run.legCharge;
   INV.INV_CHG = run.legCharge;
 
-  if (INV.JOB_NO >= 1) {
-    const auto legs = readAll(ACCESS_INV_FOJ, INV_FOJ,
-                              "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {INV.JOB_NO});
-    for (const auto& leg : legs) {
-      INV_FOJ = leg;
-      run.service = leg.SERVICE.clip();
-      run.fromLoc = run.toLoc;  // each leg starts where the previous one ended
-      run.toLoc = leg.TO_LOC.clip();
-      run.items = leg.ITEMS;
-      run.waitTime = leg.WAIT_TIME.value();
-      run.hireTime = leg.HIRE_TIME.value();
-      run.weight = leg.WEIGHT;
-      run.cubic = leg.CUBIC;
-      priceLeg(run);
-      INV_FOJ.LEG_CHG = run.legCharge;
-      INV_FOJ.LEG_KM = run.legKm;
-      INV.INV_CHG = INV.INV_CHG.value() + run.legCharge.value();
-      INV.KM = static_cast<std::int16_t>(INV.KM + run.legKm);
-      db::Connection::forThread().execute(
-          "UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ? WHERE JOB_NO = ? AND POSITION = ?",
-          {INV_FOJ.LEG_CHG.toSql(), INV_FOJ.LEG_KM, INV.JOB_NO, static_cast<unsigned>(INV_FOJ.POSITION)});
-    }
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    priceLeg(run, inputs[i + 1], haveRows ? &rows[i + 1] : nullptr);
+    auto& leg = legs[i];
+    leg.LEG_CHG = run.legCharge;
+    leg.LEG_KM = run.legKm;
+    INV_FOJ = leg;
+    INV.INV_CHG = INV.INV_CHG.value() + run.legCharge.value();
+    INV.KM = static_cast<std::int16_t>(INV.KM + run.legKm);
   }
+  run.pricedLegs = std::move(legs);
 
   if (siteEdition) {
     const std::int64_t drivers = driverLineCount();
