@@ -15,81 +15,25 @@
 #include "platform/base/error_object.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/service/log_sink.h"
 #include "platform/service/service_cycle.h"
 #include "platform/service/service_program.h"
 #include "platform/service/status_window.h"
 #include "platform/service/stop_signal.h"
-#include "services/settings/connect_to_mysql.h"
+#include "services/settings/service_database.h"
 
 namespace vok::devices {
-
-namespace {
-
-// Where the shared services' messages go in a service: the log, never a window.
-class LogSink final : public MessageSink {
- public:
-  explicit LogSink(DeviceServer& server) : server_(server) {}
-  int show(std::string_view caption, std::string_view text, Icon, unsigned, unsigned defaultButton) override {
-    std::string line = std::string(caption) + ": " + std::string(text);
-    for (char& c : line)
-      if (c == '|') c = ' ';
-    server_.warn(line);
-    return static_cast<int>(defaultButton ? defaultButton : Button::Ok);
-  }
-
- private:
-  DeviceServer& server_;
-};
-
-int optionSeconds(const service::ServiceSwitches& switches, int fallback) {
-  for (const auto& o : switches.others)
-    if (o.rfind("/seconds=", 0) == 0) return std::atoi(o.c_str() + 9);
-  return fallback;
-}
-
-bool connect(const service::ServiceSwitches& switches) {
-  std::string connection;
-  if (const char* env = std::getenv("VOK_DB_CONNECTION"); env && *env) {
-    connection = env;
-  } else {
-    CONNECTTOMYSQL();
-    connection = services::currentConnectionString();
-  }
-  if (connection.empty()) {
-    service::tell(switches, "No database connection is set up (varno.ini, section \"vok\").");
-    return false;
-  }
-  db::Connection::setDefaultConnectionString(connection);
-  auto& c = db::Connection::forThread();
-  if (!c.connect(connection)) {
-    service::tell(switches, "The database cannot be reached: " + c.lastError().describe());
-    return false;
-  }
-  return true;
-}
-
-// Test and operator trace of the cycle's steps: $VOK_SERVICE_STEP_TRACE names a file.
-service::CycleSteps::Observer stepTrace() {
-  const char* path = std::getenv("VOK_SERVICE_STEP_TRACE");
-  if (!path || !*path) return {};
-  std::string file = path;
-  return [file](std::string_view event, std::string_view step) {
-    std::ofstream f(file, std::ios::app);
-    f << event << ' ' << step << '\n';
-  };
-}
-
-}  // namespace
 
 int runDeviceServerProgram(Variant variant, int argc, const char* const* argv) {
   const VariantTraits& traits = traitsOf(variant);
   return service::serviceMain(traits.identity, argc, argv, [&](const service::ServiceSwitches& switches) {
-    if (!connect(switches)) return 1;
+    if (!services::connectServiceDatabase([&](const std::string& why) { service::tell(switches, why); }))
+      return 1;
     VOKGLOB_INIT(nullptr, nullptr);
     DeviceServer server(variant);
-    LogSink sink(server);
+    service::LogLineSink sink([&server](const std::string& line) { server.warn(line); });
     MessageSink* previous = currentErrors().setSink(&sink);
-    server.timerSeconds = optionSeconds(switches, 5);
+    server.timerSeconds = service::numberSwitch(switches, "seconds", 5);
     server.open();
     std::unique_ptr<FleetLink> fleet;
     if (variant == Variant::Tarn) fleet = std::make_unique<FleetLink>(server);
@@ -120,7 +64,7 @@ int runDeviceServerProgram(Variant variant, int argc, const char* const* argv) {
     };
 
     service::ServiceTimer timer(server.timerSeconds);
-    timer.setObserver(stepTrace());
+    timer.setObserver(service::stepTraceFromEnvironment());
     timer.setBetweenCycles(operatorWork);
     const std::string last = timer.run([&](service::CycleSteps& steps) {
       operatorWork();

@@ -38,7 +38,4 @@ struct ImportProgram {
 int runImportProgram(const ImportProgram& program, int argc, const char* const* argv,
                      const std::function<std::unique_ptr<ImportService>()>& make);
 
-// The value of "/name=N" among the switches' other arguments, or `fallback`.
-int numberOption(const service::ServiceSwitches& switches, const std::string& name, int fallback);
-
 }  // namespace vok::integration

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "platform/service/stop_signal.h"
 
@@ -26,6 +28,16 @@ bool CycleSteps::run(std::string_view name, const std::function<void()>& step) {
 }
 
 bool CycleSteps::stopping() const { return StopSignal::requested(); }
+
+CycleSteps::Observer stepTraceFromEnvironment() {
+  const char* path = std::getenv("VOK_SERVICE_STEP_TRACE");
+  if (!path || !*path) return {};
+  std::string file = path;
+  return [file](std::string_view event, std::string_view step) {
+    std::ofstream f(file, std::ios::app);
+    f << event << ' ' << step << '\n';
+  };
+}
 
 bool ServiceTimer::waitForNextCycle() {
   using Clock = std::chrono::steady_clock;

@@ -34,6 +34,11 @@ class CycleSteps {
   std::string last_;
 };
 
+// The trace of a cycle's steps that tests and operators ask for with
+// $VOK_SERVICE_STEP_TRACE (a file: one "begin <step>" and "end <step>" line each); none
+// without it.
+CycleSteps::Observer stepTraceFromEnvironment();
+
 class ServiceTimer {
  public:
   explicit ServiceTimer(int seconds = 5) : intervalMs_(seconds * 1000) {}

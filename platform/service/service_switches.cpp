@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace vok::service {
 
@@ -31,6 +32,13 @@ ServiceSwitches parseServiceSwitches(int argc, const char* const* argv) {
       out.others.push_back(arg);
   }
   return out;
+}
+
+int numberSwitch(const ServiceSwitches& switches, const std::string& name, int fallback) {
+  const std::string prefix = "/" + name + "=";
+  for (const auto& o : switches.others)
+    if (o.rfind(prefix, 0) == 0) return std::atoi(o.c_str() + prefix.size());
+  return fallback;
 }
 
 }  // namespace vok::service

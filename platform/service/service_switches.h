@@ -20,4 +20,7 @@ struct ServiceSwitches {
 
 ServiceSwitches parseServiceSwitches(int argc, const char* const* argv);
 
+// The number of a program's own "/name=N" switch ("/seconds=5"); `fallback` without one.
+int numberSwitch(const ServiceSwitches& switches, const std::string& name, int fallback);
+
 }  // namespace vok::service
