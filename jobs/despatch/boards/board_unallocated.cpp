@@ -18,6 +18,7 @@
 #include "dictionary/tables/timezone.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/boards/allocation_windows.h"
+#include "jobs/despatch/boards/board_actions.h"
 #include "jobs/despatch/boards/board_selection.h"
 #include "jobs/despatch/boards/board_windows.h"
 #include "jobs/despatch/devices/device_server_watch.h"
@@ -36,12 +37,6 @@ using namespace vok::ui;
 
 namespace {
 
-constexpr Color kWhite = rgb(255, 255, 255);
-constexpr Color kRed = rgb(255, 0, 0);
-constexpr Color kBlue = rgb(0, 0, 255);
-constexpr Color kYellow = rgb(255, 255, 0);
-constexpr Color kDarkGreen = rgb(0, 128, 0);
-
 struct BoardControls {
   Control* branch = nullptr;
   Control* allocate = nullptr;
@@ -49,22 +44,6 @@ struct BoardControls {
   Control* allocatePreAllocated = nullptr;
   Control* getRecords = nullptr;
 };
-
-// The first driver line of a job: its driver, none, or a failed read.
-struct FirstDriver {
-  bool ok = false;
-  bool found = false;
-  std::string driver;
-};
-FirstDriver firstDriverOf(std::uint32_t jobNo) {
-  FirstDriver d;
-  db::Statement st;
-  if (!st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {jobNo})) return d;
-  d.found = st.fetch();
-  d.ok = !st.failed();
-  if (d.found) d.driver = st.text(1).value_or("");
-  return d;
-}
 
 class UnallocatedBoard : public ListWindow {
  public:
@@ -80,22 +59,6 @@ class UnallocatedBoard : public ListWindow {
   std::string warnMe;  // "Warn Me When List Changes": kept, read by nothing
   FileDrop* branches = nullptr;
 
-  // Puts the overdue colours on a loaded row.
-  static void colour(ListRow& row, const despatch::OverdueMarks& marks) {
-    for (ListCell& cell : row.cells) {
-      if (marks.delivery) {
-        cell.fore = kWhite;
-        cell.back = kRed;
-      } else if (marks.pickUp) {
-        cell.fore = kWhite;
-        cell.back = kBlue;
-      }
-      if (marks.delivery || marks.pickUp) cell.selectedFore = kYellow;
-      cell.selectedBack = kDarkGreen;
-    }
-  }
-
- protected:
   int init() override {
     CONTROL = {};
     CONTROL.REC_NO = 1;
@@ -156,29 +119,13 @@ class UnallocatedBoard : public ListWindow {
   }
 
   void allocateSelected() {
-    const std::uint32_t jobNo = INV.JOB_NO;
-    const auto line = firstDriverOf(jobNo);
-    if (line.found &&
-        message("This job is already allocated to driver " + line.driver + ". Add another driver?", "Warning",
-                Icon::Exclamation, Button::Yes | Button::No, Button::No) != Button::Yes)
-      return;
-    ALLOCATEJOB(jobNo);
-    refresh();
+    if (despatch::allocateListedJob(INV.JOB_NO)) refresh();
   }
 
   void preAllocateSelected() {
-    const auto line = firstDriverOf(INV.JOB_NO);
-    if (!line.ok) {
-      message("SQL error in checking job for existing drivers: BrowseINVunallocated", "Warning");
-      return;
-    }
-    if (line.found) {
-      message("This job is already allocated to driver.", "Warning", Icon::Information);
-      return;
-    }
-    if (!rows_.fetchSelected()) return;  // the whole job: its mark and places
-    PREALLOCATEJOB(INV.JOB_NO);
-    refresh();
+    if (despatch::preAllocateListedJob(INV.JOB_NO, "BrowseINVunallocated",
+                                       [this] { return rows_.fetchSelected(); }))
+      refresh();
   }
 
   static inline const std::array<table::RelationAccess*, 8> kTables{
@@ -270,7 +217,7 @@ void runUnallocatedBoard(int timerHundredths) {
     const auto marks = despatch::overdueMarks(job, Date::today(), Time::now());
     row.cells[static_cast<std::size_t>(deliveryColumn - 1)].text = marks.pickUp ? "1" : "0";
     row.cells[static_cast<std::size_t>(deliveryColumn)].text = marks.delivery ? "1" : "0";
-    UnallocatedBoard::colour(row, marks);
+    despatch::colourOverdue(row, marks);
   };
   rows.setSort(readyColumn);
   rows.setLocator(locator, &clear);

@@ -17,6 +17,7 @@
 #include "dictionary/tables/timezone.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/boards/allocation_windows.h"
+#include "jobs/despatch/boards/board_actions.h"
 #include "jobs/despatch/boards/board_windows.h"
 #include "jobs/despatch/boards/site_board_selection.h"
 #include "jobs/despatch/devices/device_server_watch.h"
@@ -34,25 +35,9 @@ using namespace vok::ui;
 
 namespace {
 
-constexpr Color kWhite = rgb(255, 255, 255);
-constexpr Color kRed = rgb(255, 0, 0);
-constexpr Color kBlue = rgb(0, 0, 255);
-constexpr Color kYellow = rgb(255, 255, 0);
-constexpr Color kDarkGreen = rgb(0, 128, 0);
-
 struct SiteBoardControls {
   Control *allocate = nullptr, *preAllocate = nullptr, *allocatePreAllocated = nullptr, *getRecords = nullptr;
 };
-
-std::string firstDriver(std::uint32_t jobNo, bool& ok) {
-  db::Statement st;
-  ok = st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {jobNo});
-  if (!ok || !st.fetch()) {
-    ok = ok && !st.failed();
-    return {};
-  }
-  return st.text(1).value_or("");
-}
 
 // " " + each leg's town, cut at 120 characters.
 std::string otherLegs(std::uint32_t jobNo) {
@@ -147,31 +132,13 @@ class SiteUnallocatedBoard : public ListWindow {
   }
 
   void allocateSelected() {
-    const std::uint32_t jobNo = INV.JOB_NO;
-    bool ok = true;
-    const std::string driver = firstDriver(jobNo, ok);
-    if (!driver.empty() &&
-        message("This job is already allocated to driver " + driver + ". Add another driver?", "Warning",
-                Icon::Exclamation, Button::Yes | Button::No, Button::No) != Button::Yes)
-      return;
-    ALLOCATEJOB(jobNo);
-    reload();
+    if (despatch::allocateListedJob(INV.JOB_NO)) reload();
   }
 
   void preAllocateSelected() {
-    bool ok = true;
-    const std::string driver = firstDriver(INV.JOB_NO, ok);
-    if (!ok) {
-      message("SQL error in checking job for existing drivers: BrowseINVunallocated_ZENTA", "Warning");
-      return;
-    }
-    if (!driver.empty()) {
-      message("This job is already allocated to driver.", "Warning", Icon::Information);
-      return;
-    }
-    if (!rows_.fetchSelected()) return;
-    PREALLOCATEJOB(INV.JOB_NO);
-    reload();
+    if (despatch::preAllocateListedJob(INV.JOB_NO, "BrowseINVunallocated_ZENTA",
+                                       [this] { return rows_.fetchSelected(); }))
+      reload();
   }
 
   static inline const std::array<table::RelationAccess*, 6> kTables{&RELATE_CONTROL,  &RELATE_CUSTFILE,
@@ -183,20 +150,6 @@ class SiteUnallocatedBoard : public ListWindow {
   jobs::DeviceServerWatch watch_;
   std::vector<std::uint32_t> previous_, current_;
 };
-
-void colour(ListRow& row, const despatch::OverdueMarks& marks) {
-  for (ListCell& cell : row.cells) {
-    if (marks.delivery) {
-      cell.fore = kWhite;
-      cell.back = kRed;
-    } else if (marks.pickUp) {
-      cell.fore = kWhite;
-      cell.back = kBlue;
-    }
-    if (marks.delivery || marks.pickUp) cell.selectedFore = kYellow;
-    cell.selectedBack = kDarkGreen;
-  }
-}
 
 }  // namespace
 
@@ -266,7 +219,7 @@ void runSiteUnallocatedBoard(int timerHundredths) {
     const auto marks = despatch::overdueMarks(job, Date::today(), Time::now());
     row.cells[static_cast<std::size_t>(deliveryColumn - 1)].text = marks.pickUp ? "1" : "0";
     row.cells[static_cast<std::size_t>(deliveryColumn)].text = marks.delivery ? "1" : "0";
-    colour(row, marks);
+    despatch::colourOverdue(row, marks);
   };
   rows.setSort(readyColumn);
   rows.setLocator(locator, &clear);

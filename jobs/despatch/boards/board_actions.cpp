@@ -1,0 +1,80 @@
+#include "jobs/despatch/boards/board_actions.h"
+
+#include <string>
+
+#include "jobs/despatch/boards/allocation_windows.h"
+#include "platform/db/statement.h"
+#include "platform/ui/message_window.h"
+
+namespace vok::despatch {
+
+namespace {
+
+using ui::Color;
+using ui::rgb;
+constexpr Color kWhite = rgb(255, 255, 255);
+constexpr Color kRed = rgb(255, 0, 0);
+constexpr Color kBlue = rgb(0, 0, 255);
+constexpr Color kYellow = rgb(255, 255, 0);
+constexpr Color kDarkGreen = rgb(0, 128, 0);
+
+// The first driver line of a job: its driver, none, or a failed read.
+struct FirstDriver {
+  bool ok = false;
+  bool found = false;
+  std::string driver;
+};
+
+FirstDriver firstDriverOf(std::uint32_t jobNo) {
+  FirstDriver d;
+  db::Statement st;
+  if (!st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {jobNo})) return d;
+  d.found = st.fetch();
+  d.ok = !st.failed();
+  if (d.found) d.driver = st.text(1).value_or("");
+  return d;
+}
+
+}  // namespace
+
+bool allocateListedJob(std::uint32_t jobNo) {
+  const FirstDriver line = firstDriverOf(jobNo);
+  if (line.found &&
+      ui::message("This job is already allocated to driver " + line.driver + ". Add another driver?",
+                  "Warning", Icon::Exclamation, Button::Yes | Button::No, Button::No) != Button::Yes)
+    return false;
+  ALLOCATEJOB(jobNo);
+  return true;
+}
+
+bool preAllocateListedJob(std::uint32_t jobNo, std::string_view board,
+                          const std::function<bool()>& fetchSelected) {
+  const FirstDriver line = firstDriverOf(jobNo);
+  if (!line.ok) {
+    ui::message("SQL error in checking job for existing drivers: " + std::string(board), "Warning");
+    return false;
+  }
+  if (line.found) {
+    ui::message("This job is already allocated to driver.", "Warning", Icon::Information);
+    return false;
+  }
+  if (!fetchSelected()) return false;  // the whole job: its mark and places
+  PREALLOCATEJOB(jobNo);
+  return true;
+}
+
+void colourOverdue(ui::ListRow& row, const OverdueMarks& marks) {
+  for (ui::ListCell& cell : row.cells) {
+    if (marks.delivery) {
+      cell.fore = kWhite;
+      cell.back = kRed;
+    } else if (marks.pickUp) {
+      cell.fore = kWhite;
+      cell.back = kBlue;
+    }
+    if (marks.delivery || marks.pickUp) cell.selectedFore = kYellow;
+    cell.selectedBack = kDarkGreen;
+  }
+}
+
+}  // namespace vok::despatch
