@@ -11,9 +11,12 @@ const char* const kInvoiceJobColumns =
     "TIME_FORMAT(HIRE_TIME, '%H:%i'), INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT";
 
 bool selectInvoiceJobs(db::Statement& st, const std::string& client, const std::string& billed,
-                       bool currentPeriod) {
+                       bool currentPeriod, bool unbilledOnly) {
   std::string sql = std::string("SELECT ") + kInvoiceJobColumns + " FROM inv WHERE CLIENT_CODE = ?";
-  if (currentPeriod) return st.run(sql + " AND STATUS = 'A' ORDER BY JOB_DATE, JOB_NO", {client});
+  if (currentPeriod)
+    return st.run(sql + " AND STATUS = 'A'" + (unbilledOnly ? " AND DATE_BILLED IS NULL" : "") +
+                      " ORDER BY JOB_DATE, JOB_NO",
+                  {client});
   return st.run(sql + " AND DATE_BILLED = ? AND STATUS <> 'Q' ORDER BY JOB_DATE, JOB_NO", {client, billed});
 }
 
@@ -41,8 +44,9 @@ ExportCell unlessZero(const Decimal& value, int places) {
 
 }  // namespace
 
-bool InvoiceJobsFile::open(InvoiceJobsFormat format, const std::string& path) {
+bool InvoiceJobsFile::open(InvoiceJobsFormat format, const std::string& path, std::string brqSender) {
   format_ = format;
+  brqSender_ = std::move(brqSender);
   std::string heading;
   for (std::size_t i = 0; i < kHeadings.size(); ++i) heading += (i ? "," : "") + kHeadings[i];
   switch (format) {
@@ -64,7 +68,7 @@ void InvoiceJobsFile::job(std::uint32_t invoice, db::Statement& st) {
   const long long items = st.integer(10).value_or(0);
   if (format_ == InvoiceJobsFormat::Brq) {
     const std::string flag = gst.isZero() ? "N" : "Y";
-    out_.line({ExportCell::of("HDR"), ExportCell::of("QORVEN"),
+    out_.line({ExportCell::of("HDR"), ExportCell::of(brqSender_),
                ExportCell::of(std::to_string(invoice) + "-" + std::to_string(jobNo)),
                ExportCell::of(ddmmyyyy(jobDate)), ExportCell::of(textOf(st, 7)), ExportCell::plain(charge, 2),
                ExportCell::plain(total, 2)});

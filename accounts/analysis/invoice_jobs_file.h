@@ -18,14 +18,16 @@ enum class InvoiceJobsFormat { Workbook, Csv, Brq };
 // `FROM inv` (see `selectInvoiceJobs`).
 extern const char* const kInvoiceJobColumns;
 
-// Selects the jobs of an invoice: the jobs in accounts of the client (`currentPeriod`),
-// or those billed on `billed` (quotes left out), in job date and number order.
+// Selects the jobs of an invoice: the jobs in accounts of the client (`currentPeriod`;
+// with `unbilledOnly` only those not yet billed), or those billed on `billed` (quotes
+// left out), in job date and number order.
 bool selectInvoiceJobs(db::Statement& st, const std::string& client, const std::string& billed,
-                       bool currentPeriod);
+                       bool currentPeriod, bool unbilledOnly = false);
 
 class InvoiceJobsFile {
  public:
-  bool open(InvoiceJobsFormat format, const std::string& path);
+  // `brqSender`: the sender code of the BRQ header record (each export names its own).
+  bool open(InvoiceJobsFormat format, const std::string& path, std::string brqSender = "QORVEN");
   // The current row of `st` (selected by selectInvoiceJobs) under invoice `invoice`.
   void job(std::uint32_t invoice, db::Statement& st);
   bool finish();
@@ -33,6 +35,7 @@ class InvoiceJobsFile {
 
  private:
   InvoiceJobsFormat format_ = InvoiceJobsFormat::Csv;
+  std::string brqSender_;
   AnalysisExport out_;
 };
 

@@ -1,15 +1,12 @@
 #include "accounts/invoicing/csv_text.h"
 
+#include "platform/base/text_util.h"
+
 namespace vok::invoicing {
 
 std::string csvField(const std::string& text, bool quoted) {
   if (!quoted && text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+  return quoteCsv(text);
 }
 
 std::string csvLine(const std::vector<std::string>& fields) {
