@@ -50,20 +50,29 @@ int runDeviceServerProgram(Variant variant, int argc, const char* const* argv) {
     if (service::statusWindowWanted(switches)) {
       status.traffic = server.displayText();
       if (fleet) showSocketButtons(*fleet, status);
-      window = std::make_unique<service::StatusWindow>(status, nullptr, operatorPanelOf(variant));
+      service::OperatorPanel panel = operatorPanelOf(variant);
+      panel.unit = traits.identity;
+      window = std::make_unique<service::StatusWindow>(status, nullptr, std::move(panel));
     }
     // The operator's requests are carried out between two steps, on this thread.
+    service::ServiceTimer timer(server.timerSeconds);
     auto operatorWork = [&] {
       if (!window) return;
       const auto commands = window->takeCommands();
       if (commands.empty()) return;
+      for (const auto& c : commands)
+        if (c.action == "TIMER_SECONDS") {
+          // The next cycle comes after the new number of seconds (0 stops the timer).
+          status.timerSeconds = std::atoi(c.values.at("TIMER_SECONDS").c_str());
+          server.timerSeconds = status.timerSeconds;
+          timer.setSeconds(status.timerSeconds);
+        }
       carryOut(commands, server, fleet.get(), status);
       status.traffic = server.displayText();
       window->update(status);
       status.panelValues.clear();
     };
 
-    service::ServiceTimer timer(server.timerSeconds);
     timer.setObserver(service::stepTraceFromEnvironment());
     timer.setBetweenCycles(operatorWork);
     const std::string last = timer.run([&](service::CycleSteps& steps) {

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "platform/base/error_messages.h"
+#include "platform/service/service_program.h"
 #include "platform/service/stop_signal.h"
 #include "platform/service/window_thread.h"
 #include "platform/ui/event.h"
+#include "platform/ui/message_window.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
 
@@ -52,7 +54,7 @@ class StatusManager : public ui::WindowManager {
       : WindowManager("ServiceStatus", window_), shared_(shared), thread_(thread) {
     setRememberPosition(false);
     window_.prompt("TimerPrompt", "Seconds between each loop");
-    window_.displayString("TIMER_SECONDS", ui::Binding::local(seconds_), "@n3b");
+    timer_ = &window_.entry("TIMER_SECONDS", ui::Binding::local(seconds_), "@n3b");
     window_.prompt("DisplayPrompt", "Messages Display:");
     window_.text("DISPLAYSTR", ui::Binding::local(traffic_)).readOnly = true;
     window_.prompt("LogPrompt", "Log File Name:");
@@ -74,6 +76,11 @@ class StatusManager : public ui::WindowManager {
     for (const auto& a : panel.actions) actions_.push_back(&window_.button(a.name, a.caption));
     for (const auto& f : panel.fields)
       if (f.check) checks_.push_back(&window_[f.name]);
+    if (panel.unit) {
+      installStart_ = &window_.button("InstallStart", "Install && &Start As Service");
+      install_ = &window_.button("Install", "&Install As Service");
+      remove_ = &window_.button("Remove", "&Remove Service");
+    }
     hide_ = &window_.button("HideWindow", "Hide this window");
     close_ = &window_.button("CloseServer", "Close Server");
   }
@@ -90,6 +97,7 @@ class StatusManager : public ui::WindowManager {
     if (WindowThread::isClose(e)) closeWindow();
     if (WindowThread::isRefresh(e)) {
       panelValues();  // what the operator is typing survives the redisplay
+      window_.update(*timer_);
       refresh();
       window_.display();
     }
@@ -98,6 +106,17 @@ class StatusManager : public ui::WindowManager {
 
   int takeAccepted(ui::Control& c) override {
     if (&c == clear_) shared_.queue({"CLEAR", {}});
+    if (&c == timer_) {
+      window_.update(c);
+      if (seconds_ >= 0) shared_.queue({"TIMER_SECONDS", {{"TIMER_SECONDS", std::to_string(seconds_)}}});
+    }
+    if (installStart_ && (&c == installStart_ || &c == install_ || &c == remove_)) {
+      const auto action = &c == remove_    ? ServiceAction::Remove
+                          : &c == install_ ? ServiceAction::Install
+                                           : ServiceAction::InstallAndStart;
+      const UnitResult r = changeUnit(*shared_.panel.unit, action);
+      ui::message(r.message, window_.title, r.ok ? Icon::Information : Icon::Exclamation);
+    }
     for (std::size_t i = 0; i < actions_.size(); ++i)
       if (&c == actions_[i]) shared_.queue({shared_.panel.actions[i].name, panelValues()});
     // A ticked or cleared option takes effect at once, not at the next button.
@@ -112,7 +131,9 @@ class StatusManager : public ui::WindowManager {
   void refresh() {
     const ServiceStatus s = shared_.take();
     window_.title = s.caption;
-    seconds_ = s.timerSeconds;
+    // The seconds shown change only when the program's change: what the operator is
+    // typing there is not overwritten by every cycle's redisplay.
+    if (s.timerSeconds != shownSeconds_) seconds_ = shownSeconds_ = s.timerSeconds;
     traffic_ = s.traffic;
     logFile_ = s.logFileName;
     const OperatorPanel& panel = shared_.panel;
@@ -137,6 +158,11 @@ class StatusManager : public ui::WindowManager {
   StatusWindow::Shared& shared_;
   const WindowThread::State& thread_;
   int seconds_ = 0;
+  int shownSeconds_ = -1;
+  ui::Control* timer_ = nullptr;
+  ui::Control* installStart_ = nullptr;
+  ui::Control* install_ = nullptr;
+  ui::Control* remove_ = nullptr;
   std::string traffic_;
   std::string logFile_;
   std::vector<std::string> values_;  // the panel's fields, in the panel's order

@@ -10,11 +10,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/service/service_identity.h"
 #include "platform/service/service_switches.h"
 
 namespace vok::ui {
@@ -54,11 +56,17 @@ struct OperatorPanel {
   };
   std::vector<Field> fields;
   std::vector<Action> actions;
+  // The service buttons ("Install && Start", "Install", "Remove") for this unit; none
+  // when empty.
+  std::optional<ServiceIdentity> unit;
 };
 
 // One press of a panel button (or "Clear"), with the panel's values at that moment.
 struct OperatorCommand {
-  std::string action;  // an Action's name, or "CLEAR" for the display's clear button
+  // An Action's name, "CLEAR" for the display's clear button, a check box's name when
+  // it is ticked or cleared, or "TIMER_SECONDS" when the seconds between cycles were
+  // changed (the new number in `values`).
+  std::string action;
   std::map<std::string, std::string> values;
 };
 

@@ -5,10 +5,12 @@
 #include "platform/service/status_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -239,6 +241,44 @@ TEST(ServiceStatusTest, NudgeRunsTheWorkBetweenCyclesWithoutAnEarlyCycle) {
   EXPECT_EQ(cycles, 1) << "a nudge is not a cycle";
   EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
   StopSignal::reset();
+}
+
+// The seconds between cycles typed on the window reach the program as a request; the
+// service buttons install and remove the program's unit.
+TEST(ServiceStatusTest, SecondsAndServiceButtons) {
+  StopSignal::reset();
+  const auto units =
+      std::filesystem::temp_directory_path() / ("vok_status_units_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(units);
+  EnvValue unitDir("VOK_SYSTEMD_UNIT_DIR", units.string());
+  EnvValue systemctl("VOK_SYSTEMCTL", std::string("none"));
+  OperatorPanel panel;
+  panel.unit = ServiceIdentity{"VarnoMessageExchange", "VarnoMessageExchange", "VarnoMessageExchange"};
+  const auto unit = units / "VarnoMessageExchange.service";
+  ui::ScriptedEventSource script;
+  std::atomic<StatusWindow*> window{nullptr};
+  script.answerAlways(sample().caption, 1)
+      .type("TIMER_SECONDS", "12")
+      .check([&](ui::Window&) {
+        while (!window.load()) std::this_thread::yield();
+        const auto commands = window.load()->takeCommands();
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].action, "TIMER_SECONDS");
+        EXPECT_EQ(commands[0].values.at("TIMER_SECONDS"), "12");
+      })
+      .press("Install && &Start As Service")
+      .check([&](ui::Window&) { EXPECT_TRUE(std::filesystem::exists(unit)); })
+      .press("&Remove Service")
+      .check([&](ui::Window&) { EXPECT_FALSE(std::filesystem::exists(unit)); })
+      .press("Hide this window");
+  {
+    StatusWindow w(sample(), &script, panel);
+    window = &w;
+    ASSERT_TRUE(closesWithin(w, 30s));
+  }
+  EXPECT_TRUE(script.finished());
+  EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+  std::filesystem::remove_all(units);
 }
 
 }  // namespace
