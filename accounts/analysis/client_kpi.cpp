@@ -56,36 +56,8 @@ std::string makeWorkbook(std::string_view caller, Date from, Date to, std::strin
   (void)selectKpiFigures(code, from, to, weekly, false, figures);  // refused: told; the workbook has no jobs
   const std::string name = kpiFileName(fileName);
   if (name.empty()) return {};
-  if (!mayExport(kProcedure)) {
-    ui::message("You do not have the right to export this report.", "Warning", Icon::Exclamation);
-    return {};
-  }
-  const std::string path = exportPath(name, clip(GET_FOLDER_NAME("Client KPI in Excel Format")), "XLS");
-  XlsxSheet book;
-  if (path.empty() || !book.open(path, "Job Types")) {
-    ui::message("The export file " + name + " could not be written.", "Export", Icon::Exclamation);
-    return {};
-  }
-  writeKpiSheets(book, figures, weekly);
-  if (!book.finish()) {
-    ui::message("The export file " + path + " could not be written.", "Export", Icon::Exclamation);
-    return {};
-  }
-  if (clip(emailTo).empty()) return path;
-  GLO.EMAILCC = "";
-  GLO.EMAILBCC = "";
-  GLO.EMAILMESSAGETEXT = "";
-  GLO.EMAILFILELIST = path;
-  GLO.EMAILSUBJECT = "KPI report for: " + CUSTFILE.NAME.clip();
-  GLO.EMAILTO = clip(emailTo);
-  if (caller == "voksched") {
-    std::string sender = clip(GET_SYSTABLE_VALUE("voksched sender email address"));
-    GLO.EMAILFROM = sender.empty() ? "admin@" + clip(std::string(GLO.DOMAINNAME.view())) : sender;
-  }
-  (void)EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                        GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(), GLO.EMAILBCC.view(),
-                        GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());  // a failure is logged
-  return path;
+  return saveKpiWorkbook(name, caller, emailTo,
+                         [&](XlsxSheet& book) { writeKpiSheets(book, figures, weekly); });
 }
 
 }  // namespace

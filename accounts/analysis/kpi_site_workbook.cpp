@@ -6,6 +6,7 @@
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/client_kpi.h"
 #include "accounts/analysis/kpi_figures.h"
+#include "accounts/analysis/kpi_workbook.h"
 #include "accounts/reports/invoices_billed.h"
 #include "accounts/reports/xlsx_sheet.h"
 #include "dictionary/library/glo.h"
@@ -242,36 +243,7 @@ std::string makeSiteWorkbook(std::string_view caller, Date from, Date to, std::s
   (void)selectSiteFigures(code, from, to, figures);
   const std::string name = kpiFileName(fileName);
   if (name.empty()) return {};
-  if (!mayExport("ClientKpiExcel")) {
-    ui::message("You do not have the right to export this report.", "Warning", Icon::Exclamation);
-    return {};
-  }
-  const std::string path = exportPath(name, clip(GET_FOLDER_NAME("Client KPI in Excel Format")), "XLS");
-  XlsxSheet book;
-  if (path.empty() || !book.open(path, "Job Types")) {
-    ui::message("The export file " + name + " could not be written.", "Export", Icon::Exclamation);
-    return {};
-  }
-  writeSiteSheets(book, figures);
-  if (!book.finish()) {
-    ui::message("The export file " + path + " could not be written.", "Export", Icon::Exclamation);
-    return {};
-  }
-  if (clip(emailTo).empty()) return path;
-  GLO.EMAILCC = "";
-  GLO.EMAILBCC = "";
-  GLO.EMAILMESSAGETEXT = "";
-  GLO.EMAILFILELIST = path;
-  GLO.EMAILSUBJECT = "KPI report for: " + CUSTFILE.NAME.clip();
-  GLO.EMAILTO = clip(emailTo);
-  if (caller == "voksched") {
-    std::string sender = clip(GET_SYSTABLE_VALUE("voksched sender email address"));
-    GLO.EMAILFROM = sender.empty() ? "admin@" + clip(std::string(GLO.DOMAINNAME.view())) : sender;
-  }
-  (void)EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                        GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(), GLO.EMAILBCC.view(),
-                        GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());  // a failure is logged
-  return path;
+  return saveKpiWorkbook(name, caller, emailTo, [&](XlsxSheet& book) { writeSiteSheets(book, figures); });
 }
 
 }  // namespace

@@ -5,6 +5,16 @@
 #include <set>
 #include <utility>
 
+#include "accounts/analysis/analysis_support.h"
+#include "accounts/reports/invoices_billed.h"
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/custfile.h"
+#include "platform/base/text_util.h"
+#include "platform/ui/message_window.h"
+#include "services/mail/email_send.h"
+#include "services/settings/folders.h"
+#include "services/settings/settings_access.h"
+
 namespace vok::accounts {
 
 namespace {
@@ -252,6 +262,40 @@ void writeKpiSheets(XlsxSheet& book, const KpiFigures& figures, bool weekly) {
   }
   book.addSheet("Summary");
   summary(book, t);
+}
+
+std::string saveKpiWorkbook(const std::string& name, std::string_view caller, std::string_view emailTo,
+                            const std::function<void(XlsxSheet&)>& sheets) {
+  if (!mayExport("ClientKpiExcel")) {
+    ui::message("You do not have the right to export this report.", "Warning", Icon::Exclamation);
+    return {};
+  }
+  const std::string path = exportPath(name, clip(GET_FOLDER_NAME("Client KPI in Excel Format")), "XLS");
+  XlsxSheet book;
+  if (path.empty() || !book.open(path, "Job Types")) {
+    ui::message("The export file " + name + " could not be written.", "Export", Icon::Exclamation);
+    return {};
+  }
+  sheets(book);
+  if (!book.finish()) {
+    ui::message("The export file " + path + " could not be written.", "Export", Icon::Exclamation);
+    return {};
+  }
+  if (clip(emailTo).empty()) return path;
+  GLO.EMAILCC = "";
+  GLO.EMAILBCC = "";
+  GLO.EMAILMESSAGETEXT = "";
+  GLO.EMAILFILELIST = path;
+  GLO.EMAILSUBJECT = "KPI report for: " + CUSTFILE.NAME.clip();
+  GLO.EMAILTO = clip(emailTo);
+  if (caller == "voksched") {
+    std::string sender = clip(GET_SYSTABLE_VALUE("voksched sender email address"));
+    GLO.EMAILFROM = sender.empty() ? "admin@" + clip(std::string(GLO.DOMAINNAME.view())) : sender;
+  }
+  (void)EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
+                        GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(), GLO.EMAILBCC.view(),
+                        GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());  // a failure is logged
+  return path;
 }
 
 }  // namespace vok::accounts
