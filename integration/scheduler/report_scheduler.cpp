@@ -16,8 +16,10 @@ namespace {
 
 constexpr std::size_t kLogWidth = 1000;
 
-// Due: a date before today, or today at a time not later than now.
-constexpr const char* kDue = "(NEXT_SCHED_DATE < ? OR (NEXT_SCHED_DATE = ? AND NEXT_SCHED_TIME <= ?))";
+// Due: a date before today, or today at a time not later than now; a row without a
+// time is due from the start of its day.
+constexpr const char* kDue =
+    "(NEXT_SCHED_DATE < ? OR (NEXT_SCHED_DATE = ? AND (NEXT_SCHED_TIME IS NULL OR NEXT_SCHED_TIME <= ?)))";
 
 std::vector<db::Param> dueParams(Date today, Time now) {
   return {today.toSql(), today.toSql(), formatTime(now, "@T4")};

@@ -41,6 +41,9 @@ TEST_F(ReportSchedulerCycle, AFailedReportKeepsItsScheduleAndOnlyDueRowsRun) {
   const auto tomorrow = test::addSchedule("ClientsNotTrading", "W", today + 1, "00:00:00", "tom@firm.test");
   const auto blank = test::addSchedule("ClientsNotTrading", "D", today, "08:00:00", "");
   const auto odd = test::addSchedule("ClientsNotTrading", "Q", today, "08:00:00", "odd@firm.test");
+  const auto untimed = test::addSchedule("ClientsNotTrading", "W", today, "00:00:00", "untimed@firm.test");
+  test::exec("UPDATE schedule SET NEXT_SCHED_TIME = NULL WHERE REC_ID = ?",
+             {static_cast<long long>(untimed)});
   std::vector<std::string> ran;
   ReportScheduler scheduler(dailyLog(), [&](const ScheduleRow& row) {
     ran.push_back(row.email);
@@ -52,12 +55,14 @@ TEST_F(ReportSchedulerCycle, AFailedReportKeepsItsScheduleAndOnlyDueRowsRun) {
 
   auto counts = scheduler.cycle(today, noon);
   EXPECT_FALSE(counts.queryFailed);
-  EXPECT_EQ(counts.due, 4);  // failing, good, blank, odd; "later" is at 12:00:01
-  EXPECT_EQ(counts.sent, 1);
+  EXPECT_EQ(counts.due, 5);  // failing, good, blank, odd, untimed; "later" is at 12:00:01
+  EXPECT_EQ(counts.sent, 2);
   EXPECT_EQ(counts.failed, 1);
   EXPECT_EQ(counts.notRun, 2);
   // The row of an unknown frequency never reaches its report.
-  EXPECT_EQ(ran, (std::vector<std::string>{"good@firm.test", "", "fail@firm.test"}));
+  // A row without a time sorts first on its day and is due from its start.
+  EXPECT_EQ(ran, (std::vector<std::string>{"good@firm.test", "untimed@firm.test", "", "fail@firm.test"}));
+  EXPECT_EQ(test::nextDateOf(untimed), (today + 7).toSql());
   EXPECT_EQ(test::nextDateOf(failing), today.toSql());
   EXPECT_EQ(test::nextDateOf(good), (today + 1).toSql());
   EXPECT_EQ(test::nextDateOf(later), today.toSql());
