@@ -78,8 +78,14 @@ TEST_F(ScheduledReportRuns, DueKpiWorkbooksAreWrittenMailedAndMovedOnAMonth) {
       test::addSchedule("ClientKpiExcel", "W", today - 1, "06:00:00", "alpha@client.test", "ALPHA");
   const auto second =
       test::addSchedule("ClientKpiExcel", "M", today - 1, "06:00:00", "boss@firm.test", "ALPHA");
+  // Rows that cannot run are neither run nor moved on.
+  const auto noClient = test::addSchedule("ClientKpiExcel", "M", today - 1, "06:00:00", "x@firm.test", "");
+  const auto noAddress = test::addSchedule("ClientKpiExcel", "M", today - 1, "06:00:00", "", "ALPHA");
+  const auto other = test::addSchedule("SomethingElse", "M", today - 1, "06:00:00", "x@firm.test", "ALPHA");
   const auto counts = scheduler().cycle(today, Time::now());
   EXPECT_EQ(counts.sent, 2);
+  EXPECT_EQ(counts.notRun, 3);
+  for (auto id : {noClient, noAddress, other}) EXPECT_EQ(test::nextDateOf(id), (today - 1).toSql()) << id;
   EXPECT_EQ(test::nextDateOf(first), addCalendarMonths(today - 1, 1).toSql());
   EXPECT_EQ(test::nextDateOf(second), addCalendarMonths(today - 1, 1).toSql());
 
@@ -113,6 +119,12 @@ TEST_F(ScheduledReportRuns, DueKpiWorkbooksAreWrittenMailedAndMovedOnAMonth) {
       << log;
   EXPECT_NE(log.find(": ClientKpiExcel for Account: ALPHA, email to: boss@firm.test\r\n"), std::string::npos)
       << log;
+  EXPECT_NE(log.find(": ClientKpiExcel *** schedule record has NO Client Code\r\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(": ClientKpiExcel for Account: ALPHA *** schedule record has NO Email address\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("SomethingElse"), std::string::npos) << log;
 }
 
 TEST_F(ScheduledReportRuns, AKpiWorkbookWhoseMailDidNotGoKeepsItsSchedule) {
