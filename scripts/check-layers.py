@@ -76,7 +76,8 @@ ALLOWED = {
     "vokx": GLOB,
     # The device message servers reuse the out-queue rows and message words of jobs/despatch.
     "devices": GLOB | {"vokinv"},
-    "integration": GLOB | {"vokrep", "vokother", "vokwh", "vokinv"},
+    # The report scheduler runs the KPI workbook and the clients-not-trading list.
+    "integration": GLOB | {"vokrep", "vokother", "vokwh", "vokinv", "accounts"},
     "portals": GLOB,
     "utilities": GLOB | {"vokrep"},
 }

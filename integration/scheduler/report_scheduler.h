@@ -1,0 +1,60 @@
+#pragma once
+// The report scheduler's cycle over the SCHEDULE rows: every row whose next date and
+// time have come is claimed, run and moved on. A claim is the row locked
+// `FOR UPDATE SKIP LOCKED` in a transaction that lasts until the row is moved on, so
+// two schedulers on one database never run one row twice: the second skips a row the
+// first holds, and finds it no longer due once the first has committed. A report that
+// failed leaves its row as it was (due again next cycle); a row that cannot run (no
+// address, no client) is never moved on.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/base/date_time.h"
+#include "platform/service/daily_log.h"
+
+namespace vok::integration {
+
+struct ScheduleRow {
+  std::uint32_t recId = 0;
+  Date nextDate;
+  Time nextTime;
+  std::string clientCode, frequency, dailyDays, program, email;
+  int monthlyDay = 0;
+};
+
+struct ScheduledRun {
+  enum class Result { Sent, Failed, NotRun };
+  Result result = Result::NotRun;
+  std::string logText;  // the log entry after the date and time (": ..."); empty: none
+};
+
+// Runs one row's report; called while the row is claimed.
+using ScheduledReport = std::function<ScheduledRun(const ScheduleRow&)>;
+
+struct ScheduleCycle {
+  int due = 0, sent = 0, failed = 0, notRun = 0, skipped = 0;  // skipped: claimed by another copy
+  bool queryFailed = false;
+};
+
+class ReportScheduler {
+ public:
+  ReportScheduler(service::DailyLog log, ScheduledReport report);
+
+  // One cycle at `today` `now`; `stopping` is asked between rows.
+  ScheduleCycle cycle(Date today, Time now, const std::function<bool()>& stopping = {});
+
+  // Appends "dd/mm/yyyy hh:mm:ss" + text to today's log file.
+  void log(const std::string& text) const;
+  const service::DailyLog& dailyLog() const { return log_; }
+
+ private:
+  // Claims, runs and moves on one row; false when another copy holds it or it is no
+  // longer due.
+  bool runRow(std::uint32_t recId, Date today, Time now, ScheduleCycle& counts);
+
+  service::DailyLog log_;
+  ScheduledReport report_;
+};
+
+}  // namespace vok::integration
