@@ -1,12 +1,16 @@
 #include "addons/library/addon_procedures.h"
 
 #include "addons/accounting/myob_inv_dump.h"
+#include "addons/devices/device_queue_windows.h"
+#include "addons/messages/driver_messages.h"
 
 namespace vok::addons {
 
 const ui::ProcedureList& addonProcedures() {
   static const ui::ProcedureList list = {
       {"MYOB_INV_DUMP", &MYOB_INV_DUMP},
+      {"BROWSEMDTXOUT", &BROWSEMDTXOUT},
+      {"BROWSEDRIVFYIMSG", &BROWSEDRIVFYIMSG},
   };
   return list;
 }

@@ -121,7 +121,9 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
                              "PRINTDRIVERREVENUE",
                              "PRINTCLIENTEMAILREPORT",
                              "PRINTCARRIERINVOICEREPORT",
-                             "MYOB_INV_DUMP"})
+                             "MYOB_INV_DUMP",
+                             "BROWSEMDTXOUT",
+                             "BROWSEDRIVFYIMSG"})
       if (const ui::MenuItem* item = w.menu.find(name)) usable[name] = !item->disabled;
   });
   ui::chooseMenu(script, "Exit");
@@ -162,7 +164,9 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
                              "PRINTDRIVERREVENUE",
                              "PRINTCLIENTEMAILREPORT",
                              "PRINTCARRIERINVOICEREPORT",
-                             "MYOB_INV_DUMP"})
+                             "MYOB_INV_DUMP",
+                             "BROWSEMDTXOUT",
+                             "BROWSEDRIVFYIMSG"})
     expected[report] = true;
   EXPECT_EQ(usable, expected);
   expectCleanRun();
