@@ -171,3 +171,26 @@ TEST_F(DeviceQueue, WithoutDeleteMsgTheDeleteButtonIsHidden) {
   EXPECT_EQ(std::count(titles.begin(), titles.end(), "MDT jobs that are incomplete and awaiting responses"),
             1);
 }
+
+TEST_F(DeviceQueue, RowAddedAndChangedByHand) {
+  script.expectWindow("MDT jobs that are incomplete and awaiting responses")
+      .press("Insert")
+      .expectWindow("Record Will Be Added")
+      .type("MXO:MSG_SENT_FLAG", "N")
+      .type("MXO:MSG_TYPE", "MESSAGE")
+      .type("MXO:DRIVER", "12")
+      .type("MXO:MSG_DATA", "Call the office, please")
+      .press("OK")
+      .check([](Window& w) { EXPECT_EQ(w.listOf(w["List"]).rows.size(), 1u); })
+      .choose("List", 0)
+      .press("Change")
+      .expectWindow("Record Will Be Changed")
+      .type("MXO:MSG_STATUS_DESCR", "In Tracker")
+      .press("OK")
+      .press("Close");
+  BROWSEMDTXOUT();
+  expectCleanRun();
+  EXPECT_EQ(test::column("SELECT CONCAT_WS('/', DRIVER, MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS_DESCR, MSG_DATA) "
+                         "FROM mdtxout"),
+            (V{"12/MESSAGE/N/In Tracker/Call the office, please"}));
+}

@@ -159,6 +159,10 @@ TEST_F(MyobExport, FixtureMonthMatchesTheHandMadeFiles) {
   EXPECT_NE(out.text().find("Report Totals | 500.00 | 560.00 | 60.00"), std::string::npos) << out.text();
   EXPECT_EQ(out.text().find("1242"), std::string::npos);
   EXPECT_EQ(out.previews, 1);
+  // The confirmed preview also keeps the list as a PDF beside the files.
+  const std::string pdf = folder + "/INV_BILLED_20261101_20261130.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_NE(test::pdfText(pdf).find("Report Totals"), std::string::npos);
   for (const auto& e : fs::recursive_directory_iterator(folder))
     EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
 }
