@@ -122,8 +122,8 @@ TEST_F(DeviceQueue, MonitorListsFiltersAndQueuesARemoval) {
   std::vector<std::size_t> rowCounts;
   auto countRows = [&](Window& w) { rowCounts.push_back(w.listOf(w["List"]).rows.size()); };
   ASSERT_EQ(jobs::queueUnallocate(12, 500), jobs::DeviceRow::Added);
-  MDTXOUT.MSG_STATUS_DESCR = "In PDA";
   ASSERT_EQ(jobs::queueJobToDevice(12, 501, Date::today(), Time()), jobs::DeviceRow::Added);
+  test::exec("UPDATE mdtxout SET MSG_STATUS_DESCR = 'In PDA' WHERE JOB_NO = 501");
   script.expectWindow("MDT jobs that are incomplete and awaiting responses")
       .check([](Window& w) {
         EXPECT_EQ(w["SEL_STATUS_DESCR"].value, "Any");
@@ -134,6 +134,9 @@ TEST_F(DeviceQueue, MonitorListsFiltersAndQueuesARemoval) {
       .check(countRows)
       .type("SEL_DRIVER", "12")
       .check(countRows)
+      .type("SEL_STATUS_DESCR", "In PDA")
+      .check(countRows)
+      .type("SEL_STATUS_DESCR", "Any")
       .press("RemoveJob")
       .expectWindow("Remove Job from MDT only")
       .type("DRIVER_NUMBER", "12")
@@ -151,7 +154,7 @@ TEST_F(DeviceQueue, MonitorListsFiltersAndQueuesARemoval) {
       .press("Close");
   BROWSEMDTXOUT();
   expectCleanRun();
-  EXPECT_EQ(rowCounts, (std::vector<std::size_t>{2, 0, 2, 3}));
+  EXPECT_EQ(rowCounts, (std::vector<std::size_t>{2, 0, 2, 1, 3}));
   const V rows = queued();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2], "12/UNIT12/UNALLOCATE/N//Unallocate not sent/123456/TESTER/-/1");
