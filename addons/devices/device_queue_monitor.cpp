@@ -81,7 +81,9 @@ void UpdateMDTXOUT() {
   form.run();
 }
 
-void BROWSEMDTXOUT() {
+void BROWSEMDTXOUT() { vok::addons::runDeviceQueueMonitor(1500); }
+
+void vok::addons::runDeviceQueueMonitor(int timerHundredths) {
   Window w("MDT jobs that are incomplete and awaiting responses", {0, 0, 640, 320});
   w.prompt("StatusPrompt", "Status");
   Control& status = w.dropList("SEL_STATUS_DESCR", Binding(), vok::addons::kQueueStatusChoices);
@@ -122,7 +124,7 @@ void BROWSEMDTXOUT() {
   message.binding = Binding::local(browse.serverMessage, 60);
   browse.rows = &rows;
   browse.removeJob = &removeJob;
-  w.timer = 1500;
+  w.timer = timerHundredths;
   browse.setButtons(buttons);
   browse.setForm(&UpdateMDTXOUT);
   browse.setDependencies("|MDTXOUT|");

@@ -6,6 +6,10 @@ void BROWSEMDTXOUT();
 void UpdateMDTXOUT();
 
 namespace vok::addons {
+// The monitor, reloading and watching the heartbeat every `timerHundredths` (every 15
+// seconds from the menu).
+void runDeviceQueueMonitor(int timerHundredths);
+
 // "Remove Job from MDT only": a typed driver and job; queues the device's "UNALLOCATE"
 // row and changes nothing else.
 void RemoveJobFromMDTonly();

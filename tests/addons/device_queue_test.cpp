@@ -24,6 +24,7 @@
 
 using namespace vok;
 using namespace vok::ui;
+using namespace std::chrono_literals;
 
 static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_device_queue"));
 
@@ -196,4 +197,19 @@ TEST_F(DeviceQueue, RowAddedAndChangedByHand) {
   EXPECT_EQ(test::column("SELECT CONCAT_WS('/', DRIVER, MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS_DESCR, MSG_DATA) "
                          "FROM mdtxout"),
             (V{"12/MESSAGE/N/In Tracker/Call the office, please"}));
+}
+
+// The window's timer: a heartbeat that stands still between two checks raises the line,
+// a new one clears it.
+TEST_F(DeviceQueue, TimerShowsTheServerStoppedLine) {
+  SET_CONFIG_VALUE(addons::kDeviceServerHeartbeat, "2026-12-14 08:00:00");
+  script.expectWindow("MDT jobs that are incomplete and awaiting responses")
+      .idle(300ms)  // ticks every 20 ms: the value stood still between checks
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["INTERFACE_SERVER_MSG"].value),
+                  "Data Server is NOT running. Last Run 2026-12-14 08:00:00");
+      })
+      .press("Close");
+  addons::runDeviceQueueMonitor(2);
+  expectCleanRun();
 }
