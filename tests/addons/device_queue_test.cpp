@@ -149,6 +149,10 @@ TEST_F(DeviceQueue, MonitorListsFiltersAndQueuesARemoval) {
       .type("JOB_NUMBER", "7")
       .press("OK")
       .press("RemoveJob")
+      .type("DRIVER_NUMBER", "13")  // works without a device: nothing queued
+      .type("JOB_NUMBER", "9")
+      .press("OK")
+      .press("RemoveJob")
       .type("DRIVER_NUMBER", "12")
       .type("JOB_NUMBER", "8")
       .press("Cancel")
