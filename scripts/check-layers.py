@@ -73,7 +73,8 @@ ALLOWED = {
     "vokinv": GLOB | {"vokrep", "vokother", "vokwh"},
     "vokpcj": GLOB | {"vokinv", "vokrep", "vokother", "vokwh"},
     "vokmnt": GLOB | {"vokinv", "vokpcj", "vokrep", "vokother", "vokwh"},
-    "vokx": GLOB,
+    # The add-on screens queue device rows through the despatch code's out-queue writers.
+    "vokx": GLOB | {"vokinv"},
     # The device message servers reuse the out-queue rows and message words of jobs/despatch.
     "devices": GLOB | {"vokinv"},
     # The report scheduler runs the KPI workbook and the clients-not-trading list.

@@ -6,6 +6,7 @@
 #include "accounts/library/report_procedures.h"
 #include "accounts/periodend/period_end_windows.h"
 #include "accounts/receivables/receivables_windows.h"
+#include "addons/library/addon_procedures.h"
 #include "desktop/windows/desktop_windows.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "jobs/library/job_procedures.h"
@@ -38,7 +39,8 @@ std::vector<const ui::ProcedureList*> programLists() {
           &wh::warehouseProcedures(),
           &periodend::backOfficeProcedures(),
           &driverpay::driverPayProcedures(),
-          &documents::documentProcedures()};
+          &documents::documentProcedures(),
+          &addons::addonProcedures()};
 }
 
 }  // namespace

@@ -120,7 +120,10 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
                              "PRINTPRICELISTMULTICOLUMN",
                              "PRINTDRIVERREVENUE",
                              "PRINTCLIENTEMAILREPORT",
-                             "PRINTCARRIERINVOICEREPORT"})
+                             "PRINTCARRIERINVOICEREPORT",
+                             "MYOB_INV_DUMP",
+                             "BROWSEMDTXOUT",
+                             "BROWSEDRIVFYIMSG"})
       if (const ui::MenuItem* item = w.menu.find(name)) usable[name] = !item->disabled;
   });
   ui::chooseMenu(script, "Exit");
@@ -131,17 +134,39 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
       {"RUNTIMEFILEMANAGER", true}, {"ABOUTSCREEN", true},       {"BROWSEINV_CAN", true},
       {"BROWSEINV_CONT", true},     {"BROWSECUSTFILE", true},    {"BROWSEINVMAIN_STD", true},
       {"BROWSEPCJFILE", true},      {"BROWSESERVICESTATS", true}};
-  for (const char* report :
-       {"PRINTAGEDDEBTORS",        "PRINTAGEDDEBTORS2",        "PRINTPENDREPORTSEL",
-        "PRINTCASHCURRENTSEL",     "PRINTCLIENTSTATEMENTSEL",  "PRINTGSTSUMMARYSEL",
-        "PRINTSTMNT_LIST",         "PRINTDRIVERSTMNTSEL",      "PERIODENDFORDRIVERS",
-        "ARCHIVEDRIVER",           "PRINTPRICELISTSEL",        "PRINTDRIVERLOGSEL",
-        "PRINTDRIVFILESEL",        "PRINTCODJOBSSEL",          "PRINTCASHJOBSSEL",
-        "PRINTCLIENTACTIVITYSEL",  "PRINTSALESREPCLIENTS",     "PRINTCLIENTNAMEADDRSEL",
-        "PRINTCLIENTSTATEMENTSEL", "PRINTGSTSUMMARYSEL",       "PRINTSTMNT_LIST",
-        "PRINTTRADINGPATTERN",     "CLIENTINVOICEJOBSINEXCEL", "PRINTJOBBOOKINGANALYSIS",
-        "PRINTREVENUEPROFIT",      "CLIENTKPIEXCELSEL",        "PRINTPRICELISTMULTICOLUMN",
-        "PRINTDRIVERREVENUE",      "PRINTCLIENTEMAILREPORT",   "PRINTCARRIERINVOICEREPORT"})
+  for (const char* report : {"PRINTAGEDDEBTORS",
+                             "PRINTAGEDDEBTORS2",
+                             "PRINTPENDREPORTSEL",
+                             "PRINTCASHCURRENTSEL",
+                             "PRINTCLIENTSTATEMENTSEL",
+                             "PRINTGSTSUMMARYSEL",
+                             "PRINTSTMNT_LIST",
+                             "PRINTDRIVERSTMNTSEL",
+                             "PERIODENDFORDRIVERS",
+                             "ARCHIVEDRIVER",
+                             "PRINTPRICELISTSEL",
+                             "PRINTDRIVERLOGSEL",
+                             "PRINTDRIVFILESEL",
+                             "PRINTCODJOBSSEL",
+                             "PRINTCASHJOBSSEL",
+                             "PRINTCLIENTACTIVITYSEL",
+                             "PRINTSALESREPCLIENTS",
+                             "PRINTCLIENTNAMEADDRSEL",
+                             "PRINTCLIENTSTATEMENTSEL",
+                             "PRINTGSTSUMMARYSEL",
+                             "PRINTSTMNT_LIST",
+                             "PRINTTRADINGPATTERN",
+                             "CLIENTINVOICEJOBSINEXCEL",
+                             "PRINTJOBBOOKINGANALYSIS",
+                             "PRINTREVENUEPROFIT",
+                             "CLIENTKPIEXCELSEL",
+                             "PRINTPRICELISTMULTICOLUMN",
+                             "PRINTDRIVERREVENUE",
+                             "PRINTCLIENTEMAILREPORT",
+                             "PRINTCARRIERINVOICEREPORT",
+                             "MYOB_INV_DUMP",
+                             "BROWSEMDTXOUT",
+                             "BROWSEDRIVFYIMSG"})
     expected[report] = true;
   EXPECT_EQ(usable, expected);
   expectCleanRun();

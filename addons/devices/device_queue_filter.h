@@ -1,0 +1,44 @@
+#pragma once
+// The device queue monitor's filter and its watch on the device servers' heartbeat.
+#include <string>
+#include <vector>
+
+#include "platform/base/date_time.h"
+#include "platform/db/param.h"
+
+namespace vok::addons {
+
+// The status texts the monitor filters by; "Any" filters nothing.
+inline const std::vector<std::string> kQueueStatusChoices = {"Any", "In Tracker", "In PDA",
+                                                             "Waiting for Pickup", "Waiting for Delivery"};
+
+// The heartbeat the device message servers write on every cycle.
+inline constexpr const char* kDeviceServerHeartbeat = "MDTServer.LastCycle";
+
+struct QueueFilter {
+  std::string sql;  // a condition on the alias MXO, values bound
+  std::vector<db::Param> params;
+};
+
+// The rows of `status` (unless "Any"), of `driver` (unless 0), sent before `minutes`
+// ago today (unless 0; the cut-off never falls before midnight, and the sent time of
+// day alone is compared).
+QueueFilter deviceQueueFilter(const std::string& status, int driver, int minutes, Time now);
+
+// The watch: every second check compares the heartbeat with the previous reading; the
+// same value twice (or a blank one) means no server has run a cycle since.
+class HeartbeatWatch {
+ public:
+  // One timer tick; answers the warning line as it stands after the tick.
+  const std::string& tick();
+  const std::string& warning() const { return warning_; }
+  long ticks() const { return ticks_; }
+
+ private:
+  long ticks_ = 0;
+  bool checked_ = false;
+  std::string last_;
+  std::string warning_;
+};
+
+}  // namespace vok::addons

@@ -1,0 +1,18 @@
+#include "addons/library/addon_procedures.h"
+
+#include "addons/accounting/myob_inv_dump.h"
+#include "addons/devices/device_queue_windows.h"
+#include "addons/messages/driver_messages.h"
+
+namespace vok::addons {
+
+const ui::ProcedureList& addonProcedures() {
+  static const ui::ProcedureList list = {
+      {"MYOB_INV_DUMP", &MYOB_INV_DUMP},
+      {"BROWSEMDTXOUT", &BROWSEMDTXOUT},
+      {"BROWSEDRIVFYIMSG", &BROWSEDRIVFYIMSG},
+  };
+  return list;
+}
+
+}  // namespace vok::addons
