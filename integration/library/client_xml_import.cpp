@@ -74,9 +74,8 @@ struct ClientXmlImport::Checked {
 
 void ClientXmlImport::scrollLine(const std::string& text) { screen.putInFront(text + "\r\n"); }
 
-void ClientXmlImport::open() {
-  screen.status = "Please wait ... getting XML job directories ...";
-  folders.clear();
+std::vector<ClientFolder> readClientFolders(bool makeFolders) {
+  std::vector<ClientFolder> folders;
   db::Statement st;
   if (st.run(
           "SELECT CLIENT_CODE, QGT_DIRECTORY FROM custfile WHERE QGT_DIRECTORY != '' ORDER BY CLIENT_CODE")) {
@@ -88,15 +87,22 @@ void ClientXmlImport::open() {
       f.jobDir = dir;
       f.processedDir = f.jobDir / "processed";
       f.errorDir = f.jobDir / "error";
-      CHECK_DIRECTORY_EXISTENCE(f.jobDir.string());
-      CHECK_DIRECTORY_EXISTENCE(f.processedDir.string());
-      CHECK_DIRECTORY_EXISTENCE(f.errorDir.string());
+      if (makeFolders) {
+        CHECK_DIRECTORY_EXISTENCE(f.jobDir.string());
+        CHECK_DIRECTORY_EXISTENCE(f.processedDir.string());
+        CHECK_DIRECTORY_EXISTENCE(f.errorDir.string());
+      }
       removeStaleParts(f.processedDir);
       removeStaleParts(f.errorDir);
       folders.push_back(std::move(f));
     }
   }
-  st.closeCursor();
+  return folders;
+}
+
+void ClientXmlImport::open() {
+  screen.status = "Please wait ... getting XML job directories ...";
+  folders = readClientFolders(true);
   log.Init("XML_Jobs_");
   const std::string logFolder = GET_FOLDER_NAME("XML Jobs Log Folder");
   if (CHECK_DIRECTORY_EXISTENCE(logFolder)) {
@@ -313,23 +319,9 @@ FileOutcome ClientXmlImport::processFile(const ClientFolder& folder, const Found
     return refuse(folder, file, "", "The file is larger than the import takes.\r\n");
   }
   const std::string hash = sha256Hex(*bytes);
-  db::DbError dbErr;
-  if (auto earlier = findImportedFile(kServiceName, file.name, hash, &dbErr)) {
-    // Booked before (sent again, or the service stopped before the file moved): the
-    // file only goes to processed, where its copy may already be.
-    log.Append("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
-               "); not booked again");
-    std::string problem;
-    if (!settleImportedFile(file.path, folder.processedDir, &problem)) {
-      log.Append("The file could not be moved to processed: " + problem);
-      return FileOutcome::Skipped;
-    }
-    return FileOutcome::AlreadyImported;
-  }
-  if (dbErr.failed()) {
-    log.Append("Database error, the file waits for the next cycle: " + dbErr.describe());
-    return FileOutcome::Waiting;
-  }
+  if (const auto before = settleIfImportedBefore(kServiceName, file.name, file.path, folder.processedDir,
+                                                 hash, [&](const std::string& line) { log.Append(line); }))
+    return *before;
 
   XmlFile xml;
   parseJobXml(*bytes, xml);

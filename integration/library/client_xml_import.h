@@ -27,6 +27,11 @@ struct ClientFolder {
   std::filesystem::path jobDir, processedDir, errorDir;
 };
 
+// The job folders of the clients that have one (`QGT_DIRECTORY`), in client order, each
+// with its "processed" and "error" folders (made when `makeFolders`); partial copies a
+// stopped run left there are removed.
+std::vector<ClientFolder> readClientFolders(bool makeFolders);
+
 class ClientXmlImport {
  public:
   static constexpr const char* kServiceName = "vokxml";

@@ -1,5 +1,6 @@
 #include "integration/library/import_record.h"
 
+#include "integration/library/file_intake.h"
 #include "platform/base/date_time.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -71,6 +72,29 @@ bool isDatabaseAway(const db::DbError& e) {
 void ServiceScreen::putInFront(const std::string& line) {
   scroll = line + scroll;
   scroll = std::string(utf8Cut(scroll, limit));
+}
+
+std::optional<FileOutcome> settleIfImportedBefore(const std::string& service, const std::string& fileName,
+                                                  const std::filesystem::path& path,
+                                                  const std::filesystem::path& processedDir,
+                                                  const std::string& hash,
+                                                  const std::function<void(const std::string&)>& log) {
+  db::DbError dbErr;
+  if (auto earlier = findImportedFile(service, fileName, hash, &dbErr)) {
+    log("File " + fileName + " was imported before (job " + std::to_string(earlier->firstJobNo) +
+        "); not booked again");
+    std::string problem;
+    if (!settleImportedFile(path, processedDir, &problem)) {
+      log("The file could not be moved to processed: " + problem);
+      return FileOutcome::Skipped;
+    }
+    return FileOutcome::AlreadyImported;
+  }
+  if (dbErr.failed()) {
+    log("Database error, the file waits for the next cycle: " + dbErr.describe());
+    return FileOutcome::Waiting;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vok::integration

@@ -3,6 +3,8 @@
 // (`XML_IMPORTS`, written in the file's own transaction), how a database failure is
 // told from a bad file, and the screen texts of a service.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +41,16 @@ std::optional<ImportedFile> findImportedWaybill(const std::string& service, cons
                                                 db::DbError* failed);
 // Adds the row on the thread's connection (inside the caller's transaction).
 bool recordImportedFile(const ImportedFile& file, db::DbError* failed);
+
+// A file booked before (the same name and bytes, sent again or left by a stop before
+// its move): it only goes to `processedDir`, where its copy may already be. Empty when
+// the file is new; otherwise AlreadyImported, Skipped (it could not be moved) or
+// Waiting (the database could not be asked). `log` gets one line.
+std::optional<FileOutcome> settleIfImportedBefore(const std::string& service, const std::string& fileName,
+                                                  const std::filesystem::path& path,
+                                                  const std::filesystem::path& processedDir,
+                                                  const std::string& hash,
+                                                  const std::function<void(const std::string&)>& log);
 
 // A failure that is the database's, not the file's: the connection is gone or the
 // server asked to try again (deadlock, lock wait). The file then waits for the next cycle.

@@ -126,24 +126,7 @@ void OlderXmlImport::logLine(const std::string& text) {
 
 void OlderXmlImport::open() {
   screen.status = "Please wait ... getting XML job directories ...";
-  folders.clear();
-  db::Statement st;
-  if (st.run(
-          "SELECT CLIENT_CODE, QGT_DIRECTORY FROM custfile WHERE QGT_DIRECTORY != '' ORDER BY CLIENT_CODE")) {
-    while (st.fetch()) {
-      ClientFolder f;
-      f.clientCode = upper(clip(st.text(1).value_or("")));
-      std::string dir = clip(st.text(2).value_or(""));
-      if (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-      f.jobDir = dir;
-      f.processedDir = f.jobDir / "processed";
-      f.errorDir = f.jobDir / "error";
-      removeStaleParts(f.processedDir);
-      removeStaleParts(f.errorDir);
-      folders.push_back(std::move(f));
-    }
-  }
-  st.closeCursor();
+  folders = readClientFolders(false);
   const std::string folder = GET_FOLDER_NAME("XML Jobs Log Folder");
   log = service::DailyLog(folder, "XML_Jobs_", service::LogDate::Dashed, ".log");
   if (CHECK_DIRECTORY_EXISTENCE(folder)) {
@@ -199,21 +182,9 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     return FileOutcome::Skipped;
   }
   const std::string hash = sha256Hex(*bytes);
-  db::DbError dbErr;
-  if (auto earlier = findImportedFile(kServiceName, file.name, hash, &dbErr)) {
-    logLine("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
-            "); not booked again");
-    std::string problem;
-    if (!settleImportedFile(file.path, folder.processedDir, &problem)) {
-      logLine("The file could not be moved to processed: " + problem);
-      return FileOutcome::Skipped;
-    }
-    return FileOutcome::AlreadyImported;
-  }
-  if (dbErr.failed()) {
-    logLine("Database error, the file waits for the next cycle: " + dbErr.describe());
-    return FileOutcome::Waiting;
-  }
+  if (const auto before = settleIfImportedBefore(kServiceName, file.name, file.path, folder.processedDir,
+                                                 hash, [&](const std::string& line) { logLine(line); }))
+    return *before;
   XmlFile xml;
   parseJobXml(*bytes, xml);
   if (!xml.ok()) return refuse(folder, file, xml.problem);

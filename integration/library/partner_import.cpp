@@ -201,21 +201,9 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
     return FileOutcome::Skipped;
   }
   const std::string hash = sha256Hex(*bytes);
-  db::DbError dbErr;
-  if (auto earlier = findImportedFile(kServiceName, file.name, hash, &dbErr)) {
-    logLine("File " + file.name + " was imported before (job " + std::to_string(earlier->firstJobNo) +
-            "); not booked again");
-    std::string problem;
-    if (!settleImportedFile(file.path, settings.processedDir, &problem)) {
-      logLine("The file could not be moved to processed: " + problem);
-      return FileOutcome::Skipped;
-    }
-    return FileOutcome::AlreadyImported;
-  }
-  if (dbErr.failed()) {
-    logLine("Database error, the file waits for the next cycle: " + dbErr.describe());
-    return FileOutcome::Waiting;
-  }
+  if (const auto before = settleIfImportedBefore(kServiceName, file.name, file.path, settings.processedDir,
+                                                 hash, [&](const std::string& line) { logLine(line); }))
+    return *before;
   XmlFile xml;
   parseJobXml(*bytes, xml);
   if (!xml.ok())
