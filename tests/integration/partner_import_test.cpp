@@ -373,11 +373,12 @@ TEST_F(MilestoneTest, WhichRowsMakeFilesAndWhichAreConsumed) {
     const char* code;  // "" when no file
     bool consumed;
   } cases[] = {
-      {"JX", "Booking", "", true},    {"JX", "CustomsIn", "", true},  // no arrival date yet
-      {"JX", "DELIVERY", "", true},   {"TARVEN", "CustomsIn", "", true},
-      {"TARVEN", "ETD", "", true},    {"QB", "PickUp", "", true},  // not picked up yet
-      {"", "Delivery", "", false},    {"OTHER", "ETD", "", false},
-      {"JX", "CustomsOut", "", true}, {"TARVEN", "Delivery", "X1", true},
+      {"JX", "Booking", "", true},       {"JX", "CustomsIn", "", true},  // no arrival date yet
+      {"JX", "DELIVERY", "", false},                                     // the notification service's event
+      {"TARVEN", "CustomsIn", "", true}, {"TARVEN", "ETD", "", true},
+      {"QB", "PickUp", "", true},  // not picked up yet
+      {"", "Delivery", "", false},       {"OTHER", "ETD", "", false},
+      {"JX", "CustomsOut", "", true},    {"TARVEN", "Delivery", "X1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.format) + " " + c.action);
