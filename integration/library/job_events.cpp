@@ -14,7 +14,8 @@ constexpr std::array<std::string_view, 6> kMilestoneActions{"Booking",   "ETD", 
 // The same set as the database compares it: the binary collation makes letter case count
 // (and, being a PAD SPACE collation, still ignores trailing blanks).
 constexpr std::string_view kMilestoneActionsSql =
-    "ACTION COLLATE utf8mb4_bin IN ('Booking', 'ETD', 'PickUp', 'CustomsIn', 'CustomsOut', 'Delivery')";
+    "COALESCE(ACTION, '') COLLATE utf8mb4_bin IN ('Booking', 'ETD', 'PickUp', 'CustomsIn', 'CustomsOut', "
+    "'Delivery')";
 
 std::string clipped(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -13,6 +13,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/inv.h"
 #include "integration/trigger/delivery_outputs.h"
+#include "integration/trigger/older_rules.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -140,6 +141,7 @@ bool TriggerService::start() {
     return false;
   }
   screen.status = "Waiting for time loop ...";
+  screen.limit = 11999;
   const std::string logFolder = clip(GET_FOLDER_NAME("Milestone Log Folder"));
   if (!logFolder.empty() && CHECK_DIRECTORY_EXISTENCE(logFolder)) {
     const Date d = Date::today();
@@ -152,6 +154,10 @@ bool TriggerService::start() {
     std::cerr << "Warning: the log folder \"" << logFolder
               << "\" cannot be made; the service runs without a log\n";
   }
+  const OlderRulesConversion converted = convertOlderNotifySettings();
+  if (converted.failed) logLine("The older notification settings cannot be converted: " + converted.problem);
+  if (converted.rulesAdded > 0)
+    logLine("Notification rules made from the older settings: " + std::to_string(converted.rulesAdded));
   return true;
 }
 

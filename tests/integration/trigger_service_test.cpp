@@ -288,6 +288,29 @@ TEST_F(TriggerServiceTest, StartRefusesWithoutItsFolderOrSender) {
           "There are  2 critical errors. Please fix System variables and try again."}));
 }
 
+TEST_F(TriggerServiceTest, OlderSettingsRowsBecomeOneRule) {
+  runOk("DELETE FROM notify_options");
+  runOk("DELETE FROM systable WHERE VARIABLENAME LIKE 'Milestone%For%'");
+  putSetting("Milestone_For_HALV_Email_Address_To1", "ops@partner.test");
+  putSetting("Milestone_For_HALV_Delivery_Format", "WZYRB/AIR");
+  putSetting("Milestone_For_ACME_Delivery_Format", "brq:abc123");  // no address: the rule goes again
+  putSetting("MilestoneXForXKEEP_Delivery_Format", "BRQ");         // not an older row
+  ASSERT_TRUE(service.start());
+  EXPECT_EQ(
+      text("SELECT GROUP_CONCAT(CONCAT_WS('|', CLIENT_CODE, SERVICE, ACTION, ADDRESS_TYPE, FORMAT, PARAMS, "
+           "EMAIL_SUBJECT, ADDRESS)) FROM notify"),
+      "HALV||DELIVERY|EM|WZAIR|YRB|partner:yrb,message:shpste|ops@partner.test");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM systable WHERE VARIABLENAME LIKE 'Milestone\\_For\\_%'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM systable WHERE VARIABLENAME = 'MilestoneXForXKEEP_Delivery_Format'"),
+            1);
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(OPTION_TYPE, '/', OPTION_VALUE) ORDER BY OPTION_TYPE) FROM "
+                 "notify_options"),
+            "ACTION/DELIVERY,FORMAT/WZAIR");
+  TriggerService again;
+  ASSERT_TRUE(again.start());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM notify_options"), 2) << "a second start adds nothing";
+}
+
 TEST_F(TriggerServiceTest, TwoCopiesAtOnceHandleEachEventOnce) {
   rule("DELIVERY", "", "BRQ", "EM", "edi@network.test", "A");
   constexpr int kJobs = 30;
