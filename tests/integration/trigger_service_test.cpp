@@ -13,6 +13,9 @@
 #include "integration/trigger/delivery_outputs.h"
 #include "tests/integration/integration_fixture.h"
 
+static auto* const env =
+    ::testing::AddGlobalTestEnvironment(new vok::test::DictionaryDatabase("integration"));
+
 namespace vok::test {
 namespace {
 
