@@ -4,6 +4,7 @@
 // switch runs it in the foreground until SIGTERM; "/seconds=N" changes the cycle.
 #include "integration/library/service_runner.h"
 #include "integration/trigger/trigger_service.h"
+#include "platform/service/window_host.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
   program.identity = {"VOK_trigger_server", "VOK trigger server", "VOK trigger server"};
   program.captionPrefix = "Trigger program started at ";
   program.defaultSeconds = 30;
-  return vok::integration::runImportProgram(program, argc, argv,
-                                            [] { return std::make_unique<VokTrigger>(); });
+  // By hand on a display its status window shows; as a service it runs plainly.
+  return vok::service::runShowingWindows(argc, argv, [&] {
+    return vok::integration::runImportProgram(program, argc, argv,
+                                              [] { return std::make_unique<VokTrigger>(); });
+  });
 }
