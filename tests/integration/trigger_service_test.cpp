@@ -193,6 +193,7 @@ TEST_F(TriggerServiceTest, AJobsEventsDriveTheMailsAndThePartnerMessage) {
   rule("DELIVERY", "EXP", "BRQ", "EM", "other@network.test", "NOTME");  // another service
   rule("PICKEDUP", "", "BRQ", "EM", "edi@network.test", "BRQ123");
   ASSERT_TRUE(service.start());
+  queue("DELIVERY", 99999);  // a job deleted since: consumed without a trace
   for (const char* a : {"BOOKED", "ALLOCATED", "PICKEDUP", "PickUp", "DELIVERY"}) queue(a);
   ASSERT_TRUE(service.cycle());
 
@@ -236,6 +237,7 @@ TEST_F(TriggerServiceTest, AJobsEventsDriveTheMailsAndThePartnerMessage) {
   EXPECT_NE(log.find("Procedure: WZ_DELIVERY"), std::string::npos);
   EXPECT_NE(log.find("TO: (FTP) ftp.partner.test"), std::string::npos);
   EXPECT_EQ(log.find("NOTME"), std::string::npos) << "a rule of another service does not apply";
+  EXPECT_EQ(log.find("99999"), std::string::npos);
 }
 
 TEST_F(TriggerServiceTest, OutputNotProducedIsNotMailed) {
