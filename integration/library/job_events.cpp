@@ -37,6 +37,15 @@ JobEventClaim claimNextJobEvent(JobEventConsumer consumer, long long afterId) {
                                  : "NOT (" + std::string(kMilestoneActionsSql) + ")";
   JobEventClaim claim;
   db::Statement st;
+  // Read committed: the scan locks each row it passes, and only at this level does the
+  // server let go of the rows that are not this consumer's (and take no gap locks that
+  // would hold up the writers of new events), so the other consumer is never kept off
+  // its own events for as long as this transaction lasts.
+  if (!st.run("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")) {
+    claim.failed = true;
+    claim.error = st.error();
+    return claim;
+  }
   if (!st.run("SELECT ID, JOB_NO, ACTION FROM inv_triggers WHERE ID > ? AND " + filter +
                   " ORDER BY ID LIMIT 1 FOR UPDATE SKIP LOCKED",
               {afterId})) {
