@@ -470,6 +470,7 @@ namespace {
 TEST_F(MilestoneTest, RunningBesideTheNotificationServiceEachTakesOnlyItsOwn) {
   format("JX");
   putSetting("Milestone Files Folder", (tree.path / "notifications").string());
+  putSetting("Milestone Log Folder", (tree.path / "logs").string());
   runOk("DELETE FROM notify");
   runOk(
       "INSERT INTO notify (CLIENT_CODE, SERVICE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT, PARAMS) "
