@@ -7,6 +7,7 @@
 #include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/inv_packid.h"
 #include "integration/library/field_values.h"
+#include "integration/library/job_events.h"
 #include "integration/library/milestone_files.h"
 #include "integration/library/xml_file.h"
 #include "platform/base/text_util.h"
@@ -513,24 +514,26 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
 }
 
 bool PartnerImport::milestonePass() {
-  struct Row {
-    long long id, jobNo;
-    std::string action;
-  };
-  std::vector<Row> rows;
-  {
-    db::Statement st;
-    if (!st.run("SELECT ID, JOB_NO, ACTION FROM inv_triggers ORDER BY ID")) {
-      logLine("The job events cannot be read: " + st.error().describe());
-      return !isDatabaseAway(st.error());
+  // One event per transaction, held while its file is written: another copy, or the
+  // notification service, never takes it meanwhile, and an event left queued (a client
+  // without a milestone format, a file that could not be written) is passed over.
+  long long after = 0;
+  for (;;) {
+    db::Transaction tx;
+    if (!tx.ok()) {
+      logLine("The job events cannot be read: " + tx.error().describe());
+      return !isDatabaseAway(tx.error());
     }
-    while (st.fetch())
-      rows.push_back({st.integer(1).value_or(0), st.integer(2).value_or(0), clip(st.text(3).value_or(""))});
-    st.closeCursor();
-  }
-  for (const Row& r : rows) {
+    const JobEventClaim claim = claimNextJobEvent(JobEventConsumer::MilestoneFiles, after);
+    if (claim.failed) {
+      logLine("The job events cannot be read: " + claim.error.describe());
+      return !isDatabaseAway(claim.error);
+    }
+    if (!claim.event) return true;
+    const JobEvent& r = *claim.event;
+    after = r.id;
     INV = {};
-    INV.JOB_NO = static_cast<std::uint32_t>(r.jobNo);
+    INV.JOB_NO = r.jobNo;
     const table::Outcome found = ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY);
     if (found != 0 && ACCESS_INV.dbError().failed() && isDatabaseAway(ACCESS_INV.dbError())) return false;
     bool consume = found != 0;
@@ -539,14 +542,18 @@ bool PartnerImport::milestonePass() {
       if (!m.problem.empty()) logLine(m.problem);
       consume = m.consumed;
     }
-    if (!consume) continue;
-    db::Statement del;
-    if (!del.run("DELETE FROM inv_triggers WHERE ID = ?", {r.id})) {
-      logLine("The job event " + std::to_string(r.id) + " cannot be removed: " + del.error().describe());
-      if (isDatabaseAway(del.error())) return false;
+    if (!consume) {
+      // Left queued; what the look-up wrote (the client's blank format setting) stays.
+      if (!tx.commit()) logLine("The job event " + std::to_string(r.id) + ": " + tx.error().describe());
+      continue;
+    }
+    db::DbError error;
+    if (!removeJobEvent(r.id, error) || !tx.commit()) {
+      const db::DbError& why = error.failed() ? error : tx.error();
+      logLine("The job event " + std::to_string(r.id) + " cannot be removed: " + why.describe());
+      if (isDatabaseAway(why)) return false;
     }
   }
-  return true;
 }
 
 }  // namespace vok::integration

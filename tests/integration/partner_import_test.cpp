@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "dictionary/tables/inv_driv.h"
 #include "integration/library/milestone_files.h"
+#include "integration/trigger/trigger_service.h"
 #include "tests/integration/integration_fixture.h"
 
 using namespace vok;
@@ -373,11 +376,12 @@ TEST_F(MilestoneTest, WhichRowsMakeFilesAndWhichAreConsumed) {
     const char* code;  // "" when no file
     bool consumed;
   } cases[] = {
-      {"JX", "Booking", "", true},    {"JX", "CustomsIn", "", true},  // no arrival date yet
-      {"JX", "DELIVERY", "", true},   {"TARVEN", "CustomsIn", "", true},
-      {"TARVEN", "ETD", "", true},    {"QB", "PickUp", "", true},  // not picked up yet
-      {"", "Delivery", "", false},    {"OTHER", "ETD", "", false},
-      {"JX", "CustomsOut", "", true}, {"TARVEN", "Delivery", "X1", true},
+      {"JX", "Booking", "", true},       {"JX", "CustomsIn", "", true},  // no arrival date yet
+      {"JX", "DELIVERY", "", false},                                     // the notification service's event
+      {"TARVEN", "CustomsIn", "", true}, {"TARVEN", "ETD", "", true},
+      {"QB", "PickUp", "", true},  // not picked up yet
+      {"", "Delivery", "", false},       {"OTHER", "ETD", "", false},
+      {"JX", "CustomsOut", "", true},    {"TARVEN", "Delivery", "X1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.format) + " " + c.action);
@@ -455,6 +459,40 @@ TEST(MilestoneValues, MiscValuesAreFoundByKey) {
   EXPECT_EQ(vok::integration::GetMiscValue(items, "IncoTermPlace"), "Paris");
   EXPECT_EQ(vok::integration::GetMiscValue(items, "Missing"), "");
   EXPECT_EQ(vok::integration::xmlEscaped("a<b>&\"c'\x01"), "a&lt;b&gt;&amp;&quot;c&apos; ");
+}
+
+}  // namespace
+
+namespace {
+
+// The milestone files and the notification service running at once over one queue:
+// each takes exactly its own events, every one of them, and no event is handled twice.
+TEST_F(MilestoneTest, RunningBesideTheNotificationServiceEachTakesOnlyItsOwn) {
+  format("JX");
+  putSetting("Milestone Files Folder", (tree.path / "notifications").string());
+  putSetting("Milestone Log Folder", (tree.path / "logs").string());
+  runOk("DELETE FROM notify");
+  runOk(
+      "INSERT INTO notify (CLIENT_CODE, SERVICE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT, PARAMS) "
+      "VALUES ('HALV', '', 'DELIVERY', 'edi@network.test', 'EM', 'BRQ', 'NET1')");
+  constexpr int kEach = 25;
+  for (int i = 0; i < kEach; ++i) {
+    queue("Delivery");
+    queue("DELIVERY");
+  }
+  bool notified = false;
+  std::thread notifications([&] {
+    integration::TriggerService trigger;
+    notified = trigger.start() && trigger.cycle();
+  });
+  const bool milestones = service.cycle();
+  notifications.join();
+  EXPECT_TRUE(milestones);
+  EXPECT_TRUE(notified);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0)
+      << "no event lost: " << text("SELECT GROUP_CONCAT(ACTION) FROM inv_triggers") << serverLog();
+  EXPECT_EQ(smtp().received().size(), static_cast<std::size_t>(kEach)) << "one mail per DELIVERY, none twice";
+  EXPECT_EQ(namesIn(tree.path / "notifications").size(), static_cast<std::size_t>(kEach));
 }
 
 }  // namespace

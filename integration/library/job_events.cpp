@@ -1,0 +1,77 @@
+#include "integration/library/job_events.h"
+
+#include <array>
+
+#include "platform/db/statement.h"
+
+namespace vok::integration {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kMilestoneActions{"Booking",   "ETD",        "PickUp",
+                                                            "CustomsIn", "CustomsOut", "Delivery"};
+
+// The same set as the database compares it: the binary collation makes letter case count
+// (and, being a PAD SPACE collation, still ignores trailing blanks).
+constexpr std::string_view kMilestoneActionsSql =
+    "COALESCE(ACTION, '') COLLATE utf8mb4_bin IN ('Booking', 'ETD', 'PickUp', 'CustomsIn', 'CustomsOut', "
+    "'Delivery')";
+
+std::string clipped(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+JobEventConsumer consumerOfJobEvent(std::string_view action) {
+  while (!action.empty() && action.back() == ' ') action.remove_suffix(1);
+  for (const auto m : kMilestoneActions)
+    if (action == m) return JobEventConsumer::MilestoneFiles;
+  return JobEventConsumer::Notifications;
+}
+
+JobEventClaim claimNextJobEvent(JobEventConsumer consumer, long long afterId) {
+  const std::string filter = consumer == JobEventConsumer::MilestoneFiles
+                                 ? std::string(kMilestoneActionsSql)
+                                 : "NOT (" + std::string(kMilestoneActionsSql) + ")";
+  JobEventClaim claim;
+  db::Statement st;
+  // Read committed: the scan locks each row it passes, and only at this level does the
+  // server let go of the rows that are not this consumer's (and take no gap locks that
+  // would hold up the writers of new events), so the other consumer is never kept off
+  // its own events for as long as this transaction lasts.
+  if (!st.run("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")) {
+    claim.failed = true;
+    claim.error = st.error();
+    return claim;
+  }
+  if (!st.run("SELECT ID, JOB_NO, ACTION FROM inv_triggers WHERE ID > ? AND " + filter +
+                  " ORDER BY ID LIMIT 1 FOR UPDATE SKIP LOCKED",
+              {afterId})) {
+    claim.failed = true;
+    claim.error = st.error();
+    return claim;
+  }
+  if (st.fetch()) {
+    JobEvent e;
+    e.id = st.integer(1).value_or(0);
+    e.jobNo = static_cast<std::uint32_t>(st.integer(2).value_or(0));
+    e.action = clipped(st.text(3).value_or(""));
+    claim.event = std::move(e);
+  } else if (st.failed()) {
+    claim.failed = true;
+    claim.error = st.error();
+  }
+  st.closeCursor();
+  return claim;
+}
+
+bool removeJobEvent(long long id, db::DbError& error) {
+  db::Statement del;
+  if (del.run("DELETE FROM inv_triggers WHERE ID = ?", {id})) return true;
+  error = del.error();
+  return false;
+}
+
+}  // namespace vok::integration
