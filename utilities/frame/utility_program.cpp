@@ -10,13 +10,18 @@
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/thread_context.h"
 #include "services/settings/current_dir.h"
+#include "services/windows/settings_windows.h"
 #include "utilities/frame/utility_frame.h"
 #include "utilities/grid/grid_import.h"
+#include "utilities/settings/settings_editors.h"
 
 namespace vok::utilities {
 
 void registerUtilityProcedures() {
   static const ui::ProcedureList list = {
+      {"BROWSESYSTABLE", &BrowseSYSTABLE},
+      {"BROWSECONFIG", &BrowseCONFIG},
+      {"BROWSECOUNTERS", &BROWSECOUNTERS},
       {"IMPORTCSV_GRID", &ImportCSV_grid},
   };
   ui::registerProcedures(list);
