@@ -16,6 +16,7 @@
 #include "platform/ui/procedure_registry.h"
 #include "tests/desktop/frame_support.h"
 #include "utilities/frame/utility_program.h"
+#include "utilities/program/invoice_tools.h"
 
 using namespace vok;
 using namespace vok::utilities;
@@ -123,6 +124,13 @@ TEST_F(UtilityFrameTest, TheProgramRunsHeadlessFromStartToEnd) {
   EXPECT_TRUE(ui::hasProcedure("IMPORTCSV_GRID")) << "the program registers its tools";
   EXPECT_TRUE(std::ifstream("vokutil.INI").good())
       << "the frame's place is kept in the program's own INI file";
+}
+
+TEST_F(UtilityFrameTest, RecreatingAnInvoiceOpensTheInvoicingWindow) {
+  registerInvoiceTools();
+  script.expectWindow("Recreate  Client Invoice PDF for past period").press("&Cancel");
+  EXPECT_TRUE(ui::callProcedure("RECREATECLIENTINVOICESEL"));
+  expectCleanRun();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/thread_context.h"
 #include "services/settings/current_dir.h"
+#include "services/windows/service_windows.h"
 #include "services/windows/settings_windows.h"
 #include "utilities/frame/utility_frame.h"
 #include "utilities/grid/grid_import.h"
@@ -37,6 +38,8 @@ int runUtilities(const ui::SourceFactory& sources) {
   ErrorManager* previousErrors = ErrorManager::current();
   ErrorManager::setCurrent(&globalErrors);
   ui::installMessageWindows(&globalErrors);
+  // The connection window asks for the database when "varno.ini" cannot connect alone.
+  windows::installServiceWindows();
   registerUtilityProcedures();
 
   ds_SetPath("", "", "", 1, 1, 1);

@@ -11,6 +11,7 @@
 #include "desktop/windows/desktop_windows.h"
 #include "platform/ui/scripted_event_source.h"
 #include "utilities/frame/utility_program.h"
+#include "utilities/program/invoice_tools.h"
 #include "utilities/program/renderer.h"
 
 int main(int argc, char** argv) {
@@ -34,8 +35,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // The login kit's windows and the rights it answers.
+  // The login kit's windows and the rights it answers; the invoice tool of vokrep.
   vok::desktop::installDesktopWindows();
+  vok::utilities::registerInvoiceTools();
   int code = 0;
   if (!script) {
     code = vok::utilities::runWithRenderer(argc, argv, vok::utilities::runUtilities);
