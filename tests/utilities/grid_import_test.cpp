@@ -43,6 +43,8 @@ class GridImport : public test::ScriptedTest {
   void SetUp() override {
     test::ScriptedTest::SetUp();
     test::emptyTables({"LOCFILE", "DISTFILE"});
+    db::Statement st;
+    EXPECT_TRUE(st.run("DROP TRIGGER IF EXISTS distfile_refuses"));  // left by a failed run
     SET_SYSTABLE_VALUE(kGridStateSetting, "");
   }
   test::ScratchDirectory scratch;
@@ -122,6 +124,31 @@ TEST_F(GridImport, TheSameFilesAgainAddNothingAndLoseNothing) {
   EXPECT_EQ(second.localitiesAdded + second.distancesAdded, 0u);
   EXPECT_EQ(second.problems.size(), 9u);
   EXPECT_EQ(rows("SELECT COUNT(*) FROM distfile"), std::vector<std::string>{"7"});
+}
+
+TEST_F(GridImport, ADatabaseFailureUndoesItsBatchNamesTheLineAndStops) {
+  // The server refuses one row of the second batch.
+  db::Statement trigger;
+  ASSERT_TRUE(
+      trigger.run("CREATE TRIGGER distfile_refuses BEFORE INSERT ON distfile FOR EACH ROW "
+                  "IF NEW.KM = 999 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF"))
+      << trigger.error().describe();
+  write("loc.csv", "1,Sydney,2000\n");
+  write("km.csv", "1,2,10\n1,3,20\n2,1,10\n2,3,999\n3,1,30\n");
+  GridImportRequest request{"loc.csv", "km.csv"};
+  request.batchRows = 2;
+  GridImportResult r = importGrid(request);
+  ASSERT_TRUE(trigger.run("DROP TRIGGER distfile_refuses"));
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.distancesAdded, 2u);
+  EXPECT_EQ(rows("SELECT FR_GRID_NO, TO_GRID_NO FROM distfile ORDER BY FR_GRID_NO, TO_GRID_NO"),
+            (std::vector<std::string>{"1|2", "1|3"}))
+      << "the first batch stays, the failed one is undone, nothing after it is written";
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].rfind("distance file, line 4: the database refused the row (", 0), 0u)
+      << r.problems[0];
+  EXPECT_NE(r.problems[0].find("its batch of 2 rows was undone and the import stopped"), std::string::npos)
+      << r.problems[0];
 }
 
 TEST_F(GridImport, MissingNamesOrFilesWriteNothing) {
