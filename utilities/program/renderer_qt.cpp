@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/qt/qt_renderer.h"
+#include "platform/report/pdf_output.h"
 #include "utilities/frame/utility_frame.h"
 #include "utilities/program/renderer.h"
 
@@ -16,6 +17,8 @@ int runWithRenderer(int argc, char** argv, const ProgramRun& program) {
   renderer.frame().setWindowTitle(QString::fromUtf8(kCaption));
   if (QScreen* screen = QGuiApplication::primaryScreen()) renderer.frame().resize(screen->availableSize());
   renderer.frame().show();
+  // A re-created invoice opens in the desktop's program for PDF files.
+  report::PdfOutput::openWithDesktopPrograms();
   // The program runs on a thread of its own; when its frame has closed, the GUI ends.
   std::atomic<int> code{0};
   std::thread running([&] {
