@@ -1,6 +1,5 @@
-# The control record, branches, counters and system parameters.
+# The control record and branches (the counters and system parameters are in
+# services/windows, shared with the utilities program).
 target_sources(vokmnt PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/system/branches.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/system/control_form.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/system/counters.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/system/systable.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/system/control_form.cpp)

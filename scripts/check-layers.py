@@ -41,6 +41,8 @@ UNITS = {
     "web": "portals",
     "booking": "portals",
     "utilities": "utilities",
+    # The thin program: the renderer and the login kit's windows, as the desktop's.
+    "utilities/program": "top",
     "desktop": "top",
     "tests": "top",
     "bench": "top",

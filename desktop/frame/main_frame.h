@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/frame/child_threads.h"
 #include "desktop/windows/refresh_relay.h"
 #include "desktop/windows/remote_close_down.h"
+#include "platform/ui/child_threads.h"
 #include "platform/ui/window_manager.h"
 
 namespace vok::desktop {
@@ -49,7 +49,7 @@ class MainFrame : public ui::WindowManager {
   ui::Window window_;
   RefreshRelay refresh_;
   RemoteCloseDown closeDown_;
-  ChildThreads children_;
+  ui::ChildThreads children_;
   std::vector<std::string> missing_;
   bool serverStarted_ = false;
 };

@@ -9,7 +9,6 @@
 #include "platform/qt/qt_renderer.h"
 #include "platform/qt/report_preview.h"
 #include "platform/report/pdf_output.h"
-#include "platform/ui/document_opener.h"
 
 namespace vok::desktop {
 
@@ -25,12 +24,7 @@ int runWithRenderer(int argc, char** argv, const DesktopRun& desktop, const Rend
   renderer.frame().show();
   // Reports show their pages in the print preview and open the PDFs they write.
   qt::installReportPreview(&renderer.frame());
-  report::PdfOutput::openFile = [](const std::string& path, const std::string& program) {
-    if (program.empty())
-      ui::openDocument(path);
-    else
-      ui::SpawnOpener(program).open(path);
-  };
+  report::PdfOutput::openWithDesktopPrograms();
   if (!options.grabFolder.empty()) {
     QDir().mkpath(QString::fromStdString(options.grabFolder));
     startGrabTour(renderer, options);

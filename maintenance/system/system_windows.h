@@ -6,24 +6,16 @@
 //   - `BrowseBRANCHES` ("Valid Branch Codes"), exported as BROWSEBRANCHES, with its form
 //     `UpdateBRANCHES` ("Branch Record"; a new branch starts as a copy of the company
 //     data of the control record); the form sends "|BRANCHES|", the list listens to it.
-//   - `BrowseCOUNTERS` ("Counters File"), exported as BROWSECOUNTERS, with its form
-//     `UpdateCOUNTERS`; rights "Access|Access" under "BrowseCOUNTERS": the second one
-//     lets the operator add, change and delete. The form sends "|COUNTERS|".
-//   - `BrowseSYSTABLE` ("System Parameters (SYSTABLE)"), exported as BROWSESYSTABLE: the
-//     named settings, searchable by any part of name or value, with its form
-//     `UpdateSYSTABLE`, which sends "|SYSTABLE|".
+//   - the counter and system parameter editors, shared with the utilities program
+//     (services/windows/settings_windows.h).
 // The lists start from the desktop menu on threads of their own; each form runs on its
 // list's thread with GLOBALREQUEST 1 add, 2 change, 3 delete, 6 view and the row in the
 // table's buffer.
+#include "services/windows/settings_windows.h"
+
 void UpdateCONTROL();
 void BrowseBRANCHES();
 void UpdateBRANCHES();
-void BrowseCOUNTERS();
-void UpdateCOUNTERS();
-void BrowseSYSTABLE();
-void UpdateSYSTABLE();
 
 inline void UPDATECONTROL() { UpdateCONTROL(); }
 inline void BROWSEBRANCHES() { BrowseBRANCHES(); }
-inline void BROWSECOUNTERS() { BrowseCOUNTERS(); }
-inline void BROWSESYSTABLE() { BrowseSYSTABLE(); }

@@ -8,12 +8,22 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/report/page_file.h"
 #include "platform/report/pdf_draw.h"
+#include "platform/ui/document_opener.h"
 
 namespace vok::report {
 
 namespace fs = std::filesystem;
 
 std::function<void(const std::string&, const std::string&)> PdfOutput::openFile;
+
+void PdfOutput::openWithDesktopPrograms() {
+  openFile = [](const std::string& path, const std::string& program) {
+    if (program.empty())
+      ui::openDocument(path);
+    else
+      ui::SpawnOpener(program).open(path);
+  };
+}
 
 namespace {
 

@@ -127,6 +127,9 @@ class PdfOutput {
   // setRunApplication, or (empty) the desktop's program for PDF files. The desktop
   // installs it; headless runs leave it empty and nothing opens.
   static std::function<void(const std::string& path, const std::string& program)> openFile;
+  // Installs the opener a program with a display uses: the given program, else the
+  // desktop's one for the file's type (ui::openDocument).
+  static void openWithDesktopPrograms();
 
  private:
   void reset();

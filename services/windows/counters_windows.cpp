@@ -1,8 +1,6 @@
 // The counter list and the counter form: the named counters of the numbering service,
 // whose last number an operator may set by hand.
 #include "dictionary/tables/counters.h"
-
-#include "maintenance/system/system_windows.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
@@ -10,6 +8,7 @@
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
+#include "services/windows/settings_windows.h"
 
 using namespace vok;
 using namespace vok::ui;

@@ -1,18 +1,18 @@
-#include "desktop/frame/child_threads.h"
+#include "platform/ui/child_threads.h"
 
 #include <thread>
 
 #include "platform/ui/event.h"
 #include "platform/ui/thread_context.h"
 
-namespace vok::desktop {
+namespace vok::ui {
 
 ChildThreads::~ChildThreads() { closeAll(); }
 
 void ChildThreads::start(std::function<void()> procedure) {
   reap();
   auto done = std::make_shared<std::atomic<bool>>(false);
-  ui::ProcedureThread t = ui::start([procedure = std::move(procedure), done] {
+  ProcedureThread t = ui::start([procedure = std::move(procedure), done] {
     struct Done {
       std::atomic<bool>& flag;
       ~Done() { flag = true; }
@@ -39,9 +39,9 @@ void ChildThreads::closeAll(std::chrono::milliseconds patience) {
   while (reap() > 0 && std::chrono::steady_clock::now() < until) {
     for (auto& c : children_) {
       if (*c.done) continue;
-      ui::Event e;
-      e.kind = ui::EventKind::CloseWindow;
-      ui::postEvent(c.thread.threadNo(), e);
+      Event e;
+      e.kind = EventKind::CloseWindow;
+      postEvent(c.thread.threadNo(), e);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -49,4 +49,4 @@ void ChildThreads::closeAll(std::chrono::milliseconds patience) {
   children_.clear();
 }
 
-}  // namespace vok::desktop
+}  // namespace vok::ui

@@ -1,5 +1,5 @@
 #pragma once
-// The procedures the frame started on threads of their own. The frame never waits for
+// The procedures a frame started on threads of their own. The frame never waits for
 // them while it runs; when it closes, it asks each one's windows to close and waits
 // until they have ended, so that nothing of the program outlives the frame.
 #include <atomic>
@@ -10,7 +10,7 @@
 
 #include "platform/ui/procedure_thread.h"
 
-namespace vok::desktop {
+namespace vok::ui {
 
 class ChildThreads {
  public:
@@ -29,10 +29,10 @@ class ChildThreads {
 
  private:
   struct Child {
-    ui::ProcedureThread thread;
+    ProcedureThread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
   std::list<Child> children_;
 };
 
-}  // namespace vok::desktop
+}  // namespace vok::ui

@@ -3,8 +3,6 @@
 // show their values: the list shows a mask, the form a password entry, and a search
 // never matches their values. The list asks for the rights "Access" and "Update".
 #include "dictionary/tables/systable.h"
-
-#include "maintenance/system/system_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -15,6 +13,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "services/settings/secret_settings.h"
+#include "services/windows/settings_windows.h"
 
 using namespace vok;
 using namespace vok::ui;
