@@ -313,6 +313,16 @@ bool openRecord(RequestContext& ctx, FormCall& call) {
     f.prime(ctx, call);
     keepAll(ctx, call);
     ctx.deleteSessionValue(f.procedure + "_Key");
+  } else if (ctx.hasValue("Copy_btn") && f.copy && f.load) {
+    // A new row prefilled from one the session may read; the row itself is never the
+    // one a save writes.
+    call.action = 4;
+    const std::string key = ctx.hasValue(f.keyField) ? ctx.value(f.keyField) : ctx.sessionValue(f.keyField);
+    if (key.empty() || !f.load(ctx, call, key)) return false;
+    call.fields.set(f.keyField, "");
+    f.copy(ctx, call);
+    keepAll(ctx, call);
+    ctx.deleteSessionValue(f.procedure + "_Key");
   } else if ((view || ctx.hasValue("Change_btn")) && f.load) {
     call.action = view ? 5 : 2;
     const std::string key = ctx.hasValue(f.keyField) ? ctx.value(f.keyField) : ctx.sessionValue(f.keyField);
@@ -452,7 +462,7 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
   }
   if (f.recordForm()) {
     // A view has nothing to save; a form never opened has no action.
-    if (call.action != 1 && call.action != 2) {
+    if (!call.adding() && call.action != 2) {
       goOn(ctx, call);
       return;
     }
@@ -499,7 +509,7 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   if (f.recordForm()) {
     const std::string kept = ctx.sessionValue(actionName(f));
     call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
-    call.viewOnly = call.action != 1 && call.action != 2;  // nothing open: nothing to type into
+    call.viewOnly = !call.adding() && call.action != 2;  // nothing open: nothing to type into
   }
   for (const auto& t : f.tabs)
     for (const auto& field : t.fields)
