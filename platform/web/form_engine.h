@@ -65,7 +65,9 @@ struct FormTab {
 struct FormDecl {
   std::string procedure;  // P
   std::vector<FormTab> tabs;
-  int tabStyle = 3;  // 2 tabs, 3 plain fieldsets
+  // 2 tabs, 3 plain fieldsets, 7 a wizard: one step shown at a time, with "wizprevious_btn"
+  // and "wiznext_btn" posting the form (Next only when the step's fields pass).
+  int tabStyle = 3;
   std::string saveText = "Save";
   bool cancelButton = false;
   bool loginRequired = false;
