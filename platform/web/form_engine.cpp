@@ -1,5 +1,6 @@
 #include "platform/web/form_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/web/html.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::string_view kRequiredText = "Required";
 constexpr std::string_view kNl = "\r\n";
+constexpr int kWizardStyle = 7;
 
 // The first `n` characters of UTF-8 text (never cutting inside a character).
 std::string cutChars(std::string_view text, int n) {
@@ -171,12 +173,22 @@ void writeAlert(RequestContext& ctx, std::string_view alert) {
   ctx.raw("\"></div>");
 }
 
-void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField* focus) {
+// Tab `n` of the form; `hidden` for a wizard's step that is not the one shown.
+void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField* focus, bool hidden = false) {
   const FormDecl& f = call.form;
   const FormTab& tab = f.tabs[static_cast<std::size_t>(n)];
   const std::string name = "tab_" + f.procedure + std::to_string(n);
-  ctx.raw("<div id=\"" + divId(name) + "\" class=\"nt-tab-inner" + (f.tabStyle == 3 ? " nt-plain" : "") +
-          "\">");
+  const bool wizard = f.tabStyle == kWizardStyle;
+  ctx.raw("<div id=\"" + divId(name) + "\" class=\"nt-tab-inner" +
+          (f.tabStyle == 3 ? " nt-plain"
+           : wizard        ? " nt-wizard"
+                           : "") +
+          "\"" + (hidden ? " hidden" : "") + ">");
+  if (wizard) {
+    ctx.raw("<div class=\"nt-wizard-header\">");
+    ctx.text(tab.title);
+    ctx.raw("</div>" + std::string(kNl));
+  }
   if (f.tabStyle == 3) {
     ctx.raw("<fieldset class=\"ui-tabs ui-widget ui-widget-content ui-corner-all plain\"><legend>");
     ctx.text(tab.title);
@@ -231,7 +243,13 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   ctx.text(ctx.token());
   ctx.raw("\" />" + std::string(kNl));
   ctx.raw("<div id=\"" + divId("Tab_" + p) + "\" class=\"nt-tab-outer\">" + std::string(kNl));
-  const int shown = call.retrying ? call.tab : 0;
+  const bool wizard = f.tabStyle == kWizardStyle;
+  // A wizard shows one step (the call's); other forms open on the failed field's tab.
+  const int shown = call.retrying || wizard ? call.tab : 0;
+  if (wizard) {
+    ctx.raw("<input type=\"hidden\" name=\"_wizstep\" value=\"" + std::to_string(shown) + "\" />" +
+            std::string(kNl));
+  }
   if (f.tabStyle == 2) {
     ctx.raw("<ul class=\"nt-tab-title vok-tabs\">" + std::string(kNl));
     for (std::size_t t = 0; t < f.tabs.size(); ++t) {
@@ -242,9 +260,22 @@ void drawCall(RequestContext& ctx, FormCall& call) {
     }
     ctx.raw("</ul>" + std::string(kNl));
   }
-  for (std::size_t t = 0; t < f.tabs.size(); ++t) writeTab(ctx, call, static_cast<int>(t), focus);
+  for (std::size_t t = 0; t < f.tabs.size(); ++t)
+    writeTab(ctx, call, static_cast<int>(t), focus, wizard && static_cast<int>(t) != shown);
   ctx.raw("</div>" + std::string(kNl));
   ctx.raw("<div id=\"" + p + "_saveset\" class=\"\">");
+  if (wizard) {
+    // The steps post the form, so what was typed is kept and each step is checked on
+    // the server before the next one opens.
+    if (shown > 0)
+      ctx.raw(
+          "<button type=\"submit\" name=\"wizprevious_btn\" value=\"1\" class=\"MainButton\" formnovalidate "
+          "title=\"Click here to go back to the Previous step\">Previous</button>");
+    if (shown + 1 < static_cast<int>(f.tabs.size()))
+      ctx.raw(
+          "<button type=\"submit\" name=\"wiznext_btn\" value=\"1\" class=\"MainButton\" formnovalidate "
+          "title=\"Click here to go to the Next step\">Next</button>");
+  }
   if (call.viewOnly) {
     ctx.raw(
         "<button type=\"submit\" name=\"close_btn\" value=\"1\" class=\"MainButton\" formnovalidate "
@@ -313,6 +344,16 @@ bool openRecord(RequestContext& ctx, FormCall& call) {
     f.prime(ctx, call);
     keepAll(ctx, call);
     ctx.deleteSessionValue(f.procedure + "_Key");
+  } else if (ctx.hasValue("Copy_btn") && f.copy && f.load) {
+    // A new row prefilled from one the session may read; the row itself is never the
+    // one a save writes.
+    call.action = 4;
+    const std::string key = ctx.hasValue(f.keyField) ? ctx.value(f.keyField) : ctx.sessionValue(f.keyField);
+    if (key.empty() || !f.load(ctx, call, key)) return false;
+    call.fields.set(f.keyField, "");
+    f.copy(ctx, call);
+    keepAll(ctx, call);
+    ctx.deleteSessionValue(f.procedure + "_Key");
   } else if ((view || ctx.hasValue("Change_btn")) && f.load) {
     call.action = view ? 5 : 2;
     const std::string key = ctx.hasValue(f.keyField) ? ctx.value(f.keyField) : ctx.sessionValue(f.keyField);
@@ -353,6 +394,46 @@ void drawAgain(RequestContext& ctx, FormCall& call) {
       if (field.name == call.invalidField) call.tab = static_cast<int>(t);
   ctx.setValue("retryfield", call.invalidField);
   if (!call.alert.empty()) ctx.alert(call.alert);
+  Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
+}
+
+// The posted fields into the call (a read-only field never from the request).
+void takeFields(RequestContext& ctx, FormCall& call) {
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      call.fields.set(field.name,
+                      call.fixed(field)
+                          ? (field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name))
+                          : restoreValue(ctx, field));
+}
+
+// A wizard's Next or Previous: what was typed is kept; Next opens the following step
+// only when every field of the step shown passes its check, else the step comes back
+// with the failed field marked. Nothing is saved.
+void stepWizard(RequestContext& ctx, FormCall& call) {
+  const FormDecl& f = call.form;
+  const int last = std::max(static_cast<int>(f.tabs.size()) - 1, 0);
+  const int step = std::clamp(std::atoi(ctx.value("_wizstep").c_str()), 0, last);
+  // A record form open for nothing that can be typed (a view, or never opened) only
+  // moves between its steps.
+  if (f.recordForm() && !call.adding() && call.action != 2) call.viewOnly = true;
+  takeFields(ctx, call);
+  keepAll(ctx, call);
+  call.tab = step;
+  if (ctx.hasValue("wiznext_btn")) {
+    if (!call.viewOnly && !f.tabs.empty())
+      for (const auto& field : f.tabs[static_cast<std::size_t>(step)].fields) {
+        validateField(ctx, call, field);
+        if (call.failed()) break;
+      }
+    if (call.failed()) {
+      drawAgain(ctx, call);
+      return;
+    }
+    call.tab = std::min(step + 1, last);
+  } else {
+    call.tab = std::max(step - 1, 0);
+  }
   Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
 }
 
@@ -452,20 +533,19 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
   }
   if (f.recordForm()) {
     // A view has nothing to save; a form never opened has no action.
-    if (call.action != 1 && call.action != 2) {
+    if (!call.adding() && call.action != 2) {
       goOn(ctx, call);
       return;
     }
   }
+  if (f.tabStyle == kWizardStyle && (ctx.hasValue("wiznext_btn") || ctx.hasValue("wizprevious_btn"))) {
+    stepWizard(ctx, call);
+    return;
+  }
   ctx.deleteSessionValue(f.procedure + "_ChainTo");
-  // Take the fields in (a read-only field never from the request), then check them in
-  // form order; the first failure names the invalid field and its tab.
-  for (const auto& t : f.tabs)
-    for (const auto& field : t.fields)
-      call.fields.set(field.name,
-                      call.fixed(field)
-                          ? (field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name))
-                          : restoreValue(ctx, field));
+  // Take the fields in, then check them in form order; the first failure names the
+  // invalid field and its tab.
+  takeFields(ctx, call);
   for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
     call.tab = static_cast<int>(t);
     for (const auto& field : f.tabs[t].fields) {
@@ -499,7 +579,7 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   if (f.recordForm()) {
     const std::string kept = ctx.sessionValue(actionName(f));
     call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
-    call.viewOnly = call.action != 1 && call.action != 2;  // nothing open: nothing to type into
+    call.viewOnly = !call.adding() && call.action != 2;  // nothing open: nothing to type into
   }
   for (const auto& t : f.tabs)
     for (const auto& field : t.fields)

@@ -14,10 +14,12 @@
 // "Insert_btn" opens it primed for a new row, "View_btn" and "Change_btn" load the row
 // the key field names (the request's value, else the session's) through `load`, which
 // reads only rows of the session's own account; "Delete_btn" (a POST) removes one
-// through `remove`. A field with a lookup carries a button that keeps what was typed,
-// opens the lookup list ("L?LookupField=F&LookupFrom=P") and takes the chosen row back
-// through `takeLookup` when the list posts "LookupField" and "_lookupvalue" to the form.
-// The row a change opened stays in the session value "P_Key" for the save.
+// through `remove`. "Copy_btn" (a form with `copy`) loads the chosen row the same way,
+// then `copy` clears what a new row may not take over; the copy is saved as a new row
+// (action 4), never over the row it came from. A field with a lookup carries a button that keeps what was
+// typed, opens the lookup list ("L?LookupField=F&LookupFrom=P") and takes the chosen row back through
+// `takeLookup` when the list posts "LookupField" and "_lookupvalue" to the form. The row a change opened
+// stays in the session value "P_Key" for the save.
 #include <functional>
 #include <memory>
 #include <set>
@@ -63,7 +65,9 @@ struct FormTab {
 struct FormDecl {
   std::string procedure;  // P
   std::vector<FormTab> tabs;
-  int tabStyle = 3;  // 2 tabs, 3 plain fieldsets
+  // 2 tabs, 3 plain fieldsets, 7 a wizard: one step shown at a time, with "wizprevious_btn"
+  // and "wiznext_btn" posting the form (Next only when the step's fields pass).
+  int tabStyle = 3;
   std::string saveText = "Save";
   bool cancelButton = false;
   bool loginRequired = false;
@@ -83,6 +87,9 @@ struct FormDecl {
   std::function<void(RequestContext&, FormCall&)> prime;
   std::function<bool(RequestContext&, FormCall&, std::string_view key)> load;
   std::function<void(RequestContext&, FormCall&, std::string_view key)> remove;
+  // A form that copies: run after `load` read the chosen row; it clears the fields a
+  // new row may not take over (the key field is cleared by the engine).
+  std::function<void(RequestContext&, FormCall&)> copy;
   bool recordForm() const { return static_cast<bool>(load) || static_cast<bool>(prime); }
 };
 
@@ -98,15 +105,16 @@ class FormCall {
   bool retrying = false;
   bool viewOnly = false;
   int tab = 0;
-  int action = 2;                                              // 1 insert, 2 change, 3 delete, 5 view
+  int action = 2;                                              // 1 insert, 2 change, 3 delete, 4 copy, 5 view
   std::string nextPage;                                        // set by a save hook to go elsewhere
   std::vector<std::pair<std::string, std::string>> nextQuery;  // with these request values
 
   std::string field(std::string_view name) const { return fields.get(name); }
+  // A new row is being made: an insert, or a copy of a row of the session's own.
+  bool adding() const { return action == 1 || action == 4; }
   // The field cannot be typed into in this call (its own rule, the action, a view).
   bool fixed(const FormField& f) const {
-    return f.readOnly || viewOnly || (action == 1 && f.readOnlyOnInsert) ||
-           (action == 2 && f.readOnlyOnChange);
+    return f.readOnly || viewOnly || (adding() && f.readOnlyOnInsert) || (action == 2 && f.readOnlyOnChange);
   }
   // Marks `name` failed with `message` (the first failure names the invalid field).
   void fail(std::string_view name, std::string_view message);

@@ -89,6 +89,7 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
   ctx.raw("<form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
   hiddenInput(ctx, l.keyField, selected, true);
   if (!l.insertText.empty()) button(ctx, "Insert_btn", "Insert", l.insertText);
+  if (haveRows && !l.copyText.empty()) button(ctx, "Copy_btn", "Copy", l.copyText);
   if (haveRows && !l.changeText.empty()) button(ctx, "Change_btn", "Change", l.changeText);
   if (haveRows && !l.viewText.empty()) button(ctx, "View_btn", "View", l.viewText);
   ctx.raw("</form>");

@@ -10,8 +10,8 @@
 // negative descending), cells "P_FIELD_KEY", and the session value named like the key
 // field ("WUA:LINE_NO") for the selected row.
 //
-// A list with a record form has its button bar below the table: insert, change and
-// view open the form (GET, the selected row's key in the key field), delete posts to
+// A list with a record form has its button bar below the table: insert, copy, change
+// and view open the form (GET, the selected row's key in the key field), delete posts to
 // it with the session's token. A list asked with "LookupField" and "LookupFrom" (a page
 // of the portal) is in lookup mode: each row has a Select button that posts the row's
 // key back to the form as "_lookupvalue", and no record buttons are shown.
@@ -64,6 +64,7 @@ struct ListDecl {
   std::string insertText;
   std::string changeText;
   std::string viewText;
+  std::string copyText;  // "Copy_btn": a new record prefilled from the selected one
   std::string deleteText;
 };
 

@@ -458,6 +458,66 @@ TEST_F(JobBookingTest, AnExistingJobTakesItsProofOfDeliveryAndNothingElse) {
       fresh.body, "name=\"INV:POD_NAME\" id=\"updateinv_inv__pod_name\" class=\"FormEntry formreadonly"));
 }
 
+TEST_F(JobBookingTest, ACopyBooksANewPricedJobFromOneOfTheAccountsOwnJobs) {
+  Browser ann = loggedIn("ACME", "ann");
+  auto fields = bookingFields("ORIG");
+  for (auto& [k, v] : fields)
+    if (k == "INV:ITEMS") v = "3";
+  const std::string job = book(ann, fields);
+  ASSERT_EQ(job, "1001");
+  ann.post("/JobSelection", {{"save_btn", "1"}});
+  EXPECT_TRUE(contains(ann.get("/BrowseINV").body, "name=\"Copy_btn\" value=\"Copy\">Copy<"));
+  // The original was delivered and booked earlier; neither comes along.
+  sql("UPDATE inv SET POD_NAME = 'J Smith', DATE_DELIVERED = '2026-01-06', JOB_DATE = '2026-01-05' "
+      "WHERE JOB_NO = 1001");
+
+  auto form = ann.get("/UpdateINV?Copy_btn=Copy&INV%3AJOB_NO=" + job);
+  EXPECT_EQ(form.status, 200);
+  for (const char* shows : {"value=\"ORIG\"", "value=\"Acme Ltd\"", "value=\"SOUTH BANK\"", "value=\"STD\"",
+                            "Ring the bell", "name=\"save_btn\"", "updateinv_inv__service_lookup"})
+    EXPECT_TRUE(contains(form.body, shows)) << shows;
+  for (const char* hidden : {"value=\"1001\"", "J Smith", "06/01/2026", "05/01/2026", "value=\"34.10\""})
+    EXPECT_FALSE(contains(form.body, hidden)) << hidden;
+  EXPECT_TRUE(contains(form.body, "name=\"INV:ITEMS\" id=\"updateinv_inv__items\" class=\"FormEntry\""));
+  EXPECT_TRUE(contains(
+      form.body, "name=\"INV:POD_NAME\" id=\"updateinv_inv__pod_name\" class=\"FormEntry formreadonly"));
+
+  // Saved with one change: a new job, numbered, stamped and priced as a booking is.
+  auto saved = ann.post("/UpdateINV", {{"INV:REFERENCE", "COPY-1"},
+                                       {"INV:POD_NAME", "Forged"},  // read-only on a new job
+                                       {"INV:JOB_NO", "1001"},
+                                       {"save_btn", "1"}});
+  ASSERT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
+  EXPECT_EQ(jobNoFrom(saved.location), "1002");
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', CLIENT_CODE, REFERENCE, SERVICE, JOB_TYPE, FR_DET1, FR_DET2, FR_LOC, "
+                "TO_DET1, TO_LOC, ITEMS, WEIGHT, DRIVER_INSTR, INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT, "
+                "BOOKED_VIA, BOOKED_BY, JOB_DATE, POD_NAME, IFNULL(DATE_DELIVERED, '-')) FROM inv "
+                "WHERE JOB_NO = 1002"),
+            "B10|COPY-1|STD|LCL|Acme Ltd|1 High St|NORTH SIDE|Beta Pty|SOUTH BANK|1|23.0|Ring the bell|"
+            "34.10|3.10|3.41|W|ann|" +
+                Date::today().toSql() + "||-");
+  // The job it came from is as it was; the form posted again books nothing more.
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, POD_NAME, ITEMS, INV_CHG) FROM inv WHERE JOB_NO = 1001"),
+            "ORIG|J Smith|3|34.10");
+  EXPECT_EQ(ann.post("/UpdateINV", {{"save_btn", "1"}}).status, 303);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "2");
+  EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"), "1002");
+
+  // Another client's session (even one with a new job open) copies nothing of it.
+  Browser bob = loggedIn("OTHER", "bob");
+  bob.get("/UpdateINV?Insert_btn=Insert");
+  for (const std::string& key : {job, std::string("1002"), std::string("1001 OR 1=1"), std::string()}) {
+    auto r = bob.get("/UpdateINV?Copy_btn=Copy&INV%3AJOB_NO=" + key);
+    EXPECT_TRUE(contains(r.body, "Record not found")) << key;
+    for (const char* secret : {"ORIG", "COPY-1", "Acme Ltd", "Ring the bell"})
+      EXPECT_FALSE(contains(r.body, secret)) << key << " shows " << secret;
+  }
+  bob.post("/UpdateINV", {{"save_btn", "1"}});
+  EXPECT_FALSE(contains(bob.get("/UpdateINV").body, "Acme Ltd"));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "2");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE CLIENT_CODE <> 'B10'"), "0");
+}
+
 TEST_F(JobBookingTest, AJobIsDeletedOnlyWhileNoDriverIsOnIt) {
   Browser ann = loggedIn("ACME", "ann");
   const std::string first = book(ann, bookingFields("ONE"));

@@ -1,6 +1,7 @@
 // The client's job form (UpdateINV): a new job booked with its addresses from the
 // address book, its suburbs and service from the look-up lists, numbered, stamped,
-// priced and inserted in one transaction; an existing job of the account viewed.
+// priced and inserted in one transaction; an existing job of the account viewed, or
+// copied into a new job booked the same way.
 #include <memory>
 
 #include "dictionary/tables/inv.h"
@@ -274,7 +275,7 @@ void checkDelivery(FormCall& call) {
 
 void checkNewJob(RequestContext& ctx, FormCall& call) {
   if (call.action == 2) checkDelivery(call);
-  if (call.action != 1) return;
+  if (!call.adding()) return;
   if (currentAccount(ctx).empty()) call.fail("INV:JOB_NO", "No account is chosen");
   const std::string typed = call.field("INV:JOB_TYPE");
   bool known = false;
@@ -412,8 +413,8 @@ std::shared_ptr<const web::FormDecl> jobForm() {
              {"Shipment Lines",
               {},
               [lines = shipmentLines()](RequestContext& ctx, FormCall& call) {
-                // A new job has no lines yet.
-                if (call.action != 1) web::ListEngine::draw(ctx, *lines);
+                // A new job (a copy too) has no lines yet.
+                if (!call.adding()) web::ListEngine::draw(ctx, *lines);
               }},
              {"Total Quantities",
               {field("INV:ITEMS", "Total Items", 4), beside(field("INV:WEIGHT", "Total Weight (in Kgs)", 9)),
@@ -443,6 +444,16 @@ std::shared_ptr<const web::FormDecl> jobForm() {
     jobToFields(call);
     return true;
   };
+  // A copy keeps what was booked (service, addresses, quantities, instructions) and
+  // starts as a new job does: one item, today, no number, delivery or price.
+  f->copy = [](RequestContext&, FormCall& call) {
+    for (const char* name :
+         {"INV:TIME_READY", "INV:DATE_DELIVERED", "INV:CUSTOM_CLEARED_DATE", "INV:TIME_DELIVERED",
+          "INV:CUSTOM_CLEARED_TIME", "INV:POD_NAME", "INV:INV_CHG", "INV:FUEL_SURCHARGE_AMT", "INV:GST_AMT"})
+      call.fields.set(name, "");
+    call.fields.set("INV:ITEMS", "1");
+    call.fields.set("INV:JOB_DATE", showDate(Date::today()));
+  };
   f->remove = [](RequestContext& ctx, FormCall& call, std::string_view key) {
     // Only a job of the account, and only while no driver is on it.
     db::Transaction tx;
@@ -465,7 +476,7 @@ std::shared_ptr<const web::FormDecl> jobForm() {
       saveDelivery(ctx, call);
       return;
     }
-    if (call.action != 1) return;
+    if (!call.adding()) return;  // a copy is booked as a new job
     fieldsToNewJob(ctx, call);
     std::string problem;
     const std::uint32_t number = bookWebJob(problem);

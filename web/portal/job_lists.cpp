@@ -114,6 +114,7 @@ std::shared_ptr<const web::ListDecl> jobList() {
   l->formPage = "UpdateINV";
   l->insertText = "New Job";
   l->viewText = "View Job";
+  l->copyText = "Copy";
   l->headingOf = [](RequestContext& ctx) {
     return "Jobs from " + ctx.sessionValue("FromDate") + " to " + ctx.sessionValue("ToDate");
   };
