@@ -151,6 +151,25 @@ TEST_F(BoardRows, OverdueMarksFollowTheServiceTimes) {
   }
 }
 
+// The site board measures against the plain clock: the client's branch two hours
+// behind does not hold back the delivery that is past due here.
+TEST_F(BoardRows, OverdueMarksOnThePlainClockIgnoreTheClientsBranch) {
+  struct Case {
+    despatch::OverdueClock clock;
+    bool pickUp, delivery;
+  } cases[] = {
+      {despatch::OverdueClock::ClientBranch, true, false},
+      {despatch::OverdueClock::Plain, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clock == despatch::OverdueClock::Plain ? "plain clock" : "client's branch clock");
+    const auto marks =
+        despatch::overdueMarks(jobOf("ST", kToday, hm(8, 0), "WEST"), kToday, hm(12, 19), c.clock);
+    EXPECT_EQ(marks.pickUp, c.pickUp);
+    EXPECT_EQ(marks.delivery, c.delivery);
+  }
+}
+
 TEST_F(BoardRows, DestinationsListTheJobAndItsLegs) {
   putJob(40, [](dict::INV_Record& j) {
     j.TO_ACTION = "D";

@@ -13,6 +13,7 @@
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_despatch/despatch_booking_fixture.h"
+#include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -197,6 +198,22 @@ TEST_F(DriverBoard, ButtonsCheckTheLineAndTheTimesFirst) {
   BrowseDRIVERjobs_STD();
   expectCleanRun();
   EXPECT_EQ(script.messages().size(), 3u);
+}
+
+// Deleting (cancelling) a job from the board needs the "Delete Job" right.
+TEST_F(DriverBoard, DeleteNeedsTheDeleteJobRight) {
+  struct Case {
+    std::uint32_t mask;
+    bool disabled;
+  } cases[] = {{1u, true}, {1u | 2u, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    TestRights rights;
+    rights.set("BrowseDRIVERjobs_STD", c.mask);
+    script.check([&c](Window& w) { EXPECT_EQ(w["Delete"].disabled, c.disabled); }).press("Close");
+    BrowseDRIVERjobs_STD();
+    expectCleanRun();
+  }
 }
 
 TEST_F(DriverBoard, WithoutDevicesTheDeviceOnlyButtonsAreHidden) {

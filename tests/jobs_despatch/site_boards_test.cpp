@@ -136,6 +136,34 @@ TEST_F(SiteBoardTest, FiltersTheBranchAndReReadsWhenTheJobsChange) {
   EXPECT_GE(warned, 1);
 }
 
+// The board colours overdue jobs by the plain clock: a client whose branch is an hour
+// behind does not hold back a delivery that is past due here.
+TEST_F(SiteBoardTest, OverdueColoursFollowThePlainClock) {
+  const Time now = Time::now();
+  if (now.value() < 2 * Time::kPerHour) GTEST_SKIP() << "too near midnight for a job ready half an hour ago";
+  constexpr int kDeliveryMark = 24;  // the "DH" column
+  putClient("WEST", [](dict::CUSTFILE_Record& c) { c.BRANCH = "PER"; });
+  runOk("INSERT INTO timezone (BRANCH, `OFFSET`) VALUES ('PER', -60)");
+  // Delivery within 10 minutes of ready; ready half an hour ago, so due 20 minutes ago
+  // here and 40 minutes from now on the client's branch clock.
+  runOk("INSERT INTO service (SERVICE, TIME_TO_PICKUP, TIME_TO_DELIVER) VALUES ('LT', 0, ?)",
+        {10 * Time::kPerMinute});
+  runOk("UPDATE inv SET CLIENT_CODE = 'WEST', SERVICE = 'LT', TIME_READY = ? WHERE JOB_NO = 1",
+        {Time(now.value() - 30 * Time::kPerMinute).toSql()});
+  script.expectWindow("Unallocated Jobs (ZENTA)")
+      .check([](Window& w) {
+        const V shown = listColumn(w, kJobNo);
+        const auto at = std::find(shown.begin(), shown.end(), "1");
+        ASSERT_NE(at, shown.end());
+        const auto& row = w.listOf(w["List"]).rows[static_cast<std::size_t>(at - shown.begin())];
+        EXPECT_EQ(row.cells[kDeliveryMark].text, "1");
+        EXPECT_EQ(row.cells[0].back, rgb(255, 0, 0));
+      })
+      .press("&Close");
+  despatch::runSiteUnallocatedBoard(0);
+  expectCleanRun();
+}
+
 TEST_F(SiteBoardTest, MainListsShowTheirColumnsAndOpenTheSiteForm) {
   TestRights rights;
   rights.set("BrowseINVmain_ZENTA", 1u | 2u);  // access and move, no delete

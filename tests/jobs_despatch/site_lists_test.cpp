@@ -92,6 +92,45 @@ TEST_F(SiteListsTest, DriverBoardStampsThePickupAndKeepsTheBranch) {
       "1");
 }
 
+// "Previous date" re-reads the driver list only; the job list keeps the lines it
+// shows, and "Remove Job from Driver" then takes off the driver of the listed line, not
+// the driver now selected above it.
+TEST_F(SiteListsTest, DriverBoardPreviousDateReReadsTheDriversOnly) {
+  const Date today = Date::today();
+  for (const auto& [driver, date] : {std::pair{7, today}, std::pair{8, today - 1}}) {
+    putCurrentDriver(static_cast<std::int16_t>(driver));
+    runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, BRANCH) VALUES (?, ?, '')", {driver, date.toSql()});
+    putDriverLine(2, static_cast<std::int16_t>(driver));
+    runOk("UPDATE inv_driv SET JOB_DATE = ? WHERE DRIVER_CODE = ?", {date.toSql(), driver});
+  }
+  constexpr int kLineDriver = 17;
+  script.expectWindow("Driver Jobs (ZENTA)")
+      .check([](Window& w) {
+        EXPECT_EQ(listColumn(w, "Drivers", 0), V{"7"});
+        EXPECT_EQ(listColumn(w, "Jobs", kLineDriver), V{"7"});
+      })
+      .press("PreviousDate")
+      .check([](Window& w) {
+        EXPECT_EQ(listColumn(w, "Drivers", 0), V{"8"});
+        EXPECT_EQ(listColumn(w, "Jobs", kLineDriver), V{"7"}) << "the job list is not re-read";
+      })
+      .choose("Jobs", 0)
+      .press("RemoveJob")
+      .expectWindow("Un-Allocate Job from Driver")
+      .check([](Window& w) { EXPECT_EQ(clip(left(w["DLG:DRIVER_CODE"].value)), "7"); })
+      .press("&OK")
+      .expectWindow("Driver Jobs (ZENTA)")
+      .press("NextDate")
+      .check([](Window& w) {
+        EXPECT_EQ(listColumn(w, "Drivers", 0), V{"7"});
+        EXPECT_TRUE(listColumn(w, "Jobs", 0).empty()) << "Next date re-reads the jobs too";
+      })
+      .press("Close");
+  BrowseDRIVERjobs_ZENTA();
+  expectCleanRun();
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 2"), "8");
+}
+
 TEST_F(SiteListsTest, ClientJobsListShowsTheCrossReferenceAndOpensTheSiteForm) {
   script.expectWindow("Jobs File (ZENTA)")
       .type("SEL_STATUS", "Operations")

@@ -93,7 +93,7 @@ std::string unallocatedDestinations(const dict::INV_Record& job, bool showCompan
   return text;
 }
 
-OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now) {
+OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now, OverdueClock clock) {
   OverdueMarks marks;
   const bool delivered = !job.TIME_DELIVERED.empty();
   const bool pickedUp = !job.TIME_PICKED_UP.empty();
@@ -105,7 +105,7 @@ OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now) {
 
   std::int64_t reference = now.value();
   const std::string client = upper(clip(left(job.CLIENT_CODE.view())));
-  if (!client.empty() &&
+  if (clock == OverdueClock::ClientBranch && !client.empty() &&
       readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}) &&
       !clip(CUSTFILE.BRANCH.view()).empty() &&
       readFirst(ACCESS_TIMEZONE, "SELECT * FROM timezone WHERE BRANCH = ?", {clip(CUSTFILE.BRANCH.view())}))

@@ -45,14 +45,17 @@ BoardCondition unallocatedCondition(UnallocatedSelection& sel, bool multiBranch,
 std::string unallocatedDestinations(const dict::INV_Record& job, bool showCompany);
 
 // Whether the job's pick-up or delivery is overdue by its service's standard times,
-// measured against `now` moved into the client's branch's time zone. A job dated before
-// today that is due at all is overdue; a job dated after today, one with an unknown
-// service and one already picked up (for the pick-up mark) never is. Reads SERVICE,
-// CUSTFILE and TIMEZONE into the thread's buffers.
+// measured against `now`, moved into the client's branch's time zone on the standard
+// board; the site board measures against the plain clock. A job dated before today that
+// is due at all is overdue; a job dated after today, one with an unknown service and one
+// already picked up (for the pick-up mark) never is. Reads SERVICE, and for the client's
+// clock CUSTFILE and TIMEZONE, into the thread's buffers.
 struct OverdueMarks {
   bool pickUp = false;    // PU_HIGHLIGHT
   bool delivery = false;  // DEL_HIGHLIGHT
 };
-OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now);
+enum class OverdueClock { ClientBranch, Plain };
+OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now,
+                          OverdueClock clock = OverdueClock::ClientBranch);
 
 }  // namespace vok::despatch

@@ -216,7 +216,8 @@ void runSiteUnallocatedBoard(int timerHundredths) {
   rows.onRow = [legsColumn, deliveryColumn](ListRow& row, const void* record) {
     const auto& job = *static_cast<const dict::INV_Record*>(record);
     row.cells[static_cast<std::size_t>(legsColumn)].text = otherLegs(job.JOB_NO);
-    const auto marks = despatch::overdueMarks(job, Date::today(), Time::now());
+    // Overdue by the plain clock: the client's branch time zone plays no part here.
+    const auto marks = despatch::overdueMarks(job, Date::today(), Time::now(), despatch::OverdueClock::Plain);
     row.cells[static_cast<std::size_t>(deliveryColumn - 1)].text = marks.pickUp ? "1" : "0";
     row.cells[static_cast<std::size_t>(deliveryColumn)].text = marks.delivery ? "1" : "0";
     despatch::colourOverdue(row, marks);

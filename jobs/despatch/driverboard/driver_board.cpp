@@ -77,6 +77,8 @@ std::string show(const dict::INV_Record& job, std::string_view field, const std:
 
 class DriverJobsBoard : public WindowManager {
  public:
+  static constexpr int kDeleteJobRight = 1;  // bit of "Delete Job" in the right-name list
+
   DriverJobsBoard(Window& w, SqlList& drivers, SqlList& jobs, JobColumns columns, BoardControls c, bool site)
       : WindowManager(site ? "BrowseDRIVERjobs_ZENTA" : "BrowseDRIVERjobs_STD", w),
         drivers_(drivers),
@@ -85,11 +87,9 @@ class DriverJobsBoard : public WindowManager {
         c_(c),
         site_(site) {
     openTables(kTables);
-    if (site_) {
-      // Deleting (cancelling) a job from the site board needs its own right.
-      protect(rightNameList({"Access", "Delete Job"}));
-      restrictControl(1, w["Delete"], false);
-    }
+    // Deleting (cancelling) a job from either edition of the board needs its own right.
+    protect(rightNameList({"Access", "Delete Job"}));
+    restrictControl(kDeleteJobRight, w["Delete"], false);
     drivers_.onRow = [](ListRow& row, const void* record) { fillDriverRow(row, record); };
     jobs_.onRow = [this](ListRow& row, const void* record) { fillJobRow(row, record); };
   }
@@ -158,7 +158,12 @@ class DriverJobsBoard : public WindowManager {
       filterJobs();
     } else if (n == "PreviousDate" || n == "NextDate") {
       workingDate += n == "NextDate" ? 1 : -1;
-      filterDrivers();
+      // The site board's "Previous date" re-reads the driver list only: the job list
+      // keeps the lines it shows until a driver is chosen or the jobs are filtered.
+      if (site_ && n == "PreviousDate")
+        filterDrivers(false);
+      else
+        filterDrivers();
     } else if (n == "ClearMdt") {
       if (drivers_.hasSelection()) ClearDriverMDT(DRIVLOG.DRIVER_CODE);
     } else if (n == "AddDriver" || n == "RemoveFromMdt" || n == "RemoveJob") {
@@ -198,15 +203,21 @@ class DriverJobsBoard : public WindowManager {
   Control& jobList() { return window()["Jobs"]; }
 
   // The driver list's filter from the channel boxes, the branch and the working date;
-  // an operator with a login branch always sees that branch.
-  void filterDrivers() {
+  // an operator with a login branch always sees that branch. The job list follows the
+  // driver selected unless `withJobs` is false.
+  void filterDrivers(bool withJobs = true) {
     if (!GLO.LOGIN_BRANCH.clip().empty()) branch = GLO.LOGIN_BRANCH.clip();
     std::array<bool, 4> ticked{};
     for (std::size_t i = 0; i < 4; ++i) ticked[i] = channels[i] == "Y";
     const auto c = despatch::driverLogCondition(workingDate, multiBranch(), branch, ticked);
     drivers_.clearWhere();
     drivers_.setWhere(c.sql, c.params);
-    loadDrivers();
+    if (withJobs) {
+      loadDrivers();
+    } else {
+      drivers_.load();
+      driverChanged();
+    }
   }
 
   void loadDrivers() {
@@ -264,6 +275,10 @@ class DriverJobsBoard : public WindowManager {
         message("This job is NOT allocated to driver " + std::to_string(driver), "Warning",
                 Icon::Information);
       } else if (jobs_.fetchSelected() && readJobIntoBuffer(jobNo)) {
+        // The job list may still show another driver's lines than the driver row
+        // selected (the site board's "Previous date" leaves it): un-allocation takes
+        // off the driver of the line as listed, never the one of the driver list.
+        DRIVLOG.DRIVER_CODE = driver;
         if (n == "AddDriver")
           AddNewDriverToJob(jobNo, driver);
         else if (n == "RemoveFromMdt")
@@ -274,6 +289,7 @@ class DriverJobsBoard : public WindowManager {
     }
     jobs_.load();
     takeJobSelection();
+    driverChanged();  // the driver row selected back in DRIVLOG
   }
 
   // The device windows take the entries as typed and leave the board to redraw.
@@ -332,6 +348,9 @@ class DriverJobsBoard : public WindowManager {
   }
 
   void callJobForm(int req) {
+    // The button is disabled without the right; an event that reaches here anyway is
+    // refused all the same.
+    if (req == request::Delete && !allowed(kDeleteJobRight)) return;
     if (req == request::Insert) {
       // Defaults only: the job form numbers the new job itself.
       (void)ACCESS_INV.primeRecord();

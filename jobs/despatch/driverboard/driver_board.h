@@ -62,11 +62,13 @@ bool stampPickupNow(std::uint32_t jobNo);
 
 }  // namespace vok::despatch
 
-// "Driver Jobs" (export BROWSEDRIVERJOBS_STD): the standard edition of the board.
+// "Driver Jobs" (export BROWSEDRIVERJOBS_STD): the standard edition of the board; its
+// Delete needs the "Delete Job" right.
 void BrowseDRIVERjobs_STD();
 inline void BROWSEDRIVERJOBS_STD() { BrowseDRIVERjobs_STD(); }
 // "Driver Jobs (ZENTA)" (export BROWSEDRIVERJOBS_ZENTA): the site edition: no channels,
-// branch choice or device messages, the site job form, "Update Pickup" without a window
-// and deletion under the "Delete Job" right.
+// branch choice or device messages, the site job form, "Update Pickup" without a window,
+// deletion under the "Delete Job" right, and a "Previous date" that re-reads the driver
+// list only.
 void BrowseDRIVERjobs_ZENTA();
 inline void BROWSEDRIVERJOBS_ZENTA() { BrowseDRIVERjobs_ZENTA(); }
