@@ -12,6 +12,7 @@
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 
@@ -191,18 +192,15 @@ void runList(const std::string& client) {
   Control& list = w.list("List");
   auto [locator, clearLocator] = declareLocator(w, "@s20");
   Control& print = w.button("PrintAdjustment", "&Print Adjustment Note");
-  Control* insert = nullptr;
-  Control* change = nullptr;
-  Control* remove = nullptr;
-  Control* view = nullptr;
-  if (general) {
-    insert = &w.button("Insert", "&Add");
-    change = &w.button("Change", "&Edit");
-    remove = &w.button("Delete", "Delete");
-  } else {
-    view = &w.button("View", "&View");
-  }
-  Control& close = w.button("Close", "");
+  // The general list writes, a client's only views; Close shows no text in both.
+  const ListWindow::Buttons buttons =
+      general ? declareListButtons(w, {.remove = "Delete", .close = {}, .closeWithoutText = true})
+              : declareListButtons(w, {.add = {},
+                                       .edit = {},
+                                       .remove = {},
+                                       .close = {},
+                                       .view = "&View",
+                                       .closeWithoutText = true});
 
   SqlList rows(w, list, ACCESS_PCJFILE, "PCJ");
   rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 44);
@@ -228,14 +226,14 @@ void runList(const std::string& client) {
     frRecNo->binding = Binding::local(browse.frRecNo);
     toRecNo->binding = Binding::local(browse.toRecNo);
     selClient->binding = Binding::local(browse.selClient, 10);
-    browse.writing = {insert, change, remove};
+    browse.writing = {buttons.insert, buttons.change, buttons.remove};
   }
   status.binding = Binding::local(browse.selStatus, 20);
   browse.get = &get;
   browse.print = &print;
   browse.clear = &clearSelection;
   browse.startCondition();
-  browse.setButtons({.insert = insert, .change = change, .remove = remove, .view = view, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm(UpdatePCJFILE);
   browse.setDependencies(vok::pcj::kRefreshList);
   browse.run();

@@ -12,6 +12,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "services/windows/selection_windows.h"
@@ -76,10 +77,8 @@ void BrowseSTMSUM() {
   w.designedHeight = 240;
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s10");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Change");
-  Control& remove = w.button("Delete", "&Delete");
-  Control& close = w.button("Close", "");
+  const ListWindow::Buttons buttons =
+      declareListButtons(w, {.edit = "&Change", .close = {}, .closeWithoutText = true});
   SqlList rows(w, list, ACCESS_STMSUM, "SUM");
   rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "STMNT_KEY"), "@s10", 44);
   rows.addColumn("Stmnt Number", rows.addSelectField("STMNT_NO"), "@n13", 52, 'R');
@@ -89,11 +88,8 @@ void BrowseSTMSUM() {
   rows.setSort(0);
   rows.setLocator(locator, &clear);
   SummaryList browse(w, rows, list);
-  browse.protect(rightNameList({"Access", "Add", "Change", "Delete"}));
-  browse.restrictControl(1, insert, true);
-  browse.restrictControl(2, change, true);
-  browse.restrictControl(3, remove, true);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  protectByButtons(browse, buttons, true);
+  browse.setButtons(buttons);
   browse.setForm(UpdateSTMSUM);
   browse.setDependencies(kRefresh);
   browse.run();

@@ -16,6 +16,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "services/windows/selection_windows.h"
 
@@ -173,7 +174,8 @@ void BrowseSTMNT() {
   auto [locator, clear] = declareLocator(w, "@s20");
   Control& jobList = w.list("Jobs");
   Control& viewJob = w.button("ViewJob", "View Highlighted Job");
-  Control& close = w.button("Close", "");
+  const ListWindow::Buttons buttons =
+      declareListButtons(w, {.add = {}, .edit = {}, .remove = {}, .close = {}, .closeWithoutText = true});
 
   SqlList statements(w, list, ACCESS_STMNT, "STM");
   statements.addColumn("Client Code", statements.addSelectField("CLIENT_CODE", "STMNT_KEY"), "@s10", 44);
@@ -209,7 +211,7 @@ void BrowseSTMNT() {
   browse.viewJob = &viewJob;
   browse.jobList = &jobList;
   browse.firstFilter();
-  browse.setButtons({.close = &close});
+  browse.setButtons(buttons);
   std::array<table::RelationAccess*, 2> tables{&RELATE_CUSTFILE, &RELATE_INV};
   browse.openTables(tables);
   browse.run();

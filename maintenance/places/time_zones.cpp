@@ -12,6 +12,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "services/settings/timezone_schedule.h"
@@ -214,23 +215,32 @@ void BrowseTIMEZONE() {
   Control& currentGroup = w.group("Current", "Current Time Zone Offset");
   Control& list = w.list("List");
   list.parent = currentGroup.id;
-  Control& insert = w.button("Insert", "Add");
-  Control& change = w.button("Change", "Edit");
-  Control& remove = w.button("Delete", "Delete");
+  // The planned changes, with a list and buttons of their own, stand between the
+  // current offsets' buttons and Close.
+  Control* scheduleList = nullptr;
+  Control* scheduleInsert = nullptr;
+  Control* scheduleChange = nullptr;
+  Control* scheduleRemove = nullptr;
+  const ListWindow::Buttons buttons =
+      declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"}, [&] {
+        Control& futureGroup = w.group("Future", "Future Time Zone Offset Changes");
+        scheduleList = &w.list("ScheduleList");
+        scheduleInsert = &w.button("ScheduleInsert", "Add");
+        scheduleChange = &w.button("ScheduleChange", "Edit");
+        scheduleRemove = &w.button("ScheduleDelete", "Delete");
+        for (Control* c : {scheduleList, scheduleInsert, scheduleChange, scheduleRemove})
+          c->parent = futureGroup.id;
+      });
+  Control& insert = *buttons.insert;
+  Control& change = *buttons.change;
+  Control& remove = *buttons.remove;
+  Control& close = *buttons.close;
   for (Control* b : {&insert, &change, &remove}) b->parent = currentGroup.id;
-  Control& futureGroup = w.group("Future", "Future Time Zone Offset Changes");
-  Control& scheduleList = w.list("ScheduleList");
-  scheduleList.parent = futureGroup.id;
-  Control& scheduleInsert = w.button("ScheduleInsert", "Add");
-  Control& scheduleChange = w.button("ScheduleChange", "Edit");
-  Control& scheduleRemove = w.button("ScheduleDelete", "Delete");
-  for (Control* b : {&scheduleInsert, &scheduleChange, &scheduleRemove}) b->parent = futureGroup.id;
-  Control& close = w.button("Close", "&Close");
 
   SqlList offsets(w, list, ACCESS_TIMEZONE, "TZ");
   offsets.addColumn("Branch", offsets.addSelectField("BRANCH", "USER_ID_KEY"), "@s3", 30);
   offsets.addColumn("Offset", offsets.addSelectField("OFFSET"), "@n-5", 30, 'R');
-  SqlList schedule(w, scheduleList, ACCESS_TZSCHEDULE, "TZS");
+  SqlList schedule(w, *scheduleList, ACCESS_TZSCHEDULE, "TZS");
   schedule.addColumn("Branch", schedule.addSelectField("BRANCH", "USER_ID_KEY"), "@s3", 30);
   schedule.addColumn("Offset", schedule.addSelectField("OFFSET"), "@n-5", 30, 'R');
   schedule.addColumn("Change Date", schedule.addSelectField("CHANGE_DATE"), "@d6", 50);
@@ -243,11 +253,11 @@ void BrowseTIMEZONE() {
     return;
   }
   TimeZoneWindow window(w, offsets, list, close,
-                        {schedule, scheduleList, scheduleInsert, scheduleChange, scheduleRemove});
-  window.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+                        {schedule, *scheduleList, *scheduleInsert, *scheduleChange, *scheduleRemove});
+  window.setButtons(buttons);
   window.setForm(&UpdateTIMEZONE);
   window.protect(rightNameList({"Access", "Update"}));
-  for (Control* b : {&insert, &change, &remove, &scheduleInsert, &scheduleChange, &scheduleRemove})
+  for (Control* b : {&insert, &change, &remove, scheduleInsert, scheduleChange, scheduleRemove})
     window.restrictControl(1, *b, true);
   window.run();
 }

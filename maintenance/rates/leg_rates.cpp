@@ -12,6 +12,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "services/windows/look_up_tables.h"
 
@@ -58,11 +59,14 @@ void UpdateCUSTRATES() {
 void BrowseCUSTRATES() {
   Window w("Leg Specific Rates", {0, 0, 380, 200});
   Control& list = w.list("List");
-  Control& insert = w.button("Insert", "&Add");
-  Control& change = w.button("Change", "&Edit");
-  Control& remove = w.button("Delete", "Delete");
-  auto [locator, clear] = declareLocator(w);
-  Control& close = w.button("Close", "&Close");
+  // The search bar stands between Delete and Close.
+  Control* locator = nullptr;
+  Control* clear = nullptr;
+  const ListWindow::Buttons buttons = declareListButtons(w, {.remove = "Delete"}, [&] {
+    const LocatorControls search = declareLocator(w);
+    locator = &search.entry;
+    clear = &search.clear;
+  });
   SqlList rows(w, list, ACCESS_CUSTRATES, "CR");
   rows.addColumn("From", rows.addSelectField("FR_LOC", "PRIMARY_KEY"), "@s20");
   rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s20");
@@ -73,9 +77,9 @@ void BrowseCUSTRATES() {
   // The client of the form that opened the list, for the life of the window (bound,
   // so that any character of the code is matched as it stands).
   rows.setWhere("CR.CLIENT_CODE = ?", {CUSTFILE.CLIENT_CODE.clip()});
-  rows.setLocator(locator, &clear);
+  rows.setLocator(*locator, clear);
   ListWindow browse("BrowseCUSTRATES", w, RELATE_CUSTRATES, rows, list);
-  browse.setButtons({.insert = &insert, .change = &change, .remove = &remove, .close = &close});
+  browse.setButtons(buttons);
   browse.setForm([] { UpdateCUSTRATES(); });
   browse.run();
 }

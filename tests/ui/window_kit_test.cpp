@@ -190,3 +190,61 @@ TEST_F(WindowKit, ALookUpAlsoOnOkAsksAgainBeforeSaving) {
   }
   setEventSource(&script);
 }
+
+TEST_F(WindowKit, ListButtonsKeepAnEmptyCloseAndControlsBeforeIt) {
+  Window l("List", {0, 0, 100, 100});
+  auto b = declareListButtons(l, {.add = {}, .edit = {}, .remove = {}, .close = {}, .closeWithoutText = true},
+                              [&] { l.list("Second"); });
+  ASSERT_NE(b.close, nullptr);
+  EXPECT_EQ(b.close->text, "");
+  EXPECT_EQ(b.close->name, "Close");
+  EXPECT_LT(l["Second"].id, b.close->id);  // declared between the buttons and Close
+  // Without the flag an empty Close text still leaves Close out.
+  Window n("List", {0, 0, 100, 100});
+  EXPECT_EQ(declareListButtons(n, {.close = {}}).close, nullptr);
+}
+
+TEST_F(WindowKit, ALoneOkTakesWhatWasTypedAndCloses) {
+  std::string typed;
+  ScriptedEventSource s;
+  setEventSource(&s);
+  s.expectWindow("Prompt").type("VALUE", "kept").press("OK");
+  Window w("Prompt", {0, 0, 100, 60});
+  w.entry("VALUE", Binding::local(typed), "@s10");
+  Control& ok = declareLoneOk(w);
+  EXPECT_FALSE(ok.isDefault);
+  WindowManager prompt("Prompt", w);
+  prompt.setOkControl(&ok);
+  prompt.run();
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(clip(typed), "kept");
+  setEventSource(&script);
+}
+
+TEST_F(WindowKit, ALookUpUnderAParentCodeFindsOnlyThatParentsRows) {
+  // A discount's service looked up under its client: the code is the key's second part.
+  exec("INSERT INTO custdisc (CLIENT_CODE, SERVICE, DISCOUNT) VALUES ('P1', 'EXP', 5)");
+  std::string parent;
+  int selections = 0;
+  const LookUpTable table{.access = ACCESS_CUSTDISC,
+                          .key = CUSTDISC.PRIMARY_KEY,
+                          .selection = [&](const std::string&) { ++selections; },
+                          .codeComponent = 1,
+                          .scope = [&] { CUSTDISC.CLIENT_CODE = parent; }};
+  struct Case {
+    const char* parent;
+    const char* code;
+    LookUpResult result;
+  };
+  for (const Case& c : {Case{"P1", "EXP", LookUpResult::Kept}, Case{"P2", "EXP", LookUpResult::Cancelled},
+                        Case{"P1", "LOC", LookUpResult::Cancelled}}) {
+    SCOPED_TRACE(std::string(c.parent) + "/" + c.code);
+    parent = c.parent;
+    std::string code = c.code;
+    GLOBALRESPONSE = response::Cancelled;
+    EXPECT_EQ(lookUpCode(table, code), c.result);
+    EXPECT_EQ(code, c.code);
+  }
+  EXPECT_EQ(selections, 2);  // the codes not found under their parent
+}

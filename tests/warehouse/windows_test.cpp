@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/product.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/ui_test_support.h"
@@ -252,4 +253,32 @@ TEST_F(Windows, DeliveryOrdersAndChargesAreFoundByTheirFilters) {
       .press("Cancel");
   ViewWarehouseChargesSelect();
   expectCleanRun();
+}
+
+TEST_F(Windows, AProductsCodesAreLookedUpEachUnderTheOneBeforeIt) {
+  // NORTH is a delivery point of BETA's SHOPS, not of ACME's: under ACME it opens the
+  // selection of ACME's SHOPS points, and nothing chosen keeps the focus on the field.
+  PRODUCT = {};
+  script.expectWindow("Record Will Be Added")
+      .type("PRO:CUSTFILE_CODE", "acme")
+      .type("PRO:CUST_CLIENT_CODE", "shops")
+      .type("PRO:CUST_CLIENT_CLIENT_CODE", "north")
+      .expectWindow("Select Delivery Point/Sub-Client")
+      .check([](Window& w) { EXPECT_TRUE(w.listOf(w["List"]).rows.empty()); })
+      .press("Close")
+      .expectWindow("Record Will Be Added")
+      .check([](Window& w) {
+        EXPECT_EQ(w.focus, w["PRO:CUST_CLIENT_CLIENT_CODE"].id);
+        EXPECT_EQ(clip(w["PRO:CUST_CLIENT_CLIENT_CODE"].value), "NORTH");
+      })
+      .type("PRO:CUST_CLIENT_CLIENT_CODE", "")
+      .type("PRO:PRODUCT_CODE", "p9")
+      .press("OK");
+  GLOBALREQUEST = request::Insert;
+  UpdatePRODUCT();
+  expectCleanRun();
+  EXPECT_EQ(
+      one("SELECT CONCAT(CUSTFILE_CODE, '/', CUST_CLIENT_CODE, '/', CUST_CLIENT_CLIENT_CODE) FROM product "
+          "WHERE PRODUCT_CODE = 'P9'"),
+      "ACME/SHOPS/");
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/rights.h"
 #include "warehouse/charges/charge_rules.h"
 #include "warehouse/charges/charge_writer.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
@@ -55,6 +56,8 @@ class ChargeForm : public vok::wh::GuardedForm {
         exFuel_(exFuel) {
     addCapitals(f_.client);
     addCapitals(f_.service);
+    // The client must name a warehouse client; checked as it is left and again on OK.
+    addLookUp(f_.client, vok::wh::warehouseClientLookUp(true), ui::LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
       return locked(WAREHOUSE_CHARGES)
                  ? std::string(
@@ -104,19 +107,6 @@ class ChargeForm : public vok::wh::GuardedForm {
     } else if (c.id == f_.charge.id) {
       w.CHARGE_AMT = exFuel_ + w.FUEL_SURCHARGE_AMT.value();
       applyGst();
-    } else if (c.id == f_.client.id) {
-      const std::string typed = w.CUSTFILE_CODE.clip();
-      const bool ok = vok::wh::lookUpCode(
-          typed, true,
-          [&] {
-            CUSTFILE.CLIENT_CODE = typed;
-            return !typed.empty() && ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(typed); }, [&] { w.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
-      if (!ok) {
-        select(c);
-        return Level::Notify;
-      }
     } else if (c.id == f_.service.id) {
       const std::string typed = w.SERVICE_CODE.clip();
       if (typed != rateService_) {

@@ -25,9 +25,15 @@ class RateForm : public vok::wh::GuardedForm {
  public:
   RateForm(Window& w, Control& group)
       : GuardedForm("UpdatePRODUCT_SERV", w, RELATE_PRODUCT_SERV, FormStyle::A,
-                    "|PRODUCT_SERV|PRODUCT_SERV|"),
-        group_(group) {
+                    "|PRODUCT_SERV|PRODUCT_SERV|") {
     addCapitals(group);
+    // The group must name a charge group; checked as it is left and again on OK.
+    addLookUp(group,
+              {.access = ACCESS_PRODUCT_CG,
+               .key = PRODUCT_CG.CHARGE_GROUP_KEY,
+               .selection = [](const std::string& typed) { SelectPRODUCT_CG(typed); },
+               .required = true},
+              LookUpWhen::AlsoOnOk);
   }
 
  protected:
@@ -35,30 +41,6 @@ class RateForm : public vok::wh::GuardedForm {
     PRODUCT_SERV.CHARGE_GROUP = PRODUCT.CHARGE_GROUP.view();
     PRODUCT_SERV.CHARGE_TYPE = kChargeTypes.front();
   }
-
-  int takeAccepted(Control& c) override {
-    if (c.id == group_.id && request() != request::View) {
-      const std::string typed = PRODUCT_SERV.CHARGE_GROUP.clip();
-      const bool ok = vok::wh::lookUpCode(
-          typed, true,
-          [&] {
-            PRODUCT_CG.CHARGE_GROUP = typed;
-            return !typed.empty() &&
-                   ACCESS_PRODUCT_CG.tryFetch(PRODUCT_CG.CHARGE_GROUP_KEY) == table::level::Benign;
-          },
-          [&] { SelectPRODUCT_CG(typed); },
-          [] { PRODUCT_SERV.CHARGE_GROUP = PRODUCT_CG.CHARGE_GROUP.view(); });
-      if (!ok) {
-        select(c);
-        return Level::Notify;
-      }
-      window().display();
-    }
-    return GuardedForm::takeAccepted(c);
-  }
-
- private:
-  Control& group_;
 };
 
 void rateColumns(SqlList& rows) {

@@ -12,6 +12,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
 #include "warehouse/windows/guarded_form.h"
@@ -25,44 +26,20 @@ namespace {
 
 const std::vector<std::string> kStates = {"NSW", "VIC", "QLD", "SA", "WA", "TAS", "NT", "ACT"};
 
-// The preferred carrier of a client's client or delivery point, looked up in CARRIER.
-bool carrierLookUp(auto& code) {
-  const std::string typed = code.clip();
-  return vok::wh::lookUpCode(
-      typed, false,
-      [&] {
-        CARRIER.CODE = typed;
-        return ACCESS_CARRIER.tryFetch(CARRIER.CODE_KEY) == table::level::Benign;
-      },
-      [&] { SelectCARRIER(typed); }, [&] { code = CARRIER.CODE.view(); });
-}
-
 class PartyForm : public vok::wh::GuardedForm {
  public:
+  // The preferred carrier is checked as it is left and again on OK.
   PartyForm(std::string procedure, Window& w, table::RelationAccess& relation, std::string refresh,
-            Control& carrier, std::function<bool()> lookUpCarrier, std::function<void()> prime)
+            Control& carrier, std::function<void()> prime)
       : GuardedForm(std::move(procedure), w, relation, FormStyle::A, std::move(refresh)),
-        carrier_(carrier),
-        lookUpCarrier_(std::move(lookUpCarrier)),
-        prime_(std::move(prime)) {}
+        prime_(std::move(prime)) {
+    addLookUp(carrier, vok::wh::carrierLookUp(), LookUpWhen::AlsoOnOk);
+  }
 
  protected:
   void primeFields() override { prime_(); }
-  int takeAccepted(Control& c) override {
-    const int level = GuardedForm::takeAccepted(c);
-    if (level == Level::Benign && c.id == carrier_.id && request() != request::View) {
-      if (!lookUpCarrier_()) {
-        select(c);
-        return Level::Notify;
-      }
-      window().display();
-    }
-    return level;
-  }
 
  private:
-  Control& carrier_;
-  std::function<bool()> lookUpCarrier_;
   std::function<void()> prime_;
 };
 
@@ -125,14 +102,11 @@ void UpdateCUST_CLIENT(const std::string& client) {
   f.entry(&R::CREATED_DATE, "@d6b", "Date created").readOnly = true;
   f.entry(&R::CREATED_BY, "@s12", "Created By").readOnly = true;
   f.entry(&R::DELIVERY_INSTR, "@s255", "Delivery Instructions");
-  PartyForm form(
-      "UpdateCUST_CLIENT", w, RELATE_CUST_CLIENT, "|CUST_CLIENT|", carrier,
-      [] { return carrierLookUp(CUST_CLIENT.CARRIER_CODE); },
-      [client] {
-        CUST_CLIENT.CUSTFILE_CODE = clip(client);
-        CUST_CLIENT.CREATED_DATE = Date::today();
-        CUST_CLIENT.CREATED_BY = GLO.LOGIN_ID.view();
-      });
+  PartyForm form("UpdateCUST_CLIENT", w, RELATE_CUST_CLIENT, "|CUST_CLIENT|", carrier, [client] {
+    CUST_CLIENT.CUSTFILE_CODE = clip(client);
+    CUST_CLIENT.CREATED_DATE = Date::today();
+    CUST_CLIENT.CREATED_BY = GLO.LOGIN_ID.view();
+  });
   form.addCapitals(code);
   form.addCapitals(carrier);
   // Products, orders, stock, rates and delivery points name a client's client by its
@@ -171,16 +145,14 @@ void UpdateCUST_CLIENT_CLIENT(const std::string& client, const std::string& clie
   f.entry(&R::CREATED_BY, "@s12", "Created By").readOnly = true;
   f.entry(&R::DELIVERY_INSTR, "@s255", "Delivery Instructions");
   const std::string preferred = CUST_CLIENT.CARRIER_CODE.clip();
-  PartyForm form(
-      "UpdateCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, "|CUST_CLIENT_CLIENT|", carrier,
-      [] { return carrierLookUp(CUST_CLIENT_CLIENT.CARRIER_CODE); },
-      [client, clientsClient, preferred] {
-        CUST_CLIENT_CLIENT.CUSTFILE_CODE = clip(client);
-        CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = clip(clientsClient);
-        CUST_CLIENT_CLIENT.CARRIER_CODE = preferred;
-        CUST_CLIENT_CLIENT.CREATED_DATE = Date::today();
-        CUST_CLIENT_CLIENT.CREATED_BY = GLO.LOGIN_ID.view();
-      });
+  PartyForm form("UpdateCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, "|CUST_CLIENT_CLIENT|", carrier,
+                 [client, clientsClient, preferred] {
+                   CUST_CLIENT_CLIENT.CUSTFILE_CODE = clip(client);
+                   CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = clip(clientsClient);
+                   CUST_CLIENT_CLIENT.CARRIER_CODE = preferred;
+                   CUST_CLIENT_CLIENT.CREATED_DATE = Date::today();
+                   CUST_CLIENT_CLIENT.CREATED_BY = GLO.LOGIN_ID.view();
+                 });
   form.addCapitals(code);
   form.addCapitals(carrier);
   form.deleteGuard = [] {

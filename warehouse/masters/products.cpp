@@ -43,43 +43,6 @@ class ProductForm : public vok::wh::GuardedForm {
  protected:
   void primeFields() override { PRODUCT.ENABLE_FLAG = "Y"; }
 
-  int takeAccepted(Control& c) override {
-    const int level = GuardedForm::takeAccepted(c);
-    if (level != Level::Benign || request() == request::View) return level;
-    auto& p = PRODUCT;
-    bool ok = true;
-    if (c.id == f_.client.id) {
-      std::string code = p.CUSTFILE_CODE.clip();
-      ok = vok::wh::lookUpWarehouseClient(code, true);
-      p.CUSTFILE_CODE = code;
-    } else if (c.id == f_.clientsClient.id) {
-      std::string code = p.CUST_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpClientsClient(p.CUSTFILE_CODE.clip(), code);
-      p.CUST_CLIENT_CODE = code;
-    } else if (c.id == f_.deliveryPoint.id) {
-      std::string code = p.CUST_CLIENT_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpDeliveryPoint(p.CUSTFILE_CODE.clip(), p.CUST_CLIENT_CODE.clip(), code);
-      p.CUST_CLIENT_CLIENT_CODE = code;
-    } else if (c.id == f_.group.id) {
-      const std::string typed = p.CHARGE_GROUP.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            PRODUCT_CG.CHARGE_GROUP = typed;
-            return ACCESS_PRODUCT_CG.tryFetch(PRODUCT_CG.CHARGE_GROUP_KEY) == table::level::Benign;
-          },
-          [&] { SelectPRODUCT_CG(typed); }, [&] { p.CHARGE_GROUP = PRODUCT_CG.CHARGE_GROUP.view(); });
-    } else {
-      return level;
-    }
-    if (!ok) {
-      select(c);
-      return Level::Notify;
-    }
-    window().display();
-    return level;
-  }
-
   // A product saved without a charge group is its own group, created when missing.
   int takeCompleted() override {
     if (request() == request::Insert || request() == request::Change) {
@@ -148,6 +111,17 @@ void UpdatePRODUCT() {
   w.string("GroupHint", "*ALL or Starting Characters");
   ProductForm form(w, {client, clientsClient, point, code, group});
   for (Control* c : {&client, &clientsClient, &point, &code, &descr, &group}) form.addCapitals(*c);
+  // The chain of codes and the charge group, checked as each is left and again on OK.
+  const auto clientCode = [] { return PRODUCT.CUSTFILE_CODE.clip(); };
+  const auto clientsClientCode = [] { return PRODUCT.CUST_CLIENT_CODE.clip(); };
+  form.addLookUp(client, vok::wh::warehouseClientLookUp(true), LookUpWhen::AlsoOnOk);
+  form.addLookUp(clientsClient, vok::wh::clientsClientLookUp(clientCode), LookUpWhen::AlsoOnOk);
+  form.addLookUp(point, vok::wh::deliveryPointLookUp(clientCode, clientsClientCode), LookUpWhen::AlsoOnOk);
+  form.addLookUp(group,
+                 {.access = ACCESS_PRODUCT_CG,
+                  .key = PRODUCT_CG.CHARGE_GROUP_KEY,
+                  .selection = [](const std::string& typed) { SelectPRODUCT_CG(typed); }},
+                 LookUpWhen::AlsoOnOk);
   // Stock and order lines name a product by its code alone.
   form.deleteGuard = [] { return vok::wh::productInUse(PRODUCT.PRODUCT_CODE.clip()); };
   form.changeGuard = [](const void* opened) -> std::string {

@@ -30,53 +30,23 @@ class RateForm : public vok::wh::GuardedForm {
     Control& clientsClient;
     Control& deliveryPoint;
   };
+  // The service and the chain of codes are checked as each is left and again on OK.
   RateForm(Window& w, Fields f)
       : GuardedForm("UpdateWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, FormStyle::A,
-                    "|WAREHOUSE_RATES|WAREHOUSE_RATES|"),
-        f_(f) {
+                    "|WAREHOUSE_RATES|WAREHOUSE_RATES|") {
     for (Control* c : {&f.service, &f.client, &f.clientsClient, &f.deliveryPoint}) addCapitals(*c);
+    const auto clientCode = [] { return WAREHOUSE_RATES.CUSTFILE_CODE.clip(); };
+    const auto clientsClientCode = [] { return WAREHOUSE_RATES.CUST_CLIENT_CODE.clip(); };
+    addLookUp(f.service,
+              {.access = ACCESS_WAREHOUSE_SERV,
+               .key = WAREHOUSE_SERV.WH_KEY,
+               .selection = [](const std::string& typed) { SelectWAREHOUSE_SERV(typed); }},
+              LookUpWhen::AlsoOnOk);
+    addLookUp(f.client, vok::wh::warehouseClientLookUp(false), LookUpWhen::AlsoOnOk);
+    addLookUp(f.clientsClient, vok::wh::clientsClientLookUp(clientCode), LookUpWhen::AlsoOnOk);
+    addLookUp(f.deliveryPoint, vok::wh::deliveryPointLookUp(clientCode, clientsClientCode),
+              LookUpWhen::AlsoOnOk);
   }
-
- protected:
-  int takeAccepted(Control& c) override {
-    const int level = GuardedForm::takeAccepted(c);  // capitals first
-    if (level != Level::Benign || request() == request::View) return level;
-    auto& r = WAREHOUSE_RATES;
-    bool ok = true;
-    if (c.id == f_.service.id) {
-      const std::string typed = r.SERVICE_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            WAREHOUSE_SERV.SERVICE_CODE = typed;
-            return ACCESS_WAREHOUSE_SERV.tryFetch(WAREHOUSE_SERV.WH_KEY) == table::level::Benign;
-          },
-          [&] { SelectWAREHOUSE_SERV(typed); }, [&] { r.SERVICE_CODE = WAREHOUSE_SERV.SERVICE_CODE.view(); });
-    } else if (c.id == f_.client.id) {
-      std::string code = r.CUSTFILE_CODE.clip();
-      ok = vok::wh::lookUpWarehouseClient(code, false);
-      r.CUSTFILE_CODE = code;
-    } else if (c.id == f_.clientsClient.id) {
-      std::string code = r.CUST_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpClientsClient(r.CUSTFILE_CODE.clip(), code);
-      r.CUST_CLIENT_CODE = code;
-    } else if (c.id == f_.deliveryPoint.id) {
-      std::string code = r.CUST_CLIENT_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpDeliveryPoint(r.CUSTFILE_CODE.clip(), r.CUST_CLIENT_CODE.clip(), code);
-      r.CUST_CLIENT_CLIENT_CODE = code;
-    } else {
-      return level;
-    }
-    if (!ok) {
-      select(c);
-      return Level::Notify;
-    }
-    window().display();
-    return level;
-  }
-
- private:
-  Fields f_;
 };
 
 void serviceColumns(SqlList& rows) {

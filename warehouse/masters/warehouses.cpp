@@ -15,6 +15,7 @@
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/locations/location_generator.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/masters/references.h"
 #include "warehouse/windows/guarded_form.h"
@@ -34,8 +35,9 @@ class LocationForm : public vok::wh::GuardedForm {
       : GuardedForm("UpdateWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, FormStyle::A,
                     "|WAREHOUSE_LOCATION|WAREHOUSE_LOCATION|"),
         warehouse_(std::move(warehouse)),
-        client_(client),
-        parts_(parts) {}
+        parts_(parts) {
+    addLookUp(client, vok::wh::warehouseClientLookUp(false), LookUpWhen::AlsoOnOk);
+  }
 
  protected:
   void primeFields() override {
@@ -51,28 +53,12 @@ class LocationForm : public vok::wh::GuardedForm {
       WAREHOUSE_LOCATION.LOCATION_CODE =
           WAREHOUSE_LOCATION.X.clip() + WAREHOUSE_LOCATION.Y.clip() + WAREHOUSE_LOCATION.Z.clip();
       window().display();
-    } else if (c.id == client_.id && request() != request::View) {
-      const std::string typed = WAREHOUSE_LOCATION.CUSTFILE_CODE.clip();
-      const bool ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUSTFILE.CLIENT_CODE = typed;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(typed); },
-          [] { WAREHOUSE_LOCATION.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
-      if (!ok) {
-        select(c);
-        return Level::Notify;
-      }
-      window().display();
     }
     return GuardedForm::takeAccepted(c);
   }
 
  private:
   std::string warehouse_;
-  Control& client_;
   std::vector<int> parts_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
@@ -40,8 +41,8 @@ class OrderForm : public vok::wh::GuardedForm {
  public:
   OrderForm(Window& w, Control& client, Control& type)
       : GuardedForm("UpdateStockInOrder", w, RELATE_ORDERS, FormStyle::A, "|ORDERS|ORDERS|WAREHOUSE|"),
-        client_(client),
         type_(type) {
+    addLookUp(client, vok::wh::warehouseClientLookUp(false), LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
       return exists("SELECT 1 FROM orders_in WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
                  ? std::string(
@@ -57,25 +58,6 @@ class OrderForm : public vok::wh::GuardedForm {
     ORDERS.CREATED_BY = GLO.LOGIN_ID.view();
     ORDERS.ORDER_TYPE = "Stock In";
     ORDERS.ORDER_DATE = Date::today();
-  }
-
-  int takeAccepted(Control& c) override {
-    const int level = GuardedForm::takeAccepted(c);
-    if (level != Level::Benign || request() == request::View || c.id != client_.id) return level;
-    const std::string typed = ORDERS.CUSTFILE_CODE.clip();
-    const bool ok = vok::wh::lookUpCode(
-        typed, false,
-        [&] {
-          CUSTFILE.CLIENT_CODE = typed;
-          return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-        },
-        [&] { SelectCUSTFILEwh(typed); }, [] { ORDERS.CUSTFILE_CODE = CUSTFILE.CLIENT_CODE.view(); });
-    if (!ok) {
-      select(c);
-      return Level::Notify;
-    }
-    window().display();
-    return level;
   }
 
   int takeCompleted() override {
@@ -94,7 +76,6 @@ class OrderForm : public vok::wh::GuardedForm {
   }
 
  private:
-  Control& client_;
   Control& type_;
 };
 
@@ -116,6 +97,15 @@ class LineForm : public vok::wh::GuardedForm {
         clientsClient_(std::move(clientsClient)),
         deliveryPoint_(std::move(deliveryPoint)) {
     addCapitals(f.product);
+    // The product, chosen among the client's when not found; checked again on OK.
+    addLookUp(f.product,
+              {.access = ACCESS_PRODUCT,
+               .key = PRODUCT.CODE_KEY,
+               .selection =
+                   [this](const std::string&) {
+                     SelectPRODUCT("Stock In", client_, clientsClient_, deliveryPoint_);
+                   }},
+              LookUpWhen::AlsoOnOk);
     // The stock of a line is made from it: a line with put-away records keeps its
     // product, and is deleted only with them gone; nothing of a finalised order goes.
     deleteGuard = [] {
@@ -161,19 +151,6 @@ class LineForm : public vok::wh::GuardedForm {
     }
     const int level = GuardedForm::takeAccepted(c);
     if (level != Level::Benign || request() == request::View || c.id != f_.product.id) return level;
-    const std::string typed = ORDERS_IN.PRODUCT_CODE.clip();
-    const bool ok = vok::wh::lookUpCode(
-        typed, false,
-        [&] {
-          PRODUCT.PRODUCT_CODE = typed;
-          return ACCESS_PRODUCT.tryFetch(PRODUCT.CODE_KEY) == table::level::Benign;
-        },
-        [&] { SelectPRODUCT("Stock In", client_, clientsClient_, deliveryPoint_); },
-        [] { ORDERS_IN.PRODUCT_CODE = PRODUCT.PRODUCT_CODE.view(); });
-    if (!ok) {
-      select(c);
-      return Level::Notify;
-    }
     followProduct();
     return level;
   }

@@ -33,6 +33,19 @@ class ItemForm : public vok::wh::GuardedForm {
       : GuardedForm("ChangeStockItemDetails", w, RELATE_STOCK_ITEM, FormStyle::A, "|STOCK_ITEM|STOCK_ITEM|"),
         location_(location) {
     addCapitals(location);
+    // The location must stand in the item's warehouse; checked as it is left and on OK.
+    addLookUp(location,
+              {.access = ACCESS_WAREHOUSE_LOCATION,
+               .key = WAREHOUSE_LOCATION.WH_KEY,
+               .selection =
+                   [](const std::string& typed) {
+                     SelectWH_LOCATION(STOCK_ITEM.WAREHOUSE_CODE.clip(), typed,
+                                       STOCK_ITEM.CUSTFILE_CODE.clip());
+                   },
+               .required = true,
+               .codeComponent = 1,
+               .scope = [] { WAREHOUSE_LOCATION.WAREHOUSE_CODE = STOCK_ITEM.WAREHOUSE_CODE.clip(); }},
+              LookUpWhen::AlsoOnOk);
     // Stock that was received or picked is the record of what the client holds: it
     // leaves through picking, never by a delete.
     deleteGuard = [] {
@@ -46,22 +59,6 @@ class ItemForm : public vok::wh::GuardedForm {
   int takeAccepted(Control& c) override {
     const int level = GuardedForm::takeAccepted(c);
     if (level != Level::Benign || request() == request::View || c.id != location_.id) return level;
-    const std::string typed = STOCK_ITEM.LOCATION_CODE.clip();
-    const std::string warehouse = STOCK_ITEM.WAREHOUSE_CODE.clip();
-    const bool ok = vok::wh::lookUpCode(
-        typed, true,
-        [&] {
-          WAREHOUSE_LOCATION.WAREHOUSE_CODE = warehouse;
-          WAREHOUSE_LOCATION.LOCATION_CODE = typed;
-          return !typed.empty() &&
-                 ACCESS_WAREHOUSE_LOCATION.tryFetch(WAREHOUSE_LOCATION.WH_KEY) == table::level::Benign;
-        },
-        [&] { SelectWH_LOCATION(warehouse, typed, STOCK_ITEM.CUSTFILE_CODE.clip()); },
-        [] { STOCK_ITEM.LOCATION_CODE = WAREHOUSE_LOCATION.LOCATION_CODE.view(); });
-    if (!ok) {
-      select(c);
-      return Level::Notify;
-    }
     window().display();
     return level;
   }

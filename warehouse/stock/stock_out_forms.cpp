@@ -43,6 +43,13 @@ class OrderForm : public vok::wh::GuardedForm {
       : GuardedForm("UpdateStockOutOrder", w, RELATE_ORDERS, FormStyle::A, "|ORDERS|ORDERS|WAREHOUSE|"),
         f_(f) {
     for (Control* c : {&f.client, &f.clientsClient, &f.point, &f.carrier}) addCapitals(*c);
+    // The chain of codes and the carrier are checked as each is left and again on OK.
+    const auto clientCode = [] { return ORDERS.CUSTFILE_CODE.clip(); };
+    const auto clientsClientCode = [] { return ORDERS.CUST_CLIENT_CODE.clip(); };
+    addLookUp(f.client, vok::wh::warehouseClientLookUp(false), LookUpWhen::AlsoOnOk);
+    addLookUp(f.clientsClient, vok::wh::clientsClientLookUp(clientCode), LookUpWhen::AlsoOnOk);
+    addLookUp(f.point, vok::wh::deliveryPointLookUp(clientCode, clientsClientCode), LookUpWhen::AlsoOnOk);
+    addLookUp(f.carrier, vok::wh::carrierLookUp(), LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
       if (exists("SELECT 1 FROM orders WHERE ID = ? AND COMPLETED_DATE IS NOT NULL", {ORDERS.ID}))
         return std::string("This order has already been completed.");
@@ -69,36 +76,9 @@ class OrderForm : public vok::wh::GuardedForm {
   int takeAccepted(Control& c) override {
     const int level = GuardedForm::takeAccepted(c);
     if (level != Level::Benign || request() == request::View) return level;
-    auto& o = ORDERS;
-    bool ok = true;
-    if (c.id == f_.client.id) {
-      std::string code = o.CUSTFILE_CODE.clip();
-      ok = vok::wh::lookUpWarehouseClient(code, false);
-      o.CUSTFILE_CODE = code;
-    } else if (c.id == f_.clientsClient.id) {
-      std::string code = o.CUST_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpClientsClient(o.CUSTFILE_CODE.clip(), code);
-      o.CUST_CLIENT_CODE = code;
-    } else if (c.id == f_.point.id) {
-      std::string code = o.CUST_CLIENT_CLIENT_CODE.clip();
-      ok = vok::wh::lookUpDeliveryPoint(o.CUSTFILE_CODE.clip(), o.CUST_CLIENT_CODE.clip(), code);
-      o.CUST_CLIENT_CLIENT_CODE = code;
-    } else if (c.id == f_.carrier.id) {
-      const std::string typed = o.CARRIER_CODE.clip();
-      ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CARRIER.CODE = typed;
-            return ACCESS_CARRIER.tryFetch(CARRIER.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCARRIER(typed); }, [&] { o.CARRIER_CODE = CARRIER.CODE.view(); });
-    } else {
+    // The look-ups ran in the base; what follows a code that stands.
+    if (c.id != f_.client.id && c.id != f_.clientsClient.id && c.id != f_.point.id && c.id != f_.carrier.id)
       return level;
-    }
-    if (!ok) {
-      select(c);
-      return Level::Notify;
-    }
     follow(c);
     return level;
   }
@@ -169,6 +149,14 @@ class LineForm : public vok::wh::GuardedForm {
         clientsClient_(std::move(clientsClient)),
         point_(std::move(point)) {
     addCapitals(product);
+    // The product, chosen among the client's when not found; checked again on OK.
+    addLookUp(
+        product,
+        {.access = ACCESS_PRODUCT,
+         .key = PRODUCT.CODE_KEY,
+         .selection =
+             [this](const std::string&) { SelectPRODUCT("Stock Out", client_, clientsClient_, point_); }},
+        LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
       return exists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {ORDERS_OUT.ID})
                  ? std::string("This record cannot be deleted as there are stock picks associated with it.")
@@ -202,19 +190,6 @@ class LineForm : public vok::wh::GuardedForm {
   int takeAccepted(Control& c) override {
     const int level = GuardedForm::takeAccepted(c);
     if (level != Level::Benign || request() == request::View || c.id != product_.id) return level;
-    const std::string typed = ORDERS_OUT.PRODUCT_CODE.clip();
-    const bool ok = vok::wh::lookUpCode(
-        typed, false,
-        [&] {
-          PRODUCT.PRODUCT_CODE = typed;
-          return ACCESS_PRODUCT.tryFetch(PRODUCT.CODE_KEY) == table::level::Benign;
-        },
-        [&] { SelectPRODUCT("Stock Out", client_, clientsClient_, point_); },
-        [] { ORDERS_OUT.PRODUCT_CODE = PRODUCT.PRODUCT_CODE.view(); });
-    if (!ok) {
-      select(c);
-      return Level::Notify;
-    }
     window().display();
     return level;
   }

@@ -13,38 +13,15 @@
 using namespace vok;
 using namespace vok::ui;
 
-namespace {
-
-// A window whose one button closes it.
-class PromptWindow : public WindowManager {
- public:
-  PromptWindow(std::string procedure, Window& w, Control& ok)
-      : WindowManager(std::move(procedure), w), ok_(ok) {}
-
- protected:
-  int takeAccepted(Control& c) override {
-    if (c.id == ok_.id) {
-      window().updateAll();
-      closeWindow(response::Completed);
-      return Level::Notify;
-    }
-    return WindowManager::takeAccepted(c);
-  }
-
- private:
-  Control& ok_;
-};
-
-}  // namespace
-
 std::string Get_Job_Cancellation_Reason() {
   std::string reason;
   Window w("Job Cancellation Reason", {0, 0, 260, 80});
   w.prompt("ReasonPrompt", "Reason for cancellation");
   w.entry("CANCELLATION_REASON", Binding::local(reason), "@s60");
   w.string("Note", "Leave the field   \"Reason ...\"   blank to NOT cancel the job.");
-  Control& ok = w.button("OK", "OK");
-  PromptWindow prompt("Get_Job_Cancellation_Reason", w, ok);
+  Control& ok = declareLoneOk(w);
+  WindowManager prompt("Get_Job_Cancellation_Reason", w);
+  prompt.setOkControl(&ok);
   prompt.run();
   return std::string(utf8Cut(reason, 60));
 }
@@ -55,8 +32,9 @@ void Get_INV_email_address() {
   FormFields f(w, ACCESS_INV, INV);
   w.prompt("AddressPrompt", "e-mail address that is used when sending job details to client");
   f.entry(&R::CLIENT_EMAIL_ADDR, "@s59");
-  Control& ok = w.button("OK", "OK");
-  PromptWindow prompt("Get_INV_email_address", w, ok);
+  Control& ok = declareLoneOk(w);
+  WindowManager prompt("Get_INV_email_address", w);
+  prompt.setOkControl(&ok);
   prompt.run();
 }
 

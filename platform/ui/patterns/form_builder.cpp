@@ -17,6 +17,8 @@ FormButtons declareFormButtons(Window& w, const OkCancel& how, const std::functi
   return {ok, cancel};
 }
 
+Control& declareLoneOk(Window& w, std::string text) { return w.button("OK", std::move(text)); }
+
 Control& declareOkCancel(Window& w, WindowManager& form, const OkCancel& how) {
   const FormButtons buttons = declareFormButtons(w, how);
   buttons.handTo(form);

@@ -82,6 +82,11 @@ FormButtons declareFormButtons(Window& w, const OkCancel& how = {});
 // notes of a confirmation that stand beside its buttons).
 FormButtons declareFormButtons(Window& w, const OkCancel& how, const std::function<void()>& between);
 
+// The one button of a window that asks for a value or shows a note: OK takes what was
+// typed and closes the window (Completed); Enter and Esc are left alone. Handed to the
+// window's manager like the form's buttons: `form.setOkControl(&ok)`.
+Control& declareLoneOk(Window& w, std::string text = "OK");
+
 // What does not depend on the record: tabs, groups and the form's buttons.
 class FormLayout {
  public:

@@ -11,7 +11,7 @@ namespace {
 
 const table::FieldMeta& codeField(const LookUpTable& t) {
   const auto& meta = t.access.meta();
-  return meta.fields[meta.keys[t.key.key].components[0].field];
+  return meta.fields[meta.keys[t.key.key].components[t.codeComponent].field];
 }
 
 // True when a row with `code` is there; the table is opened for the look-up when it is
@@ -20,6 +20,7 @@ bool found(const LookUpTable& t, const std::string& code) {
   auto& access = t.access;
   const bool opened = !access.isOpen();
   if (opened && access.open() != table::level::Benign) return false;
+  if (t.scope) t.scope();
   bool hit = table::setFieldFromText(access.buffer(), codeField(t), code) &&
              access.tryFetch(t.key) == table::level::Benign;
   if (opened) access.close();

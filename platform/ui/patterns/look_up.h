@@ -25,6 +25,11 @@ struct LookUpTable {
   bool keepBuffer = false;
   // An empty code opens the selection too (the field must name a row).
   bool required = false;
+  // A code kept under its parent's (a client's client under its client) is a later
+  // component of the key: which one, and what puts the parent codes from the form into
+  // the components before it.
+  std::size_t codeComponent = 0;
+  std::function<void()> scope;
 };
 
 enum class LookUpResult { Kept, Chosen, Cancelled };

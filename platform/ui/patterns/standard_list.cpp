@@ -5,6 +5,11 @@
 namespace vok::ui {
 
 ListWindow::Buttons declareListButtons(Window& w, const ListButtonTexts& t) {
+  return declareListButtons(w, t, {});
+}
+
+ListWindow::Buttons declareListButtons(Window& w, const ListButtonTexts& t,
+                                       const std::function<void()>& beforeClose) {
   ListWindow::Buttons b;
   auto declare = [&](Control*& slot, const char* name, const std::string& text) {
     if (!text.empty()) slot = &w.button(name, text);
@@ -14,7 +19,11 @@ ListWindow::Buttons declareListButtons(Window& w, const ListButtonTexts& t) {
   declare(b.insert, "Insert", t.add);
   declare(b.change, "Change", t.edit);
   declare(b.remove, "Delete", t.remove);
-  declare(b.close, "Close", t.close);
+  if (beforeClose) beforeClose();
+  if (t.closeWithoutText && t.close.empty())
+    b.close = &w.button("Close", "");
+  else
+    declare(b.close, "Close", t.close);
   return b;
 }
 

@@ -11,6 +11,7 @@
 //   ListWindow browse("BrowseSERVICE", w, RELATE_SERVICE, rows, list);
 //   browse.setButtons(buttons);
 //   protectByButtons(browse, buttons);  // "Access", "Add", "Change", "Delete"
+#include <functional>
 #include <string>
 
 #include "platform/ui/patterns/list_window.h"
@@ -28,8 +29,15 @@ struct ListButtonTexts {
   std::string close = "&Close";
   std::string view;
   std::string select;
+  // Close is declared even with an empty text (a few lists show a Close without one;
+  // the button still closes the list and keeps its place in the window's order).
+  bool closeWithoutText = false;
 };
 ListWindow::Buttons declareListButtons(Window& w, const ListButtonTexts& texts = {});
+// The same with controls declared between Delete and Close, in the window's order (a
+// search bar or a second list with its own buttons standing before Close).
+ListWindow::Buttons declareListButtons(Window& w, const ListButtonTexts& texts,
+                                       const std::function<void()>& beforeClose);
 // The buttons of a list that only chooses: Select and Close.
 inline ListWindow::Buttons declareSelectButtons(Window& w, std::string select = "&Select",
                                                 std::string close = "&Close") {
