@@ -65,6 +65,10 @@ ScriptedEventSource& ScriptedEventSource::resize(int width, int height) {
 ScriptedEventSource& ScriptedEventSource::listRows(std::string list, int rows) {
   return add({.kind = StepKind::ListRows, .control = std::move(list), .number = rows});
 }
+ScriptedEventSource& ScriptedEventSource::waitForWindow(std::string title,
+                                                        std::chrono::milliseconds timeout) {
+  return add({.kind = StepKind::WaitForWindow, .text = std::move(title), .time = timeout});
+}
 ScriptedEventSource& ScriptedEventSource::idle(std::chrono::milliseconds time) {
   return add({.kind = StepKind::Idle, .time = time});
 }
@@ -279,6 +283,22 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
         check(window);
         lock.lock();
         continue;
+      }
+      case StepKind::WaitForWindow: {
+        if (window.title == s.text) {
+          steps_.pop_front();
+          continue;
+        }
+        if (!s.until) s.until = Clock::now() + s.time;
+        auto until = *s.until;
+        if (Clock::now() >= until) {
+          problem("window \"" + s.text + "\" did not come in time");
+          steps_.pop_front();
+          continue;
+        }
+        lock.unlock();
+        mailbox.waitUntil(std::min(until, deadline));
+        return std::nullopt;
       }
       case StepKind::Idle: {
         if (!s.until) s.until = Clock::now() + s.time;

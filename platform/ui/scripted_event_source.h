@@ -59,6 +59,9 @@ class ScriptedEventSource : public EventSource {
   ScriptedEventSource& waitPosted(std::chrono::milliseconds timeout);
   ScriptedEventSource& check(Check check);
   ScriptedEventSource& expectWindow(std::string title);
+  // Lets the windows run (timers tick) until the window `title` asks for an event, at
+  // most `timeout`; a problem when it never comes.
+  ScriptedEventSource& waitForWindow(std::string title, std::chrono::milliseconds timeout);
   // Answers every message whose caption or text matches, whenever it shows.
   ScriptedEventSource& answerAlways(std::string captionOrText, unsigned button);
   // Every window `which` picks is cancelled as soon as it asks for an event, whatever
@@ -82,6 +85,7 @@ class ScriptedEventSource : public EventSource {
 
  private:
   enum class StepKind {
+    WaitForWindow,
     Type,
     Press,
     Focus,

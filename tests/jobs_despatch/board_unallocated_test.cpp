@@ -157,8 +157,8 @@ TEST_F(UnallocatedBoardTest, TheTimerRefreshesAndWatchesTheDeviceServer) {
         EXPECT_EQ(clip(w["Allocate Pre-Allocated"].text), "Allocate Pre-Allocated");
         EXPECT_FALSE(w["Allocate Pre-Allocated"].hidden);
       })
-      .idle(2500ms)  // the second check of the heartbeat comes at the 14th event
-      .expectWindow("MDT Server has stopped")
+      // The second check of the heartbeat comes at the 14th timer event.
+      .waitForWindow("MDT Server has stopped", 60s)
       .check([](Window& w) { EXPECT_EQ(clip(w["MessageText"].value), "Last Run: 2026-03-02 08:00:00"); })
       .press("OK")
       .expectWindow("Unallocated Jobs")
