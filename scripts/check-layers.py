@@ -38,6 +38,9 @@ UNITS = {
     "addons": "vokx",
     "devices": "devices",
     "integration": "integration",
+    # The integration programs are thin executables; talmer brings the desktop's renderer
+    # and script reader.
+    "integration/program": "top",
     "web": "portals",
     "booking": "portals",
     "utilities": "utilities",

@@ -1,0 +1,228 @@
+#include "integration/transfer/transfer_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "integration/transfer/transfer_format.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "services/settings/user_message.h"
+
+namespace vok::integration {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Jobs dated before 6 February 2012 never go: the customer's records start there.
+constexpr const char* kJobCondition =
+    "JOB_DATE >= '2012-02-06' AND DATE_BILLED IS NOT NULL AND STATUS >= 'A' AND STATUS <> 'Q' "
+    "AND JOB_CLASS <> 'TALMER'";
+
+using Row = std::vector<std::optional<std::string>>;
+
+// One file of the set in the staging folder: its lines are kept, written with one call,
+// synced, closed, and read back before the set may go.
+class StagedFile {
+ public:
+  StagedFile(const fs::path& folder, const TransferFileLayout& layout)
+      : path_(folder / layout.fileName), layout_(layout), bytes_(headerLine(layout)) {}
+  void add(const Row& row) { bytes_ += rowLine(layout_, row); }
+  const char* name() const { return layout_.fileName; }
+
+  bool write(std::string& problem) const {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < bytes_.size();) {
+      const ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok) ok = readBack() == bytes_;
+    if (!ok) problem = "The file " + path_.string() + " could not be written whole.";
+    return ok;
+  }
+
+ private:
+  std::string readBack() const {
+    std::string back;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return back;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) back.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return back;
+  }
+
+  fs::path path_;
+  const TransferFileLayout& layout_;
+  std::string bytes_;
+};
+
+// Every row of `sql` (one job's legs, say) into `file`; false with `problem` when the
+// database refused.
+bool copyRows(const std::string& sql, const std::vector<db::Param>& params, const TransferFileLayout& layout,
+              StagedFile& file, std::string& problem) {
+  db::Statement st;
+  if (!st.run(sql, params)) {
+    problem = "The rows of " + std::string(layout.table) + " could not be read: " + st.error().describe();
+    return false;
+  }
+  const int n = static_cast<int>(layout.columns.size());
+  while (st.fetch()) {
+    Row row;
+    for (int i = 1; i <= n; ++i) row.push_back(st.text(i));
+    file.add(row);
+  }
+  if (st.failed()) {
+    problem = "The rows of " + std::string(layout.table) + " could not be read: " + st.error().describe();
+    return false;
+  }
+  return true;
+}
+
+std::string selectOf(const TransferFileLayout& layout, const std::string& rest) {
+  return "SELECT " + selectList(layout) + " FROM " + layout.table + " " + rest;
+}
+
+// The server's lock on transfer sets, for as long as the run lasts.
+class RunLock {
+ public:
+  RunLock() {
+    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.talmer.', DATABASE()), 0)") && st_.fetch() &&
+            st_.integer(1).value_or(0) == 1;
+    st_.closeCursor();
+  }
+  ~RunLock() {
+    if (held_)
+      (void)st_.run(
+          "SELECT RELEASE_LOCK(CONCAT('vok.talmer.', DATABASE()))");  // ends with the session anyway
+  }
+  bool held() const { return held_; }
+
+ private:
+  db::Statement st_;
+  bool held_ = false;
+};
+
+class StagingFolder {
+ public:
+  ~StagingFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+TransferResult failed(std::string problem) { return {TransferOutcome::Failed, 0, std::move(problem)}; }
+
+}  // namespace
+
+std::string jobSelectionFailure(const std::string& driverMessage, const std::string& sql) {
+  return "Update Error: Period End will be rolled back: " + clip(driverMessage) +
+         "; LAST SQL COMMAND: " + sql;
+}
+
+TransferResult ExportTransferFiles(TransferDestination& destination, const TransferProgress& progress) {
+  RunLock lock;
+  if (!lock.held()) return {TransferOutcome::Busy, 0, "Another transfer set is being written."};
+  bool waiting = false;
+  std::string problem;
+  if (!destination.handshakeWaiting(waiting, problem)) return failed(problem);
+  if (waiting) return {TransferOutcome::SetWaiting, 0, {}};
+  StagingFolder staging;
+  if (!destination.makeStaging(staging.path, problem)) return failed(problem);
+
+  StagedFile jobs(staging.path, jobLayout()), legs(staging.path, legLayout()),
+      charges(staging.path, chargeLayout()), drivers(staging.path, driverLayout()),
+      statements(staging.path, statementLayout()), logs(staging.path, driverLogLayout());
+
+  bool jobsPart = false;
+  {
+    db::Statement probe;
+    jobsPart = probe.run(std::string("SELECT JOB_NO FROM inv WHERE ") + kJobCondition + " LIMIT 1") &&
+               probe.fetch();  // a failed probe counts as no job
+  }
+  db::Transaction tx;
+  if (!tx.ok()) return failed("The transfer cannot begin: " + tx.error().describe());
+  int written = 0;
+  if (jobsPart) {
+    if (progress.phase) progress.phase("EXPORTING JOBS");
+    const std::string sql =
+        selectOf(jobLayout(), std::string("WHERE ") + kJobCondition + " ORDER BY JOB_NO FOR UPDATE");
+    std::vector<Row> selected;
+    db::Statement st;
+    bool ok = st.run(sql);
+    while (ok && st.fetch()) {
+      Row row;
+      for (int i = 1; i <= static_cast<int>(jobLayout().columns.size()); ++i) row.push_back(st.text(i));
+      selected.push_back(std::move(row));
+    }
+    if (!ok || st.failed()) {
+      // The jobs wait for the next set; this one carries the job files' headers only.
+      services::showMessage(jobSelectionFailure(st.error().message, sql), "Error");
+      selected.clear();
+      tx.rollback();
+    }
+    constexpr int kJobNoColumn = 5;  // JOB_NO, the sixth column
+    for (const Row& row : selected) {
+      const std::string number = clip(row[kJobNoColumn].value_or(""));
+      const long long jobNo = std::stoll(number.empty() ? "0" : number);
+      if (progress.job) progress.job(number);
+      jobs.add(row);
+      std::this_thread::yield();  // other programs get their turn once per job
+      if (!copyRows(selectOf(legLayout(), "WHERE JOB_NO = ? ORDER BY POSITION"), {jobNo}, legLayout(), legs,
+                    problem) ||
+          !copyRows(selectOf(chargeLayout(), "WHERE JOB_NO = ? ORDER BY LINE_NO"), {jobNo}, chargeLayout(),
+                    charges, problem) ||
+          !copyRows(selectOf(driverLayout(), "WHERE JOB_NO = ? ORDER BY DRIVER_CODE, TRUCK_REG"), {jobNo},
+                    driverLayout(), drivers, problem))
+        return failed(problem);  // the transaction rolls back: nothing marked
+      db::Statement mark;
+      if (!mark.run("UPDATE inv SET JOB_CLASS = 'TALMER' WHERE JOB_NO = ?", {jobNo}))
+        return failed("Job " + number + " cannot be marked as sent: " + mark.error().describe());
+      ++written;
+    }
+  }
+  if (!copyRows(
+          selectOf(statementLayout(), "WHERE STMNT_DATE >= '2012-02-06' ORDER BY STMNT_DATE, CLIENT_CODE"),
+          {}, statementLayout(), statements, problem) ||
+      !copyRows(selectOf(driverLogLayout(), "WHERE LOG_DATE >= '2012-02-06' ORDER BY LOG_DATE, DRIVER_CODE"),
+                {}, driverLogLayout(), logs, problem))
+    return failed(problem);
+
+  std::vector<const StagedFile*> set;
+  if (jobsPart) set = {&jobs, &legs, &charges, &drivers};
+  set.push_back(&statements);
+  set.push_back(&logs);
+  std::vector<std::string> names, withdrawn;
+  for (const StagedFile* f : set) {
+    if (!f->write(problem)) return failed(problem);
+    names.emplace_back(f->name());
+  }
+  // Job files of an earlier set must not stand beside this set's hand-shake file: the
+  // customer would take their jobs a second time.
+  if (!jobsPart)
+    for (const StagedFile* f : {&jobs, &legs, &charges, &drivers}) withdrawn.emplace_back(f->name());
+  if (!destination.deliver(staging.path, names, withdrawn, problem)) return failed(problem);
+  if (written > 0 && !tx.commit()) {
+    destination.withdrawHandshake();
+    return failed("The sent jobs could not be marked (" + tx.error().describe() +
+                  "); the set has been withdrawn and goes again.");
+  }
+  return {TransferOutcome::Written, written, {}};
+}
+
+TransferResult ExportTransferFiles(const TransferProgress& progress) {
+  std::unique_ptr<TransferDestination> destination = makeDestination(transferSettings());
+  return ExportTransferFiles(*destination, progress);
+}
+
+}  // namespace vok::integration

@@ -1,0 +1,111 @@
+// The transfer by hand, driven headless: its menu, the window's OK writing a set with
+// its progress lines, the warning while the last set waits, Cancel writing nothing, and
+// the frame refusing to open while the system is halted.
+#include "integration/transfer/talmer_windows.h"
+
+#include <gtest/gtest.h>
+
+#include "dictionary/library/glo.h"
+#include "platform/ui/procedure_registry.h"
+#include "tests/transfer/transfer_fixture.h"
+
+using namespace vok;
+using namespace vok::integration;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("talmer_windows"));
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> menuTexts(const ui::FrameMenu& menu, int parent) {
+  std::vector<std::string> texts;
+  for (const ui::MenuItem& item : menu.items())
+    if (item.parent == parent) texts.push_back(item.kind == ui::MenuKind::Separator ? "-" : item.plainText());
+  return texts;
+}
+
+TEST(TalmerMenu, UtilitiesHoldsTheTwoTransfers) {
+  ui::registerPlainProcedure("CREATECSVFILES", [] {});
+  ui::unregisterProcedure("GETOPSJOBS");
+  ui::FrameMenu menu;
+  buildTalmerMenu(menu);
+  EXPECT_EQ(menuTexts(menu, 0), (std::vector<std::string>{"File", "Edit", "Utilities", "Window"}));
+  EXPECT_EQ(menuTexts(menu, menu.find("Utilities")->id),
+            (std::vector<std::string>{"Create CSV Files", "-", "Retrieve Ops Jobs to Talmer"}));
+  EXPECT_TRUE(menu.usable(*menu.find("CREATECSVFILES")));
+  EXPECT_FALSE(menu.usable(*menu.find("GETOPSJOBS"))) << "not part of this program: disabled";
+}
+
+class TalmerWindow : public test::ScriptedTest {
+ protected:
+  void SetUp() override {
+    ScriptedTest::SetUp();
+    test::loadTransferFixture();
+  }
+  std::string closedText(const char* control) const {
+    const auto closed = script.closed();
+    if (closed.empty() || !closed.back().control(control)) return "(none)";
+    return closed.back().control(control)->text;
+  }
+  test::TransferFolder folder;
+};
+
+TEST_F(TalmerWindow, OkWritesTheSetShowingItsProgressAndCloses) {
+  script.expectWindow(kCreateCsvTitle).press("&OK");
+  CreateCSVfiles();
+  expectCleanRun();
+  EXPECT_TRUE(script.messages().empty());
+  EXPECT_EQ(closedText("MSG1"), "EXPORTING JOBS");
+  EXPECT_EQ(closedText("MSG2"), "102") << "the last job's number";
+  EXPECT_TRUE(fs::exists(folder.path / "getfiles.ok"));
+  EXPECT_EQ(test::bytesOf(folder.path / "inv.csv"), test::kJobHeader + test::kJob101 + test::kJob102);
+  EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
+}
+
+TEST_F(TalmerWindow, WhileTheLastSetWaitsOkWarnsAndWritesNothing) {
+  std::ofstream(folder.path / "getfiles.ok");
+  script.expectWindow(kCreateCsvTitle).press("&OK");
+  script.answer("Files exist that have not been picked up in " + folder.path.string(), Button::Ok);
+  CreateCSVfiles();
+  expectCleanRun();
+  ASSERT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(script.messages()[0].caption, "Warning");
+  EXPECT_EQ(test::filesIn(folder.path), std::vector<std::string>{"getfiles.ok"});
+  EXPECT_EQ(closedText("MSG1"), "");
+  EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
+}
+
+TEST_F(TalmerWindow, CancelWritesNothing) {
+  script.expectWindow(kCreateCsvTitle).press("&Cancel");
+  CreateCSVfiles();
+  expectCleanRun();
+  EXPECT_TRUE(test::filesIn(folder.path).empty());
+  EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
+}
+
+TEST_F(TalmerWindow, AFailedRunIsToldAndMarksNothing) {
+  fs::create_directory(folder.path / "inv.csv");
+  script.expectWindow(kCreateCsvTitle).press("&OK");
+  script.answer("Error", Button::Ok);
+  CreateCSVfiles();
+  expectCleanRun();
+  ASSERT_EQ(script.messages().size(), 1u);
+  EXPECT_NE(script.messages()[0].text.find("No transfer set was written"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder.path / "getfiles.ok"));
+  EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
+}
+
+TEST_F(TalmerWindow, TheHaltFlagKeepsTheFrameShut) {
+  test::TransferFolder home;  // the frame reads "VOK.INI" in the current folder
+  const fs::path before = fs::current_path();
+  fs::current_path(home.path);
+  std::ofstream("VOK.INI") << "[Global]\nSystemHalt=Y\n";
+  script.answer(kTalmerHaltMessage, Button::Ok);
+  runTalmerFrame();
+  fs::current_path(before);
+  expectCleanRun();
+  EXPECT_TRUE(script.titles().empty());
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The transfer set on the real database and a real folder: the files' content against
+// lines worked out by hand, the jobs that never go, the marks, the hand-shake file, the
+// job files of an earlier set, and runs that fail part-way marking nothing.
+#include "integration/transfer/transfer_files.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "tests/transfer/transfer_fixture.h"
+
+using namespace vok;
+using namespace vok::integration;
+
+static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("transfer_files"));
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kFullSet = {"drivlog.csv",  "getfiles.ok", "inv.csv",  "inv_addc.csv",
+                                           "inv_driv.csv", "inv_foj.csv", "stmnt.csv"};
+
+class TransferFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { test::loadTransferFixture(); }
+  std::string file(const std::string& name) const { return test::bytesOf(folder.path / name); }
+  test::TransferFolder folder;
+};
+
+TEST_F(TransferFiles, WritesTheSetAsWorkedOutByHandAndMarksTheJobsSent) {
+  std::vector<std::string> phases, jobs;
+  TransferProgress progress{[&](const std::string& t) { phases.push_back(t); },
+                            [&](const std::string& t) { jobs.push_back(t); }};
+  const TransferResult r = ExportTransferFiles(progress);
+  ASSERT_EQ(r.outcome, TransferOutcome::Written) << r.problem;
+  EXPECT_EQ(r.jobs, 2);
+  EXPECT_EQ(test::filesIn(folder.path), kFullSet) << "no staging folder is left behind";
+  EXPECT_EQ(file("inv.csv"), test::kJobHeader + test::kJob101 + test::kJob102);
+  EXPECT_EQ(file("inv_foj.csv"), test::kLegHeader + test::kLeg101);
+  EXPECT_EQ(file("inv_addc.csv"), test::kChargeHeader + test::kCharges101);
+  EXPECT_EQ(file("inv_driv.csv"), test::kDriverHeader + test::kDriver101);
+  EXPECT_EQ(file("stmnt.csv"), test::kStatementHeader + test::kStatement);
+  EXPECT_EQ(file("drivlog.csv"), test::kDriverLogHeader + test::kDriverLog);
+  EXPECT_EQ(file("getfiles.ok"), "");
+  EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
+  EXPECT_EQ(phases, std::vector<std::string>{"EXPORTING JOBS"});
+  EXPECT_EQ(jobs, (std::vector<std::string>{"101", "102"}));
+}
+
+TEST_F(TransferFiles, NothingIsWrittenWhileTheLastSetWaits) {
+  std::ofstream(folder.path / "getfiles.ok");
+  const TransferResult r = ExportTransferFiles();
+  EXPECT_EQ(r.outcome, TransferOutcome::SetWaiting);
+  EXPECT_EQ(test::filesIn(folder.path), std::vector<std::string>{"getfiles.ok"});
+  EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
+}
+
+TEST_F(TransferFiles, ASetWithoutJobsWithdrawsTheJobFilesOfTheLastSet) {
+  ASSERT_EQ(ExportTransferFiles().outcome, TransferOutcome::Written);
+  fs::remove(folder.path / "getfiles.ok");  // the customer took the hand-shake and left the files
+  std::vector<std::string> phases;
+  const TransferResult r = ExportTransferFiles({[&](const std::string& t) { phases.push_back(t); }, {}});
+  ASSERT_EQ(r.outcome, TransferOutcome::Written) << r.problem;
+  EXPECT_EQ(r.jobs, 0);
+  EXPECT_TRUE(phases.empty()) << "the jobs part does not run";
+  EXPECT_EQ(test::filesIn(folder.path),
+            (std::vector<std::string>{"drivlog.csv", "getfiles.ok", "stmnt.csv"}));
+  EXPECT_EQ(file("stmnt.csv"), test::kStatementHeader + test::kStatement) << "statements go in every set";
+  EXPECT_EQ(file("drivlog.csv"), test::kDriverLogHeader + test::kDriverLog);
+}
+
+TEST_F(TransferFiles, AFailureBeforeTheHandShakeMarksNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+  } cases[] = {
+      // A folder where the charges file must go: the set cannot be put in place part-way.
+      {"a file that cannot be put in place",
+       [](const fs::path& f) { fs::create_directory(f / "inv_addc.csv"); }},
+      {"a folder that is gone", [](const fs::path& f) { fs::remove_all(f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::loadTransferFixture();
+    test::TransferFolder spoilt;
+    c.spoil(spoilt.path);
+    const TransferResult r = ExportTransferFiles();
+    EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+    EXPECT_FALSE(r.problem.empty());
+    EXPECT_EQ(test::markedJobs(), std::vector<long long>{107}) << "nothing marked that was not sent";
+    EXPECT_FALSE(fs::exists(spoilt.path / "getfiles.ok"));
+    if (fs::exists(spoilt.path)) {
+      for (const std::string& name : test::filesIn(spoilt.path))
+        EXPECT_NE(name.rfind(".talmer-", 0), 0u) << "staging folder left: " << name;
+    }
+  }
+  // Put right, the next run sends the jobs.
+  test::TransferFolder good;
+  EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::Written);
+  EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
+}
+
+TEST_F(TransferFiles, ASecondRunWaitsWhileAnotherWritesASet) {
+  // Another writer holds the server's lock on transfer sets from its own connection.
+  std::promise<void> held, release;
+  std::thread other([&] {
+    db::Statement st;
+    EXPECT_TRUE(st.run("SELECT GET_LOCK(CONCAT('vok.talmer.', DATABASE()), 10)") && st.fetch());
+    held.set_value();
+    release.get_future().wait();
+    st.closeCursor();
+    EXPECT_TRUE(st.run("SELECT RELEASE_LOCK(CONCAT('vok.talmer.', DATABASE()))"));
+  });
+  held.get_future().wait();
+  EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::Busy);
+  EXPECT_TRUE(test::filesIn(folder.path).empty());
+  release.set_value();
+  other.join();
+  EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::Written);
+}
+
+TEST_F(TransferFiles, TheSelectionFailureNamesTheStatement) {
+  EXPECT_EQ(
+      jobSelectionFailure("Lock wait timeout exceeded   ", "SELECT x"),
+      "Update Error: Period End will be rolled back: Lock wait timeout exceeded; LAST SQL COMMAND: SELECT x");
+}
+
+}  // namespace
