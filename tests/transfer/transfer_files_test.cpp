@@ -8,6 +8,8 @@
 #include <future>
 #include <thread>
 
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/thread_context.h"
 #include "tests/transfer/transfer_fixture.h"
 
 using namespace vok;
@@ -119,6 +121,43 @@ TEST_F(TransferFiles, ASecondRunWaitsWhileAnotherWritesASet) {
   release.set_value();
   other.join();
   EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::Written);
+}
+
+TEST_F(TransferFiles, AJobSelectionThatFailsIsToldAndTheJobsWaitForTheNextSet) {
+  // A desktop user holds job 101 for change; the run's selection gives up waiting.
+  std::promise<void> held, release;
+  std::thread user([&] {
+    auto& c = db::Connection::forThread();
+    EXPECT_TRUE(c.execute("START TRANSACTION"));
+    db::Statement st;
+    EXPECT_TRUE(st.run("SELECT JOB_NO FROM inv WHERE JOB_NO = 101 FOR UPDATE") && st.fetch());
+    st.closeCursor();
+    held.set_value();
+    release.get_future().wait();
+    EXPECT_TRUE(c.execute("ROLLBACK"));
+  });
+  held.get_future().wait();
+  test::exec("SET SESSION innodb_lock_wait_timeout = 1");
+  ui::ScriptedEventSource script;
+  ui::EventSource* previous = ui::setEventSource(&script);
+  script.answer("Error", Button::Ok);
+  const TransferResult r = ExportTransferFiles();
+  ui::setEventSource(previous);
+  release.set_value();
+  user.join();
+  test::exec("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+
+  ASSERT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(script.messages()[0].text.rfind("Update Error: Period End will be rolled back: ", 0), 0u)
+      << script.messages()[0].text;
+  EXPECT_NE(script.messages()[0].text.find("; LAST SQL COMMAND: SELECT "), std::string::npos);
+  ASSERT_EQ(r.outcome, TransferOutcome::Written) << r.problem;
+  EXPECT_EQ(r.jobs, 0);
+  EXPECT_EQ(file("inv.csv"), test::kJobHeader) << "the job files carry their headers only";
+  EXPECT_EQ(file("inv_addc.csv"), test::kChargeHeader);
+  EXPECT_EQ(file("stmnt.csv"), test::kStatementHeader + test::kStatement);
+  EXPECT_TRUE(fs::exists(folder.path / "getfiles.ok"));
+  EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
 }
 
 TEST_F(TransferFiles, TheSelectionFailureNamesTheStatement) {
