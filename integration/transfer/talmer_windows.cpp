@@ -117,7 +117,7 @@ class TalmerFrame : public ui::WindowManager {
 }  // namespace
 
 void CreateCSVfiles() {
-  ui::Window w(kCreateCsvTitle, {0, 0, 220, 90});
+  ui::Window w(kCreateCsvTitle, {0, 0, 220, 60});
   w.string("MSG1", "");
   w.string("MSG2", "");
   const ui::FormButtons buttons = ui::declareFormButtons(w);
