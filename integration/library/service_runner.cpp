@@ -51,6 +51,18 @@ int runImportProgram(const ImportProgram& program, int argc, const char* const* 
     }
     service::ServiceTimer timer(seconds);
     timer.setObserver(service::stepTraceFromEnvironment());
+    // The seconds typed into the window: the next cycle comes that long after the change.
+    timer.setBetweenCycles([&] {
+      if (!window) return;
+      for (const service::OperatorCommand& c : window->takeCommands()) {
+        if (c.action != "TIMER_SECONDS") continue;
+        int typed = std::atoi(c.values.at("TIMER_SECONDS").c_str());
+        if (typed > 0 && typed < program.leastSeconds) typed = program.leastSeconds;
+        status.timerSeconds = typed;
+        timer.setSeconds(typed);
+        window->update(status);
+      }
+    });
     const std::string last = timer.run([&](service::CycleSteps& steps) {
       svc->cycle(steps);
       if (window && !window->closed()) {

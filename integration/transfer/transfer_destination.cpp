@@ -60,8 +60,14 @@ class FolderDestination final : public TransferDestination {
   }
 
   bool makeStaging(fs::path& staging, std::string& problem) override {
+    if (!usable(problem)) return false;
+    // Runs never overlap (the caller holds the lock): a staging folder still here is
+    // what a run that was killed left behind.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder_, ec))
+      if (e.path().filename().string().rfind(".talmer-", 0) == 0) fs::remove_all(e.path(), ec);
     // Inside the folder itself, so each file goes in by a rename on one file system.
-    return usable(problem) && makeTempFolder(folder_, staging, problem);
+    return makeTempFolder(folder_, staging, problem);
   }
 
   bool deliver(const fs::path& staging, const std::vector<std::string>& files,

@@ -41,12 +41,19 @@ CycleSteps::Observer stepTraceFromEnvironment() {
 
 bool ServiceTimer::waitForNextCycle() {
   using Clock = std::chrono::steady_clock;
-  const auto due = Clock::now() + std::chrono::milliseconds(intervalMs_);
+  int interval = intervalMs_;
+  auto due = Clock::now() + std::chrono::milliseconds(interval);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     if (left <= 0) return StopSignal::requested();
     if (StopSignal::waitFor(static_cast<int>(left))) return true;
     if (between_) between_();
+    // A new interval counts from its change: the next cycle comes one new period later.
+    if (intervalMs_ != interval) {
+      interval = intervalMs_;
+      if (interval <= 0) return StopSignal::requested();  // the timer is off: run() waits
+      due = Clock::now() + std::chrono::milliseconds(interval);
+    }
   }
 }
 

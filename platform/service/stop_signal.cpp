@@ -80,7 +80,8 @@ bool StopSignal::waitFor(int milliseconds) {
     if (g_nudged.exchange(false)) break;
     int timeout = -1;
     if (milliseconds >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      // Rounded up: a wait never ends before its time (a spin through the last millisecond).
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
       if (left <= 0) break;
       timeout = static_cast<int>(left);
     }

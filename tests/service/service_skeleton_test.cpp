@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,31 @@ TEST(ServiceCycleTest, StopIsTakenBetweenSteps) {
   EXPECT_EQ(last, "second");
   EXPECT_EQ(timer.cycles(), 1u);
   EXPECT_EQ(trace, (std::vector<std::string>{"begin first", "end first", "begin second", "end second"}));
+  StopSignal::reset();
+}
+
+TEST(ServiceCycleTest, ANewIntervalCountsFromItsChange) {
+  StopSignal::reset();
+  ServiceTimer timer;
+  timer.setIntervalMs(600000);  // ten minutes: the test would never see a second cycle
+  int asked = 0;
+  timer.setBetweenCycles([&] {
+    ++asked;
+    timer.setIntervalMs(20);  // the operator types a shorter cycle
+  });
+  int ran = 0;
+  const auto start = std::chrono::steady_clock::now();
+  timer.run([&](CycleSteps& steps) {
+    steps.run("count", [&] {
+      if (++ran == 1) StopSignal::nudge();  // the operator's request arrives during the first cycle
+      if (ran == 2) StopSignal::request();
+    });
+  });
+  EXPECT_EQ(ran, 2);
+  EXPECT_GE(asked, 1);
+  EXPECT_LE(asked, 3) << "the wait does not spin through its last millisecond";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60))
+      << "the second cycle came one new interval after the change, not at the old due time";
   StopSignal::reset();
 }
 

@@ -49,6 +49,16 @@ TEST_F(TransferFiles, WritesTheSetAsWorkedOutByHandAndMarksTheJobsSent) {
   EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
   EXPECT_EQ(phases, std::vector<std::string>{"EXPORTING JOBS"});
   EXPECT_EQ(jobs, (std::vector<std::string>{"101", "102"}));
+  db::Statement settings;
+  ASSERT_TRUE(settings.run("SELECT COUNT(*) FROM systable") && settings.fetch());
+  EXPECT_EQ(settings.integer(1), 0) << "looking at the settings adds no empty rows";
+}
+
+TEST_F(TransferFiles, AStagingFolderLeftByAKilledRunIsCleared) {
+  fs::create_directories(folder.path / ".talmer-Ab12Cd" / "x");
+  std::ofstream(folder.path / ".talmer-Ab12Cd" / "inv.csv") << "half";
+  ASSERT_EQ(ExportTransferFiles().outcome, TransferOutcome::Written);
+  EXPECT_EQ(test::filesIn(folder.path), kFullSet);
 }
 
 TEST_F(TransferFiles, NothingIsWrittenWhileTheLastSetWaits) {
