@@ -228,6 +228,9 @@ class PutAwayForm : public vok::wh::GuardedForm {
         location_(location),
         units_(units) {
     addCapitals(location);
+    // A location must stand in the item's warehouse; one not chosen leaves the field empty.
+    addLookUp(location, vok::wh::itemLocationLookUp(false), LookUpWhen::AlsoOnOk,
+              LookUpCancelled::ClearsCode);
     deleteGuard = [] {
       return STOCK_ITEM.IS_READY == "Y" ? std::string("Records already finalised.") : std::string();
     };
@@ -267,28 +270,13 @@ class PutAwayForm : public vok::wh::GuardedForm {
   }
 
   int takeAccepted(Control& c) override {
+    if (c.id == location_.id && request() != request::View &&
+        STOCK_ITEM.UNITS_ONHAND != STOCK_ITEM.UNITS_RECV && STOCK_ITEM.IS_READY != "Y")
+      STOCK_ITEM.UNITS_ONHAND = STOCK_ITEM.UNITS_RECV;
+    // The location's look-up runs first: the buffer then holds the location found or chosen.
     const int level = GuardedForm::takeAccepted(c);
     if (level != Level::Benign || request() == request::View) return level;
     if (c.id == location_.id) {
-      if (STOCK_ITEM.UNITS_ONHAND != STOCK_ITEM.UNITS_RECV && STOCK_ITEM.IS_READY != "Y")
-        STOCK_ITEM.UNITS_ONHAND = STOCK_ITEM.UNITS_RECV;
-      const std::string typed = STOCK_ITEM.LOCATION_CODE.clip();
-      const std::string warehouse = STOCK_ITEM.WAREHOUSE_CODE.clip();
-      const bool ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            WAREHOUSE_LOCATION.WAREHOUSE_CODE = warehouse;
-            WAREHOUSE_LOCATION.LOCATION_CODE = typed;
-            return ACCESS_WAREHOUSE_LOCATION.tryFetch(WAREHOUSE_LOCATION.WH_KEY) == table::level::Benign;
-          },
-          [&] { SelectWH_LOCATION(warehouse, typed, STOCK_ITEM.CUSTFILE_CODE.clip()); },
-          [] { STOCK_ITEM.LOCATION_CODE = WAREHOUSE_LOCATION.LOCATION_CODE.view(); });
-      if (!ok) {
-        STOCK_ITEM.LOCATION_CODE = "";
-        window().display();
-        select(c);
-        return Level::Notify;
-      }
       if (!STOCK_ITEM.LOCATION_CODE.empty() && !WAREHOUSE_LOCATION.CUSTFILE_CODE.empty() &&
           upper(WAREHOUSE_LOCATION.CUSTFILE_CODE.clip()) != upper(STOCK_ITEM.CUSTFILE_CODE.clip()) &&
           WAREHOUSE_LOCATION.EXCLUSIVE_USE_FLAG == "Y") {

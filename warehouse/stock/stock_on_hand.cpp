@@ -9,13 +9,15 @@
 #include "dictionary/tables/warehouse_location.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
+#include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
-#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/stock/stock_item_filter.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
-#include "warehouse/windows/window_parts.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -34,18 +36,7 @@ class ItemForm : public vok::wh::GuardedForm {
         location_(location) {
     addCapitals(location);
     // The location must stand in the item's warehouse; checked as it is left and on OK.
-    addLookUp(location,
-              {.access = ACCESS_WAREHOUSE_LOCATION,
-               .key = WAREHOUSE_LOCATION.WH_KEY,
-               .selection =
-                   [](const std::string& typed) {
-                     SelectWH_LOCATION(STOCK_ITEM.WAREHOUSE_CODE.clip(), typed,
-                                       STOCK_ITEM.CUSTFILE_CODE.clip());
-                   },
-               .required = true,
-               .codeComponent = 1,
-               .scope = [] { WAREHOUSE_LOCATION.WAREHOUSE_CODE = STOCK_ITEM.WAREHOUSE_CODE.clip(); }},
-              LookUpWhen::AlsoOnOk);
+    addLookUp(location, vok::wh::itemLocationLookUp(true), LookUpWhen::AlsoOnOk);
     // Stock that was received or picked is the record of what the client holds: it
     // leaves through picking, never by a delete.
     deleteGuard = [] {
@@ -158,39 +149,11 @@ void StockInWarehouse() {
       return level == Level::Benign ? ListWindow::takeAccepted(c) : level;
     }
   } browse("StockInWarehouse", w, RELATE_STOCK_ITEM, rows, list);
-  auto lookUp = [&](Control& c) {
-    if (c.id == clientEntry.id)
-      return vok::wh::lookUpCode(
-          client, false,
-          [&] {
-            CUSTFILE.CLIENT_CODE = client;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(client); }, [&] { client = CUSTFILE.CLIENT_CODE.clip(); });
-    if (c.id == ccEntry.id)
-      return vok::wh::lookUpCode(
-          clientsClient, false,
-          [&] {
-            CUST_CLIENT.CUSTFILE_CODE = client;
-            CUST_CLIENT.CUST_CLIENT_CODE = clientsClient;
-            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT(client, clientsClient); },
-          [&] { clientsClient = CUST_CLIENT.CUST_CLIENT_CODE.clip(); });
-    if (c.id == dpEntry.id)
-      return vok::wh::lookUpCode(
-          point, false,
-          [&] {
-            CUST_CLIENT_CLIENT.CUSTFILE_CODE = client;
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = clientsClient;
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = point;
-            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
-                   table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT_CLIENT(client, clientsClient, point); },
-          [&] { point = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.clip(); });
-    return true;
-  };
+  FieldLookUps lookUps;
+  const vok::wh::CodeOf clientCode = [&] { return client; };
+  lookUps.add(clientEntry, vok::wh::warehouseClientLookUp(false));
+  lookUps.add(ccEntry, vok::wh::clientsClientLookUp(clientCode));
+  lookUps.add(dpEntry, vok::wh::deliveryPointLookUp(clientCode, [&] { return clientsClient; }));
   browse.accepted = [&](Control& c) {
     if (c.id == getRecords.id) {
       std::string where = "STKI.WAREHOUSE_CODE = ?";
@@ -228,11 +191,7 @@ void StockInWarehouse() {
       w.display();
       return Level::Notify;
     }
-    if (!lookUp(c)) {
-      browse.select(c);
-      return Level::Notify;
-    }
-    return Level::Benign;
+    return lookUps.take(browse, c);
   };
   browse.setButtons(buttons);
   browse.setForm(&ChangeStockItemDetails);
