@@ -146,22 +146,14 @@ void runUnallocatedBoard(int timerHundredths) {
   despatch::declarePreAllocationButtons(w, c.allocation);
 
   SqlList rows(w, list, ACCESS_INV, "INV");
-  despatch::addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
-  despatch::addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
-  despatch::addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
-  despatch::addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+  despatch::addChannelAndDateColumns(rows);
   const int readyColumn = despatch::addJobColumn(rows, "Ready", "TIME_READY", "@t1", 26, 'R');
   despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s6", 28);
-  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
-  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
-  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+  despatch::addLoadColumns(rows);
   despatch::addJobColumn(rows, "From Sub/Town", "FR_LOC", "@s30", 70);
   const int companyColumn = despatch::addJobColumn(rows, "From Company", "FR_DET1", "@s30", 108);
   const int toColumn = despatch::addComputedJobColumn(rows, "To ...", 120);
-  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
-  despatch::addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
-  despatch::addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
-  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+  despatch::addClientAndClassColumns(rows);
   despatch::addJobColumn(rows, "Line/Dckt", "CON_NOTE", "@s8", 39);
   const int deliveryColumn = despatch::addCreatedAndOverdueColumns(rows);
   // Hidden fields the computed columns read.

@@ -145,25 +145,17 @@ void runSiteUnallocatedBoard(int timerHundredths) {
   despatch::declarePreAllocationButtons(w, c);
 
   SqlList rows(w, list, ACCESS_INV, "INV");
-  despatch::addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
-  despatch::addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
-  despatch::addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
-  despatch::addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+  despatch::addChannelAndDateColumns(rows);
   const int readyColumn = despatch::addJobColumn(rows, "Ready", "TIME_READY", "@t1", 25, 'R');
   despatch::addJobColumn(rows, "Desp.", "TIME_DESPATCHED", "@t1b", 23, 'R');
   despatch::addJobColumn(rows, "P/Up", "TIME_PICKED_UP", "@t1b", 23, 'R');
   despatch::addJobColumn(rows, "Del.", "TIME_DELIVERED", "@t1b", 23, 'R');
   despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s10", 31);
-  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
-  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
-  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+  despatch::addLoadColumns(rows);
   despatch::addJobColumn(rows, "From", "FR_LOC", "@s30", 70);
   despatch::addJobColumn(rows, "To", "TO_LOC", "@s30", 70);
   const int legsColumn = despatch::addComputedJobColumn(rows, "Other Legs", 50);
-  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
-  despatch::addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
-  despatch::addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
-  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+  despatch::addClientAndClassColumns(rows);
   despatch::addJobColumn(rows, "XREF Job", "XREF_JOB_NO", "@s10", 40);
   const int deliveryColumn = despatch::addCreatedAndOverdueColumns(rows);
   for (const char* field : {"TO_ACTION", "TO_DET1", "KM"}) rows.addSelectField(field);

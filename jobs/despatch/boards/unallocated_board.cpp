@@ -18,6 +18,26 @@ void declarePreAllocationButtons(Window& w, AllocationButtons& buttons) {
       "for cars with MDT.";
 }
 
+void addChannelAndDateColumns(SqlList& rows) {
+  addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
+  addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
+  addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
+  addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+}
+
+void addLoadColumns(SqlList& rows) {
+  addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
+  addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
+  addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+}
+
+void addClientAndClassColumns(SqlList& rows) {
+  addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
+  addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
+  addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
+  addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+}
+
 int addCreatedAndOverdueColumns(SqlList& rows) {
   addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 43);
   addJobColumn(rows, "Created Date", "DATE_CREATED", "@d6", 47, 'R');

@@ -25,6 +25,12 @@ struct AllocationButtons {
 // elsewhere on it).
 void declarePreAllocationButtons(ui::Window& w, AllocationButtons& buttons);
 
+// The columns both boards show alike: channel, booked via, documents and the job date;
+// items, weight and cubic; client, pre-allocated driver, classification and reference.
+void addChannelAndDateColumns(ui::SqlList& rows);
+void addLoadColumns(ui::SqlList& rows);
+void addClientAndClassColumns(ui::SqlList& rows);
+
 // "Job No.", "Created Date", "and Time" and the computed overdue marks "PH" and "DH";
 // returns the "DH" column (the "PH" column stands before it).
 int addCreatedAndOverdueColumns(ui::SqlList& rows);
