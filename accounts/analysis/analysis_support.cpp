@@ -25,6 +25,22 @@ std::string useReportFolder(std::string_view setting) {
   return folder;
 }
 
+void startWithPreview() {
+  GLO.CREATE_PDF = 0;
+  GLO.PREVIEW = 1;
+  GLO.PRINT_IT = 1;
+}
+
+void declareRange(ui::Window& w, const std::string& word, ui::Binding from, ui::Binding to,
+                  const std::string& picture) {
+  const int group = w.group(word + "Group", word + " Range").id;
+  const std::string field = upper(word);
+  w.prompt("Fr" + word + "Prompt", "From").parent = group;
+  w.entry("FR_" + field, std::move(from), picture).parent = group;
+  w.prompt("To" + word + "Prompt", "To").parent = group;
+  w.entry("TO_" + field, std::move(to), picture).parent = group;
+}
+
 void declareOutputChoices(ui::Window& w, bool withPrint) {
   w.check("CREATE_PDF", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
   w.check("PREVIEW", "Preview Report", Binding::local(GLO.PREVIEW), "1", "0");

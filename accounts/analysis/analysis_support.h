@@ -18,6 +18,14 @@ namespace vok::accounts {
 // cannot be made is reported ("Folder ... does not exit. ...") and still used.
 std::string useReportFolder(std::string_view setting);
 
+// The report's output starts as a preview that prints when confirmed, without a PDF.
+void startWithPreview();
+
+// A box "<word> Range" holding "From" and "To" entries FR_<WORD> and TO_<WORD>
+// ("Driver": DriverGroup, FrDriverPrompt, FR_DRIVER, ToDriverPrompt, TO_DRIVER).
+void declareRange(ui::Window& w, const std::string& word, ui::Binding from, ui::Binding to,
+                  const std::string& picture);
+
 // "Create PDF File", "Preview Report", "Print Report" and "PDF File Name" on the
 // report's window, bound to the thread's report-output block.
 void declareOutputChoices(ui::Window& w, bool withPrint = true);

@@ -34,9 +34,7 @@ void PrintDriverRevenue() {
   Date reportDate = Date::today();
   readCompany();
   const std::string folder = useReportFolder("Ad-Hoc Reports Folder");
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 1;
+  startWithPreview();
 
   report::ReportLayout layout;
   Band& h = layout.header;
@@ -112,18 +110,8 @@ void PrintDriverRevenue() {
   run.title = "Driver Revenue Report";
   ui::Window& w = run.window();
   w.title = "Report Progress...";
-  const ui::Control& drivers = w.group("DriverGroup", "Driver Range");
-  w.prompt("FrDriverPrompt", "From");
-  w.entry("FR_DRIVER", Binding::local(sel.fromDriver), "@n5b");
-  w.prompt("ToDriverPrompt", "To");
-  w.entry("TO_DRIVER", Binding::local(sel.toDriver), "@n5b");
-  inGroup(w, drivers, {"FrDriverPrompt", "FR_DRIVER", "ToDriverPrompt", "TO_DRIVER"});
-  const ui::Control& dates = w.group("DateGroup", "Date Range");
-  w.prompt("FrDatePrompt", "From");
-  w.entry("FR_DATE", Binding::local(sel.fromDate), "@d6");
-  w.prompt("ToDatePrompt", "To");
-  w.entry("TO_DATE", Binding::local(sel.toDate), "@d6");
-  inGroup(w, dates, {"FrDatePrompt", "FR_DATE", "ToDatePrompt", "TO_DATE"});
+  declareRange(w, "Driver", Binding::local(sel.fromDriver), Binding::local(sel.toDriver), "@n5b");
+  declareRange(w, "Date", Binding::local(sel.fromDate), Binding::local(sel.toDate), "@d6");
   ui::Control& option = w.option("REPORT_OPTION", "Report option", Binding::local(sel.option, 1));
   w.radio(option, "OPTION_D", "Detailed", "D");
   w.radio(option, "OPTION_S", "Summary", "S");

@@ -6,7 +6,7 @@
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/rates_wbreak.h"
 #include "dictionary/tables/service.h"
-#include "maintenance/rates/rate_lookups.h"
+#include "maintenance/rates/rate_form.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -21,12 +21,11 @@ using vok::maintenance::LookUp;
 
 namespace {
 
-class RateForm : public RecordForm {
+class ClientRateForm : public maintenance::RateForm<dict::RATES_Record> {
  public:
-  explicit RateForm(Window& w)
-      : RecordForm("UpdateRATES", w, RELATE_RATES, FormStyle::B, "|RATES|RATES_WBREAK|RATES_WBREAK|") {
-    setActionWords("Adding a RATES Record", "Changing a RATES Record");
-  }
+  explicit ClientRateForm(Window& w)
+      : maintenance::RateForm<dict::RATES_Record>("UpdateRATES", w, RELATE_RATES,
+                                                  "|RATES|RATES_WBREAK|RATES_WBREAK|", RATES, "RATES") {}
   SqlList* breaks = nullptr;
   Control* breakAdd = nullptr;
   std::uint32_t inserted = 0;
@@ -35,11 +34,6 @@ class RateForm : public RecordForm {
   std::string wtimeDisc;
 
  protected:
-  void primeFields() override {
-    RATES.WEIGHT_BRK_USAGE = "S";
-    RATES.ITEM_BRK_USAGE = "S";
-  }
-
   int open() override {
     // The breaks belong to the rate as the form opened it; a rate not yet saved has none
     // of its own, so none can be added to it.
@@ -63,35 +57,11 @@ class RateForm : public RecordForm {
       return Level::Notify;
     }
     if (n == "RAT:WTIME_DISC" && !acceptingAll()) RATES.WTIME_DISC = wtimeDisc;
-    if (!acceptingAll()) {
-      const bool viewing = request() == request::View;
-      LookUp outcome = LookUp::Kept;
-      if (n == "RAT:RATE_DATE") {
-        outcome = maintenance::lookUpRateDate(RATES.RATE_DATE, viewing);
-        if (outcome == LookUp::Chosen) RATES.RATE_DATE = RATEDATES.RATE_DATE;
-      } else if (n == "RAT:SERVICE") {
-        outcome = maintenance::lookUpService(RATES.SERVICE.clip(), viewing);
-        if (outcome == LookUp::Chosen) RATES.SERVICE = SERVICE.SERVICE.view();
-      } else if (n == "RAT:FR_LOC" || n == "RAT:TO_LOC") {
-        auto& town = n == "RAT:FR_LOC" ? RATES.FR_LOC : RATES.TO_LOC;
-        outcome = maintenance::lookUpLocation(town.clip(), viewing);
-        if (outcome == LookUp::Chosen) town = LOCFILE.LOC.view();
-      }
-      if (n == "RAT:RATE_DATE" || n == "RAT:SERVICE" || n == "RAT:FR_LOC" || n == "RAT:TO_LOC") {
-        window().display();
-        if (outcome == LookUp::Cancelled) {
-          select(c);
-          return Level::Notify;
-        }
-      }
-    }
-    return RecordForm::takeAccepted(c);
+    return maintenance::RateForm<dict::RATES_Record>::takeAccepted(c);
   }
 
   int takeCompleted() override {
-    // The database numbers a new rate (a copied rate must not keep its source's id).
-    if (request() == request::Insert && mayWrite()) RATES.REC_ID = 0;
-    const int level = RecordForm::takeCompleted();
+    const int level = maintenance::RateForm<dict::RATES_Record>::takeCompleted();
     if (request() == request::Insert && mayWrite() && response() == response::Completed)
       inserted = RATES.REC_ID;
     return level;
@@ -119,32 +89,6 @@ class RateForm : public RecordForm {
 };
 
 using R = dict::RATES_Record;
-
-// The option box of how breakpoints apply, its radios named after the field.
-template <typename T>
-void usage(FormFields<R>& f, T R::*field) {
-  Window& w = f.window();
-  w.prompt(f.name(field) + ":Prompt", "Breakpoint Usage:");
-  Control& option = w.option(f.name(field), "", f.bind(field));
-  const std::string column = f.column(field);
-  w.radio(option, column + "S", "Scaled", "S");
-  w.radio(option, column + "L", "Linear", "L");
-  w.radio(option, column + "R", "Range", "R");
-}
-
-// Rate (or cost) lines, each but the last followed by the breakpoint it runs to; a
-// breakpoint without words of its own keeps an empty prompt before it.
-template <typename Rate, typename Break, std::size_t N, std::size_t M>
-void breakpoints(FormFields<R>& f, const std::array<Rate R::*, N>& rates,
-                 const std::array<Break R::*, M>& breaks, const std::string& words, const char* ratePicture,
-                 const char* upTo, const char* breakPicture) {
-  for (std::size_t i = 0; i < N; ++i) {
-    f.entry(rates[i], ratePicture, words + std::to_string(i + 1));
-    if (i >= M) continue;
-    if (*upTo == 0) f.window().prompt(f.name(breaks[i]) + ":Prompt", "");
-    f.entry(breaks[i], breakPicture, upTo);
-  }
-}
 
 }  // namespace
 
@@ -183,17 +127,19 @@ std::uint32_t vok::maintenance::runRateForm() {
   w.group("WeightGroup", "Weight Block Breakpoints");
   f.entry(&R::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
   f.entry(&R::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
-  breakpoints(f, std::array{&R::WEIGHT_RATE1, &R::WEIGHT_RATE2, &R::WEIGHT_RATE3, &R::WEIGHT_RATE4},
-              std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Rate ", "@n-10.4",
-              "up to # blocks", "@n6b");
+  maintenance::breakpoints(f,
+                           std::array{&R::WEIGHT_RATE1, &R::WEIGHT_RATE2, &R::WEIGHT_RATE3, &R::WEIGHT_RATE4},
+                           std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Rate ", "@n-10.4",
+                           "up to # blocks", "@n6b");
   w.string("WeightThereafter", "thereafter");
-  usage(f, &R::WEIGHT_BRK_USAGE);
+  maintenance::breakpointUsage(f, &R::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
-  breakpoints(f, std::array{&R::ITEM_RATE1, &R::ITEM_RATE2, &R::ITEM_RATE3, &R::ITEM_RATE4, &R::ITEM_RATE5},
-              std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Rate ", "@n9.2",
-              "up to # units", "@n5b");
+  maintenance::breakpoints(
+      f, std::array{&R::ITEM_RATE1, &R::ITEM_RATE2, &R::ITEM_RATE3, &R::ITEM_RATE4, &R::ITEM_RATE5},
+      std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Rate ", "@n9.2",
+      "up to # units", "@n5b");
   w.string("ItemThereafter", "thereafter");
-  usage(f, &R::ITEM_BRK_USAGE);
+  maintenance::breakpointUsage(f, &R::ITEM_BRK_USAGE);
   f.entry(&R::LAST_REVIEW, "@d6", "Last Reviewed");
   f.entry(&R::NEXT_REVIEW, "@d6", "Next Review");
   f.entry(&R::REC_ID, "@n10").readOnly = true;
@@ -213,7 +159,7 @@ std::uint32_t vok::maintenance::runRateForm() {
 
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
-  RateForm form(w);
+  ClientRateForm form(w);
   discount.binding = Binding::local(form.wtimeDisc);
   form.breaks = &breaks;
   form.breakAdd = &add;

@@ -54,13 +54,7 @@ class RatesList : public maintenance::RateDateList {
 
 void BrowseRATES() {
   Window w("Client Charge Rates File", {0, 0, 560, 300});
-  w.prompt("SEL_RATE_DATE:Prompt", "Select Rates with \"Rate Date\"");
-  Control& dateEntry = w.entry("SEL_RATE_DATE", Binding(), "@d6");
-  w.prompt("SEL_SERVICE:Prompt", "Service begins with");
-  Control& serviceEntry = w.entry("SEL_SERVICE", Binding(), "@s6");
-  w.prompt("SEL_RATE_CODE:Prompt", "Rate Code begins with");
-  Control& codeEntry = w.entry("SEL_RATE_CODE", Binding(), "@s10");
-  w.button("GetRecords", "&Get Records");
+  const auto selection = maintenance::declareRateSelection(w, "Select Rates with \"Rate Date\"");
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   w.button("CopyRate", "Copy Selected Rate");
@@ -89,11 +83,7 @@ void BrowseRATES() {
   std::array<table::RelationAccess*, 1> dates{&RELATE_RATEDATES};
   table::OpenRelations opened(dates);
   RatesList browse(w, rows, list);
-  dateEntry.binding = Binding::local(browse.date);
-  serviceEntry.binding = Binding::local(browse.service);
-  codeEntry.binding = Binding::local(browse.code);
-  browse.date = maintenance::newestRateDate();
-  browse.applySelection();
+  browse.startWith(selection);
   browse.setButtons(buttons);
   browse.setForm([] { UpdateRATES(); });
   browse.run();

@@ -7,6 +7,7 @@
 #include "dictionary/tables/ratedates.h"
 #include "dictionary/tables/service.h"
 #include "maintenance/rates/rate_date_list.h"
+#include "maintenance/rates/rate_form.h"
 #include "maintenance/rates/rate_lookups.h"
 #include "maintenance/rates/rates_windows.h"
 #include "platform/base/text_util.h"
@@ -25,79 +26,7 @@ using vok::maintenance::LookUp;
 
 namespace {
 
-class DriverRateForm : public RecordForm {
- public:
-  explicit DriverRateForm(Window& w)
-      : RecordForm("UpdateDRIVRATES", w, RELATE_DRIVRATES, FormStyle::B, "|DRIVRATES|") {
-    setActionWords("Adding a DRIVRATES Record", "Changing a DRIVRATES Record");
-  }
-
- protected:
-  void primeFields() override {
-    DRIVRATES.WEIGHT_BRK_USAGE = "S";
-    DRIVRATES.ITEM_BRK_USAGE = "S";
-  }
-
-  int takeAccepted(Control& c) override {
-    const std::string& n = c.name;
-    if (!acceptingAll() &&
-        (n == "DR:RATE_DATE" || n == "DR:SERVICE" || n == "DR:FR_LOC" || n == "DR:TO_LOC")) {
-      const bool viewing = request() == request::View;
-      LookUp outcome;
-      if (n == "DR:RATE_DATE") {
-        outcome = maintenance::lookUpRateDate(DRIVRATES.RATE_DATE, viewing);
-        if (outcome == LookUp::Chosen) DRIVRATES.RATE_DATE = RATEDATES.RATE_DATE;
-      } else if (n == "DR:SERVICE") {
-        outcome = maintenance::lookUpService(DRIVRATES.SERVICE.clip(), viewing);
-        if (outcome == LookUp::Chosen) DRIVRATES.SERVICE = SERVICE.SERVICE.view();
-      } else {
-        auto& town = n == "DR:FR_LOC" ? DRIVRATES.FR_LOC : DRIVRATES.TO_LOC;
-        outcome = maintenance::lookUpLocation(town.clip(), viewing);
-        if (outcome == LookUp::Chosen) town = LOCFILE.LOC.view();  // its first 20 characters
-      }
-      window().display();
-      if (outcome == LookUp::Cancelled) {
-        select(c);
-        return Level::Notify;
-      }
-    }
-    return RecordForm::takeAccepted(c);
-  }
-
-  int takeCompleted() override {
-    // The database numbers a new rate, a copied one included.
-    if (request() == request::Insert && mayWrite()) DRIVRATES.REC_ID = 0;
-    return RecordForm::takeCompleted();
-  }
-};
-
 using R = dict::DRIVRATES_Record;
-
-// The option box of how breakpoints apply, its radios named after the field.
-template <typename T>
-void usage(FormFields<R>& f, T R::*field) {
-  Window& w = f.window();
-  w.prompt(f.name(field) + ":Prompt", "Breakpoint Usage:");
-  Control& option = w.option(f.name(field), "", f.bind(field));
-  const std::string column = f.column(field);
-  w.radio(option, column + "S", "Scaled", "S");
-  w.radio(option, column + "L", "Linear", "L");
-  w.radio(option, column + "R", "Range", "R");
-}
-
-// Rate (or cost) lines, each but the last followed by the breakpoint it runs to; a
-// breakpoint without words of its own keeps an empty prompt before it.
-template <typename Rate, typename Break, std::size_t N, std::size_t M>
-void breakpoints(FormFields<R>& f, const std::array<Rate R::*, N>& rates,
-                 const std::array<Break R::*, M>& breaks, const std::string& words, const char* ratePicture,
-                 const char* upTo, const char* breakPicture) {
-  for (std::size_t i = 0; i < N; ++i) {
-    f.entry(rates[i], ratePicture, words + std::to_string(i + 1));
-    if (i >= M) continue;
-    if (*upTo == 0) f.window().prompt(f.name(breaks[i]) + ":Prompt", "");
-    f.entry(breaks[i], breakPicture, upTo);
-  }
-}
 
 class DriverRatesList : public maintenance::RateDateList {
  public:
@@ -146,19 +75,21 @@ void UpdateDRIVRATES() {
   w.string("WeightUpTo", "up to # blocks");
   f.entry(&R::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
   f.entry(&R::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
-  breakpoints(f, std::array{&R::WEIGHT_COST1, &R::WEIGHT_COST2, &R::WEIGHT_COST3, &R::WEIGHT_COST4},
-              std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Cost per block ", "@n-10.4", "",
-              "@n6b");
+  maintenance::breakpoints(f,
+                           std::array{&R::WEIGHT_COST1, &R::WEIGHT_COST2, &R::WEIGHT_COST3, &R::WEIGHT_COST4},
+                           std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Cost per block ",
+                           "@n-10.4", "", "@n6b");
   w.string("WeightThereafter", "thereafter");
-  usage(f, &R::WEIGHT_BRK_USAGE);
+  maintenance::breakpointUsage(f, &R::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
   w.string("ItemCost", "Cost");
   w.string("ItemUpTo", "up to # units");
-  breakpoints(f, std::array{&R::ITEM_COST1, &R::ITEM_COST2, &R::ITEM_COST3, &R::ITEM_COST4, &R::ITEM_COST5},
-              std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Cost per item ",
-              "@n9.2", "", "@n5b");
+  maintenance::breakpoints(
+      f, std::array{&R::ITEM_COST1, &R::ITEM_COST2, &R::ITEM_COST3, &R::ITEM_COST4, &R::ITEM_COST5},
+      std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Cost per item ", "@n9.2", "",
+      "@n5b");
   w.string("ItemThereafter", "thereafter");
-  usage(f, &R::ITEM_BRK_USAGE);
+  maintenance::breakpointUsage(f, &R::ITEM_BRK_USAGE);
   f.entry(&R::REC_ID, "@n10").readOnly = true;
   f.entry(&R::LAST_REVIEW, "@d6", "Last Reviewed");
   f.entry(&R::NEXT_REVIEW, "@d6", "Next Review");
@@ -166,7 +97,8 @@ void UpdateDRIVRATES() {
 
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
-  DriverRateForm form(w);
+  maintenance::RateForm<R> form("UpdateDRIVRATES", w, RELATE_DRIVRATES, "|DRIVRATES|", DRIVRATES,
+                                "DRIVRATES");
   buttons.handTo(form);
   form.setFirstField(&date);
   form.protect(rightNameList({"Access", "Update"}));
@@ -176,13 +108,7 @@ void UpdateDRIVRATES() {
 
 void BrowseDRIVRATES() {
   Window w("Driver Rates File", {0, 0, 520, 300});
-  w.prompt("SEL_RATE_DATE:Prompt", "Select Driver Rates with \"Rate Date\"");
-  Control& dateEntry = w.entry("SEL_RATE_DATE", Binding(), "@d6");
-  w.prompt("SEL_SERVICE:Prompt", "Service begins with");
-  Control& serviceEntry = w.entry("SEL_SERVICE", Binding(), "@s6");
-  w.prompt("SEL_RATE_CODE:Prompt", "Rate Code begins with");
-  Control& driverEntry = w.entry("SEL_RATE_CODE", Binding(), "@s10");
-  w.button("GetRecords", "&Get Records");
+  const auto selection = maintenance::declareRateSelection(w, "Select Driver Rates with \"Rate Date\"");
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   w.button("CopyRate", "Copy Selected Rate");
@@ -206,11 +132,7 @@ void BrowseDRIVRATES() {
   std::array<table::RelationAccess*, 1> dates{&RELATE_RATEDATES};
   table::OpenRelations opened(dates);
   DriverRatesList browse(w, rows, list);
-  dateEntry.binding = Binding::local(browse.date);
-  serviceEntry.binding = Binding::local(browse.service);
-  driverEntry.binding = Binding::local(browse.code);
-  browse.date = maintenance::newestRateDate();
-  browse.applySelection();
+  browse.startWith(selection);
   browse.setButtons(buttons);
   browse.setForm([] { UpdateDRIVRATES(); });
   browse.run();

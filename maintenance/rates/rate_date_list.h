@@ -16,6 +16,24 @@
 
 namespace vok::maintenance {
 
+// The selection bar: the rate date (`datePrompt`), the service and rate code prefixes
+// and "&Get Records".
+struct RateSelection {
+  ui::Control& date;
+  ui::Control& service;
+  ui::Control& code;
+};
+inline RateSelection declareRateSelection(ui::Window& w, const std::string& datePrompt) {
+  w.prompt("SEL_RATE_DATE:Prompt", datePrompt);
+  ui::Control& date = w.entry("SEL_RATE_DATE", ui::Binding(), "@d6");
+  w.prompt("SEL_SERVICE:Prompt", "Service begins with");
+  ui::Control& service = w.entry("SEL_SERVICE", ui::Binding(), "@s6");
+  w.prompt("SEL_RATE_CODE:Prompt", "Rate Code begins with");
+  ui::Control& code = w.entry("SEL_RATE_CODE", ui::Binding(), "@s10");
+  w.button("GetRecords", "&Get Records");
+  return {date, service, code};
+}
+
 class RateDateList : public ui::ListWindow {
  public:
   // `alias` is the list's table prefix ("RAT"), `codeColumn` the column the second
@@ -28,6 +46,15 @@ class RateDateList : public ui::ListWindow {
         codeColumn_(std::move(codeColumn)) {}
   Date date;
   std::string service, code;
+
+  // The selection bar bound to the list, which opens on the newest rate date.
+  void startWith(const RateSelection& bar) {
+    bar.date.binding = ui::Binding::local(date);
+    bar.service.binding = ui::Binding::local(service);
+    bar.code.binding = ui::Binding::local(code);
+    date = newestRateDate();
+    applySelection();
+  }
 
   void applySelection() {
     std::string where = alias_ + ".RATE_DATE = ?";

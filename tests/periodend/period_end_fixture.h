@@ -12,6 +12,7 @@
 #include "accounts/receivables/posting.h"
 #include "accounts/receivables/receivables_check.h"
 #include "platform/base/date.h"
+#include "tests/receivables/client_books.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/ui/table_rows.h"
 
@@ -21,17 +22,7 @@ namespace vok::test {
 inline Date openEnd() { return Date::today() + 3; }
 inline Date closedEnd(int n) { return openEnd() - 7 * n; }
 
-inline void insertControl() {
-  std::string cols = "REC_NO, NEXT_PEND_W, NEXT_PEND_M, GST_PERCENT1, GST_START_DATE1",
-              marks = "1, ?, '2040-01-31', 10.00, '2000-01-01'";
-  std::vector<db::Param> values{openEnd().toSql()};
-  for (int n = 1; n <= 13; ++n) {
-    cols += ", AGE_PER" + std::to_string(n) + "_W";
-    marks += ", ?";
-    values.emplace_back(closedEnd(n).toSql());
-  }
-  exec("INSERT INTO control (" + cols + ") VALUES (" + marks + ")", values);
-}
+inline void insertControl() { insertWeeklyControl(openEnd(), {{"NEXT_PEND_M", "'2040-01-31'"}}); }
 
 inline void postEntry(std::uint32_t recNo, const char* client, const char* type, const char* amount,
                       Date date, std::vector<std::pair<Date, const char*>> claims) {
@@ -95,25 +86,6 @@ inline void setUpCompany() {
   postEntry(1, "ACME", "CSH", "40.00", Date::today(), {{closedEnd(2), "40.00"}});
   postEntry(2, "ACME", "JNL", "5.00", Date::today(), {});
   postEntry(3, "ACME", "C/N", "10.00", openEnd() + 2, {{closedEnd(5), "10.00"}});
-}
-
-// The client's balances as "TOTAL|CURR|B1|...|B13|UNALLOC".
-inline std::string balances(const char* client) {
-  std::string cols = "TOTAL_OS, CURR_OS";
-  for (int n = 1; n <= 13; ++n) cols += ", PER_BAL" + std::to_string(n);
-  return rowsOf("SELECT " + cols + ", UNALLOC_AMT FROM custfile WHERE CLIENT_CODE = ?", {client}).at(0);
-}
-
-inline std::string expectBalances(const char* total, const char* current,
-                                  std::vector<std::pair<int, const char*>> periods, const char* unallocated) {
-  std::string out = std::string(total) + "|" + current;
-  for (int n = 1; n <= 13; ++n) {
-    std::string v = "0.00";
-    for (auto& [p, a] : periods)
-      if (p == n) v = a;
-    out += "|" + v;
-  }
-  return out + "|" + unallocated;
 }
 
 // Every table a period end may touch, for "the database is as it was".

@@ -10,6 +10,7 @@
 
 #include "accounts/receivables/receivables_check.h"
 #include "platform/base/date.h"
+#include "tests/receivables/client_books.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/ui/table_rows.h"
 
@@ -23,15 +24,7 @@ inline Date periodEnd(int n) { return currentPeriodEnd() - 7 * n; }
 inline void setUpBooks() {
   emptyTables({"CUSTFILE", "STMNT", "PCJFILE", "PCJITEMS", "CONTROL", "COUNTERS", "UNUSED_NUM_POOL"});
   exec("DROP TRIGGER IF EXISTS refuse_last_write");
-  std::string cols = "REC_NO, NEXT_PEND_W, GST_PERCENT1, GST_START_DATE1",
-              marks = "1, ?, 10.00, '2000-01-01'";
-  std::vector<db::Param> values{currentPeriodEnd().toSql()};
-  for (int n = 1; n <= 13; ++n) {
-    cols += ", AGE_PER" + std::to_string(n) + "_W";
-    marks += ", ?";
-    values.emplace_back(periodEnd(n).toSql());
-  }
-  exec("INSERT INTO control (" + cols + ") VALUES (" + marks + ")", values);
+  insertWeeklyControl(currentPeriodEnd());
   exec(
       "INSERT INTO custfile (CLIENT_CODE, NAME, BILLING_PER, CURR_OS, PER_BAL1, PER_BAL2, PER_BAL5, "
       "TOTAL_OS, "
@@ -48,26 +41,6 @@ inline void setUpBooks() {
   statement(1, "50.00", "4.55", 501);
   statement(2, "100.00", "9.09", 502);
   statement(5, "70.00", "0.00", 505);
-}
-
-// The client's balances as "TOTAL|CURR|B1|...|B13|UNALLOC".
-inline std::string balances(const char* client = "ACME") {
-  std::string cols = "TOTAL_OS, CURR_OS";
-  for (int n = 1; n <= 13; ++n) cols += ", PER_BAL" + std::to_string(n);
-  return rowsOf("SELECT " + cols + ", UNALLOC_AMT FROM custfile WHERE CLIENT_CODE = ?", {client}).at(0);
-}
-
-// Balances written as the test expects them: total, current, the periods named, unallocated.
-inline std::string expectBalances(const char* total, const char* current,
-                                  std::vector<std::pair<int, const char*>> periods, const char* unallocated) {
-  std::string out = std::string(total) + "|" + current;
-  for (int n = 1; n <= 13; ++n) {
-    std::string v = "0.00";
-    for (auto& [p, a] : periods)
-      if (p == n) v = a;
-    out += "|" + v;
-  }
-  return out + "|" + unallocated;
 }
 
 // What each statement still owes, in date order, newest first: "date|OS|claim entry|claim".

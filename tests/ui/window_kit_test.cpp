@@ -191,6 +191,58 @@ TEST_F(WindowKit, ALookUpAlsoOnOkAsksAgainBeforeSaving) {
   setEventSource(&script);
 }
 
+TEST_F(WindowKit, AWindowsOwnLookUpsKeepOrClearWhatWasNotChosen) {
+  // A window that is not a record form (a filter bar) declares its look-ups on a
+  // FieldLookUps; a cancelled selection keeps the code as typed or empties the field.
+  struct Window_ : WindowManager {
+    using WindowManager::WindowManager;
+    FieldLookUps lookUps;
+    int takeAccepted(Control& c) override {
+      return lookUps.take(*this, c) == Level::Benign ? WindowManager::takeAccepted(c) : Level::Notify;
+    }
+  };
+  struct Case {
+    LookUpCancelled cancelled;
+    bool choose;
+    const char* left;  // what the field holds afterwards
+  };
+  for (const Case& c :
+       {Case{LookUpCancelled::KeepsCode, false, "ZZ"}, Case{LookUpCancelled::ClearsCode, false, ""},
+        Case{LookUpCancelled::ClearsCode, true, "EXT"}}) {
+    SCOPED_TRACE(c.left);
+    std::string code;
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.expectWindow("Filter").type("CODE", c.choose ? "EX" : "ZZ").expectWindow("Select Service Code");
+    if (c.choose)
+      s.choose("List", 1).press("&Select");
+    else
+      s.key(Key::Esc, "List");
+    s.expectWindow("Filter")
+        .check([&c](Window& w) {
+          EXPECT_EQ(clip(w["CODE"].value), c.left);
+          if (!c.choose) {
+            EXPECT_EQ(w.focus, w["CODE"].id);  // nothing chosen: the focus stays
+          }
+        })
+        .press("Close");
+    Window w("Filter", {0, 0, 100, 60});
+    Control& entry = w.entry("CODE", Binding::local(code, 10), "@s10");
+    Control& close = w.button("Close", "Close");
+    Window_ window("Filter", w);
+    window.setCancelControl(&close);
+    window.lookUps.add(entry,
+                       {.access = ACCESS_SERVICE,
+                        .key = SERVICE.BY_SERVICE,
+                        .selection = [](const std::string& typed) { test::SelectSERVICE_SQL(typed); }},
+                       LookUpWhen::FieldAccepted, c.cancelled);
+    window.run();
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_EQ(clip(code), c.left);
+  }
+  setEventSource(&script);
+}
+
 TEST_F(WindowKit, ListButtonsKeepAnEmptyCloseAndControlsBeforeIt) {
   Window l("List", {0, 0, 100, 100});
   auto b = declareListButtons(l, {.add = {}, .edit = {}, .remove = {}, .close = {}, .closeWithoutText = true},

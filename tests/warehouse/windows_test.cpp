@@ -1,7 +1,7 @@
 // More of the warehouse windows: the client window's linked lists and its kept codes,
 // the stock on hand with its filters (typed text bound, product prefix literal), a
 // delivery line that has picks keeping its product, and the put-away form refusing a
-// location reserved for another client.
+// location reserved for another client and emptying one not chosen.
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
@@ -200,6 +200,31 @@ TEST_F(Windows, PutAwayRefusesALocationReservedForAnotherClient) {
   StockIntoWarehouse();
   expectCleanRun();
   EXPECT_EQ(one("SELECT LOCATION_CODE FROM stock_item WHERE ORDER_IN_ID = ?", {l}), "A012");
+}
+
+TEST_F(Windows, PutAwayClearsALocationWhoseSelectionIsCancelled) {
+  const auto o = order("Stock In");
+  const auto l = lineIn(o, "P1", 1, 40, 0);
+  ASSERT_TRUE(vok::wh::createPutAway(l, Date::fromYmd(2026, 12, 1), "T"));
+  exec("UPDATE stock_item SET LOCATION_CODE = 'A011' WHERE ORDER_IN_ID = ?", {l});
+  script.expectWindow("Stock Into Warehouse Orders")
+      .choose("LIST:2", 0)
+      .press("Update Storage Details")
+      .expectWindow("Record Will Be Changed")
+      .type("STKI:LOCATION_CODE", "ZZ9")  // no such location: nothing chosen leaves the field empty
+      .expectWindow("Select Warehouse Location")
+      .key(Key::Esc, "List")
+      .expectWindow("Record Will Be Changed")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["STKI:LOCATION_CODE"].value), "");
+        EXPECT_EQ(w.focus, w["STKI:LOCATION_CODE"].id);
+      })
+      .press("OK")  // an empty location is allowed: the item is not put away yet
+      .expectWindow("Stock Into Warehouse Orders")
+      .press("CLOSE");
+  StockIntoWarehouse();
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT LOCATION_CODE FROM stock_item WHERE ORDER_IN_ID = ?", {l}), "");
 }
 
 TEST_F(Windows, DeliveryOrdersAndChargesAreFoundByTheirFilters) {

@@ -303,29 +303,17 @@ void ViewWarehouseChargesSelect() {
   Control& cancel = w.button("Cancel", "&Cancel");
   struct Select : WindowManager {
     using WindowManager::WindowManager;
+    FieldLookUps lookUps;
     std::function<int(Control&)> accepted;
     int takeAccepted(Control& c) override {
-      const int level = accepted(c);
+      int level = lookUps.take(*this, c);
+      if (level == Level::Benign) level = accepted(c);
       return level == Level::Benign ? WindowManager::takeAccepted(c) : level;
     }
   } window("ViewWarehouseChargesSelect", w);
   window.setCancelControl(&cancel);
+  window.lookUps.add(clientEntry, vok::wh::warehouseClientLookUp(false));
   window.accepted = [&](Control& c) {
-    if (c.id == clientEntry.id) {
-      const std::string typed = clip(client);
-      if (!vok::wh::lookUpCode(
-              typed, false,
-              [&] {
-                CUSTFILE.CLIENT_CODE = typed;
-                return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-              },
-              [&] { SelectCUSTFILEwh(typed); }, [&] { client = CUSTFILE.CLIENT_CODE.clip(); })) {
-        window.select(c);
-        return Level::Notify;
-      }
-      w.display();
-      return Level::Benign;
-    }
     if (c.id != ok.id) return Level::Benign;
     for (Control& each : w.controls())
       if (each.editable()) w.update(each);

@@ -4,6 +4,8 @@
 #include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/cust_client_client.h"
 #include "dictionary/tables/custfile.h"
+#include "dictionary/tables/stock_item.h"
+#include "dictionary/tables/warehouse_location.h"
 #include "warehouse/masters/master_windows.h"
 
 namespace vok::wh {
@@ -44,6 +46,18 @@ ui::LookUpTable carrierLookUp() {
   return {.access = ACCESS_CARRIER, .key = CARRIER.CODE_KEY, .selection = [](const std::string& typed) {
             SelectCARRIER(typed);
           }};
+}
+
+ui::LookUpTable itemLocationLookUp(bool required) {
+  return {.access = ACCESS_WAREHOUSE_LOCATION,
+          .key = WAREHOUSE_LOCATION.WH_KEY,
+          .selection =
+              [](const std::string& typed) {
+                SelectWH_LOCATION(STOCK_ITEM.WAREHOUSE_CODE.clip(), typed, STOCK_ITEM.CUSTFILE_CODE.clip());
+              },
+          .required = required,
+          .codeComponent = 1,
+          .scope = [] { WAREHOUSE_LOCATION.WAREHOUSE_CODE = STOCK_ITEM.WAREHOUSE_CODE.clip(); }};
 }
 
 }  // namespace vok::wh

@@ -18,5 +18,8 @@ ui::LookUpTable clientsClientLookUp(CodeOf client);
 ui::LookUpTable deliveryPointLookUp(CodeOf client, CodeOf clientsClient);
 // The carrier an order, a client's client or a delivery point names.
 ui::LookUpTable carrierLookUp();
+// The location of the stock item in the buffer, looked up in the item's warehouse; its
+// selection lists the locations the item's client may use.
+ui::LookUpTable itemLocationLookUp(bool required);
 
 }  // namespace vok::wh

@@ -28,12 +28,15 @@ const std::vector<std::string> kStates = {"NSW", "VIC", "QLD", "SA", "WA", "TAS"
 
 class PartyForm : public vok::wh::GuardedForm {
  public:
-  // The preferred carrier is checked as it is left and again on OK.
+  // The code and the preferred carrier keep capitals; the carrier is checked as it is
+  // left and again on OK.
   PartyForm(std::string procedure, Window& w, table::RelationAccess& relation, std::string refresh,
-            Control& carrier, std::function<void()> prime)
+            Control& code, Control& carrier, std::function<void()> prime)
       : GuardedForm(std::move(procedure), w, relation, FormStyle::A, std::move(refresh)),
         prime_(std::move(prime)) {
     addLookUp(carrier, vok::wh::carrierLookUp(), LookUpWhen::AlsoOnOk);
+    addCapitals(code);
+    addCapitals(carrier);
   }
 
  protected:
@@ -42,6 +45,30 @@ class PartyForm : public vok::wh::GuardedForm {
  private:
   std::function<void()> prime_;
 };
+
+// The name, address and contact of a client's client or a delivery point.
+template <typename R>
+void partyAddress(FormFields<R>& f) {
+  f.entry(&R::NAME, "@s35", "Name");
+  f.entry(&R::ADDR1, "@s30", "Address Line 1");
+  f.entry(&R::ADDR2, "@s30", "Address Line 2");
+  f.entry(&R::ADDR3, "@s25", "Suburb/Town");
+  f.entry(&R::PCODE, "@s4", "Post code");
+  f.dropList(&R::STATE, kStates, "State");
+  f.entry(&R::PHONE, "@s20", "Phone");
+  f.entry(&R::CONTACT, "@s20", "Contact Name");
+}
+
+// Their preferred carrier (returned), when and by whom they were created, and their
+// delivery instructions.
+template <typename R>
+Control& partyDelivery(FormFields<R>& f) {
+  Control& carrier = f.entry(&R::CARRIER_CODE, "@s10", "Preferred Carrier");
+  f.entry(&R::CREATED_DATE, "@d6b", "Date created").readOnly = true;
+  f.entry(&R::CREATED_BY, "@s12", "Created By").readOnly = true;
+  f.entry(&R::DELIVERY_INSTR, "@s255", "Delivery Instructions");
+  return carrier;
+}
 
 void clientColumns(SqlList& rows) {
   rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CODE_KEY"), "@s10", 50);
@@ -90,25 +117,13 @@ void UpdateCUST_CLIENT(const std::string& client) {
   f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
   f.entry(&R::CUSTFILE_CODE, "@s10", "Custfile Link ID").readOnly = true;
   Control& code = f.entry(&R::CUST_CLIENT_CODE, "@s10", "Client Code");
-  f.entry(&R::NAME, "@s35", "Name");
-  f.entry(&R::ADDR1, "@s30", "Address Line 1");
-  f.entry(&R::ADDR2, "@s30", "Address Line 2");
-  f.entry(&R::ADDR3, "@s25", "Suburb/Town");
-  f.entry(&R::PCODE, "@s4", "Post code");
-  f.dropList(&R::STATE, kStates, "State");
-  f.entry(&R::PHONE, "@s20", "Phone");
-  f.entry(&R::CONTACT, "@s20", "Contact Name");
-  Control& carrier = f.entry(&R::CARRIER_CODE, "@s10", "Preferred Carrier");
-  f.entry(&R::CREATED_DATE, "@d6b", "Date created").readOnly = true;
-  f.entry(&R::CREATED_BY, "@s12", "Created By").readOnly = true;
-  f.entry(&R::DELIVERY_INSTR, "@s255", "Delivery Instructions");
-  PartyForm form("UpdateCUST_CLIENT", w, RELATE_CUST_CLIENT, "|CUST_CLIENT|", carrier, [client] {
+  partyAddress(f);
+  Control& carrier = partyDelivery(f);
+  PartyForm form("UpdateCUST_CLIENT", w, RELATE_CUST_CLIENT, "|CUST_CLIENT|", code, carrier, [client] {
     CUST_CLIENT.CUSTFILE_CODE = clip(client);
     CUST_CLIENT.CREATED_DATE = Date::today();
     CUST_CLIENT.CREATED_BY = GLO.LOGIN_ID.view();
   });
-  form.addCapitals(code);
-  form.addCapitals(carrier);
   // Products, orders, stock, rates and delivery points name a client's client by its
   // codes: while they do, it keeps its code and is not deleted.
   form.deleteGuard = [] {
@@ -131,30 +146,18 @@ void UpdateCUST_CLIENT_CLIENT(const std::string& client, const std::string& clie
   f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
   f.entry(&R::CUST_CLIENT_CODE, "@s20", "Client Link").readOnly = true;
   Control& code = f.entry(&R::CUST_CLIENT_CLIENT_CODE, "@s10", "Delivery Point Code");
-  f.entry(&R::NAME, "@s35", "Name");
-  f.entry(&R::ADDR1, "@s30", "Address Line 1");
-  f.entry(&R::ADDR2, "@s30", "Address Line 2");
-  f.entry(&R::ADDR3, "@s25", "Suburb/Town");
-  f.entry(&R::PCODE, "@s4", "Post code");
-  f.dropList(&R::STATE, kStates, "State");
-  f.entry(&R::PHONE, "@s20", "Phone");
-  f.entry(&R::CONTACT, "@s20", "Contact Name");
+  partyAddress(f);
   f.entry(&R::EMAIL_ADDR, "@s60", "Email Address");
-  Control& carrier = f.entry(&R::CARRIER_CODE, "@s10", "Preferred Carrier");
-  f.entry(&R::CREATED_DATE, "@d6b", "Date created").readOnly = true;
-  f.entry(&R::CREATED_BY, "@s12", "Created By").readOnly = true;
-  f.entry(&R::DELIVERY_INSTR, "@s255", "Delivery Instructions");
+  Control& carrier = partyDelivery(f);
   const std::string preferred = CUST_CLIENT.CARRIER_CODE.clip();
-  PartyForm form("UpdateCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, "|CUST_CLIENT_CLIENT|", carrier,
-                 [client, clientsClient, preferred] {
+  PartyForm form("UpdateCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, "|CUST_CLIENT_CLIENT|", code,
+                 carrier, [client, clientsClient, preferred] {
                    CUST_CLIENT_CLIENT.CUSTFILE_CODE = clip(client);
                    CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = clip(clientsClient);
                    CUST_CLIENT_CLIENT.CARRIER_CODE = preferred;
                    CUST_CLIENT_CLIENT.CREATED_DATE = Date::today();
                    CUST_CLIENT_CLIENT.CREATED_BY = GLO.LOGIN_ID.view();
                  });
-  form.addCapitals(code);
-  form.addCapitals(carrier);
   form.deleteGuard = [] {
     const auto& p = CUST_CLIENT_CLIENT;
     return vok::wh::deliveryPointInUse(p.CUSTFILE_CODE.clip(), p.CUST_CLIENT_CODE.clip(),

@@ -1,12 +1,9 @@
 // ViewWarehouseLayout: the character map of a warehouse, marking the locations that
 // hold ready stock of a client, client's client, delivery point or product.
-#include "dictionary/tables/cust_client.h"
-#include "dictionary/tables/cust_client_client.h"
-#include "dictionary/tables/custfile.h"
+#include "platform/ui/patterns/look_up.h"
 #include "platform/ui/window_manager.h"
 #include "warehouse/locations/warehouse_layout.h"
-#include "warehouse/masters/master_windows.h"
-#include "warehouse/windows/window_parts.h"
+#include "warehouse/masters/client_chain.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -35,7 +32,7 @@ void ViewWarehouseLayout(const std::string& warehouse, const std::string& client
   struct Layout : WindowManager {
     using WindowManager::WindowManager;
     std::function<void()> build;
-    std::function<bool(Control&)> lookUp;
+    FieldLookUps lookUps;
     Control* displayButton = nullptr;
     int open() override {
       const int level = WindowManager::open();
@@ -47,10 +44,7 @@ void ViewWarehouseLayout(const std::string& warehouse, const std::string& client
         build();
         return Level::Notify;
       }
-      if (!lookUp(c)) {
-        select(c);
-        return Level::Notify;
-      }
+      if (lookUps.take(*this, c) != Level::Benign) return Level::Notify;
       return WindowManager::takeAccepted(c);
     }
   } window("ViewWarehouseLayout", w);
@@ -68,38 +62,9 @@ void ViewWarehouseLayout(const std::string& warehouse, const std::string& client
     }
     w.display();
   };
-  window.lookUp = [&](Control& c) {
-    if (c.id == clientEntry.id)
-      return vok::wh::lookUpCode(
-          selClient, false,
-          [&] {
-            CUSTFILE.CLIENT_CODE = selClient;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(selClient); }, [&] { selClient = CUSTFILE.CLIENT_CODE.clip(); });
-    if (c.id == ccEntry.id)
-      return vok::wh::lookUpCode(
-          selClientsClient, false,
-          [&] {
-            CUST_CLIENT.CUSTFILE_CODE = selClient;
-            CUST_CLIENT.CUST_CLIENT_CODE = selClientsClient;
-            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT(selClient, selClientsClient); },
-          [&] { selClientsClient = CUST_CLIENT.CUST_CLIENT_CODE.clip(); });
-    if (c.id == dpEntry.id)
-      return vok::wh::lookUpCode(
-          selPoint, false,
-          [&] {
-            CUST_CLIENT_CLIENT.CUSTFILE_CODE = selClient;
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = selClientsClient;
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = selPoint;
-            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
-                   table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT_CLIENT(selClient, selClientsClient, selPoint); },
-          [&] { selPoint = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.clip(); });
-    return true;
-  };
+  const vok::wh::CodeOf clientCode = [&] { return selClient; };
+  window.lookUps.add(clientEntry, vok::wh::warehouseClientLookUp(false));
+  window.lookUps.add(ccEntry, vok::wh::clientsClientLookUp(clientCode));
+  window.lookUps.add(dpEntry, vok::wh::deliveryPointLookUp(clientCode, [&] { return selClientsClient; }));
   window.run();
 }

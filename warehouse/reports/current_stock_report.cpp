@@ -7,7 +7,6 @@
 #include <map>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables/custfile.h"
 #include "dictionary/tables/warehouse.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/picture.h"
@@ -17,12 +16,12 @@
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/look_up.h"
 #include "platform/ui/rights.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/folders.h"
-#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/stock/stock_windows.h"
-#include "warehouse/windows/window_parts.h"
 
 using namespace vok;
 using report::Align;
@@ -179,16 +178,7 @@ void PrintCurrentStockReport() {
       if (c.editable()) w.update(c);
     ready = true;
     // The client is looked up; the file names follow the client and the moment.
-    if (!clip(client).empty()) {
-      const std::string typed = clip(client);
-      ready = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUSTFILE.CLIENT_CODE = typed;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(typed); }, [&] { client = CUSTFILE.CLIENT_CODE.clip(); });
-    }
+    ready = ui::lookUpCode(vok::wh::warehouseClientLookUp(false), client) != ui::LookUpResult::Cancelled;
     const std::string stem = exportStem(client);
     if (GLO.CREATE_PDF) {
       if (clip(client).empty()) {

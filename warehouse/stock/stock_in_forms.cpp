@@ -7,15 +7,14 @@
 #include "dictionary/tables/orders_in.h"
 #include "dictionary/tables/product.h"
 #include "dictionary/tables/stock_item.h"
-#include "dictionary/tables/warehouse.h"
 #include "dictionary/tables/warehouse_location.h"
 #include "platform/base/clock_time.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/message_window.h"
-#include "platform/ui/patterns/file_drop.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/order_forms.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
 #include "warehouse/windows/window_parts.h"
@@ -25,17 +24,8 @@ using namespace vok::ui;
 
 namespace {
 
-bool exists(const char* sql, const std::vector<db::Param>& params) {
-  db::Statement st;
-  return st.run(sql, params) && st.fetch();
-}
-
-bool orderFinalised(std::uint32_t orderId) {
-  return exists("SELECT 1 FROM orders WHERE ID = ? AND COMPLETED_DATE IS NOT NULL", {orderId});
-}
-
-constexpr const char* kNoChanges =
-    "No changes allowed after the record has been finalised. Press Cancel to exit.";
+using vok::wh::orderCompleted;
+using vok::wh::rowExists;
 
 class OrderForm : public vok::wh::GuardedForm {
  public:
@@ -44,7 +34,7 @@ class OrderForm : public vok::wh::GuardedForm {
         type_(type) {
     addLookUp(client, vok::wh::warehouseClientLookUp(false), LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
-      return exists("SELECT 1 FROM orders_in WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
+      return rowExists("SELECT 1 FROM orders_in WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
                  ? std::string(
                        "This record cannot be deleted as there are order detail records associated with it.")
                  : std::string();
@@ -53,10 +43,7 @@ class OrderForm : public vok::wh::GuardedForm {
 
  protected:
   void primeFields() override {
-    ORDERS.CREATED_DATE = Date::today();
-    ORDERS.CREATED_TIME = Time::now();
-    ORDERS.CREATED_BY = GLO.LOGIN_ID.view();
-    ORDERS.ORDER_TYPE = "Stock In";
+    vok::wh::stampNewOrder("Stock In");
     ORDERS.ORDER_DATE = Date::today();
   }
 
@@ -67,8 +54,8 @@ class OrderForm : public vok::wh::GuardedForm {
         select(type_);
         return Level::Notify;
       }
-      if (request() == request::Change && orderFinalised(ORDERS.ID)) {
-        message(kNoChanges, "Warning", Icon::Exclamation);
+      if (request() == request::Change && orderCompleted(ORDERS.ID)) {
+        message(vok::wh::kOrderFinalised, "Warning", Icon::Exclamation);
         return Level::Notify;
       }
     }
@@ -109,15 +96,15 @@ class LineForm : public vok::wh::GuardedForm {
     // The stock of a line is made from it: a line with put-away records keeps its
     // product, and is deleted only with them gone; nothing of a finalised order goes.
     deleteGuard = [] {
-      if (orderFinalised(ORDERS_IN.ORDER_ID)) return std::string("Records already finalised.");
-      return exists("SELECT 1 FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {ORDERS_IN.ID})
+      if (orderCompleted(ORDERS_IN.ORDER_ID)) return std::string("Records already finalised.");
+      return rowExists("SELECT 1 FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {ORDERS_IN.ID})
                  ? std::string("This line has put away records. Delete the put away list first.")
                  : std::string();
     };
     changeGuard = [](const void* opened) -> std::string {
       const auto& was = *static_cast<const dict::ORDERS_IN_Record*>(opened);
       if (upper(was.PRODUCT_CODE.clip()) == upper(ORDERS_IN.PRODUCT_CODE.clip())) return {};
-      return exists("SELECT 1 FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {was.ID})
+      return rowExists("SELECT 1 FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {was.ID})
                  ? std::string(
                        "This line has put away records. Delete the put away list before changing its "
                        "product.")
@@ -157,8 +144,8 @@ class LineForm : public vok::wh::GuardedForm {
 
   int takeCompleted() override {
     if (request() == request::Insert || request() == request::Change) {
-      if (orderFinalised(orderId_ != 0 ? orderId_ : ORDERS_IN.ORDER_ID)) {
-        message(kNoChanges, "Warning", Icon::Exclamation);
+      if (orderCompleted(orderId_ != 0 ? orderId_ : ORDERS_IN.ORDER_ID)) {
+        message(vok::wh::kOrderFinalised, "Warning", Icon::Exclamation);
         return Level::Notify;
       }
       // The line and what it gives its put-away records are one write.
@@ -228,6 +215,9 @@ class PutAwayForm : public vok::wh::GuardedForm {
         location_(location),
         units_(units) {
     addCapitals(location);
+    // A location must stand in the item's warehouse; one not chosen leaves the field empty.
+    addLookUp(location, vok::wh::itemLocationLookUp(false), LookUpWhen::AlsoOnOk,
+              LookUpCancelled::ClearsCode);
     deleteGuard = [] {
       return STOCK_ITEM.IS_READY == "Y" ? std::string("Records already finalised.") : std::string();
     };
@@ -259,7 +249,7 @@ class PutAwayForm : public vok::wh::GuardedForm {
     // Stock in the warehouse keeps the units it was received with; picking changes what
     // is on hand.
     if (STOCK_ITEM.IS_READY == "Y") units_.readOnly = true;
-    if (request() == request::Insert && orderFinalised(ORDERS.ID)) {
+    if (request() == request::Insert && orderCompleted(ORDERS.ID)) {
       message("Records already finalised.", "Warning", Icon::Exclamation);
       closeWindow(response::Cancelled);
     }
@@ -267,28 +257,13 @@ class PutAwayForm : public vok::wh::GuardedForm {
   }
 
   int takeAccepted(Control& c) override {
+    if (c.id == location_.id && request() != request::View &&
+        STOCK_ITEM.UNITS_ONHAND != STOCK_ITEM.UNITS_RECV && STOCK_ITEM.IS_READY != "Y")
+      STOCK_ITEM.UNITS_ONHAND = STOCK_ITEM.UNITS_RECV;
+    // The location's look-up runs first: the buffer then holds the location found or chosen.
     const int level = GuardedForm::takeAccepted(c);
     if (level != Level::Benign || request() == request::View) return level;
     if (c.id == location_.id) {
-      if (STOCK_ITEM.UNITS_ONHAND != STOCK_ITEM.UNITS_RECV && STOCK_ITEM.IS_READY != "Y")
-        STOCK_ITEM.UNITS_ONHAND = STOCK_ITEM.UNITS_RECV;
-      const std::string typed = STOCK_ITEM.LOCATION_CODE.clip();
-      const std::string warehouse = STOCK_ITEM.WAREHOUSE_CODE.clip();
-      const bool ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            WAREHOUSE_LOCATION.WAREHOUSE_CODE = warehouse;
-            WAREHOUSE_LOCATION.LOCATION_CODE = typed;
-            return ACCESS_WAREHOUSE_LOCATION.tryFetch(WAREHOUSE_LOCATION.WH_KEY) == table::level::Benign;
-          },
-          [&] { SelectWH_LOCATION(warehouse, typed, STOCK_ITEM.CUSTFILE_CODE.clip()); },
-          [] { STOCK_ITEM.LOCATION_CODE = WAREHOUSE_LOCATION.LOCATION_CODE.view(); });
-      if (!ok) {
-        STOCK_ITEM.LOCATION_CODE = "";
-        window().display();
-        select(c);
-        return Level::Notify;
-      }
       if (!STOCK_ITEM.LOCATION_CODE.empty() && !WAREHOUSE_LOCATION.CUSTFILE_CODE.empty() &&
           upper(WAREHOUSE_LOCATION.CUSTFILE_CODE.clip()) != upper(STOCK_ITEM.CUSTFILE_CODE.clip()) &&
           WAREHOUSE_LOCATION.EXCLUSIVE_USE_FLAG == "Y") {
@@ -332,12 +307,7 @@ void UpdateStockInOrder() {
   OrderForm form(w, client, type);
   form.addCapitals(client);
   f.okCancel(form, {.tips = true});
-  FileDrop warehouses(warehouse, ACCESS_WAREHOUSE, WAREHOUSE.WH_KEY, "WAREHOUSE_CODE");
-  warehouses.attach(form);
-  std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE};
-  form.openTables(tables);
-  form.setFirstField(&client);
-  form.run();
+  vok::wh::runOrderForm(form, warehouse, client);
 }
 
 void UpdateORDERS_IN(std::uint32_t orderId, const std::string& client, const std::string& clientsClient,

@@ -17,4 +17,31 @@ void StockItemFilter::appendTo(std::string& where, std::vector<db::Param>& param
   if (!inAfter.empty()) add(" AND STKI.DATE_INTO_WH >= ?", inAfter.toSql());
 }
 
+StockItemFilterButtons declareStockItemFilter(ui::Window& w, StockItemFilter& filter,
+                                              const std::string& expiryPrompt) {
+  using ui::Binding;
+  w.prompt("SELECT_BATCH:Prompt", "Batch No.");
+  w.entry("SELECT_BATCH", Binding::local(filter.batch, 20), "@s20");
+  w.prompt("SELECT_REFERENCE:Prompt", "Reference");
+  w.entry("SELECT_REFERENCE", Binding::local(filter.reference, 20), "@s20");
+  w.prompt("SELECT_EXPIRY:Prompt", expiryPrompt);
+  w.entry("SELECT_EXPIRY", Binding::local(filter.expiry), "@d6b");
+  w.prompt("SELECT_IN_BEFORE:Prompt", "In Warehouse before");
+  w.entry("SELECT_IN_BEFORE", Binding::local(filter.inBefore), "@d6b");
+  w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
+  w.entry("SELECT_IN_AFTER", Binding::local(filter.inAfter), "@d6b");
+  ui::Control& getRecords = w.button("GetRecords", "&Get Records");
+  ui::Control& clear = w.button("ClearSelection", "");
+  clear.tip = "clear selection parameters";
+  return {getRecords, clear};
+}
+
+void addStockItemColumns(ui::SqlList& rows) {
+  rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
+  rows.addColumn("Location", rows.addSelectField("LOCATION_CODE", "LOCATION_KEY"), "@s9", 40);
+  rows.addColumn("Product", rows.addSelectField("PRODUCT_CODE"), "@s20", 70);
+  rows.addColumn("Units In", rows.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
+  rows.addColumn("On Hand", rows.addSelectField("UNITS_ONHAND"), "@n_7", 30, 'R');
+}
+
 }  // namespace vok::wh

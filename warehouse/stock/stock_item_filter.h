@@ -7,6 +7,8 @@
 
 #include "platform/base/date.h"
 #include "platform/db/param.h"
+#include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/window.h"
 
 namespace vok::wh {
 
@@ -19,5 +21,18 @@ struct StockItemFilter {
   void appendTo(std::string& where, std::vector<db::Param>& params) const;
   void clear() { *this = StockItemFilter(); }
 };
+
+// The criteria's entries from the batch on (the hazard check box stands where each
+// window puts it), then "&Get Records" and the button that clears the selection.
+struct StockItemFilterButtons {
+  ui::Control& getRecords;
+  ui::Control& clear;
+};
+StockItemFilterButtons declareStockItemFilter(ui::Window& w, StockItemFilter& filter,
+                                              const std::string& expiryPrompt);
+
+// The columns a list of stock items opens with: warehouse, location, product, units
+// received and on hand.
+void addStockItemColumns(ui::SqlList& rows);
 
 }  // namespace vok::wh

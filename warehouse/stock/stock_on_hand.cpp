@@ -9,13 +9,15 @@
 #include "dictionary/tables/warehouse_location.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
+#include "platform/ui/patterns/form_builder.h"
+#include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
-#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/stock/stock_item_filter.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
-#include "warehouse/windows/window_parts.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -34,18 +36,7 @@ class ItemForm : public vok::wh::GuardedForm {
         location_(location) {
     addCapitals(location);
     // The location must stand in the item's warehouse; checked as it is left and on OK.
-    addLookUp(location,
-              {.access = ACCESS_WAREHOUSE_LOCATION,
-               .key = WAREHOUSE_LOCATION.WH_KEY,
-               .selection =
-                   [](const std::string& typed) {
-                     SelectWH_LOCATION(STOCK_ITEM.WAREHOUSE_CODE.clip(), typed,
-                                       STOCK_ITEM.CUSTFILE_CODE.clip());
-                   },
-               .required = true,
-               .codeComponent = 1,
-               .scope = [] { WAREHOUSE_LOCATION.WAREHOUSE_CODE = STOCK_ITEM.WAREHOUSE_CODE.clip(); }},
-              LookUpWhen::AlsoOnOk);
+    addLookUp(location, vok::wh::itemLocationLookUp(true), LookUpWhen::AlsoOnOk);
     // Stock that was received or picked is the record of what the client holds: it
     // leaves through picking, never by a delete.
     deleteGuard = [] {
@@ -112,30 +103,16 @@ void StockInWarehouse() {
   Control& dpEntry = w.entry("SELECT_CUST_CLIENT_CLIENT_CODE", Binding::local(point, 10), "@s10");
   w.prompt("SELECT_PRODUCT:Prompt", "Product");
   w.entry("SELECT_PRODUCT", Binding::local(product, 20), "@s20");
-  w.prompt("SELECT_BATCH:Prompt", "Batch No.");
-  w.entry("SELECT_BATCH", Binding::local(filter.batch, 20), "@s20");
-  w.prompt("SELECT_REFERENCE:Prompt", "Reference");
-  w.entry("SELECT_REFERENCE", Binding::local(filter.reference, 20), "@s20");
-  w.prompt("SELECT_EXPIRY:Prompt", "Stock Expires on or before");
-  w.entry("SELECT_EXPIRY", Binding::local(filter.expiry), "@d6b");
-  w.prompt("SELECT_IN_BEFORE:Prompt", "In Warehouse before");
-  w.entry("SELECT_IN_BEFORE", Binding::local(filter.inBefore), "@d6b");
-  w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
-  w.entry("SELECT_IN_AFTER", Binding::local(filter.inAfter), "@d6b");
-  Control& getRecords = w.button("GetRecords", "&Get Records");
-  Control& clear = w.button("ClearSelection", "");
-  clear.tip = "clear selection parameters";
+  const auto criteria = vok::wh::declareStockItemFilter(w, filter, "Stock Expires on or before");
+  Control& getRecords = criteria.getRecords;
+  Control& clear = criteria.clear;
   Control& list = w.list("List");
   auto [locator, clearLocator] = declareLocator(w);
   auto buttons = declareListButtons(
       w, {.add = "Add", .edit = "Change Stock Item details", .remove = "Delete", .close = "Close"});
   Control& layout = w.button("ViewLayout", "View Stock Layout");
   SqlList rows(w, list, ACCESS_STOCK_ITEM, "STKI");
-  rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
-  rows.addColumn("Location", rows.addSelectField("LOCATION_CODE", "LOCATION_KEY"), "@s9", 40);
-  rows.addColumn("Product", rows.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  rows.addColumn("Units In", rows.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
-  rows.addColumn("On Hand", rows.addSelectField("UNITS_ONHAND"), "@n_7", 30, 'R');
+  vok::wh::addStockItemColumns(rows);
   rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CUST_KEY"), "@s10", 50);
   rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
   rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
@@ -158,39 +135,11 @@ void StockInWarehouse() {
       return level == Level::Benign ? ListWindow::takeAccepted(c) : level;
     }
   } browse("StockInWarehouse", w, RELATE_STOCK_ITEM, rows, list);
-  auto lookUp = [&](Control& c) {
-    if (c.id == clientEntry.id)
-      return vok::wh::lookUpCode(
-          client, false,
-          [&] {
-            CUSTFILE.CLIENT_CODE = client;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(client); }, [&] { client = CUSTFILE.CLIENT_CODE.clip(); });
-    if (c.id == ccEntry.id)
-      return vok::wh::lookUpCode(
-          clientsClient, false,
-          [&] {
-            CUST_CLIENT.CUSTFILE_CODE = client;
-            CUST_CLIENT.CUST_CLIENT_CODE = clientsClient;
-            return ACCESS_CUST_CLIENT.tryFetch(CUST_CLIENT.CUST_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT(client, clientsClient); },
-          [&] { clientsClient = CUST_CLIENT.CUST_CLIENT_CODE.clip(); });
-    if (c.id == dpEntry.id)
-      return vok::wh::lookUpCode(
-          point, false,
-          [&] {
-            CUST_CLIENT_CLIENT.CUSTFILE_CODE = client;
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CODE = clientsClient;
-            CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE = point;
-            return ACCESS_CUST_CLIENT_CLIENT.tryFetch(CUST_CLIENT_CLIENT.CLIENT_CODE_KEY) ==
-                   table::level::Benign;
-          },
-          [&] { SelectCUST_CLIENT_CLIENT(client, clientsClient, point); },
-          [&] { point = CUST_CLIENT_CLIENT.CUST_CLIENT_CLIENT_CODE.clip(); });
-    return true;
-  };
+  FieldLookUps lookUps;
+  const vok::wh::CodeOf clientCode = [&] { return client; };
+  lookUps.add(clientEntry, vok::wh::warehouseClientLookUp(false));
+  lookUps.add(ccEntry, vok::wh::clientsClientLookUp(clientCode));
+  lookUps.add(dpEntry, vok::wh::deliveryPointLookUp(clientCode, [&] { return clientsClient; }));
   browse.accepted = [&](Control& c) {
     if (c.id == getRecords.id) {
       std::string where = "STKI.WAREHOUSE_CODE = ?";
@@ -228,11 +177,7 @@ void StockInWarehouse() {
       w.display();
       return Level::Notify;
     }
-    if (!lookUp(c)) {
-      browse.select(c);
-      return Level::Notify;
-    }
-    return Level::Benign;
+    return lookUps.take(browse, c);
   };
   browse.setButtons(buttons);
   browse.setForm(&ChangeStockItemDetails);

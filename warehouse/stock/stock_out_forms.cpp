@@ -9,13 +9,12 @@
 #include "dictionary/tables/orders.h"
 #include "dictionary/tables/orders_out.h"
 #include "dictionary/tables/product.h"
-#include "dictionary/tables/warehouse.h"
 #include "platform/base/clock_time.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
-#include "platform/ui/patterns/file_drop.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
+#include "warehouse/stock/order_forms.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
 #include "warehouse/windows/window_parts.h"
@@ -25,10 +24,8 @@ using namespace vok::ui;
 
 namespace {
 
-bool exists(const char* sql, const std::vector<db::Param>& params) {
-  db::Statement st;
-  return st.run(sql, params) && st.fetch();
-}
+using vok::wh::orderCompleted;
+using vok::wh::rowExists;
 
 class OrderForm : public vok::wh::GuardedForm {
  public:
@@ -51,9 +48,8 @@ class OrderForm : public vok::wh::GuardedForm {
     addLookUp(f.point, vok::wh::deliveryPointLookUp(clientCode, clientsClientCode), LookUpWhen::AlsoOnOk);
     addLookUp(f.carrier, vok::wh::carrierLookUp(), LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
-      if (exists("SELECT 1 FROM orders WHERE ID = ? AND COMPLETED_DATE IS NOT NULL", {ORDERS.ID}))
-        return std::string("This order has already been completed.");
-      return exists("SELECT 1 FROM orders_out WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
+      if (orderCompleted(ORDERS.ID)) return std::string("This order has already been completed.");
+      return rowExists("SELECT 1 FROM orders_out WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
                  ? std::string(
                        "This record cannot be deleted as there are order detail records associated with it.")
                  : std::string();
@@ -61,12 +57,7 @@ class OrderForm : public vok::wh::GuardedForm {
   }
 
  protected:
-  void primeFields() override {
-    ORDERS.CREATED_DATE = Date::today();
-    ORDERS.CREATED_TIME = Time::now();
-    ORDERS.CREATED_BY = GLO.LOGIN_ID.view();
-    ORDERS.ORDER_TYPE = "Stock Out";
-  }
+  void primeFields() override { vok::wh::stampNewOrder("Stock Out"); }
 
   int takeSelected(Control& c) override {
     if (request() != request::View) follow(c);
@@ -90,9 +81,8 @@ class OrderForm : public vok::wh::GuardedForm {
         select(f_.type);
         return Level::Notify;
       }
-      if (request() == request::Change &&
-          exists("SELECT 1 FROM orders WHERE ID = ? AND COMPLETED_DATE IS NOT NULL", {ORDERS.ID})) {
-        message("No changes allowed after the record has been finalised. Press Cancel to exit.", "Warning");
+      if (request() == request::Change && orderCompleted(ORDERS.ID)) {
+        message(vok::wh::kOrderFinalised, "Warning");
         return Level::Notify;
       }
     }
@@ -158,7 +148,7 @@ class LineForm : public vok::wh::GuardedForm {
              [this](const std::string&) { SelectPRODUCT("Stock Out", client_, clientsClient_, point_); }},
         LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
-      return exists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {ORDERS_OUT.ID})
+      return rowExists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {ORDERS_OUT.ID})
                  ? std::string("This record cannot be deleted as there are stock picks associated with it.")
                  : std::string();
     };
@@ -169,7 +159,7 @@ class LineForm : public vok::wh::GuardedForm {
       db::Statement st;
       if (!st.run("SELECT PICK_TYPE_PICKED FROM orders_out WHERE ID = ?", {was.ID}) || !st.fetch()) return {};
       const auto picked = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-      const bool picks = exists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {was.ID});
+      const bool picks = rowExists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {was.ID});
       if (picks && (upper(was.PRODUCT_CODE.clip()) != upper(ORDERS_OUT.PRODUCT_CODE.clip()) ||
                     was.PICK_TYPE.clip() != ORDERS_OUT.PICK_TYPE.clip()))
         return "This line has stock picks: delete them before changing its product or pick type.";
@@ -234,12 +224,7 @@ void UpdateStockOutOrder() {
   Control& warehouse = f.dropList(&R::WAREHOUSE_CODE, {}, "Warehouse");
   OrderForm form(w, {type, client, clientsClient, point, carrier});
   f.okCancel(form, {.tips = true});
-  FileDrop warehouses(warehouse, ACCESS_WAREHOUSE, WAREHOUSE.WH_KEY, "WAREHOUSE_CODE");
-  warehouses.attach(form);
-  std::array<table::RelationAccess*, 1> tables{&RELATE_WAREHOUSE};
-  form.openTables(tables);
-  form.setFirstField(&type);
-  form.run();
+  vok::wh::runOrderForm(form, warehouse, type);
 }
 
 void UpdateORDERS_OUT(std::uint32_t orderId, const std::string& client, const std::string& clientsClient,

@@ -7,12 +7,12 @@
 #include "dictionary/tables/stock_pick.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/look_up.h"
 #include "platform/ui/rights.h"
-#include "warehouse/masters/master_windows.h"
+#include "warehouse/masters/client_chain.h"
 #include "warehouse/stock/stock_out.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/linked_lists.h"
-#include "warehouse/windows/window_parts.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -42,7 +42,9 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
       : LinkedListWindow("StockOutOfWarehouse", w, RELATE_ORDERS, orders, list),
         orders_(orders),
         c_(c),
-        f_(f) {}
+        f_(f) {
+    lookUps_.add(c.client, vok::wh::warehouseClientLookUp(false));
+  }
 
  protected:
   int init() override {
@@ -52,19 +54,7 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
   }
 
   int takeAccepted(Control& c) override {
-    if (c.id == c_.client.id) {
-      const std::string typed = clip(f_.client);
-      const bool ok = vok::wh::lookUpCode(
-          typed, false,
-          [&] {
-            CUSTFILE.CLIENT_CODE = typed;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
-          },
-          [&] { SelectCUSTFILEwh(typed); }, [&] { f_.client = CUSTFILE.CLIENT_CODE.clip(); });
-      if (!ok) select(c);
-      window().display();
-      return ok ? Level::Benign : Level::Notify;
-    }
+    if (c.id == c_.client.id) return lookUps_.take(*this, c);
     if (c.id == c_.clear.id) {
       f_ = Filters{};
       window().display();
@@ -159,6 +149,7 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
   SqlList& orders_;
   Controls c_;
   Filters& f_;
+  FieldLookUps lookUps_;
 };
 
 }  // namespace

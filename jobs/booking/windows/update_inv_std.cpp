@@ -22,6 +22,7 @@
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/booking/windows/external_documents.h"
 #include "jobs/booking/windows/job_form_layout.h"
+#include "jobs/booking/windows/job_form_window.h"
 #include "jobs/booking/windows/job_lookups.h"
 #include "jobs/booking/windows/job_related_windows.h"
 #include "jobs/despatch/joblists/job_list_common.h"
@@ -41,30 +42,20 @@ namespace {
 
 std::string driverMobilePhone(std::int16_t driver);
 
-class JobForm : public WindowManager {
+class JobForm : public JobFormWindow {
  public:
-  JobForm(Window& w, JobFormLayout& layout) : WindowManager("UpdateINVstd", w), c_(layout) {}
+  JobForm(Window& w, JobFormLayout& layout)
+      : JobFormWindow("UpdateINVstd", w, kJobRefreshList,
+                      "You have decided not to create the job. No details of this have been recorded in the "
+                      "database."),
+        c_(layout) {}
 
-  JobFormState state;
-  Dec<7, 2> exFuel;  // INV_CHG_EXFUEL
-  Dec<9, 2> clientChg;
-  std::string statusText, puCode, delCode;
   SqlList* legs = nullptr;
   long long legHighest = 0;  // the highest position met while the leg list filled
 
  protected:
   int init() override {
-    state.request = static_cast<Request>(GLOBALREQUEST);
-    setRequest(GLOBALREQUEST);
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    if (state.request == Request::Delete) {
-      const auto outcome = cancelStoredJob(Get_Job_Cancellation_Reason);
-      if (outcome == CancelOutcome::Cancelled) ThisNetRefresh.send(kJobRefreshList);
-      setResponse(outcome == CancelOutcome::Cancelled ? response::Completed : response::Cancelled);
-      GLOBALRESPONSE = static_cast<std::uint8_t>(response());
-      return Level::Notify;
-    }
+    if (takeRequest() != Level::Benign) return Level::Notify;
     if (state.request == Request::Insert && !primeNewJob(state)) INV.JOB_NO = 0;
     const dict::INV_Record asRead = INV;
     mirrorJobTimes(INV);
@@ -73,12 +64,7 @@ class JobForm : public WindowManager {
     statusText = jobStatusText(INV);
     if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
     loadControl();
-    if (INV.JOB_NO == 0) {
-      tell("SQL error: could not obtain next job number. Please exit.", "Error");
-      setResponse(response::Cancelled);
-      GLOBALRESPONSE = response::Cancelled;
-      return Level::Fatal;
-    }
+    if (refuseWithoutJobNumber() != Level::Benign) return Level::Fatal;
     applyStates();
     window().alerts.insert(Key::CtrlApostrophe);
     useDesignAsMinimum();
@@ -88,12 +74,6 @@ class JobForm : public WindowManager {
     loadLegs();
     loadDriverRows();
     return level;
-  }
-
-  int kill() override {
-    WindowManager::kill();
-    GLOBALRESPONSE = static_cast<std::uint8_t>(response());
-    return Level::Benign;
   }
 
   int takeAccepted(Control& c) override {
@@ -223,12 +203,6 @@ class JobForm : public WindowManager {
     return Level::Notify;
   }
 
-  int takeCloseEvent() override {
-    if (state.closeAllowed) return Level::Benign;
-    tell("Please use the \"OK\" or \"Cancel\" button.", "Information");
-    return Level::Notify;
-  }
-
  private:
   void showCharges() {
     exFuel = chargeExFuel(INV);
@@ -244,11 +218,7 @@ class JobForm : public WindowManager {
     c_.quote->text = quoteCaption(INV);
     if (!INV.STATUS.empty() && !(INV.STATUS == "Q")) w.disable(*c_.quote);
     if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok);
-    if (CONTROL.REFERENCE_REQUIRED == "Y") {
-      c_.reference->background = rgb(255, 255, 170);
-      c_.reference->selectedFore = rgb(255, 255, 255);
-      c_.reference->selectedBack = rgb(0, 0, 128);
-    }
+    markRequiredReference(*c_.reference);
     c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
     if (isBilled(INV)) {
       for (Control* b : {c_.ok, c_.legAdd, c_.legEdit, c_.legDelete, c_.driverAdd, c_.driverDelete})
@@ -285,18 +255,6 @@ class JobForm : public WindowManager {
     return Level::Benign;
   }
 
-  int cancel() {
-    if (!state.cancelAllowed) return Level::Notify;
-    state.closeAllowed = true;
-    if (state.request == Request::Insert) {
-      tell("You have decided not to create the job. No details of this have been recorded in the database.",
-           "Warning");
-      giveUpNewJob(INV.JOB_NO);
-    }
-    closeWindow(response::Cancelled);
-    return Level::Notify;
-  }
-
   void legButton(const std::string& n) {
     window().updateAll();
     const dict::INV_Record job = INV;
@@ -330,61 +288,22 @@ class JobForm : public WindowManager {
     legs->load();
   }
 
-  // A form that can be saved keeps the operator's driver changes until its save; a
-  // billed job's lines (and a view's) are still written at once by the line form.
-  void driverButton(const std::string& n) {
-    window().updateAll();
-    const dict::INV_Record job = INV;
-    int index = -1;
-    if (n == "DriverAdd") {
-      // Defaults only; the driver line form reports its own write.
-      (void)ACCESS_INV_DRIV.tryPrimeRecord();
-      GLOBALREQUEST = request::Insert;
-    } else {
-      const ListModel& m = window().listOf(*c_.driverList);
-      if (!m.hasSelection() || m.selected >= static_cast<int>(state.driverLines.size())) return;
-      index = m.selected;
-      INV_DRIV = state.driverLines[index].line;
-      GLOBALREQUEST = n == "DriverEdit" ? request::Change : request::Delete;
-    }
-    if (state.holdsDriverLines) {
-      UpdateINV_DRIV_Held(state, index);
-      INV = job;
-      if (INV.STATUS.empty()) checkHeldDrivers(state);
-    } else {
-      UpdateINV_DRIV();
-      INV = job;
-      if (INV.STATUS.empty()) {
-        checkJobDrivers(state, true);
-        if (!state.cancelAllowed) window().disable(*c_.cancel);
-      }
-    }
-    loadDriverRows();
+  Control* driverList() override { return c_.driverList; }
+
+  std::vector<std::string> driverCells(const dict::INV_DRIV_Record& r) override {
+    return {format(static_cast<long long>(r.DRIVER_CODE), "@n7"),
+            format(r.PAY_OVERRIDE.value(), "@n-10.2"),
+            format(r.JOB_REVENUE.value(), "@n-10.2b"),
+            format(r.JOB_REVENUE_PERCENT.value(), "@n7.2b"),
+            std::string(r.CASH_CODE_FLAG != 0 ? "Y" : ""),
+            driverMobilePhone(r.DRIVER_CODE),
+            format(static_cast<long long>(r.JOB_NO), "@n13")};
   }
 
-  // The driver list shows the lines as the form holds them (read again from the table
-  // when the form does not hold them).
-  void loadDriverRows() {
-    if (!state.holdsDriverLines) {
-      state.driverLines.clear();
-      for (const auto& line : readDriverLines(INV.JOB_NO)) state.driverLines.push_back({line, -1});
-    }
-    ListModel& m = window().listOf(*c_.driverList);
-    m.rows.clear();
-    for (const auto& held : state.driverLines) {
-      const auto& r = held.line;
-      ListRow row;
-      for (const std::string& text :
-           {format(static_cast<long long>(r.DRIVER_CODE), "@n7"), format(r.PAY_OVERRIDE.value(), "@n-10.2"),
-            format(r.JOB_REVENUE.value(), "@n-10.2b"), format(r.JOB_REVENUE_PERCENT.value(), "@n7.2b"),
-            std::string(r.CASH_CODE_FLAG != 0 ? "Y" : ""), driverMobilePhone(r.DRIVER_CODE),
-            format(static_cast<long long>(r.JOB_NO), "@n13")})
-        row.cells.push_back({text});
-      m.rows.push_back(std::move(row));
-    }
-    if (m.selected >= static_cast<int>(m.rows.size())) m.selected = static_cast<int>(m.rows.size()) - 1;
-    if (m.selected < 0 && !m.rows.empty()) m.selected = 0;
-    m.changed();
+  void driverLineWritten() override {
+    if (!INV.STATUS.empty()) return;
+    checkJobDrivers(state, true);
+    if (!state.cancelAllowed) window().disable(*c_.cancel);
   }
 
   // After a save refused because another user changed the job: the form shows the job

@@ -26,6 +26,7 @@
 #include "jobs/booking/site_fields.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/booking/windows/external_documents.h"
+#include "jobs/booking/windows/job_form_window.h"
 #include "jobs/booking/windows/job_lookups.h"
 #include "jobs/subrecords/detail_line_form.h"
 #include "jobs/subrecords/pack_ids.h"
@@ -75,36 +76,26 @@ struct SiteControls {
   Control *ok = nullptr, *cancel = nullptr;
 };
 
-class SiteJobForm : public WindowManager {
+class SiteJobForm : public JobFormWindow {
  public:
   // The short form shows no drivers, audit, partner values or extra charges and asks
   // for no rights.
   SiteJobForm(Window& w, SiteControls& c, bool shortForm)
-      : WindowManager(shortForm ? "UpdateINVzenta_short" : "UpdateINVzenta", w), c_(c) {
+      : JobFormWindow(shortForm ? "UpdateINVzenta_short" : "UpdateINVzenta", w, kSiteRefreshList,
+                      "You have decided not to create the job. No details of this job were ever recorded in "
+                      "the database."),
+        c_(c) {
     if (!shortForm) protect(rightNameList({"Access", "Costing Information", "Delete Pack ID"}));
   }
 
-  JobFormState state;
-  Dec<7, 2> exFuel;  // INV_CHG_EXFUEL: the job charge without fuel surcharge and extra charges
-  Dec<9, 2> clientChg;
-  std::string statusText, puCode, delCode, xrefPre, xrefPost, trucksMsg;
+  std::string xrefPre, xrefPost, trucksMsg;
   SqlList *lines = nullptr, *packs = nullptr;
   FileDrop *serviceTypes = nullptr, *customsForms = nullptr;
 
  protected:
   int init() override {
-    state.request = static_cast<Request>(GLOBALREQUEST);
     state.siteEdition = true;
-    setRequest(GLOBALREQUEST);
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    if (state.request == Request::Delete) {
-      const auto outcome = cancelStoredJob(Get_Job_Cancellation_Reason);
-      if (outcome == CancelOutcome::Cancelled) ThisNetRefresh.send(kSiteRefreshList);
-      setResponse(outcome == CancelOutcome::Cancelled ? response::Completed : response::Cancelled);
-      GLOBALRESPONSE = static_cast<std::uint8_t>(response());
-      return Level::Notify;
-    }
+    if (takeRequest() != Level::Benign) return Level::Notify;
     if (state.request == Request::Insert) {
       if (primeNewJob(state)) {
         INV.TIME_READY = Time::now();
@@ -121,12 +112,7 @@ class SiteJobForm : public WindowManager {
     if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
     trucksMsg = requestedTrucksLine(INV.JOB_NO);
     loadControl();
-    if (INV.JOB_NO == 0) {
-      tell("SQL error: could not obtain next job number. Please exit.", "Error");
-      setResponse(response::Cancelled);
-      GLOBALRESPONSE = response::Cancelled;
-      return Level::Fatal;
-    }
+    if (refuseWithoutJobNumber() != Level::Benign) return Level::Fatal;
     applyStates();
     serviceTypes->attach(*this);
     customsForms->attach(*this);
@@ -137,12 +123,6 @@ class SiteJobForm : public WindowManager {
     packs->setWhere("IPK.JOB_NO = ?", {INV.JOB_NO});
     loadLists();
     return level;
-  }
-
-  int kill() override {
-    WindowManager::kill();
-    GLOBALRESPONSE = static_cast<std::uint8_t>(response());
-    return Level::Benign;
   }
 
   // An accept from a control the rights or the job's state disabled does nothing.
@@ -237,12 +217,6 @@ class SiteJobForm : public WindowManager {
     return Level::Benign;
   }
 
-  int takeCloseEvent() override {
-    if (state.closeAllowed) return Level::Benign;
-    tell("Please use the \"OK\" or \"Cancel\" button.", "Information");
-    return Level::Notify;
-  }
-
  private:
   int afterLookUp(Control& c, bool made) {
     window().display();
@@ -272,11 +246,7 @@ class SiteJobForm : public WindowManager {
       w.hide(*c_.costCentrePrompt);
       w.disable(*c_.costCentre);
     }
-    if (CONTROL.REFERENCE_REQUIRED == "Y") {
-      c_.reference->background = rgb(255, 255, 170);
-      c_.reference->selectedFore = rgb(255, 255, 255);
-      c_.reference->selectedBack = rgb(0, 0, 128);
-    }
+    markRequiredReference(*c_.reference);
     if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok);
     if (isBilled(INV))
       for (Control* b : {c_.ok, c_.lineAdd, c_.lineEdit, c_.lineDelete}) w.disable(*b);
@@ -302,20 +272,6 @@ class SiteJobForm : public WindowManager {
     if (!siteClientEvent(state)) return afterLookUp(*c_.clientCode, false);
     window().display();
     return Level::Benign;
-  }
-
-  int cancel() {
-    if (!state.cancelAllowed) return Level::Notify;
-    state.closeAllowed = true;
-    if (state.request == Request::Insert) {
-      tell(
-          "You have decided not to create the job. No details of this job were ever recorded in the "
-          "database.",
-          "Warning");
-      giveUpNewJob(INV.JOB_NO);
-    }
-    closeWindow(response::Cancelled);
-    return Level::Notify;
   }
 
   // Rows written at once: from now on the job must be saved.
@@ -364,31 +320,6 @@ class SiteJobForm : public WindowManager {
     loadLists();
   }
 
-  void driverButton(const std::string& n) {
-    window().updateAll();
-    const dict::INV_Record job = INV;
-    int index = -1;
-    if (n == "DriverAdd") {
-      (void)ACCESS_INV_DRIV.tryPrimeRecord();  // defaults only
-      GLOBALREQUEST = request::Insert;
-    } else {
-      const ListModel& m = window().listOf(*c_.driverList);
-      if (!m.hasSelection() || m.selected >= static_cast<int>(state.driverLines.size())) return;
-      index = m.selected;
-      INV_DRIV = state.driverLines[static_cast<std::size_t>(index)].line;
-      GLOBALREQUEST = n == "DriverEdit" ? request::Change : request::Delete;
-    }
-    if (state.holdsDriverLines) {
-      UpdateINV_DRIV_Held(state, index);
-      INV = job;
-      if (INV.STATUS.empty()) checkHeldDrivers(state);
-    } else {
-      UpdateINV_DRIV();
-      INV = job;
-    }
-    loadDriverRows();
-  }
-
   void openRelated(const std::string& n) {
     if (n == "EmailAddress") {
       Get_INV_email_address();
@@ -416,27 +347,11 @@ class SiteJobForm : public WindowManager {
     loadDriverRows();
   }
 
-  // The drivers as the form holds them (read again when it does not hold them).
-  void loadDriverRows() {
-    if (!c_.driverList) return;
-    if (!state.holdsDriverLines) {
-      state.driverLines.clear();
-      for (const auto& line : readDriverLines(INV.JOB_NO)) state.driverLines.push_back({line, -1});
-    }
-    ListModel& m = window().listOf(*c_.driverList);
-    m.rows.clear();
-    for (const auto& held : state.driverLines) {
-      const auto& r = held.line;
-      ListRow row;
-      for (const std::string& text :
-           {format(static_cast<long long>(r.DRIVER_CODE), "@n7"), r.TRUCK_REG.clip(), r.TRUCK_SIZE.clip(),
-            r.SERVICE.clip(), format(static_cast<long long>(r.JOB_NO), "@n13")})
-        row.cells.push_back({text});
-      m.rows.push_back(std::move(row));
-    }
-    if (m.selected >= static_cast<int>(m.rows.size())) m.selected = static_cast<int>(m.rows.size()) - 1;
-    if (m.selected < 0 && !m.rows.empty()) m.selected = 0;
-    m.changed();
+  Control* driverList() override { return c_.driverList; }
+
+  std::vector<std::string> driverCells(const dict::INV_DRIV_Record& r) override {
+    return {format(static_cast<long long>(r.DRIVER_CODE), "@n7"), r.TRUCK_REG.clip(), r.TRUCK_SIZE.clip(),
+            r.SERVICE.clip(), format(static_cast<long long>(r.JOB_NO), "@n13")};
   }
 
   SiteControls& c_;

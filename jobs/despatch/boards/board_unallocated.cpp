@@ -17,11 +17,9 @@
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
 #include "jobs/booking/windows/booking_windows.h"
-#include "jobs/despatch/boards/allocation_windows.h"
-#include "jobs/despatch/boards/board_actions.h"
 #include "jobs/despatch/boards/board_selection.h"
 #include "jobs/despatch/boards/board_windows.h"
-#include "jobs/despatch/devices/device_server_watch.h"
+#include "jobs/despatch/boards/unallocated_board.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/db/statement.h"
 #include "platform/table/open_relations.h"
@@ -38,20 +36,17 @@ using namespace vok::ui;
 namespace {
 
 struct BoardControls {
+  despatch::AllocationButtons allocation;
   Control* branch = nullptr;
-  Control* allocate = nullptr;
-  Control* preAllocate = nullptr;
-  Control* allocatePreAllocated = nullptr;
   Control* getRecords = nullptr;
 };
 
-class UnallocatedBoard : public ListWindow {
+class StandardBoard : public despatch::UnallocatedBoard {
  public:
-  UnallocatedBoard(Window& w, SqlList& rows, Control& list, BoardControls controls)
-      : ListWindow("BrowseINVunallocated_STD", w, RELATE_INV, rows, list),
-        rows_(rows),
-        c_(controls),
-        watch_(jobs::DeviceServerWatch::kStandardBoardLimit) {
+  StandardBoard(Window& w, SqlList& rows, Control& list, BoardControls controls)
+      : despatch::UnallocatedBoard("BrowseINVunallocated_STD", w, rows, list, controls.allocation,
+                                   "BrowseINVunallocated"),
+        c_(controls) {
     openTables(kTables);
   }
 
@@ -60,16 +55,13 @@ class UnallocatedBoard : public ListWindow {
   FileDrop* branches = nullptr;
 
   int init() override {
-    CONTROL = {};
-    CONTROL.REC_NO = 1;
-    // Without a control row the list works from the cleared buffer's defaults.
-    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    despatch::readControlRow();
     if (!GLO.LOGIN_BRANCH.empty()) sel.branch = GLO.LOGIN_BRANCH.clip();
-    window().hide(*c_.allocatePreAllocated, !(GLO.MDT_SYSTEM == "Y"));
+    window().hide(*c_.allocation.allocatePreAllocated, !(GLO.MDT_SYSTEM == "Y"));
     window().hide(*c_.branch, !multiBranch());
     if (!(GLO.ALLOW_JOB_PREALLOCATION == "Y")) {
-      window().hide(*c_.preAllocate);
-      window().hide(*c_.allocatePreAllocated);
+      window().hide(*c_.allocation.preAllocate);
+      window().hide(*c_.allocation.allocatePreAllocated);
     }
     const auto initial = despatch::initialUnallocatedCondition(sel, multiBranch(), Date::today());
     rows_.setWhere(initial.sql, initial.params);
@@ -81,60 +73,36 @@ class UnallocatedBoard : public ListWindow {
   }
 
   int takeAccepted(Control& c) override {
-    if (c.id == c_.getRecords->id || c.id == c_.branch->id) {
-      refresh();
-    } else if (c.id == c_.allocate->id) {
-      if (rows_.hasSelection()) allocateSelected();
-    } else if (c.id == c_.preAllocate->id) {
-      if (rows_.hasSelection()) preAllocateSelected();
-    } else if (c.id == c_.allocatePreAllocated->id) {
-      AllocatePreAllocated();
-      refresh();
-    } else {
-      return ListWindow::takeAccepted(c);
-    }
+    if (c.id != c_.getRecords->id && c.id != c_.branch->id)
+      return despatch::UnallocatedBoard::takeAccepted(c);
+    reload();
     window().display();
     return Level::Benign;
   }
 
   int takeTimer() override {
-    refresh();
+    reload();
     window().display();
-    watch_.onTimer();
+    watchDevices();
     return Level::Benign;
   }
 
  private:
   static bool multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
 
-  // The list read again under the filters as they stand; the job in the buffer stays
-  // selected when it is still listed.
-  void refresh() {
-    const auto jobNo = INV.JOB_NO;
+  // The list read again under the filters as they stand.
+  void reload() override {
     const auto condition = despatch::unallocatedCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip(),
                                                           Date::today(), Time::now());
     rows_.setWhere(condition.sql, condition.params);
-    rows_.load();
-    INV.JOB_NO = jobNo;
-  }
-
-  void allocateSelected() {
-    if (despatch::allocateListedJob(INV.JOB_NO)) refresh();
-  }
-
-  void preAllocateSelected() {
-    if (despatch::preAllocateListedJob(INV.JOB_NO, "BrowseINVunallocated",
-                                       [this] { return rows_.fetchSelected(); }))
-      refresh();
+    despatch::UnallocatedBoard::reload();
   }
 
   static inline const std::array<table::RelationAccess*, 8> kTables{
       &RELATE_BRANCHES, &RELATE_CONTROL,  &RELATE_COUNTERS, &RELATE_CUSTFILE,
       &RELATE_SERVICE,  &RELATE_TIMEZONE, &RELATE_INV_DRIV, &RELATE_INV_FOJ};
 
-  SqlList& rows_;
   BoardControls c_;
-  jobs::DeviceServerWatch watch_;
 };
 
 }  // namespace
@@ -146,7 +114,7 @@ void runUnallocatedBoard(int timerHundredths) {
   w.timer = timerHundredths;
   BoardControls c;
   Control& list = w.list("List");
-  c.allocate = &w.button("Allocate", "Allocate &Job");
+  c.allocation.allocate = &w.button("Allocate", "Allocate &Job");
   Control& ch1 = w.check("CH1", "Channel 1", Binding());
   Control& ch2 = w.check("CH2", "Channel 2", Binding());
   Control& ch3 = w.check("CH3", "Channel 3", Binding());
@@ -175,36 +143,19 @@ void runUnallocatedBoard(int timerHundredths) {
                                         .remove = "Delete highlighted job",
                                         .close = "E&xit this window"});
   Control& warnMe = w.check("WARN_ME", "Warn Me When List Changes", Binding());
-  c.preAllocate = &w.button("PreAllocate", "&Pre-Allocate Job");
-  c.allocatePreAllocated = &w.button("AllocatePreAllocated", "Allocate Pre-Allocated");
-  c.allocatePreAllocated->tip =
-      "Allows you to allocate the Pre-Allocated jobs\nfor any driver that has pre-allocated jobs.\nThis only "
-      "works "
-      "for cars with MDT.";
+  despatch::declarePreAllocationButtons(w, c.allocation);
 
   SqlList rows(w, list, ACCESS_INV, "INV");
-  despatch::addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
-  despatch::addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
-  despatch::addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
-  despatch::addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+  despatch::addChannelAndDateColumns(rows);
   const int readyColumn = despatch::addJobColumn(rows, "Ready", "TIME_READY", "@t1", 26, 'R');
   despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s6", 28);
-  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
-  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
-  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+  despatch::addLoadColumns(rows);
   despatch::addJobColumn(rows, "From Sub/Town", "FR_LOC", "@s30", 70);
   const int companyColumn = despatch::addJobColumn(rows, "From Company", "FR_DET1", "@s30", 108);
   const int toColumn = despatch::addComputedJobColumn(rows, "To ...", 120);
-  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
-  despatch::addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
-  despatch::addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
-  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+  despatch::addClientAndClassColumns(rows);
   despatch::addJobColumn(rows, "Line/Dckt", "CON_NOTE", "@s8", 39);
-  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 43);
-  despatch::addJobColumn(rows, "Created Date", "DATE_CREATED", "@d6", 47, 'R');
-  despatch::addJobColumn(rows, "and Time", "TIME_CREATED", "@t4", 37, 'R');
-  despatch::addComputedJobColumn(rows, "PH", 16);
-  const int deliveryColumn = despatch::addComputedJobColumn(rows, "DH", 16);
+  const int deliveryColumn = despatch::addCreatedAndOverdueColumns(rows);
   // Hidden fields the computed columns read.
   for (const char* field : {"TO_LOC", "TO_ACTION", "TO_DET1", "TIME_DELIVERED", "TIME_PICKED_UP", "KM"})
     rows.addSelectField(field);
@@ -214,15 +165,12 @@ void runUnallocatedBoard(int timerHundredths) {
     const auto& job = *static_cast<const dict::INV_Record*>(record);
     row.cells[static_cast<std::size_t>(toColumn)].text =
         despatch::unallocatedDestinations(job, GLO.DISPLAY_DEL_COY == "Y");
-    const auto marks = despatch::overdueMarks(job, Date::today(), Time::now());
-    row.cells[static_cast<std::size_t>(deliveryColumn - 1)].text = marks.pickUp ? "1" : "0";
-    row.cells[static_cast<std::size_t>(deliveryColumn)].text = marks.delivery ? "1" : "0";
-    despatch::colourOverdue(row, marks);
+    despatch::showOverdue(row, deliveryColumn, despatch::overdueMarks(job, Date::today(), Time::now()));
   };
   rows.setSort(readyColumn);
   rows.setLocator(locator, &clear);
 
-  UnallocatedBoard board(w, rows, list, c);
+  StandardBoard board(w, rows, list, c);
   ch1.binding = Binding::local(board.sel.channel1);
   ch2.binding = Binding::local(board.sel.channel2);
   ch3.binding = Binding::local(board.sel.channel3);

@@ -16,11 +16,9 @@
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
 #include "jobs/booking/windows/booking_windows.h"
-#include "jobs/despatch/boards/allocation_windows.h"
-#include "jobs/despatch/boards/board_actions.h"
 #include "jobs/despatch/boards/board_windows.h"
 #include "jobs/despatch/boards/site_board_selection.h"
-#include "jobs/despatch/devices/device_server_watch.h"
+#include "jobs/despatch/boards/unallocated_board.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -35,10 +33,6 @@ using namespace vok::ui;
 
 namespace {
 
-struct SiteBoardControls {
-  Control *allocate = nullptr, *preAllocate = nullptr, *allocatePreAllocated = nullptr, *getRecords = nullptr;
-};
-
 // " " + each leg's town, cut at 120 characters.
 std::string otherLegs(std::uint32_t jobNo) {
   db::Statement st;
@@ -48,13 +42,12 @@ std::string otherLegs(std::uint32_t jobNo) {
   return std::string(utf8Cut(text, 120));
 }
 
-class SiteUnallocatedBoard : public ListWindow {
+class SiteBoard : public despatch::UnallocatedBoard {
  public:
-  SiteUnallocatedBoard(Window& w, SqlList& rows, Control& list, SiteBoardControls controls)
-      : ListWindow("BrowseINVunallocated_ZENTA", w, RELATE_INV, rows, list),
-        rows_(rows),
-        c_(controls),
-        watch_(jobs::DeviceServerWatch::kStandardBoardLimit) {
+  SiteBoard(Window& w, SqlList& rows, Control& list, despatch::AllocationButtons buttons, Control& getRecords)
+      : despatch::UnallocatedBoard("BrowseINVunallocated_ZENTA", w, rows, list, buttons,
+                                   "BrowseINVunallocated_ZENTA"),
+        getRecords_(getRecords) {
     openTables(kTables);
   }
 
@@ -62,9 +55,7 @@ class SiteUnallocatedBoard : public ListWindow {
 
  protected:
   int init() override {
-    CONTROL = {};
-    CONTROL.REC_NO = 1;
-    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);  // defaults without a control row
+    despatch::readControlRow();
     // The list opens on today's and earlier undespatched jobs.
     const auto initial = condition("INV.");
     rows_.setWhere(initial.sql, initial.params);
@@ -74,20 +65,10 @@ class SiteUnallocatedBoard : public ListWindow {
   }
 
   int takeAccepted(Control& c) override {
-    if (c.id == c_.getRecords->id) {
-      const auto where = condition("INV.");
-      rows_.setWhere(where.sql, where.params);
-      reload();
-    } else if (c.id == c_.allocate->id) {
-      if (rows_.hasSelection()) allocateSelected();
-    } else if (c.id == c_.preAllocate->id) {
-      if (rows_.hasSelection()) preAllocateSelected();
-    } else if (c.id == c_.allocatePreAllocated->id) {
-      AllocatePreAllocated();
-      reload();
-    } else {
-      return ListWindow::takeAccepted(c);
-    }
+    if (c.id != getRecords_.id) return despatch::UnallocatedBoard::takeAccepted(c);
+    const auto where = condition("INV.");
+    rows_.setWhere(where.sql, where.params);
+    reload();
     window().display();
     return Level::Benign;
   }
@@ -106,7 +87,7 @@ class SiteUnallocatedBoard : public ListWindow {
     }
     INV.JOB_NO = jobNo;
     window().display();
-    watch_.onTimer();
+    watchDevices();
     return Level::Benign;
   }
 
@@ -125,29 +106,11 @@ class SiteUnallocatedBoard : public ListWindow {
     return !st.failed();
   }
 
-  void reload() {
-    const auto jobNo = INV.JOB_NO;
-    rows_.load();
-    INV.JOB_NO = jobNo;
-  }
-
-  void allocateSelected() {
-    if (despatch::allocateListedJob(INV.JOB_NO)) reload();
-  }
-
-  void preAllocateSelected() {
-    if (despatch::preAllocateListedJob(INV.JOB_NO, "BrowseINVunallocated_ZENTA",
-                                       [this] { return rows_.fetchSelected(); }))
-      reload();
-  }
-
   static inline const std::array<table::RelationAccess*, 6> kTables{&RELATE_CONTROL,  &RELATE_CUSTFILE,
                                                                     &RELATE_SERVICE,  &RELATE_TIMEZONE,
                                                                     &RELATE_INV_DRIV, &RELATE_INV_FOJ};
 
-  SqlList& rows_;
-  SiteBoardControls c_;
-  jobs::DeviceServerWatch watch_;
+  Control& getRecords_;
   std::vector<std::uint32_t> previous_, current_;
 };
 
@@ -158,7 +121,7 @@ namespace vok::despatch {
 void runSiteUnallocatedBoard(int timerHundredths) {
   Window w("Unallocated Jobs (ZENTA)", {0, 0, 640, 320});
   w.timer = timerHundredths;
-  SiteBoardControls c;
+  despatch::AllocationButtons c;
   Control& list = w.list("List");
   c.allocate = &w.button("Allocate", "Allocate &Job");
   w.prompt("SEL_JOB_CLASS:Prompt", "Job Class");
@@ -173,59 +136,41 @@ void runSiteUnallocatedBoard(int timerHundredths) {
   Control& from = w.entry("FR_DATE", Binding(), "@d6b");
   w.prompt("TO_DATE:Prompt", "To Date");
   Control& to = w.entry("TO_DATE", Binding(), "@d6b");
-  c.getRecords = &w.button("GetRecords", "&Get Records");
+  Control& getRecords = w.button("GetRecords", "&Get Records");
   Control& notPickedUp = w.check("SEL_NOT_PICKED_UP", "Jobs NOT Picked Up", Binding());
   auto [locator, clear] = despatch::declareJobLocator(w);
   auto buttons =
       declareListButtons(w, {.add = "&Add", .edit = "&Edit", .remove = "Delete", .close = "&Close"});
   Control& warnMe = w.check("WARN_ME", "Warn Me When List Changes", Binding());
-  c.preAllocate = &w.button("PreAllocate", "&Pre-Allocate Job");
-  c.allocatePreAllocated = &w.button("AllocatePreAllocated", "Allocate Pre-Allocated");
-  c.allocatePreAllocated->tip =
-      "Allows you to allocate the Pre-Allocated jobs\nfor any driver that has pre-allocated jobs.\nThis only "
-      "works "
-      "for cars with MDT.";
+  despatch::declarePreAllocationButtons(w, c);
 
   SqlList rows(w, list, ACCESS_INV, "INV");
-  despatch::addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
-  despatch::addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
-  despatch::addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
-  despatch::addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+  despatch::addChannelAndDateColumns(rows);
   const int readyColumn = despatch::addJobColumn(rows, "Ready", "TIME_READY", "@t1", 25, 'R');
   despatch::addJobColumn(rows, "Desp.", "TIME_DESPATCHED", "@t1b", 23, 'R');
   despatch::addJobColumn(rows, "P/Up", "TIME_PICKED_UP", "@t1b", 23, 'R');
   despatch::addJobColumn(rows, "Del.", "TIME_DELIVERED", "@t1b", 23, 'R');
   despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s10", 31);
-  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
-  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
-  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+  despatch::addLoadColumns(rows);
   despatch::addJobColumn(rows, "From", "FR_LOC", "@s30", 70);
   despatch::addJobColumn(rows, "To", "TO_LOC", "@s30", 70);
   const int legsColumn = despatch::addComputedJobColumn(rows, "Other Legs", 50);
-  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
-  despatch::addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
-  despatch::addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
-  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+  despatch::addClientAndClassColumns(rows);
   despatch::addJobColumn(rows, "XREF Job", "XREF_JOB_NO", "@s10", 40);
-  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 43);
-  despatch::addJobColumn(rows, "Created Date", "DATE_CREATED", "@d6", 47, 'R');
-  despatch::addJobColumn(rows, "and Time", "TIME_CREATED", "@t4", 37, 'R');
-  despatch::addComputedJobColumn(rows, "PH", 16);
-  const int deliveryColumn = despatch::addComputedJobColumn(rows, "DH", 16);
+  const int deliveryColumn = despatch::addCreatedAndOverdueColumns(rows);
   for (const char* field : {"TO_ACTION", "TO_DET1", "KM"}) rows.addSelectField(field);
   rows.onRow = [legsColumn, deliveryColumn](ListRow& row, const void* record) {
     const auto& job = *static_cast<const dict::INV_Record*>(record);
     row.cells[static_cast<std::size_t>(legsColumn)].text = otherLegs(job.JOB_NO);
     // Overdue by the plain clock: the client's branch time zone plays no part here.
-    const auto marks = despatch::overdueMarks(job, Date::today(), Time::now(), despatch::OverdueClock::Plain);
-    row.cells[static_cast<std::size_t>(deliveryColumn - 1)].text = marks.pickUp ? "1" : "0";
-    row.cells[static_cast<std::size_t>(deliveryColumn)].text = marks.delivery ? "1" : "0";
-    despatch::colourOverdue(row, marks);
+    despatch::showOverdue(
+        row, deliveryColumn,
+        despatch::overdueMarks(job, Date::today(), Time::now(), despatch::OverdueClock::Plain));
   };
   rows.setSort(readyColumn);
   rows.setLocator(locator, &clear);
 
-  SiteUnallocatedBoard board(w, rows, list, c);
+  SiteBoard board(w, rows, list, c, getRecords);
   jobClass.binding = Binding::local(board.sel.jobClass);
   jobType.binding = Binding::local(board.sel.jobType);
   notAllocated.binding = Binding::local(board.sel.notAllocated);

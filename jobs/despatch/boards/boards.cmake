@@ -4,6 +4,7 @@ target_sources(vokinv PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/board_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_unallocated.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unallocated_board.cpp
   ${CMAKE_CURRENT_LIST_DIR}/site_board_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_unallocated_site.cpp
   ${CMAKE_CURRENT_LIST_DIR}/allocation_steps.cpp

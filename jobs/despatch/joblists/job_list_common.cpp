@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
@@ -123,6 +124,12 @@ void shapeDocumentColumns(ui::SqlList& rows, JobComputedColumns columns) {
   for (int c : {columns.signatures, columns.images})
     if (c >= 0 && c < static_cast<int>(model.columns.size()))
       model.columns[static_cast<std::size_t>(c)].width = 1;
+}
+
+void readControlRow() {
+  CONTROL = {};
+  CONTROL.REC_NO = 1;
+  (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
 }
 
 ui::LocatorControls declareJobLocator(ui::Window& w) { return ui::declareLocator(w, "@D10-"); }

@@ -57,4 +57,24 @@ LookUpResult lookUpCode(const LookUpTable& t, std::string& code, bool viewing) {
   return result;
 }
 
+int FieldLookUps::take(WindowManager& manager, Control& c) const {
+  Window& w = manager.window();
+  for (const auto& l : lookUps_) {
+    if (l.control != c.id || (manager.acceptingAll() && l.when == LookUpWhen::FieldAccepted)) continue;
+    w.update(c);
+    std::string code = c.binding.plain();
+    const LookUpResult result = lookUpCode(l.table, code);
+    if (result == LookUpResult::Chosen ||
+        (result == LookUpResult::Cancelled && l.cancelled == LookUpCancelled::ClearsCode)) {
+      c.binding.setPlain(result == LookUpResult::Chosen ? code : std::string());
+      w.display();
+    }
+    if (result == LookUpResult::Cancelled) {
+      manager.select(c);
+      return Level::Notify;
+    }
+  }
+  return Level::Benign;
+}
+
 }  // namespace vok::ui

@@ -7,11 +7,14 @@
 //
 // On a record form the look-up is declared once per field (RecordForm::addLookUp); the
 // form runs it when the operator leaves the field, puts the chosen code in, shows it and
-// keeps the focus on the field when nothing was chosen.
+// keeps the focus on the field when nothing was chosen. Other windows (a list's filter
+// bar, a selection window) declare theirs on a `FieldLookUps` and run it the same way.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/table/file_access.h"
+#include "platform/ui/window_manager.h"
 
 namespace vok::ui {
 
@@ -41,5 +44,32 @@ LookUpResult lookUpCode(const LookUpTable& table, std::string& code, bool viewin
 // When a form runs a look-up: only when the operator leaves the field, or also in the
 // pass over every field that OK makes.
 enum class LookUpWhen { FieldAccepted, AlsoOnOk };
+
+// What a cancelled selection leaves in the field: the code as typed, or nothing (a field
+// that may stay empty but must never hold a code that is not there).
+enum class LookUpCancelled { KeepsCode, ClearsCode };
+
+// The look-ups a window declares on its code fields, each run when the operator leaves
+// its field (see LookUpWhen for OK's pass).
+class FieldLookUps {
+ public:
+  void add(Control& field, LookUpTable table, LookUpWhen when = LookUpWhen::FieldAccepted,
+           LookUpCancelled cancelled = LookUpCancelled::KeepsCode) {
+    lookUps_.push_back({field.id, std::move(table), when, cancelled});
+  }
+  // Runs the look-up declared on `c` in `manager`'s window: a chosen code is put into the
+  // field and shown; a cancelled one keeps the focus on the field and answers Notify
+  // (which also stops the pass that accepts every field on OK).
+  int take(WindowManager& manager, Control& c) const;
+
+ private:
+  struct FieldLookUp {
+    int control;
+    LookUpTable table;
+    LookUpWhen when;
+    LookUpCancelled cancelled;
+  };
+  std::vector<FieldLookUp> lookUps_;
+};
 
 }  // namespace vok::ui

@@ -110,21 +110,7 @@ int RecordForm::kill() {
 
 int RecordForm::takeLookUp(Control& c) {
   if (request() == request::View) return Level::Benign;
-  for (const auto& l : lookUps_) {
-    if (l.control != c.id || (acceptingAll() && l.when == LookUpWhen::FieldAccepted)) continue;
-    window().update(c);
-    std::string code = c.binding.plain();
-    const LookUpResult result = lookUpCode(l.table, code);
-    if (result == LookUpResult::Chosen) {
-      c.binding.setPlain(code);
-      window().display();
-    }
-    if (result == LookUpResult::Cancelled) {
-      select(c);
-      return Level::Notify;  // also stops the pass that accepts every field on OK
-    }
-  }
-  return Level::Benign;
+  return lookUps_.take(*this, c);
 }
 
 int RecordForm::takeAccepted(Control& c) {

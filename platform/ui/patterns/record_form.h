@@ -58,10 +58,12 @@ class RecordForm : public WindowManager {
     changeWords_ = std::move(change);
   }
   // `field` (an entry bound to a code field) is looked up in `table` when the operator
-  // leaves it, and with `when` AlsoOnOk in OK's pass over every field too (see look_up.h).
-  // A form that only shows its record looks nothing up.
-  void addLookUp(Control& field, LookUpTable table, LookUpWhen when = LookUpWhen::FieldAccepted) {
-    lookUps_.push_back({field.id, std::move(table), when});
+  // leaves it, and with `when` AlsoOnOk in OK's pass over every field too; `cancelled`
+  // says what a cancelled selection leaves in the field (see look_up.h). A form that
+  // only shows its record looks nothing up.
+  void addLookUp(Control& field, LookUpTable table, LookUpWhen when = LookUpWhen::FieldAccepted,
+                 LookUpCancelled cancelled = LookUpCancelled::KeepsCode) {
+    lookUps_.add(field, std::move(table), when, cancelled);
   }
 
  protected:
@@ -94,12 +96,7 @@ class RecordForm : public WindowManager {
   int takeLookUp(Control& c);
 
  private:
-  struct FieldLookUp {
-    int control;
-    LookUpTable table;
-    LookUpWhen when;
-  };
-  std::vector<FieldLookUp> lookUps_;
+  FieldLookUps lookUps_;
 
   int save();
   void discard();

@@ -1,0 +1,86 @@
+#include "jobs/despatch/boards/unallocated_board.h"
+
+#include "dictionary/tables/inv.h"
+#include "jobs/despatch/boards/allocation_windows.h"
+#include "jobs/despatch/boards/board_actions.h"
+#include "jobs/despatch/joblists/job_list_common.h"
+
+namespace vok::despatch {
+
+using namespace vok::ui;
+
+void declarePreAllocationButtons(Window& w, AllocationButtons& buttons) {
+  buttons.preAllocate = &w.button("PreAllocate", "&Pre-Allocate Job");
+  buttons.allocatePreAllocated = &w.button("AllocatePreAllocated", "Allocate Pre-Allocated");
+  buttons.allocatePreAllocated->tip =
+      "Allows you to allocate the Pre-Allocated jobs\nfor any driver that has pre-allocated jobs.\nThis only "
+      "works "
+      "for cars with MDT.";
+}
+
+void addChannelAndDateColumns(SqlList& rows) {
+  addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
+  addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
+  addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
+  addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+}
+
+void addLoadColumns(SqlList& rows) {
+  addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
+  addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
+  addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+}
+
+void addClientAndClassColumns(SqlList& rows) {
+  addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
+  addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
+  addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
+  addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+}
+
+int addCreatedAndOverdueColumns(SqlList& rows) {
+  addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 43);
+  addJobColumn(rows, "Created Date", "DATE_CREATED", "@d6", 47, 'R');
+  addJobColumn(rows, "and Time", "TIME_CREATED", "@t4", 37, 'R');
+  addComputedJobColumn(rows, "PH", 16);
+  return addComputedJobColumn(rows, "DH", 16);
+}
+
+void showOverdue(ListRow& row, int deliveryColumn, const OverdueMarks& marks) {
+  row.cells[static_cast<std::size_t>(deliveryColumn - 1)].text = marks.pickUp ? "1" : "0";
+  row.cells[static_cast<std::size_t>(deliveryColumn)].text = marks.delivery ? "1" : "0";
+  colourOverdue(row, marks);
+}
+
+UnallocatedBoard::UnallocatedBoard(std::string procedure, Window& w, SqlList& rows, Control& list,
+                                   AllocationButtons buttons, std::string preAllocationBoard)
+    : ListWindow(std::move(procedure), w, RELATE_INV, rows, list),
+      rows_(rows),
+      buttons_(buttons),
+      preAllocationBoard_(std::move(preAllocationBoard)),
+      watch_(jobs::DeviceServerWatch::kStandardBoardLimit) {}
+
+int UnallocatedBoard::takeAccepted(Control& c) {
+  if (c.id == buttons_.allocate->id) {
+    if (rows_.hasSelection() && allocateListedJob(INV.JOB_NO)) reload();
+  } else if (c.id == buttons_.preAllocate->id) {
+    if (rows_.hasSelection() &&
+        preAllocateListedJob(INV.JOB_NO, preAllocationBoard_, [this] { return rows_.fetchSelected(); }))
+      reload();
+  } else if (c.id == buttons_.allocatePreAllocated->id) {
+    AllocatePreAllocated();
+    reload();
+  } else {
+    return ListWindow::takeAccepted(c);
+  }
+  window().display();
+  return Level::Benign;
+}
+
+void UnallocatedBoard::reload() {
+  const auto jobNo = INV.JOB_NO;
+  rows_.load();
+  INV.JOB_NO = jobNo;
+}
+
+}  // namespace vok::despatch

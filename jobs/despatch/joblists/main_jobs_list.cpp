@@ -1,0 +1,116 @@
+#include "jobs/despatch/joblists/main_jobs_list.h"
+
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/inv.h"
+#include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/despatch/joblists/job_move.h"
+#include "platform/ui/message_window.h"
+
+namespace vok::despatch {
+
+using namespace vok::ui;
+
+MainJobsFilters declareMainJobsFilters(Window& w, std::vector<std::string> statuses,
+                                       std::string clientPrompt) {
+  MainJobsFilters f;
+  w.prompt("StatusPrompt", "Select Jobs in");
+  f.status = &w.dropList("SEL_STATUS", Binding(), std::move(statuses));
+  w.prompt("ClientPrompt", std::move(clientPrompt));
+  f.client = &w.entry("SEL_CLIENT", Binding(), "@s10");
+  w.prompt("FromPrompt", "From Date");
+  f.from = &w.entry("FR_DATE", Binding(), "@d6");
+  w.prompt("ToPrompt", "To Date");
+  f.to = &w.entry("TO_DATE", Binding(), "@D6");
+  w.prompt("JobPrompt", "Job#");
+  f.jobNo = &w.entry("SEL_JOB_NO", Binding(), "@n_10B");
+  w.button("GetRecords", "&Get Records");
+  w.button("ClearSelection", "");
+  return f;
+}
+
+void addDeliveredCreatedBilledColumns(SqlList& rows) {
+  addJobColumn(rows, "Del. Date and", "DATE_DELIVERED", "@d17");
+  addJobColumn(rows, "Time", "TIME_DELIVERED", "@T1");
+  addJobColumn(rows, "Created Date", "DATE_CREATED", "@D6");
+  addJobColumn(rows, "Time", "TIME_CREATED", "@T1");
+  addJobColumn(rows, "Billed Date and", "DATE_BILLED", "@D6");
+  addJobColumn(rows, "Invoice No.", "INVOICE_BILLED", "@n_10", 0, 'R');
+}
+
+MainJobsList::MainJobsList(std::string procedure, Window& w, SqlList& rows, Control& list,
+                           const MainJobsFilters& filters, MainJobsButtons buttons)
+    : ListWindow(std::move(procedure), w, RELATE_INV, rows, list),
+      rows_(rows),
+      client_(*filters.client),
+      buttons_(buttons) {
+  filters.status->binding = Binding::local(sel.status);
+  filters.client->binding = Binding::local(sel.client);
+  filters.from->binding = Binding::local(sel.from);
+  filters.to->binding = Binding::local(sel.to);
+  filters.jobNo->binding = Binding::local(sel.jobNo);
+}
+
+bool MainJobsList::multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
+
+int MainJobsList::init() {
+  readControlRow();
+  if (buttons_.quote) {
+    window().hide(*buttons_.quote);
+    window().disable(*buttons_.quote);
+  }
+  const auto initial = initialMainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
+  rows_.setWhere(initial.sql, initial.params);
+  return ListWindow::init();
+}
+
+int MainJobsList::takeAccepted(Control& c) {
+  if (c.id == client_.id) {
+    if (!lookUpClientCode(sel.client)) {
+      select(c);
+      window().display();
+      return Level::Notify;
+    }
+  } else if (c.name == "GetRecords") {
+    getRecords();
+  } else if (c.name == "ClearSelection") {
+    sel.status = "Operations";
+    sel.client.clear();
+    sel.from = {};
+    sel.to = {};
+    sel.jobNo = 0;
+  } else if (buttons_.quote && c.id == buttons_.quote->id) {
+    if (rows_.hasSelection()) printQuoteOf(INV.JOB_NO, INV.STATUS.clip());
+  } else if (buttons_.move && c.id == buttons_.move->id) {
+    if (rows_.hasSelection() && moveJobBetweenOpsAndAccts(INV.JOB_NO)) rows_.load();
+  } else {
+    return ListWindow::takeAccepted(c);
+  }
+  window().display();
+  return Level::Benign;
+}
+
+void MainJobsList::getRecords() {
+  const auto condition = mainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
+  // The buttons follow the status chosen; one whose right is missing stays hidden.
+  const auto& b = condition.buttons;
+  if (Control* move = buttons_.move) {
+    window().hide(*move, !b.moveShown);
+    window().disable(*move, !b.moveShown);
+    move->text = b.moveText;
+  }
+  if (Control* quote = buttons_.quote) {
+    window().hide(*quote, !b.quoteShown);
+    window().disable(*quote, !b.quoteShown || quotePrinter() == nullptr);
+  }
+  if (condition.needsClientOrDates) {
+    message("When selecting ALL or BILLED jobs you must also select a client or a date range.", "Warning",
+            Icon::Exclamation);
+    return;
+  }
+  if (condition.sql.empty()) return;
+  rows_.clearWhere();
+  rows_.setWhere(condition.sql, condition.params);
+  rows_.loadEnd(false);  // from the first row
+}
+
+}  // namespace vok::despatch
