@@ -14,6 +14,7 @@
 #include "services/windows/settings_windows.h"
 #include "utilities/frame/utility_frame.h"
 #include "utilities/grid/grid_import.h"
+#include "utilities/jobs/company_jobs_windows.h"
 #include "utilities/settings/settings_editors.h"
 
 namespace vok::utilities {
@@ -23,6 +24,7 @@ void registerUtilityProcedures() {
       {"BROWSESYSTABLE", &BrowseSYSTABLE},
       {"BROWSECONFIG", &BrowseCONFIG},
       {"BROWSECOUNTERS", &BROWSECOUNTERS},
+      {"PRINTJOBSTOFROMCOYSEL", &PrintJobsToFromCoySel},
       {"IMPORTCSV_GRID", &ImportCSV_grid},
   };
   ui::registerProcedures(list);
