@@ -105,7 +105,8 @@ std::optional<QdexShipment> loadQdexShipment(const fs::path& path, std::string* 
   bool tooLarge = false;
   const auto bytes = readWholeFile(path, kMaxJobFileBytes, &tooLarge);
   if (!bytes) {
-    if (problem) *problem = tooLarge ? "The file is larger than the import takes." : "The file cannot be read.";
+    if (problem)
+      *problem = tooLarge ? "The file is larger than the import takes." : "The file cannot be read.";
     return std::nullopt;
   }
   XmlFile xml;

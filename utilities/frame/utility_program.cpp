@@ -21,10 +21,8 @@ namespace vok::utilities {
 
 void registerUtilityProcedures() {
   static const ui::ProcedureList list = {
-      {"BROWSESYSTABLE", &BrowseSYSTABLE},
-      {"BROWSECONFIG", &BrowseCONFIG},
-      {"BROWSECOUNTERS", &BROWSECOUNTERS},
-      {"PRINTJOBSTOFROMCOYSEL", &PrintJobsToFromCoySel},
+      {"BROWSESYSTABLE", &BrowseSYSTABLE}, {"BROWSECONFIG", &BrowseCONFIG},
+      {"BROWSECOUNTERS", &BROWSECOUNTERS}, {"PRINTJOBSTOFROMCOYSEL", &PrintJobsToFromCoySel},
       {"IMPORTCSV_GRID", &ImportCSV_grid},
   };
   ui::registerProcedures(list);
