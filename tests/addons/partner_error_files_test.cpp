@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "addons/library/addon_procedures.h"
 #include "integration/library/partner_import.h"
 #include "platform/ui/message_window.h"
 #include "tests/integration/integration_fixture.h"
@@ -210,6 +211,13 @@ TEST_F(PartnerErrorFiles, AWaybillBookedByTheServiceIsNotBookedAgain) {
   expectCleanRun();
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 1);
   EXPECT_EQ(namesIn(bad), std::vector<std::string>{"HW-5-again.xml"});
+}
+
+TEST(PartnerErrorFilesMenu, TheWindowIsKnownByTheMenusName) {
+  const auto& list = addons::addonProcedures();
+  EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const ui::ProcedureEntry& e) {
+    return std::string(e.name) == "HALVIK_FAILED_XML";
+  }));
 }
 
 TEST_F(PartnerErrorFiles, WrongSettingsKeepTheWindowClosed) {
