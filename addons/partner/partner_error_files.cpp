@@ -161,8 +161,8 @@ class ErrorFilesWindow : public WindowManager {
                 Icon::Information);
         break;
       case FileOutcome::Waiting:
-        message("The database cannot be reached. Please try again.\n" + import_.lastErrors, "Error",
-                Icon::Exclamation);
+        message("No job could be created from " + *name + " now. Please try again.\n" + import_.lastErrors,
+                "Error", Icon::Exclamation);
         return;  // nothing changed: the values stay for another try
       default:
         message("No job was created from " + *name + ":\n" + import_.lastErrors, "Warning",

@@ -382,11 +382,13 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     db::Transaction tx;
     if (!tx.ok()) {
       logLine("Start transaction failed; " + file.name + " waits for the next cycle");
+      lastErrors = tx.error().describe();
       return FileOutcome::Waiting;
     }
     jobNo = desktop() ? GET_NEXT_NUMBER("INV") : GetNextCounterNumber("INV");
     if (jobNo == 0) {
       logLine("No job number could be had; " + file.name + " waits for the next cycle");
+      lastErrors = "No job number could be had.";
       return FileOutcome::Waiting;
     }
     INV = {};
