@@ -78,8 +78,9 @@ ALLOWED = {
     "vokinv": GLOB | {"vokrep", "vokother", "vokwh"},
     "vokpcj": GLOB | {"vokinv", "vokrep", "vokother", "vokwh"},
     "vokmnt": GLOB | {"vokinv", "vokpcj", "vokrep", "vokother", "vokwh"},
-    # The add-on screens queue device rows through the despatch code's out-queue writers.
-    "vokx": GLOB | {"vokinv"},
+    # The add-on screens queue device rows through the despatch code's out-queue writers
+    # and book refused partner files through the partner service's import.
+    "vokx": GLOB | {"vokinv", "integration"},
     # The device message servers reuse the out-queue rows and message words of jobs/despatch.
     "devices": GLOB | {"vokinv"},
     # The report scheduler runs the KPI workbook and the clients-not-trading list.

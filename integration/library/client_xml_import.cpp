@@ -8,6 +8,7 @@
 #include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_foj.h"
 #include "integration/library/field_values.h"
+#include "integration/library/job_mail_text.h"
 #include "integration/library/service_email.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -557,21 +558,10 @@ std::string clientJobMailText(const ClientJobFields& f) {
   t += line("Time ready ....: ", hhmm(INV.TIME_READY));
   t += line("Reference .....: ", clip(INV.REFERENCE.view()));
   t += line("Contact .......: ", clip(INV.CONTACT.view())) + "\r\n";
-  t += line("Pickup Suburb..: ", clip(INV.FR_LOC.view()));
-  t += line("Company Name ..: ", clip(INV.FR_DET1.view()));
-  t += line("Address 1 .....: ", clip(INV.FR_DET2.view()));
-  t += line("        2 .....: ", clip(INV.FR_DET3.view()));
-  t += line("        3 .....: ", clip(INV.FR_DET4.view())) + "\r\n";
-  t += line("Service Code ..: ", clip(INV.SERVICE.view()));
-  t += line("Number of Items: ", std::to_string(INV.ITEMS));
-  t += line("Weight (Kgs)...: ", fixed(INV.WEIGHT.value(), 1));
-  t += line("Cubic Metres...: ", fixed(INV.CUBIC.value(), 3)) + "\r\n";
+  t += jobMailPickup(3) + "\r\n";
+  t += jobMailGoods(fixed(INV.WEIGHT.value(), 1), fixed(INV.CUBIC.value(), 3)) + "\r\n";
   t += line("Action.........: ", clip(f.delAction));
-  t += line("Delivery Suburb: ", clip(INV.TO_LOC.view()));
-  t += line("Company Name ..: ", clip(INV.TO_DET1.view()));
-  t += line("Address 1 .....: ", clip(INV.TO_DET2.view()));
-  t += line("        2 .....: ", clip(INV.TO_DET3.view()));
-  t += line("        3 .....: ", clip(INV.TO_DET4.view()));
+  t += jobMailDelivery(3);
   int n = 0;
   for (const ExtraLegFields& l : f.legs) {
     if (l.suburb.empty()) continue;

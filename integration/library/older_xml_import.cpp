@@ -6,6 +6,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "integration/library/field_values.h"
+#include "integration/library/job_mail_text.h"
 #include "integration/library/xml_file.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -48,18 +49,9 @@ std::string mailText(const OlderJobRecord& r) {
   t += line("Time ready ....: ", hhmm(INV.TIME_READY));
   t += line("Reference .....: ", INV.REFERENCE.clip());
   t += line("Contact .......: ", INV.CONTACT.clip()) + "\r\n";
-  t += line("Pickup Suburb..: ", INV.FR_LOC.clip());
-  t += line("Company Name ..: ", INV.FR_DET1.clip());
-  t += line("Address 1 .....: ", INV.FR_DET2.clip());
-  t += line("        2 .....: ", INV.FR_DET3.clip()) + "\r\n";
-  t += line("Service Code ..: ", INV.SERVICE.clip());
-  t += line("Number of Items: ", std::to_string(INV.ITEMS));
-  t += line("Weight (Kgs)...: ", fixed(INV.WEIGHT.value(), 1));
-  t += line("Cubic Metres...: ", fixed(INV.CUBIC.value(), 3)) + "\r\n";
-  t += line("Delivery Suburb: ", INV.TO_LOC.clip());
-  t += line("Company Name ..: ", INV.TO_DET1.clip());
-  t += line("Address 1 .....: ", INV.TO_DET2.clip());
-  t += line("        2 .....: ", INV.TO_DET3.clip());
+  t += jobMailPickup(2) + "\r\n";
+  t += jobMailGoods(fixed(INV.WEIGHT.value(), 1), fixed(INV.CUBIC.value(), 3)) + "\r\n";
+  t += jobMailDelivery(2);
   if (!r.EL_SUBURB.empty()) {
     t += "\r\nExtra Leg\r\n---------\r\n";
     t += line("Service Code ..: ", upper(r.EL_SERVICE));

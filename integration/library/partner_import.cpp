@@ -3,17 +3,20 @@
 #include <cstdio>
 #include <optional>
 
+#include "dictionary/library/glo.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/inv_packid.h"
 #include "integration/library/field_values.h"
 #include "integration/library/job_events.h"
+#include "integration/library/job_mail_text.h"
 #include "integration/library/milestone_files.h"
 #include "integration/library/xml_file.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "services/mail/email_send.h"
+#include "services/mail/email_setup.h"
 #include "services/settings/counters.h"
 #include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
@@ -57,6 +60,24 @@ std::string threeLetterDate(Date d) {
   return b;
 }
 
+// The desktop's driver instructions: the special instructions, then each contact
+// detail of the last address that is not blank, on a line of its own.
+std::string instructionsWithContact(const QdexShipment& s) {
+  std::string text = s.header.SPECIALINSTRUCTIONS;
+  if (s.addresses.empty()) return text;
+  const QdexAddress& a = s.addresses.back();
+  const std::pair<const char*, const std::string*> details[] = {{"Phone: ", &a.ADDRESSPHONE},
+                                                                {"Contact: ", &a.ADDRESSCONTACT},
+                                                                {"Fax: ", &a.ADDRESSFAX},
+                                                                {"Email: ", &a.ADDRESSEMAIL}};
+  for (const auto& [label, value] : details) {
+    if (value->empty()) continue;
+    if (!clip(text).empty()) text += "\r\n";
+    text += label + *value;
+  }
+  return text;
+}
+
 struct CheckedShipment {
   std::string errorText;
   int errors = 0;
@@ -80,12 +101,39 @@ struct CheckedShipment {
 
 }  // namespace
 
+std::optional<QdexShipment> loadQdexShipment(const fs::path& path, std::string* problem) {
+  bool tooLarge = false;
+  const auto bytes = readWholeFile(path, kMaxJobFileBytes, &tooLarge);
+  if (!bytes) {
+    if (problem)
+      *problem = tooLarge ? "The file is larger than the import takes." : "The file cannot be read.";
+    return std::nullopt;
+  }
+  XmlFile xml;
+  parseJobXml(*bytes, xml);
+  if (!xml.ok()) {
+    if (problem) *problem = "The file cannot be read: " + xml.problem + ".";
+    return std::nullopt;
+  }
+  return readQdexShipment(xml.doc);
+}
+
 void PartnerImport::logLine(const std::string& text) {
   (void)jobLog.appendLine(hhmmss(Time::now()) + "  " + text, 1000);
 }
 
-bool PartnerImport::start() {
-  email = SetupServiceEmail();
+std::vector<std::string> PartnerImport::readSettings() {
+  if (desktop()) {
+    // The desktop's own e-mail settings, as every desktop window sends with them.
+    EMAIL_SETUP();
+    email = ServiceEmail{};
+    email.server = clip(GLO.EMAILSERVER.view());
+    email.port = GLO.EMAILPORT;
+    email.sender = clip(GLO.EMAILFROM.view());
+    email.senderSettingBlank = email.sender.empty();
+  } else {
+    email = SetupServiceEmail();
+  }
   PartnerSettings& s = settings;
   auto value = [](const char* name, std::size_t width) { return cut(clip(GET_SYSTABLE_VALUE(name)), width); };
   s.defaultAccount = value("QDEX-XML Default Pickup Account", 10);
@@ -95,22 +143,25 @@ bool PartnerImport::start() {
   s.defaultLine3 = value("QDEX-XML Default Pickup Detail Line 3", 30);
   s.defaultNotify = value("QDEX-XML Default Email Address for Notification", 255);
   s.importDir = value("QDEX-XML Default IMPORT Directory", 255);
-  s.exportDir = value("QDEX-XML Default EXPORT Directory", 255);
+  // The desktop writes no milestone files: its export folder is none of its business.
+  if (!desktop()) s.exportDir = value("QDEX-XML Default EXPORT Directory", 255);
   s.processedDir = value("QDEX-XML Default PROCESSED Directory", 255);
   s.errorDir = value("QDEX-XML Default ERROR Directory", 255);
 
-  startErrors.clear();
-  auto error = [&](const std::string& text) { startErrors.push_back(text); };
+  std::vector<std::string> errors;
+  auto error = [&](const std::string& text) { errors.push_back(text); };
   if (!exists("SELECT CLIENT_CODE FROM custfile WHERE CLIENT_CODE = ?", s.defaultAccount).value_or(false))
     error(
         "Default Pickup account for QDEX XML job import is not valid. You must enter a valid client code in "
         "the "
         "System Parameters table for the parameter \"QDEX-XML Default Pickup Account\"");
-  if (!exists("SELECT LOC FROM locfile WHERE LOC = ?", s.defaultCity).value_or(false))
-    error("Default Pickup City/Town \"" + s.defaultCity +
-          "\" for QDEX XML job import is not valid. You must enter a valid City/Town in the System "
+  if (!exists("SELECT LOC FROM locfile WHERE LOC = ?", s.defaultCity).value_or(false)) {
+    const std::string town = desktop() ? std::string() : " \"" + s.defaultCity + "\"";
+    error("Default Pickup City/Town" + town +
+          " for QDEX XML job import is not valid. You must enter a valid City/Town in the System "
           "Parameters table "
           "for the parameter \"QDEX-XML Default Pickup City/Town\"");
+  }
   auto folder = [&](const fs::path& dir, const char* blank, const char* cannot) {
     if (dir.empty())
       error(blank);
@@ -119,8 +170,9 @@ bool PartnerImport::start() {
   };
   folder(s.importDir, "You must specify the directory where the QDEX XML files will be found.",
          "Import directory cannot be created. Please create manually or change parameter and try again");
-  folder(s.exportDir, "You must specify the directory where the QDEX XML files will be found.",
-         "Export directory cannot be created. Please create manually or change parameter and try again");
+  if (!desktop())
+    folder(s.exportDir, "You must specify the directory where the QDEX XML files will be found.",
+           "Export directory cannot be created. Please create manually or change parameter and try again");
   folder(s.processedDir,
          "You must specify the directory where the QDEX XML files will be exported to after processing.",
          "Directory to save processed files cannot be created. Please create manually or change parameter "
@@ -132,8 +184,20 @@ bool PartnerImport::start() {
     error("The System Parameter \"SmtpSenderAddress\" must contain the email address emails will be send by");
 
   s.logFolder = GET_FOLDER_NAME("XML Jobs Log Folder");
-  jobLog = service::DailyLog(s.logFolder, "XML_Server_", service::LogDate::Dashed, ".log");
-  const bool logFolderOk = CHECK_DIRECTORY_EXISTENCE(s.logFolder) != 0;
+  jobLog = service::DailyLog(s.logFolder, desktop() ? "XML_Jobs_" : "XML_Server_", service::LogDate::Dashed,
+                             ".log");
+  return errors;
+}
+
+bool PartnerImport::openJobLog() {
+  if (!CHECK_DIRECTORY_EXISTENCE(settings.logFolder)) return false;
+  screen.logFileName = jobLog.prepare();
+  return true;
+}
+
+bool PartnerImport::start() {
+  startErrors = readSettings();
+  const bool logFolderOk = CHECK_DIRECTORY_EXISTENCE(settings.logFolder) != 0;
   for (const std::string& e : startErrors) logLine("Error: " + e);
   if (!startErrors.empty()) {
     char count[8];
@@ -142,6 +206,7 @@ bool PartnerImport::start() {
             " critical errors. Please fix System variables and try again.");
     return false;
   }
+  const PartnerSettings& s = settings;
   for (const fs::path& dir : {s.processedDir, s.errorDir, s.exportDir}) removeStaleParts(dir);
   screen.status = "Waiting for time loop ...";
   if (logFolderOk)
@@ -172,6 +237,12 @@ bool PartnerImport::cycle(const std::function<bool()>& stopAsked) {
 
 FileOutcome PartnerImport::refuse(const FoundFile& file, const std::string& errorText,
                                   const std::string& notify) {
+  if (desktop()) {
+    // The operator's file stays in the error folder; the window shows why.
+    lastErrors = errorText;
+    logLine("File " + file.name + " was not booked:\r\n" + errorText);
+    return FileOutcome::Refused;
+  }
   std::string problem;
   const auto target = moveIntoFolder(file.path, settings.errorDir, &problem);
   if (!target) {
@@ -192,13 +263,16 @@ FileOutcome PartnerImport::refuse(const FoundFile& file, const std::string& erro
   return FileOutcome::Refused;
 }
 
-FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
+FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const ShipmentEdits& edits) {
+  lastJobNo = 0;
+  lastErrors.clear();
   bool tooLarge = false;
   const auto bytes = readWholeFile(file.path, kMaxJobFileBytes, &tooLarge);
   if (!bytes) {
     if (tooLarge)
       return refuse(file, "The file is larger than the import takes.\r\n", settings.defaultNotify);
     logLine("The file " + file.name + " cannot be read; it is tried again next cycle");
+    lastErrors = "The file cannot be read.";
     return FileOutcome::Skipped;
   }
   const std::string hash = sha256Hex(*bytes);
@@ -209,7 +283,8 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
   parseJobXml(*bytes, xml);
   if (!xml.ok())
     return refuse(file, "The file cannot be read: " + xml.problem + ".\r\n", settings.defaultNotify);
-  const QdexShipment s = readQdexShipment(xml.doc);
+  QdexShipment s = readQdexShipment(xml.doc);
+  if (edits) edits(s);
   const QdexHeader& h = s.header;
 
   // CheckShipmentValues: every failed test is one line of the error text.
@@ -227,7 +302,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
     c.clientFound = found.value_or(false);
     if (!c.clientFound) {
       c.invalid(h.CLIENT, "Client");
-    } else {
+    } else if (!desktop()) {  // the desktop's mails all go to the default address
       const SystableRead r = readSystableRow(cut("QDEX-XML Email Notification For Account " + h.CLIENT, 50));
       if (r.found && !r.value.empty()) c.notify = r.value;
     }
@@ -292,6 +367,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
   }
   if (c.databaseAway) {
     logLine("Database error, " + file.name + " waits for the next cycle: " + c.dbError.describe());
+    lastErrors = c.dbError.describe();
     return FileOutcome::Waiting;
   }
   if (c.errors > 0) return refuse(file, c.errorText, c.notify);
@@ -306,11 +382,13 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
     db::Transaction tx;
     if (!tx.ok()) {
       logLine("Start transaction failed; " + file.name + " waits for the next cycle");
+      lastErrors = tx.error().describe();
       return FileOutcome::Waiting;
     }
-    jobNo = GetNextCounterNumber("INV");
+    jobNo = desktop() ? GET_NEXT_NUMBER("INV") : GetNextCounterNumber("INV");
     if (jobNo == 0) {
       logLine("No job number could be had; " + file.name + " waits for the next cycle");
+      lastErrors = "No job number could be had.";
       return FileOutcome::Waiting;
     }
     INV = {};
@@ -342,7 +420,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
     }
     INV.SERVICE = upper(h.SERVICECODE);
     INV.REFERENCE = h.CUSTOMERREFNO;
-    INV.DRIVER_INSTR = cut(h.SPECIALINSTRUCTIONS, 254);
+    INV.DRIVER_INSTR = cut(desktop() ? instructionsWithContact(s) : h.SPECIALINSTRUCTIONS, 254);
     INV.SERVICE_TYPE = s.terms.INCOTERM;
     INV.JOB_DATE = today;
     INV.TIME_READY = now;
@@ -373,7 +451,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
       INV.CONTACT = upper(s.addresses.back().ADDRESSCONTACT);
       INV.CLIENT_EMAIL_ADDR = cut(s.addresses.back().ADDRESSEMAIL, 59);
     }
-    INV.CUSTOM_CLEARED_BY = "VTL";
+    INV.CUSTOM_CLEARED_BY = desktop() ? "" : "VTL";
     INV.ITEMS = static_cast<std::int16_t>(c.pieces);
     INV.WEIGHT = c.weight;
     INV.CUBIC = c.volume;
@@ -440,13 +518,18 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
       } else {
         continue;
       }
-      misc(
-          rowType,
-          {"AddressId=" + a.ADDRESSID, "AddressName1=" + a.ADDRESSNAME1, "AddressName2=" + a.ADDRESSNAME2,
-           "AddressName3=" + a.ADDRESSNAME3, "AddressLine1=" + a.ADDRESSLINE1,
-           "AddressLine2=" + a.ADDRESSLINE2, "AddressCity=" + a.ADDRESSCITY, "AddressZip=" + a.ADDRESSZIP,
-           "AddressCountry=" + a.ADDRESSCOUNTRY, "AddressContact=" + a.ADDRESSCONTACT,
-           "AddressPhone=" + a.ADDRESSPHONE, "AddressFax=" + a.ADDRESSFAX, "AddressEmail=" + a.ADDRESSEMAIL});
+      std::vector<std::string> items{
+          "AddressId=" + a.ADDRESSID,           "AddressName1=" + a.ADDRESSNAME1,
+          "AddressName2=" + a.ADDRESSNAME2,     "AddressName3=" + a.ADDRESSNAME3,
+          "AddressLine1=" + a.ADDRESSLINE1,     "AddressLine2=" + a.ADDRESSLINE2,
+          "AddressCity=" + a.ADDRESSCITY,       "AddressZip=" + a.ADDRESSZIP,
+          "AddressCountry=" + a.ADDRESSCOUNTRY, "AddressContact=" + a.ADDRESSCONTACT};
+      // The desktop's rows stop at the contact: phone, fax and e-mail are in the
+      // driver instructions instead.
+      if (!desktop())
+        items.insert(items.end(), {"AddressPhone=" + a.ADDRESSPHONE, "AddressFax=" + a.ADDRESSFAX,
+                                   "AddressEmail=" + a.ADDRESSEMAIL});
+      misc(rowType, items);
     }
     if (failedWhat.empty()) {
       db::Statement st;
@@ -467,7 +550,10 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
       tx.rollback();  // before any mail
       logLine("Error with " + failedWhat + ": " + failure.describe() + "; nothing of " + file.name +
               " is booked");
-      if (isDatabaseAway(failure)) return FileOutcome::Waiting;
+      if (isDatabaseAway(failure)) {
+        lastErrors = failure.describe();
+        return FileOutcome::Waiting;
+      }
     }
   }
   if (!failedWhat.empty())
@@ -475,7 +561,11 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
 
   std::string problem;
   if (!moveIntoFolder(file.path, settings.processedDir, &problem)) logLine(problem);
-  auto line = [](const std::string& label, const std::string& value) { return label + value + "\r\n"; };
+  lastJobNo = jobNo;
+  const auto& line = mailLine;
+  // The desktop's mail keeps weight and volume to seven characters and leaves the
+  // special instructions out.
+  const std::size_t figure = desktop() ? 7 : 64;
   std::string t;
   t += line("QDEX xml file: ", file.name) + "\r\n";
   t += line("KALT Job Number: ", std::to_string(jobNo)) + "\r\n";
@@ -485,21 +575,11 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file) {
   t += line("Delivery Date  : ", slashDate(INV.DEL_REQ_DATE));
   t += line("Delivery Time  : ", hhmm(INV.DEL_REQ_TIME)) + "\r\n";
   t += line("Contact .......: ", INV.CONTACT.clip()) + "\r\n";
-  t += line("Pickup Suburb..: ", INV.FR_LOC.clip());
-  t += line("Company Name ..: ", INV.FR_DET1.clip());
-  t += line("Address 1 .....: ", INV.FR_DET2.clip());
-  t += line("        2 .....: ", INV.FR_DET3.clip());
-  t += line("        3 .....: ", INV.FR_DET4.clip()) + "\r\n";
-  t += line("Service Code ..: ", INV.SERVICE.clip());
-  t += line("Number of Items: ", std::to_string(INV.ITEMS));
-  t += line("Weight (Kgs)...: ", fixed(INV.WEIGHT.value(), 1));
-  t += line("Cubic Metres...: ", fixed(INV.CUBIC.value(), 3)) + "\r\n";
-  t += line("Delivery Suburb: ", INV.TO_LOC.clip());
-  t += line("Company Name ..: ", INV.TO_DET1.clip());
-  t += line("Address 1 .....: ", INV.TO_DET2.clip());
-  t += line("        2 .....: ", INV.TO_DET3.clip());
-  t += line("        3 .....: ", INV.TO_DET4.clip());
-  t += "\r\nSpecial Instructions:\r\n" + h.SPECIALINSTRUCTIONS;
+  t += jobMailPickup(3) + "\r\n";
+  t += jobMailGoods(cut(fixed(INV.WEIGHT.value(), 1), figure), cut(fixed(INV.CUBIC.value(), 3), figure)) +
+       "\r\n";
+  t += jobMailDelivery(3);
+  if (!desktop()) t += "\r\nSpecial Instructions:\r\n" + h.SPECIALINSTRUCTIONS;
   t = cut(t, 1024);
   if (!c.notify.empty()) {
     const auto sent = EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, c.notify,

@@ -121,7 +121,8 @@ TEST_F(UtilityFrameTest, TheProgramRunsHeadlessFromStartToEnd) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(frame->finished());
   EXPECT_TRUE(frame->problems().empty()) << ::testing::PrintToString(frame->problems());
-  EXPECT_TRUE(ui::hasProcedure("IMPORTCSV_GRID")) << "the program registers its tools";
+  for (const char* tool : {"IMPORTCSV_GRID", "PRINTJOBSTOFROMCOYSEL"})
+    EXPECT_TRUE(ui::hasProcedure(tool)) << tool << ": the program registers its tools";
   EXPECT_TRUE(std::ifstream("vokutil.INI").good())
       << "the frame's place is kept in the program's own INI file";
 }

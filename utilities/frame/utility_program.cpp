@@ -14,15 +14,15 @@
 #include "services/windows/settings_windows.h"
 #include "utilities/frame/utility_frame.h"
 #include "utilities/grid/grid_import.h"
+#include "utilities/jobs/company_jobs_windows.h"
 #include "utilities/settings/settings_editors.h"
 
 namespace vok::utilities {
 
 void registerUtilityProcedures() {
   static const ui::ProcedureList list = {
-      {"BROWSESYSTABLE", &BrowseSYSTABLE},
-      {"BROWSECONFIG", &BrowseCONFIG},
-      {"BROWSECOUNTERS", &BROWSECOUNTERS},
+      {"BROWSESYSTABLE", &BrowseSYSTABLE}, {"BROWSECONFIG", &BrowseCONFIG},
+      {"BROWSECOUNTERS", &BROWSECOUNTERS}, {"PRINTJOBSTOFROMCOYSEL", &PrintJobsToFromCoySel},
       {"IMPORTCSV_GRID", &ImportCSV_grid},
   };
   ui::registerProcedures(list);
