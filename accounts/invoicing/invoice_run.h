@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accounts/invoicing/invoice_document.h"
+#include "accounts/invoicing/invoice_report.h"
 #include "platform/base/date.h"
 
 namespace vok::invoicing {
@@ -46,6 +47,8 @@ struct InvoiceRunHooks {
   std::function<void(const std::string& client, const std::string& to, const std::string& format,
                      Date runDate, int sendMode)>
       jobsFile;
+  // Produces one client's document; empty: the report with its PDF (printClientInvoice).
+  std::function<InvoiceOutcome(const InvoiceRequest&)> produce;
 };
 
 struct ClientRun {
