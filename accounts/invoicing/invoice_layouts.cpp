@@ -13,9 +13,9 @@ using report::Font;
 
 namespace {
 
-constexpr double kMil = 0.072;        // points per thousandth of an inch
-constexpr double kLine = 198 * kMil;  // one counted detail line: 0.198 inch
-constexpr double kDigit = 4.45;       // an Arial 8 digit, for "N wide" amounts
+constexpr double kMil = 0.072;   // points per thousandth of an inch
+constexpr double kLine = 12;     // one counted detail line
+constexpr double kDigit = 4.45;  // an Arial 8 digit, for "N wide" amounts
 constexpr std::uint32_t kTeal = 0x008080;
 const Font kDetail{"Arial", 8};
 const Font kDetailBold{"Arial", 8, true};
@@ -65,7 +65,10 @@ class Builder {
     l_.landscape = landscape_;
     // Narrow margins: the landscape detail area is 11 inches wide, the portrait one 7.8.
     l_.marginLeft = l_.marginRight = 18;
-    if (landscape_) l_.marginTop = 302 * kMil;  // the detail area starts 2 inches down
+    if (landscape_) {
+      l_.marginTop = 302 * kMil;  // the detail area starts 2 inches down
+      l_.marginBottom = 18;
+    }
     g_.width = l_.pageWidth() - 36;
   }
 
@@ -277,7 +280,7 @@ class Builder {
         .computed(
             vx, 112, 120, [&s] { return formatDate(s.periodEnd, "@d6-"); }, kLabel);
     h.text(lx, 126, "Page:", kLabel).pageNumber(vx, 126, 40, kLabel);
-    h.height = landscape_ ? 1698 * kMil : 152;
+    h.height = 152;
   }
 
   void transportHead() {

@@ -146,7 +146,9 @@ std::string dateAndTime(Date d, Time time) { return formatDate(d, "@d8") + "  " 
 
 report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
   report::ReportLayout l;
-  const double w = l.pageWidth() - 72;
+  // The note's places assume a portrait detail area about 7.8 inches wide.
+  l.marginLeft = l.marginRight = 18;
+  const double w = l.pageWidth() - 36;
   const Font f{"Arial", 8}, bold{"Arial", 8, true};
   l.header.height = 24;
   l.header.computed(
