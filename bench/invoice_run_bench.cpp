@@ -1,8 +1,15 @@
-// The daily invoice run over 10 000 delivered jobs of 500 clients (20 each): the total
-// time against the run's round trips to the server times the measured round trip, the
-// round trips per client, and the PDF pages written per second. The database side alone
-// (every document worked out and billed, no pages) is measured the same way, so the
-// cost of the pages and the cost of the conversation can be told apart.
+// The daily invoice run over 10 000 delivered jobs of 500 clients (20 each), every client
+// confirmed and billed. Two passes over the same clients:
+//   - the database side: the run itself (clients chosen, documents worked out, numbered
+//     and recorded, jobs billed) with each document worked out but not drawn;
+//   - the whole run: the same with each client's pages drawn and written as its PDF.
+// For each: the total time against the run's round trips to the server times the
+// measured round trip, with the round trips and commits per client; for the whole run
+// also the PDF pages per second.
+//
+// Round trips are counted by the server: every statement executed (Questions) plus every
+// statement prepared (Com_stmt_prepare), reset or fetched by cursor, since each of those
+// waits for the server's answer too; the probe's own statements are taken off.
 //   build-release/bench/bench_invoice_run [clients] [jobs per client]
 #include <chrono>
 #include <cstdio>
@@ -10,11 +17,9 @@
 #include <filesystem>
 #include <string>
 
-#include "accounts/invoicing/invoice_billing.h"
 #include "accounts/invoicing/invoice_document.h"
 #include "accounts/invoicing/invoice_run.h"
 #include "bench/bench_sql.h"
-#include "dictionary/library/glo.h"
 #include "dictionary/table_support.h"
 #include "platform/db/statement.h"
 #include "platform/report/pdf_edit.h"
@@ -37,20 +42,41 @@ std::string code(int client) {
   return text;
 }
 
-// Statements the server has been sent on this connection (prepares and executions).
-long long questions() {
+struct Counters {
+  long long trips = 0, commits = 0;
+};
+
+// The server's counts for this connection.
+Counters counters() {
   db::Statement st;
-  if (!st.run("SHOW SESSION STATUS LIKE 'Questions'") || !st.fetch()) return 0;
-  return std::atoll(st.text(2).value_or("0").c_str());
+  Counters c;
+  if (!st.run("SHOW SESSION STATUS WHERE Variable_name IN ('Questions', 'Com_stmt_prepare', "
+              "'Com_stmt_reset', 'Com_stmt_fetch', 'Com_commit')"))
+    return c;
+  while (st.fetch()) {
+    const std::string name = st.text(1).value_or("");
+    const long long n = std::atoll(st.text(2).value_or("0").c_str());
+    if (name == "Com_commit")
+      c.commits += n;
+    else
+      c.trips += n;
+  }
+  return c;
+}
+
+// What one reading of the counters adds to them itself.
+Counters probeCost() {
+  const Counters a = counters(), b = counters();
+  return {b.trips - a.trips, b.commits - a.commits};
 }
 
 double roundTripSeconds() {
   db::Statement st;
-  st.prepare("SELECT 1");
+  (void)st.prepare("SELECT 1");
   constexpr int kTimes = 2000;
   auto t0 = Clock::now();
   for (int i = 0; i < kTimes; ++i) {
-    st.execute();
+    (void)st.execute();
     while (st.fetch()) {
     }
   }
@@ -69,7 +95,7 @@ bool fixture(int clients, int perClient) {
   }
   if (!exec("INSERT INTO control (" + cols + ") VALUES (" + marks + ")", values)) return false;
   auto& c = db::Connection::forThread();
-  c.begin();
+  if (!c.begin()) return false;
   std::uint32_t job = 1;
   for (int i = 1; i <= clients; ++i) {
     if (!exec("INSERT INTO custfile (CLIENT_CODE, NAME, BILLING_PER) VALUES (?, ?, 'D')",
@@ -103,11 +129,42 @@ long pagesIn(const std::filesystem::path& folder) {
   return pages;
 }
 
-void line(const char* what, double seconds, long long trips, double rt, int clients) {
-  const double floor = static_cast<double>(trips) * rt;
-  std::printf("%-22s %8.2f s  round trips %8lld (%.1f per client) x %.3f ms = %7.2f s  ratio %.2f%s\n", what,
-              seconds, trips, static_cast<double>(trips) / clients, rt * 1000, floor, seconds / floor,
-              seconds <= 2 * floor ? "" : "  (beyond 2x)");
+struct Pass {
+  double seconds = 0;
+  Counters used;
+  long billed = 0;
+};
+
+// One daily run over every client, each confirmed; `produce` empty draws the PDFs.
+Pass runOnce(const std::filesystem::path& archive,
+             const std::function<invoicing::InvoiceOutcome(const invoicing::InvoiceRequest&)>& produce,
+             const Counters& probe) {
+  invoicing::InvoiceRunSettings s;
+  s.runDate = Date::today() - 1;
+  s.archiveRoot = archive.string();
+  s.company = "Varno Couriers";
+  invoicing::InvoiceRunHooks hooks;
+  hooks.confirmBilling = [](const std::string&) { return true; };
+  hooks.produce = produce;
+  Pass p;
+  const Counters before = counters();
+  const auto t0 = Clock::now();
+  const auto done = invoicing::runInvoices(s, hooks);
+  p.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const Counters after = counters();
+  p.used = {after.trips - before.trips - probe.trips, after.commits - before.commits - probe.commits};
+  for (const auto& r : done) p.billed += r.billed;
+  return p;
+}
+
+void line(const char* what, const Pass& p, double rt, int clients) {
+  const double floor = static_cast<double>(p.used.trips) * rt;
+  std::printf(
+      "%-24s %8.2f s  round trips %7lld (%.1f per client, %.2f commits per client) x %.3f ms = %6.2f s  "
+      "ratio %.2f %s\n",
+      what, p.seconds, p.used.trips, static_cast<double>(p.used.trips) / clients,
+      static_cast<double>(p.used.commits) / clients, rt * 1000, floor, p.seconds / floor,
+      p.seconds <= 2 * floor ? "(within 2x)" : "(beyond 2x)");
 }
 
 }  // namespace
@@ -123,53 +180,36 @@ int main(int argc, char** argv) {
   auto& c = db::Connection::forThread();
   if (!table::createMissingTables(dict::registry(), c).empty() || !fixture(clients, perClient)) return 1;
   const double rt = roundTripSeconds();
+  const Counters probe = probeCost();
   std::printf("%d clients, %d jobs each; measured round trip %.3f ms\n", clients, perClient, rt * 1000);
-
-  // The database side: every document worked out (number taken, jobs read, summary
-  // written) and billed, without pages.
-  {
-    const long long q0 = questions();
-    auto t0 = Clock::now();
-    for (int i = 1; i <= clients; ++i) {
-      invoicing::InvoiceRequest req;
-      req.client = code(i);
-      req.runDate = Date::today() - 1;
-      invoicing::InvoiceState state;
-      invoicing::InvoiceDocument doc(req, state);
-      if (!doc.prepare()) return 1;
-      doc.print([](const std::string&) {});
-      if (!invoicing::markClientBilled(
-              {req.client, req.runDate, doc.result().statementNo, doc.result().jobs}))
-        return 1;
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    line("documents and billing", seconds, questions() - q0 - 1, rt, clients);
-  }
-  reset();
-
-  // The whole run: the same work with each client's pages written as its PDF.
-  const std::filesystem::path archive = std::filesystem::temp_directory_path() / "vok_invoice_bench";
-  std::filesystem::remove_all(archive);
   ui::ScriptedEventSource script;
   ui::setEventSource(&script);
   script.idle(24h);
-  invoicing::InvoiceRunSettings s;
-  s.runDate = Date::today() - 1;
-  s.archiveRoot = archive.string();
-  s.company = "Varno Couriers";
-  invoicing::InvoiceRunHooks hooks;
-  hooks.confirmBilling = [](const std::string&) { return true; };
-  const long long q0 = questions();
-  auto t0 = Clock::now();
-  auto done = invoicing::runInvoices(s, hooks);
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  const long long trips = questions() - q0 - 1;
-  long billed = 0;
-  for (const auto& r : done) billed += r.billed;
-  line("invoice run with PDFs", seconds, trips, rt, clients);
-  const long pages = pagesIn(archive);
-  std::printf("clients billed %ld of %d; PDF pages %ld, %.1f pages per second\n", billed, clients, pages,
-              static_cast<double>(pages) / seconds);
+  const std::filesystem::path archive = std::filesystem::temp_directory_path() / "vok_invoice_bench";
   std::filesystem::remove_all(archive);
-  return billed == clients ? 0 : 1;
+
+  // The database side: each document worked out, numbered and recorded, not drawn; it
+  // counts as stored so that the run bills it.
+  const Pass data = runOnce(
+      archive,
+      [](const invoicing::InvoiceRequest& r) {
+        invoicing::InvoiceOutcome out;
+        invoicing::InvoiceState state;
+        invoicing::InvoiceDocument doc(r, state);
+        if (doc.prepare()) doc.print([](const std::string&) {});
+        out.document = doc.result();
+        out.pdfWritten = out.document.produced;
+        return out;
+      },
+      probe);
+  line("documents and billing", data, rt, clients);
+  reset();
+
+  const Pass whole = runOnce(archive, {}, probe);
+  line("invoice run with PDFs", whole, rt, clients);
+  const long pages = pagesIn(archive);
+  std::printf("clients billed %ld and %ld of %d; PDF pages %ld, %.1f pages per second of the whole run\n",
+              data.billed, whole.billed, clients, pages, static_cast<double>(pages) / whole.seconds);
+  std::filesystem::remove_all(archive);
+  return data.billed == clients && whole.billed == clients ? 0 : 1;
 }

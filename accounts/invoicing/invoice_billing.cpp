@@ -1,5 +1,8 @@
 #include "accounts/invoicing/invoice_billing.h"
 
+#include <map>
+#include <optional>
+
 #include "platform/base/decimal.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -11,6 +14,19 @@ namespace {
 
 constexpr std::size_t kJobsPerStatement = 500;  // bound values per UPDATE ... IN (...)
 
+// The period dates of each billing cycle, read once per transaction.
+class PeriodDatesCache {
+ public:
+  const std::optional<PeriodDates>& of(const std::string& cycle) {
+    auto found = dates_.find(cycle);
+    if (found == dates_.end()) found = dates_.emplace(cycle, periodDatesOf(cycle)).first;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, std::optional<PeriodDates>> dates_;
+};
+
 std::string noSummary(const std::string& client) {
   return "Statement summary record for account " + client +
          " could not be created. You must rerun this invoice again.";
@@ -20,39 +36,38 @@ std::string noStatement(const std::string& client) {
          " could not be created. You must rerun this invoice again.";
 }
 
-}  // namespace
+std::string failedText(const BillingRequest& req) {
+  return req.summaryMessageForBoth ? noSummary(req.client) : noStatement(req.client);
+}
 
-BillingResult markClientBilled(const BillingRequest& req) {
-  BillingResult out;
-  const std::string failed = req.summaryMessageForBoth ? noSummary(req.client) : noStatement(req.client);
-  db::Transaction tx;
-  if (!tx.ok()) {
-    out.message = failed;
-    return out;
-  }
+// The client's billing inside the caller's transaction: false (with the reason in `out`)
+// leaves work the caller must roll back.
+bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache& periods) {
+  const std::string failed = failedText(req);
   db::Statement st;
-  // The client row first, then its summary row: the order every writer of balances keeps.
-  if (!st.run("SELECT BILLING_PER FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE", {req.client}) ||
-      !st.fetch()) {
-    out.message = failed;
-    return out;
-  }
-  const std::string cycle = st.text(1).value_or("");
-  st.closeCursor();
-  if (!st.run("SELECT STMNT_NO, STMNT_AMT, CC_CHARGE, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, "
-              "TRANSPORT_TOTAL, WAREHOUSE_TOTAL, TOLL_CHARGE FROM stmsum WHERE CLIENT_CODE = ? FOR UPDATE",
+  // The client row first, then its summary row (read through the client row): the order
+  // every writer of balances keeps.
+  if (!st.run("SELECT C.BILLING_PER, S.STMNT_NO, S.STMNT_AMT, S.CC_CHARGE, S.GST_CHARGES, S.GST_CREDITS, "
+              "S.ADMIN_CHARGE, S.FUEL_CHARGE, S.TRANSPORT_TOTAL, S.WAREHOUSE_TOTAL, S.TOLL_CHARGE "
+              "FROM custfile C LEFT JOIN stmsum S ON S.CLIENT_CODE = C.CLIENT_CODE WHERE C.CLIENT_CODE = ? "
+              "FOR UPDATE",
               {req.client}) ||
       !st.fetch()) {
+    out.message = failed;
+    return false;
+  }
+  const std::string cycle = st.text(1).value_or("");
+  if (!st.text(2)) {
     out.message = noSummary(req.client);
-    return out;
+    return false;
   }
   std::vector<std::string> v;
-  for (int c = 1; c <= 10; ++c) v.push_back(st.text(c).value_or("0"));
+  for (int c = 2; c <= 11; ++c) v.push_back(st.text(c).value_or("0"));
   st.closeCursor();
   // A summary row with another number belongs to a later document: this one is stale.
   if (v[0] != std::to_string(req.statementNo)) {
     out.message = noSummary(req.client);
-    return out;
+    return false;
   }
   const std::string amount = v[1];
   // One statement per client and date: the database does not hold that key unique (its
@@ -60,14 +75,14 @@ BillingResult markClientBilled(const BillingRequest& req) {
   if (!st.run("SELECT 1 FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
               {req.client, req.runDate.toSql()})) {
     out.message = failed;
-    return out;
+    return false;
   }
   if (st.fetch()) {
     st.closeCursor();
     out.message = "Account " + req.client + " already has a statement dated " + req.runDate.toSql() +
                   "; nothing was marked as Billed.";
     out.caption = "Warning";
-    return out;
+    return false;
   }
   st.closeCursor();
   if (!st.run("INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS, CC_CHARGE, "
@@ -77,7 +92,7 @@ BillingResult markClientBilled(const BillingRequest& req) {
               {req.client, req.runDate.toSql(), static_cast<long long>(req.statementNo), amount, amount,
                req.withCardCharge ? v[2] : std::string("0"), v[3], v[4], v[5], v[6], v[7], v[8], v[9]})) {
     out.message = failed;
-    return out;
+    return false;
   }
   // The listed jobs, each only while still unbilled in accounts: a job billed or moved
   // meanwhile makes the count short and the whole client is left as it was.
@@ -96,7 +111,7 @@ BillingResult markClientBilled(const BillingRequest& req) {
     sql += ")";
     if (!st.run(sql, params)) {
       out.message = failed;
-      return out;
+      return false;
     }
     marked += st.rowsAffected();
   }
@@ -105,13 +120,13 @@ BillingResult markClientBilled(const BillingRequest& req) {
         "Jobs for account " + req.client +
         " changed after the invoice was printed; nothing was marked as Billed. Please reprint the invoice.";
     out.caption = "Warning";
-    return out;
+    return false;
   }
   // The statement is owed from now on: it counts in the client's period balance of its date.
-  auto dates = periodDatesOf(cycle);
+  const std::optional<PeriodDates>& dates = periods.of(cycle);
   if (!dates) {
     out.message = failed;
-    return out;
+    return false;
   }
   const std::string bucket = "PER_BAL" + std::to_string(periodBucket(req.runDate, *dates));
   if (!st.run("UPDATE custfile SET TOTAL_OS = TOTAL_OS + ?, " + bucket + " = " + bucket +
@@ -119,14 +134,62 @@ BillingResult markClientBilled(const BillingRequest& req) {
               {amount, amount, req.client}) ||
       !st.run("DELETE FROM stmsum WHERE CLIENT_CODE = ?", {req.client})) {
     out.message = failed;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+BillingResult markClientBilled(const BillingRequest& req) {
+  BillingResult out;
+  db::Transaction tx;
+  if (!tx.ok()) {
+    out.message = failedText(req);
     return out;
   }
+  PeriodDatesCache periods;
+  if (!billClient(req, out, periods)) return out;
   if (!tx.commit()) {
-    out.message = failed;
+    out.message = failedText(req);
     return out;
   }
   out.done = true;
   return out;
+}
+
+BillingBatch::BillingBatch(std::size_t size) : size_(size == 0 ? 1 : size) {}
+
+BillingBatch::~BillingBatch() = default;
+
+void BillingBatch::add(BillingRequest request, Done done) {
+  pending_.push_back({std::move(request), std::move(done)});
+  if (pending_.size() >= size_) flush();
+}
+
+void BillingBatch::flush() {
+  if (pending_.empty()) return;
+  std::vector<Pending> work;
+  work.swap(pending_);
+  std::vector<BillingResult> results(work.size());
+  bool all = false;
+  {
+    db::Transaction tx;
+    PeriodDatesCache periods;
+    all = tx.ok();
+    for (std::size_t i = 0; all && i < work.size(); ++i)
+      all = billClient(work[i].request, results[i], periods);
+    all = all && tx.commit();  // any refusal: everything of the batch undone
+  }
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (all) {
+      results[i] = BillingResult{};
+      results[i].done = true;
+    } else {
+      results[i] = markClientBilled(work[i].request);  // each on its own, as if never batched
+    }
+    if (work[i].done) work[i].done(work[i].request, results[i]);
+  }
 }
 
 }  // namespace vok::invoicing

@@ -5,7 +5,9 @@
 // number, the client's balances raised by the statement, and the summary row removed.
 // A failure anywhere leaves the client exactly as before; a second marking of the same
 // document (another run, a re-run after a crash) finds no summary row and bills nothing.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +34,33 @@ struct BillingRequest {
 };
 
 BillingResult markClientBilled(const BillingRequest& request);
+
+// The billing of several clients in one transaction, so a run pays for one commit per
+// batch instead of one per client. Each client is billed exactly as markClientBilled
+// does; when any client of the batch is refused (or the commit is), the whole batch is
+// undone and every client of it billed again on its own, so a refused client costs the
+// others nothing. Results come back through each request's callback, in the order the
+// requests were added, when the batch is full and on flush(). Requests still waiting
+// when the batch ends (a run cut short) are dropped: those clients stay unbilled with
+// their summary rows, and a rerun bills them.
+class BillingBatch {
+ public:
+  using Done = std::function<void(const BillingRequest&, const BillingResult&)>;
+  explicit BillingBatch(std::size_t size = 50);
+  ~BillingBatch();
+  BillingBatch(const BillingBatch&) = delete;
+  BillingBatch& operator=(const BillingBatch&) = delete;
+
+  void add(BillingRequest request, Done done);
+  void flush();
+
+ private:
+  struct Pending {
+    BillingRequest request;
+    Done done;
+  };
+  std::size_t size_;
+  std::vector<Pending> pending_;
+};
 
 }  // namespace vok::invoicing

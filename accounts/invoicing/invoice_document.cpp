@@ -2,6 +2,7 @@
 // between the jobs and the footer are in invoice_sections.cpp.
 #include "accounts/invoicing/invoice_document.h"
 
+#include "accounts/invoicing/invoice_document_rows.h"
 #include "accounts/invoicing/statement_number.h"
 #include "accounts/reports/report_support.h"
 #include "dictionary/tables/branches.h"
@@ -51,31 +52,6 @@ std::string placeWithLine(const std::string& suburb, const std::string& line) {
 
 }  // namespace
 
-struct InvoiceDocument::Job {
-  std::uint32_t jobNo = 0;
-  Date date;
-  bool cash = false, quoted = false;
-  std::string fromLoc, toLoc, fromDet1, toDet1, reference, conNote, service, comment;
-  long items = 0;
-  Decimal weight, cubic, charge, gst, fuel, toll, legChg;
-  Time wait, hire;
-};
-
-namespace {
-struct Leg {
-  std::string toLoc, toDet1, service;
-  long items = 0;
-  Decimal weight, cubic, legChg;
-  Time wait, hire;
-};
-}  // namespace
-
-struct InvoiceDocument::Dependents {
-  std::map<std::uint32_t, std::vector<Leg>> legs;
-  std::map<std::uint32_t, std::vector<std::string>> extras;
-  std::map<std::uint32_t, std::vector<std::pair<std::string, std::string>>> containers;
-};
-
 InvoiceDocument::~InvoiceDocument() = default;
 
 InvoiceDocument::InvoiceDocument(InvoiceRequest request, InvoiceState& state)
@@ -117,8 +93,13 @@ void InvoiceDocument::readBranch() {
   b.adminFee = CONTROL.ADMIN_FEE;
 }
 
-bool InvoiceDocument::takeNumber() {
-  auto number = takeStatementNumber(req_.client);
+bool InvoiceDocument::recordDocument() {
+  print([](const std::string&) {});  // the totals, without pages
+  result_.produced = false;
+  const InvoiceTotals& t = s_.totals;
+  SummaryTotals sum{t.currOs,    t.gstCharges, t.gstCredits, t.adminChg, t.fuel,
+                    t.transport, t.warehouse,  t.ccCharge,   t.toll};
+  auto number = invoicing::recordDocument(req_.client, sum, result_.warehouseCharges);
   if (!number) {
     result_.message = "Cannot create summary record for account " + req_.client;
     result_.caption = "Error";
@@ -197,7 +178,9 @@ bool InvoiceDocument::prepare() {
     s_.dueDate = Date();
     s_.dueDatePrompt.clear();
   }
-  if (!(req_.recreate ? readStoredStatement() : takeNumber())) return false;
+  if (req_.recreate && !readStoredStatement()) return false;
+  load();
+  if (!req_.recreate && !recordDocument()) return false;
   result_.statementNo = s_.statementNo;
   // The landscape layouts go by the company's ABN, the others by the branch's.
   const bool withAbn = (req_.layout == LayoutKind::Landscape || req_.layout == LayoutKind::LandscapeFuel)
@@ -240,6 +223,8 @@ void InvoiceDocument::shortRule() {
 void InvoiceDocument::print(const BandSink& sink) {
   sink_ = &sink;
   result_.produced = true;
+  result_.jobs.clear();
+  result_.warehouseCharges.clear();
   InvoiceTotals& t = s_.totals;
   t = InvoiceTotals{};
   counter_ = 0;
@@ -302,20 +287,17 @@ void InvoiceDocument::print(const BandSink& sink) {
   if (req_.layout == LayoutKind::LandscapeFuel) s_.periodXgst = r2(t.currOs - t.fuel - t.gstCharges);
   emit("REMITLINES");
   result_.totals = t;
-  if (!req_.recreate) writeSummary();
 }
 
-void InvoiceDocument::writeSummary() {
-  const InvoiceTotals& t = s_.totals;
-  SummaryTotals sum{t.currOs,    t.gstCharges, t.gstCredits, t.adminChg, t.fuel,
-                    t.transport, t.warehouse,  t.ccCharge,   t.toll};
-  if (!writeSummaryTotals(req_.client, s_.statementNo, sum)) {
-    result_.message = "Cannot create summary record for account " + req_.client;
-    result_.caption = "Error";
-  }
+void InvoiceDocument::load() {
+  loaded_ = std::make_unique<Loaded>();
+  readJobs();
+  readDependents();
+  readPayments();
+  readWarehouseCharges();
 }
 
-void InvoiceDocument::jobSection() {
+void InvoiceDocument::readJobs() {
   std::string sql = "SELECT * FROM inv WHERE ";
   std::vector<db::Param> params;
   if (req_.recreate) {
@@ -329,7 +311,7 @@ void InvoiceDocument::jobSection() {
     params = {req_.client};
   }
   sql += " ORDER BY JOB_DATE, JOB_NO";  // a stable order; the office reads them by date
-  std::vector<Job> jobs;
+  std::vector<Job>& jobs = loaded_->jobs;
   if (ACCESS_INV.sendSql(sql, params) == lv::Benign)
     while (ACCESS_INV.nextRow() == lv::Benign) {
       Job j;
@@ -357,8 +339,10 @@ void InvoiceDocument::jobSection() {
       j.hire = INV.HIRE_TIME;
       jobs.push_back(std::move(j));
     }
-  readDependents(jobs);
-  for (const Job& j : jobs) {
+}
+
+void InvoiceDocument::jobSection() {
+  for (const Job& j : loaded_->jobs) {
     result_.jobs.push_back(j.jobNo);
     if (j.cash) continue;  // cash jobs were paid at the door: neither printed nor counted
     printJob(j);
@@ -366,8 +350,8 @@ void InvoiceDocument::jobSection() {
 }
 
 // One select per kind for all the listed jobs (in bounded lists), not one per job.
-void InvoiceDocument::readDependents(const std::vector<Job>& jobs) {
-  dependents_ = std::make_unique<Dependents>();
+void InvoiceDocument::readDependents() {
+  const std::vector<Job>& jobs = loaded_->jobs;
   constexpr std::size_t kPerSelect = 500;
   const bool yrb = req_.layout == LayoutKind::Yrb;
   for (std::size_t at = 0; at < jobs.size(); at += kPerSelect) {
@@ -382,22 +366,22 @@ void InvoiceDocument::readDependents(const std::vector<Job>& jobs) {
             "SELECT * FROM inv_foj WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO, POSITION", params) ==
         lv::Benign)
       while (ACCESS_INV_FOJ.nextRow() == lv::Benign)
-        dependents_->legs[INV_FOJ.JOB_NO].push_back(
+        loaded_->legs[INV_FOJ.JOB_NO].push_back(
             {INV_FOJ.TO_LOC.clip(), INV_FOJ.TO_DET1.clip(), INV_FOJ.SERVICE.clip(), INV_FOJ.ITEMS,
              INV_FOJ.WEIGHT, INV_FOJ.CUBIC, INV_FOJ.LEG_CHG, INV_FOJ.WAIT_TIME, INV_FOJ.HIRE_TIME});
     if (printAdditional_ &&
         ACCESS_INV_ADDC.sendSql("SELECT * FROM inv_addc WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO",
                                 params) == lv::Benign)
       while (ACCESS_INV_ADDC.nextRow() == lv::Benign)
-        dependents_->extras[INV_ADDC.JOB_NO].push_back(INV_ADDC.DESCRIPTION.clip() + " ( " +
-                                                       money(INV_ADDC.CHARGE_AMT) + " )");
+        loaded_->extras[INV_ADDC.JOB_NO].push_back(INV_ADDC.DESCRIPTION.clip() + " ( " +
+                                                   money(INV_ADDC.CHARGE_AMT) + " )");
     if (yrb &&
         ACCESS_INV_CONT.sendSql("SELECT * FROM inv_cont WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO",
                                 params) == lv::Benign)
       while (ACCESS_INV_CONT.nextRow() == lv::Benign)
         if (!INV_CONT.CONTAINER_NO.clip().empty())
-          dependents_->containers[INV_CONT.JOB_NO].emplace_back(INV_CONT.CONTAINER_NO.clip(),
-                                                                INV_CONT.CONTAINER_TYPE.clip());
+          loaded_->containers[INV_CONT.JOB_NO].emplace_back(INV_CONT.CONTAINER_NO.clip(),
+                                                            INV_CONT.CONTAINER_TYPE.clip());
   }
 }
 
@@ -462,11 +446,11 @@ void InvoiceDocument::printJob(const Job& j) {
 }
 
 void InvoiceDocument::legs(std::uint32_t jobNo, bool priceLines, const Job& job) {
-  static const std::vector<Leg> none;
-  auto found = dependents_->legs.find(jobNo);
-  const std::vector<Leg>& legs = found == dependents_->legs.end() ? none : found->second;
+  static const std::vector<InvoiceLeg> none;
+  auto found = loaded_->legs.find(jobNo);
+  const std::vector<InvoiceLeg>& legs = found == loaded_->legs.end() ? none : found->second;
   const bool yrb = req_.layout == LayoutKind::Yrb;
-  for (const Leg& leg : legs) {
+  for (const InvoiceLeg& leg : legs) {
     if (yrb)
       shortRule();
     else
@@ -499,7 +483,7 @@ void InvoiceDocument::legs(std::uint32_t jobNo, bool priceLines, const Job& job)
   };
   if (!job.quoted) priceLine(job.fromLoc, job.toLoc, job.legChg);
   std::string previous = job.toLoc;
-  for (const Leg& leg : legs) {
+  for (const InvoiceLeg& leg : legs) {
     shortRule();
     if (!job.quoted) priceLine(previous, leg.toLoc, leg.legChg);
     previous = leg.toLoc;
@@ -508,7 +492,7 @@ void InvoiceDocument::legs(std::uint32_t jobNo, bool priceLines, const Job& job)
 
 void InvoiceDocument::extraCharges(std::uint32_t jobNo) {
   if (!printAdditional_) return;
-  for (const std::string& text : dependents_->extras[jobNo]) {
+  for (const std::string& text : loaded_->extras[jobNo]) {
     s_.line = InvoiceLine{};
     s_.line.text = cut(text, 70);
     emit("INVADDITIONALCHG", 1);
@@ -516,7 +500,7 @@ void InvoiceDocument::extraCharges(std::uint32_t jobNo) {
 }
 
 void InvoiceDocument::containers(std::uint32_t jobNo) {
-  for (const auto& [number, type] : dependents_->containers[jobNo]) {
+  for (const auto& [number, type] : loaded_->containers[jobNo]) {
     s_.line = InvoiceLine{};
     s_.line.reference = number;
     s_.line.text = type;

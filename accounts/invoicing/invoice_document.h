@@ -88,11 +88,16 @@ class InvoiceDocument {
   InvoiceDocument(InvoiceRequest request, InvoiceState& state);
   ~InvoiceDocument();
 
-  // The set-up before the report opens: company details, due date, the statement number
-  // (taken or reused; in re-creation read from the stored statement), the title. False
-  // when the document cannot be produced (result().message says why).
+  // The set-up before the report opens: company details, due date, every row the
+  // document lists (read here, so printing asks the database nothing), and the title with
+  // the statement number. A normal run works the document out once without pages and
+  // records it in one transaction under the company row's lock: the number taken (or the
+  // summary row's reused) with the document's totals in the summary row, and the
+  // warehouse charges it lists marked as printed. Re-creation reads the number from the
+  // stored statement and writes nothing. False when the document cannot be produced
+  // (result().message says why).
   bool prepare();
-  // The pages: every band in order through `sink`; then (normal run) the summary row.
+  // The pages: every band in order through `sink`. Writes nothing.
   void print(const BandSink& sink);
 
   const InvoiceResult& result() const { return result_; }
@@ -100,10 +105,14 @@ class InvoiceDocument {
 
  private:
   struct Job;
-  struct Dependents;  // the listed jobs' legs, extra charges and containers, read at once
-  void readDependents(const std::vector<Job>& jobs);
+  struct Loaded;  // the jobs with their legs, extra charges and containers, payments, charges
+  void load();
+  void readJobs();
+  void readDependents();
+  void readPayments();
+  void readWarehouseCharges();
   void readBranch();
-  bool takeNumber();
+  bool recordDocument();
   bool readStoredStatement();
   void jobSection();
   void printJob(const Job& job);
@@ -123,7 +132,6 @@ class InvoiceDocument {
   void creditCardSurcharge();
   void messageLines();
   void fillToFooter();
-  void writeSummary();
 
   // Page rules: a full page ends with CONTINUE; an empty one starts with the headings.
   void pageRule();
@@ -147,7 +155,7 @@ class InvoiceDocument {
   std::array<bool, 5> conClientMsg_{};
   Decimal gstPercent1_, gstPercent2_;
   Date gstStart1_, gstStart2_, nextPendW_;
-  std::unique_ptr<Dependents> dependents_;
+  std::unique_ptr<Loaded> loaded_;
   Decimal storedAmountOs_, storedAdmin_, storedGst_, storedCc_, storedTransport_;
 };
 

@@ -13,12 +13,16 @@ using report::Font;
 
 namespace {
 
-constexpr double kLine = 12;  // one counted detail line
+constexpr double kMil = 0.072;   // points per thousandth of an inch
+constexpr double kLine = 12;     // one counted detail line
+constexpr double kDigit = 4.45;  // an Arial 8 digit, for "N wide" amounts
+constexpr std::uint32_t kTeal = 0x008080;
 const Font kDetail{"Arial", 8};
 const Font kDetailBold{"Arial", 8, true};
 const Font kLabel{"Arial", 10};
 const Font kLabelBold{"Arial", 10, true};
 constexpr std::uint32_t kGrey = 0xD8D8D8;
+constexpr std::uint32_t kSilver = 0xC0C0C0;
 
 using Getter = std::function<std::string()>;
 
@@ -35,7 +39,16 @@ struct Column {
   const char* head2;
   Getter value;
   Align align = Align::Left;
+  double headX = -1;  // where the heading starts, when it is placed apart from the value
 };
+
+// A column placed in thousandths of an inch: the value at `x`, `chars` wide (a number
+// right-aligned in that width, a text cut to it), the heading at `headX`.
+Column at(double x, double chars, double headX, const char* head1, const char* head2, Getter value,
+          Align align = Align::Left) {
+  const double w = align == Align::Right ? chars * kDigit : chars * 4.0;
+  return {x * kMil, w, head1, head2, std::move(value), align, headX * kMil};
+}
 
 struct Geometry {
   double width;        // detail area
@@ -50,8 +63,13 @@ class Builder {
   Builder(LayoutKind kind, const InvoiceState& s) : kind_(kind), s_(s) {
     landscape_ = isLandscape(kind);
     l_.landscape = landscape_;
-    l_.marginLeft = l_.marginRight = 30;
-    g_.width = l_.pageWidth() - 60;
+    // Narrow margins: the landscape detail area is 11 inches wide, the portrait one 7.8.
+    l_.marginLeft = l_.marginRight = 18;
+    if (landscape_) {
+      l_.marginTop = 302 * kMil;  // the detail area starts 2 inches down
+      l_.marginBottom = 18;
+    }
+    g_.width = l_.pageWidth() - 36;
   }
 
   report::ReportLayout build() {
@@ -60,6 +78,18 @@ class Builder {
     g_.totalX = g_.width - g_.amountW;
     g_.gstX = g_.totalX - 48;
     g_.chargeX = g_.gstX - g_.amountW - 4;
+    // The customer layouts keep the amounts where their job lines have them.
+    if (kind_ == LayoutKind::Yrb) {
+      g_.chargeX = 9188 * kMil;
+      g_.gstX = 10156 * kMil;
+      g_.totalX = 10573 * kMil;
+      g_.amountW = 8 * kDigit;
+    } else if (kind_ == LayoutKind::Kdw) {
+      g_.chargeX = 5521 * kMil;
+      g_.gstX = 6708 * kMil;
+      g_.totalX = 7188 * kMil;
+      g_.amountW = 9 * kDigit;
+    }
     header();
     transportHead();
     jobLine();
@@ -67,6 +97,9 @@ class Builder {
     simpleBands();
     amountBands();
     remittance();
+    if (kind_ == LayoutKind::Yrb) yrbBands();
+    if (kind_ == LayoutKind::LandscapeFuel) fuelBands();
+    if (kind_ == LayoutKind::Kdw) kdwBands();
     return std::move(l_);
   }
 
@@ -88,8 +121,6 @@ class Builder {
     const Align R = Align::Right;
     switch (kind_) {
       case LayoutKind::Landscape:
-      case LayoutKind::LandscapeFuel: {
-        const bool fuel = kind_ == LayoutKind::LandscapeFuel;
         cols_ = {{0, 40, "Date", "", date},
                  {42, 40, "Job No.", "", jobNo, R},
                  {88, 72, "Pickup", "", text(&InvoiceLine::from, 15)},
@@ -101,18 +132,68 @@ class Builder {
                  {442, 36, "Weight", "", weight, R},
                  {480, 38, "Cubic", "", cubic, R},
                  {522, 28, "Wait", "Time", time(&InvoiceLine::wait)},
-                 {552, 28, "Hire", "Time", time(&InvoiceLine::hire)}};
-        if (fuel) {
-          cols_.push_back({582, 48, "Job", "Charge", money(&InvoiceLine::charge), R});
-          cols_.push_back({632, 34, "Fuel", "Chg.", [&s] { return amount(s.line.fuel); }, R});
-          cols_.push_back({668, 30, "Toll", "Chg.", [&s] { return amount(s.line.toll); }, R});
-          cols_.push_back({700, 30, "GST", "", money(&InvoiceLine::gst), R});
-          cols_.push_back({732, 50, "Total", "", money(&InvoiceLine::total), R});
-        } else {
-          cols_.push_back({594, 56, "Charge", "ex GST", money(&InvoiceLine::charge), R});
-          cols_.push_back({652, 48, "GST", "", money(&InvoiceLine::gst), R});
-          cols_.push_back({700, 56, "Total Amt.", "", money(&InvoiceLine::total), R});
-        }
+                 {552, 28, "Hire", "Time", time(&InvoiceLine::hire)},
+                 {594, 56, "Charge", "ex GST", money(&InvoiceLine::charge), R},
+                 {652, 48, "GST", "", money(&InvoiceLine::gst), R},
+                 {700, 56, "Total Amt.", "", money(&InvoiceLine::total), R}};
+        break;
+      case LayoutKind::LandscapeFuel: {
+        auto plain = [&s](Decimal InvoiceLine::*m, const char* picture) {
+          return [&s, m, picture] { return format((s.line.*m).rescaled(2), picture); };
+        };
+        cols_ = {at(0, 12, 188, "Date", "", date),
+                 at(625, 8, 719, "Job No.", "", jobNo, R),
+                 at(1354, 15, 1469, "Pickup", "", text(&InvoiceLine::from, 15)),
+                 at(2396, 17, 2521, "Delivery", "", text(&InvoiceLine::to, 17)),
+                 at(3542, 20, 3563, "Reference", "", text(&InvoiceLine::reference, 20)),
+                 at(4917, 8, 4813, "Line/CN#", "", text(&InvoiceLine::conNote, 8)),
+                 at(5521, 8, 5531, "Serv.", "", text(&InvoiceLine::service, 8)),
+                 at(6146, 4, 6094, "Items", "", items, R),
+                 at(6563, 7, 6563, "Weight", "", weight, R),
+                 at(7083, 7, 7146, "Cubic", "", cubic, R),
+                 at(7646, 6, 7667, "Wait", "Time", time(&InvoiceLine::wait)),
+                 at(8021, 6, 8083, "Hire", "Time", time(&InvoiceLine::hire)),
+                 at(8448, 9, 8542, "Job", "Charge", money(&InvoiceLine::charge), R),
+                 at(9031, 7, 9188, "Fuel", "Chg.", plain(&InvoiceLine::fuel, "@n-8.2"), R),
+                 at(9448, 6, 9646, "Toll", "Chg.", plain(&InvoiceLine::toll, "@n-7.2"), R),
+                 at(9833, 7, 10010, "GST", "", plain(&InvoiceLine::gst, "@n-8.2"), R),
+                 at(10271, 9, 10458, "Total", "", money(&InvoiceLine::total), R)};
+        break;
+      }
+      case LayoutKind::Kdw: {
+        auto plain = [&s](Decimal InvoiceLine::*m, const char* picture) {
+          return [&s, m, picture] { return format((s.line.*m).rescaled(2), picture); };
+        };
+        cols_ = {at(0, 12, 198, "Date", "", date),
+                 at(583, 8, 698, "Job No.", "", jobNo, R),
+                 at(1250, 30, 1250, "Customer", "", text(&InvoiceLine::to, 30)),
+                 at(3438, 20, 3552, "Reference", "", text(&InvoiceLine::reference, 20)),
+                 at(4792, 10, 4844, "Serv.", "", text(&InvoiceLine::service, 10)),
+                 at(5521, 9, 5667, "Charge", "ex Fuel", money(&InvoiceLine::charge), R),
+                 at(6115, 7, 6313, "Fuel", "Amt.", plain(&InvoiceLine::fuel, "@n-8.2"), R),
+                 at(6708, 6, 6875, "GST", "", plain(&InvoiceLine::gst, "@n-7.2"), R),
+                 at(7188, 8, 7385, "Total", "Amount", plain(&InvoiceLine::total, "@n-9.2"), R)};
+        break;
+      }
+      case LayoutKind::Yrb: {
+        auto plain = [&s](Decimal InvoiceLine::*m, const char* picture) {
+          return [&s, m, picture] { return format((s.line.*m).rescaled(2), picture); };
+        };
+        auto jobNo7 = [&s] { return format(static_cast<long long>(s.line.jobNo), "@n_7"); };
+        auto cubic6 = [&s] { return dec(s.line.cubic, "@n_6.3"); };
+        cols_ = {at(156, 12, 292, "Date", "", date),
+                 at(729, 7, 781, "Job No.", "", jobNo7, R),
+                 at(1354, 50, 1365, "Pickup", "", text(&InvoiceLine::from, 50)),
+                 at(3542, 50, 3583, "Delivery", "", text(&InvoiceLine::to, 50)),
+                 at(6042, 20, 6042, "Reference", "", text(&InvoiceLine::reference, 20)),
+                 at(7396, 10, 7458, "Serv.", "", text(&InvoiceLine::service, 10)),
+                 at(8031, 4, 8000, "Items", "", items, R),
+                 at(8323, 7, 8385, "Weight", "", weight, R),
+                 at(8771, 6, 8844, "Cubic", "", cubic6, R),
+                 at(9188, 8, 9292, "Job", "Charge", plain(&InvoiceLine::charge, "@n-9.2"), R),
+                 at(9708, 7, 9906, "Fuel", "Chg.", plain(&InvoiceLine::fuel, "@n-8.2"), R),
+                 at(10156, 7, 10333, "GST", "", plain(&InvoiceLine::gst, "@n-8.2"), R),
+                 at(10573, 8, 10667, "Total", "Amount", plain(&InvoiceLine::total, "@n-9.2"), R)};
         break;
       }
       case LayoutKind::Portrait:
@@ -127,27 +208,40 @@ class Builder {
                  {336, 28, "Cubic", "", cubic, R},
                  {366, 26, "Time", "on Job", time(&InvoiceLine::timeOnJob)}};
         break;
-      case LayoutKind::Kdw:
-        cols_ = {{0, 36, "Date", "", date},
-                 {37, 34, "Job No.", "", jobNo, R},
-                 {76, 140, "Customer", "", text(&InvoiceLine::to, 30)},
-                 {218, 90, "Reference", "", text(&InvoiceLine::reference, 20)},
-                 {310, 46, "Serv.", "", text(&InvoiceLine::service, 10)},
-                 {358, 36, "Fuel", "Amt.", [&s] { return amount(s.line.fuel); }, R}};
-        break;
-      case LayoutKind::Yrb:
-        cols_ = {{0, 40, "Date", "", date},
-                 {42, 36, "Job No.", "", jobNo, R},
-                 {82, 150, "Pickup", "", text(&InvoiceLine::from, 50)},
-                 {234, 150, "Delivery", "", text(&InvoiceLine::to, 50)},
-                 {386, 88, "Reference", "", text(&InvoiceLine::reference, 20)},
-                 {476, 40, "Serv.", "", text(&InvoiceLine::service, 10)},
-                 {518, 26, "Items", "", items, R},
-                 {546, 36, "Weight", "", weight, R},
-                 {584, 36, "Cubic", "", cubic, R},
-                 {622, 34, "Fuel", "Chg.", [&s] { return amount(s.line.fuel); }, R}};
-        break;
     }
+  }
+
+  // The YRB header: the customer's logo text and firm name, the addressee in a box, no
+  // company name line, client ABN or due date.
+  void yrbHeader() {
+    const InvoiceState& s = s_;
+    Band& h = l_.header;
+    auto v = [&s](const std::string InvoiceState::*m) { return [&s, m] { return s.*m; }; };
+    auto T = [](double thou) { return thou * kMil; };
+    const Font label{"Arial", 10};
+    h.text(T(354), 0, "YRB", Font{"Times New Roman", 36, true}, 0, Align::Left, kTeal);
+    h.computed(
+        T(1688), T(83), T(5000), [&s] { return s.branch.coyName; }, Font{"Times New Roman", 20, false, true},
+        Align::Left, kTeal);
+    for (int i = 0; i < 4; ++i)
+      h.computed(
+          T(5073), T(167 * i), T(4000), [&s, i] { return s.branch.invMsg[static_cast<std::size_t>(i)]; },
+          kDetailBold, Align::Right);
+    h.computed(T(8750), T(1000), T(2400), v(&InvoiceState::title), Font{"Arial", 14, true});
+    h.computed(T(8750), T(1333), T(2400), v(&InvoiceState::abnLine), Font{"Arial", 10, true});
+    h.box(T(833), T(667), T(3438), T(1000));
+    h.text(T(875), T(680), "To", kDetailBold);
+    const std::string InvoiceState::*lines[] = {&InvoiceState::clientName, &InvoiceState::addr1,
+                                                &InvoiceState::addr2, &InvoiceState::addr3};
+    for (int i = 0; i < 4; ++i) h.computed(T(1042), T(833 + 167 * i), T(2600), v(lines[i]), label);
+    h.computed(T(3646), T(1333), T(600), v(&InvoiceState::pcode), Font{"Arial", 10, true});
+    h.text(T(4792), T(667), "Account:", label)
+        .computed(T(5417), T(667), T(1600), v(&InvoiceState::clientCode), label);
+    h.text(T(4479), T(1000), "Period Ending:", label)
+        .computed(
+            T(5417), T(1000), T(1600), [&s] { return formatDate(s.periodEnd, "@d6-"); }, label);
+    h.text(T(5000), T(1333), "Page:", label).pageNumber(T(5417), T(1333), T(600), label);
+    h.height = T(1698);
   }
 
   void header() {
@@ -156,9 +250,8 @@ class Builder {
     const double w = g_.width;
     auto v = [&s](const std::string InvoiceState::*m) { return [&s, m] { return s.*m; }; };
     if (kind_ == LayoutKind::Yrb) {
-      h.text(0, 0, "YRB", Font{"Times New Roman", 28, true});
-      h.computed(
-          80, 4, 300, [&s] { return s.branch.coyName; }, Font{"Times New Roman", 16, false, true});
+      yrbHeader();
+      return;
     } else {
       h.computed(
           0, 0, w * 0.6, [&s] { return s.branch.coyName; }, Font{"Arial", 14, true, true});
@@ -193,19 +286,30 @@ class Builder {
   void transportHead() {
     Band b;
     b.name = "TRANSPORTHEAD";
-    b.height = 2 * kLine + 2;
-    b.box(0, 0, g_.width, 2 * kLine, kGrey);
+    b.height = 2 * kLine;
+    if (kind_ == LayoutKind::Yrb)
+      b.box(104 * kMil, 0, 11042 * kMil, 333 * kMil, kSilver);
+    else if (kind_ == LayoutKind::Kdw)
+      b.box(-104 * kMil, 0, 7917 * kMil, 333 * kMil, kGrey);
+    else
+      b.box(0, 0, g_.width, 333 * kMil, kGrey);
+    // Two rows of headings inside the box's 0.333 inch.
+    const double row2 = 333 * kMil / 2;
     for (const Column& c : cols_) {
+      if (c.headX >= -200 * kMil && c.headX != -1) {
+        b.text(c.headX, 1, c.head1, kDetailBold);
+        if (*c.head2) b.text(c.headX, row2, c.head2, kDetailBold);
+        continue;
+      }
       b.text(c.x, 1, c.head1, kDetailBold, c.w, c.align);
-      if (*c.head2) b.text(c.x, kLine, c.head2, kDetailBold, c.w, c.align);
+      if (*c.head2) b.text(c.x, row2, c.head2, kDetailBold, c.w, c.align);
     }
-    if (kind_ == LayoutKind::Portrait || kind_ == LayoutKind::Kdw || kind_ == LayoutKind::Yrb) {
-      const bool exFuel = kind_ != LayoutKind::Portrait;
+    if (kind_ == LayoutKind::Portrait) {
       b.text(g_.chargeX, 1, "Charge", kDetailBold, g_.amountW, Align::Right)
-          .text(g_.chargeX, kLine, exFuel ? "ex Fuel" : "ex GST", kDetailBold, g_.amountW, Align::Right)
+          .text(g_.chargeX, row2, "ex GST", kDetailBold, g_.amountW, Align::Right)
           .text(g_.gstX, 1, "GST", kDetailBold, 44, Align::Right)
           .text(g_.totalX, 1, "Total", kDetailBold, g_.amountW, Align::Right)
-          .text(g_.totalX, kLine, "Amount", kDetailBold, g_.amountW, Align::Right);
+          .text(g_.totalX, row2, "Amount", kDetailBold, g_.amountW, Align::Right);
     }
     l_.add(b);
   }
@@ -226,8 +330,7 @@ class Builder {
     b.name = "INVDET";
     b.height = kLine;
     for (const Column& c : cols_) b.computed(c.x, 0, c.w, c.value, kDetail, c.align);
-    if (kind_ == LayoutKind::Portrait || kind_ == LayoutKind::Kdw || kind_ == LayoutKind::Yrb)
-      amountColumns(b);
+    if (kind_ == LayoutKind::Portrait) amountColumns(b);
     l_.add(b);
   }
 
@@ -235,9 +338,21 @@ class Builder {
     Band b;
     b.name = "INVFOJ";
     b.height = kLine;
+    if (kind_ == LayoutKind::Kdw) {
+      // The leg's first delivery detail line and its service only.
+      const InvoiceState& s = s_;
+      b.text(833 * kMil, 0, "On To:", kDetail)
+          .computed(
+              1250 * kMil, 0, 120, [&s] { return s.line.to.substr(0, 30); }, kDetail)
+          .computed(
+              5031 * kMil, 0, 45, [&s] { return s.line.service.substr(0, 10); }, kDetail);
+      l_.add(b);
+      return;
+    }
+    if (kind_ == LayoutKind::Yrb) b.text(3125 * kMil, 0, "On To:", kDetail);
     for (const Column& c : cols_) {
       const std::string head = c.head1;
-      if (head == "Pickup")
+      if (head == "Pickup" && kind_ != LayoutKind::Yrb)
         b.computed(
             c.x, 0, c.w, [this] { return line().text; }, kDetail, Align::Right);
       if (head == "Delivery" || head == "Customer" || head == "Serv." || head == "Items" ||
@@ -382,6 +497,132 @@ class Builder {
     l_.add(tjc);
   }
 
+  // An amount `chars` wide ending where a control of that width placed at `x` ends.
+  static Getter figure(const Decimal& d, const char* picture, bool blankWhenZero = false) {
+    return [&d, picture, blankWhenZero] {
+      return blankWhenZero && d.isZero() ? std::string() : format(d.rescaled(2), picture);
+    };
+  }
+
+  // The bands whose places the YRB layout fixes, in thousandths of an inch.
+  void yrbBands() {
+    const InvoiceState& s = s_;
+    const InvoiceTotals& t = s.totals;
+    auto T = [](double thou) { return thou * kMil; };
+    const Font label{"Arial", 10}, labelBold{"Arial", 10, true};
+    Band container;
+    container.name = "INVCONTAINER";
+    container.height = kLine;
+    container.text(T(2813), 0, "Container:", kDetail)
+        .computed(
+            T(3438), 0, T(1500), [&s] { return s.line.reference.substr(0, 20); }, kDetail)
+        .text(T(5000), 0, "Type:", kDetail)
+        .computed(
+            T(5417), 0, T(2200), [&s] { return s.line.text.substr(0, 30); }, kDetail);
+    l_.add(container);
+    Band disc;
+    disc.name = "SETTLDISC2";
+    disc.height = 2 * kLine;
+    disc.computed(
+            T(1354), 0, T(7700), [&s] { return s.line.text; }, kDetail)
+        .computed(T(9188), 0, 8 * kDigit, figure(s.line.charge, "@n-9.2"), kDetail, Align::Right)
+        .computed(T(10125), 0, 7 * kDigit, figure(s.line.gst, "@n-8.2"), kDetail, Align::Right)
+        .computed(T(10583), 0, 8 * kDigit, figure(s.line.total, "@n-9.2"), kDetail, Align::Right);
+    l_.add(disc);
+    Band other;
+    other.name = "OTHER_CHARGE_DET";
+    other.height = kLine;
+    other
+        .computed(
+            T(5313), 0, T(3700), [&s] { return s.line.text; }, label)
+        .computed(T(9094), 0, 10 * kDigit, figure(s.line.charge, "@n-13.2"), kDetail, Align::Right)
+        .computed(T(9969), 0, 10 * kDigit, figure(s.line.gst, "@n-13.2"), kDetail, Align::Right)
+        .computed(T(10500), 0, 10 * kDigit, figure(s.line.total, "@n-13.2"), kDetail, Align::Right);
+    l_.add(other);
+    Band fee;
+    fee.name = "ADMINFEE";
+    fee.height = kLine;
+    fee.text(T(8229), 0, "Account Fee ", label)
+        .computed(T(9292), 0, 6 * kDigit, figure(s.line.charge, "@n-7.2"), kDetail, Align::Right)
+        .computed(T(10229), 0, 5 * kDigit, figure(s.line.gst, "@n-6.2"), kDetail, Align::Right)
+        .computed(T(10677), 0, 6 * kDigit, figure(s.line.total, "@n-7.2"), kDetail, Align::Right);
+    l_.add(fee);
+    Band r;
+    r.name = "REMITLINES";
+    r.height = T(1469);
+    const Font big{"Arial", 11, true};
+    auto money$ = [](const Decimal& d, bool blankWhenZero) -> Getter {
+      return [&d, blankWhenZero] {
+        return blankWhenZero && d.isZero() ? std::string() : format(d.rescaled(2), "@n$-17.2");
+      };
+    };
+    r.box(T(10), 0, T(11146), T(333), kSilver);
+    r.text(T(188), T(70), "GST Charges", big)
+        .computed(T(1271), T(70), 10 * 6.1, money$(t.gstCharges, false), big, Align::Right)
+        .text(T(7365), T(80), "Current Period Total ( including GST )", labelBold)
+        .computed(T(9938), T(70), 14 * 6.1, money$(t.currOs, false), big, Align::Right);
+    r.text(T(146), T(385), "Please Remit with your payment", kDetail);
+    r.text(T(1885), T(385), std::string(92, '-'), Font{"Arial", 8, true}, T(9375));
+    r.computed(
+        T(313), T(667), T(3800), [&s] { return s.branch.coyName; }, label);
+    for (int i = 0; i < 3; ++i)
+      r.computed(
+          T(313), T(833 + 167 * i), T(3800), [&s, i] { return s.branch.remit[static_cast<std::size_t>(i)]; },
+          label);
+    r.text(T(4510), T(667), "Account:", label)
+        .computed(
+            T(5208), T(667), T(1600), [&s] { return s.clientCode; }, label);
+    r.text(T(4396), T(833), "Invoice No.", label)
+        .computed(
+            T(5208), T(833), T(1600), [&s] { return std::to_string(s.statementNo); }, labelBold);
+    r.text(T(4167), T(1000), "Period Ending:", label)
+        .computed(
+            T(5208), T(1000), T(1600), [&s] { return formatDate(s.periodEnd, "@d6-"); }, label);
+    r.text(T(8958), T(667), "Current Period", label)
+        .computed(T(10000), T(667), 14 * 5.6, money$(t.currOs, true), labelBold, Align::Right);
+    r.computed(
+         T(7083), T(1000), T(2917), [&s] { return s.overdueLit; }, label, Align::Right)
+        .computed(T(10000), T(1000), 14 * 5.6, money$(t.overdue, true), label, Align::Right);
+    r.computed(
+         T(7083), T(1167), T(2917), [&s] { return s.totalOsLit; }, label, Align::Right)
+        .computed(T(10000), T(1167), 14 * 5.6, money$(t.totalOs, true), labelBold, Align::Right);
+    l_.add(r);
+  }
+
+  // The fuel-column layout's credit-card line: its own places, amounts blank when zero.
+  void fuelBands() {
+    const InvoiceState& s = s_;
+    auto T = [](double thou) { return thou * kMil; };
+    Band other;
+    other.name = "OTHER_CHARGE_DET";
+    other.height = kLine;
+    other
+        .computed(
+            T(3542), 0, T(4900), [&s] { return s.line.text; }, kDetail)
+        .computed(T(8542), 0, 9 * kDigit, figure(s.line.charge, "@n-12.2", true), kDetail, Align::Right)
+        .computed(T(9688), 0, 8 * kDigit, figure(s.line.gst, "@n-9.2", true), kDetail, Align::Right)
+        .computed(T(10229), 0, 9 * kDigit, figure(s.line.total, "@n-12.2", true), kDetail, Align::Right);
+    l_.add(other);
+  }
+
+  // The KDW total of the job charges: charge without fuel, fuel, GST and total between
+  // two rules.
+  void kdwBands() {
+    const InvoiceState& s = s_;
+    auto T = [](double thou) { return thou * kMil; };
+    Band b;
+    b.name = "TOTAL_JOB_CHARGES";
+    b.height = T(594);
+    b.line(T(4479), T(94), T(4479 + 3229), T(94));
+    b.text(T(4479), T(167), "Total Job Charges", kDetailBold)
+        .computed(T(5417), T(167), 10 * kDigit, figure(s.line.charge, "@n-13.2"), kDetailBold, Align::Right)
+        .computed(T(6083), T(167), 8 * kDigit, figure(s.line.fuel, "@n-9.2"), kDetailBold, Align::Right)
+        .computed(T(6615), T(167), 8 * kDigit, figure(s.line.gst, "@n-9.2"), kDetailBold, Align::Right)
+        .computed(T(7083), T(167), 10 * kDigit, figure(s.line.total, "@n-13.2"), kDetailBold, Align::Right);
+    b.line(T(4479), T(427), T(4479 + 3229), T(427));
+    l_.add(b);
+  }
+
   void amountColumnsAt(Band& b, double y) {
     const InvoiceState& s = s_;
     b.computed(
@@ -413,22 +654,19 @@ class Builder {
           .computed(
               g_.totalX, 4, g_.amountW, [&t] { return amount(t.currOs); }, kDetailBold, Align::Right);
     } else if (kind_ == LayoutKind::LandscapeFuel) {
-      b.text(4, 4, "PERIOD TOTALS:", kDetailBold)
-          .text(100, 4, "GST Credit Adjustments:", kDetailBold)
-          .computed(
-              200, 4, 50, [&t] { return amount(t.gstCredits); }, kDetailBold, Align::Right)
-          .text(300, 4, "Job Chg:", kDetailBold)
-          .computed(
-              340, 4, 60, [&s] { return amount(s.periodXgst); }, kDetailBold, Align::Right)
-          .text(430, 4, "Fuel Chg:", kDetailBold)
-          .computed(
-              470, 4, 60, [&t] { return amount(t.fuel); }, kDetailBold, Align::Right)
-          .text(560, 4, "GST:", kDetailBold)
-          .computed(
-              585, 4, 60, [&t] { return amount(t.gstCharges); }, kDetailBold, Align::Right)
-          .text(660, 4, "Total:", kDetailBold)
-          .computed(
-              690, 4, 70, [&t] { return amount(t.currOs); }, kDetailBold, Align::Right);
+      auto T = [](double thou) { return thou * kMil; };
+      b.text(T(94), 4, "PERIOD TOTALS:", kDetailBold)
+          .text(T(1417), 4, "GST Credit Adjustments:", kDetailBold)
+          .computed(T(3104), 4, 10 * kDigit, figure(t.gstCredits, "@n-13.2"), kDetailBold, Align::Right)
+          .text(T(4448), 4, "Job Chg:", kDetailBold)
+          .computed(T(5094), 4, 11 * kDigit, figure(s.periodXgst, "@n-14.2"), kDetailBold, Align::Right)
+          .text(T(6375), 4, "Fuel Chg:", kDetailBold)
+          .computed(T(7052), 4, 10 * kDigit, figure(t.fuel, "@n-13.2"), kDetailBold, Align::Right)
+          .text(T(8135), 4, "GST:", kDetailBold)
+          .computed(T(8510), 4, 10 * kDigit, figure(t.gstCharges, "@n-13.2"), kDetailBold, Align::Right)
+          .text(T(9615), 4, "Total:", kDetailBold)
+          .computed(T(10000), 4, 11 * kDigit, figure(t.currOs, "@n-14.2"), Font{"Arial", 8, true},
+                    Align::Right);
     } else {
       b.text(4, 3, "GST Charges", Font{"Arial", 11, true})
           .computed(

@@ -7,21 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "accounts/invoicing/layout_choices.h"
 #include "platform/base/date.h"
 
 namespace vok::invoicing {
 
-struct RecreateRequest {
+// The customer format "YRB" takes its own layout.
+struct RecreateRequest : LayoutChoices {
   std::uint32_t statementNo = 0;  // wins over client and date when not 0
   std::string client;
   Date date;
-  std::string detailLinesFormat;  // "YRB" takes its own layout
-  std::string pageFormat = "P";
-  bool fuelColumn = false;
-  bool statement = false;
-  std::array<std::string, 5> messages;
-  std::string portraitLines, landscapeLines;
-  std::string archiveRoot;
   std::string productTitle = "vok Courier and Freight";
 };
 

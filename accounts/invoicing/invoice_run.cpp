@@ -1,6 +1,7 @@
 #include "accounts/invoicing/invoice_run.h"
 
 #include <charconv>
+#include <optional>
 
 #include "accounts/invoicing/invoice_archive.h"
 #include "accounts/invoicing/invoice_billing.h"
@@ -123,6 +124,8 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
         clients.push_back({t(1), t(2), t(3), upper(t(4)), t(5), t(6)});
       }
   }
+  // Confirmed clients are billed in batches: one commit for many clients.
+  BillingBatch billing;
   for (const Client& c : clients) {
     GLO.CREATE_PDF = 1;
     GLO.PRINT_IT = 0;
@@ -159,7 +162,10 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
     req.runDate = s.runDate;
     req.discountDate = s.discountDate;
     req.linesPerPage = lines;
-    InvoiceOutcome doc = printClientInvoice(req);
+    auto produce = [&hooks](const InvoiceRequest& r) {
+      return hooks.produce ? hooks.produce(r) : printClientInvoice(r);
+    };
+    InvoiceOutcome doc = produce(req);
     if (doc.document.produced && !doc.document.message.empty() && hooks.tell)
       hooks.tell(doc.document.message, doc.document.caption);
     run.produced = doc.document.produced;
@@ -169,7 +175,7 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
     run.pdfFile = doc.pdfFile;
     run.printedCopies = doc.printed ? 1 : 0;
     if (run.produced && twoCopies && GLO.PRINT_IT) {
-      InvoiceOutcome copy = printClientInvoice(req);  // same number: the summary row holds it
+      InvoiceOutcome copy = produce(req);  // same number: the summary row holds it
       if (copy.printed) ++run.printedCopies;
       run.pdfWritten = run.pdfWritten && copy.pdfWritten;
     }
@@ -198,6 +204,7 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
         if (clip(s.redirect).empty()) contactJobsFiles(s, c, hooks, sendMode);
       }
     }
+    std::optional<BillingRequest> toBill;
     if (s.billingPeriod == "D") {
       // Only a document that was stored can be billed: the archive copy is the invoice.
       if (!run.pdfWritten) {
@@ -206,10 +213,7 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
                          " could not be written. The jobs have NOT been marked as Billed.",
                      "Warning");
       } else if (hooks.confirmBilling && hooks.confirmBilling(c.code)) {
-        BillingRequest bill{c.code, s.runDate, run.statementNo, run.jobs};
-        BillingResult billed = markClientBilled(bill);
-        run.billed = billed.done;
-        if (!billed && hooks.tell) hooks.tell(billed.message, billed.caption);
+        toBill = BillingRequest{c.code, s.runDate, run.statementNo, run.jobs};
       } else if (hooks.tell) {
         hooks.tell("Jobs for account " + c.code +
                        " have NOT been marked as Billed. You will need to reprint the invoice to mark them "
@@ -218,7 +222,14 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
       }
     }
     out.push_back(std::move(run));
+    if (toBill)
+      billing.add(std::move(*toBill),
+                  [&out, &hooks, at = out.size() - 1](const BillingRequest&, const BillingResult& billed) {
+                    out[at].billed = billed.done;
+                    if (!billed && hooks.tell) hooks.tell(billed.message, billed.caption);
+                  });
   }
+  billing.flush();
   return out;
 }
 

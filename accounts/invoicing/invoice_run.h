@@ -14,26 +14,21 @@
 #include <vector>
 
 #include "accounts/invoicing/invoice_document.h"
+#include "accounts/invoicing/invoice_report.h"
+#include "accounts/invoicing/layout_choices.h"
 #include "platform/base/date.h"
 
 namespace vok::invoicing {
 
-struct InvoiceRunSettings {
+struct InvoiceRunSettings : LayoutChoices {
   std::string billingPeriod = "D";  // D, W, F, M
   Date runDate;
   std::string fromClient, toClient;
   Date discountDate;
-  std::string detailLinesFormat;  // the setting "Invoice/Statement Detail Lines Format"
-  std::string pageFormat = "P";   // P or L
-  bool fuelColumn = false;
-  bool statement = false;
-  std::array<std::string, 5> messages;
-  std::string portraitLines, landscapeLines;  // blank or 0: the layout's default
   std::string printedChoice = "Create PDF only";
   std::string emailedChoice = "Create PDF only";
   bool preview = false;
   std::string redirect;  // every e-mail of the run goes here instead
-  std::string archiveRoot;
   std::string company, productTitle = "vok Courier and Freight";
 };
 
@@ -46,6 +41,8 @@ struct InvoiceRunHooks {
   std::function<void(const std::string& client, const std::string& to, const std::string& format,
                      Date runDate, int sendMode)>
       jobsFile;
+  // Produces one client's document; empty: the report with its PDF (printClientInvoice).
+  std::function<InvoiceOutcome(const InvoiceRequest&)> produce;
 };
 
 struct ClientRun {

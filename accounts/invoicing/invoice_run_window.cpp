@@ -172,23 +172,17 @@ struct InvoiceRunWindow {
         return refuse("Please select if Invoice or Statement should be printed", printOption);
       if (clip(page).empty()) return refuse("Please select Portrait or Landscape.", pageOption);
       InvoiceRunSettings s;
+      static_cast<LayoutChoices&>(s) =
+          layoutChoices(format, page, fuel, invOrStmnt, msgs, portraitLines, landscapeLines, folder);
       s.billingPeriod = period;
       s.runDate = runDate;
       s.fromClient = from;
       s.toClient = to;
       s.discountDate = discDate;
-      s.detailLinesFormat = format;
-      s.pageFormat = page;
-      s.fuelColumn = fuel == "Y";
-      s.statement = invOrStmnt == "S";
-      s.messages = msgs;
-      s.portraitLines = portraitLines;
-      s.landscapeLines = landscapeLines;
       s.printedChoice = printed;
       s.emailedChoice = emailed;
       s.preview = preview != 0;
       s.redirect = sel.allowed(1) ? redirect : std::string();
-      s.archiveRoot = folder;
       s.company = CONTROL.COY_NAME.clip();
       InvoiceRunHooks hooks;
       hooks.confirmBilling = [](const std::string& client) {

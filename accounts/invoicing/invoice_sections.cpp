@@ -2,6 +2,7 @@
 // charges total, payments and credits, settlement discount, summary by reference,
 // warehouse charges, credit-card surcharge and the message lines.
 #include "accounts/invoicing/invoice_document.h"
+#include "accounts/invoicing/invoice_document_rows.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/pcjfile.h"
 #include "dictionary/tables/pcjitems.h"
@@ -88,39 +89,50 @@ void InvoiceDocument::totalJobCharges() {
   emit("TOTAL_JOB_CHARGES", 3);
 }
 
-void InvoiceDocument::paymentsAndCredits() {
-  struct Entry {
-    std::uint32_t recNo;
-    Date date;
-    std::string type, reference;
-    Decimal amount;
-  };
-  std::vector<Entry> entries;
+// The client's open receipts, credit notes and journals, with the GST credit of their
+// allocations, when the layout shows them.
+void InvoiceDocument::readPayments() {
+  const bool portrait = req_.layout == LayoutKind::Portrait || req_.layout == LayoutKind::Kdw;
+  if (req_.layout == LayoutKind::Yrb || (portrait && isDailyClient_)) return;
+  std::vector<InvoicePayment>& entries = loaded_->payments;
+  std::vector<std::uint32_t> recNos;
+  std::string credits;
   if (ACCESS_PCJFILE.sendSql(
           "SELECT * FROM pcjfile WHERE STATUS = 'NEW' AND CLIENT_CODE = ? ORDER BY TRAN_DATE, "
           "REC_NO",
           {req_.client}) == lv::Benign)
-    while (ACCESS_PCJFILE.nextRow() == lv::Benign)
+    while (ACCESS_PCJFILE.nextRow() == lv::Benign) {
       entries.push_back(
-          {PCJFILE.REC_NO, PCJFILE.TRAN_DATE, PCJFILE.TYPE.clip(), PCJFILE.REFERENCE.clip(), PCJFILE.AMOUNT});
+          {PCJFILE.TRAN_DATE, PCJFILE.TYPE.clip(), PCJFILE.REFERENCE.clip(), PCJFILE.AMOUNT, r2(Decimal(0))});
+      recNos.push_back(PCJFILE.REC_NO);
+      if (entries.back().type != "CSH") credits += credits.empty() ? "?" : ", ?";
+    }
+  if (credits.empty()) return;
+  std::vector<db::Param> params;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].type != "CSH") params.emplace_back(static_cast<long long>(recNos[i]));
+  db::Statement st;
+  if (!st.run("SELECT REC_NO, GST_CREDIT FROM pcjitems WHERE REC_NO IN (" + credits + ")", params)) return;
+  while (st.fetch()) {
+    const auto recNo = st.integer(1).value_or(0);
+    const Decimal gst = Decimal::parse(st.text(2).value_or("0")).value_or(Decimal(0));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (recNos[i] == recNo && entries[i].type != "CSH")
+        entries[i].gstCredit = r2(entries[i].gstCredit + gst);
+  }
+}
+
+void InvoiceDocument::paymentsAndCredits() {
   const bool portrait = req_.layout == LayoutKind::Portrait || req_.layout == LayoutKind::Kdw;
   InvoiceTotals& t = s_.totals;
-  for (const Entry& e : entries) {
+  for (const InvoicePayment& e : loaded_->payments) {
     t.totalOs = r2(t.totalOs - e.amount);
     std::string lit = e.type == "CSH"   ? "Payment - Thank You"
                       : e.type == "C/N" ? "Credit Note"
                       : e.type == "JNL" ? "Credit Journal"
                                         : "";
-    Decimal lineGst = r2(Decimal(0));
-    if (e.type != "CSH") {
-      db::Statement st;
-      if (st.run("SELECT GST_CREDIT FROM pcjitems WHERE REC_NO = ?", {e.recNo}))
-        while (st.fetch()) {
-          Decimal gst = Decimal::parse(st.text(1).value_or("0")).value_or(Decimal(0));
-          t.gstCredits = r2(t.gstCredits + gst);
-          lineGst = r2(lineGst + gst);
-        }
-    }
+    const Decimal lineGst = e.gstCredit;
+    t.gstCredits = r2(t.gstCredits + lineGst);
     pageRule();
     if (req_.statement) {
       InvoiceLine& l = s_.line;
@@ -184,24 +196,24 @@ void InvoiceDocument::referenceSummary() {
   }
 }
 
-void InvoiceDocument::warehouseSection() {
+// The client's unbilled warehouse charges up to the run date, oldest first, when the
+// document carries them (combined invoices; daily clients once a week).
+void InvoiceDocument::readWarehouseCharges() {
+  if (req_.layout == LayoutKind::Yrb) return;
   if (!warehouseClient_ || upper(GLO.WH_INV_OPTION.clip()) != "COMBINED") return;
   if (isDailyClient_ && req_.runDate != nextPendW_) return;  // daily clients: once a week
-  struct Charge {
-    std::uint32_t id;
-    Date date;
-    std::string service, descr;
-    Decimal amount, gst;
-  };
-  std::vector<Charge> charges;
   if (ACCESS_WAREHOUSE_CHARGES.sendSql("SELECT * FROM warehouse_charges WHERE INVOICE_DATE IS NULL AND "
                                        "CUSTFILE_CODE = ? AND CHARGE_DATE <= ? "
                                        "AND STATUS <> 'B' ORDER BY CHARGE_DATE, ID",
                                        {req_.client, req_.runDate.toSql()}) == lv::Benign)
     while (ACCESS_WAREHOUSE_CHARGES.nextRow() == lv::Benign)
-      charges.push_back({WAREHOUSE_CHARGES.ID, WAREHOUSE_CHARGES.CHARGE_DATE,
-                         WAREHOUSE_CHARGES.SERVICE_CODE.clip(), WAREHOUSE_CHARGES.DESCR.clip(),
-                         WAREHOUSE_CHARGES.CHARGE_AMT, WAREHOUSE_CHARGES.GST_AMT});
+      loaded_->charges.push_back({WAREHOUSE_CHARGES.ID, WAREHOUSE_CHARGES.CHARGE_DATE,
+                                  WAREHOUSE_CHARGES.SERVICE_CODE.clip(), WAREHOUSE_CHARGES.DESCR.clip(),
+                                  WAREHOUSE_CHARGES.CHARGE_AMT, WAREHOUSE_CHARGES.GST_AMT});
+}
+
+void InvoiceDocument::warehouseSection() {
+  const std::vector<InvoiceWarehouseCharge>& charges = loaded_->charges;
   if (charges.empty()) return;
   InvoiceTotals& t = s_.totals;
   const bool withTransport = !t.transport.isZero();
@@ -216,7 +228,7 @@ void InvoiceDocument::warehouseSection() {
     emit("CONTINUE");
     counter_ = 0;
   }
-  for (const Charge& c : charges) {
+  for (const InvoiceWarehouseCharge& c : charges) {
     const Decimal lineTotal = r2(c.amount + c.gst);
     t.totalOs = r2(t.totalOs + lineTotal);
     t.currOs = r2(t.currOs + lineTotal);
@@ -237,13 +249,8 @@ void InvoiceDocument::warehouseSection() {
     l.gst = c.gst;
     l.total = lineTotal;
     emit("WAREHOUSE_DET", 1);
-    result_.warehouseCharges.push_back(c.id);
-    // A re-created document shows the charges again and never marks them a second time.
-    if (!req_.recreate) {
-      db::Statement st;
-      (void)st.run("UPDATE warehouse_charges SET STATUS = 'X' WHERE ID = ?",
-                   {c.id});  // unmarked: next run again
-    }
+    // Marked as printed when the document is recorded; a re-created one never marks.
+    if (!req_.recreate) result_.warehouseCharges.push_back(c.id);
   }
   if (withTransport) {
     s_.line = InvoiceLine{};

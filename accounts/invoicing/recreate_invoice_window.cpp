@@ -83,17 +83,11 @@ void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again
       return false;
     }
     RecreateRequest req;
+    static_cast<LayoutChoices&>(req) =
+        layoutChoices(format, page, fuel, invOrStmnt, msgs, portraitLines, landscapeLines, folder);
     req.statementNo = stmNo;
     req.client = client;
     req.date = billed;
-    req.detailLinesFormat = format;
-    req.pageFormat = page;
-    req.fuelColumn = fuel == "Y";
-    req.statement = invOrStmnt == "S";
-    req.messages = msgs;
-    req.portraitLines = portraitLines;
-    req.landscapeLines = landscapeLines;
-    req.archiveRoot = folder;
     waitMsg = clip(client);
     w.display(wait);
     ui::ThreadContext::current().source().windowChanged(w);

@@ -33,6 +33,68 @@ std::optional<std::uint32_t> takeStatementNumber(const std::string& client) {
   return next;
 }
 
+namespace {
+
+std::vector<db::Param> totalsParams(const SummaryTotals& t) {
+  auto m = [](const Decimal& d) { return db::Param(d.rescaled(2).toString()); };
+  return {m(t.amount),    m(t.gstCharges), m(t.gstCredits), m(t.adminCharge), m(t.fuelCharge),
+          m(t.transport), m(t.warehouse),  m(t.ccCharge),   m(t.toll)};
+}
+
+constexpr const char* kTotalsColumns =
+    "STMNT_AMT, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, WAREHOUSE_TOTAL, "
+    "CC_CHARGE, TOLL_CHARGE";
+
+}  // namespace
+
+std::optional<std::uint32_t> recordDocument(const std::string& client, const SummaryTotals& totals,
+                                            const std::vector<std::uint32_t>& warehouseCharges) {
+  db::Transaction tx;
+  if (!tx.ok()) return std::nullopt;
+  db::Statement st;
+  // The company row first (every taker queues there), with the client's summary row.
+  if (!st.run("SELECT C.LAST_STMNT, S.STMNT_NO FROM control C LEFT JOIN stmsum S ON S.CLIENT_CODE = ? "
+              "WHERE C.REC_NO = 1 FOR UPDATE",
+              {client}) ||
+      !st.fetch())
+    return std::nullopt;
+  const long long last = st.integer(1).value_or(0);
+  const std::optional<long long> kept = st.integer(2);
+  st.closeCursor();
+  std::vector<db::Param> params = totalsParams(totals);
+  std::uint32_t number = 0;
+  if (kept) {
+    number = static_cast<std::uint32_t>(*kept);
+    params.emplace_back(client);
+    if (!st.run("UPDATE stmsum SET STMNT_AMT = ?, GST_CHARGES = ?, GST_CREDITS = ?, ADMIN_CHARGE = ?, "
+                "FUEL_CHARGE = ?, TRANSPORT_TOTAL = ?, WAREHOUSE_TOTAL = ?, CC_CHARGE = ?, TOLL_CHARGE = ?, "
+                "PAYMENTS_RECEIVED = 0, CREDIT_NOTES = 0, CREDIT_JOURNALS = 0 WHERE CLIENT_CODE = ?",
+                params))
+      return std::nullopt;
+  } else {
+    number = static_cast<std::uint32_t>(last + 1);
+    if (!st.run("UPDATE control SET LAST_STMNT = ? WHERE REC_NO = 1", {static_cast<long long>(number)}))
+      return std::nullopt;
+    params.emplace_back(client);
+    params.emplace_back(static_cast<long long>(number));
+    if (!st.run(std::string("INSERT INTO stmsum (") + kTotalsColumns +
+                    ", CLIENT_CODE, STMNT_NO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                params))
+      return std::nullopt;
+  }
+  if (!warehouseCharges.empty()) {
+    std::string sql = "UPDATE warehouse_charges SET STATUS = 'X' WHERE ID IN (";
+    std::vector<db::Param> ids;
+    for (std::uint32_t id : warehouseCharges) {
+      sql += ids.empty() ? "?" : ", ?";
+      ids.emplace_back(static_cast<long long>(id));
+    }
+    if (!st.run(sql + ")", ids)) return std::nullopt;
+  }
+  if (!tx.commit()) return std::nullopt;
+  return number;
+}
+
 bool writeSummaryTotals(const std::string& client, std::uint32_t number, const SummaryTotals& t) {
   db::Statement st;
   auto m = [](const Decimal& d) { return d.rescaled(2).toString(); };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/decimal.h"
 
@@ -20,6 +21,13 @@ struct SummaryTotals {
 // The client's number: the summary row's, or a new one with its summary row. nullopt
 // when the database refused (nothing was changed).
 std::optional<std::uint32_t> takeStatementNumber(const std::string& client);
+
+// A document's number with its totals in one transaction, under the company row's lock:
+// the client's summary row is reused (its totals overwritten) or made with the next
+// number, and the warehouse charges the document listed are marked as printed ('X').
+// nullopt when the database refused: nothing was changed.
+std::optional<std::uint32_t> recordDocument(const std::string& client, const SummaryTotals& totals,
+                                            const std::vector<std::uint32_t>& warehouseCharges);
 
 // Writes the document's totals into the client's summary row holding `number`. False
 // when no such row exists (billed or removed meanwhile) or the database refused.

@@ -21,6 +21,28 @@ namespace {
 std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 constexpr double kMil = 0.072;  // points per thousandth of an inch
 
+// The layout's own picture, shown when the site names no picture file: a truck drawn
+// with the report's lines and boxes under the words "TRUCK CONSIGNMENT", so the note
+// never shows an empty frame.
+void builtInPicture(Band& d, double x, double y, double w, double h) {
+  const std::uint32_t navy = 0x1F3A68, grey = 0xB0B8C8;
+  d.box(x, y, w, h);
+  const double ground = y + h * 0.78;
+  // Trailer, cab with its window, wheels, and the road.
+  const double tx = x + w * 0.06, tw = w * 0.52, ty = y + h * 0.16;
+  d.box(tx, ty, tw, ground - ty - 4, navy);
+  const double cx = tx + tw + 3, cw = w * 0.16, cy = y + h * 0.34;
+  d.box(cx, cy, cw, ground - cy - 4, navy);
+  d.box(cx + cw * 0.45, cy + 4, cw * 0.45, (ground - cy) * 0.3, grey);
+  for (double wx : {tx + tw * 0.12, tx + tw * 0.3, tx + tw * 0.82, cx + cw * 0.55})
+    d.box(wx, ground - 6, 9, 9, 0x202020);
+  d.line(x + 4, ground + 4, x + w * 0.82, ground + 4, 1.2);
+  d.text(tx + 6, ty + 3, "VOK", Font{"Arial", 14, true}, tw - 12, Align::Left, 0xFFFFFF);
+  d.text(tx + 6, ty + 20, "FREIGHT", Font{"Arial", 8, true}, tw - 12, Align::Left, 0xFFFFFF);
+  d.text(x + w * 0.8, y + h * 0.2, "TRUCK", Font{"Arial", 9, true}, w * 0.18, Align::Centre, navy);
+  d.text(x + w * 0.8, y + h * 0.42, "CONSIGNMENT", Font{"Arial", 6, true}, w * 0.18, Align::Centre, navy);
+}
+
 }  // namespace
 
 void readHeaderSettings(JobBlock& b) {
@@ -124,7 +146,9 @@ std::string dateAndTime(Date d, Time time) { return formatDate(d, "@d8") + "  " 
 
 report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
   report::ReportLayout l;
-  const double w = l.pageWidth() - 72;
+  // The note's places assume a portrait detail area about 7.8 inches wide.
+  l.marginLeft = l.marginRight = 18;
+  const double w = l.pageWidth() - 36;
   const Font f{"Arial", 8}, bold{"Arial", 8, true};
   l.header.height = 24;
   l.header.computed(
@@ -144,21 +168,40 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
       .computed(
           4500 * kMil, 8, 1000 * kMil, [&b] { return b.clientCode; }, f);
   if (preAlert)
-    d.text(5573 * kMil, 8, "Booking Number:", bold)
+    d.text(5573 * kMil, 63 * kMil, "Booking Number:", bold)
         .computed(
-            6667 * kMil, 8, 800 * kMil, [&b] { return std::to_string(b.jobNo); }, f);
-  lines(0, 0, "Shipper:", b.shipper, 5);
-  lines(0, 1000 * kMil, "Consignee:", b.consignee, 5);
+            6667 * kMil, 63 * kMil, 800 * kMil, [&b] { return std::to_string(b.jobNo); }, f);
+  if (preAlert) {
+    // No fourth address lines on the pre-alert: three detail lines and the suburb.
+    auto addressLines = [&](double y, const char* caption, const std::array<std::string, 5>& v) {
+      d.box(0, y, 3300 * kMil, 1000 * kMil);
+      d.text(4, y + 2, caption, bold);
+      int row = 0;
+      for (std::size_t i : {0u, 1u, 2u, 4u})
+        d.computed(
+            8, y + 14 + 11 * row++, 3200 * kMil, [&v, i] { return v[i]; }, f);
+    };
+    addressLines(0, "Shipper:", b.shipper);
+    addressLines(1000 * kMil, "Consignee:", b.consignee);
+  } else {
+    lines(0, 0, "Shipper:", b.shipper, 5);
+    lines(0, 1000 * kMil, "Consignee:", b.consignee, 5);
+  }
   if (!preAlert || !b.driver[0].empty()) lines(0, 2000 * kMil, "", b.driver, 5);
-  if (!b.image.empty()) d.image(3646 * kMil, 500 * kMil, 3125 * kMil, 833 * kMil, b.image);
+  if (!b.image.empty())
+    d.image(3646 * kMil, 500 * kMil, 3125 * kMil, 833 * kMil, b.image);
+  else
+    builtInPicture(d, 3646 * kMil, 500 * kMil, 3125 * kMil, 833 * kMil);
+  // Four header lines beside the consignee box (y 1500 to 2000), four beside the driver's
+  // (y 2167 to 2667).
   for (int i = 0; i < 8; ++i)
-    d.computed((preAlert ? 3750 : 3646) * kMil, (1500 + 167 * i + (i >= 4 ? 167 : 0)) * kMil, 3800 * kMil,
+    d.computed((preAlert ? 3750 : 3646) * kMil, (1500 + 167 * i) * kMil, 3800 * kMil,
                [&b, i] { return b.headers[static_cast<std::size_t>(i)]; }, f);
   const double by = 3167 * kMil;
   if (preAlert) {
     for (int i = 0; i < 5; ++i)
       d.computed(
-          208 * kMil, by + 11 * i, w, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+          208 * kMil, (3167 + 190 * i) * kMil, w, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
   } else {
     d.text(0, by, "Job Type:", bold)
         .computed(
@@ -199,10 +242,10 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
         2917 * kMil, 0, 2000 * kMil, [&b] { return b.goods.dims; }, f);
   g.computed((preAlert ? 4688 : 5208) * kMil, 0, 40, [&b, num] { return num(b.goods.items); }, f,
              Align::Right)
-      .computed(
-          5521 * kMil, 0, 60, [&b, dec] { return dec(b.goods.weight, "@n11.1"); }, f, Align::Right)
-      .computed(
-          6771 * kMil, 0, 50, [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f, Align::Right);
+      .computed((preAlert ? 5521 : 5833) * kMil, 0, 60, [&b, dec] { return dec(b.goods.weight, "@n11.1"); },
+                f, Align::Right)
+      .computed((preAlert ? 6771 : 6875) * kMil, 0, 50, [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f,
+                Align::Right);
   l.add(g);
   Band t;
   t.name = "INVTOTALS";
@@ -211,10 +254,10 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
   t.text((preAlert ? 3542 : 4479) * kMil, 4, "Totals", bold)
       .computed((preAlert ? 4688 : 5208) * kMil, 4, 40, [&b] { return std::to_string(b.items); }, bold,
                 Align::Right)
-      .computed(
-          5521 * kMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); }, bold, Align::Right)
-      .computed(
-          6771 * kMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); }, bold, Align::Right);
+      .computed((preAlert ? 5521 : 5833) * kMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); }, bold,
+                Align::Right)
+      .computed((preAlert ? 6771 : 6875) * kMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); }, bold,
+                Align::Right);
   l.add(t);
   Band& foot = l.footer;
   foot.height = (preAlert ? 2 : 4) * 72;

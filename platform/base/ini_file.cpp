@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -93,6 +94,9 @@ std::string IniFile::fetch(std::string_view section, std::string_view key,
 void IniFile::update(std::string_view section, std::string_view key, std::string_view value) {
   std::lock_guard lock(mutex_);
   IniDocument document = load();
+  // A value the file already holds is not written again: every window that closes
+  // stores its place, and most places have not moved.
+  if (document.get(section, key) == std::optional<std::string>(value)) return;
   document.set(section, key, value);
   save(document);
 }

@@ -61,9 +61,11 @@ class Reader {
 
 }  // namespace
 
-void Page::text(double x, double y, std::string t, const Font& font, double w, Align align) {
+void Page::text(double x, double y, std::string t, const Font& font, double w, Align align,
+                std::uint32_t colour) {
   DrawRecord r;
   r.kind = RecordKind::Text;
+  r.colour = colour;
   r.x = x;
   r.y = y;
   r.w = w;

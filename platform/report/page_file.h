@@ -54,7 +54,8 @@ struct Page {
   bool landscape = false;
   std::vector<DrawRecord> records;
 
-  void text(double x, double y, std::string text, const Font& font, double w = 0, Align align = Align::Left);
+  void text(double x, double y, std::string text, const Font& font, double w = 0, Align align = Align::Left,
+            std::uint32_t colour = 0);
   void line(double x1, double y1, double x2, double y2, double penWidth = 0.5);
   void box(double x, double y, double w, double h, std::uint32_t fill = kNoFill, double penWidth = 0.5);
   void image(double x, double y, double w, double h, std::string path);

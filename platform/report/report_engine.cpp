@@ -76,11 +76,11 @@ void ReportEngine::place(const Band& band) {
     double x = left + c.x, y = cursor_ + c.y;
     switch (c.kind) {
       case BandControl::Kind::Text:
-        page_.text(x, y, c.text, c.font, c.w, c.align);
+        page_.text(x, y, c.text, c.font, c.w, c.align, c.colour);
         break;
       case BandControl::Kind::Value: {
         std::string shown = c.compute ? c.compute() : c.binding.display(c.picture);
-        page_.text(x, y, std::move(shown), c.font, c.w, c.align);
+        page_.text(x, y, std::move(shown), c.font, c.w, c.align, c.colour);
         break;
       }
       case BandControl::Kind::PageNumber:

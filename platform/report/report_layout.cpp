@@ -16,8 +16,9 @@ BandControl placed(BandControl::Kind kind, double x, double y, double w, double 
 
 }  // namespace
 
-Band& Band::text(double x, double y, std::string t, Font font, double w, Align align) {
+Band& Band::text(double x, double y, std::string t, Font font, double w, Align align, std::uint32_t colour) {
   BandControl c = placed(BandControl::Kind::Text, x, y, w, font.size * 1.2);
+  c.colour = colour;
   c.text = std::move(t);
   c.font = std::move(font);
   c.align = align;
@@ -37,8 +38,9 @@ Band& Band::value(double x, double y, double w, ui::Binding binding, std::string
 }
 
 Band& Band::computed(double x, double y, double w, std::function<std::string()> compute, Font font,
-                     Align align) {
+                     Align align, std::uint32_t colour) {
   BandControl c = placed(BandControl::Kind::Value, x, y, w, font.size * 1.2);
+  c.colour = colour;
   c.compute = std::move(compute);
   c.font = std::move(font);
   c.align = align;

@@ -28,6 +28,7 @@ struct BandControl {
   Align align = Align::Left;
   std::uint32_t fill = kNoFill;
   double penWidth = 0.5;
+  std::uint32_t colour = 0;  // of a text, 0xRRGGBB
 };
 
 struct Band {
@@ -36,11 +37,12 @@ struct Band {
   std::vector<BandControl> controls;
   bool newPageAfter = false;  // STARTNEWPAGE, CONTINUE
 
-  Band& text(double x, double y, std::string text, Font font = {}, double w = 0, Align align = Align::Left);
+  Band& text(double x, double y, std::string text, Font font = {}, double w = 0, Align align = Align::Left,
+             std::uint32_t colour = 0);
   Band& value(double x, double y, double w, ui::Binding binding, std::string picture, Font font = {},
               Align align = Align::Left);
   Band& computed(double x, double y, double w, std::function<std::string()> compute, Font font = {},
-                 Align align = Align::Left);
+                 Align align = Align::Left, std::uint32_t colour = 0);
   Band& pageNumber(double x, double y, double w, Font font = {}, Align align = Align::Left);
   Band& line(double x1, double y1, double x2, double y2, double penWidth = 0.5);
   Band& box(double x, double y, double w, double h, std::uint32_t fill = kNoFill, double penWidth = 0.5);

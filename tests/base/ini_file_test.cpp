@@ -159,6 +159,25 @@ TEST_F(Ini, MissingFileReadsEmptyAndTheFirstUpdateCreatesIt) {
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
+// A value the file already holds is not written again (windows store their place each
+// time they close): the file stays the very same file; a new value replaces it.
+TEST_F(Ini, UpdateWithTheValueAlreadyThereLeavesTheFileAlone) {
+  write("[Window]\nXPos=10\n");
+  auto inode = [this] {
+    struct stat info {};
+    ::stat(path_.c_str(), &info);
+    return info.st_ino;
+  };
+  const auto before = inode();
+  IniFile ini(path_);
+  ini.update("window", "xpos", "10");
+  EXPECT_EQ(inode(), before);
+  EXPECT_EQ(read(), "[Window]\nXPos=10\n");
+  ini.update("Window", "XPos", "12");
+  EXPECT_NE(inode(), before);
+  EXPECT_EQ(read(), "[Window]\nXPos=12\n");
+}
+
 TEST_F(Ini, WindowsLineEndsSurviveARewrite) {
   write("[A]\r\nKey=1\r\n; note\r\n");
   IniFile ini(path_);
