@@ -485,6 +485,7 @@ std::shared_ptr<const web::FormDecl> jobForm() {
       return;
     }
     ctx.setSessionValue("SAVE_JOB_NO", std::to_string(number));
+    ctx.setSessionValue("INV:JOB_NO", std::to_string(number));  // the job list's chosen row
     ctx.setSessionValue("JOB_DATE_STR", "");
     ctx.setSessionValue("TIME_READY_STR", "");
     // The booked job is shown with its number and price.
