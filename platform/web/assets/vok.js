@@ -31,15 +31,18 @@
     });
   }
 
+  var TYPED = "input:not([type=button]):not([type=submit]):not([type=hidden]), select, textarea";
+
   function swap(html) {
     if (!html) return;
-    Array.prototype.forEach.call(parse(html).children, function (el) {
+    // A copy of the answer's elements: each one moved into the page leaves the answer.
+    Array.from(parse(html).children).forEach(function (el) {
       if (el.id === "vok-alert") { showAlert(el); return; }
       var old = el.id ? document.getElementById(el.id) : null;
       if (!old) return;
       // The field being typed into stays (with the new marks), so no keystroke is lost.
       var active = document.activeElement;
-      if (active && active.name && old.contains(active)) {
+      if (active && active.name && active.matches(TYPED) && old.contains(active)) {
         var fresh = el.querySelector("[name='" + CSS.escape(active.name) + "']");
         if (fresh) {
           active.className = fresh.className;
