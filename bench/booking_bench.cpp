@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
               numbered / web);
   std::printf("  bare: insert alone                      %8.0f rows/s   ratio %.2f\n", inserts,
               inserts / web);
-  std::printf("  goal 1000 bookings/s: %.0f %% of it\n", web / 10.0);
+  std::printf("  goal 1000 bookings/s: %.0f %% of it, %.1f times as fast still to go\n", web / 10.0,
+              web > 0 ? 1000.0 / web : 0.0);
   return 0;
 }

@@ -298,17 +298,26 @@ bool Connection::commit() { return endTransaction(true); }
 
 bool Connection::rollback() { return endTransaction(false); }
 
+// Savepoint statements are sent as they stand: each name is used once, so preparing
+// them would only add a round trip.
+bool Connection::executeDirect(const std::string& sql) {
+  Statement st(*this);
+  bool ok = st.runDirect(sql);
+  error_ = st.error();
+  return ok;
+}
+
 bool Connection::savepoint(std::string_view name) {
   if (transactionLost_) return transactionLostError();
-  return execute("SAVEPOINT " + std::string(name));
+  return executeDirect("SAVEPOINT " + std::string(name));
 }
 bool Connection::rollbackToSavepoint(std::string_view name) {
   if (transactionLost_) return transactionLostError();
-  return execute("ROLLBACK TO SAVEPOINT " + std::string(name));
+  return executeDirect("ROLLBACK TO SAVEPOINT " + std::string(name));
 }
 bool Connection::releaseSavepoint(std::string_view name) {
   if (transactionLost_) return transactionLostError();
-  return execute("RELEASE SAVEPOINT " + std::string(name));
+  return executeDirect("RELEASE SAVEPOINT " + std::string(name));
 }
 
 }  // namespace vok::db

@@ -98,6 +98,7 @@ class Connection {
 
  private:
   bool endTransaction(bool commit);
+  bool executeDirect(const std::string& sql);
   bool transactionLostError();
 
   struct Impl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <unordered_map>
 
 #include "platform/db/odbc_call.h"
 
@@ -73,6 +74,7 @@ bool Statement::ensureHandle() {
 
 bool Statement::prepare(std::string_view sql) {
   error_.clear();
+  direct_ = false;
   // The text is kept first, so that a statement whose preparation failed with its
   // connection prepares again on its next execution.
   sql_ = std::string(sql);
@@ -117,6 +119,25 @@ bool Statement::execute(const std::vector<Param>& params) {
 
 bool Statement::executeOnce(const std::vector<Param>& params, bool& sent) {
   error_.clear();
+  if (direct_) {
+    if (!ensureHandle()) return false;
+    closeCursor();
+    if (columnsBound_ &&
+        !check(SQLFreeStmt(static_cast<SQLHSTMT>(handle_), SQL_UNBIND), "unbinding columns failed"))
+      return false;
+    forgetResultShape();
+    connection_.countStatement();
+    sent = true;
+    SQLHSTMT h = static_cast<SQLHSTMT>(handle_);
+    if (!check(
+            SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql_.data()), static_cast<SQLINTEGER>(sql_.size())),
+            "execute failed"))
+      return false;
+    SQLSMALLINT cols = 0;
+    if (!check(SQLNumResultCols(h, &cols), "counting result columns failed")) return false;
+    cursorOpen_ = cols > 0;
+    return true;
+  }
   if (!prepared_ && !sql_.empty() && !prepareNow()) return false;  // prepared again after a lost connection
   if (!prepared_) {
     error_ = {"HY010", 0, "statement not prepared", ErrorKind::Other};
@@ -177,7 +198,29 @@ bool Statement::run(std::string_view sql, const std::vector<Param>& params) {
   error_.clear();
   sql_ = std::string(sql);
   prepared_ = false;  // prepared inside execute(), where a lost connection is recovered
+  direct_ = false;
   return execute(params);
+}
+
+bool Statement::runDirect(std::string_view sql) {
+  error_.clear();
+  sql_ = std::string(sql);
+  prepared_ = false;
+  direct_ = true;
+  return execute();
+}
+
+Statement& threadStatement(const std::string& sql) {
+  // The connection first, so that it is made before the statements and outlives them.
+  Connection& connection = Connection::forThread();
+  thread_local std::unordered_map<std::string, std::unique_ptr<Statement>> statements;
+  auto& slot = statements[sql];
+  if (!slot) {
+    slot = std::make_unique<Statement>(connection);
+    // A preparation that fails is reported by the execution, which prepares again.
+    (void)slot->prepare(sql);
+  }
+  return *slot;
 }
 
 void Statement::bindColumns() {

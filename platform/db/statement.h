@@ -28,6 +28,9 @@ class Statement {
   bool prepared() const { return prepared_; }
   bool execute(const std::vector<Param>& params = {});                    // runs the prepared statement
   bool run(std::string_view sql, const std::vector<Param>& params = {});  // prepare + execute
+  // Sends a statement without parameters as it stands, in one round trip (no separate
+  // preparation); for statements that are not repeated (savepoints).
+  bool runDirect(std::string_view sql);
 
   bool fetch();  // next row; false at the end or on failure (see error())
   int columnCount();
@@ -64,6 +67,7 @@ class Statement {
 
   Connection& connection_;
   void* handle_ = nullptr;  // SQLHSTMT
+  bool direct_ = false;     // sent by runDirect: executed as text, never prepared
   std::string sql_;
   bool prepared_ = false;
   bool cursorOpen_ = false;
@@ -86,5 +90,11 @@ class Statement {
   void bindColumns();
   DbError error_;
 };
+
+// The thread's statement for this text, prepared once on the thread's connection and
+// kept: a statement a thread runs again and again (a session read, a counter update)
+// then costs one round trip, not a preparation and an execution. Only for statements
+// whose rows are read at once: a second use of the same text closes the first's cursor.
+Statement& threadStatement(const std::string& sql);
 
 }  // namespace vok::db

@@ -147,7 +147,9 @@ int FileAccess::close() {
   if (openCount_ > 0 && --openCount_ == 0) {
     scan_.reset();
     carrier_ = nullptr;
-    carriers_.clear();
+    // The caller's statements stay prepared for the thread's next open cycle (a table
+    // opened for one call again and again prepares its statements once).
+    for (auto& [text, st] : carriers_) st->closeCursor();
   }
   return level::Benign;
 }

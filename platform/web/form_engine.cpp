@@ -230,9 +230,16 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   } else if (focus) {
     ctx.setValue("SelectField", p + "_frm." + focus->name);
   }
-  ctx.raw("<div id=\"" + divId(p) + "\" class=\"adiv\">" + std::string(kNl));
+  ctx.raw("<div id=\"" + divId(p) + "\" class=\"adiv\"");
+  if (call.popup) {
+    // In a dialog the heading is the dialog's title.
+    ctx.raw(" data-popup-title=\"");
+    ctx.text(f.heading);
+    ctx.raw("\"");
+  }
+  ctx.raw(">" + std::string(kNl));
   if (f.beforeForm) f.beforeForm(ctx, call);
-  if (!f.heading.empty()) {
+  if (!f.heading.empty() && !call.popup) {
     ctx.raw("<div class=\"MainHeading\">");
     ctx.text(f.heading);
     ctx.raw("</div>" + std::string(kNl));
@@ -242,8 +249,14 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   ctx.raw("<input type=\"hidden\" name=\"_token\" value=\"");
   ctx.text(ctx.token());
   ctx.raw("\" />" + std::string(kNl));
-  ctx.raw("<div id=\"" + divId("Tab_" + p) + "\" class=\"nt-tab-outer\">" + std::string(kNl));
+  if (call.popup) ctx.raw("<input type=\"hidden\" name=\"_popup_\" value=\"1\" />" + std::string(kNl));
   const bool wizard = f.tabStyle == kWizardStyle;
+  ctx.raw("<div id=\"" + divId("Tab_" + p) + "\" class=\"nt-tab-outer\"");
+  // The page script moves a wizard between its steps in place (each Next checked by the
+  // server first); without it the step buttons post the form.
+  if (wizard)
+    ctx.raw(" data-wizard=\"" + lowerAscii(p) + "\" data-steps=\"" + std::to_string(f.tabs.size()) + "\"");
+  ctx.raw(">" + std::string(kNl));
   // A wizard shows one step (the call's); other forms open on the failed field's tab.
   const int shown = call.retrying || wizard ? call.tab : 0;
   if (wizard) {
@@ -266,15 +279,16 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   ctx.raw("<div id=\"" + p + "_saveset\" class=\"\">");
   if (wizard) {
     // The steps post the form, so what was typed is kept and each step is checked on
-    // the server before the next one opens.
-    if (shown > 0)
-      ctx.raw(
-          "<button type=\"submit\" name=\"wizprevious_btn\" value=\"1\" class=\"MainButton\" formnovalidate "
-          "title=\"Click here to go back to the Previous step\">Previous</button>");
-    if (shown + 1 < static_cast<int>(f.tabs.size()))
-      ctx.raw(
-          "<button type=\"submit\" name=\"wiznext_btn\" value=\"1\" class=\"MainButton\" formnovalidate "
-          "title=\"Click here to go to the Next step\">Next</button>");
+    // the server before the next one opens. Both are always there (the script shows and
+    // hides them as it moves); the one that leads nowhere is hidden.
+    ctx.raw(std::string("<button type=\"submit\" name=\"wizprevious_btn\" value=\"1\" class=\"MainButton\" "
+                        "data-wizard-move=\"previous\" formnovalidate title=\"Click here to go back to the "
+                        "Previous step\"") +
+            (shown > 0 ? "" : " hidden") + ">Previous</button>");
+    ctx.raw(
+        std::string("<button type=\"submit\" name=\"wiznext_btn\" value=\"1\" class=\"MainButton\" "
+                    "data-wizard-move=\"next\" formnovalidate title=\"Click here to go to the Next step\"") +
+        (shown + 1 < static_cast<int>(f.tabs.size()) ? "" : " hidden") + ">Next</button>");
   }
   if (call.viewOnly) {
     ctx.raw(
@@ -386,6 +400,36 @@ void goOn(RequestContext& ctx, const FormCall& call) {
     ctx.redirect(page, call.nextQuery);
 }
 
+// A save (or delete) in a dialog that passed: the marker the page script acts on instead
+// of a page. `next` is the form's own view of the saved row when the save goes on to it.
+void popupDone(RequestContext& ctx, const FormCall& call, std::string_view key) {
+  const FormDecl& f = call.form;
+  std::string next;
+  if (!call.nextPage.empty() && lowerAscii(call.nextPage) == lowerAscii(f.procedure)) {
+    next = f.procedure + "?";
+    for (const auto& [name, value] : call.nextQuery) next += urlEncode(name) + "=" + urlEncode(value) + "&";
+    next += "_popup_=1";
+  }
+  ctx.raw("<div id=\"vok-popup-done\" hidden data-action=\"" + std::to_string(call.action) +
+          "\" data-key=\"");
+  ctx.text(key);
+  ctx.raw("\" data-next=\"");
+  ctx.text(next);
+  ctx.raw("\"></div>" + std::string(kNl));
+}
+
+// The form drawn again: a page, or in a dialog its part alone with the alert.
+void drawForm(RequestContext& ctx, FormCall& call) {
+  if (call.popup) {
+    ctx.raw("<div class=\"vok-popup-body\">" + std::string(kNl));
+    drawCall(ctx, call);
+    writeAlert(ctx, call.alert);
+    ctx.raw("</div>" + std::string(kNl));
+    return;
+  }
+  Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
+}
+
 void drawAgain(RequestContext& ctx, FormCall& call) {
   call.retrying = true;
   // The form opens again on the tab of the failed field.
@@ -394,7 +438,7 @@ void drawAgain(RequestContext& ctx, FormCall& call) {
       if (field.name == call.invalidField) call.tab = static_cast<int>(t);
   ctx.setValue("retryfield", call.invalidField);
   if (!call.alert.empty()) ctx.alert(call.alert);
-  Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
+  drawForm(ctx, call);
 }
 
 // The posted fields into the call (a read-only field never from the request).
@@ -434,7 +478,7 @@ void stepWizard(RequestContext& ctx, FormCall& call) {
   } else {
     call.tab = std::max(step - 1, 0);
   }
-  Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
+  drawForm(ctx, call);
 }
 
 // The lookup button: what was typed is kept, then the lookup list opens.
@@ -456,7 +500,10 @@ void takeLookup(RequestContext& ctx, FormCall& call, const FormField& field) {
   fromSession(ctx, call);
   const std::string chosen = ctx.value("_lookupvalue");
   if (field.takeLookup && !chosen.empty() && field.takeLookup(ctx, call, chosen)) keepAll(ctx, call);
-  ctx.redirect(f.procedure);
+  if (call.popup)
+    ctx.redirect(f.procedure, {{"_popup_", "1"}});  // back into the dialog the look-up came from
+  else
+    ctx.redirect(f.procedure);
 }
 
 }  // namespace
@@ -465,6 +512,7 @@ void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
   if (f.loginRequired && !ctx.loggedIn()) return;
   saveReferer(ctx, f);
   FormCall call(f);
+  call.popup = ctx.value("_popup_") == "1";
   if (f.recordForm()) {
     if (!openRecord(ctx, call)) {
       ctx.raw("<div class=\"alert\">");
@@ -488,8 +536,12 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     return;
   }
   FormCall call(f);
+  call.popup = ctx.value("_popup_") == "1";
   if (ctx.hasValue("cancel_btn") || ctx.hasValue("close_btn")) {
-    goOn(ctx, call);
+    if (call.popup)
+      popupDone(ctx, call, {});
+    else
+      goOn(ctx, call);
     return;
   }
   if (f.recordForm()) {
@@ -528,13 +580,19 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
       drawAgain(ctx, call);
       return;
     }
-    goOn(ctx, call);
+    if (call.popup)
+      popupDone(ctx, call, key);
+    else
+      goOn(ctx, call);
     return;
   }
   if (f.recordForm()) {
     // A view has nothing to save; a form never opened has no action.
     if (!call.adding() && call.action != 2) {
-      goOn(ctx, call);
+      if (call.popup)
+        popupDone(ctx, call, {});
+      else
+        goOn(ctx, call);
       return;
     }
   }
@@ -569,6 +627,13 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
   // A record is saved once: the same form posted again (a second click, the browser's
   // back and resend) finds nothing open and writes nothing.
   if (f.recordForm()) ctx.setSessionValue(actionName(f), "0");
+  if (call.popup) {
+    // The row a change wrote, or the one the save left chosen (a new row's key).
+    popupDone(ctx, call,
+              call.action == 2 ? ctx.sessionValue(f.procedure + "_Key")
+                               : (f.keyField.empty() ? std::string() : ctx.sessionValue(f.keyField)));
+    return;
+  }
   goOn(ctx, call);
 }
 
@@ -591,17 +656,29 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
       return true;
     }
     if (lower == p + "_nexttab_" + std::to_string(t)) {
-      // Every field of the tab is checked; from the first failure on, the fields are
-      // drawn again marked.
+      // Every field of the tab is checked, as the page shows it (the script posts the
+      // step's fields; what was typed is kept as the page version keeps it); the failed
+      // ones are drawn again marked. A step that passes is the one to show after it.
       call.retrying = true;
       for (const auto& field : f.tabs[t].fields) {
-        validateField(ctx, call, field);
-        if (call.failed()) {
+        if (!call.fixed(field) && ctx.hasValue(field.name)) {
+          call.fields.set(field.name, restoreValue(ctx, field));
+          keepInSession(ctx, field, call.field(field.name));
+        }
+      }
+      for (const auto& field : f.tabs[t].fields) {
+        if (!call.viewOnly) validateField(ctx, call, field);
+        if (call.errors.count(field.name)) {
           writeValue(ctx, call, field, false);
           writeComment(ctx, call, field);
         }
       }
       writeAlert(ctx, call.alert);
+      if (!call.failed()) {
+        const int next = std::min(static_cast<int>(t) + 1, static_cast<int>(f.tabs.size()) - 1);
+        ctx.setSessionValue("showtab_" + f.procedure, std::to_string(next));
+        ctx.raw("<div id=\"vok-wizard-step\" hidden data-step=\"" + std::to_string(next) + "\"></div>");
+      }
       return true;
     }
   }

@@ -20,6 +20,12 @@
 // typed, opens the lookup list ("L?LookupField=F&LookupFrom=P") and takes the chosen row back through
 // `takeLookup` when the list posts "LookupField" and "_lookupvalue" to the form. The row a change opened
 // stays in the session value "P_Key" for the save.
+//
+// Asked with "_popup_" 1 (the page script opening the form in a dialog over its list) the
+// form is drawn as its part alone, carries "_popup_" in its posts, and a save that
+// passed answers with a marker (`vok-popup-done`: the action, the saved row's key and,
+// when the form goes on to show the row, the address of that view) instead of going on
+// to the next page, so the script refreshes the list and closes or fills the dialog.
 #include <functional>
 #include <memory>
 #include <set>
@@ -104,6 +110,7 @@ class FormCall {
   std::set<std::string> errors;  // fields that failed their check in this call
   bool retrying = false;
   bool viewOnly = false;
+  bool popup = false;  // drawn in a dialog over the page that opened it
   int tab = 0;
   int action = 2;                                              // 1 insert, 2 change, 3 delete, 4 copy, 5 view
   std::string nextPage;                                        // set by a save hook to go elsewhere

@@ -10,8 +10,10 @@ namespace vok::web {
 namespace {
 constexpr std::string_view kNl = "\r\n";
 
+// The sort the request asks, else the one the session kept (a refresh keeps the order).
 int sortNumberOf(const RequestContext& ctx, const ListDecl& l) {
-  const std::string v = ctx.value(l.procedure + "_sort");
+  const std::string name = l.procedure + "_sort";
+  const std::string v = ctx.hasValue(name) ? ctx.value(name) : ctx.sessionValue(name);
   if (v.empty() || v.size() > 4) return 0;
   int n = std::atoi(v.c_str());
   for (const auto& c : l.columns)
@@ -85,7 +87,11 @@ void button(RequestContext& ctx, std::string_view name, std::string_view value, 
 
 // The record form's buttons below the table.
 void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& selected, bool haveRows) {
-  ctx.raw("<div id=\"" + l.procedure + "_update_b\" class=\"nt-button-bar\">");
+  ctx.raw("<div id=\"" + l.procedure + "_update_b\" class=\"nt-button-bar\"");
+  // With the page script the form opens in a dialog over the list, which is refreshed
+  // in place after a save ("P_refresh", "P_row"); the buttons alone open it as a page.
+  if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
+  ctx.raw(">");
   ctx.raw("<form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
   hiddenInput(ctx, l.keyField, selected, true);
   if (!l.insertText.empty()) button(ctx, "Insert_btn", "Insert", l.insertText);
@@ -104,12 +110,69 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
   ctx.raw("</div>" + std::string(kNl));
 }
 
+struct Row {
+  std::string key;
+  std::vector<std::string> cells;
+};
+
+// The rows the filter lets the session see, in the sort's order (`key`: that one row).
+std::vector<Row> readRows(RequestContext& ctx, const ListDecl& l, int sort,
+                          const std::string* key = nullptr) {
+  std::vector<Row> rows;
+  auto filter = l.filter ? l.filter(ctx) : std::optional<ListFilter>(ListFilter{});
+  if (!filter) return rows;
+  std::string sql = "SELECT " + l.keyColumn;
+  for (const auto& c : l.columns) sql += ", " + c.column;
+  sql += " FROM " + l.table;
+  std::string where = filter->sql;
+  if (key) {
+    where = (where.empty() ? std::string() : "(" + where + ") AND ") + l.keyColumn + " = ?";
+    filter->params.emplace_back(*key);
+  }
+  if (!where.empty()) sql += " WHERE " + where;
+  sql += " ORDER BY " + ListEngine::orderFor(l, sort) + " LIMIT " + std::to_string(key ? 1 : l.rowLimit);
+  db::Statement st;
+  // A read error ends the rows like the end of the table: the list is shorter.
+  if (st.run(sql, filter->params))
+    while (st.fetch()) {
+      Row r;
+      r.key = std::string(clipRight(st.text(1).value_or("")));
+      for (std::size_t i = 0; i < l.columns.size(); ++i) {
+        std::string cell = st.text(static_cast<int>(i) + 2).value_or("");
+        r.cells.push_back(l.columns[i].format ? l.columns[i].format(cell) : cell);
+      }
+      rows.push_back(std::move(r));
+    }
+  return rows;
+}
+
+// One cell's division (its id names the list, the column and the row).
+void writeCell(RequestContext& ctx, const ListDecl& l, const ListColumn& c, const Row& r, std::size_t i) {
+  ctx.raw("<div id=\"");
+  ctx.text(lowerAscii(cellId(l, c, r.key)) + "_div");
+  ctx.raw("\">");
+  std::string_view cell = r.cells[i];
+  while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
+  ctx.text(clipRight(cell));
+  ctx.raw("</div>");
+}
+
+// A row refresh: the cells of the row named in the request, each on its own (the page
+// script swaps them in by id); nothing when the session may not see the row.
+void writeRowCells(RequestContext& ctx, const ListDecl& l) {
+  const std::string key = ctx.value(l.keyField);
+  if (key.empty()) return;
+  for (const auto& r : readRows(ctx, l, 0, &key))
+    for (std::size_t i = 0; i < l.columns.size(); ++i) writeCell(ctx, l, l.columns[i], r, i);
+}
+
 }  // namespace
 
 void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   if (l.loginRequired && !ctx.loggedIn()) return;
   const std::string& p = l.procedure;
   const int sort = sortNumberOf(ctx, l);
+  ctx.setSessionValue(p + "_sort", std::to_string(sort));
   const std::string from = lookupFrom(ctx);
   const std::string lookupField = from.empty() ? std::string() : ctx.value("LookupField");
   // In lookup mode the calling field's value chooses the row first.
@@ -125,30 +188,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("</div>" + std::string(kNl));
   }
 
-  struct Row {
-    std::string key;
-    std::vector<std::string> cells;
-  };
-  std::vector<Row> rows;
-  if (auto filter = l.filter ? l.filter(ctx) : std::optional<ListFilter>(ListFilter{})) {
-    std::string sql = "SELECT " + l.keyColumn;
-    for (const auto& c : l.columns) sql += ", " + c.column;
-    sql += " FROM " + l.table;
-    if (!filter->sql.empty()) sql += " WHERE " + filter->sql;
-    sql += " ORDER BY " + orderFor(l, sort) + " LIMIT " + std::to_string(l.rowLimit);
-    db::Statement st;
-    // A read error ends the rows like the end of the table: the list is shorter.
-    if (st.run(sql, filter->params))
-      while (st.fetch()) {
-        Row r;
-        r.key = std::string(clipRight(st.text(1).value_or("")));
-        for (std::size_t i = 0; i < l.columns.size(); ++i) {
-          std::string cell = st.text(static_cast<int>(i) + 2).value_or("");
-          r.cells.push_back(l.columns[i].format ? l.columns[i].format(cell) : cell);
-        }
-        rows.push_back(std::move(r));
-      }
-  }
+  const std::vector<Row> rows = readRows(ctx, l, sort);
 
   // The selected row: the one the request or the session names, else the first.
   std::string selected;
@@ -207,13 +247,8 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     for (std::size_t i = 0; i < l.columns.size(); ++i) {
       const auto& c = l.columns[i];
       ctx.raw(c.rightJustify ? "<td class=\"RightJustify\">" : "<td>");
-      ctx.raw("<div id=\"");
-      ctx.text(lowerAscii(cellId(l, c, r.key)) + "_div");
-      ctx.raw("\">");
-      std::string_view cell = r.cells[i];
-      while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
-      ctx.text(clipRight(cell));
-      ctx.raw("</div></td>" + std::string(kNl));
+      writeCell(ctx, l, c, r, i);
+      ctx.raw("</td>" + std::string(kNl));
     }
     if (!from.empty()) {
       ctx.raw("<td>");
@@ -274,6 +309,19 @@ void ListEngine::add(Routes& routes, std::shared_ptr<const ListDecl> list, std::
   r.loginRequired = list->loginRequired;
   r.title = std::move(title);
   r.post = [list](RequestContext& ctx) { ListEngine::post(ctx, *list); };
+  // The page script's refreshes after a dialog saved: the whole list, or one row's cells.
+  r.parts = [list](RequestContext& ctx, std::string_view name) {
+    const std::string p = lowerAscii(list->procedure);
+    if (name == p + "_refresh") {
+      ListEngine::draw(ctx, *list);
+      return true;
+    }
+    if (name == p + "_row") {
+      if (!list->loginRequired || ctx.loggedIn()) writeRowCells(ctx, *list);
+      return true;
+    }
+    return false;
+  };
   routes.addTag(list->procedure, [list](RequestContext& ctx) { ListEngine::draw(ctx, *list); });
   routes.addPage(std::move(r));
 }

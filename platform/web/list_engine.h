@@ -15,6 +15,10 @@
 // it with the session's token. A list asked with "LookupField" and "LookupFrom" (a page
 // of the portal) is in lookup mode: each row has a Select button that posts the row's
 // key back to the form as "_lookupvalue", and no record buttons are shown.
+//
+// Partial requests (POSTs of the page script): "p_refresh" draws the list again (after a
+// dialog over it added or removed a row), "p_row" sends the cells of the row whose key
+// the request names, when the filter lets the session see it (after a change).
 #include <functional>
 #include <memory>
 #include <optional>

@@ -18,6 +18,9 @@ struct SiteSettings {
   std::string keyFile;
   int threads = 8;
   long long sessionExpirySeconds = 7200;
+  // A list's record form opens in a dialog over the list (with the page script); off,
+  // or without the script, it opens as a page of its own.
+  bool formPopups = true;
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }

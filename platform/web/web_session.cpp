@@ -40,12 +40,14 @@ std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::st
   if (id.size() != 64 || id.find_first_not_of("0123456789abcdef") != std::string_view::npos)
     return std::nullopt;
   const std::string hash = hashOf(id);
-  db::Statement st;
-  if (!st.run("SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES, UNIX_TIMESTAMP() - LAST_SEEN FROM websession "
-              "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?",
-              {hash, std::string(portal), expiry.load()}) ||
-      !st.fetch())
+  // Every request reads its session and most write it: the thread's statements, prepared once.
+  auto& st = db::threadStatement(
+      "SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES, UNIX_TIMESTAMP() - LAST_SEEN FROM websession "
+      "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?");
+  if (!st.execute({hash, std::string(portal), expiry.load()}) || !st.fetch()) {
+    st.closeCursor();
     return std::nullopt;
+  }
   WebSession s;
   s.id = std::string(id);
   s.portal = std::string(portal);
@@ -103,11 +105,10 @@ bool WebSessionStore::save(WebSession& s) {
   if (s.stored && values != s.storedValues) {
     // Most often nothing else wrote the session meanwhile: one statement that writes only
     // when the row still holds what this request read.
-    db::Statement st;
-    if (st.run("UPDATE websession SET LOGGED_IN = ?, LAST_SEEN = UNIX_TIMESTAMP(), SESSION_VALUES = ? "
-               "WHERE SID_HASH = ? AND CAST(SESSION_VALUES AS BINARY) = CAST(? AS BINARY)",
-               {s.loggedIn ? "Y" : "", values, hashOf(s.id), s.storedValues}) &&
-        st.rowsAffected() == 1) {
+    auto& st = db::threadStatement(
+        "UPDATE websession SET LOGGED_IN = ?, LAST_SEEN = UNIX_TIMESTAMP(), SESSION_VALUES = ? "
+        "WHERE SID_HASH = ? AND CAST(SESSION_VALUES AS BINARY) = CAST(? AS BINARY)");
+    if (st.execute({s.loggedIn ? "Y" : "", values, hashOf(s.id), s.storedValues}) && st.rowsAffected() == 1) {
       s.storedValues = values;
       s.storedLoggedIn = s.loggedIn;
       s.storedLastSeen = std::time(nullptr);

@@ -104,9 +104,9 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
   }
   // The update names the value read, so it moves the counter only from where this
   // call saw it: a counter moved by someone else in between is never numbered twice.
-  vok::db::Statement up;
-  if (!up.run("UPDATE counters SET LAST_NUM_USED = ? WHERE COUNTER_NAME = ? AND LAST_NUM_USED = ?",
-              {static_cast<long long>(next), name, static_cast<long long>(COUNTERS.LAST_NUM_USED)})) {
+  auto& up = vok::db::threadStatement(
+      "UPDATE counters SET LAST_NUM_USED = ? WHERE COUNTER_NAME = ? AND LAST_NUM_USED = ?");
+  if (!up.execute({static_cast<long long>(next), name, static_cast<long long>(COUNTERS.LAST_NUM_USED)})) {
     retry = isRetryable(up.error());
     if (!retry) showMessage("SQL error, failed to update update counter " + name + ": " + up.error().message);
     return false;

@@ -118,6 +118,34 @@ TEST_F(OdbcTest, EachThreadHasItsOwnConnection) {
   EXPECT_EQ(ids.size(), 4u);
 }
 
+// A thread's statement for a text is prepared once and kept for that thread alone; a
+// second run closes what the first left open; after its connection was made afresh it
+// prepares again on its next use.
+TEST_F(OdbcTest, ThreadStatementsArePreparedOncePerThreadAndSurviveANewConnection) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute("INSERT INTO t (id, name) VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+  const std::string text = "SELECT name FROM t WHERE id >= ? ORDER BY id";
+  db::Statement& st = db::threadStatement(text);
+  EXPECT_EQ(&st, &db::threadStatement(text));
+  ASSERT_TRUE(st.execute({1})) << st.error().describe();
+  ASSERT_TRUE(st.fetch());
+  EXPECT_EQ(st.text(1), "one");  // rows left unread
+  ASSERT_TRUE(st.execute({3})) << st.error().describe();
+  ASSERT_TRUE(st.fetch());
+  EXPECT_EQ(st.text(1), "three");
+  EXPECT_FALSE(st.fetch());
+
+  c.disconnect();
+  ASSERT_TRUE(st.execute({2})) << st.error().describe();
+  ASSERT_TRUE(st.fetch());
+  EXPECT_EQ(st.text(1), "two");
+  st.closeCursor();
+
+  const db::Statement* other = nullptr;
+  std::thread([&] { other = &db::threadStatement(text); }).join();
+  EXPECT_NE(other, &st);
+}
+
 TEST(OdbcWords, TransactionWordsAreRecognised) {
   using W = db::Connection::TxWord;
   EXPECT_EQ(db::Connection::transactionWord(" start   transaction; "), W::Begin);

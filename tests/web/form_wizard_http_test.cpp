@@ -86,6 +86,14 @@ class FormWizardTest : public ::testing::Test {
     return shown;
   }
 
+  // Whether the step button `name` is there and not hidden.
+  static bool buttonShown(const std::string& body, const std::string& name) {
+    const auto at = body.find("name=\"" + name + "\"");
+    if (at == std::string::npos) return false;
+    const std::string tag = body.substr(at, body.find('>', at) - at);
+    return !contains(tag, " hidden");
+  }
+
   static std::unique_ptr<web::PortalServer> server_;
   static Saved saved_;
 };
@@ -99,8 +107,9 @@ TEST_F(FormWizardTest, NextOpensTheFollowingStepOnlyWhenTheStepShownPasses) {
   ASSERT_EQ(first.status, 200);
   EXPECT_EQ(stepShown(first.body), 0);
   EXPECT_TRUE(contains(first.body, "class=\"nt-wizard-header\">Who<"));
-  EXPECT_TRUE(contains(first.body, "name=\"wiznext_btn\""));
-  EXPECT_FALSE(contains(first.body, "name=\"wizprevious_btn\""));
+  EXPECT_TRUE(buttonShown(first.body, "wiznext_btn"));
+  EXPECT_FALSE(buttonShown(first.body, "wizprevious_btn"));
+  EXPECT_TRUE(contains(first.body, "data-wizard=\"wizardprobe\" data-steps=\"3\""));
 
   struct Case {
     const char* what;
@@ -127,8 +136,8 @@ TEST_F(FormWizardTest, NextOpensTheFollowingStepOnlyWhenTheStepShownPasses) {
     EXPECT_EQ(stepShown(r.body), k.step) << k.what;
     EXPECT_EQ(contains(r.body, "formerror"), k.refused) << k.what;
     EXPECT_EQ(contains(r.body, "id=\"vok-alert\""), k.refused) << k.what;
-    EXPECT_EQ(contains(r.body, "name=\"wizprevious_btn\""), k.step > 0) << k.what;
-    EXPECT_EQ(contains(r.body, "name=\"wiznext_btn\""), k.step < 2) << k.what;
+    EXPECT_EQ(buttonShown(r.body, "wizprevious_btn"), k.step > 0) << k.what;
+    EXPECT_EQ(buttonShown(r.body, "wiznext_btn"), k.step < 2) << k.what;
   }
   {
     std::lock_guard<std::mutex> hold(saved_.lock);
@@ -151,6 +160,52 @@ TEST_F(FormWizardTest, ASaveFromAnyStepChecksEveryStepAndOpensTheFailedOne) {
   EXPECT_TRUE(contains(r.body, "City Required"));
   std::lock_guard<std::mutex> hold(saved_.lock);
   EXPECT_EQ(saved_.count, 0);
+}
+
+// The script's Next: the step's fields posted to "p_nexttab_N", checked by the server,
+// which marks the failed ones or names the step to show; what passes is kept for the
+// save, which still checks every step.
+TEST_F(FormWizardTest, TheScriptsNextIsCheckedByTheServerAndASaveStillChecksEveryStep) {
+  Browser b = browser();
+  b.get("/WizardProbe");
+  struct Case {
+    const char* what;
+    const char* part;
+    httplib::Params posted;
+    const char* next;  // the step the answer names; "" refused
+  } cases[] = {
+      {"a blank name stays", "/wizardprobe_nexttab_0", {{"NAME", ""}}, ""},
+      {"a name passes", "/wizardprobe_nexttab_0", {{"NAME", "Ann"}}, "1"},
+      {"the city blank", "/wizardprobe_nexttab_1", {{"CITY", " "}, {"CODE", "FORGED"}}, ""},
+      {"the city typed", "/wizardprobe_nexttab_1", {{"CITY", "Perth"}}, "2"},
+      {"the last step names itself", "/wizardprobe_nexttab_2", {{"NOTE", "hi"}}, "2"},
+  };
+  for (const auto& k : cases) {
+    auto r = b.part(k.part, k.posted);
+    ASSERT_EQ(r.status, 200) << k.what;
+    const bool refused = std::string(k.next).empty();
+    EXPECT_EQ(contains(r.body, "id=\"vok-wizard-step\""), !refused) << k.what << r.body;
+    if (!refused) {
+      EXPECT_TRUE(contains(r.body, std::string("data-step=\"") + k.next + "\"")) << k.what;
+    }
+    EXPECT_EQ(contains(r.body, "formerror"), refused) << k.what;
+    EXPECT_EQ(contains(r.body, "id=\"vok-alert\""), refused) << k.what;
+  }
+  // A save forged past the steps (the name blanked after its step passed) is refused and
+  // opens the step that failed; the read-only field was never taken.
+  auto forged =
+      b.post("/WizardProbe", {{"_wizstep", "2"}, {"NAME", ""}, {"CITY", "Perth"}, {"save_btn", "1"}});
+  EXPECT_EQ(forged.status, 200);
+  EXPECT_EQ(stepShown(forged.body), 0);
+  EXPECT_TRUE(contains(forged.body, "Name Required"));
+  {
+    std::lock_guard<std::mutex> hold(saved_.lock);
+    EXPECT_EQ(saved_.count, 0);
+  }
+  auto done = b.post("/WizardProbe", {{"_wizstep", "2"}, {"NAME", "Ann"}, {"save_btn", "1"}});
+  EXPECT_EQ(done.status, 303);
+  std::lock_guard<std::mutex> hold(saved_.lock);
+  EXPECT_EQ(saved_.values, "Ann|Perth||hi");
 }
 
 }  // namespace

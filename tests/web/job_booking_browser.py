@@ -2,57 +2,21 @@
 """The client's main road in headless Chromium, as a person takes it: log in, put two
 addresses in the address book (the suburb from its look-up list), book a job with the
 service from its look-up list and both addresses from the address book, see its price,
-find it with the job enquiry in the job list, view it, log out. At a phone's width and
+find it with the job enquiry in the job list, view it, record its delivery through the
+form opened in a dialog over the list and see the list's row change, log out. The
+addresses are added through the address form in a dialog over the address book. At a phone's width and
 at a desktop's, with screenshots of the booking form.
 
 Usage: job_booking_browser.py PORT SCREENSHOT_FOLDER EXPECTED_CHARGE
 """
-import os
 import sys
-import tempfile
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
-from selenium.webdriver.support.ui import WebDriverWait
 
-port, shots, charge = sys.argv[1], sys.argv[2], sys.argv[3]
-base = f"http://127.0.0.1:{port}/"
-os.makedirs(shots, exist_ok=True)
+from browser_session import base, body_has, click, driver, mark_page, same_page, shot, type_into, value_of, wait
 
-options = Options()
-options.binary_location = "/usr/bin/chromium"
-for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-            "--user-data-dir=" + tempfile.mkdtemp(prefix="vok-chromium-")):
-    options.add_argument(arg)
-driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-wait = WebDriverWait(driver, 20)
-
-
-def body_has(text):
-    return lambda d: text in d.find_element(By.TAG_NAME, "body").text
-
-
-def shot(name):
-    height = driver.execute_script("return document.documentElement.scrollHeight")
-    width = driver.get_window_size()["width"]
-    driver.set_window_size(width, max(height + 140, 500))
-    driver.save_screenshot(os.path.join(shots, name + ".png"))
-
-
-def click(by, what):
-    element = wait.until(EC.element_to_be_clickable((by, what)))
-    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", element)
-    element.click()
-
-
-def type_into(name, text):
-    field = wait.until(EC.presence_of_element_located((By.NAME, name)))
-    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", field)
-    field.clear()
-    field.send_keys(text)
+charge = sys.argv[3]
 
 
 def choose_row(containing):
@@ -60,24 +24,41 @@ def choose_row(containing):
     click(By.XPATH, f"//tr[contains(normalize-space(.), '{containing}')]//button[@name='_lookupvalue']")
 
 
-def value_of(name):
-    return driver.find_element(By.NAME, name).get_attribute("value")
+FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
+LOOKUP_DIALOG = "dialog.vok-popup[data-kind='lookup'][open]"
 
 
-def add_address(code, suburb, company, line):
+def dialog(selector):
+    return wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, selector)))
+
+
+def no_dialog(selector):
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, selector)))
+
+
+def add_address(code, suburb, company, line, screenshot=None):
     click(By.LINK_TEXT, "Common Addresses")
     wait.until(body_has("Pickup/Delivery Addresses"))
+    mark_page()
+    # The form opens in a dialog over the list; its suburb look-up in a second one over it.
     click(By.NAME, "Insert_btn")
+    form = dialog(FORM_DIALOG)
+    assert form.find_element(By.CLASS_NAME, "vok-popup-title").text == "Update Address", form.text
     type_into("PUD:CODE", code)
     click(By.ID, "updatepudeladdr_pud__loc_lookup")
-    wait.until(body_has("Select Pickup Suburb/Town"))
+    assert "Select Pickup Suburb/Town" in dialog(LOOKUP_DIALOG).text
     choose_row(suburb)
+    no_dialog(LOOKUP_DIALOG)
     wait.until(lambda d: value_of("PUD:LOC") == suburb)
     assert value_of("PUD:CODE") == code, "what was typed is kept through the look-up"
     type_into("PUD:DET1", company)
     type_into("PUD:DET2", line)
-    click(By.NAME, "save_btn")
+    if screenshot:
+        shot(screenshot)
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    no_dialog(FORM_DIALOG)
     wait.until(body_has(company.upper()))
+    assert same_page(), "the list is refreshed in place, not loaded again"
 
 
 try:
@@ -92,7 +73,7 @@ try:
         wait.until(body_has("Ann from Acme Ltd : Account B10"))
 
         pickup, delivery = f"P{size[0].upper()}", f"D{size[0].upper()}"
-        add_address(pickup, "NORTH SIDE", f"Acme {size} depot", "1 High St")
+        add_address(pickup, "NORTH SIDE", f"Acme {size} depot", "1 High St", f"address-popup-{size}")
         add_address(delivery, "SOUTH BANK", f"Beta {size} store", "9 Low Rd")
 
         click(By.LINK_TEXT, "Job Booking")
@@ -101,15 +82,15 @@ try:
         type_into("INV:REFERENCE", f"WEB-{size}")
         # The look-up list opens in a dialog over the form.
         click(By.ID, "updateinv_inv__service_lookup")
-        popup = wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, "dialog#vok-popup[open]")))
+        popup = dialog(LOOKUP_DIALOG)
         assert "Select Service Code" in popup.text, popup.text
         assert "HIDDEN" not in popup.text
         shot(f"lookup-popup-{size}")
-        click(By.CSS_SELECTOR, "dialog#vok-popup [data-close-popup]")
-        wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, "dialog#vok-popup")))
+        click(By.CSS_SELECTOR, LOOKUP_DIALOG + " [data-close-popup]")
+        no_dialog(LOOKUP_DIALOG)
         assert value_of("INV:REFERENCE") == f"WEB-{size}", "closing the dialog leaves the form as it was"
         click(By.ID, "updateinv_inv__service_lookup")
-        wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, "dialog#vok-popup[open]")))
+        dialog(LOOKUP_DIALOG)
         choose_row("STD")
         wait.until(lambda d: value_of("INV:SERVICE") == "STD")
         click(By.ID, "updateinv_inv__fr_det1_lookup")
@@ -139,11 +120,33 @@ try:
         assert charge in rows[0].text
         rows[0].click()
         shot(f"job-list-{size}")
+        mark_page()
         click(By.NAME, "View_btn")
+        dialog(FORM_DIALOG)
         wait.until(lambda d: d.find_elements(By.NAME, "close_btn"))
         assert value_of("INV:JOB_NO") == job
         assert value_of("INV:REFERENCE") == f"WEB-{size}"
         click(By.NAME, "close_btn")
+        no_dialog(FORM_DIALOG)
+
+        # The job opened for change in a dialog over the list: its proof of delivery
+        # saved through the dialog, which goes on to show the job; the row's POD name
+        # changes in the list behind without the page being loaded again.
+        pod_cell = f"browseinv_inv:pod_name_{job}_div"
+        assert driver.find_element(By.ID, pod_cell).text == ""
+        click(By.NAME, "Change_btn")
+        dialog(FORM_DIALOG)
+        type_into("INV:POD_NAME", f"Mary {size}")
+        shot(f"change-popup-{size}")
+        click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, FORM_DIALOG + " button[name='close_btn']"))
+        wait.until(lambda d: d.find_element(By.ID, pod_cell).text == f"Mary {size}")
+        assert value_of("INV:POD_NAME") == f"Mary {size}", "the dialog shows the saved job"
+        assert same_page(), "the row is refreshed in place"
+        shot(f"changed-row-{size}")
+        click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='close_btn']")
+        no_dialog(FORM_DIALOG)
+        assert f"Mary {size}" in driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").text
 
         click(By.NAME, "Logout_btn")
         wait.until(EC.alert_is_present()).accept()

@@ -3,20 +3,15 @@
 // service and addresses from the look-up lists, its price seen, found in the job list
 // and viewed; screenshots of the booking form at a phone's width and a desktop's.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "platform/web/portal_server.h"
+#include "tests/web/browser_script.h"
 #include "tests/web/job_fixture.h"
 #include "web/portal/portal_pages.h"
-
-extern char** environ;
 
 using namespace vok;
 
@@ -24,21 +19,9 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::Dictionar
 
 namespace {
 
-int runScript(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(JobBookingBrowser, AClientBooksAJobFromTheAddressBookSeesItsPriceAndFindsItAgain) {
-  for (const char* needed : {"/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/python3"})
-    if (!std::filesystem::exists(needed))
-      GTEST_SKIP() << needed << " is not installed (scripts/install-deps.sh)";
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
   const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   test::jobs::loadJobFixture();
@@ -50,12 +33,13 @@ TEST(JobBookingBrowser, AClientBooksAJobFromTheAddressBookSeesItsPriceAndFindsIt
   ASSERT_TRUE(server.start()) << server.problem();
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   // The price worked out by hand from the fixture's rates (see job_booking_http_test).
-  EXPECT_EQ(runScript({"/usr/bin/python3", std::string(source) + "/tests/web/job_booking_browser.py",
-                       std::to_string(server.port()), shots, "34.10"}),
+  EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/job_booking_browser.py",
+                              std::to_string(server.port()), shots, "34.10"}),
             0);
   EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv WHERE CLIENT_CODE = 'B10' AND INV_CHG = 34.10"), "2");
   for (const char* name :
-       {"booking-phone", "booking-desktop", "booked-phone", "job-list-desktop", "lookup-popup-phone"})
+       {"booking-phone", "booking-desktop", "booked-phone", "job-list-desktop", "lookup-popup-phone",
+        "address-popup-phone", "change-popup-desktop", "changed-row-phone", "changed-row-desktop"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

@@ -359,6 +359,7 @@ TEST_F(JobBookingTest, ASecondClientReadsAndChangesNothingOfTheFirstsJobsAndAddr
   const std::string job = book(ann, bookingFields("PO-SECRET"));
   ASSERT_FALSE(job.empty());
   Browser bob = loggedIn("OTHER", "bob");
+  bob.get("/JobSelection");  // the logged-in session's token
   bob.post("/JobSelection", {{"save_btn", "1"}});
   const std::string key = std::to_string(address);
   const std::vector<std::string> reads{
@@ -579,6 +580,114 @@ TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) 
   EXPECT_TRUE(contains(ann.get("/UpdatePUDELADDR").body, "value=\"NORTHGATE\""));
   EXPECT_EQ(ann.post("/UpdatePUDELADDR", {{"Delete_btn", "Delete"}, {"PUD:REC_ID", key}}).status, 303);
   EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr"), "0");
+}
+
+// The value of attribute `name` in the first element with id `id`.
+std::string attributeOf(const std::string& body, const std::string& id, const std::string& name) {
+  const auto at = body.find("id=\"" + id + "\"");
+  if (at == std::string::npos) return "<no " + id + ">";
+  const auto end = body.find('>', at);
+  const auto attr = body.find(" " + name + "=\"", at);
+  if (attr == std::string::npos || attr > end) return "<no " + name + ">";
+  const auto from = attr + name.size() + 3;
+  return body.substr(from, body.find('"', from) - from);
+}
+
+TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefreshedInPlace) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string job = book(ann, bookingFields("POP-1"));
+  ASSERT_FALSE(job.empty());
+  ann.post("/JobSelection", {{"FROM_DATE", ""}, {"TO_DATE", ""}, {"save_btn", "1"}});
+  auto list = ann.get("/BrowseINV");
+  EXPECT_EQ(attributeOf(list.body, "BrowseINV_update_b", "data-popup-form"), "1");
+  EXPECT_EQ(attributeOf(list.body, "BrowseINV_update_b", "data-list"), "browseinv");
+  EXPECT_TRUE(contains(list.body, "name=\"Change_btn\""));
+
+  // The job opened for change in a dialog: the form's part alone, its heading the title.
+  auto form = ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job + "&_popup_=1");
+  ASSERT_EQ(form.status, 200);
+  EXPECT_EQ(form.body.rfind("<div class=\"vok-popup-body\">", 0), 0u) << form.body.substr(0, 200);
+  EXPECT_FALSE(contains(form.body, "<html"));
+  EXPECT_FALSE(contains(form.body, "class=\"MainHeading\""));
+  EXPECT_EQ(attributeOf(form.body, "updateinv_div", "data-popup-title"), "Job Booking");
+  EXPECT_TRUE(contains(form.body, "name=\"_popup_\" value=\"1\""));
+
+  // Saved through the dialog: a marker instead of a page, naming the row to refresh
+  // and the job's view to show next.
+  auto saved =
+      ann.post("/UpdateINV", {{"INV:POD_NAME", "Mary <Jones>"}, {"_popup_", "1"}, {"save_btn", "1"}});
+  ASSERT_EQ(saved.status, 200) << saved.location;
+  EXPECT_EQ(attributeOf(saved.body, "vok-popup-done", "data-action"), "2");
+  EXPECT_EQ(attributeOf(saved.body, "vok-popup-done", "data-key"), job);
+  EXPECT_EQ(plain(attributeOf(saved.body, "vok-popup-done", "data-next")),
+            "UpdateINV?View_btn=View&amp;INV:JOB_NO=" + job + "&amp;_popup_=1");
+  EXPECT_EQ(one("SELECT POD_NAME FROM inv WHERE JOB_NO = ?", {job}), "Mary <Jones>");
+  // The row's cells again, each by its id; nothing of it for another client.
+  auto row = ann.part("/browseinv_row", {{"INV:JOB_NO", job}});
+  EXPECT_TRUE(
+      contains(row.body, "<div id=\"browseinv_inv:pod_name_" + job + "_div\">Mary &lt;Jones&gt;</div>"))
+      << row.body;
+  EXPECT_FALSE(contains(row.body, "<tr"));
+  Browser bob = loggedIn("OTHER", "bob");
+  bob.get("/JobSelection");  // the logged-in session's token
+  bob.post("/JobSelection", {{"FROM_DATE", ""}, {"TO_DATE", ""}, {"save_btn", "1"}});
+  EXPECT_EQ(bob.part("/browseinv_row", {{"INV:JOB_NO", job}}).body, "");
+  EXPECT_EQ(bob.part("/browseinv_refresh", {}).body.find(job), std::string::npos);
+  // The whole list again, in the order the session chose.
+  ann.get("/BrowseINV?BrowseINV_sort=-5");
+  auto whole = ann.part("/browseinv_refresh", {});
+  EXPECT_TRUE(contains(whole.body, "<div id=\"browseinv_div\" class=\"adiv\">"));
+  EXPECT_TRUE(contains(whole.body, "BrowseINV_sort=5"));  // the header turns the descending sort
+
+  // A booking in a dialog goes on to show the booked job there.
+  ann.get("/UpdateINV?Insert_btn=Insert&_popup_=1");
+  auto fields = bookingFields("POP-2");
+  fields.emplace("_popup_", "1");
+  auto booked = ann.post("/UpdateINV", fields);
+  ASSERT_EQ(booked.status, 200);
+  const std::string second = attributeOf(booked.body, "vok-popup-done", "data-key");
+  EXPECT_EQ(attributeOf(booked.body, "vok-popup-done", "data-action"), "1");
+  EXPECT_EQ(one("SELECT REFERENCE FROM inv WHERE JOB_NO = ?", {second}), "POP-2");
+  EXPECT_TRUE(contains(ann.part("/browseinv_refresh", {}).body,
+                       "data-nt-id=\"" + second + "\" class=\"nt-selected\""));
+
+  // An address added through its dialog: refused and shown again in the dialog, the
+  // suburb from its look-up (which goes back into the dialog), then saved.
+  ann.get("/BrowsePUDELADDR");
+  ann.get("/UpdatePUDELADDR?Insert_btn=Insert&_popup_=1");
+  auto refused = ann.post("/UpdatePUDELADDR", {{"PUD:CODE", "HOME"}, {"_popup_", "1"}, {"save_btn", "1"}});
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_EQ(refused.body.rfind("<div class=\"vok-popup-body\">", 0), 0u);
+  EXPECT_TRUE(contains(refused.body, "data-alert=\"Suburb/Town Name Required\""));
+  EXPECT_TRUE(contains(refused.body, "formerror"));
+  auto lookup =
+      ann.post("/UpdatePUDELADDR", {{"_lookup_", "PUD:LOC"}, {"PUD:CODE", "HOME"}, {"_popup_", "1"}});
+  EXPECT_EQ(plain(lookup.location), "SelectLOCFILE?LookupField=PUD:LOC&LookupFrom=UpdatePUDELADDR&_popup_=1");
+  auto chosen = ann.post("/UpdatePUDELADDR", {{"LookupField", "PUD:LOC"},
+                                              {"_lookupvalue", std::to_string(locationId("NORTHGATE"))},
+                                              {"_popup_", "1"}});
+  EXPECT_EQ(chosen.location, "UpdatePUDELADDR?_popup_=1");
+  auto back = ann.get("/UpdatePUDELADDR?_popup_=1");
+  EXPECT_EQ(back.body.rfind("<div class=\"vok-popup-body\">", 0), 0u);
+  EXPECT_TRUE(contains(back.body, "value=\"NORTHGATE\""));
+  EXPECT_TRUE(contains(back.body, "value=\"HOME\""));
+  auto added =
+      ann.post("/UpdatePUDELADDR",
+               {{"PUD:CODE", "HOME"}, {"PUD:LOC", "NORTHGATE"}, {"_popup_", "1"}, {"save_btn", "1"}});
+  ASSERT_EQ(added.status, 200);
+  const std::string address = one("SELECT REC_ID FROM pudeladdr WHERE CODE = 'HOME'");
+  EXPECT_EQ(attributeOf(added.body, "vok-popup-done", "data-key"), address);
+  EXPECT_EQ(attributeOf(added.body, "vok-popup-done", "data-next"), "");  // the dialog closes
+  EXPECT_TRUE(contains(ann.part("/browsepudeladdr_refresh", {}).body,
+                       "data-nt-id=\"" + address + "\" class=\"nt-selected\""));
+  // Deleted from the list with the dialog's marker; a cancel only closes.
+  auto deleted =
+      ann.post("/UpdatePUDELADDR", {{"Delete_btn", "Delete"}, {"PUD:REC_ID", address}, {"_popup_", "1"}});
+  EXPECT_EQ(attributeOf(deleted.body, "vok-popup-done", "data-action"), "3");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr"), "0");
+  auto cancelled = ann.post("/UpdatePUDELADDR", {{"cancel_btn", "1"}, {"_popup_", "1"}});
+  EXPECT_EQ(cancelled.status, 200);
+  EXPECT_TRUE(contains(cancelled.body, "id=\"vok-popup-done\""));
 }
 
 TEST_F(JobBookingTest, EightClientsBookingAtOnceGetUniqueNumbersAndEveryJobIsPriced) {

@@ -6,41 +6,11 @@ at a desktop's, with a screenshot of each page.
 
 Usage: portal_browser.py PORT SCREENSHOT_FOLDER
 """
-import os
-import sys
-import tempfile
-
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
-from selenium.webdriver.support.ui import WebDriverWait
 
-port, shots = sys.argv[1], sys.argv[2]
-base = f"http://127.0.0.1:{port}/"
-os.makedirs(shots, exist_ok=True)
-
-options = Options()
-options.binary_location = "/usr/bin/chromium"
-for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-            "--user-data-dir=" + tempfile.mkdtemp(prefix="vok-chromium-")):
-    options.add_argument(arg)
-driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-wait = WebDriverWait(driver, 20)
-
-
-def body_has(text):
-    return lambda d: text in d.find_element(By.TAG_NAME, "body").text
-
-
-def shot(name):
-    # The whole page, however long: the window is made as tall as the document.
-    height = driver.execute_script("return document.documentElement.scrollHeight")
-    width = driver.get_window_size()["width"]
-    driver.set_window_size(width, max(height + 140, 500))
-    driver.save_screenshot(os.path.join(shots, name + ".png"))
+from browser_session import base, body_has, driver, shot, wait
 
 
 def log_in(password):

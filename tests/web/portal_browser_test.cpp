@@ -2,21 +2,16 @@
 // the real server and database: log in, see the home page, log out, with screenshots at
 // a phone's width and a desktop's (in web-screenshots/ of the test's folder).
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "platform/security/password_hash.h"
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/web/browser_script.h"
 #include "web/portal/portal_pages.h"
-
-extern char** environ;
 
 using namespace vok;
 
@@ -24,21 +19,9 @@ static auto* const env = ::testing::AddGlobalTestEnvironment(new test::Dictionar
 
 namespace {
 
-int runProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(PortalBrowser, APersonLogsInSeesTheHomePageAndLogsOut) {
-  for (const char* needed : {"/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/python3"})
-    if (!std::filesystem::exists(needed))
-      GTEST_SKIP() << needed << " is not installed (scripts/install-deps.sh)";
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
   const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
 
@@ -58,8 +41,8 @@ TEST(PortalBrowser, APersonLogsInSeesTheHomePageAndLogsOut) {
   web::PortalServer server(site, portal::clientRoutes());
   ASSERT_TRUE(server.start()) << server.problem();
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
-  EXPECT_EQ(runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/portal_browser.py",
-                        std::to_string(server.port()), shots}),
+  EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/portal_browser.py",
+                              std::to_string(server.port()), shots}),
             0);
   for (const char* name :
        {"home-phone", "home-logged-in-phone", "home-logged-in-desktop", "select-account-desktop"})

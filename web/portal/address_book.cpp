@@ -125,6 +125,10 @@ void saveAddress(RequestContext& ctx, FormCall& call) {
     done = c.execute(
         "INSERT INTO pudeladdr (CLIENT_CODE, CODE, LOC, DET1, DET2, DET3, DET4) VALUES (?, ?, ?, ?, ?, ?, ?)",
         {account, code, values[0], values[1], values[2], values[3], values[4]});
+    // The new address is the list's chosen row.
+    db::Statement id;
+    if (done && id.run("SELECT LAST_INSERT_ID()") && id.fetch())
+      ctx.setSessionValue("PUD:REC_ID", id.text(1).value_or(""));
   } else if (key != 0) {
     // Only the account's own row is changed, whatever key the session holds; a row that
     // is gone (or of another account since the account was changed) is not saved.

@@ -110,11 +110,11 @@ bool readOwnJob(const RequestContext& ctx, std::string_view key) {
 }
 
 bool serviceOffered(std::string_view code) {
-  db::Statement st;
-  return !code.empty() &&
-         st.run("SELECT SERVICE FROM service WHERE SERVICE = ? AND DISPLAY_ON_WEB = 'Y'",
-                {std::string(code)}) &&
-         st.fetch();
+  if (code.empty()) return false;
+  auto& st = db::threadStatement("SELECT SERVICE FROM service WHERE SERVICE = ? AND DISPLAY_ON_WEB = 'Y'");
+  const bool offered = st.execute({std::string(code)}) && st.fetch();
+  st.closeCursor();
+  return offered;
 }
 
 // The address book's row, copied into one side's company, first two address lines and
@@ -485,6 +485,7 @@ std::shared_ptr<const web::FormDecl> jobForm() {
       return;
     }
     ctx.setSessionValue("SAVE_JOB_NO", std::to_string(number));
+    ctx.setSessionValue("INV:JOB_NO", std::to_string(number));  // the job list's chosen row
     ctx.setSessionValue("JOB_DATE_STR", "");
     ctx.setSessionValue("TIME_READY_STR", "");
     // The booked job is shown with its number and price.

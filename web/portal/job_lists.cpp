@@ -113,6 +113,9 @@ std::shared_ptr<const web::ListDecl> jobList() {
   l->emptyRow = false;
   l->formPage = "UpdateINV";
   l->insertText = "New Job";
+  // A job opened for change takes its proof of delivery (the form's only typing on a
+  // job that exists); the list shows the POD name it writes.
+  l->changeText = "Change Job";
   l->viewText = "View Job";
   l->copyText = "Copy";
   l->headingOf = [](RequestContext& ctx) {

@@ -9,6 +9,7 @@
 #include "dictionary/tables/custrates.h"
 #include "dictionary/tables/distfile.h"
 #include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/rates.h"
@@ -294,7 +295,11 @@ void priceWebJob() {
     INV.GST_AMT = percentOf(INV.INV_CHG, CONTROL.GST_PERCENT2);
   else if (!CONTROL.GST_START_DATE1.empty() && INV.JOB_DATE >= CONTROL.GST_START_DATE1)
     INV.GST_AMT = percentOf(INV.INV_CHG, CONTROL.GST_PERCENT1);
-  services::CALCULATEJOBCOST();
+  // A job not yet booked has no driver lines to cost (nothing to read for them).
+  if (INV.JOB_NO == 0)
+    services::costJobOverLines({});
+  else
+    services::CALCULATEJOBCOST();
 }
 
 }  // namespace vok::portal

@@ -1,6 +1,6 @@
 // The portals' page script: a few behaviours the pages declare with data attributes,
 // so that no page carries script text of its own (the pages' security policy allows
-// only this file).
+// only this file). Without it every page still works: forms post, buttons open pages.
 (function () {
   "use strict";
 
@@ -8,8 +8,14 @@
     return document.body.getAttribute("data-token") || "";
   }
 
+  function parse(html) {
+    var t = document.createElement("template");
+    t.innerHTML = html;
+    return t.content;
+  }
+
   // Posts name/value pairs to a partial-request name and swaps the elements of the
-  // answer into the page by their ids.
+  // answer into the page by their ids; the answer's text comes back.
   function postPart(url, values) {
     var body = new URLSearchParams();
     body.append("_token", token());
@@ -19,20 +25,24 @@
       credentials: "same-origin",
       headers: { "X-Requested-With": "vok" },
       body: body
-    }).then(function (r) { return r.ok ? r.text() : ""; }).then(swap);
+    }).then(function (r) { return r.ok ? r.text() : ""; }).then(function (html) {
+      swap(html);
+      return html;
+    });
   }
+
+  var TYPED = "input:not([type=button]):not([type=submit]):not([type=hidden]), select, textarea";
 
   function swap(html) {
     if (!html) return;
-    var t = document.createElement("template");
-    t.innerHTML = html;
-    Array.prototype.forEach.call(t.content.children, function (el) {
+    // A copy of the answer's elements: each one moved into the page leaves the answer.
+    Array.from(parse(html).children).forEach(function (el) {
       if (el.id === "vok-alert") { showAlert(el); return; }
       var old = el.id ? document.getElementById(el.id) : null;
       if (!old) return;
       // The field being typed into stays (with the new marks), so no keystroke is lost.
       var active = document.activeElement;
-      if (active && active.name && old.contains(active)) {
+      if (active && active.name && active.matches(TYPED) && old.contains(active)) {
         var fresh = el.querySelector("[name='" + CSS.escape(active.name) + "']");
         if (fresh) {
           active.className = fresh.className;
@@ -55,41 +65,200 @@
     postPart(part, { event: "1", Value: el.value, field: el.name });
   }
 
+  // ---- Dialogs. A dialog holds a page's part (a record form opened from its list, or a
+  // look-up list opened from a form); a look-up opened from a form in a dialog stacks
+  // over it and hands its choice back to that dialog.
+
+  function request(url, method, body) {
+    return fetch(url, { method: method, credentials: "same-origin", body: body }).then(function (r) {
+      if (!r.ok) throw new Error("the server refused: " + r.status);
+      return r.text();
+    });
+  }
+
+  function fillDialog(dialog, html) {
+    dialog.replaceChildren(parse(html));
+    var titled = dialog.querySelector("[data-popup-title]");
+    if (titled && titled.getAttribute("data-popup-title")) {
+      var title = document.createElement("div");
+      title.className = "vok-popup-title";
+      title.textContent = titled.getAttribute("data-popup-title");
+      dialog.prepend(title);
+    }
+    var alertEl = dialog.querySelector("#vok-alert");
+    if (alertEl) {
+      alertEl.remove();
+      showAlert(alertEl);
+    }
+    var focus = dialog.querySelector("[data-focus]");
+    if (focus) focus.focus();
+  }
+
+  function openDialog(html, kind, opener) {
+    var dialog = document.createElement("dialog");
+    dialog.className = "vok-popup";
+    dialog.setAttribute("data-kind", kind);
+    dialog.vokOpener = opener || null;
+    document.body.appendChild(dialog);
+    dialog.addEventListener("close", function () { dialog.remove(); });
+    fillDialog(dialog, html);
+    dialog.showModal();
+    return dialog;
+  }
+
+  // The values a form would post, with the button that sent it and the popup flag.
+  function formValues(form, button) {
+    var values = new URLSearchParams(new FormData(form));
+    if (button && button.name) values.append(button.name, button.value);
+    values.set("_popup_", "1");
+    return values;
+  }
+
+  // A record button of a list: the form in a dialog over the list (a delete posts and
+  // only shows a dialog when it is refused).
+  function openRecord(form, button, bar) {
+    var values = formValues(form, button);
+    var list = bar.getAttribute("data-list");
+    var action = form.getAttribute("action");
+    var asked = form.method.toLowerCase() === "post"
+      ? request(action, "POST", values)
+      : request(action + "?" + values.toString(), "GET");
+    return asked.then(function (html) {
+      if (parse(html).getElementById("vok-popup-done")) return popupDone(null, list, html);
+      var dialog = openDialog(html, "form", null);
+      dialog.vokList = list;
+    });
+  }
+
+  // A save, cancel or step of a form in a dialog.
+  function postPopupForm(form, button, dialog) {
+    if (button && (button.name === "cancel_btn" || button.name === "close_btn")) {
+      dialog.close();
+      return Promise.resolve();
+    }
+    return request(form.getAttribute("action"), "POST", formValues(form, button)).then(function (html) {
+      if (parse(html).getElementById("vok-popup-done")) return popupDone(dialog, dialog.vokList, html);
+      fillDialog(dialog, html);  // refused: the form again with its alert
+    });
+  }
+
+  // The server saved (or deleted): the list behind is refreshed in place; the dialog
+  // shows the saved row when the form goes on to it, else it closes.
+  function popupDone(dialog, list, html) {
+    var done = parse(html).getElementById("vok-popup-done");
+    var next = done.getAttribute("data-next");
+    var refreshed = refreshList(list, done.getAttribute("data-action"), done.getAttribute("data-key"));
+    if (dialog && next) {
+      return refreshed.then(function () { return request(next, "GET"); }).then(function (view) {
+        fillDialog(dialog, view);
+      });
+    }
+    if (dialog) dialog.close();
+    return refreshed;
+  }
+
+  // A changed row's cells are sent again; an added or removed row redraws the list.
+  function refreshList(list, action, key) {
+    if (!list) return Promise.resolve();
+    var whole = function () { return postPart(list + "_refresh", {}); };
+    var table = Array.prototype.find.call(document.querySelectorAll("table[data-click]"), function (t) {
+      return t.getAttribute("data-click").toLowerCase() === list;
+    });
+    if (action !== "2" || !key || !table) return whole();
+    var values = {};
+    values[table.getAttribute("data-key")] = key;
+    return postPart(list + "_row", values).then(function (html) { return html ? html : whole(); });
+  }
+
   // A look-up opens its list in a dialog over the form: the form's values are posted as
   // the button would post them (so what was typed is kept), and the list comes back as
-  // the page's part alone. Its Select buttons post to the form as they do on a page of
-  // their own. Without the script the button opens the list as a page.
-  function openPopup(button) {
-    var form = button.form;
-    var body = new URLSearchParams(new FormData(form));
-    body.append("_lookup_", button.value);
-    body.append("_popup_", "1");
-    return fetch(form.getAttribute("action"), { method: "POST", credentials: "same-origin", body: body })
-      .then(function (r) {
-        if (!r.ok) throw new Error("look-up failed");
-        return r.text();
-      })
-      .then(function (html) {
-        var dialog = document.getElementById("vok-popup");
-        if (!dialog) {
-          dialog = document.createElement("dialog");
-          dialog.id = "vok-popup";
-          document.body.appendChild(dialog);
-        }
-        var t = document.createElement("template");
-        t.innerHTML = html;
-        dialog.replaceChildren(t.content);
-        dialog.showModal();
+  // the page's part alone. Without the script the button opens the list as a page.
+  function openLookup(form, button, opener) {
+    var values = formValues(form, button);
+    values.append("_lookup_", button.value);
+    return request(form.getAttribute("action"), "POST", values).then(function (html) {
+      openDialog(html, "lookup", opener);
+    });
+  }
+
+  // A look-up's choice for a form in a dialog goes back into that dialog.
+  function chooseInPopup(form, button, dialog) {
+    return request(form.getAttribute("action"), "POST", formValues(form, button)).then(function (html) {
+      fillDialog(dialog.vokOpener, html);
+      dialog.close();
+    });
+  }
+
+  function onSubmit(ev) {
+    var form = ev.target;
+    if (!window.fetch || !window.HTMLDialogElement || form.vokPlain) return;
+    var button = ev.submitter;
+    var dialog = form.closest("dialog.vok-popup");
+    var handled = null;
+    if (button && button.matches("[data-wizard-move]")) {
+      handled = moveWizard(form, button);
+    } else if (button && button.matches("button.LookupButton[data-popup]")) {
+      handled = openLookup(form, button, dialog);
+    } else if (!dialog) {
+      var bar = form.closest("[data-popup-form]");
+      if (bar) handled = openRecord(form, button, bar);
+    } else if (dialog.getAttribute("data-kind") === "lookup") {
+      // A choice for a form on a page goes to that page as the button posts it.
+      if (dialog.vokOpener) handled = chooseInPopup(form, button, dialog);
+    } else {
+      handled = postPopupForm(form, button, dialog);
+    }
+    if (!handled) return;
+    ev.preventDefault();
+    // Should the script's way fail, the button does what it does without the script.
+    handled.catch(function () {
+      form.vokPlain = true;
+      form.requestSubmit(button);
+    });
+  }
+
+  // ---- A wizard (tab style 7): the steps move in place; Next asks the server to check
+  // the step shown (its answer marks the failed fields, or names the step to show).
+
+  function showStep(form, outer, step) {
+    var name = outer.getAttribute("data-wizard");
+    var last = Number(outer.getAttribute("data-steps")) - 1;
+    for (var t = 0; t <= last; t++) {
+      var tab = document.getElementById("tab_" + name + t + "_div");
+      if (tab) tab.hidden = t !== step;
+    }
+    form.querySelector("input[name='_wizstep']").value = String(step);
+    form.querySelectorAll("[data-wizard-move]").forEach(function (b) {
+      b.hidden = b.getAttribute("data-wizard-move") === "previous" ? step === 0 : step === last;
+    });
+    var shown = document.getElementById("tab_" + name + step + "_div");
+    var first = shown && shown.querySelector("input:not([type=hidden]):not([disabled]), select, textarea");
+    if (first) first.focus();
+  }
+
+  function moveWizard(form, button) {
+    var outer = form.querySelector("[data-wizard]");
+    if (!outer) return null;
+    var step = Number(form.querySelector("input[name='_wizstep']").value);
+    if (button.getAttribute("data-wizard-move") === "previous") {
+      showStep(form, outer, Math.max(step - 1, 0));
+      return Promise.resolve();
+    }
+    var name = outer.getAttribute("data-wizard");
+    var values = {};
+    var tab = document.getElementById("tab_" + name + step + "_div");
+    if (tab) {
+      tab.querySelectorAll("input[name], select[name], textarea[name]").forEach(function (el) {
+        if (!el.disabled) values[el.name] = el.value;
       });
+    }
+    return postPart(name + "_nexttab_" + step, values).then(function (html) {
+      var moved = parse(html).getElementById("vok-wizard-step");
+      if (moved) showStep(form, outer, Number(moved.getAttribute("data-step")));
+    });
   }
 
   function onClick(ev) {
-    var lookup = ev.target.closest("button.LookupButton[data-popup]");
-    if (lookup && window.fetch && window.HTMLDialogElement) {
-      ev.preventDefault();
-      openPopup(lookup).catch(function () { lookup.form.requestSubmit(lookup); });
-      return;
-    }
     var closer = ev.target.closest("[data-close-popup]");
     if (closer) {
       var open = closer.closest("dialog");
@@ -145,6 +314,7 @@
   document.addEventListener("DOMContentLoaded", function () {
     document.addEventListener("change", onFieldChange);
     document.addEventListener("click", onClick);
+    document.addEventListener("submit", onSubmit);
     document.querySelectorAll(".vok-tabs").forEach(function (list) {
       var first = list.querySelector(".vok-tab-on a") || list.querySelector("a");
       if (first) showTab(first);

@@ -1,0 +1,64 @@
+"""What every headless Chromium script of the portal tests shares: the driver, a wait
+with a time limit, and the steps a person takes (click, type, look, take a screenshot).
+The script's own arguments come first on its command line: PORT SCREENSHOT_FOLDER ...
+"""
+import os
+import sys
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions as EC
+from selenium.webdriver.support.ui import WebDriverWait
+
+port, shots = sys.argv[1], sys.argv[2]
+base = f"http://127.0.0.1:{port}/"
+os.makedirs(shots, exist_ok=True)
+
+options = Options()
+options.binary_location = "/usr/bin/chromium"
+for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
+            "--user-data-dir=" + tempfile.mkdtemp(prefix="vok-chromium-")):
+    options.add_argument(arg)
+driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+wait = WebDriverWait(driver, 20)
+
+
+def body_has(text):
+    return lambda d: text in d.find_element(By.TAG_NAME, "body").text
+
+
+def shot(name):
+    # The whole page, however long: the window is made as tall as the document.
+    height = driver.execute_script("return document.documentElement.scrollHeight")
+    width = driver.get_window_size()["width"]
+    driver.set_window_size(width, max(height + 140, 500))
+    driver.save_screenshot(os.path.join(shots, name + ".png"))
+
+
+def click(by, what):
+    element = wait.until(EC.element_to_be_clickable((by, what)))
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", element)
+    element.click()
+
+
+def type_into(name, text):
+    field = wait.until(EC.presence_of_element_located((By.NAME, name)))
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", field)
+    field.clear()
+    field.send_keys(text)
+
+
+def value_of(name):
+    return driver.find_element(By.NAME, name).get_attribute("value")
+
+
+def mark_page():
+    """Marks the loaded document; `same_page()` is true while no other page replaced it."""
+    driver.execute_script("window.vokSamePage = true;")
+
+
+def same_page():
+    return driver.execute_script("return window.vokSamePage === true;")
