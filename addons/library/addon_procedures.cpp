@@ -3,6 +3,7 @@
 #include "addons/accounting/myob_inv_dump.h"
 #include "addons/devices/device_queue_windows.h"
 #include "addons/messages/driver_messages.h"
+#include "addons/schedule/scheduled_tasks.h"
 
 namespace vok::addons {
 
@@ -11,6 +12,7 @@ const ui::ProcedureList& addonProcedures() {
       {"MYOB_INV_DUMP", &MYOB_INV_DUMP},
       {"BROWSEMDTXOUT", &BROWSEMDTXOUT},
       {"BROWSEDRIVFYIMSG", &BROWSEDRIVFYIMSG},
+      {"BROWSESCHEDULE", &BROWSESCHEDULE},
   };
   return list;
 }
