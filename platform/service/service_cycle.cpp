@@ -41,12 +41,19 @@ CycleSteps::Observer stepTraceFromEnvironment() {
 
 bool ServiceTimer::waitForNextCycle() {
   using Clock = std::chrono::steady_clock;
-  const auto due = Clock::now() + std::chrono::milliseconds(intervalMs_);
+  auto due = Clock::now() + std::chrono::milliseconds(intervalMs_);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     if (left <= 0) return StopSignal::requested();
     if (StopSignal::waitFor(static_cast<int>(left))) return true;
-    if (between_) between_();
+    if (!between_) continue;
+    const int before = intervalMs_;
+    between_();
+    // A new period counts from the moment it was set; a timer set off waits in run().
+    if (intervalMs_ != before) {
+      if (intervalMs_ <= 0) return StopSignal::requested();
+      due = Clock::now() + std::chrono::milliseconds(intervalMs_);
+    }
   }
 }
 
