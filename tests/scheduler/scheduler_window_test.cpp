@@ -33,19 +33,16 @@ TEST(SchedulerWindow, MinutesTypedAreTakenAndUsedForTheNextCycles) {
   panel.cycle = program.cycleField;
 
   std::vector<std::string> logged;
-  std::atomic<int> timerSeconds{-1};
+  std::vector<int> periods;   // the timer's seconds after each turn of the operator's requests
+  std::atomic<int> taken{0};  // changes the program has carried out (and logged)
+  auto takenAtLeast = [&](int n) { return [&taken, n](const ui::Window&) { return taken.load() >= n; }; };
   ui::ScriptedEventSource script;
   script.check([](ui::Window& w) { EXPECT_EQ(w["TIMER_MINUTES"].value, "10"); })
       .type("TIMER_MINUTES", "3")
-      .waitUntil(
-          "the program took the minutes", [&](const ui::Window&) { return timerSeconds.load() == 180; }, 30s)
-      // The program's redisplay shows the minutes as it took them.
-      .waitUntil(
-          "the window shows the minutes taken",
-          [](const ui::Window& w) { return w.find("TIMER_MINUTES")->value == " 3"; }, 30s)
+      .waitUntil("the program took the 3 minutes", takenAtLeast(1), 30s)
+      .check([](ui::Window& w) { EXPECT_EQ(w["TIMER_MINUTES"].value, " 3") << "kept as taken"; })
       .type("TIMER_MINUTES", "0")
-      .waitUntil(
-          "the cycle stopped", [&](const ui::Window&) { return timerSeconds.load() == 0; }, 30s)
+      .waitUntil("the program stopped the cycle", takenAtLeast(2), 30s)
       .press("Close Server");
 
   int cycles = 0;
@@ -53,13 +50,16 @@ TEST(SchedulerWindow, MinutesTypedAreTakenAndUsedForTheNextCycles) {
     service::StatusWindow window(status, &script, panel);
     service::ServiceTimer timer(program.defaultSeconds);
     timer.setBetweenCycles([&] {
-      integration::takeOperatorRequests(window, program, timer, status,
-                                        [&](const std::string& line) { logged.push_back(line); });
-      timerSeconds = timer.seconds();
+      integration::takeOperatorRequests(window, program, timer, status, [&](const std::string& line) {
+        logged.push_back(line);
+        ++taken;
+      });
+      if (periods.empty() || periods.back() != timer.seconds()) periods.push_back(timer.seconds());
     });
     timer.run([&](service::CycleSteps&) { ++cycles; });
   }
   EXPECT_EQ(cycles, 1) << "a change of the period is no cycle";
+  EXPECT_EQ(periods, (std::vector<int>{180, 0}));
   EXPECT_TRUE(script.finished());
   EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
   ASSERT_EQ(logged.size(), 2u);
