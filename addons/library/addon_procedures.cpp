@@ -4,6 +4,7 @@
 #include "addons/devices/device_queue_windows.h"
 #include "addons/messages/driver_messages.h"
 #include "addons/partner/partner_error_files.h"
+#include "addons/schedule/scheduled_tasks.h"
 
 namespace vok::addons {
 
@@ -13,6 +14,7 @@ const ui::ProcedureList& addonProcedures() {
       {"BROWSEMDTXOUT", &BROWSEMDTXOUT},
       {"BROWSEDRIVFYIMSG", &BROWSEDRIVFYIMSG},
       {"HALVIK_FAILED_XML", &HALVIK_FAILED_XML},
+      {"BROWSESCHEDULE", &BROWSESCHEDULE},
   };
   return list;
 }

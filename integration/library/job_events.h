@@ -3,7 +3,9 @@
 // exactly one consumer, chosen by its name compared exactly (letter case included, so
 // "Delivery" and "DELIVERY" are different events whatever the column's collation):
 // the milestone actions belong to the milestone files, every other action to the
-// notification service. A consumer claims one row at a time inside its own transaction
+// notification service. The milestone files settle (remove) the events of clients
+// without a milestone format, of which nothing is ever made. A consumer claims one row at a time inside its
+// own transaction
 // (`FOR UPDATE SKIP LOCKED`), does the row's work and removes it before the commit, so
 // two consumers, or two copies of one, never take the same event and a copy that dies
 // part-way leaves the event queued for the next.

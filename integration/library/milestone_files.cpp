@@ -331,7 +331,10 @@ MilestoneResult WriteMilestone(const std::string& action, const fs::path& defaul
   MilestoneResult r;
   const std::string client = INV.CLIENT_CODE.clip();
   const std::string format = upper(clip(GET_SYSTABLE_VALUE("QDEX_Milestone_Format_For_Client_" + client)));
-  if (format != "JX" && format != "QB" && format != "TARVEN") return r;
+  if (format != "JX" && format != "QB" && format != "TARVEN") {
+    r.noFormat = true;
+    return r;
+  }
   r.consumed = true;
   std::string exportDir = clip(GET_SYSTABLE_VALUE("QDEX-XML Default EXPORT Directory for " + client));
   if (exportDir.empty()) exportDir = defaultExportDir.string();

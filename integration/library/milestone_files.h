@@ -14,6 +14,7 @@ namespace vok::integration {
 
 struct MilestoneResult {
   bool consumed = false;  // the event is done with (the client has a milestone format)
+  bool noFormat = false;  // the client has no milestone format: no file is ever made of it
   std::filesystem::path written;
   std::string problem;  // a file that could not be written (the event then stays queued)
 };

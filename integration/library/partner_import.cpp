@@ -595,8 +595,10 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
 
 bool PartnerImport::milestonePass() {
   // One event per transaction, held while its file is written: another copy, or the
-  // notification service, never takes it meanwhile, and an event left queued (a client
-  // without a milestone format, a file that could not be written) is passed over.
+  // notification service, never takes it meanwhile. An event of a job that is gone, or
+  // of a client without a milestone format, is settled here (removed, in the same
+  // transaction): no service makes anything of it, and it would otherwise stay queued
+  // for ever. Only an event whose file could not be written stays, for the next cycle.
   long long after = 0;
   for (;;) {
     db::Transaction tx;
@@ -620,7 +622,11 @@ bool PartnerImport::milestonePass() {
     if (found == 0) {
       const MilestoneResult m = WriteMilestone(r.action, settings.exportDir);
       if (!m.problem.empty()) logLine(m.problem);
-      consume = m.consumed;
+      if (m.noFormat)
+        logLine("The job event " + std::to_string(r.id) + " (" + r.action + ") of job " +
+                std::to_string(r.jobNo) + " is removed: its client " + INV.CLIENT_CODE.clip() +
+                " has no milestone format");
+      consume = m.consumed || m.noFormat;
     }
     if (!consume) {
       // Left queued; what the look-up wrote (the client's blank format setting) stays.

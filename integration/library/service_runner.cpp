@@ -17,6 +17,26 @@
 
 namespace vok::integration {
 
+std::optional<int> applyCycleChange(const service::OperatorCommand& command, const ImportProgram& program,
+                                    service::ServiceTimer& timer, service::ServiceStatus& status) {
+  std::optional<int> seconds = service::cycleSecondsOf(command);
+  if (!seconds) return std::nullopt;
+  if (*seconds > 0 && *seconds < program.leastSeconds) seconds = program.leastSeconds;
+  timer.setSeconds(*seconds);
+  status.timerSeconds = *seconds;
+  return seconds;
+}
+
+void takeOperatorRequests(service::StatusWindow& window, const ImportProgram& program,
+                          service::ServiceTimer& timer, service::ServiceStatus& status,
+                          const std::function<void(const std::string&)>& log) {
+  for (const service::OperatorCommand& c : window.takeCommands())
+    if (applyCycleChange(c, program, timer, status)) {
+      log(service::statusLine(status));
+      window.update(status);
+    }
+}
+
 int runImportProgram(const ImportProgram& program, int argc, const char* const* argv,
                      const std::function<std::unique_ptr<ImportService>()>& make) {
   return service::serviceMain(program.identity, argc, argv, [&](const service::ServiceSwitches& switches) {
@@ -47,21 +67,16 @@ int runImportProgram(const ImportProgram& program, int argc, const char* const* 
     std::unique_ptr<service::StatusWindow> window;
     if (service::statusWindowWanted(switches)) {
       status.traffic = svc->displayText();
-      window = std::make_unique<service::StatusWindow>(status);
+      service::OperatorPanel panel;
+      panel.cycle = program.cycleField;
+      window = std::make_unique<service::StatusWindow>(status, nullptr, panel);
     }
     service::ServiceTimer timer(seconds);
     timer.setObserver(service::stepTraceFromEnvironment());
-    // The seconds typed into the window: the next cycle comes that long after the change.
+    // The time between cycles typed on the window takes effect at once, between cycles.
     timer.setBetweenCycles([&] {
-      if (!window) return;
-      for (const service::OperatorCommand& c : window->takeCommands()) {
-        if (c.action != "TIMER_SECONDS") continue;
-        int typed = std::atoi(c.values.at("TIMER_SECONDS").c_str());
-        if (typed > 0 && typed < program.leastSeconds) typed = program.leastSeconds;
-        status.timerSeconds = typed;
-        timer.setSeconds(typed);
-        window->update(status);
-      }
+      if (window)
+        takeOperatorRequests(*window, program, timer, status, [&](const std::string& l) { svc->logLine(l); });
     });
     const std::string last = timer.run([&](service::CycleSteps& steps) {
       svc->cycle(steps);

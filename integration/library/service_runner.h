@@ -7,11 +7,13 @@
 // "/settle=N" (seconds a file must stay unchanged before it is read, default 5).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/service/service_cycle.h"
 #include "platform/service/service_identity.h"
 #include "platform/service/service_switches.h"
+#include "platform/service/status_window.h"
 
 namespace vok::integration {
 
@@ -33,7 +35,22 @@ struct ImportProgram {
   int defaultSeconds = 60;
   int leastSeconds = 1;
   bool initialiseApp = false;  // the halt flag and the options, as the desktop reads them
+  // How the status window shows the time between cycles (voksched: in minutes).
+  service::CycleField cycleField = service::CycleField::Seconds;
 };
+
+// Carries out the operator's change of the time between cycles typed on the status
+// window (raised to the program's least; 0 stops the cycle): the timer counts the new
+// period from now and the status shows it. The new seconds; none when `command` is no
+// such change.
+std::optional<int> applyCycleChange(const service::OperatorCommand& command, const ImportProgram& program,
+                                    service::ServiceTimer& timer, service::ServiceStatus& status);
+
+// The operator's requests on the status window, carried out between two cycles: each
+// change of the time between cycles is applied, logged through `log` and shown.
+void takeOperatorRequests(service::StatusWindow& window, const ImportProgram& program,
+                          service::ServiceTimer& timer, service::ServiceStatus& status,
+                          const std::function<void(const std::string&)>& log);
 
 int runImportProgram(const ImportProgram& program, int argc, const char* const* argv,
                      const std::function<std::unique_ptr<ImportService>()>& make);

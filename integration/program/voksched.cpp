@@ -1,13 +1,15 @@
 // voksched: the report scheduler. Every cycle (ten minutes unless "/seconds=N", at
-// least 60) it runs the SCHEDULE rows whose next date and time have come, e-mails each
-// report to the row's address, moves the row on and writes one line per run to the
-// daily log "SCHEDULED_Jobs_yyyy-mm-dd.log" in the folder of the setting "Sheduler Log
-// Folder". "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe"
+// least 60; its window's "Cycle every ... minutes" changes it while it runs) it runs
+// the SCHEDULE rows whose next date and time have come, e-mails each report to the
+// row's address, moves the row on and writes one line per run to the daily log
+// "SCHEDULED_Jobs_yyyy-mm-dd.log" in the folder of the setting "Sheduler Log Folder".
+// "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe"
 // or no switch runs it in the foreground until SIGTERM.
 #include "accounts/library/vokrep.h"
 #include "integration/library/service_runner.h"
 #include "integration/scheduler/report_scheduler.h"
 #include "integration/scheduler/scheduled_reports.h"
+#include "integration/scheduler/scheduler_program.h"
 #include "platform/base/text_util.h"
 #include "platform/service/window_host.h"
 #include "services/mail/email_setup.h"
@@ -56,13 +58,7 @@ class VokSched final : public vok::integration::ImportService {
 
 int main(int argc, char** argv) {
   return vok::service::runShowingWindows(argc, argv, [&] {
-    vok::integration::ImportProgram program;
-    program.identity = {"voksched", "VOK Scheduler", "VOK Scheduler: the scheduled reports"};
-    program.captionPrefix = "VOK Scheduler started at ";
-    program.defaultSeconds = 600;
-    program.leastSeconds = 60;
-    program.initialiseApp = false;
-    return vok::integration::runImportProgram(program, argc, argv,
+    return vok::integration::runImportProgram(vok::integration::schedulerProgram(), argc, argv,
                                               [] { return std::make_unique<VokSched>(); });
   });
 }

@@ -41,18 +41,18 @@ CycleSteps::Observer stepTraceFromEnvironment() {
 
 bool ServiceTimer::waitForNextCycle() {
   using Clock = std::chrono::steady_clock;
-  int interval = intervalMs_;
-  auto due = Clock::now() + std::chrono::milliseconds(interval);
+  auto due = Clock::now() + std::chrono::milliseconds(intervalMs_);
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     if (left <= 0) return StopSignal::requested();
     if (StopSignal::waitFor(static_cast<int>(left))) return true;
-    if (between_) between_();
-    // A new interval counts from its change: the next cycle comes one new period later.
-    if (intervalMs_ != interval) {
-      interval = intervalMs_;
-      if (interval <= 0) return StopSignal::requested();  // the timer is off: run() waits
-      due = Clock::now() + std::chrono::milliseconds(interval);
+    if (!between_) continue;
+    const int before = intervalMs_;
+    between_();
+    // A new period counts from the moment it was set; a timer set off waits in run().
+    if (intervalMs_ != before) {
+      if (intervalMs_ <= 0) return StopSignal::requested();
+      due = Clock::now() + std::chrono::milliseconds(intervalMs_);
     }
   }
 }

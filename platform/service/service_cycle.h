@@ -48,8 +48,8 @@ class ServiceTimer {
   void setIntervalMs(int milliseconds) { intervalMs_ = milliseconds < 0 ? 0 : milliseconds; }
   void setObserver(CycleSteps::Observer observer) { observer_ = std::move(observer); }
   // Runs whenever the wait between two cycles is woken by a nudge (the operator's
-  // requests); the wait then goes on to the cycle's due time, or, when the work changed
-  // the interval, to one new interval after the change.
+  // requests); the wait then goes on to the cycle's due time, or, when the work set a
+  // new interval, to one whole new interval from then.
   void setBetweenCycles(std::function<void()> work) { between_ = std::move(work); }
 
   // Runs cycles until a stop is asked; the first cycle runs at once. Returns the last

@@ -53,8 +53,14 @@ class StatusManager : public ui::WindowManager {
   StatusManager(StatusWindow::Shared& shared, const WindowThread::State& thread)
       : WindowManager("ServiceStatus", window_), shared_(shared), thread_(thread) {
     setRememberPosition(false);
-    window_.prompt("TimerPrompt", "Seconds between each loop");
-    timer_ = &window_.entry("TIMER_SECONDS", ui::Binding::local(seconds_), "@n3b");
+    if (inMinutes()) {
+      window_.prompt("TimerPrompt", "Cycle every");
+      timer_ = &window_.entry("TIMER_MINUTES", ui::Binding::local(shown_), "@n2");
+      window_.string("TimerUnit", "minutes");
+    } else {
+      window_.prompt("TimerPrompt", "Seconds between each loop");
+      timer_ = &window_.entry("TIMER_SECONDS", ui::Binding::local(shown_), "@n3b");
+    }
     window_.prompt("DisplayPrompt", "Messages Display:");
     window_.text("DISPLAYSTR", ui::Binding::local(traffic_)).readOnly = true;
     window_.prompt("LogPrompt", "Log File Name:");
@@ -108,7 +114,7 @@ class StatusManager : public ui::WindowManager {
     if (&c == clear_) shared_.queue({"CLEAR", {}});
     if (&c == timer_) {
       window_.update(c);
-      if (seconds_ >= 0) shared_.queue({"TIMER_SECONDS", {{"TIMER_SECONDS", std::to_string(seconds_)}}});
+      if (shown_ >= 0) shared_.queue({timer_->name, {{timer_->name, std::to_string(shown_)}}});
     }
     if (installStart_ && (&c == installStart_ || &c == install_ || &c == remove_)) {
       const auto action = &c == remove_    ? ServiceAction::Remove
@@ -131,9 +137,12 @@ class StatusManager : public ui::WindowManager {
   void refresh() {
     const ServiceStatus s = shared_.take();
     window_.title = s.caption;
-    // The seconds shown change only when the program's change: what the operator is
+    // The time shown changes only when the program's changes: what the operator is
     // typing there is not overwritten by every cycle's redisplay.
-    if (s.timerSeconds != shownSeconds_) seconds_ = shownSeconds_ = s.timerSeconds;
+    if (s.timerSeconds != shownSeconds_) {
+      shownSeconds_ = s.timerSeconds;
+      shown_ = inMinutes() ? (s.timerSeconds + 59) / 60 : s.timerSeconds;
+    }
     traffic_ = s.traffic;
     logFile_ = s.logFileName;
     const OperatorPanel& panel = shared_.panel;
@@ -157,7 +166,9 @@ class StatusManager : public ui::WindowManager {
   ui::Window window_;
   StatusWindow::Shared& shared_;
   const WindowThread::State& thread_;
-  int seconds_ = 0;
+  bool inMinutes() const { return shared_.panel.cycle == CycleField::Minutes; }
+
+  int shown_ = 0;  // seconds or minutes, as the field shows them
   int shownSeconds_ = -1;
   ui::Control* timer_ = nullptr;
   ui::Control* installStart_ = nullptr;
@@ -174,6 +185,19 @@ class StatusManager : public ui::WindowManager {
 };
 
 }  // namespace
+
+std::optional<int> cycleSecondsOf(const OperatorCommand& c) {
+  const bool minutes = c.action == "TIMER_MINUTES";
+  if (!minutes && c.action != "TIMER_SECONDS") return std::nullopt;
+  const auto v = c.values.find(c.action);
+  if (v == c.values.end()) return std::nullopt;
+  int n = 0;
+  for (char ch : v->second) {
+    if (ch < '0' || ch > '9' || n > 100000) return std::nullopt;
+    n = n * 10 + (ch - '0');
+  }
+  return minutes ? n * 60 : n;
+}
 
 std::string statusLine(const ServiceStatus& status) {
   return status.caption + "; seconds between each loop: " + std::to_string(status.timerSeconds) +

@@ -39,6 +39,11 @@ struct ServiceStatus {
   std::map<std::string, std::string> panelValues;
 };
 
+// How the window shows the time between cycles: in seconds ("Seconds between each loop",
+// TIMER_SECONDS) or in whole minutes ("Cycle every" TIMER_MINUTES "minutes", two
+// digits).
+enum class CycleField { Seconds, Minutes };
+
 // A program's own controls on its status window (a message to one driver, the fleet
 // link's Connect and Send). The window only collects what the operator asks for; the
 // program carries it out on its own thread between two cycles, where its database
@@ -59,16 +64,21 @@ struct OperatorPanel {
   // The service buttons ("Install && Start", "Install", "Remove") for this unit; none
   // when empty.
   std::optional<ServiceIdentity> unit;
+  CycleField cycle = CycleField::Seconds;
 };
 
 // One press of a panel button (or "Clear"), with the panel's values at that moment.
 struct OperatorCommand {
   // An Action's name, "CLEAR" for the display's clear button, a check box's name when
-  // it is ticked or cleared, or "TIMER_SECONDS" when the seconds between cycles were
-  // changed (the new number in `values`).
+  // it is ticked or cleared, or "TIMER_SECONDS" / "TIMER_MINUTES" when the time between
+  // cycles was changed (the new number in `values`).
   std::string action;
   std::map<std::string, std::string> values;
 };
+
+// The seconds between cycles an operator's command asks for; none when it is no change
+// of the time between cycles.
+std::optional<int> cycleSecondsOf(const OperatorCommand& command);
 
 // The status as one log line: caption, seconds and log file.
 std::string statusLine(const ServiceStatus& status);

@@ -69,6 +69,14 @@ ScriptedEventSource& ScriptedEventSource::waitForWindow(std::string title,
                                                         std::chrono::milliseconds timeout) {
   return add({.kind = StepKind::WaitForWindow, .text = std::move(title), .time = timeout});
 }
+ScriptedEventSource& ScriptedEventSource::waitUntil(std::string what,
+                                                    std::function<bool(const Window&)> condition,
+                                                    std::chrono::milliseconds timeout) {
+  return add({.kind = StepKind::WaitUntil,
+              .text = std::move(what),
+              .time = timeout,
+              .condition = std::move(condition)});
+}
 ScriptedEventSource& ScriptedEventSource::idle(std::chrono::milliseconds time) {
   return add({.kind = StepKind::Idle, .time = time});
 }
@@ -299,6 +307,22 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
         lock.unlock();
         mailbox.waitUntil(std::min(until, deadline));
         return std::nullopt;
+      }
+      case StepKind::WaitUntil: {
+        if (!s.until) s.until = Clock::now() + s.time;
+        const auto until = *s.until;
+        // Asked without the lock: the condition may look at what other threads change.
+        auto condition = s.condition;
+        lock.unlock();
+        const bool met = condition(window);
+        if (!met && Clock::now() < until) {
+          mailbox.waitUntil(std::min(until, deadline));
+          return std::nullopt;
+        }
+        lock.lock();
+        if (!met) problem("\"" + s.text + "\" did not come about on \"" + window.title + "\" in time");
+        steps_.pop_front();
+        continue;
       }
       case StepKind::Idle: {
         if (!s.until) s.until = Clock::now() + s.time;

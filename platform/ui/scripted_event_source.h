@@ -62,6 +62,10 @@ class ScriptedEventSource : public EventSource {
   // Lets the windows run (timers tick) until the window `title` asks for an event, at
   // most `timeout`; a problem when it never comes.
   ScriptedEventSource& waitForWindow(std::string title, std::chrono::milliseconds timeout);
+  // Lets the windows run (timers tick) until `condition` holds for the window that asks
+  // for an event, at most `timeout`; a problem naming `what` when it never does.
+  ScriptedEventSource& waitUntil(std::string what, std::function<bool(const Window&)> condition,
+                                 std::chrono::milliseconds timeout);
   // Answers every message whose caption or text matches, whenever it shows.
   ScriptedEventSource& answerAlways(std::string captionOrText, unsigned button);
   // Every window `which` picks is cancelled as soon as it asks for an event, whatever
@@ -86,6 +90,7 @@ class ScriptedEventSource : public EventSource {
  private:
   enum class StepKind {
     WaitForWindow,
+    WaitUntil,
     Type,
     Press,
     Focus,
@@ -117,6 +122,7 @@ class ScriptedEventSource : public EventSource {
     std::chrono::milliseconds time{0};
     std::optional<Clock::time_point> until;
     Check check;
+    std::function<bool(const Window&)> condition;
     bool pressSecond = false;  // a double click's second half is pending
   };
   ScriptedEventSource& add(Step step);

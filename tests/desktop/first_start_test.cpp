@@ -123,7 +123,8 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
                              "PRINTCARRIERINVOICEREPORT",
                              "MYOB_INV_DUMP",
                              "BROWSEMDTXOUT",
-                             "BROWSEDRIVFYIMSG"})
+                             "BROWSEDRIVFYIMSG",
+                             "BROWSESCHEDULE"})
       if (const ui::MenuItem* item = w.menu.find(name)) usable[name] = !item->disabled;
   });
   ui::chooseMenu(script, "Exit");
@@ -166,7 +167,8 @@ TEST_F(FirstStart, TheProgramsProceduresMakeTheirItemsUsable) {
                              "PRINTCARRIERINVOICEREPORT",
                              "MYOB_INV_DUMP",
                              "BROWSEMDTXOUT",
-                             "BROWSEDRIVFYIMSG"})
+                             "BROWSEDRIVFYIMSG",
+                             "BROWSESCHEDULE"})
     expected[report] = true;
   EXPECT_EQ(usable, expected);
   expectCleanRun();

@@ -199,7 +199,16 @@ TEST_F(ImportProcessTest, HalvikxmlKilledWhileImportingAndRestartedBooksEveryShi
   EXPECT_EQ(again.wait(), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), kFiles);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT WAYBILL) FROM xml_imports"), kFiles) << "every shipment booked once";
-  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 2 * kFiles);
+  // Each shipment's two events were queued and, the client having no milestone format,
+  // settled by the milestone pass: none is left behind (one settled just before the kill
+  // may be logged twice).
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0);
+  const std::string log = logText();
+  long long settled = 0;
+  for (auto at = log.find("has no milestone format"); at != std::string::npos;
+       at = log.find("has no milestone format", at + 1))
+    ++settled;
+  EXPECT_GE(settled, 2 * kFiles);
   EXPECT_EQ(namesIn(tree.path / "done").size(), static_cast<std::size_t>(kFiles));
   EXPECT_EQ(namesIn(tree.path / "bad"), std::vector<std::string>{});
 }

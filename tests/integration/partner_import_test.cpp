@@ -146,8 +146,15 @@ TEST_F(PartnerImportTest, ShipmentBooksTheJobPacksPartnerDataAndEvents) {
       "AddressLine1=5 Collins St");
   EXPECT_EQ(text("SELECT DATA13 FROM inv_misc WHERE JOB_NO = 70001 AND RECORD_TYPE = 'QDEX-ST'"),
             "AddressEmail=mia@widget.test");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 70001"), 2);
-  EXPECT_EQ(text("SELECT GROUP_CONCAT(ACTION ORDER BY ID) FROM inv_triggers"), "Booking,ETD");
+  // The job's two events, settled by the milestone pass of the same cycle: the client has
+  // no milestone format.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0);
+  const std::string settledLog = serverLog();
+  const auto booking = settledLog.find(" (Booking) of job 70001 is removed"),
+             etd = settledLog.find(" (ETD) of job 70001 is removed");
+  EXPECT_NE(booking, std::string::npos) << settledLog;
+  EXPECT_NE(etd, std::string::npos) << settledLog;
+  EXPECT_LT(booking, etd) << "queued in this order";
   EXPECT_EQ(count("SELECT COUNT(*) FROM servtype WHERE DESCRIPTION = 'DAP'"), 1);
   const auto mails = smtp().received();
   ASSERT_EQ(mails.size(), 1u);
@@ -257,7 +264,14 @@ TEST_F(PartnerImportTest, BadFilesGoToTheErrorFolderAndMailTheirOwnAddress) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_packid"), 3);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_misc"), 3);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 2);
+  // The good file's two events, settled at once (no milestone format): only its own.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0);
+  const std::string log = serverLog();
+  std::size_t settled = 0;
+  for (auto at = log.find("has no milestone format"); at != std::string::npos;
+       at = log.find("has no milestone format", at + 1))
+    ++settled;
+  EXPECT_EQ(settled, 2u) << log;
   EXPECT_EQ(namesIn(in), std::vector<std::string>{});
 }
 
@@ -376,12 +390,17 @@ TEST_F(MilestoneTest, WhichRowsMakeFilesAndWhichAreConsumed) {
     const char* code;  // "" when no file
     bool consumed;
   } cases[] = {
-      {"JX", "Booking", "", true},       {"JX", "CustomsIn", "", true},  // no arrival date yet
-      {"JX", "DELIVERY", "", false},                                     // the notification service's event
-      {"TARVEN", "CustomsIn", "", true}, {"TARVEN", "ETD", "", true},
+      {"JX", "Booking", "", true},
+      {"JX", "CustomsIn", "", true},  // no arrival date yet
+      {"JX", "DELIVERY", "", false},  // the notification service's event
+      {"TARVEN", "CustomsIn", "", true},
+      {"TARVEN", "ETD", "", true},
       {"QB", "PickUp", "", true},  // not picked up yet
-      {"", "Delivery", "", false},       {"OTHER", "ETD", "", false},
-      {"JX", "CustomsOut", "", true},    {"TARVEN", "Delivery", "X1", true},
+      // No milestone format: nothing is ever made of it, so it is settled, not left queued.
+      {"", "Delivery", "", true},
+      {"OTHER", "ETD", "", true},
+      {"JX", "CustomsOut", "", true},
+      {"TARVEN", "Delivery", "X1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.format) + " " + c.action);
@@ -399,6 +418,9 @@ TEST_F(MilestoneTest, WhichRowsMakeFilesAndWhichAreConsumed) {
   queue("ETD");
   ASSERT_TRUE(service.cycle());
   EXPECT_EQ(settingRow("QDEX_Milestone_Format_For_Client_HALV"), "") << "a blank setting row is added";
+  EXPECT_NE(serverLog().find(" (ETD) of job 80001 is removed: its client HALV has no milestone format"),
+            std::string::npos)
+      << serverLog();
 }
 
 TEST_F(MilestoneTest, CustomsInNamesTheBrokerAndPickUpTheFixedLocation) {
@@ -467,18 +489,24 @@ namespace {
 
 // The milestone files and the notification service running at once over one queue:
 // each takes exactly its own events, every one of them, and no event is handled twice.
+// The milestone events of a client without a milestone format are settled by the
+// milestone files, each once, and none is left queued.
 TEST_F(MilestoneTest, RunningBesideTheNotificationServiceEachTakesOnlyItsOwn) {
   format("JX");
   putSetting("Milestone Files Folder", (tree.path / "notifications").string());
   putSetting("Milestone Log Folder", (tree.path / "logs").string());
+  putJob(80002, [](auto& j) { j.CLIENT_CODE = "PLAIN"; });  // no milestone format
   runOk("DELETE FROM notify");
   runOk(
       "INSERT INTO notify (CLIENT_CODE, SERVICE, ACTION, ADDRESS, ADDRESS_TYPE, FORMAT, PARAMS) "
-      "VALUES ('HALV', '', 'DELIVERY', 'edi@network.test', 'EM', 'BRQ', 'NET1')");
+      "VALUES ('HALV', '', 'DELIVERY', 'edi@network.test', 'EM', 'BRQ', 'NET1'), "
+      "('PLAIN', '', 'DELIVERY', 'pod@plain.test', 'EM', 'BRQ', 'NET2')");
   constexpr int kEach = 25;
   for (int i = 0; i < kEach; ++i) {
     queue("Delivery");
     queue("DELIVERY");
+    queue(i % 2 ? "Delivery" : "PickUp", 80002);
+    queue("DELIVERY", 80002);
   }
   bool notified = false;
   std::thread notifications([&] {
@@ -491,8 +519,16 @@ TEST_F(MilestoneTest, RunningBesideTheNotificationServiceEachTakesOnlyItsOwn) {
   EXPECT_TRUE(notified);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0)
       << "no event lost: " << text("SELECT GROUP_CONCAT(ACTION) FROM inv_triggers") << serverLog();
-  EXPECT_EQ(smtp().received().size(), static_cast<std::size_t>(kEach)) << "one mail per DELIVERY, none twice";
-  EXPECT_EQ(namesIn(tree.path / "notifications").size(), static_cast<std::size_t>(kEach));
+  EXPECT_EQ(smtp().received().size(), static_cast<std::size_t>(2 * kEach))
+      << "one mail per DELIVERY, none twice";
+  EXPECT_EQ(namesIn(tree.path / "notifications").size(), static_cast<std::size_t>(2 * kEach));
+  const std::string log = serverLog();
+  std::size_t settled = 0;
+  for (auto at = log.find("of job 80002 is removed"); at != std::string::npos;
+       at = log.find("of job 80002 is removed", at + 1))
+    ++settled;
+  EXPECT_EQ(settled, static_cast<std::size_t>(kEach)) << "each event without a format settled once";
+  for (const auto& n : namesIn(out)) EXPECT_EQ(n.find("_80002_"), std::string::npos) << n;
 }
 
 }  // namespace

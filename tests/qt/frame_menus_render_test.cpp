@@ -95,7 +95,7 @@ TEST_F(FrameMenus, TheFrameIsTheMainWindowWithTheModelsMenusAndStates) {
       {"Exit", true, true},                // the frame's own item
       {"BROWSECUSTFILE", true, true},      // registered by the program
       {"BROWSEPCJFILE", true, true},       // registered by the program
-      {"BROWSESCHEDULE", true, false},     // not part of the program yet
+      {"BROWSESCHEDULE", true, true},      // registered by the program (the add-on tools)
       {"Button:Job File", true, true},     // the jobs list, registered by the program
       {"Button:Client Master File", true, true},
       {"Button:Cash Receipts, Credit Notes and Credit Journals", true, true},
@@ -130,8 +130,7 @@ TEST_F(FrameMenus, ChoosingItemsStartsTheirProceduresAndExitEndsTheProgram) {
   test::click(about->widget("OK"));
   ASSERT_TRUE(test::waitFor([&] { return renderer.window("About ...") == nullptr; }));
 
-  // A disabled item sends nothing; Exit closes the frame, and with it the program.
-  m().action("BROWSESCHEDULE")->trigger();
+  // Exit closes the frame, and with it the program.
   m().action("Exit")->trigger();
   ASSERT_TRUE(test::waitFor([&] { return ended.load(); }));
   EXPECT_EQ(code, 0);

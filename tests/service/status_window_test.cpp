@@ -282,3 +282,82 @@ TEST(ServiceStatusTest, SecondsAndServiceButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program that counts its cycle in minutes shows "Cycle every NN minutes"; a new
+// number typed there reaches the program, and once taken stays shown.
+TEST(ServiceStatusTest, MinutesFieldShowsAndChangesTheCycle) {
+  StopSignal::reset();
+  OperatorPanel panel;
+  panel.cycle = CycleField::Minutes;
+  ServiceStatus status = sample();
+  status.timerSeconds = 600;
+  ui::ScriptedEventSource script;
+  std::atomic<StatusWindow*> window{nullptr};
+  auto program = [&]() -> StatusWindow& {
+    while (!window.load()) std::this_thread::yield();
+    return *window.load();
+  };
+  script
+      .check([](ui::Window& w) {
+        EXPECT_EQ(w["TimerPrompt"].text, "Cycle every");
+        EXPECT_EQ(w["TIMER_MINUTES"].value, "10");
+        EXPECT_EQ(w["TimerUnit"].text, "minutes");
+        EXPECT_EQ(w.find("TIMER_SECONDS"), nullptr);
+      })
+      .type("TIMER_MINUTES", "2")
+      .check([&](ui::Window&) {
+        const auto commands = program().takeCommands();
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].action, "TIMER_MINUTES");
+        EXPECT_EQ(cycleSecondsOf(commands[0]), 120);
+        status.timerSeconds = 120;  // the program took it
+        program().update(status);
+      })
+      .waitPosted(10s)
+      .check([](ui::Window& w) { EXPECT_EQ(w["TIMER_MINUTES"].value, " 2"); })
+      .press("Hide this window");
+  {
+    StatusWindow w(status, &script, panel);
+    window = &w;
+    ASSERT_TRUE(closesWithin(w, 30s));
+  }
+  EXPECT_TRUE(script.finished());
+  EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+}
+
+TEST(ServiceStatusTest, CycleSecondsOfTheOperatorsCommands) {
+  struct Case {
+    OperatorCommand command;
+    std::optional<int> seconds;
+  } cases[] = {
+      {{"TIMER_MINUTES", {{"TIMER_MINUTES", "10"}}}, 600},
+      {{"TIMER_MINUTES", {{"TIMER_MINUTES", "0"}}}, 0},
+      {{"TIMER_SECONDS", {{"TIMER_SECONDS", "45"}}}, 45},
+      {{"TIMER_MINUTES", {{"TIMER_MINUTES", "-1"}}}, std::nullopt},
+      {{"CLEAR", {}}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cycleSecondsOf(c.command), c.seconds) << c.command.action;
+}
+
+// An interval changed between two cycles counts from the change: the next cycle comes
+// one new interval later, not at the old due time.
+TEST(ServiceStatusTest, ANewIntervalCountsFromWhenItWasSet) {
+  StopSignal::reset();
+  ServiceTimer timer;
+  timer.setIntervalMs(600'000);
+  int cycles = 0;
+  timer.setBetweenCycles([&] { timer.setIntervalMs(20); });
+  std::thread nudger([] { StopSignal::nudge(); });
+  const auto start = std::chrono::steady_clock::now();
+  timer.run([&](CycleSteps&) {
+    if (++cycles == 2) StopSignal::request();
+  });
+  nudger.join();
+  EXPECT_EQ(cycles, 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 60s) << "the old ten minutes were waited out";
+  StopSignal::reset();
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "integration/opstransfer/ops_job_transfer.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/inv_foj.h"
+#include "integration/library/file_intake.h"
+#include "integration/opstransfer/job_documents.h"
+#include "integration/opstransfer/transfer_lines.h"
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/table/levels.h"
+
+namespace vok::integration {
+
+namespace fs = std::filesystem;
+
+const char* const kOpsJobCondition =
+    "JOB_DATE >= '2012-07-02' AND DATE_BILLED IS NOT NULL AND STATUS = '' AND JOB_CLASS <> 'TEST'";
+
+namespace {
+
+constexpr const char* kRunLock = "vok.talmer.opsjobs";
+const char* const kFileNames[] = {"job.csv", "job_foj.csv", "job_addc.csv", "job_driv.csv"};
+
+// A hand-shake file that cannot be looked at counts as there: no set is written over
+// one that may still be waiting.
+bool handShakeThere(const fs::path& p) {
+  std::error_code ec;
+  const bool there = fs::exists(p, ec);
+  return there || static_cast<bool>(ec);
+}
+
+// The database lock that keeps a second run (another window, another machine) from
+// writing the same set; released when it leaves scope or the connection goes.
+class RunLock {
+ public:
+  RunLock() {
+    db::Statement st;
+    held_ = st.run("SELECT GET_LOCK(?, 0)", {std::string(kRunLock)}) && st.fetch() &&
+            st.integer(1).value_or(0) == 1;
+    st.closeCursor();
+  }
+  ~RunLock() {
+    if (!held_) return;
+    db::Statement st;
+    if (st.run("SELECT RELEASE_LOCK(?)", {std::string(kRunLock)})) st.closeCursor();
+  }
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+
+struct JobFiles {
+  std::string text[4];
+  JobFiles() {
+    const std::string* headers[] = {&kJobHeader, &kLegHeader, &kChargeHeader, &kDriverHeader};
+    for (int i = 0; i < 4; ++i) text[i] = *headers[i] + "\r\n";
+  }
+};
+
+// The rows of one table for a job, each as its line; false when they cannot be read.
+template <typename Record>
+bool linesOf(table::FileAccess& access, Record& buffer, const char* sql, std::uint32_t jobNo,
+             std::string (*line)(const Record&), std::string& out, std::string& problem) {
+  if (access.sendSql(sql, {static_cast<long long>(jobNo)}) != table::level::Benign) {
+    problem = access.dbError().describe();
+    return false;
+  }
+  while (access.nextRow() == table::level::Benign) out += line(buffer) + "\r\n";
+  if (access.dbError().failed()) {
+    problem = access.dbError().describe();
+    return false;
+  }
+  return true;
+}
+
+void removeQuietly(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+}  // namespace
+
+fs::path talmerFolder() {
+  if (const char* v = std::getenv("VOK_TALMER_DIR"); v && *v) return v;
+  return "/mnt/talmer";
+}
+
+OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgress& progress) {
+  using Outcome = OpsTransferRun::Outcome;
+  OpsTransferRun run;
+  const fs::path customerSet = folder / "getfiles.ok", ownSet = folder / "getjobs.ok";
+  auto waiting = [&] {
+    if (handShakeThere(customerSet)) return Outcome::CustomerSetWaiting;
+    if (handShakeThere(ownSet)) return Outcome::OwnSetWaiting;
+    return Outcome::NoWork;
+  };
+  if ((run.outcome = waiting()) != Outcome::NoWork) return run;
+  RunLock lock;
+  if (!lock.held()) {
+    run.outcome = Outcome::OtherRunBusy;
+    return run;
+  }
+  // Looked at again under the lock: a run that has just finished created its set.
+  if ((run.outcome = waiting()) != Outcome::NoWork) return run;
+  {
+    db::Statement probe;
+    const bool found =
+        probe.run(std::string("SELECT JOB_NO FROM inv WHERE ") + kOpsJobCondition + " LIMIT 1") &&
+        probe.fetch();
+    if (probe.failed()) {
+      run.outcome = Outcome::Failed;
+      run.problem = "The jobs cannot be looked for: " + probe.error().describe();
+      return run;
+    }
+    probe.closeCursor();
+    if (!found) return run;  // NoWork
+  }
+
+  if (progress.stage) progress.stage("EXPORTING JOBS");
+  db::Transaction tx;
+  if (!tx.ok()) {
+    run.outcome = Outcome::Failed;
+    run.problem = "The transfer cannot begin: " + tx.error().describe();
+    return run;
+  }
+  const std::string selection =
+      std::string("SELECT * FROM inv WHERE ") + kOpsJobCondition + " ORDER BY JOB_NO FOR UPDATE";
+  std::vector<dict::INV_Record> jobs;
+  if (ACCESS_INV.sendSql(selection) == table::level::Benign)
+    while (ACCESS_INV.nextRow() == table::level::Benign) jobs.push_back(INV);
+  if (ACCESS_INV.dbError().failed()) {
+    run.outcome = Outcome::Failed;
+    run.selectionFailed = true;
+    run.problem = "Update Error: Period End will be rolled back: " + clip(ACCESS_INV.dbError().message) +
+                  "; LAST SQL COMMAND: " + selection;
+    return run;  // rolled back
+  }
+
+  std::vector<fs::path> copiedDocuments;
+  auto fail = [&](std::string why) {
+    for (const fs::path& p : copiedDocuments) removeQuietly(p);
+    run.outcome = Outcome::Failed;
+    run.problem = std::move(why);
+    run.written.clear();
+    return run;
+  };
+  JobFiles files;
+  const fs::path documentsInto = folder / "jobs";
+  for (const dict::INV_Record& job : jobs) {
+    if (progress.job) progress.job(job.JOB_NO);
+    std::string lines[4] = {jobLine(job) + "\r\n", {}, {}, {}};
+    std::string problem;
+    if (!linesOf(ACCESS_INV_FOJ, INV_FOJ, "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
+                 job.JOB_NO, &legLine, lines[1], problem) ||
+        !linesOf(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ? ORDER BY LINE_NO",
+                 job.JOB_NO, &chargeLine, lines[2], problem) ||
+        !linesOf(ACCESS_INV_DRIV, INV_DRIV, "SELECT * FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE",
+                 job.JOB_NO, &driverLine, lines[3], problem))
+      return fail("The job " + std::to_string(job.JOB_NO) + " cannot be read: " + problem);
+
+    db::Statement client;
+    std::string documentFolder;
+    if (!client.run("SELECT DOC_DIRECTORY FROM custfile WHERE CLIENT_CODE = ?", {job.CLIENT_CODE.clip()}))
+      return fail("The client of job " + std::to_string(job.JOB_NO) +
+                  " cannot be read: " + client.error().describe());
+    if (client.fetch()) documentFolder = clip(client.text(1).value_or(""));
+    if (client.failed())
+      return fail("The client of job " + std::to_string(job.JOB_NO) +
+                  " cannot be read: " + client.error().describe());
+    client.closeCursor();
+
+    const DocumentCopy copy = copyJobDocuments(documentFolder, job.JOB_NO, documentsInto);
+    if (!copy.ok) {
+      run.heldBack.push_back({job.JOB_NO, copy.problem});
+      continue;  // neither written nor marked: it goes in a later set
+    }
+    copiedDocuments.insert(copiedDocuments.end(), copy.copied.begin(), copy.copied.end());
+    db::Statement mark;
+    if (!mark.run("UPDATE inv SET JOB_CLASS = 'TEST' WHERE JOB_NO = ?", {static_cast<long long>(job.JOB_NO)}))
+      return fail("The job " + std::to_string(job.JOB_NO) + " cannot be marked: " + mark.error().describe());
+    for (int i = 0; i < 4; ++i) files.text[i] += lines[i];
+    run.written.push_back(job.JOB_NO);
+  }
+  if (run.written.empty()) {
+    run.outcome = Outcome::NothingWritten;
+    return run;
+  }
+
+  // The set: the four files complete under their names, then the hand-shake, then the
+  // marks. Whatever stops it on the way takes the set away again.
+  std::vector<fs::path> made;
+  auto undo = [&](std::string why) {
+    for (const fs::path& p : made) removeQuietly(p);
+    return fail(std::move(why));
+  };
+  for (int i = 0; i < 4; ++i) {
+    const fs::path p = folder / kFileNames[i];
+    if (!writeFileComplete(p, files.text[i])) return undo("The file " + p.string() + " cannot be written");
+    made.push_back(p);
+  }
+  if (!writeFileComplete(ownSet, "")) return undo("The file " + ownSet.string() + " cannot be created");
+  made.push_back(ownSet);
+  if (!tx.commit()) return undo("The marks of the written jobs cannot be stored: " + tx.error().describe());
+  run.outcome = Outcome::Written;
+  return run;
+}
+
+}  // namespace vok::integration

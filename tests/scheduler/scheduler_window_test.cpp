@@ -1,0 +1,95 @@
+// voksched's status window: "Cycle every 10 minutes" at start; minutes typed there are
+// taken by the program between two cycles (its timer runs at the new period, the log
+// and the window say so), and "Close Server" ends the cycles.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "integration/scheduler/scheduler_program.h"
+#include "platform/service/service_cycle.h"
+#include "platform/service/status_window.h"
+#include "platform/service/stop_signal.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/window.h"
+
+using namespace vok;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(SchedulerWindow, MinutesTypedAreTakenAndUsedForTheNextCycles) {
+  service::StopSignal::reset();
+  const integration::ImportProgram program = integration::schedulerProgram();
+  ASSERT_EQ(program.cycleField, service::CycleField::Minutes);
+  service::ServiceStatus status;
+  status.caption = "VOK Scheduler started at 06:00:00";
+  status.timerSeconds = program.defaultSeconds;
+  service::OperatorPanel panel;
+  panel.cycle = program.cycleField;
+
+  std::vector<std::string> logged;
+  std::vector<int> periods;   // the timer's seconds after each turn of the operator's requests
+  std::atomic<int> taken{0};  // changes the program has carried out (and logged)
+  auto takenAtLeast = [&](int n) { return [&taken, n](const ui::Window&) { return taken.load() >= n; }; };
+  ui::ScriptedEventSource script;
+  script.check([](ui::Window& w) { EXPECT_EQ(w["TIMER_MINUTES"].value, "10"); })
+      .type("TIMER_MINUTES", "3")
+      .waitUntil("the program took the 3 minutes", takenAtLeast(1), 30s)
+      .check([](ui::Window& w) { EXPECT_EQ(w["TIMER_MINUTES"].value, " 3") << "kept as taken"; })
+      .type("TIMER_MINUTES", "0")
+      .waitUntil("the program stopped the cycle", takenAtLeast(2), 30s)
+      .press("Close Server");
+
+  int cycles = 0;
+  {
+    service::StatusWindow window(status, &script, panel);
+    service::ServiceTimer timer(program.defaultSeconds);
+    timer.setBetweenCycles([&] {
+      integration::takeOperatorRequests(window, program, timer, status, [&](const std::string& line) {
+        logged.push_back(line);
+        ++taken;
+      });
+      if (periods.empty() || periods.back() != timer.seconds()) periods.push_back(timer.seconds());
+    });
+    timer.run([&](service::CycleSteps&) { ++cycles; });
+  }
+  EXPECT_EQ(cycles, 1) << "a change of the period is no cycle";
+  EXPECT_EQ(periods, (std::vector<int>{180, 0}));
+  EXPECT_TRUE(script.finished());
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0], "VOK Scheduler started at 06:00:00; seconds between each loop: 180; log file: ");
+  EXPECT_NE(logged[1].find("seconds between each loop: 0;"), std::string::npos);
+  service::StopSignal::reset();
+}
+
+// Typed seconds below the scheduler's least minute are raised to it; other requests
+// are no change of the cycle.
+TEST(SchedulerWindow, ChangesBelowTheLeastMinuteAreRaised) {
+  const integration::ImportProgram program = integration::schedulerProgram();
+  struct Case {
+    service::OperatorCommand command;
+    std::optional<int> seconds;
+  } cases[] = {
+      {{"TIMER_MINUTES", {{"TIMER_MINUTES", "1"}}}, 60},
+      {{"TIMER_SECONDS", {{"TIMER_SECONDS", "5"}}}, 60},
+      {{"TIMER_MINUTES", {{"TIMER_MINUTES", "0"}}}, 0},
+      {{"CLEAR", {}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    service::ServiceTimer timer(600);
+    service::ServiceStatus status;
+    status.timerSeconds = 600;
+    EXPECT_EQ(integration::applyCycleChange(c.command, program, timer, status), c.seconds)
+        << c.command.action;
+    EXPECT_EQ(timer.seconds(), c.seconds.value_or(600));
+    EXPECT_EQ(status.timerSeconds, c.seconds.value_or(600));
+  }
+}
+
+}  // namespace
