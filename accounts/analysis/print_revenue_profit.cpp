@@ -15,7 +15,7 @@ using ui::Binding;
 
 namespace {
 
-constexpr const char* kProcedure = "PrintRevenueProfit";
+constexpr const char* kRevenueProfitProcedure = "PrintRevenueProfit";
 
 std::string stem(const RevenueProfitSelection& s) {
   // As the report always named them: no separator between the second code and the first date.
@@ -35,7 +35,8 @@ void PrintRevenueProfit() {
   GLO.PRINT_IT = 1;
 
   RevenueProfitPrinter printer;
-  report::ReportRun run(kProcedure, printer.layout(), report::ReportRun::Variant::PausedPdfCapable);
+  report::ReportRun run(kRevenueProfitProcedure, printer.layout(),
+                        report::ReportRun::Variant::PausedPdfCapable);
   run.title = "Revenue & Profit Report";
   ui::Window& w = run.window();
   w.title = "Revenu & Profit Report";
@@ -62,7 +63,7 @@ void PrintRevenueProfit() {
   w.radio(by, "BY_DRIVER", "Driver", "D");
   declareOutputChoices(w);
   declareExportChoice(w, exportChoice);
-  exportChoice.allowed = mayExport(kProcedure);
+  exportChoice.allowed = mayExport(kRevenueProfitProcedure);
   if (!exportChoice.allowed) lockExportChoice(w);
 
   run.accepted = [&](report::ReportRun&, ui::Control& c) {

@@ -19,7 +19,7 @@ using report::Font;
 namespace {
 
 std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-constexpr double kMil = 0.072;  // points per thousandth of an inch
+constexpr double kJobBlockMil = 0.072;  // points per thousandth of an inch
 
 }  // namespace
 
@@ -131,34 +131,35 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
       0, 0, w, [&b] { return b.title; }, Font{"Arial", 12, true});
   Band d;
   d.name = "DETAIL";
-  d.height = 4800 * kMil;
+  d.height = 4800 * kJobBlockMil;
   auto lines = [&](double x, double y, const char* caption, const std::array<std::string, 5>& v, int n) {
-    d.box(x, y, 3300 * kMil, 1000 * kMil);
+    d.box(x, y, 3300 * kJobBlockMil, 1000 * kJobBlockMil);
     d.text(x + 4, y + 2, caption, bold);
     for (int i = 0; i < n; ++i)
       d.computed(
-          x + 8, y + 14 + 11 * i, 3200 * kMil, [&v, i] { return v[static_cast<std::size_t>(i)]; }, f);
+          x + 8, y + 14 + 11 * i, 3200 * kJobBlockMil, [&v, i] { return v[static_cast<std::size_t>(i)]; }, f);
   };
-  d.box(3646 * kMil, 0, 3900 * kMil, 400 * kMil);
-  d.text(3700 * kMil, 8, "Client Code:", bold)
+  d.box(3646 * kJobBlockMil, 0, 3900 * kJobBlockMil, 400 * kJobBlockMil);
+  d.text(3700 * kJobBlockMil, 8, "Client Code:", bold)
       .computed(
-          4500 * kMil, 8, 1000 * kMil, [&b] { return b.clientCode; }, f);
+          4500 * kJobBlockMil, 8, 1000 * kJobBlockMil, [&b] { return b.clientCode; }, f);
   if (preAlert)
-    d.text(5573 * kMil, 8, "Booking Number:", bold)
+    d.text(5573 * kJobBlockMil, 8, "Booking Number:", bold)
         .computed(
-            6667 * kMil, 8, 800 * kMil, [&b] { return std::to_string(b.jobNo); }, f);
+            6667 * kJobBlockMil, 8, 800 * kJobBlockMil, [&b] { return std::to_string(b.jobNo); }, f);
   lines(0, 0, "Shipper:", b.shipper, 5);
-  lines(0, 1000 * kMil, "Consignee:", b.consignee, 5);
-  if (!preAlert || !b.driver[0].empty()) lines(0, 2000 * kMil, "", b.driver, 5);
-  if (!b.image.empty()) d.image(3646 * kMil, 500 * kMil, 3125 * kMil, 833 * kMil, b.image);
+  lines(0, 1000 * kJobBlockMil, "Consignee:", b.consignee, 5);
+  if (!preAlert || !b.driver[0].empty()) lines(0, 2000 * kJobBlockMil, "", b.driver, 5);
+  if (!b.image.empty())
+    d.image(3646 * kJobBlockMil, 500 * kJobBlockMil, 3125 * kJobBlockMil, 833 * kJobBlockMil, b.image);
   for (int i = 0; i < 8; ++i)
-    d.computed((preAlert ? 3750 : 3646) * kMil, (1500 + 167 * i + (i >= 4 ? 167 : 0)) * kMil, 3800 * kMil,
-               [&b, i] { return b.headers[static_cast<std::size_t>(i)]; }, f);
-  const double by = 3167 * kMil;
+    d.computed((preAlert ? 3750 : 3646) * kJobBlockMil, (1500 + 167 * i + (i >= 4 ? 167 : 0)) * kJobBlockMil,
+               3800 * kJobBlockMil, [&b, i] { return b.headers[static_cast<std::size_t>(i)]; }, f);
+  const double by = 3167 * kJobBlockMil;
   if (preAlert) {
     for (int i = 0; i < 5; ++i)
       d.computed(
-          208 * kMil, by + 11 * i, w, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+          208 * kJobBlockMil, by + 11 * i, w, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
   } else {
     d.text(0, by, "Job Type:", bold)
         .computed(
@@ -177,15 +178,16 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
             110, by + 44, 180, [&b] { return b.info[4]; }, f);
     for (int i = 0; i < 3; ++i)
       d.computed(
-          4063 * kMil, by + 11 * i, 3400 * kMil, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+          4063 * kJobBlockMil, by + 11 * i, 3400 * kJobBlockMil,
+          [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
   }
-  const double hy = 4400 * kMil;
+  const double hy = 4400 * kJobBlockMil;
   d.box(0, hy, w, 16, 0xD8D8D8);
-  d.text(260 * kMil, hy + 3, "Description of Goods", bold);
-  if (!preAlert) d.text(2917 * kMil, hy + 3, "Dimensions [ L x W x H ]", bold);
-  d.text((preAlert ? 4479 : 5000) * kMil, hy + 3, "No. of Pkgs", bold)
-      .text((preAlert ? 5521 : 5833) * kMil, hy + 3, "Gross Weight", bold)
-      .text((preAlert ? 6667 : 6771) * kMil, hy + 3, "Cubic Metres", bold);
+  d.text(260 * kJobBlockMil, hy + 3, "Description of Goods", bold);
+  if (!preAlert) d.text(2917 * kJobBlockMil, hy + 3, "Dimensions [ L x W x H ]", bold);
+  d.text((preAlert ? 4479 : 5000) * kJobBlockMil, hy + 3, "No. of Pkgs", bold)
+      .text((preAlert ? 5521 : 5833) * kJobBlockMil, hy + 3, "Gross Weight", bold)
+      .text((preAlert ? 6667 : 6771) * kJobBlockMil, hy + 3, "Cubic Metres", bold);
   l.add(d);
   Band g;
   g.name = "INVDETAIL";
@@ -193,28 +195,28 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
   auto num = [](long n) { return n == 0 ? std::string() : std::to_string(n); };
   auto dec = [](const Decimal& v, const char* pic) { return v.isZero() ? std::string() : format(v, pic); };
   g.computed(
-      208 * kMil, 0, 2600 * kMil, [&b] { return b.goods.description; }, f);
+      208 * kJobBlockMil, 0, 2600 * kJobBlockMil, [&b] { return b.goods.description; }, f);
   if (!preAlert)
     g.computed(
-        2917 * kMil, 0, 2000 * kMil, [&b] { return b.goods.dims; }, f);
-  g.computed((preAlert ? 4688 : 5208) * kMil, 0, 40, [&b, num] { return num(b.goods.items); }, f,
+        2917 * kJobBlockMil, 0, 2000 * kJobBlockMil, [&b] { return b.goods.dims; }, f);
+  g.computed((preAlert ? 4688 : 5208) * kJobBlockMil, 0, 40, [&b, num] { return num(b.goods.items); }, f,
              Align::Right)
       .computed(
-          5521 * kMil, 0, 60, [&b, dec] { return dec(b.goods.weight, "@n11.1"); }, f, Align::Right)
+          5521 * kJobBlockMil, 0, 60, [&b, dec] { return dec(b.goods.weight, "@n11.1"); }, f, Align::Right)
       .computed(
-          6771 * kMil, 0, 50, [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f, Align::Right);
+          6771 * kJobBlockMil, 0, 50, [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f, Align::Right);
   l.add(g);
   Band t;
   t.name = "INVTOTALS";
   t.height = 18;
   t.box(0, 2, w, 14);
-  t.text((preAlert ? 3542 : 4479) * kMil, 4, "Totals", bold)
-      .computed((preAlert ? 4688 : 5208) * kMil, 4, 40, [&b] { return std::to_string(b.items); }, bold,
-                Align::Right)
+  t.text((preAlert ? 3542 : 4479) * kJobBlockMil, 4, "Totals", bold)
+      .computed((preAlert ? 4688 : 5208) * kJobBlockMil, 4, 40, [&b] { return std::to_string(b.items); },
+                bold, Align::Right)
       .computed(
-          5521 * kMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); }, bold, Align::Right)
+          5521 * kJobBlockMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); }, bold, Align::Right)
       .computed(
-          6771 * kMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); }, bold, Align::Right);
+          6771 * kJobBlockMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); }, bold, Align::Right);
   l.add(t);
   Band& foot = l.footer;
   foot.height = (preAlert ? 2 : 4) * 72;

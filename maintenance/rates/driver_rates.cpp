@@ -71,11 +71,11 @@ class DriverRateForm : public RecordForm {
   }
 };
 
-using R = dict::DRIVRATES_Record;
+using DriverRateRow = dict::DRIVRATES_Record;
 
 // The option box of how breakpoints apply, its radios named after the field.
 template <typename T>
-void usage(FormFields<R>& f, T R::*field) {
+void usage(FormFields<DriverRateRow>& f, T DriverRateRow::*field) {
   Window& w = f.window();
   w.prompt(f.name(field) + ":Prompt", "Breakpoint Usage:");
   Control& option = w.option(f.name(field), "", f.bind(field));
@@ -88,9 +88,9 @@ void usage(FormFields<R>& f, T R::*field) {
 // Rate (or cost) lines, each but the last followed by the breakpoint it runs to; a
 // breakpoint without words of its own keeps an empty prompt before it.
 template <typename Rate, typename Break, std::size_t N, std::size_t M>
-void breakpoints(FormFields<R>& f, const std::array<Rate R::*, N>& rates,
-                 const std::array<Break R::*, M>& breaks, const std::string& words, const char* ratePicture,
-                 const char* upTo, const char* breakPicture) {
+void breakpoints(FormFields<DriverRateRow>& f, const std::array<Rate DriverRateRow::*, N>& rates,
+                 const std::array<Break DriverRateRow::*, M>& breaks, const std::string& words,
+                 const char* ratePicture, const char* upTo, const char* breakPicture) {
   for (std::size_t i = 0; i < N; ++i) {
     f.entry(rates[i], ratePicture, words + std::to_string(i + 1));
     if (i >= M) continue;
@@ -125,43 +125,49 @@ void UpdateDRIVRATES() {
   Window w("Driver Cost Record", {0, 0, 440, 300});
   FormFields f(w, ACCESS_DRIVRATES, DRIVRATES);
   w.group("KeyGroup", "Rate Key");
-  Control& date = f.entry(&R::RATE_DATE, "@d6", "Rate Date");
-  f.entry(&R::SERVICE, "@s10", "Service Code");
-  f.entry(&R::DRIVER_CODE, "@n5b", "Driver Code");
-  f.entry(&R::FR_LOC, "@s20", "Pickup From");
-  f.entry(&R::TO_LOC, "@s20", "Delivery To");
+  Control& date = f.entry(&DriverRateRow::RATE_DATE, "@d6", "Rate Date");
+  f.entry(&DriverRateRow::SERVICE, "@s10", "Service Code");
+  f.entry(&DriverRateRow::DRIVER_CODE, "@n5b", "Driver Code");
+  f.entry(&DriverRateRow::FR_LOC, "@s20", "Pickup From");
+  f.entry(&DriverRateRow::TO_LOC, "@s20", "Delivery To");
   w.group("CommonGroup", "Common Costs");
-  f.entry(&R::MIN_COST, "@n9.2", "Minimum Cost");
-  f.entry(&R::BASIC_COST, "@n9.2", "Basic Cost");
-  f.entry(&R::HIRE_COST, "@n5.2", "Hourly Hire Cost");
-  f.entry(&R::WTIME_COST, "@n5.2", "Waiting Time Cost");
-  f.entry(&R::FREE_WTIME, "@t1", "Pay Waiting time after");
+  f.entry(&DriverRateRow::MIN_COST, "@n9.2", "Minimum Cost");
+  f.entry(&DriverRateRow::BASIC_COST, "@n9.2", "Basic Cost");
+  f.entry(&DriverRateRow::HIRE_COST, "@n5.2", "Hourly Hire Cost");
+  f.entry(&DriverRateRow::WTIME_COST, "@n5.2", "Waiting Time Cost");
+  f.entry(&DriverRateRow::FREE_WTIME, "@t1", "Pay Waiting time after");
   w.string("HHMM", "HH:MM");
   w.group("KmGroup", "Kilometre Breakpoints");
-  f.entry(&R::KM_COST1, "@n5.2", "Per Km cost");
-  f.entry(&R::KM_BRK, "@n4b", "up to (Klm)");
-  f.entry(&R::KM_COST2, "@n5.2", "and then");
+  f.entry(&DriverRateRow::KM_COST1, "@n5.2", "Per Km cost");
+  f.entry(&DriverRateRow::KM_BRK, "@n4b", "up to (Klm)");
+  f.entry(&DriverRateRow::KM_COST2, "@n5.2", "and then");
   w.group("WeightGroup", "Weight Block Breakpoints");
   w.string("WeightCost", "Cost");
   w.string("WeightUpTo", "up to # blocks");
-  f.entry(&R::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
-  f.entry(&R::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
-  breakpoints(f, std::array{&R::WEIGHT_COST1, &R::WEIGHT_COST2, &R::WEIGHT_COST3, &R::WEIGHT_COST4},
-              std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Cost per block ", "@n-10.4", "",
-              "@n6b");
+  f.entry(&DriverRateRow::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
+  f.entry(&DriverRateRow::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
+  breakpoints(
+      f,
+      std::array{&DriverRateRow::WEIGHT_COST1, &DriverRateRow::WEIGHT_COST2, &DriverRateRow::WEIGHT_COST3,
+                 &DriverRateRow::WEIGHT_COST4},
+      std::array{&DriverRateRow::WEIGHT_BRK1, &DriverRateRow::WEIGHT_BRK2, &DriverRateRow::WEIGHT_BRK3},
+      "Cost per block ", "@n-10.4", "", "@n6b");
   w.string("WeightThereafter", "thereafter");
-  usage(f, &R::WEIGHT_BRK_USAGE);
+  usage(f, &DriverRateRow::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
   w.string("ItemCost", "Cost");
   w.string("ItemUpTo", "up to # units");
-  breakpoints(f, std::array{&R::ITEM_COST1, &R::ITEM_COST2, &R::ITEM_COST3, &R::ITEM_COST4, &R::ITEM_COST5},
-              std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Cost per item ",
-              "@n9.2", "", "@n5b");
+  breakpoints(f,
+              std::array{&DriverRateRow::ITEM_COST1, &DriverRateRow::ITEM_COST2, &DriverRateRow::ITEM_COST3,
+                         &DriverRateRow::ITEM_COST4, &DriverRateRow::ITEM_COST5},
+              std::array{&DriverRateRow::ITEM_BRK1, &DriverRateRow::ITEM_BRK2, &DriverRateRow::ITEM_BRK3,
+                         &DriverRateRow::ITEM_BRK4},
+              "Cost per item ", "@n9.2", "", "@n5b");
   w.string("ItemThereafter", "thereafter");
-  usage(f, &R::ITEM_BRK_USAGE);
-  f.entry(&R::REC_ID, "@n10").readOnly = true;
-  f.entry(&R::LAST_REVIEW, "@d6", "Last Reviewed");
-  f.entry(&R::NEXT_REVIEW, "@d6", "Next Review");
+  usage(f, &DriverRateRow::ITEM_BRK_USAGE);
+  f.entry(&DriverRateRow::REC_ID, "@n10").readOnly = true;
+  f.entry(&DriverRateRow::LAST_REVIEW, "@d6", "Last Reviewed");
+  f.entry(&DriverRateRow::NEXT_REVIEW, "@d6", "Next Review");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};

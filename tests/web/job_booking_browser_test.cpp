@@ -20,7 +20,8 @@ extern char** environ;
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webjobbrowser"));
+static auto* const jobBookingBrowserTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webjobbrowser"));
 
 namespace {
 

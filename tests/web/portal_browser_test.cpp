@@ -20,7 +20,8 @@ extern char** environ;
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webbrowser"));
+static auto* const portalBrowserTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webbrowser"));
 
 namespace {
 
