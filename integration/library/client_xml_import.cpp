@@ -44,15 +44,15 @@ Time offsetCurrentTime(std::int32_t minutes) {
 
 std::string stamp() { return slashDate(Date::today()) + "  " + hhmmss(Time::now()); }
 
+struct ParsedLeg {
+  const ExtraLegFields* fields = nullptr;
+  Decimal weight, cubic;
+  long long items = 0;
+};
+
 }  // namespace
 
 struct ClientXmlImport::Checked {
-  struct ParsedLeg {
-    const ExtraLegFields* fields = nullptr;
-    Decimal weight, cubic;
-    long long items = 0;
-  };
-
   std::string errorText;
   int errors = 0;
   std::string branch;
@@ -238,7 +238,7 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
   action(f.delAction, "del_action");
   for (const ExtraLegFields& l : f.legs) {
     if (l.suburb.empty()) continue;
-    Checked::ParsedLeg p;
+    ParsedLeg p;
     p.fields = &l;
     number(l.weight, 7, 1, "el_weight", p.weight);
     number(l.cubic, 7, 3, "el_cubic", p.cubic);
@@ -443,7 +443,7 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
       if (ACCESS_INV.add() != 0) failed("inv", ACCESS_INV.dbError());
     }
     std::uint8_t position = 3;
-    for (const Checked::ParsedLeg& p : c.legs) {
+    for (const ParsedLeg& p : c.legs) {
       if (!failure.empty()) break;
       const ExtraLegFields& l = *p.fields;
       INV_FOJ = {};
