@@ -61,13 +61,16 @@ struct InvoiceDocument::Job {
   Time wait, hire;
 };
 
+namespace {
+struct Leg {
+  std::string toLoc, toDet1, service;
+  long items = 0;
+  Decimal weight, cubic, legChg;
+  Time wait, hire;
+};
+}  // namespace
+
 struct InvoiceDocument::Dependents {
-  struct Leg {
-    std::string toLoc, toDet1, service;
-    long items = 0;
-    Decimal weight, cubic, legChg;
-    Time wait, hire;
-  };
   std::map<std::uint32_t, std::vector<Leg>> legs;
   std::map<std::uint32_t, std::vector<std::string>> extras;
   std::map<std::uint32_t, std::vector<std::pair<std::string, std::string>>> containers;
@@ -459,11 +462,11 @@ void InvoiceDocument::printJob(const Job& j) {
 }
 
 void InvoiceDocument::legs(std::uint32_t jobNo, bool priceLines, const Job& job) {
-  static const std::vector<Dependents::Leg> none;
+  static const std::vector<Leg> none;
   auto found = dependents_->legs.find(jobNo);
-  const std::vector<Dependents::Leg>& legs = found == dependents_->legs.end() ? none : found->second;
+  const std::vector<Leg>& legs = found == dependents_->legs.end() ? none : found->second;
   const bool yrb = req_.layout == LayoutKind::Yrb;
-  for (const Dependents::Leg& leg : legs) {
+  for (const Leg& leg : legs) {
     if (yrb)
       shortRule();
     else
@@ -496,7 +499,7 @@ void InvoiceDocument::legs(std::uint32_t jobNo, bool priceLines, const Job& job)
   };
   if (!job.quoted) priceLine(job.fromLoc, job.toLoc, job.legChg);
   std::string previous = job.toLoc;
-  for (const Dependents::Leg& leg : legs) {
+  for (const Leg& leg : legs) {
     shortRule();
     if (!job.quoted) priceLine(previous, leg.toLoc, leg.legChg);
     previous = leg.toLoc;
