@@ -10,5 +10,7 @@ case "$kind" in
   *) echo "usage: $0 [debug|release] [target ...]" >&2; exit 2 ;;
 esac
 shift || true
+# VOK_UNITY=ON|OFF sets the unity build (CMakeLists.txt); unset keeps what the folder has.
+if [ -n "${VOK_UNITY:-}" ]; then args+=(-DVOK_UNITY="$VOK_UNITY"); fi
 cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
 ninja -C "$dir" "$@"

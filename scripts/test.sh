@@ -9,7 +9,8 @@ python3 "$root/scripts/check-layers.py" "$root"
 # Sources as clang-format writes them.
 "$root/scripts/check-format.sh"
 "$root/scripts/db-start.sh"
-"$root/scripts/build.sh" debug
+# A unity build unless VOK_UNITY=OFF: a cold build costs a fraction of the file-by-file one.
+VOK_UNITY="${VOK_UNITY:-ON}" "$root/scripts/build.sh" debug
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" "$@"

@@ -17,7 +17,7 @@ using ui::Binding;
 
 namespace {
 
-constexpr const char* kProcedure = "PrintClientEmailReport";
+constexpr const char* kClientEmailProcedure = "PrintClientEmailReport";
 constexpr std::size_t kChunk = 500;  // clients per statement
 
 struct ClientRow {
@@ -112,7 +112,7 @@ void PrintClientEmailReport() {
   }
 
   report::ReportLayout layout;  // the pass prints nothing
-  report::ReportRun run(kProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  report::ReportRun run(kClientEmailProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
   ui::Window& w = run.window();
   w.title = "Accounts Activity Report";
   const ui::Control& group = w.group("ClientGroup", "Select Client");
@@ -130,7 +130,7 @@ void PrintClientEmailReport() {
   w.check("CONTACT_FLAG", "Client Contact's Email", Binding::local(contacts), "1", "0");
   inGroup(w, flags, {"INVOICE_FLAG", "KPI_FLAG", "ACTIVITY_FLAG", "CONTACT_FLAG"});
   declareExportChoice(w, exportChoice);
-  exportChoice.allowed = mayExport(kProcedure);  // the addresses are personal data
+  exportChoice.allowed = mayExport(kClientEmailProcedure);  // the addresses are personal data
   if (!exportChoice.allowed) lockExportChoice(w);
 
   // Both lists keep their codes in order and show every move at once.

@@ -44,7 +44,7 @@ std::string invoiceJobsFileName(const std::string& name, const std::string& type
 
 namespace {
 
-constexpr const char* kProcedure = "ClientInvoiceJobsInExcel";
+constexpr const char* kClientInvoiceJobsProcedure = "ClientInvoiceJobsInExcel";
 
 // The invoice of the client billed on `billed`: its number, and whether it is the
 // current period's (still a statement summary). False when there is none.
@@ -85,7 +85,7 @@ void ClientInvoiceJobsInExcel() {
 
   report::ReportLayout layout;  // the pass prints nothing
   titleBlock(layout.header, 523, Binding::local(reportDate), kLongDate, Binding::local(title));
-  report::ReportRun run(kProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  report::ReportRun run(kClientInvoiceJobsProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
   ui::Window& w = run.window();
   w.title = "Create CSV/XLS file with invoice jobs for client";
   w.string("Line1", "enter the client code and the billing date of the jobs for which you");
@@ -161,7 +161,7 @@ void ClientInvoiceJobsInExcel() {
     bool writing = false;
     std::string path;
     if (!clip(fileName).empty()) {
-      if (!mayExport(kProcedure)) {
+      if (!mayExport(kClientInvoiceJobsProcedure)) {
         ui::message("You do not have the right to export this report.", "Warning", Icon::Exclamation);
         return;
       }

@@ -34,7 +34,7 @@ std::string kpiFileName(std::string_view name) {
 
 namespace {
 
-constexpr const char* kProcedure = "ClientKpiExcel";
+constexpr const char* kClientKpiProcedure = "ClientKpiExcel";
 
 // The work of one run; answers the workbook written.
 std::string makeWorkbook(std::string_view caller, Date from, Date to, std::string_view fileName,
@@ -74,7 +74,7 @@ std::string ClientKpiExcel(std::string_view caller, Date from, Date to, std::str
   // A visible run shows its progress window while it works; nothing is printed.
   std::string written;
   report::ReportLayout layout;
-  report::ReportRun run(kProcedure, layout, report::ReportRun::Variant::Plain);
+  report::ReportRun run(kClientKpiProcedure, layout, report::ReportRun::Variant::Plain);
   run.window().title = "Create KPI report as an Excel file (XLS)";
   run.body = [&](report::ReportRun& r) {
     r.showCount(0, "Reading the jobs");

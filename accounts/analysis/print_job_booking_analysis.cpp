@@ -57,8 +57,8 @@ bool selectBookingLines(const BookingSelection& sel, std::vector<BookingLine>& l
 
 namespace {
 
-constexpr const char* kProcedure = "PrintJobBookingAnalysis";
-constexpr double kWidth = 523;
+constexpr const char* kBookingAnalysisProcedure = "PrintJobBookingAnalysis";
+constexpr double kBookingAnalysisWidth = 523;
 
 std::string stem(const BookingSelection& s) {
   return "JobBookingAnalysis_" + ymd(s.fromDate) + "_" + ymd(s.toDate);
@@ -80,7 +80,7 @@ void PrintJobBookingAnalysis() {
 
   report::ReportLayout layout;
   Band& h = layout.header;
-  titleBlock(h, kWidth, Binding::local(reportDate), kLongDate, Binding::local(title));
+  titleBlock(h, kBookingAnalysisWidth, Binding::local(reportDate), kLongDate, Binding::local(title));
   const double xs[] = {0, 60, 250, 310, 370, 440};
   const double ws[] = {58, 188, 58, 58, 68, 83};
   const char* top[] = {"Client Code", "Client name", "Total", "Web", "Non-Web", "Total Charge"};
@@ -89,7 +89,7 @@ void PrintJobBookingAnalysis() {
     h.text(xs[i], 36, top[i], kBold, ws[i], i < 2 ? Align::Left : Align::Right);
     if (*bottom[i]) h.text(xs[i], 46, bottom[i], kBold, ws[i], Align::Right);
   }
-  h.line(0, 58, kWidth, 58);
+  h.line(0, 58, kBookingAnalysisWidth, 58);
   h.height = 62;
   Band d;
   d.name = "DETAIL";
@@ -108,7 +108,7 @@ void PrintJobBookingAnalysis() {
           xs[5], 0, ws[5], [&] { return groupedAmount(shown.charge); }, kBody, Align::Right);
   layout.add(d);
 
-  report::ReportRun run(kProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  report::ReportRun run(kBookingAnalysisProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
   run.title = "Client Job Booking Analysis";
   ui::Window& w = run.window();
   w.title = "Job Booking Analysis";
@@ -126,7 +126,7 @@ void PrintJobBookingAnalysis() {
   ui::Control& branchList = declareBranchChoice(w, sel.branch);
   declareOutputChoices(w);
   declareExportChoice(w, exportChoice);
-  exportChoice.allowed = mayExport(kProcedure);
+  exportChoice.allowed = mayExport(kBookingAnalysisProcedure);
   if (!exportChoice.allowed) lockExportChoice(w);
 
   run.accepted = [&](report::ReportRun&, ui::Control& c) {

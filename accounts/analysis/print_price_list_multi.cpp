@@ -26,9 +26,9 @@ using ui::Binding;
 
 namespace {
 
-constexpr const char* kProcedure = "PrintPriceListMultiColumn";
-const report::Font kSmall{"Arial", 7};
-const report::Font kSmallBold{"Arial", 7, true};
+constexpr const char* kPriceListMultiProcedure = "PrintPriceListMultiColumn";
+const report::Font kPriceListMultiSmall{"Arial", 7};
+const report::Font kPriceListMultiSmallBold{"Arial", 7, true};
 
 std::string priceText(const Decimal& d) { return d.isZero() ? std::string() : d.rescaled(2).toString(); }
 
@@ -75,14 +75,14 @@ void PrintPriceListMultiColumn() {
       .computed(
           330, 22, 300, [&] { return clip(sel.rateMessage); }, kBody);
   h.line(0, 40, width, 40);
-  h.text(first, 56, "Klm", kSmallBold, step, Align::Right);
+  h.text(first, 56, "Klm", kPriceListMultiSmallBold, step, Align::Right);
   for (int c = 0; c < kPrintedPriceColumns; ++c) {
     h.computed(
         colX(c), 46, step, [&sel, c] { return clip(sel.services[static_cast<std::size_t>(c)]).substr(0, 7); },
-        kSmallBold, Align::Right);
+        kPriceListMultiSmallBold, Align::Right);
     h.computed(
         colX(c), 56, step, [&sel, c] { return weightHeading(sel.weights[static_cast<std::size_t>(c)]); },
-        kSmallBold, Align::Right);
+        kPriceListMultiSmallBold, Align::Right);
   }
   h.line(0, 68, width, 68);
   h.height = 72;
@@ -90,14 +90,14 @@ void PrintPriceListMultiColumn() {
   d.name = "DETAILLINE";
   d.height = 10;
   d.computed(
-      0, 0, first, [&] { return shown.town; }, kSmall);
+      0, 0, first, [&] { return shown.town; }, kPriceListMultiSmall);
   d.computed(
-      first, 0, step, [&] { return shown.km ? std::to_string(shown.km) : std::string(); }, kSmall,
-      Align::Right);
+      first, 0, step, [&] { return shown.km ? std::to_string(shown.km) : std::string(); },
+      kPriceListMultiSmall, Align::Right);
   for (int c = 0; c < kPrintedPriceColumns; ++c)
     d.computed(
         colX(c), 0, step, [&shown, c] { return priceText(shown.prices[static_cast<std::size_t>(c)]); },
-        kSmall, Align::Right);
+        kPriceListMultiSmall, Align::Right);
   layout.add(d);
   layout.add(Band::underline(0, width - 4, 8)).name = "UNDERLINE";
   Band m;
@@ -109,7 +109,7 @@ void PrintPriceListMultiColumn() {
         0, 10 + 12 * i, width, [&sel, i] { return clip(sel.messages[static_cast<std::size_t>(i)]); }, kBody);
   layout.add(m);
 
-  report::ReportRun run(kProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  report::ReportRun run(kPriceListMultiProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
   run.title = "Price List";
   ui::Window& w = run.window();
   w.title = "Print Price List";
@@ -150,7 +150,7 @@ void PrintPriceListMultiColumn() {
   w.check("PRINT_KLM", "Print Kilometres", Binding::local(printKm), "1", "0");
   declareOutputChoices(w);
   declareExportChoice(w, exportChoice);
-  exportChoice.allowed = mayExport(kProcedure);  // the client's prices leave the system
+  exportChoice.allowed = mayExport(kPriceListMultiProcedure);  // the client's prices leave the system
   if (!exportChoice.allowed) lockExportChoice(w);
   auto stem = [&] {
     return "PriceList_" + report::safeFileNamePart(clip(sel.client)) + "_" +

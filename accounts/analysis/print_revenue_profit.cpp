@@ -15,7 +15,7 @@ using ui::Binding;
 
 namespace {
 
-constexpr const char* kProcedure = "PrintRevenueProfit";
+constexpr const char* kRevenueProfitProcedure = "PrintRevenueProfit";
 
 std::string stem(const RevenueProfitSelection& s) {
   // As the report always named them: no separator between the second code and the first date.
@@ -33,7 +33,8 @@ void PrintRevenueProfit() {
   startWithPreview();
 
   RevenueProfitPrinter printer;
-  report::ReportRun run(kProcedure, printer.layout(), report::ReportRun::Variant::PausedPdfCapable);
+  report::ReportRun run(kRevenueProfitProcedure, printer.layout(),
+                        report::ReportRun::Variant::PausedPdfCapable);
   run.title = "Revenue & Profit Report";
   ui::Window& w = run.window();
   w.title = "Revenu & Profit Report";
@@ -45,7 +46,7 @@ void PrintRevenueProfit() {
   w.radio(by, "BY_DRIVER", "Driver", "D");
   declareOutputChoices(w);
   declareExportChoice(w, exportChoice);
-  exportChoice.allowed = mayExport(kProcedure);
+  exportChoice.allowed = mayExport(kRevenueProfitProcedure);
   if (!exportChoice.allowed) lockExportChoice(w);
 
   run.accepted = [&](report::ReportRun&, ui::Control& c) {

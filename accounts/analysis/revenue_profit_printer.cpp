@@ -14,7 +14,7 @@ using report::Band;
 
 namespace {
 
-constexpr double kWidth = 523;
+constexpr double kRevenueProfitWidth = 523;
 // Code, name, service, charge, cost, jobs, profit, margin.
 constexpr double kX[] = {0, 48, 178, 236, 298, 360, 402, 470};
 constexpr double kW[] = {46, 128, 56, 60, 60, 40, 66, 53};
@@ -29,9 +29,11 @@ RevenueProfitPrinter::RevenueProfitPrinter() {
   Band& h = layout_.header;
   h.computed(
       0, 0, 100, [] { return longDate(Date::today()); }, kBody);
-  h.value(100, 0, kWidth - 200, ui::Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading, Align::Centre);
-  h.text(kWidth - 80, 0, "Page", kBody).pageNumber(kWidth - 50, 0, 50, kBody, Align::Right);
-  h.text(0, 18, "Revenue & Profit Report", kBold, kWidth, Align::Centre);
+  h.value(100, 0, kRevenueProfitWidth - 200, ui::Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading,
+          Align::Centre);
+  h.text(kRevenueProfitWidth - 80, 0, "Page", kBody)
+      .pageNumber(kRevenueProfitWidth - 50, 0, 50, kBody, Align::Right);
+  h.text(0, 18, "Revenue & Profit Report", kBold, kRevenueProfitWidth, Align::Centre);
   const char* top[] = {"Client", "", "", "Job", "Job", "", "Profit", ""};
   const char* bottom[] = {"/Driver Code", "Name",   "Service", "Charge",
                           "Costs",        "# Jobs", "Amount",  "% Profit"};
@@ -40,7 +42,7 @@ RevenueProfitPrinter::RevenueProfitPrinter() {
     if (*top[i]) h.text(kX[i], 36, top[i], kSmallBold, kW[i], a);
     h.text(kX[i], 46, bottom[i], kSmallBold, kW[i], a);
   }
-  h.line(0, 58, kWidth, 58);
+  h.line(0, 58, kRevenueProfitWidth, 58);
   h.height = 62;
 
   Band d;
@@ -79,14 +81,14 @@ RevenueProfitPrinter::RevenueProfitPrinter() {
   Band s;
   s.name = "SUBTOTAL";
   s.height = 20;
-  s.line(kX[3], 1, kWidth, 1).text(kX[1], 4, "Sub Totals", kSmallBold);
+  s.line(kX[3], 1, kRevenueProfitWidth, 1).text(kX[1], 4, "Sub Totals", kSmallBold);
   totals(s, 4, kSmallBold);
   layout_.add(s);
 
   Band t;
   t.name = "REPORTTOTAL";
   t.height = 24;
-  t.line(0, 2, kWidth, 2).text(0, 8, "*** REPORT TOTALS ***", kBold);
+  t.line(0, 2, kRevenueProfitWidth, 2).text(0, 8, "*** REPORT TOTALS ***", kBold);
   totals(t, 8, kSmallBold);
   layout_.add(t);
 }

@@ -28,8 +28,8 @@ using report::Font;
 
 namespace {
 
-const Font kBody{"Arial", 7};
-const Font kBold{"Arial", 7, true};
+const Font kClientActivityBody{"Arial", 7};
+const Font kClientActivityBold{"Arial", 7, true};
 
 std::string trimmedLeft(std::string s) { return s.erase(0, s.find_first_not_of(' ')); }
 // Amounts: thousands separators, two decimals; blank when zero.
@@ -82,99 +82,107 @@ struct ActivityDoc {
     h.computed(
         150, 15, w - 300, [this] { return abnLine; }, Font{"Arial", 8}, Align::Centre);
     h.text(w - 80, 0, "Page", Font{"Arial", 8}).pageNumber(w - 50, 0, 50, Font{"Arial", 8}, Align::Right);
-    h.text(0, 30, "Report for Account:", kBold)
+    h.text(0, 30, "Report for Account:", kClientActivityBold)
         .computed(
-            90, 30, 400, [] { return CUSTFILE.CLIENT_CODE.clip() + "  " + CUSTFILE.NAME.clip(); }, kBold);
-    h.text(466, 48, "--------Time--------", kBold);
+            90, 30, 400, [] { return CUSTFILE.CLIENT_CODE.clip() + "  " + CUSTFILE.NAME.clip(); },
+            kClientActivityBold);
+    h.text(466, 48, "--------Time--------", kClientActivityBold);
     const double y = 60;
-    h.text(0, y, "Date", kBold)
+    h.text(0, y, "Date", kClientActivityBold)
         .computed(
-            42, y, 48, [this] { return jobHeader; }, kBold)
-        .text(92, y, "Pickup", kBold)
-        .text(164, y, "Delivery", kBold)
-        .text(244, y, "Reference", kBold)
-        .text(328, y, "Serv.", kBold)
-        .text(368, y, "Items", kBold, 24, Align::Right)
-        .text(394, y, "Weight", kBold, 34, Align::Right)
-        .text(430, y, "Cubic", kBold, 34, Align::Right)
-        .text(470, y, "Wait", kBold)
-        .text(498, y, "HH", kBold)
-        .text(524, 48, "Job", kBold, 42, Align::Right)
-        .text(524, y, "Charge", kBold, 42, Align::Right)
-        .text(568, y, o->fuelColumn ? "Fuel" : "", kBold, 34, Align::Right)
-        .text(604, y, "Toll", kBold, 30, Align::Right)
-        .text(636, y, "GST", kBold, 34, Align::Right)
-        .text(672, y, "Total", kBold, 40, Align::Right)
-        .text(716, y, "POD Name & Time", kBold)
+            42, y, 48, [this] { return jobHeader; }, kClientActivityBold)
+        .text(92, y, "Pickup", kClientActivityBold)
+        .text(164, y, "Delivery", kClientActivityBold)
+        .text(244, y, "Reference", kClientActivityBold)
+        .text(328, y, "Serv.", kClientActivityBold)
+        .text(368, y, "Items", kClientActivityBold, 24, Align::Right)
+        .text(394, y, "Weight", kClientActivityBold, 34, Align::Right)
+        .text(430, y, "Cubic", kClientActivityBold, 34, Align::Right)
+        .text(470, y, "Wait", kClientActivityBold)
+        .text(498, y, "HH", kClientActivityBold)
+        .text(524, 48, "Job", kClientActivityBold, 42, Align::Right)
+        .text(524, y, "Charge", kClientActivityBold, 42, Align::Right)
+        .text(568, y, o->fuelColumn ? "Fuel" : "", kClientActivityBold, 34, Align::Right)
+        .text(604, y, "Toll", kClientActivityBold, 30, Align::Right)
+        .text(636, y, "GST", kClientActivityBold, 34, Align::Right)
+        .text(672, y, "Total", kClientActivityBold, 40, Align::Right)
+        .text(716, y, "POD Name & Time", kClientActivityBold)
         .line(0, 74, w, 74);
 
     Band det;
     det.name = "INVDET";
     det.height = 10;
     det.computed(
-           0, 0, 40, [] { return formatDate(INV.JOB_DATE, "@d5-"); }, kBody)
+           0, 0, 40, [] { return formatDate(INV.JOB_DATE, "@d5-"); }, kClientActivityBody)
         .computed(
-            42, 0, 48, [this] { return jobLit; }, kBody, o->contactColumn ? Align::Left : Align::Right)
+            42, 0, 48, [this] { return jobLit; }, kClientActivityBody,
+            o->contactColumn ? Align::Left : Align::Right)
         .computed(
-            92, 0, 70, [] { return cut(INV.FR_LOC.clip(), 16); }, kBody)
+            92, 0, 70, [] { return cut(INV.FR_LOC.clip(), 16); }, kClientActivityBody)
         .computed(
-            164, 0, 78, [] { return cut(INV.TO_LOC.clip(), 18); }, kBody)
+            164, 0, 78, [] { return cut(INV.TO_LOC.clip(), 18); }, kClientActivityBody)
         .computed(
-            244, 0, 82, [] { return cut(INV.REFERENCE.clip(), 20); }, kBody)
+            244, 0, 82, [] { return cut(INV.REFERENCE.clip(), 20); }, kClientActivityBody)
         .computed(
-            328, 0, 40, [] { return cut(INV.SERVICE.clip(), 10); }, kBody)
+            328, 0, 40, [] { return cut(INV.SERVICE.clip(), 10); }, kClientActivityBody)
         .computed(
-            368, 0, 24, [] { return INV.ITEMS ? std::to_string(INV.ITEMS) : std::string(); }, kBody,
+            368, 0, 24, [] { return INV.ITEMS ? std::to_string(INV.ITEMS) : std::string(); },
+            kClientActivityBody, Align::Right)
+        .computed(
+            394, 0, 34, [] { return decimals(INV.WEIGHT.value(), "@n8.1"); }, kClientActivityBody,
             Align::Right)
         .computed(
-            394, 0, 34, [] { return decimals(INV.WEIGHT.value(), "@n8.1"); }, kBody, Align::Right)
-        .computed(
-            430, 0, 34, [] { return decimals(INV.CUBIC.value(), "@n8.3"); }, kBody, Align::Right)
-        .computed(
-            470, 0, 26, [] { return hhmm(INV.WAIT_TIME); }, kBody)
-        .computed(
-            498, 0, 26, [] { return hhmm(INV.HIRE_TIME); }, kBody)
-        .computed(
-            524, 0, 42, [this] { return trimmedLeft(format(jobAmt, "@n-12.2")); }, kBody, Align::Right)
-        .computed(
-            568, 0, 34, [this] { return amount(fuelAmt); }, kBody, Align::Right)
-        .computed(
-            604, 0, 30, [] { return amount(INV.TOLL_CHG.value()); }, kBody, Align::Right)
-        .computed(
-            636, 0, 34, [] { return trimmedLeft(format(INV.GST_AMT.value(), "@n-12.2")); }, kBody,
+            430, 0, 34, [] { return decimals(INV.CUBIC.value(), "@n8.3"); }, kClientActivityBody,
             Align::Right)
         .computed(
-            672, 0, 40, [this] { return trimmedLeft(format(jobCharge, "@n-12.2")); }, kBody, Align::Right)
+            470, 0, 26, [] { return hhmm(INV.WAIT_TIME); }, kClientActivityBody)
         .computed(
-            716, 0, 110, [this] { return podLit; }, kBody);
+            498, 0, 26, [] { return hhmm(INV.HIRE_TIME); }, kClientActivityBody)
+        .computed(
+            524, 0, 42, [this] { return trimmedLeft(format(jobAmt, "@n-12.2")); }, kClientActivityBody,
+            Align::Right)
+        .computed(
+            568, 0, 34, [this] { return amount(fuelAmt); }, kClientActivityBody, Align::Right)
+        .computed(
+            604, 0, 30, [] { return amount(INV.TOLL_CHG.value()); }, kClientActivityBody, Align::Right)
+        .computed(
+            636, 0, 34, [] { return trimmedLeft(format(INV.GST_AMT.value(), "@n-12.2")); },
+            kClientActivityBody, Align::Right)
+        .computed(
+            672, 0, 40, [this] { return trimmedLeft(format(jobCharge, "@n-12.2")); }, kClientActivityBody,
+            Align::Right)
+        .computed(
+            716, 0, 110, [this] { return podLit; }, kClientActivityBody);
     layout.add(det);
     Band legBand;
     legBand.name = "INVFOJ";
     legBand.height = 10;
-    legBand.text(92, 0, "On To:", kBody)
+    legBand.text(92, 0, "On To:", kClientActivityBody)
         .computed(
-            120, 0, 120, [this] { return cut(leg->TO_LOC.clip(), 25); }, kBody)
+            120, 0, 120, [this] { return cut(leg->TO_LOC.clip(), 25); }, kClientActivityBody)
         .computed(
-            328, 0, 40, [this] { return leg->SERVICE.clip(); }, kBody)
+            328, 0, 40, [this] { return leg->SERVICE.clip(); }, kClientActivityBody)
         .computed(
-            368, 0, 24, [this] { return leg->ITEMS ? std::to_string(leg->ITEMS) : std::string(); }, kBody,
+            368, 0, 24, [this] { return leg->ITEMS ? std::to_string(leg->ITEMS) : std::string(); },
+            kClientActivityBody, Align::Right)
+        .computed(
+            394, 0, 34, [this] { return decimals(leg->WEIGHT.value(), "@n8.1"); }, kClientActivityBody,
             Align::Right)
         .computed(
-            394, 0, 34, [this] { return decimals(leg->WEIGHT.value(), "@n8.1"); }, kBody, Align::Right)
+            430, 0, 34, [this] { return decimals(leg->CUBIC.value(), "@n8.3"); }, kClientActivityBody,
+            Align::Right)
         .computed(
-            430, 0, 34, [this] { return decimals(leg->CUBIC.value(), "@n8.3"); }, kBody, Align::Right)
+            470, 0, 26, [this] { return hhmm(leg->WAIT_TIME); }, kClientActivityBody)
         .computed(
-            470, 0, 26, [this] { return hhmm(leg->WAIT_TIME); }, kBody)
+            498, 0, 26, [this] { return hhmm(leg->HIRE_TIME); }, kClientActivityBody)
         .computed(
-            498, 0, 26, [this] { return hhmm(leg->HIRE_TIME); }, kBody)
-        .computed(
-            716, 0, 110, [this] { return pod(leg->POD_NAME.clip(), leg->AT_SITE); }, kBody);
+            716, 0, 110, [this] { return pod(leg->POD_NAME.clip(), leg->AT_SITE); }, kClientActivityBody);
     layout.add(legBand);
     Band extra;
     extra.name = "INVADDITIONALCHG";
     extra.height = 10;
     extra.computed(
-        100, 0, 400, [this] { return extraLine; }, kBody);
+        100, 0, 400, [this] { return extraLine; }, kClientActivityBody);
     layout.add(extra);
     Band comment;
     comment.name = "INVCOMMENT";
@@ -186,22 +194,25 @@ struct ActivityDoc {
     total.name = "TOTALLINE";
     total.height = 26;
     total.line(0, 2, w, 2)
-        .text(300, 8, "Report Totals:", kBold)
-        .text(380, 8, "Fuel:", kBold)
+        .text(300, 8, "Report Totals:", kClientActivityBold)
+        .text(380, 8, "Fuel:", kClientActivityBold)
         .computed(
-            400, 8, 44, [this] { return amount(totalFuel); }, kBold, Align::Right)
-        .text(450, 8, "Toll:", kBold)
+            400, 8, 44, [this] { return amount(totalFuel); }, kClientActivityBold, Align::Right)
+        .text(450, 8, "Toll:", kClientActivityBold)
         .computed(
-            470, 8, 44, [this] { return amount(totalToll); }, kBold, Align::Right)
-        .text(520, 8, "GST:", kBold)
+            470, 8, 44, [this] { return amount(totalToll); }, kClientActivityBold, Align::Right)
+        .text(520, 8, "GST:", kClientActivityBold)
         .computed(
-            540, 8, 50, [this] { return trimmedLeft(format(totalGst, "@n-13.2")); }, kBold, Align::Right)
-        .text(596, 8, "Job Charge:", kBold)
+            540, 8, 50, [this] { return trimmedLeft(format(totalGst, "@n-13.2")); }, kClientActivityBold,
+            Align::Right)
+        .text(596, 8, "Job Charge:", kClientActivityBold)
         .computed(
-            640, 8, 56, [this] { return trimmedLeft(format(totalJobs, "@n-13.2")); }, kBold, Align::Right)
-        .text(700, 8, "Total:", kBold)
+            640, 8, 56, [this] { return trimmedLeft(format(totalJobs, "@n-13.2")); }, kClientActivityBold,
+            Align::Right)
+        .text(700, 8, "Total:", kClientActivityBold)
         .computed(
-            724, 8, 60, [this] { return trimmedLeft(format(totalCharge, "@n-13.2")); }, kBold, Align::Right);
+            724, 8, 60, [this] { return trimmedLeft(format(totalCharge, "@n-13.2")); }, kClientActivityBold,
+            Align::Right);
     layout.add(total);
   }
 };

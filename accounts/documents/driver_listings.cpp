@@ -27,8 +27,8 @@ using report::Font;
 
 namespace {
 
-const Font kBody{"Arial", 8};
-const Font kBold{"Arial", 8, true};
+const Font kDriverListingBody{"Arial", 8};
+const Font kDriverListingBold{"Arial", 8, true};
 
 std::string money(const Decimal& d) { return format(d, "@n-12.2"); }
 std::string blankOrMoney(const Decimal& d) { return d.isZero() ? std::string() : money(d); }
@@ -65,48 +65,51 @@ void PrintDriverLog(const DriverLogCriteria& c) {
   head.name = "DRIVERHEAD";
   head.height = 16;
   head.computed(
-      0, 2, 400, [] { return std::to_string(DRIVFILE.DRIVER_CODE) + "  " + DRIVFILE.NAME.clip(); }, kBold);
+      0, 2, 400, [] { return std::to_string(DRIVFILE.DRIVER_CODE) + "  " + DRIVFILE.NAME.clip(); },
+      kDriverListingBold);
   d->layout.add(head);
   Band det;
   det.name = "LOGDET";
   det.computed(
-         0, 0, 50, [doc] { return formatDate(doc->day.LOG_DATE, "@d5-"); }, kBody)
+         0, 0, 50, [doc] { return formatDate(doc->day.LOG_DATE, "@d5-"); }, kDriverListingBody)
       .computed(
-          60, 0, 40, [doc] { return hoursAndMinutes(spanOf(doc->day.LOG_ON)); }, kBody)
+          60, 0, 40, [doc] { return hoursAndMinutes(spanOf(doc->day.LOG_ON)); }, kDriverListingBody)
       .computed(
-          110, 0, 40, [doc] { return hoursAndMinutes(spanOf(doc->day.LOG_OFF)); }, kBody)
+          110, 0, 40, [doc] { return hoursAndMinutes(spanOf(doc->day.LOG_OFF)); }, kDriverListingBody)
       .computed(
-          160, 0, 40, [doc] { return hoursAndMinutes(spanOf(doc->day.TIME_NOT_WORKING)); }, kBody)
+          160, 0, 40, [doc] { return hoursAndMinutes(spanOf(doc->day.TIME_NOT_WORKING)); },
+          kDriverListingBody)
       .computed(
-          210, 0, 40, [doc] { return hoursAndMinutes(doc->workTime); }, kBody)
+          210, 0, 40, [doc] { return hoursAndMinutes(doc->workTime); }, kDriverListingBody)
       .computed(
-          260, 0, 50, [doc] { return blankOrMoney(doc->rate); }, kBody, Align::Right)
+          260, 0, 50, [doc] { return blankOrMoney(doc->rate); }, kDriverListingBody, Align::Right)
       .computed(
-          320, 0, 60, [doc] { return blankOrMoney(doc->pay); }, kBody, Align::Right)
+          320, 0, 60, [doc] { return blankOrMoney(doc->pay); }, kDriverListingBody, Align::Right)
       .computed(
-          390, 0, 80, [doc] { return blankOrMoney(doc->revenue); }, kBody, Align::Right)
+          390, 0, 80, [doc] { return blankOrMoney(doc->revenue); }, kDriverListingBody, Align::Right)
       .computed(
-          480, 0, 40, [doc] { return std::to_string(doc->day.CHANNEL_NUM); }, kBody, Align::Right);
+          480, 0, 40, [doc] { return std::to_string(doc->day.CHANNEL_NUM); }, kDriverListingBody,
+          Align::Right);
   d->layout.add(det);
   Band total;
   total.name = "TOTALLINE";
   total.height = 18;
   total.line(320, 1, 470, 1)
-      .text(200, 4, "Driver Total", kBold)
+      .text(200, 4, "Driver Total", kDriverListingBold)
       .computed(
-          320, 4, 60, [doc] { return money(doc->driverPay); }, kBold, Align::Right)
+          320, 4, 60, [doc] { return money(doc->driverPay); }, kDriverListingBold, Align::Right)
       .computed(
-          390, 4, 80, [doc] { return money(doc->driverRevenue); }, kBold, Align::Right);
+          390, 4, 80, [doc] { return money(doc->driverRevenue); }, kDriverListingBold, Align::Right);
   d->layout.add(total);
   Band rep;
   rep.name = "REPTOTAL";
   rep.height = 20;
-  rep.text(200, 6, "Report Totals", kBold)
+  rep.text(200, 6, "Report Totals", kDriverListingBold)
       .line(320, 2, 470, 2)
       .computed(
-          320, 6, 60, [doc] { return money(doc->totalPay); }, kBold, Align::Right)
+          320, 6, 60, [doc] { return money(doc->totalPay); }, kDriverListingBold, Align::Right)
       .computed(
-          390, 6, 80, [doc] { return blankOrMoney(doc->totalRevenue); }, kBold, Align::Right);
+          390, 6, 80, [doc] { return blankOrMoney(doc->totalRevenue); }, kDriverListingBold, Align::Right);
   d->layout.add(rep);
 
   report::ReportRun run("PrintDriverLog", d->layout, report::ReportRun::Variant::Plain);
@@ -266,47 +269,47 @@ void PrintDRIVFILE(const std::string& branch, std::int16_t fromDriver, std::int1
   auto drv = [](const char* field) { return ui::Binding::field(ACCESS_DRIVFILE, field); };
   Band shortDet;
   shortDet.name = "SHORTDET";
-  shortDet.value(0, 0, 30, drv("DRIVER_CODE"), "@n_5", kBody)
-      .value(40, 0, 180, drv("NAME"), "@s30", kBody)
-      .text(230, 0, "Phone:", kBody)
-      .value(262, 0, 90, drv("PHONE"), "@s14", kBody)
-      .text(360, 0, "Mobile:", kBody)
-      .value(395, 0, 90, drv("MOBILE_PHONE"), "@s14", kBody);
+  shortDet.value(0, 0, 30, drv("DRIVER_CODE"), "@n_5", kDriverListingBody)
+      .value(40, 0, 180, drv("NAME"), "@s30", kDriverListingBody)
+      .text(230, 0, "Phone:", kDriverListingBody)
+      .value(262, 0, 90, drv("PHONE"), "@s14", kDriverListingBody)
+      .text(360, 0, "Mobile:", kDriverListingBody)
+      .value(395, 0, 90, drv("MOBILE_PHONE"), "@s14", kDriverListingBody);
   d->layout.add(shortDet);
   Band full;
   full.name = "FULLDET";
   full.height = 86;
-  full.value(0, 0, 30, drv("DRIVER_CODE"), "@n_5", kBold)
-      .value(40, 0, 200, drv("NAME"), "@s30", kBold)
-      .value(40, 12, 200, drv("ADDR1"), "@s30", kBody)
-      .value(40, 24, 200, drv("ADDR2"), "@s30", kBody)
-      .value(40, 36, 60, drv("PCODE"), "@s4", kBody)
-      .text(260, 12, "Phone:", kBody)
-      .value(320, 12, 90, drv("PHONE"), "@s14", kBody)
-      .text(260, 24, "Mobile:", kBody)
-      .value(320, 24, 90, drv("MOBILE_PHONE"), "@s14", kBody)
-      .text(260, 36, "ABN:", kBody)
-      .value(320, 36, 90, drv("ABN"), "@s15", kBody)
-      .text(0, 50, "Pay Code:", kBody)
-      .value(50, 50, 20, drv("PAY_CODE"), "@s1", kBody)
-      .text(80, 50, "Pay Rate:", kBody)
-      .value(125, 50, 50, drv("PAY_RATE"), "@n9.2", kBody)
-      .text(185, 50, "Comm.Rate:", kBody)
-      .value(235, 50, 40, drv("COMM_RATE"), "@n6.2", kBody)
-      .text(290, 50, "Licence No:", kBody)
-      .value(345, 50, 70, drv("LICENCE_NO"), "@s10", kBody)
-      .text(420, 50, "Licence Class:", kBody)
-      .value(485, 50, 30, drv("LICENCE_CLAS"), "@s3", kBody)
-      .text(0, 62, "D.O.B:", kBody)
-      .value(50, 62, 50, drv("DOB"), "@d5-b", kBody)
-      .text(110, 62, "Start Date:", kBody)
-      .value(160, 62, 50, drv("START_DATE"), "@d5-b", kBody)
-      .text(220, 62, "Veh.Reg:", kBody)
-      .value(260, 62, 50, drv("VEH_REG_NO"), "@s7", kBody)
-      .text(315, 62, "Veh.Descr:", kBody)
-      .value(360, 62, 100, drv("VEH_DESCR"), "@s20", kBody)
-      .text(465, 62, "Veh.Type:", kBody)
-      .value(505, 62, 20, drv("VEH_TYPE"), "@s3", kBody)
+  full.value(0, 0, 30, drv("DRIVER_CODE"), "@n_5", kDriverListingBold)
+      .value(40, 0, 200, drv("NAME"), "@s30", kDriverListingBold)
+      .value(40, 12, 200, drv("ADDR1"), "@s30", kDriverListingBody)
+      .value(40, 24, 200, drv("ADDR2"), "@s30", kDriverListingBody)
+      .value(40, 36, 60, drv("PCODE"), "@s4", kDriverListingBody)
+      .text(260, 12, "Phone:", kDriverListingBody)
+      .value(320, 12, 90, drv("PHONE"), "@s14", kDriverListingBody)
+      .text(260, 24, "Mobile:", kDriverListingBody)
+      .value(320, 24, 90, drv("MOBILE_PHONE"), "@s14", kDriverListingBody)
+      .text(260, 36, "ABN:", kDriverListingBody)
+      .value(320, 36, 90, drv("ABN"), "@s15", kDriverListingBody)
+      .text(0, 50, "Pay Code:", kDriverListingBody)
+      .value(50, 50, 20, drv("PAY_CODE"), "@s1", kDriverListingBody)
+      .text(80, 50, "Pay Rate:", kDriverListingBody)
+      .value(125, 50, 50, drv("PAY_RATE"), "@n9.2", kDriverListingBody)
+      .text(185, 50, "Comm.Rate:", kDriverListingBody)
+      .value(235, 50, 40, drv("COMM_RATE"), "@n6.2", kDriverListingBody)
+      .text(290, 50, "Licence No:", kDriverListingBody)
+      .value(345, 50, 70, drv("LICENCE_NO"), "@s10", kDriverListingBody)
+      .text(420, 50, "Licence Class:", kDriverListingBody)
+      .value(485, 50, 30, drv("LICENCE_CLAS"), "@s3", kDriverListingBody)
+      .text(0, 62, "D.O.B:", kDriverListingBody)
+      .value(50, 62, 50, drv("DOB"), "@d5-b", kDriverListingBody)
+      .text(110, 62, "Start Date:", kDriverListingBody)
+      .value(160, 62, 50, drv("START_DATE"), "@d5-b", kDriverListingBody)
+      .text(220, 62, "Veh.Reg:", kDriverListingBody)
+      .value(260, 62, 50, drv("VEH_REG_NO"), "@s7", kDriverListingBody)
+      .text(315, 62, "Veh.Descr:", kDriverListingBody)
+      .value(360, 62, 100, drv("VEH_DESCR"), "@s20", kDriverListingBody)
+      .text(465, 62, "Veh.Type:", kDriverListingBody)
+      .value(505, 62, 20, drv("VEH_TYPE"), "@s3", kDriverListingBody)
       .line(0, 80, kW, 80);
   d->layout.add(full);
   report::ReportRun run("PrintDRIVFILE", d->layout, report::ReportRun::Variant::Plain);

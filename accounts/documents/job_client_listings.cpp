@@ -24,9 +24,9 @@ using report::Font;
 
 namespace {
 
-const Font kBody{"Arial", 8};
+const Font kJobClientListingBody{"Arial", 8};
 
-void readCompany() {
+void readListingCompany() {
   CONTROL = dict::CONTROL_Record{};
   (void)services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {});
 }
@@ -66,25 +66,25 @@ void printJobs(bool cod, const std::string& branch, Date from, Date to, bool pre
   Band det;
   det.name = "INVDET";
   det.computed(
-         0, 0, 44, [] { return formatDate(INV.JOB_DATE, "@d5-"); }, kBody)
+         0, 0, 44, [] { return formatDate(INV.JOB_DATE, "@d5-"); }, kJobClientListingBody)
       .computed(
-          46, 0, 40, [] { return cut(INV.CON_NOTE.clip(), 8); }, kBody)
+          46, 0, 40, [] { return cut(INV.CON_NOTE.clip(), 8); }, kJobClientListingBody)
       .computed(
-          90, 0, 70, [] { return cut(INV.FR_LOC.clip(), 15); }, kBody)
+          90, 0, 70, [] { return cut(INV.FR_LOC.clip(), 15); }, kJobClientListingBody)
       .computed(
-          162, 0, 70, [] { return cut(INV.TO_LOC.clip(), 15); }, kBody)
+          162, 0, 70, [] { return cut(INV.TO_LOC.clip(), 15); }, kJobClientListingBody)
       .computed(
-          234, 0, 56, [] { return cut(INV.REFERENCE.clip(), 10); }, kBody)
+          234, 0, 56, [] { return cut(INV.REFERENCE.clip(), 10); }, kJobClientListingBody)
       .computed(
-          292, 0, 46, [cod] { return cut(INV.SERVICE.clip(), cod ? 10 : 6); }, kBody)
+          292, 0, 46, [cod] { return cut(INV.SERVICE.clip(), cod ? 10 : 6); }, kJobClientListingBody)
       .computed(
           340, 0, 56,
           [cod] {
             return format(cod ? INV.COD_AMT.value() : INV.INV_CHG.value() + INV.GST_AMT.value(), "@n-11.2");
           },
-          kBody, Align::Right)
+          kJobClientListingBody, Align::Right)
       .computed(
-          402, 0, 50, [] { return INV.CLIENT_CODE.clip(); }, kBody)
+          402, 0, 50, [] { return INV.CLIENT_CODE.clip(); }, kJobClientListingBody)
       .computed(
           456, 0, 67, [doc] { return doc->drivers; }, Font{"Courier New", 8});
   d->layout.add(det);
@@ -93,7 +93,7 @@ void printJobs(bool cod, const std::string& branch, Date from, Date to, bool pre
   run.title = d->title;
   run.previewFlag = preview;
   run.body = [&](report::ReportRun& r) {
-    readCompany();
+    readListingCompany();
     std::string sql =
         cod ? "SELECT * FROM inv WHERE JOB_DATE >= ? AND JOB_DATE <= ? AND COD_AMT > 0.00"
             : "SELECT * FROM inv WHERE JOB_DATE >= ? AND JOB_DATE <= ? AND CASH_JOB = 1 AND STATUS <> 'Q'";
@@ -175,18 +175,18 @@ void PrintClientNameAddr(const std::string& from, const std::string& to, const s
   auto cst = [](const char* f) { return ui::Binding::field(ACCESS_CUSTFILE, f); };
   Band det;
   det.name = "CLIENTDET";
-  det.value(0, 0, 56, cst("CLIENT_CODE"), "@s10", kBody)
-      .value(60, 0, 170, cst("NAME"), "@s35", kBody)
-      .value(235, 0, 150, cst("OP_ADDR1"), "@s30", kBody)
-      .value(390, 0, 150, cst("OP_ADDR2"), "@s30", kBody)
-      .value(545, 0, 130, cst("OP_ADDR3"), "@s25", kBody)
-      .value(680, 0, 90, cst("PHONE"), "@s12", kBody);
+  det.value(0, 0, 56, cst("CLIENT_CODE"), "@s10", kJobClientListingBody)
+      .value(60, 0, 170, cst("NAME"), "@s35", kJobClientListingBody)
+      .value(235, 0, 150, cst("OP_ADDR1"), "@s30", kJobClientListingBody)
+      .value(390, 0, 150, cst("OP_ADDR2"), "@s30", kJobClientListingBody)
+      .value(545, 0, 130, cst("OP_ADDR3"), "@s25", kJobClientListingBody)
+      .value(680, 0, 90, cst("PHONE"), "@s12", kJobClientListingBody);
   d->layout.add(det);
   report::ReportRun run("PrintClientNameAddr", d->layout, report::ReportRun::Variant::Plain);
   run.title = d->title;
   run.previewFlag = preview;
   run.body = [&](report::ReportRun& r) {
-    readCompany();
+    readListingCompany();
     std::string sql = "SELECT * FROM custfile WHERE CLIENT_CODE >= ? AND CLIENT_CODE <= ?";
     std::vector<db::Param> params{clip(from), clip(to)};
     if (!branch.empty()) {

@@ -24,12 +24,12 @@ using report::Font;
 
 namespace {
 
-const Font kBody{"Arial", 8};
-const Font kBold{"Arial", 8, true};
+const Font kPriceListBody{"Arial", 8};
+const Font kPriceListBold{"Arial", 8, true};
 constexpr std::size_t kPageEntries = 162;  // 54 lines of three towns
 constexpr std::size_t kColumns = 3;
 
-std::string cut(std::string t, std::size_t n) {
+std::string clipPriceText(std::string t, std::size_t n) {
   if (t.size() > n) t.resize(n);
   return t;
 }
@@ -83,21 +83,22 @@ struct Heading {
 
   void declare(Band& h) const {
     h.computed(
-        0, 0, 120, [this] { return formatDate(today, "@d8"); }, kBody);
+        0, 0, 120, [this] { return formatDate(today, "@d8"); }, kPriceListBody);
     h.computed(
-        130, 0, 263, [] { return cut(CONTROL.COY_NAME.clip(), 35); }, Font{"Arial", 12, true}, Align::Centre);
-    h.text(440, 0, "Page:", kBody).pageNumber(470, 0, 53, kBody, Align::Right);
-    h.text(0, 20, "From:", kBold)
+        130, 0, 263, [] { return clipPriceText(CONTROL.COY_NAME.clip(), 35); }, Font{"Arial", 12, true},
+        Align::Centre);
+    h.text(440, 0, "Page:", kPriceListBody).pageNumber(470, 0, 53, kPriceListBody, Align::Right);
+    h.text(0, 20, "From:", kPriceListBold)
         .computed(
-            40, 20, 200, [this] { return fromTown; }, kBold);
+            40, 20, 200, [this] { return fromTown; }, kPriceListBold);
     h.computed(
-        250, 20, 273, [this] { return serviceLine; }, kBold);
+        250, 20, 273, [this] { return serviceLine; }, kPriceListBold);
     h.computed(
-        0, 34, 523, [this] { return gstLine; }, kBody);
-    h.text(0, 48, "For:", kBold)
+        0, 34, 523, [this] { return gstLine; }, kPriceListBody);
+    h.text(0, 48, "For:", kPriceListBold)
         .computed(
-            40, 48, 400, [this] { return printedFor; }, kBold);
-    h.text(0, 62, "Contract Details", kBold);
+            40, 48, 400, [this] { return printedFor; }, kPriceListBold);
+    h.text(0, 62, "Contract Details", kPriceListBold);
   }
 };
 
@@ -133,7 +134,7 @@ void addMessages(report::ReportLayout& l, const PriceListRequest& r) {
   Band msg;
   msg.name = "PRINTMSG";
   msg.height = 80;
-  for (int i = 0; i < 5; ++i) msg.text(0, 14 + 12.0 * i, r.messages[i], kBody);
+  for (int i = 0; i < 5; ++i) msg.text(0, 14 + 12.0 * i, r.messages[i], kPriceListBody);
   l.add(msg);
 }
 
@@ -149,7 +150,7 @@ std::vector<TownPrice> priceTowns(const PriceListRequest& r, bool plus) {
     towns.push_back(loc.LOC.clip());
   for (const auto& town : towns) {
     TownPrice t;
-    t.town = cut(town, 20);
+    t.town = clipPriceText(town, 20);
     auto [p, km] = price(r, primed, town, r.services[0], r.weights[0]);
     t.prices[0] = p;
     if (r.printKm) t.km = km;
@@ -184,7 +185,8 @@ bool PrintPriceList(const PriceListRequest& r) {
   d->heading.declare(h);
   for (std::size_t c = 0; c < kColumns; ++c) {
     const double x = 175.0 * c;
-    h.text(x + 100, 78, "Klm", kBold, 24, Align::Right).text(x + 126, 78, "Price", kBold, 44, Align::Right);
+    h.text(x + 100, 78, "Klm", kPriceListBold, 24, Align::Right)
+        .text(x + 126, 78, "Price", kPriceListBold, 44, Align::Right);
   }
   h.line(0, 90, 523, 90);
   Band det;
@@ -194,19 +196,19 @@ bool PrintPriceList(const PriceListRequest& r) {
     const double x = 175.0 * c;
     Doc* doc = d.get();
     det.computed(
-           x, 0, 98, [doc, c] { return doc->line[c] ? doc->line[c]->town : std::string(); }, kBody)
+           x, 0, 98, [doc, c] { return doc->line[c] ? doc->line[c]->town : std::string(); }, kPriceListBody)
         .computed(
             x + 100, 0, 24, [doc, c] { return doc->line[c] ? blankOr(doc->line[c]->km) : std::string(); },
-            kBody, Align::Right)
+            kPriceListBody, Align::Right)
         .computed(
             x + 126, 0, 44,
-            [doc, c] { return doc->line[c] ? blankOr(doc->line[c]->prices[0]) : std::string(); }, kBody,
-            Align::Right);
+            [doc, c] { return doc->line[c] ? blankOr(doc->line[c]->prices[0]) : std::string(); },
+            kPriceListBody, Align::Right);
   }
   d->layout.add(det);
   Band more;
   more.name = "CONTINUEDET";
-  more.text(0, 0, "continues next page ...", kBody);
+  more.text(0, 0, "continues next page ...", kPriceListBody);
   more.newPageAfter = true;
   d->layout.add(more);
   addMessages(d->layout, r);
@@ -246,7 +248,7 @@ bool PrintPriceListPlus(const PriceListRequest& r) {
   };
   auto d = std::make_unique<Doc>();
   for (std::size_t i = 0; i < 6; ++i) {
-    d->codes[i] = cut(clip(r.services[i]), 6);
+    d->codes[i] = clipPriceText(clip(r.services[i]), 6);
     // A weight label for the first service, and for the others that name a service.
     if (r.weights[i] != 0 && (i == 0 || !clip(r.services[i]).empty()))
       d->weightLabels[i] = format(static_cast<long long>(r.weights[i]), "@n4") + "Kg";
@@ -255,27 +257,27 @@ bool PrintPriceListPlus(const PriceListRequest& r) {
   h.height = 104;
   d->heading.declare(h);
   constexpr double kTown = 0, kKm = 130, kFirst = 170, kWidth = 58;
-  h.text(kKm, 86, "Klm", kBold, 30, Align::Right);
+  h.text(kKm, 86, "Klm", kPriceListBold, 30, Align::Right);
   Doc* doc = d.get();
   for (std::size_t i = 0; i < 6; ++i) {
     const double x = kFirst + kWidth * i;
     h.computed(
-         x, 76, kWidth - 4, [doc, i] { return doc->codes[i]; }, kBold, Align::Right)
+         x, 76, kWidth - 4, [doc, i] { return doc->codes[i]; }, kPriceListBold, Align::Right)
         .computed(
-            x, 88, kWidth - 4, [doc, i] { return doc->weightLabels[i]; }, kBody, Align::Right);
+            x, 88, kWidth - 4, [doc, i] { return doc->weightLabels[i]; }, kPriceListBody, Align::Right);
   }
   h.line(0, 101, 523, 101);
   Band det;
   det.name = "DETAILLINE";
   det.height = 11.5;
   det.computed(
-         kTown, 0, 128, [doc] { return doc->line->town; }, kBody)
+         kTown, 0, 128, [doc] { return doc->line->town; }, kPriceListBody)
       .computed(
-          kKm, 0, 30, [doc] { return blankOr(doc->line->km); }, kBody, Align::Right);
+          kKm, 0, 30, [doc] { return blankOr(doc->line->km); }, kPriceListBody, Align::Right);
   for (std::size_t i = 0; i < 6; ++i)
     det.computed(
-        kFirst + kWidth * i, 0, kWidth - 4, [doc, i] { return blankOr(doc->line->prices[i]); }, kBody,
-        Align::Right);
+        kFirst + kWidth * i, 0, kWidth - 4, [doc, i] { return blankOr(doc->line->prices[i]); },
+        kPriceListBody, Align::Right);
   d->layout.add(det);
   addMessages(d->layout, r);
 

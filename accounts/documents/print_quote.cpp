@@ -2,6 +2,7 @@
 // folder and offered to the operator as an e-mail attachment.
 #include <memory>
 
+#include "accounts/documents/document_support.h"
 #include "accounts/documents/documents.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
@@ -32,10 +33,6 @@ const Font kBody{"Arial", 9};
 const Font kBold{"Arial", 9, true};
 const Font kTitle{"Arial", 14, true};
 
-std::string cut(std::string t, std::size_t n) {
-  if (t.size() > n) t.resize(n);
-  return t;
-}
 std::string dollars(const Decimal& d) { return format(d, "@n$-12.2"); }
 std::string blankOrNumber(const Decimal& d, const char* picture) {
   return d.isZero() ? "" : format(d, picture);

@@ -32,7 +32,7 @@ namespace {
 const Font kBody{"Arial", 8};
 const Font kBold{"Arial", 8, true};
 
-std::string ymd(Date d) { return std::to_string(d.year() * 10000 + d.month() * 100 + d.day()); }
+std::string salesRepDateText(Date d) { return std::to_string(d.year() * 10000 + d.month() * 100 + d.day()); }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ std::string salesRepPdfName(std::string& fromRep, std::string& toRep, Date& from
   } else if (to.empty()) {
     to = from;
   }
-  datePart = from == to ? ymd(from) : ymd(from) + "_" + ymd(to);
+  datePart = from == to ? salesRepDateText(from) : salesRepDateText(from) + "_" + salesRepDateText(to);
   return "REP_" + report::safeFileNamePart(repPart) + "_" + datePart + ".PDF";
 }
 

@@ -14,7 +14,7 @@ namespace vok::periodend {
 namespace {
 
 constexpr std::uint32_t kSecondRight = 1u << 1;  // "Update" / "Allowed"
-const Decimal kZero = Decimal(0).rescaled(2);
+const Decimal kBalanceZero = Decimal(0).rescaled(2);
 
 BalanceToolResult failed(const std::string& why) {
   BalanceToolResult r;
@@ -140,7 +140,7 @@ BalanceToolResult rebuildClientBalances(const std::string& clientCode, const Cli
     if (!owed) return failed("The jobs of " + c.code + " could not be read: nothing was changed.");
     c.currOs = *owed;
     c.totalOs = *owed;
-    c.bal.fill(kZero);
+    c.bal.fill(kBalanceZero);
     if (!ageStatements(c, *dates, why)) return failed(why + ": nothing was changed.");
     db::Statement st;
     if (!st.run(
@@ -149,7 +149,7 @@ BalanceToolResult rebuildClientBalances(const std::string& clientCode, const Cli
             {c.code}) ||
         !st.fetch())
       return failed("The entries of " + c.code + " could not be read: nothing was changed.");
-    c.unalloc = kZero - moneyAt(st, 1);
+    c.unalloc = kBalanceZero - moneyAt(st, 1);
     c.totalOs += c.unalloc;
     std::string sql = "UPDATE custfile SET ";
     std::vector<db::Param> p;

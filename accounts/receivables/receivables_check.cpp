@@ -13,7 +13,7 @@ namespace vok::pcj {
 
 namespace {
 
-Decimal money(db::Statement& st, int column) {
+Decimal columnMoney(db::Statement& st, int column) {
   auto text = st.text(column);
   return text ? Decimal::parse(*text).value_or(Decimal(0)).rescaled(2) : Decimal(0).rescaled(2);
 }
@@ -104,7 +104,7 @@ std::vector<std::string> checkReceivables(const std::string& client) {
       Client& c = clients[text(st, 1)];
       c.cycle = text(st, 2);
       for (int n = 0; n < 13; ++n) {
-        c.held[static_cast<std::size_t>(n)] = money(st, n + 3);
+        c.held[static_cast<std::size_t>(n)] = columnMoney(st, n + 3);
         c.owed[static_cast<std::size_t>(n)] = Decimal(0).rescaled(2);
       }
     }
@@ -124,14 +124,14 @@ std::vector<std::string> checkReceivables(const std::string& client) {
                     onlyStatement,
                 p))
       out.push_back("check failed: " + st.error().describe());
-    while (st.fetch()) age(text(st, 1), Date::fromSql(st.text(2).value_or("")), money(st, 3));
+    while (st.fetch()) age(text(st, 1), Date::fromSql(st.text(2).value_or("")), columnMoney(st, 3));
     if (!st.run("SELECT E.CLIENT_CODE, L.STMNT_DATE, L.AMOUNT FROM pcjfile E JOIN pcjitems L ON L.REC_NO = "
                 "E.REC_NO "
                 "WHERE E.STATUS = 'FUT'" +
                     onlyEntry,
                 p))
       out.push_back("check failed: " + st.error().describe());
-    while (st.fetch()) age(text(st, 1), Date::fromSql(st.text(2).value_or("")), money(st, 3));
+    while (st.fetch()) age(text(st, 1), Date::fromSql(st.text(2).value_or("")), columnMoney(st, 3));
   }
   for (const auto& [code, c] : clients) {
     auto [d, fresh] = datesOf.try_emplace(c.cycle);

@@ -30,7 +30,7 @@ int monthBucket(Date statement, Date today) {
 
 namespace {
 
-constexpr double kWidth = 770;  // A4 landscape within the margins
+constexpr double kAgedMonthWidth = 770;  // A4 landscape within the margins
 constexpr double kCodeX = 0, kNameX = 70, kAmtX = 260, kAmtW = 70, kAmtStep = 72;
 
 using Money = Dec<9, 2>;
@@ -57,9 +57,11 @@ struct MonthLedger {
     layout.landscape = true;
     Band& h = layout.header;
     h.value(0, 0, 100, Binding::local(criteria.reportDate), kLongDate, kBody);
-    h.value(100, 0, kWidth - 200, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading, Align::Centre);
-    h.text(kWidth - 80, 0, "Page", kBody).pageNumber(kWidth - 50, 0, 50, kBody, Align::Right);
-    h.text(0, 18, "AGED DEBTORS LEDGER", kBold, kWidth, Align::Centre);
+    h.value(100, 0, kAgedMonthWidth - 200, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading,
+            Align::Centre);
+    h.text(kAgedMonthWidth - 80, 0, "Page", kBody)
+        .pageNumber(kAgedMonthWidth - 50, 0, 50, kBody, Align::Right);
+    h.text(0, 18, "AGED DEBTORS LEDGER", kBold, kAgedMonthWidth, Align::Centre);
     const double y = 38;
     h.text(kCodeX, y + 11, "Code", kBold).text(kNameX, y + 11, "Name", kBold);
     const char* top[] = {"", "Current", "Current", "Last", "", "", ""};
@@ -68,7 +70,7 @@ struct MonthLedger {
       if (*top[i]) h.text(amountX(i), y, top[i], kBold, kAmtW, Align::Right);
       h.text(amountX(i), y + 11, bottom[i], kBold, kAmtW, Align::Right);
     }
-    h.line(0, y + 25, kWidth, y + 25);
+    h.line(0, y + 25, kAgedMonthWidth, y + 25);
     h.height = y + 30;
 
     Band detail;
@@ -104,7 +106,7 @@ struct MonthLedger {
         .value(sx[2], 0, 80, Binding::local(row.amount), kAmount, kBody, Align::Right)
         .value(sx[3], 0, 90, Binding::local(row.outstanding), kAmount, kBody, Align::Right);
     layout.add(sd);
-    layout.add(Band::underline(0, kWidth));
+    layout.add(Band::underline(0, kAgedMonthWidth));
 
     Band tot;
     tot.name = "REPORTTOTALS";

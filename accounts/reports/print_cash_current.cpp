@@ -21,7 +21,7 @@ using ui::Binding;
 
 namespace {
 
-constexpr double kWidth = 523;
+constexpr double kCashCurrentWidth = 523;
 constexpr double kNotesWidth = 100;  // characters of a notes line
 
 struct CashReport {
@@ -32,7 +32,7 @@ struct CashReport {
 
   CashReport() {
     Band& h = layout.header;
-    titleBlock(h, kWidth, Binding::local(reportDate), "@d6", Binding::local(title));
+    titleBlock(h, kCashCurrentWidth, Binding::local(reportDate), "@d6", Binding::local(title));
     h.text(0, 36, "Client Code", kBold)
         .text(70, 36, "Date", kBold)
         .text(125, 36, "Chq.No/Ref.", kBold)
@@ -41,7 +41,7 @@ struct CashReport {
         .text(325, 28, "Unallocated", kBold, 80, Align::Right)
         .text(325, 38, "Amount", kBold, 80, Align::Right)
         .text(430, 36, "Deposit No.", kBold);
-    h.line(0, 52, kWidth, 52);
+    h.line(0, 52, kCashCurrentWidth, 52);
     h.height = 58;
     Band detail;
     detail.name = "PCJDET";

@@ -22,10 +22,10 @@ using ui::Binding;
 
 namespace {
 
-constexpr double kWidth = 523;
+constexpr double kStatementWidth = 523;
 constexpr int kPageLines = 34;  // statement lines a page holds
-constexpr double kLine = 12;
-constexpr double kAmtW = 100;
+constexpr double kStatementLine = 12;
+constexpr double kStatementAmtW = 100;
 constexpr double kCols[] = {20, 140, 270, 400};  // date, amount, outstanding, GST
 
 struct Statement {
@@ -38,11 +38,11 @@ struct Statement {
     auto con = [](const char* f) { return Binding::field(ACCESS_CONTROL, f); };
     auto cst = [](const char* f) { return Binding::field(ACCESS_CUSTFILE, f); };
     h.value(0, 0, 360, con("COY_NAME"), "", report::Font{"Arial", 16, true});
-    h.text(360, 0, "STATEMENT", report::Font{"Arial", 16, true}, kWidth - 360, Align::Right);
+    h.text(360, 0, "STATEMENT", report::Font{"Arial", 16, true}, kStatementWidth - 360, Align::Right);
     h.value(0, 22, 150, Binding::local(abnLine), "", kBody)
         .value(160, 22, 150, Binding::local(acnLine), "", kBody);
     for (int i = 0; i < 4; ++i)
-      h.value(0, 36 + 11 * i, kWidth, con(("INV_MSG" + std::to_string(i + 1)).c_str()), "", kBody);
+      h.value(0, 36 + 11 * i, kStatementWidth, con(("INV_MSG" + std::to_string(i + 1)).c_str()), "", kBody);
     const double ay = 92;
     h.value(20, ay, 280, cst("NAME"), "", kBold)
         .value(20, ay + 13, 280, cst("ADDR1"), "", kBody)
@@ -52,39 +52,40 @@ struct Statement {
     h.text(360, ay, "Account:", kBold).value(420, ay, 103, cst("CLIENT_CODE"), "", kBold);
     h.text(360, ay + 13, "Page:", kBody).pageNumber(420, ay + 13, 40, kBody);
     const double by = 158;
-    h.box(0, by, kWidth, 30);
+    h.box(0, by, kStatementWidth, 30);
     h.text(kCols[0], by + 10, "Invoice Date", kBold)
-        .text(kCols[1], by + 10, "Invoice Amount", kBold, kAmtW, Align::Right)
-        .text(kCols[2], by + 10, "Amount Outstanding", kBold, kAmtW, Align::Right)
-        .text(kCols[3], by + 4, "GST Charged", kBold, kAmtW, Align::Right)
-        .text(kCols[3], by + 15, "on Invoice", kBold, kAmtW, Align::Right);
+        .text(kCols[1], by + 10, "Invoice Amount", kBold, kStatementAmtW, Align::Right)
+        .text(kCols[2], by + 10, "Amount Outstanding", kBold, kStatementAmtW, Align::Right)
+        .text(kCols[3], by + 4, "GST Charged", kBold, kStatementAmtW, Align::Right)
+        .text(kCols[3], by + 15, "on Invoice", kBold, kStatementAmtW, Align::Right);
     h.height = by + 36;
 
     Band inv;
     inv.name = "INVDET";
-    inv.height = kLine;
+    inv.height = kStatementLine;
     auto stm = [](const char* f) { return Binding::field(ACCESS_STMNT, f); };
     inv.value(kCols[0], 0, 90, stm("STMNT_DATE"), "@d6-", kBody)
-        .value(kCols[1], 0, kAmtW, stm("STMNT_AMT"), kAmount, kBody, Align::Right)
-        .value(kCols[2], 0, kAmtW, stm("STMNT_AMT_OS"), kAmount, kBody, Align::Right)
-        .value(kCols[3], 0, kAmtW, stm("GST_CHARGES"), kAmount, kBody, Align::Right);
+        .value(kCols[1], 0, kStatementAmtW, stm("STMNT_AMT"), kAmount, kBody, Align::Right)
+        .value(kCols[2], 0, kStatementAmtW, stm("STMNT_AMT_OS"), kAmount, kBody, Align::Right)
+        .value(kCols[3], 0, kStatementAmtW, stm("GST_CHARGES"), kAmount, kBody, Align::Right);
     layout.add(inv);
     Band msg;
     msg.name = "MSGDET";
-    msg.height = kLine;
-    msg.value(kCols[0], 0, kWidth - kCols[0], Binding::local(msgLine), "", kBody);
+    msg.height = kStatementLine;
+    msg.value(kCols[0], 0, kStatementWidth - kCols[0], Binding::local(msgLine), "", kBody);
     layout.add(msg);
-    layout.add(Band::blankLine(kLine));
-    layout.add(Band::continueNote(0, kWidth, "This statement continues on next page ...", kBody));
+    layout.add(Band::blankLine(kStatementLine));
+    layout.add(Band::continueNote(0, kStatementWidth, "This statement continues on next page ...", kBody));
 
     Band remit;
     remit.name = "REMITLINES";
     remit.height = 120;
-    remit.line(kCols[2] + 20, 2, kCols[2] + kAmtW, 2)
+    remit.line(kCols[2] + 20, 2, kCols[2] + kStatementAmtW, 2)
         .text(kCols[0], 6, "Total Outstanding ( includes GST )", kBold)
-        .value(kCols[2], 6, kAmtW, Binding::local(totalOs), "@n$-15.2", kBold, Align::Right);
+        .value(kCols[2], 6, kStatementAmtW, Binding::local(totalOs), "@n$-15.2", kBold, Align::Right);
     std::string dashes(38, '-');
-    remit.text(0, 30, dashes + "  Please Remit with your payment  " + dashes, kBody, kWidth, Align::Centre);
+    remit.text(0, 30, dashes + "  Please Remit with your payment  " + dashes, kBody, kStatementWidth,
+               Align::Centre);
     remit.value(20, 48, 300, con("COY_NAME"), "", kBold)
         .value(20, 61, 300, con("REMIT_DET1"), "", kBody)
         .value(20, 73, 300, con("REMIT_DET2"), "", kBody)
@@ -92,7 +93,7 @@ struct Statement {
     // Which account the payment is for, so the remittance part stands on its own.
     remit.text(340, 48, "Account:", kBody).value(400, 48, 123, cst("CLIENT_CODE"), "", kBold);
     remit.text(20, 102, "Total Amount Outstatnding", kBold)
-        .value(kCols[2], 102, kAmtW, Binding::local(totalOs), "@n$-15.2", kBold, Align::Right);
+        .value(kCols[2], 102, kStatementAmtW, Binding::local(totalOs), "@n$-15.2", kBold, Align::Right);
     layout.add(remit);
   }
 };

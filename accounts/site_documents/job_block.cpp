@@ -19,7 +19,7 @@ using report::Font;
 namespace {
 
 std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-constexpr double kMil = 0.072;  // points per thousandth of an inch
+constexpr double kJobBlockMil = 0.072;  // points per thousandth of an inch
 
 // The layout's own picture, shown when the site names no picture file: a truck drawn
 // with the report's lines and boxes under the words "TRUCK CONSIGNMENT", so the note
@@ -155,53 +155,53 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
       0, 0, w, [&b] { return b.title; }, Font{"Arial", 12, true});
   Band d;
   d.name = "DETAIL";
-  d.height = 4800 * kMil;
+  d.height = 4800 * kJobBlockMil;
   auto lines = [&](double x, double y, const char* caption, const std::array<std::string, 5>& v, int n) {
-    d.box(x, y, 3300 * kMil, 1000 * kMil);
+    d.box(x, y, 3300 * kJobBlockMil, 1000 * kJobBlockMil);
     d.text(x + 4, y + 2, caption, bold);
     for (int i = 0; i < n; ++i)
       d.computed(
-          x + 8, y + 14 + 11 * i, 3200 * kMil, [&v, i] { return v[static_cast<std::size_t>(i)]; }, f);
+          x + 8, y + 14 + 11 * i, 3200 * kJobBlockMil, [&v, i] { return v[static_cast<std::size_t>(i)]; }, f);
   };
-  d.box(3646 * kMil, 0, 3900 * kMil, 400 * kMil);
-  d.text(3700 * kMil, 8, "Client Code:", bold)
+  d.box(3646 * kJobBlockMil, 0, 3900 * kJobBlockMil, 400 * kJobBlockMil);
+  d.text(3700 * kJobBlockMil, 8, "Client Code:", bold)
       .computed(
-          4500 * kMil, 8, 1000 * kMil, [&b] { return b.clientCode; }, f);
+          4500 * kJobBlockMil, 8, 1000 * kJobBlockMil, [&b] { return b.clientCode; }, f);
   if (preAlert)
-    d.text(5573 * kMil, 63 * kMil, "Booking Number:", bold)
+    d.text(5573 * kJobBlockMil, 63 * kJobBlockMil, "Booking Number:", bold)
         .computed(
-            6667 * kMil, 63 * kMil, 800 * kMil, [&b] { return std::to_string(b.jobNo); }, f);
+            6667 * kJobBlockMil, 63 * kJobBlockMil, 800 * kJobBlockMil, [&b] { return std::to_string(b.jobNo); }, f);
   if (preAlert) {
     // No fourth address lines on the pre-alert: three detail lines and the suburb.
     auto addressLines = [&](double y, const char* caption, const std::array<std::string, 5>& v) {
-      d.box(0, y, 3300 * kMil, 1000 * kMil);
+      d.box(0, y, 3300 * kJobBlockMil, 1000 * kJobBlockMil);
       d.text(4, y + 2, caption, bold);
       int row = 0;
       for (std::size_t i : {0u, 1u, 2u, 4u})
         d.computed(
-            8, y + 14 + 11 * row++, 3200 * kMil, [&v, i] { return v[i]; }, f);
+            8, y + 14 + 11 * row++, 3200 * kJobBlockMil, [&v, i] { return v[i]; }, f);
     };
     addressLines(0, "Shipper:", b.shipper);
-    addressLines(1000 * kMil, "Consignee:", b.consignee);
+    addressLines(1000 * kJobBlockMil, "Consignee:", b.consignee);
   } else {
     lines(0, 0, "Shipper:", b.shipper, 5);
-    lines(0, 1000 * kMil, "Consignee:", b.consignee, 5);
+    lines(0, 1000 * kJobBlockMil, "Consignee:", b.consignee, 5);
   }
-  if (!preAlert || !b.driver[0].empty()) lines(0, 2000 * kMil, "", b.driver, 5);
+  if (!preAlert || !b.driver[0].empty()) lines(0, 2000 * kJobBlockMil, "", b.driver, 5);
   if (!b.image.empty())
-    d.image(3646 * kMil, 500 * kMil, 3125 * kMil, 833 * kMil, b.image);
+    d.image(3646 * kJobBlockMil, 500 * kJobBlockMil, 3125 * kJobBlockMil, 833 * kJobBlockMil, b.image);
   else
-    builtInPicture(d, 3646 * kMil, 500 * kMil, 3125 * kMil, 833 * kMil);
+    builtInPicture(d, 3646 * kJobBlockMil, 500 * kJobBlockMil, 3125 * kJobBlockMil, 833 * kJobBlockMil);
   // Four header lines beside the consignee box (y 1500 to 2000), four beside the driver's
   // (y 2167 to 2667).
   for (int i = 0; i < 8; ++i)
-    d.computed((preAlert ? 3750 : 3646) * kMil, (1500 + 167 * i) * kMil, 3800 * kMil,
+    d.computed((preAlert ? 3750 : 3646) * kJobBlockMil, (1500 + 167 * i) * kJobBlockMil, 3800 * kJobBlockMil,
                [&b, i] { return b.headers[static_cast<std::size_t>(i)]; }, f);
-  const double by = 3167 * kMil;
+  const double by = 3167 * kJobBlockMil;
   if (preAlert) {
     for (int i = 0; i < 5; ++i)
       d.computed(
-          208 * kMil, (3167 + 190 * i) * kMil, w, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+          208 * kJobBlockMil, (3167 + 190 * i) * kJobBlockMil, w, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
   } else {
     d.text(0, by, "Job Type:", bold)
         .computed(
@@ -220,15 +220,15 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
             110, by + 44, 180, [&b] { return b.info[4]; }, f);
     for (int i = 0; i < 3; ++i)
       d.computed(
-          4063 * kMil, by + 11 * i, 3400 * kMil, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+          4063 * kJobBlockMil, by + 11 * i, 3400 * kJobBlockMil, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
   }
-  const double hy = 4400 * kMil;
+  const double hy = 4400 * kJobBlockMil;
   d.box(0, hy, w, 16, 0xD8D8D8);
-  d.text(260 * kMil, hy + 3, "Description of Goods", bold);
-  if (!preAlert) d.text(2917 * kMil, hy + 3, "Dimensions [ L x W x H ]", bold);
-  d.text((preAlert ? 4479 : 5000) * kMil, hy + 3, "No. of Pkgs", bold)
-      .text((preAlert ? 5521 : 5833) * kMil, hy + 3, "Gross Weight", bold)
-      .text((preAlert ? 6667 : 6771) * kMil, hy + 3, "Cubic Metres", bold);
+  d.text(260 * kJobBlockMil, hy + 3, "Description of Goods", bold);
+  if (!preAlert) d.text(2917 * kJobBlockMil, hy + 3, "Dimensions [ L x W x H ]", bold);
+  d.text((preAlert ? 4479 : 5000) * kJobBlockMil, hy + 3, "No. of Pkgs", bold)
+      .text((preAlert ? 5521 : 5833) * kJobBlockMil, hy + 3, "Gross Weight", bold)
+      .text((preAlert ? 6667 : 6771) * kJobBlockMil, hy + 3, "Cubic Metres", bold);
   l.add(d);
   Band g;
   g.name = "INVDETAIL";
@@ -236,27 +236,27 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
   auto num = [](long n) { return n == 0 ? std::string() : std::to_string(n); };
   auto dec = [](const Decimal& v, const char* pic) { return v.isZero() ? std::string() : format(v, pic); };
   g.computed(
-      208 * kMil, 0, 2600 * kMil, [&b] { return b.goods.description; }, f);
+      208 * kJobBlockMil, 0, 2600 * kJobBlockMil, [&b] { return b.goods.description; }, f);
   if (!preAlert)
     g.computed(
-        2917 * kMil, 0, 2000 * kMil, [&b] { return b.goods.dims; }, f);
-  g.computed((preAlert ? 4688 : 5208) * kMil, 0, 40, [&b, num] { return num(b.goods.items); }, f,
+        2917 * kJobBlockMil, 0, 2000 * kJobBlockMil, [&b] { return b.goods.dims; }, f);
+  g.computed((preAlert ? 4688 : 5208) * kJobBlockMil, 0, 40, [&b, num] { return num(b.goods.items); }, f,
              Align::Right)
-      .computed((preAlert ? 5521 : 5833) * kMil, 0, 60, [&b, dec] { return dec(b.goods.weight, "@n11.1"); },
+      .computed((preAlert ? 5521 : 5833) * kJobBlockMil, 0, 60, [&b, dec] { return dec(b.goods.weight, "@n11.1"); },
                 f, Align::Right)
-      .computed((preAlert ? 6771 : 6875) * kMil, 0, 50, [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f,
+      .computed((preAlert ? 6771 : 6875) * kJobBlockMil, 0, 50, [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f,
                 Align::Right);
   l.add(g);
   Band t;
   t.name = "INVTOTALS";
   t.height = 18;
   t.box(0, 2, w, 14);
-  t.text((preAlert ? 3542 : 4479) * kMil, 4, "Totals", bold)
-      .computed((preAlert ? 4688 : 5208) * kMil, 4, 40, [&b] { return std::to_string(b.items); }, bold,
+  t.text((preAlert ? 3542 : 4479) * kJobBlockMil, 4, "Totals", bold)
+      .computed((preAlert ? 4688 : 5208) * kJobBlockMil, 4, 40, [&b] { return std::to_string(b.items); }, bold,
                 Align::Right)
-      .computed((preAlert ? 5521 : 5833) * kMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); }, bold,
+      .computed((preAlert ? 5521 : 5833) * kJobBlockMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); }, bold,
                 Align::Right)
-      .computed((preAlert ? 6771 : 6875) * kMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); }, bold,
+      .computed((preAlert ? 6771 : 6875) * kJobBlockMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); }, bold,
                 Align::Right);
   l.add(t);
   Band& foot = l.footer;

@@ -19,14 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool run(DeviceServer& server, std::string_view sql, const std::vector<db::Param>& params) {
+bool runJobFileSql(DeviceServer& server, std::string_view sql, const std::vector<db::Param>& params) {
   db::Statement st;
   if (st.run(sql, params)) return true;
   server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
   return false;
 }
 
-std::string threeDigits(int v) {
+std::string threeDigitText(int v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%03d", v);
   return buf;
@@ -106,7 +106,7 @@ std::string allowedExtension(std::string_view ext) {
 std::string signatureImagePath(const DeviceServer& server, std::uint32_t jobNo, int position) {
   const std::string job = std::to_string(jobNo);
   return (fs::path(server.signatureFolder()) / JobFileSubfolder(jobNo) /
-          (job + "_" + threeDigits(position) + ".gif"))
+          (job + "_" + threeDigitText(position) + ".gif"))
       .string();
 }
 
@@ -142,7 +142,7 @@ Outcome saveBinaryFile(DeviceServer& server, const DeviceValues& values) {
                 " \"" + folder.string() + "\". Please stop this program, create manually and restart.");
     return Outcome::Failed;  // the reply waits until the folder can be made
   }
-  std::string name = std::to_string(jobNo) + "_" + threeDigits(values.atPos);
+  std::string name = std::to_string(jobNo) + "_" + threeDigitText(values.atPos);
   if (picture) {
     const std::string stamp = hms(Time::now());
     name += "_" + stamp.substr(0, 2) + stamp.substr(3, 2) + stamp.substr(6, 2);
@@ -173,12 +173,13 @@ bool ensureJobCheckRow(DeviceServer& server, std::uint32_t jobNo) {
   if (st.fetch()) return true;
   const char* note = server.isMsglane() ? "Waiting for signatures files to be created as image file"
                                         : "Waiting for signatures files to be created as GIF files";
-  return run(server,
-             "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, JOB_NO, "
-             "MSG_SENT_FLAG, "
-             "MSG_STATUS, MSG_STATUS_DESCR, SENT_BY, MSG_DATA) VALUES (0, '', 'JOBCHECK', ?, ?, ?, 'Y', 'A', "
-             "'Wait for Signatures', 'SYSTEM', ?)",
-             {Date::today().toSql(), hms(Time::now()), static_cast<long long>(jobNo), std::string(note)});
+  return runJobFileSql(
+      server,
+      "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, JOB_NO, "
+      "MSG_SENT_FLAG, "
+      "MSG_STATUS, MSG_STATUS_DESCR, SENT_BY, MSG_DATA) VALUES (0, '', 'JOBCHECK', ?, ?, ?, 'Y', 'A', "
+      "'Wait for Signatures', 'SYSTEM', ?)",
+      {Date::today().toSql(), hms(Time::now()), static_cast<long long>(jobNo), std::string(note)});
 }
 
 JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
@@ -245,15 +246,16 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
       return r;
     }
     if (st.fetch()) return r;
-    if (!run(server, "INSERT INTO completedjobs (JOB_NO, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?)",
-             {static_cast<long long>(jobNo), Date::today().toSql(), hms(Time::now())})) {
+    if (!runJobFileSql(server,
+                       "INSERT INTO completedjobs (JOB_NO, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?)",
+                       {static_cast<long long>(jobNo), Date::today().toSql(), hms(Time::now())})) {
       if (server.isMsglane()) (void)ensureJobCheckRow(server, jobNo);
       server.logLine("Completed Job: NOT written to \"completedjobs\"  table: " + job);
       r.ok = false;
       return r;
     }
-    if (!run(server, "DELETE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK'",
-             {static_cast<long long>(jobNo)})) {
+    if (!runJobFileSql(server, "DELETE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK'",
+                       {static_cast<long long>(jobNo)})) {
       r.ok = false;
       return r;
     }

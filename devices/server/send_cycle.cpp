@@ -16,7 +16,7 @@ namespace vok::devices {
 
 namespace {
 
-constexpr std::size_t kGatewayWidth = 5999;
+constexpr std::size_t kSendGatewayWidth = 5999;
 
 std::vector<long long> ids(std::string_view sql, const std::vector<db::Param>& params = {}) {
   std::vector<long long> out;
@@ -126,7 +126,7 @@ bool refuseTooLong(DeviceServer& server, const QueueRow& row, const BuiltMessage
   if (row.status == "!") return false;
   server.warn("Queue row " + std::to_string(row.recId) + " (job " + std::to_string(row.jobNo) +
               "): message of " + std::to_string(utf8Length(built.text)) +
-              " characters is longer than the gateway takes (" + std::to_string(kGatewayWidth) +
+              " characters is longer than the gateway takes (" + std::to_string(kSendGatewayWidth) +
               "); not sent");
   failed = !run(server,
                 "UPDATE mdtxout SET MSG_STATUS = '!', MSG_STATUS_DESCR = 'Message too long' WHERE REC_ID = ?",
@@ -171,7 +171,7 @@ bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo&
   if (row.type == jobs::kDeviceVersionRequest) (void)loggedOnToday(server, row.driver, version);
   const BuiltMessage built = buildMessage(server.variant(), row, driver, version);
   if (built.text.empty()) return false;
-  if (!server.isTarn() && utf8Length(built.text) > kGatewayWidth)
+  if (!server.isTarn() && utf8Length(built.text) > kSendGatewayWidth)
     return refuseTooLong(server, row, built, failed);
   if (!server.deliver(row.recId, row.driver, built.text)) {
     failed = true;
@@ -237,7 +237,7 @@ bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::ma
     if (row.type == jobs::kDeviceVersionRequest) (void)loggedOnToday(server, row.driver, version);
     const BuiltMessage built = buildMessage(server.variant(), row, known->second, version);
     if (built.text.empty()) continue;
-    if (utf8Length(built.text) > kGatewayWidth) {
+    if (utf8Length(built.text) > kSendGatewayWidth) {
       bool failed = false;
       (void)refuseTooLong(server, row, built, failed);
       if (failed) return false;

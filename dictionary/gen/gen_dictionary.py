@@ -212,7 +212,9 @@ def gen_header(t):
 def gen_source(t, by_label):
     L = t.label
     out = [BANNER, f'#include "dictionary/tables/{L.lower()}.h"\n\n', "#include <cstddef>\n\n",
-           "namespace vok::dict {\nnamespace {\n\nusing namespace vok::table;\n",
+           # The table's own namespace keeps its arrays apart from other tables' when several
+           # generated files are compiled as one unit (unity build).
+           f"namespace vok::dict {{\nnamespace {{\nnamespace {L}_parts {{\n\nusing namespace vok::table;\n",
            f"using R = {L}_Record;\n\n"]
     out.append("constexpr FieldMeta fields[] = {\n")
     for f in t.fields:
@@ -266,11 +268,12 @@ def gen_source(t, by_label):
             out.append(f"  {{{t.field_index(d['field'], d['where'])}, {cstr(d['value'])}}},\n")
         out.append("};\n\n")
     alias = by_label[t.alias].index if t.alias else -1
-    out.append("}  // namespace\n\n")
-    out.append(f"const TableMeta {L}_meta = {{{t.index}, {cstr(L)}, {cstr(t.prefix)}, {cstr(t.sql)}, {alias}, "
-               f"{'true' if t.local else 'false'}, sizeof(R), fields, "
-               f"{'keys' if t.keys else '{}'}, {'relations' if rels else '{}'}, "
-               f"{'rules' if rules else '{}'}, {'defaults' if defaults else '{}'}}};\n\n")
+    out.append(f"}}  // namespace {L}_parts\n}}  // namespace\n\n")
+    parts = f"{L}_parts::"
+    out.append(f"const vok::table::TableMeta {L}_meta = {{{t.index}, {cstr(L)}, {cstr(t.prefix)}, {cstr(t.sql)}, "
+               f"{alias}, {'true' if t.local else 'false'}, sizeof({L}_Record), {parts}fields, "
+               f"{parts + 'keys' if t.keys else '{}'}, {parts + 'relations' if rels else '{}'}, "
+               f"{parts + 'rules' if rules else '{}'}, {parts + 'defaults' if defaults else '{}'}}};\n\n")
     out.append("}  // namespace vok::dict\n\n")
     out.append(f"thread_local vok::dict::{L}_Record {L};\n")
     out.append(f"thread_local vok::table::FileAccess ACCESS_{L}(vok::dict::{L}_meta, &{L}, vok::dict::registry());\n")

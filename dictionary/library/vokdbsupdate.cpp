@@ -7,12 +7,12 @@
 #include "platform/table/schema.h"
 
 namespace {
-vok::dict::LibraryChain chain("VOKDBSUPDATE");
+vok::dict::LibraryChain dbsUpdateChain("VOKDBSUPDATE");
 }  // namespace
 
-void VOKDBSUPDATE_INIT(vok::ErrorManager*, vok::IniFile*) { chain.startOnce(); }
+void VOKDBSUPDATE_INIT(vok::ErrorManager*, vok::IniFile*) { dbsUpdateChain.startOnce(); }
 
-void VOKDBSUPDATE_KILL() { chain.stopOnce(); }
+void VOKDBSUPDATE_KILL() { dbsUpdateChain.stopOnce(); }
 
 bool CHECKDATABASESCHEMAUPDATE() {
   auto& c = vok::db::Connection::forThread();

@@ -18,13 +18,13 @@ namespace vok::booking {
 
 namespace {
 
-bool readAddress(const std::string& code, const std::string& client) {
+bool readSiteAddress(const std::string& code, const std::string& client) {
   return ACCESS_PUDELADDR.sendSql("SELECT * FROM pudeladdr WHERE CODE = ? AND CLIENT_CODE = ?",
                                   {code, client}) == 0 &&
          ACCESS_PUDELADDR.nextRow() == 0;
 }
 
-void refuseInactive() {
+void refuseInactiveSite() {
   tell(INV.CLIENT_CODE.clip() + " is an inactive client. Please select an active client.", "Warning");
 }
 
@@ -62,7 +62,7 @@ bool siteClientEvent(const JobFormState& form) {
   if (INV.CLIENT_CODE.empty()) return true;
   if (form.request == Request::Insert) {
     if (!(CUSTFILE.STATUS == "A")) {
-      refuseInactive();
+      refuseInactiveSite();
       INV.CLIENT_CODE.clear();
       return false;
     }
@@ -81,7 +81,7 @@ bool siteClientEvent(const JobFormState& form) {
   }
   if (form.request == Request::Change && !(INV.CLIENT_CODE == form.opening.job.CLIENT_CODE.view()) &&
       !(CUSTFILE.STATUS == "A")) {
-    refuseInactive();
+    refuseInactiveSite();
     INV.CLIENT_CODE = form.opening.job.CLIENT_CODE.view();
     fetchClient(INV.CLIENT_CODE.clip());
     return false;
@@ -90,7 +90,8 @@ bool siteClientEvent(const JobFormState& form) {
 }
 
 bool fillAddressFromCode(const std::string& code, bool pickup) {
-  if (code.empty() || !(readAddress(code, INV.CLIENT_CODE.clip()) || readAddress(code, ""))) return false;
+  if (code.empty() || !(readSiteAddress(code, INV.CLIENT_CODE.clip()) || readSiteAddress(code, "")))
+    return false;
   auto& loc = pickup ? INV.FR_LOC : INV.TO_LOC;
   loc = PUDELADDR.LOC.view();
   auto lines = pickup ? std::array{&INV.FR_DET1, &INV.FR_DET2, &INV.FR_DET3, &INV.FR_DET4}

@@ -33,7 +33,7 @@ std::string complaintStamp(Date day, Time time, std::string_view login) {
 
 namespace {
 
-constexpr const char* kRefresh = "|CUSTFILE_COMP|CUSTFILE_COMP|";
+constexpr const char* kComplaintRefresh = "|CUSTFILE_COMP|CUSTFILE_COMP|";
 constexpr const char* kCrLf = "\r\n";
 
 std::string stampNow() { return maint::complaintStamp(Date::today(), Time::now(), GLO.LOGIN_ID.view()); }
@@ -97,7 +97,7 @@ class ComplaintList : public ListWindow {
 class ComplaintForm : public RecordForm {
  public:
   ComplaintForm(Window& w, std::string client)
-      : RecordForm("UpdateCUSTFILE_COMP", w, RELATE_CUSTFILE_COMP, FormStyle::A, kRefresh),
+      : RecordForm("UpdateCUSTFILE_COMP", w, RELATE_CUSTFILE_COMP, FormStyle::A, kComplaintRefresh),
         client_(std::move(client)) {}
 
   Control* code = nullptr;

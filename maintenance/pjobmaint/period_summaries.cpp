@@ -21,7 +21,7 @@ using namespace vok::ui;
 
 namespace {
 
-constexpr const char* kRefresh = "|PENDSUM|";
+constexpr const char* kPeriodSummaryRefresh = "|PENDSUM|";
 
 // The earliest of the next weekly, fortnightly and monthly period ends of the control
 // record (its first row); empty dates take no part.
@@ -125,7 +125,7 @@ void UpdatePENDSUM() {
   using R = dict::PENDSUM_Record;
   FormFields f(w, ACCESS_PENDSUM, PENDSUM);
   w.designedHeight = 200;
-  RecordForm form("UpdatePENDSUM", w, RELATE_PENDSUM, FormStyle::B, kRefresh);
+  RecordForm form("UpdatePENDSUM", w, RELATE_PENDSUM, FormStyle::B, kPeriodSummaryRefresh);
   form.setActionWords("Adding a PENDSUM Record", "Changing a PENDSUM Record");
   Control& date = f.entry(&R::PEND_DATE, "@d6", "Period End Date");
   f.entry(&R::BILLING_PERIOD, "@s1", "Billing Period").tip = "W = weekly, F = fortnightly, M = monthly";

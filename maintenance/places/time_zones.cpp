@@ -26,10 +26,10 @@ namespace {
 // A form of one branch's row: the action message names the branch; the branch code
 // is typed in capitals and looked up among the branches.
 template <typename Record>
-class BranchForm : public RecordForm {
+class TimeZoneBranchForm : public RecordForm {
  public:
-  BranchForm(std::string procedure, Window& w, table::RelationAccess& relation, std::string refresh,
-             Record& record, Control& branch, Control* required = nullptr)
+  TimeZoneBranchForm(std::string procedure, Window& w, table::RelationAccess& relation, std::string refresh,
+                     Record& record, Control& branch, Control* required = nullptr)
       : RecordForm(std::move(procedure), w, relation, FormStyle::A, std::move(refresh)),
         record_(record),
         branch_(branch),
@@ -85,7 +85,7 @@ void UpdateTIMEZONE() {
     GLOBALRESPONSE = response::Cancelled;
     return;
   }
-  BranchForm form("UpdateTIMEZONE", w, RELATE_TIMEZONE, "|TIMEZONE|", TIMEZONE, branch);
+  TimeZoneBranchForm form("UpdateTIMEZONE", w, RELATE_TIMEZONE, "|TIMEZONE|", TIMEZONE, branch);
   runBranchForm(form, buttons, branch);
 }
 
@@ -105,7 +105,8 @@ void UpdateTZSCHEDULE() {
     GLOBALRESPONSE = response::Cancelled;
     return;
   }
-  BranchForm form("UpdateTZSCHEDULE", w, RELATE_TZSCHEDULE, "|TZSCHEDULE|", TZSCHEDULE, branch, &date);
+  TimeZoneBranchForm form("UpdateTZSCHEDULE", w, RELATE_TZSCHEDULE, "|TZSCHEDULE|", TZSCHEDULE, branch,
+                          &date);
   runBranchForm(form, buttons, branch);
 }
 

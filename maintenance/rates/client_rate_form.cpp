@@ -88,7 +88,7 @@ class ClientRateForm : public maintenance::RateForm<dict::RATES_Record> {
   }
 };
 
-using R = dict::RATES_Record;
+using ClientRateRow = dict::RATES_Record;
 
 }  // namespace
 
@@ -96,53 +96,53 @@ std::uint32_t vok::maintenance::runRateForm() {
   Window w("Rate Record", {0, 0, 460, 330});
   FormFields f(w, ACCESS_RATES, RATES);
   w.group("KeyGroup", "Rate Key");
-  Control& date = f.entry(&R::RATE_DATE, "@d6", "Rate Date");
-  f.entry(&R::SERVICE, "@s10", "Service Code");
-  f.entry(&R::FR_LOC, "@s30", "Pickup From");
-  f.entry(&R::TO_LOC, "@s30", "Delivery To");
-  f.entry(&R::RATE_CODE, "@s10", "Rate Code");
+  Control& date = f.entry(&ClientRateRow::RATE_DATE, "@d6", "Rate Date");
+  f.entry(&ClientRateRow::SERVICE, "@s10", "Service Code");
+  f.entry(&ClientRateRow::FR_LOC, "@s30", "Pickup From");
+  f.entry(&ClientRateRow::TO_LOC, "@s30", "Delivery To");
+  f.entry(&ClientRateRow::RATE_CODE, "@s10", "Rate Code");
   w.group("ValidGroup", "Rate is valid for ");
-  f.entry(&R::VALID_FROM_KM, "@n4b", "From Kilometres");
+  f.entry(&ClientRateRow::VALID_FROM_KM, "@n4b", "From Kilometres");
   w["RAT:VALID_FROM_KM"].tip =
       "This rate record is valid for trips from this kilometres to \"To\". Zero in both fields means ALL "
       "kilometres.";
-  f.entry(&R::VALID_TO_KM, "@n4b", "To Kilometres");
+  f.entry(&ClientRateRow::VALID_TO_KM, "@n4b", "To Kilometres");
   w["RAT:VALID_TO_KM"].tip = "This rate record is valid for trips up to Kilometres entered here";
   w.string("ZeroKms", "Zero means ALL kilometres");
-  f.entry(&R::VALID_TO_LENGTH, "@n4b", "Max. Length");
+  f.entry(&ClientRateRow::VALID_TO_LENGTH, "@n4b", "Max. Length");
   w["RAT:VALID_TO_LENGTH"].tip = "of the goods does not exceed the length specified here.";
   w.string("Cms", "cms.");
   w.group("KmGroup", "Kilometre Breakpoints");
-  f.entry(&R::KM_RATE1, "@n5.3", "Rate 1");
-  f.entry(&R::KM_BRK, "@n4", "up to (Klm)");
-  f.entry(&R::KM_RATE2, "@n5.3", "and then");
+  f.entry(&ClientRateRow::KM_RATE1, "@n5.3", "Rate 1");
+  f.entry(&ClientRateRow::KM_BRK, "@n4", "up to (Klm)");
+  f.entry(&ClientRateRow::KM_RATE2, "@n5.3", "and then");
   w["RAT:KM_RATE2"].tip = "Klm rate after the number of kilometres entered above";
   w.group("CommonGroup", "Common Charges");
-  f.entry(&R::MIN_CHG, "@n9.2", "Minimum Charge");
-  f.entry(&R::BASIC_CHG, "@n9.2", "Basic Charge");
-  f.entry(&R::FREE_WTIME, "@t1", "Waiting time applies after the first");
-  f.entry(&R::WTIME_RATE, "@n5.2", "Waiting Time Charge");
+  f.entry(&ClientRateRow::MIN_CHG, "@n9.2", "Minimum Charge");
+  f.entry(&ClientRateRow::BASIC_CHG, "@n9.2", "Basic Charge");
+  f.entry(&ClientRateRow::FREE_WTIME, "@t1", "Waiting time applies after the first");
+  f.entry(&ClientRateRow::WTIME_RATE, "@n5.2", "Waiting Time Charge");
   Control& discount = w.check("RAT:WTIME_DISC", "Discount waiting time if applicable ", Binding(), "Y", "0");
-  f.entry(&R::HIRE_RATE, "@n5.2", "Hourly Hire Charge");
+  f.entry(&ClientRateRow::HIRE_RATE, "@n5.2", "Hourly Hire Charge");
   w.group("WeightGroup", "Weight Block Breakpoints");
-  f.entry(&R::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
-  f.entry(&R::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
+  f.entry(&ClientRateRow::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
+  f.entry(&ClientRateRow::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
   maintenance::breakpoints(f,
-                           std::array{&R::WEIGHT_RATE1, &R::WEIGHT_RATE2, &R::WEIGHT_RATE3, &R::WEIGHT_RATE4},
-                           std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Rate ", "@n-10.4",
+                           std::array{&ClientRateRow::WEIGHT_RATE1, &ClientRateRow::WEIGHT_RATE2, &ClientRateRow::WEIGHT_RATE3, &ClientRateRow::WEIGHT_RATE4},
+                           std::array{&ClientRateRow::WEIGHT_BRK1, &ClientRateRow::WEIGHT_BRK2, &ClientRateRow::WEIGHT_BRK3}, "Rate ", "@n-10.4",
                            "up to # blocks", "@n6b");
   w.string("WeightThereafter", "thereafter");
-  maintenance::breakpointUsage(f, &R::WEIGHT_BRK_USAGE);
+  maintenance::breakpointUsage(f, &ClientRateRow::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
   maintenance::breakpoints(
-      f, std::array{&R::ITEM_RATE1, &R::ITEM_RATE2, &R::ITEM_RATE3, &R::ITEM_RATE4, &R::ITEM_RATE5},
-      std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Rate ", "@n9.2",
+      f, std::array{&ClientRateRow::ITEM_RATE1, &ClientRateRow::ITEM_RATE2, &ClientRateRow::ITEM_RATE3, &ClientRateRow::ITEM_RATE4, &ClientRateRow::ITEM_RATE5},
+      std::array{&ClientRateRow::ITEM_BRK1, &ClientRateRow::ITEM_BRK2, &ClientRateRow::ITEM_BRK3, &ClientRateRow::ITEM_BRK4}, "Rate ", "@n9.2",
       "up to # units", "@n5b");
   w.string("ItemThereafter", "thereafter");
-  maintenance::breakpointUsage(f, &R::ITEM_BRK_USAGE);
-  f.entry(&R::LAST_REVIEW, "@d6", "Last Reviewed");
-  f.entry(&R::NEXT_REVIEW, "@d6", "Next Review");
-  f.entry(&R::REC_ID, "@n10").readOnly = true;
+  maintenance::breakpointUsage(f, &ClientRateRow::ITEM_BRK_USAGE);
+  f.entry(&ClientRateRow::LAST_REVIEW, "@d6", "Last Reviewed");
+  f.entry(&ClientRateRow::NEXT_REVIEW, "@d6", "Next Review");
+  f.entry(&ClientRateRow::REC_ID, "@n10").readOnly = true;
 
   Control& list = w.list("BreakList");
   Control& add = w.button("BreakAdd", "Add");

@@ -26,7 +26,7 @@ using vok::maintenance::LookUp;
 
 namespace {
 
-using R = dict::DRIVRATES_Record;
+using DriverRateRow = dict::DRIVRATES_Record;
 
 class DriverRatesList : public maintenance::RateDateList {
  public:
@@ -54,50 +54,50 @@ void UpdateDRIVRATES() {
   Window w("Driver Cost Record", {0, 0, 440, 300});
   FormFields f(w, ACCESS_DRIVRATES, DRIVRATES);
   w.group("KeyGroup", "Rate Key");
-  Control& date = f.entry(&R::RATE_DATE, "@d6", "Rate Date");
-  f.entry(&R::SERVICE, "@s10", "Service Code");
-  f.entry(&R::DRIVER_CODE, "@n5b", "Driver Code");
-  f.entry(&R::FR_LOC, "@s20", "Pickup From");
-  f.entry(&R::TO_LOC, "@s20", "Delivery To");
+  Control& date = f.entry(&DriverRateRow::RATE_DATE, "@d6", "Rate Date");
+  f.entry(&DriverRateRow::SERVICE, "@s10", "Service Code");
+  f.entry(&DriverRateRow::DRIVER_CODE, "@n5b", "Driver Code");
+  f.entry(&DriverRateRow::FR_LOC, "@s20", "Pickup From");
+  f.entry(&DriverRateRow::TO_LOC, "@s20", "Delivery To");
   w.group("CommonGroup", "Common Costs");
-  f.entry(&R::MIN_COST, "@n9.2", "Minimum Cost");
-  f.entry(&R::BASIC_COST, "@n9.2", "Basic Cost");
-  f.entry(&R::HIRE_COST, "@n5.2", "Hourly Hire Cost");
-  f.entry(&R::WTIME_COST, "@n5.2", "Waiting Time Cost");
-  f.entry(&R::FREE_WTIME, "@t1", "Pay Waiting time after");
+  f.entry(&DriverRateRow::MIN_COST, "@n9.2", "Minimum Cost");
+  f.entry(&DriverRateRow::BASIC_COST, "@n9.2", "Basic Cost");
+  f.entry(&DriverRateRow::HIRE_COST, "@n5.2", "Hourly Hire Cost");
+  f.entry(&DriverRateRow::WTIME_COST, "@n5.2", "Waiting Time Cost");
+  f.entry(&DriverRateRow::FREE_WTIME, "@t1", "Pay Waiting time after");
   w.string("HHMM", "HH:MM");
   w.group("KmGroup", "Kilometre Breakpoints");
-  f.entry(&R::KM_COST1, "@n5.2", "Per Km cost");
-  f.entry(&R::KM_BRK, "@n4b", "up to (Klm)");
-  f.entry(&R::KM_COST2, "@n5.2", "and then");
+  f.entry(&DriverRateRow::KM_COST1, "@n5.2", "Per Km cost");
+  f.entry(&DriverRateRow::KM_BRK, "@n4b", "up to (Klm)");
+  f.entry(&DriverRateRow::KM_COST2, "@n5.2", "and then");
   w.group("WeightGroup", "Weight Block Breakpoints");
   w.string("WeightCost", "Cost");
   w.string("WeightUpTo", "up to # blocks");
-  f.entry(&R::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
-  f.entry(&R::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
+  f.entry(&DriverRateRow::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
+  f.entry(&DriverRateRow::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
   maintenance::breakpoints(f,
-                           std::array{&R::WEIGHT_COST1, &R::WEIGHT_COST2, &R::WEIGHT_COST3, &R::WEIGHT_COST4},
-                           std::array{&R::WEIGHT_BRK1, &R::WEIGHT_BRK2, &R::WEIGHT_BRK3}, "Cost per block ",
+                           std::array{&DriverRateRow::WEIGHT_COST1, &DriverRateRow::WEIGHT_COST2, &DriverRateRow::WEIGHT_COST3, &DriverRateRow::WEIGHT_COST4},
+                           std::array{&DriverRateRow::WEIGHT_BRK1, &DriverRateRow::WEIGHT_BRK2, &DriverRateRow::WEIGHT_BRK3}, "Cost per block ",
                            "@n-10.4", "", "@n6b");
   w.string("WeightThereafter", "thereafter");
-  maintenance::breakpointUsage(f, &R::WEIGHT_BRK_USAGE);
+  maintenance::breakpointUsage(f, &DriverRateRow::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
   w.string("ItemCost", "Cost");
   w.string("ItemUpTo", "up to # units");
   maintenance::breakpoints(
-      f, std::array{&R::ITEM_COST1, &R::ITEM_COST2, &R::ITEM_COST3, &R::ITEM_COST4, &R::ITEM_COST5},
-      std::array{&R::ITEM_BRK1, &R::ITEM_BRK2, &R::ITEM_BRK3, &R::ITEM_BRK4}, "Cost per item ", "@n9.2", "",
+      f, std::array{&DriverRateRow::ITEM_COST1, &DriverRateRow::ITEM_COST2, &DriverRateRow::ITEM_COST3, &DriverRateRow::ITEM_COST4, &DriverRateRow::ITEM_COST5},
+      std::array{&DriverRateRow::ITEM_BRK1, &DriverRateRow::ITEM_BRK2, &DriverRateRow::ITEM_BRK3, &DriverRateRow::ITEM_BRK4}, "Cost per item ", "@n9.2", "",
       "@n5b");
   w.string("ItemThereafter", "thereafter");
-  maintenance::breakpointUsage(f, &R::ITEM_BRK_USAGE);
-  f.entry(&R::REC_ID, "@n10").readOnly = true;
-  f.entry(&R::LAST_REVIEW, "@d6", "Last Reviewed");
-  f.entry(&R::NEXT_REVIEW, "@d6", "Next Review");
+  maintenance::breakpointUsage(f, &DriverRateRow::ITEM_BRK_USAGE);
+  f.entry(&DriverRateRow::REC_ID, "@n10").readOnly = true;
+  f.entry(&DriverRateRow::LAST_REVIEW, "@d6", "Last Reviewed");
+  f.entry(&DriverRateRow::NEXT_REVIEW, "@d6", "Next Review");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
-  maintenance::RateForm<R> form("UpdateDRIVRATES", w, RELATE_DRIVRATES, "|DRIVRATES|", DRIVRATES,
+  maintenance::RateForm<DriverRateRow> form("UpdateDRIVRATES", w, RELATE_DRIVRATES, "|DRIVRATES|", DRIVRATES,
                                 "DRIVRATES");
   buttons.handTo(form);
   form.setFirstField(&date);

@@ -18,14 +18,15 @@ using namespace vok::ui;
 
 namespace {
 
-constexpr const char* kRefresh = "|CUSTPAYX|";
+constexpr const char* kPayExceptionRefresh = "|CUSTPAYX|";
 
-using R = dict::CUSTPAYX_Record;
+using PayExceptionRow = dict::CUSTPAYX_Record;
 
 class PayExceptionForm : public RecordForm {
  public:
   PayExceptionForm(Window& w, Control& percentage)
-      : RecordForm("UpdateCUSTPAYX", w, RELATE_CUSTPAYX, FormStyle::B, kRefresh), percentage_(percentage) {
+      : RecordForm("UpdateCUSTPAYX", w, RELATE_CUSTPAYX, FormStyle::B, kPayExceptionRefresh),
+        percentage_(percentage) {
     setActionWords("Adding a Pay Exception Record", "Changing a Pay Exception Record");
   }
 
@@ -75,10 +76,10 @@ void UpdateCUSTPAYX() {
     w.string("Note1", "Driver is paid according to these parameters for jobs performed for this client and");
     w.string("Note2", "the specified service code.");
     FormFields f(w, ACCESS_CUSTPAYX, CUSTPAYX);
-    Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
-    Control& service = f.entry(&R::SERVICE, "@s10", "Service Code");
-    Control& percentage = f.entry(&R::PERCENTAGE_RATE, "@n6.2", "% Rate to Pay Driver");
-    f.entry(&R::DOLLAR_AMT, "@n8.2", "$ Amount to Pay Driver");
+    Control& client = f.entry(&PayExceptionRow::CLIENT_CODE, "@s10", "Client Code");
+    Control& service = f.entry(&PayExceptionRow::SERVICE, "@s10", "Service Code");
+    Control& percentage = f.entry(&PayExceptionRow::PERCENTAGE_RATE, "@n6.2", "% Rate to Pay Driver");
+    f.entry(&PayExceptionRow::DOLLAR_AMT, "@n8.2", "$ Amount to Pay Driver");
     PayExceptionForm form(w, percentage);
     form.addLookUp(client, svc::clientLookUp(), LookUpWhen::AlsoOnOk);
     form.addLookUp(service, svc::serviceLookUp(), LookUpWhen::AlsoOnOk);
@@ -105,6 +106,6 @@ void BrowseCUSTPAYX() {
   PayExceptionList browse(w, rows, list, search);
   browse.setButtons(buttons);
   browse.setForm(&UpdateCUSTPAYX);
-  browse.setDependencies(kRefresh);
+  browse.setDependencies(kPayExceptionRefresh);
   browse.run();
 }

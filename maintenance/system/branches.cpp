@@ -43,12 +43,12 @@ class BranchForm : public RecordForm {
   }
 };
 
-using R = dict::BRANCHES_Record;
+using BranchRow = dict::BRANCHES_Record;
 
 // A group of lines of one width (an address, a message), one entry a line.
 template <std::size_t N>
-Control& lines(FormFields<R>& f, const char* group, const char* text, const char* picture,
-               std::initializer_list<Text<N> R::*> fields) {
+Control& lines(FormFields<BranchRow>& f, const char* group, const char* text, const char* picture,
+               std::initializer_list<Text<N> BranchRow::*> fields) {
   return f.group(group, text, [&] {
     for (auto field : fields) f.entry(field, picture);
   });
@@ -62,44 +62,46 @@ void UpdateBRANCHES() {
   Control& sheet = w.sheet("Sheet");
   Control* code = nullptr;
   f.tab(sheet, "GeneralTab", "General", [&] {
-    code = &f.entry(&R::BRANCH, "@s3", "Branch Code");
-    f.entry(&R::COY_NAME, "@s50", "Name");
-    lines<40>(f, "SiteAddress", "Site Address", "@s40", {&R::COY_ADDR1, &R::COY_ADDR2, &R::COY_ADDR3});
-    f.entry(&R::ADMIN_FEE, "@n6.2b", "Account Fee charged per period ($)");
-    f.entry(&R::TOLL_RATE, "@n6.2b", "Toll surcharge rate (%)");
-    lines<40>(f, "PostalAddress", "Postal Address", "@s40", {&R::PO_ADDR1, &R::PO_ADDR2});
+    code = &f.entry(&BranchRow::BRANCH, "@s3", "Branch Code");
+    f.entry(&BranchRow::COY_NAME, "@s50", "Name");
+    lines<40>(f, "SiteAddress", "Site Address", "@s40",
+              {&BranchRow::COY_ADDR1, &BranchRow::COY_ADDR2, &BranchRow::COY_ADDR3});
+    f.entry(&BranchRow::ADMIN_FEE, "@n6.2b", "Account Fee charged per period ($)");
+    f.entry(&BranchRow::TOLL_RATE, "@n6.2b", "Toll surcharge rate (%)");
+    lines<40>(f, "PostalAddress", "Postal Address", "@s40", {&BranchRow::PO_ADDR1, &BranchRow::PO_ADDR2});
     lines<40>(f, "RemittanceAddress", "Remittance Address", "@s40",
-              {&R::REMIT_DET1, &R::REMIT_DET2, &R::REMIT_DET3});
+              {&BranchRow::REMIT_DET1, &BranchRow::REMIT_DET2, &BranchRow::REMIT_DET3});
     f.group("BranchState", "Branch state", [&] {
       w.string(
           "BranchStateText",
           "This is the state that this branch belongs to. It is used to link and select correct locations "
           "for this branch. The state code must match one of the state codes used in the Suburb/Town file.");
-      f.entry(&R::STATE, "@s3", "State");
+      f.entry(&BranchRow::STATE, "@s3", "State");
     });
   });
   f.tab(sheet, "TaxTab", "Tax and Fuel Surcharge", [&] {
-    f.entry(&R::ABN, "@s15", "A.B.N.");
+    f.entry(&BranchRow::ABN, "@s15", "A.B.N.");
     f.group("FuelGroup", "Fuel Surcharge Parameters ( Percentages and change date)", [&] {
       w.string("BeforeText", "Job date is before change date");
       w.string("AfterText", "Job date is after change date");
       w.string("Rate1Text", "Local services (Rate 1)");
-      f.entry(&R::FUEL_RATE1_BEFORE_SWITCH, "@n6.2b");
-      f.entry(&R::FUEL_RATE1_AFTER_SWITCH, "@n6.2b");
+      f.entry(&BranchRow::FUEL_RATE1_BEFORE_SWITCH, "@n6.2b");
+      f.entry(&BranchRow::FUEL_RATE1_AFTER_SWITCH, "@n6.2b");
       w.string("Rate2Text", "Local services (Rate 2)");
-      f.entry(&R::FUEL_RATE2_BEFORE_SWITCH, "@n6.2b");
-      f.entry(&R::FUEL_RATE2_AFTER_SWITCH, "@n6.2b");
+      f.entry(&BranchRow::FUEL_RATE2_BEFORE_SWITCH, "@n6.2b");
+      f.entry(&BranchRow::FUEL_RATE2_AFTER_SWITCH, "@n6.2b");
       w.string("InterstateText", "Interstate services");
-      f.entry(&R::FUEL_INTERSTATE_RATE_B, "@n6.2b");
-      f.entry(&R::FUEL_INTERSTATE_RATE_A, "@n6.2b");
-      f.entry(&R::FUEL_PERCENT_SWITCH_DATE, "@d6", "Change Date");
+      f.entry(&BranchRow::FUEL_INTERSTATE_RATE_B, "@n6.2b");
+      f.entry(&BranchRow::FUEL_INTERSTATE_RATE_A, "@n6.2b");
+      f.entry(&BranchRow::FUEL_PERCENT_SWITCH_DATE, "@d6", "Change Date");
     });
   });
   f.tab(sheet, "MessagesTab", "Messages", [&] {
     lines<76>(f, "ClientMessage", "Client Statement Message", "@s76",
-              {&R::CLIENT_MSG1, &R::CLIENT_MSG2, &R::CLIENT_MSG3, &R::CLIENT_MSG4, &R::CLIENT_MSG5});
+              {&BranchRow::CLIENT_MSG1, &BranchRow::CLIENT_MSG2, &BranchRow::CLIENT_MSG3,
+               &BranchRow::CLIENT_MSG4, &BranchRow::CLIENT_MSG5});
     lines<76>(f, "InvoiceMessage", "Header Message on Client Invoice/Statement", "@s76",
-              {&R::INV_MSG1, &R::INV_MSG2, &R::INV_MSG3, &R::INV_MSG4});
+              {&BranchRow::INV_MSG1, &BranchRow::INV_MSG2, &BranchRow::INV_MSG3, &BranchRow::INV_MSG4});
   });
   const FormButtons buttons = declareFormButtons(w, {.tips = true});
   BranchForm form("UpdateBRANCHES", w, RELATE_BRANCHES, FormStyle::A, "|BRANCHES|");

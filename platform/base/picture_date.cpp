@@ -22,7 +22,7 @@ struct DateStyle {
 };
 
 // Index = style number.
-constexpr std::array<DateStyle, 18> kStyles = {{
+constexpr std::array<DateStyle, 18> kDateStyles = {{
     {"", 0, false, Names::None},      // 0: unused
     {"MDY", 2, true, Names::None},    // 1 mm/dd/yy
     {"MDY", 4, true, Names::None},    // 2 mm/dd/yyyy
@@ -52,15 +52,16 @@ struct DatePicture {
   char separator = '/';
 };
 
-DatePicture parsePicture(std::string_view picture) {
+DatePicture parseDatePicture(std::string_view picture) {
   if (internal::pictureKind(picture) != internal::PictureKind::Date) internal::badPicture(picture);
   std::string_view s = internal::pictureBody(picture);
   std::size_t digits = 0;
   while (digits < s.size() && internal::isDigit(s[digits])) ++digits;
   const auto number = internal::digitsValue(s.substr(0, digits));
-  if (!number || *number < 1 || *number >= static_cast<int>(kStyles.size())) internal::badPicture(picture);
+  if (!number || *number < 1 || *number >= static_cast<int>(kDateStyles.size()))
+    internal::badPicture(picture);
   s.remove_prefix(digits);
-  DatePicture p{kStyles[static_cast<std::size_t>(*number)]};
+  DatePicture p{kDateStyles[static_cast<std::size_t>(*number)]};
   if (!s.empty() && internal::separatorFor(s.front())) {
     p.separator = internal::separatorFor(s.front());
     s.remove_prefix(1);
@@ -147,7 +148,7 @@ std::optional<Date> readNamed(const std::vector<std::string_view>& parts) {
 }  // namespace
 
 std::string formatDate(Date date, std::string_view picture) {
-  const DatePicture p = parsePicture(picture);
+  const DatePicture p = parseDatePicture(picture);
   if (date.empty()) return {};
   int y, m, d;
   date.toYmd(y, m, d);
@@ -175,7 +176,7 @@ std::string formatDate(Date date, std::string_view picture) {
 }
 
 std::optional<Date> deformatDate(std::string_view text, std::string_view picture) {
-  const DatePicture p = parsePicture(picture);
+  const DatePicture p = parseDatePicture(picture);
   const std::string_view s = internal::trimBlanks(text);
   if (s.empty()) return Date();
   // Separators stand between the fields only: "-1/01/2026" is not 1 January, and

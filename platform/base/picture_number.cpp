@@ -46,7 +46,7 @@ bool takeCurrency(std::string_view& s, std::string_view picture, std::string& te
   return true;
 }
 
-NumberPicture parsePicture(std::string_view picture) {
+NumberPicture parseNumberPicture(std::string_view picture) {
   if (internal::pictureKind(picture) != internal::PictureKind::Number) internal::badPicture(picture);
   std::string_view s = internal::pictureBody(picture);
   NumberPicture p;
@@ -159,11 +159,11 @@ std::string renderElements(const std::vector<Element>& elements, bool negative, 
 
 namespace internal {
 
-int numberPicturePlaces(std::string_view picture) { return parsePicture(picture).places; }
-int numberPictureWidth(std::string_view picture) { return parsePicture(picture).width; }
+int numberPicturePlaces(std::string_view picture) { return parseNumberPicture(picture).places; }
+int numberPictureWidth(std::string_view picture) { return parseNumberPicture(picture).width; }
 
 std::string formatNumber(const Decimal& value, std::string_view picture) {
-  const NumberPicture p = parsePicture(picture);
+  const NumberPicture p = parseNumberPicture(picture);
   const auto width = static_cast<std::size_t>(p.width);
   const Decimal rounded = value.rescaled(p.places);
   if (p.blankWhenZero && rounded.isZero()) return std::string(width, ' ');
@@ -192,7 +192,7 @@ std::string formatNumber(const Decimal& value, std::string_view picture) {
 }  // namespace internal
 
 std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture) {
-  const NumberPicture p = parsePicture(picture);
+  const NumberPicture p = parseNumberPicture(picture);
   std::string_view s = internal::trimBlanks(text);
   if (s.empty()) return Decimal().rescaled(p.places);
 

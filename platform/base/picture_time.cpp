@@ -18,7 +18,7 @@ struct TimeStyle {
 };
 
 // Index = style number.
-constexpr TimeStyle kStyles[] = {
+constexpr TimeStyle kTimeStyles[] = {
     {false, false, false, 0},  // 0: unused
     {false, false, true, 2},   // 1 hh:mm
     {false, false, false, 2},  // 2 hhmm
@@ -29,22 +29,22 @@ constexpr TimeStyle kStyles[] = {
     {false, false, true, 2},   // 7 short time: hh:mm
     {false, true, true, 2},    // 8 long time: hh:mm:ss
 };
-constexpr int kStyleCount = sizeof kStyles / sizeof kStyles[0];
+constexpr int kTimeStyleCount = sizeof kTimeStyles / sizeof kTimeStyles[0];
 
 struct TimePicture {
   TimeStyle style;
   char separator = ':';
 };
 
-TimePicture parsePicture(std::string_view picture) {
+TimePicture parseTimePicture(std::string_view picture) {
   if (internal::pictureKind(picture) != internal::PictureKind::Time) internal::badPicture(picture);
   std::string_view s = internal::pictureBody(picture);
   std::size_t digits = 0;
   while (digits < s.size() && internal::isDigit(s[digits])) ++digits;
   const auto number = internal::digitsValue(s.substr(0, digits));
-  if (!number || *number < 1 || *number >= kStyleCount) internal::badPicture(picture);
+  if (!number || *number < 1 || *number >= kTimeStyleCount) internal::badPicture(picture);
   s.remove_prefix(digits);
-  TimePicture p{kStyles[*number]};
+  TimePicture p{kTimeStyles[*number]};
   if (!s.empty() && internal::separatorFor(s.front())) {
     p.separator = internal::separatorFor(s.front());
     s.remove_prefix(1);
@@ -74,7 +74,7 @@ char takeMeridiem(std::string_view& s) {
 }  // namespace
 
 std::string formatTime(Time time, std::string_view picture) {
-  const TimePicture p = parsePicture(picture);
+  const TimePicture p = parseTimePicture(picture);
   if (time.value() <= 0) return {};
   int h, m, s, cs;
   time.toHms(h, m, s, cs);
@@ -97,7 +97,7 @@ std::string formatTime(Time time, std::string_view picture) {
 }
 
 std::optional<Time> deformatTime(std::string_view text, std::string_view picture) {
-  parsePicture(picture);
+  parseTimePicture(picture);
   std::string_view s = internal::trimBlanks(text);
   if (s.empty()) return Time();
   const char meridiem = takeMeridiem(s);

@@ -6,7 +6,7 @@ namespace vok::qt {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString menuText(const std::string& s) { return QString::fromStdString(s); }
 
 bool sameText(const ui::MenuItem& item, std::string_view nameOrText) {
   return item.name == nameOrText || item.plainText() == nameOrText;
@@ -58,7 +58,8 @@ void FrameMenus::build() {
     QAction* action = nullptr;
     switch (item.kind) {
       case ui::MenuKind::Menu: {
-        QMenu* m = holder ? holder->addMenu(qs(item.text)) : frame_.menuBar()->addMenu(qs(item.text));
+        QMenu* m =
+            holder ? holder->addMenu(menuText(item.text)) : frame_.menuBar()->addMenu(menuText(item.text));
         if (!holder) barMenus_.push_back(m);
         menus_[item.id] = m;
         action = m->menuAction();
@@ -68,15 +69,15 @@ void FrameMenus::build() {
         if (holder) action = holder->addSeparator();
         break;
       case ui::MenuKind::Item:
-        if (holder) action = holder->addAction(qs(item.text));
+        if (holder) action = holder->addAction(menuText(item.text));
         break;
       case ui::MenuKind::ToolButton:
-        action = toolBar_->addAction(qs(item.text));
-        action->setToolTip(qs(item.text));
+        action = toolBar_->addAction(menuText(item.text));
+        action->setToolTip(menuText(item.text));
         break;
     }
     if (!action) continue;
-    action->setStatusTip(qs(item.message));
+    action->setStatusTip(menuText(item.message));
     actions_[item.id] = action;
     if (item.kind == ui::MenuKind::Item || item.kind == ui::MenuKind::ToolButton) {
       const int id = item.id;

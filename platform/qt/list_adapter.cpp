@@ -6,7 +6,7 @@ namespace vok::qt {
 
 namespace {
 
-QVariant colour(ui::Color c) {
+QVariant cellColour(ui::Color c) {
   if (c == ui::kNoColor) return {};
   return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
@@ -72,13 +72,13 @@ QVariant ListAdapter::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       return QString::fromStdString(c->text).trimmed();
     case Qt::ForegroundRole:
-      return colour(c->fore);
+      return cellColour(c->fore);
     case Qt::BackgroundRole:
-      return colour(c->back);
+      return cellColour(c->back);
     case SelectedForegroundRole:
-      return colour(c->selectedFore);
+      return cellColour(c->selectedFore);
     case SelectedBackgroundRole:
-      return colour(c->selectedBack);
+      return cellColour(c->selectedBack);
     case Qt::TextAlignmentRole: {
       char a = list_.columns[static_cast<std::size_t>(index.column())].align;
       Qt::Alignment h = a == 'R' ? Qt::AlignRight : a == 'C' ? Qt::AlignHCenter : Qt::AlignLeft;

@@ -8,7 +8,7 @@ namespace vok::security {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kOperatorColumns =
     "ID, LOGIN, LOGIN12, FIRST_NAME, SURNAME, EMAIL_ADDR, BRANCH, ACTIVE, ADMIN, PASS_HASH, PASS_CHANGED, "
     "FAILED_LOGINS, LAST_FAILED";
 
@@ -19,7 +19,7 @@ std::string cut(std::string_view s, std::size_t n) {
   return out;
 }
 
-Operator readRow(db::Statement& st) {
+Operator readOperatorRow(db::Statement& st) {
   Operator o;
   o.id = static_cast<std::uint32_t>(st.integer(1).value_or(0));
   o.login = st.text(2).value_or("");
@@ -39,10 +39,11 @@ Operator readRow(db::Statement& st) {
 
 std::optional<Operator> one(std::string_view where, const db::Param& p) {
   db::Statement st;
-  if (!st.run(std::string("SELECT ") + kColumns + " FROM secoperator WHERE " + std::string(where), {p}))
+  if (!st.run(std::string("SELECT ") + kOperatorColumns + " FROM secoperator WHERE " + std::string(where),
+              {p}))
     return std::nullopt;
   if (!st.fetch()) return std::nullopt;
-  return readRow(st);
+  return readOperatorRow(st);
 }
 
 bool validDetails(const OperatorDetails& d) {
@@ -103,8 +104,8 @@ std::optional<Operator> OperatorStore::byLoginId(std::string_view loginId) {
 std::vector<Operator> OperatorStore::all() {
   std::vector<Operator> out;
   db::Statement st;
-  if (!st.run(std::string("SELECT ") + kColumns + " FROM secoperator ORDER BY LOGIN")) return out;
-  while (st.fetch()) out.push_back(readRow(st));
+  if (!st.run(std::string("SELECT ") + kOperatorColumns + " FROM secoperator ORDER BY LOGIN")) return out;
+  while (st.fetch()) out.push_back(readOperatorRow(st));
   return out;
 }
 

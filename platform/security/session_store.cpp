@@ -15,9 +15,10 @@ std::unordered_map<LoginHandle, SessionStore::Local> SessionStore::sessions_;
 namespace {
 std::atomic<long long> expiry{600};
 
-constexpr const char* kColumns = "HANDLE, OPERATOR_ID, HOST, PROGRAM, PID, LOGIN_AT, LAST_SEEN, LOCKED";
+constexpr const char* kSessionColumns =
+    "HANDLE, OPERATOR_ID, HOST, PROGRAM, PID, LOGIN_AT, LAST_SEEN, LOCKED";
 
-SessionRow readRow(db::Statement& st) {
+SessionRow readSessionRow(db::Statement& st) {
   SessionRow r;
   r.handle = static_cast<LoginHandle>(st.integer(1).value_or(0));
   r.operatorId = static_cast<std::uint32_t>(st.integer(2).value_or(0));
@@ -81,12 +82,12 @@ std::optional<SessionRow> SessionStore::check(LoginHandle handle) {
   auto token = tokenOf(handle);
   if (!token) return std::nullopt;
   db::Statement st;
-  if (!st.run(std::string("SELECT ") + kColumns +
+  if (!st.run(std::string("SELECT ") + kSessionColumns +
                   " FROM secsession WHERE HANDLE = ? AND TOKEN = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?",
               {handle, *token, expirySeconds()}) ||
       !st.fetch())
     return std::nullopt;
-  SessionRow row = readRow(st);
+  SessionRow row = readSessionRow(st);
   st.closeCursor();
   // Bring the last-seen time forward, at most once every few seconds per session.
   db::Connection::forThread().execute(
@@ -116,11 +117,11 @@ void SessionStore::close(LoginHandle handle) {
 std::vector<SessionRow> SessionStore::live() {
   std::vector<SessionRow> out;
   db::Statement st;
-  if (!st.run(std::string("SELECT ") + kColumns +
+  if (!st.run(std::string("SELECT ") + kSessionColumns +
                   " FROM secsession WHERE LAST_SEEN >= UNIX_TIMESTAMP() - ? ORDER BY LOGIN_AT, HANDLE",
               {expirySeconds()}))
     return out;
-  while (st.fetch()) out.push_back(readRow(st));
+  while (st.fetch()) out.push_back(readSessionRow(st));
   return out;
 }
 

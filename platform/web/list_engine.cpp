@@ -8,7 +8,7 @@
 namespace vok::web {
 
 namespace {
-constexpr std::string_view kNl = "\r\n";
+constexpr std::string_view kListLineEnd = "\r\n";
 
 // The sort the request asks, else the one the session kept (a refresh keeps the order).
 int sortNumberOf(const RequestContext& ctx, const ListDecl& l) {
@@ -107,7 +107,7 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
     button(ctx, "Delete_btn", "Delete", l.deleteText, "Are you sure you wish to delete this record?");
     ctx.raw("</form>");
   }
-  ctx.raw("</div>" + std::string(kNl));
+  ctx.raw("</div>" + std::string(kListLineEnd));
 }
 
 struct Row {
@@ -180,12 +180,12 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   if (!lookupField.empty() && ctx.hasSessionValue(lookupField))
     current = std::string(clipRight(ctx.sessionValue(lookupField)));
 
-  ctx.raw("<div id=\"" + lowerAscii(p) + "_div\" class=\"adiv\">" + std::string(kNl));
+  ctx.raw("<div id=\"" + lowerAscii(p) + "_div\" class=\"adiv\">" + std::string(kListLineEnd));
   const std::string heading = l.headingOf ? l.headingOf(ctx) : l.heading;
   if (!heading.empty()) {
     ctx.raw("<div class=\"MainHeading\">");
     ctx.text(heading);
-    ctx.raw("</div>" + std::string(kNl));
+    ctx.raw("</div>" + std::string(kListLineEnd));
   }
 
   const std::vector<Row> rows = readRows(ctx, l, sort);
@@ -200,7 +200,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   if (rows.empty() && !l.emptyRow) {
     // Nothing listed: only the button bar (a new record can still be added).
     if (!l.formPage.empty() && from.empty()) recordButtons(ctx, l, selected, false);
-    ctx.raw("</div>" + std::string(kNl));
+    ctx.raw("</div>" + std::string(kListLineEnd));
     return;
   }
 
@@ -218,9 +218,9 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.text(selected);
     ctx.raw("\"");
   }
-  ctx.raw(">" + std::string(kNl));
+  ctx.raw(">" + std::string(kListLineEnd));
   if (!rows.empty()) {
-    ctx.raw("<thead class=\"ui-widget-header\">" + std::string(kNl) + "<tr>" + std::string(kNl));
+    ctx.raw("<thead class=\"ui-widget-header\">" + std::string(kListLineEnd) + "<tr>" + std::string(kListLineEnd));
     std::string keep;  // lookup mode stays on through a sort
     if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
     for (const auto& c : l.columns) {
@@ -232,50 +232,50 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
       ctx.raw("\">");
       ctx.text(c.caption);
       if (std::abs(sort) == c.sortNumber && c.sortNumber != 0) ctx.raw(sort < 0 ? " &#9660;" : " &#9650;");
-      ctx.raw("</a></th>" + std::string(kNl));
+      ctx.raw("</a></th>" + std::string(kListLineEnd));
     }
-    if (!from.empty()) ctx.raw("<th></th>" + std::string(kNl));
-    ctx.raw("</tr>" + std::string(kNl) + "</thead>" + std::string(kNl));
-    ctx.raw("<tfoot class=\"BrowseFooter\">" + std::string(kNl) + "</tfoot>" + std::string(kNl));
+    if (!from.empty()) ctx.raw("<th></th>" + std::string(kListLineEnd));
+    ctx.raw("</tr>" + std::string(kListLineEnd) + "</thead>" + std::string(kListLineEnd));
+    ctx.raw("<tfoot class=\"BrowseFooter\">" + std::string(kListLineEnd) + "</tfoot>" + std::string(kListLineEnd));
   }
-  ctx.raw("<tbody class=\"nt-browse-table-body\">" + std::string(kNl));
+  ctx.raw("<tbody class=\"nt-browse-table-body\">" + std::string(kListLineEnd));
   for (const auto& r : rows) {
     ctx.raw("<tr data-nt-id=\"");
     ctx.text(r.key);
     ctx.raw(r.key == selected ? "\" class=\"nt-selected\">" : "\">");
-    ctx.raw(std::string(kNl));
+    ctx.raw(std::string(kListLineEnd));
     for (std::size_t i = 0; i < l.columns.size(); ++i) {
       const auto& c = l.columns[i];
       ctx.raw(c.rightJustify ? "<td class=\"RightJustify\">" : "<td>");
       writeCell(ctx, l, c, r, i);
-      ctx.raw("</td>" + std::string(kNl));
+      ctx.raw("</td>" + std::string(kListLineEnd));
     }
     if (!from.empty()) {
       ctx.raw("<td>");
       button(ctx, "_lookupvalue", r.key, "Select");
-      ctx.raw("</td>" + std::string(kNl));
+      ctx.raw("</td>" + std::string(kListLineEnd));
     }
-    ctx.raw("</tr>" + std::string(kNl));
+    ctx.raw("</tr>" + std::string(kListLineEnd));
   }
   if (rows.empty()) {
     ctx.raw("<tr><td class=\"BrowseEmpty\">");
     ctx.text(l.emptyText);
-    ctx.raw("</td></tr>" + std::string(kNl));
+    ctx.raw("</td></tr>" + std::string(kListLineEnd));
   }
-  ctx.raw("</tbody></table>" + std::string(kNl) + "</div>" + std::string(kNl));
+  ctx.raw("</tbody></table>" + std::string(kListLineEnd) + "</div>" + std::string(kListLineEnd));
   if (!from.empty() && ctx.value("_popup_") == "1") {
     ctx.raw(
-        "</form>" + std::string(kNl) +
+        "</form>" + std::string(kListLineEnd) +
         "<div class=\"nt-button-bar\"><button type=\"button\" class=\"MainButton\" data-close-popup=\"1\">"
         "Close</button></div>" +
-        std::string(kNl));
+        std::string(kListLineEnd));
   } else if (!from.empty()) {
-    ctx.raw("</form>" + std::string(kNl) + "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" +
-            escapeHtml(from) + "\">Close</a></div>" + std::string(kNl));
+    ctx.raw("</form>" + std::string(kListLineEnd) + "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" +
+            escapeHtml(from) + "\">Close</a></div>" + std::string(kListLineEnd));
   } else if (!l.formPage.empty() && ctx.loggedIn()) {
     recordButtons(ctx, l, selected, !rows.empty());
   }
-  ctx.raw("</div>" + std::string(kNl));
+  ctx.raw("</div>" + std::string(kListLineEnd));
 }
 
 void ListEngine::post(RequestContext& ctx, const ListDecl& l) {

@@ -52,4 +52,9 @@ std::int64_t weightBlocks(const vok::Decimal& weight, const vok::Decimal& free, 
   return wholeUnitsUp(weight - free, size);
 }
 
+vok::Decimal hourlyAmount(std::int64_t hundredths, const vok::Decimal& ratePerHour) {
+  constexpr std::int64_t kHundredthsPerHour = 360000;
+  return (vok::Decimal(hundredths) * ratePerHour).divide(vok::Decimal(kHundredthsPerHour), 10);
+}
+
 }  // namespace vok::services

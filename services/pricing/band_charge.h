@@ -21,4 +21,8 @@ std::int64_t weightBlocks(const vok::Decimal& weight, const vok::Decimal& free, 
 // The whole part of dividend / divisor, raised by one when it does not divide exactly.
 std::int64_t wholeUnitsUp(const vok::Decimal& dividend, const vok::Decimal& divisor);
 
+// rate per hour × hundredths of a second / one hour, to ten places (the caller stores it
+// with its own places): the hire and waiting-time charges and costs.
+vok::Decimal hourlyAmount(std::int64_t hundredths, const vok::Decimal& ratePerHour);
+
 }  // namespace vok::services

@@ -16,13 +16,6 @@ namespace vok::services {
 
 namespace {
 
-constexpr std::int64_t kPerHour = 360000;
-
-// amount × hundredths / one hour, to ten places (stored by the caller with its own places).
-vok::Decimal perHour(std::int64_t hundredths, const vok::Decimal& ratePerHour) {
-  return (vok::Decimal(hundredths) * ratePerHour).divide(vok::Decimal(kPerHour), 10);
-}
-
 // The weight-break rows of the rate in the RATES buffer, in ascending TO_WEIGHT.
 std::vector<vok::dict::RATES_WBREAK_Record> rateBreaks(const ChargeRun& run) {
   if (!run.rows)
@@ -102,7 +95,7 @@ vok::Decimal itemCharge(std::int64_t items) {
 void CalcLegCharge(ChargeRun& run) {
   vok::Dec<9, 2>& charge = run.legCharge;
   charge = RATES.BASIC_CHG;
-  if (run.hireTime != 0) charge = charge.value() + perHour(run.hireTime, RATES.HIRE_RATE);
+  if (run.hireTime != 0) charge = charge.value() + hourlyAmount(run.hireTime, RATES.HIRE_RATE);
 
   const vok::Decimal km(run.legKm);
   if (run.legKm > RATES.KM_BRK) {
@@ -128,7 +121,7 @@ void CalcLegCharge(ChargeRun& run) {
 
   vok::Dec<7, 2> waitingCharge;
   if (run.waitTime > RATES.FREE_WTIME.value()) {
-    waitingCharge = perHour(run.waitTime - RATES.FREE_WTIME.value(), RATES.WTIME_RATE);
+    waitingCharge = hourlyAmount(run.waitTime - RATES.FREE_WTIME.value(), RATES.WTIME_RATE);
     charge = charge.value() + waitingCharge.value();
     INV.WAITING_TIME_CHG = INV.WAITING_TIME_CHG.value() + waitingCharge.value();
   }

@@ -19,8 +19,6 @@ namespace vok::services {
 
 namespace {
 
-constexpr std::int64_t kPerHour = 360000;
-
 struct CostLeg {
   std::string service;  // the service whose rates price the leg
   std::string fromLoc;
@@ -69,13 +67,9 @@ bool FindDriverRate(const CostLeg& leg, const vok::Date& rateDate) {
   return false;
 }
 
-vok::Decimal perHour(std::int64_t hundredths, const vok::Decimal& ratePerHour) {
-  return (vok::Decimal(hundredths) * ratePerHour).divide(vok::Decimal(kPerHour), 10);
-}
-
 vok::Dec<9, 2> CalcLegCost(const CostLeg& leg) {
   const auto& r = DRIVRATES;
-  vok::Dec<9, 2> cost = perHour(leg.hireTime, r.HIRE_COST) + r.BASIC_COST.value();
+  vok::Dec<9, 2> cost = hourlyAmount(leg.hireTime, r.HIRE_COST) + r.BASIC_COST.value();
   if (leg.legKm > r.KM_BRK) {
     cost = cost.value() + vok::Decimal(r.KM_BRK) * r.KM_COST1.value() +
            vok::Decimal(leg.legKm - r.KM_BRK) * r.KM_COST2.value();
@@ -93,7 +87,7 @@ vok::Dec<9, 2> CalcLegCost(const CostLeg& leg) {
   cost = cost.value() + bandCharge(r.ITEM_BRK_USAGE.view()[0], leg.items, itemBreaks, itemCosts);
   if (cost.value() < r.MIN_COST.value()) cost = r.MIN_COST;
   if (leg.waitTime > r.FREE_WTIME.value())
-    cost = cost.value() + perHour(leg.waitTime - r.FREE_WTIME.value(), r.WTIME_COST);
+    cost = cost.value() + hourlyAmount(leg.waitTime - r.FREE_WTIME.value(), r.WTIME_COST);
   if (readFirst(ACCESS_CUSTRATES,
                 "SELECT * FROM custrates WHERE CLIENT_CODE = ? AND FR_LOC = ? AND TO_LOC = ? AND SERVICE = ?",
                 {INV.CLIENT_CODE.clip(), leg.fromLoc, leg.toLoc, leg.service}) &&

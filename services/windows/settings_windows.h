@@ -16,5 +16,5 @@ void UpdateCOUNTERS();
 void BrowseSYSTABLE();
 void UpdateSYSTABLE();
 
-inline void BROWSECOUNTERS() { BrowseCOUNTERS(); }
-inline void BROWSESYSTABLE() { BrowseSYSTABLE(); }
+inline void BROWSECOUNTERS() { ::BrowseCOUNTERS(); }
+inline void BROWSESYSTABLE() { ::BrowseSYSTABLE(); }

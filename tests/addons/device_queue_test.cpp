@@ -26,7 +26,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_device_queue"));
+static auto* const deviceQueueTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_device_queue"));
 
 namespace {
 

@@ -20,7 +20,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_driver_messages"));
+static auto* const driverMessagesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_driver_messages"));
 
 namespace {
 

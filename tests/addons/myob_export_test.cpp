@@ -13,19 +13,18 @@
 #include "services/settings/settings_access.h"
 #include "tests/report/report_pages.h"
 #include "tests/ui/rights_fixture.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_myob"));
+static auto* const myobExportTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_myob"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
 std::string expected(const std::string& name) {
   const char* root = std::getenv("VOK_TEST_SOURCE_DIR");

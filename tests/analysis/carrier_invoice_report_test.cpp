@@ -13,7 +13,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("analysis_carrier"));
+static auto* const carrierInvoiceReportTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("analysis_carrier"));
 
 namespace {
 

@@ -14,7 +14,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("analysis_invoice_jobs"));
+static auto* const clientInvoiceJobsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("analysis_invoice_jobs"));
 
 namespace {
 

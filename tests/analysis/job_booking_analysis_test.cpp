@@ -11,7 +11,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("analysis_booking"));
+static auto* const jobBookingAnalysisTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("analysis_booking"));
 
 namespace {
 

@@ -12,7 +12,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("analysis_price_list"));
+static auto* const priceListMultiTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("analysis_price_list"));
 
 namespace {
 

@@ -8,7 +8,7 @@ using vok::Decimal;
 
 namespace {
 
-Decimal dec(const char* text) { return Decimal::parse(text).value(); }
+Decimal decimalOf(const char* text) { return Decimal::parse(text).value(); }
 
 TEST(Dec, StartsAtZeroWithItsPlaces) {
   const Dec<7, 2> amount;
@@ -28,28 +28,28 @@ TEST(Dec, AssignmentRoundsHalfAwayFromZeroIntoPlaces) {
       {Dec<9, 2>(2.675), "2.68"},
       {Dec<9, 2>(-2.675), "-2.68"},
       {Dec<9, 2>(128.2), "128.20"},
-      {Dec<9, 2>(dec("1.005")), "1.01"},
-      {Dec<9, 2>(dec("-1.005")), "-1.01"},
-      {Dec<9, 2>(dec("7")), "7.00"},
+      {Dec<9, 2>(decimalOf("1.005")), "1.01"},
+      {Dec<9, 2>(decimalOf("-1.005")), "-1.01"},
+      {Dec<9, 2>(decimalOf("7")), "7.00"},
       {Dec<9, 2>(5), "5.00"},
       {Dec<9, 2>(-5LL), "-5.00"},
-      {Dec<9, 2>(Dec<9, 3>(dec("0.125"))), "0.13"},
+      {Dec<9, 2>(Dec<9, 3>(decimalOf("0.125"))), "0.13"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.field.toSql(), c.expected);
 
   Dec<5, 0> whole;
   whole = -2.5;
   EXPECT_EQ(whole.toSql(), "-3");
-  whole = dec("2.5");
+  whole = decimalOf("2.5");
   EXPECT_EQ(whole.toSql(), "3");
   whole = 12;
   EXPECT_EQ(whole.toSql(), "12");
-  whole.set(dec("0.4"));
+  whole.set(decimalOf("0.4"));
   EXPECT_EQ(whole.toSql(), "0");
 }
 
 TEST(Dec, ArithmeticGoesThroughDecimal) {
-  Dec<7, 2> rate = dec("1.10");
+  Dec<7, 2> rate = decimalOf("1.10");
   Dec<7, 2> weight = 2.205;  // stored as 2.21
   const Decimal sum = rate + weight;
   const Decimal product = rate * weight;
@@ -57,14 +57,14 @@ TEST(Dec, ArithmeticGoesThroughDecimal) {
   EXPECT_EQ(product.toString(), "2.4310");
   Dec<7, 2> charge = rate * weight;
   EXPECT_EQ(charge.toSql(), "2.43");
-  charge += dec("0.005");
+  charge += decimalOf("0.005");
   EXPECT_EQ(charge.toSql(), "2.44");
   charge -= 1;
   EXPECT_EQ(charge.toSql(), "1.44");
   charge *= 3;
   EXPECT_EQ(charge.toSql(), "4.32");
   EXPECT_TRUE(rate < weight);
-  EXPECT_TRUE(rate == dec("1.1"));
+  EXPECT_TRUE(rate == decimalOf("1.1"));
   EXPECT_TRUE(charge != 0);
   EXPECT_EQ(rate.value().divide(weight, 4).toString(), "0.4977");
 }
@@ -74,7 +74,7 @@ TEST(Dec, FiveCentStepsStayExact) {
   const Dec<7, 2> step = 0.05;
   for (int i = 0; i < 11; ++i) total += step;
   EXPECT_EQ(total.toSql(), "0.55");
-  EXPECT_TRUE(total == dec("0.55"));
+  EXPECT_TRUE(total == decimalOf("0.55"));
 }
 
 TEST(Dec, FromSql) {
@@ -90,18 +90,18 @@ TEST(Dec, FromSql) {
       {"1.2.3", false, "9.99"},    {"nan", false, "9.99"},      {"1e400", false, "9.99"},
   };
   for (const auto& c : cases) {
-    Dec<9, 2> field = dec("9.99");
+    Dec<9, 2> field = decimalOf("9.99");
     EXPECT_EQ(field.fromSql(c.text), c.ok) << '"' << c.text << '"';
     EXPECT_EQ(field.toSql(), c.expected) << '"' << c.text << '"';
   }
 }
 
 TEST(Dec, FitsItsDigits) {
-  Dec<5, 2> field = dec("999.99");
+  Dec<5, 2> field = decimalOf("999.99");
   EXPECT_TRUE(field.fits());
-  field = dec("-999.99");
+  field = decimalOf("-999.99");
   EXPECT_TRUE(field.fits());
-  field = dec("999.995");  // rounds up to 1000.00: one digit too many
+  field = decimalOf("999.995");  // rounds up to 1000.00: one digit too many
   EXPECT_FALSE(field.fits());
   field = 1000;
   EXPECT_FALSE(field.fits());

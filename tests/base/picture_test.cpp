@@ -15,7 +15,7 @@ using vok::Time;
 
 namespace {
 
-Decimal dec(const char* text) { return Decimal::parse(text).value(); }
+Decimal pictureDecimal(const char* text) { return Decimal::parse(text).value(); }
 
 struct FormatCase {
   const char* picture;
@@ -65,7 +65,7 @@ TEST(Picture, NumberFormats) {
       {"@n3", "-1", " -1"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(vok::format(dec(c.value), c.picture), c.expected) << c.picture << " of " << c.value;
+    EXPECT_EQ(vok::format(pictureDecimal(c.value), c.picture), c.expected) << c.picture << " of " << c.value;
 }
 
 TEST(Picture, NumberFormatsFromOtherTypes) {
@@ -77,7 +77,7 @@ TEST(Picture, NumberFormatsFromOtherTypes) {
   EXPECT_EQ(vok::format(1234LL, "@n_6"), "  1234");
   EXPECT_EQ(vok::format(-7, "@n4"), "  -7");
   EXPECT_EQ(vok::format(static_cast<unsigned short>(65535), "@n7"), " 65,535");
-  EXPECT_EQ(vok::format(vok::Dec<7, 2>(dec("128.2")), "@n8.2"), "  128.20");
+  EXPECT_EQ(vok::format(vok::Dec<7, 2>(pictureDecimal("128.2")), "@n8.2"), "  128.20");
   EXPECT_EQ(vok::format("1234.5", "@n10.2"), "  1,234.50");
   EXPECT_EQ(vok::format("junk", "@n4"), "   0");
 }
@@ -87,14 +87,14 @@ TEST(Picture, StringPictures) {
   EXPECT_EQ(vok::format(std::string("AB"), "@S5"), "AB   ");
   EXPECT_EQ(vok::format("", "@s3"), "   ");
   EXPECT_EQ(vok::format(42, "@s4"), "42  ");
-  EXPECT_EQ(vok::format(dec("-1.50"), "@s6"), "-1.50 ");
+  EXPECT_EQ(vok::format(pictureDecimal("-1.50"), "@s6"), "-1.50 ");
 }
 
 TEST(Picture, IntegersWithDateAndTimePicturesAreDayNumbersAndTimes) {
   EXPECT_EQ(vok::format(82530, "@d6"), "13/12/2026");
   EXPECT_EQ(vok::format(0, "@d6"), "");
   EXPECT_EQ(vok::format(5070901LL, "@t4"), "14:05:09");
-  EXPECT_EQ(vok::format(dec("82530"), "@d10-"), "2026-12-13");
+  EXPECT_EQ(vok::format(pictureDecimal("82530"), "@d10-"), "2026-12-13");
 }
 
 TEST(Picture, MalformedPicturesThrow) {
@@ -185,7 +185,7 @@ TEST(Picture, NumbersRoundTrip) {
   const char* values[] = {"0", "1", "-1", "1234.5", "-1234.56", "999999.99", "0.01", "-0.01", "0.5", "-0.5"};
   for (const char* picture : pictures) {
     for (const char* text : values) {
-      const Decimal value = dec(text);
+      const Decimal value = pictureDecimal(text);
       const std::string shown = vok::format(value, picture);
       ASSERT_EQ(shown.find('#'), std::string::npos) << picture << " " << text;
       const auto back = vok::deformatNumber(shown, picture);

@@ -18,7 +18,8 @@
 using namespace vok;
 using namespace vok::desktop;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("desk_program"));
+static auto* const desktopProgramTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("desk_program"));
 
 TEST(DesktopProgram, NetworkTraceSwitches) {
   struct Case {

@@ -18,7 +18,8 @@
 using namespace vok;
 using namespace vok::desktop;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("desk_first"));
+static auto* const firstStartTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("desk_first"));
 
 namespace {
 

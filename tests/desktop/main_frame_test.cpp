@@ -37,7 +37,7 @@
 using namespace vok;
 using namespace vok::desktop;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("desk_frame"));
+static auto* const mainFrameTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("desk_frame"));
 
 namespace {
 

@@ -22,7 +22,7 @@
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwcopies"));
+static auto* const copiesTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwcopies"));
 
 namespace {
 

@@ -15,7 +15,7 @@
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwfiles"));
+static auto* const fileManagerTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwfiles"));
 
 namespace {
 

@@ -9,7 +9,7 @@
 using namespace vok;
 using vok::ui::Key;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwkit"));
+static auto* const kitWindowsTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwkit"));
 
 namespace {
 

@@ -12,7 +12,7 @@
 using namespace vok;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwsession"));
+static auto* const sessionTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwsession"));
 
 namespace {
 

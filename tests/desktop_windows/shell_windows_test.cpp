@@ -12,7 +12,7 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwshell"));
+static auto* const shellWindowsTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("dwshell"));
 
 namespace {
 

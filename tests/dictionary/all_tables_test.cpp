@@ -12,7 +12,8 @@
 using namespace vok;
 using namespace vok::table;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("alltables"));
+static auto* const allTablesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("alltables"));
 
 namespace {
 

@@ -27,7 +27,8 @@
 using namespace vok;
 using namespace vok::table;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("relations"));
+static auto* const relationsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("relations"));
 
 namespace {
 

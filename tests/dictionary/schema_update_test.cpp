@@ -8,7 +8,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("schemaupdate"));
+static auto* const schemaUpdateTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("schemaupdate"));
 
 namespace {
 long long count(const std::string& sql) {

@@ -7,18 +7,17 @@
 #include "dictionary/library/glo.h"
 #include "tests/mail/loopback_smtp.h"
 #include "tests/report/report_pages.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("documents_activity"));
+static auto* const clientActivityTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("documents_activity"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
-}
+using vok::test::exec;
 
 std::vector<std::string> fileLines(const std::string& path) {
   std::vector<std::string> lines;

@@ -10,18 +10,17 @@
 #include "platform/ui/rights.h"
 #include "tests/mail/loopback_smtp.h"
 #include "tests/report/report_pages.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("documents_listings"));
+static auto* const listingsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("documents_listings"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
-}
+using vok::test::exec;
 
 class Listings : public test::ScriptedTest {
  protected:

@@ -16,19 +16,18 @@
 #include "services/pricing/pricing.h"
 #include "tests/report/report_pages.h"
 #include "tests/services/pricing_fixture.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 using test::dec;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("documents_quote"));
+static auto* const quoteAndPriceListTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("documents_quote"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
-}
+using vok::test::exec;
 
 // Sydney is the from-town; Parramatta (20 km) has the client's own rate; Penrith (50 km)
 // and Newcastle (160 km, not on the short list) fall back to the general rate; Auckland

@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 using test::exec;
 using test::scalar;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("driverpay_archive"));
+static auto* const driverArchiveTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("driverpay_archive"));
 
 namespace {
 

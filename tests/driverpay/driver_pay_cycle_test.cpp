@@ -21,7 +21,8 @@ using test::exec;
 using test::Printer;
 using test::scalar;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("driverpay_cycle"));
+static auto* const driverPayCycleTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("driverpay_cycle"));
 
 namespace {
 

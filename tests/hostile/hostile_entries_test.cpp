@@ -64,12 +64,13 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("hostile_entries"));
+static auto* const hostileEntriesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("hostile_entries"));
 
 namespace {
 
-const std::string kNines(38, '9');
-const std::string kTruck = "\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80";
+const std::string kEntryNines(38, '9');
+const std::string kEntryTruck = "\xF0\x9F\x9A\x9A truck \xF0\x9F\x98\x80";
 
 std::string repeat(std::size_t n, const std::string& s) {
   std::string out;
@@ -81,30 +82,47 @@ std::string repeat(std::size_t n, const std::string& s) {
 std::vector<std::string> hostileTexts(std::size_t width) {
   const std::size_t w = width ? width : 128;
   std::vector<std::string> v = {
-      std::string(w + 1, 'x'),                          // one character too many
-      std::string(w - 1, 'a') + "\xC3\xBC",             // a two-byte character at the edge
-      std::string(w, 'a') + "\xC3\xBC",                 // ... one past it
-      repeat(w, "\xC3\xBC"),                            // all two-byte characters
-      w >= 9 ? kTruck : repeat(w, "\xF0\x9F\x98\x80"),  // emoji
-      "ab\xFF\xFE",                                     // bytes that are not UTF-8
-      "ab\xC3",                                         // a character cut short
-      "O'Br",                                           // apostrophe
-      "1%",                                             // LIKE wildcards
+      std::string(w + 1, 'x'),                               // one character too many
+      std::string(w - 1, 'a') + "\xC3\xBC",                  // a two-byte character at the edge
+      std::string(w, 'a') + "\xC3\xBC",                      // ... one past it
+      repeat(w, "\xC3\xBC"),                                 // all two-byte characters
+      w >= 9 ? kEntryTruck : repeat(w, "\xF0\x9F\x98\x80"),  // emoji
+      "ab\xFF\xFE",                                          // bytes that are not UTF-8
+      "ab\xC3",                                              // a character cut short
+      "O'Br",                                                // apostrophe
+      "1%",                                                  // LIKE wildcards
       "a_",
       "';--",  // SQL fragments
       std::string("'; DROP TABLE inv; --").substr(0, w),
       "a\tb",  // control characters
       "a\x01",
-      kNines,
+      kEntryNines,
       "",
   };
   return v;
 }
 
 const std::vector<std::string> kHostileNumbers = {
-    kNines,  "-" + kNines, kNines + ".99", "1000000", "-32769", "32768", "256",   "-1",
-    "1,000", "999999.9",   "4294967296",   "0",       "1e5",    "12abc", "'; --", "%",
-    "_",     "1\x01",      "\xFF",         "",
+    kEntryNines,
+    "-" + kEntryNines,
+    kEntryNines + ".99",
+    "1000000",
+    "-32769",
+    "32768",
+    "256",
+    "-1",
+    "1,000",
+    "999999.9",
+    "4294967296",
+    "0",
+    "1e5",
+    "12abc",
+    "'; --",
+    "%",
+    "_",
+    "1\x01",
+    "\xFF",
+    "",
 };
 const std::vector<std::string> kHostileDates = {
     "-1/01/2026", "31/02/2026", "00/00/0000", "99999999",   "1/1/99999", "25:00",

@@ -23,7 +23,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("hostile_faults"));
+static auto* const inputFaultsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("hostile_faults"));
 
 namespace {
 

@@ -18,7 +18,8 @@ using namespace vok::test;
 using vok::integration::ClientXmlImport;
 using vok::integration::FileOutcome;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+static auto* const clientXmlImportTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
 
 namespace {
 

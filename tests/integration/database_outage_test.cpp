@@ -14,7 +14,8 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+static auto* const databaseOutageTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
 
 namespace {
 

@@ -12,7 +12,8 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+static auto* const importProcessTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
 
 namespace {
 

@@ -12,7 +12,8 @@ using namespace vok;
 using namespace vok::test;
 using vok::integration::OlderXmlImport;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+static auto* const olderXmlImportTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
 
 namespace {
 

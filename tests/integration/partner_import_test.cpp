@@ -18,7 +18,8 @@ using namespace vok::test;
 using vok::integration::FileOutcome;
 using vok::integration::PartnerImport;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+static auto* const partnerImportTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
 
 namespace {
 

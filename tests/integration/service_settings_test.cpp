@@ -11,7 +11,8 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::integration;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+static auto* const serviceSettingsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
 
 namespace {
 

@@ -9,7 +9,8 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
+static auto* const triggerProcessTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
 
 namespace {
 

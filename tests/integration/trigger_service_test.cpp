@@ -13,7 +13,7 @@
 #include "integration/trigger/delivery_outputs.h"
 #include "tests/integration/integration_fixture.h"
 
-static auto* const env =
+static auto* const triggerServiceTestEnv =
     ::testing::AddGlobalTestEnvironment(new vok::test::DictionaryDatabase("integration"));
 
 namespace vok::test {

@@ -13,7 +13,7 @@
 using namespace vok;
 using V = std::vector<std::string>;
 
-static auto* const env =
+static auto* const accountActivityTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("invoicing_activity"));
 
 namespace {

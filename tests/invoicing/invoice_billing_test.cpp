@@ -19,7 +19,7 @@
 using namespace vok;
 using V = std::vector<std::string>;
 
-static auto* const env =
+static auto* const invoiceBillingTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("invoicing_billing"));
 
 namespace {

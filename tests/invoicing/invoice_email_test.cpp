@@ -21,7 +21,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_email"));
+static auto* const invoiceEmailTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_email"));
 
 namespace {
 

@@ -12,7 +12,7 @@ using namespace vok;
 using V = std::vector<std::string>;
 using invoicing::LayoutKind;
 
-static auto* const env =
+static auto* const invoiceLayoutsTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("invoicing_layouts"));
 
 namespace {

@@ -16,7 +16,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_recreate"));
+static auto* const invoiceRecreationTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_recreate"));
 
 namespace {
 

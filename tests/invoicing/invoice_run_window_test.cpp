@@ -15,7 +15,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_window"));
+static auto* const invoiceRunWindowTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_window"));
 
 namespace {
 

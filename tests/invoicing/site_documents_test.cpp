@@ -20,7 +20,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_site_docs"));
+static auto* const siteDocumentsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_site_docs"));
 
 namespace {
 

@@ -14,7 +14,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_checks"));
+static auto* const bookingChecksTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_checks"));
 
 namespace {
 

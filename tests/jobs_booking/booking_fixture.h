@@ -37,11 +37,10 @@
 #include "platform/base/message_sink.h"
 #include "platform/db/statement.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/support/test_values.h"
 
 namespace vok::test {
 
-inline Decimal dec(const char* text) { return *Decimal::parse(text); }
-inline Date day(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 inline Time hm(int h, int m) { return Time::fromHms(h, m, 0); }
 
 struct Said {

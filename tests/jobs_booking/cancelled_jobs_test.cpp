@@ -12,7 +12,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_cancelled"));
+static auto* const cancelledJobsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_cancelled"));
 
 namespace {
 

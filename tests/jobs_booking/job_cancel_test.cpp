@@ -8,7 +8,8 @@ using namespace vok;
 using namespace vok::booking;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_cancel"));
+static auto* const jobCancelTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_cancel"));
 
 namespace {
 

@@ -27,7 +27,8 @@ using namespace vok;
 using namespace vok::booking;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_concurrency"));
+static auto* const jobConcurrencyTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_concurrency"));
 
 namespace {
 

@@ -11,7 +11,7 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_links"));
+static auto* const jobFormLinksTestEnv = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_links"));
 
 namespace {
 

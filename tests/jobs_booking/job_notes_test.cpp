@@ -18,7 +18,7 @@ using namespace vok::ui;
 using namespace vok::test;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_notes"));
+static auto* const jobNotesTestEnv = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_notes"));
 
 namespace {
 

@@ -15,7 +15,8 @@ using namespace vok;
 using namespace vok::booking;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_rules"));
+static auto* const jobRulesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_rules"));
 
 namespace {
 

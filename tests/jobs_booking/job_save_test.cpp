@@ -8,7 +8,8 @@ using namespace vok;
 using namespace vok::booking;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_save"));
+static auto* const jobSaveTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_save"));
 
 namespace {
 

@@ -17,7 +17,8 @@ using namespace vok;
 using namespace vok::booking;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_two_operators"));
+static auto* const jobTwoOperatorsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("booking_two_operators"));
 
 namespace {
 

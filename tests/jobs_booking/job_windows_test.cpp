@@ -16,7 +16,7 @@ using namespace vok::ui;
 using namespace vok::test;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_small"));
+static auto* const jobWindowsTestEnv = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_small"));
 
 namespace {
 

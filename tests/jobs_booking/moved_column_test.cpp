@@ -19,7 +19,7 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_moved"));
+static auto* const movedColumnTestEnv = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_moved"));
 
 namespace {
 

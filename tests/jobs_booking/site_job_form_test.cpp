@@ -14,7 +14,7 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_site"));
+static auto* const siteJobFormTestEnv = ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_site"));
 
 namespace {
 

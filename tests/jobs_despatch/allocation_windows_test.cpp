@@ -20,7 +20,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_allocation"));
+static auto* const allocationWindowsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_allocation"));
 
 namespace {
 

@@ -15,7 +15,8 @@ using namespace vok;
 using namespace vok::test;
 using vok::despatch::UnallocatedSelection;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_board_selection"));
+static auto* const boardSelectionTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_board_selection"));
 
 namespace {
 

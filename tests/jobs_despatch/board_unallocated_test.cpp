@@ -19,13 +19,14 @@ using namespace vok::ui;
 using namespace vok::test;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_board_unallocated"));
+static auto* const boardUnallocatedTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_board_unallocated"));
 
 namespace {
 
 using V = std::vector<std::string>;
 
-constexpr int kTo = 11, kPreA = 13, kJobNo = 17, kPH = 20, kDH = 21;
+constexpr int kTo = 11, kPreA = 13, kUnallocatedJobNo = 17, kPH = 20, kDH = 21;
 
 class UnallocatedBoardTest : public ScriptedBookingTest {
  protected:
@@ -70,14 +71,14 @@ class UnallocatedBoardTest : public ScriptedBookingTest {
 
 const ListRow& rowOf(Window& w, const std::string& jobNo) {
   auto& model = w.listOf(w["List"]);
-  return model.rows.at(static_cast<std::size_t>(model.find(kJobNo, jobNo)));
+  return model.rows.at(static_cast<std::size_t>(model.find(kUnallocatedJobNo, jobNo)));
 }
 
 TEST_F(UnallocatedBoardTest, ListsColoursAndFilters) {
   const bool lateEnough = Time::now() > hm(2, 10);  // job 1's delivery is due at 02:05
   script.expectWindow("Unallocated Jobs")
       .check([&](Window& w) {
-        EXPECT_EQ(listColumn(w, kJobNo), (V{"3", "1", "2"}))
+        EXPECT_EQ(listColumn(w, kUnallocatedJobNo), (V{"3", "1", "2"}))
             << "by ready time; no channel condition at first";
         EXPECT_EQ(listColumn(w, kTo), (V{"[D] CITY", "[D] CITY", "[D] CITY"}));
         EXPECT_FALSE(w["&Pre-Allocate Job"].hidden);
@@ -101,12 +102,14 @@ TEST_F(UnallocatedBoardTest, ListsColoursAndFilters) {
       .type("CH3", "")
       .type("CH4", "")
       .press("&Get Records")
-      .check([](Window& w) { EXPECT_EQ(listColumn(w, kJobNo), V{"1"}) << "only jobs without a channel"; })
+      .check([](Window& w) {
+        EXPECT_EQ(listColumn(w, kUnallocatedJobNo), V{"1"}) << "only jobs without a channel";
+      })
       .type("FUT_DATED_JOBS", "Y")
       .type("CH1", "Y")
       .press("&Get Records")
       .check([](Window& w) {
-        EXPECT_EQ(listColumn(w, kJobNo), V{"4"});
+        EXPECT_EQ(listColumn(w, kUnallocatedJobNo), V{"4"});
         EXPECT_EQ(listColumn(w, kPH), V{"0"}) << "future jobs are never overdue";
       })
       .press("E&xit this window");
@@ -131,7 +134,8 @@ TEST_F(UnallocatedBoardTest, ButtonsCheckForDriversFirst) {
       .expectWindow("Unallocated Jobs")
       .check([](Window& w) {
         EXPECT_EQ(clip(left(rowOf(w, "2").cells[kPreA].text)), "7");
-        EXPECT_EQ(w.listOf(w["List"]).selected, w.listOf(w["List"]).find(kJobNo, "2")) << "still selected";
+        EXPECT_EQ(w.listOf(w["List"]).selected, w.listOf(w["List"]).find(kUnallocatedJobNo, "2"))
+            << "still selected";
       })
       .press("Allocate &Job")
       .expectWindow("Allocate Job to Driver")
@@ -152,7 +156,7 @@ TEST_F(UnallocatedBoardTest, TheTimerRefreshesAndWatchesTheDeviceServer) {
       .check([this](Window&) { put(7, Date::today(), hm(0, 0), 0, ""); })
       .idle(200ms)
       .check([](Window& w) {
-        EXPECT_EQ(listColumn(w, kJobNo), (V{"7", "3", "1", "2"})) << "the timer re-read the list";
+        EXPECT_EQ(listColumn(w, kUnallocatedJobNo), (V{"7", "3", "1", "2"})) << "the timer re-read the list";
         EXPECT_EQ(w.listOf(w["List"]).selected, 2) << "job 1 stays selected";
         EXPECT_EQ(clip(w["Allocate Pre-Allocated"].text), "Allocate Pre-Allocated");
         EXPECT_FALSE(w["Allocate Pre-Allocated"].hidden);

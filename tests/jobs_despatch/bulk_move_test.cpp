@@ -21,7 +21,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_bulk_move"));
+static auto* const bulkMoveTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_bulk_move"));
 
 namespace {
 

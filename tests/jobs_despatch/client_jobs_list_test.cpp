@@ -18,7 +18,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_client_jobs"));
+static auto* const clientJobsListTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_client_jobs"));
 
 namespace {
 

@@ -23,13 +23,14 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_devmsg_clear"));
+static auto* const deviceMsgClearTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_devmsg_clear"));
 
 namespace {
 
 using V = std::vector<std::string>;
 
-V queued() {
+V queuedClearMessages() {
   return column(
       "SELECT CONCAT_WS('/', DRIVER, MDT_ID, MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, JOB_NO, "
       "COALESCE(JOB_DATE, '-'), SENT_BY, CONCAT('[', COALESCE(MSG_DATA, '-'), ']')) FROM mdtxout ORDER BY "
@@ -69,7 +70,7 @@ TEST_F(DeviceClearing, ClearingWritesTheChosenOptionAndDate) {
   script.press("All Jobs").press("&Cancel");
   ClearDriverMDT(40);
   expectCleanRun();
-  EXPECT_EQ(queued(),
+  EXPECT_EQ(queuedClearMessages(),
             (V{
                 "40/UNIT40/CLEARMDT/N//Clear jobs/0/" + daysAgo(15) + "/TESTER/[CompletedJobs       ]",
                 "40/UNIT40/CLEARMDT/N//Clear jobs/0/" + daysAgo(15) + "/TESTER/[ClearAllDatabase    ]",
@@ -87,7 +88,7 @@ TEST_F(DeviceClearing, NoRowWithoutDevicesOrForADriverWithoutOne) {
   ClearDriverMDT(40);
   expectCleanRun();
   EXPECT_TRUE(script.messages().empty());
-  EXPECT_TRUE(queued().empty());
+  EXPECT_TRUE(queuedClearMessages().empty());
 }
 
 TEST_F(DeviceClearing, WithdrawingAJobLeavesItAllocated) {
@@ -113,14 +114,14 @@ TEST_F(DeviceClearing, WithdrawingAJobLeavesItAllocated) {
       })
       .press("&Cancel");
   RemoveJobFromMDTonly(501);
-  EXPECT_TRUE(queued().empty());
+  EXPECT_TRUE(queuedClearMessages().empty());
 
   // Called for a job other than the one in the buffer: the named job is withdrawn.
   INV.JOB_NO = 777;
   script.press("&OK");
   RemoveJobFromMDTonly(501);
   expectCleanRun();
-  EXPECT_EQ(queued(), V{"40/UNIT40/UNALLOCATE/N//Unallocate not sent/501/-/TESTER/[]"});
+  EXPECT_EQ(queuedClearMessages(), V{"40/UNIT40/UNALLOCATE/N//Unallocate not sent/501/-/TESTER/[]"});
   EXPECT_EQ(column("SELECT CONCAT_WS('/', JOB_NO, TIME_DESPATCHED) FROM inv"), V{"501/08:00:00.00"});
   EXPECT_EQ(column("SELECT CONCAT_WS('/', JOB_NO, DRIVER_CODE) FROM inv_driv"), V{"501/40"});
 }

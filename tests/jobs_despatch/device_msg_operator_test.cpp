@@ -25,7 +25,7 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::ui;
 
-static auto* const env =
+static auto* const deviceMsgOperatorTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_devmsg_operator"));
 
 namespace {

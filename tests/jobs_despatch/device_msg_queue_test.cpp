@@ -19,7 +19,7 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const env =
+static auto* const deviceMsgQueueTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("despatch_devmsg_queue"));
 
 namespace {

@@ -21,7 +21,8 @@ using namespace vok;
 using namespace vok::ui;
 using vok::jobs::DeviceServerWatch;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_device_watch"));
+static auto* const deviceServerWatchTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_device_watch"));
 
 namespace {
 

@@ -24,7 +24,8 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_device_check"));
+static auto* const deviceSoftwareCheckTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_device_check"));
 
 namespace {
 

@@ -20,7 +20,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_driver_board"));
+static auto* const driverBoardTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_driver_board"));
 
 namespace {
 

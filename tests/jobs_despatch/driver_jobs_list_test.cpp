@@ -19,12 +19,14 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_driver_jobs"));
+static auto* const driverJobsListTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_driver_jobs"));
 
 namespace {
 
 // Standard edition columns.
-constexpr int kDriver = 0, kLineStatus = 1, kSignatures = 2, kDate = 4, kClient = 5, kJobNo = 14, kPay = 16;
+constexpr int kDriver = 0, kLineStatus = 1, kDriverListSignatures = 2, kDate = 4, kClient = 5,
+              kDriverListJobNo = 14, kPay = 16;
 // Site edition columns.
 constexpr int kSiteDate = 2, kSiteXref = 5, kSiteJobNo = 12;
 
@@ -82,10 +84,11 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
   script.expectWindow("Driver Jobs").check([](Window& w) {
     EXPECT_EQ(w["SEL_STATUS"].value, "Not Paid");
     EXPECT_EQ(clip(left(w["SEL_DRIVER"].value)), "7");
-    EXPECT_EQ(listColumn(w, kJobNo), (V{"2", "1"})) << "driver 7's unpaid lines ('' and 'X'), by date";
+    EXPECT_EQ(listColumn(w, kDriverListJobNo), (V{"2", "1"}))
+        << "driver 7's unpaid lines ('' and 'X'), by date";
     EXPECT_EQ(listColumn(w, kLineStatus), (V{"X", ""}));
     EXPECT_EQ(listColumn(w, kClient), (V{"XYZ", "ABC"})) << "the job's columns";
-    EXPECT_EQ(listColumn(w, kSignatures), (V{"", "Y"}));
+    EXPECT_EQ(listColumn(w, kDriverListSignatures), (V{"", "Y"}));
     EXPECT_EQ(listColumn(w, kPay), (V{"4.00", "12.50"}));
   });
   for (const Step& s : steps) {
@@ -96,7 +99,8 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
         .type("SEL_JOB_NO", s.jobNo)
         .press("&Get Records")
         .check([s](Window& w) {
-          EXPECT_EQ(listColumn(w, kJobNo), s.jobs) << s.status << " driver " << s.driver << " " << s.from;
+          EXPECT_EQ(listColumn(w, kDriverListJobNo), s.jobs)
+              << s.status << " driver " << s.driver << " " << s.from;
           if (!s.from.empty()) {
             EXPECT_EQ(w["TO_DATE"].value, s.from) << "the one date stands for both";
           }
@@ -106,7 +110,7 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
       .type("SEL_DRIVER", "7")
       .press("&Get Records")
       .check([](Window& w) {
-        const auto rows = listColumn(w, kJobNo);
+        const auto rows = listColumn(w, kDriverListJobNo);
         ASSERT_EQ(rows.front(), "9");
         EXPECT_EQ(listColumn(w, kClient).front(), "") << "a missing job leaves its columns empty";
         EXPECT_EQ(listColumn(w, kDate).front(), "");
@@ -122,7 +126,7 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
       .check([](Window& w) {
         EXPECT_EQ(w["SEL_STATUS"].value, "Not Paid");
         EXPECT_EQ(clip(w["SEL_DRIVER"].value), "");
-        EXPECT_EQ(listColumn(w, kJobNo).size(), 2u) << "not re-read";
+        EXPECT_EQ(listColumn(w, kDriverListJobNo).size(), 2u) << "not re-read";
       })
       .press("&Close");
   BrowseINVdriver_STD("   7");
@@ -132,7 +136,7 @@ TEST_F(DriverJobsList, SelectsTheLinesByPayStatusDriverDatesAndJob) {
 TEST_F(DriverJobsList, FromTheMenuEveryDriversUnpaidLinesInEitherEdition) {
   script.expectWindow("Driver Jobs")
       .check([](Window& w) {
-        EXPECT_EQ(listColumn(w, kJobNo), (V{"2", "2", "1"}));
+        EXPECT_EQ(listColumn(w, kDriverListJobNo), (V{"2", "2", "1"}));
         V drivers = listColumn(w, kDriver);
         std::sort(drivers.begin(), drivers.end());
         EXPECT_EQ(drivers, (V{"7", "7", "9"}));

@@ -23,7 +23,8 @@ using namespace vok;
 using namespace vok::ui;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_ftp"));
+static auto* const ftpTransferTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_ftp"));
 
 namespace {
 

@@ -26,7 +26,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_job_actions"));
+static auto* const jobActionWindowsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_job_actions"));
 
 namespace {
 

@@ -11,7 +11,7 @@
 using namespace vok;
 using namespace vok::despatch;
 
-static auto* const env =
+static auto* const jobListCommonTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("despatch_job_lists"));
 
 namespace {

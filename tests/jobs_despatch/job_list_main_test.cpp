@@ -20,7 +20,8 @@ using namespace vok::test;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_job_list_main"));
+static auto* const jobListMainTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_job_list_main"));
 
 namespace {
 

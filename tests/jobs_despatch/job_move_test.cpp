@@ -16,7 +16,8 @@ using namespace vok::test;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_job_move"));
+static auto* const jobMoveTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_job_move"));
 
 namespace {
 

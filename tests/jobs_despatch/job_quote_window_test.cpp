@@ -35,7 +35,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_job_quote"));
+static auto* const jobQuoteWindowTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_job_quote"));
 
 namespace {
 

@@ -16,7 +16,7 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::despatch;
 
-static auto* const env =
+static auto* const logonRecordsTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("despatch_logon_records"));
 
 namespace {

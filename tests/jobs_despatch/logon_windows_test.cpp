@@ -22,11 +22,12 @@ using namespace vok::test;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_logon_windows"));
+static auto* const logonWindowsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("despatch_logon_windows"));
 
 namespace {
 
-Date day(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+Date logonDay(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 std::string trim(std::string_view text) { return clip(left(text)); }
 
 class LogonWindows : public test::ScriptedTest {
@@ -38,11 +39,11 @@ class LogonWindows : public test::ScriptedTest {
     GLO.LOGIN_BRANCH = "";
     putDriver(10, "MEL", 2, {});
     putDriver(11, "SYD", 3, {});
-    putDriver(12, "MEL", 1, day(2025, 12, 31));  // has left
-    putDriver(14, "", 1, {});                    // works for every branch
+    putDriver(12, "MEL", 1, logonDay(2025, 12, 31));  // has left
+    putDriver(14, "", 1, {});                         // works for every branch
     putLog(10, Date::today(), Time::fromHms(7, 5, 0));
     for (std::int16_t d : {10, 11, 12}) putLog(d, mar2, Time::fromHms(6, 0, 0));
-    putLog(12, day(2026, 3, 5), {});
+    putLog(12, logonDay(2026, 3, 5), {});
     sent_.emplace();
   }
   void TearDown() override {
@@ -57,7 +58,7 @@ class LogonWindows : public test::ScriptedTest {
     ASSERT_EQ(ACCESS_DRIVLOG.add(), 0) << ACCESS_DRIVLOG.errorText();
   }
   V refreshes() const { return sent_->lists(); }
-  const Date mar2 = day(2026, 3, 2);
+  const Date mar2 = logonDay(2026, 3, 2);
 
  private:
   std::optional<SentRefreshLists> sent_;

@@ -96,7 +96,8 @@ class PjobTest : public BookingTest {
 
 }  // namespace vok::test
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_pjob_schedule"));
+static auto* const pjobScheduleTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_pjob_schedule"));
 
 namespace {
 

@@ -16,7 +16,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_revenue_cleanup"));
+static auto* const revenueCleanupTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_revenue_cleanup"));
 
 namespace {
 

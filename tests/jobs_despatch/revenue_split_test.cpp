@@ -18,7 +18,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_revenue_split"));
+static auto* const revenueSplitTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_revenue_split"));
 
 namespace {
 

@@ -22,7 +22,8 @@ using namespace vok::ui;
 using namespace vok::test;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_site_boards"));
+static auto* const siteBoardsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_site_boards"));
 
 namespace {
 
@@ -64,12 +65,12 @@ TEST(SiteBoardCondition, BoxesJoinByOrDatesWidenAndTheBranchHolds) {
   }
 }
 
-constexpr int kJobNo = 20;  // the board's "Job No." column
+constexpr int kSiteBoardJobNo = 20;  // the board's "Job No." column
 
 class SiteBoardTest : public SiteJobsTest {
  protected:
   static V jobs(Window& w) {
-    V shown = listColumn(w, kJobNo);
+    V shown = listColumn(w, kSiteBoardJobNo);
     std::sort(shown.begin(), shown.end());
     return shown;
   }
@@ -123,7 +124,7 @@ TEST_F(SiteBoardTest, OverdueColoursFollowThePlainClock) {
         {Time(now.value() - 30 * Time::kPerMinute).toSql()});
   script.expectWindow("Unallocated Jobs (ZENTA)")
       .check([](Window& w) {
-        const V shown = listColumn(w, kJobNo);
+        const V shown = listColumn(w, kSiteBoardJobNo);
         const auto at = std::find(shown.begin(), shown.end(), "1");
         ASSERT_NE(at, shown.end());
         const auto& row = w.listOf(w["List"]).rows[static_cast<std::size_t>(at - shown.begin())];

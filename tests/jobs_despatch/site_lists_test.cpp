@@ -19,7 +19,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_site_lists"));
+static auto* const siteListsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("despatch_site_lists"));
 
 namespace {
 

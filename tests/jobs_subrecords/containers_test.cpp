@@ -16,11 +16,12 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_containers"));
+static auto* const containersTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_containers"));
 
 namespace {
 
-const char* const kRefresh = "|INV_CONT|INV_CONT|CONTAINER_TYPE|";
+const char* const kContainerRefresh = "|INV_CONT|INV_CONT|CONTAINER_TYPE|";
 
 class Containers : public test::ScriptedTest {
  protected:
@@ -94,7 +95,7 @@ TEST_F(Containers, JobListAddsChangesAndDeletesTheJobsContainers) {
   EXPECT_EQ(stored("JOB_NO = 30"),
             (std::vector<std::string>{"30/1/MSCU1X/IMP/FCL//-/-",
                                       "30/1/TGHU2/EXP/LCL/20FT/2010-03-31/14:30:00.00"}));
-  EXPECT_EQ(sent.lists(), std::vector<std::string>(4, kRefresh));
+  EXPECT_EQ(sent.lists(), std::vector<std::string>(4, kContainerRefresh));
 }
 
 TEST_F(Containers, ImportOrExportMustBeChosenAndCancelWritesNothing) {
@@ -116,7 +117,7 @@ TEST_F(Containers, ImportOrExportMustBeChosenAndCancelWritesNothing) {
   EXPECT_EQ(stored("JOB_NO = 30"),
             (std::vector<std::string>{"30/1/MSCU1/IMP/FCL//-/-", "30/0/BLANKS/IMP///-/-"}));
   // The refused save and the good one.
-  EXPECT_EQ(sent.lists(), std::vector<std::string>(2, kRefresh));
+  EXPECT_EQ(sent.lists(), std::vector<std::string>(2, kContainerRefresh));
 }
 
 TEST_F(Containers, ViewIsReadOnly) {

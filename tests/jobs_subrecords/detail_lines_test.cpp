@@ -15,7 +15,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_details"));
+static auto* const detailLinesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_details"));
 
 namespace {
 

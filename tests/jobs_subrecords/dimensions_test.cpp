@@ -14,7 +14,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_dimensions"));
+static auto* const dimensionsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_dimensions"));
 
 namespace {
 
@@ -36,7 +37,7 @@ class Dimensions : public test::ScriptedTest {
   test::SentRefreshLists sent;
 };
 
-std::string shown(Window& w, const char* control) { return clip(left(w[control].value)); }
+std::string shownDimension(Window& w, const char* control) { return clip(left(w[control].value)); }
 
 }  // namespace
 
@@ -66,15 +67,15 @@ TEST_F(Dimensions, LineResultsUseTheClientsFactorBeforeTheServices) {
     s.expectWindow("Job Dimensions")
         .press("&Add")
         .expectWindow("Record Will Be Added")
-        .check([](Window& w) { EXPECT_EQ(shown(w, "IDIM:JOB_NO"), "50"); })
+        .check([](Window& w) { EXPECT_EQ(shownDimension(w, "IDIM:JOB_NO"), "50"); })
         .type("IDIM:QTY", c.qty)
         .type("IDIM:HEIGHT", c.height)
         .type("IDIM:LENGTH", c.length)
-        .check([](Window& w) { EXPECT_EQ(shown(w, "IDIM:CUBIC_METRES"), ""); })  // width still 0
+        .check([](Window& w) { EXPECT_EQ(shownDimension(w, "IDIM:CUBIC_METRES"), ""); })  // width still 0
         .type("IDIM:WIDTH", c.width)
         .check([&c](Window& w) {
-          EXPECT_EQ(shown(w, "IDIM:CUBIC_METRES"), c.cubic);
-          EXPECT_EQ(shown(w, "IDIM:CUBIC_WEIGHT"), c.weight);
+          EXPECT_EQ(shownDimension(w, "IDIM:CUBIC_METRES"), c.cubic);
+          EXPECT_EQ(shownDimension(w, "IDIM:CUBIC_WEIGHT"), c.weight);
         })
         .press("&OK")
         .press("&Close");
@@ -99,11 +100,11 @@ TEST_F(Dimensions, ZeroMeasurementKeepsTheResultsAndAChangedFactorShowsOnTheNext
       .expectWindow("Record Will Be Changed")
       .type("IDIM:HEIGHT", "0")
       .check([](Window& w) {
-        EXPECT_EQ(shown(w, "IDIM:CUBIC_METRES"), "0.120");
-        EXPECT_EQ(shown(w, "IDIM:CUBIC_WEIGHT"), "30.0");
+        EXPECT_EQ(shownDimension(w, "IDIM:CUBIC_METRES"), "0.120");
+        EXPECT_EQ(shownDimension(w, "IDIM:CUBIC_WEIGHT"), "30.0");
       })
       .type("IDIM:HEIGHT", "50")
-      .check([](Window& w) { EXPECT_EQ(shown(w, "IDIM:CUBIC_WEIGHT"), "36.0"); })
+      .check([](Window& w) { EXPECT_EQ(shownDimension(w, "IDIM:CUBIC_WEIGHT"), "36.0"); })
       .press("&OK")
       .check([&](Window& w) { EXPECT_EQ(firstRow(w), "2|50|40|30|0.120|36.0|50"); })
       .press("Delete")
@@ -123,7 +124,7 @@ TEST_F(Dimensions, ALineTooLargeForItsFieldsIsNotWorkedOut) {
       .type("IDIM:LENGTH", "250")
       .type("IDIM:WIDTH", "250")
       .answer("Dimensions", Button::Ok)
-      .check([](Window& w) { EXPECT_EQ(shown(w, "IDIM:CUBIC_METRES"), ""); })
+      .check([](Window& w) { EXPECT_EQ(shownDimension(w, "IDIM:CUBIC_METRES"), ""); })
       .type("IDIM:QTY", "2")
       .press("&OK")
       .press("&Close");

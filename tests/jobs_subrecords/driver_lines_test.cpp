@@ -13,7 +13,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_driver_lines"));
+static auto* const driverLinesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_driver_lines"));
 
 namespace {
 

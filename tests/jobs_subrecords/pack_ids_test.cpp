@@ -15,11 +15,12 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_packids"));
+static auto* const packIdsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_packids"));
 
 namespace {
 
-const char* const kRefresh = "|INV_PACKID|INV_PACKID|REASON_CODES|";
+const char* const kPackIdRefresh = "|INV_PACKID|INV_PACKID|REASON_CODES|";
 
 class PackIds : public test::ScriptedTest {
  protected:
@@ -89,7 +90,7 @@ TEST_F(PackIds, NewPackIdBelongsToTheJobInTheBufferAndDuplicatesAreRefused) {
   EXPECT_EQ(stored(),
             (std::vector<std::string>{"40/PK-1/DMG/1/0.0/0.000/0.00/", "40/PK-2/ADD/3/12.5/0.125/1.50/M",
                                       "41/PK-1//0/0.0/0.000/0.00/"}));
-  EXPECT_EQ(sent.lists(), std::vector<std::string>(3, kRefresh));
+  EXPECT_EQ(sent.lists(), std::vector<std::string>(3, kPackIdRefresh));
 
   // The search list shows every job's pack IDs, sorted by pack ID, and finds them.
   script.expectWindow("Pack ID search")
@@ -134,7 +135,7 @@ TEST_F(PackIds, ChangeViewDeleteAndCancel) {
   remove.answer("Confirm Delete", Button::Yes);
   runForm(remove, request::Delete, "PK-1");
   EXPECT_TRUE(stored().empty());
-  EXPECT_EQ(sent.lists(), std::vector<std::string>(2, kRefresh));
+  EXPECT_EQ(sent.lists(), std::vector<std::string>(2, kPackIdRefresh));
 
   script.check([](Window& w) { EXPECT_TRUE(test::rowsShown(w).empty()); }).press("Close");
   BrowseINV_PACKID();

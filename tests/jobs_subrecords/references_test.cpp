@@ -11,7 +11,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_references"));
+static auto* const referencesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_references"));
 
 namespace {
 

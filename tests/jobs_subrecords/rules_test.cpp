@@ -26,7 +26,8 @@
 using namespace vok;
 using namespace vok::jobs;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("subrecord_rules"));
+static auto* const rulesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("subrecord_rules"));
 
 namespace {
 

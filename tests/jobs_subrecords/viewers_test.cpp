@@ -17,7 +17,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_viewers"));
+static auto* const viewersTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("subrecord_viewers"));
 
 namespace {
 

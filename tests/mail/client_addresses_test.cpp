@@ -10,7 +10,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("mail_clients"));
+static auto* const clientAddressesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("mail_clients"));
 
 namespace {
 void putContact(const std::string& client, const std::string& name, const std::string& address) {

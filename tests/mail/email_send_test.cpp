@@ -32,7 +32,7 @@ class SmtpEnvironment : public ::testing::Environment {
  private:
   std::unique_ptr<test::LoopbackSmtp> server_;
 };
-auto* const env = ::testing::AddGlobalTestEnvironment(new SmtpEnvironment);
+auto* const emailSendTestEnv = ::testing::AddGlobalTestEnvironment(new SmtpEnvironment);
 
 std::string writeFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;

@@ -13,7 +13,8 @@
 using namespace vok;
 using Rows = std::map<std::string, std::optional<std::string>>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("mail_setup"));
+static auto* const emailSetupTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("mail_setup"));
 
 class EmailSetup : public ::testing::Test {
  protected:

@@ -17,7 +17,8 @@
 using namespace vok;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("job_documents"));
+static auto* const jobDocumentsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("job_documents"));
 
 namespace {
 

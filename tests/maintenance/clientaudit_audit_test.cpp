@@ -18,7 +18,8 @@ using namespace vok::ui;
 using V = std::vector<std::string>;
 using Record = vok::dict::CUSTFILE_Record;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientaudit_audit"));
+static auto* const clientauditAuditTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientaudit_audit"));
 
 namespace {
 

@@ -35,7 +35,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientaudit_code"));
+static auto* const clientauditCodeChangeTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientaudit_code"));
 
 namespace {
 

@@ -24,7 +24,7 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env =
+static auto* const clientauditDeleteTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientaudit_delete"));
 
 namespace {

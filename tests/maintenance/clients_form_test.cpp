@@ -35,7 +35,8 @@ using namespace vok::ui;
 using V = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clients_form"));
+static auto* const clientsFormTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clients_form"));
 
 namespace {
 

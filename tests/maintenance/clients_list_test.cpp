@@ -20,7 +20,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clients_list"));
+static auto* const clientsListTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clients_list"));
 
 namespace {
 

@@ -12,7 +12,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientsat_cont"));
+static auto* const clientsatContactsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientsat_cont"));
 
 namespace {
 

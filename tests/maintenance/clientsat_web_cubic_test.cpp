@@ -17,7 +17,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientsat_web"));
+static auto* const clientsatWebCubicTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_clientsat_web"));
 
 namespace {
 

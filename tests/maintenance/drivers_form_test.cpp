@@ -27,7 +27,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_drivers_form"));
+static auto* const driversFormTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_drivers_form"));
 
 namespace {
 

@@ -19,7 +19,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_drivers_list"));
+static auto* const driversListTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_drivers_list"));
 
 namespace {
 

@@ -16,12 +16,13 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_notify_templates"));
+static auto* const notifyEmailTemplatesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_notify_templates"));
 
 namespace {
 
 // The stored templates as "title=body", in title order.
-V stored() {
+V storedTemplates() {
   db::Statement st;
   EXPECT_TRUE(st.run("SELECT TITLE, BODY FROM email_templates ORDER BY TITLE"));
   V out;
@@ -71,7 +72,7 @@ TEST_F(EmailTemplates, TitlesAreCapitalsAndUniqueAndLongBodiesAreKeptWhole) {
   BrowseEMAIL_TEMPLATES();
   expectCleanRun();
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
-  EXPECT_EQ(stored(), (V{"DELIVERED=" + longBody, "LATE PICKUP=Sorry, we are late."}));
+  EXPECT_EQ(storedTemplates(), (V{"DELIVERED=" + longBody, "LATE PICKUP=Sorry, we are late."}));
   EXPECT_EQ(sent.lists(), (V{"|EMAIL_TEMPLATES|EMAIL_TEMPLATES|", "|EMAIL_TEMPLATES|EMAIL_TEMPLATES|",
                              "|EMAIL_TEMPLATES|EMAIL_TEMPLATES|"}));
 }
@@ -92,7 +93,7 @@ TEST_F(EmailTemplates, AViewLocksOnlyTheTitleAndWritesNothing) {
   UpdateEMAIL_TEMPLATES();
   expectCleanRun();
   EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
-  EXPECT_EQ(stored(), (V{"LATE PICKUP=Sorry, late."}));
+  EXPECT_EQ(storedTemplates(), (V{"LATE PICKUP=Sorry, late."}));
   EXPECT_TRUE(sent.lists().empty());
 }
 

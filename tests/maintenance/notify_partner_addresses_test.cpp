@@ -18,14 +18,15 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_notify_partner"));
+static auto* const notifyPartnerAddressesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_notify_partner"));
 
 namespace {
 
 const std::string kPrefix = "QDEX-XML Email Notification For Account ";
 
 // Every stored setting as "name=value", in name order.
-V stored() {
+V storedAddresses() {
   db::Statement st;
   EXPECT_TRUE(st.run("SELECT VARIABLENAME, VARIABLEVALUE FROM systable ORDER BY VARIABLENAME"));
   V out;
@@ -92,7 +93,7 @@ TEST_F(PartnerAddresses, AddBuildsTheNameAndChecksTheAddress) {
       .press("&Close");
   BrowseQDEX_XML_EMAIL_NOTIFICATION();
   expectCleanRun();
-  EXPECT_EQ(stored(),
+  EXPECT_EQ(storedAddresses(),
             (V{"Milestone Files Folder=c:\\out", kPrefix + "ABCDEFGHIJ=ops@", kPrefix + "XYZ=ops@xyz"}));
   EXPECT_EQ(sent.lists(), (V{"|SYSTABLE|", "|SYSTABLE|"}));  // the save and the refused duplicate
 }
@@ -113,7 +114,7 @@ TEST_F(PartnerAddresses, ChangeShowsTheStoredClientAndKeepsIt) {
       .press("&Close");
   BrowseQDEX_XML_EMAIL_NOTIFICATION();
   expectCleanRun();
-  EXPECT_EQ(stored()[1], kPrefix + "ABCDEFGHIJ=b@abc");
+  EXPECT_EQ(storedAddresses()[1], kPrefix + "ABCDEFGHIJ=b@abc");
 }
 
 TEST_F(PartnerAddresses, ANameWithoutThePrefixIsNotOpened) {
@@ -145,7 +146,7 @@ TEST_F(PartnerAddresses, AddWithoutAClientAsksForOne) {
       .press("&Close");
   BrowseQDEX_XML_EMAIL_NOTIFICATION();
   expectCleanRun();
-  EXPECT_EQ(stored().size(), 2u);
+  EXPECT_EQ(storedAddresses().size(), 2u);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_complaints"));
+static auto* const pjobmaintComplaintsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_complaints"));
 
 namespace {
 

@@ -22,11 +22,12 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_pjobs"));
+static auto* const pjobmaintPjobsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_pjobs"));
 
 namespace {
 
-V rows(const std::string& sql) { return test::rowsOf(sql); }
+V pjobRows(const std::string& sql) { return test::rowsOf(sql); }
 
 // The cells of a list row, each without its padding.
 std::string cells(Window& w, std::size_t row) {
@@ -113,9 +114,10 @@ TEST_F(Pjobs, AddedJobTakesItsNumberOnOpeningAndKeepsItsLegs) {
   BrowsePJOB();
   expectCleanRun();
   EXPECT_EQ(
-      rows("SELECT REC_NO, MON, TUE, WED, THU, FRI, SAT, SUN, FREQUENCY, TO_ACTION, TIME_READY FROM pjob"),
+      pjobRows(
+          "SELECT REC_NO, MON, TUE, WED, THU, FRI, SAT, SUN, FREQUENCY, TO_ACTION, TIME_READY FROM pjob"),
       (V{"41|Y|||Y|||||D|09:30:00.00"}));
-  EXPECT_EQ(rows("SELECT REC_NO, POSITION, SERVICE, TO_LOC, TO_ACTION FROM pjob_foj"),
+  EXPECT_EQ(pjobRows("SELECT REC_NO, POSITION, SERVICE, TO_LOC, TO_ACTION FROM pjob_foj"),
             (V{"41|1|VAN|RYDE|D"}));
   EXPECT_EQ(sent.lists(), (V{"|PJOB_FOJ|", maint::kPjobRefreshList}));
 }
@@ -135,9 +137,9 @@ TEST_F(Pjobs, CancelledNewJobUsesUpItsNumberAndLeavesNoLegs) {
       .press("&Close");
   BrowsePJOB();
   expectCleanRun();
-  EXPECT_EQ(rows("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'PJOB'"), (V{"42"}));
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM pjob"), (V{"0"}));
-  EXPECT_EQ(rows("SELECT REC_NO FROM pjob_foj"), (V{"40"}));
+  EXPECT_EQ(pjobRows("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'PJOB'"), (V{"42"}));
+  EXPECT_EQ(pjobRows("SELECT COUNT(*) FROM pjob"), (V{"0"}));
+  EXPECT_EQ(pjobRows("SELECT REC_NO FROM pjob_foj"), (V{"40"}));
 }
 
 TEST_F(Pjobs, ChannelMustLieFromZeroToNine) {
@@ -164,7 +166,7 @@ TEST_F(Pjobs, ChannelMustLieFromZeroToNine) {
     BrowsePJOB();
     EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
     setEventSource(&script);
-    EXPECT_EQ(rows("SELECT DEFAULT_CHANNEL_NUM FROM pjob"), (V{c.refused ? "0" : c.typed}));
+    EXPECT_EQ(pjobRows("SELECT DEFAULT_CHANNEL_NUM FROM pjob"), (V{c.refused ? "0" : c.typed}));
   }
 }
 
@@ -177,7 +179,7 @@ TEST_F(Pjobs, ChangeKeepsTheFieldsTheFormDoesNotShow) {
       .press("&Close");
   BrowsePJOB();
   expectCleanRun();
-  EXPECT_EQ(rows("SELECT FR_DET1, REFERENCE, FR_DET4, TO_DET4, LEG_CHG, DRIVER_PAY FROM pjob"),
+  EXPECT_EQ(pjobRows("SELECT FR_DET1, REFERENCE, FR_DET4, TO_DET4, LEG_CHG, DRIVER_PAY FROM pjob"),
             (V{"Acme Pty|R-1|Gate 4|Dock 2|12.50|30.00"}));
 }
 
@@ -200,7 +202,7 @@ TEST_F(Pjobs, LookUpsReplaceOrKeepWhatWasTyped) {
       .press("&Close");
   BrowsePJOB();
   expectCleanRun();
-  EXPECT_EQ(rows("SELECT SERVICE, TO_LOC FROM pjob"), (V{"VAN|NOWHERE"}));
+  EXPECT_EQ(pjobRows("SELECT SERVICE, TO_LOC FROM pjob"), (V{"VAN|NOWHERE"}));
 }
 
 TEST_F(Pjobs, ClientListMarksDaysAndTheAllClientsListShowsThemAsStored) {
@@ -237,7 +239,7 @@ TEST_F(Pjobs, ClientWithoutJobsAddsUnderItsCode) {
       .press("&Close");
   openClientJobs("BOLT");
   expectCleanRun();
-  EXPECT_EQ(rows("SELECT REC_NO, CLIENT_CODE, FRI FROM pjob"), (V{"41|BOLT|Y"}));
+  EXPECT_EQ(pjobRows("SELECT REC_NO, CLIENT_CODE, FRI FROM pjob"), (V{"41|BOLT|Y"}));
   EXPECT_EQ(clip(CUSTFILE.CLIENT_CODE.view()), "BOLT");  // the caller's client stays in the buffer
 }
 
@@ -250,8 +252,8 @@ TEST_F(Pjobs, DeletingAJobRemovesItsLegs) {
   script.choose("List", 0).press("&Delete").answer("Confirm Delete", Button::Yes).press("&Close");
   openClientJobs("ACME");
   expectCleanRun();
-  EXPECT_EQ(rows("SELECT REC_NO FROM pjob"), (V{"6"}));
-  EXPECT_EQ(rows("SELECT REC_NO, POSITION FROM pjob_foj"), (V{"6|1"}));
+  EXPECT_EQ(pjobRows("SELECT REC_NO FROM pjob"), (V{"6"}));
+  EXPECT_EQ(pjobRows("SELECT REC_NO, POSITION FROM pjob_foj"), (V{"6|1"}));
 }
 
 TEST_F(Pjobs, ClientListReadsAgainWhenAnotherCopySavesAJob) {

@@ -16,13 +16,14 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("places_addresses"));
+static auto* const placesAddressesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("places_addresses"));
 
 namespace {
 
 using V = std::vector<std::string>;
 
-void exec(const std::string& sql) {
+void execAddressSql(const std::string& sql) {
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.execute(sql)) << c.lastError().describe();
 }
@@ -44,8 +45,9 @@ class Addresses : public test::ScriptedTest {
   void SetUp() override {
     test::ScriptedTest::SetUp();
     test::emptyTables({"PUDELADDR", "CUSTFILE", "LOCFILE"});
-    exec("INSERT INTO custfile (CLIENT_CODE, STATUS) VALUES ('ACME', 'A'), ('ACMX', 'A'), ('OLDCO', 'I')");
-    exec("INSERT INTO locfile (LOC) VALUES ('CARLTON'), ('CARLINGFORD'), ('RICHMOND')");
+    execAddressSql(
+        "INSERT INTO custfile (CLIENT_CODE, STATUS) VALUES ('ACME', 'A'), ('ACMX', 'A'), ('OLDCO', 'I')");
+    execAddressSql("INSERT INTO locfile (LOC) VALUES ('CARLTON'), ('CARLINGFORD'), ('RICHMOND')");
   }
 };
 

@@ -20,13 +20,14 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("places_kilometres"));
+static auto* const placesKilometresTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("places_kilometres"));
 
 namespace {
 
 using Grid = std::map<std::pair<long long, long long>, long long>;
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
+void execDistanceSql(const std::string& sql, const std::vector<db::Param>& params = {}) {
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
 }
@@ -34,7 +35,8 @@ void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
 void setGrid(const Grid& rows) {
   test::emptyTables({"DISTFILE"});
   for (const auto& [pair, km] : rows)
-    exec("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (?, ?, ?)", {pair.first, pair.second, km});
+    execDistanceSql("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (?, ?, ?)",
+                    {pair.first, pair.second, km});
 }
 
 Grid storedGrid() {
@@ -46,7 +48,7 @@ Grid storedGrid() {
 }
 
 void addPlace(const std::string& name, long long grid) {
-  exec("INSERT INTO locfile (LOC, GRID_NO) VALUES (?, ?)", {name, grid});
+  execDistanceSql("INSERT INTO locfile (LOC, GRID_NO) VALUES (?, ?)", {name, grid});
 }
 
 class Kilometres : public test::ScriptedTest {};
@@ -182,8 +184,8 @@ TEST_F(Kilometres, DeleteAndCancelLeaveTheReversePair) {
 TEST_F(Kilometres, AFailingReversePairLeavesTheRowUnsavedAndSaysSo) {
   setGrid({});
   // The server refuses any row from grid 99: the reverse of 5 to 99.
-  exec("DROP TRIGGER IF EXISTS distfile_refuse");
-  exec(
+  execDistanceSql("DROP TRIGGER IF EXISTS distfile_refuse");
+  execDistanceSql(
       "CREATE TRIGGER distfile_refuse BEFORE INSERT ON distfile FOR EACH ROW "
       "IF NEW.FR_GRID_NO = 99 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF");
   script.type("DIS:FR_GRID_NO", "5")
@@ -192,7 +194,7 @@ TEST_F(Kilometres, AFailingReversePairLeavesTheRowUnsavedAndSaysSo) {
       .press("OK")
       .answer("Error", Button::Ok);
   runForm(request::Insert, 0, 0);
-  exec("DROP TRIGGER distfile_refuse");
+  execDistanceSql("DROP TRIGGER distfile_refuse");
   expectCleanRun();
   EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
   EXPECT_EQ(storedGrid(), Grid{});

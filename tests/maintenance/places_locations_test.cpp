@@ -14,23 +14,22 @@
 #include "platform/ui/window.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/sent_refresh_lists.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("places_locations"));
+static auto* const placesLocationsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("places_locations"));
 
 namespace {
 
 using V = std::vector<std::string>;
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
-std::string stored(const std::string& sql, const std::vector<db::Param>& params = {}) {
+std::string storedLocation(const std::string& sql, const std::vector<db::Param>& params = {}) {
   db::Statement st;
   if (!st.run(sql, params) || !st.fetch()) return "<none>";
   std::string out;
@@ -96,10 +95,10 @@ TEST_F(Locations, AddWithDropListsChannelRangeAndDuplicateName) {
       .press("&Close");
   BrowseLOCFILE_SQL();
   expectCleanRun();
-  EXPECT_EQ(
-      stored("SELECT STATE, COUNTRY, GRID_NO, SHORT_LIST, CHANNEL_NUM FROM locfile WHERE LOC = 'FITZROY'"),
-      "VIC|AUSTRALIA|7|Y|4|");
-  EXPECT_EQ(stored("SELECT COUNT(*) FROM locfile"), "2|");
+  EXPECT_EQ(storedLocation(
+                "SELECT STATE, COUNTRY, GRID_NO, SHORT_LIST, CHANNEL_NUM FROM locfile WHERE LOC = 'FITZROY'"),
+            "VIC|AUSTRALIA|7|Y|4|");
+  EXPECT_EQ(storedLocation("SELECT COUNT(*) FROM locfile"), "2|");
   ASSERT_FALSE(sent.lists().empty());
   EXPECT_EQ(sent.lists().front(), "|DISTFILE|DISTFILE|LOCFILE|STATES|COUNTRIES|");
 }
@@ -138,10 +137,10 @@ TEST_F(Locations, TheFormKeepsTheKilometreRowsOfItsGridNumber) {
       .press("&Close");
   BrowseLOCFILE_SQL();
   expectCleanRun();
-  EXPECT_EQ(stored("SELECT GRID_NO FROM locfile WHERE LOC = 'CARLTON'"), "6|");
-  EXPECT_EQ(stored("SELECT KM FROM distfile WHERE FR_GRID_NO = 11 AND TO_GRID_NO = 5"),
+  EXPECT_EQ(storedLocation("SELECT GRID_NO FROM locfile WHERE LOC = 'CARLTON'"), "6|");
+  EXPECT_EQ(storedLocation("SELECT KM FROM distfile WHERE FR_GRID_NO = 11 AND TO_GRID_NO = 5"),
             "30|");  // reverse pair
-  EXPECT_EQ(stored("SELECT COUNT(*) FROM distfile WHERE FR_GRID_NO = 5"),
+  EXPECT_EQ(storedLocation("SELECT COUNT(*) FROM distfile WHERE FR_GRID_NO = 5"),
             "2|");  // untouched by the grid change
 }
 
@@ -163,7 +162,7 @@ TEST_F(Locations, ViewingKeepsTheKilometreRowsAsTheyAre) {
   expectCleanRun();
   EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
   EXPECT_EQ(script.titles(), V{"View Record"});
-  EXPECT_EQ(stored("SELECT COUNT(*) FROM distfile"), "4|");
+  EXPECT_EQ(storedLocation("SELECT COUNT(*) FROM distfile"), "4|");
 }
 
 TEST_F(Locations, RightsOfTheForm) {
@@ -194,7 +193,7 @@ TEST_F(Locations, RightsOfTheForm) {
     ACCESS_LOCFILE.close();
     EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
     EXPECT_EQ(s.opened().empty(), !c.opens);
-    EXPECT_EQ(stored("SELECT PCODE FROM locfile WHERE LOC = 'CARLTON'"), "|");
+    EXPECT_EQ(storedLocation("SELECT PCODE FROM locfile WHERE LOC = 'CARLTON'"), "|");
   }
   setEventSource(&script);
 }

@@ -16,13 +16,14 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("places_time_zones"));
+static auto* const placesTimeZonesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("places_time_zones"));
 
 namespace {
 
 using V = std::vector<std::string>;
 
-void exec(const std::string& sql) {
+void execZoneSql(const std::string& sql) {
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.execute(sql)) << c.lastError().describe();
 }
@@ -54,10 +55,10 @@ class TimeZones : public test::ScriptedTest {
   void SetUp() override {
     test::ScriptedTest::SetUp();
     test::emptyTables({"TIMEZONE", "TZSCHEDULE", "BRANCHES"});
-    exec("INSERT INTO branches (BRANCH) VALUES ('MEL'), ('SYD'), ('PER')");
-    exec("INSERT INTO timezone (BRANCH, `OFFSET`) VALUES ('SYD', 0)");
+    execZoneSql("INSERT INTO branches (BRANCH) VALUES ('MEL'), ('SYD'), ('PER')");
+    execZoneSql("INSERT INTO timezone (BRANCH, `OFFSET`) VALUES ('SYD', 0)");
     // MEL is due (yesterday, no row yet); SYD tomorrow is not; PER has no date.
-    exec(
+    execZoneSql(
         "INSERT INTO tzschedule (BRANCH, CHANGE_DATE, CHANGE_TIME, `OFFSET`) VALUES "
         "('MEL', CURDATE() - INTERVAL 1 DAY, NULL, 60), ('SYD', CURDATE() + INTERVAL 1 DAY, NULL, 30), "
         "('PER', NULL, NULL, -120)");

@@ -19,7 +19,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_rates_client"));
+static auto* const ratesClientRatesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_rates_client"));
 
 namespace {
 

@@ -19,7 +19,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_rates_driver"));
+static auto* const ratesDriverRatesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_rates_driver"));
 
 namespace {
 

@@ -14,7 +14,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_rates_leg"));
+static auto* const ratesLegRatesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_rates_leg"));
 
 namespace {
 

@@ -11,26 +11,9 @@
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 #include "platform/ui/window.h"
+#include "tests/ui/table_rows.h"
 
 namespace vok::test {
-
-inline void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
-}
-
-// Every row of `sql` as "a|b|..." (NULL as "<null>").
-inline std::vector<std::string> rowsOf(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  db::Statement st;
-  EXPECT_TRUE(st.run(sql, params)) << sql << ": " << st.error().describe();
-  std::vector<std::string> out;
-  while (st.fetch()) {
-    std::string row;
-    for (int i = 1; i <= st.columnCount(); ++i) row += (i > 1 ? "|" : "") + st.text(i).value_or("<null>");
-    out.push_back(row);
-  }
-  return out;
-}
 
 inline std::vector<std::string> shown(ui::Window& w, int column, const std::string& list = "List") {
   std::vector<std::string> out;

@@ -30,7 +30,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_reference"));
+static auto* const referenceTablesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_reference"));
 
 namespace {
 

@@ -20,7 +20,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_services_codes"));
+static auto* const servicesCodesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_services_codes"));
 
 namespace {
 

@@ -18,7 +18,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_services_payx"));
+static auto* const servicesPayExceptionsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_services_payx"));
 
 namespace {
 

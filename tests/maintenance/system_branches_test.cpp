@@ -20,7 +20,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_branches"));
+static auto* const systemBranchesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_branches"));
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string stored(const std::string& branch, const std::string& column) {
   return clip(st.text(1).value_or("<null>"));
 }
 
-void run(const std::string& sql) {
+void runBranchSql(const std::string& sql) {
   db::Statement st;
   ASSERT_TRUE(st.run(sql)) << st.error().describe();
 }
@@ -48,8 +49,10 @@ class Branches : public test::ScriptedTest {
   void SetUp() override {
     test::ScriptedTest::SetUp();
     test::emptyTables({"BRANCHES", "CONTROL", "CUSTFILE"});
-    run("INSERT INTO branches (BRANCH, STATE, COY_NAME, ABN) VALUES ('MEL', 'VIC', 'Acme Melbourne', '11')");
-    run("INSERT INTO branches (BRANCH, STATE, COY_NAME, ABN) VALUES ('SYD', 'NSW', 'Acme Sydney', '22')");
+    runBranchSql(
+        "INSERT INTO branches (BRANCH, STATE, COY_NAME, ABN) VALUES ('MEL', 'VIC', 'Acme Melbourne', '11')");
+    runBranchSql(
+        "INSERT INTO branches (BRANCH, STATE, COY_NAME, ABN) VALUES ('SYD', 'NSW', 'Acme Sydney', '22')");
     sent_.emplace();
   }
   void TearDown() override {
@@ -75,7 +78,8 @@ TEST_F(Branches, NewBranchStartsFromTheControlRecordOrBlank) {
     SCOPED_TRACE(c.control);
     test::emptyTables({"CONTROL"});
     if (c.control)
-      run("INSERT INTO control (REC_NO, COY_NAME, COY_ADDR3, PO_ADDR2, ABN, REMIT_DET1, INV_MSG4, "
+      runBranchSql(
+          "INSERT INTO control (REC_NO, COY_NAME, COY_ADDR3, PO_ADDR2, ABN, REMIT_DET1, INV_MSG4, "
           "CLIENT_MSG5, "
           "ADMIN_FEE, TOLL_RATE, FUEL_RATE2_AFTER_SWITCH, FUEL_INTERSTATE_RATE_B, FUEL_PERCENT_SWITCH_DATE) "
           "VALUES (1, 'Acme Couriers', 'Melbourne', 'PO Box 1', '99 999', 'Bank 1', 'Header 4', 'Message 5', "
@@ -115,13 +119,13 @@ TEST_F(Branches, NewBranchStartsFromTheControlRecordOrBlank) {
                                 {"FUEL_PERCENT_SWITCH_DATE", "2026-07-01"}})
         EXPECT_EQ(stored("ADL", col), value) << col;
     }
-    run("DELETE FROM branches WHERE BRANCH = 'ADL'");
+    runBranchSql("DELETE FROM branches WHERE BRANCH = 'ADL'");
   }
   setEventSource(&script);
 }
 
 TEST_F(Branches, ChangeViewDeleteAndDuplicateCode) {
-  run("INSERT INTO custfile (CLIENT_CODE, BRANCH) VALUES ('C1', 'SYD')");
+  runBranchSql("INSERT INTO custfile (CLIENT_CODE, BRANCH) VALUES ('C1', 'SYD')");
   script.expectWindow("Valid Branch Codes")
       .check([](Window& w) {
         EXPECT_EQ(column(w, 0), (V{"MEL", "SYD"}));
@@ -168,7 +172,7 @@ TEST_F(Branches, ListReadsAgainOnRefreshNotice) {
           EXPECT_EQ(column(w, 0), (V{"MEL", "SYD"}));
         })
       .check([](Window&) {
-        run("INSERT INTO branches (BRANCH, STATE) VALUES ('BNE', 'QLD')");
+        runBranchSql("INSERT INTO branches (BRANCH, STATE) VALUES ('BNE', 'QLD')");
         ThisNetRefresh.send("|BRANCHES|");
       })
       .waitPosted(std::chrono::milliseconds(2000))

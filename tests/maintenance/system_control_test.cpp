@@ -15,12 +15,13 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_control"));
+static auto* const systemControlTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_control"));
 
 namespace {
 
 // The stored value of one column of the control row(s), "<none>" without a row.
-std::string stored(const std::string& column) {
+std::string storedControl(const std::string& column) {
   db::Statement st;
   EXPECT_TRUE(st.run("SELECT " + column + " FROM control ORDER BY REC_NO"));
   if (!st.fetch()) return "<none>";
@@ -68,8 +69,8 @@ TEST_F(ControlRecord, EmptyTableGetsRowOneAndCancelLeavesIt) {
   EXPECT_TRUE(script.messages().empty());
   EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
   EXPECT_EQ(rows(), 1);
-  EXPECT_EQ(stored("REC_NO"), "1");
-  EXPECT_EQ(stored("COY_NAME"), "");
+  EXPECT_EQ(storedControl("REC_NO"), "1");
+  EXPECT_EQ(storedControl("COY_NAME"), "");
 }
 
 TEST_F(ControlRecord, OkStoresEveryKindOfEntryAsTyped) {
@@ -107,8 +108,8 @@ TEST_F(ControlRecord, OkStoresEveryKindOfEntryAsTyped) {
   UpdateCONTROL();
   expectCleanRun();
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
-  for (const Case& c : cases) EXPECT_EQ(stored(c.column), c.stored) << c.control;
-  EXPECT_EQ(stored("PJOB_SUN"), "2026-03-01");  // written back unchanged
+  for (const Case& c : cases) EXPECT_EQ(storedControl(c.column), c.stored) << c.control;
+  EXPECT_EQ(storedControl("PJOB_SUN"), "2026-03-01");  // written back unchanged
   EXPECT_EQ(rows(), 1);
   EXPECT_EQ(ThisNetRefresh.received(), before);  // no refresh notice
 }
@@ -122,8 +123,8 @@ TEST_F(ControlRecord, OkWritesOnlyWhatTheOperatorChanged) {
       .press("&OK");  // nothing changed: nothing written
   UpdateCONTROL();
   expectCleanRun();
-  EXPECT_EQ(stored("COY_NAME"), "Changed elsewhere");
-  EXPECT_EQ(stored("LAST_STMNT"), "42");
+  EXPECT_EQ(storedControl("COY_NAME"), "Changed elsewhere");
+  EXPECT_EQ(storedControl("LAST_STMNT"), "42");
 
   ScriptedEventSource s;
   setEventSource(&s);
@@ -133,8 +134,8 @@ TEST_F(ControlRecord, OkWritesOnlyWhatTheOperatorChanged) {
   UpdateCONTROL();
   setEventSource(&script);
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
-  EXPECT_EQ(stored("TOLL_RATE"), "3.50");
-  EXPECT_EQ(stored("LAST_STMNT"), "43");
+  EXPECT_EQ(storedControl("TOLL_RATE"), "3.50");
+  EXPECT_EQ(storedControl("LAST_STMNT"), "43");
 }
 
 TEST_F(ControlRecord, CloseBoxAsksToSaveWithTheUpdateRight) {
@@ -150,7 +151,7 @@ TEST_F(ControlRecord, CloseBoxAsksToSaveWithTheUpdateRight) {
     s.type("CON:COY_NAME", "Saved").close().answer("Save Record", c.answer);
     UpdateCONTROL();
     EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
-    EXPECT_EQ(stored("COY_NAME"), c.stored);
+    EXPECT_EQ(storedControl("COY_NAME"), c.stored);
   }
   setEventSource(&script);
 }
@@ -173,7 +174,7 @@ TEST_F(ControlRecord, RightsGateOpeningAndWriting) {
       .close();
   UpdateCONTROL();
   expectCleanRun();
-  EXPECT_EQ(stored("COY_NAME"), "Acme Couriers");
+  EXPECT_EQ(storedControl("COY_NAME"), "Acme Couriers");
   ASSERT_EQ(rights.edited.size(), 1u);
   EXPECT_EQ(rights.edited[0], "UpdateCONTROL Access|Update||||||||||||||||||||||||||||||");
 }

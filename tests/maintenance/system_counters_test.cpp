@@ -22,7 +22,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_counters"));
+static auto* const systemCountersTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_counters"));
 
 namespace {
 

@@ -17,7 +17,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_parameters"));
+static auto* const systemParametersTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_parameters"));
 
 namespace {
 

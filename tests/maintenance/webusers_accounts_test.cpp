@@ -24,7 +24,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_webusers_accounts"));
+static auto* const webusersAccountsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_webusers_accounts"));
 
 namespace {
 

@@ -18,11 +18,12 @@ using namespace vok::ui;
 using vok::webusers::AccountLine;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_webusers_audit"));
+static auto* const webusersAuditTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("maint_webusers_audit"));
 
 namespace {
 
-void run(const std::string& sql) {
+void runAuditSql(const std::string& sql) {
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.execute(sql)) << c.lastError().describe();
 }
@@ -81,7 +82,7 @@ TEST_F(WebUserAudit, AccountLinesAreMatchedByClientCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::emptyTables({"WEBUSERA", "WEBUSER_AUDIT"});
-    run(std::string("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES ") + c.now);
+    runAuditSql(std::string("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES ") + c.now);
     webusers::auditWebUserAccounts(9, c.saved);
     EXPECT_EQ(auditRows(), c.expected);
   }
@@ -139,7 +140,8 @@ TEST_F(WebUserAudit, EachAuditedFieldLeavesItsRowAndThePasswordIsNeverWritten) {
 }
 
 TEST_F(WebUserAudit, TheAuditWindowListsTheRowsOfOneUser) {
-  run("INSERT INTO webuser_audit (AUD_DATE, AUD_TIME, USER_ID, CHANGED_BY, FIELD_CHANGED, "
+  runAuditSql(
+      "INSERT INTO webuser_audit (AUD_DATE, AUD_TIME, USER_ID, CHANGED_BY, FIELD_CHANGED, "
       "VALUE_BEFORE_CHANGE, "
       "VALUE_AFTER_CHANGE) VALUES ('2026-03-04', '09:05:00', 9, 'OPER', 'Phone  %', '1', '2'), "
       "('2026-03-05', '10:00:00', 8, 'OPER', 'Phone  %', '3', '4'), "

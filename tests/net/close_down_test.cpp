@@ -25,13 +25,14 @@
 using namespace vok;
 using namespace vok::net;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("closedown"));
+static auto* const closeDownTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("closedown"));
 
 namespace {
 
 constexpr const char* kSecret = "s3cret-shared-by-the-office";
 
-ListenOptions loopback() {
+ListenOptions closeDownLoopback() {
   ListenOptions o;
   o.bindAddress = "127.0.0.1";
   o.advertisedHost = "127.0.0.1";
@@ -59,7 +60,7 @@ struct Copy {
   CloseDownServer server;
   std::mutex mutex;
   std::vector<std::string> events;
-  bool start(const std::string& description, const ListenOptions& options = loopback()) {
+  bool start(const std::string& description, const ListenOptions& options = closeDownLoopback()) {
     return server.start("VOKSQL", description,
                         {[this](const std::string& t) { note("warn: " + t); },
                          [this](const std::string& t) { note("close: " + t); }},

@@ -16,7 +16,8 @@
 using namespace vok;
 using namespace vok::net;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("netrefresh"));
+static auto* const netRefreshTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("netrefresh"));
 
 namespace {
 

@@ -14,7 +14,7 @@ using namespace vok;
 using namespace vok::periodend;
 using V = std::vector<std::string>;
 
-static auto* const env =
+static auto* const balanceToolsTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("periodend_balances"));
 
 namespace {

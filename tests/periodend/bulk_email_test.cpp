@@ -17,7 +17,7 @@ using namespace vok;
 using namespace vok::periodend;
 using V = std::vector<std::string>;
 
-static auto* const env =
+static auto* const bulkEmailTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("periodend_bulk_email"));
 
 namespace {

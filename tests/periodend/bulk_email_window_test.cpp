@@ -17,7 +17,8 @@ using namespace vok;
 using namespace vok::ui;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("periodend_bulk_window"));
+static auto* const bulkEmailWindowTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("periodend_bulk_window"));
 
 namespace {
 

@@ -16,7 +16,7 @@ using namespace vok;
 using namespace vok::periodend;
 using V = std::vector<std::string>;
 
-static auto* const env =
+static auto* const clientPeriodEndTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("periodend_client"));
 
 namespace {

@@ -20,7 +20,7 @@ using namespace vok;
 using namespace vok::periodend;
 namespace fs = std::filesystem;
 
-static auto* const env =
+static auto* const deliveryPdfTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("periodend_delivery_pdf"));
 
 namespace {

@@ -13,7 +13,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("periodend_window"));
+static auto* const periodEndWindowTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("periodend_window"));
 
 namespace {
 

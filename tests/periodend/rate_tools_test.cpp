@@ -15,7 +15,8 @@ using namespace vok;
 using namespace vok::periodend;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("periodend_rates"));
+static auto* const rateToolsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("periodend_rates"));
 
 namespace {
 

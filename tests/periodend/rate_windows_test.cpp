@@ -12,7 +12,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("periodend_rate_windows"));
+static auto* const rateWindowsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("periodend_rate_windows"));
 
 namespace {
 

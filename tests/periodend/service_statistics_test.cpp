@@ -16,7 +16,8 @@ using namespace vok::periodend;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("periodend_service_stats"));
+static auto* const serviceStatisticsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("periodend_service_stats"));
 
 namespace {
 

@@ -21,7 +21,7 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::ui;
 
-static auto* const app = ::testing::AddGlobalTestEnvironment(new QtApplication);
+static auto* const controlsRenderTestApp = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 namespace {
 

@@ -15,8 +15,9 @@
 
 using namespace vok;
 
-static auto* const app = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("qt_frame"));
+static auto* const frameMenusRenderTestApp = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
+static auto* const frameMenusRenderTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("qt_frame"));
 
 namespace {
 

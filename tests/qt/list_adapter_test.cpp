@@ -11,7 +11,7 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const app = ::testing::AddGlobalTestEnvironment(new QtApplication);
+static auto* const listAdapterTestApp = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 namespace {
 

@@ -20,8 +20,9 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const app = ::testing::AddGlobalTestEnvironment(new QtApplication);
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("qt_list_form"));
+static auto* const listFormRenderTestApp = ::testing::AddGlobalTestEnvironment(new QtApplication);
+static auto* const listFormRenderTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("qt_list_form"));
 
 namespace {
 

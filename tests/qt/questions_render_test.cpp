@@ -15,7 +15,7 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const app = ::testing::AddGlobalTestEnvironment(new QtApplication);
+static auto* const questionsRenderTestApp = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 class Questions : public RendererTest {};
 

@@ -23,14 +23,14 @@ using namespace vok::report;
 namespace {
 
 // The one application of the test program (shared with the renderer tests).
-auto* const env = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
+auto* const reportPreviewRenderTestEnv = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
 
 Page samplePage() {
   Page p;
   p.width = 300;
   p.height = 200;
-  p.text(20, 20, "Invoice 4711", Font{"Arial", 18, true});
-  p.text(20, 60, "Amount 99.00", Font{"Times New Roman", 12}, 260, Align::Right);
+  p.text(20, 20, "Invoice 4711", report::Font{"Arial", 18, true});
+  p.text(20, 60, "Amount 99.00", report::Font{"Times New Roman", 12}, 260, Align::Right);
   p.line(20, 100, 280, 100, 2);
   p.box(20, 120, 100, 50, 0x000000, 0);
   return p;

@@ -17,8 +17,9 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const app = ::testing::AddGlobalTestEnvironment(new QtApplication);
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("qt_report_windows"));
+static auto* const reportWindowsRenderTestApp = ::testing::AddGlobalTestEnvironment(new QtApplication);
+static auto* const reportWindowsRenderTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("qt_report_windows"));
 
 namespace {
 

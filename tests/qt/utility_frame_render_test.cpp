@@ -14,8 +14,9 @@
 
 using namespace vok;
 
-static auto* const app = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("qt_utilities"));
+static auto* const utilityFrameRenderTestApp = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
+static auto* const utilityFrameRenderTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("qt_utilities"));
 
 namespace {
 

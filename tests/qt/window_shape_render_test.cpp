@@ -17,7 +17,7 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::ui;
 
-static auto* const app = ::testing::AddGlobalTestEnvironment(new QtApplication);
+static auto* const windowShapeRenderTestApp = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 namespace {
 

@@ -26,7 +26,7 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("pcj_forms"));
+static auto* const entryFormTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("pcj_forms"));
 
 namespace {
 

@@ -15,7 +15,8 @@
 using namespace vok;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("pcj_posting"));
+static auto* const postingTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("pcj_posting"));
 
 namespace {
 

@@ -24,7 +24,8 @@ using namespace vok::ui;
 using V = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("pcj_statements"));
+static auto* const statementWindowsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("pcj_statements"));
 
 namespace {
 

@@ -9,18 +9,17 @@
 
 #include "dictionary/library/glo.h"
 #include "tests/report/report_pages.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_accounts"));
+static auto* const agedDebtorsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_accounts"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
 void client(const std::string& code, const std::string& branch, const std::string& period,
             const std::string& balances) {

@@ -6,18 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/report/report_pages.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_accounts"));
+static auto* const clientStatementsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_accounts"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
 void statement(const std::string& client, const std::string& date, const std::string& amount,
                const std::string& outstanding, const std::string& gst = "0.00") {

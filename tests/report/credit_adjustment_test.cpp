@@ -9,20 +9,18 @@
 #include "dictionary/library/glo.h"
 #include "services/reporting/report_run.h"
 #include "tests/report/report_test_support.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env =
+static auto* const creditAdjustmentTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_credit_adjustment"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
 class CreditAdjustment : public test::ScriptedTest {
  protected:

@@ -12,19 +12,18 @@
 #include "dictionary/library/glo.h"
 #include "services/settings/settings_access.h"
 #include "tests/report/report_pages.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_accounts"));
+static auto* const invoicesBilledTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_accounts"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
 void statement(const char* client, const std::string& date, int number, const char* amount, const char* gst,
                const char* outstanding) {

@@ -8,18 +8,17 @@
 
 #include "platform/ui/rights.h"
 #include "tests/report/report_pages.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_accounts"));
+static auto* const periodEndReportsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("report_accounts"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
 class PeriodEndReports : public test::ScriptedTest {
  protected:

@@ -16,7 +16,8 @@
 using namespace vok;
 using namespace vok::integration;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("scheduler"));
+static auto* const reportSchedulerTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("scheduler"));
 
 namespace {
 

@@ -17,7 +17,8 @@ using namespace vok;
 using namespace vok::integration;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("scheduler"));
+static auto* const scheduledReportsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("scheduler"));
 
 namespace {
 

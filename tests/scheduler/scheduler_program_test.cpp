@@ -10,7 +10,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("scheduler"));
+static auto* const schedulerProgramTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("scheduler"));
 
 TEST(SchedulerProgram, RunsADueRowMailsItAndStopsOnSigterm) {
   test::emptyTables({"SCHEDULE", "SYSTABLE", "CONFIG", "CUSTFILE", "INV", "CONTROL"});

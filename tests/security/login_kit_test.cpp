@@ -15,7 +15,8 @@
 using namespace vok;
 using namespace vok::security;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("seckit"));
+static auto* const loginKitTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("seckit"));
 
 namespace {
 

@@ -10,7 +10,8 @@
 using namespace vok;
 using namespace vok::security;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("secrights"));
+static auto* const rightsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("secrights"));
 
 namespace {
 

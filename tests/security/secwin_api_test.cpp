@@ -15,7 +15,8 @@
 using namespace vok;
 using namespace vok::security;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("secwin"));
+static auto* const secwinApiTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("secwin"));
 
 namespace {
 

@@ -14,7 +14,8 @@
 using namespace vok;
 using namespace vok::security;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("sysusers"));
+static auto* const systemUsersTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("sysusers"));
 
 namespace {
 

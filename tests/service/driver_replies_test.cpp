@@ -7,7 +7,8 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::devices;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
+static auto* const driverRepliesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
 
 namespace {
 

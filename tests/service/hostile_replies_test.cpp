@@ -9,7 +9,8 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::devices;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
+static auto* const hostileRepliesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
 
 namespace {
 

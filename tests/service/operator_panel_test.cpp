@@ -16,7 +16,8 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::devices;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices_panel"));
+static auto* const operatorPanelTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices_panel"));
 
 namespace {
 

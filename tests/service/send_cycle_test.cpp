@@ -9,7 +9,7 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::devices;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
+static auto* const sendCycleTestEnv = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
 
 namespace {
 

@@ -13,7 +13,8 @@
 using namespace vok;
 using namespace vok::test;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
+static auto* const serverProcessTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
 
 namespace {
 

@@ -18,7 +18,7 @@ using namespace vok;
 using namespace vok::test;
 using namespace vok::devices;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
+static auto* const tarnRoadTestEnv = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
 
 namespace {
 

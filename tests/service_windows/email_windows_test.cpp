@@ -55,7 +55,7 @@ class MailWindowsEnvironment : public test::UiDatabase {
  private:
   std::unique_ptr<test::LoopbackSmtp> server_;
 };
-auto* const env = ::testing::AddGlobalTestEnvironment(new MailWindowsEnvironment);
+auto* const emailWindowsTestEnv = ::testing::AddGlobalTestEnvironment(new MailWindowsEnvironment);
 
 // A server that takes connections into its queue and never answers; release() drops
 // them, which ends every conversation waiting on it with an error.

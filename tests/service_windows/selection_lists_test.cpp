@@ -9,7 +9,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("sw_selection_lists"));
+static auto* const selectionListsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("sw_selection_lists"));
 
 namespace {
 

@@ -11,7 +11,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("sw_selection"));
+static auto* const selectionWindowsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("sw_selection"));
 
 namespace {
 

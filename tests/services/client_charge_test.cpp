@@ -15,7 +15,8 @@ using namespace vok::services;
 using vok::test::day;
 using vok::test::dec;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("clientcharge"));
+static auto* const clientChargeTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("clientcharge"));
 
 namespace {
 

@@ -11,7 +11,8 @@ using namespace vok::services;
 using vok::test::day;
 using vok::test::dec;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("drivercost"));
+static auto* const driverCostTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("drivercost"));
 
 namespace {
 

@@ -8,7 +8,8 @@ using namespace vok::services;
 using vok::test::day;
 using vok::test::dec;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("driverpay"));
+static auto* const driverPayTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("driverpay"));
 
 namespace {
 

@@ -9,7 +9,8 @@ using namespace vok::services;
 using vok::test::dec;
 using vok::test::minutes;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("legcharge"));
+static auto* const legChargeTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("legcharge"));
 
 namespace {
 

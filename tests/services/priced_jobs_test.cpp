@@ -18,7 +18,8 @@ using namespace vok::services;
 using vok::test::day;
 using vok::test::dec;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("pricedjobs"));
+static auto* const pricedJobsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("pricedjobs"));
 
 namespace {
 

@@ -26,11 +26,10 @@
 #include "dictionary/tables/rates_wbreak.h"
 #include "dictionary/tables/service.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/support/test_values.h"
 
 namespace vok::test {
 
-inline Decimal dec(const char* text) { return *Decimal::parse(text); }
-inline Date day(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 inline Time minutes(int m) { return Time::fromHms(m / 60, m % 60, 0); }
 
 inline constexpr const char* kPricingTables[] = {

@@ -9,7 +9,8 @@ using namespace vok::services;
 using vok::test::day;
 using vok::test::dec;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("ratelookup"));
+static auto* const rateLookupTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("ratelookup"));
 
 namespace {
 

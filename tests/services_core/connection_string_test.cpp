@@ -16,7 +16,8 @@
 using namespace vok;
 using services::ConnectionSettings;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_connect"));
+static auto* const connectionStringTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_connect"));
 
 namespace {
 

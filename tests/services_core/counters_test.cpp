@@ -17,7 +17,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_counters"));
+static auto* const countersTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_counters"));
 
 namespace {
 

@@ -15,7 +15,8 @@
 using namespace vok;
 namespace fs = std::filesystem;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_folders"));
+static auto* const foldersTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_folders"));
 
 class Folders : public ::testing::Test {
  protected:

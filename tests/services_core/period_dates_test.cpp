@@ -8,7 +8,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_period"));
+static auto* const periodDatesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_period"));
 
 TEST(PeriodDates, EachCycleTakesItsOwnColumns) {
   test::emptyTables({"CONTROL"});

@@ -12,7 +12,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_settings"));
+static auto* const settingsAccessTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_settings"));
 
 namespace {
 

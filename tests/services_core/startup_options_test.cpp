@@ -16,7 +16,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_startup"));
+static auto* const startupOptionsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_startup"));
 
 namespace {
 

@@ -10,7 +10,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_tz"));
+static auto* const timezoneScheduleTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("svc_tz"));
 
 namespace {
 

@@ -19,7 +19,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_date_order"));
+static auto* const dateKeyOrderTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_date_order"));
 
 namespace {
 

@@ -21,7 +21,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_file_drop"));
+static auto* const fileDropTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_file_drop"));
 
 namespace {
 

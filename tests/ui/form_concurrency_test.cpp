@@ -21,7 +21,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_form_concurrency"));
+static auto* const formConcurrencyTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_form_concurrency"));
 
 namespace {
 

@@ -16,7 +16,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_list_form"));
+static auto* const listFormTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_list_form"));
 
 namespace {
 

@@ -18,7 +18,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_record_nav"));
+static auto* const recordNavigationTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_record_nav"));
 
 namespace {
 

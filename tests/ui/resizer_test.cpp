@@ -12,7 +12,7 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_resizer"));
+static auto* const resizerTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_resizer"));
 
 namespace {
 

@@ -24,7 +24,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_requests"));
+static auto* const runtimeRequestsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_requests"));
 
 namespace {
 

@@ -8,19 +8,18 @@
 #include "platform/ui/patterns/process_window.h"
 #include "platform/ui/request.h"
 #include "tests/ui/service_windows.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_select_process"));
+static auto* const selectProcessTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_select_process"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
 std::vector<std::string> shown(Window& w) {
   std::vector<std::string> out;

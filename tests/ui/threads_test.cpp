@@ -25,7 +25,7 @@ using namespace vok;
 using namespace vok::ui;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_threads"));
+static auto* const threadsTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_threads"));
 
 namespace {
 

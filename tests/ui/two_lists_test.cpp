@@ -22,7 +22,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_two_lists"));
+static auto* const twoListsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_two_lists"));
 
 namespace {
 

@@ -10,19 +10,18 @@
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "tests/ui/service_windows.h"
+#include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_window_kit"));
+static auto* const windowKitTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_window_kit"));
 
 namespace {
 
-void exec(const std::string& sql, const std::vector<db::Param>& params = {}) {
-  auto& c = db::Connection::forThread();
-  ASSERT_TRUE(c.execute(sql, params)) << c.lastError().describe();
-}
+using vok::test::exec;
 
 std::string stored(const std::string& sql, const std::vector<db::Param>& params) {
   db::Statement st;

@@ -12,7 +12,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_runtime"));
+static auto* const windowRuntimeTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("ui_runtime"));
 
 namespace {
 

@@ -18,7 +18,7 @@
 using namespace vok;
 using namespace vok::utilities;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_grid"));
+static auto* const gridImportTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_grid"));
 
 namespace {
 

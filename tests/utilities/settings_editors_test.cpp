@@ -20,7 +20,8 @@ using namespace vok;
 using namespace vok::ui;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_settings"));
+static auto* const settingsEditorsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_settings"));
 
 namespace {
 

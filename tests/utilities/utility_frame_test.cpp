@@ -21,7 +21,8 @@
 using namespace vok;
 using namespace vok::utilities;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_frame"));
+static auto* const utilityFrameTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_frame"));
 
 namespace {
 

@@ -16,7 +16,7 @@ using namespace vok;
 using namespace vok::wh;
 using namespace vok::test::wh;
 
-static auto* const env =
+static auto* const concurrentPickingTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("wh_concurrent_pick"));
 
 TEST(ConcurrentPicking, EightThreadsNeverOverPick) {

@@ -21,7 +21,7 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test::wh;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_masters"));
+static auto* const mastersTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_masters"));
 
 namespace {
 

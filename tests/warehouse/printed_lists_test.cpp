@@ -22,7 +22,8 @@ using namespace vok::ui;
 using namespace vok::test::wh;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_printed_lists"));
+static auto* const printedListsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_printed_lists"));
 
 namespace {
 

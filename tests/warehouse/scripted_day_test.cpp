@@ -18,7 +18,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test::wh;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_scripted_day"));
+static auto* const scriptedDayTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_scripted_day"));
 
 namespace {
 

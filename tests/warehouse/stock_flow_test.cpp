@@ -13,7 +13,8 @@ using namespace vok;
 using namespace vok::wh;
 using namespace vok::test::wh;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("wh_stock_flow"));
+static auto* const stockFlowTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("wh_stock_flow"));
 
 namespace {
 

@@ -14,7 +14,8 @@ using namespace vok;
 using namespace vok::wh;
 using namespace vok::test::wh;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("wh_storage_run"));
+static auto* const storageRunTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("wh_storage_run"));
 
 namespace {
 

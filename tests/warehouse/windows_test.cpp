@@ -19,13 +19,13 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test::wh;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_windows"));
+static auto* const windowsTestEnv = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("wh_windows"));
 
 namespace {
 
 using V = std::vector<std::string>;
 
-V column(Window& w, const char* list, int col) {
+V trimmedColumn(Window& w, const char* list, int col) {
   V out;
   for (const auto& r : w.listOf(w[list]).rows)
     out.push_back(clip(left(r.cells[static_cast<std::size_t>(col)].text)));
@@ -72,14 +72,14 @@ class Windows : public test::ScriptedTest {
 TEST_F(Windows, ClientsLeadTheirClientsAndDeliveryPoints) {
   script.expectWindow("Client File")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "LIST", 0), (V{"ACME", "BETA"}));
-        EXPECT_EQ(column(w, "LIST:2", 1), V{"ACME SHOPS"});
-        EXPECT_TRUE(column(w, "LIST:3", 1).empty());
+        EXPECT_EQ(trimmedColumn(w, "LIST", 0), (V{"ACME", "BETA"}));
+        EXPECT_EQ(trimmedColumn(w, "LIST:2", 1), V{"ACME SHOPS"});
+        EXPECT_TRUE(trimmedColumn(w, "LIST:3", 1).empty());
       })
       .chooseText("LIST", "BETA")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "LIST:2", 1), V{"BETA SHOPS"});
-        EXPECT_EQ(column(w, "LIST:3", 1), V{"BETA NORTH"});  // only BETA's, not ACME's SHOPS
+        EXPECT_EQ(trimmedColumn(w, "LIST:2", 1), V{"BETA SHOPS"});
+        EXPECT_EQ(trimmedColumn(w, "LIST:3", 1), V{"BETA NORTH"});  // only BETA's, not ACME's SHOPS
       })
       // A client's client with delivery points keeps its code and is not deleted.
       .press("DELETE")
@@ -93,9 +93,9 @@ TEST_F(Windows, ClientsLeadTheirClientsAndDeliveryPoints) {
       .type("CCC:NAME", "ACME SOUTH")
       .press("OK")
       .expectWindow("Client File")
-      .check([](Window& w) { EXPECT_EQ(column(w, "LIST:3", 0), V{"SOUTH"}); })
+      .check([](Window& w) { EXPECT_EQ(trimmedColumn(w, "LIST:3", 0), V{"SOUTH"}); })
       .type("SEL_STATUS", "Non Warehouse Clients")
-      .check([](Window& w) { EXPECT_EQ(column(w, "LIST", 0), V{"CASH"}); })
+      .check([](Window& w) { EXPECT_EQ(trimmedColumn(w, "LIST", 0), V{"CASH"}); })
       .press("Close");
   BrowseCUSTFILEwarehouse();
   expectCleanRun();
@@ -115,7 +115,7 @@ TEST_F(Windows, StockOnHandFiltersWithTheTypedTextBound) {
       .type("WAREHOUSE", "MEL")
       .type("SELECT_BATCH", "12%")
       .press("GetRecords")
-      .check([](Window& w) { EXPECT_EQ(column(w, "List", 2), V{"P2"}); })
+      .check([](Window& w) { EXPECT_EQ(trimmedColumn(w, "List", 2), V{"P2"}); })
       .type("SELECT_BATCH", "")
       .type("SELECT_PRODUCT", "P_")  // a product prefix is literal text: no product starts with "P_"
       .press("GetRecords")
@@ -123,7 +123,7 @@ TEST_F(Windows, StockOnHandFiltersWithTheTypedTextBound) {
       .type("SELECT_PRODUCT", "P1")
       .press("GetRecords")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "List", 1), (V{"A011", "A011"}));
+        EXPECT_EQ(trimmedColumn(w, "List", 1), (V{"A011", "A011"}));
       })
       .choose("List", 0)
       .press("Delete")  // stock leaves by picking
@@ -162,7 +162,7 @@ TEST_F(Windows, ALineWithPicksKeepsItsProductAndOrdersAtLeastWhatWasPicked) {
       .expectWindow("Stock Delivery Orders")
       .check([](Window& w) {
         EXPECT_TRUE(w.listOf(w["PickList"]).rows.empty());
-        EXPECT_EQ(column(w, "LineList", 3), V{"0"});
+        EXPECT_EQ(trimmedColumn(w, "LineList", 3), V{"0"});
       })
       .press("Close");
   StockOutOfWarehouse();
@@ -189,7 +189,7 @@ TEST_F(Windows, PutAwayRefusesALocationReservedForAnotherClient) {
       .type("STKI:LOCATION_CODE", "A01")  // not a location: the selection lists the usable ones
       .expectWindow("Select Warehouse Location")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "List", 1), (V{"A011", "A012"}));
+        EXPECT_EQ(trimmedColumn(w, "List", 1), (V{"A011", "A012"}));
       })
       .chooseText("List", "A012")
       .press("&Select")
@@ -234,16 +234,16 @@ TEST_F(Windows, DeliveryOrdersAndChargesAreFoundByTheirFilters) {
   exec("UPDATE orders SET COMPLETED_DATE = '2026-12-06' WHERE ID = ?", {betaOrder});
   script.expectWindow("Stock Delivery Orders")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "OrderList", 4), (V{"ACME", "ACME"}));
+        EXPECT_EQ(trimmedColumn(w, "OrderList", 4), (V{"ACME", "ACME"}));
       })
       .type("FR_ORDER_DATE", "05/12/2026")  // one date alone: that day
       .press("GetRecords")
-      .check([](Window& w) { EXPECT_EQ(column(w, "OrderList", 8), V{"05/12/2026"}); })
+      .check([](Window& w) { EXPECT_EQ(trimmedColumn(w, "OrderList", 8), V{"05/12/2026"}); })
       .type("ORDER_STATUS", "Completed")
       .type("SELECTED_CUSTFILE_CODE", "BETA")
       .press("GetRecords")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "OrderList", 4), V{"BETA"});
+        EXPECT_EQ(trimmedColumn(w, "OrderList", 4), V{"BETA"});
         EXPECT_TRUE(w["MarkCompleted"].disabled);
         EXPECT_FALSE(w["ViewCharges"].disabled);
       })
@@ -271,7 +271,7 @@ TEST_F(Windows, DeliveryOrdersAndChargesAreFoundByTheirFilters) {
       .press("OK")
       .expectWindow("View Charges")
       .check([](Window& w) {
-        EXPECT_EQ(column(w, "List", 8), (V{"ACME", "BETA"}));
+        EXPECT_EQ(trimmedColumn(w, "List", 8), (V{"ACME", "BETA"}));
       })
       .press("Close")
       .expectWindow("Select Warehouse Charges to Display")

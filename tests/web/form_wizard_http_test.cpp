@@ -16,7 +16,8 @@
 using namespace vok;
 using test::Browser;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webwizard"));
+static auto* const formWizardHttpTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webwizard"));
 
 namespace {
 

@@ -15,7 +15,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webjobbrowser"));
+static auto* const jobBookingBrowserTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webjobbrowser"));
 
 namespace {
 

@@ -37,7 +37,8 @@ using namespace vok;
 using test::Browser;
 using namespace test::jobs;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webjobs"));
+static auto* const jobBookingHttpTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webjobs"));
 
 namespace {
 

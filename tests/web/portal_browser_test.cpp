@@ -15,7 +15,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webbrowser"));
+static auto* const portalBrowserTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webbrowser"));
 
 namespace {
 

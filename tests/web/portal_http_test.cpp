@@ -18,7 +18,8 @@
 using namespace vok;
 using test::Browser;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webportal"));
+static auto* const portalHttpTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webportal"));
 
 namespace {
 

@@ -20,11 +20,12 @@ extern char** environ;
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webtls"));
+static auto* const portalTlsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webtls"));
 
 namespace {
 
-int runProgram(std::vector<std::string> args) {
+int runQuietly(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -48,7 +49,7 @@ class PortalTls : public ::testing::Test {
     std::filesystem::create_directories(folder);
     cert = (folder / "cert.pem").string();
     key = (folder / "key.pem").string();
-    ASSERT_EQ(runProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+    ASSERT_EQ(runQuietly({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
                           "/CN=localhost", "-days", "1", "-keyout", key, "-out", cert}),
               0);
   }

@@ -25,7 +25,8 @@ extern char** environ;
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("vok2web"));
+static auto* const vok2webProgramTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("vok2web"));
 
 namespace {
 

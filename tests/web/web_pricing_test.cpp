@@ -11,7 +11,8 @@ using namespace vok;
 using vok::test::dec;
 using vok::test::minutes;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webpricing"));
+static auto* const webPricingTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webpricing"));
 
 namespace {
 

@@ -22,7 +22,7 @@ using namespace vok::ui;
 
 namespace {
 
-class RateForm : public vok::wh::GuardedForm {
+class ServiceRateForm : public vok::wh::GuardedForm {
  public:
   struct Fields {
     Control& service;
@@ -31,7 +31,7 @@ class RateForm : public vok::wh::GuardedForm {
     Control& deliveryPoint;
   };
   // The service and the chain of codes are checked as each is left and again on OK.
-  RateForm(Window& w, Fields f)
+  ServiceRateForm(Window& w, Fields f)
       : GuardedForm("UpdateWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, FormStyle::A,
                     "|WAREHOUSE_RATES|WAREHOUSE_RATES|") {
     for (Control* c : {&f.service, &f.client, &f.clientsClient, &f.deliveryPoint}) addCapitals(*c);
@@ -54,7 +54,7 @@ void serviceColumns(SqlList& rows) {
   rows.addColumn("Description", rows.addSelectField("SERVICE_DESCR"), "@s40", 160);
 }
 
-void rateColumns(SqlList& rows) {
+void serviceRateColumns(SqlList& rows) {
   rows.addColumn("Service Code", rows.addSelectField("SERVICE_CODE"), "@s20", 80);
   rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CLIENT_KEY"), "@s10", 50);
   rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
@@ -128,7 +128,7 @@ void UpdateWAREHOUSE_RATES() {
   f.entry(&R::RATE_2, "@n9.2b", "and then Charge");
   f.check(&R::CHARGE_FUEL_LEVY, "Charge Fuel Levy when using this rate");
   f.entry(&R::ID, "@n10b").readOnly = true;
-  RateForm form(w, {service, client, clientsClient, point});
+  ServiceRateForm form(w, {service, client, clientsClient, point});
   f.okCancel(form, {.tips = true});
   form.setFirstField(&service);
   form.run();
@@ -140,7 +140,7 @@ void BrowseWAREHOUSE_RATES() {
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
-  rateColumns(rows);
+  serviceRateColumns(rows);
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list);
   browse.setButtons(buttons);
@@ -156,7 +156,7 @@ void SelectWAREHOUSE_RATES(const std::string&, const std::string&) {
   Control& list = w.list("List");
   auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
-  rateColumns(rows);
+  serviceRateColumns(rows);
   SelectWindow window("SelectWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list, *buttons.select,
                       *buttons.close);
   window.run();

@@ -21,17 +21,17 @@
 #include "services/reporting/report_run.h"
 #include "services/settings/folders.h"
 #include "warehouse/masters/client_chain.h"
+#include "warehouse/reports/report_units.h"
 #include "warehouse/stock/stock_windows.h"
 
 using namespace vok;
 using report::Align;
 using report::Band;
-using report::Font;
 using ui::Binding;
 
 namespace {
 
-constexpr double in(double thousandths) { return thousandths * 0.072; }
+using vok::wh::in;
 
 struct StockLine {
   std::string storageType;
@@ -116,7 +116,7 @@ void PrintCurrentStockReport() {
   Band& h = l.header;
   h.computed(0, 0, in(1300), [&] { return today; });
   h.pageNumber(in(6875), 0, in(700));
-  h.value(in(115), in(229), in(7396), Binding::local(title), "", Font{}, Align::Centre);
+  h.value(in(115), in(229), in(7396), Binding::local(title), "", report::Font{}, Align::Centre);
   h.text(in(104), in(667), "Product Code")
       .text(in(1979), in(667), "Location")
       .text(in(3125), in(667), "Type");

@@ -8,22 +8,22 @@
 #include "platform/db/statement.h"
 #include "platform/report/report_layout.h"
 #include "services/reporting/report_run.h"
+#include "warehouse/reports/report_units.h"
 #include "warehouse/stock/stock_windows.h"
 
 using namespace vok;
 using report::Align;
 using report::Band;
-using report::Font;
 using ui::Binding;
 
 namespace {
 
 // Thousandths of an inch, as the lists were laid out, in points.
-constexpr double in(double thousandths) { return thousandths * 0.072; }
+using vok::wh::in;
 
-const Font kBold{"Arial", 10, true};
-const Font kTitle{"Arial", 14, true};
-const Font kUnder{"Arial", 10, false, false, true};
+const report::Font kBold{"Arial", 10, true};
+const report::Font kTitle{"Arial", 14, true};
+const report::Font kUnder{"Arial", 10, false, false, true};
 
 struct Row {
   std::vector<std::string> text;
@@ -49,7 +49,7 @@ struct Heading {
 };
 
 // The lines of a text box: up to `lines` lines of the text, split at its line breaks.
-void textBox(Band& band, double x, double y, double w, int lines, std::string& text, Font font) {
+void textBox(Band& band, double x, double y, double w, int lines, std::string& text, report::Font font) {
   for (int i = 0; i < lines; ++i)
     band.computed(
         in(x), in(y) + 12 * i, in(w),
@@ -83,7 +83,7 @@ Band signatures(const std::string& who) {
 
 void commonHeader(Band& h, Heading& v, const std::string& title) {
   h.computed(0, 0, in(1300), [&v] { return v.today; });
-  h.value(in(1354), 0, in(5000), Binding::local(v.company), "", Font{}, Align::Centre);
+  h.value(in(1354), 0, in(5000), Binding::local(v.company), "", report::Font{}, Align::Centre);
   h.pageNumber(in(6771), 0, in(900));
   h.text(in(1354), in(240), title, kTitle, in(5000), Align::Centre);
 }
@@ -184,7 +184,7 @@ void PrintShippingList(std::uint32_t orderId) {
   l.header.height = in(2625);
   Band& h = l.header;
   h.value(0, 0, in(4000), Binding::local(v.client), "", kTitle);
-  h.text(in(5729), 0, "SHIPPING LIST", Font{"Arial", 16, true}, in(1875), Align::Right);
+  h.text(in(5729), 0, "SHIPPING LIST", report::Font{"Arial", 16, true}, in(1875), Align::Right);
   h.value(in(6354), in(333), in(1250), Binding::local(v.carrier), "", kTitle, Align::Right);
   h.text(in(104), in(500), "Ship To:", kUnder);
   textBox(h, 104, 667, 3750, 6, v.shipTo, kBold);

@@ -12,8 +12,6 @@ namespace vok::wh {
 
 namespace {
 
-bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
-
 struct Line {
   std::uint32_t id = 0;
   std::string product, pickType, client, clientsClient, deliveryPoint, warehouse;

@@ -8,6 +8,9 @@
 
 namespace vok::wh {
 
+// Whether the server undid the transaction as the victim of a deadlock.
+inline bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
+
 // `body` runs one whole transaction; `deadlocked` tells whether its failure was one the
 // server asks to retry.
 Outcome withDeadlockRetry(const std::function<Outcome(bool& deadlocked)>& body);

@@ -15,8 +15,6 @@ namespace vok::wh {
 
 namespace {
 
-bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
-
 // The order of a stock-in line, held for the caller's transaction: false when it is gone.
 bool lockOrderOfLine(std::uint32_t lineId, std::uint32_t& orderId, bool& finalised, db::DbError& error) {
   db::Statement st;

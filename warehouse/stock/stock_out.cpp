@@ -15,8 +15,6 @@ namespace vok::wh {
 
 namespace {
 
-bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
-
 Outcome checkOrder(std::uint32_t orderId, bool lock, db::DbError& error) {
   db::Statement order;
   if (!order.run(std::string("SELECT COMPLETED_DATE FROM orders WHERE ID = ?") + (lock ? " FOR UPDATE" : ""),

@@ -25,7 +25,7 @@ struct Filters {
   std::string status = "Incomplete";
 };
 
-struct Controls {
+struct StockOutControls {
   Control& client;
   Control& clear;
   Control& getRecords;
@@ -38,7 +38,7 @@ struct Controls {
 
 class StockOutWindow : public vok::wh::LinkedListWindow {
  public:
-  StockOutWindow(Window& w, SqlList& orders, Control& list, Controls c, Filters& f)
+  StockOutWindow(Window& w, SqlList& orders, Control& list, StockOutControls c, Filters& f)
       : LinkedListWindow("StockOutOfWarehouse", w, RELATE_ORDERS, orders, list),
         orders_(orders),
         c_(c),
@@ -147,7 +147,7 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
   }
 
   SqlList& orders_;
-  Controls c_;
+  StockOutControls c_;
   Filters& f_;
   FieldLookUps lookUps_;
 };

@@ -13,15 +13,15 @@ using web::RequestContext;
 
 namespace {
 
-constexpr const char* kNl = "\r\n";
+constexpr const char* kAgentLineEnd = "\r\n";
 
 void agentIndexPage(RequestContext& ctx) {
   ctx.setValue("_parentPage", "Agent_IndexPage");
   web::Routes::documentHead(ctx, kAgentTitle);
-  ctx.write(std::string("<!-- Net:Agent_PageHeaderTag -->") + kNl + "<br />" + kNl +
-            "<span class=\"MainHeading\">Agent Web Interface</span><br /><br />" + kNl +
-            "You must use the login provided for you to access all the functions provided." + kNl +
-            "<!-- Net:PageFooterTag -->" + kNl + kNl);
+  ctx.write(std::string("<!-- Net:Agent_PageHeaderTag -->") + kAgentLineEnd + "<br />" + kAgentLineEnd +
+            "<span class=\"MainHeading\">Agent Web Interface</span><br /><br />" + kAgentLineEnd +
+            "You must use the login provided for you to access all the functions provided." + kAgentLineEnd +
+            "<!-- Net:PageFooterTag -->" + kAgentLineEnd + kAgentLineEnd);
   web::Routes::documentEnd(ctx);
 }
 
@@ -33,23 +33,25 @@ void agentHeader(RequestContext& ctx) {
   }
   const bool onLogin = ctx.pageName == "Agent_LoginForm";
   ctx.raw(std::string("<div  class=\"nt-width-100 nt-margin-bottom\"><fieldset  class=\"ui-corner-all\">") +
-          kNl);
-  ctx.raw(std::string("<table class=\"headingtable\">") + kNl + " <tr>" + kNl + "  <td width=\"100%\">");
+          kAgentLineEnd);
+  ctx.raw(std::string("<table class=\"headingtable\">") + kAgentLineEnd + " <tr>" + kAgentLineEnd +
+          "  <td width=\"100%\">");
   if (!onLogin && ctx.loggedIn())
     ctx.write(
         "<!-- Net:s:LoginName --> from <!-- Net:s:LoginCoyName --> : Agent <!-- Net:s:CurrentAgent -->");
   else
     ctx.text(kAgentTitle);
-  ctx.raw(std::string("</td>") + kNl + " </tr>" + kNl + "</table>" + kNl + "</fieldset></div>" + kNl);
-  ctx.raw(std::string("<div id=\"menu_div\" class=\"chromemenu\"><ul class=\"chromemenu\">") + kNl);
-  ctx.raw(std::string("<li><a href=\"Agent_IndexPage\" target=\"_self\">Home</a></li>") + kNl);
+  ctx.raw(std::string("</td>") + kAgentLineEnd + " </tr>" + kAgentLineEnd + "</table>" + kAgentLineEnd +
+          "</fieldset></div>" + kAgentLineEnd);
+  ctx.raw(std::string("<div id=\"menu_div\" class=\"chromemenu\"><ul class=\"chromemenu\">") + kAgentLineEnd);
+  ctx.raw(std::string("<li><a href=\"Agent_IndexPage\" target=\"_self\">Home</a></li>") + kAgentLineEnd);
   if (!ctx.loggedIn() && !onLogin)
-    ctx.raw(std::string("<li><a href=\"Agent_LoginForm\">Login</a></li>") + kNl);
+    ctx.raw(std::string("<li><a href=\"Agent_LoginForm\">Login</a></li>") + kAgentLineEnd);
   if (ctx.loggedIn()) {
-    ctx.raw(std::string("<li><a href=\"Agent_JobSelection\">Job Search</a></li>") + kNl);
+    ctx.raw(std::string("<li><a href=\"Agent_JobSelection\">Job Search</a></li>") + kAgentLineEnd);
     writeLogoutItem(ctx, "Agent_IndexPage");
   }
-  ctx.raw(std::string("</ul></div>") + kNl);
+  ctx.raw(std::string("</ul></div>") + kAgentLineEnd);
 }
 
 std::shared_ptr<const web::FormDecl> agentLoginForm() {

@@ -10,6 +10,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
+#include "jobs/despatch/boards/board_condition.h"
 #include "platform/base/date_time.h"
 #include "platform/db/param.h"
 
@@ -22,11 +23,6 @@ struct UnallocatedSelection {
   Date futureDate;         // FUT_DATE: with future jobs, only this date
   Time readyWithin;        // FUT_READY_TIME: without future jobs, only those ready within (hh:mm)
   std::string branch;      // SEL_BRANCH
-};
-
-struct BoardCondition {
-  std::string sql;
-  std::vector<db::Param> params;
 };
 
 // The condition the board opens with: undespatched operations jobs of today and earlier

@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "dictionary/tables/inv.h"
+#include "jobs/despatch/boards/board_condition.h"
 #include "platform/base/date_time.h"
 #include "platform/db/param.h"
 
 namespace vok::despatch {
-
-// A where clause with its bound values.
-struct BoardCondition {
-  std::string sql;
-  std::vector<db::Param> params;
-};
 
 // The driver list: log rows of `date`; in a multi-branch installation only those of
 // `branch` and those without a branch; drivers on an unticked channel (1 to 4) left out.

@@ -32,8 +32,8 @@ using namespace vok::ui;
 
 namespace {
 
-constexpr int kMoveRight = 1;    // "Move Job to Accounts"
-constexpr int kDeleteRight = 3;  // "Delete Job"
+constexpr int kMainSiteMoveRight = 1;  // "Move Job to Accounts"
+constexpr int kDeleteRight = 3;        // "Delete Job"
 
 class SiteJobsList : public despatch::MainJobsList {
  public:
@@ -94,7 +94,7 @@ void runSiteJobsList(bool full) {
   browse.setButtons(buttons);
   if (full) {
     browse.protect(rightNameList({"Access", "Move Job to Accounts", "Create Quote PDF", "Delete Job"}));
-    browse.restrictControl(kMoveRight, *move, true);
+    browse.restrictControl(kMainSiteMoveRight, *move, true);
     browse.setForm(UpdateINVzenta);
   } else {
     browse.protect(rightNameList({"Access", "", "", "Delete Job"}));

@@ -67,7 +67,7 @@ std::string jobCell(const dict::INV_Record& job, const JobColumn& c) {
 
 // The job of a driver line, read without disturbing the thread's INV buffer; found is
 // false when the job no longer exists.
-bool readJob(std::uint32_t jobNo, dict::INV_Record& job) {
+bool readDriverListJob(std::uint32_t jobNo, dict::INV_Record& job) {
   const dict::INV_Record saved = INV;
   INV = {};
   INV.JOB_NO = jobNo;
@@ -189,7 +189,7 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
       return row.cells[static_cast<std::size_t>(column)].text;
     };
     dict::INV_Record job;
-    readJob(jobNo, job);
+    readDriverListJob(jobNo, job);
     for (const JobColumn& c : jobColumns) cell(c.column) = jobCell(job, c);
     if (flags.signatures >= 0) {
       const despatch::JobDocumentFlags documents = despatch::jobDocumentFlags(jobNo);

@@ -8,7 +8,7 @@ namespace vok::despatch {
 
 namespace {
 
-constexpr std::array<StatusCondition, 2> kStatusConditions{{
+constexpr std::array<StatusCondition, 2> kSelectionStatusConditions{{
     {"Not Paid", " AND INVD.STATUS <> 'P'"},
     {"Paid", " AND INVD.STATUS = 'P'"},
 }};
@@ -30,7 +30,7 @@ JobListWhere initialDriverJobsWhere(std::string_view driverCode, DriverJobsSelec
 
 JobListWhere driverJobsWhere(DriverJobsSelection& sel) {
   return selectionWhere("INVD", {"INVD.DRIVER_CODE = ?", {static_cast<long long>(sel.driver)}}, sel.from,
-                        sel.to, sel.jobNo, sel.status, kStatusConditions);
+                        sel.to, sel.jobNo, sel.status, kSelectionStatusConditions);
 }
 
 }  // namespace vok::despatch
