@@ -4,6 +4,8 @@
 // select per client, prepared, every column of every row read). Each figure is the best
 // of three runs.
 //   build-release/bench/bench_aged_debtors [statements]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -99,16 +101,22 @@ long bareSql() {
   return rows;
 }
 
-double runReport(bool details) {
+// Processor seconds of this process (every thread) so far: what the client side costs,
+// against the wall time that includes waiting on the server.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void runReport(bool details) {
   ui::ScriptedEventSource script;
   ui::EventSource* previous = ui::setEventSource(&script);
   if (details) script.press("PRINT_DETAILS");
   script.press("Pause").idle(3600s);
-  auto t0 = Clock::now();
   accounts::PrintAgedDebtors2();
-  double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   ui::setEventSource(previous);
-  return seconds;
 }
 
 }  // namespace
@@ -133,27 +141,43 @@ int main(int argc, char** argv) {
   });
 
   // Each measured three times, the best kept: the machine is shared with other work.
+  // Beside the wall time, the processor time of this process in the same run.
+  struct Best {
+    double wall = 1e9, cpu = 1e9;
+    void take(double w, double c) {
+      wall = std::min(wall, w);
+      cpu = std::min(cpu, c);
+    }
+  };
+  auto timed = [](auto&& run) {
+    double c0 = cpuSeconds();
+    auto t0 = Clock::now();
+    run();
+    return std::pair{std::chrono::duration<double>(Clock::now() - t0).count(), cpuSeconds() - c0};
+  };
   long bareRows = 0;
-  double bare = 1e9, listed = 1e9, summary = 1e9;
+  Best bare, listed, summary;
   int listedPages = 0, summaryPages = 0;
   for (int round = 0; round < 3; ++round) {
-    auto t0 = Clock::now();
-    bareRows = bareSql();
-    bare = std::min(bare, std::chrono::duration<double>(Clock::now() - t0).count());
-    listed = std::min(listed, runReport(true));
+    auto [bw, bc] = timed([&] { bareRows = bareSql(); });
+    bare.take(bw, bc);
+    auto [lw, lc] = timed([&] { runReport(true); });
+    listed.take(lw, lc);
     listedPages = pages;
-    summary = std::min(summary, runReport(false));
+    auto [sw, sc] = timed([&] { runReport(false); });
+    summary.take(sw, sc);
     summaryPages = pages;
   }
 
   const long rows = clients + statements;  // rows the report reads
   std::printf("statements %d, clients %ld, rows read %ld (bare SQL read %ld)\n", statements, clients, rows,
               bareRows);
-  std::printf("bare SQL:                    %7.2f s  %9.0f rows/s\n", bare, bareRows / bare);
-  std::printf("report, statements listed:   %7.2f s  %9.0f rows/s  %d pages  ratio %.2f\n", listed,
-              rows / listed, listedPages, listed / bare);
-  std::printf("report, clients only:        %7.2f s  %9.0f rows/s  %d pages  ratio %.2f\n", summary,
-              rows / summary, summaryPages, summary / bare);
+  std::printf("bare SQL:                    %7.2f s  %9.0f rows/s  cpu %.2f s\n", bare.wall,
+              bareRows / bare.wall, bare.cpu);
+  std::printf("report, statements listed:   %7.2f s  %9.0f rows/s  cpu %.2f s  %d pages  ratio %.2f\n",
+              listed.wall, rows / listed.wall, listed.cpu, listedPages, listed.wall / bare.wall);
+  std::printf("report, clients only:        %7.2f s  %9.0f rows/s  cpu %.2f s  %d pages  ratio %.2f\n",
+              summary.wall, rows / summary.wall, summary.cpu, summaryPages, summary.wall / bare.wall);
   report::setPreviewHook(nullptr);
   return 0;
 }

@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev xvfb xauth
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-liberation2 libqpdf-dev qpdf libssl-dev poppler-utils
   libxlsxwriter-dev unzip python3-openpyxl
+  # printing is tested against a private cupsd of the test's own, not the system service
+  cups-daemon cups-client cups-core-drivers cups-filters cups-filters-core-drivers
   libcpp-httplib-dev chromium chromium-driver python3-selenium wrk
 )
 missing=()

@@ -125,8 +125,11 @@ struct MonthLedger {
   void readStatements(const std::string& client, Date today) {
     rows.clear();
     buckets.fill(Money{});
-    if (ACCESS_STMNT.sendSql("SELECT * FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_AMT_OS <> 0.00",
-                             {client}) != lv::Benign)
+    // Only the four columns the ledger shows: a statement row is wide.
+    if (ACCESS_STMNT.sendSql(
+            "SELECT STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS FROM stmnt WHERE CLIENT_CODE = "
+            "? AND STMNT_AMT_OS <> 0.00",
+            {client}) != lv::Benign)
       return;
     while (ACCESS_STMNT.nextRow() == lv::Benign) {
       rows.push_back({STMNT.STMNT_DATE, STMNT.STMNT_NO, STMNT.STMNT_AMT, STMNT.STMNT_AMT_OS});

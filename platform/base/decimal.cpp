@@ -1,7 +1,9 @@
 #include "platform/base/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
@@ -109,13 +111,20 @@ std::optional<Decimal> parseRounded(std::string_view text, int maxPlaces, bool p
   return Decimal::fromUnits(negative ? -units : units, places);
 }
 
-std::string digitsOf(UInt128 value) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+// Writes the digits of `value` so that they end just before `end`; answers where they
+// start. 128-bit division is a library call, so only the digits above 64 bits take it.
+char* digitsBefore(char* end, UInt128 value) {
+  char* p = end;
+  while (value > std::numeric_limits<std::uint64_t>::max()) {
+    *--p = static_cast<char>('0' + static_cast<int>(value % 10));
     value /= 10;
-  } while (value != 0);
-  return digits;
+  }
+  auto low = static_cast<std::uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(low % 10));
+    low /= 10;
+  } while (low != 0);
+  return p;
 }
 
 }  // namespace
@@ -145,14 +154,21 @@ Decimal Decimal::fromDouble(double value, int places) {
 }
 
 std::string Decimal::toString() const {
-  std::string digits = digitsOf(magnitude(units_));
+  // 39 digits at most, the places' leading zeros, a point and a sign.
+  char text[64];
+  char* const end = text + sizeof text;
+  char* p = digitsBefore(end, magnitude(units_));
   if (places_ > 0) {
-    const auto needed = static_cast<std::size_t>(places_) + 1;
-    if (digits.size() < needed) digits.insert(0, needed - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<std::size_t>(places_), 1, '.');
+    const auto needed = static_cast<std::ptrdiff_t>(places_) + 1;  // a digit before the point
+    while (end - p < needed) *--p = '0';
+    // The point goes before the last `places_` digits: move the whole digits left by one.
+    char* point = end - places_;
+    std::copy(p, point, p - 1);
+    --p;
+    *(point - 1) = '.';
   }
-  if (units_ < 0) digits.insert(digits.begin(), '-');
-  return digits;
+  if (units_ < 0) *--p = '-';
+  return std::string(p, end);
 }
 
 Decimal Decimal::rescaled(int places) const {

@@ -1,4 +1,5 @@
 // @N pictures: formatting numbers and reading typed numbers back.
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,7 +35,7 @@ struct NumberPicture {
 bool takeCurrency(std::string_view& s, std::string_view picture, std::string& text) {
   if (s.empty()) return false;
   if (s.front() == '$') {
-    text = "$";
+    text.assign(1, '$');  // (not = "$": GCC 12 warns of an overlap that cannot happen)
     s.remove_prefix(1);
     return true;
   }
@@ -123,17 +124,29 @@ NumberPicture parseNumberPicture(std::string_view picture) {
   return p;
 }
 
-std::string groupedDigits(std::string_view digits, char separator) {
-  std::string out;
+// The parsed picture: reports and lists format thousands of values through a handful of
+// pictures, so each thread keeps the last ones it parsed (a picture that does not parse
+// throws before it is kept).
+const NumberPicture& cachedPicture(std::string_view picture) {
+  constexpr std::size_t kKept = 32;
+  thread_local std::vector<std::pair<std::string, NumberPicture>> kept;
+  for (const auto& [text, parsed] : kept)
+    if (text == picture) return parsed;
+  NumberPicture parsed = parsePicture(picture);
+  if (kept.size() >= kKept) kept.clear();
+  kept.reserve(kKept);  // the answer stays where it is until the list starts afresh
+  kept.emplace_back(std::string(picture), std::move(parsed));
+  return kept.back().second;
+}
+
+void appendGrouped(std::string& out, std::string_view digits, char separator) {
   for (std::size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
     out += digits[i];
   }
-  return out;
 }
 
-std::string renderElements(const std::vector<Element>& elements, bool negative, bool leading) {
-  std::string out;
+void appendElements(std::string& out, const std::vector<Element>& elements, bool negative, bool leading) {
   for (const Element& e : elements) {
     switch (e.kind) {
       case Element::Currency:
@@ -152,18 +165,17 @@ std::string renderElements(const std::vector<Element>& elements, bool negative, 
         break;
     }
   }
-  return out;
 }
 
 }  // namespace
 
 namespace internal {
 
-int numberPicturePlaces(std::string_view picture) { return parseNumberPicture(picture).places; }
-int numberPictureWidth(std::string_view picture) { return parseNumberPicture(picture).width; }
+int numberPicturePlaces(std::string_view picture) { return cachedPicture(picture).places; }
+int numberPictureWidth(std::string_view picture) { return cachedPicture(picture).width; }
 
 std::string formatNumber(const Decimal& value, std::string_view picture) {
-  const NumberPicture p = parseNumberPicture(picture);
+  const NumberPicture& p = cachedPicture(picture);
   const auto width = static_cast<std::size_t>(p.width);
   const Decimal rounded = value.rescaled(p.places);
   if (p.blankWhenZero && rounded.isZero()) return std::string(width, ' ');
@@ -172,21 +184,27 @@ std::string formatNumber(const Decimal& value, std::string_view picture) {
   const std::string plain = rounded.abs().toString();
   const auto point = plain.find('.');
   const std::string_view whole = std::string_view(plain).substr(0, point);
-  std::string body = p.grouping ? groupedDigits(whole, p.groupSeparator) : std::string(whole);
+
+  // Lead, digits and trail are put together in one string, then the fill goes in front
+  // of them (blank fill) or after the lead (zero and asterisk fill).
+  std::string out;
+  out.reserve(std::max(width, plain.size() + 8));
+  appendElements(out, p.lead, negative, true);
+  if (negative && !p.hasSign) out += '-';
+  const std::size_t leadSize = out.size();
+  if (p.grouping)
+    appendGrouped(out, whole, p.groupSeparator);
+  else
+    out += whole;
   if (point != std::string::npos) {
-    body += p.decimalPoint;
-    body += plain.substr(point + 1);
+    out += p.decimalPoint;
+    out.append(plain, point + 1);
   }
+  appendElements(out, p.trail, negative, false);
 
-  std::string lead = renderElements(p.lead, negative, true);
-  if (negative && !p.hasSign) lead += '-';
-  const std::string trail = renderElements(p.trail, negative, false);
-
-  const std::size_t used = lead.size() + body.size() + trail.size();
-  if (used > width) return std::string(width, '#');
-  const std::string fill(width - used, p.fill);
-  if (p.fill == ' ') return fill + lead + body + trail;
-  return lead + fill + body + trail;
+  if (out.size() > width) return std::string(width, '#');
+  out.insert(p.fill == ' ' ? 0 : leadSize, width - out.size(), p.fill);
+  return out;
 }
 
 }  // namespace internal

@@ -196,6 +196,7 @@ bool Connection::recover(const DbError& e, bool canRepeat) {
 }
 
 Connection::TxWord Connection::transactionWord(std::string_view sql) {
+  constexpr std::size_t kLongest = 17;  // "START TRANSACTION"
   std::string w;
   for (char c : sql) {
     if (c == ';') break;
@@ -203,6 +204,7 @@ Connection::TxWord Connection::transactionWord(std::string_view sql) {
       if (!w.empty() && w.back() != ' ') w.push_back(' ');
       continue;
     }
+    if (w.size() >= kLongest) return TxWord::None;  // a longer text is no transaction word
     w.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
   while (!w.empty() && w.back() == ' ') w.pop_back();

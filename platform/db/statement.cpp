@@ -300,6 +300,21 @@ std::string Statement::columnName(int column) {
   return column >= 1 && column <= static_cast<int>(names.size()) ? names[column - 1] : std::string();
 }
 
+std::optional<std::string_view> Statement::textView(int column) {
+  if (column >= 1 && column <= static_cast<int>(columns_.size())) {
+    const Column& c = columns_[column - 1];
+    if (!c.buffer.empty()) {
+      if (c.indicator == SQL_NULL_DATA) return std::nullopt;
+      size_t n = std::min<size_t>(static_cast<size_t>(c.indicator), c.buffer.size() - 1);
+      return std::string_view(c.buffer.data(), n);
+    }
+  }
+  auto piecewise = text(column);
+  if (!piecewise) return std::nullopt;
+  unboundText_ = std::move(*piecewise);
+  return std::string_view(unboundText_);
+}
+
 std::optional<std::string> Statement::text(int column) {
   if (column >= 1 && column <= static_cast<int>(columns_.size())) {
     const Column& c = columns_[column - 1];

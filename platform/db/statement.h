@@ -46,6 +46,9 @@ class Statement {
   // Column values of the current row, 1-based; nullopt for SQL NULL.
   std::optional<std::string> text(int column);
   std::optional<long long> integer(int column);
+  // The column's text without a copy: a view of its bound buffer, valid until the next
+  // fetch (a column read piecewise is kept by the statement until the next call).
+  std::optional<std::string_view> textView(int column);
 
   long long rowsAffected();
   void closeCursor();
@@ -82,6 +85,7 @@ class Statement {
     long indicator = 0;
   };
   std::vector<Column> columns_;
+  std::string unboundText_;  // what textView() last read piecewise
   bool columnsBound_ = false;
   std::vector<std::string> names_;
   bool namesRead_ = false;

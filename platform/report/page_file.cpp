@@ -63,7 +63,7 @@ class Reader {
 
 void Page::text(double x, double y, std::string t, const Font& font, double w, Align align,
                 std::uint32_t colour) {
-  DrawRecord r;
+  DrawRecord& r = records.emplace_back();  // made in place: a page holds hundreds
   r.kind = RecordKind::Text;
   r.colour = colour;
   r.x = x;
@@ -73,22 +73,20 @@ void Page::text(double x, double y, std::string t, const Font& font, double w, A
   r.font = font;
   r.align = align;
   r.text = std::move(t);
-  records.push_back(std::move(r));
 }
 
 void Page::line(double x1, double y1, double x2, double y2, double penWidth) {
-  DrawRecord r;
+  DrawRecord& r = records.emplace_back();
   r.kind = RecordKind::Line;
   r.x = x1;
   r.y = y1;
   r.w = x2 - x1;
   r.h = y2 - y1;
   r.penWidth = penWidth;
-  records.push_back(std::move(r));
 }
 
 void Page::box(double x, double y, double w, double h, std::uint32_t fill, double penWidth) {
-  DrawRecord r;
+  DrawRecord& r = records.emplace_back();
   r.kind = RecordKind::Box;
   r.x = x;
   r.y = y;
@@ -96,18 +94,16 @@ void Page::box(double x, double y, double w, double h, std::uint32_t fill, doubl
   r.h = h;
   r.fill = fill;
   r.penWidth = penWidth;
-  records.push_back(std::move(r));
 }
 
 void Page::image(double x, double y, double w, double h, std::string path) {
-  DrawRecord r;
+  DrawRecord& r = records.emplace_back();
   r.kind = RecordKind::Image;
   r.x = x;
   r.y = y;
   r.w = w;
   r.h = h;
   r.text = std::move(path);
-  records.push_back(std::move(r));
 }
 
 void encodePage(const Page& page, std::string& out) {

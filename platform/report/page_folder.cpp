@@ -58,7 +58,9 @@ bool PageFolder::post(Page page, std::string name) {
     stopping_ = false;
     writer_ = std::thread([this] { writeQueued(); });
   }
-  changed_.notify_all();
+  // A writer waiting for work is woken once half the queue is full, not for every page:
+  // a wake-up costs more than writing a page. flush() wakes it for the rest.
+  if (queue_.size() >= kWakeWriterAt) changed_.notify_all();
   return true;
 }
 
@@ -89,6 +91,7 @@ void PageFolder::stopWriter(bool dropQueued) {
   {
     std::unique_lock lock(mutex_);
     if (dropQueued) queue_.clear();
+    changed_.notify_all();  // the writer may be waiting for a fuller queue
     changed_.wait(lock, [&] { return queue_.empty() && !writing_; });
     stopping_ = true;
     changed_.notify_all();

@@ -10,7 +10,8 @@
 //
 // The report's thread mostly waits on the database, so pages can also be posted to a
 // writer thread of the folder's own (`post`): up to `kQueuedPages` finished pages wait
-// in memory (the poster waits for room beyond that), they are written in order, and
+// in memory (the poster waits for room beyond that; the writer is woken when half of
+// them wait), they are written in order, and
 // `flush` waits for all of them and hands out their paths. After a page that cannot be
 // written nothing later is written.
 #include <condition_variable>
@@ -51,6 +52,7 @@ class PageFolder {
   void removeAll();
 
   static constexpr std::size_t kQueuedPages = 8;
+  static constexpr std::size_t kWakeWriterAt = kQueuedPages / 2;
 
  private:
   void writeQueued();

@@ -47,6 +47,8 @@ bool ReportEngine::finish() {
 
 void ReportEngine::beginPage() {
   page_ = Page{};
+  // A report's pages are alike: room for as many records as the last page had.
+  page_.records.reserve(lastRecords_);
   page_.width = layout_.pageWidth();
   page_.height = layout_.pageHeight();
   page_.landscape = layout_.landscape;
@@ -61,6 +63,7 @@ bool ReportEngine::endPage() {
   cursor_ = layout_.pageHeight() - layout_.marginBottom - layout_.footer.height;
   place(layout_.footer);
   pageOpen_ = false;
+  lastRecords_ = page_.records.size();
   char name[32];
   std::snprintf(name, sizeof name, "page%05d.vpg", pageNo_);
   if (!folder_.post(std::move(page_), name)) {

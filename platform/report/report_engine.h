@@ -60,6 +60,7 @@ class ReportEngine {
   bool released_ = false;
   int pageNo_ = 0;
   double cursor_ = 0;
+  std::size_t lastRecords_ = 0;  // records of the page before
 };
 
 // A group break: when the group's key changes, the footer of the group that ends is

@@ -189,7 +189,7 @@ std::string fieldText(const void* record, const FieldMeta& f) {
   }
 }
 
-bool setFieldFromText(void* record, const FieldMeta& f, const std::optional<std::string>& text) {
+bool setFieldFromText(void* record, const FieldMeta& f, std::optional<std::string_view> text) {
   if (!text) {
     clearField(record, f);
     return true;
@@ -222,7 +222,7 @@ bool setFieldFromText(void* record, const FieldMeta& f, const std::optional<std:
 }
 
 bool setFieldFromValue(void* record, const FieldMeta& f, std::string_view value) {
-  return setFieldFromText(record, f, std::string(value));
+  return setFieldFromText(record, f, value);
 }
 
 void clearField(void* record, const FieldMeta& f) {

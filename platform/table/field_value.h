@@ -31,7 +31,7 @@ db::Param fieldParam(const void* record, const FieldMeta& f);
 
 // Sets the field from a column's text (nullopt = SQL NULL, which clears it). Returns
 // false when the text does not fit the field's type.
-bool setFieldFromText(void* record, const FieldMeta& f, const std::optional<std::string>& text);
+bool setFieldFromText(void* record, const FieldMeta& f, std::optional<std::string_view> text);
 
 // Sets the field from a default value or a typed value written as plain text.
 bool setFieldFromValue(void* record, const FieldMeta& f, std::string_view value);

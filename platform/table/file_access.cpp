@@ -181,19 +181,11 @@ bool FileAccess::readRow(db::Statement& st, void* record) {
   const std::vector<int>& map = columnFields(st);
   for (size_t column = 0; column < map.size(); ++column) {
     if (map[column] < 0) continue;
-    const int i = static_cast<int>(column);
-    const auto& f = meta_.fields[map[column]];
-    bool whole = f.type != FieldType::Text && f.type != FieldType::ZText && f.type != FieldType::Date &&
-                 f.type != FieldType::Time && f.type != FieldType::Decimal;
-    if (whole) {
-      auto v = st.integer(i + 1);
-      if (st.failed()) return false;
-      setFieldFromText(record, f, v ? std::optional<std::string>(std::to_string(*v)) : std::nullopt);
-    } else {
-      auto v = st.text(i + 1);
-      if (st.failed()) return false;
-      setFieldFromText(record, f, v);
-    }
+    // Every kind of field is read from the column's text in place (whole numbers too:
+    // "12.00" from a decimal column is 12), without a copy per column.
+    auto v = st.textView(static_cast<int>(column) + 1);
+    if (st.failed()) return false;
+    setFieldFromText(record, meta_.fields[map[column]], v);
   }
   return true;
 }

@@ -74,6 +74,10 @@ Binding Binding::field(const table::TableMeta& t, void* record, std::string_view
         }
         return table::setFieldFromText(record, *f, v);
       });
+  if (f->type == table::FieldType::Decimal)
+    b.decimal_ = [record, f] { return f->getDecimal(table::fieldAddress(record, *f)).rescaled(f->places); };
+  else if (b.kind_ != Kind::Text)
+    b.whole_ = [record, f] { return table::fieldInteger(record, *f); };
   b.table_ = &t;
   b.field_ = f;
   b.record_ = record;
@@ -100,7 +104,7 @@ Binding Binding::local(std::string& text) {
 }
 
 Binding Binding::local(Date& date) {
-  return Binding(
+  Binding b(
       Kind::Date, [&date] { return std::to_string(date.value()); },
       [&date](const std::string& v) {
         long long n = 0;
@@ -108,10 +112,12 @@ Binding Binding::local(Date& date) {
         date = Date(static_cast<std::int32_t>(n));
         return true;
       });
+  b.whole_ = [&date] { return static_cast<long long>(date.value()); };
+  return b;
 }
 
 Binding Binding::local(Time& time) {
-  return Binding(
+  Binding b(
       Kind::Time, [&time] { return std::to_string(time.value()); },
       [&time](const std::string& v) {
         long long n = 0;
@@ -119,6 +125,8 @@ Binding Binding::local(Time& time) {
         time = Time(static_cast<std::int32_t>(n));
         return true;
       });
+  b.whole_ = [&time] { return static_cast<long long>(time.value()); };
+  return b;
 }
 
 int Binding::fieldNo() const {
@@ -127,29 +135,36 @@ int Binding::fieldNo() const {
 }
 
 std::string Binding::display(std::string_view picture) const {
-  std::string v = plain();
+  // Numbers, dates and times are read straight when the binding can (no text between).
+  auto whole = [&] {
+    if (whole_) return whole_();
+    const std::string v = plain();
+    return std::stoll(v.empty() ? "0" : v);
+  };
   switch (kind_) {
     case Kind::None:
       return {};
-    case Kind::Text:
+    case Kind::Text: {
+      std::string v = plain();
       return picture.empty() ? v : format(std::string_view(v), picture);
+    }
     case Kind::Integer:
-      if (picture.empty()) return v;
-      return format(std::stoll(v.empty() ? "0" : v), picture);
+      if (picture.empty()) return whole_ ? std::to_string(whole_()) : plain();
+      return format(whole(), picture);
     case Kind::Decimal: {
-      Decimal d = Decimal::parse(v).value_or(Decimal(0));
+      Decimal d = decimal_ ? decimal_() : Decimal::parse(plain()).value_or(Decimal(0));
       return picture.empty() ? d.toString() : format(d, picture);
     }
     case Kind::Date: {
-      Date d(static_cast<std::int32_t>(std::stol(v.empty() ? "0" : v)));
+      Date d(static_cast<std::int32_t>(whole()));
       return formatDate(d, picture.empty() || !pictureIs(picture, 'D') ? "@D6" : picture);
     }
     case Kind::Time: {
-      Time t(static_cast<std::int32_t>(std::stol(v.empty() ? "0" : v)));
+      Time t(static_cast<std::int32_t>(whole()));
       return formatTime(t, picture.empty() || !pictureIs(picture, 'T') ? "@T4" : picture);
     }
   }
-  return v;
+  return plain();
 }
 
 namespace {

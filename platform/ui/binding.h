@@ -78,6 +78,7 @@ class Binding {
           number = static_cast<T>(n);
           return true;
         });
+    b.whole_ = [&number] { return static_cast<long long>(number); };
     b.range_ = {static_cast<long long>(std::numeric_limits<T>::min()),
                 static_cast<long long>(std::min<unsigned long long>(std::numeric_limits<T>::max(),
                                                                     std::numeric_limits<long long>::max()))};
@@ -88,6 +89,7 @@ class Binding {
     Binding b(
         Kind::Decimal, [&number] { return number.toSql(); },
         [&number](const std::string& v) { return number.fromSql(v) && number.fits(); });
+    b.decimal_ = [&number] { return number.value(); };
     b.digits_ = D;
     b.places_ = P;
     return b;
@@ -141,6 +143,10 @@ class Binding {
   int digits_ = 0, places_ = 0;
   std::function<std::string()> get_;
   std::function<bool(const std::string&)> set_;
+  // The value of a number, date or time read straight, not through its plain text: a
+  // report shows thousands of them (empty: display() reads the plain text).
+  std::function<long long()> whole_;  // Integer, Date, Time
+  std::function<Decimal()> decimal_;  // Decimal
   const table::TableMeta* table_ = nullptr;
   const table::FieldMeta* field_ = nullptr;
   void* record_ = nullptr;

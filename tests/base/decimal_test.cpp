@@ -70,6 +70,12 @@ TEST(Decimal, IntegersAndUnits) {
   EXPECT_EQ(Decimal::fromUnits(1250, 2).toString(), "12.50");
   EXPECT_EQ(Decimal::fromUnits(-5, 3).toString(), "-0.005");
   EXPECT_EQ(Decimal::fromUnits(1, 18).toString(), "0.000000000000000001");
+  // Units beyond 64 bits, with and without places and sign.
+  const vok::Int128 big = static_cast<vok::Int128>(18446744073709551615ULL) * 10 + 7;
+  EXPECT_EQ(Decimal::fromUnits(big, 0).toString(), "184467440737095516157");
+  EXPECT_EQ(Decimal::fromUnits(-big, 3).toString(), "-184467440737095516.157");
+  EXPECT_EQ(Decimal::fromUnits(static_cast<vok::Int128>(1) << 100, 18).toString(),
+            "1267650600228.229401496703205376");
   EXPECT_THROW(Decimal::fromUnits(1, 19), std::invalid_argument);
   EXPECT_THROW(Decimal::fromUnits(1, -1), std::invalid_argument);
 }

@@ -82,6 +82,24 @@ TEST(Picture, NumberFormatsFromOtherTypes) {
   EXPECT_EQ(vok::format("junk", "@n4"), "   0");
 }
 
+TEST(Picture, ManyNumberPicturesInTurnEachKeepTheirOwnLayout) {
+  // More pictures than a thread keeps parsed, twice over, between the ones a report
+  // uses on every row: each value still comes out through its own picture.
+  for (int round = 0; round < 2; ++round)
+    for (int width = 9; width < 60; ++width) {
+      SCOPED_TRACE(width);
+      const std::string wide = "@n" + std::to_string(width) + ".2";
+      EXPECT_EQ(vok::format(dec("1234.5"), wide),
+                std::string(static_cast<std::size_t>(width) - 8, ' ') + "1,234.50");
+      EXPECT_EQ(vok::format(dec("-1234.5"), "@n-13.2"), "    -1,234.50");
+      EXPECT_EQ(vok::format(dec("1234.5"), "@n_10"), "      1235");
+      EXPECT_EQ(vok::format(dec("-5"), "@n010.2-"), "000005.00-");
+      EXPECT_EQ(vok::format(dec("5"), "@n*10.2"), "******5.00");
+    }
+  EXPECT_THROW(vok::format(1, "@n"), std::invalid_argument);  // a bad picture is never kept
+  EXPECT_THROW(vok::format(1, "@n"), std::invalid_argument);
+}
+
 TEST(Picture, StringPictures) {
   EXPECT_EQ(vok::format("ABCDEFG", "@s5"), "ABCDE");
   EXPECT_EQ(vok::format(std::string("AB"), "@S5"), "AB   ");
