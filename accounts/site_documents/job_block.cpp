@@ -170,7 +170,8 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
   if (preAlert)
     d.text(5573 * kJobBlockMil, 63 * kJobBlockMil, "Booking Number:", bold)
         .computed(
-            6667 * kJobBlockMil, 63 * kJobBlockMil, 800 * kJobBlockMil, [&b] { return std::to_string(b.jobNo); }, f);
+            6667 * kJobBlockMil, 63 * kJobBlockMil, 800 * kJobBlockMil,
+            [&b] { return std::to_string(b.jobNo); }, f);
   if (preAlert) {
     // No fourth address lines on the pre-alert: three detail lines and the suburb.
     auto addressLines = [&](double y, const char* caption, const std::array<std::string, 5>& v) {
@@ -201,7 +202,8 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
   if (preAlert) {
     for (int i = 0; i < 5; ++i)
       d.computed(
-          208 * kJobBlockMil, (3167 + 190 * i) * kJobBlockMil, w, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+          208 * kJobBlockMil, (3167 + 190 * i) * kJobBlockMil, w,
+          [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
   } else {
     d.text(0, by, "Job Type:", bold)
         .computed(
@@ -220,7 +222,8 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
             110, by + 44, 180, [&b] { return b.info[4]; }, f);
     for (int i = 0; i < 3; ++i)
       d.computed(
-          4063 * kJobBlockMil, by + 11 * i, 3400 * kJobBlockMil, [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
+          4063 * kJobBlockMil, by + 11 * i, 3400 * kJobBlockMil,
+          [&b, i] { return b.info[static_cast<std::size_t>(i)]; }, f);
   }
   const double hy = 4400 * kJobBlockMil;
   d.box(0, hy, w, 16, 0xD8D8D8);
@@ -242,22 +245,22 @@ report::ReportLayout jobBlockLayout(const JobBlock& b, bool preAlert) {
         2917 * kJobBlockMil, 0, 2000 * kJobBlockMil, [&b] { return b.goods.dims; }, f);
   g.computed((preAlert ? 4688 : 5208) * kJobBlockMil, 0, 40, [&b, num] { return num(b.goods.items); }, f,
              Align::Right)
-      .computed((preAlert ? 5521 : 5833) * kJobBlockMil, 0, 60, [&b, dec] { return dec(b.goods.weight, "@n11.1"); },
-                f, Align::Right)
-      .computed((preAlert ? 6771 : 6875) * kJobBlockMil, 0, 50, [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f,
-                Align::Right);
+      .computed((preAlert ? 5521 : 5833) * kJobBlockMil, 0, 60,
+                [&b, dec] { return dec(b.goods.weight, "@n11.1"); }, f, Align::Right)
+      .computed((preAlert ? 6771 : 6875) * kJobBlockMil, 0, 50,
+                [&b, dec] { return dec(b.goods.cubic, "@n_9.3"); }, f, Align::Right);
   l.add(g);
   Band t;
   t.name = "INVTOTALS";
   t.height = 18;
   t.box(0, 2, w, 14);
   t.text((preAlert ? 3542 : 4479) * kJobBlockMil, 4, "Totals", bold)
-      .computed((preAlert ? 4688 : 5208) * kJobBlockMil, 4, 40, [&b] { return std::to_string(b.items); }, bold,
-                Align::Right)
-      .computed((preAlert ? 5521 : 5833) * kJobBlockMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); }, bold,
-                Align::Right)
-      .computed((preAlert ? 6771 : 6875) * kJobBlockMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); }, bold,
-                Align::Right);
+      .computed((preAlert ? 4688 : 5208) * kJobBlockMil, 4, 40, [&b] { return std::to_string(b.items); },
+                bold, Align::Right)
+      .computed((preAlert ? 5521 : 5833) * kJobBlockMil, 4, 60, [&b] { return format(b.weight, "@n11.1"); },
+                bold, Align::Right)
+      .computed((preAlert ? 6771 : 6875) * kJobBlockMil, 4, 50, [&b] { return format(b.cubic, "@n_9.3"); },
+                bold, Align::Right);
   l.add(t);
   Band& foot = l.footer;
   foot.height = (preAlert ? 2 : 4) * 72;

@@ -9,6 +9,7 @@
 #include "dictionary/tables/inv_foj.h"
 #include "integration/library/field_values.h"
 #include "integration/library/job_mail_text.h"
+#include "integration/library/log_writer.h"
 #include "integration/library/service_email.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -42,8 +43,6 @@ Time offsetCurrentTime(std::int32_t minutes) {
   if (t > kPerDay) t -= kPerDay;
   return Time(t);
 }
-
-std::string stamp() { return slashDate(Date::today()) + "  " + hhmmss(Time::now()); }
 
 struct ParsedLeg {
   const ExtraLegFields* fields = nullptr;
@@ -132,7 +131,7 @@ bool ClientXmlImport::cycle(const std::function<bool()>& stopAsked) {
     std::vector<std::string> waiting;
     for (const FoundFile& file : intake.settledFiles(folder.jobDir, &waiting)) {
       if (stopAsked && stopAsked()) return true;
-      scrollLine(stamp() + "  " + file.path.string());
+      scrollLine(screenStamp() + "  " + file.path.string());
       if (processFile(folder, file) == FileOutcome::Waiting) {
         screen.status = "Waiting for next processing cycle ...";
         return false;
@@ -158,14 +157,15 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
   st.closeCursor();
   if (!known) {
     c.invalid(f.clientCode, "client_code");
-    scrollLine(stamp() + " Failed to read client code " + f.clientCode);
+    scrollLine(screenStamp() + " Failed to read client code " + f.clientCode);
     return true;
   }
   if (code != folder.clientCode) {
     // A file in one client's folder never books or changes another client's jobs.
     c.invalid(f.clientCode, "client_code");
     c.errorText += "The file was delivered into the folder of account " + folder.clientCode + ".\r\n";
-    scrollLine(stamp() + " Client code " + code + " does not belong to the folder of " + folder.clientCode);
+    scrollLine(screenStamp() + " Client code " + code + " does not belong to the folder of " +
+               folder.clientCode);
     log.Append("Client code " + code + " does not belong to the folder of " + folder.clientCode);
     return true;
   }
@@ -185,7 +185,7 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
         ++c.errors;
         c.errorText += std::string(message) + "\r\n";
       }
-    if (c.errors > before) scrollLine(stamp() + " The following fields are missing:\r\n" + c.errorText);
+    if (c.errors > before) scrollLine(screenStamp() + " The following fields are missing:\r\n" + c.errorText);
   }
   // Every value is checked before anything is written.
   const bool xml2 = f.layout == "XML2";
@@ -395,7 +395,7 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
       if (!found || owner != folder.clientCode) {
         // Another client's job is answered as if it did not exist.
         log.Append("Failed to find job (" + std::to_string(jobNo) + ") for job update process");
-        scrollLine(stamp() + " Failed to find jobno: " + std::to_string(jobNo) + " for job update");
+        scrollLine(screenStamp() + " Failed to find jobno: " + std::to_string(jobNo) + " for job update");
         tx.rollback();
         return refuse(folder, file, f.email, " Value \"" + f.jobNo + "\" not found for updating.\r\n");
       }

@@ -7,6 +7,8 @@
 
 namespace vok::integration {
 
+std::string screenStamp() { return slashDate(Date::today()) + "  " + hhmmss(Time::now()); }
+
 void LogWriterClass::Init(std::string_view pPrefix) { LOG_FILE_PREFIX = std::string(utf8Cut(pPrefix, 19)); }
 
 bool LogWriterClass::CheckExist() {

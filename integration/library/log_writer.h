@@ -10,6 +10,9 @@
 
 namespace vok::integration {
 
+// "dd/mm/yyyy  hh:mm:ss": the stamp that starts a line on an import's screen.
+std::string screenStamp();
+
 class LogWriterClass {
  public:
   std::string LOG_FOLDER;

@@ -7,6 +7,7 @@
 #include "dictionary/tables/inv_foj.h"
 #include "integration/library/field_values.h"
 #include "integration/library/job_mail_text.h"
+#include "integration/library/log_writer.h"
 #include "integration/library/xml_file.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -29,8 +30,6 @@ pugi::xml_node firstJob(pugi::xml_node node) {
   }
   return {};
 }
-
-std::string stamp() { return slashDate(Date::today()) + "  " + hhmmss(Time::now()); }
 
 struct CheckedRecord {
   const OlderJobRecord* r = nullptr;
@@ -141,7 +140,7 @@ bool OlderXmlImport::cycle(const std::function<bool()>& stopAsked) {
     std::vector<std::string> waiting;
     for (const FoundFile& file : intake.settledFiles(folder.jobDir, &waiting)) {
       if (stopAsked && stopAsked()) return true;
-      screen.putInFront(stamp() + "  " + file.path.string() + "\r\n");
+      screen.putInFront(screenStamp() + "  " + file.path.string() + "\r\n");
       if (processFile(folder, file) == FileOutcome::Waiting) {
         screen.status = "Waiting for next processing cycle ...";
         return false;

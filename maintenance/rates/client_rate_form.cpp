@@ -127,17 +127,22 @@ std::uint32_t vok::maintenance::runRateForm() {
   w.group("WeightGroup", "Weight Block Breakpoints");
   f.entry(&ClientRateRow::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
   f.entry(&ClientRateRow::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
-  maintenance::breakpoints(f,
-                           std::array{&ClientRateRow::WEIGHT_RATE1, &ClientRateRow::WEIGHT_RATE2, &ClientRateRow::WEIGHT_RATE3, &ClientRateRow::WEIGHT_RATE4},
-                           std::array{&ClientRateRow::WEIGHT_BRK1, &ClientRateRow::WEIGHT_BRK2, &ClientRateRow::WEIGHT_BRK3}, "Rate ", "@n-10.4",
-                           "up to # blocks", "@n6b");
+  maintenance::breakpoints(
+      f,
+      std::array{&ClientRateRow::WEIGHT_RATE1, &ClientRateRow::WEIGHT_RATE2, &ClientRateRow::WEIGHT_RATE3,
+                 &ClientRateRow::WEIGHT_RATE4},
+      std::array{&ClientRateRow::WEIGHT_BRK1, &ClientRateRow::WEIGHT_BRK2, &ClientRateRow::WEIGHT_BRK3},
+      "Rate ", "@n-10.4", "up to # blocks", "@n6b");
   w.string("WeightThereafter", "thereafter");
   maintenance::breakpointUsage(f, &ClientRateRow::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
   maintenance::breakpoints(
-      f, std::array{&ClientRateRow::ITEM_RATE1, &ClientRateRow::ITEM_RATE2, &ClientRateRow::ITEM_RATE3, &ClientRateRow::ITEM_RATE4, &ClientRateRow::ITEM_RATE5},
-      std::array{&ClientRateRow::ITEM_BRK1, &ClientRateRow::ITEM_BRK2, &ClientRateRow::ITEM_BRK3, &ClientRateRow::ITEM_BRK4}, "Rate ", "@n9.2",
-      "up to # units", "@n5b");
+      f,
+      std::array{&ClientRateRow::ITEM_RATE1, &ClientRateRow::ITEM_RATE2, &ClientRateRow::ITEM_RATE3,
+                 &ClientRateRow::ITEM_RATE4, &ClientRateRow::ITEM_RATE5},
+      std::array{&ClientRateRow::ITEM_BRK1, &ClientRateRow::ITEM_BRK2, &ClientRateRow::ITEM_BRK3,
+                 &ClientRateRow::ITEM_BRK4},
+      "Rate ", "@n9.2", "up to # units", "@n5b");
   w.string("ItemThereafter", "thereafter");
   maintenance::breakpointUsage(f, &ClientRateRow::ITEM_BRK_USAGE);
   f.entry(&ClientRateRow::LAST_REVIEW, "@d6", "Last Reviewed");

@@ -75,19 +75,24 @@ void UpdateDRIVRATES() {
   w.string("WeightUpTo", "up to # blocks");
   f.entry(&DriverRateRow::WEIGHT_BLOCK, "@n5.1", "Weight is measured in Block Size (Kgs)");
   f.entry(&DriverRateRow::WEIGHT_FREE, "@n5.1", "Free weight included in Basic Charge (Kgs)");
-  maintenance::breakpoints(f,
-                           std::array{&DriverRateRow::WEIGHT_COST1, &DriverRateRow::WEIGHT_COST2, &DriverRateRow::WEIGHT_COST3, &DriverRateRow::WEIGHT_COST4},
-                           std::array{&DriverRateRow::WEIGHT_BRK1, &DriverRateRow::WEIGHT_BRK2, &DriverRateRow::WEIGHT_BRK3}, "Cost per block ",
-                           "@n-10.4", "", "@n6b");
+  maintenance::breakpoints(
+      f,
+      std::array{&DriverRateRow::WEIGHT_COST1, &DriverRateRow::WEIGHT_COST2, &DriverRateRow::WEIGHT_COST3,
+                 &DriverRateRow::WEIGHT_COST4},
+      std::array{&DriverRateRow::WEIGHT_BRK1, &DriverRateRow::WEIGHT_BRK2, &DriverRateRow::WEIGHT_BRK3},
+      "Cost per block ", "@n-10.4", "", "@n6b");
   w.string("WeightThereafter", "thereafter");
   maintenance::breakpointUsage(f, &DriverRateRow::WEIGHT_BRK_USAGE);
   w.group("ItemGroup", "Item/Parcel Breakpoints");
   w.string("ItemCost", "Cost");
   w.string("ItemUpTo", "up to # units");
   maintenance::breakpoints(
-      f, std::array{&DriverRateRow::ITEM_COST1, &DriverRateRow::ITEM_COST2, &DriverRateRow::ITEM_COST3, &DriverRateRow::ITEM_COST4, &DriverRateRow::ITEM_COST5},
-      std::array{&DriverRateRow::ITEM_BRK1, &DriverRateRow::ITEM_BRK2, &DriverRateRow::ITEM_BRK3, &DriverRateRow::ITEM_BRK4}, "Cost per item ", "@n9.2", "",
-      "@n5b");
+      f,
+      std::array{&DriverRateRow::ITEM_COST1, &DriverRateRow::ITEM_COST2, &DriverRateRow::ITEM_COST3,
+                 &DriverRateRow::ITEM_COST4, &DriverRateRow::ITEM_COST5},
+      std::array{&DriverRateRow::ITEM_BRK1, &DriverRateRow::ITEM_BRK2, &DriverRateRow::ITEM_BRK3,
+                 &DriverRateRow::ITEM_BRK4},
+      "Cost per item ", "@n9.2", "", "@n5b");
   w.string("ItemThereafter", "thereafter");
   maintenance::breakpointUsage(f, &DriverRateRow::ITEM_BRK_USAGE);
   f.entry(&DriverRateRow::REC_ID, "@n10").readOnly = true;
@@ -98,7 +103,7 @@ void UpdateDRIVRATES() {
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
   maintenance::RateForm<DriverRateRow> form("UpdateDRIVRATES", w, RELATE_DRIVRATES, "|DRIVRATES|", DRIVRATES,
-                                "DRIVRATES");
+                                            "DRIVRATES");
   buttons.handTo(form);
   form.setFirstField(&date);
   form.protect(rightNameList({"Access", "Update"}));

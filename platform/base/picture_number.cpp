@@ -132,7 +132,7 @@ const NumberPicture& cachedPicture(std::string_view picture) {
   thread_local std::vector<std::pair<std::string, NumberPicture>> kept;
   for (const auto& [text, parsed] : kept)
     if (text == picture) return parsed;
-  NumberPicture parsed = parsePicture(picture);
+  NumberPicture parsed = parseNumberPicture(picture);
   if (kept.size() >= kKept) kept.clear();
   kept.reserve(kKept);  // the answer stays where it is until the list starts afresh
   kept.emplace_back(std::string(picture), std::move(parsed));

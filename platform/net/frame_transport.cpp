@@ -30,17 +30,6 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
   return ::poll(&p, 1, remainingMs(deadline)) == 1 && (p.revents & events);
 }
 
-bool readAll(int fd, char* out, std::size_t n, Clock::time_point deadline) {
-  while (n > 0) {
-    if (!waitFor(fd, POLLIN, deadline)) return false;
-    ssize_t got = ::recv(fd, out, n, 0);
-    if (got <= 0) return false;
-    out += got;
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 bool writeAll(int fd, const char* data, std::size_t n, Clock::time_point deadline) {
   while (n > 0) {
     if (!waitFor(fd, POLLOUT, deadline)) return false;

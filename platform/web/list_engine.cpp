@@ -220,7 +220,8 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   }
   ctx.raw(">" + std::string(kListLineEnd));
   if (!rows.empty()) {
-    ctx.raw("<thead class=\"ui-widget-header\">" + std::string(kListLineEnd) + "<tr>" + std::string(kListLineEnd));
+    ctx.raw("<thead class=\"ui-widget-header\">" + std::string(kListLineEnd) + "<tr>" +
+            std::string(kListLineEnd));
     std::string keep;  // lookup mode stays on through a sort
     if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
     for (const auto& c : l.columns) {
@@ -236,7 +237,8 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     }
     if (!from.empty()) ctx.raw("<th></th>" + std::string(kListLineEnd));
     ctx.raw("</tr>" + std::string(kListLineEnd) + "</thead>" + std::string(kListLineEnd));
-    ctx.raw("<tfoot class=\"BrowseFooter\">" + std::string(kListLineEnd) + "</tfoot>" + std::string(kListLineEnd));
+    ctx.raw("<tfoot class=\"BrowseFooter\">" + std::string(kListLineEnd) + "</tfoot>" +
+            std::string(kListLineEnd));
   }
   ctx.raw("<tbody class=\"nt-browse-table-body\">" + std::string(kListLineEnd));
   for (const auto& r : rows) {
@@ -270,8 +272,9 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
         "Close</button></div>" +
         std::string(kListLineEnd));
   } else if (!from.empty()) {
-    ctx.raw("</form>" + std::string(kListLineEnd) + "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" +
-            escapeHtml(from) + "\">Close</a></div>" + std::string(kListLineEnd));
+    ctx.raw("</form>" + std::string(kListLineEnd) +
+            "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" + escapeHtml(from) +
+            "\">Close</a></div>" + std::string(kListLineEnd));
   } else if (!l.formPage.empty() && ctx.loggedIn()) {
     recordButtons(ctx, l, selected, !rows.empty());
   }

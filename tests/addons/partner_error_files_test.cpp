@@ -20,7 +20,8 @@ using namespace vok;
 using namespace vok::test;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new UiDatabase("addons_partner_files"));
+static auto* const partnerErrorFilesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("addons_partner_files"));
 
 namespace {
 

@@ -22,7 +22,8 @@
 using namespace vok;
 using namespace vok::ui;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_scheduled_tasks"));
+static auto* const scheduledTasksTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_scheduled_tasks"));
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/ui/window.h"
 #include "tests/integration/integration_fixture.h"
 
-static auto* const env =
+static auto* const opsJobTransferTestEnv =
     ::testing::AddGlobalTestEnvironment(new vok::test::DictionaryDatabase("integration"));
 
 namespace vok::test {

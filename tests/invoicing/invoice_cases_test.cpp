@@ -18,7 +18,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_cases"));
+static auto* const invoiceCasesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_cases"));
 
 namespace {
 

@@ -16,7 +16,8 @@
 using namespace vok;
 using namespace std::chrono_literals;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_pages"));
+static auto* const invoicePagesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("invoicing_pages"));
 
 namespace {
 

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-auto* const env = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
+auto* const reportCupsPrintTestApp = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
 
 constexpr const char* kQueue = "vok_test_pdf";
 

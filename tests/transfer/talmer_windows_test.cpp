@@ -12,7 +12,8 @@
 using namespace vok;
 using namespace vok::integration;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("talmer_windows"));
+static auto* const talmerWindowsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("talmer_windows"));
 
 namespace {
 

@@ -15,7 +15,8 @@
 using namespace vok;
 using namespace vok::integration;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("transfer_files"));
+static auto* const transferFilesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("transfer_files"));
 
 namespace {
 

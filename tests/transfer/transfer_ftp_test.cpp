@@ -10,7 +10,8 @@
 using namespace vok;
 using namespace vok::integration;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("transfer_ftp"));
+static auto* const transferFtpTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("transfer_ftp"));
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 using namespace vok;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("transfer_programs"));
+static auto* const transferProgramsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("transfer_programs"));
 
 namespace {
 

@@ -24,7 +24,8 @@ using namespace vok::utilities;
 using namespace std::chrono_literals;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_company_jobs"));
+static auto* const companyJobsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_company_jobs"));
 
 namespace {
 

@@ -17,7 +17,8 @@ using namespace vok;
 using namespace std::chrono_literals;
 using V = std::vector<std::string>;
 
-static auto* const env = ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_recreate"));
+static auto* const invoiceRecreationCompareTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("util_recreate"));
 
 namespace {
 

@@ -17,12 +17,12 @@
 
 using namespace vok;
 
-static auto* const env =
+static auto* const formWizardBrowserTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webwizardbrowser"));
 
 namespace {
 
-struct Saved {
+struct WizardBrowserSaved {
   std::mutex lock;
   int count = 0;
   std::string values;
@@ -35,7 +35,7 @@ TEST(FormWizardBrowser, TheStepsMoveInThePageAndTheServerRefusesAForgedSave) {
   ASSERT_NE(source, nullptr);
   test::emptyTables({"WEBSESSION"});
 
-  auto saved = std::make_shared<Saved>();
+  auto saved = std::make_shared<WizardBrowserSaved>();
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "WizardProbe";
   f->heading = "Delivery";

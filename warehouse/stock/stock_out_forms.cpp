@@ -27,7 +27,7 @@ namespace {
 using vok::wh::orderCompleted;
 using vok::wh::rowExists;
 
-class OrderForm : public vok::wh::GuardedForm {
+class StockOutOrderForm : public vok::wh::GuardedForm {
  public:
   struct Fields {
     Control& type;
@@ -36,7 +36,7 @@ class OrderForm : public vok::wh::GuardedForm {
     Control& point;
     Control& carrier;
   };
-  explicit OrderForm(Window& w, Fields f)
+  explicit StockOutOrderForm(Window& w, Fields f)
       : GuardedForm("UpdateStockOutOrder", w, RELATE_ORDERS, FormStyle::A, "|ORDERS|ORDERS|WAREHOUSE|"),
         f_(f) {
     for (Control* c : {&f.client, &f.clientsClient, &f.point, &f.carrier}) addCapitals(*c);
@@ -127,10 +127,10 @@ class OrderForm : public vok::wh::GuardedForm {
   Fields f_;
 };
 
-class LineForm : public vok::wh::GuardedForm {
+class StockOutLineForm : public vok::wh::GuardedForm {
  public:
-  LineForm(Window& w, Control& product, Control& pickType, std::uint32_t orderId, std::string client,
-           std::string clientsClient, std::string point)
+  StockOutLineForm(Window& w, Control& product, Control& pickType, std::uint32_t orderId, std::string client,
+                   std::string clientsClient, std::string point)
       : GuardedForm("UpdateORDERS_OUT", w, RELATE_ORDERS_OUT, FormStyle::A, "|ORDERS_OUT|ORDERS_OUT|"),
         product_(product),
         pickType_(pickType),
@@ -222,7 +222,7 @@ void UpdateStockOutOrder() {
   f.entry(&R::CREATED_TIME, "@t1b", "Time Created");
   f.entry(&R::CREATED_BY, "@s12", "Created By");
   Control& warehouse = f.dropList(&R::WAREHOUSE_CODE, {}, "Warehouse");
-  OrderForm form(w, {type, client, clientsClient, point, carrier});
+  StockOutOrderForm form(w, {type, client, clientsClient, point, carrier});
   f.okCancel(form, {.tips = true});
   vok::wh::runOrderForm(form, warehouse, type);
 }
@@ -242,7 +242,7 @@ void UpdateORDERS_OUT(std::uint32_t orderId, const std::string& client, const st
   f.entry(&R::CREATED_DATE, "@d6b", "Date created");
   f.entry(&R::CREATED_TIME, "@t4b", "Time created");
   f.entry(&R::CREATED_BY, "@s12", "Created by");
-  LineForm form(w, product, pickType, orderId, client, clientsClient, deliveryPoint);
+  StockOutLineForm form(w, product, pickType, orderId, client, clientsClient, deliveryPoint);
   f.okCancel(form, {.tips = true});
   form.setFirstField(&product);
   form.run();
