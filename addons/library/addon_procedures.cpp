@@ -10,10 +10,8 @@ namespace vok::addons {
 
 const ui::ProcedureList& addonProcedures() {
   static const ui::ProcedureList list = {
-      {"MYOB_INV_DUMP", &MYOB_INV_DUMP},
-      {"BROWSEMDTXOUT", &BROWSEMDTXOUT},
-      {"BROWSEDRIVFYIMSG", &BROWSEDRIVFYIMSG},
-      {"HALVIK_FAILED_XML", &HALVIK_FAILED_XML},
+      {"MYOB_INV_DUMP", &MYOB_INV_DUMP},       {"BROWSEMDTXOUT", &BROWSEMDTXOUT},
+      {"BROWSEDRIVFYIMSG", &BROWSEDRIVFYIMSG}, {"HALVIK_FAILED_XML", &HALVIK_FAILED_XML},
       {"BROWSESCHEDULE", &BROWSESCHEDULE},
   };
   return list;
