@@ -7,6 +7,7 @@
 #include "integration/library/file_intake.h"
 #include "integration/opstransfer/job_documents.h"
 #include "integration/transfer/transfer_files.h"
+#include "integration/transfer/transfer_lock.h"
 #include "integration/transfer/transfer_rows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -22,8 +23,6 @@ const char* const kOpsJobCondition =
 
 namespace {
 
-constexpr const char* kRunLock = "vok.talmer.opsjobs";
-
 // A hand-shake file that cannot be looked at counts as there: no set is written over
 // one that may still be waiting.
 bool handShakeThere(const fs::path& p) {
@@ -31,29 +30,6 @@ bool handShakeThere(const fs::path& p) {
   const bool there = fs::exists(p, ec);
   return there || static_cast<bool>(ec);
 }
-
-// The database lock that keeps a second run (another window, another machine) from
-// writing the same set; released when it leaves scope or the connection goes.
-class RunLock {
- public:
-  RunLock() {
-    db::Statement st;
-    held_ = st.run("SELECT GET_LOCK(?, 0)", {std::string(kRunLock)}) && st.fetch() &&
-            st.integer(1).value_or(0) == 1;
-    st.closeCursor();
-  }
-  ~RunLock() {
-    if (!held_) return;
-    db::Statement st;
-    if (st.run("SELECT RELEASE_LOCK(?)", {std::string(kRunLock)})) st.closeCursor();
-  }
-  RunLock(const RunLock&) = delete;
-  RunLock& operator=(const RunLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  bool held_ = false;
-};
 
 // The four files of the set, each with the layout of the customer transfer file it
 // copies: only the names differ.
@@ -83,7 +59,7 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
     return Outcome::NoWork;
   };
   if ((run.outcome = waiting()) != Outcome::NoWork) return run;
-  RunLock lock;
+  TransferLock lock("vok.talmer.opsjobs.");
   if (!lock.held()) {
     run.outcome = Outcome::OtherRunBusy;
     return run;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "integration/transfer/transfer_format.h"
+#include "integration/transfer/transfer_lock.h"
 #include "integration/transfer/transfer_rows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -67,26 +68,6 @@ class StagedFile {
   std::string bytes_;
 };
 
-// The server's lock on transfer sets, for as long as the run lasts.
-class RunLock {
- public:
-  RunLock() {
-    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.talmer.', DATABASE()), 0)") && st_.fetch() &&
-            st_.integer(1).value_or(0) == 1;
-    st_.closeCursor();
-  }
-  ~RunLock() {
-    if (held_)
-      (void)st_.run(
-          "SELECT RELEASE_LOCK(CONCAT('vok.talmer.', DATABASE()))");  // ends with the session anyway
-  }
-  bool held() const { return held_; }
-
- private:
-  db::Statement st_;
-  bool held_ = false;
-};
-
 class StagingFolder {
  public:
   ~StagingFolder() {
@@ -106,7 +87,7 @@ std::string jobSelectionFailure(const std::string& driverMessage, const std::str
 }
 
 TransferResult ExportTransferFiles(TransferDestination& destination, const TransferProgress& progress) {
-  RunLock lock;
+  TransferLock lock("vok.talmer.");
   if (!lock.held()) return {TransferOutcome::Busy, 0, "Another transfer set is being written."};
   bool waiting = false;
   std::string problem;

@@ -9,7 +9,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/procedure_thread.h"
-#include "tests/net/net_wait.h"
+#include "tests/service/server_process.h"  // waitUntil
 #include "tests/transfer/transfer_fixture.h"
 
 using namespace vok;
@@ -120,7 +120,7 @@ TEST_F(TalmerWindow, RetrieveOpsJobsOpensTheOperationsWindow) {
   ui::chooseMenu(script, "Retrieve Ops Jobs to Talmer");
   // The frame waits here (it has no timer to wake it) until the window has been closed.
   script.check([&](ui::Window&) {
-    EXPECT_TRUE(test::waitUntil([&] { return child->finished(); }, 30000)) << "the operations window closed";
+    EXPECT_TRUE(test::waitUntil([&] { return child->finished(); }, 30)) << "the operations window closed";
   });
   ui::chooseMenu(script, "Exit");
   runTalmerFrame();
