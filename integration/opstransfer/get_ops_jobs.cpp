@@ -5,6 +5,7 @@
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "integration/opstransfer/ops_job_transfer.h"
+#include "integration/transfer/transfer_destination.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/window_manager.h"

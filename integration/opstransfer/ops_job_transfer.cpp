@@ -4,12 +4,11 @@
 #include <system_error>
 
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_addc.h"
-#include "dictionary/tables/inv_driv.h"
-#include "dictionary/tables/inv_foj.h"
 #include "integration/library/file_intake.h"
 #include "integration/opstransfer/job_documents.h"
-#include "integration/opstransfer/transfer_lines.h"
+#include "integration/transfer/transfer_files.h"
+#include "integration/transfer/transfer_lock.h"
+#include "integration/transfer/transfer_rows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -24,9 +23,6 @@ const char* const kOpsJobCondition =
 
 namespace {
 
-constexpr const char* kRunLock = "vok.talmer.opsjobs";
-const char* const kFileNames[] = {"job.csv", "job_foj.csv", "job_addc.csv", "job_driv.csv"};
-
 // A hand-shake file that cannot be looked at counts as there: no set is written over
 // one that may still be waiting.
 bool handShakeThere(const fs::path& p) {
@@ -35,52 +31,16 @@ bool handShakeThere(const fs::path& p) {
   return there || static_cast<bool>(ec);
 }
 
-// The database lock that keeps a second run (another window, another machine) from
-// writing the same set; released when it leaves scope or the connection goes.
-class RunLock {
- public:
-  RunLock() {
-    db::Statement st;
-    held_ = st.run("SELECT GET_LOCK(?, 0)", {std::string(kRunLock)}) && st.fetch() &&
-            st.integer(1).value_or(0) == 1;
-    st.closeCursor();
-  }
-  ~RunLock() {
-    if (!held_) return;
-    db::Statement st;
-    if (st.run("SELECT RELEASE_LOCK(?)", {std::string(kRunLock)})) st.closeCursor();
-  }
-  RunLock(const RunLock&) = delete;
-  RunLock& operator=(const RunLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  bool held_ = false;
+// The four files of the set, each with the layout of the customer transfer file it
+// copies: only the names differ.
+struct SetFile {
+  const char* name;
+  const TransferFileLayout& layout;
 };
-
-struct JobFiles {
-  std::string text[4];
-  JobFiles() {
-    const std::string* headers[] = {&kJobHeader, &kLegHeader, &kChargeHeader, &kDriverHeader};
-    for (int i = 0; i < 4; ++i) text[i] = *headers[i] + "\r\n";
-  }
-};
-
-// The rows of one table for a job, each as its line; false when they cannot be read.
-template <typename Record>
-bool linesOf(table::FileAccess& access, Record& buffer, const char* sql, std::uint32_t jobNo,
-             std::string (*line)(const Record&), std::string& out, std::string& problem) {
-  if (access.sendSql(sql, {static_cast<long long>(jobNo)}) != table::level::Benign) {
-    problem = access.dbError().describe();
-    return false;
-  }
-  while (access.nextRow() == table::level::Benign) out += line(buffer) + "\r\n";
-  if (access.dbError().failed()) {
-    problem = access.dbError().describe();
-    return false;
-  }
-  return true;
-}
+const SetFile kSetFiles[] = {{"job.csv", jobLayout()},
+                             {"job_foj.csv", legLayout()},
+                             {"job_addc.csv", chargeLayout()},
+                             {"job_driv.csv", driverLayout()}};
 
 void removeQuietly(const fs::path& p) {
   std::error_code ec;
@@ -88,11 +48,6 @@ void removeQuietly(const fs::path& p) {
 }
 
 }  // namespace
-
-fs::path talmerFolder() {
-  if (const char* v = std::getenv("VOK_TALMER_DIR"); v && *v) return v;
-  return "/mnt/talmer";
-}
 
 OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgress& progress) {
   using Outcome = OpsTransferRun::Outcome;
@@ -104,7 +59,7 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
     return Outcome::NoWork;
   };
   if ((run.outcome = waiting()) != Outcome::NoWork) return run;
-  RunLock lock;
+  TransferLock lock("vok.talmer.opsjobs.");
   if (!lock.held()) {
     run.outcome = Outcome::OtherRunBusy;
     return run;
@@ -140,8 +95,7 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
   if (ACCESS_INV.dbError().failed()) {
     run.outcome = Outcome::Failed;
     run.selectionFailed = true;
-    run.problem = "Update Error: Period End will be rolled back: " + clip(ACCESS_INV.dbError().message) +
-                  "; LAST SQL COMMAND: " + selection;
+    run.problem = jobSelectionFailure(ACCESS_INV.dbError().message, selection);
     return run;  // rolled back
   }
 
@@ -153,18 +107,16 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
     run.written.clear();
     return run;
   };
-  JobFiles files;
+  std::string files[4];
+  for (int i = 0; i < 4; ++i) files[i] = headerLine(kSetFiles[i].layout);
   const fs::path documentsInto = folder / "jobs";
   for (const dict::INV_Record& job : jobs) {
     if (progress.job) progress.job(job.JOB_NO);
-    std::string lines[4] = {jobLine(job) + "\r\n", {}, {}, {}};
-    std::string problem;
-    if (!linesOf(ACCESS_INV_FOJ, INV_FOJ, "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
-                 job.JOB_NO, &legLine, lines[1], problem) ||
-        !linesOf(ACCESS_INV_ADDC, INV_ADDC, "SELECT * FROM inv_addc WHERE JOB_NO = ? ORDER BY LINE_NO",
-                 job.JOB_NO, &chargeLine, lines[2], problem) ||
-        !linesOf(ACCESS_INV_DRIV, INV_DRIV, "SELECT * FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE",
-                 job.JOB_NO, &driverLine, lines[3], problem))
+    const long long jobNo = job.JOB_NO;
+    std::string jobLines, problem;
+    JobRowLines rows;
+    if (!appendRowLines(selectOf(jobLayout(), "WHERE JOB_NO = ?"), {jobNo}, jobLayout(), jobLines, problem) ||
+        !appendJobRowLines(jobNo, rows, problem))
       return fail("The job " + std::to_string(job.JOB_NO) + " cannot be read: " + problem);
 
     db::Statement client;
@@ -187,7 +139,10 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
     db::Statement mark;
     if (!mark.run("UPDATE inv SET JOB_CLASS = 'TEST' WHERE JOB_NO = ?", {static_cast<long long>(job.JOB_NO)}))
       return fail("The job " + std::to_string(job.JOB_NO) + " cannot be marked: " + mark.error().describe());
-    for (int i = 0; i < 4; ++i) files.text[i] += lines[i];
+    files[0] += jobLines;
+    files[1] += rows.legs;
+    files[2] += rows.charges;
+    files[3] += rows.drivers;
     run.written.push_back(job.JOB_NO);
   }
   if (run.written.empty()) {
@@ -203,8 +158,8 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
     return fail(std::move(why));
   };
   for (int i = 0; i < 4; ++i) {
-    const fs::path p = folder / kFileNames[i];
-    if (!writeFileComplete(p, files.text[i])) return undo("The file " + p.string() + " cannot be written");
+    const fs::path p = folder / kSetFiles[i].name;
+    if (!writeFileComplete(p, files[i])) return undo("The file " + p.string() + " cannot be written");
     made.push_back(p);
   }
   if (!writeFileComplete(ownSet, "")) return undo("The file " + ownSet.string() + " cannot be created");

@@ -2,10 +2,11 @@
 // The operations job transfer: the customer TALMER's smaller set of jobs still in
 // operations, with their extra legs, extra charges, drivers and documents.
 //
-// A run writes "job.csv", "job_foj.csv", "job_addc.csv" and "job_driv.csv" into the
-// customer's folder, copies each written job's documents into its "jobs" folder, marks
-// each written job with the class 'TEST' and creates the empty hand-shake file
-// "getjobs.ok". It does nothing while the customer's full set ("getfiles.ok") or its
+// A run writes "job.csv", "job_foj.csv", "job_addc.csv" and "job_driv.csv" (the
+// layouts of the customer transfer's job files, transfer_format.h) into the customer's
+// folder (talmerFolder(), transfer_destination.h), copies each written job's documents
+// into its "jobs" folder, marks each written job with the class 'TEST' and creates the
+// empty hand-shake file "getjobs.ok". It does nothing while the customer's full set ("getfiles.ok") or its
 // own last set ("getjobs.ok") waits to be taken, and only one run at a time writes the
 // set (a database lock, so also across machines).
 //
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace vok::integration {
-
-// The customer's folder ("J:\TALMER" on the office's machines): $VOK_TALMER_DIR, else
-// /mnt/talmer.
-std::filesystem::path talmerFolder();
 
 // The jobs the operations set takes: in operations, billed, dated 2 July 2012 or later
 // and not yet sent in an operations set. The same condition probes for work and

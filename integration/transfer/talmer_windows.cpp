@@ -5,6 +5,7 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/library/vokglob.h"
+#include "integration/opstransfer/get_ops_jobs.h"
 #include "integration/transfer/transfer_files.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"
@@ -126,6 +127,11 @@ void CreateCSVfiles() {
   window.run();
 }
 
+void registerTalmerProcedures() {
+  ui::registerProcedures({{"CREATECSVFILES", &CreateCSVfiles}});
+  ui::registerProcedures(opsTransferProcedures());
+}
+
 void buildTalmerMenu(ui::FrameMenu& menu) {
   int file = menu.addMenu("&File").id;
   standard(menu, file, "P&rint Setup...", "Setup Printer");
@@ -168,7 +174,7 @@ int runTalmer(const ui::SourceFactory& sources) {
   ErrorManager* previousErrors = ErrorManager::current();
   ErrorManager::setCurrent(&globalErrors);
   ui::installMessageWindows(&globalErrors);
-  ui::registerProcedures({{"CREATECSVFILES", &CreateCSVfiles}});
+  registerTalmerProcedures();
 
   VOKGLOB_INIT(&globalErrors, &iniMgr);
   runTalmerFrame();

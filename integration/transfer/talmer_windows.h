@@ -1,8 +1,8 @@
 #pragma once
 // talmer, the customer transfer by hand: its frame `Main` ("Transfer Files for Talmer
 // Couriers"; nobody logs in) with the Utilities items "Create CSV Files" and "Retrieve
-// Ops Jobs to Talmer", and the window `CreateCSVfiles`, whose OK writes one transfer
-// set at once (unless the customer has not yet taken the last one) and closes.
+// Ops Jobs to Talmer" (the window `GetOpsJobs`), and the window `CreateCSVfiles`, whose OK writes one
+// transfer set at once (unless the customer has not yet taken the last one) and closes.
 #include "platform/ui/frame_menu.h"
 #include "platform/ui/procedure_thread.h"
 
@@ -15,6 +15,10 @@ inline constexpr const char* kTalmerHaltMessage =
 
 // The window `CreateCSVfiles`.
 void CreateCSVfiles();
+
+// The tools the frame's Utilities items start: "CREATECSVFILES" and the operations job
+// transfer's "GETOPSJOBS" (get_ops_jobs.h).
+void registerTalmerProcedures();
 
 // The frame's menu: File, Edit, Utilities and Window; an item whose tool is not part
 // of the program stays disabled.

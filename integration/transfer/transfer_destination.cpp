@@ -195,6 +195,11 @@ class FtpDestination final : public TransferDestination {
 
 }  // namespace
 
+std::string talmerFolder() {
+  const char* folder = std::getenv("VOK_TALMER_FOLDER");
+  return folder && *folder ? folder : kDefaultFolder;
+}
+
 TransferSettings transferSettings() {
   TransferSettings s;
   s.ftpServer = setting("Talmer FTP server");
@@ -204,8 +209,7 @@ TransferSettings transferSettings() {
     s.ftpPassword = setting("Talmer FTP user password");
     return s;
   }
-  const char* folder = std::getenv("VOK_TALMER_FOLDER");
-  s.folder = folder && *folder ? folder : kDefaultFolder;
+  s.folder = talmerFolder();
   return s;
 }
 

@@ -24,6 +24,10 @@ struct TransferSettings {
   bool ftp() const { return !ftpServer.empty(); }
 };
 
+// The customer's shared folder ("J:\TALMER" on the office's machines): $VOK_TALMER_FOLDER,
+// else /mnt/j/TALMER. Both the transfer set and the operations job set go there.
+std::string talmerFolder();
+
 // The settings as they stand now (read without adding rows to SYSTABLE).
 TransferSettings transferSettings();
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "integration/transfer/transfer_format.h"
+#include "integration/transfer/transfer_lock.h"
+#include "integration/transfer/transfer_rows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -32,7 +34,7 @@ class StagedFile {
  public:
   StagedFile(const fs::path& folder, const TransferFileLayout& layout)
       : path_(folder / layout.fileName), layout_(layout), bytes_(headerLine(layout)) {}
-  void add(const Row& row) { bytes_ += rowLine(layout_, row); }
+  std::string& lines() { return bytes_; }
   const char* name() const { return layout_.fileName; }
 
   bool write(std::string& problem) const {
@@ -66,52 +68,6 @@ class StagedFile {
   std::string bytes_;
 };
 
-// Every row of `sql` (one job's legs, say) into `file`; false with `problem` when the
-// database refused.
-bool copyRows(const std::string& sql, const std::vector<db::Param>& params, const TransferFileLayout& layout,
-              StagedFile& file, std::string& problem) {
-  db::Statement st;
-  if (!st.run(sql, params)) {
-    problem = "The rows of " + std::string(layout.table) + " could not be read: " + st.error().describe();
-    return false;
-  }
-  const int n = static_cast<int>(layout.columns.size());
-  while (st.fetch()) {
-    Row row;
-    for (int i = 1; i <= n; ++i) row.push_back(st.text(i));
-    file.add(row);
-  }
-  if (st.failed()) {
-    problem = "The rows of " + std::string(layout.table) + " could not be read: " + st.error().describe();
-    return false;
-  }
-  return true;
-}
-
-std::string selectOf(const TransferFileLayout& layout, const std::string& rest) {
-  return "SELECT " + selectList(layout) + " FROM " + layout.table + " " + rest;
-}
-
-// The server's lock on transfer sets, for as long as the run lasts.
-class RunLock {
- public:
-  RunLock() {
-    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.talmer.', DATABASE()), 0)") && st_.fetch() &&
-            st_.integer(1).value_or(0) == 1;
-    st_.closeCursor();
-  }
-  ~RunLock() {
-    if (held_)
-      (void)st_.run(
-          "SELECT RELEASE_LOCK(CONCAT('vok.talmer.', DATABASE()))");  // ends with the session anyway
-  }
-  bool held() const { return held_; }
-
- private:
-  db::Statement st_;
-  bool held_ = false;
-};
-
 class StagingFolder {
  public:
   ~StagingFolder() {
@@ -131,7 +87,7 @@ std::string jobSelectionFailure(const std::string& driverMessage, const std::str
 }
 
 TransferResult ExportTransferFiles(TransferDestination& destination, const TransferProgress& progress) {
-  RunLock lock;
+  TransferLock lock("vok.talmer.");
   if (!lock.held()) return {TransferOutcome::Busy, 0, "Another transfer set is being written."};
   bool waiting = false;
   std::string problem;
@@ -176,26 +132,25 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
       const std::string number = clip(row[kJobNoColumn].value_or(""));
       const long long jobNo = std::stoll(number.empty() ? "0" : number);
       if (progress.job) progress.job(number);
-      jobs.add(row);
+      jobs.lines() += rowLine(jobLayout(), row);
       std::this_thread::yield();  // other programs get their turn once per job
-      if (!copyRows(selectOf(legLayout(), "WHERE JOB_NO = ? ORDER BY POSITION"), {jobNo}, legLayout(), legs,
-                    problem) ||
-          !copyRows(selectOf(chargeLayout(), "WHERE JOB_NO = ? ORDER BY LINE_NO"), {jobNo}, chargeLayout(),
-                    charges, problem) ||
-          !copyRows(selectOf(driverLayout(), "WHERE JOB_NO = ? ORDER BY DRIVER_CODE, TRUCK_REG"), {jobNo},
-                    driverLayout(), drivers, problem))
-        return failed(problem);  // the transaction rolls back: nothing marked
+      JobRowLines rows;
+      if (!appendJobRowLines(jobNo, rows, problem)) return failed(problem);  // rolls back: nothing marked
+      legs.lines() += rows.legs;
+      charges.lines() += rows.charges;
+      drivers.lines() += rows.drivers;
       db::Statement mark;
       if (!mark.run("UPDATE inv SET JOB_CLASS = 'TALMER' WHERE JOB_NO = ?", {jobNo}))
         return failed("Job " + number + " cannot be marked as sent: " + mark.error().describe());
       ++written;
     }
   }
-  if (!copyRows(
+  if (!appendRowLines(
           selectOf(statementLayout(), "WHERE STMNT_DATE >= '2012-02-06' ORDER BY STMNT_DATE, CLIENT_CODE"),
-          {}, statementLayout(), statements, problem) ||
-      !copyRows(selectOf(driverLogLayout(), "WHERE LOG_DATE >= '2012-02-06' ORDER BY LOG_DATE, DRIVER_CODE"),
-                {}, driverLogLayout(), logs, problem))
+          {}, statementLayout(), statements.lines(), problem) ||
+      !appendRowLines(
+          selectOf(driverLogLayout(), "WHERE LOG_DATE >= '2012-02-06' ORDER BY LOG_DATE, DRIVER_CODE"), {},
+          driverLogLayout(), logs.lines(), problem))
     return failed(problem);
 
   std::vector<const StagedFile*> set;

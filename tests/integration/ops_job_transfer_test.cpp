@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "integration/opstransfer/get_ops_jobs.h"
-#include "integration/opstransfer/transfer_lines.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/scripted_event_source.h"
@@ -26,6 +25,18 @@ namespace {
 
 using integration::OpsTransferRun;
 using Outcome = OpsTransferRun::Outcome;
+
+// The headers of the customer transfer's "inv.csv" and "inv_foj.csv", which the
+// operations files share.
+const std::string kJobHeader =
+    "BRANCH~CLIENT_CODE~BOOKED_BY~BOOKED_VIA~JOB_DATE~JOB_NO~TIME_READY~DELIVER_BY_TIME~TIME_DESPATCHED~"
+    "TIME_ACCEPTED~TIME_PICKED_UP~TIME_DELIVERED~DATE_DELIVERED~POD_NAME~SERVICE~FR_LOC~FR_DET1~FR_DET2~"
+    "FR_DET3~FR_DET4~TO_LOC~TO_DET1~TO_DET2~TO_DET3~TO_DET4~TO_ACTION~REFERENCE~ORDER_NO~COST_CENTRE~"
+    "WEIGHT~AIRFREIGHT_WEIGHT~CUBIC~ITEMS~KM~INV_CHG~GST_AMT~FUEL_SURCHARGE_AMT~TOLL_CHG~WAITING_TIME_CHG~"
+    "INS_AMT~DATE_BILLED~DATE_CREATED~TIME_CREATED~WAIT_TIME~HIRE_TIME~DATE_BILLED~INVOICE_BILLED";
+const std::string kLegHeader =
+    "JOB_NO~POD_NAME~SERVICE~TO_LOC~TO_DET1~TO_DET2~TO_DET3~TO_DET4~TO_ACTION~TO_DATE~TO_TIME~WEIGHT~"
+    "CUBIC~ITEMS~WAIT_TIME~HIRE_TIME~GOODS_COND";
 
 const std::string kJob12345 =
     "NTH~ACME~ANNE~P~2026-03-02~12345~8:05~14:30~~~~~2026-03-02~J SMITH~ROAD~BOTANY~  "
@@ -128,26 +139,6 @@ class OpsJobTransferTest : public BookingTest {
   fs::path folder, documents;
 };
 
-TEST(OpsTransferLines, ValuesAsTheCustomerReadsThem) {
-  using namespace integration;
-  EXPECT_EQ(transferTime(hm(8, 5)), "8:05");
-  EXPECT_EQ(transferTime(hm(25, 30)), "25:30") << "a duration keeps its hours";
-  EXPECT_EQ(transferTime(Time()), "");
-  EXPECT_EQ(transferLongTime(hm(8, 5)), "08:05:00");
-  EXPECT_EQ(transferDate(day(2012, 2, 6)), "2012-02-06");
-  EXPECT_EQ(transferDate(Date()), "");
-  EXPECT_EQ(transferNumber(dec("-5"), 2), "-5.00");
-  EXPECT_EQ(transferNumber(dec("100000.04"), 1), "100000.0") << "never cut to a width";
-  EXPECT_EQ(transferText("  lead  "), "  lead");
-  EXPECT_EQ(std::count(kJobHeader.begin(), kJobHeader.end(), '~'), 46);
-  EXPECT_EQ(std::count(kLegHeader.begin(), kLegHeader.end(), '~'), 16);
-  dict::INV_DRIV_Record d{};
-  d.JOB_NO = 9;
-  d.DRIVER_CODE = 12;
-  d.PAY_OVERRIDE = dec("40");
-  EXPECT_EQ(driverLine(d), "9~12~40.00");
-}
-
 TEST_F(OpsJobTransferTest, WritesTheSetCopiesTheDocumentsAndMarksTheJobs) {
   putFullJob();
   putOpsJob(12350);  // no legs, charges or drivers
@@ -166,12 +157,11 @@ TEST_F(OpsJobTransferTest, WritesTheSetCopiesTheDocumentsAndMarksTheJobs) {
   EXPECT_EQ(r.outcome, Outcome::Written) << r.problem;
   EXPECT_EQ(r.written, (std::vector<std::uint32_t>{12345, 12350}));
   EXPECT_EQ(file("job.csv"),
-            lines({integration::kJobHeader, kJob12345,
+            lines({kJobHeader, kJob12345,
                    "~ACME~~~2026-03-02~12350~~~~~~~~~~~~~~~~~~~~D~~~~0.0~0.0~0.000~0~0~0.00~0.00~"
                    "0.00~0.00~0.00~0.00~2026-03-31~~~~~2026-03-31~0"}));
   EXPECT_EQ(file("job_foj.csv"),
-            lines({integration::kLegHeader,
-                   "12345~K LEE~ROAD~RICHMOND~SHOP 1~~~~D~2026-03-02~10:15~1.5~0.010~1~~1:45~OK",
+            lines({kLegHeader, "12345~K LEE~ROAD~RICHMOND~SHOP 1~~~~D~2026-03-02~10:15~1.5~0.010~1~~1:45~OK",
                    "12345~~~~~~~~D~~~0.0~0.000~0~~~"}));
   EXPECT_EQ(file("job_addc.csv"), lines({"JOB_NO~CHARGE_AMT~COST_AMT~DESCRIPTION",
                                          "12345~15.00~10.00~TAIL LIFT\"", "12345~-2.50~0.00~\""}));

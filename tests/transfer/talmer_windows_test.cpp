@@ -1,12 +1,15 @@
 // The transfer by hand, driven headless: its menu, the window's OK writing a set with
-// its progress lines, the warning while the last set waits, Cancel writing nothing, and
-// the frame refusing to open while the system is halted.
+// its progress lines, the warning while the last set waits, Cancel writing nothing, the
+// menu item that opens the operations job transfer, and the frame refusing to open
+// while the system is halted.
 #include "integration/transfer/talmer_windows.h"
 
 #include <gtest/gtest.h>
 
 #include "dictionary/library/glo.h"
 #include "platform/ui/procedure_registry.h"
+#include "platform/ui/procedure_thread.h"
+#include "tests/service/server_process.h"  // waitUntil
 #include "tests/transfer/transfer_fixture.h"
 
 using namespace vok;
@@ -36,6 +39,14 @@ TEST(TalmerMenu, UtilitiesHoldsTheTwoTransfers) {
             (std::vector<std::string>{"Create CSV Files", "-", "Retrieve Ops Jobs to Talmer"}));
   EXPECT_TRUE(menu.usable(*menu.find("CREATECSVFILES")));
   EXPECT_FALSE(menu.usable(*menu.find("GETOPSJOBS"))) << "not part of this program: disabled";
+}
+
+TEST(TalmerMenu, TheProgramsToolsEnableBothItems) {
+  registerTalmerProcedures();
+  ui::FrameMenu menu;
+  buildTalmerMenu(menu);
+  EXPECT_TRUE(menu.usable(*menu.find("CREATECSVFILES")));
+  EXPECT_TRUE(menu.usable(*menu.find("GETOPSJOBS")));
 }
 
 class TalmerWindow : public test::ScriptedTest {
@@ -94,6 +105,32 @@ TEST_F(TalmerWindow, AFailedRunIsToldAndMarksNothing) {
   ASSERT_EQ(script.messages().size(), 1u);
   EXPECT_NE(script.messages()[0].text.find("No transfer set was written"), std::string::npos);
   EXPECT_FALSE(fs::exists(folder.path / "getfiles.ok"));
+  EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
+}
+
+// The frame's item starts the operations job window on a thread of its own, over the
+// same folder; closed before its first minute, it writes nothing.
+TEST_F(TalmerWindow, RetrieveOpsJobsOpensTheOperationsWindow) {
+  registerTalmerProcedures();
+  test::TransferFolder home;  // no "VOK.INI" or "varno.ini" here
+  const fs::path before = fs::current_path();
+  fs::current_path(home.path);
+  auto child = std::make_shared<ui::ScriptedEventSource>();
+  child->expectWindow("Retrieve Operational Jobs").press("Cancel");
+  ui::setSourceFactory([child] { return child; });
+  ui::chooseMenu(script, "Retrieve Ops Jobs to Talmer");
+  // The frame waits here (it has no timer to wake it) until the window has been closed.
+  script.check([&](ui::Window&) {
+    EXPECT_TRUE(test::waitUntil([&] { return child->finished(); }, 30)) << "the operations window closed";
+  });
+  ui::chooseMenu(script, "Exit");
+  runTalmerFrame();
+  ui::setSourceFactory(nullptr);
+  fs::current_path(before);
+  expectCleanRun();
+  EXPECT_TRUE(child->problems().empty()) << ::testing::PrintToString(child->problems());
+  EXPECT_EQ(child->titles(), std::vector<std::string>{"Retrieve Operational Jobs"});
+  EXPECT_TRUE(test::filesIn(folder.path).empty());
   EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
 }
 

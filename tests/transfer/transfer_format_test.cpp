@@ -26,6 +26,8 @@ TEST(TransferFormat, ValuesAsTheFilesWriteThem) {
       {"14:30:00", F::Time, 0, "14:30"},
       {"00:00:00", F::Time, 0, "0:00"},
       {"00:30:00", F::Time, 0, "0:30"},
+      {"25:30:00", F::Time, 0, "25:30"},  // a duration keeps its hours
+      {std::nullopt, F::Time, 0, ""},
       {"08:05:00.00", F::TimeUntrimmed, 0, "08:05:00"},
       {std::nullopt, F::TimeUntrimmed, 0, ""},
       {"12.5", F::Number, 2, "12.50"},
@@ -38,6 +40,9 @@ TEST(TransferFormat, ValuesAsTheFilesWriteThem) {
       {"3.6", F::Number, 0, "4"},
       {"1234567890", F::Number, 0, "1234567890"},
       {"123456.7", F::Number, 1, "123456.7"},  // wider than the column: all digits, never cut
+      {"100000.04", F::Number, 1, "100000.0"},
+      {"-5", F::Number, 2, "-5.00"},
+      {"  lead  ", F::Text, 0, "  lead"},
       {"007", F::Plain, 0, "007"},
       {" 7 ", F::Plain, 0, "7"},
   };
@@ -65,6 +70,7 @@ TEST(TransferFormat, HeadersAndTheChargesClosingQuote) {
   EXPECT_EQ(rowLine(chargeLayout(), {"5", "1", "0", ""}), "5~1.00~0.00~\"\r\n");
   EXPECT_EQ(headerLine(chargeLayout()), "JOB_NO~CHARGE_AMT~COST_AMT~DESCRIPTION\r\n")
       << "no quote on the header";
+  EXPECT_EQ(rowLine(driverLayout(), {"9", "12", "40"}), "9~12~40.00\r\n");
   EXPECT_EQ(selectList(driverLayout()), "`JOB_NO`, `DRIVER_CODE`, `PAY_OVERRIDE`");
 }
 

@@ -1,0 +1,20 @@
+#include "integration/transfer/transfer_lock.h"
+
+#include "platform/db/statement.h"
+
+namespace vok::integration {
+
+TransferLock::TransferLock(std::string name) : name_(std::move(name)) {
+  db::Statement st;
+  held_ = st.run("SELECT GET_LOCK(CONCAT(?, DATABASE()), 0)", {name_}) && st.fetch() &&
+          st.integer(1).value_or(0) == 1;
+  st.closeCursor();
+}
+
+TransferLock::~TransferLock() {
+  if (!held_) return;
+  db::Statement st;
+  if (st.run("SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))", {name_})) st.closeCursor();
+}
+
+}  // namespace vok::integration
