@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ui/frame_menu.h"
+#include "platform/ui/standard_menus.h"
 
 namespace vok::desktop {
 
@@ -22,22 +23,9 @@ void addRows(FrameMenu& menu, int parent, std::initializer_list<Row> rows) {
   for (const Row& r : rows) menu.addItem(parent, r.text, r.procedure).mark = std::string(r.mark);
 }
 
-void standard(FrameMenu& menu, int parent, const char* text, const char* message) {
-  menu.addItem(parent, text, {}, RunOn::Standard).message = message;
-}
-
 void fileAndEdit(FrameMenu& menu) {
-  int file = menu.addMenu("&File").id;
-  standard(menu, file, "P&rint Setup...", "Setup Printer");
-  menu.addItem(file, "File Manager", "RUNTIMEFILEMANAGER");
-  auto& exit = menu.addItem(file, "E&xit", {}, RunOn::FrameThread);
-  exit.name = kExitItem;
-  exit.message = "Exit this application";
-
-  int edit = menu.addMenu("&Edit").id;
-  standard(menu, edit, "Cu&t", "Remove item to Windows Clipboard");
-  standard(menu, edit, "&Copy", "Copy item to Windows Clipboard");
-  standard(menu, edit, "&Paste", "Paste contents of Windows Clipboard");
+  addFileAndEditMenus(menu, kExitItem,
+                      [&menu](int file) { menu.addItem(file, "File Manager", "RUNTIMEFILEMANAGER"); });
 }
 
 void working(FrameMenu& menu) {
@@ -212,10 +200,7 @@ void security(FrameMenu& menu) {
 }
 
 void windowAndHelp(FrameMenu& menu) {
-  int window = menu.addMenu("&Window", 0, "Create and Arrange windows").id;
-  standard(menu, window, "T&ile", "Make all open windows visible");
-  standard(menu, window, "&Cascade", "Stack all open windows");
-  standard(menu, window, "&Arrange Icons", "Align all window icons");
+  addWindowMenu(menu, "Create and Arrange windows");
 
   int help = menu.addMenu("&Help", 0, "Windows Help").id;
   menu.addItem(help, kManualItem, {}, RunOn::FrameThread).name = kManualItem;

@@ -14,6 +14,7 @@
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/request.h"
+#include "platform/ui/standard_menus.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
 #include "services/settings/connect_to_mysql.h"
@@ -57,10 +58,6 @@ class CreateCsvWindow : public ui::WindowManager {
     window().display(c);
   }
 };
-
-void standard(ui::FrameMenu& menu, int parent, const char* text, const char* message) {
-  menu.addItem(parent, text, {}, ui::RunOn::Standard).message = message;
-}
 
 class TalmerFrame : public ui::WindowManager {
  public:
@@ -133,30 +130,15 @@ void registerTalmerProcedures() {
 }
 
 void buildTalmerMenu(ui::FrameMenu& menu) {
-  int file = menu.addMenu("&File").id;
-  standard(menu, file, "P&rint Setup...", "Setup Printer");
-  auto& exit = menu.addItem(file, "E&xit", {}, ui::RunOn::FrameThread);
-  exit.name = kExitItem;
-  exit.message = "Exit this application";
-
-  int edit = menu.addMenu("&Edit").id;
-  standard(menu, edit, "Cu&t", "Remove item to Windows Clipboard");
-  standard(menu, edit, "&Copy", "Copy item to Windows Clipboard");
-  standard(menu, edit, "&Paste", "Paste contents of Windows Clipboard");
+  ui::addFileAndEditMenus(menu, kExitItem);
 
   int tools = menu.addMenu("Utilities").id;
   menu.addItem(tools, "Create CSV Files", "CREATECSVFILES");
   menu.addSeparator(tools);
   menu.addItem(tools, "Retrieve Ops Jobs to Talmer", "GETOPSJOBS");
 
-  int windows = menu.addMenu("&Window").id;
-  standard(menu, windows, "T&ile", "Make all open windows visible");
-  standard(menu, windows, "&Cascade", "Stack all open windows");
-  standard(menu, windows, "&Arrange Icons", "Align all window icons");
-
-  for (ui::MenuItem& item : menu.items())
-    if (!item.procedure.empty() && item.runOn != ui::RunOn::Standard && !ui::hasProcedure(item.procedure))
-      item.disabled = true;
+  ui::addWindowMenu(menu);
+  ui::disableUnregisteredItems(menu);
 }
 
 void runTalmerFrame() {

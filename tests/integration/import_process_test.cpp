@@ -195,7 +195,10 @@ TEST_F(ImportProcessTest, HalvikxmlKilledWhileImportingAndRestartedBooksEveryShi
 
   ServerProcess again(kHalvikxml, home, {"/exe"});
   ASSERT_TRUE(again.start());
-  ASSERT_TRUE(waitUntil([&] { return namesIn(in).empty(); }, 120)) << fileBytes(home / "stdout");
+  // The milestone pass settles the events after the imports of its cycle: wait for both.
+  ASSERT_TRUE(
+      waitUntil([&] { return namesIn(in).empty() && count("SELECT COUNT(*) FROM inv_triggers") == 0; }, 120))
+      << fileBytes(home / "stdout");
   again.signal(SIGTERM);
   EXPECT_EQ(again.wait(), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), kFiles);

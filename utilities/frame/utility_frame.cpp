@@ -7,6 +7,7 @@
 #include "platform/ui/message_window.h"
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/request.h"
+#include "platform/ui/standard_menus.h"
 #include "services/settings/connect_to_mysql.h"
 #include "services/settings/startup_options.h"
 
@@ -16,23 +17,10 @@ namespace {
 
 constexpr int kFinishOpening = 0x5554494C;
 
-void standard(ui::FrameMenu& menu, int parent, const char* text, const char* message) {
-  menu.addItem(parent, text, {}, ui::RunOn::Standard).message = message;
-}
-
 }  // namespace
 
 void buildUtilityMenu(ui::FrameMenu& menu) {
-  int file = menu.addMenu("&File").id;
-  standard(menu, file, "P&rint Setup...", "Setup Printer");
-  auto& exit = menu.addItem(file, "E&xit", {}, ui::RunOn::FrameThread);
-  exit.name = kExitItem;
-  exit.message = "Exit this application";
-
-  int edit = menu.addMenu("&Edit").id;
-  standard(menu, edit, "Cu&t", "Remove item to Windows Clipboard");
-  standard(menu, edit, "&Copy", "Copy item to Windows Clipboard");
-  standard(menu, edit, "&Paste", "Paste contents of Windows Clipboard");
+  ui::addFileAndEditMenus(menu, kExitItem);
 
   int tools = menu.addMenu("Utilities").id;
   menu.addItem(tools, "System Parameters", "BROWSESYSTABLE");
@@ -45,15 +33,9 @@ void buildUtilityMenu(ui::FrameMenu& menu) {
   menu.addSeparator(tools);
   menu.addItem(tools, "Import Grid into MySQL tables", "IMPORTCSV_GRID");
 
-  int windows = menu.addMenu("&Window").id;
-  standard(menu, windows, "T&ile", "Make all open windows visible");
-  standard(menu, windows, "&Cascade", "Stack all open windows");
-  standard(menu, windows, "&Arrange Icons", "Align all window icons");
-
+  ui::addWindowMenu(menu);
   // A tool this program is not put together with stays disabled.
-  for (ui::MenuItem& item : menu.items())
-    if (!item.procedure.empty() && item.runOn != ui::RunOn::Standard && !ui::hasProcedure(item.procedure))
-      item.disabled = true;
+  ui::disableUnregisteredItems(menu);
 }
 
 UtilityFrame::UtilityFrame() : WindowManager("Main", window_), window_(kCaption) {}
