@@ -193,19 +193,12 @@ void ClientInvoiceJobsInExcel() {
       return;
     }
     if (clip(emailTo).empty()) return;
-    GLO.EMAILCC = "";
-    GLO.EMAILBCC = "";
-    GLO.EMAILMESSAGETEXT = "";
-    GLO.EMAILFILELIST = path;
-    GLO.EMAILSUBJECT = "Excel file for invoice jobs to: " + CUSTFILE.NAME.clip();
-    GLO.EMAILTO = clip(emailTo);
+    vok::mail::fillBlockForFile(path, "Excel file for invoice jobs to: " + CUSTFILE.NAME.clip(),
+                                clip(emailTo));
     if (emailPrompt) {
       (void)EMAIL_SEND();  // the window tells how it went
     } else {
-      (void)EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                            GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(),
-                            GLO.EMAILBCC.view(), GLO.EMAILFILELIST.view(),
-                            GLO.EMAILMESSAGETEXT.view());  // a failure is logged
+      (void)vok::mail::sendBlockUnattended();  // a failure is logged
     }
   };
   run.run();

@@ -282,19 +282,12 @@ std::string saveKpiWorkbook(const std::string& name, std::string_view caller, st
     return {};
   }
   if (clip(emailTo).empty()) return path;
-  GLO.EMAILCC = "";
-  GLO.EMAILBCC = "";
-  GLO.EMAILMESSAGETEXT = "";
-  GLO.EMAILFILELIST = path;
-  GLO.EMAILSUBJECT = "KPI report for: " + CUSTFILE.NAME.clip();
-  GLO.EMAILTO = clip(emailTo);
+  vok::mail::fillBlockForFile(path, "KPI report for: " + CUSTFILE.NAME.clip(), clip(emailTo));
   if (caller == "voksched") {
     std::string sender = clip(GET_SYSTABLE_VALUE("voksched sender email address"));
     GLO.EMAILFROM = sender.empty() ? "admin@" + clip(std::string(GLO.DOMAINNAME.view())) : sender;
   }
-  (void)EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                        GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(), GLO.EMAILBCC.view(),
-                        GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());  // a failure is logged
+  (void)vok::mail::sendBlockUnattended();  // a failure is logged
   return path;
 }
 

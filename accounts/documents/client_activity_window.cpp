@@ -51,9 +51,7 @@ void emailFile(const dict::CUSTFILE_Record& client, const std::string& format, c
   if (mode == "P") {
     (void)EMAIL_SEND();
   } else {
-    (void)EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                          GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(),
-                          GLO.EMAILBCC.view(), GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());
+    (void)vok::mail::sendBlockUnattended();
   }
 }
 

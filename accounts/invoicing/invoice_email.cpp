@@ -45,10 +45,7 @@ bool emailInvoice(const InvoiceEmail& e) {
     if (clip(e.redirect).empty() && e.copyContacts)
       GLO.EMAILCC = contactCopies(e.client, e.contactsTakingPdfOnly);
     if (e.mode == 'P') return EMAIL_SEND().sent;
-    return EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                           GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(),
-                           GLO.EMAILBCC.view(), GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view())
-        .sent;
+    return vok::mail::sendBlockUnattended().sent;
   });
 }
 

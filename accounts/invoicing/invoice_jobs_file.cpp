@@ -95,10 +95,7 @@ void ClientInvoiceJobsInExcel_Blind(const std::string& clientCode, const std::st
     EMAIL_SEND();
     return;
   }
-  (void)EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                        GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(), GLO.EMAILBCC.view(),
-                        GLO.EMAILFILELIST.view(),
-                        GLO.EMAILMESSAGETEXT.view());  // a failure is logged and shown
+  (void)vok::mail::sendBlockUnattended();  // a failure is logged and shown
 }
 
 }  // namespace vok::invoicing

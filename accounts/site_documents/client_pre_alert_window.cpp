@@ -114,10 +114,7 @@ void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& /*jobT
       GLO.EMAILBCC = "";
       GLO.EMAILMESSAGETEXT = "";
       if (!silently) return EMAIL_SEND().sent;
-      return EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                             GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(),
-                             GLO.EMAILBCC.view(), GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view())
-          .sent;
+      return vok::mail::sendBlockUnattended().sent;
     });
     return true;
   };

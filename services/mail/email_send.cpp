@@ -60,6 +60,21 @@ std::string describeFailure(const SendResult& result) {
   return result.error + " (server answered: " + result.serverReply + ")";
 }
 
+SendResult sendBlockUnattended() {
+  return EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
+                         GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(), GLO.EMAILBCC.view(),
+                         GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());
+}
+
+void fillBlockForFile(const std::string& path, const std::string& subject, const std::string& to) {
+  GLO.EMAILCC = "";
+  GLO.EMAILBCC = "";
+  GLO.EMAILMESSAGETEXT = "";
+  GLO.EMAILFILELIST = path;
+  GLO.EMAILSUBJECT = subject;
+  GLO.EMAILTO = to;
+}
+
 }  // namespace vok::mail
 
 vok::mail::SendResult EMAIL_SEND() {

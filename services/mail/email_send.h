@@ -7,6 +7,7 @@
 // choosing attachments, asking before closing while a message is on its way) belongs to
 // the window runtime.
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "services/mail/mail_message.h"
@@ -29,6 +30,13 @@ namespace vok::mail {
 MailMessage windowFields(std::string_view server, std::uint16_t port, std::string_view from,
                          std::string_view to, std::string_view cc, std::string_view bcc,
                          std::string_view subject, std::string_view attachments, std::string_view text);
+
+// `EMAIL_SEND_AUTO` with what the calling thread's e-mail block holds.
+[[nodiscard]] SendResult sendBlockUnattended();
+
+// Puts one file to send into the calling thread's e-mail block: the file as the only
+// attachment, `subject`, `to`, no copies and no text.
+void fillBlockForFile(const std::string& path, const std::string& subject, const std::string& to);
 
 // "error (server answered: reply)", or the error alone.
 std::string describeFailure(const SendResult& result);

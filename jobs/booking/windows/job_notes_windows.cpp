@@ -100,10 +100,7 @@ class NotesWindow : public WindowManager {
   void record() {
     std::string failure;
     auto send = [&failure] {
-      const auto result =
-          EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(),
-                          GLO.EMAILTO.view(), GLO.EMAILSUBJECT.view(), GLO.EMAILCC.view(),
-                          GLO.EMAILBCC.view(), GLO.EMAILFILELIST.view(), GLO.EMAILMESSAGETEXT.view());
+      const auto result = vok::mail::sendBlockUnattended();
       if (!result.sent) failure = mail::describeFailure(result);
       return result.sent;
     };
