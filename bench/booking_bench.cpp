@@ -1,11 +1,16 @@
 // Web bookings per second: clients logged in once, each opening the job form and saving
 // a job (two requests: the form, then its POST, which prices, numbers and inserts the
-// job), against the bare SQL of the same rows: the counter advanced and the job row
-// inserted in one transaction, and the insert alone. The same number of connections or
-// threads each way, on loopback, against a private database.
+// job), against the bare SQL of the same rows with as many threads: the job row inserted
+// alone, and the job row numbered as the system must number it (the job counter's row
+// locked and advanced and the row inserted in one transaction), both the desktop's way
+// (the counter read FOR UPDATE, then updated) and in one statement (the counter advanced
+// to LAST_INSERT_ID(n + 1), the row inserted with LAST_INSERT_ID()). The server's
+// statements and row-lock waits per booking come from its status counters, which count
+// every client of the server: exact only on a server of the bench's own (VOK_TEST_ODBC).
 // Run by hand: bench_booking [seconds] [clients] [close]
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/service.h"
 #include "platform/base/thread_start.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/security/password_hash.h"
 #include "platform/table/schema.h"
@@ -143,6 +149,29 @@ double perSecond(int threads, int seconds, Work work) {
   return static_cast<double>(done) / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The server's status counters that tell where a booking's time goes.
+struct ServerCounts {
+  long long statements = 0;  // Questions: every statement and command sent
+  long long lockWaits = 0;   // Innodb_row_lock_waits
+  long long lockWaitMs = 0;  // Innodb_row_lock_time
+};
+
+ServerCounts serverCounts() {
+  ServerCounts c;
+  db::Statement st;
+  if (!st.run("SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Innodb_row_lock_waits', "
+              "'Innodb_row_lock_time')"))
+    return c;
+  while (st.fetch()) {
+    const std::string name = st.text(1).value_or("");
+    const long long value = std::atoll(st.text(2).value_or("0").c_str());
+    if (name == "Questions") c.statements = value;
+    if (name == "Innodb_row_lock_waits") c.lockWaits = value;
+    if (name == "Innodb_row_lock_time") c.lockWaitMs = value;
+  }
+  return c;
+}
+
 // The row a booking writes, for the bare inserts.
 dict::INV_Record bookedRow() {
   (void)ACCESS_INV.tryPrimeRecord();
@@ -200,6 +229,7 @@ int main(int argc, char** argv) {
     http.back()->set_tcp_nodelay(true);
   }
 
+  const ServerCounts before = serverCounts();
   const double web = perSecond(clients, seconds, [&](int i) {
     auto& h = *http[static_cast<std::size_t>(i)];
     const auto& s = sessions[static_cast<std::size_t>(i)];
@@ -210,43 +240,69 @@ int main(int argc, char** argv) {
     auto saved = h.Post("/UpdateINV", cookie, fields);
     return form && saved && saved->status == 303;
   });
+  const ServerCounts after = serverCounts();
   server.stop();
 
   db::Statement count;
   long long booked = 0;
-  if (count.run("SELECT COUNT(*), SUM(INV_CHG > 0) FROM inv") && count.fetch())
+  if (count.run("SELECT COUNT(*), SUM(INV_CHG > 0), COUNT(DISTINCT JOB_NO) FROM inv") && count.fetch())
     booked = count.integer(1).value_or(0);
   const long long priced = count.integer(2).value_or(0);
+  const long long distinct = count.integer(3).value_or(0);
   count.closeCursor();
 
   const dict::INV_Record row = bookedRow();
-  std::atomic<std::uint32_t> next{5000000};
-  const double numbered = perSecond(clients, seconds, [&](int) {
+  // The desktop's numbering: the counter row read FOR UPDATE, moved from the value read,
+  // then the row with that number, all in one transaction.
+  const double lockedRead = perSecond(clients, seconds, [&](int) {
     db::Transaction tx;
-    db::Statement up;
-    db::Statement read;
-    if (!up.run("UPDATE counters SET LAST_NUM_USED = LAST_NUM_USED + 1 WHERE COUNTER_NAME = 'INV'") ||
-        !read.run("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'") || !read.fetch())
-      return false;
+    auto& read =
+        db::threadStatement("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV' FOR UPDATE");
+    if (!read.execute() || !read.fetch()) return false;
+    const long long last = read.integer(1).value_or(0);
     read.closeCursor();
+    auto& up = db::threadStatement(
+        "UPDATE counters SET LAST_NUM_USED = ? WHERE COUNTER_NAME = 'INV' AND LAST_NUM_USED = ?");
+    if (!up.execute({last + 1, last}) || up.rowsAffected() != 1) return false;
     INV = row;
-    INV.JOB_NO = next++;
+    INV.JOB_NO = static_cast<std::uint32_t>(last + 1);
     return ACCESS_INV.add().done() && tx.commit();
   });
-  std::atomic<std::uint32_t> plain{9000000};
+  // The fewest statements under the counter's row lock: the counter advanced in one
+  // statement, the row inserted with the number the server kept, the commit.
+  const double oneStatement = perSecond(clients, seconds, [&](int) {
+    db::Transaction tx;
+    auto& up = db::threadStatement(
+        "UPDATE counters SET LAST_NUM_USED = LAST_INSERT_ID(LAST_NUM_USED + 1) WHERE COUNTER_NAME = 'INV'");
+    if (!up.execute() || up.rowsAffected() != 1) return false;
+    INV = row;
+    return ACCESS_INV.tryAddWithServerValue("JOB_NO", "LAST_INSERT_ID()").done() && tx.commit();
+  });
+  std::atomic<std::uint32_t> plain{900000000};
   const double inserts = perSecond(clients, seconds, [&](int) {
     INV = row;
     INV.JOB_NO = plain++;
     return ACCESS_INV.add().done();
   });
 
-  std::printf("web bookings, %d clients, %d s each way (%lld booked, %lld priced):\n", clients, seconds,
-              booked, priced);
-  std::printf("  through the form (GET form + POST save) %8.0f bookings/s\n", web);
-  std::printf("  bare: counter + insert in a transaction %8.0f rows/s   ratio %.2f\n", numbered,
-              numbered / web);
-  std::printf("  bare: insert alone                      %8.0f rows/s   ratio %.2f\n", inserts,
-              inserts / web);
+  const double perBooking = booked > 0 ? 1.0 / static_cast<double>(booked) : 0.0;
+  std::printf("web bookings, %d clients, %d s each way (%lld booked, %lld priced, %lld distinct numbers):\n",
+              clients, seconds, booked, priced, distinct);
+  std::printf("  through the form (GET form + POST save)        %8.0f bookings/s\n", web);
+  std::printf(
+      "    server statements per booking %.1f, row-lock waits per booking %.2f, %.2f ms waited each\n",
+      static_cast<double>(after.statements - before.statements) * perBooking,
+      static_cast<double>(after.lockWaits - before.lockWaits) * perBooking,
+      static_cast<double>(after.lockWaitMs - before.lockWaitMs) * perBooking);
+  std::printf("  bare: insert alone                             %8.0f rows/s   %5.2f times the bookings\n",
+              inserts, inserts / web);
+  std::printf("  bare: counter FOR UPDATE, update, insert       %8.0f rows/s   %5.2f times the bookings\n",
+              lockedRead, lockedRead / web);
+  std::printf("  bare: counter to LAST_INSERT_ID(n+1), insert   %8.0f rows/s   %5.2f times the bookings\n",
+              oneStatement, oneStatement / web);
+  std::printf("  within 5x of the insert alone: %s; of the numbered insert (the faster way): %s\n",
+              inserts <= 5 * web ? "yes" : "no",
+              std::max(lockedRead, oneStatement) <= 5 * web ? "yes" : "no");
   std::printf("  goal 1000 bookings/s: %.0f %% of it, %.1f times as fast still to go\n", web / 10.0,
               web > 0 ? 1000.0 / web : 0.0);
   return 0;

@@ -419,7 +419,7 @@ int FileAccess::refuseInvalidText(bool inserting, bool show) {
   return level::Notify;
 }
 
-int FileAccess::doInsert(bool validate, bool show) {
+int FileAccess::doInsert(bool validate, bool show, int serverField, std::string_view expression) {
   errorCode_ = 0;
   dbError_.clear();
   if (validate) {
@@ -434,15 +434,24 @@ int FileAccess::doInsert(bool validate, bool show) {
   int autoField = -1;
   for (size_t i = 0; i < meta_.fields.size(); ++i) {
     const auto& f = meta_.fields[i];
-    if (f.autoinc && fieldInteger(buffer_, f) == 0) {
+    if (f.autoinc && fieldInteger(buffer_, f) == 0 && static_cast<int>(i) != serverField) {
       skip[i] = true;
       autoField = static_cast<int>(i);
       continue;
     }
-    params.push_back(fieldParam(buffer_, f));
+    if (static_cast<int>(i) != serverField) params.push_back(fieldParam(buffer_, f));
   }
-  db::Statement& st = cached(insertSql(meta_, skip));
+  db::Statement& st = cached(insertSql(meta_, skip, serverField, expression));
   if (!st.execute(params)) return driverFail(st.error(), show);
+  if (serverField >= 0) {
+    // The row's value of the server's field, returned with the insert.
+    if (!st.fetch()) {
+      if (st.failed()) return driverFail(st.error(), show);
+      return fail(errcode::NoRecord, show);
+    }
+    setFieldFromText(buffer_, meta_.fields[static_cast<size_t>(serverField)], st.text(1).value_or(""));
+    st.closeCursor();
+  }
   if (autoField >= 0) {
     db::Statement& id = cached("SELECT LAST_INSERT_ID()");
     if (!id.execute() || !id.fetch()) return driverFail(id.error(), show);
@@ -456,6 +465,12 @@ int FileAccess::doInsert(bool validate, bool show) {
 Outcome FileAccess::insert() { return doInsert(true, true); }
 Outcome FileAccess::tryInsert() { return doInsert(true, false); }
 Outcome FileAccess::add() { return doInsert(false, true); }
+
+Outcome FileAccess::tryAddWithServerValue(std::string_view field, std::string_view expression) {
+  for (size_t i = 0; i < meta_.fields.size(); ++i)
+    if (meta_.fields[i].name == field) return doInsert(false, false, static_cast<int>(i), expression);
+  return fail(errcode::FieldRule, false);  // no such field: nothing is sent
+}
 
 int FileAccess::doUpdate(bool show) {
   errorCode_ = 0;

@@ -67,6 +67,11 @@ class FileAccess {
   Outcome insert();
   Outcome tryInsert();
   Outcome add();
+  // add() with the value of `field` given by the server: `expression` is fixed SQL text
+  // (never a value from outside), such as LAST_INSERT_ID() after a counter was advanced
+  // in the same transaction. The value the row got comes back into the buffer with the
+  // insert's reply, so it costs no extra round trip. Shows nothing.
+  Outcome tryAddWithServerValue(std::string_view field, std::string_view expression);
   Outcome update();
   Outcome tryUpdate();
   Outcome deleteRecord();
@@ -132,7 +137,7 @@ class FileAccess {
   int driverFail(const db::DbError& e, bool show);
   int doFetch(KeyId key, bool show);
   int refuseInvalidText(bool inserting, bool show);
-  int doInsert(bool validate, bool show);
+  int doInsert(bool validate, bool show, int serverField = -1, std::string_view expression = {});
   int doUpdate(bool show);
   int doDelete(bool show);
   int doPrime(bool keep, bool show);

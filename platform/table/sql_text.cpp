@@ -144,6 +144,11 @@ std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k) {
 }
 
 std::string insertSql(const TableMeta& t, const std::vector<bool>& skip) {
+  return insertSql(t, skip, -1, {});
+}
+
+std::string insertSql(const TableMeta& t, const std::vector<bool>& skip, int serverField,
+                      std::string_view expression) {
   std::string cols, marks;
   for (size_t i = 0; i < t.fields.size(); ++i) {
     if (i < skip.size() && skip[i]) continue;
@@ -152,9 +157,14 @@ std::string insertSql(const TableMeta& t, const std::vector<bool>& skip) {
       marks += ',';
     }
     cols += quoted(t.fields[i].name);
-    marks += '?';
+    if (static_cast<int>(i) == serverField)
+      marks += expression;
+    else
+      marks += '?';
   }
-  return "INSERT INTO " + quoted(t.sqlName) + " (" + cols + ") VALUES (" + marks + ")";
+  std::string sql = "INSERT INTO " + quoted(t.sqlName) + " (" + cols + ") VALUES (" + marks + ")";
+  if (serverField >= 0) sql += " RETURNING " + quoted(t.fields[static_cast<size_t>(serverField)].name);
+  return sql;
 }
 
 std::string updateSql(const TableMeta& t, const std::string& where) {

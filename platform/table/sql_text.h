@@ -3,6 +3,7 @@
 // access object and the table's DDL. Identifiers are always quoted (`OFFSET` is a
 // reserved word); every value is a `?`.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/param.h"
@@ -35,6 +36,10 @@ std::string keyNotEmpty(const TableMeta& t, const KeyMeta& k);
 
 // INSERT of every column except the database-numbered ones listed in `skip`.
 std::string insertSql(const TableMeta& t, const std::vector<bool>& skip);
+// The same, with the column `serverField` given by the server as `expression` (fixed SQL
+// text, no marker) and its value returned with the insert's reply (RETURNING).
+std::string insertSql(const TableMeta& t, const std::vector<bool>& skip, int serverField,
+                      std::string_view expression);
 std::string updateSql(const TableMeta& t, const std::string& where);
 std::string deleteSql(const TableMeta& t, const std::string& where);
 

@@ -222,3 +222,19 @@ std::uint32_t GetNextCounterNumbers(std::string_view counterName, std::uint32_t 
     showMessage("Failed to obtain next record number. Please try again.", "Warning", vok::Icon::Exclamation);
   return result.number;
 }
+
+bool AdvanceCounterForNextStatement(std::string_view counterName) {
+  auto& connection = vok::db::Connection::forThread();
+  if (!connection.inTransaction()) return false;  // the number would not be tied to the caller's row
+  // Prepared once per thread: this statement is the whole of the numbering. A counter at
+  // the largest number it holds is not moved (it is full).
+  auto& up = vok::db::threadStatement(
+      "UPDATE counters SET LAST_NUM_USED = LAST_INSERT_ID(LAST_NUM_USED + 1) "
+      "WHERE COUNTER_NAME = ? AND LAST_NUM_USED < 4294967295");
+  if (!up.execute({vok::clip(counterName)})) {
+    connection.setError(up.error());
+    return false;
+  }
+  // No row changed: LAST_INSERT_ID() still holds an earlier number, which must not be used.
+  return up.rowsAffected() == 1;
+}

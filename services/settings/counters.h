@@ -25,3 +25,14 @@ std::uint32_t GetNextCounterNumber(std::string_view counterName);
 // GetNextCounterNumber takes one (an import numbering the jobs of one file); 0 when
 // they could not be had.
 std::uint32_t GetNextCounterNumbers(std::string_view counterName, std::uint32_t count);
+
+// Advances the named counter by one inside the caller's open transaction, in one
+// statement: the counter's row lock is taken there and held until the caller commits or
+// rolls back, and the number is left as the connection's LAST_INSERT_ID(), so the
+// caller's next statement writes it (`VALUES (LAST_INSERT_ID(), ...)`) without reading
+// it first. The lock is then held for that statement and the commit alone. The same row
+// GET_NEXT_NUMBER and GetNextCounterNumber lock and advance, so numbers taken here and
+// there never meet (the pool is not used). False when no transaction is open, the
+// counter does not exist or is full, or the statement failed (error() of the thread's
+// connection says why); the caller must then roll its transaction back.
+bool AdvanceCounterForNextStatement(std::string_view counterName);

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/unused_num_pool.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "tests/services_core/service_test_support.h"
@@ -231,4 +234,107 @@ TEST_F(Counters, WebCounterBlockIsTakenAtOnceAndUndoneWithTheCaller) {
   EXPECT_EQ(GetNextCounterNumbers("INV", 10), 0u) << "past the largest number";
   EXPECT_EQ(GetNextCounterNumbers("INV", 5), 4294967291u);
   EXPECT_EQ(lastUsed("INV"), 4294967295LL);
+}
+
+// The portal's numbering in one statement: the counter row locked and advanced, the
+// number left as LAST_INSERT_ID() for the caller's next statement, all in the caller's
+// transaction; refused outside a transaction, for a counter that is not there and for a
+// full one.
+TEST_F(Counters, CounterAdvancedForTheNextStatementIsTiedToTheCallersTransaction) {
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 500, '')");
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('FULL', 4294967295, '')");
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('ALMOST', 4294967294, '')");
+  struct Case {
+    const char* counter;
+    bool inTransaction;
+    bool committed;
+    bool taken;
+    long long number;     // LAST_INSERT_ID() after a number was taken
+    long long lastAfter;  // -1: no such counter row
+  };
+  const Case cases[] = {
+      {"INV", true, true, true, 501, 501},
+      {"INV ", true, true, true, 502, 502},  // trailing blanks, as the desktop pads names
+      {"INV", true, false, true, 503, 502},  // undone with the caller: the number comes back
+      {"INV", false, false, false, 0, 502},
+      {"NOSUCH", true, true, false, 0, -1},
+      {"FULL", true, true, false, 0, 4294967295LL},
+      {"ALMOST", true, true, true, 4294967295LL, 4294967295LL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.counter) + (c.inTransaction ? " in a transaction" : " alone"));
+    std::optional<db::Transaction> tx;
+    if (c.inTransaction) tx.emplace();
+    // A refusal leaves LAST_INSERT_ID() as an earlier statement set it: it is no number.
+    EXPECT_EQ(AdvanceCounterForNextStatement(c.counter), c.taken);
+    if (c.taken) EXPECT_EQ(scalar("SELECT LAST_INSERT_ID()"), c.number);
+    if (tx && c.committed) EXPECT_TRUE(tx->commit());
+    if (tx && !c.committed) tx->rollback();
+    EXPECT_EQ(lastUsed(c.counter), c.lastAfter);
+  }
+  EXPECT_FALSE(db::Connection::forThread().inTransaction());
+}
+
+// The number the counter left is written by the next statement and comes back into the
+// buffer with the insert's reply.
+TEST_F(Counters, RowInsertedWithTheServersNumberHoldsItInTheBuffer) {
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 41, '')");
+  ASSERT_EQ(ACCESS_UNUSED_NUM_POOL.open(), 0);
+  {
+    db::Transaction tx;
+    ASSERT_TRUE(AdvanceCounterForNextStatement("INV"));
+    UNUSED_NUM_POOL.COUNTER_NAME = "INV";
+    UNUSED_NUM_POOL.UNUSED_NUMBER = 0;
+    ASSERT_TRUE(ACCESS_UNUSED_NUM_POOL.tryAddWithServerValue("UNUSED_NUMBER", "LAST_INSERT_ID()").done())
+        << ACCESS_UNUSED_NUM_POOL.dbError().describe();
+    EXPECT_EQ(UNUSED_NUM_POOL.UNUSED_NUMBER, 42u);
+    ASSERT_TRUE(tx.commit());
+  }
+  EXPECT_EQ(pooled("INV"), std::vector<long long>{42});
+  // A field the table does not have sends nothing.
+  EXPECT_FALSE(ACCESS_UNUSED_NUM_POOL.tryAddWithServerValue("NO_SUCH_FIELD", "1").done());
+  EXPECT_EQ(pooled("INV"), std::vector<long long>{42});
+  ACCESS_UNUSED_NUM_POOL.close();
+}
+
+// The portal and the desktop take numbers from the same counter at the same moment:
+// every number is handed out once, and together they are the counter's run.
+TEST_F(Counters, PortalAndDesktopNumberingAtOnceNeverMeet) {
+  constexpr int kEach = 100;
+  exec("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES ('INV', 1000, '')");
+  GLO.USE_NUM_POOL = "N";
+  std::vector<std::vector<long long>> got(8);
+  test::CapturedMessages shown;
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < got.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        if (t % 2 == 0) {
+          got[t].push_back(GET_NEXT_NUMBER("INV"));
+          continue;
+        }
+        db::Transaction tx;
+        long long number = 0;
+        if (tx.ok() && AdvanceCounterForNextStatement("INV")) {
+          db::Statement st;
+          if (st.run("SELECT LAST_INSERT_ID()") && st.fetch()) number = st.integer(1).value_or(0);
+          st.closeCursor();
+        }
+        got[t].push_back(tx.commit() ? number : 0);
+      }
+      db::Connection::forThread().disconnect();
+    });
+  for (auto& th : threads) th.join();
+  std::set<long long> all;
+  std::size_t handed = 0;
+  for (const auto& mine : got) {
+    handed += mine.size();
+    all.insert(mine.begin(), mine.end());
+  }
+  EXPECT_EQ(all.count(0), 0u) << "no request failed";
+  EXPECT_EQ(all.size(), handed) << "a number was handed out twice";
+  EXPECT_EQ(*all.begin(), 1001);
+  EXPECT_EQ(*all.rbegin(), 1000 + static_cast<long long>(handed));
+  EXPECT_EQ(lastUsed("INV"), 1000 + static_cast<long long>(handed));
+  EXPECT_TRUE(shown.all().empty());
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/counters.h"
@@ -28,6 +29,7 @@
 #include "platform/web/html.h"
 #include "platform/web/portal_server.h"
 #include "services/pricing/pricing.h"
+#include "services/settings/counters.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
 #include "tests/web/job_fixture.h"
@@ -712,6 +714,45 @@ TEST_F(JobBookingTest, EightClientsBookingAtOnceGetUniqueNumbersAndEveryJobIsPri
   EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"),
             std::to_string(1000 + kClients * kJobsEach));
   EXPECT_EQ(one("SELECT MAX(JOB_NO) - MIN(JOB_NO) + 1 FROM inv"), std::to_string(kClients * kJobsEach));
+}
+
+// The desktop takes job numbers from the same counter while clients book on the web:
+// no number is both a web job's and the desktop's, and together they are the counter's
+// run without a gap.
+TEST_F(JobBookingTest, WebBookingsAndTheDesktopsNumbersAtOnceNeverShareANumber) {
+  constexpr int kClients = 4;
+  constexpr int kJobsEach = 4;
+  constexpr int kDesktopNumbers = 16;
+  std::vector<Browser> browsers;
+  for (int i = 0; i < kClients; ++i) browsers.push_back(loggedIn("ACME", "ann"));
+  std::set<std::string> desktop;
+  std::atomic<int> booked{0};
+  std::vector<std::thread> threads;
+  threads.emplace_back([&] {
+    for (int i = 0; i < kDesktopNumbers; ++i) desktop.insert(std::to_string(GET_NEXT_NUMBER("INV")));
+    db::Connection::forThread().disconnect();
+  });
+  for (int i = 0; i < kClients; ++i)
+    threads.emplace_back([&, i] {
+      for (int j = 0; j < kJobsEach; ++j)
+        if (!book(browsers[static_cast<std::size_t>(i)], bookingFields("D" + std::to_string(i))).empty())
+          ++booked;
+    });
+  for (auto& t : threads) t.join();
+  const int total = kClients * kJobsEach + kDesktopNumbers;
+  EXPECT_EQ(booked.load(), kClients * kJobsEach);
+  EXPECT_EQ(desktop.size(), static_cast<std::size_t>(kDesktopNumbers));
+  EXPECT_EQ(desktop.count("0"), 0u);
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT JOB_NO FROM inv"));
+  std::set<std::string> all = desktop;
+  while (st.fetch()) EXPECT_TRUE(all.insert(st.text(1).value_or("")).second) << "shared: " << *st.text(1);
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(total));
+  EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"),
+            std::to_string(1000 + total));
+  EXPECT_EQ(
+      one("SELECT MIN(JOB_NO) >= 1001 AND MAX(JOB_NO) <= " + std::to_string(1000 + total) + " FROM inv"),
+      "1");
 }
 
 }  // namespace

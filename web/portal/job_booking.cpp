@@ -3,6 +3,8 @@
 // priced and inserted in one transaction; an existing job of the account viewed, or
 // copied into a new job booked the same way.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/pudeladdr.h"
@@ -109,12 +111,34 @@ bool readOwnJob(const RequestContext& ctx, std::string_view key) {
          ACCESS_INV.nextRow() == 0;
 }
 
-bool serviceOffered(std::string_view code) {
-  if (code.empty()) return false;
-  auto& st = db::threadStatement("SELECT SERVICE FROM service WHERE SERVICE = ? AND DISPLAY_ON_WEB = 'Y'");
-  const bool offered = st.execute({std::string(code)}) && st.fetch();
+// The cubic conversion of a service offered on the web; none when it is not offered.
+std::optional<std::int16_t> offeredServiceCubicFactor(std::string_view code) {
+  if (code.empty()) return std::nullopt;
+  auto& st = db::threadStatement("SELECT CUB_CONV FROM service WHERE SERVICE = ? AND DISPLAY_ON_WEB = 'Y'");
+  std::optional<std::int16_t> factor;
+  if (st.execute({std::string(code)}) && st.fetch())
+    factor = static_cast<std::int16_t>(st.integer(1).value_or(0));
   st.closeCursor();
-  return offered;
+  return factor;
+}
+
+bool serviceOffered(std::string_view code) { return offeredServiceCubicFactor(code).has_value(); }
+
+// The service a new job's check found offered, with its cubic conversion: the save of
+// the same request prices with it instead of reading the service again. Set by the
+// check and taken (cleared) by the save; one request runs on one thread from its check
+// to its save.
+struct CheckedService {
+  std::string code;
+  std::int16_t cubicFactor = 0;
+};
+thread_local std::optional<CheckedService> checkedService;
+
+std::optional<std::int16_t> takeCheckedCubicFactor(std::string_view service) {
+  std::optional<std::int16_t> factor;
+  if (checkedService && checkedService->code == service) factor = checkedService->cubicFactor;
+  checkedService.reset();
+  return factor;
 }
 
 // The address book's row, copied into one side's company, first two address lines and
@@ -281,7 +305,11 @@ void checkNewJob(RequestContext& ctx, FormCall& call) {
   bool known = false;
   for (const char* t : kJobTypes) known = known || typed == t;
   if (!known) call.fail("INV:JOB_TYPE", "Job Type: Must be one of  LCL, FCL, LTL, FTL, LD, OTH");
-  if (!serviceOffered(web::clipRight(call.field("INV:SERVICE"))))
+  checkedService.reset();
+  const std::string service(web::clipRight(call.field("INV:SERVICE")));
+  if (const auto factor = offeredServiceCubicFactor(service))
+    checkedService = CheckedService{service, *factor};
+  else
     call.fail("INV:SERVICE", "Service: choose a service from the list");
   const std::string date = call.field("INV:JOB_DATE");
   if (!web::clipRight(date).empty() && !readDate(date))
@@ -376,29 +404,38 @@ void saveDelivery(RequestContext& ctx, FormCall& call) {
 
 }  // namespace
 
-// Books the job in INV: priced first (a new job has no extra legs yet), then numbered
-// from the web job counter and inserted in one transaction, so the counter's row lock
-// is held only for the insert and no job is ever stored unpriced or twice numbered.
+// Books the job in INV. Everything that needs no number (the price, the field rules)
+// is done first; then one transaction advances the web job counter and inserts the
+// priced row with that number (LAST_INSERT_ID() as the server left it), so the
+// counter's row lock is held for the insert and the commit alone, and no job is ever
+// stored unpriced or twice numbered.
 std::uint32_t bookWebJob(std::string& problem) {
   INV.JOB_NO = 0;
-  priceWebJob();
-  db::Transaction tx;
-  if (!tx.ok()) {
+  priceWebJob(takeCheckedCubicFactor(INV.SERVICE.clip()));
+  if (!ACCESS_INV.tryValidateRecord().done()) {
     problem = "The job could not be saved. Please try again.";
     return 0;
   }
-  std::uint32_t number = GetNextCounterNumber("INV");
-  if (number == 0) number = GetNextCounterNumber("INV");
-  if (number == 0) {
-    problem = "Failed to obtain next record number. Please try again.";
-    return 0;
+  // A transaction the server picked to give way in a lock conflict is tried once more.
+  for (int tries = 0; tries < 2; ++tries) {
+    INV.JOB_NO = 0;
+    db::Transaction tx;
+    if (!tx.ok()) break;
+    if (!AdvanceCounterForNextStatement("INV")) {
+      if (tx.connection().lastError().kind == db::ErrorKind::Deadlock) continue;
+      problem = "Failed to obtain next record number. Please try again.";
+      return 0;
+    }
+    if (!ACCESS_INV.tryAddWithServerValue("JOB_NO", "LAST_INSERT_ID()").done()) {
+      if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) continue;
+      break;
+    }
+    if (tx.commit()) return INV.JOB_NO;
+    if (tx.error().kind != db::ErrorKind::Deadlock) break;
   }
-  INV.JOB_NO = number;
-  if (!ACCESS_INV.tryInsert().done() || !tx.commit()) {
-    problem = "The job could not be saved. Please try again.";
-    return 0;
-  }
-  return number;
+  INV.JOB_NO = 0;
+  problem = "The job could not be saved. Please try again.";
+  return 0;
 }
 
 std::shared_ptr<const web::FormDecl> jobForm() {

@@ -67,9 +67,12 @@ struct Leg {
 };
 
 // The larger of the weight and the cubic weight at the service's conversion.
-Dec<7, 1> chargeableWeight(const std::string& service, const Decimal& weight, const Decimal& cubic) {
+Dec<7, 1> chargeableWeight(const std::string& service, const Decimal& weight, const Decimal& cubic,
+                           std::optional<std::int16_t> knownFactor = std::nullopt) {
   std::int16_t factor = 0;
-  if (readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {service}))
+  if (knownFactor)
+    factor = *knownFactor;
+  else if (readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {service}))
     factor = SERVICE.CUB_CONV;
   Dec<7, 1> chargeable = cubic * Decimal(factor);
   if (weight > chargeable.value()) chargeable = weight;
@@ -231,7 +234,7 @@ Decimal percentOf(const Decimal& amount, const Decimal& percent) {
 
 }  // namespace
 
-void CalculateWebJobCharge() {
+void CalculateWebJobCharge(std::optional<std::int16_t> serviceCubicFactor) {
   (void)readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = ?", {1});  // none: the buffer stays
   (void)readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()});
   INV.KM = 0;
@@ -242,7 +245,7 @@ void CalculateWebJobCharge() {
   Leg leg;
   leg.rateDate = INV.JOB_DATE < CUSTFILE.RATE_DATE_CHANGE ? CUSTFILE.RATE_DATE1 : CUSTFILE.RATE_DATE2;
   leg.service = INV.SERVICE.clip();
-  leg.weight = chargeableWeight(leg.service, INV.WEIGHT, INV.CUBIC);
+  leg.weight = chargeableWeight(leg.service, INV.WEIGHT, INV.CUBIC, serviceCubicFactor);
   leg.items = INV.ITEMS;
   leg.waitTime = INV.WAIT_TIME.value();
   leg.hireTime = INV.HIRE_TIME.value();
@@ -278,8 +281,8 @@ void CalculateWebJobCharge() {
   INV.INV_CHG = roundUp(total, CONTROL.ROUND_UP_TO);
 }
 
-void priceWebJob() {
-  CalculateWebJobCharge();
+void priceWebJob(std::optional<std::int16_t> serviceCubicFactor) {
+  CalculateWebJobCharge(serviceCubicFactor);
   INV.FUEL_SURCHARGE_AMT = 0;
   const std::string flag = CUSTFILE.FUEL_SURCHARGE_FLAG.clip();
   const bool before = INV.JOB_DATE < CONTROL.FUEL_PERCENT_SWITCH_DATE;
