@@ -1,12 +1,11 @@
 #include "web/portal/web_pricing.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/custdisc.h"
 #include "dictionary/tables/custfile.h"
-#include "dictionary/tables/custrates.h"
 #include "dictionary/tables/distfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
@@ -15,6 +14,7 @@
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/service.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
 #include "services/pricing/band_charge.h"
 #include "services/pricing/pricing.h"
 
@@ -201,14 +201,23 @@ void legCharge(Leg& leg) {
     const Dec<7, 2> discount = (base * leg.discountPercent.value()).divide(Decimal(100), 10);
     charge = charge.value() - discount.value();
   }
+  // The client's discount on the service and its fixed charge between the two places,
+  // in one read (NULL where the client has none); the fixed charge wins.
   const std::string client = INV.CLIENT_CODE.clip();
-  if (readFirst(ACCESS_CUSTDISC, "SELECT * FROM custdisc WHERE CLIENT_CODE = ? AND SERVICE = ?",
-                {client, leg.service}))
-    charge = ((Decimal(100) - CUSTDISC.DISCOUNT.value()) * charge.value()).divide(Decimal(100), 10);
-  if (readFirst(ACCESS_CUSTRATES,
-                "SELECT * FROM custrates WHERE CLIENT_CODE = ? AND FR_LOC = ? AND TO_LOC = ? AND SERVICE = ?",
-                {client, leg.fromLoc, leg.toLoc, leg.service}))
-    charge = CUSTRATES.CLIENT_CHARGE;
+  auto& own = db::threadStatement(
+      "SELECT (SELECT DISCOUNT FROM custdisc WHERE CLIENT_CODE = ? AND SERVICE = ? LIMIT 1), "
+      "(SELECT CLIENT_CHARGE FROM custrates WHERE CLIENT_CODE = ? AND FR_LOC = ? AND TO_LOC = ? AND SERVICE "
+      "= ? "
+      "LIMIT 1)");
+  std::optional<Decimal> discount;
+  std::optional<Decimal> fixedCharge;
+  if (own.execute({client, leg.service, client, leg.fromLoc, leg.toLoc, leg.service}) && own.fetch()) {
+    if (const auto d = own.text(1)) discount = Decimal::parse(*d);
+    if (const auto c = own.text(2)) fixedCharge = Decimal::parse(*c);
+  }
+  own.closeCursor();
+  if (discount) charge = ((Decimal(100) - *discount) * charge.value()).divide(Decimal(100), 10);
+  if (fixedCharge) charge = *fixedCharge;
 }
 
 void priceLeg(Leg& leg) {
