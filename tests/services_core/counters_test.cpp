@@ -267,8 +267,12 @@ TEST_F(Counters, CounterAdvancedForTheNextStatementIsTiedToTheCallersTransaction
     if (c.inTransaction) tx.emplace();
     // A refusal leaves LAST_INSERT_ID() as an earlier statement set it: it is no number.
     EXPECT_EQ(AdvanceCounterForNextStatement(c.counter), c.taken);
-    if (c.taken) EXPECT_EQ(scalar("SELECT LAST_INSERT_ID()"), c.number);
-    if (tx && c.committed) EXPECT_TRUE(tx->commit());
+    if (c.taken) {
+      EXPECT_EQ(scalar("SELECT LAST_INSERT_ID()"), c.number);
+    }
+    if (tx && c.committed) {
+      EXPECT_TRUE(tx->commit());
+    }
     if (tx && !c.committed) tx->rollback();
     EXPECT_EQ(lastUsed(c.counter), c.lastAfter);
   }
