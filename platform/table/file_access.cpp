@@ -446,6 +446,7 @@ int FileAccess::doInsert(bool validate, bool show, int serverField, std::string_
   if (serverField >= 0) {
     // The row's value of the server's field, returned with the insert.
     if (!st.fetch()) {
+      st.closeCursor();
       if (st.failed()) return driverFail(st.error(), show);
       return fail(errcode::NoRecord, show);
     }
