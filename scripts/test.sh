@@ -13,4 +13,6 @@ python3 "$root/scripts/check-layers.py" "$root"
 VOK_UNITY="${VOK_UNITY:-ON}" "$root/scripts/build.sh" debug
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" "$@"
+# Two more tests than cores: many tests wait on servers, timers and browsers, and the
+# spare slots keep the cores busy meanwhile.
+ctest --test-dir "$root/build" --output-on-failure -j "$(($(nproc) + 2))" "$@"
