@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang-format python3
+  build-essential cmake ninja-build ccache mold pkg-config clang-format python3
   libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb
   zlib1g-dev libsodium-dev libcurl4-openssl-dev libpugixml-dev

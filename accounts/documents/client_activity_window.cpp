@@ -44,10 +44,8 @@ void emailFile(const dict::CUSTFILE_Record& client, const std::string& format, c
                 "Email", Icon::Exclamation);
     return;
   }
-  GLO.EMAILTO = r.to;
+  vok::mail::fillBlockForFile(file, "Activity Report for: " + client.NAME.clip(), r.to);
   GLO.EMAILCC = r.cc;
-  GLO.EMAILBCC.clear();
-  GLO.EMAILFILELIST = file;
   if (mode == "P") {
     (void)EMAIL_SEND();
   } else {
@@ -184,10 +182,6 @@ void PrintClientActivitySel() {
       GLO.PDF_AUTHOR = cut(CONTROL.COY_NAME.clip(), 40);
       GLO.PDF_CREATOR = "KALT";
       GLO.PDF_FILENAME = pdfPath;
-      GLO.EMAILSUBJECT = "Activity Report for: " + client.NAME.clip();
-      GLO.EMAILCC.clear();
-      GLO.EMAILBCC.clear();
-      GLO.EMAILMESSAGETEXT.clear();
       ActivityOptions o;
       o.client = code;
       o.dateOption = dateOption == "C" ? 'C' : 'J';

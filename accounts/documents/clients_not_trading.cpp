@@ -109,20 +109,14 @@ NotTradingOutcome PrintClientsRecentlyNotTrading(std::uint8_t unattended, const 
   out.pdfFile = run.pdfFile();
   if (clip(address).empty()) return out;  // written, sent to nobody
   out.sent = report::emailReportPdf(run, [&](const std::string& pdf) {
-    GLO.EMAILCC.clear();
-    GLO.EMAILBCC.clear();
-    GLO.EMAILMESSAGETEXT.clear();
-    GLO.EMAILFILELIST = pdf;
-    GLO.EMAILSUBJECT = "Clients that have not booked jobs for the last 3 working days";
-    GLO.EMAILTO = clip(address);
+    mail::fillBlockForFile(pdf, "Clients that have not booked jobs for the last 3 working days",
+                           clip(address));
     if (caller == "voksched") {
       std::string sender = clip(GET_SYSTABLE_VALUE("voksched sender email address"));
       if (sender.empty()) sender = "admin@" + clip(GLO.DOMAINNAME.view());
       GLO.EMAILFROM = sender;
     }
-    return static_cast<bool>(EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT),
-                                             GLO.EMAILFROM.view(), GLO.EMAILTO.view(),
-                                             GLO.EMAILSUBJECT.view(), "", "", GLO.EMAILFILELIST.view(), ""));
+    return mail::sendBlockUnattended().sent;
   });
   return out;
 }

@@ -276,11 +276,7 @@ QuoteOutcome PrintQuote(std::uint32_t jobNo) {
   out.pdfFile = run.pdfFile();
   if (!out.written) return out;  // only a quote this run wrote is offered
   EMAIL_SETUP();
-  GLO.EMAILTO = recipient;
-  GLO.EMAILCC.clear();
-  GLO.EMAILBCC.clear();
-  GLO.EMAILFILELIST = out.pdfFile;
-  GLO.EMAILSUBJECT = "Quote from MOLV";
+  mail::fillBlockForFile(out.pdfFile, "Quote from MOLV", recipient);
   GLO.EMAILMESSAGETEXT = "The attached Quote is in PDF format.";
   (void)EMAIL_SEND();
   out.emailOffered = true;

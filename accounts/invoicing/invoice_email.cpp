@@ -33,17 +33,11 @@ std::string contactCopies(const std::string& client, bool pdfInvoicesOnly) {
 
 bool emailInvoice(const InvoiceEmail& e) {
   return report::emailReportPdf(e.pdfWritten, e.pdfFile, [&](const std::string& path) {
-    GLO.EMAILFILELIST = path;
-    GLO.EMAILSUBJECT = e.subject;
-    if (!clip(e.redirect).empty())
-      GLO.EMAILTO = clip(e.redirect);
-    else
-      GLO.EMAILTO = clip(e.toName) + " <" + clip(e.toAddress) + ">";
-    GLO.EMAILCC = "";
-    GLO.EMAILBCC = "";
+    const bool redirected = !clip(e.redirect).empty();
+    vok::mail::fillBlockForFile(
+        path, e.subject, redirected ? clip(e.redirect) : clip(e.toName) + " <" + clip(e.toAddress) + ">");
     GLO.EMAILMESSAGETEXT = e.body;
-    if (clip(e.redirect).empty() && e.copyContacts)
-      GLO.EMAILCC = contactCopies(e.client, e.contactsTakingPdfOnly);
+    if (!redirected && e.copyContacts) GLO.EMAILCC = contactCopies(e.client, e.contactsTakingPdfOnly);
     if (e.mode == 'P') return EMAIL_SEND().sent;
     return vok::mail::sendBlockUnattended().sent;
   });

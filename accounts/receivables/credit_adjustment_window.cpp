@@ -61,11 +61,10 @@ class AdjustmentOptions : public WindowManager {
     GLO.PRINT_IT = mail ? 0 : 1;
     if (!clip(GLO.PDF_FILENAME.view()).empty()) {
       const auto outcome = accounts::runClientCreditAdjustment(recNo_);
-      GLO.EMAILCC.clear();
-      GLO.EMAILBCC.clear();
-      GLO.EMAILMESSAGETEXT.clear();
-      GLO.EMAILSUBJECT = "Credit Adjustment for: " + clip(PCJFILE.CLIENT_CODE.view());
-      GLO.EMAILFILELIST = GLO.PDF_FILENAME.view();
+      // The address stays as the operator typed it.
+      vok::mail::fillBlockForFile(std::string(GLO.PDF_FILENAME.view()),
+                                  "Credit Adjustment for: " + clip(PCJFILE.CLIENT_CODE.view()),
+                                  std::string(GLO.EMAILTO.view()));
       // Only a notice this run wrote is sent.
       if (mail && outcome.pdfWritten) (void)EMAIL_SEND();
     } else {

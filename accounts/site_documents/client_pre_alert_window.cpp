@@ -106,13 +106,11 @@ void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& /*jobT
     if (!emailIt) return true;
     // Only the file this document wrote is sent: an older PDF of the job stays home.
     report::emailReportPdf(doc.pdfWritten, doc.pdfFile, [&](const std::string& path) {
-      GLO.EMAILFILELIST = path;
-      GLO.EMAILSUBJECT = (kind == "DN" ? "Delivery Note for Job Number " : "Pre-Alert for Job Number ") +
-                         std::to_string(jobNo) + " from " + CONTROL.COY_NAME.clip();
-      GLO.EMAILTO = clip(sendTo);
-      GLO.EMAILCC = "";
-      GLO.EMAILBCC = "";
-      GLO.EMAILMESSAGETEXT = "";
+      vok::mail::fillBlockForFile(
+          path,
+          (kind == "DN" ? "Delivery Note for Job Number " : "Pre-Alert for Job Number ") +
+              std::to_string(jobNo) + " from " + CONTROL.COY_NAME.clip(),
+          clip(sendTo));
       if (!silently) return EMAIL_SEND().sent;
       return vok::mail::sendBlockUnattended().sent;
     });

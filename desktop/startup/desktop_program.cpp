@@ -1,7 +1,5 @@
 #include "desktop/startup/desktop_program.h"
 
-#include <memory>
-
 #include "desktop/frame/main_frame.h"
 #include "desktop/startup/app_name.h"
 #include "desktop/startup/library_start.h"
@@ -13,9 +11,8 @@
 #include "platform/base/text_util.h"
 #include "platform/net/net_log.h"
 #include "platform/security/secwin_api.h"
-#include "platform/ui/message_window.h"
 #include "platform/ui/procedure_registry.h"
-#include "platform/ui/thread_context.h"
+#include "platform/ui/program_scope.h"
 #include "services/windows/service_windows.h"
 
 namespace vok::desktop {
@@ -51,12 +48,7 @@ int runDesktop(const std::vector<std::string>& commandLine, const ui::SourceFact
   // as long as the process, since the libraries keep references to them.
   static ErrorManager globalErrors;
   static IniFile iniMgr(dict::desktopIniPath());
-  ui::setSourceFactory(sources);
-  std::shared_ptr<ui::EventSource> frameSource = sources ? sources() : nullptr;
-  ui::EventSource* previousSource = ui::setEventSource(frameSource.get());
-  ErrorManager* previousErrors = ErrorManager::current();
-  ErrorManager::setCurrent(&globalErrors);
-  ui::installMessageWindows(&globalErrors);
+  ui::ProgramScope scope(globalErrors, sources);
   // The program's windows: the login kit's windows and rights, the shared services'
   // windows, and every procedure the menu can start.
   installDesktopWindows();
@@ -87,9 +79,6 @@ int runDesktop(const std::vector<std::string>& commandLine, const ui::SourceFact
   ds_CloseTables();
 
   uninstallDesktopWindows();
-  ui::setEventSource(previousSource);
-  ui::setSourceFactory(nullptr);
-  ErrorManager::setCurrent(previousErrors);
   return 0;
 }
 

@@ -43,6 +43,7 @@ class ClientXmlImport {
   // waits for the next cycle). `stopAsked` is looked at between files.
   bool cycle(const std::function<bool()>& stopAsked = {});
   FileOutcome processFile(const ClientFolder& folder, const FoundFile& file);
+  void logLine(const std::string& text) { log.Append(text); }
 
   std::vector<ClientFolder> folders;
   LogWriterClass log;

@@ -29,6 +29,31 @@ class ImportService {
   virtual void setSettleSeconds(int seconds) = 0;
 };
 
+// The service of an import that reads its clients' folders each cycle: `Import` opens its
+// settings and log (open()), runs one pass (cycle(stopAsked), false when the database
+// cannot be reached), writes its log (logLine) and keeps a screen and a file intake.
+template <class Import>
+class FolderImportService final : public ImportService {
+ public:
+  bool open() override {
+    import_.open();
+    return true;
+  }
+  void cycle(service::CycleSteps& steps) override {
+    steps.run("import", [&] {
+      if (!import_.cycle([&] { return steps.stopping(); }))
+        import_.logLine("The database cannot be reached; the files left wait for the next cycle");
+    });
+  }
+  void logLine(const std::string& text) override { import_.logLine(text); }
+  std::string logFileName() const override { return import_.screen.logFileName; }
+  std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
+  void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
+
+ private:
+  Import import_;
+};
+
 struct ImportProgram {
   service::ServiceIdentity identity;
   std::string captionPrefix;  // "VOK XML Jobs Interface started at "

@@ -5,31 +5,6 @@
 #include "integration/library/client_xml_import.h"
 #include "integration/library/service_runner.h"
 
-namespace {
-
-class VokXml final : public vok::integration::ImportService {
- public:
-  bool open() override {
-    import_.open();
-    return true;
-  }
-  void cycle(vok::service::CycleSteps& steps) override {
-    steps.run("import", [&] {
-      if (!import_.cycle([&] { return steps.stopping(); }))
-        import_.log.Append("The database cannot be reached; the files left wait for the next cycle");
-    });
-  }
-  void logLine(const std::string& text) override { import_.log.Append(text); }
-  std::string logFileName() const override { return import_.screen.logFileName; }
-  std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
-  void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
-
- private:
-  vok::integration::ClientXmlImport import_;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   vok::integration::ImportProgram program;
   program.identity = {"vok_xml_server", "vok xml server", "vok xml server"};
@@ -37,5 +12,7 @@ int main(int argc, char** argv) {
   program.defaultSeconds = 60;
   program.leastSeconds = 10;
   program.initialiseApp = true;
-  return vok::integration::runImportProgram(program, argc, argv, [] { return std::make_unique<VokXml>(); });
+  return vok::integration::runImportProgram(program, argc, argv, [] {
+    return std::make_unique<vok::integration::FolderImportService<vok::integration::ClientXmlImport>>();
+  });
 }

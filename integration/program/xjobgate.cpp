@@ -5,34 +5,11 @@
 #include "integration/library/older_xml_import.h"
 #include "integration/library/service_runner.h"
 
-namespace {
-
-class Xjobgate final : public vok::integration::ImportService {
- public:
-  bool open() override {
-    import_.open();
-    return true;
-  }
-  void cycle(vok::service::CycleSteps& steps) override {
-    steps.run("import", [&] {
-      if (!import_.cycle([&] { return steps.stopping(); }))
-        import_.logLine("The database cannot be reached; the files left wait for the next cycle");
-    });
-  }
-  void logLine(const std::string& text) override { import_.logLine(text); }
-  std::string logFileName() const override { return import_.screen.logFileName; }
-  std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
-  void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
-
- private:
-  vok::integration::OlderXmlImport import_;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   vok::integration::ImportProgram program;
   program.identity = {"VOK_Job_Import", "VOK Job Import", "VOK Job Import"};
   program.captionPrefix = "VOK XML Jobs Interface started at ";
-  return vok::integration::runImportProgram(program, argc, argv, [] { return std::make_unique<Xjobgate>(); });
+  return vok::integration::runImportProgram(program, argc, argv, [] {
+    return std::make_unique<vok::integration::FolderImportService<vok::integration::OlderXmlImport>>();
+  });
 }

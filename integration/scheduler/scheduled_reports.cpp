@@ -123,9 +123,8 @@ ScheduledRun runClientKpiExcel(const ScheduleRow& row) {
                                 "; nothing was sent and the schedule is kept"};
   }
   GLO.EMAILFROM = senderAddress();
-  const auto sent =
-      EMAIL_SEND_AUTO(GLO.EMAILSERVER.view(), std::to_string(GLO.EMAILPORT), GLO.EMAILFROM.view(), row.email,
-                      "KPI report for: " + clientName(row.clientCode), "", "", written, "");
+  mail::fillBlockForFile(written, "KPI report for: " + clientName(row.clientCode), row.email);
+  const auto sent = mail::sendBlockUnattended();
   if (!sent)
     return {Result::Failed, account + " FAILED: the e-mail to " + row.email + " did not go (" + sent.error +
                                 "); the schedule is kept"};

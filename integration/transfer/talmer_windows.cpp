@@ -13,6 +13,7 @@
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/procedure_registry.h"
+#include "platform/ui/program_scope.h"
 #include "platform/ui/request.h"
 #include "platform/ui/standard_menus.h"
 #include "platform/ui/thread_context.h"
@@ -150,21 +151,12 @@ int runTalmer(const ui::SourceFactory& sources) {
   // They live as long as the process: the global library keeps references to them.
   static ErrorManager globalErrors;
   static IniFile iniMgr(services::fileInCurrentDirectory("talmer.INI"));
-  ui::setSourceFactory(sources);
-  std::shared_ptr<ui::EventSource> frameSource = sources ? sources() : nullptr;
-  ui::EventSource* previousSource = ui::setEventSource(frameSource.get());
-  ErrorManager* previousErrors = ErrorManager::current();
-  ErrorManager::setCurrent(&globalErrors);
-  ui::installMessageWindows(&globalErrors);
+  ui::ProgramScope scope(globalErrors, sources);
   registerTalmerProcedures();
 
   VOKGLOB_INIT(&globalErrors, &iniMgr);
   runTalmerFrame();
   VOKGLOB_KILL();
-
-  ui::setEventSource(previousSource);
-  ui::setSourceFactory(nullptr);
-  ErrorManager::setCurrent(previousErrors);
   return 0;
 }
 

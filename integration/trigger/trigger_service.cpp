@@ -235,9 +235,9 @@ TriggerService::Handled TriggerService::handle(const JobEvent& event) {
     logLine("<END><Time: " + clockText(Time::now()) + ">");
     logLine("");
     if (recipient.empty() || written.empty()) continue;
-    const auto sent = EMAIL_SEND_AUTO(GLO.EMAILSERVER.clip(), std::to_string(GLO.EMAILPORT),
-                                      GLO.EMAILFROM.clip(), recipient, subject, "", "", written,
-                                      rule.format == "PDF" ? "Delivery Information attached." : "");
+    mail::fillBlockForFile(written, subject, recipient);
+    GLO.EMAILMESSAGETEXT = rule.format == "PDF" ? "Delivery Information attached." : "";
+    const auto sent = mail::sendBlockUnattended();
     if (!sent) logLine("The e-mail to " + recipient + " could not be sent: " + mail::describeFailure(sent));
   }
   return Handled::Done;

@@ -1,14 +1,11 @@
 #include "utilities/frame/utility_program.h"
 
-#include <memory>
-
 #include "dictionary/library/vokglob.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"
 #include "platform/security/secwin_api.h"
-#include "platform/ui/message_window.h"
 #include "platform/ui/procedure_registry.h"
-#include "platform/ui/thread_context.h"
+#include "platform/ui/program_scope.h"
 #include "services/settings/current_dir.h"
 #include "services/windows/service_windows.h"
 #include "services/windows/settings_windows.h"
@@ -32,12 +29,7 @@ int runUtilities(const ui::SourceFactory& sources) {
   // They live as long as the process: the global library keeps references to them.
   static ErrorManager globalErrors;
   static IniFile iniMgr(services::fileInCurrentDirectory("vokutil.INI"));
-  ui::setSourceFactory(sources);
-  std::shared_ptr<ui::EventSource> frameSource = sources ? sources() : nullptr;
-  ui::EventSource* previousSource = ui::setEventSource(frameSource.get());
-  ErrorManager* previousErrors = ErrorManager::current();
-  ErrorManager::setCurrent(&globalErrors);
-  ui::installMessageWindows(&globalErrors);
+  ui::ProgramScope scope(globalErrors, sources);
   // The connection window asks for the database when "varno.ini" cannot connect alone.
   windows::installServiceWindows();
   registerUtilityProcedures();
@@ -50,10 +42,6 @@ int runUtilities(const ui::SourceFactory& sources) {
   // The INI object writes every change straight through: nothing is left to flush.
   VOKGLOB_KILL();
   ds_CloseTables();
-
-  ui::setEventSource(previousSource);
-  ui::setSourceFactory(nullptr);
-  ErrorManager::setCurrent(previousErrors);
   return 0;
 }
 
