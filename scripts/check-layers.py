@@ -13,6 +13,7 @@ import sys
 
 # Longest matching prefix names the unit of a path.
 UNITS = {
+    "platform/core": "core",
     "platform/base": "base",
     "platform/db": "db",
     "platform/table": "table",
@@ -51,10 +52,12 @@ UNITS = {
     "bench": "top",
 }
 
-PLATFORM = {"base", "db", "table", "security", "ui", "net", "report", "web-kit", "service-kit"}
+PLATFORM = {"core", "base", "db", "table", "security", "ui", "net", "report", "web-kit", "service-kit"}
 GLOB = PLATFORM | {"glob"}
 
 ALLOWED = {
+    # What every program sets at start-up; it includes nothing of ours.
+    "core": set(),
     "base": set(),
     "db": {"base"},
     "table": {"base", "db"},
