@@ -303,6 +303,8 @@ TEST(PdfEdit, OptimiseKeepsTheDocument) {
   EXPECT_NE(test::readAll(dir / "opt.pdf").find("/Type /ObjStm"), std::string::npos);
 }
 
+namespace {
+
 // A page naming two fonts and showing text in one: what another producer may write.
 std::string pageWithAnUnusedFont(const test::ScratchFolder& dir) {
   std::string path = dir / "unused-font.pdf";
@@ -318,6 +320,8 @@ std::string pageWithAnUnusedFont(const test::ScratchFolder& dir) {
          "trailer <</Root 1 0 R /Size 7>>\n%%EOF\n";
   return path;
 }
+
+}  // namespace
 
 TEST(PdfEdit, OptimisePrunesResourcesNoPageUsesUnlessAsDrawn) {
   test::ScratchFolder dir;
