@@ -52,12 +52,10 @@ UNITS = {
     "bench": "top",
 }
 
-PLATFORM = {"core", "base", "db", "table", "security", "ui", "net", "report", "web-kit", "service-kit"}
+PLATFORM = {"base", "db", "table", "security", "ui", "net", "report", "web-kit", "service-kit"}
 GLOB = PLATFORM | {"glob"}
 
 ALLOWED = {
-    # What every program sets at start-up; it includes nothing of ours.
-    "core": set(),
     "base": set(),
     "db": {"base"},
     "table": {"base", "db"},
@@ -91,6 +89,12 @@ ALLOWED = {
     "portals": GLOB,
     "utilities": GLOB | {"vokrep"},
 }
+
+# The process-wide set-up of platform/core stands below every unit and uses none.
+ALLOWED["core"] = set()
+for _unit in ALLOWED:
+    if _unit != "core":
+        ALLOWED[_unit].add("core")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -1,6 +1,6 @@
 #include "platform/core/heap_tuning.h"
 
-#include <cstdlib>
+#include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -8,25 +8,16 @@
 
 namespace vok::platform {
 
-namespace {
-
-#if defined(__GLIBC__)
-void setUnlessGiven(const char* environmentName, int option, int value) {
-  if (const char* given = std::getenv(environmentName); given && *given) return;
-  (void)mallopt(option, value);  // 0 only for a value out of range: the default stays
-}
-#endif
-
-}  // namespace
-
 void tuneHeap() {
 #if defined(__GLIBC__)
-  constexpr int kMiB = 1024 * 1024;
-  setUnlessGiven("MALLOC_TRIM_THRESHOLD_", M_TRIM_THRESHOLD, 64 * kMiB);
-  setUnlessGiven("MALLOC_TOP_PAD_", M_TOP_PAD, 16 * kMiB);
-  // Fixed at glibc's largest dynamic value: a block is mapped on its own only when it is
-  // that big.
-  setUnlessGiven("MALLOC_MMAP_THRESHOLD_", M_MMAP_THRESHOLD, 32 * kMiB);
+  // Blocks up to 16 MiB come from the heap rather than from their own mapping, and the
+  // heap's top is given back only beyond 64 MiB free. Setting either fixes both, so the
+  // library no longer moves them as it goes. A refusal (a sanitizer's allocator) leaves
+  // the defaults, which are merely slower.
+  constexpr int kMmapThreshold = 16 * 1024 * 1024;
+  constexpr int kTrimThreshold = 64 * 1024 * 1024;
+  (void)mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  (void)mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
 }
 
