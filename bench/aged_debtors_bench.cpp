@@ -1,9 +1,11 @@
 // The aged debtors ledger aged by month over 100 000 outstanding statements (20 per
 // client): report rows per second, with the statements listed under their clients and
 // without, against the bare SQL that feeds it (the client select and one statement
-// select per client, prepared, every column of every row read). Each figure is the best
-// of three runs.
-//   build-release/bench/bench_aged_debtors [statements]
+// select per client, prepared, every column of every row read). The three run in turn,
+// three times each a round (the best kept), so all see the same machine; each round's
+// ratios are printed, then their spread and whether every round is within the bound. Run by hand on a
+// release build, pinned to quiet cores:
+//   taskset -c 4-7 build-release/bench/bench_aged_debtors [statements] [rounds]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "accounts/reports/aged_debtors.h"
 #include "bench/bench_sql.h"
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/report/output_hooks.h"
 #include "platform/table/schema.h"
@@ -29,6 +33,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kPerClient = 20;
+constexpr double kBound = 2.0;  // the report's time against the bare SQL's
+constexpr int kTries = 3;       // runs of each side in a round, the best kept
 
 using bench::exec;
 
@@ -119,10 +125,47 @@ void runReport(bool details) {
   ui::setEventSource(previous);
 }
 
+struct Timing {
+  double wall = 0, cpu = 0;
+  void keepBest(Timing t) {
+    wall = std::min(wall, t.wall);
+    cpu = std::min(cpu, t.cpu);
+  }
+};
+
+template <typename Run>
+Timing timed(Run&& run) {
+  double c0 = cpuSeconds();
+  auto t0 = Clock::now();
+  run();
+  return {std::chrono::duration<double>(Clock::now() - t0).count(), cpuSeconds() - c0};
+}
+
+// One report's ratios over the rounds: spread and whether each round holds the bound.
+struct Ratios {
+  const char* name;
+  std::vector<double> values;
+  void summarise() const {
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    long within = std::count_if(values.begin(), values.end(), [](double r) { return r <= kBound; });
+    std::printf("%s: ratio min %.2f  median %.2f  max %.2f; bound %.1f: %s (%ld of %zu rounds within)\n",
+                name, sorted.front(), sorted[sorted.size() / 2], sorted.back(), kBound,
+                within == static_cast<long>(values.size()) ? "HOLDS in every round" : "FAILS", within,
+                values.size());
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::tuneHeap();
   int statements = argc > 1 ? std::atoi(argv[1]) : 100000;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  if (statements < 1 || rounds < 1) {
+    std::fprintf(stderr, "usage: bench_aged_debtors [statements] [rounds]\n");
+    return 2;
+  }
   test::TestDatabase database("agedbench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
@@ -131,6 +174,7 @@ int main(int argc, char** argv) {
   auto& c = db::Connection::forThread();
   if (!table::createMissingTables(dict::registry(), c).empty() || !fixture(statements)) return 1;
   const long clients = (statements + kPerClient - 1) / kPerClient;
+  const long rows = clients + statements;  // rows the report reads
 
   // The pages are laid out and written; the preview then closes unconfirmed, so nothing
   // is printed.
@@ -140,44 +184,40 @@ int main(int argc, char** argv) {
     return false;
   });
 
-  // Each measured three times, the best kept: the machine is shared with other work.
-  // Beside the wall time, the processor time of this process in the same run.
-  struct Best {
-    double wall = 1e9, cpu = 1e9;
-    void take(double w, double c) {
-      wall = std::min(wall, w);
-      cpu = std::min(cpu, c);
+  std::printf(
+      "statements %d, clients %ld, rows read %ld; rounds %d of bare SQL, statements listed, clients only "
+      "(best of %d each)\n",
+      statements, clients, rows, rounds, kTries);
+  Ratios listed{"report, statements listed"}, summary{"report, clients only"};
+  for (int round = 1; round <= rounds; ++round) {
+    // Within a round each of the three runs kTries times in turn and its best time
+    // counts: the database server and the processors are shared with other work, and
+    // the best of a few runs is what the code costs rather than how busy the machine
+    // was at that moment.
+    long bareRows = 0;
+    int listedPages = 0;
+    Timing bare{1e9, 1e9}, withStatements{1e9, 1e9}, clientsOnly{1e9, 1e9};
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      bare.keepBest(timed([&] { bareRows = bareSql(); }));
+      withStatements.keepBest(timed([&] { runReport(true); }));
+      listedPages = pages;
+      clientsOnly.keepBest(timed([&] { runReport(false); }));
     }
-  };
-  auto timed = [](auto&& run) {
-    double c0 = cpuSeconds();
-    auto t0 = Clock::now();
-    run();
-    return std::pair{std::chrono::duration<double>(Clock::now() - t0).count(), cpuSeconds() - c0};
-  };
-  long bareRows = 0;
-  Best bare, listed, summary;
-  int listedPages = 0, summaryPages = 0;
-  for (int round = 0; round < 3; ++round) {
-    auto [bw, bc] = timed([&] { bareRows = bareSql(); });
-    bare.take(bw, bc);
-    auto [lw, lc] = timed([&] { runReport(true); });
-    listed.take(lw, lc);
-    listedPages = pages;
-    auto [sw, sc] = timed([&] { runReport(false); });
-    summary.take(sw, sc);
-    summaryPages = pages;
+    if (bareRows != rows) {
+      std::fprintf(stderr, "the bare SQL read %ld rows, not %ld\n", bareRows, rows);
+      return 1;
+    }
+    listed.values.push_back(withStatements.wall / bare.wall);
+    summary.values.push_back(clientsOnly.wall / bare.wall);
+    std::printf(
+        "round %d: bare SQL %.2f s (cpu %.2f) %6.0f rows/s | listed %.2f s (cpu %.2f) %6.0f rows/s %d pages "
+        "ratio %.2f | clients only %.2f s (cpu %.2f) %6.0f rows/s %d pages ratio %.2f\n",
+        round, bare.wall, bare.cpu, rows / bare.wall, withStatements.wall, withStatements.cpu,
+        rows / withStatements.wall, listedPages, listed.values.back(), clientsOnly.wall, clientsOnly.cpu,
+        rows / clientsOnly.wall, pages, summary.values.back());
   }
-
-  const long rows = clients + statements;  // rows the report reads
-  std::printf("statements %d, clients %ld, rows read %ld (bare SQL read %ld)\n", statements, clients, rows,
-              bareRows);
-  std::printf("bare SQL:                    %7.2f s  %9.0f rows/s  cpu %.2f s\n", bare.wall,
-              bareRows / bare.wall, bare.cpu);
-  std::printf("report, statements listed:   %7.2f s  %9.0f rows/s  cpu %.2f s  %d pages  ratio %.2f\n",
-              listed.wall, rows / listed.wall, listed.cpu, listedPages, listed.wall / bare.wall);
-  std::printf("report, clients only:        %7.2f s  %9.0f rows/s  cpu %.2f s  %d pages  ratio %.2f\n",
-              summary.wall, rows / summary.wall, summary.cpu, summaryPages, summary.wall / bare.wall);
+  listed.summarise();
+  summary.summarise();
   report::setPreviewHook(nullptr);
   return 0;
 }

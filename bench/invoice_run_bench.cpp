@@ -21,6 +21,7 @@
 #include "accounts/invoicing/invoice_run.h"
 #include "bench/bench_sql.h"
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/report/pdf_edit.h"
 #include "platform/table/schema.h"
@@ -170,6 +171,7 @@ void line(const char* what, const Pass& p, double rt, int clients) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int clients = argc > 1 ? std::atoi(argv[1]) : 500;
   const int perClient = argc > 2 ? std::atoi(argv[2]) : 20;
   test::TestDatabase database("invoicebench");

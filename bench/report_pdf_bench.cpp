@@ -1,10 +1,15 @@
 // Pages per second writing a 500-page report to PDF through the report's PDF output
-// (page files read back, drawn with cairo and Pango, finished, optimised and checked
-// with qpdf) against cairo drawing the same display lists straight from memory into one
-// PDF; and the file size per page. Run by hand on a release build:
-//   bench_report_pdf [pages]
+// (page files read back, drawn with cairo and Pango, finished with the document's
+// settings and checked with qpdf) against cairo drawing the same display lists straight
+// from memory into one PDF; and the file size per page. The two run in turn, three
+// times each a round (the best kept: the processors are shared with other work), so
+// both see the same machine; each round's ratio is printed, then their spread and
+// whether every round is within the bound. Run by hand on a release build, pinned
+// to quiet cores:
+//   taskset -c 4-7 bench_report_pdf [pages] [rounds]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/heap_tuning.h"
 #include "platform/report/page_file.h"
 #include "platform/report/pdf_draw.h"
 #include "platform/report/pdf_edit.h"
@@ -22,6 +28,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+constexpr double kBound = 1.5;  // the output's time against cairo's alone
+constexpr int kTries = 3;       // runs of each side in a round, the best kept
 
 // A listing page: a header, 50 rows of six columns, a rule every ten rows.
 Page listingPage(int pageNo) {
@@ -45,10 +54,41 @@ Page listingPage(int pageNo) {
 
 double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
+// The bare side: cairo drawing the display lists from memory.
+bool drawDirect(const std::vector<Page>& pages, const std::string& path) {
+  PdfDrawer drawer;
+  if (!drawer.open(path)) return false;
+  for (const Page& p : pages) drawer.addPage(p);
+  return drawer.close();
+}
+
+// Our side: the report's PDF output with the settings every report gives it.
+bool writeReportPdf(const std::vector<std::string>& files, const std::string& dir) {
+  PdfOutput pdf;
+  pdf.init("report", dir, false, 0);
+  pdf.setPaper(9, PaperUnits::None, 0, 0);
+  pdf.setCompression(1, 1, 0, 65535, 75, 65535, 65535);
+  pdf.setTitle("Invoices Billed");
+  pdf.enableLinkAnalyzer(1);
+  pdf.setSpecVersion(21, 1);
+  pdf.setPageLayout(0);
+  pdf.setPageMode(0);
+  pdf.setViewerPreferences(32);
+  if (pdf.generatePdf(files)) return true;
+  std::fprintf(stderr, "generatePdf failed: %s\n", pdf.lastError().c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   int pages = argc > 1 ? std::atoi(argv[1]) : 500;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (pages < 1 || rounds < 1) {
+    std::fprintf(stderr, "usage: bench_report_pdf [pages] [rounds]\n");
+    return 2;
+  }
   std::string dir = (fs::temp_directory_path() / "vok_report_bench_XXXXXX").string();
   if (!mkdtemp(dir.data())) return 1;
   std::vector<Page> memory;
@@ -59,49 +99,54 @@ int main(int argc, char** argv) {
     if (!writePageFile(memory.back(), files.back())) return 1;
   }
 
-  auto start = Clock::now();
-  PdfDrawer drawer;
-  if (!drawer.open(dir + "/direct.pdf")) return 1;
-  for (const Page& p : memory) drawer.addPage(p);
-  if (!drawer.close()) return 1;
-  double direct = seconds(start);
+  std::printf("pages: %d, rounds: %d of cairo direct, then the report's PDF output (best of %d each)\n",
+              pages, rounds, kTries);
+  std::vector<double> ratios;
+  for (int round = 1; round <= rounds; ++round) {
+    double direct = 1e9, output = 1e9;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      auto start = Clock::now();
+      if (!drawDirect(memory, dir + "/direct.pdf")) return 1;
+      direct = std::min(direct, seconds(start));
+      start = Clock::now();
+      if (!writeReportPdf(files, dir)) return 1;
+      output = std::min(output, seconds(start));
+    }
+    ratios.push_back(output / direct);
+    std::printf("round %d: cairo direct %7.1f pages/s   report PDF output %7.1f pages/s   ratio %.2f\n",
+                round, pages / direct, pages / output, output / direct);
+  }
 
-  start = Clock::now();
+  // Where the output's time goes, once: drawing from the page files, and qpdf reading and
+  // writing the drawn file as the finishing pass does for a report without finishing
+  // options.
+  auto start = Clock::now();
   if (!drawPagesToPdf(files, dir + "/fromfiles.pdf")) return 1;
   double fromFiles = seconds(start);
-
   start = Clock::now();
   {
     PdfEdit edit;
-    if (edit.read(dir + "/fromfiles.pdf") != 0 || edit.optimise() != 0 ||
+    if (edit.read(dir + "/fromfiles.pdf") != 0 || edit.optimise(PdfEdit::Resources::AsDrawn) != 0 ||
         edit.write(dir + "/finished.pdf") != 0)
       return 1;
   }
   double finishing = seconds(start);
 
-  start = Clock::now();
-  PdfOutput pdf;
-  pdf.init("report", dir, false, 0);
-  pdf.setPaper(9, PaperUnits::None, 0, 0);
-  pdf.setTitle("Invoices Billed");
-  pdf.enableLinkAnalyzer(1);
-  pdf.setSpecVersion(21, 1);
-  pdf.setViewerPreferences(32);
-  if (!pdf.generatePdf(files)) {
-    std::fprintf(stderr, "generatePdf failed: %s\n", pdf.lastError().c_str());
-    return 1;
-  }
-  double output = seconds(start);
-
   auto size = [&](const std::string& f) { return static_cast<double>(fs::file_size(dir + "/" + f)) / pages; };
-  auto pageFileSize = static_cast<double>(fs::file_size(files.front()));
-  std::printf("pages: %d\n", pages);
-  std::printf("cairo direct:      %8.1f pages/s  %7.0f bytes/page\n", pages / direct, size("direct.pdf"));
   std::printf("cairo from files:  %8.1f pages/s\n", pages / fromFiles);
   std::printf("qpdf finishing:    %8.1f pages/s\n", pages / finishing);
-  std::printf("report PDF output: %8.1f pages/s  %7.0f bytes/page\n", pages / output, size("report.pdf"));
-  std::printf("ratio (output time / direct time): %.2f\n", output / direct);
-  std::printf("page file: %.0f bytes/page\n", pageFileSize);
+  std::printf(
+      "file size: cairo direct %.0f bytes/page, report PDF output %.0f bytes/page, page file %.0f bytes\n",
+      size("direct.pdf"), size("report.pdf"), static_cast<double>(fs::file_size(files.front())));
+
+  std::vector<double> sorted = ratios;
+  std::sort(sorted.begin(), sorted.end());
+  long within = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r <= kBound; });
+  std::printf("ratio (output time / direct time): min %.2f  median %.2f  max %.2f\n", sorted.front(),
+              sorted[sorted.size() / 2], sorted.back());
+  std::printf("bound %.1f: %s (%ld of %zu rounds within)\n", kBound,
+              within == static_cast<long>(ratios.size()) ? "HOLDS in every round" : "FAILS", within,
+              ratios.size());
   fs::remove_all(dir);
   return 0;
 }

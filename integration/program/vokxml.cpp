@@ -4,8 +4,10 @@
 // switch runs it in the foreground until SIGTERM; "/seconds=N" (at least 10) sets the cycle.
 #include "integration/library/client_xml_import.h"
 #include "integration/library/service_runner.h"
+#include "platform/core/heap_tuning.h"
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   vok::integration::ImportProgram program;
   program.identity = {"vok_xml_server", "vok xml server", "vok xml server"};
   program.captionPrefix = "VOK XML Jobs Interface started at ";

@@ -4,8 +4,10 @@
 // switch runs it in the foreground until SIGTERM; "/seconds=N" sets the cycle (60).
 #include "integration/library/older_xml_import.h"
 #include "integration/library/service_runner.h"
+#include "platform/core/heap_tuning.h"
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   vok::integration::ImportProgram program;
   program.identity = {"VOK_Job_Import", "VOK Job Import", "VOK Job Import"};
   program.captionPrefix = "VOK XML Jobs Interface started at ";

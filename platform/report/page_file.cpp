@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace vok::report {
 
@@ -58,6 +57,17 @@ class Reader {
   const std::string& data_;
   std::size_t pos_ = 0;
 };
+
+// The file's bytes in one read of its known size (a page file is read for every page
+// drawn, previewed or printed).
+bool readWholeFile(const std::string& path, std::string& data) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) return false;
+  data.resize(static_cast<std::size_t>(size));
+  return static_cast<bool>(in.read(data.data(), size));
+}
 
 }  // namespace
 
@@ -159,9 +169,8 @@ bool writePageFile(const Page& page, const std::string& path) {
 
 bool readPageFile(const std::string& path, Page& page) {
   page = Page{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data;
+  if (!readWholeFile(path, data)) return false;
   Reader r(data);
   char signature[8];
   if (!r.bytes(signature, 8) || std::memcmp(signature, kSignature, 8) != 0) return false;
@@ -195,6 +204,20 @@ bool readPageFile(const std::string& path, Page& page) {
     p.records.push_back(std::move(d));
   }
   page = std::move(p);
+  return true;
+}
+
+bool readPageSize(const std::string& path, double& width, double& height) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(sizeof kSignature + 2 * sizeof(double), '\0');
+  if (!in || !in.read(head.data(), static_cast<std::streamsize>(head.size()))) return false;
+  Reader r(head);
+  char signature[8];
+  double w = 0, h = 0;
+  if (!r.bytes(signature, 8) || std::memcmp(signature, kSignature, 8) != 0 || !r.f64(w) || !r.f64(h))
+    return false;
+  width = w;
+  height = h;
   return true;
 }
 

@@ -73,4 +73,9 @@ bool writePageFile(const Page& page, const std::string& path);
 // (the page is then left empty).
 bool readPageFile(const std::string& path, Page& page);
 
+// Reads only the signature and the page's size (what is needed of a page before it is
+// drawn); false when the file is missing or does not begin as a page file (the sizes are
+// then untouched).
+bool readPageSize(const std::string& path, double& width, double& height);
+
 }  // namespace vok::report

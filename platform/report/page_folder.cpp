@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +17,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder on a memory file system with room for a large report: the user's runtime
+// folder, else the shared memory folder. Empty when there is none.
+std::string memoryFolder() {
+  constexpr unsigned long long kRoomNeeded = 1ull << 30;  // some 40 000 listing pages
+  std::vector<std::string> candidates;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+    candidates.emplace_back(runtime);
+  candidates.emplace_back("/dev/shm");
+  for (const std::string& folder : candidates) {
+    struct statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0 || info.f_type != TMPFS_MAGIC) continue;
+    if (static_cast<unsigned long long>(info.f_bavail) * static_cast<unsigned long long>(info.f_bsize) <
+        kRoomNeeded)
+      continue;
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return folder;
+  }
+  return {};
+}
+
 std::string makeFolder(std::string base) {
+  if (base.empty()) base = memoryFolder();
   if (base.empty()) {
     std::error_code ec;
     base = fs::temp_directory_path(ec).string();

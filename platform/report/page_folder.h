@@ -27,7 +27,11 @@ namespace vok::report {
 
 class PageFolder {
  public:
-  // Makes the folder in `base` (empty: the system's temporary folder).
+  // Makes the folder in `base`. Empty: on a memory file system when there is one with
+  // room (the user's runtime folder, else /dev/shm), else in the temporary folder. Page
+  // files live for seconds and only this process reads them; on a disk's file system
+  // making and removing thousands of them costs more than laying the pages out (without
+  // a journal, ext4 scans past every recently removed file for each new one).
   explicit PageFolder(std::string base);
   ~PageFolder();
   PageFolder(const PageFolder&) = delete;

@@ -21,13 +21,23 @@ void PageMarkerReader::addMarker(MarkerKind kind, std::int32_t user, std::string
 
 int PageMarkerReader::readPage(const std::string& path, std::int32_t pageNo, double& width, double& height,
                                double& leftMargin, double& topMargin) {
+  if (!parseAll_ && markers_.empty()) {
+    // Nothing to look for: the size is all that is read (the page is read whole when
+    // it is drawn).
+    double pageWidth = 0, pageHeight = 0;
+    if (!readPageSize(path, pageWidth, pageHeight)) return -1;
+    if (width == 0) width = pageWidth;
+    if (height == 0) height = pageHeight;
+    leftMargin = 0;
+    topMargin = 0;
+    return 0;
+  }
   Page page;
   if (!readPageFile(path, page)) return -1;
   if (width == 0) width = page.width;
   if (height == 0) height = page.height;
   leftMargin = 0;
   topMargin = 0;
-  if (!parseAll_ && markers_.empty()) return 0;
 
   bool changed = false;
   for (DrawRecord& r : page.records) {

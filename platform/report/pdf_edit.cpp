@@ -473,14 +473,16 @@ int PdfEdit::setSignature(const SignatureSettings& signature) {
   return 0;
 }
 
-int PdfEdit::optimise() {
+int PdfEdit::optimise(Resources resources) {
   if (!isOpen()) return -1;
   try {
     QPDFObjectHandle root = impl_->pdf->getRoot();
     root.removeKey("/Dests");
     QPDFObjectHandle names = root.getKey("/Names");
     if (names.isDictionary()) names.removeKey("/Dests");
-    QPDFPageDocumentHelper(*impl_->pdf).removeUnreferencedResources();
+    // Pruning tokenises every content stream: on a report of drawn pages it cost more
+    // than drawing them and found nothing.
+    if (resources == Resources::Prune) QPDFPageDocumentHelper(*impl_->pdf).removeUnreferencedResources();
     impl_->optimise = true;
     return 0;
   } catch (const std::exception& e) {
@@ -547,7 +549,8 @@ int PdfEdit::write(const std::string& path) {
   return 0;
 }
 
-int mergePdfFiles(const std::vector<std::string>& parts, const std::string& target) {
+int mergePdfFiles(const std::vector<std::string>& parts, const std::string& target,
+                  PdfEdit::Resources resources) {
   if (parts.empty()) return -1;
   if (parts.size() == 1) {
     std::error_code ec;
@@ -562,7 +565,7 @@ int mergePdfFiles(const std::vector<std::string>& parts, const std::string& targ
     if (other->read(parts[i]) != 0 || doc.appendPages(*other) != 0) return -1;
     others.push_back(std::move(other));
   }
-  if (doc.optimise() != 0) return -1;
+  if (doc.optimise(resources) != 0) return -1;
   return doc.write(target);
 }
 

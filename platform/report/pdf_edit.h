@@ -109,7 +109,13 @@ class PdfEdit {
   int overlay(const std::string& overlayPath, const std::string& password, int pattern);
   int setSecurity(const SecuritySettings& security);
   int setSignature(const SignatureSettings& signature);
-  int optimise();
+  // What optimising does with the pages' resources. Resources no page uses are pruned
+  // (which parses every page's content); pages drawn by PdfDrawer name only what they
+  // use, so a document made of them alone (`AsDrawn`) has nothing to prune.
+  enum class Resources { Prune, AsDrawn };
+  // Named destinations removed, streams compressed, objects packed into object streams
+  // when written, and the resources as asked.
+  int optimise(Resources resources = Resources::Prune);
   // Writes the document (applying security and the signature) to `path`, through a
   // temporary file beside it; nothing is left at `path` when the write fails.
   int write(const std::string& path);
@@ -121,7 +127,8 @@ class PdfEdit {
   std::string lastError_;
 };
 
-// Merges `parts` into `target` (one part: copied). 0 or -1.
-int mergePdfFiles(const std::vector<std::string>& parts, const std::string& target);
+// Merges `parts` into `target` (one part: copied), optimised as `resources` says. 0 or -1.
+int mergePdfFiles(const std::vector<std::string>& parts, const std::string& target,
+                  PdfEdit::Resources resources = PdfEdit::Resources::Prune);
 
 }  // namespace vok::report

@@ -342,8 +342,9 @@ void PdfOutput::takeMarkers() {
 }
 
 bool PdfOutput::finishFile(const std::vector<std::string>& parts, const std::string& output, int pages) {
+  // Every part was drawn here (PdfDrawer): its pages name only the resources they use.
   std::string merged = parts.front() + ".merged.pdf";
-  if (mergePdfFiles(parts, merged) != 0) {
+  if (mergePdfFiles(parts, merged, PdfEdit::Resources::AsDrawn) != 0) {
     lastError_ = "the part documents could not be merged";
     return false;
   }
@@ -395,7 +396,9 @@ bool PdfOutput::finishFile(const std::vector<std::string>& parts, const std::str
     edit.setSecurity(s);
   }
   if (signature.source == 1 || signature.source == 2) edit.setSignature(signature);
-  edit.optimise();
+  // Only an overlay brings pages drawn elsewhere, whose resources may hold what they do
+  // not use; the watermarks and annotations added here use what they name.
+  edit.optimise(doOverlay ? PdfEdit::Resources::Prune : PdfEdit::Resources::AsDrawn);
   if (edit.write(output) != 0) {
     lastError_ = edit.lastError();
     return false;

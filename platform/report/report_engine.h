@@ -19,8 +19,9 @@ namespace vok::report {
 
 class ReportEngine {
  public:
-  // `folder`: where the report's page folder is made (empty: the system's temporary
-  // folder).
+  // `folder`: where the report's page folder is made (empty: a memory file system's
+  // folder when there is one with room, else the system's temporary folder; see
+  // PageFolder).
   explicit ReportEngine(const ReportLayout& layout, std::string folder = {});
   ~ReportEngine();
   ReportEngine(const ReportEngine&) = delete;

@@ -3,10 +3,14 @@
 #include "platform/report/page_folder.h"
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,6 +124,36 @@ TEST(PageFolder, RemoveAllTakesEverythingInTheFolder) {
   }
   EXPECT_TRUE(fs::is_empty(base));
   fs::remove_all(base);
+}
+
+TEST(PageFolder, WithoutABaseThePagesGoToAMemoryFileSystem) {
+  // A runtime folder on a disk's file system is passed over.
+  fs::path disk = scratch("runtime");
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  std::string keptRuntime = oldRuntime ? oldRuntime : "";
+  ::setenv("XDG_RUNTIME_DIR", disk.c_str(), 1);
+  PageFolder folder("");
+  if (oldRuntime)
+    ::setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(folder.ready());
+  fs::path parent = fs::path(folder.path()).parent_path();
+  EXPECT_NE(parent, disk);
+  EXPECT_EQ(fs::path(folder.path()).filename().string().rfind("vokpages-", 0), 0u);
+
+  struct statfs shm {};
+  bool shmHasRoom = ::statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC &&
+                    static_cast<unsigned long long>(shm.f_bavail) * shm.f_bsize >= (1ull << 30) &&
+                    ::access("/dev/shm", W_OK | X_OK) == 0;
+  EXPECT_EQ(parent, shmHasRoom ? fs::path("/dev/shm") : fs::temp_directory_path());
+  std::string page = folder.write(samplePage(3), "page00001.vpg");
+  ASSERT_FALSE(page.empty());
+  Page back;
+  EXPECT_TRUE(readPageFile(page, back));
+  folder.removeAll();
+  EXPECT_FALSE(fs::exists(folder.path()));
+  fs::remove_all(disk);
 }
 
 TEST(PageFolder, AFolderThatCannotBeMadeFailsTheReport) {

@@ -11,6 +11,8 @@
 #include <openssl/x509.h>
 
 #include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "platform/report/pdf_draw.h"
 #include "platform/report/pdf_output.h"
@@ -299,6 +301,68 @@ TEST(PdfEdit, OptimiseKeepsTheDocument) {
   EXPECT_TRUE(test::qpdfChecks(dir / "opt.pdf"));
   EXPECT_EQ(test::countOf(test::runTool({"pdftotext", dir / "opt.pdf", "-"}).output, " page "), 8);
   EXPECT_NE(test::readAll(dir / "opt.pdf").find("/Type /ObjStm"), std::string::npos);
+}
+
+namespace {
+
+// A page naming two fonts and showing text in one: what another producer may write.
+std::string pageWithAnUnusedFont(const test::ScratchFolder& dir) {
+  std::string path = dir / "unused-font.pdf";
+  std::ofstream(path)
+      << "%PDF-1.4\n"
+         "1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
+         "2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1>> endobj\n"
+         "3 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R\n"
+         "  /Resources <</Font <</F1 5 0 R /F2 6 0 R>> >> >> endobj\n"
+         "4 0 obj <</Length 33>> stream\nBT /F1 12 Tf 20 100 Td (Hi) Tj ET\nendstream endobj\n"
+         "5 0 obj <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>> endobj\n"
+         "6 0 obj <</Type /Font /Subtype /Type1 /BaseFont /Courier>> endobj\n"
+         "trailer <</Root 1 0 R /Size 7>>\n%%EOF\n";
+  return path;
+}
+
+}  // namespace
+
+TEST(PdfEdit, OptimisePrunesResourcesNoPageUsesUnlessAsDrawn) {
+  test::ScratchFolder dir;
+  std::string foreign = pageWithAnUnusedFont(dir);
+  for (auto [resources, out, courierKept] :
+       {std::tuple{PdfEdit::Resources::Prune, dir / "pruned.pdf", false},
+        std::tuple{PdfEdit::Resources::AsDrawn, dir / "asdrawn.pdf", true}}) {
+    PdfEdit e;
+    ASSERT_EQ(e.read(foreign), 0);
+    ASSERT_EQ(e.optimise(resources), 0);
+    ASSERT_EQ(e.write(out), 0);
+    EXPECT_TRUE(test::qpdfChecks(out));
+    EXPECT_EQ(qdf(out).find("/Courier") != std::string::npos, courierKept) << out;
+    EXPECT_NE(qdf(out).find("/Helvetica"), std::string::npos);
+  }
+
+  // Drawn pages name only the fonts they show (the second page here one of three), so
+  // pruning them finds nothing to take away.
+  std::vector<std::string> pages;
+  for (int n = 1; n <= 2; ++n) {
+    Page p;
+    p.text(40, 40, "Arial on every page", Font{"Arial", 10});
+    if (n == 1) {
+      p.text(40, 60, "Courier", Font{"Courier New", 10});
+      p.text(40, 80, "Bold", Font{"Arial", 10, true});
+    }
+    pages.push_back(dir / ("drawn" + std::to_string(n) + ".vpg"));
+    ASSERT_TRUE(writePageFile(p, pages.back()));
+  }
+  ASSERT_TRUE(drawPagesToPdf(pages, dir / "drawn.pdf"));
+  std::string asDrawn, pruned;
+  for (auto [resources, text] :
+       {std::pair{PdfEdit::Resources::AsDrawn, &asDrawn}, std::pair{PdfEdit::Resources::Prune, &pruned}}) {
+    PdfEdit e;
+    ASSERT_EQ(e.read(dir / "drawn.pdf"), 0);
+    ASSERT_EQ(e.optimise(resources), 0);
+    ASSERT_EQ(e.write(dir / "drawn-out.pdf"), 0);
+    *text = qdf(dir / "drawn-out.pdf");
+  }
+  EXPECT_NE(asDrawn.find("/f-2-0"), std::string::npos);
+  EXPECT_EQ(test::countOf(pruned, "/f-"), test::countOf(asDrawn, "/f-"));
 }
 
 TEST(PdfEdit, SignatureVerifiesWithOpenSsl) {

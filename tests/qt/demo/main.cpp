@@ -16,6 +16,7 @@
 #include <string>
 
 #include "dictionary/library/vokglob.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/connection.h"
 #include "platform/qt/list_table.h"
 #include "platform/qt/qt_renderer.h"
@@ -78,6 +79,7 @@ void grabInto(vok::qt::QtRenderer& renderer, const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   QApplication app(argc, argv);
   std::string connection;
   QString grab;
