@@ -89,12 +89,12 @@ TEST(Picture, ManyNumberPicturesInTurnEachKeepTheirOwnLayout) {
     for (int width = 9; width < 60; ++width) {
       SCOPED_TRACE(width);
       const std::string wide = "@n" + std::to_string(width) + ".2";
-      EXPECT_EQ(vok::format(dec("1234.5"), wide),
+      EXPECT_EQ(vok::format(pictureDecimal("1234.5"), wide),
                 std::string(static_cast<std::size_t>(width) - 8, ' ') + "1,234.50");
-      EXPECT_EQ(vok::format(dec("-1234.5"), "@n-13.2"), "    -1,234.50");
-      EXPECT_EQ(vok::format(dec("1234.5"), "@n_10"), "      1235");
-      EXPECT_EQ(vok::format(dec("-5"), "@n010.2-"), "000005.00-");
-      EXPECT_EQ(vok::format(dec("5"), "@n*10.2"), "******5.00");
+      EXPECT_EQ(vok::format(pictureDecimal("-1234.5"), "@n-13.2"), "    -1,234.50");
+      EXPECT_EQ(vok::format(pictureDecimal("1234.5"), "@n_10"), "      1235");
+      EXPECT_EQ(vok::format(pictureDecimal("-5"), "@n010.2-"), "000005.00-");
+      EXPECT_EQ(vok::format(pictureDecimal("5"), "@n*10.2"), "******5.00");
     }
   EXPECT_THROW(vok::format(1, "@n"), std::invalid_argument);  // a bad picture is never kept
   EXPECT_THROW(vok::format(1, "@n"), std::invalid_argument);
