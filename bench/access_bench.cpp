@@ -8,6 +8,7 @@
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_refs.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "platform/table/sql_text.h"
@@ -92,6 +93,7 @@ BENCHMARK(InsertAccessObject);
 BENCHMARK(InsertBareOdbc);
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   benchmark::Initialize(&argc, argv);
   setUp();
   if (!database->ready()) {

@@ -15,6 +15,7 @@
 #include "accounts/reports/aged_debtors.h"
 #include "bench/bench_sql.h"
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/report/output_hooks.h"
 #include "platform/table/schema.h"
@@ -122,6 +123,7 @@ void runReport(bool details) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   int statements = argc > 1 ? std::atoi(argv[1]) : 100000;
   test::TestDatabase database("agedbench");
   if (!database.ready()) {

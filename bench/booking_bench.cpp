@@ -25,6 +25,7 @@
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/service.h"
 #include "platform/base/thread_start.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/transaction.h"
 #include "platform/security/password_hash.h"
 #include "platform/table/schema.h"
@@ -170,6 +171,7 @@ dict::INV_Record bookedRow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const int clients = argc > 2 ? std::atoi(argv[2]) : 8;
   const bool keepAlive = !(argc > 3 && std::string(argv[3]) == "close");  // "close": a connection per request

@@ -16,6 +16,7 @@
 #include "devices/server/send_cycle.h"
 #include "dictionary/library/vokglob.h"
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "services/settings/settings_access.h"
@@ -49,6 +50,7 @@ bool queueRows(int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int rows = argc > 1 ? std::atoi(argv[1]) : 2000;
   test::TestDatabase database("devicebench");
   if (!database.ready()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dictionary/tables/service.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/table/schema.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "tests/support/test_db.h"
@@ -52,6 +53,7 @@ double firstPage(bool locate) {
 }  // namespace
 
 int main() {
+  vok::platform::tuneHeap();
   test::TestDatabase database("bench_list");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());

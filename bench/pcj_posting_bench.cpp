@@ -11,6 +11,7 @@
 #include "accounts/receivables/posting.h"
 #include "accounts/receivables/receivables_check.h"
 #include "bench/bench_sql.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "tests/support/test_db.h"
@@ -86,6 +87,7 @@ struct Bare {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int postings = argc > 1 ? std::atoi(argv[1]) : 2000;
   test::TestDatabase database("pcjbench");
   if (!database.ready()) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/security/password_hash.h"
 #include "platform/table/schema.h"
@@ -75,6 +76,7 @@ WrkResult runWrk(int port, const std::string& cookie, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   test::TestDatabase database("webbench");
   if (!database.ready()) {

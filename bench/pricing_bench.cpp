@@ -9,6 +9,7 @@
 
 #include "bench/bench_sql.h"
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "services/pricing/pricing.h"
@@ -106,6 +107,7 @@ void timeBlock(Tally& tally, int first, int count, Body&& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int jobs = argc > 1 ? std::atoi(argv[1]) : 10000;
   test::TestDatabase database("pricingbench");
   if (!database.ready()) {

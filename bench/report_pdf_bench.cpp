@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/heap_tuning.h"
 #include "platform/report/page_file.h"
 #include "platform/report/pdf_draw.h"
 #include "platform/report/pdf_edit.h"
@@ -48,6 +49,7 @@ double seconds(Clock::time_point from) { return std::chrono::duration<double>(Cl
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   int pages = argc > 1 ? std::atoi(argv[1]) : 500;
   std::string dir = (fs::temp_directory_path() / "vok_report_bench_XXXXXX").string();
   if (!mkdtemp(dir.data())) return 1;

@@ -13,6 +13,7 @@
 #include "accounts/analysis/revenue_profit.h"
 #include "bench/bench_sql.h"
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/report/output_hooks.h"
 #include "platform/table/schema.h"
@@ -92,6 +93,7 @@ double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Cloc
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int jobs = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int clients = argc > 2 ? std::atoi(argv[2]) : 500;
   test::TestDatabase database("revprofitbench");

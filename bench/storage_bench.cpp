@@ -12,6 +12,7 @@
 
 #include "bench/bench_sql.h"
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "tests/support/test_db.h"
@@ -93,6 +94,7 @@ bool bareRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int pallets = argc > 1 ? std::atoi(argv[1]) : 50000;
   test::TestDatabase database("bench_storage");
   if (!database.ready()) {

@@ -14,6 +14,7 @@
 #include "dictionary/library/vokglob.h"
 #include "dictionary/table_support.h"
 #include "integration/library/older_xml_import.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 #include "services/settings/settings_access.h"
@@ -52,6 +53,7 @@ std::string record(int i) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const int jobs = argc > 1 ? std::atoi(argv[1]) : 5000;
   test::TestDatabase database("xmlimportbench");
   if (!database.ready()) {

@@ -13,6 +13,7 @@ import sys
 
 # Longest matching prefix names the unit of a path.
 UNITS = {
+    "platform/core": "core",
     "platform/base": "base",
     "platform/db": "db",
     "platform/table": "table",
@@ -88,6 +89,12 @@ ALLOWED = {
     "portals": GLOB,
     "utilities": GLOB | {"vokrep"},
 }
+
+# The process-wide set-up of platform/core stands below every unit and uses none.
+ALLOWED["core"] = set()
+for _unit in ALLOWED:
+    if _unit != "core":
+        ALLOWED[_unit].add("core")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

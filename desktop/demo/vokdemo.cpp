@@ -9,9 +9,11 @@
 
 #include "desktop/demo/demo_company.h"
 #include "dictionary/library/vokglob.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/connection.h"
 
 int main(int argc, char**) {
+  vok::platform::tuneHeap();
   if (argc != 1) {
     std::fprintf(stderr, "usage: VOK_DB_CONNECTION=\"<ODBC connection string>\" vokdemo\n");
     return 2;

@@ -14,6 +14,7 @@
 #include "desktop/program/renderer.h"
 #include "desktop/program/script_file.h"
 #include "desktop/startup/desktop_program.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/ui/scripted_event_source.h"
 
 namespace {
@@ -26,6 +27,7 @@ std::string variable(const char* name, const char* otherwise = "") {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   std::vector<std::string> line(argv, argv + argc);
   std::shared_ptr<vok::ui::ScriptedEventSource> script;
   vok::desktop::RendererOptions options;

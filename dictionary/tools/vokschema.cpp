@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "dictionary/table_support.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/connection.h"
 #include "platform/table/schema.h"
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   if (argc != 2) {
     std::fprintf(stderr, "usage: vokschema \"<ODBC connection string>\"\n");
     return 2;

@@ -4,6 +4,7 @@
 // switch runs it in the foreground until SIGTERM; "/seconds=N" sets the cycle (60).
 #include "integration/library/partner_import.h"
 #include "integration/library/service_runner.h"
+#include "platform/core/heap_tuning.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ class HalvikXml final : public vok::integration::ImportService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   vok::integration::ImportProgram program;
   program.identity = {"halvikxml_server", "halvikxml server", "halvikxml server"};
   program.captionPrefix = "XML Jobs Interface started at ";

@@ -11,9 +11,11 @@
 #include "desktop/program/script_file.h"
 #include "integration/program/talmer_renderer.h"
 #include "integration/transfer/talmer_windows.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/ui/scripted_event_source.h"
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   std::vector<std::string> line(argv, argv + argc);
   std::shared_ptr<vok::ui::ScriptedEventSource> script;
   for (std::size_t i = 1; i < line.size(); ++i) {

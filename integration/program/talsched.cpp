@@ -5,6 +5,7 @@
 // switch runs it in the foreground until SIGTERM.
 #include "integration/library/service_runner.h"
 #include "integration/transfer/transfer_service.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/service/window_host.h"
 
 namespace {
@@ -27,6 +28,7 @@ class TalSched final : public vok::integration::ImportService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   const auto switches = vok::service::parseServiceSwitches(argc, argv);
   vok::integration::ImportProgram program;
   program.identity = {"TALMER_Scheduler", "TALMER Scheduler from Varno", "TALMER Scheduler from Varno"};

@@ -11,6 +11,7 @@
 #include "integration/scheduler/scheduled_reports.h"
 #include "integration/scheduler/scheduler_program.h"
 #include "platform/base/text_util.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/service/window_host.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/folders.h"
@@ -57,6 +58,7 @@ class VokSched final : public vok::integration::ImportService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   return vok::service::runShowingWindows(argc, argv, [&] {
     return vok::integration::runImportProgram(vok::integration::schedulerProgram(), argc, argv,
                                               [] { return std::make_unique<VokSched>(); });

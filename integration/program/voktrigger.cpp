@@ -4,6 +4,7 @@
 // switch runs it in the foreground until SIGTERM; "/seconds=N" changes the cycle.
 #include "integration/library/service_runner.h"
 #include "integration/trigger/trigger_service.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/service/window_host.h"
 
 namespace {
@@ -28,6 +29,7 @@ class VokTrigger final : public vok::integration::ImportService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   vok::integration::ImportProgram program;
   program.identity = {"VOK_trigger_server", "VOK trigger server", "VOK trigger server"};
   program.captionPrefix = "Trigger program started at ";

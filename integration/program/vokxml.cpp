@@ -4,6 +4,7 @@
 // switch runs it in the foreground until SIGTERM; "/seconds=N" (at least 10) sets the cycle.
 #include "integration/library/client_xml_import.h"
 #include "integration/library/service_runner.h"
+#include "platform/core/heap_tuning.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ class VokXml final : public vok::integration::ImportService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   vok::integration::ImportProgram program;
   program.identity = {"vok_xml_server", "vok xml server", "vok xml server"};
   program.captionPrefix = "VOK XML Jobs Interface started at ";

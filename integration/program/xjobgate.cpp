@@ -4,6 +4,7 @@
 // switch runs it in the foreground until SIGTERM; "/seconds=N" sets the cycle (60).
 #include "integration/library/older_xml_import.h"
 #include "integration/library/service_runner.h"
+#include "platform/core/heap_tuning.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ class Xjobgate final : public vok::integration::ImportService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   vok::integration::ImportProgram program;
   program.identity = {"VOK_Job_Import", "VOK Job Import", "VOK Job Import"};
   program.captionPrefix = "VOK XML Jobs Interface started at ";

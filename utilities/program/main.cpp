@@ -9,12 +9,14 @@
 
 #include "desktop/program/script_file.h"
 #include "desktop/windows/desktop_windows.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/ui/scripted_event_source.h"
 #include "utilities/frame/utility_program.h"
 #include "utilities/program/invoice_tools.h"
 #include "utilities/program/renderer.h"
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   std::vector<std::string> line(argv, argv + argc);
   std::shared_ptr<vok::ui::ScriptedEventSource> script;
   for (std::size_t i = 1; i < line.size(); ++i) {

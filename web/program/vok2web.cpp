@@ -21,6 +21,7 @@
 #include "dictionary/library/vokglob.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/picture.h"
+#include "platform/core/heap_tuning.h"
 #include "platform/db/connection.h"
 #include "platform/service/daily_log.h"
 #include "platform/service/service_program.h"
@@ -154,6 +155,7 @@ int serve(const vok::service::ServiceSwitches& switches) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vok::platform::tuneHeap();
   return vok::service::runShowingWindows(
       argc, argv, [&] { return vok::service::serviceMain(kIdentity, argc, argv, serve); });
 }
