@@ -11,6 +11,7 @@
 // statement prepared (Com_stmt_prepare), reset or fetched by cursor, since each of those
 // waits for the server's answer too; the probe's own statements are taken off.
 //   build-release/bench/bench_invoice_run [clients] [jobs per client]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,17 +72,24 @@ Counters probeCost() {
   return {b.trips - a.trips, b.commits - a.commits};
 }
 
+// The bare round trip: a prepared SELECT 1 executed and read, the median of batches, so
+// that a moment's load on a shared machine does not set the floor.
 double roundTripSeconds() {
   db::Statement st;
   (void)st.prepare("SELECT 1");
-  constexpr int kTimes = 2000;
-  auto t0 = Clock::now();
-  for (int i = 0; i < kTimes; ++i) {
-    (void)st.execute();
-    while (st.fetch()) {
+  constexpr int kBatches = 15, kTimes = 200;
+  std::vector<double> batches;
+  for (int b = 0; b < kBatches; ++b) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kTimes; ++i) {
+      (void)st.execute();
+      while (st.fetch()) {
+      }
     }
+    batches.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / kTimes);
   }
-  return std::chrono::duration<double>(Clock::now() - t0).count() / kTimes;
+  std::sort(batches.begin(), batches.end());
+  return batches[kBatches / 2];
 }
 
 bool fixture(int clients, int perClient) {
@@ -174,6 +182,7 @@ int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   const int clients = argc > 1 ? std::atoi(argv[1]) : 500;
   const int perClient = argc > 2 ? std::atoi(argv[2]) : 20;
+  const std::string passes = argc > 3 ? argv[3] : "both";  // both, data (no PDFs) or pdf
   test::TestDatabase database("invoicebench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
@@ -181,9 +190,8 @@ int main(int argc, char** argv) {
   }
   auto& c = db::Connection::forThread();
   if (!table::createMissingTables(dict::registry(), c).empty() || !fixture(clients, perClient)) return 1;
-  const double rt = roundTripSeconds();
   const Counters probe = probeCost();
-  std::printf("%d clients, %d jobs each; measured round trip %.3f ms\n", clients, perClient, rt * 1000);
+  std::printf("%d clients, %d jobs each; round trip measured before each pass\n", clients, perClient);
   ui::ScriptedEventSource script;
   ui::setEventSource(&script);
   script.idle(24h);
@@ -192,26 +200,34 @@ int main(int argc, char** argv) {
 
   // The database side: each document worked out, numbered and recorded, not drawn; it
   // counts as stored so that the run bills it.
-  const Pass data = runOnce(
-      archive,
-      [](const invoicing::InvoiceRequest& r) {
-        invoicing::InvoiceOutcome out;
-        invoicing::InvoiceState state;
-        invoicing::InvoiceDocument doc(r, state);
-        if (doc.prepare()) doc.print([](const std::string&) {});
-        out.document = doc.result();
-        out.pdfWritten = out.document.produced;
-        return out;
-      },
-      probe);
-  line("documents and billing", data, rt, clients);
+  Pass data;
+  const double dataRt = roundTripSeconds();
+  if (passes != "pdf")
+    data = runOnce(
+        archive,
+        [](const invoicing::InvoiceRequest& r) {
+          invoicing::InvoiceOutcome out;
+          invoicing::InvoiceState state;
+          invoicing::InvoiceDocument doc(r, state);
+          if (doc.prepare()) doc.print([](const std::string&) {});
+          out.document = doc.result();
+          out.pdfWritten = out.document.produced;
+          return out;
+        },
+        probe);
+  if (passes != "pdf") line("documents and billing", data, dataRt, clients);
   reset();
+  if (passes == "data") return data.billed == clients ? 0 : 1;
 
+  const double wholeRt = roundTripSeconds();
   const Pass whole = runOnce(archive, {}, probe);
-  line("invoice run with PDFs", whole, rt, clients);
+  line("invoice run with PDFs", whole, wholeRt, clients);
   const long pages = pagesIn(archive);
   std::printf("clients billed %ld and %ld of %d; PDF pages %ld, %.1f pages per second of the whole run\n",
               data.billed, whole.billed, clients, pages, static_cast<double>(pages) / whole.seconds);
+  if (passes != "pdf")
+    std::printf("drawing and writing the PDFs: %.1f ms per client beyond the database side\n",
+                (whole.seconds - data.seconds) * 1000 / clients);
   std::filesystem::remove_all(archive);
-  return data.billed == clients && whole.billed == clients ? 0 : 1;
+  return (passes == "pdf" || data.billed == clients) && whole.billed == clients ? 0 : 1;
 }

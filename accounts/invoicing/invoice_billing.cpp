@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "accounts/invoicing/bound_list.h"
 #include "platform/base/decimal.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -11,8 +12,6 @@
 namespace vok::invoicing {
 
 namespace {
-
-constexpr std::size_t kJobsPerStatement = 500;  // bound values per UPDATE ... IN (...)
 
 // The period dates of each billing cycle, read once per transaction.
 class PeriodDatesCache {
@@ -44,25 +43,30 @@ std::string failedText(const BillingRequest& req) {
 // leaves work the caller must roll back.
 bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache& periods) {
   const std::string failed = failedText(req);
-  db::Statement st;
   // The client row first, then its summary row (read through the client row): the order
-  // every writer of balances keeps.
-  if (!st.run("SELECT C.BILLING_PER, S.STMNT_NO, S.STMNT_AMT, S.CC_CHARGE, S.GST_CHARGES, S.GST_CREDITS, "
-              "S.ADMIN_CHARGE, S.FUEL_CHARGE, S.TRANSPORT_TOTAL, S.WAREHOUSE_TOTAL, S.TOLL_CHARGE "
-              "FROM custfile C LEFT JOIN stmsum S ON S.CLIENT_CODE = C.CLIENT_CODE WHERE C.CLIENT_CODE = ? "
-              "FOR UPDATE",
-              {req.client}) ||
-      !st.fetch()) {
+  // every writer of balances keeps. One statement per client and date: the database does
+  // not hold that key unique (its date may be empty), so the same locking read counts the
+  // client's statements of the date, under the client row's lock. Every statement here is
+  // prepared once per thread: a run bills hundreds of clients with the same few.
+  db::Statement& st = db::threadStatement(
+      "SELECT C.BILLING_PER, S.STMNT_NO, S.STMNT_AMT, S.CC_CHARGE, S.GST_CHARGES, S.GST_CREDITS, "
+      "S.ADMIN_CHARGE, S.FUEL_CHARGE, S.TRANSPORT_TOTAL, S.WAREHOUSE_TOTAL, S.TOLL_CHARGE, "
+      "(SELECT COUNT(*) FROM stmnt T WHERE T.CLIENT_CODE = C.CLIENT_CODE AND T.STMNT_DATE = ?) "
+      "FROM custfile C LEFT JOIN stmsum S ON S.CLIENT_CODE = C.CLIENT_CODE WHERE C.CLIENT_CODE = ? "
+      "FOR UPDATE");
+  if (!st.execute({req.runDate.toSql(), req.client}) || !st.fetch()) {
     out.message = failed;
     return false;
   }
   const std::string cycle = st.text(1).value_or("");
   if (!st.text(2)) {
+    st.closeCursor();
     out.message = noSummary(req.client);
     return false;
   }
   std::vector<std::string> v;
   for (int c = 2; c <= 11; ++c) v.push_back(st.text(c).value_or("0"));
+  const long long alreadyDated = st.integer(12).value_or(0);
   st.closeCursor();
   // A summary row with another number belongs to a later document: this one is stale.
   if (v[0] != std::to_string(req.statementNo)) {
@@ -70,50 +74,39 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
     return false;
   }
   const std::string amount = v[1];
-  // One statement per client and date: the database does not hold that key unique (its
-  // date may be empty), so it is checked here, under the client row's lock.
-  if (!st.run("SELECT 1 FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-              {req.client, req.runDate.toSql()})) {
-    out.message = failed;
-    return false;
-  }
-  if (st.fetch()) {
-    st.closeCursor();
+  if (alreadyDated > 0) {
     out.message = "Account " + req.client + " already has a statement dated " + req.runDate.toSql() +
                   "; nothing was marked as Billed.";
     out.caption = "Warning";
     return false;
   }
-  st.closeCursor();
-  if (!st.run("INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS, CC_CHARGE, "
-              "GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, WAREHOUSE_TOTAL, "
-              "TOLL_CHARGE) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-              {req.client, req.runDate.toSql(), static_cast<long long>(req.statementNo), amount, amount,
-               req.withCardCharge ? v[2] : std::string("0"), v[3], v[4], v[5], v[6], v[7], v[8], v[9]})) {
+  if (!db::threadStatement("INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS, "
+                           "CC_CHARGE, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, "
+                           "WAREHOUSE_TOTAL, TOLL_CHARGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+           .execute({req.client, req.runDate.toSql(), static_cast<long long>(req.statementNo), amount, amount,
+                     req.withCardCharge ? v[2] : std::string("0"), v[3], v[4], v[5], v[6], v[7], v[8],
+                     v[9]})) {
     out.message = failed;
     return false;
   }
   // The listed jobs, each only while still unbilled in accounts: a job billed or moved
   // meanwhile makes the count short and the whole client is left as it was.
   long long marked = 0;
-  for (std::size_t at = 0; at < req.jobs.size(); at += kJobsPerStatement) {
-    const std::size_t n = std::min(kJobsPerStatement, req.jobs.size() - at);
-    std::string sql = req.setInvoiceNumber ? "UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ? WHERE"
-                                           : "UPDATE inv SET DATE_BILLED = ? WHERE";
+  for (std::size_t at = 0; at < req.jobs.size(); at += kLongestBoundList) {
     std::vector<db::Param> params{req.runDate.toSql()};
     if (req.setInvoiceNumber) params.emplace_back(static_cast<long long>(req.statementNo));
-    sql += " STATUS = 'A' AND DATE_BILLED IS NULL AND JOB_NO IN (";
-    for (std::size_t i = 0; i < n; ++i) {
-      sql += i ? ", ?" : "?";
-      params.emplace_back(static_cast<long long>(req.jobs[at + i]));
-    }
-    sql += ")";
-    if (!st.run(sql, params)) {
+    const std::string list =
+        boundList(req.jobs, at, std::min(kLongestBoundList, req.jobs.size() - at), params);
+    db::Statement& mark = db::threadStatement(
+        std::string(req.setInvoiceNumber
+                        ? "UPDATE inv FORCE INDEX (PRIMARY) SET DATE_BILLED = ?, INVOICE_BILLED = ? WHERE"
+                        : "UPDATE inv FORCE INDEX (PRIMARY) SET DATE_BILLED = ? WHERE") +
+        " STATUS = 'A' AND DATE_BILLED IS NULL AND JOB_NO IN (" + list + ")");
+    if (!mark.execute(params)) {
       out.message = failed;
       return false;
     }
-    marked += st.rowsAffected();
+    marked += mark.rowsAffected();
   }
   if (marked != static_cast<long long>(req.jobs.size())) {
     out.message =
@@ -129,10 +122,10 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
     return false;
   }
   const std::string bucket = "PER_BAL" + std::to_string(periodBucket(req.runDate, *dates));
-  if (!st.run("UPDATE custfile SET TOTAL_OS = TOTAL_OS + ?, " + bucket + " = " + bucket +
-                  " + ? WHERE CLIENT_CODE = ?",
-              {amount, amount, req.client}) ||
-      !st.run("DELETE FROM stmsum WHERE CLIENT_CODE = ?", {req.client})) {
+  if (!db::threadStatement("UPDATE custfile SET TOTAL_OS = TOTAL_OS + ?, " + bucket + " = " + bucket +
+                           " + ? WHERE CLIENT_CODE = ?")
+           .execute({amount, amount, req.client}) ||
+      !db::threadStatement("DELETE FROM stmsum WHERE CLIENT_CODE = ?").execute({req.client})) {
     out.message = failed;
     return false;
   }

@@ -2,6 +2,7 @@
 // between the jobs and the footer are in invoice_sections.cpp.
 #include "accounts/invoicing/invoice_document.h"
 
+#include "accounts/invoicing/bound_list.h"
 #include "accounts/invoicing/invoice_document_rows.h"
 #include "accounts/invoicing/statement_number.h"
 #include "accounts/reports/report_support.h"
@@ -133,7 +134,7 @@ bool InvoiceDocument::readStoredStatement() {
 }
 
 bool InvoiceDocument::prepare() {
-  accounts::readCompany();
+  if (!req_.companyRead) accounts::readCompany();
   if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {req_.client}) != lv::Benign ||
       ACCESS_CUSTFILE.nextRow() != lv::Benign) {
     result_.message = "Error on retrieving customer file: " + req_.client;
@@ -180,6 +181,11 @@ bool InvoiceDocument::prepare() {
   }
   if (req_.recreate && !readStoredStatement()) return false;
   load();
+  if (!req_.recreate && loaded_->jobs.empty() && loaded_->charges.empty() && req_.somethingToBill &&
+      !req_.somethingToBill()) {
+    result_.nothingToBill = true;
+    return false;
+  }
   if (!req_.recreate && !recordDocument()) return false;
   result_.statementNo = s_.statementNo;
   // The landscape layouts go by the company's ABN, the others by the branch's.
@@ -298,16 +304,24 @@ void InvoiceDocument::load() {
 }
 
 void InvoiceDocument::readJobs() {
-  std::string sql = "SELECT * FROM inv WHERE ";
+  // The columns the document shows or adds up, not the whole wide job row.
+  std::string sql =
+      "SELECT JOB_NO, JOB_DATE, CASH_JOB, QUOTED_JOB, FR_LOC, TO_LOC, FR_DET1, TO_DET1, REFERENCE, CON_NOTE, "
+      "SERVICE, COMMENT, ITEMS, WEIGHT, CUBIC, INV_CHG, GST_AMT, FUEL_SURCHARGE_AMT, TOLL_CHG, LEG_CHG, "
+      "WAIT_TIME, HIRE_TIME FROM inv ";
   std::vector<db::Param> params;
   if (req_.recreate) {
-    sql += "CLIENT_CODE = ? AND DATE_BILLED = ?";
+    sql += "WHERE CLIENT_CODE = ? AND DATE_BILLED = ?";
     params = {req_.client, req_.runDate.toSql()};
   } else if (isDailyClient_) {
-    sql += "STATUS = 'A' AND CLIENT_CODE = ? AND JOB_DATE <= ? AND DATE_BILLED IS NULL";
+    // The one index that answers it exactly, named so that the server spends no time
+    // weighing the job table's other indexes for every client.
+    sql +=
+        "FORCE INDEX (UNBILLED_KEY) WHERE STATUS = 'A' AND DATE_BILLED IS NULL AND CLIENT_CODE = ? AND "
+        "JOB_DATE <= ?";
     params = {req_.client, req_.runDate.toSql()};
   } else {
-    sql += "STATUS = 'A' AND CLIENT_CODE = ?";
+    sql += "WHERE STATUS = 'A' AND CLIENT_CODE = ?";
     params = {req_.client};
   }
   sql += " ORDER BY JOB_DATE, JOB_NO";  // a stable order; the office reads them by date
@@ -351,20 +365,17 @@ void InvoiceDocument::jobSection() {
 
 // One select per kind for all the listed jobs (in bounded lists), not one per job.
 void InvoiceDocument::readDependents() {
-  const std::vector<Job>& jobs = loaded_->jobs;
-  constexpr std::size_t kPerSelect = 500;
+  std::vector<std::uint32_t> jobs;
+  for (const Job& j : loaded_->jobs) jobs.push_back(j.jobNo);
   const bool yrb = req_.layout == LayoutKind::Yrb;
-  for (std::size_t at = 0; at < jobs.size(); at += kPerSelect) {
-    const std::size_t n = std::min(kPerSelect, jobs.size() - at);
-    std::string list;
+  for (std::size_t at = 0; at < jobs.size(); at += kLongestBoundList) {
     std::vector<db::Param> params;
-    for (std::size_t i = 0; i < n; ++i) {
-      list += i ? ", ?" : "?";
-      params.emplace_back(static_cast<long long>(jobs[at + i].jobNo));
-    }
+    const std::string list = boundList(jobs, at, std::min(kLongestBoundList, jobs.size() - at), params);
     if (ACCESS_INV_FOJ.sendSql(
-            "SELECT * FROM inv_foj WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO, POSITION", params) ==
-        lv::Benign)
+            "SELECT JOB_NO, POSITION, TO_LOC, TO_DET1, SERVICE, ITEMS, WEIGHT, CUBIC, LEG_CHG, WAIT_TIME, "
+            "HIRE_TIME FROM inv_foj WHERE JOB_NO IN (" +
+                list + ") ORDER BY JOB_NO, POSITION",
+            params) == lv::Benign)
       while (ACCESS_INV_FOJ.nextRow() == lv::Benign)
         loaded_->legs[INV_FOJ.JOB_NO].push_back(
             {INV_FOJ.TO_LOC.clip(), INV_FOJ.TO_DET1.clip(), INV_FOJ.SERVICE.clip(), INV_FOJ.ITEMS,

@@ -31,6 +31,12 @@ struct InvoiceRequest {
   Date runDate;
   Date discountDate;
   int linesPerPage = 37;
+  // A run that read the company row once for all its clients: the document does not read it again.
+  bool companyRead = false;
+  // Asked when a new document finds no job to list: false means the client has nothing to
+  // bill after all (another run billed it since the run chose its clients), and no
+  // document is made. Empty: the document is made as it stands.
+  std::function<bool()> somethingToBill;
 };
 
 // The values of the line being printed; each band shows the ones it names.
@@ -78,6 +84,7 @@ struct InvoiceResult {
   std::vector<std::uint32_t> warehouseCharges;
   InvoiceTotals totals;
   std::string message, caption;  // why it was skipped, or a warning about the summary row
+  bool nothingToBill = false;    // skipped quietly: the client had nothing to bill
 };
 
 // Prints band `name` with the state as it stands.

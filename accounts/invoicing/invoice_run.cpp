@@ -2,12 +2,15 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
 
 #include "accounts/invoicing/invoice_archive.h"
 #include "accounts/invoicing/invoice_billing.h"
 #include "accounts/invoicing/invoice_email.h"
 #include "accounts/invoicing/invoice_report.h"
+#include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/report/client_range.h"
@@ -30,28 +33,66 @@ bool anyRow(const std::string& sql, const std::vector<db::Param>& params, bool* 
   return st.fetch();
 }
 
-// Jobs in accounts, warehouse charges of a combined invoice, or open credits.
-bool somethingToBill(const InvoiceRunSettings& s, const Client& c, Date nextPendW,
+bool withWarehouseCharges(const InvoiceRunSettings& s, Date nextPendW) {
+  return upper(GLO.WH_INTERFACE.clip()) == "Y" && upper(GLO.WH_INV_OPTION.clip()) == "COMBINED" &&
+         (s.billingPeriod != "D" || s.runDate == nextPendW);
+}
+
+// Jobs in accounts, warehouse charges of a combined invoice, or open credits: the one
+// client's check, asked again by a document that found no job (another run may have
+// billed the client since this run chose it).
+bool somethingToBill(const InvoiceRunSettings& s, const std::string& client, Date nextPendW,
                      const InvoiceRunHooks& hooks) {
   const bool daily = s.billingPeriod == "D";
-  if (daily ? anyRow("SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? AND JOB_DATE <= ? AND "
-                     "DATE_BILLED IS "
-                     "NULL LIMIT 1",
-                     {c.code, s.runDate.toSql()})
-            : anyRow("SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? LIMIT 1", {c.code}))
+  if (daily ? anyRow("SELECT 1 FROM inv WHERE STATUS = 'A' AND DATE_BILLED IS NULL AND CLIENT_CODE = ? AND "
+                     "JOB_DATE <= ? LIMIT 1",
+                     {client, s.runDate.toSql()})
+            : anyRow("SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? LIMIT 1", {client}))
     return true;
-  if (upper(GLO.WH_INTERFACE.clip()) == "Y" && upper(GLO.WH_INV_OPTION.clip()) == "COMBINED" &&
-      (!daily || s.runDate == nextPendW)) {
+  if (withWarehouseCharges(s, nextPendW)) {
     bool failed = false;
     if (anyRow("SELECT 1 FROM warehouse_charges WHERE INVOICE_DATE IS NULL AND CUSTFILE_CODE = ? AND "
                "CHARGE_DATE <= ? "
                "AND STATUS <> 'B' LIMIT 1",
-               {c.code, s.runDate.toSql()}, &failed))
+               {client, s.runDate.toSql()}, &failed))
       return true;
     if (failed && hooks.tell) hooks.tell("SQL error: attempting to retrieve warehouse charges.", "Error");
   }
   return anyRow("SELECT 1 FROM pcjfile WHERE STATUS = 'NEW' AND CLIENT_CODE = ? AND TYPE <> 'CSH' LIMIT 1",
-                {c.code});
+                {client});
+}
+
+// The same check for every client of the range at once: one select per kind for the
+// run, not one per client.
+std::set<std::string> clientsWithSomethingToBill(const InvoiceRunSettings& s, const std::string& from,
+                                                 const std::string& to, Date nextPendW,
+                                                 const InvoiceRunHooks& hooks) {
+  std::set<std::string> out;
+  auto collect = [&out](const std::string& sql, const std::vector<db::Param>& params) {
+    db::Statement st;
+    if (!st.run(sql, params)) return false;
+    while (st.fetch()) out.insert(clip(st.text(1).value_or("")));
+    return !st.failed();
+  };
+  if (s.billingPeriod == "D")
+    collect(
+        "SELECT DISTINCT CLIENT_CODE FROM inv WHERE STATUS = 'A' AND DATE_BILLED IS NULL AND CLIENT_CODE "
+        "BETWEEN ? AND ? AND JOB_DATE <= ?",
+        {from, to, s.runDate.toSql()});
+  else
+    collect("SELECT DISTINCT CLIENT_CODE FROM inv WHERE STATUS = 'A' AND CLIENT_CODE BETWEEN ? AND ?",
+            {from, to});
+  if (withWarehouseCharges(s, nextPendW) &&
+      !collect("SELECT DISTINCT CUSTFILE_CODE FROM warehouse_charges WHERE INVOICE_DATE IS NULL AND "
+               "CUSTFILE_CODE BETWEEN ? AND ? AND CHARGE_DATE <= ? AND STATUS <> 'B'",
+               {from, to, s.runDate.toSql()}) &&
+      hooks.tell)
+    hooks.tell("SQL error: attempting to retrieve warehouse charges.", "Error");
+  collect(
+      "SELECT DISTINCT CLIENT_CODE FROM pcjfile WHERE STATUS = 'NEW' AND CLIENT_CODE BETWEEN ? AND ? AND "
+      "TYPE <> 'CSH'",
+      {from, to});
+  return out;
 }
 
 // The contacts taking the jobs file in `format`: the first is the recipient, the others copies.
@@ -106,12 +147,9 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
   report::normaliseClientRange(from, to);
   const LayoutKind layout = layoutFor(s.detailLinesFormat, s.pageFormat, s.fuelColumn);
   const int lines = linesPerPage(layout, s.portraitLines, s.landscapeLines);
-  Date nextPendW;
-  {
-    db::Statement st;
-    if (st.run("SELECT NEXT_PEND_W FROM control WHERE REC_NO = 1") && st.fetch())
-      nextPendW = Date::fromSql(st.text(1).value_or(""));
-  }
+  // The company row once for the run: every document takes its details from it.
+  accounts::readCompany();
+  const Date nextPendW = CONTROL.NEXT_PEND_W;
   std::vector<Client> clients;
   {
     db::Statement st;
@@ -124,6 +162,8 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
         clients.push_back({t(1), t(2), t(3), upper(t(4)), t(5), t(6)});
       }
   }
+  const std::set<std::string> candidates =
+      clientsWithSomethingToBill(s, clip(from), clip(to), nextPendW, hooks);
   // Confirmed clients are billed in batches: one commit for many clients.
   BillingBatch billing;
   for (const Client& c : clients) {
@@ -142,7 +182,7 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
       if (choice == "CREATE PDF AND PRINT") GLO.PRINT_IT = 1;
       if (choice == "CREATE PDF AND PRINT 2 COPIES") GLO.PRINT_IT = 1, twoCopies = true;
     }
-    if (!somethingToBill(s, c, nextPendW, hooks)) continue;
+    if (!candidates.contains(c.code)) continue;
     if (hooks.progress) hooks.progress(c.code + " " + c.name);
     GLO.PREVIEW = s.preview ? 1 : 0;
     GLO.PDF_TITLE = "Client Invoice";
@@ -162,10 +202,15 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
     req.runDate = s.runDate;
     req.discountDate = s.discountDate;
     req.linesPerPage = lines;
+    req.companyRead = true;
+    req.somethingToBill = [&s, &c, nextPendW, &hooks] {
+      return somethingToBill(s, c.code, nextPendW, hooks);
+    };
     auto produce = [&hooks](const InvoiceRequest& r) {
       return hooks.produce ? hooks.produce(r) : printClientInvoice(r);
     };
     InvoiceOutcome doc = produce(req);
+    if (doc.document.nothingToBill) continue;
     if (doc.document.produced && !doc.document.message.empty() && hooks.tell)
       hooks.tell(doc.document.message, doc.document.caption);
     run.produced = doc.document.produced;

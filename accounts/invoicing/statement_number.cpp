@@ -1,5 +1,6 @@
 #include "accounts/invoicing/statement_number.h"
 
+#include "accounts/invoicing/bound_list.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -47,49 +48,50 @@ constexpr const char* kTotalsColumns =
 
 }  // namespace
 
+// Every statement of a recorded document is prepared once per thread: a run records
+// hundreds of documents, each in the same few statements.
 std::optional<std::uint32_t> recordDocument(const std::string& client, const SummaryTotals& totals,
                                             const std::vector<std::uint32_t>& warehouseCharges) {
   db::Transaction tx;
   if (!tx.ok()) return std::nullopt;
-  db::Statement st;
   // The company row first (every taker queues there), with the client's summary row.
-  if (!st.run("SELECT C.LAST_STMNT, S.STMNT_NO FROM control C LEFT JOIN stmsum S ON S.CLIENT_CODE = ? "
-              "WHERE C.REC_NO = 1 FOR UPDATE",
-              {client}) ||
-      !st.fetch())
-    return std::nullopt;
-  const long long last = st.integer(1).value_or(0);
-  const std::optional<long long> kept = st.integer(2);
-  st.closeCursor();
+  db::Statement& lock = db::threadStatement(
+      "SELECT C.LAST_STMNT, S.STMNT_NO FROM control C LEFT JOIN stmsum S ON S.CLIENT_CODE = ? "
+      "WHERE C.REC_NO = 1 FOR UPDATE");
+  if (!lock.execute({client}) || !lock.fetch()) return std::nullopt;
+  const long long last = lock.integer(1).value_or(0);
+  const std::optional<long long> kept = lock.integer(2);
+  lock.closeCursor();
   std::vector<db::Param> params = totalsParams(totals);
   std::uint32_t number = 0;
   if (kept) {
     number = static_cast<std::uint32_t>(*kept);
     params.emplace_back(client);
-    if (!st.run("UPDATE stmsum SET STMNT_AMT = ?, GST_CHARGES = ?, GST_CREDITS = ?, ADMIN_CHARGE = ?, "
-                "FUEL_CHARGE = ?, TRANSPORT_TOTAL = ?, WAREHOUSE_TOTAL = ?, CC_CHARGE = ?, TOLL_CHARGE = ?, "
-                "PAYMENTS_RECEIVED = 0, CREDIT_NOTES = 0, CREDIT_JOURNALS = 0 WHERE CLIENT_CODE = ?",
-                params))
+    if (!db::threadStatement("UPDATE stmsum SET STMNT_AMT = ?, GST_CHARGES = ?, GST_CREDITS = ?, "
+                             "ADMIN_CHARGE = ?, FUEL_CHARGE = ?, TRANSPORT_TOTAL = ?, WAREHOUSE_TOTAL = ?, "
+                             "CC_CHARGE = ?, TOLL_CHARGE = ?, PAYMENTS_RECEIVED = 0, CREDIT_NOTES = 0, "
+                             "CREDIT_JOURNALS = 0 WHERE CLIENT_CODE = ?")
+             .execute(params))
       return std::nullopt;
   } else {
     number = static_cast<std::uint32_t>(last + 1);
-    if (!st.run("UPDATE control SET LAST_STMNT = ? WHERE REC_NO = 1", {static_cast<long long>(number)}))
+    if (!db::threadStatement("UPDATE control SET LAST_STMNT = ? WHERE REC_NO = 1")
+             .execute({static_cast<long long>(number)}))
       return std::nullopt;
     params.emplace_back(client);
     params.emplace_back(static_cast<long long>(number));
-    if (!st.run(std::string("INSERT INTO stmsum (") + kTotalsColumns +
-                    ", CLIENT_CODE, STMNT_NO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                params))
+    if (!db::threadStatement(std::string("INSERT INTO stmsum (") + kTotalsColumns +
+                             ", CLIENT_CODE, STMNT_NO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+             .execute(params))
       return std::nullopt;
   }
-  if (!warehouseCharges.empty()) {
-    std::string sql = "UPDATE warehouse_charges SET STATUS = 'X' WHERE ID IN (";
+  for (std::size_t at = 0; at < warehouseCharges.size(); at += kLongestBoundList) {
     std::vector<db::Param> ids;
-    for (std::uint32_t id : warehouseCharges) {
-      sql += ids.empty() ? "?" : ", ?";
-      ids.emplace_back(static_cast<long long>(id));
-    }
-    if (!st.run(sql + ")", ids)) return std::nullopt;
+    const std::string list =
+        boundList(warehouseCharges, at, std::min(kLongestBoundList, warehouseCharges.size() - at), ids);
+    if (!db::threadStatement("UPDATE warehouse_charges SET STATUS = 'X' WHERE ID IN (" + list + ")")
+             .execute(ids))
+      return std::nullopt;
   }
   if (!tx.commit()) return std::nullopt;
   return number;

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include "accounts/invoicing/invoice_run.h"
 #include "tests/invoicing/invoice_fixture.h"
+#include "tests/invoicing/pdf_words.h"
 #include "tests/report/report_pages.h"
 
 using namespace vok;
@@ -23,31 +23,12 @@ namespace {
 
 constexpr double kLeft = 18;  // the layouts' left margin, in points
 
-struct Word {
-  std::string text;
-  double x = 0, y = 0;
-};
+using Word = test::PdfWord;
 
-std::vector<Word> wordsOf(const std::string& pdf) {
-  const std::string html = test::runTool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"}).output;
-  static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
-  std::vector<Word> out;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
-    out.push_back({(*it)[3], std::stod((*it)[1]), std::stod((*it)[2])});
-  return out;
-}
+std::vector<Word> wordsOf(const std::string& pdf) { return test::pdfWords(pdf); }
 
-// The first word `text` whose left edge is at `thou` (within a point and a half), or
-// the places it was found at instead.
 ::testing::AssertionResult standsAt(const std::vector<Word>& words, const std::string& text, double thou) {
-  const double want = kLeft + thou * 0.072;
-  std::string seen;
-  for (const Word& w : words) {
-    if (w.text != text) continue;
-    if (std::fabs(w.x - want) <= 1.5) return ::testing::AssertionSuccess();
-    seen += " " + std::to_string(w.x);
-  }
-  return ::testing::AssertionFailure() << '"' << text << "\" not at " << want << " pt; found at:" << seen;
+  return test::wordStandsAt(words, text, thou, kLeft);
 }
 
 class InvoicePages : public test::ScriptedTest {
