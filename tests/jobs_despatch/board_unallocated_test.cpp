@@ -150,7 +150,9 @@ TEST_F(UnallocatedBoardTest, ButtonsCheckForDriversFirst) {
 
 TEST_F(UnallocatedBoardTest, TheTimerRefreshesAndWatchesTheDeviceServer) {
   GLO.MDT_SYSTEM = "Y";
-  SET_CONFIG_VALUE("MDTServer.LastCycle", "2026-03-02 08:00:00");
+  // A blank heartbeat never warns: the stopped server's value is put in only once the
+  // list was checked, so on a slow machine the warning cannot come before it is awaited.
+  SET_CONFIG_VALUE("MDTServer.LastCycle", "");
   script.expectWindow("Unallocated Jobs")
       .choose("List", 1)  // job 1
       .check([this](Window&) { put(7, Date::today(), hm(0, 0), 0, ""); })
@@ -160,8 +162,9 @@ TEST_F(UnallocatedBoardTest, TheTimerRefreshesAndWatchesTheDeviceServer) {
         EXPECT_EQ(w.listOf(w["List"]).selected, 2) << "job 1 stays selected";
         EXPECT_EQ(clip(w["Allocate Pre-Allocated"].text), "Allocate Pre-Allocated");
         EXPECT_FALSE(w["Allocate Pre-Allocated"].hidden);
+        SET_CONFIG_VALUE("MDTServer.LastCycle", "2026-03-02 08:00:00");
       })
-      // The second check of the heartbeat comes at the 14th timer event.
+      // The heartbeat is checked every 14th timer event and warns when it stood still.
       .waitForWindow("MDT Server has stopped", 60s)
       .check([](Window& w) { EXPECT_EQ(clip(w["MessageText"].value), "Last Run: 2026-03-02 08:00:00"); })
       .press("OK")
