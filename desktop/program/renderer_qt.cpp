@@ -1,11 +1,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
-#include <atomic>
-#include <thread>
 
 #include "desktop/program/grab_tour.h"
 #include "desktop/program/renderer.h"
+#include "platform/qt/frame_program.h"
 #include "platform/qt/qt_renderer.h"
 #include "platform/qt/report_preview.h"
 #include "platform/report/pdf_output.h"
@@ -31,14 +30,7 @@ int runWithRenderer(int argc, char** argv, const DesktopRun& desktop, const Rend
   }
   // The desktop runs on a thread of its own; when its frame has closed and everything
   // has stopped, the GUI ends too.
-  std::atomic<int> code{0};
-  std::thread program([&] {
-    code = desktop([&renderer] { return renderer.makeSource(); });
-    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-  });
-  app.exec();
-  program.join();
-  return code;
+  return qt::runOnProgramThread(app, renderer, desktop);
 }
 
 }  // namespace vok::desktop

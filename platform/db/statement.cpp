@@ -13,6 +13,13 @@ static_assert(sizeof(long) == sizeof(SQLLEN), "length indicators are kept as lon
 
 namespace {
 
+// The text a fetch left in a column's bound buffer (the indicator may say it was longer).
+template <class BoundColumn>
+std::string_view boundView(const BoundColumn& c) {
+  const size_t n = std::min<size_t>(static_cast<size_t>(c.indicator), c.buffer.size() - 1);
+  return std::string_view(c.buffer.data(), n);
+}
+
 // Statements that only read: sending one again after a lost connection changes nothing.
 bool onlyReads(std::string_view sql) {
   size_t i = 0;
@@ -305,8 +312,7 @@ std::optional<std::string_view> Statement::textView(int column) {
     const Column& c = columns_[column - 1];
     if (!c.buffer.empty()) {
       if (c.indicator == SQL_NULL_DATA) return std::nullopt;
-      size_t n = std::min<size_t>(static_cast<size_t>(c.indicator), c.buffer.size() - 1);
-      return std::string_view(c.buffer.data(), n);
+      return boundView(c);
     }
   }
   auto piecewise = text(column);
@@ -320,8 +326,7 @@ std::optional<std::string> Statement::text(int column) {
     const Column& c = columns_[column - 1];
     if (!c.buffer.empty()) {
       if (c.indicator == SQL_NULL_DATA) return std::nullopt;
-      size_t n = std::min<size_t>(static_cast<size_t>(c.indicator), c.buffer.size() - 1);
-      return std::string(c.buffer.data(), n);
+      return std::string(boundView(c));
     }
   }
   std::string out;

@@ -9,6 +9,18 @@
 
 namespace vok::qt {
 
+int runOnProgramThread(QApplication& app, QtRenderer& renderer,
+                       const std::function<int(const ui::SourceFactory&)>& program) {
+  std::atomic<int> code{0};
+  std::thread running([&] {
+    code = program([&renderer] { return renderer.makeSource(); });
+    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+  });
+  app.exec();
+  running.join();
+  return code;
+}
+
 int runFrameProgram(int argc, char** argv, const FrameLook& look,
                     const std::function<int(const ui::SourceFactory&)>& program) {
   QApplication app(argc, argv);
@@ -24,14 +36,7 @@ int runFrameProgram(int argc, char** argv, const FrameLook& look,
     renderer.frame().resize(screen->availableSize());
   }
   renderer.frame().show();
-  std::atomic<int> code{0};
-  std::thread running([&] {
-    code = program([&renderer] { return renderer.makeSource(); });
-    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-  });
-  app.exec();
-  running.join();
-  return code;
+  return runOnProgramThread(app, renderer, program);
 }
 
 }  // namespace vok::qt

@@ -7,7 +7,11 @@
 
 #include "platform/ui/procedure_thread.h"
 
+class QApplication;
+
 namespace vok::qt {
+
+class QtRenderer;
 
 struct FrameLook {
   std::string caption;
@@ -15,6 +19,11 @@ struct FrameLook {
   int width = 0;
   int height = 0;
 };
+
+// Runs the program on a thread of its own with the renderer's event sources while the GUI
+// runs on the calling thread; the GUI ends when the program returns. Gives its exit code.
+int runOnProgramThread(QApplication& app, QtRenderer& renderer,
+                       const std::function<int(const ui::SourceFactory&)>& program);
 
 int runFrameProgram(int argc, char** argv, const FrameLook& look,
                     const std::function<int(const ui::SourceFactory&)>& program);
