@@ -10,8 +10,8 @@
 //
 // The report's thread mostly waits on the database, so pages can also be posted to a
 // writer thread of the folder's own (`post`): up to `kQueuedPages` finished pages wait
-// in memory (the poster waits for room beyond that; the writer is woken when half of
-// them wait), they are written in order, and
+// in memory (the poster waits for room beyond that; the writer is woken once
+// `kWakeWriterAt` wait), they are written in order, and
 // `flush` waits for all of them and hands out their paths. After a page that cannot be
 // written nothing later is written.
 #include <condition_variable>
@@ -55,8 +55,10 @@ class PageFolder {
   // Removes every file in the folder and the folder (pages still queued are dropped).
   void removeAll();
 
-  static constexpr std::size_t kQueuedPages = 8;
-  static constexpr std::size_t kWakeWriterAt = kQueuedPages / 2;
+  // Pages come in bursts (a client's statement lines fill several at once), so the queue
+  // is deep enough that the poster seldom waits for the writer: a page is some 50 KB.
+  static constexpr std::size_t kQueuedPages = 64;
+  static constexpr std::size_t kWakeWriterAt = 8;
 
  private:
   void writeQueued();
