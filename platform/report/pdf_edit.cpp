@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -37,6 +38,39 @@ QPDFObjectHandle colourArray(std::uint32_t rgb) {
 
 QPDFObjectHandle rectArray(double l, double b, double r, double t) {
   return QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(l, b, r, t));
+}
+
+// A PDF opened by qpdf: read whole into memory first when it is not huge. qpdf reads a
+// file object by object, seeking before every read, and a system call costs more than
+// the parsing: a one-page invoice took a thousand seeks. The bytes live as long as the
+// document does, held by the same shared pointer (qpdf reads them in place).
+std::shared_ptr<QPDF> openPdf(const std::string& path, const std::string& password) {
+  constexpr std::uintmax_t kReadWholeUpTo = 256ull << 20;
+  const char* pass = password.empty() ? nullptr : password.c_str();
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kReadWholeUpTo) {
+    auto pdf = std::make_shared<QPDF>();
+    pdf->setSuppressWarnings(true);
+    pdf->processFile(path.c_str(), pass);
+    return pdf;
+  }
+  struct Loaded {
+    std::string bytes;  // declared first: it outlives the document that reads it
+    QPDF pdf;
+  };
+  auto loaded = std::make_shared<Loaded>();
+  {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw std::runtime_error(path + ": cannot be opened");
+    loaded->bytes.resize(static_cast<std::size_t>(size));
+    const std::size_t got = std::fread(loaded->bytes.data(), 1, loaded->bytes.size(), file);
+    std::fclose(file);
+    if (got != loaded->bytes.size()) throw std::runtime_error(path + ": cannot be read");
+  }
+  loaded->pdf.setSuppressWarnings(true);
+  loaded->pdf.processMemoryFile(path.c_str(), loaded->bytes.data(), loaded->bytes.size(), pass);
+  return std::shared_ptr<QPDF>(loaded, &loaded->pdf);
 }
 
 std::string tempNameBeside(const std::string& path) {
@@ -162,10 +196,7 @@ bool PdfEdit::isOpen() const { return impl_->pdf != nullptr; }
 int PdfEdit::read(const std::string& path, const std::string& password) {
   impl_ = std::make_unique<Impl>();
   try {
-    auto pdf = std::make_shared<QPDF>();
-    pdf->setSuppressWarnings(true);
-    pdf->processFile(path.c_str(), password.empty() ? nullptr : password.c_str());
-    impl_->pdf = std::move(pdf);
+    impl_->pdf = openPdf(path, password);
     return 0;
   } catch (const std::exception& e) {
     lastError_ = e.what();
@@ -417,8 +448,7 @@ int PdfEdit::addWatermark(const WatermarkEntry& w) {
           lastError_ = "the watermark could not be drawn";
           return -1;
         }
-        auto source = std::make_shared<QPDF>();
-        source->processFile(file.c_str());
+        auto source = openPdf(file, {});
         std::remove(file.c_str());  // qpdf has read what it needs once the form is copied
         QPDFPageObjectHelper sourcePage = QPDFPageDocumentHelper(*source).getAllPages().at(0);
         forms[key] = impl_->pdf->copyForeignObject(sourcePage.getFormXObjectForPage());
@@ -438,9 +468,7 @@ int PdfEdit::overlay(const std::string& overlayPath, const std::string& password
   try {
     auto pages = impl_->pages();
     if (pages.empty()) return -1;
-    auto source = std::make_shared<QPDF>();
-    source->setSuppressWarnings(true);
-    source->processFile(overlayPath.c_str(), password.empty() ? nullptr : password.c_str());
+    auto source = openPdf(overlayPath, password);
     auto sourcePages = QPDFPageDocumentHelper(*source).getAllPages();
     auto placements =
         overlayPlacements(static_cast<int>(pages.size()), static_cast<int>(sourcePages.size()), pattern);

@@ -350,7 +350,7 @@ bool PdfOutput::finishFile(const std::vector<std::string>& parts, const std::str
   }
   PdfEdit edit;
   bool ok = edit.read(merged) == 0;
-  // qpdf keeps the file open while the document lives; the name can go now.
+  // The document holds its bytes (or keeps the file open): the name can go now.
   std::remove(merged.c_str());
   if (!ok) {
     lastError_ = edit.lastError();

@@ -161,7 +161,12 @@ Event WindowManager::nextEvent() {
       auto period = std::chrono::milliseconds(window_.timer * 10);
       if (nextTick_ == Clock::time_point{}) nextTick_ = now + period;
       if (now >= nextTick_) {
-        nextTick_ = now + period;  // a late window gets one tick, not a burst
+        // A due tick waits for input already there, as a timer does on screen.
+        if (auto e = context.source().next(window_, now, context.mailbox())) {
+          if (e->kind != EventKind::Abort) noteOperatorActivity();
+          return *e;
+        }
+        nextTick_ = Clock::now() + period;  // a late window gets one tick, not a burst
         Event e;
         e.kind = EventKind::Timer;
         return e;

@@ -52,6 +52,9 @@ class WindowManager {
   // Queues an event for this window (taken before anything else).
   void post(EventKind kind, int control = 0);
   void post(Event e);
+  // The window's next timer tick is due at once (the first step of a process), still
+  // after any input that is waiting.
+  void tickNow() { nextTick_ = Clock::now(); }
   // Ends the accept loop after the current event, with `response` (0 keeps it).
   void closeWindow(int response = 0);
   void select(Control& c) { window_.focus = c.id; }

@@ -138,6 +138,29 @@ TEST_F(SelectAndProcess, ProcessRunsStepByTickUntilDone) {
   EXPECT_EQ(cancelled.run(), response::Cancelled);
 }
 
+// The first step runs as soon as the window is open, not a tick later; input already
+// waiting still comes first. A tick of ten seconds shows which came when.
+TEST_F(SelectAndProcess, FirstStepRunsAtOnceAfterWaitingInput) {
+  struct Case {
+    bool cancelAtOnce;
+    long stepsBeforeCancel;
+  };
+  for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+    Window w;
+    ProcessWindow::declare(w, false);
+    w.timer = 1000;
+    long steps = 0;
+    ProcessWindow process("ProcessSERVICE", w, [&steps](ProcessWindow&) {
+      ++steps;
+      return true;
+    });
+    if (!c.cancelAtOnce) script.idle(std::chrono::milliseconds(300));
+    script.press("Cancel");
+    EXPECT_EQ(process.run(), response::Cancelled);
+    EXPECT_EQ(steps, c.stepsBeforeCancel) << "cancel at once: " << c.cancelAtOnce;
+  }
+}
+
 TEST_F(SelectAndProcess, PausedProcessGoPauseRestart) {
   Window w;
   ProcessWindow::declare(w, true);

@@ -33,6 +33,8 @@ int ProcessWindow::init() {
     window().timer = 0;
     window()["Pause"].text = "Go";
     paused_ = true;
+  } else {
+    tickNow();  // the first step runs at once, not a whole tick after opening
   }
   return level;
 }
@@ -44,7 +46,8 @@ int ProcessWindow::takeAccepted(Control& c) {
   }
   if (pausedVariant_ && c.name == "Pause") {
     if (paused_) {
-      window().timer = savedTimer_;  // the process starts on the next tick
+      window().timer = savedTimer_;
+      tickNow();  // the process goes on at once; later ticks pace it
       c.text = "Pause";
     } else {
       savedTimer_ = window().timer;

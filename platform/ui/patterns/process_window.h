@@ -1,8 +1,9 @@
 #pragma once
 // A process with its progress window ("Progress..."): a thermometer, a user text line,
-// a percentage text and Cancel. The window ticks every tenth of a second; each tick
-// runs the process's step until the step says it is done, then the window closes as
-// completed. Cancel (also Esc) ends it as cancelled.
+// a percentage text and Cancel. The first step runs as soon as the window is open (or
+// "Go" is pressed), then the window ticks every tenth of a second; each tick runs the
+// process's step until the step says it is done, then the window closes as completed.
+// Cancel (also Esc) ends it as cancelled.
 //
 // The paused variant opens paused with a "Go" button: while paused, ticks are ignored
 // (the timer is stopped) and the operator can fill the criteria on the same window;
