@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <stdexcept>
 
 #include "platform/report/pdf_draw.h"
 #include "platform/report/pdf_signature.h"
