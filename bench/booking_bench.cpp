@@ -158,19 +158,10 @@ struct ServerCounts {
 };
 
 ServerCounts serverCounts() {
-  ServerCounts c;
-  db::Statement st;
-  if (!st.run("SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Innodb_row_lock_waits', "
-              "'Innodb_row_lock_time')"))
-    return c;
-  while (st.fetch()) {
-    const std::string name = st.text(1).value_or("");
-    const long long value = std::atoll(st.text(2).value_or("0").c_str());
-    if (name == "Questions") c.statements = value;
-    if (name == "Innodb_row_lock_waits") c.lockWaits = value;
-    if (name == "Innodb_row_lock_time") c.lockWaitMs = value;
-  }
-  return c;
+  auto counts = bench::statusCounters(
+      "SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Innodb_row_lock_waits', "
+      "'Innodb_row_lock_time')");
+  return {counts["Questions"], counts["Innodb_row_lock_waits"], counts["Innodb_row_lock_time"]};
 }
 
 // The row a booking writes, for the bare inserts.

@@ -50,19 +50,11 @@ struct Counters {
 
 // The server's counts for this connection.
 Counters counters() {
-  db::Statement st;
   Counters c;
-  if (!st.run("SHOW SESSION STATUS WHERE Variable_name IN ('Questions', 'Com_stmt_prepare', "
-              "'Com_stmt_reset', 'Com_stmt_fetch', 'Com_commit')"))
-    return c;
-  while (st.fetch()) {
-    const std::string name = st.text(1).value_or("");
-    const long long n = std::atoll(st.text(2).value_or("0").c_str());
-    if (name == "Com_commit")
-      c.commits += n;
-    else
-      c.trips += n;
-  }
+  for (const auto& [name, n] :
+       bench::statusCounters("SHOW SESSION STATUS WHERE Variable_name IN ('Questions', 'Com_stmt_prepare', "
+                             "'Com_stmt_reset', 'Com_stmt_fetch', 'Com_commit')"))
+    (name == "Com_commit" ? c.commits : c.trips) += n;
   return c;
 }
 

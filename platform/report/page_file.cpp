@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/report/whole_file.h"
+
 namespace vok::report {
 
 namespace {
@@ -57,17 +59,6 @@ class Reader {
   const std::string& data_;
   std::size_t pos_ = 0;
 };
-
-// The file's bytes in one read of its known size (a page file is read for every page
-// drawn, previewed or printed).
-bool readWholeFile(const std::string& path, std::string& data) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::streamoff size = in.tellg();
-  if (size < 0 || !in.seekg(0)) return false;
-  data.resize(static_cast<std::size_t>(size));
-  return static_cast<bool>(in.read(data.data(), size));
-}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 
 #include "platform/report/pdf_draw.h"
 #include "platform/report/pdf_signature.h"
+#include "platform/report/whole_file.h"
 
 namespace vok::report {
 
@@ -60,14 +61,7 @@ std::shared_ptr<QPDF> openPdf(const std::string& path, const std::string& passwo
     QPDF pdf;
   };
   auto loaded = std::make_shared<Loaded>();
-  {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw std::runtime_error(path + ": cannot be opened");
-    loaded->bytes.resize(static_cast<std::size_t>(size));
-    const std::size_t got = std::fread(loaded->bytes.data(), 1, loaded->bytes.size(), file);
-    std::fclose(file);
-    if (got != loaded->bytes.size()) throw std::runtime_error(path + ": cannot be read");
-  }
+  if (!readWholeFile(path, loaded->bytes)) throw std::runtime_error(path + ": cannot be read");
   loaded->pdf.setSuppressWarnings(true);
   loaded->pdf.processMemoryFile(path.c_str(), loaded->bytes.data(), loaded->bytes.size(), pass);
   return std::shared_ptr<QPDF>(loaded, &loaded->pdf);

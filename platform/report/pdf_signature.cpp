@@ -10,12 +10,13 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "platform/report/whole_file.h"
 
 namespace vok::report {
 
@@ -44,18 +45,11 @@ std::string opensslError() {
   return buf;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 bool loadSigner(const SignatureSettings& s, X509Ptr& cert, KeyPtr& key, ChainPtr& chain, std::string& error) {
   std::string data;
   if (s.source == 1) {
     std::string keyData;
-    if (!readFile(s.certFile, data) || !readFile(s.keyFile, keyData)) {
+    if (!readWholeFile(s.certFile, data) || !readWholeFile(s.keyFile, keyData)) {
       error = "cannot read the certificate or key file";
       return false;
     }
@@ -64,7 +58,7 @@ bool loadSigner(const SignatureSettings& s, X509Ptr& cert, KeyPtr& key, ChainPtr
     BioPtr keyBio(BIO_new_mem_buf(keyData.data(), static_cast<int>(keyData.size())));
     key.reset(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, const_cast<char*>(s.password.c_str())));
   } else {
-    if (!readFile(s.pfxFile, data)) {
+    if (!readWholeFile(s.pfxFile, data)) {
       error = "cannot read the PFX file";
       return false;
     }
@@ -166,7 +160,7 @@ SignaturePlaceholder addSignatureField(QPDF& pdf, const SignatureSettings& s) {
 bool signWrittenFile(const std::string& path, const SignatureSettings& s,
                      const SignaturePlaceholder& placeholder, std::string& error) {
   std::string bytes;
-  if (!readFile(path, bytes)) {
+  if (!readWholeFile(path, bytes)) {
     error = "cannot read the written file";
     return false;
   }
@@ -224,7 +218,7 @@ bool signWrittenFile(const std::string& path, const SignatureSettings& s,
 
 std::string verifyPdfSignature(const std::string& path, std::string& error) {
   std::string bytes;
-  if (!readFile(path, bytes)) {
+  if (!readWholeFile(path, bytes)) {
     error = "cannot read the file";
     return {};
   }

@@ -157,25 +157,23 @@ Event WindowManager::nextEvent() {
     if (auto posted = context.mailbox().take()) return *posted;
     auto now = Clock::now();
     Clock::time_point deadline = Clock::time_point::max();
+    const auto period = std::chrono::milliseconds(window_.timer * 10);
+    bool tickDue = false;
     if (window_.timer > 0) {
-      auto period = std::chrono::milliseconds(window_.timer * 10);
       if (nextTick_ == Clock::time_point{}) nextTick_ = now + period;
-      if (now >= nextTick_) {
-        // A due tick waits for input already there, as a timer does on screen.
-        if (auto e = context.source().next(window_, now, context.mailbox())) {
-          if (e->kind != EventKind::Abort) noteOperatorActivity();
-          return *e;
-        }
-        nextTick_ = Clock::now() + period;  // a late window gets one tick, not a burst
-        Event e;
-        e.kind = EventKind::Timer;
-        return e;
-      }
-      deadline = nextTick_;
+      // A due tick waits for input already there, as a timer does on screen.
+      tickDue = now >= nextTick_;
+      deadline = tickDue ? now : nextTick_;
     }
     if (auto e = context.source().next(window_, deadline, context.mailbox())) {
       if (e->kind != EventKind::Abort) noteOperatorActivity();
       return *e;
+    }
+    if (tickDue) {
+      nextTick_ = Clock::now() + period;  // a late window gets one tick, not a burst
+      Event e;
+      e.kind = EventKind::Timer;
+      return e;
     }
   }
 }

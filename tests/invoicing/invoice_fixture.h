@@ -15,9 +15,11 @@
 //   WEEK1 (weekly statement): brought forward 200.00; job 301 (300.00 + 30.00, dated
 //         weeks ago); credit note 110.00 with 10.00 GST credit; cash receipt 50.00.
 //         Current period 330.00, GST 30.00, GST credits 10.00, total due 370.00.
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "dictionary/library/glo.h"
 #include "platform/base/date.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/ui/table_rows.h"
@@ -93,6 +95,16 @@ inline void setUpCompany() {
       "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, STMNT_DATE, AMOUNT, GST_CREDIT) VALUES (710, 'WEEK1', ?, "
       "110.00, 10.00)",
       {weekEnd(2).toSql()});
+}
+
+// The report output block set to write only a PDF, `file` in `folder`: no preview, no
+// printer.
+inline void pdfOnlyInto(const std::filesystem::path& folder, const std::string& file) {
+  GLO.PREVIEW = 0;
+  GLO.PRINT_IT = 0;
+  GLO.CREATE_PDF = 1;
+  GLO.PDF_FOLDER = folder.string();
+  GLO.PDF_FILENAME = (folder / file).string();
 }
 
 // "JOB_NO:DATE_BILLED:INVOICE_BILLED" of the client's jobs, in job order.

@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "accounts/site_documents/site_documents.h"
-#include "dictionary/library/glo.h"
 #include "services/settings/settings_access.h"
 #include "tests/invoicing/invoice_fixture.h"
 #include "tests/invoicing/pdf_words.h"
@@ -74,11 +73,7 @@ class SiteDocumentPages : public test::ScriptedTest {
         "(101, 1, 'Crates', 3, 10.6, 0.75, 'CONT-A', 'ABC123', 'BL-1', 120, 80, 90)");
     for (int i = 1; i <= 8; ++i)
       SET_SYSTABLE_VALUE("Driver Delivery Note Header " + std::to_string(i), "Head" + std::to_string(i));
-    GLO.PREVIEW = 0;
-    GLO.PRINT_IT = 0;
-    GLO.CREATE_PDF = 1;
-    GLO.PDF_FOLDER = dir.path().string();
-    GLO.PDF_FILENAME = dir / "101.pdf";
+    test::pdfOnlyInto(dir.path(), "101.pdf");
     script.idle(60000ms);
   }
   void TearDown() override {

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dictionary/library/glo.h"
 #include "platform/base/picture.h"
 #include "services/settings/settings_access.h"
 #include "tests/invoicing/invoice_fixture.h"
@@ -83,11 +82,7 @@ TEST_F(SiteDocuments, RunSheetShowsTheTrucksShareOfEachJob) {
 }
 
 TEST_F(SiteDocuments, DeliveryNoteHasABlockPerTruckAndTheJobsTotals) {
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
-  GLO.CREATE_PDF = 1;
-  GLO.PDF_FOLDER = dir.path().string();
-  GLO.PDF_FILENAME = dir / "101.pdf";
+  test::pdfOnlyInto(dir.path(), "101.pdf");
   script
       .answerAlways("Delivery Note can only be produced when a job has at least one truck allocated",
                     Button::Ok)
@@ -121,11 +116,7 @@ TEST_F(SiteDocuments, WindowRefusesWhileDetailLinesLackATruck) {
 }
 
 TEST_F(SiteDocuments, PreAlertLinesByKind) {
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
-  GLO.CREATE_PDF = 1;
-  GLO.PDF_FOLDER = dir.path().string();
-  GLO.PDF_FILENAME = dir / "101.pdf";
+  test::pdfOnlyInto(dir.path(), "101.pdf");
   script.idle(60000ms);
   auto local = site::PrintClientPreAlert_ZENTA(101, "LPA");
   ASSERT_TRUE(local.pdfWritten);

@@ -122,6 +122,17 @@ class JobBookingTest : public ::testing::Test {
     return r.status == 303 ? jobNoFrom(r.location) : std::string();
   }
 
+  // One thread a browser, each booking `jobsEach` jobs with the reference `prefix` and its
+  // number; `booked` counts the jobs that got a number.
+  static void startBookings(std::vector<std::thread>& threads, std::vector<Browser>& browsers, int jobsEach,
+                            const std::string& prefix, std::atomic<int>& booked) {
+    for (std::size_t i = 0; i < browsers.size(); ++i)
+      threads.emplace_back([&, i, jobsEach, prefix] {
+        for (int j = 0; j < jobsEach; ++j)
+          if (!book(browsers[i], bookingFields(prefix + std::to_string(i))).empty()) ++booked;
+      });
+  }
+
   static std::unique_ptr<web::PortalServer> client_;
 };
 
@@ -700,12 +711,7 @@ TEST_F(JobBookingTest, EightClientsBookingAtOnceGetUniqueNumbersAndEveryJobIsPri
   for (int i = 0; i < kClients; ++i) browsers.push_back(loggedIn("ACME", "ann"));
   std::atomic<int> booked{0};
   std::vector<std::thread> threads;
-  for (int i = 0; i < kClients; ++i)
-    threads.emplace_back([&, i] {
-      for (int j = 0; j < kJobsEach; ++j)
-        if (!book(browsers[static_cast<std::size_t>(i)], bookingFields("P" + std::to_string(i))).empty())
-          ++booked;
-    });
+  startBookings(threads, browsers, kJobsEach, "P", booked);
   for (auto& t : threads) t.join();
   EXPECT_EQ(booked.load(), kClients * kJobsEach);
   EXPECT_EQ(one("SELECT COUNT(DISTINCT JOB_NO) FROM inv"), std::to_string(kClients * kJobsEach));
@@ -732,12 +738,7 @@ TEST_F(JobBookingTest, WebBookingsAndTheDesktopsNumbersAtOnceNeverShareANumber) 
     for (int i = 0; i < kDesktopNumbers; ++i) desktop.insert(std::to_string(GET_NEXT_NUMBER("INV")));
     db::Connection::forThread().disconnect();
   });
-  for (int i = 0; i < kClients; ++i)
-    threads.emplace_back([&, i] {
-      for (int j = 0; j < kJobsEach; ++j)
-        if (!book(browsers[static_cast<std::size_t>(i)], bookingFields("D" + std::to_string(i))).empty())
-          ++booked;
-    });
+  startBookings(threads, browsers, kJobsEach, "D", booked);
   for (auto& t : threads) t.join();
   const int total = kClients * kJobsEach + kDesktopNumbers;
   EXPECT_EQ(booked.load(), kClients * kJobsEach);
