@@ -10,6 +10,9 @@ case "$kind" in
   *) echo "usage: $0 [debug|release] [target ...]" >&2; exit 2 ;;
 esac
 shift || true
+# Paths inside the checkout hash relative to it, so every clone and work tree shares the
+# compiler cache (a fresh clone's first build is then mostly cache hits).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # VOK_UNITY=ON|OFF sets the unity build (CMakeLists.txt); unset keeps what the folder has.
 if [ -n "${VOK_UNITY:-}" ]; then args+=(-DVOK_UNITY="$VOK_UNITY"); fi
 cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
