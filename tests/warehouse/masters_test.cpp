@@ -382,3 +382,21 @@ TEST_F(Masters, AHandChargeIsDatedAndItsGstFollowsTheDate) {
   EXPECT_EQ(one("SELECT CONCAT(CHARGE_DATE, '/', CHARGE_AMT, '/', GST_AMT) FROM warehouse_charges"),
             yesterday.toSql() + "/20.00/2.00");
 }
+
+// The charges list shows quantities and amounts with thousands separators.
+TEST_F(Masters, TheChargesListGroupsThousands) {
+  exec(
+      "INSERT INTO warehouse_charges (SERVICE_CODE, DESCR, CHARGE_QTY, CHARGE_AMT, GST_AMT, CUSTFILE_CODE, "
+      "ORDER_ID, CHARGE_DATE, STATUS) VALUES ('LABEL', 'Labels', 1234, 12345.67, 1234.57, 'ACME', 0, "
+      "'2026-12-02', '')");
+  script.expectWindow("View Charges")
+      .check([](Window& w) {
+        ASSERT_EQ(w.listOf(w["List"]).rows.size(), 1u);
+        EXPECT_EQ(clip(left(column(w, "List", 2)[0])), "1,234");
+        EXPECT_EQ(clip(left(column(w, "List", 3)[0])), "12,345.67");
+        EXPECT_EQ(clip(left(column(w, "List", 4)[0])), "1,234.57");
+      })
+      .press("Close");
+  ViewWarehouseCharges(0, "WHC.SERVICE_CODE = 'LABEL'");
+  expectCleanRun();
+}

@@ -225,9 +225,9 @@ void viewCharges(const std::string& where, std::vector<db::Param> params, std::u
   SqlList rows(w, list, ACCESS_WAREHOUSE_CHARGES, "WHC");
   rows.addColumn("Service", rows.addSelectField("SERVICE_CODE"), "@s20", 70);
   rows.addColumn("Description", rows.addSelectField("DESCR"), "@s50", 150);
-  rows.addColumn("Quantity", rows.addSelectField("CHARGE_QTY"), "@n_9", 34, 'R');
-  rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-_11.2", 44, 'R');
-  rows.addColumn("GST", rows.addSelectField("GST_AMT"), "@n-_10.2", 40, 'R');
+  rows.addColumn("Quantity", rows.addSelectField("CHARGE_QTY"), "@n9", 34, 'R');
+  rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-11.2", 44, 'R');
+  rows.addColumn("GST", rows.addSelectField("GST_AMT"), "@n-10.2", 40, 'R');
   rows.addColumn("Chg. Date", rows.addSelectField("CHARGE_DATE"), "@d6b", 44);
   rows.addColumn("Inv.Date", rows.addSelectField("INVOICE_DATE", "INVOICE_KEY"), "@d6b", 44);
   rows.addColumn("Inv.Number", rows.addSelectField("INVOICE_NUMBER"), "@n10b", 40, 'R');
