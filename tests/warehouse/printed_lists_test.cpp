@@ -3,6 +3,8 @@
 // list by location, and the stock report's export with one line per product.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -221,4 +223,117 @@ TEST_F(PrintedLists, TheExportNeedsItsRight) {
   PrintCurrentStockReport();
   EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+namespace {
+
+// The stock report's folder setting pointed at `dir`.
+void stockReportsIn(const test::ScratchFolder& dir) {
+  exec("DELETE FROM systable WHERE VARIABLENAME = 'Warehouse Current Stock Reports'");
+  exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('Warehouse Current Stock Reports', ?)",
+       {dir.path().string()});
+}
+
+std::vector<std::string> namesIn(const test::ScratchFolder& dir) {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path())) names.push_back(f.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// The PDF and the export need the client, said as each is chosen; a client code that is
+// not there opens the selection, and cancelling it puts the cursor back in the field.
+TEST_F(PrintedLists, TheStockReportChecksEachCriterionAsItIsGiven) {
+  test::ScratchFolder dir;
+  stockReportsIn(dir);
+  script.expectWindow("Report Progress...")
+      .type("CreatePdf", "1")
+      .answer("Enter the client code first.", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(w["CreatePdf"].value, "0");
+        EXPECT_EQ(clip(w["PdfFileName"].value), "");
+      })
+      .type("XLS_OR_CSV", "CSV")
+      .answer("Enter the client code first.", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["XLS_OR_CSV"].value), "");
+        EXPECT_EQ(clip(w["EXP_FILE_NAME"].value), "");
+      })
+      .type("CLIENT_CODE", "NOSUCH")
+      .expectWindow("Select Client")
+      .press("Close")
+      .expectWindow("Report Progress...")
+      .check([](Window& w) { EXPECT_EQ(w.focus, w["CLIENT_CODE"].id); })
+      .type("CLIENT_CODE", "ACME")
+      .type("XLS_OR_CSV", "CSV")
+      .check([&](Window& w) {
+        EXPECT_TRUE(clip(w["EXP_FILE_NAME"].value).starts_with(dir / "ACME_CurrentStock_"));
+        EXPECT_TRUE(clip(w["EXP_FILE_NAME"].value).ends_with(".CSV"));
+      })
+      .press("Cancel");
+  PrintCurrentStockReport();
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  EXPECT_TRUE(namesIn(dir).empty());
+}
+
+// A file name typed by hand gives the export its type by its extension, in any case; a
+// name without one asks for the type and writes nothing.
+TEST_F(PrintedLists, AnExportNamedByHandTakesItsTypeFromTheName) {
+  test::ScratchFolder dir;
+  stockReportsIn(dir);
+  const struct {
+    const char* typed;
+    const char* message;  // shown, or null
+    std::vector<std::string> files;
+  } cases[] = {
+      {"ACME_STOCK", "Select export file type.", {}},
+      {"acme_stock.csv", nullptr, {"acme_stock.csv"}},
+  };
+  script.answerAlways("Select export file type.", Button::Ok);
+  for (const auto& c : cases) {
+    const std::size_t before = script.messages().size();
+    script.expectWindow("Report Progress...")
+        .type("Warehouse", "MEL")
+        .type("CLIENT_CODE", "ACME")
+        .type("Preview", "0")
+        .type("Print", "0")
+        .type("EXP_FILE_NAME", c.typed)
+        .press("Pause");
+    script.idle(30000ms);
+    PrintCurrentStockReport();
+    EXPECT_TRUE(script.problems().empty()) << c.typed << ::testing::PrintToString(script.problems());
+    const auto shown = script.messages();
+    ASSERT_EQ(shown.size(), before + (c.message ? 1 : 0)) << c.typed;
+    if (c.message) EXPECT_EQ(shown.back().text, c.message);
+    EXPECT_EQ(namesIn(dir), c.files) << c.typed;
+  }
+  EXPECT_EQ(readAll(dir / "acme_stock.csv"),
+            "Product Code,Location,Storage Type,Units On Hand,Originally Received\r\n"
+            "\"P1\",\"\",\"Pallet\",40,40\r\n");
+}
+
+// An export that cannot be written says what failed, and leaves no part of itself.
+TEST_F(PrintedLists, AnExportThatCannotBeWrittenSaysSo) {
+  test::ScratchFolder dir;
+  stockReportsIn(dir);
+  std::filesystem::create_directory(dir / "ACME_STOCK.CSV");  // the name is taken by a folder
+  script.expectWindow("Report Progress...")
+      .type("Warehouse", "MEL")
+      .type("CLIENT_CODE", "ACME")
+      .type("Preview", "0")
+      .type("Print", "0")
+      .type("EXP_FILE_NAME", "ACME_STOCK.CSV")
+      .press("Pause")
+      .answerAlways("Warning", Button::Ok)
+      .idle(30000ms);
+  PrintCurrentStockReport();
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  const auto shown = script.messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].text.starts_with("The export file " + (dir / "ACME_STOCK.CSV") + " was not written: "))
+      << shown[0].text;
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"ACME_STOCK.CSV"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "ACME_STOCK.CSV"));
 }
