@@ -8,6 +8,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/product.h"
 #include "dictionary/tables/warehouse_charges.h"
+#include "platform/base/picture.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/ui_test_support.h"
@@ -115,6 +116,39 @@ TEST_F(Masters, CodesThatOtherRowsCarryAreKept) {
       .press("Close");
   BrowseWAREHOUSE();
   expectCleanRun();
+}
+
+// A location is refused for deletion while stock is stored in it (put away or not yet),
+// with the operators' own text; stock emptied long ago does not keep it.
+TEST_F(Masters, ALocationGoesOnceNoStockIsStoredThere) {
+  exec(
+      "INSERT INTO stock_item (PRODUCT_CODE, CUSTFILE_CODE, WAREHOUSE_CODE, LOCATION_CODE, STORAGE_TYPE, "
+      "UNITS_RECV, UNITS_ONHAND, IS_READY, DATE_EXHAUSTED) VALUES "
+      "('P2', 'ACME', 'MEL', 'A013', 'Pallet', 0, 0, 'Y', '2026-11-02'), "
+      "('P2', 'ACME', 'MEL', 'A012', 'Pallet', 20, 20, 'N', NULL), "
+      "('P2', 'ACME', 'SYD', 'A013', 'Pallet', 20, 20, 'Y', NULL)");
+  const char* stored = "This location cannot be deleted as stock is currently stored in it.";
+  script.expectWindow("Warehouse Locations")
+      .chooseText("List", "A011")  // a committed pallet
+      .press("Delete")
+      .answer(stored, Button::Ok)
+      .expectWindow("Warehouse Locations")
+      .chooseText("List", "A012")  // received, not yet put away
+      .press("Delete")
+      .answer(stored, Button::Ok)
+      .expectWindow("Warehouse Locations")
+      .chooseText("List", "A013")  // emptied in November; SYD's A013 is another location
+      .press("Delete")
+      .answer("Confirm Delete", Button::Yes)
+      .expectWindow("Warehouse Locations")
+      .check([](Window& w) {
+        EXPECT_EQ(column(w, "List", 1), (V{"A011", "A012"}));
+      })
+      .press("Close");
+  BrowseWH_LOCATION("MEL");
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM warehouse_location WHERE LOCATION_CODE = 'A013'"), "0");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM stock_item WHERE LOCATION_CODE = 'A013'"), "2");
 }
 
 TEST_F(Masters, AProductWithoutAGroupIsItsOwnGroup) {
@@ -273,4 +307,96 @@ TEST_F(Masters, TheLayoutMarksTheLocationsHoldingTheSelection) {
   EXPECT_EQ(lines[2].row, ".  .   .  .");
   EXPECT_EQ(lines[3].row, ".  .   .  X");
   EXPECT_EQ(vok::wh::warehouseLayout({"NONE", "", "", "", ""}).size(), 2u);
+}
+
+// A client's client or delivery point is marked only under its own parents: another
+// client's (or client's client's) stock under the same codes is not theirs.
+TEST_F(Masters, TheLayoutFollowsTheWholeClientChain) {
+  exec("DELETE FROM warehouse_location");
+  exec(
+      "INSERT INTO warehouse_location (WAREHOUSE_CODE, X, Y, Z, LOCATION_CODE, ENABLE_FLAG) VALUES "
+      "('MEL', 'A', '01', '1', 'A011', 'Y'), ('MEL', 'A', '01', '2', 'A012', 'Y'), "
+      "('MEL', 'A', '02', '1', 'A021', 'Y'), ('MEL', 'A', '02', '2', 'A022', 'Y')");
+  exec("DELETE FROM stock_item");
+  exec(
+      "INSERT INTO stock_item (PRODUCT_CODE, CUSTFILE_CODE, CUST_CLIENT_CODE, CUST_CLIENT_CLIENT_CODE, "
+      "WAREHOUSE_CODE, LOCATION_CODE, STORAGE_TYPE, UNITS_RECV, UNITS_ONHAND, IS_READY) VALUES "
+      "('P1', 'ACME', 'SHOP', 'DP1', 'MEL', 'A011', 'Pallet', 1, 1, 'Y'), "
+      "('P1', 'OTHER', 'SHOP', 'DP1', 'MEL', 'A012', 'Pallet', 1, 1, 'Y'), "
+      "('P1', 'ACME', 'MALL', 'DP1', 'MEL', 'A021', 'Pallet', 1, 1, 'Y'), "
+      "('P1', 'ACME', '', '', 'MEL', 'A022', 'Pallet', 1, 1, 'Y')");
+  const struct {
+    vok::wh::LayoutSelection selection;
+    const char* bay01;
+    const char* bay02;
+  } cases[] = {
+      {{"MEL", "", "", "", ""}, "X  X", "X  X"},
+      {{"MEL", "ACME", "", "", ""}, "X  .", "X  X"},
+      {{"MEL", "ACME", "SHOP", "", ""}, "X  .", ".  ."},
+      {{"MEL", "ACME", "SHOP", "DP1", ""}, "X  .", ".  ."},
+      {{"MEL", "ACME", "MALL", "DP1", ""}, ".  .", "X  ."},
+      {{"MEL", "OTHER", "SHOP", "DP1", ""}, ".  X", ".  ."},
+  };
+  for (const auto& c : cases) {
+    const auto lines = vok::wh::warehouseLayout(c.selection);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string which =
+        c.selection.client + "/" + c.selection.clientsClient + "/" + c.selection.deliveryPoint;
+    EXPECT_EQ(lines[2].row, c.bay01) << which;
+    EXPECT_EQ(lines[3].row, c.bay02) << which;
+  }
+  exec("DELETE FROM stock_item");
+}
+
+// A charge entered by hand is dated today unless the operator dates it; it cannot be
+// saved without a date (the invoice run would never take it), and its GST follows the
+// date it is given.
+TEST_F(Masters, AHandChargeIsDatedAndItsGstFollowsTheDate) {
+  const Date today = Date::today();
+  const Date yesterday = Date(today.value() - 1);
+  // 10% until yesterday, 15% from today.
+  exec("UPDATE control SET GST_PERCENT2 = 15.00, GST_START_DATE2 = ?", {today.toSql()});
+  exec("INSERT INTO warehouse_serv (SERVICE_CODE, SERVICE_DESCR) VALUES ('LABEL', 'Labelling')");
+  exec(
+      "INSERT INTO warehouse_rates (SERVICE_CODE, CUSTFILE_CODE, RATE_1, RATE_2) VALUES ('LABEL', 'ACME', "
+      "2.00, 2.00)");
+  exec("DELETE FROM warehouse_charges");
+  WAREHOUSE_CHARGES = {};
+  WAREHOUSE_CHARGES.CUSTFILE_CODE = "ACME";
+  WAREHOUSE_CHARGES.SERVICE_CODE = "LABEL";
+  script.expectWindow("Record Will Be Added")
+      .check([&](Window& w) { EXPECT_EQ(clip(w["WHC:CHARGE_DATE"].value), formatDate(today, "@d6b")); })
+      .type("WHC:CHARGE_QTY", "10")
+      .check([](Window& w) { EXPECT_EQ(clip(left(w["WHC:GST_AMT"].value)), "3.00"); })
+      .type("WHC:CHARGE_DATE", "")
+      .press("OK")
+      .answer("Enter the charge date: a charge without a date is never invoiced.", Button::Ok)
+      .expectWindow("Record Will Be Added")
+      .type("WHC:CHARGE_DATE", formatDate(yesterday, "@d6b"))
+      .check([](Window& w) { EXPECT_EQ(clip(left(w["WHC:GST_AMT"].value)), "2.00"); })
+      .press("OK");
+  GLOBALREQUEST = request::Insert;
+  UpdateWAREHOUSE_CHARGES(0);
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(one("SELECT CONCAT(CHARGE_DATE, '/', CHARGE_AMT, '/', GST_AMT) FROM warehouse_charges"),
+            yesterday.toSql() + "/20.00/2.00");
+}
+
+// The charges list shows quantities and amounts with thousands separators.
+TEST_F(Masters, TheChargesListGroupsThousands) {
+  exec(
+      "INSERT INTO warehouse_charges (SERVICE_CODE, DESCR, CHARGE_QTY, CHARGE_AMT, GST_AMT, CUSTFILE_CODE, "
+      "ORDER_ID, CHARGE_DATE, STATUS) VALUES ('LABEL', 'Labels', 1234, 12345.67, 1234.57, 'ACME', 0, "
+      "'2026-12-02', '')");
+  script.expectWindow("View Charges")
+      .check([](Window& w) {
+        ASSERT_EQ(w.listOf(w["List"]).rows.size(), 1u);
+        EXPECT_EQ(clip(left(column(w, "List", 2)[0])), "1,234");
+        EXPECT_EQ(clip(left(column(w, "List", 3)[0])), "12,345.67");
+        EXPECT_EQ(clip(left(column(w, "List", 4)[0])), "1,234.57");
+      })
+      .press("Close");
+  ViewWarehouseCharges(0, "WHC.SERVICE_CODE = 'LABEL'");
+  expectCleanRun();
 }

@@ -3,12 +3,15 @@
 // list by location, and the stock report's export with one line per product.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "dictionary/library/glo.h"
 #include "platform/report/output_hooks.h"
 #include "platform/ui/window.h"
+#include "tests/report/report_pages.h"
 #include "tests/report/report_test_support.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
@@ -63,7 +66,11 @@ class PrintedLists : public test::ScriptedTest {
     EXPECT_TRUE(vok::wh::pickStock(unitLine, itemsOf(units)[0], 7, day, "T"));
     previous_ = report::setPreviewHook([this](const std::vector<std::string>& pages, const std::string&) {
       text_.clear();
-      for (const auto& p : pages) text_ += readAll(p);
+      lines_.clear();
+      for (const auto& p : pages) {
+        text_ += readAll(p);
+        for (auto& l : test::pageLines(p)) lines_.push_back(std::move(l));
+      }
       pages_ = pages.size();
       return false;  // looked at, not printed
     });
@@ -74,33 +81,99 @@ class PrintedLists : public test::ScriptedTest {
     test::ScriptedTest::TearDown();
   }
   bool shows(const std::string& what) const { return text_.find(what) != std::string::npos; }
+  // The column headings line that starts with `headings` and the lines under it, up to
+  // the footer's signature lines.
+  std::vector<std::string> detailLines(const std::string& headings) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines_) {
+      if (out.empty() && !l.starts_with(headings)) continue;
+      if (l.find(':') != std::string::npos) break;  // the footer's captions
+      out.push_back(l);
+    }
+    return out;
+  }
 
   std::uint32_t in_ = 0, out_ = 0;
   std::string text_;
+  test::PageLines lines_;  // of every page shown, in order
   std::size_t pages_ = 0;
   report::PreviewHook previous_;
 };
 
 }  // namespace
 
+// Each list's lines read at their places: the texts of one printed line, left to right.
 TEST_F(PrintedLists, PickShippingAndPutAwayLists) {
   script.idle(30000ms);
   PrintPickList(out_);
   ASSERT_EQ(pages_, 1u);
   for (const char* expected : {"STOCK PICK LIST", "Varno Couriers", "Beta Stores", "5 Quay St",
-                               "ACME PTY LTD", "FAST", "Pallet", "Units", "Picked By:", "Checked By:"})
+                               "ACME PTY LTD", "FAST", "Picked By:", "Checked By:"})
     EXPECT_TRUE(shows(expected)) << expected;
-  EXPECT_FALSE(shows("Pallets"));  // one pick row is one pallet
+  // A pallet pick is one pallet whatever its units; a unit pick counts its units, and
+  // its type is plural from two.
+  EXPECT_EQ(detailLines("WH | Product"),
+            (std::vector<std::string>{
+                "WH | Product | Location | Pick Qty/Type | Units | Batch Number | "
+                "Expiry Date | Haz?",
+                "MEL | P1 | A011 | 1 | Pallet | 40 | --", "MEL | P1 | A011 | 1 | Pallet | 40 | --",
+                "MEL | U1 | A013 | 5 | Units | 5 | --", "MEL | U1 | A013 | 7 | Units | 7 | --"}));
 
   PrintShippingList(out_);
-  for (const char* expected :
-       {"SHIPPING LIST", "P1", "80", "U1", "12", "Received in good order and condition:"})
+  for (const char* expected : {"SHIPPING LIST", "Received in good order and condition:"})
     EXPECT_TRUE(shows(expected)) << expected;
+  EXPECT_EQ(detailLines("Product code | Description"),
+            (std::vector<std::string>{"Product code | Description | Units", "P1 | 80", "U1 | 12"}));
 
   PrintPutawayList(in_);
-  for (const char* expected : {"STOCK PUT AWAY LIST", "A011", "A013", "Put Away By:", "MEL"})
+  for (const char* expected : {"STOCK PUT AWAY LIST", "Put Away By:", "MEL"})
     EXPECT_TRUE(shows(expected)) << expected;
+  EXPECT_EQ(detailLines("Product | Location"),
+            (std::vector<std::string>{"Product | Location | Units | Batch Number | Expiry Date | Haz?",
+                                      "P1 | A011 | 40 | --", "P1 | A011 | 40 | --", "P1 | A011 | 40 | --",
+                                      "U1 | A013 | 12 | --"}));
   EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+}
+
+// Units in thousands print with their separators.
+TEST_F(PrintedLists, QuantitiesPrintWithThousandsSeparators) {
+  // 1,250 units received, 1,205 and 7 picked, 38 left.
+  exec(
+      "UPDATE stock_item SET UNITS_RECV = 1250, UNITS_ONHAND = 38, DATE_EXHAUSTED = NULL "
+      "WHERE STORAGE_TYPE = 'Unit'");
+  exec("UPDATE stock_pick SET UNITS = 1205 WHERE UNITS = 5");
+  exec(
+      "UPDATE orders_out SET UNITS_PICKED = 1212, PICK_TYPE_PICKED = 1212, PICK_TYPE_ORDERED = 1212 "
+      "WHERE PRODUCT_CODE = 'U1'");
+  script.idle(30000ms);
+  PrintShippingList(out_);
+  EXPECT_EQ(detailLines("Product code | Description"),
+            (std::vector<std::string>{"Product code | Description | Units", "P1 | 80", "U1 | 1,212"}));
+  PrintPutawayList(in_);
+  EXPECT_EQ(detailLines("Product | Location").back(), "U1 | A013 | 1,250 | --");
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+}
+
+// A select that fails says so ("SQL Syntax Error: " and the driver's words); the list
+// goes on with what it has read.
+TEST_F(PrintedLists, AFailedSelectIsShown) {
+  struct Hidden {  // the picks' table out of reach while the list is printed
+    Hidden() { exec("RENAME TABLE stock_pick TO stock_pick_hidden"); }
+    ~Hidden() { exec("RENAME TABLE stock_pick_hidden TO stock_pick"); }
+  };
+  {
+    Hidden hidden;
+    script.answerAlways("SQL Sytax Error", Button::Ok).idle(30000ms);
+    PrintPickList(out_);
+  }
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  const auto shown = script.messages();
+  ASSERT_EQ(shown.size(), 2u);  // once per order line whose picks could not be read
+  for (const auto& m : shown) {
+    EXPECT_EQ(m.caption, "SQL Sytax Error");
+    EXPECT_TRUE(m.text.starts_with("SQL Syntax Error: ")) << m.text;
+    EXPECT_NE(m.text.find("stock_pick"), std::string::npos) << m.text;
+  }
 }
 
 TEST_F(PrintedLists, CurrentStockExportsOneLinePerProduct) {
@@ -150,4 +223,117 @@ TEST_F(PrintedLists, TheExportNeedsItsRight) {
   PrintCurrentStockReport();
   EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+namespace {
+
+// The stock report's folder setting pointed at `dir`.
+void stockReportsIn(const test::ScratchFolder& dir) {
+  exec("DELETE FROM systable WHERE VARIABLENAME = 'Warehouse Current Stock Reports'");
+  exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('Warehouse Current Stock Reports', ?)",
+       {dir.path().string()});
+}
+
+std::vector<std::string> namesIn(const test::ScratchFolder& dir) {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path())) names.push_back(f.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// The PDF and the export need the client, said as each is chosen; a client code that is
+// not there opens the selection, and cancelling it puts the cursor back in the field.
+TEST_F(PrintedLists, TheStockReportChecksEachCriterionAsItIsGiven) {
+  test::ScratchFolder dir;
+  stockReportsIn(dir);
+  script.expectWindow("Report Progress...")
+      .type("CreatePdf", "1")
+      .answer("Enter the client code first.", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(w["CreatePdf"].value, "0");
+        EXPECT_EQ(clip(w["PdfFileName"].value), "");
+      })
+      .type("XLS_OR_CSV", "CSV")
+      .answer("Enter the client code first.", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["XLS_OR_CSV"].value), "");
+        EXPECT_EQ(clip(w["EXP_FILE_NAME"].value), "");
+      })
+      .type("CLIENT_CODE", "NOSUCH")
+      .expectWindow("Select Client")
+      .press("Close")
+      .expectWindow("Report Progress...")
+      .check([](Window& w) { EXPECT_EQ(w.focus, w["CLIENT_CODE"].id); })
+      .type("CLIENT_CODE", "ACME")
+      .type("XLS_OR_CSV", "CSV")
+      .check([&](Window& w) {
+        EXPECT_TRUE(clip(w["EXP_FILE_NAME"].value).starts_with(dir / "ACME_CurrentStock_"));
+        EXPECT_TRUE(clip(w["EXP_FILE_NAME"].value).ends_with(".CSV"));
+      })
+      .press("Cancel");
+  PrintCurrentStockReport();
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  EXPECT_TRUE(namesIn(dir).empty());
+}
+
+// A file name typed by hand gives the export its type by its extension, in any case; a
+// name without one asks for the type and writes nothing.
+TEST_F(PrintedLists, AnExportNamedByHandTakesItsTypeFromTheName) {
+  test::ScratchFolder dir;
+  stockReportsIn(dir);
+  const struct {
+    const char* typed;
+    const char* message;  // shown, or null
+    std::vector<std::string> files;
+  } cases[] = {
+      {"ACME_STOCK", "Select export file type.", {}},
+      {"acme_stock.csv", nullptr, {"acme_stock.csv"}},
+  };
+  script.answerAlways("Select export file type.", Button::Ok);
+  for (const auto& c : cases) {
+    const std::size_t before = script.messages().size();
+    script.expectWindow("Report Progress...")
+        .type("Warehouse", "MEL")
+        .type("CLIENT_CODE", "ACME")
+        .type("Preview", "0")
+        .type("Print", "0")
+        .type("EXP_FILE_NAME", c.typed)
+        .press("Pause");
+    script.idle(30000ms);
+    PrintCurrentStockReport();
+    EXPECT_TRUE(script.problems().empty()) << c.typed << ::testing::PrintToString(script.problems());
+    const auto shown = script.messages();
+    ASSERT_EQ(shown.size(), before + (c.message ? 1 : 0)) << c.typed;
+    if (c.message) EXPECT_EQ(shown.back().text, c.message);
+    EXPECT_EQ(namesIn(dir), c.files) << c.typed;
+  }
+  EXPECT_EQ(readAll(dir / "acme_stock.csv"),
+            "Product Code,Location,Storage Type,Units On Hand,Originally Received\r\n"
+            "\"P1\",\"\",\"Pallet\",40,40\r\n");
+}
+
+// An export that cannot be written says what failed, and leaves no part of itself.
+TEST_F(PrintedLists, AnExportThatCannotBeWrittenSaysSo) {
+  test::ScratchFolder dir;
+  stockReportsIn(dir);
+  std::filesystem::create_directory(dir / "ACME_STOCK.CSV");  // the name is taken by a folder
+  script.expectWindow("Report Progress...")
+      .type("Warehouse", "MEL")
+      .type("CLIENT_CODE", "ACME")
+      .type("Preview", "0")
+      .type("Print", "0")
+      .type("EXP_FILE_NAME", "ACME_STOCK.CSV")
+      .press("Pause")
+      .answerAlways("Warning", Button::Ok)
+      .idle(30000ms);
+  PrintCurrentStockReport();
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  const auto shown = script.messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].text.starts_with("The export file " + (dir / "ACME_STOCK.CSV") + " was not written: "))
+      << shown[0].text;
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"ACME_STOCK.CSV"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "ACME_STOCK.CSV"));
 }

@@ -157,6 +157,10 @@ TEST_F(StorageRun, AMissingRateOrProductWritesNothing) {
   rate("ODD", "Pallet Storage", "1.00", 1000000);
   exec("DELETE FROM product WHERE PRODUCT_CODE = 'X1'");
   const Outcome noProduct = runStorage(week(), false);
-  EXPECT_NE(noProduct.message.find("There is no product record for product code X1"), std::string::npos);
+  // The operators' own text first, then the product it is about.
+  EXPECT_EQ(noProduct.message,
+            "SQL error: attempting to read product pallet storage charge\n"
+            "Product code X1 of client ACME has no product record.\n"
+            "No storage charges were written.");
   EXPECT_TRUE(storageRows().empty());
 }

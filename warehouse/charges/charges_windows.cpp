@@ -43,6 +43,7 @@ class ChargeForm : public vok::wh::GuardedForm {
   struct Fields {
     Control& client;
     Control& service;
+    Control& date;
     Control& quantity;
     Control& charge;
     std::vector<Control*> pricing;  // locked with OK on a locked charge
@@ -67,7 +68,11 @@ class ChargeForm : public vok::wh::GuardedForm {
   }
 
  protected:
-  void primeFields() override { WAREHOUSE_CHARGES.ORDER_ID = orderId_; }
+  // A charge is billed by its date: a new one is dated today unless its caller dated it.
+  void primeFields() override {
+    WAREHOUSE_CHARGES.ORDER_ID = orderId_;
+    if (WAREHOUSE_CHARGES.CHARGE_DATE.empty()) WAREHOUSE_CHARGES.CHARGE_DATE = Date::today();
+  }
 
   int open() override {
     const int level = GuardedForm::open();
@@ -107,6 +112,8 @@ class ChargeForm : public vok::wh::GuardedForm {
     } else if (c.id == f_.charge.id) {
       w.CHARGE_AMT = exFuel_ + w.FUEL_SURCHARGE_AMT.value();
       applyGst();
+    } else if (c.id == f_.date.id && !locked(w)) {
+      applyGst();  // the rate of GST goes by the charge date
     } else if (c.id == f_.service.id) {
       const std::string typed = w.SERVICE_CODE.clip();
       if (typed != rateService_) {
@@ -137,6 +144,14 @@ class ChargeForm : public vok::wh::GuardedForm {
   int takeCompleted() override {
     if ((request() == request::Insert || request() == request::Change) && locked(WAREHOUSE_CHARGES)) {
       message("This charge was written by the system or has been invoiced; it cannot be changed.", "Warning");
+      return Level::Notify;
+    }
+    // The invoice run takes charges up to its run date: one without a date is never billed.
+    if ((request() == request::Insert || request() == request::Change) &&
+        WAREHOUSE_CHARGES.CHARGE_DATE.empty()) {
+      message("Enter the charge date: a charge without a date is never invoiced.", "Warning",
+              Icon::Exclamation);
+      select(f_.date);
       return Level::Notify;
     }
     return GuardedForm::takeCompleted();
@@ -210,9 +225,9 @@ void viewCharges(const std::string& where, std::vector<db::Param> params, std::u
   SqlList rows(w, list, ACCESS_WAREHOUSE_CHARGES, "WHC");
   rows.addColumn("Service", rows.addSelectField("SERVICE_CODE"), "@s20", 70);
   rows.addColumn("Description", rows.addSelectField("DESCR"), "@s50", 150);
-  rows.addColumn("Quantity", rows.addSelectField("CHARGE_QTY"), "@n_9", 34, 'R');
-  rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-_11.2", 44, 'R');
-  rows.addColumn("GST", rows.addSelectField("GST_AMT"), "@n-_10.2", 40, 'R');
+  rows.addColumn("Quantity", rows.addSelectField("CHARGE_QTY"), "@n9", 34, 'R');
+  rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-11.2", 44, 'R');
+  rows.addColumn("GST", rows.addSelectField("GST_AMT"), "@n-10.2", 40, 'R');
   rows.addColumn("Chg. Date", rows.addSelectField("CHARGE_DATE"), "@d6b", 44);
   rows.addColumn("Inv.Date", rows.addSelectField("INVOICE_DATE", "INVOICE_KEY"), "@d6b", 44);
   rows.addColumn("Inv.Number", rows.addSelectField("INVOICE_NUMBER"), "@n10b", 40, 'R');
@@ -262,10 +277,15 @@ void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId) {
   f.entry(&R::INVOICE_DATE, "@d6b", "Date Invoiced").readOnly = true;
   f.entry(&R::INVOICE_NUMBER, "@n10b", "Invoice Number").readOnly = true;
   const FormButtons buttons = declareFormButtons(w);
-  ChargeForm form(
-      w,
-      {client, service, quantity, charge, {&service, &descr, &quantity, &charge, &client, &date}, buttons.ok},
-      orderId, exFuel);
+  ChargeForm form(w,
+                  {client,
+                   service,
+                   date,
+                   quantity,
+                   charge,
+                   {&service, &descr, &quantity, &charge, &client, &date},
+                   buttons.ok},
+                  orderId, exFuel);
   buttons.handTo(form);
   form.setFirstField(&service);
   form.run();

@@ -33,15 +33,17 @@ std::vector<LayoutLine> warehouseLayout(const LayoutSelection& s) {
       "NULL AND "
       "IS_READY = 'Y'";
   std::vector<db::Param> params{clip(s.warehouse)};
-  if (!clip(s.deliveryPoint).empty()) {
-    sql += " AND CUST_CLIENT_CLIENT_CODE = ?";
-    params.emplace_back(clip(s.deliveryPoint));
-  } else if (!clip(s.clientsClient).empty()) {
-    sql += " AND CUST_CLIENT_CODE = ?";
-    params.emplace_back(clip(s.clientsClient));
-  } else if (!clip(s.client).empty()) {
-    sql += " AND CUSTFILE_CODE = ?";
-    params.emplace_back(clip(s.client));
+  // A client's client or a delivery point is known only under its parents (another
+  // client may use the same code): the selection is the chain down to its most specific
+  // code, each parent compared too, blank or not.
+  const std::string chain[] = {clip(s.client), clip(s.clientsClient), clip(s.deliveryPoint)};
+  const char* chainColumns[] = {" AND CUSTFILE_CODE = ?", " AND CUST_CLIENT_CODE = ?",
+                                " AND CUST_CLIENT_CLIENT_CODE = ?"};
+  int depth = 3;
+  while (depth > 0 && chain[depth - 1].empty()) --depth;
+  for (int level = 0; level < depth; ++level) {
+    sql += chainColumns[level];
+    params.emplace_back(chain[level]);
   }
   if (!clip(s.product).empty()) {
     sql += " AND PRODUCT_CODE LIKE ?";

@@ -59,6 +59,17 @@ std::string locationInUse(const std::string& warehouse, const std::string& locat
       {clip(warehouse), clip(location)});
 }
 
+std::string locationHoldsStock(const std::string& warehouse, const std::string& location) {
+  db::Statement st;
+  if (!st.run("SELECT 1 FROM stock_item WHERE WAREHOUSE_CODE = ? AND LOCATION_CODE = ? AND DATE_EXHAUSTED IS "
+              "NULL LIMIT 1",
+              {clip(warehouse), clip(location)}))
+    return "SQL error: checking if stock is held at location you are trying to delete.";
+  if (st.fetch()) return "This location cannot be deleted as stock is currently stored in it.";
+  if (st.failed()) return "SQL error: checking if stock is held at location you are trying to delete.";
+  return {};
+}
+
 std::string clientsClientInUse(const std::string& client, const std::string& clientsClient) {
   return firstUse(
       "client's client",

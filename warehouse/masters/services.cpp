@@ -54,7 +54,21 @@ void serviceColumns(SqlList& rows) {
   rows.addColumn("Description", rows.addSelectField("SERVICE_DESCR"), "@s40", 160);
 }
 
-void serviceRateColumns(SqlList& rows) {
+// The rates list: the charges and their change date first, then whom the rate is for.
+void rateListColumns(SqlList& rows) {
+  rows.addColumn("Service Code", rows.addSelectField("SERVICE_CODE"), "@s20", 80);
+  rows.addColumn("Charge ($)", rows.addSelectField("RATE_1"), "@n-10.2", 44, 'R');
+  rows.addColumn("up to and then", rows.addSelectField("CHANGE_DATE"), "@d6b", 50, 'R');
+  rows.addColumn("Charge ($)", rows.addSelectField("RATE_2"), "@n-10.2", 44, 'R');
+  rows.addColumn("Fuel", rows.addSelectField("CHARGE_FUEL_LEVY"), "@s1", 20, 'C');
+  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CLIENT_KEY"), "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+}
+
+// The rate selection: whom the rate is for first, then its two charges.
+void rateSelectColumns(SqlList& rows) {
   rows.addColumn("Service Code", rows.addSelectField("SERVICE_CODE"), "@s20", 80);
   rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CLIENT_KEY"), "@s10", 50);
   rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
@@ -62,7 +76,6 @@ void serviceRateColumns(SqlList& rows) {
   rows.addColumn("Rate 1", rows.addSelectField("RATE_1"), "@n-10.2", 44, 'R');
   rows.addColumn("change date", rows.addSelectField("CHANGE_DATE"), "@d6b", 44, 'C');
   rows.addColumn("Rate 2", rows.addSelectField("RATE_2"), "@n-10.2", 44, 'R');
-  rows.addColumn("Fuel", rows.addSelectField("CHARGE_FUEL_LEVY"), "@s1", 20, 'C');
   rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
 }
 
@@ -140,7 +153,7 @@ void BrowseWAREHOUSE_RATES() {
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
-  serviceRateColumns(rows);
+  rateListColumns(rows);
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list);
   browse.setButtons(buttons);
@@ -156,7 +169,7 @@ void SelectWAREHOUSE_RATES(const std::string&, const std::string&) {
   Control& list = w.list("List");
   auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_WAREHOUSE_RATES, "WHR");
-  serviceRateColumns(rows);
+  rateSelectColumns(rows);
   SelectWindow window("SelectWAREHOUSE_RATES", w, RELATE_WAREHOUSE_RATES, rows, list, *buttons.select,
                       *buttons.close);
   window.run();

@@ -174,11 +174,11 @@ void UpdateWH_LOCATION(const std::string& warehouse) {
   form.addCapitals(row);
   form.addCapitals(shelf);
   form.addCapitals(client);
-  // Stock names a location by its code: while a stock item of this warehouse carries the
-  // code, the location can be neither deleted nor given another code.
+  // Stock names a location by its code: while stock of this warehouse is stored there the
+  // location cannot be deleted, and while any stock item carries the code it keeps it.
   form.deleteGuard = [] {
-    return vok::wh::locationInUse(WAREHOUSE_LOCATION.WAREHOUSE_CODE.clip(),
-                                  WAREHOUSE_LOCATION.LOCATION_CODE.clip());
+    return vok::wh::locationHoldsStock(WAREHOUSE_LOCATION.WAREHOUSE_CODE.clip(),
+                                       WAREHOUSE_LOCATION.LOCATION_CODE.clip());
   };
   form.changeGuard = [](const void* opened) -> std::string {
     const auto& was = *static_cast<const dict::WAREHOUSE_LOCATION_Record*>(opened);

@@ -1,7 +1,9 @@
 // PrintCurrentStockReport: the stock a warehouse client holds in one warehouse now, per
 // product (or per product and location), previewed, printed, written as a PDF and
 // exported as a spreadsheet or a CSV file named after the client and the moment.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -50,13 +52,18 @@ std::string exportStem(const std::string& client) {
 }
 
 // The export: a CSV file, or a workbook in the spreadsheet XML that Excel opens (the
-// heading row, then one row per line, the numbers as numbers).
+// heading row, then one row per line, the numbers as numbers). It is written under a
+// part name beside the file and renamed to the file's own name only when it is whole,
+// so a failed run never leaves a cut-off export, nor destroys an older one of that name.
 class StockExport {
  public:
+  // False, with the reason in failure(), when the part file cannot be made.
   bool open(const std::string& path, const std::string& format) {
+    path_ = path;
+    part_ = path + ".part";
     format_ = format;
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) return false;
+    out_.open(part_, std::ios::binary | std::ios::trunc);
+    if (!out_) return fail("it could not be created (" + std::string(std::strerror(errno)) + ")");
     if (format_ == "CSV") {
       out_ << "Product Code,Location,Storage Type,Units On Hand,Originally Received\r\n";
     } else {
@@ -74,13 +81,28 @@ class StockExport {
     else
       row({product, location, l.storageType}, {l.onHand, l.received});
   }
-  void close() {
-    if (!out_.is_open()) return;
+  // Completes the file under its own name; false, with the reason in failure(), when it
+  // could not be written whole (the part file is removed).
+  bool close() {
     if (format_ != "CSV") out_ << "</Table></Worksheet></Workbook>\r\n";
     out_.close();
+    if (!out_) return fail("it could not be written in full");
+    std::error_code ec;
+    std::filesystem::rename(part_, path_, ec);
+    if (ec) return fail("it could not be given its name (" + ec.message() + ")");
+    return true;
   }
+  // "The export file ... was not written: ..." for the operator.
+  const std::string& failure() const { return failure_; }
 
  private:
+  bool fail(const std::string& why) {
+    failure_ = "The export file " + path_ + " was not written: " + why + ".";
+    if (out_.is_open()) out_.close();
+    std::error_code ec;
+    std::filesystem::remove(part_, ec);
+    return false;
+  }
   void row(const std::vector<std::string>& texts, const std::vector<long long>& numbers) {
     out_ << "<Row>";
     for (const auto& t : texts)
@@ -88,9 +110,18 @@ class StockExport {
     for (long long n : numbers) out_ << "<Cell><Data ss:Type=\"Number\">" << n << "</Data></Cell>";
     out_ << "</Row>\r\n";
   }
-  std::string format_;
+  std::string path_, part_, format_, failure_;
   std::ofstream out_;
 };
+
+// The export's format: the one chosen, else the typed file name's extension when it names
+// one ("CSV" or "XLS", in any case); empty when neither says.
+std::string exportFormat(const std::string& chosen, const std::string& fileName) {
+  if (!clip(chosen).empty()) return clip(chosen);
+  const std::string extension = upper(std::filesystem::path(fileName).extension().string());
+  if (extension == ".CSV" || extension == ".XLS") return extension.substr(1);
+  return {};
+}
 
 }  // namespace
 
@@ -143,8 +174,8 @@ void PrintCurrentStockReport() {
   ui::Control& warehouseDrop = w.dropList("Warehouse", Binding::local(warehouse, 4));
   w.check("SUMMARY_REPORT", "One Line Per Product Code", Binding::local(summary, 1));
   w.prompt("CLIENT_CODE:Prompt", "Client Code");
-  w.entry("CLIENT_CODE", Binding::local(client, 10), "@s10");
-  w.check("CreatePdf", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
+  ui::Control& clientEntry = w.entry("CLIENT_CODE", Binding::local(client, 10), "@s10");
+  ui::Control& pdfCheck = w.check("CreatePdf", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
   w.check("Preview", "Preview Report", Binding::local(GLO.PREVIEW), "1", "0");
   w.check("Print", "Print Report", Binding::local(GLO.PRINT_IT), "1", "0");
   w.prompt("PdfFileName:Prompt", "PDF File Name");
@@ -172,30 +203,33 @@ void PrintCurrentStockReport() {
     warehouseDrop.choices = codes;
   }
 
-  bool ready = true;
-  report.prepare = [&](report::ReportRun&) {
-    for (ui::Control& c : w.controls())
-      if (c.editable()) w.update(c);
-    ready = true;
-    // The client is looked up; the file names follow the client and the moment.
-    ready = ui::lookUpCode(vok::wh::warehouseClientLookUp(false), client) != ui::LookUpResult::Cancelled;
-    const std::string stem = exportStem(client);
-    if (GLO.CREATE_PDF) {
-      if (clip(client).empty()) {
+  // The criteria are checked as each is given: the client looked up when it is left, the
+  // PDF and export names made when they are chosen (each needs the client).
+  ui::FieldLookUps lookUps;
+  lookUps.add(clientEntry, vok::wh::warehouseClientLookUp(false));
+  report.accepted = [&](report::ReportRun& r, ui::Control& c) {
+    if (c.id == clientEntry.id) {
+      (void)lookUps.take(*r.process(), c);
+    } else if (c.id == pdfCheck.id) {
+      if (GLO.CREATE_PDF && clip(client).empty()) {
         ui::message("Enter the client code first.", "Information", Icon::Information);
         GLO.CREATE_PDF = 0;
-      } else {
-        GLO.PDF_FILENAME = folder + "/" + stem + ".pdf";
+      } else if (GLO.CREATE_PDF) {
+        GLO.PDF_FILENAME = folder + "/" + exportStem(client) + ".pdf";
       }
-    }
-    if (!format.empty() && clip(exportName).empty()) {
+    } else if (c.id == group.id || c.parent == group.id) {
       if (clip(client).empty()) {
         ui::message("Enter the client code first.", "Information", Icon::Information);
         format.clear();
+      } else if (clip(format).empty()) {
+        ui::message("Select export file type.", "Information", Icon::Information);
       } else {
-        exportName = folder + "/" + stem + "." + format;
+        exportName = folder + "/" + exportStem(client) + "." + format;
       }
     }
+    w.display();
+  };
+  report.prepare = [&](report::ReportRun&) {
     if (GLO.PREVIEW) GLO.PRINT_IT = 1;
     title = "Warehouse Stock Report for Client Code " + clip(client) + " as at " + today + ", " +
             formatTime(Time::now(), "@t1");
@@ -211,13 +245,15 @@ void PrintCurrentStockReport() {
     } else if (!clip(exportName).empty()) {
       std::string path;
       const std::filesystem::path typed(clip(exportName));
+      const std::string kind = exportFormat(format, typed.string());
       // The export goes into the report folder: a name typed elsewhere is refused.
       if (!report::fileInFolder(folder, typed.filename().string(), path) ||
           (typed.has_parent_path() && std::filesystem::path(folder) != typed.parent_path()))
         ui::message("The export file must be in the folder " + folder + ".", "Warning", Icon::Exclamation);
-      else
-        exporting =
-            out.open(path, format.empty() ? std::string(typed.extension().string().substr(1)) : format);
+      else if (kind.empty())
+        ui::message("Select export file type.", "Information", Icon::Information);
+      else if (!(exporting = out.open(path, kind)))
+        ui::message(out.failure(), "Warning", Icon::Exclamation);
     }
     std::map<std::pair<std::string, std::string>, StockLine> lines;
     db::Statement st;
@@ -246,7 +282,7 @@ void PrintCurrentStockReport() {
       r.engine().print("DETAIL");
       if (exporting) out.line(key.first, key.second, line);
     }
-    if (exporting) out.close();
+    if (exporting && !out.close()) ui::message(out.failure(), "Warning", Icon::Exclamation);
   };
   report.run();
 }

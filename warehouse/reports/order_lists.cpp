@@ -7,6 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_layout.h"
+#include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
 #include "warehouse/reports/report_units.h"
 #include "warehouse/stock/stock_windows.h"
@@ -30,16 +31,21 @@ struct Row {
   std::string get(std::size_t i) const { return i < text.size() ? text[i] : std::string(); }
 };
 
-// The rows of a select as texts (NULL as empty), trailing blanks cut.
+// The rows of a select as texts (NULL as empty), trailing blanks cut. A failed select
+// is shown, so that a shorter list never passes for the whole one; the list goes on
+// with what it has read.
 std::vector<Row> select(const std::string& sql, const std::vector<db::Param>& params) {
   std::vector<Row> rows;
   db::Statement st;
-  if (!st.run(sql, params)) return rows;
-  while (st.fetch()) {
-    Row r;
-    for (int c = 1; c <= st.columnCount(); ++c) r.text.push_back(clip(st.text(c).value_or("")));
-    rows.push_back(std::move(r));
+  if (st.run(sql, params)) {
+    while (st.fetch()) {
+      Row r;
+      for (int c = 1; c <= st.columnCount(); ++c) r.text.push_back(clip(st.text(c).value_or("")));
+      rows.push_back(std::move(r));
+    }
   }
+  if (st.failed())
+    ui::message("SQL Syntax Error: " + st.error().message, "SQL Sytax Error", Icon::Exclamation);
   return rows;
 }
 

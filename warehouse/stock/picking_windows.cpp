@@ -39,7 +39,7 @@ std::uint32_t PickStockItem(const PickRequest& r) {
   f.entry(&R::UNITS_ONHAND, "@n_7", "Units on Hand").readOnly = true;
   f.entry(&R::LOCATION_CODE, "@s9", "Location").readOnly = true;
   w.prompt("UNITS_PICKED:Prompt", "Units Picked");
-  Control& units = w.entry("UNITS_PICKED", Binding::local(unitsPicked), "@n_7b");
+  Control& units = w.entry("UNITS_PICKED", Binding::local(unitsPicked), "@n7b");
   f.entry(&R::REFERENCE, "@s20", "Reference").readOnly = true;
   f.entry(&R::BATCH_NO, "@s20", "Btach Number").readOnly = true;
   f.entry(&R::EXPIRY_DATE, "@d6b", "Expiry Date").readOnly = true;
@@ -218,7 +218,7 @@ void UpdateSTOCK_PICK(std::uint32_t lineId, const std::string& pickType) {
   f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
   f.entry(&R::ORDER_OUT_ID, "@n10b", "Order Detail ID").readOnly = true;
   Control& item = f.entry(&R::STOCK_ITEM_ID, "@n10b", "STOCK ITEM ID:");
-  Control& units = f.entry(&R::UNITS, "@n_7", "UNITS:");
+  Control& units = f.entry(&R::UNITS, "@n7", "UNITS:");
   Control& status = f.entry(&R::STATUS_CODE, "@s20", "STATUS CODE:");
   f.entry(&R::PICK_DATE, "@d6b", "PICK DATE:").readOnly = true;
   f.entry(&R::CREATED_DATE, "@d6b", "CREATED DATE:").readOnly = true;

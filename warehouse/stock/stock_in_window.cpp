@@ -202,9 +202,9 @@ void StockIntoWarehouse() {
 
   SqlList lines(w, lineList, ACCESS_ORDERS_IN, "ORDI");
   lines.addColumn("Product", lines.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  lines.addColumn("Plts In", lines.addSelectField("PLTS_RECV"), "@n_7", 30, 'R');
-  lines.addColumn("U/Plt", lines.addSelectField("PALLET_QTY"), "@n_5", 24, 'R');
-  lines.addColumn("Units In", lines.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
+  lines.addColumn("Plts In", lines.addSelectField("PLTS_RECV"), "@n7", 30, 'R');
+  lines.addColumn("U/Plt", lines.addSelectField("PALLET_QTY"), "@n5", 24, 'R');
+  lines.addColumn("Units In", lines.addSelectField("UNITS_RECV"), "@n7", 30, 'R');
   lines.addColumn("1Loc", lines.addSelectField("UNITS_IN_ONE_LOCATION"), "@s1", 16);
   lines.addColumn("Date In", lines.addSelectField("DATE_INTO_WH"), "@d6b", 44);
   lines.addColumn("Batch Number", lines.addSelectField("BATCH_NO"), "@s20", 60);
@@ -217,7 +217,7 @@ void StockIntoWarehouse() {
   SqlList items(w, itemList, ACCESS_STOCK_ITEM, "STKI");
   items.addColumn("Location", items.addSelectField("LOCATION_CODE"), "@s9", 40);
   items.addColumn("Product", items.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  items.addColumn("Units In", items.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
+  items.addColumn("Units In", items.addSelectField("UNITS_RECV"), "@n7", 30, 'R');
   items.addColumn("Date In", items.addSelectField("DATE_INTO_WH"), "@d6b", 44);
   items.addColumn("Batch Number", items.addSelectField("BATCH_NO"), "@s20", 60);
   items.addColumn("Expiry", items.addSelectField("EXPIRY_DATE"), "@d6b", 44);

@@ -40,8 +40,8 @@ void addStockItemColumns(ui::SqlList& rows) {
   rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
   rows.addColumn("Location", rows.addSelectField("LOCATION_CODE", "LOCATION_KEY"), "@s9", 40);
   rows.addColumn("Product", rows.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  rows.addColumn("Units In", rows.addSelectField("UNITS_RECV"), "@n_7", 30, 'R');
-  rows.addColumn("On Hand", rows.addSelectField("UNITS_ONHAND"), "@n_7", 30, 'R');
+  rows.addColumn("Units In", rows.addSelectField("UNITS_RECV"), "@n7", 30, 'R');
+  rows.addColumn("On Hand", rows.addSelectField("UNITS_ONHAND"), "@n7", 30, 'R');
 }
 
 }  // namespace vok::wh

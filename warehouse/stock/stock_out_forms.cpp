@@ -238,7 +238,7 @@ void UpdateORDERS_OUT(std::uint32_t orderId, const std::string& client, const st
   product.tip = "Use *ALL to display all available products codes";
   w.prompt("ORDO:PICK_TYPE:Prompt", "Pick Type");
   Control& pickType = f.dropList(&R::PICK_TYPE, {"Pallet", "Unit"});
-  f.entry(&R::PICK_TYPE_ORDERED, "@n_7b", "Ordered Quantity");
+  f.entry(&R::PICK_TYPE_ORDERED, "@n7b", "Ordered Quantity");
   f.entry(&R::CREATED_DATE, "@d6b", "Date created");
   f.entry(&R::CREATED_TIME, "@t4b", "Time created");
   f.entry(&R::CREATED_BY, "@s12", "Created by");

@@ -207,10 +207,10 @@ void StockOutOfWarehouse() {
 
   SqlList lines(w, lineList, ACCESS_ORDERS_OUT, "ORDO");
   lines.addColumn("Product", lines.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  lines.addColumn("Quantity", lines.addSelectField("PICK_TYPE_ORDERED"), "@n_7", 30, 'R');
+  lines.addColumn("Quantity", lines.addSelectField("PICK_TYPE_ORDERED"), "@n7", 30, 'R');
   lines.addColumn("Ordered", lines.addSelectField("PICK_TYPE"), "@s10", 36);
-  lines.addColumn("Qty Picked", lines.addSelectField("PICK_TYPE_PICKED"), "@n-_8", 34, 'R');
-  lines.addColumn("Units", lines.addSelectField("UNITS_PICKED"), "@n-_8", 34, 'R');
+  lines.addColumn("Qty Picked", lines.addSelectField("PICK_TYPE_PICKED"), "@n-8", 34, 'R');
+  lines.addColumn("Units", lines.addSelectField("UNITS_PICKED"), "@n-8", 34, 'R');
   lines.addColumn("Order ID", lines.addSelectField("ORDER_ID", "ORDER_KEY"), "@n10", 40, 'R');
   lines.addColumn("ID", lines.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
 
@@ -219,7 +219,7 @@ void StockOutOfWarehouse() {
   const int itemField = picks.addSelectField("STOCK_ITEM_ID");
   picks.addComputedColumn("Location", 40);
   picks.addComputedColumn("Product", 70);
-  picks.addColumn("Units", picks.addSelectField("UNITS"), "@n_7", 30, 'R');
+  picks.addColumn("Units", picks.addSelectField("UNITS"), "@n7", 30, 'R');
   picks.addColumn("Date Picked", picks.addSelectField("PICK_DATE"), "@d6b", 44);
   picks.addColumn("Status", picks.addSelectField("STATUS_CODE"), "@s20", 60);
   picks.addColumn("STOCK ITEM ID", itemField, "@n10", 40, 'R');

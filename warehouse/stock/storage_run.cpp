@@ -110,8 +110,10 @@ Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* res
              static_cast<std::uint32_t>(stock.integer(5).value_or(0))};
     if (invoiced.contains(upper(t.client))) continue;
     if (!t.known) {
-      problems.push_back("There is no product record for product code " + clip(stock.text(6).value_or("")) +
-                         " (client " + t.client + ").");
+      // The operators know this text; the line after it names the product.
+      problems.push_back("SQL error: attempting to read product pallet storage charge");
+      problems.push_back("Product code " + clip(stock.text(6).value_or("")) + " of client " + t.client +
+                         " has no product record.");
       continue;
     }
     totals.push_back(std::move(t));
