@@ -41,8 +41,9 @@ class QtApplication : public ::testing::Environment {
   std::unique_ptr<QApplication> app_;
 };
 
-// Lets the GUI thread work until `done` holds or `ms` pass; returns `done()`.
-inline bool waitFor(const std::function<bool()>& done, int ms = 10000) {
+// Lets the GUI thread work until `done` holds or `ms` pass; returns `done()`. The limit is
+// generous because a login hashes its password, slow under the sanitizers on a busy machine.
+inline bool waitFor(const std::function<bool()>& done, int ms = 30000) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
