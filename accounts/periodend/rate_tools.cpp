@@ -123,7 +123,8 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
   while (st.fetch()) {
     // The progress line: service and rate code, ten characters each.
     Row r{st.integer(1).value_or(0), format(textAt(st, 2), "@s10") + format(textAt(st, 3), "@s10"), {}};
-    for (std::size_t i = 0; i < kPrices.size(); ++i) r.prices[i] = priceAt(st, static_cast<int>(4 + i), kPrices[i].places);
+    for (std::size_t i = 0; i < kPrices.size(); ++i)
+      r.prices[i] = priceAt(st, static_cast<int>(4 + i), kPrices[i].places);
     rows.push_back(std::move(r));
   }
   RateToolResult result;
