@@ -47,6 +47,9 @@ Profit profitOf(const Decimal& charge, const Decimal& cost);
 class RevenueProfitPrinter {
  public:
   RevenueProfitPrinter();
+  // The layout's bands read this object: a copy would leave them reading the original.
+  RevenueProfitPrinter(const RevenueProfitPrinter&) = delete;
+  RevenueProfitPrinter& operator=(const RevenueProfitPrinter&) = delete;
   // The driver mode's export carries the driver code as a number.
   bool byDriver = false;
   const report::ReportLayout& layout() const { return layout_; }

@@ -69,6 +69,9 @@ struct ActivityDoc {
   std::string commentLine;
   report::ReportLayout layout;
 
+  // The layout's bands read this object: a copy would leave them reading the original.
+  ActivityDoc(const ActivityDoc&) = delete;
+  ActivityDoc& operator=(const ActivityDoc&) = delete;
   explicit ActivityDoc(const ActivityOptions& options) : o(&options) {
     layout.landscape = true;
     const double w = layout.pageWidth() - 72;

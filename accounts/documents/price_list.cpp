@@ -81,6 +81,11 @@ struct Heading {
   std::string fromTown, serviceLine, gstLine, printedFor;
   Date today = Date::today();
 
+  // Its bands read this object: a copy would leave them reading the original.
+  Heading() = default;
+  Heading(const Heading&) = delete;
+  Heading& operator=(const Heading&) = delete;
+
   void declare(Band& h) const {
     h.computed(
         0, 0, 120, [this] { return formatDate(today, "@d8"); }, kPriceListBody);

@@ -57,6 +57,9 @@ struct QuoteDocument {
   const dict::INV_FOJ_Record* leg = nullptr;
   report::ReportLayout layout;
 
+  // The layout's bands read this object: a copy would leave them reading the original.
+  QuoteDocument(const QuoteDocument&) = delete;
+  QuoteDocument& operator=(const QuoteDocument&) = delete;
   QuoteDocument() {
     const double w = 523;
     Band& h = layout.header;

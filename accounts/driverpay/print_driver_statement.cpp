@@ -49,6 +49,9 @@ struct StatementPrint {
   Date reportDate;
   report::ReportLayout layout;
 
+  // The layout's bands read this object: a copy would leave them reading the original.
+  StatementPrint(const StatementPrint&) = delete;
+  StatementPrint& operator=(const StatementPrint&) = delete;
   StatementPrint() {
     Band& h = layout.header;
     h.height = 92;

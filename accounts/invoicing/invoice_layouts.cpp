@@ -104,8 +104,6 @@ class Builder {
   }
 
  private:
-  const InvoiceLine& line() const { return s_.line; }
-
   void columns() {
     const InvoiceState& s = s_;
     auto date = [&s] { return formatDate(s.line.date, "@d5-"); };
@@ -350,11 +348,13 @@ class Builder {
       return;
     }
     if (kind_ == LayoutKind::Yrb) b.text(3125 * kMil, 0, "On To:", kDetail);
+    // The band outlives this builder: it reads the document's state, never the builder.
+    const InvoiceState& s = s_;
     for (const Column& c : cols_) {
       const std::string head = c.head1;
       if (head == "Pickup" && kind_ != LayoutKind::Yrb)
         b.computed(
-            c.x, 0, c.w, [this] { return line().text; }, kDetail, Align::Right);
+            c.x, 0, c.w, [&s] { return s.line.text; }, kDetail, Align::Right);
       if (head == "Delivery" || head == "Customer" || head == "Serv." || head == "Items" ||
           head == "Weight" || head == "Cubic" || head == "Wait" || head == "Hire" ||
           (head == "Time" && kind_ == LayoutKind::Portrait))

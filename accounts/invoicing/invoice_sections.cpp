@@ -282,7 +282,10 @@ void InvoiceDocument::creditCardSurcharge() {
     if (hasRate) gst = r2(withGst - (withGst * Decimal(100)).divide(Decimal(100) + rate, 6));
     charge = r2(withGst - gst);
     t.gstCharges = r2(t.gstCharges + gst);
+    // Billed with the period (the statement's amount holds it), so owed with it too: the
+    // total amount due and the client's outstanding balance carry it.
     t.currOs = r2(t.currOs + withGst);
+    t.totalOs = r2(t.totalOs + withGst);
   }
   t.ccCharge = charge;
   if (charge.sign() <= 0) return;

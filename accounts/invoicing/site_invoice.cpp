@@ -110,6 +110,9 @@ report::ReportLayout siteLayout(const SiteState& s) {
   total(8, "TOTAL CHARGES", [&s] { return amount(s.job.charge); });
   total(24, "TAXES", [&s] { return amount(s.job.gst); });
   total(40, "TOTAL CLIENT CHARGE", [&s] { return amount(s.job.charge + s.job.gst); });
+  // Each job is an invoice of its own: its page closes, footer and all, before the next
+  // job is read into the header's and footer's state.
+  l.add(Band::startNewPage());
   return l;
 }
 
@@ -201,6 +204,7 @@ SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate) {
         r.engine().print("INVADDITIONALCHG");
       }
       if (!clip(j.comment).empty()) r.engine().print("INVCOMMENT");
+      r.engine().print("STARTNEWPAGE");
     }
   };
   run.run();

@@ -1,6 +1,7 @@
 #pragma once
-// The site edition's job invoices: one block per job of a client in accounts (truck
+// The site edition's job invoices: one invoice per job of a client in accounts (truck
 // registrations and drivers, destination, dates, freight and extra charges, comment),
+// each on pages of its own whose header shows its number and whose footer its totals,
 // numbered like the standard run's documents; the statement summary carries no amounts.
 // The run offers daily clients' jobs for marking as billed, as the standard run does.
 #include <cstdint>

@@ -56,6 +56,13 @@ Decimal raised(const Decimal& value, const Decimal& percent, int places) {
   return Decimal::fromUnits(product.units(), product.places() + 2).rescaled(places);
 }
 
+// A price of the current row at its field's own places (a kilometre or weight rate has
+// three or four), 0 when NULL.
+Decimal priceAt(db::Statement& st, int column, int places) {
+  auto text = st.text(column);
+  return (text ? Decimal::parse(*text).value_or(Decimal(0)) : Decimal(0)).rescaled(places);
+}
+
 bool rateDateExists(Date d, bool& exists, db::Statement& st) {
   if (!st.run("SELECT COUNT(*) FROM ratedates WHERE RATE_DATE = ?", {dateParam(d)}) || !st.fetch())
     return false;
@@ -89,7 +96,7 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
 
   db::Transaction tx;
   if (!tx.ok()) return refused("The rates could not be changed: " + tx.error().message, "Error");
-  std::string cols = "REC_ID, SERVICE, RATE_CODE, LAST_REVIEW";
+  std::string cols = "REC_ID, SERVICE, RATE_CODE";
   for (const auto& f : kPrices) cols += std::string(", ") + f.name;
   std::string where = " WHERE RATE_DATE = ?";
   std::vector<db::Param> p{dateParam(in.rateDate)};
@@ -114,18 +121,27 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
               p))
     return failedStatement(st);
   while (st.fetch()) {
-    const Date reviewed = dateAt(st, 4);
-    if (!reviewed.empty())
-      return refused("The rates of " + formatDate(in.rateDate, "@d6") + " (" + textAt(st, 2) + " " +
-                     textAt(st, 3) + ") were already increased on " + formatDate(reviewed, "@d6") +
-                     ": a second increase would compound it. No rates increased.");
     // The progress line: service and rate code, ten characters each.
     Row r{st.integer(1).value_or(0), format(textAt(st, 2), "@s10") + format(textAt(st, 3), "@s10"), {}};
-    for (std::size_t i = 0; i < kPrices.size(); ++i) r.prices[i] = moneyAt(st, static_cast<int>(5 + i));
+    for (std::size_t i = 0; i < kPrices.size(); ++i)
+      r.prices[i] = priceAt(st, static_cast<int>(4 + i), kPrices[i].places);
     rows.push_back(std::move(r));
   }
+  RateToolResult result;
   for (const Row& r : rows) {
     if (progress) progress(r.line);
+    // A rate that cannot be written stays as it was, with its weight breaks; the others
+    // go on. The operator is told which.
+    auto skip = [&](const db::Statement& failed) {
+      const std::string why = failed.error().kind == db::ErrorKind::DataError
+                                  ? "a price would be more than its field can hold"
+                                  : failed.error().message;
+      const std::string rateCode = clip(r.line.substr(10));
+      result.skipped.push_back(clip(r.line.substr(0, 10)) + (rateCode.empty() ? "" : " " + rateCode) + ": " +
+                               why);
+    };
+    db::Transaction row;
+    if (!row.ok()) return refused("The rates could not be changed: " + row.error().message, "Error");
     std::string set = "LAST_REVIEW = ?";
     std::vector<db::Param> values{dateParam(Date::today())};
     if (!in.nextReview.empty()) {
@@ -137,22 +153,31 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
       values.emplace_back(raised(r.prices[i], in.percent, kPrices[i].places).toString());
     }
     values.emplace_back(r.id);
-    if (!st.run("UPDATE rates SET " + set + " WHERE REC_ID = ?", values)) return failedStatement(st);
+    if (!st.run("UPDATE rates SET " + set + " WHERE REC_ID = ?", values)) {
+      skip(st);
+      continue;
+    }
     // The weight breaks are rounded by the same rule as the rate's own prices.
     db::Statement breaks;
-    if (!breaks.run("SELECT FR_WEIGHT, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ? FOR UPDATE", {r.id}))
-      return failedStatement(breaks);
+    if (!breaks.run("SELECT FR_WEIGHT, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ? FOR UPDATE", {r.id})) {
+      skip(breaks);
+      continue;
+    }
     std::vector<std::pair<std::string, Decimal>> found;
-    while (breaks.fetch()) found.emplace_back(breaks.text(1).value_or("0"), moneyAt(breaks, 2));
+    while (breaks.fetch()) found.emplace_back(breaks.text(1).value_or("0"), priceAt(breaks, 2, 4));
+    bool written = true;
     for (const auto& [from, rate] : found)
-      if (!st.run("UPDATE rates_wbreak SET WEIGHT_RATE = ? WHERE REC_ID = ? AND FR_WEIGHT = ?",
-                  {raised(rate, in.percent, 4).toString(), r.id, from}))
-        return failedStatement(st);
+      if (written && !st.run("UPDATE rates_wbreak SET WEIGHT_RATE = ? WHERE REC_ID = ? AND FR_WEIGHT = ?",
+                             {raised(rate, in.percent, 4).toString(), r.id, from})) {
+        skip(st);
+        written = false;
+      }
+    if (!written) continue;
+    if (!row.commit()) return refused("The rates could not be changed: " + row.error().message, "Error");
+    ++result.rows;
   }
   if (!tx.commit()) return refused("The rates could not be changed: " + tx.error().message, "Error");
-  RateToolResult result;
   result.done = true;
-  result.rows = static_cast<int>(rows.size());
   return result;
 }
 

@@ -1,7 +1,8 @@
 // RateIncreaseSel, RatesCopy and RateDateChangeForClients: the windows of the rate
 // tools (rate_tools.h). A rate date typed into them must be one of RATEDATES (else the
 // rate-date selection opens with it), a service one of SERVICE; the button runs the
-// tool, shows a refusal or the copy's count, and closes the window.
+// tool, shows a refusal, the copy's count or the rates an increase left as they were,
+// and closes the window.
 #include <string>
 #include <vector>
 
@@ -56,6 +57,15 @@ class RateToolWindow : public WindowManager {
     if (r.done && showCount_)
       message(format(r.rows, "@n10") + " new rate records added to rate table.", "Information",
               Icon::Information);
+    if (r.done && !r.skipped.empty()) {
+      std::string left;
+      for (const std::string& s : r.skipped) left += "\n" + s;
+      message(std::to_string(r.rows) +
+                  " rates were changed. These rates could not be changed and were left as "
+                  "they were:" +
+                  left,
+              "Warning", Icon::Exclamation);
+    }
     closeWindow(r.done ? 1 : 2);
     return Level::Notify;
   }

@@ -3,15 +3,32 @@
 #include <map>
 
 #include "accounts/periodend/period_end_sql.h"
+#include "dictionary/tables/service_stats.h"
 #include "platform/base/text_util.h"
 #include "platform/db/transaction.h"
+#include "platform/table/levels.h"
 
 namespace vok::periodend {
 
 namespace {
 
-constexpr const char* kClear =
-    "UPDATE service SET TEMP_VAL1 = 0.00, TEMP_VAL2 = 0.00, TEMP_VAL3 = 0.00, TEMP_VAL4 = 0.00";
+constexpr const char* kClear = "DELETE FROM service_stats";
+
+// The run's work file is open (made on this thread's connection when it is not yet)
+// while this lives.
+class RunFigures {
+ public:
+  RunFigures() : open_(ACCESS_SERVICE_STATS.open() == table::level::Benign) {}
+  ~RunFigures() {
+    if (open_) ACCESS_SERVICE_STATS.close();
+  }
+  RunFigures(const RunFigures&) = delete;
+  RunFigures& operator=(const RunFigures&) = delete;
+  bool ok() const { return open_; }
+
+ private:
+  bool open_;
+};
 
 struct Share {
   Decimal charge = Decimal(0).rescaled(2);
@@ -32,8 +49,9 @@ Decimal percentOf(const Decimal& part, const Decimal& whole) {
 }  // namespace
 
 bool clearServiceStatistics() {
+  RunFigures figures;
   db::Statement st;
-  return st.run(kClear);
+  return figures.ok() && st.run(kClear);
 }
 
 ServiceStatistics computeServiceStatistics(Date from, Date to, const std::string& branchIn) {
@@ -50,9 +68,10 @@ ServiceStatistics computeServiceStatistics(Date from, Date to, const std::string
     jobs += " AND I.BRANCH = ?";
     p.emplace_back(branch);
   }
+  RunFigures figures;
   db::Transaction tx;
   db::Statement st;
-  if (!tx.ok()) return failed(st);
+  if (!figures.ok() || !tx.ok()) return failed(st);
   ServiceStatistics s;
   std::map<std::string, Share> shares;
   if (!st.run("SELECT I.SERVICE, COUNT(*), COALESCE(SUM(I.INV_CHG), 0)" + jobs + " GROUP BY I.SERVICE", p))
@@ -82,7 +101,8 @@ ServiceStatistics computeServiceStatistics(Date from, Date to, const std::string
   if (!st.run(kClear)) return failed(st);
   for (const auto& [service, sh] : shares) {
     if (!st.run(
-            "UPDATE service SET TEMP_VAL1 = ?, TEMP_VAL2 = ?, TEMP_VAL3 = ?, TEMP_VAL4 = ? WHERE SERVICE = ?",
+            "INSERT INTO service_stats (SERVICE, DESCR, TEMP_VAL1, TEMP_VAL2, TEMP_VAL3, TEMP_VAL4) SELECT "
+            "SERVICE, DESCR, ?, ?, ?, ? FROM service WHERE SERVICE = ?",
             {money(sh.charge), money(percentOf(sh.charge, s.totalCharge)), money(Decimal(sh.jobs)),
              money(percentOf(Decimal(sh.jobs), Decimal(s.totalJobs))), service}))
       return failed(st);

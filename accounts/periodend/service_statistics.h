@@ -3,8 +3,10 @@
 // optionally one branch) divide among the services. A job's own service gets the job
 // and its charge less its legs' charges; each leg's service gets the leg's charge (a
 // quoted job's charge stays whole with its own service). Jobs held as quotes and jobs
-// of clients left out of the statistics never count. The figures are stored in the
-// services' spare columns (TEMP_VAL1..4), all in one transaction, for the list to show.
+// of clients left out of the statistics never count. The figures are stored, all in
+// one transaction, in the run's own work file (SERVICE_STATS, a temporary table of the
+// thread's connection) for its list to show: each operator's run keeps its figures, and
+// no run or opening touches another's.
 #include <string>
 
 #include "platform/base/date.h"
@@ -20,7 +22,7 @@ struct ServiceStatistics {
   long long totalLegs = 0;
 };
 
-// Every service's figures set back to 0.00 (the window's opening).
+// This thread's figures emptied (the window's opening).
 bool clearServiceStatistics();
 
 // `from` blank: today; `to` blank: `from`; `branch` blank: all branches.

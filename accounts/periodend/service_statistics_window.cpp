@@ -8,7 +8,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/service.h"
+#include "dictionary/tables/service_stats.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/list_window.h"
@@ -32,7 +32,7 @@ class ServiceStatsWindow : public ListWindow {
  public:
   ServiceStatsWindow(Window& w, RowSource& rows, Control& list, StatsFields& f, Control& get,
                      Control& branchList, FileDrop& branches)
-      : ListWindow("BrowseServiceStats", w, RELATE_SERVICE, rows, list),
+      : ListWindow("BrowseServiceStats", w, RELATE_SERVICE_STATS, rows, list),
         f_(f),
         get_(get),
         branchList_(branchList),
@@ -41,7 +41,7 @@ class ServiceStatsWindow : public ListWindow {
 
  protected:
   int init() override {
-    (void)clearServiceStatistics();  // a failed clear leaves the last figures; nothing to undo
+    (void)clearServiceStatistics();  // a failed clear leaves this thread's last figures; nothing to undo
     if (!(GLO.MULTI_BRANCH == "Y")) {
       window().hide(*window().find("SEL_BRANCH:Prompt"));
       window().hide(branchList_);
@@ -88,14 +88,15 @@ void BrowseServiceStats() {
   StatsFields f;
   Window w("Service Statistics", {0, 0, 460, 260});
   Control& list = w.list("List");
-  SqlList rows(w, list, ACCESS_SERVICE, "SER");
+  // The figures of this window's own runs (service_statistics.h).
+  SqlList rows(w, list, ACCESS_SERVICE_STATS, "SST");
   rows.addColumn("Service", rows.addSelectField("SERVICE", "BY_SERVICE"), "@s10");
   rows.addColumn("Description", rows.addSelectField("DESCR"), "@s25");
   rows.addColumn("Client Charge", rows.addSelectField("TEMP_VAL1"), "@n-15.2", 0, 'R');
   rows.addColumn("% of Total", rows.addSelectField("TEMP_VAL2"), "@n-15.2", 0, 'R');
   rows.addColumn("# of Jobs", rows.addSelectField("TEMP_VAL3"), "@n9", 0, 'R');
   rows.addColumn("% of Total", rows.addSelectField("TEMP_VAL4"), "@n-15.2", 0, 'R');
-  rows.setWhere("SER.TEMP_VAL1 > 0.00 OR SER.TEMP_VAL3 > 0.00");
+  rows.setWhere("SST.TEMP_VAL1 > 0.00 OR SST.TEMP_VAL3 > 0.00");
   w.prompt("TotalCharge:Prompt", "Total Charge");
   w.displayString("TotalCharge", Binding::local(f.totalCharge), "@n-13.2");
   w.prompt("TotalJobs:Prompt", "Total Jobs");

@@ -137,7 +137,7 @@ class EntryForm : public RecordForm {
                                             request() == request::Insert ? nullptr : opened, &allocated);
     if (!result) {
       // The posting's transaction is over: nothing of it stayed, and no lock is held.
-      message(result.message, result.caption, Icon::Exclamation);
+      tellRefusal(result);
       selectFirstField();
       return Level::Notify;
     }
@@ -159,6 +159,12 @@ class EntryForm : public RecordForm {
   }
 
  private:
+  // The failed step's own message first, then what became of the whole.
+  void tellRefusal(const vok::pcj::Result& r) {
+    if (!r.stepMessage.empty()) message(r.stepMessage, r.stepCaption, Icon::Exclamation);
+    message(r.message, r.caption, Icon::Exclamation);
+  }
+
   int deleteEntry() {
     const std::string status = PCJFILE.STATUS.clip();
     if (status != "NEW" && status != "FUT") {
@@ -175,7 +181,7 @@ class EntryForm : public RecordForm {
     }
     const auto result = vok::pcj::reverseAndDeleteEntry(PCJFILE.REC_NO);
     if (!result) {
-      message(result.message, result.caption, Icon::Exclamation);
+      tellRefusal(result);
       setResponse(response::Cancelled);
       return Level::Notify;
     }

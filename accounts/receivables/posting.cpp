@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,14 @@ Result dbFail(const db::Statement& st) {
     return fail("Another user was posting for this client at the same time. " + std::string(kRolledBack) +
                 " Please try again.");
   return fail(kRolledBack, "Information");
+}
+
+// A failed step of a posting or reversal: its own message, then the roll-back's.
+Result stepFail(const db::Statement& st, std::string step, std::string caption = "Warning") {
+  Result r = dbFail(st);
+  r.stepMessage = std::move(step);
+  r.stepCaption = std::move(caption);
+  return r;
 }
 
 Decimal money(db::Statement& st, int column) {
@@ -89,19 +98,17 @@ bool exec(db::Statement*& st, const std::string& sql, const std::vector<db::Para
 struct Client {
   std::string billingPeriod;
   Date lastCashDate;
-  Decimal lastCashAmount;
 };
 
 // The client row held for the rest of the transaction. Every routine here takes it
 // before it reads anything else, so its reads see whatever the client's earlier
 // postings committed.
 std::optional<Client> lockClient(const std::string& code, db::Statement*& held) {
-  held = &prepared(
-      "SELECT BILLING_PER, LAST_CASH_DATE, LAST_CASH_AMT FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE");
+  held = &prepared("SELECT BILLING_PER, LAST_CASH_DATE FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE");
   db::Statement& st = *held;
   if (!st.execute({code})) return std::nullopt;
-  if (!st.fetch()) return Client{"\x01", {}, zero()};  // marks "no such client"
-  Client c{clip(st.text(1).value_or("")), dateOf(st, 2), money(st, 3)};
+  if (!st.fetch()) return Client{"\x01", {}};  // marks "no such client"
+  Client c{clip(st.text(1).value_or("")), dateOf(st, 2)};
   st.closeCursor();
   return c;
 }
@@ -243,8 +250,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   db::Statement* st = nullptr;
 
   const auto holder = lockClient(client, st);
-  if (!holder)
-    return fail("SQL error: Could not read the client file for update. " + std::string(kRolledBack));
+  if (!holder) return stepFail(*st, "SQL error: Could not read the client file for update.");
   if (holder->billingPeriod == "\x01")
     return fail("Client " + client + " does not exist. Nothing was posted.");
   const std::optional<PeriodDates> dates = periodDatesOf(holder->billingPeriod);
@@ -364,22 +370,15 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
               "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
                   ", PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
               {sql(c.statementAmount - c.lines.amount - c.applied), client, c.date.toSql()}))
-      return dbFail(*st);
+      return stepFail(*st, "Error updating statement record. Please try again.", "Error");
   }
 
   // The client's balances.
-  std::uint8_t cashMoved = 0;
-  Date prevCashDate;
-  Decimal prevCashAmount = zero();
   if (adding && status == "NEW") {
     deltas.total = -amount;
     deltas.unallocated = -(amount - total);
-    if (type == "CSH" && (holder->lastCashDate.empty() || entry.TRAN_DATE > holder->lastCashDate)) {
-      cashMoved = 1;
-      prevCashDate = holder->lastCashDate;
-      prevCashAmount = holder->lastCashAmount;
+    if (type == "CSH" && (holder->lastCashDate.empty() || entry.TRAN_DATE > holder->lastCashDate))
       deltas.lastCash = std::make_pair(entry.TRAN_DATE, amount);
-    }
     if (type == "C/N") {
       deltas.currentSales = -amount;
       deltas.yearSales = -amount;
@@ -396,9 +395,6 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     dict::PCJFILE_Record row = entry;
     row.STATUS = status;
     row.UNALLOC_AMT = unallocated;
-    row.CASH_MOVED = cashMoved;
-    row.PREV_CASH_DATE = prevCashDate;
-    row.PREV_CASH_AMT = prevCashAmount;
     row.PEND_DATE = Date();
     std::vector<db::Param> params;
     for (const auto& f : meta.fields) params.push_back(table::fieldParam(&row, f));
@@ -445,22 +441,16 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
   db::Transaction tx;
   if (!tx.ok()) return fail(kRolledBack, "Information");
   const auto holder = lockClient(client, st);
-  if (!holder)
-    return fail("SQL error: Could not read the Client file for update. " + std::string(kRolledBack));
+  if (!holder) return stepFail(*st, "SQL error: Could not read the Client file for update.");
   if (!exec(st,
-            "SELECT STATUS, TYPE, AMOUNT, UNALLOC_AMT, TRAN_DATE, CASH_MOVED, PREV_CASH_DATE, PREV_CASH_AMT, "
-            "CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
+            "SELECT STATUS, TYPE, AMOUNT, UNALLOC_AMT, CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
             {recNo}))
     return dbFail(*st);
   if (!st->fetch()) return st->failed() ? dbFail(*st) : fail("This entry was deleted by another user.");
   const std::string status = clip(st->text(1).value_or(""));
   const std::string type = clip(st->text(2).value_or(""));
   const Decimal amount = money(*st, 3), unallocated = money(*st, 4);
-  const Date tranDate = dateOf(*st, 5);
-  const bool cashMoved = st->integer(6).value_or(0) != 0;
-  const Date prevCashDate = dateOf(*st, 7);
-  const Decimal prevCashAmount = money(*st, 8);
-  const bool sameClient = clip(st->text(9).value_or("")) == client;
+  const bool sameClient = clip(st->text(5).value_or("")) == client;
   st->closeCursor();
   if (!sameClient) return fail("This entry was changed by another user. Please try again.");
   if (status != "NEW" && status != "FUT")
@@ -475,7 +465,7 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
   };
   std::vector<Line> lines;
   if (!exec(st, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE", {recNo}))
-    return fail("SQL error: Problem accessing PCJITEMS table. " + std::string(kRolledBack));
+    return stepFail(*st, "SQL error: Problem accessing PCJITEMS table.");
   while (st->fetch()) lines.push_back({dateOf(*st, 1), money(*st, 2)});
   if (st->failed()) return dbFail(*st);
 
@@ -497,16 +487,22 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
             " has no billing period (W, F, M or D), so its statements cannot be aged. Nothing was changed.");
       deltas.buckets[static_cast<std::size_t>(periodBucket(l.date, *dates) - 1)] += l.amount;
     }
-    if (!found) continue;
-    LineTotals on;
-    if (!linesOn(client, l.date, on, st)) return dbFail(*st);
-    if (!exec(st,
-              "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
-                  " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-              {sql(statementAmount - (on.amount - l.amount)), client, l.date.toSql()}))
-      return dbFail(*st);
+    if (found) {
+      LineTotals on;
+      if (!linesOn(client, l.date, on, st)) return dbFail(*st);
+      if (!exec(st,
+                "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
+                    " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                {sql(statementAmount - (on.amount - l.amount)), client, l.date.toSql()}))
+        return stepFail(*st, "SQL error: Problem updating STMNT record " + l.date.toSql());
+    }
+    if (!exec(st, "DELETE FROM pcjitems WHERE REC_NO = ? AND STMNT_DATE = ?", {recNo, l.date.toSql()})) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%10u", static_cast<unsigned>(recNo));
+      return stepFail(
+          *st, "SQL error: Problem deleting PCJITEMS record " + std::string(number) + shownDate(l.date));
+    }
   }
-  if (!exec(st, "DELETE FROM pcjitems WHERE REC_NO = ?", {recNo})) return dbFail(*st);
   if (!exec(st, "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ?", {recNo}))
     return dbFail(*st);
 
@@ -518,20 +514,9 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
       deltas.yearSales = amount;
     }
   }
-  if (cashMoved) {
-    // The receipt that moved the client's last payment puts back what it found; a later
-    // receipt that moved it past this one now remembers what this one found.
-    if (holder->lastCashDate == tranDate && holder->lastCashAmount == amount)
-      deltas.lastCash = std::make_pair(prevCashDate, prevCashAmount);
-    if (!exec(st,
-              "UPDATE pcjfile SET PREV_CASH_DATE = ?, PREV_CASH_AMT = " + std::string(kAmount) +
-                  " WHERE CLIENT_CODE = ? AND CASH_MOVED = 1 AND PREV_CASH_DATE = ? AND PREV_CASH_AMT = " +
-                  kAmount + " AND REC_NO <> ?",
-              {db::Param::textOrNull(prevCashDate.empty() ? "" : prevCashDate.toSql()), sql(prevCashAmount),
-               client, tranDate.toSql(), sql(amount), recNo}))
-      return dbFail(*st);
-  }
-  if (!deltas.write(client, st)) return dbFail(*st);
+  // The client's last payment date and amount stay as they are: a reversal does not
+  // put back what the receipt's posting replaced.
+  if (!deltas.write(client, st)) return stepFail(*st, "SQL error: Could not UPDATE the Client record.");
   if (!exec(st, "DELETE FROM pcjfile WHERE REC_NO = ?", {recNo}) || st->rowsAffected() != 1)
     return dbFail(*st);
   if (!tx.commit()) return fail(kRolledBack, "Information");

@@ -27,6 +27,10 @@ struct Result {
   bool done = false;
   std::string message;  // why not, for the operator
   std::string caption = "Warning";
+  // The failed step's own message, shown before `message` (which then says that
+  // everything was rolled back); empty when the refusal needs no more than `message`.
+  std::string stepMessage;
+  std::string stepCaption;
   explicit operator bool() const { return done; }
 };
 

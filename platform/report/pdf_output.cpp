@@ -200,6 +200,7 @@ void PdfOutput::init(const std::string& fileName, const std::string& folder, boo
 
 void PdfOutput::kill() {
   reset();
+  orientation_ = 0;  // the next report's orientation is its own, never this one's
   doneInit_ = false;
 }
 

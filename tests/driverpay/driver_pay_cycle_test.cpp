@@ -278,6 +278,19 @@ TEST_F(DriverPayCycle, ThePeriodEndClosesExactlyWhatTheStatementsPaid) {
   EXPECT_TRUE(driverpay::driverPayInvariantFaults().empty());
 }
 
+// A period whose nett comes out at exactly nothing owes nothing: no extra payment is
+// carried forward (Carl: 50.00 of pay, 50.00 of damage deducted).
+TEST_F(DriverPayCycle, ANettOfExactlyNothingIsNotCarriedForward) {
+  Printer out;
+  exec("UPDATE auxded SET DED_AMT = 50.00 WHERE REC_NO = 2");
+  printStatements(103);
+  ASSERT_EQ(scalar("SELECT PER_NETT FROM drivhist WHERE DRIVER_CODE = 103 AND PAY_PERIOD = '2026-12-11'"),
+            "0.00");
+  closePeriod();
+  EXPECT_EQ(lineStatus(3001, 103), "P|2026-12-11");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM auxpay WHERE DRIVER_CODE = 103"), "0");
+}
+
 TEST_F(DriverPayCycle, ARefusalHalfWayLeavesThePeriodAsItWas) {
   Printer out;
   printStatements();

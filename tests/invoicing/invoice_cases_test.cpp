@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/invoicing/invoice_document.h"
+#include "accounts/invoicing/invoice_report.h"
 #include "accounts/invoicing/invoice_run.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/picture.h"
@@ -201,6 +202,37 @@ TEST_F(InvoiceCases, InteractiveEmailOpensSendEmailWithTheInvoice) {
   const test::MailPart* pdf = mails[0].attachment(name);
   ASSERT_NE(pdf, nullptr);
   EXPECT_EQ(pdf->body, test::readAll(done[0].pdfFile));
+}
+
+// A credit-card surcharge is billed with the period: the statement's "Total Amount Due"
+// and the amount recorded for the client's balances both carry it, so the statement
+// adds up: brought forward 200.00 + current period 336.60 (330.00 and the surcharge of
+// 2% = 6.60 with 0.86 GST at 15%) - credit note 110.00 - receipt 50.00 = 376.60.
+TEST_F(InvoiceCases, CardSurchargeIsInTheTotalAmountDue) {
+  test::exec("UPDATE custfile SET CC_PERCENTAGE = 2.00 WHERE CLIENT_CODE = 'WEEK1'");
+  script.idle(60000ms);
+  GLO.PREVIEW = 1;
+  GLO.PRINT_IT = 0;
+  GLO.CREATE_PDF = 0;
+  test::ReportCapture capture;
+  invoicing::InvoiceRequest req;
+  req.layout = invoicing::LayoutKind::Landscape;
+  req.client = "WEEK1";
+  req.runDate = test::runDate();
+  req.statement = true;
+  const invoicing::InvoiceOutcome out = invoicing::printClientInvoice(req);
+  ASSERT_FALSE(capture.pages.empty()) << out.document.message;
+  test::PageLines lines;  // every page's, in order
+  for (const test::PageLines& page : capture.pages) lines.insert(lines.end(), page.begin(), page.end());
+  SCOPED_TRACE(test::joined(lines));
+  auto figureBeside = [&](const std::string& label) { return test::figureBeside(lines, label); };
+  EXPECT_EQ(figureBeside("Credit Card Surcharge"), "5.74");
+  EXPECT_EQ(figureBeside("5.74"), "0.86");
+  EXPECT_EQ(figureBeside("0.86"), "6.60");
+  EXPECT_EQ(figureBeside("Current Period"), "$336.60");
+  EXPECT_EQ(figureBeside("Total Amount Due"), "$376.60");
+  EXPECT_EQ(test::rowsOf("SELECT STMNT_AMT, CC_CHARGE FROM stmsum WHERE CLIENT_CODE = 'WEEK1'"),
+            V{"336.60|5.74"});
 }
 
 }  // namespace

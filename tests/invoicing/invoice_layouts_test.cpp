@@ -2,11 +2,17 @@
 // column's split of the job charge and its period totals, the KDW job charges total,
 // the YRB leg prices, containers and the order of its card surcharge and discount, the
 // portrait's daily clients without credits, and the page rule with its "continues" line.
+#include "accounts/invoicing/invoice_layouts.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "accounts/invoicing/invoice_document.h"
 #include "dictionary/library/glo.h"
+#include "platform/report/report_engine.h"
 #include "tests/invoicing/invoice_fixture.h"
+#include "tests/report/report_pages.h"
 
 using namespace vok;
 using V = std::vector<std::string>;
@@ -149,6 +155,52 @@ TEST_F(InvoiceLayouts, FullPageContinuesWithHeadingsAgain) {
                       "TRANSPORTHEAD", "INVCOMMENT"}));
   EXPECT_EQ(names.back(), "REMITLINES");
   EXPECT_EQ(d.first("INVCOMMENT")->line.text, "AB");
+}
+
+// Every band of every layout printed onto pages, from a layout whose builder is gone (as
+// the run builds it): the bands may read only the document's state. The job with a
+// further leg prints its "On To:" line beside the leg's place. Under the sanitizer build
+// (with stack-use-after-return checks on for this program) a band reading its dead
+// builder ends the test.
+TEST_F(InvoiceLayouts, EveryBandOfEveryLayoutPrintsFromTheDocumentAlone) {
+  test::exec(
+      "INSERT INTO inv_foj (JOB_NO, POSITION, TO_LOC, SERVICE, LEG_CHG) VALUES (101, 3, 'Gamma', "
+      "'VAN', 45.00)");
+  test::exec(
+      "INSERT INTO pcjfile (REC_NO, CLIENT_CODE, TYPE, STATUS, AMOUNT, TRAN_DATE, REFERENCE) VALUES (730, "
+      "'DAY1', 'CSH', 'NEW', 12.00, ?, 'CHQ30')",
+      {test::runDate().toSql()});
+  for (LayoutKind kind : {LayoutKind::Landscape, LayoutKind::LandscapeFuel, LayoutKind::Portrait,
+                          LayoutKind::Yrb, LayoutKind::Kdw}) {
+    SCOPED_TRACE(invoicing::layoutProcedureName(kind));
+    invoicing::InvoiceRequest req;
+    req.layout = kind;
+    req.client = "DAY1";
+    req.runDate = test::runDate();
+    req.statement = true;
+    invoicing::InvoiceState state;
+    invoicing::InvoiceDocument doc(req, state);
+    ASSERT_TRUE(doc.prepare()) << doc.result().message;
+    const report::ReportLayout layout = invoicing::invoiceLayout(kind, state);
+    report::ReportEngine engine(layout);
+    std::vector<std::string> printed;
+    doc.print([&](const std::string& band) {
+      printed.push_back(band);
+      EXPECT_TRUE(engine.print(band)) << band;
+    });
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "INVFOJ"), printed.end());
+    for (const auto& [name, band] : layout.bands) EXPECT_TRUE(engine.print(name)) << name;
+    ASSERT_TRUE(engine.finish());
+    std::vector<std::string> legLines;
+    for (const std::string& file : engine.pageFiles())
+      for (const std::string& line : test::pageLines(file))
+        if (line.find("On To:") != std::string::npos) legLines.push_back(line);
+    ASSERT_FALSE(legLines.empty());
+    // The leg's line: "On To:", then the leg's place (KDW shows the delivery line, which
+    // this leg leaves empty, and its service).
+    const std::string want = kind == LayoutKind::Kdw ? "On To: | VAN" : "On To: | Gamma";
+    EXPECT_EQ(legLines.front().rfind(want, 0), 0u) << legLines.front();
+  }
 }
 
 }  // namespace

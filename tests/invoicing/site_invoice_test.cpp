@@ -75,6 +75,33 @@ TEST_F(SiteInvoice, DailyRunPrintsEachJobAndBillsWithoutAmounts) {
   EXPECT_EQ(text.find("GONE1"), std::string::npos);
 }
 
+// Each job is its own invoice: a page per job whose header carries the job's number and
+// whose footer its own totals (DAY1: 101 of 100.00 + 10.00, the cash job 105 of
+// 30.00 + 3.00 and 102 of 50.00 + 5.00, in date order).
+TEST_F(SiteInvoice, EachJobsPageShowsItsOwnNumberAndTotals) {
+  GLO.PREVIEW = 1;
+  GLO.PRINT_IT = 0;
+  GLO.CREATE_PDF = 0;
+  test::ReportCapture capture;
+  const invoicing::SiteInvoiceOutcome out = invoicing::printSiteInvoice("DAY1", test::runDate());
+  ASSERT_TRUE(out.produced);
+  EXPECT_EQ(out.jobs, (std::vector<std::uint32_t>{101, 105, 102}));
+  const struct {
+    const char *job, *charge, *gst, *total;
+  } want[] = {{"101", "100.00", "10.00", "110.00"},
+              {"105", "30.00", "3.00", "33.00"},
+              {"102", "50.00", "5.00", "55.00"}};
+  ASSERT_EQ(capture.pages.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    const test::PageLines& page = capture.pages[i];
+    SCOPED_TRACE(test::joined(page));
+    EXPECT_EQ(test::figureBeside(page, "System ID:"), want[i].job);
+    EXPECT_EQ(test::figureBeside(page, "TOTAL CHARGES"), want[i].charge);
+    EXPECT_EQ(test::figureBeside(page, "TAXES"), want[i].gst);
+    EXPECT_EQ(test::figureBeside(page, "TOTAL CLIENT CHARGE"), want[i].total);
+  }
+}
+
 TEST_F(SiteInvoice, WeeklyRunKeepsAnEmptySummaryForThePeriodEnd) {
   auto done = run("W");
   ASSERT_EQ(done.size(), 1u);

@@ -1,8 +1,8 @@
 // The rate tools on the real server: the copy makes a new set with the weight breaks of
 // the copied rates only and refuses to copy onto existing rates; the increase rounds
-// every price half away from zero at its own places, weight breaks included, and a
-// second increase is refused; the rate-date change moves only the clients on the old
-// date; every refusal changes nothing.
+// every price half away from zero at its own places, weight breaks included, compounds
+// when run again and leaves (and names) a rate it cannot write; the rate-date change
+// moves only the clients on the old date; every refusal changes nothing.
 #include "accounts/periodend/rate_tools.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +125,7 @@ TEST_F(RateTools, CopyRefusalsChangeNothing) {
   }
 }
 
-TEST_F(RateTools, IncreaseRoundsEveryPriceHalfAwayFromZeroAndRefusesASecondRun) {
+TEST_F(RateTools, IncreaseRoundsEveryPriceHalfAwayFromZeroAndCompoundsWhenRunAgain) {
   ASSERT_TRUE(copyAll().done);
   auto r = increaseRates({newDate(), "STD", "", *Decimal::parse("3.5"), Date()});
   ASSERT_TRUE(r.done) << r.message;
@@ -139,14 +139,14 @@ TEST_F(RateTools, IncreaseRoundsEveryPriceHalfAwayFromZeroAndRefusesASecondRun) 
   EXPECT_EQ(breaks(newDate()), (V{"STD||0.0|0.2381", "STD||100.0|2.5875", "STD|ACME|0.0|0.7245"}));
   EXPECT_EQ(breaks(kOld), (V{"STD||0.0|0.2300", "STD||100.0|2.5000", "STD|ACME|0.0|0.7000"}));
 
-  // Again, or over a wider selection that holds increased rates: refused, nothing changes.
-  const V before = everything();
-  for (const char* service : {"STD", ""}) {
-    r = increaseRates({newDate(), service, "", *Decimal::parse("3.5"), Date()});
-    EXPECT_FALSE(r.done);
-    EXPECT_NE(r.message.find("a second increase would compound it"), std::string::npos) << r.message;
-    EXPECT_EQ(everything(), before);
-  }
+  // Again: rates carrying a review date are raised like any other, so the increase
+  // compounds (4.14 → 4.28 → 4.43: 3.5% twice on 4.00).
+  r = increaseRates({newDate(), "STD", "ACME", *Decimal::parse("3.5"), Date()});
+  ASSERT_TRUE(r.done) << r.message;
+  EXPECT_EQ(r.rows, 1);
+  EXPECT_TRUE(r.skipped.empty());
+  EXPECT_EQ(rates(newDate())[2], "STD|ACME|4.28|21.42|0.536|0.1071|1.08|" + today);
+  EXPECT_EQ(breaks(newDate())[2], "STD|ACME|0.0|0.7499");  // 0.7245 → 0.7498575
   // The rate code selects within the date: the other service's general rate is free.
   r = increaseRates({newDate(), "EXP", "", *Decimal::parse("-100"), Date::fromYmd(2030, 1, 1)});
   ASSERT_TRUE(r.done) << r.message;
@@ -154,6 +154,25 @@ TEST_F(RateTools, IncreaseRoundsEveryPriceHalfAwayFromZeroAndRefusesASecondRun) 
   EXPECT_EQ(test::column("SELECT NEXT_REVIEW FROM rates WHERE RATE_DATE = ? AND SERVICE = 'EXP'",
                          {newDate().toSql()}),
             V{"2030-01-01"});
+}
+
+// A rate whose price would go beyond its field is left as it was, weight breaks and
+// all, and named; every other rate of the selection is raised, reviewed ones included.
+TEST_F(RateTools, IncreaseRaisesWhatItCanAndNamesTheRatesLeft) {
+  ASSERT_TRUE(copyAll().done);
+  test::exec("UPDATE rates SET LAST_REVIEW = '2025-12-01' WHERE RATE_DATE = ?", {newDate().toSql()});
+  test::exec("UPDATE rates SET MIN_CHG = 9999999.00 WHERE RATE_DATE = ? AND RATE_CODE = 'ACME'",
+             {newDate().toSql()});
+  const V acmeBreaks{breaks(newDate())[2]};
+  auto r = increaseRates({newDate(), "", "", *Decimal::parse("10"), Date()});
+  ASSERT_TRUE(r.done) << r.message;
+  EXPECT_EQ(r.rows, 2);
+  EXPECT_EQ(r.skipped, V{"STD ACME: a price would be more than its field can hold"});
+  const std::string today = Date::today().toSql();
+  EXPECT_EQ(rates(newDate()),
+            (V{"EXP||1.10|1.10|0.000|0.0000|0.00|" + today, "STD||3.30|11.11|1.210|0.2530|5.50|" + today,
+               "STD|ACME|9999999.00|20.00|0.500|0.1000|1.00|2025-12-01"}));
+  EXPECT_EQ(breaks(newDate()), (V{"STD||0.0|0.2530", "STD||100.0|2.7500", acmeBreaks[0]}));
 }
 
 TEST_F(RateTools, IncreaseRefusals) {

@@ -60,4 +60,26 @@ TEST_F(RateWindows, IncreaseRefusalIsShown) {
   EXPECT_EQ(test::column("SELECT MIN_CHG FROM rates ORDER BY RATE_CODE"), (V{"3.00", "4.00"}));
 }
 
+// An increase that cannot raise a rate (its minimum charge would be beyond its field)
+// raises the others and says which it left.
+TEST_F(RateWindows, IncreaseNamesTheRatesItLeft) {
+  test::exec(
+      "INSERT INTO rates (RATE_DATE, SERVICE, FR_LOC, TO_LOC, RATE_CODE, MIN_CHG, LAST_REVIEW) VALUES (?, "
+      "'STD', 'A', 'B', '', 3.00, '2025-12-01'), (?, 'STD', 'A', 'B', 'X', 9999999.00, NULL)",
+      {next.toSql(), next.toSql()});
+  script.expectWindow("Rate Increase Selection")
+      .type("SEL_RATE_DATE", formatDate(next, "@d6"))
+      .type("CHG_PERCENT", "10")
+      .press("Change &Rates")
+      .answer(
+          "1 rates were changed. These rates could not be changed and were left as they were:\nSTD X: a "
+          "price "
+          "would be more than its field can hold",
+          Button::Ok);
+  RateIncreaseSel();
+  expectCleanRun();
+  EXPECT_EQ(test::column("SELECT MIN_CHG FROM rates WHERE RATE_DATE = ? ORDER BY RATE_CODE", {next.toSql()}),
+            (V{"3.30", "9999999.00"}));
+}
+
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "accounts/periodend/period_end_windows.h"
+#include "dictionary/library/vokglob.h"
 #include "platform/base/picture.h"
 #include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
@@ -47,9 +50,8 @@ class ServiceStats : public test::ScriptedTest {
   }
   static V figures() {
     return test::rowsOf(
-        "SELECT SERVICE, TEMP_VAL1, TEMP_VAL2, TEMP_VAL3, TEMP_VAL4 FROM service WHERE TEMP_VAL1 <> 0 OR "
-        "TEMP_VAL3 "
-        "<> 0 ORDER BY SERVICE");
+        "SELECT SERVICE, TEMP_VAL1, TEMP_VAL2, TEMP_VAL3, TEMP_VAL4 FROM service_stats WHERE TEMP_VAL1 <> 0 "
+        "OR TEMP_VAL3 <> 0 ORDER BY SERVICE");
   }
 };
 
@@ -81,6 +83,25 @@ TEST_F(ServiceStats, ChargesDivideBetweenJobsAndTheirLegs) {
     EXPECT_EQ(s.totalLegs, c.legs);
     EXPECT_EQ(figures(), c.shown);
   }
+}
+
+// Two operators at once: another thread's opening and run neither clear nor overwrite
+// this run's figures, nor does this run reach the shared service table.
+TEST_F(ServiceStats, EachRunKeepsItsOwnFigures) {
+  ASSERT_TRUE(computeServiceStatistics(kDay, kDay + 1, "").done);
+  const V mine = figures();
+  ASSERT_EQ(mine.size(), 3u);
+  V theirs;
+  std::thread other([&theirs] {
+    dict::DictionaryInit();
+    EXPECT_TRUE(clearServiceStatistics());
+    EXPECT_TRUE(computeServiceStatistics(kDay + 5, kDay + 5, "").done);
+    theirs = figures();
+  });
+  other.join();
+  EXPECT_EQ(theirs, V{"STD|40.00|100.00|1.00|100.00"});
+  EXPECT_EQ(figures(), mine);
+  EXPECT_EQ(test::rowsOf("SELECT SERVICE, TEMP_VAL1 FROM service WHERE TEMP_VAL1 <> 0"), V{"OLD|12.00"});
 }
 
 TEST_F(ServiceStats, WindowClearsOldFiguresAndShowsTheNewOnes) {

@@ -150,8 +150,10 @@ TEST_F(EntryForms, PartPaymentCreditNoteAndCreditJournal) {
   }
   EXPECT_EQ(test::balances(),
             test::expectBalances("250.00", "30.00", {{1, "50.00"}, {2, "100.00"}, {5, "70.00"}}, "0.00"));
+  // The sales come back; the last payment stays the reversed receipt's, as a reversal
+  // leaves it.
   EXPECT_EQ(test::rowsOf("SELECT CURR_SALES, YTD_SALES, LAST_CASH_DATE, LAST_CASH_AMT FROM custfile"),
-            (V{"0.00|0.00|2026-01-05|12.00"}));
+            (V{"0.00|0.00|" + Date::today().toSql() + "|25.00"}));
 }
 
 TEST_F(EntryForms, OverPaymentStaysUnallocatedUntilAnOldCreditIsAllocated) {
@@ -297,6 +299,35 @@ TEST_F(EntryForms, RefusedPostingKeepsTheFormAndChangesNothing) {
   expectCleanRun();
   ASSERT_FALSE(script.messages().empty());
   EXPECT_NE(script.messages().front().text.find("Transaction rolled back"), std::string::npos);
+  EXPECT_EQ(test::everything(), before);
+  EXPECT_BOOKS_BALANCE();
+}
+
+// A statement update refused while posting: the operator reads the step's own message,
+// then that nothing was posted.
+TEST_F(EntryForms, RefusedStatementUpdateShowsItsOwnMessageFirst) {
+  const auto before = test::everything();
+  script.expectWindow(kList).press("&Add").expectWindow("Record Will Be Added");
+  script.type("PCJ:CLIENT_CODE", "ACME").type("PCJ:AMOUNT", "60.00");
+  script.press("&Allocate to Statements").expectWindow(kStatements);
+  allocate(script, kPeriod2, nullptr, "60.00");
+  script.press("Return to Main Screen").check([](Window&) {
+    test::exec(
+        "CREATE TRIGGER refuse_last_write BEFORE UPDATE ON stmnt FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+        "MESSAGE_TEXT = 'refused'");
+  });
+  script.press("&OK")
+      .answer("Error updating statement record. Please try again.", Button::Ok)
+      .answer("SQL error: Transaction rolled back. No updates performed.", Button::Ok)
+      .expectWindow("Record Will Be Added")
+      .check([](Window&) { test::exec("DROP TRIGGER refuse_last_write"); });
+  script.press("&Cancel").answer("Changes will be lost!", Button::Yes).expectWindow(kList).key(Key::Esc);
+  BrowsePCJFILE();
+  expectCleanRun();
+  ASSERT_GE(script.messages().size(), 2u);
+  EXPECT_EQ(script.messages()[0].text, "Error updating statement record. Please try again.");
+  EXPECT_EQ(script.messages()[0].caption, "Error");
+  EXPECT_EQ(script.messages()[1].text, "SQL error: Transaction rolled back. No updates performed.");
   EXPECT_EQ(test::everything(), before);
   EXPECT_BOOKS_BALANCE();
 }

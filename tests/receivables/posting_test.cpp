@@ -57,9 +57,7 @@ TEST_F(Posting, ReceiptOverTwoStatementsLowersTheirPeriodsOnly) {
   EXPECT_EQ(test::balances(),
             test::expectBalances("150.00", "30.00", {{1, "50.00"}, {2, "40.00"}, {5, "30.00"}}, "0.00"));
   EXPECT_EQ(test::statements(), (V{"501|50.00|0|0.00", "502|40.00|0|0.00", "505|30.00|0|0.00"}));
-  EXPECT_EQ(
-      test::rowsOf("SELECT STATUS, UNALLOC_AMT, CASH_MOVED, PREV_CASH_DATE, PREV_CASH_AMT FROM pcjfile"),
-      (V{"NEW|0.00|1|2026-01-05|12.00"}));
+  EXPECT_EQ(test::rowsOf("SELECT STATUS, UNALLOC_AMT FROM pcjfile"), (V{"NEW|0.00"}));
   EXPECT_EQ(test::rowsOf("SELECT LAST_CASH_DATE, LAST_CASH_AMT FROM custfile"),
             (V{today.toSql() + "|100.00"}));
   EXPECT_EQ(
@@ -68,12 +66,14 @@ TEST_F(Posting, ReceiptOverTwoStatementsLowersTheirPeriodsOnly) {
          test::periodEnd(2).toSql() + "|100.00|60.00|0.00"}));
   EXPECT_BOOKS_BALANCE();
 
-  // Its reversal gives everything back, the last payment included.
+  // Its reversal gives the money back; the client's last payment date and amount are
+  // not restored.
   auto back = pcj::reverseAndDeleteEntry(1);
   ASSERT_TRUE(back.done) << back.message;
   EXPECT_EQ(test::balances(),
             test::expectBalances("250.00", "30.00", {{1, "50.00"}, {2, "100.00"}, {5, "70.00"}}, "0.00"));
-  EXPECT_EQ(test::rowsOf("SELECT LAST_CASH_DATE, LAST_CASH_AMT FROM custfile"), (V{"2026-01-05|12.00"}));
+  EXPECT_EQ(test::rowsOf("SELECT LAST_CASH_DATE, LAST_CASH_AMT FROM custfile"),
+            (V{today.toSql() + "|100.00"}));
   EXPECT_EQ(test::column("SELECT COUNT(*) FROM pcjitems"), (V{"0"}));
   EXPECT_BOOKS_BALANCE();
 }
@@ -210,6 +210,37 @@ TEST_F(Posting, RefusedLastWriteLeavesTheDatabaseAsItWas) {
       "CREATE TRIGGER refuse_last_write BEFORE DELETE ON pcjfile FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
       "MESSAGE_TEXT = 'refused'");
   EXPECT_FALSE(pcj::reverseAndDeleteEntry(1).done);
+  EXPECT_EQ(test::everything(), posted);
+  EXPECT_BOOKS_BALANCE();
+}
+
+// A statement that cannot be updated: the posting and the reversal each name their own
+// step first, then say that everything was rolled back.
+TEST_F(Posting, RefusedStatementUpdateNamesItsStep) {
+  claim(1, 2, "60.00", "100.00");
+  const auto before = test::everything();
+  test::exec(
+      "CREATE TRIGGER refuse_last_write BEFORE UPDATE ON stmnt FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+      "MESSAGE_TEXT = 'refused'");
+  auto e = newEntry(1, "CSH", "100.00", today);
+  auto r = pcj::postEntry(e, true, nullptr);
+  EXPECT_FALSE(r.done);
+  EXPECT_EQ(r.stepMessage, "Error updating statement record. Please try again.");
+  EXPECT_EQ(r.stepCaption, "Error");
+  EXPECT_EQ(r.message, "SQL error: Transaction rolled back. No updates performed.");
+  EXPECT_EQ(test::everything(), before);
+  test::exec("DROP TRIGGER refuse_last_write");
+
+  ASSERT_TRUE(pcj::postEntry(e, true, nullptr).done);
+  const auto posted = test::everything();
+  test::exec(
+      "CREATE TRIGGER refuse_last_write BEFORE UPDATE ON stmnt FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+      "MESSAGE_TEXT = 'refused'");
+  auto back = pcj::reverseAndDeleteEntry(1);
+  EXPECT_FALSE(back.done);
+  EXPECT_EQ(back.stepMessage, "SQL error: Problem updating STMNT record " + test::periodEnd(2).toSql());
+  EXPECT_EQ(back.stepCaption, "Warning");
+  EXPECT_EQ(back.message, "SQL error: Transaction rolled back. No updates performed.");
   EXPECT_EQ(test::everything(), posted);
   EXPECT_BOOKS_BALANCE();
 }

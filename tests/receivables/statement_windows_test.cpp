@@ -10,12 +10,15 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/dbjnl.h"
 #include "dictionary/tables/pcjfile.h"
+#include "dictionary/tables/stmnt.h"
 #include "dictionary/tables/stmsum.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
+#include "services/mail/email_send.h"
 #include "services/settings/settings_access.h"
 #include "tests/receivables/books_fixture.h"
+#include "tests/report/report_pages.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -83,7 +86,11 @@ TEST_F(StatementWindows, StatementsShowTheJobsTheyBilled) {
     EXPECT_EQ(test::listColumn(w, "Jobs", 1), (V{"11"}));  // those of the highlighted one
   });
   script.choose("List", 1).check([](Window& w) { EXPECT_EQ(test::listColumn(w, "Jobs", 1), (V{"12"})); });
-  script.press("O/S Only").type("SEL_CLIENT", "ACME").press("&Get Records").check([](Window& w) {
+  // "&Get Records" with "O/S Only" on leaves the paid one out; off, it is listed too.
+  script.type("SEL_CLIENT", "ACME").press("&Get Records").check([](Window& w) {
+    EXPECT_EQ(test::listColumn(w, 2), (V{"502", "501"}));
+  });
+  script.press("O/S Only").press("&Get Records").check([](Window& w) {
     EXPECT_EQ(test::listColumn(w, 2), (V{"505", "502", "501"}));
   });
   script.key(Key::Esc);
@@ -114,6 +121,124 @@ TEST_F(StatementWindows, SummariesNeedTheirRights) {
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
   setEventSource(&script);
   EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_NO, STMNT_AMT FROM stmsum"), (V{"ACME|7|120.00"}));
+}
+
+// UPDATESTMNT on a statement that receivables lines name: neither its client code nor
+// its date can change, and it cannot be deleted; a statement without lines can.
+TEST_F(StatementWindows, StatementWithLinesKeepsItsKeyAndStays) {
+  test::exec(
+      "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, STMNT_DATE, STMNT_AMT, AMOUNT) VALUES (9, 'ACME', ?, "
+      "100.00, 10.00)",
+      {test::periodEnd(2).toSql()});
+  test::exec("INSERT INTO custfile (CLIENT_CODE, NAME, BILLING_PER) VALUES ('OTHER', 'Other', 'W')");
+  const V before = test::rowsOf("SELECT CLIENT_CODE, STMNT_DATE, STMNT_NO FROM stmnt ORDER BY STMNT_NO");
+  auto openForm = [](int period, int req) {
+    ASSERT_EQ(ACCESS_STMNT.open(), 0);
+    STMNT = dict::STMNT_Record{};
+    STMNT.CLIENT_CODE = "ACME";
+    STMNT.STMNT_DATE = test::periodEnd(period);
+    ASSERT_EQ(ACCESS_STMNT.tryFetch(dict::STMNT_Record::STMNT_KEY), 0);
+    GLOBALREQUEST = static_cast<std::uint8_t>(req);
+    UPDATESTMNT();
+    ACCESS_STMNT.close();
+  };
+  const struct {
+    const char* field;
+    std::string value;
+  } changes[] = {{"STM:CLIENT_CODE", "OTHER"}, {"STM:STMNT_DATE", formatDate(test::periodEnd(3), "@d6")}};
+  for (const auto& c : changes) {
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.answerAlways("Changes will be lost!", Button::Yes);
+    s.expectWindow("Changing a STMNT Record")
+        .type(c.field, c.value)
+        .press("OK")
+        .answer("Referential Integrity Update Error", Button::Ok)
+        .press("Cancel");
+    openForm(2, request::Change);
+    setEventSource(&script);
+    EXPECT_TRUE(s.problems().empty()) << c.field << ::testing::PrintToString(s.problems());
+    EXPECT_NE(GLOBALRESPONSE, response::Completed) << c.field;
+    EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_DATE, STMNT_NO FROM stmnt ORDER BY STMNT_NO"), before)
+        << c.field;
+  }
+  {
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.answer("Confirm Delete", Button::Yes).answer("Referential Integrity Delete Error", Button::Ok);
+    openForm(2, request::Delete);
+    setEventSource(&script);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+    EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_DATE, STMNT_NO FROM stmnt ORDER BY STMNT_NO"), before);
+  }
+  // The period 1 statement has no line: its client code changes.
+  script.expectWindow("Changing a STMNT Record").type("STM:CLIENT_CODE", "OTHER").press("OK");
+  openForm(1, request::Change);
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(test::column("SELECT CLIENT_CODE FROM stmnt WHERE STMNT_NO = 501"), V{"OTHER"});
+}
+
+// OK on the notice's options: the PDF is always written; with an address the "Send
+// Email" window opens with it attached and nothing is printed, without one the notice
+// is printed and no e-mail window opens.
+TEST_F(StatementWindows, AdjustmentNoticeIsWrittenThenMailedOrPrinted) {
+  test::ScratchFolder root;
+  SET_SYSTABLE_VALUE("PDF-Folder", root.path().string());
+  SET_SYSTABLE_VALUE("SmtpSenderAddress", "accounts@varno.test");
+  test::exec(
+      "INSERT INTO pcjfile (REC_NO, CLIENT_CODE, TYPE, STATUS, AMOUNT, TRAN_DATE) VALUES (1234, 'ACME', "
+      "'C/N', 'NEW', 10.00, ?)",
+      {Date::today().toSql()});
+  test::exec(
+      "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, STMNT_DATE, STMNT_AMT, AMOUNT, GST_CREDIT) VALUES (1234, "
+      "'ACME', ?, 100.00, 10.00, 0.91)",
+      {test::periodEnd(2).toSql()});
+  const fs::path pdf = root.path() / "TEMP" / "ACME_CreditAdjustment_1234.pdf";
+  struct Sent {
+    std::string to, files, subject;
+  };
+  const struct {
+    bool keepAddress;
+    int printed;
+    int mailed;
+  } cases[] = {{true, 0, 1}, {false, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keepAddress ? "address as proposed" : "address emptied");
+    fs::remove(pdf);
+    std::vector<Sent> sent;
+    mail::setSendWindow([&sent] {
+      sent.push_back(
+          {clip(GLO.EMAILTO.view()), clip(GLO.EMAILFILELIST.view()), clip(GLO.EMAILSUBJECT.view())});
+      return mail::SendResult{};
+    });
+    test::ReportCapture capture;
+    PCJFILE = dict::PCJFILE_Record{};
+    PCJFILE.CLIENT_CODE = "ACME";
+    PCJFILE.REC_NO = 1234;
+    ScriptedEventSource s;
+    setEventSource(&s);
+    std::string proposed;
+    s.expectWindow("Client Credit Adjustment Options").check([&proposed](Window& w) {
+      proposed = clip(w["GLO:EMAILTO"].value);
+    });
+    if (!c.keepAddress) s.type("GLO:EMAILTO", "");
+    s.press("&OK").idle(std::chrono::milliseconds(60000));
+    ClientCreditAdjustmentParams(1234);
+    setEventSource(&script);
+    mail::setSendWindow(nullptr);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_EQ(proposed, "accounts@varno.test");
+    EXPECT_TRUE(fs::is_regular_file(pdf));
+    EXPECT_EQ(capture.prints, c.printed);
+    ASSERT_EQ(static_cast<int>(sent.size()), c.mailed);
+    if (c.mailed) {
+      EXPECT_EQ(sent[0].to, "accounts@varno.test");
+      EXPECT_EQ(sent[0].files, pdf.string());
+      EXPECT_EQ(sent[0].subject, "Credit Adjustment for: ACME");
+    }
+  }
 }
 
 TEST_F(StatementWindows, AdjustmentNoticeIsNamedForItsClientAndEntryInTheTempFolder) {

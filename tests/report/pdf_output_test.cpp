@@ -163,9 +163,11 @@ TEST(PdfOutput, PaperAndDocumentSettings) {
   EXPECT_EQ(pdf.securityKeyLength(), 256);
   pdf.securityLevel = 2;
   EXPECT_EQ(pdf.securityKeyLength(), 128);
+  pdf.setPaper(9, PaperUnits::None, 0, 0, true);
+  EXPECT_TRUE(pdf.landscape());
   pdf.kill();
   EXPECT_EQ(pdf.title(), "");
-  EXPECT_TRUE(pdf.landscape() || !pdf.landscape());
+  EXPECT_FALSE(pdf.landscape());  // put back: a landscape report leaves no landscape behind
   EXPECT_EQ(pdf.outputNameCount(), 0);
 }
 

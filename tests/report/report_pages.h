@@ -45,6 +45,19 @@ inline PageLines pageLines(const std::string& file, std::vector<double>* ys = nu
   return lines;
 }
 
+// The text printed right of `label` on the label's line of `page` (a figure at its
+// place beside its caption), or a note that no line holds the label.
+inline std::string figureBeside(const PageLines& page, const std::string& label) {
+  for (const std::string& line : page) {
+    const std::string cells = " | " + line + " | ";
+    const std::size_t at = cells.find(" | " + label + " | ");
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + label.size() + 6;
+    return cells.substr(from, cells.find(" | ", from) - from);
+  }
+  return "(no line with \"" + label + "\")";
+}
+
 inline std::string joined(const PageLines& lines) {
   std::string all;
   for (const auto& l : lines) all += l + "\n";
