@@ -5,6 +5,7 @@
 #include "integration/library/partner_import.h"
 #include "integration/library/service_runner.h"
 #include "platform/core/heap_tuning.h"
+#include "platform/service/window_host.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ class HalvikXml final : public vok::integration::ImportService {
   std::string logFileName() const override { return import_.screen.logFileName; }
   std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
   void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
+  void setGraceSeconds(int seconds) override { import_.intake.setGraceSeconds(seconds); }
 
  private:
   vok::integration::PartnerImport import_;
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
   vok::integration::ImportProgram program;
   program.identity = {"halvikxml_server", "halvikxml server", "halvikxml server"};
   program.captionPrefix = "XML Jobs Interface started at ";
-  return vok::integration::runImportProgram(program, argc, argv,
-                                            [] { return std::make_unique<HalvikXml>(); });
+  return vok::service::runShowingWindows(argc, argv, [&] {
+    return vok::integration::runImportProgram(program, argc, argv,
+                                              [] { return std::make_unique<HalvikXml>(); });
+  });
 }

@@ -5,6 +5,7 @@
 #include "integration/library/client_xml_import.h"
 #include "integration/library/service_runner.h"
 #include "platform/core/heap_tuning.h"
+#include "platform/service/window_host.h"
 
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
   program.defaultSeconds = 60;
   program.leastSeconds = 10;
   program.initialiseApp = true;
-  return vok::integration::runImportProgram(program, argc, argv, [] {
-    return std::make_unique<vok::integration::FolderImportService<vok::integration::ClientXmlImport>>();
+  return vok::service::runShowingWindows(argc, argv, [&] {
+    return vok::integration::runImportProgram(program, argc, argv, [] {
+      return std::make_unique<vok::integration::FolderImportService<vok::integration::ClientXmlImport>>();
+    });
   });
 }

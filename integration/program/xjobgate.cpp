@@ -5,13 +5,16 @@
 #include "integration/library/older_xml_import.h"
 #include "integration/library/service_runner.h"
 #include "platform/core/heap_tuning.h"
+#include "platform/service/window_host.h"
 
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   vok::integration::ImportProgram program;
   program.identity = {"VOK_Job_Import", "VOK Job Import", "VOK Job Import"};
   program.captionPrefix = "VOK XML Jobs Interface started at ";
-  return vok::integration::runImportProgram(program, argc, argv, [] {
-    return std::make_unique<vok::integration::FolderImportService<vok::integration::OlderXmlImport>>();
+  return vok::service::runShowingWindows(argc, argv, [&] {
+    return vok::integration::runImportProgram(program, argc, argv, [] {
+      return std::make_unique<vok::integration::FolderImportService<vok::integration::OlderXmlImport>>();
+    });
   });
 }

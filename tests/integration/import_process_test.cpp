@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "integration/scheduler/scheduler_program.h"
+#include "integration/transfer/talsched_program.h"
 #include "platform/service/systemd_unit.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/service/server_process.h"
@@ -120,6 +122,8 @@ TEST(ImportUnits, ShippedUnitFilesAreTheOnesTheSwitchesWrite) {
       {{"vok_xml_server", "vok xml server", "vok xml server"}, "vokxml"},
       {{"VOK_Job_Import", "VOK Job Import", "VOK Job Import"}, "xjobgate"},
       {{"halvikxml_server", "halvikxml server", "halvikxml server"}, "halvikxml"},
+      {integration::schedulerProgram().identity, "voksched"},
+      {integration::talschedProgram(60).identity, "talsched"},
   };
   for (const auto& [id, program] : programs) {
     const std::string shipped =
