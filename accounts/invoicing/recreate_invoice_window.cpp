@@ -37,7 +37,8 @@ void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again
   w.entry("DATE_BILLED", Binding::local(billed), "@d6b");
   accounts::inGroup(w, byClient, {"ClientPrompt", "FR_CLIENT", "DatePrompt", "DATE_BILLED"});
   const ui::Control& byNumber = w.group("NumberGroup", "by Invoice Number");
-  w.prompt("NumberPrompt", "Enter invoice number to override original number");
+  // The number finds the stored statement it was given to; it never renumbers one.
+  w.prompt("NumberPrompt", "Invoice number of a stored statement");
   w.entry("STM_NO", Binding::local(stmNo), "@n_10b");
   accounts::inGroup(w, byNumber, {"NumberPrompt", "STM_NO"});
   ui::Control& pageOption = w.option("PAGE_FORMAT", "Page Format", Binding::local(page, 1));

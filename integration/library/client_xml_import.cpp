@@ -8,6 +8,7 @@
 #include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_foj.h"
 #include "integration/library/field_values.h"
+#include "integration/library/job_file_layout.h"
 #include "integration/library/job_mail_text.h"
 #include "integration/library/log_writer.h"
 #include "integration/library/service_email.h"
@@ -32,16 +33,6 @@ std::string up(const std::string& s) { return upper(s); }
 template <class Field>
 void putText(Field& field, const std::string& value, bool upperCase = true) {
   if (!value.empty()) field = upperCase ? up(value) : value;
-}
-
-// The clock time moved by a branch's offset in minutes, kept inside one day; a real
-// time never turns into "no time".
-Time offsetCurrentTime(std::int32_t minutes) {
-  constexpr std::int32_t kPerDay = 8640000;
-  std::int32_t t = Time::now().value() + minutes * 6000;
-  if (t <= 0) t += kPerDay;
-  if (t > kPerDay) t -= kPerDay;
-  return Time(t);
 }
 
 struct ParsedLeg {
@@ -103,6 +94,7 @@ std::vector<ClientFolder> readClientFolders(bool makeFolders) {
 void ClientXmlImport::open() {
   screen.status = "Please wait ... getting XML job directories ...";
   folders = readClientFolders(true);
+  for (const ClientFolder& f : folders) releaseClaims(f.jobDir, kServiceName);
   log.Init("XML_Jobs_");
   const std::string logFolder = GET_FOLDER_NAME("XML Jobs Log Folder");
   if (CHECK_DIRECTORY_EXISTENCE(logFolder)) {
@@ -129,10 +121,15 @@ bool ClientXmlImport::cycle(const std::function<bool()>& stopAsked) {
   for (const ClientFolder& folder : folders) {
     screen.status = "Processing account " + folder.clientCode;
     std::vector<std::string> waiting;
-    for (const FoundFile& file : intake.settledFiles(folder.jobDir, &waiting)) {
+    for (const FoundFile& found : intake.settledFiles(folder.jobDir, &waiting)) {
       if (stopAsked && stopAsked()) return true;
-      scrollLine(screenStamp() + "  " + file.path.string());
-      if (processFile(folder, file) == FileOutcome::Waiting) {
+      const std::optional<FoundFile> file = claimFile(found, folder.jobDir, kServiceName);
+      if (!file) continue;  // the other import took it
+      scrollLine(screenStamp() + "  " + found.path.string());
+      const FileOutcome outcome = processFile(folder, *file);
+      std::string problem;
+      if (!releaseFile(*file, folder.jobDir, &problem)) log.Append(problem);
+      if (outcome == FileOutcome::Waiting) {
         screen.status = "Waiting for next processing cycle ...";
         return false;
       }
@@ -209,10 +206,13 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
     if (!c.jobNo) c.invalid(f.jobNo, "job_no");
   }
   auto number = [&](const std::string& text, int digits, int places, const char* tag, Decimal& into) {
-    if (auto v = readNumber(text, digits, places))
+    std::string why;
+    if (auto v = readQuantity(text, digits, places, tag, why)) {
       into = *v;
-    else
-      c.invalid(text, tag);
+    } else {
+      ++c.errors;
+      c.errorText += why;
+    }
   };
   number(f.codAmount, 9, 2, "cod_amount", c.cod);
   number(f.weight, 7, 1, "weight", c.weight);
@@ -296,7 +296,7 @@ void fillJob(const ClientJobFields& f, const Date jobDate, const Time ready, con
   putText(INV.NOTES, f.jobNotes, false);
   putText(INV.COMMENT, f.jobComments, false);
   putText(INV.DRIVER_INSTR, f.driverInstr, false);
-  INV.TIME_READY = ready;
+  if (!ready.empty()) INV.TIME_READY = ready;
   std::string instr = clip(INV.DRIVER_INSTR.view());
   for (const auto& [label, notes] :
        {std::pair{"Pickup Info: ", &f.puDriverInstr}, std::pair{"Delivery Info: ", &f.delDriverInstr}}) {
@@ -327,10 +327,26 @@ FileOutcome ClientXmlImport::processFile(const ClientFolder& folder, const Found
   XmlFile xml;
   parseJobXml(*bytes, xml);
   if (!xml.ok()) {
+    if (xml.notWellFormed && intake.withinGrace(file)) {
+      // Perhaps an upload that paused: it is given back and looked at again.
+      log.Append("The file " + file.name + " is not complete yet (" + xml.problem + "); it waits");
+      return FileOutcome::Skipped;
+    }
     log.Append("Invalid file: " + xml.problem);
-    return refuse(folder, file, "", "The file cannot be read: " + xml.problem + ".\r\n");
+    return refuse(folder, file, oneMailAddress(fileMailAddress(xml.doc)),
+                  "The file cannot be read: " + xml.problem + ".\r\n");
   }
-  const ClientJobFields f = readClientJob(xml.doc);
+  if (jobFileLayout(xml.doc) == JobFileLayout::OlderJobs) {
+    if (toldNotOurs_.insert(folder.jobDir / file.name).second)
+      log.Append("The file " + file.name + " is in the older job layout; it is left for xjobgate");
+    return FileOutcome::NotOurs;
+  }
+  ClientJobFields f = readClientJob(xml.doc);
+  if (const std::string one = oneMailAddress(f.email); one != f.email) {
+    log.Append("The e-mail address \"" + f.email + "\" is not one address; " +
+               (one.empty() ? std::string("no mail goes to it") : "only " + one + " is taken"));
+    f.email = one;
+  }
   log.Append("Validating data...");
   Checked c;
   if (!checkFile(folder, f, c)) {
@@ -355,14 +371,16 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
   std::int32_t offset = 0;
   if (!c.branch.empty()) {
     db::Statement tz;
-    if (tz.run("SELECT OFFSET FROM timezone WHERE BRANCH = ?", {c.branch}) && tz.fetch())
+    // OFFSET is a word of the SQL language: the column is named in backquotes.
+    if (tz.run("SELECT `OFFSET` FROM timezone WHERE BRANCH = ?", {c.branch}) && tz.fetch())
       offset = static_cast<std::int32_t>(tz.integer(1).value_or(0));
     tz.closeCursor();
   }
   log.Append("CLIENT: " + up(f.clientCode) + " TIMEZONE OFFSET: " + std::to_string(offset));
-  const Time localTime = offsetCurrentTime(offset);
-  const Time ready = c.timeReady.empty() ? localTime : c.timeReady;
+  const Time localTime = offsetClockTime(Time::now(), offset);
   const bool update = up(f.jobType) == "UPDATE";
+  // A new job without a ready time is ready now; an update without one keeps the job's.
+  const Time ready = !c.timeReady.empty() ? c.timeReady : update ? Time() : localTime;
 
   std::string failure;    // why the file is refused
   db::DbError dbFailure;  // set when the database itself failed
@@ -505,8 +523,8 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
     log.Append("Email sent for notifying job creation/update");
   }
   log.Append(std::string(64, '#') + " ");
-  log.Append(hhmmss(Time::now()) + "\r\n --- File: " + file.path.string() +
-             " ---\r\n\r\nEmail address: " + to + "\r\n\r\n" + text);
+  log.AppendLines(hhmmss(Time::now()) + "\r\n --- File: " + file.path.string() +
+                  " ---\r\n\r\nEmail address: " + to + "\r\n\r\n" + text);
   return moved;
 }
 
@@ -529,7 +547,7 @@ FileOutcome ClientXmlImport::refuse(const ClientFolder& folder, const FoundFile&
     log.Append("The file could not be moved to the error folder: " + problem);
     return FileOutcome::Skipped;
   }
-  log.Append("File " + file.name + " moved to " + target->string() + ": " + errorText);
+  log.AppendLines("File " + file.name + " moved to " + target->string() + ": " + errorText);
   if (toAddress.empty()) return FileOutcome::Refused;
   sendMail(toAddress, "XML file \"" + file.name + "\" contains invalid data",
            "The following errors were found in file: " + file.name + "\r\n\r\n" + errorText,
@@ -550,7 +568,7 @@ void ClientXmlImport::sendMail(const std::string& to, const std::string& subject
 }
 
 std::string clientJobMailText(const ClientJobFields& f) {
-  auto line = [](const char* label, const std::string& value) { return std::string(label) + value + "\r\n"; };
+  auto line = [](const char* label, const std::string& value) { return mailLine(label, value); };
   std::string t;
   t += line("Our Job ID.....: ", std::to_string(INV.JOB_NO)) + "\r\n";
   t += line("Account .......: ", clip(INV.CLIENT_CODE.view()));

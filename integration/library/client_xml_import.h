@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class ClientXmlImport {
   void sendMail(const std::string& to, const std::string& subject, const std::string& text,
                 const std::string& attachment);
   void scrollLine(const std::string& text);
+  std::set<std::filesystem::path> toldNotOurs_;  // files of the older layout already logged
 };
 
 // The job mail text of a job in the INV buffer (the file's delivery action and legs).

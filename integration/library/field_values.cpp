@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "integration/library/log_writer.h"
+
 namespace vok::integration {
 
 namespace {
@@ -120,6 +122,20 @@ std::optional<Decimal> readNumber(std::string_view text, int digits, int places)
   return v;
 }
 
+std::optional<Decimal> readQuantity(std::string_view text, int digits, int places, std::string_view tag,
+                                    std::string& whyLine) {
+  const std::optional<Decimal> v = readNumber(text, digits, places);
+  if (!v) {
+    whyLine = invalidValueLine(text, tag);
+    return std::nullopt;
+  }
+  if (v->rescaled(places).sign() < 0) {
+    whyLine = negativeValueLine(text, tag);
+    return std::nullopt;
+  }
+  return v;
+}
+
 std::optional<long long> readWhole(std::string_view text, long long low, long long high) {
   std::string plain;
   for (char c : text)
@@ -133,8 +149,19 @@ std::optional<long long> readWhole(std::string_view text, long long low, long lo
   return v;
 }
 
+Time offsetClockTime(Time now, std::int32_t minutes) {
+  constexpr std::int64_t kPerDay = 8640000;  // hundredths; midnight is 1, the day's last is 8640000
+  const std::int64_t moved = static_cast<std::int64_t>(now.value()) - 1 + std::int64_t{minutes} * 6000;
+  return Time(static_cast<std::int32_t>(((moved % kPerDay) + kPerDay) % kPerDay + 1));
+}
+
 std::string invalidValueLine(std::string_view value, std::string_view tag) {
-  return "Value \"" + std::string(value) + "\" in TAG \"" + std::string(tag) + "\" is invalid.\r\n";
+  return "Value \"" + escapeControls(value) + "\" in TAG \"" + std::string(tag) + "\" is invalid.\r\n";
+}
+
+std::string negativeValueLine(std::string_view value, std::string_view tag) {
+  return "Value \"" + escapeControls(value) + "\" in TAG \"" + std::string(tag) +
+         "\" is invalid: it cannot be negative.\r\n";
 }
 
 std::string slashDate(Date d) {

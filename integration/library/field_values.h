@@ -25,11 +25,23 @@ std::optional<Time> readCompactTime(std::string_view text);
 // A decimal number (thousands separators and blanks ignored) with at most `digits`
 // whole digits; rounded to `places` by the field it is stored into.
 std::optional<Decimal> readNumber(std::string_view text, int digits, int places);
+// A quantity or amount of a job (weight, cubic metres, COD amount, a size): read as
+// readNumber, and never negative, as the desktop's entries take them. nullopt with the
+// line that names the value and why (`invalidValueLine` or `negativeValueLine`).
+std::optional<Decimal> readQuantity(std::string_view text, int digits, int places, std::string_view tag,
+                                    std::string& whyLine);
 // A whole number within [low, high].
 std::optional<long long> readWhole(std::string_view text, long long low, long long high);
 
+// The clock time `now` moved by a branch's offset in minutes and wrapped into one day,
+// whatever the offset: always a real time, never "no time".
+Time offsetClockTime(Time now, std::int32_t minutes);
+
 // "Value "<value>" in TAG "<tag>" is invalid." and a line break.
 std::string invalidValueLine(std::string_view value, std::string_view tag);
+
+// "Value "<value>" in TAG "<tag>" is invalid: it cannot be negative." and a line break.
+std::string negativeValueLine(std::string_view value, std::string_view tag);
 
 // dd/mm/yyyy, hh:mm, hh:mm:ss; empty for an empty value.
 std::string slashDate(Date d);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,13 +49,58 @@ std::vector<FoundFile> FileIntake::settledFiles(const fs::path& folder, std::vec
     const auto age = fs::file_time_type::clock::now() - now.changed;
     const bool quiet = age >= std::chrono::seconds(quietSeconds_);
     if (sameAsBefore || quiet)
-      out.push_back({name, e.path(), now.size});
+      out.push_back({name, e.path(), now.size, now.changed});
     else if (waiting)
       waiting->push_back(name);
   }
   lastLook_[folder.string()] = std::move(seen);
   std::sort(out.begin(), out.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   return out;
+}
+
+bool FileIntake::withinGrace(const FoundFile& file) const {
+  return fs::file_time_type::clock::now() - file.changed < std::chrono::seconds(graceSeconds_);
+}
+
+fs::path claimFolder(const fs::path& importFolder, const std::string& service) {
+  return importFolder / ("." + service);
+}
+
+std::optional<FoundFile> claimFile(const FoundFile& file, const fs::path& importFolder,
+                                   const std::string& service) {
+  const fs::path folder = claimFolder(importFolder, service);
+  std::error_code ec;
+  fs::create_directory(folder, ec);
+  FoundFile claimed = file;
+  claimed.path = folder / file.name;
+  // RENAME_NOREPLACE: a file of this name still held (a stop before its give-back) is
+  // never overwritten; the new one waits until the start gives the older one back.
+  if (::renameat2(AT_FDCWD, file.path.c_str(), AT_FDCWD, claimed.path.c_str(), RENAME_NOREPLACE) != 0)
+    return std::nullopt;
+  return claimed;
+}
+
+bool releaseFile(const FoundFile& claimed, const fs::path& importFolder, std::string* problem) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(claimed.path, ec))) return true;  // moved on: nothing to give back
+  const fs::path back = importFolder / claimed.name;
+  if (::renameat2(AT_FDCWD, claimed.path.c_str(), AT_FDCWD, back.c_str(), RENAME_NOREPLACE) != 0) {
+    if (problem)
+      *problem = "the file " + claimed.path.string() + " cannot be given back to " + importFolder.string() +
+                 ": " + std::error_code(errno, std::generic_category()).message();
+    return false;
+  }
+  return true;
+}
+
+void releaseClaims(const fs::path& importFolder, const std::string& service) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(claimFolder(importFolder, service), ec)) {
+    std::error_code sec;
+    if (!fs::is_regular_file(e.symlink_status(sec))) continue;
+    const std::string name = e.path().filename().string();
+    releaseFile({name, e.path(), 0, {}}, importFolder, nullptr);
+  }
 }
 
 std::optional<std::string> readWholeFile(const fs::path& path, std::uintmax_t maxBytes, bool* tooLarge) {

@@ -5,6 +5,12 @@
 // or unchanged for `quietSeconds`, so a file still being written waits. A file leaves
 // its folder only by a move that is complete first: the bytes are written beside the
 // target, flushed to disk and renamed into place, and the source is removed only then.
+//
+// Two services watch the client folders (vokxml and xjobgate). A service takes a file
+// by renaming it into its own claim folder (".<service>" beside the files) before it
+// reads it: a rename happens once, so exactly one service gets each file. A file the
+// service does not keep (another import's layout, not complete yet, cannot be moved) is
+// given back under its own name.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,12 +24,17 @@ struct FoundFile {
   std::string name;  // the file's name within the folder
   std::filesystem::path path;
   std::uintmax_t size = 0;
+  std::filesystem::file_time_type changed{};  // when it was last written
 };
 
 class FileIntake {
  public:
   explicit FileIntake(int quietSeconds = 5) : quietSeconds_(quietSeconds) {}
   void setQuietSeconds(int seconds) { quietSeconds_ = seconds; }
+  // How long a settled file that is not well-formed may still be an upload that paused:
+  // until then it waits instead of being refused.
+  void setGraceSeconds(int seconds) { graceSeconds_ = seconds; }
+  bool withinGrace(const FoundFile& file) const;
 
   // The folder's job files, by name. `waiting` gets those still being written.
   std::vector<FoundFile> settledFiles(const std::filesystem::path& folder,
@@ -35,8 +46,26 @@ class FileIntake {
     std::filesystem::file_time_type changed;
   };
   int quietSeconds_;
+  int graceSeconds_ = 600;
   std::map<std::string, std::map<std::string, Look>> lastLook_;  // by folder, then name
 };
+
+// The folder `service` moves the files it takes into: ".<service>" in the import folder.
+std::filesystem::path claimFolder(const std::filesystem::path& importFolder, const std::string& service);
+
+// Takes `file` for `service`: renames it into the service's claim folder without
+// replacing anything there. The claimed file (same name, its new path); nullopt when
+// another service took it first or it cannot be moved.
+std::optional<FoundFile> claimFile(const FoundFile& file, const std::filesystem::path& importFolder,
+                                   const std::string& service);
+
+// Gives a claimed file still there back to the import folder under its own name, never
+// over a file that came meanwhile. False when it stays claimed (`problem` says why);
+// `releaseClaims` at the next start gives it back.
+bool releaseFile(const FoundFile& claimed, const std::filesystem::path& importFolder, std::string* problem);
+
+// Gives back every file a stopped run of `service` left claimed. Called at start.
+void releaseClaims(const std::filesystem::path& importFolder, const std::string& service);
 
 // True for a name the services take: ends in ".xml", no separators or control characters.
 bool isJobFileName(const std::string& name);

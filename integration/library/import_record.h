@@ -20,6 +20,7 @@ enum class FileOutcome {
   AlreadyImported,  // booked before: not booked again
   Waiting,          // the database is away: this file and the rest wait for the next cycle
   Skipped,          // this file stays for a later cycle (unreadable, cannot be moved); the others go on
+  NotOurs,          // another import's layout: given back for that import
 };
 
 struct ImportedFile {

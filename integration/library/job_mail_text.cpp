@@ -2,6 +2,7 @@
 
 #include "dictionary/tables/inv.h"
 #include "integration/library/field_values.h"
+#include "integration/library/log_writer.h"
 
 namespace vok::integration {
 
@@ -18,7 +19,11 @@ std::string place(const char* suburbLabel, std::string suburb, const vok::Text<3
 
 }  // namespace
 
-std::string mailLine(const std::string& label, const std::string& value) { return label + value + "\r\n"; }
+// A value is one line of the mail: a line break or other control character in it is
+// written as an escape, so it never starts a line (of the mail or the log) of its own.
+std::string mailLine(const std::string& label, const std::string& value) {
+  return label + escapeControls(value) + "\r\n";
+}
 
 std::string jobMailPickup(int addressLines) {
   const vok::Text<30>* lines[] = {&INV.FR_DET1, &INV.FR_DET2, &INV.FR_DET3, &INV.FR_DET4};

@@ -24,7 +24,44 @@ bool LogWriterClass::CheckExist() {
 
 void LogWriterClass::Append(std::string_view pMsg) {
   CheckExist();
-  (void)log_.appendLine(hhmmss(Time::now()) + "  " + clip(pMsg), 1000);  // a lost line is not reported
+  // A lost line is not reported.
+  (void)log_.appendLine(hhmmss(Time::now()) + "  " + escapeControls(clip(pMsg)), 1000);
+}
+
+void LogWriterClass::AppendLines(std::string_view pMsg) {
+  CheckExist();
+  (void)log_.appendLine(hhmmss(Time::now()) + "  " + escapedLines(clip(pMsg)), 1000);
+}
+
+std::string escapeControls(std::string_view text) {
+  static const char* const hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f)
+      out += ch;
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else
+      out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+  }
+  return out;
+}
+
+std::string escapedLines(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find("\r\n", at);
+    out += escapeControls(text.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return out;
+    out += "\r\n";
+    at = end + 2;
+  }
 }
 
 }  // namespace vok::integration

@@ -6,6 +6,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "integration/library/field_values.h"
+#include "integration/library/job_file_layout.h"
 #include "integration/library/job_mail_text.h"
 #include "integration/library/log_writer.h"
 #include "integration/library/xml_file.h"
@@ -40,7 +41,7 @@ struct CheckedRecord {
 };
 
 std::string mailText(const OlderJobRecord& r) {
-  auto line = [](const char* label, const std::string& value) { return std::string(label) + value + "\r\n"; };
+  auto line = [](const char* label, const std::string& value) { return mailLine(label, value); };
   std::string t;
   t += line("Our Job ID.....: ", std::to_string(INV.JOB_NO)) + "\r\n";
   t += line("Account .......: ", INV.CLIENT_CODE.clip());
@@ -112,12 +113,13 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
 }
 
 void OlderXmlImport::logLine(const std::string& text) {
-  (void)log.appendLine(hhmmss(Time::now()) + "  " + text, 1000);
+  (void)log.appendLine(hhmmss(Time::now()) + "  " + escapeControls(text), 1000);
 }
 
 void OlderXmlImport::open() {
   screen.status = "Please wait ... getting XML job directories ...";
   folders = readClientFolders(false);
+  for (const ClientFolder& f : folders) releaseClaims(f.jobDir, kServiceName);
   const std::string folder = GET_FOLDER_NAME("XML Jobs Log Folder");
   log = service::DailyLog(folder, "XML_Jobs_", service::LogDate::Dashed, ".log");
   if (CHECK_DIRECTORY_EXISTENCE(folder)) {
@@ -138,10 +140,15 @@ bool OlderXmlImport::cycle(const std::function<bool()>& stopAsked) {
   for (const ClientFolder& folder : folders) {
     screen.status = "Processing account " + folder.clientCode;
     std::vector<std::string> waiting;
-    for (const FoundFile& file : intake.settledFiles(folder.jobDir, &waiting)) {
+    for (const FoundFile& found : intake.settledFiles(folder.jobDir, &waiting)) {
       if (stopAsked && stopAsked()) return true;
-      screen.putInFront(screenStamp() + "  " + file.path.string() + "\r\n");
-      if (processFile(folder, file) == FileOutcome::Waiting) {
+      const std::optional<FoundFile> file = claimFile(found, folder.jobDir, kServiceName);
+      if (!file) continue;  // the other import took it
+      screen.putInFront(screenStamp() + "  " + found.path.string() + "\r\n");
+      const FileOutcome outcome = processFile(folder, *file);
+      std::string problem;
+      if (!releaseFile(*file, folder.jobDir, &problem)) logLine(problem);
+      if (outcome == FileOutcome::Waiting) {
         screen.status = "Waiting for next processing cycle ...";
         return false;
       }
@@ -152,15 +159,27 @@ bool OlderXmlImport::cycle(const std::function<bool()>& stopAsked) {
   return true;
 }
 
-FileOutcome OlderXmlImport::refuse(const ClientFolder& folder, const FoundFile& file,
-                                   const std::string& why) {
+FileOutcome OlderXmlImport::refuse(const ClientFolder& folder, const FoundFile& file, const std::string& why,
+                                   const std::string& toAddress) {
   std::string problem;
   const auto target = moveIntoFolder(file.path, folder.errorDir, &problem);
   if (!target) {
     logLine("The file " + file.path.string() + " could not be moved to the error folder: " + problem);
     return FileOutcome::Skipped;
   }
-  logLine("File " + file.name + " moved to " + target->string() + ": " + why);
+  (void)log.appendLine(hhmmss(Time::now()) + "  " +
+                           escapedLines("File " + file.name + " moved to " + target->string() + ": " + why),
+                       1000);
+  if (toAddress.empty()) return FileOutcome::Refused;
+  // The sender hears of it as the client import tells its senders, the file attached.
+  const auto sent =
+      EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, toAddress,
+                      "XML file \"" + file.name + "\" contains invalid data", "", "", target->string(),
+                      "The following errors were found in file: " + file.name + "\r\n\r\n" + why);
+  if (!sent)
+    logLine("The e-mail to " + toAddress + " could not be sent: " + mail::describeFailure(sent));
+  else
+    logLine("Sent email for notifying error.");
   return FileOutcome::Refused;
 }
 
@@ -168,7 +187,7 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
   bool tooLarge = false;
   const auto bytes = readWholeFile(file.path, kMaxJobFileBytes, &tooLarge);
   if (!bytes) {
-    if (tooLarge) return refuse(folder, file, "the file is larger than the import takes");
+    if (tooLarge) return refuse(folder, file, "the file is larger than the import takes\r\n", "");
     logLine("The file " + file.path.string() + " cannot be read; it is tried again next cycle");
     return FileOutcome::Skipped;
   }
@@ -178,9 +197,27 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     return *before;
   XmlFile xml;
   parseJobXml(*bytes, xml);
-  if (!xml.ok()) return refuse(folder, file, xml.problem);
-  const std::vector<OlderJobRecord> records = readOlderJobRecords(xml.doc);
-  if (records.empty()) return refuse(folder, file, "the file holds no job record");
+  if (!xml.ok()) {
+    if (xml.notWellFormed && intake.withinGrace(file)) {
+      // Perhaps an upload that paused: it is given back and looked at again.
+      logLine("The file " + file.name + " is not complete yet (" + xml.problem + "); it waits");
+      return FileOutcome::Skipped;
+    }
+    return refuse(folder, file, xml.problem + "\r\n", oneMailAddress(fileMailAddress(xml.doc)));
+  }
+  if (jobFileLayout(xml.doc) != JobFileLayout::OlderJobs) {
+    if (toldNotOurs_.insert(folder.jobDir / file.name).second)
+      logLine("The file " + file.name + " is not in the older job layout; it is left for vokxml");
+    return FileOutcome::NotOurs;
+  }
+  std::vector<OlderJobRecord> records = readOlderJobRecords(xml.doc);
+  if (records.empty()) return refuse(folder, file, "the file holds no job record\r\n", "");
+  for (OlderJobRecord& r : records)
+    if (const std::string one = oneMailAddress(r.EMAIL_ADDRESS); one != r.EMAIL_ADDRESS) {
+      logLine("The e-mail address \"" + r.EMAIL_ADDRESS + "\" is not one address; " +
+              (one.empty() ? std::string("no mail goes to it") : "only " + one + " is taken"));
+      r.EMAIL_ADDRESS = one;
+    }
 
   // Every record is checked before any is booked.
   std::string errors;
@@ -204,10 +241,11 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
         bad(r.TIME_READY, "TIME_READY");
     }
     auto number = [&](const std::string& text, int digits, int places, const char* tag, Decimal& into) {
-      if (auto v = readNumber(text, digits, places))
+      std::string why;
+      if (auto v = readQuantity(text, digits, places, tag, why))
         into = *v;
       else
-        bad(text, tag);
+        errors += why;
     };
     auto whole = [&](const std::string& text, const char* tag, long long& into) {
       if (auto v = readWhole(text, 0, 32767))
@@ -238,7 +276,8 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     }
     checked.push_back(c);
   }
-  if (!errors.empty()) return refuse(folder, file, "invalid data\r\n" + errors);
+  if (!errors.empty())
+    return refuse(folder, file, "invalid data\r\n" + errors, records.front().EMAIL_ADDRESS);
 
   std::vector<std::pair<std::uint32_t, std::string>> booked;  // job, mail text
   {
@@ -334,7 +373,8 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
       logLine("Error with " + failedWhat + ": " + failure.describe() + "; nothing of " + file.name +
               " is booked");
       if (failedWhat == "no job number" || isDatabaseAway(failure)) return FileOutcome::Waiting;
-      return refuse(folder, file, "the jobs could not be stored (" + failedWhat + ")");
+      return refuse(folder, file, "the jobs could not be stored (" + failedWhat + ")\r\n",
+                    records.front().EMAIL_ADDRESS);
     }
   }
   std::string problem;
@@ -350,8 +390,9 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
         logLine("The e-mail to " + r.EMAIL_ADDRESS + " could not be sent: " + mail::describeFailure(sent));
     }
     (void)log.appendLine(std::string(64, '#') + " ", 1000);
-    (void)log.appendRaw(hhmmss(Time::now()) + "\r\n --- File: " + file.path.string() +
-                        " ---\r\n\r\nEmail address: " + r.EMAIL_ADDRESS + "\r\n\r\n" + text + "\r\n");
+    (void)log.appendRaw(escapedLines(hhmmss(Time::now()) + "\r\n --- File: " + file.path.string() +
+                                     " ---\r\n\r\nEmail address: " + r.EMAIL_ADDRESS + "\r\n\r\n" + text) +
+                        "\r\n");
   }
   return FileOutcome::Imported;
 }

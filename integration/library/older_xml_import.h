@@ -10,6 +10,7 @@
 // deleted without a copy.
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,11 @@ class OlderXmlImport {
   FileIntake intake;
 
  private:
-  FileOutcome refuse(const ClientFolder& folder, const FoundFile& file, const std::string& why);
+  // Moves the file to the error folder and, when the file named a usable address,
+  // mails it there with the reason.
+  FileOutcome refuse(const ClientFolder& folder, const FoundFile& file, const std::string& why,
+                     const std::string& toAddress);
+  std::set<std::filesystem::path> toldNotOurs_;  // files of another layout already logged
 };
 
 }  // namespace vok::integration

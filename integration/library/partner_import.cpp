@@ -9,7 +9,9 @@
 #include "dictionary/tables/inv_packid.h"
 #include "integration/library/field_values.h"
 #include "integration/library/job_events.h"
+#include "integration/library/job_file_layout.h"
 #include "integration/library/job_mail_text.h"
+#include "integration/library/log_writer.h"
 #include "integration/library/milestone_files.h"
 #include "integration/library/xml_file.h"
 #include "platform/base/text_util.h"
@@ -119,7 +121,11 @@ std::optional<QdexShipment> loadQdexShipment(const fs::path& path, std::string* 
 }
 
 void PartnerImport::logLine(const std::string& text) {
-  (void)jobLog.appendLine(hhmmss(Time::now()) + "  " + text, 1000);
+  (void)jobLog.appendLine(hhmmss(Time::now()) + "  " + escapeControls(text), 1000);
+}
+
+void PartnerImport::logLines(const std::string& text) {
+  (void)jobLog.appendLine(hhmmss(Time::now()) + "  " + escapedLines(text), 1000);
 }
 
 std::vector<std::string> PartnerImport::readSettings() {
@@ -240,7 +246,7 @@ FileOutcome PartnerImport::refuse(const FoundFile& file, const std::string& erro
   if (desktop()) {
     // The operator's file stays in the error folder; the window shows why.
     lastErrors = errorText;
-    logLine("File " + file.name + " was not booked:\r\n" + errorText);
+    logLines("File " + file.name + " was not booked:\r\n" + errorText);
     return FileOutcome::Refused;
   }
   std::string problem;
@@ -250,7 +256,7 @@ FileOutcome PartnerImport::refuse(const FoundFile& file, const std::string& erro
             "; it is tried again next cycle");
     return FileOutcome::Skipped;
   }
-  logLine("File " + file.name + " moved to " + target->string() + ":\r\n" + errorText);
+  logLines("File " + file.name + " moved to " + target->string() + ":\r\n" + errorText);
   if (notify.empty()) return FileOutcome::Refused;
   const std::string text = "The following errors were found in file: " + file.name + "\r\n\r\n" + errorText +
                            "\r\n\r\nThis file has been moved to \"" + target->string() +
@@ -281,8 +287,14 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     return *before;
   XmlFile xml;
   parseJobXml(*bytes, xml);
-  if (!xml.ok())
+  if (!xml.ok()) {
+    if (xml.notWellFormed && !desktop() && intake.withinGrace(file)) {
+      // Perhaps an upload that paused: it stays and is looked at again.
+      logLine("The file " + file.name + " is not complete yet (" + xml.problem + "); it waits");
+      return FileOutcome::Skipped;
+    }
     return refuse(file, "The file cannot be read: " + xml.problem + ".\r\n", settings.defaultNotify);
+  }
   QdexShipment s = readQdexShipment(xml.doc);
   if (edits) edits(s);
   const QdexHeader& h = s.header;
@@ -333,10 +345,13 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   for (const QdexMeasurements& m : s.measurements) {
     CheckedShipment::Measure v;
     auto number = [&](const std::string& text, int digits, int places, const char* tag, Decimal& into) {
-      if (auto n = readNumber(text, digits, places))
+      std::string why;
+      if (auto n = readQuantity(text, digits, places, tag, why)) {
         into = *n;
-      else
-        c.invalid(text, tag);
+      } else {
+        ++c.errors;
+        c.errorText += why;
+      }
     };
     number(m.TOTALGROSSWEIGHT, 7, 1, "TotalGrossWeight", v.weight);
     number(m.TOTALVOLUME, 7, 3, "TotalVolume", v.volume);
@@ -449,7 +464,9 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     }
     if (!s.addresses.empty()) {
       INV.CONTACT = upper(s.addresses.back().ADDRESSCONTACT);
-      INV.CLIENT_EMAIL_ADDR = cut(s.addresses.back().ADDRESSEMAIL, 59);
+      // One address at most: the job's later mails never go to a list a file made up.
+      const std::string address = oneMailAddress(s.addresses.back().ADDRESSEMAIL);
+      INV.CLIENT_EMAIL_ADDR = address.size() <= 59 ? address : std::string();
     }
     INV.CUSTOM_CLEARED_BY = desktop() ? "" : "VTL";
     INV.ITEMS = static_cast<std::int16_t>(c.pieces);
@@ -579,17 +596,23 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   t += jobMailGoods(cut(fixed(INV.WEIGHT.value(), 1), figure), cut(fixed(INV.CUBIC.value(), 3), figure)) +
        "\r\n";
   t += jobMailDelivery(3);
-  if (!desktop()) t += "\r\nSpecial Instructions:\r\n" + h.SPECIALINSTRUCTIONS;
+  // The log has the mail as sent, the instructions' own line breaks escaped.
+  std::string logged = t;
+  if (!desktop()) {
+    t += "\r\nSpecial Instructions:\r\n" + h.SPECIALINSTRUCTIONS;
+    logged += "\r\nSpecial Instructions:\r\n" + escapeControls(h.SPECIALINSTRUCTIONS);
+  }
   t = cut(t, 1024);
+  logged = escapedLines(cut(logged, 1024));
   if (!c.notify.empty()) {
     const auto sent = EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, c.notify,
                                       "KALT Job received in XML file \"" + file.name + "\"", "", "", "", t);
     if (!sent) logLine("The e-mail to " + c.notify + " could not be sent: " + mail::describeFailure(sent));
   }
   (void)jobLog.appendRaw(std::string(64, '#') + "\r\n\r\n");
-  (void)jobLog.appendRaw("Received at: " + hhmmss(Time::now()) +
-                         "  ---  Email address in file: " + INV.CLIENT_EMAIL_ADDR.clip() + "\r\n\r\n");
-  (void)jobLog.appendRaw(t + "\r\n");
+  (void)jobLog.appendRaw("Received at: " + hhmmss(Time::now()) + "  ---  Email address in file: " +
+                         escapeControls(INV.CLIENT_EMAIL_ADDR.clip()) + "\r\n\r\n");
+  (void)jobLog.appendRaw(logged + "\r\n");
   return FileOutcome::Imported;
 }
 

@@ -74,8 +74,11 @@ class PartnerImport {
   // The milestone pass over `INV_TRIGGERS`; false when the database went away.
   bool milestonePass();
 
-  // "hh:mm:ss  " + text into the service's own log (XML_Server_ + date).
+  // "hh:mm:ss  " + text into the service's own log (XML_Server_ + date), its control
+  // characters escaped: one call, one line.
   void logLine(const std::string& text);
+  // The same for an entry the program put together of several lines (`escapedLines`).
+  void logLines(const std::string& text);
 
   PartnerSettings settings;
   ServiceEmail email;

@@ -37,6 +37,13 @@ void takeOperatorRequests(service::StatusWindow& window, const ImportProgram& pr
     }
 }
 
+service::OperatorPanel statusPanel(const ImportProgram& program) {
+  service::OperatorPanel panel;
+  panel.cycle = program.cycleField;
+  panel.unit = program.identity;
+  return panel;
+}
+
 int runImportProgram(const ImportProgram& program, int argc, const char* const* argv,
                      const std::function<std::unique_ptr<ImportService>()>& make) {
   return service::serviceMain(program.identity, argc, argv, [&](const service::ServiceSwitches& switches) {
@@ -48,6 +55,7 @@ int runImportProgram(const ImportProgram& program, int argc, const char* const* 
     service::LogLineSink sink([&svc](const std::string& line) { svc->logLine(line); });
     MessageSink* previous = currentErrors().setSink(&sink);
     svc->setSettleSeconds(service::numberSwitch(switches, "settle", 5));
+    svc->setGraceSeconds(service::numberSwitch(switches, "grace", 600));
     if (!svc->open()) {
       service::tell(switches,
                     program.identity.displayName + " cannot start; see its log " + svc->logFileName());
@@ -67,9 +75,7 @@ int runImportProgram(const ImportProgram& program, int argc, const char* const* 
     std::unique_ptr<service::StatusWindow> window;
     if (service::statusWindowWanted(switches)) {
       status.traffic = svc->displayText();
-      service::OperatorPanel panel;
-      panel.cycle = program.cycleField;
-      window = std::make_unique<service::StatusWindow>(status, nullptr, panel);
+      window = std::make_unique<service::StatusWindow>(status, nullptr, statusPanel(program));
     }
     service::ServiceTimer timer(seconds);
     timer.setObserver(service::stepTraceFromEnvironment());

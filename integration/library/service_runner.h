@@ -4,7 +4,9 @@
 // the shared services to the program's log instead of a window, open the service and
 // run its cycle on the timer until SIGTERM. Options besides the service switches:
 // "/seconds=N" (seconds between cycles; the program's default otherwise) and
-// "/settle=N" (seconds a file must stay unchanged before it is read, default 5).
+// "/settle=N" (seconds a file must stay unchanged before it is read, default 5) and
+// "/grace=N" (seconds a settled file that is not well-formed still waits as an upload
+// that paused before it is refused, default 600).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +29,8 @@ class ImportService {
   virtual std::string logFileName() const = 0;
   virtual std::string displayText() const = 0;
   virtual void setSettleSeconds(int seconds) = 0;
+  // How long a file that is not well-formed waits as a paused upload before it is refused.
+  virtual void setGraceSeconds(int) {}
 };
 
 // The service of an import that reads its clients' folders each cycle: `Import` opens its
@@ -49,6 +53,7 @@ class FolderImportService final : public ImportService {
   std::string logFileName() const override { return import_.screen.logFileName; }
   std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
   void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
+  void setGraceSeconds(int seconds) override { import_.intake.setGraceSeconds(seconds); }
 
  private:
   Import import_;
@@ -76,6 +81,11 @@ std::optional<int> applyCycleChange(const service::OperatorCommand& command, con
 void takeOperatorRequests(service::StatusWindow& window, const ImportProgram& program,
                           service::ServiceTimer& timer, service::ServiceStatus& status,
                           const std::function<void(const std::string&)>& log);
+
+// The controls of the program's status window beside the frame's: its time between
+// cycles (in seconds or minutes) and the service buttons of its unit ("Install && Start
+// As Service", "Install As Service", "Remove Service").
+service::OperatorPanel statusPanel(const ImportProgram& program);
 
 int runImportProgram(const ImportProgram& program, int argc, const char* const* argv,
                      const std::function<std::unique_ptr<ImportService>()>& make);

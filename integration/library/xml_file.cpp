@@ -37,6 +37,7 @@ std::string trimmed(std::string_view text) {
 
 void parseJobXml(std::string_view bytes, XmlFile& into) {
   into.problem.clear();
+  into.notWellFormed = false;
   into.doc.reset();
   if (bytes.size() > kMaxJobFileBytes) {
     into.problem = "the file is larger than " + std::to_string(kMaxJobFileBytes / (1024 * 1024)) + " MB";
@@ -58,13 +59,15 @@ void parseJobXml(std::string_view bytes, XmlFile& into) {
   const pugi::xml_parse_result r =
       into.doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
   if (!r) {
+    // The tree read so far stays: it may name whom to tell.
     into.problem = std::string("the file is not well-formed XML (") + r.description() + " at byte " +
                    std::to_string(r.offset) + ")";
-    into.doc.reset();
+    into.notWellFormed = true;
     return;
   }
   if (!into.doc.document_element()) {
     into.problem = "the file holds no element";
+    into.notWellFormed = true;
     return;
   }
   // Job files are a few levels deep; a deeper one is refused, so nothing that walks

@@ -17,8 +17,9 @@ inline constexpr std::size_t kMaxJobFileBytes = 20u * 1024u * 1024u;
 inline constexpr int kMaxJobFileDepth = 32;
 
 struct XmlFile {
-  pugi::xml_document doc;
-  std::string problem;  // empty when the file was read
+  pugi::xml_document doc;      // after a parse error: the part read before it
+  std::string problem;         // empty when the file was read
+  bool notWellFormed = false;  // empty or broken off: perhaps an upload not finished yet
   bool ok() const { return problem.empty(); }
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 namespace vok::integration {
@@ -54,7 +55,11 @@ DocumentCopy copyJobDocuments(const std::string& documentFolder, std::uint32_t j
   std::vector<fs::path> documents;
   for (fs::directory_iterator it(documentFolder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) != 0 || !safeName(name)) continue;
+    // The whole number: 123456_X.PDF is job 123456's, not job 12345's.
+    const bool ofThisJob =
+        name.rfind(prefix, 0) == 0 &&
+        (name.size() == prefix.size() || !std::isdigit(static_cast<unsigned char>(name[prefix.size()])));
+    if (!ofThisJob || !safeName(name)) continue;
     // Only ordinary files: a link could lead out of the client's folder.
     std::error_code kind;
     if (!fs::is_regular_file(it->symlink_status(kind)) || kind) continue;

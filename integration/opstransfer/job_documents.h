@@ -15,9 +15,9 @@ struct DocumentCopy {
 };
 
 // Copies every ordinary file of `documentFolder` whose name begins with the digits of
-// `jobNo` into `into` (a copy of the same name there is replaced). Each copy is written
-// beside its name, synced and renamed, so a copy under its own name is always whole.
-// A blank folder means the client keeps no documents: ok, nothing copied. A folder that
+// `jobNo` not followed by a further digit (12345_POD.PDF, never 123456_X.PDF) into `into` (a copy of the same
+// name there is replaced). Each copy is written beside its name, synced and renamed, so a copy under its own
+// name is always whole. A blank folder means the client keeps no documents: ok, nothing copied. A folder that
 // is named but cannot be read, or a copy that cannot be made, is not ok; the copies
 // already made for the job are removed again.
 DocumentCopy copyJobDocuments(const std::string& documentFolder, std::uint32_t jobNo,

@@ -2,9 +2,11 @@
 // from its import folder, then writes the milestone files of queued job events.
 // "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe" or no
 // switch runs it in the foreground until SIGTERM; "/seconds=N" sets the cycle (60).
+#include "integration/library/import_programs.h"
 #include "integration/library/partner_import.h"
 #include "integration/library/service_runner.h"
 #include "platform/core/heap_tuning.h"
+#include "platform/service/window_host.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ class HalvikXml final : public vok::integration::ImportService {
   std::string logFileName() const override { return import_.screen.logFileName; }
   std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
   void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
+  void setGraceSeconds(int seconds) override { import_.intake.setGraceSeconds(seconds); }
 
  private:
   vok::integration::PartnerImport import_;
@@ -29,9 +32,9 @@ class HalvikXml final : public vok::integration::ImportService {
 
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
-  vok::integration::ImportProgram program;
-  program.identity = {"halvikxml_server", "halvikxml server", "halvikxml server"};
-  program.captionPrefix = "XML Jobs Interface started at ";
-  return vok::integration::runImportProgram(program, argc, argv,
-                                            [] { return std::make_unique<HalvikXml>(); });
+  const vok::integration::ImportProgram program = vok::integration::partnerImportProgram();
+  return vok::service::runShowingWindows(argc, argv, [&] {
+    return vok::integration::runImportProgram(program, argc, argv,
+                                              [] { return std::make_unique<HalvikXml>(); });
+  });
 }

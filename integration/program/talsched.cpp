@@ -4,6 +4,7 @@
 // "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe" or no
 // switch runs it in the foreground until SIGTERM.
 #include "integration/library/service_runner.h"
+#include "integration/transfer/talsched_program.h"
 #include "integration/transfer/transfer_service.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/service/window_host.h"
@@ -30,10 +31,8 @@ class TalSched final : public vok::integration::ImportService {
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   const auto switches = vok::service::parseServiceSwitches(argc, argv);
-  vok::integration::ImportProgram program;
-  program.identity = {"TALMER_Scheduler", "TALMER Scheduler from Varno", "TALMER Scheduler from Varno"};
-  program.captionPrefix = "TALMER COURIER Job Transfers started at ";
-  program.defaultSeconds = vok::service::numberSwitch(switches, "minutes", 60) * 60;
+  const vok::integration::ImportProgram program =
+      vok::integration::talschedProgram(vok::service::numberSwitch(switches, "minutes", 60));
   return vok::service::runShowingWindows(argc, argv, [&] {
     return vok::integration::runImportProgram(program, argc, argv,
                                               [] { return std::make_unique<TalSched>(); });

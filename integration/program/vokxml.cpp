@@ -3,18 +3,17 @@
 // "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe" or no
 // switch runs it in the foreground until SIGTERM; "/seconds=N" (at least 10) sets the cycle.
 #include "integration/library/client_xml_import.h"
+#include "integration/library/import_programs.h"
 #include "integration/library/service_runner.h"
 #include "platform/core/heap_tuning.h"
+#include "platform/service/window_host.h"
 
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
-  vok::integration::ImportProgram program;
-  program.identity = {"vok_xml_server", "vok xml server", "vok xml server"};
-  program.captionPrefix = "VOK XML Jobs Interface started at ";
-  program.defaultSeconds = 60;
-  program.leastSeconds = 10;
-  program.initialiseApp = true;
-  return vok::integration::runImportProgram(program, argc, argv, [] {
-    return std::make_unique<vok::integration::FolderImportService<vok::integration::ClientXmlImport>>();
+  const vok::integration::ImportProgram program = vok::integration::clientImportProgram();
+  return vok::service::runShowingWindows(argc, argv, [&] {
+    return vok::integration::runImportProgram(program, argc, argv, [] {
+      return std::make_unique<vok::integration::FolderImportService<vok::integration::ClientXmlImport>>();
+    });
   });
 }

@@ -7,7 +7,7 @@ namespace vok::integration {
 
 inline ImportProgram schedulerProgram() {
   ImportProgram program;
-  program.identity = {"voksched", "VOK Scheduler", "VOK Scheduler: the scheduled reports"};
+  program.identity = {"VOK_Scheduler", "VOK Scheduler from Varno", "VOK Scheduler from Varno"};
   program.captionPrefix = "VOK Scheduler started at ";
   program.defaultSeconds = 600;
   program.leastSeconds = 60;

@@ -125,6 +125,7 @@ class FtpDestination final : public TransferDestination {
  public:
   explicit FtpDestination(const TransferSettings& s) : server_(s.ftpServer), folder_(s.folder) {
     client_.setServer(s.ftpServer, s.ftpUser, s.ftpPassword);
+    client_.setTls(jobs::ftpTlsPolicy());
     if (folder_.empty()) folder_ = "/";
   }
   ~FtpDestination() override { (void)client_.quit(); }  // nothing is left to send

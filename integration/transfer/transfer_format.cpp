@@ -122,10 +122,15 @@ std::string trim(std::string_view text) {
   return trimRight(text.substr(start));
 }
 
-// A line break inside a value would split its record in two: it goes out as a blank.
-std::string oneLine(std::string text) {
+// A value is one field of one line: a line break would split its record in two and a
+// "~" its field (every later column of the line would shift). The format has no quoting
+// or escape, so a line break goes out as a blank and a "~" as a "-".
+std::string oneField(std::string text) {
   for (char& c : text)
-    if (c == '\r' || c == '\n') c = ' ';
+    if (c == '\r' || c == '\n')
+      c = ' ';
+    else if (c == '~')
+      c = '-';
   return text;
 }
 
@@ -220,7 +225,7 @@ std::string formatValue(const std::optional<std::string>& value, const TransferC
   const std::string& v = *value;
   switch (column.format) {
     case F::Text:
-      return oneLine(trimRight(v));
+      return oneField(trimRight(v));
     case F::Date:
     case F::DateUntrimmed:
       return trim(v.substr(0, 10));
@@ -234,9 +239,9 @@ std::string formatValue(const std::optional<std::string>& value, const TransferC
     case F::Number:
       return fixedPlaces(v, column.places);
     case F::Plain:
-      return trim(v);
+      return oneField(trim(v));
   }
-  return v;
+  return oneField(v);
 }
 
 std::string transferLine(const std::vector<std::string>& fields, std::string_view tail) {

@@ -46,6 +46,18 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
   return text.substr(0, at);
 }
 
+// A file name from rule data is one name in the output folder: no separator, no control
+// character, and not hidden or "." / ".." (leading dots become "_").
+std::string onePathPart(std::string name) {
+  for (char& c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+  for (char& c : name) {
+    if (c != '.') break;
+    c = '_';
+  }
+  return name;
+}
+
 std::string place(const std::string& locality, const std::string& detail) {
   return clip(firstCharacters(locality + ": " + detail, 35));
 }
@@ -55,9 +67,9 @@ std::string place(const std::string& locality, const std::string& detail) {
 std::string notificationFileName(const std::string& format, const std::string& action,
                                  const std::string& params, std::uint32_t jobNo, Date today, Time now) {
   const std::string when = stamp(today, now);
-  if (format == "BRQ") return action + "_" + when + "_" + std::to_string(jobNo) + ".csv";
-  if (format == "PDF") return action + "_" + when + "_" + std::to_string(jobNo) + ".pdf";
-  if (format == "WZAIR" || format == "DOVER") return params + "_" + when + ".xml";
+  if (format == "BRQ") return onePathPart(action + "_" + when + "_" + std::to_string(jobNo) + ".csv");
+  if (format == "PDF") return onePathPart(action + "_" + when + "_" + std::to_string(jobNo) + ".pdf");
+  if (format == "WZAIR" || format == "DOVER") return onePathPart(params + "_" + when + ".xml");
   return {};
 }
 
@@ -109,7 +121,8 @@ std::string deliveryStatusXml(const std::string& format, const std::string& para
 }
 
 std::string deliveryLine(const std::string& params, const dict::INV_Record& job) {
-  auto quoted = [](const std::string& s) { return "\"" + s + "\""; };
+  // A double quote inside a value is doubled, so the receiver reads the value whole.
+  auto quoted = [](const std::string& s) { return quoteCsv(s); };
   std::string date, time;
   if (!job.DATE_DELIVERED.empty())
     date = digits(job.DATE_DELIVERED.day(), 2) + digits(job.DATE_DELIVERED.month(), 2) +

@@ -12,7 +12,9 @@ namespace vok::integration {
 
 // The file name of a rule's output ("" for a format that writes none): action + "_" +
 // yyyymmddhhmmss + "_" + job + ".csv" / ".pdf", or parameters + "_" + yyyymmddhhmmss +
-// ".xml". The caller makes it unique in its folder.
+// ".xml", made one name in the folder whatever the rule's parameters hold (separators
+// and control characters become "_", so are leading dots). The caller makes it unique in
+// its folder.
 std::string notificationFileName(const std::string& format, const std::string& action,
                                  const std::string& params, std::uint32_t jobNo, Date today, Time now);
 
@@ -24,7 +26,7 @@ std::string communicationReference(const std::string& format, const std::string&
 std::string deliveryStatusXml(const std::string& format, const std::string& params,
                               const dict::INV_Record& job, Date today, Time now);
 
-// The delivery line with its CR LF.
+// The delivery line with its CR LF; a double quote inside a quoted value is doubled.
 std::string deliveryLine(const std::string& params, const dict::INV_Record& job);
 
 }  // namespace vok::integration

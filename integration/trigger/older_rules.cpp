@@ -53,6 +53,7 @@ OlderRulesConversion convertOlderNotifySettings() {
   if (st.failed()) return fail(st.error());
   st.closeCursor();
   if (rows.empty()) return result;
+  std::vector<long long> added;  // the rules this conversion made
 
   for (const OlderRow& row : rows) {
     const bool isFormat = row.name.size() >= 7 && row.name.substr(row.name.size() - 7) == "_Format";
@@ -72,6 +73,9 @@ OlderRulesConversion convertOlderNotifySettings() {
                   "'DELIVERY', 'EM')",
                   {client}))
         return fail(st.error());
+      if (!st.run("SELECT LAST_INSERT_ID()") || !st.fetch()) return fail(st.error());
+      added.push_back(st.integer(1).value_or(0));
+      st.closeCursor();
       ++result.rulesAdded;
     }
     if (upper(part(format, 0, 3)) == "BRQ") {
@@ -94,15 +98,20 @@ OlderRulesConversion convertOlderNotifySettings() {
     }
   }
   if (result.rulesAdded > 0) {
+    // Of the rules, only those the conversion made and left without an address or a
+    // format go again; every other client's rules stay as they are.
+    for (const long long id : added)
+      if (!st.run("DELETE FROM notify WHERE ID = ? AND (ADDRESS = '' OR FORMAT = '')", {id}))
+        return fail(st.error());
     const char* cleanUp[] = {
-        "DELETE FROM notify WHERE ADDRESS = ''", "DELETE FROM notify WHERE FORMAT = ''",
         "DELETE FROM notify_options WHERE OPTION_VALUE = ''",
         "INSERT INTO notify_options (OPTION_TYPE, OPTION_VALUE) SELECT 'ACTION', 'DELIVERY' FROM DUAL WHERE "
         "NOT "
         "EXISTS (SELECT 1 FROM notify_options WHERE OPTION_TYPE = 'ACTION' AND OPTION_VALUE = 'DELIVERY')",
         "INSERT INTO notify_options (OPTION_TYPE, OPTION_VALUE) SELECT DISTINCT 'FORMAT', n.FORMAT FROM "
         "notify n "
-        "WHERE NOT EXISTS (SELECT 1 FROM notify_options o WHERE o.OPTION_VALUE = n.FORMAT)"};
+        "WHERE n.FORMAT <> '' AND NOT EXISTS (SELECT 1 FROM notify_options o WHERE o.OPTION_VALUE = "
+        "n.FORMAT)"};
     if (!st.run("DELETE FROM systable WHERE VARIABLENAME LIKE ?", {kOlderRowsLike})) return fail(st.error());
     for (const char* sql : cleanUp)
       if (!st.run(sql)) return fail(st.error());

@@ -12,6 +12,7 @@
 #include "accounts/periodend/delivery_pdf.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/inv.h"
+#include "integration/library/log_writer.h"
 #include "integration/trigger/delivery_outputs.h"
 #include "integration/trigger/older_rules.h"
 #include "platform/base/text_util.h"
@@ -110,7 +111,7 @@ fs::path claimUniqueFile(const fs::path& folder, const std::string& name) {
 void TriggerService::logLine(const std::string& text) {
   if (settings.logFile.empty()) return;
   std::ofstream f(settings.logFile, std::ios::binary | std::ios::app);
-  f << clip(utf8Cut(text, 2000)) << "\r\n";
+  f << clip(utf8Cut(escapeControls(text), 2000)) << "\r\n";  // one call, one line
 }
 
 bool TriggerService::start() {

@@ -1,9 +1,11 @@
 #include "platform/service/systemd_unit.h"
 
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +31,63 @@ std::string systemctlProgram() {
   return v && *v ? v : "systemctl";
 }
 
+std::string userAddProgram() {
+  const char* v = std::getenv("VOK_USERADD");
+  return v && *v ? v : "useradd";
+}
+
+// A user name as useradd takes it for a system user.
+bool userNameSafe(const std::string& name) {
+  if (name.empty() || name.size() > 32 || name[0] == '-') return false;
+  for (unsigned char c : name)
+    if (!(std::islower(c) || std::isdigit(c) || c == '_' || c == '-')) return false;
+  return true;
+}
+
+// Runs `argv[0]` without a shell and waits; true when it ended with 0.
+bool runProgram(std::vector<std::string> all, std::string& problem) {
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, all[0].c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    problem = all[0] + " could not be started: " + std::strerror(rc);
+    return false;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      problem = all[0] + " could not be waited for";
+      return false;
+    }
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  problem = all[0];
+  for (std::size_t i = 1; i < all.size(); ++i) problem += " " + all[i];
+  problem += " failed";
+  return false;
+}
+
 }  // namespace
+
+std::string serviceUser() {
+  const char* v = std::getenv("VOK_SERVICE_USER");
+  return v && *v ? v : "vok";
+}
+
+bool ensureServiceUser(const std::string& user, std::string& problem) {
+  if (!userNameSafe(user)) {
+    problem = "The service user name cannot be used: " + user;
+    return false;
+  }
+  if (::getpwnam(user.c_str()) != nullptr) return true;
+  const std::string program = userAddProgram();
+  if (program == "none") return true;
+  return runProgram({program, "--system", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
+                     "--shell", "/usr/sbin/nologin", user},
+                    problem);
+}
 
 std::string unitFolder() {
   const char* v = std::getenv("VOK_SYSTEMD_UNIT_DIR");
@@ -40,8 +98,10 @@ std::string unitFileName(const ServiceIdentity& id) { return id.name + ".service
 
 std::string unitFileText(const ServiceIdentity& id, const std::string& executable,
                          const std::string& workingFolder) {
+  const std::string user = serviceUser();
   if (!unitSafe(executable) || !unitSafe(workingFolder) || executable.front() != '/' ||
-      workingFolder.front() != '/' || !unitSafe(id.description) || !unitSafe(id.databaseUnit))
+      workingFolder.front() != '/' || !unitSafe(id.description) || !unitSafe(id.databaseUnit) ||
+      !userNameSafe(user))
     return {};
   std::string t;
   t += "[Unit]\n";
@@ -50,6 +110,9 @@ std::string unitFileText(const ServiceIdentity& id, const std::string& executabl
   t += "Wants=" + id.databaseUnit + "\n";
   t += "\n[Service]\n";
   t += "Type=simple\n";
+  // Never root: the service's own system user, which owns only the folders it writes.
+  t += "User=" + user + "\n";
+  t += "Group=" + user + "\n";
   t += "ExecStart=\"" + executable + "\" /exe /silent\n";
   t += "WorkingDirectory=" + workingFolder + "\n";
   t += "KillSignal=SIGTERM\n";
@@ -66,27 +129,7 @@ bool runSystemctl(const std::vector<std::string>& args, std::string& problem) {
   if (program == "none") return true;
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    problem = program + " could not be started: " + std::strerror(rc);
-    return false;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      problem = program + " could not be waited for";
-      return false;
-    }
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  problem = program;
-  for (const auto& a : args) problem += " " + a;
-  problem += " failed";
-  return false;
+  return runProgram(std::move(all), problem);
 }
 
 UnitResult installUnit(const ServiceIdentity& id, const std::string& executable,
@@ -125,7 +168,10 @@ UnitResult installUnit(const ServiceIdentity& id, const std::string& executable,
     return out;
   }
   std::string problem;
+  // The user is made only for a unit systemd reads (not for a folder of tests).
+  const bool realInstall = systemctlProgram() != "none";
   if (!runSystemctl({"daemon-reload"}, problem) ||
+      (realInstall && !ensureServiceUser(serviceUser(), problem)) ||
       (start && !runSystemctl({"enable", "--now", unitFileName(id)}, problem))) {
     out.message = "The service " + id.displayName + " was installed (" + target.string() + ") but " + problem;
     return out;

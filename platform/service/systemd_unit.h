@@ -1,8 +1,9 @@
 #pragma once
 // The systemd unit of a background program: written into a unit folder by "/is" and
 // "/iss", removed by "/rs". The unit runs the program as a plain foreground process
-// ("/exe") after and wanting the database's unit, stops it with SIGTERM (the program
-// ends its cycle after the current step) and restarts it when it fails.
+// ("/exe") under the services' own system user (made by the install when missing),
+// after and wanting the database's unit, stops it with SIGTERM (the program ends its
+// cycle after the current step) and restarts it when it fails.
 //
 // The unit folder is $VOK_SYSTEMD_UNIT_DIR, else /etc/systemd/system; systemctl is
 // $VOK_SYSTEMCTL, else "systemctl" on the path, and "none" skips it (a folder that no
@@ -15,6 +16,14 @@
 namespace vok::service {
 
 std::string unitFolder();
+
+// The system user every unit runs as: $VOK_SERVICE_USER, else "vok". It owns only the
+// folders the services write (logs, import, processed, error and output folders); the
+// programs and their settings stay root's.
+std::string serviceUser();
+// Makes `user` a system user (its own group, no home, no login shell) with useradd
+// ($VOK_USERADD, "none" skips it) when it does not exist. True when it exists after.
+bool ensureServiceUser(const std::string& user, std::string& problem);
 std::string unitFileName(const ServiceIdentity& id);
 
 // The unit's text for the program at `executable` (an absolute path) running in

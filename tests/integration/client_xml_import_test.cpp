@@ -40,6 +40,7 @@ class ClientXmlImportTest : public IntegrationTest {
       c.QGT_DIRECTORY = betaDir.string();
     });
     importer.intake.setQuietSeconds(30);
+    importer.intake.setGraceSeconds(30);
     importer.open();
   }
 
@@ -467,6 +468,196 @@ TEST_F(ClientXmlImportTest, AFileThatCannotBeMovedWaitsAndTheOthersGoOn) {
   EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"b-order.xml"});
   EXPECT_EQ(jobs(), 1);
   EXPECT_NE(logText().find("could not be moved to the error folder"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientXmlImportTest, AnUploadThatPausedWaitsThenIsRefusedAfterTheGraceAndTheSenderTold) {
+  importer.intake.setGraceSeconds(600);
+  const std::string whole = sample("xml1_new_job.xml");
+  const std::size_t cut = whole.find("</reference>");
+  ASSERT_NE(cut, std::string::npos);
+  // Unchanged for a minute (settled), not well-formed: an upload that paused.
+  dropFile(acmeDir, "paused.xml", whole.substr(0, cut));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{"paused.xml"}) << "it waits for the rest";
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+  EXPECT_EQ(fileBytes(acmeDir / "paused.xml"), whole.substr(0, cut)) << "given back untouched";
+  EXPECT_TRUE(smtp().received().empty());
+  EXPECT_NE(logText().find("The file paused.xml is not complete yet"), std::string::npos);
+
+  // The rest arrives: the whole file is booked.
+  dropFile(acmeDir, "paused.xml", whole);
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"paused.xml"});
+  EXPECT_EQ(jobs(), 1);
+
+  // One that never ends is refused once the grace is over, and its sender is told.
+  smtp().clear();
+  dropFile(acmeDir, "stuck.xml", whole.substr(0, cut));
+  fs::last_write_time(acmeDir / "stuck.xml", fs::file_time_type::clock::now() - std::chrono::minutes(11));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{"stuck.xml"});
+  EXPECT_EQ(jobs(), 1);
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "XML file \"stuck.xml\" contains invalid data");
+  EXPECT_NE(mails[0].header("to").find("dispatch@acme.test"), std::string::npos);
+  const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+  EXPECT_NE(body.find("The file cannot be read: the file is not well-formed XML"), std::string::npos) << body;
+}
+
+TEST_F(ClientXmlImportTest, NegativeWeightsCubicMetresAndAmountsAreRefusedWithTheReason) {
+  const std::string good = sample("xml1_new_job.xml");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* reason;
+  } cases[] = {
+      {"weight.xml", replaced(good, "<weight>125.25</weight>", "<weight>-125.25</weight>"),
+       "Value \"-125.25\" in TAG \"weight\" is invalid: it cannot be negative."},
+      {"cubic.xml", replaced(good, "<cubic>0.4567</cubic>", "<cubic>-0.4567</cubic>"),
+       "Value \"-0.4567\" in TAG \"cubic\" is invalid: it cannot be negative."},
+      {"cod.xml", replaced(good, "<cod_amount>1,250.5</cod_amount>", "<cod_amount>-1,250.5</cod_amount>"),
+       "Value \"-1,250.5\" in TAG \"cod_amount\" is invalid: it cannot be negative."},
+      {"leg.xml", replaced(good, "<el_weight>10</el_weight>", "<el_weight>-10</el_weight>"),
+       "Value \"-10\" in TAG \"el_weight\" is invalid: it cannot be negative."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.file, good) << "the sample holds the value the case changes";
+    smtp().clear();
+    dropFile(acmeDir, c.name, c.file);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_TRUE(fs::exists(acmeDir / "error" / c.name));
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+    EXPECT_NE(body.find(c.reason), std::string::npos) << body;
+  }
+  EXPECT_EQ(jobs(), 0);
+  dropFile(acmeDir, "zero.xml",
+           replaced(good, "<cod_amount>1,250.5</cod_amount>", "<cod_amount>-0.001</cod_amount>"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 1) << "an amount that rounds to nothing is no negative amount";
+}
+
+TEST_F(ClientXmlImportTest, AnAddressListInTheFileMailsItsFirstAddressAlone) {
+  struct Case {
+    const char* name;
+    const char* address;
+    const char* stored;
+  } cases[] = {
+      {"list.xml", "dispatch@acme.test; boss@elsewhere.test, all@lists.test", "dispatch@acme.test"},
+      {"named.xml", "Dispatch &lt;dispatch@acme.test&gt;", "dispatch@acme.test"},
+      {"broken.xml", "not an address", ""},
+      {"header.xml", "dispatch@acme.test&#13;&#10;Bcc: all@lists.test", ""},
+  };
+  std::uint32_t job = 70000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    smtp().clear();
+    dropFile(acmeDir, c.name,
+             replaced(sample("xml1_new_job.xml"), "<email_address>dispatch@acme.test</email_address>",
+                      std::string("<email_address>") + c.address + "</email_address>"));
+    ASSERT_TRUE(importer.cycle());
+    loadJob(++job);
+    EXPECT_EQ(INV.CLIENT_EMAIL_ADDR.clip(), c.stored);
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), std::string(c.stored).empty() ? 0u : 1u);
+    if (mails.empty()) continue;
+    EXPECT_EQ(mails[0].header("to"), "dispatch@acme.test");
+  }
+}
+
+TEST_F(ClientXmlImportTest, ABlankReadyTimeInAnUpdateKeepsTheJobsReadyTimeAndDate) {
+  putJob(5000, [](auto& j) {
+    j.CLIENT_CODE = "ACME";
+    j.JOB_DATE = day(2024, 2, 1);
+    j.TIME_READY = Time::fromHms(7, 30, 0);
+  });
+  dropFile(acmeDir, "change.xml",
+           replaced(sample("xml1_update_job.xml"), "<time_ready>16:45:00</time_ready>",
+                    "<time_ready></time_ready>"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"change.xml"});
+  loadJob(5000);
+  EXPECT_EQ(INV.JOB_DATE, day(2024, 2, 1));
+  EXPECT_EQ(INV.TIME_READY, Time::fromHms(7, 30, 0));
+  EXPECT_EQ(INV.REFERENCE.clip(), "PO-4471-B") << "the values given are taken";
+}
+
+// A client in a branch 600 minutes ahead: its new job is created and ready ten hours
+// after the server's clock, wrapped past midnight; the dates stay the server's.
+TEST_F(ClientXmlImportTest, TheClientsTimeZoneOffsetMovesTheCreationAndReadyTime) {
+  runOk("DELETE FROM timezone");
+  runOk("INSERT INTO timezone (BRANCH, `OFFSET`) VALUES ('SYD', 600)");
+  dropFile(
+      acmeDir, "now.xml",
+      replaced(sample("xml1_new_job.xml"), "<time_ready>09:15:00</time_ready>", "<time_ready></time_ready>"));
+  const Time before = Time::now();
+  ASSERT_TRUE(importer.cycle());
+  const Time after = Time::now();
+  loadJob(70001);
+  const Time low = integration::offsetClockTime(before, 600), high = integration::offsetClockTime(after, 600);
+  const bool within = low <= high ? INV.TIME_CREATED >= low && INV.TIME_CREATED <= high
+                                  : INV.TIME_CREATED >= low || INV.TIME_CREATED <= high;
+  EXPECT_TRUE(within) << INV.TIME_CREATED << " not between " << low << " and " << high;
+  EXPECT_EQ(INV.TIME_READY, INV.TIME_CREATED);
+  EXPECT_EQ(INV.DATE_CREATED, Date::today());
+  EXPECT_NE(logText().find("CLIENT: ACME TIMEZONE OFFSET: 600"), std::string::npos);
+}
+
+TEST(ClientTimeZone, OffsetsOfAnySizeGiveARealTimeOfDay) {
+  using vok::integration::offsetClockTime;
+  struct Case {
+    Time now;
+    std::int32_t minutes;
+    Time expected;
+  } cases[] = {
+      {Time::fromHms(9, 0, 0), 600, Time::fromHms(19, 0, 0)},
+      {Time::fromHms(20, 0, 0), 600, Time::fromHms(6, 0, 0)},   // past midnight
+      {Time::fromHms(2, 0, 0), -180, Time::fromHms(23, 0, 0)},  // before midnight
+      {Time::fromHms(0, 0, 0), 0, Time::fromHms(0, 0, 0)},      // midnight stays a real time
+      {Time::fromHms(23, 0, 0), 60, Time::fromHms(0, 0, 0)},    // exactly midnight
+      {Time::fromHms(9, 0, 0), 3000, Time::fromHms(11, 0, 0)},  // more than a day ahead
+      {Time::fromHms(9, 0, 0), -3000, Time::fromHms(7, 0, 0)},  // more than a day behind
+      {Time::fromHms(9, 0, 0), 32767, Time::fromHms(3, 7, 0)},  // the column's largest: 22 days 18:07
+      {Time::fromHms(9, 0, 0), -32768, Time::fromHms(14, 52, 0)},
+  };
+  for (const Case& c : cases) {
+    const Time t = offsetClockTime(c.now, c.minutes);
+    EXPECT_EQ(t, c.expected) << c.minutes;
+    EXPECT_GE(t.value(), 1);
+    EXPECT_LE(t.value(), 8640000);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A value holding a line break is written into the log with the break escaped: it can
+// never make a line that looks like one of the log's own.
+TEST_F(ClientXmlImportTest, ValuesWithLineBreaksNeverForgeLogLines) {
+  dropFile(acmeDir, "a.xml",
+           replaced(sample("xml1_new_job.xml"), "<reference>po-4471</reference>",
+                    "<reference>po&#13;&#10;09:00:00  FORGED</reference>"));
+  dropFile(acmeDir, "b.xml",
+           replaced(sample("xml1_new_job.xml"), "<job_date>2024-03-05</job_date>",
+                    "<job_date>x&#10;09:00:00</job_date>"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 1);
+  const std::string log = logText();
+  EXPECT_NE(log.find("Reference .....: PO\\r\\n09:00:00  FORGED\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n09:00:00  FORGED"), std::string::npos) << "no line of the file's making";
+  EXPECT_NE(log.find("Value \"x\\n09:00:00\" in TAG \"job_date\" is invalid."), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n09:00:00\""), std::string::npos);
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 2u);
 }
 
 }  // namespace

@@ -5,7 +5,15 @@
 
 #include <set>
 
+#include "integration/library/import_programs.h"
+#include "integration/scheduler/scheduler_program.h"
+#include "integration/transfer/talsched_program.h"
+#include "platform/service/service_cycle.h"
+#include "platform/service/status_window.h"
+#include "platform/service/stop_signal.h"
 #include "platform/service/systemd_unit.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/window.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/service/server_process.h"
 
@@ -117,9 +125,11 @@ TEST_F(ImportProcessTest, VokxmlCyclesAtLeastTenSeconds) {
 
 TEST(ImportUnits, ShippedUnitFilesAreTheOnesTheSwitchesWrite) {
   const std::pair<service::ServiceIdentity, const char*> programs[] = {
-      {{"vok_xml_server", "vok xml server", "vok xml server"}, "vokxml"},
-      {{"VOK_Job_Import", "VOK Job Import", "VOK Job Import"}, "xjobgate"},
-      {{"halvikxml_server", "halvikxml server", "halvikxml server"}, "halvikxml"},
+      {integration::clientImportProgram().identity, "vokxml"},
+      {integration::olderImportProgram().identity, "xjobgate"},
+      {integration::partnerImportProgram().identity, "halvikxml"},
+      {integration::schedulerProgram().identity, "voksched"},
+      {integration::talschedProgram(60).identity, "talsched"},
   };
   for (const auto& [id, program] : programs) {
     const std::string shipped =
@@ -215,6 +225,41 @@ TEST_F(ImportProcessTest, HalvikxmlKilledWhileImportingAndRestartedBooksEveryShi
   EXPECT_GE(settled, 2 * kFiles);
   EXPECT_EQ(namesIn(tree.path / "done").size(), static_cast<std::size_t>(kFiles));
   EXPECT_EQ(namesIn(tree.path / "bad"), std::vector<std::string>{});
+}
+
+// Run by hand on a display, each import program shows its status window: the caption,
+// "Seconds between each loop" with its cycle, and the service buttons of its own unit.
+TEST(ImportWindows, EachImportShowsItsCycleInSecondsAndItsServiceButtons) {
+  for (const integration::ImportProgram& program :
+       {integration::clientImportProgram(), integration::olderImportProgram(),
+        integration::partnerImportProgram()}) {
+    SCOPED_TRACE(program.identity.name);
+    service::StopSignal::reset();
+    const service::OperatorPanel panel = integration::statusPanel(program);
+    ASSERT_TRUE(panel.unit);
+    EXPECT_EQ(panel.unit->name, program.identity.name);
+    service::ServiceStatus status;
+    status.caption = program.captionPrefix + "06:00:00";
+    status.timerSeconds = program.defaultSeconds;
+    ui::ScriptedEventSource script;
+    script
+        .check([&](ui::Window& w) {
+          EXPECT_EQ(w.title, program.captionPrefix + "06:00:00");
+          EXPECT_EQ(w["TIMER_SECONDS"].value, " 60");
+          EXPECT_EQ(w["InstallStart"].text, "Install && &Start As Service");
+          EXPECT_EQ(w["Install"].text, "&Install As Service");
+          EXPECT_EQ(w["Remove"].text, "&Remove Service");
+        })
+        .press("Close Server");
+    {
+      service::StatusWindow window(status, &script, panel);
+      service::ServiceTimer timer(program.defaultSeconds);
+      timer.run([](service::CycleSteps&) {});
+    }
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  }
+  service::StopSignal::reset();
 }
 
 }  // namespace

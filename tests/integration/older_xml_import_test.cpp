@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/integration/integration_fixture.h"
 
 using namespace vok;
@@ -25,6 +28,7 @@ class OlderXmlImportTest : public IntegrationTest {
     putClient("ACME", [&](auto& c) { c.QGT_DIRECTORY = acmeDir.string(); });
     putClient("BETA", [&](auto& c) { c.QGT_DIRECTORY = (tree.path / "beta").string(); });
     importer.intake.setQuietSeconds(30);
+    importer.intake.setGraceSeconds(30);
     importer.open();
   }
   long long jobs() { return count("SELECT COUNT(*) FROM inv"); }
@@ -101,8 +105,15 @@ TEST_F(OlderXmlImportTest, AFileWithOneBadRecordBooksNoneOfIt) {
       {"unknown-service.xml",
        replaced(good, "<SERVICE_CODE>exp</SERVICE_CODE>", "<SERVICE_CODE>xx'--</SERVICE_CODE>"),
        "TAG \"SERVICE_CODE\""},
-      {"no-jobs.xml", "<jobs><order/></jobs>", "no job record"},
       {"malformed.xml", "<jobs><job><CLIENT_CODE>ACME</job>", "not well-formed"},
+      {"negative-weight.xml", replaced(good, "<WEIGHT>30.55</WEIGHT>", "<WEIGHT>-30.55</WEIGHT>"),
+       "Value \"-30.55\" in TAG \"WEIGHT\" is invalid: it cannot be negative."},
+      {"negative-cubic.xml", replaced(good, "<CUBIC>0.12</CUBIC>", "<CUBIC>-0.12</CUBIC>"),
+       "Value \"-0.12\" in TAG \"CUBIC\" is invalid: it cannot be negative."},
+      {"negative-cod.xml", replaced(good, "<COD_AMOUNT>45.5</COD_AMOUNT>", "<COD_AMOUNT>-45.5</COD_AMOUNT>"),
+       "Value \"-45.5\" in TAG \"COD_AMOUNT\" is invalid: it cannot be negative."},
+      {"negative-leg.xml", replaced(good, "<EL_WEIGHT>5</EL_WEIGHT>", "<EL_WEIGHT>-5</EL_WEIGHT>"),
+       "Value \"-5\" in TAG \"EL_WEIGHT\" is invalid: it cannot be negative."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +125,12 @@ TEST_F(OlderXmlImportTest, AFileWithOneBadRecordBooksNoneOfIt) {
   EXPECT_EQ(jobs(), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 0);
   EXPECT_EQ(count("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"), 70000);
-  EXPECT_TRUE(smtp().received().empty());
+  // Each refusal is mailed to the file's (first record's) address, the one record that
+  // cannot be read excepted.
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), std::size(cases) - 1);
+  EXPECT_EQ(mails[0].header("subject"), "XML file \"other-client.xml\" contains invalid data");
+  EXPECT_EQ(mails[0].header("to"), "orders@acme.test");
   EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
 }
 
@@ -127,6 +143,118 @@ TEST_F(OlderXmlImportTest, TheSameFileSentTwiceBooksOnce) {
   EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
   EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"batch.xml"});
   EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// Both imports watch the client's folder: each takes only the layout it knows, so the
+// client import's update changes the job and is never booked as a new one.
+TEST_F(OlderXmlImportTest, BesideTheClientImportEachTakesOnlyItsOwnLayout) {
+  putJob(5000, [](auto& j) {
+    j.CLIENT_CODE = "ACME";
+    j.REFERENCE = "OLD";
+  });
+  vok::integration::ClientXmlImport client;
+  client.intake.setQuietSeconds(30);
+  client.intake.setGraceSeconds(30);
+  client.open();
+  dropFile(acmeDir, "change.xml", sample("xml1_update_job.xml"));
+  dropFile(acmeDir, "batch.xml", sample("older_three_jobs.xml"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{"change.xml"}) << "the update is left for vokxml";
+  EXPECT_EQ(jobs(), 4) << "job 5000 and the three records";
+  loadJob(5000);
+  EXPECT_EQ(INV.REFERENCE.clip(), "OLD");
+  ASSERT_TRUE(client.cycle());
+  loadJob(5000);
+  EXPECT_EQ(INV.REFERENCE.clip(), "PO-4471-B");
+  EXPECT_EQ(jobs(), 4) << "the update booked no job";
+  EXPECT_EQ(namesIn(acmeDir / "processed"), (std::vector<std::string>{"batch.xml", "change.xml"}));
+
+  // The other way round: the client import looks first and leaves the older file.
+  dropFile(acmeDir, "batch-2.xml", replaced(sample("older_three_jobs.xml"), "inv 10", "inv 20"));
+  dropFile(acmeDir, "change-2.xml", replaced(sample("xml1_update_job.xml"), "po-4471-b", "po-4471-c"));
+  ASSERT_TRUE(client.cycle());
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{"batch-2.xml"});
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+  EXPECT_EQ(jobs(), 7);
+  loadJob(5000);
+  EXPECT_EQ(INV.REFERENCE.clip(), "PO-4471-C");
+  EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
+  EXPECT_NE(fileBytes(importer.log.pathFor()).find("change.xml is not in the older job layout"),
+            std::string::npos);
+  // Given back each cycle, told once.
+  const std::string log = fileBytes(importer.log.pathFor());
+  EXPECT_EQ(log.find("change.xml is not in the older job layout"),
+            log.rfind("change.xml is not in the older job layout"));
+}
+
+TEST_F(OlderXmlImportTest, AFileOfNeitherLayoutIsLeftForTheClientImport) {
+  dropFile(acmeDir, "orders.xml", "<jobs><order/></jobs>");
+  ASSERT_TRUE(importer.cycle());
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{"orders.xml"});
+  EXPECT_EQ(namesIn(acmeDir / ".xjobgate"), std::vector<std::string>{}) << "given back, not kept";
+  EXPECT_EQ(jobs(), 0);
+}
+
+TEST_F(OlderXmlImportTest, AnAddressListInARecordMailsItsFirstAddressAlone) {
+  dropFile(acmeDir, "batch.xml",
+           replaced(sample("older_three_jobs.xml"), "<EMAIL_ADDRESS>orders@acme.test</EMAIL_ADDRESS>",
+                    "<EMAIL_ADDRESS>orders@acme.test;all@lists.test</EMAIL_ADDRESS>"));
+  ASSERT_TRUE(importer.cycle());
+  loadJob(70001);
+  EXPECT_EQ(INV.CLIENT_EMAIL_ADDR.clip(), "orders@acme.test");
+  for (const auto& m : smtp().received()) EXPECT_EQ(m.header("to"), "orders@acme.test");
+}
+
+TEST(FileClaim, OneServiceAloneTakesAFileAndGivesItBackUnderItsName) {
+  using namespace vok::integration;
+  TempTree t;
+  dropFile(t.path, "a.xml", "first");
+  const FoundFile found{"a.xml", t.path / "a.xml", 5, {}};
+  const auto mine = claimFile(found, t.path, "vokxml");
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->path, t.path / ".vokxml" / "a.xml");
+  EXPECT_FALSE(claimFile(found, t.path, "xjobgate")) << "taken already";
+  EXPECT_FALSE(fs::exists(t.path / "a.xml"));
+  // A file of the same name came meanwhile: the give-back never replaces it.
+  dropFile(t.path, "a.xml", "second");
+  std::string problem;
+  EXPECT_FALSE(releaseFile(*mine, t.path, &problem));
+  EXPECT_NE(problem.find("cannot be given back"), std::string::npos);
+  EXPECT_EQ(fileBytes(t.path / "a.xml"), "second");
+  fs::remove(t.path / "a.xml");
+  // A stopped run's claims are given back at the next start.
+  releaseClaims(t.path, "vokxml");
+  EXPECT_EQ(fileBytes(t.path / "a.xml"), "first");
+  EXPECT_EQ(namesIn(t.path / ".vokxml"), std::vector<std::string>{});
+}
+
+TEST(FileClaim, TwoServicesTakingTheSameFilesTakeEachExactlyOnce) {
+  using namespace vok::integration;
+  TempTree t;
+  std::vector<FoundFile> files;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".xml";
+    dropFile(t.path, name, name);
+    files.push_back({name, t.path / name, 0, {}});
+  }
+  std::atomic<int> taken[2] = {0, 0};
+  auto take = [&](int who, const char* service) {
+    for (const FoundFile& f : files)
+      if (claimFile(f, t.path, service)) ++taken[who];
+  };
+  std::thread a(take, 0, "vokxml"), b(take, 1, "xjobgate");
+  a.join();
+  b.join();
+  EXPECT_EQ(taken[0] + taken[1], 300);
+  EXPECT_EQ(namesIn(t.path / ".vokxml").size() + namesIn(t.path / ".xjobgate").size(), 300u);
+  EXPECT_EQ(namesIn(t.path), std::vector<std::string>{});
 }
 
 }  // namespace

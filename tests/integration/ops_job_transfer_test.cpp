@@ -40,7 +40,7 @@ const std::string kLegHeader =
 
 const std::string kJob12345 =
     "NTH~ACME~ANNE~P~2026-03-02~12345~8:05~14:30~~~~~2026-03-02~J SMITH~ROAD~BOTANY~  "
-    "LEADING~A~B~~~MELBOURNE~"
+    "LEADING~A-B~~~MELBOURNE~"  // a "~" in a value goes out as "-": the columns stay in place
     "~~~~D~R1~~~12.5~0.0~0.125~3~42~123.45~12.35~0.00~0.00~0.00~0.00~2026-03-31~2026-03-01~16:00~0:30~25:30~"
     "2026-03-31~5001";
 
@@ -148,7 +148,8 @@ TEST_F(OpsJobTransferTest, WritesTheSetCopiesTheDocumentsAndMarksTheJobs) {
   putOpsJob(12349, "", "", day(2026, 3, 31), day(2012, 7, 1));
   document("12345_POD.PDF", "pod");
   document("12345_INVOICE.PDF", "invoice");
-  document("123456_X.PDF", "x");  // begins with the job number too
+  document("123456_X.PDF", "x");  // another job's: begins with 12345 but is job 123456's
+  document("12345", "bare");      // the number alone
   document("99_OTHER.PDF");
   fs::create_directories(documents / "12345_folder");
   fs::create_symlink("/etc/hostname", documents / "12345_link.PDF");
@@ -167,8 +168,13 @@ TEST_F(OpsJobTransferTest, WritesTheSetCopiesTheDocumentsAndMarksTheJobs) {
                                          "12345~15.00~10.00~TAIL LIFT\"", "12345~-2.50~0.00~\""}));
   EXPECT_EQ(file("job_driv.csv"), lines({"JOB_NO~DRIVER_CODE~PAY_OVERRIDE", "12345~7~0.00"}));
   EXPECT_EQ(namesIn(folder / "jobs"),
-            (std::vector<std::string>{"123456_X.PDF", "12345_INVOICE.PDF", "12345_POD.PDF"}));
+            (std::vector<std::string>{"12345", "12345_INVOICE.PDF", "12345_POD.PDF"}));
   EXPECT_EQ(fileBytes(folder / "jobs" / "12345_POD.PDF"), "pod");
+  // Every job line has the header's columns.
+  for (std::size_t at = 0, end; (end = file("job.csv").find("\r\n", at)) != std::string::npos; at = end + 2) {
+    const std::string line = file("job.csv").substr(at, end - at);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '~'), 46) << line;
+  }
   EXPECT_TRUE(fs::exists(folder / "getjobs.ok"));
   EXPECT_EQ(fs::file_size(folder / "getjobs.ok"), 0u);
   EXPECT_EQ(marked(), (std::vector<std::string>{"12345", "12347", "12350"}));

@@ -53,6 +53,7 @@ class PartnerImportTest : public IntegrationTest {
     putSetting("QDEX-XML Default PROCESSED Directory", done.string());
     putSetting("QDEX-XML Default ERROR Directory", bad.string());
     service.intake.setQuietSeconds(30);
+    service.intake.setGraceSeconds(30);
   }
   std::string serverLog() { return fileBytes(service.jobLog.pathFor()); }
   std::string body(const ReceivedMail& m) { return m.parts.empty() ? "" : m.parts[0].body; }
@@ -244,6 +245,11 @@ TEST_F(PartnerImportTest, BadFilesGoToTheErrorFolderAndMailTheirOwnAddress) {
       {"f-same-waybill.xml", replaced(good, "CR-9001", "CR-9002"),
        "Waybill \"HW-55501\" was imported before (job 70001)"},
       {"g-malformed.xml", "<NrvShipmentMessage><Message><Header>", "not well-formed"},
+      {"h-negative.xml",
+       replaced(replaced(good, "<TotalGrossWeight>20</TotalGrossWeight>",
+                         "<TotalGrossWeight>-20</TotalGrossWeight>"),
+                "HW-55501", "HW-5"),
+       "Value \"-20\" in TAG \"TotalGrossWeight\" is invalid: it cannot be negative."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -530,6 +536,25 @@ TEST_F(MilestoneTest, RunningBesideTheNotificationServiceEachTakesOnlyItsOwn) {
     ++settled;
   EXPECT_EQ(settled, static_cast<std::size_t>(kEach)) << "each event without a format settled once";
   for (const auto& n : namesIn(out)) EXPECT_EQ(n.find("_80002_"), std::string::npos) << n;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PartnerImportTest, AFileBrokenOffWaitsForTheGraceBeforeItIsRefused) {
+  ASSERT_TRUE(service.start());
+  service.intake.setGraceSeconds(600);
+  const std::string good = sample("qdex_shipment.xml");
+  dropFile(in, "paused.xml", good.substr(0, good.size() / 2));
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(namesIn(in), std::vector<std::string>{"paused.xml"});
+  EXPECT_EQ(namesIn(bad), std::vector<std::string>{});
+  EXPECT_TRUE(smtp().received().empty());
+  dropFile(in, "paused.xml", good);
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(namesIn(done), std::vector<std::string>{"paused.xml"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 1);
 }
 
 }  // namespace

@@ -115,6 +115,13 @@ TEST(TriggerOutputs, DeliveryLines) {
                                                   std::string(30, 'L') +
                                                   ": DET\",\"RIVERSIDE:\",\"J O'NEIL\",,,\"\",02\r\n")
       << "cut to 35; the blank after a colon alone goes";
+  // Inner double quotes are doubled, so each value is read whole.
+  j = deliveredJob();
+  j.POD_NAME = "J \"JOE\" O'NEIL";
+  j.REFERENCE = "\"";
+  EXPECT_EQ(integration::deliveryLine("B\"Q", j),
+            "\"B\"\"Q\",\"80001\",\"\"\"\",05032016,0805,\"BOTANY: HALVIK FORWARDING\",\"RIVERSIDE: WIDGET "
+            "CO\",\"J \"\"JOE\"\" O'NEIL\",,,\"\",02\r\n");
 }
 
 TEST(TriggerOutputs, FileNames) {
@@ -126,6 +133,19 @@ TEST(TriggerOutputs, FileNames) {
             "DELIVERY_20150921090503_7.pdf");
   EXPECT_EQ(integration::notificationFileName("DOVER", "DELIVERY", "YRB", 7, d, t), "YRB_20150921090503.xml");
   EXPECT_EQ(integration::notificationFileName("pdf", "DELIVERY", "X", 7, d, t), "") << "formats are exact";
+  // Rule parameters never lead out of the output folder.
+  struct Case {
+    const char *params, *expected;
+  } cases[] = {{"../../x", "___.._x_20150921090503.xml"},
+               {"/etc/cron.d/job", "_etc_cron.d_job_20150921090503.xml"},
+               {"a\\b", "a_b_20150921090503.xml"},
+               {"..", "___20150921090503.xml"},
+               {"line\nbreak", "line_break_20150921090503.xml"}};
+  for (const Case& c : cases) {
+    const std::string name = integration::notificationFileName("WZAIR", "DELIVERY", c.params, 7, d, t);
+    EXPECT_EQ(name, c.expected) << c.params;
+    EXPECT_EQ(fs::path(name).filename().string(), name);
+  }
 }
 
 TEST(TriggerOutputs, ClaimedNamesNeverReplaceEachOther) {
@@ -300,20 +320,27 @@ TEST_F(TriggerServiceTest, OlderSettingsRowsBecomeOneRule) {
   putSetting("Milestone_For_HALV_Delivery_Format", "WZYRB/AIR");
   putSetting("Milestone_For_ACME_Delivery_Format", "brq:abc123");  // no address: the rule goes again
   putSetting("MilestoneXForXKEEP_Delivery_Format", "BRQ");         // not an older row
+  // Other clients' rules without an address (an FTP rule) or without a format stay.
+  rule("DELIVERY", "", "DOVER", "FTP", "", "YRB");
+  runOk("UPDATE notify SET CLIENT_CODE = 'OTHR'");
+  runOk(
+      "INSERT INTO notify (CLIENT_CODE, SERVICE, ACTION, ADDRESS_TYPE, ADDRESS) VALUES "
+      "('SOME', '', 'PickUp', 'EM', 'a@some.test')");
   ASSERT_TRUE(service.start());
   EXPECT_EQ(
       text("SELECT GROUP_CONCAT(CONCAT_WS('|', CLIENT_CODE, SERVICE, ACTION, ADDRESS_TYPE, FORMAT, PARAMS, "
-           "EMAIL_SUBJECT, ADDRESS)) FROM notify"),
-      "HALV||DELIVERY|EM|WZAIR|YRB|partner:yrb,message:shpste|ops@partner.test");
+           "EMAIL_SUBJECT, ADDRESS) ORDER BY CLIENT_CODE) FROM notify"),
+      "HALV||DELIVERY|EM|WZAIR|YRB|partner:yrb,message:shpste|ops@partner.test,"
+      "OTHR||DELIVERY|FTP|DOVER|YRB||,SOME||PickUp|EM||||a@some.test");
   EXPECT_EQ(count("SELECT COUNT(*) FROM systable WHERE VARIABLENAME LIKE 'Milestone\\_For\\_%'"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM systable WHERE VARIABLENAME = 'MilestoneXForXKEEP_Delivery_Format'"),
             1);
-  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(OPTION_TYPE, '/', OPTION_VALUE) ORDER BY OPTION_TYPE) FROM "
-                 "notify_options"),
-            "ACTION/DELIVERY,FORMAT/WZAIR");
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(OPTION_TYPE, '/', OPTION_VALUE) ORDER BY OPTION_TYPE, "
+                 "OPTION_VALUE) FROM notify_options"),
+            "ACTION/DELIVERY,FORMAT/DOVER,FORMAT/WZAIR");
   TriggerService again;
   ASSERT_TRUE(again.start());
-  EXPECT_EQ(count("SELECT COUNT(*) FROM notify_options"), 2) << "a second start adds nothing";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM notify_options"), 3) << "a second start adds nothing";
 }
 
 TEST_F(TriggerServiceTest, TwoCopiesAtOnceHandleEachEventOnce) {

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -19,10 +21,50 @@
 
 namespace vok::test {
 
+// The TLS server: pyftpdlib's TLS handler with a certificate made for the run (its own
+// authority, valid for 127.0.0.1), which refuses the login before AUTH TLS. Its data
+// connections stay plain (it answers PROT P with 536): pyftpdlib cannot take the TLS
+// handshake libcurl starts on a data connection before the transfer command, so the
+// control connection, login and password, is what goes over TLS here.
+inline const char* const kFtpsServerScript = R"(import sys
+from OpenSSL import crypto
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+port, home, user, password, cert, key = sys.argv[1:7]
+k = crypto.PKey()
+k.generate_key(crypto.TYPE_RSA, 2048)
+c = crypto.X509()
+c.get_subject().CN = "127.0.0.1"
+c.set_serial_number(1)
+c.gmtime_adj_notBefore(-60)
+c.gmtime_adj_notAfter(86400)
+c.set_issuer(c.get_subject())
+c.set_pubkey(k)
+c.add_extensions([crypto.X509Extension(b"subjectAltName", False, b"IP:127.0.0.1"),
+                  crypto.X509Extension(b"basicConstraints", True, b"CA:TRUE")])
+c.sign(k, "sha256")
+open(key, "wb").write(crypto.dump_privatekey(crypto.FILETYPE_PEM, k))
+open(cert, "wb").write(crypto.dump_certificate(crypto.FILETYPE_PEM, c))
+a = DummyAuthorizer()
+a.add_user(user, password, home, perm="elradfmwMT")
+class Handler(TLS_FTPHandler):
+    def ftp_PROT(self, line):
+        self.respond("536 Data connections are not protected here.")
+Handler.certfile = cert
+Handler.keyfile = key
+Handler.authorizer = a
+Handler.tls_control_required = True
+FTPServer(("127.0.0.1", int(port)), Handler).serve_forever()
+)";
+
 class LoopbackFtp {
  public:
-  LoopbackFtp() {
-    root_ = std::filesystem::temp_directory_path() / ("vok_ftp_" + std::to_string(::getpid()));
+  // `tls`: a server that speaks only TLS (certificateFile() is its authority).
+  explicit LoopbackFtp(bool tls = false) {
+    static int servers = 0;  // several servers of one test program each keep their own folder
+    root_ = std::filesystem::temp_directory_path() /
+            ("vok_ftp_" + std::to_string(::getpid()) + "_" + std::to_string(++servers));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "home");
     std::random_device random;
@@ -32,6 +74,10 @@ class LoopbackFtp {
     std::vector<std::string> args{
         "/usr/bin/python3",        "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port_), "-d",
         (root_ / "home").string(), "-u", user_,       "-P", password_,   "-w"};
+    if (tls)
+      args = {"/usr/bin/python3",          "-c",  kFtpsServerScript, std::to_string(port_),
+              (root_ / "home").string(),   user_, password_,         certificateFile().string(),
+              (root_ / "key.pem").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -43,6 +89,12 @@ class LoopbackFtp {
     posix_spawn_file_actions_destroy(&actions);
     for (int i = 0; pid_ && i < 200 && !acceptsConnections(port_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::filesystem::path certificateFile() const { return root_ / "ca.pem"; }
+  // What the server wrote about its sessions (logins among them).
+  std::string serverLog() const {
+    std::ifstream f(root_ / "server.log");
+    return std::string(std::istreambuf_iterator<char>(f), {});
   }
   ~LoopbackFtp() {
     if (pid_ > 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "integration/scheduler/scheduler_program.h"
+#include "integration/transfer/talsched_program.h"
 #include "platform/service/service_cycle.h"
 #include "platform/service/status_window.h"
 #include "platform/service/stop_signal.h"
@@ -90,6 +91,44 @@ TEST(SchedulerWindow, ChangesBelowTheLeastMinuteAreRaised) {
     EXPECT_EQ(timer.seconds(), c.seconds.value_or(600));
     EXPECT_EQ(status.timerSeconds, c.seconds.value_or(600));
   }
+}
+
+// The two schedulers' service names, and talsched's window, which counts its cycle in
+// minutes as voksched's does: "Cycle every 60 minutes" at start.
+TEST(SchedulerWindow, ServiceNamesAndTalschedsCycleInMinutes) {
+  const integration::ImportProgram reports = integration::schedulerProgram();
+  EXPECT_EQ(reports.identity.name, "VOK_Scheduler");
+  EXPECT_EQ(reports.identity.displayName, "VOK Scheduler from Varno");
+  EXPECT_EQ(reports.identity.description, "VOK Scheduler from Varno");
+  const integration::ImportProgram transfer = integration::talschedProgram(60);
+  EXPECT_EQ(transfer.identity.name, "TALMER_Scheduler");
+  ASSERT_EQ(transfer.cycleField, service::CycleField::Minutes);
+  EXPECT_EQ(transfer.defaultSeconds, 3600);
+
+  service::StopSignal::reset();
+  service::ServiceStatus status;
+  status.caption = "TALMER COURIER Job Transfers started at 06:00:00";
+  status.timerSeconds = transfer.defaultSeconds;
+  const service::OperatorPanel panel = integration::statusPanel(transfer);
+  ASSERT_TRUE(panel.unit);
+  EXPECT_EQ(panel.unit->name, "TALMER_Scheduler") << "its window installs and removes its own unit";
+  ui::ScriptedEventSource script;
+  script
+      .check([](ui::Window& w) {
+        EXPECT_EQ(w["TIMER_MINUTES"].value, "60");
+        EXPECT_EQ(w["InstallStart"].text, "Install && &Start As Service");
+        EXPECT_EQ(w["Install"].text, "&Install As Service");
+        EXPECT_EQ(w["Remove"].text, "&Remove Service");
+      })
+      .press("Close Server");
+  {
+    service::StatusWindow window(status, &script, panel);
+    service::ServiceTimer timer(transfer.defaultSeconds);
+    timer.run([](service::CycleSteps&) {});
+  }
+  EXPECT_TRUE(script.finished());
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  service::StopSignal::reset();
 }
 
 }  // namespace

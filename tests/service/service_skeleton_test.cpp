@@ -85,6 +85,7 @@ TEST(ServiceUnitTest, InstallWritesTheUnitAndRemoveDeletesIt) {
   EXPECT_NE(text.find("ExecStart=\"/opt/vok/bin/msglane\" /exe /silent\n"), std::string::npos);
   EXPECT_NE(text.find("KillSignal=SIGTERM\n"), std::string::npos);
   EXPECT_NE(text.find("WorkingDirectory=/opt/vok/bin\n"), std::string::npos);
+  EXPECT_NE(text.find("\nUser=vok\nGroup=vok\n"), std::string::npos) << "never root";
   // Nothing half-written stays beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(units.path), fs::directory_iterator()), 1);
 
@@ -106,13 +107,50 @@ TEST(ServiceUnitTest, PathsAUnitCannotCarryAreRefused) {
       installUnit(identity(), "/opt/vok/msglane", "/opt", (units.path / "missing").string(), false).ok);
 }
 
+// A real install (systemctl in use) makes the service user when it is missing; useradd
+// here is a script that writes down how it was asked.
+TEST(ServiceUnitTest, AnInstallMakesTheMissingServiceUserAndNoOther) {
+  TempFolder units;
+  const fs::path script = units.path / "useradd", asked = units.path / "asked";
+  {
+    std::ofstream f(script);
+    f << "#!/bin/sh\necho \"$@\" >> '" << asked.string() << "'\n";
+  }
+  fs::permissions(script, fs::perms::owner_all);
+  fs::create_directory(units.path / "units");
+  setenv("VOK_SYSTEMCTL", "/bin/true", 1);
+  setenv("VOK_USERADD", script.c_str(), 1);
+  setenv("VOK_SERVICE_USER", "vok-test-missing", 1);
+  const auto r = installUnit(identity(), "/opt/vok/msglane", "/opt", (units.path / "units").string(), false);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(readAll(asked),
+            "--system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "
+            "vok-test-missing\n");
+  EXPECT_NE(readAll(units.path / "units" / "VokTestService.service").find("User=vok-test-missing\n"),
+            std::string::npos);
+  // A user that exists is taken as it is.
+  setenv("VOK_SERVICE_USER", "root", 1);
+  fs::remove(asked);
+  EXPECT_TRUE(installUnit(identity(), "/opt/vok/msglane", "/opt", (units.path / "units").string(), false).ok);
+  EXPECT_FALSE(fs::exists(asked));
+  // A name no unit or useradd should see is refused.
+  setenv("VOK_SERVICE_USER", "vok\nExecStartPre=/bin/rm", 1);
+  EXPECT_FALSE(
+      installUnit(identity(), "/opt/vok/msglane", "/opt", (units.path / "units").string(), false).ok);
+  unsetenv("VOK_SERVICE_USER");
+  unsetenv("VOK_USERADD");
+  setenv("VOK_SYSTEMCTL", "none", 1);
+}
+
 TEST(ServiceUnitTest, AFailingSystemctlIsToldNotHidden) {
   TempFolder units;
+  setenv("VOK_USERADD", "none", 1);
   setenv("VOK_SYSTEMCTL", "/bin/false", 1);
   const auto r = installUnit(identity(), "/opt/vok/msglane", "/opt", units.path.string(), true);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("failed"), std::string::npos) << r.message;
   setenv("VOK_SYSTEMCTL", "none", 1);
+  unsetenv("VOK_USERADD");
 }
 
 TEST(ServiceLockTest, OneInstancePerName) {

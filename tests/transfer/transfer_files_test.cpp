@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -41,6 +42,12 @@ TEST_F(TransferFiles, WritesTheSetAsWorkedOutByHandAndMarksTheJobsSent) {
   EXPECT_EQ(r.jobs, 2);
   EXPECT_EQ(test::filesIn(folder.path), kFullSet) << "no staging folder is left behind";
   EXPECT_EQ(file("inv.csv"), test::kJobHeader + test::kJob101 + test::kJob102);
+  {
+    // A "~" inside a value never adds a column: every line has the header's 47.
+    const std::string jobs = file("inv.csv");
+    for (std::size_t at = 0, end; (end = jobs.find("\r\n", at)) != std::string::npos; at = end + 2)
+      EXPECT_EQ(std::count(jobs.begin() + at, jobs.begin() + end, '~'), 46) << jobs.substr(at, end - at);
+  }
   EXPECT_EQ(file("inv_foj.csv"), test::kLegHeader + test::kLeg101);
   EXPECT_EQ(file("inv_addc.csv"), test::kChargeHeader + test::kCharges101);
   EXPECT_EQ(file("inv_driv.csv"), test::kDriverHeader + test::kDriver101);

@@ -73,11 +73,12 @@ inline const std::string kStatementHeader =
 inline const std::string kDriverLogHeader = "BRANCH~DRIVER_CODE~LOG_DATE~LOG_ON~LOG_OFF\r\n";
 
 // Job 101: the first day that counts, a class that is not 'TALMER', a "~" in an
-// address, leading blanks, five past eight, half an hour's wait.
+// address (written as "-", so no column shifts), leading blanks, five past eight, half
+// an hour's wait.
 inline const std::string kJob101 =
     line({"SYD",        "ACME",       "ANNE",   "P",     "2012-02-06", "101",          "8:05", "14:30",
           "",           "",           "",       "15:10", "2012-02-07", "J SMITH",      "EXP",  "SYDNEY",
-          "Acme ~ Co",  "",           "",       "",      "PARRAMATTA", "  Lead blank", "",     "",
+          "Acme - Co",  "",           "",       "",      "PARRAMATTA", "  Lead blank", "",     "",
           "",           "D",          "R1",     "",      "",           "12.5",         "0.0",  "0.125",
           "3",          "25",         "123.45", "12.35", "1.50",       "0.00",         "0.00", "0.00",
           "2012-02-29", "2012-02-06", "7:00",   "0:30",  "",           "2012-02-29",   "5001"});

@@ -16,7 +16,8 @@ TEST(TransferFormat, ValuesAsTheFilesWriteThem) {
     std::string expected;
   } cases[] = {
       {"  Lead blank   ", F::Text, 0, "  Lead blank"},
-      {"a~b", F::Text, 0, "a~b"},
+      {"a~b", F::Text, 0, "a-b"},  // the separator inside a value would shift every later column
+      {"~~", F::Text, 0, "--"},
       {"two\r\nlines", F::Text, 0, "two  lines"},
       {std::nullopt, F::Text, 0, ""},
       {"2012-02-06", F::Date, 0, "2012-02-06"},

@@ -78,4 +78,37 @@ TEST_F(TransferFtp, AWrongPasswordIsReportedWithoutIt) {
   EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
 }
 
+// The customer's server speaks TLS: the login goes over it (the server takes no login in
+// clear), its certificate checked, and the set arrives.
+TEST_F(TransferFtp, TheLoginGoesOverTlsWhenTheServerOffersIt) {
+  test::LoopbackFtp ftps(true);
+  ASSERT_TRUE(ftps.running()) << ftps.serverLog();
+  fs::create_directories(ftps.home() / "TALMER");
+  test::exec("UPDATE systable SET VARIABLEVALUE = ? WHERE VARIABLENAME = 'Talmer FTP server'",
+             {ftps.server()});
+  test::exec("UPDATE systable SET VARIABLEVALUE = ? WHERE VARIABLENAME = 'Talmer FTP user password'",
+             {ftps.password()});
+  test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('FTP TLS Certificate File', ?)",
+             {ftps.certificateFile().string()});
+  const TransferResult r = ExportTransferFiles();
+  ASSERT_EQ(r.outcome, TransferOutcome::Written) << r.problem << "\n" << ftps.serverLog();
+  EXPECT_EQ(test::bytesOf(ftps.home() / "TALMER" / "inv.csv"),
+            test::kJobHeader + test::kJob101 + test::kJob102);
+  EXPECT_TRUE(fs::exists(ftps.home() / "TALMER" / "getfiles.ok"));
+  EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
+}
+
+// With TLS required, a server that offers none never gets the login: nothing is sent.
+TEST_F(TransferFtp, WithTlsRequiredAPlainServerGetsNothing) {
+  test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('FTP TLS Required', 'Y')");
+  const TransferResult r = ExportTransferFiles();
+  EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+  EXPECT_EQ(r.problem.find(ftp.password()), std::string::npos);
+  EXPECT_EQ(test::filesIn(remote()), std::vector<std::string>{});
+  EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
+  const std::string log = ftp.serverLog();
+  EXPECT_EQ(log.find("logged in"), std::string::npos) << log;
+  EXPECT_EQ(log.find(ftp.password()), std::string::npos);
+}
+
 }  // namespace

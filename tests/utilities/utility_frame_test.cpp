@@ -130,7 +130,12 @@ TEST_F(UtilityFrameTest, TheProgramRunsHeadlessFromStartToEnd) {
 
 TEST_F(UtilityFrameTest, RecreatingAnInvoiceOpensTheInvoicingWindow) {
   registerInvoiceTools();
-  script.expectWindow("Recreate  Client Invoice PDF for past period").press("&Cancel");
+  script.expectWindow("Recreate  Client Invoice PDF for past period")
+      .check([](ui::Window& w) {
+        // The number selects a stored statement; it overrides no number.
+        EXPECT_EQ(w["NumberPrompt"].text, "Invoice number of a stored statement");
+      })
+      .press("&Cancel");
   EXPECT_TRUE(ui::callProcedure("RECREATECLIENTINVOICESEL"));
   expectCleanRun();
 }

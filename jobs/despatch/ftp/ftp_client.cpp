@@ -9,6 +9,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/base/text_util.h"
+#include "platform/db/statement.h"
+
 namespace vok::jobs {
 
 namespace fs = std::filesystem;
@@ -64,6 +67,19 @@ struct FtpClient::Request {
 FtpClient::FtpClient() { globalInit(); }
 
 FtpClient::~FtpClient() { abort(); }
+
+FtpTlsPolicy ftpTlsPolicy() {
+  auto setting = [](const char* name) {
+    db::Statement st;
+    if (!st.run("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = ?", {name}) || !st.fetch())
+      return std::string();
+    return clip(st.text(1).value_or(""));
+  };
+  FtpTlsPolicy p;
+  p.required = upper(setting("FTP TLS Required")) == "Y";
+  p.certificateFile = setting("FTP TLS Certificate File");
+  return p;
+}
 
 void FtpClient::setServer(std::string host, std::string user, std::string password) {
   abort();
@@ -145,6 +161,10 @@ FtpReply FtpClient::perform(Request& r) {
   curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
   curl_easy_setopt(c, CURLOPT_PASSWORD, password_.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  // TLS whenever the server offers it; with the policy's `required`, only over TLS.
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   tls_.required ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
+  if (!tls_.certificateFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, tls_.certificateFile.c_str());
   curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, binary_ ? 0L : 1L);
   const long seconds = std::max(1, inactiveTimeout_ / 100);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, seconds);

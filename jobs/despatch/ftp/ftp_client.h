@@ -29,6 +29,19 @@ struct FtpReply {
   std::string text;  // what went wrong, without credentials
 };
 
+// TLS on the control and data connections: libcurl asks for it (AUTH TLS) and uses it
+// when the server offers it, checking the server's certificate against the system's
+// authorities or `certificateFile`. With `required`, a server that offers none is not
+// used at all: nothing, the password above all, goes to it in clear.
+struct FtpTlsPolicy {
+  bool required = false;
+  std::string certificateFile;  // the authorities to check the server against; blank: the system's
+};
+
+// The policy the settings give: "FTP TLS Required" ("Y" requires TLS) and "FTP TLS
+// Certificate File"; read without adding rows.
+FtpTlsPolicy ftpTlsPolicy();
+
 struct FtpListEntry {
   std::string name;
   bool folder = false;
@@ -43,6 +56,7 @@ class FtpClient {
 
   void setServer(std::string host, std::string user, std::string password);
   void setBinaryTransfer(bool on) { binary_ = on; }
+  void setTls(FtpTlsPolicy policy) { tls_ = std::move(policy); }
   // Hundredths of a second without traffic before a command is given up.
   void setInactiveTimeout(int hundredths) { inactiveTimeout_ = hundredths; }
 
@@ -84,6 +98,7 @@ class FtpClient {
   void* curl_ = nullptr;
   std::string host_, user_, password_;
   bool binary_ = true;
+  FtpTlsPolicy tls_;
   int inactiveTimeout_ = 3000;
   bool open_ = false;
   std::vector<std::string> cwd_;  // the current folder from the login folder ("/" first: from the root)

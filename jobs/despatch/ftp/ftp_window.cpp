@@ -72,6 +72,7 @@ class FtpWindow : public WindowManager {
  protected:
   int init() override {
     client_.setServer(settings_.server, settings_.user, settings_.password);
+    client_.setTls(jobs::ftpTlsPolicy());
     client_.setBinaryTransfer(true);
     client_.setInactiveTimeout(3000);
     takeUpEntry();
