@@ -1,4 +1,6 @@
 // The agent portal: home page, header, login. The footer is the client portal's.
+#include "web/agent/agent_pages.h"
+
 #include <memory>
 
 #include "platform/web/form_engine.h"
@@ -89,6 +91,7 @@ web::Routes agentRoutes() {
   r.addTag("DisplayLoginMessage", displayLoginMessage);
   r.addTag("PopupLoginMessage", popupLoginMessage);
   web::FormEngine::add(r, agentLoginForm(), {"agent_loginform"});
+  agent::addAgentJobPages(r);
   return r;
 }
 

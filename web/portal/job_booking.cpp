@@ -175,47 +175,6 @@ bool takeSuburb(FormCall& call, std::string_view key, const char* fieldName) {
   return true;
 }
 
-// The opened job's shipment lines (BrowseINV_DETAIL), listed inside the form; only
-// lines of a job of the session's account.
-std::shared_ptr<const web::ListDecl> shipmentLines() {
-  auto l = std::make_shared<web::ListDecl>();
-  l->procedure = "BrowseINV_DETAIL";
-  l->table = "inv_detail";
-  l->keyField = "IDET:POSITION";
-  l->keyColumn = "POSITION";
-  l->uniqueColumns = {"JOB_NO", "POSITION"};
-  auto column = [](const char* caption, const char* field, const char* sqlColumn, bool right = false,
-                   int places = -1) {
-    web::ListColumn c;
-    c.caption = caption;
-    c.field = field;
-    c.column = sqlColumn;
-    c.rightJustify = right;
-    if (places >= 0) c.format = [places](std::string_view v) { return showNumber(v, places, true); };
-    return c;
-  };
-  l->columns = {column("Description", "IDET:DESCRIPTION", "DESCRIPTION"),
-                column("Equipment Type", "IDET:CONT_TYPE", "CONT_TYPE"),
-                column("Container No.", "IDET:CONTAINER_NO", "CONTAINER_NO"),
-                column("Bill Of Lading", "IDET:BILL_OF_LADING", "BILL_OF_LADING"),
-                column("Items", "IDET:ITEMS", "ITEMS", true, 0),
-                column("Weight", "IDET:WEIGHT", "WEIGHT", true, 1),
-                column("Cubic Metres", "IDET:CUBIC", "CUBIC", true, 3),
-                column("Truck Registration", "IDET:TRUCK_REG", "TRUCK_REG")};
-  l->defaultOrder = "JOB_NO, POSITION";
-  l->emptyText = "No Shipment Lines found";
-  l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
-    const std::string account = currentAccount(ctx);
-    const std::string job = ctx.sessionValue("UpdateINV_Key");
-    if (account.empty() || job.empty() || job.size() > 10 || job.find_first_not_of("0123456789") != job.npos)
-      return std::nullopt;
-    return web::ListFilter{
-        "JOB_NO = ? AND EXISTS (SELECT 1 FROM inv WHERE inv.JOB_NO = ? AND CLIENT_CODE = ?)",
-        {std::stoull(job), std::stoull(job), account}};
-  };
-  return l;
-}
-
 std::vector<FormField> generalFields() {
   FormField type = field("INV:JOB_TYPE", "Job Type:", 3);
   type.kind = FieldKind::Select;
@@ -449,7 +408,8 @@ std::shared_ptr<const web::FormDecl> jobForm() {
              {"Pickup Details and  Delivery Details", addressFields()},
              {"Shipment Lines",
               {},
-              [lines = shipmentLines()](RequestContext& ctx, FormCall& call) {
+              [lines = shipmentLinesList("UpdateINV", "CLIENT_CODE", currentAccount)](RequestContext& ctx,
+                                                                                      FormCall& call) {
                 // A new job (a copy too) has no lines yet.
                 if (!call.adding()) web::ListEngine::draw(ctx, *lines);
               }},
