@@ -346,7 +346,9 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
   FormField instructions = shown("INV:DRIVER_INSTR", "", 254);
   instructions.kind = FieldKind::TextArea;
   std::vector<FormField> pod;
-  for (const auto& m : kMilestoneFields) {
+  // Picked up, delivered, then the customs milestones, as the form has always shown them.
+  for (const std::size_t i : {0, 3, 1, 2}) {
+    const MilestoneFields& m = kMilestoneFields[i];
     pod.push_back(agentField(m.date, m.datePrompt, 10, "dd/mm/yyyy"));
     pod.push_back(agentField(m.time, m.timePrompt, 5, "hh:mm", true));
   }
