@@ -59,6 +59,7 @@ void agentHeader(RequestContext& ctx) {
 std::shared_ptr<const web::FormDecl> agentLoginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "Agent_LoginForm";
+  f->loginRequired = false;  // the login itself
   f->tabs = {
       {"Login",
        {{"LOGIN_COY", "Agent Code", "Your assigned agent code", web::FieldKind::Text, 12, true},
