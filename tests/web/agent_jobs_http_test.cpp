@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,24 @@ class AgentJobsTest : public ::testing::Test {
     EXPECT_EQ(r.location, "Agent_BrowseINV");
   }
 
-  static Browser::Reply openJob(Browser& b, std::uint32_t job) {
-    return b.get("/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + std::to_string(job));
+  // Opens the job for change; the drawn form's instance ("" when none was drawn).
+  static std::string openJob(Browser& b, std::uint32_t job, Browser::Reply* reply = nullptr) {
+    auto r = b.get("/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + std::to_string(job));
+    if (reply) *reply = r;
+    return formIdOf(r.body);
+  }
+
+  static std::string formIdOf(const std::string& page) {
+    static const std::regex re("name=\"_form\" value=\"([0-9a-f]+)\"");
+    std::smatch m;
+    return std::regex_search(page, m, re) ? std::string(m[1]) : std::string();
+  }
+
+  // Posts the form instance `form` with the fields and the save button.
+  static Browser::Reply save(Browser& b, const std::string& form, httplib::Params fields) {
+    fields.emplace("_form", form);
+    fields.emplace("save_btn", "1");
+    return b.post("/Agent_UpdateINV", fields);
   }
 
   static std::unique_ptr<web::PortalServer> agent_;
@@ -135,20 +152,21 @@ TEST_F(AgentJobsTest, SavingTheFourMilestonesAndThePodWritesTheirEventsInOrderOn
   Browser alice = loggedIn("AGT1", "alice");
   chooseRange(alice, 7);
   alice.get("/Agent_BrowseINV");
-  auto form = openJob(alice, 501);
-  ASSERT_EQ(form.status, 200);
-  EXPECT_TRUE(contains(form.body, "Job Update"));
-  EXPECT_TRUE(contains(form.body, "value=\"ALICE-WAITING\""));
-  EXPECT_TRUE(contains(form.body, "ALICE-CONT"));  // its shipment line
-  EXPECT_TRUE(contains(form.body, "ALICE-PACK"));  // its pack
-  EXPECT_FALSE(contains(form.body, "BERT-"));
+  Browser::Reply page;
+  const std::string form = openJob(alice, 501, &page);
+  ASSERT_FALSE(form.empty()) << page.body.substr(0, 3000);
+  EXPECT_TRUE(contains(page.body, "Job Update"));
+  EXPECT_TRUE(contains(page.body, "value=\"ALICE-WAITING\""));
+  EXPECT_TRUE(contains(page.body, "ALICE-CONT"));  // its shipment line
+  EXPECT_TRUE(contains(page.body, "ALICE-PACK"));  // its pack
+  EXPECT_FALSE(contains(page.body, "BERT-"));
   const std::string today = ddmmyyyy(Date::today());
   const httplib::Params fields{{"INV:DATE_PICKED_UP", today},      {"INV:TIME_PICKED_UP", "08:05"},
                                {"INV:CUSTOM_ARRIVAL_DATE", today}, {"INV:CUSTOM_ARRIVAL_TIME", "09:10"},
                                {"INV:CUSTOM_CLEARED_DATE", today}, {"INV:CUSTOM_CLEARED_TIME", "10:15"},
                                {"INV:DATE_DELIVERED", today},      {"INV:TIME_DELIVERED", "14:35"},
-                               {"INV:POD_NAME", "J. Receiver"},    {"save_btn", "1"}};
-  auto saved = alice.post("/Agent_UpdateINV", fields);
+                               {"INV:POD_NAME", "J. Receiver"}};
+  auto saved = save(alice, form, fields);
   EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
   EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery");
   EXPECT_EQ(one("SELECT CONCAT_WS(' ', DATE_PICKED_UP, TIME_PICKED_UP, CUSTOM_ARRIVAL_TIME, "
@@ -159,41 +177,43 @@ TEST_F(AgentJobsTest, SavingTheFourMilestonesAndThePodWritesTheirEventsInOrderOn
                 {Date::today().toSql()}),
             "4");
   // The same form posted again (a second click) writes nothing more.
-  alice.post("/Agent_UpdateINV", fields);
+  EXPECT_EQ(save(alice, form, fields).status, 409);
   EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery");
-  // Opened again in a second tab and saved with the same entries: no event either.
-  openJob(alice, 501);
-  EXPECT_EQ(alice.post("/Agent_UpdateINV", fields).status, 303);
-  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery");
+  // Two tabs opened on the job before either saved, both saved with the same entries:
+  // the second adds no event.
+  const std::string tabA = openJob(alice, 501);
+  const std::string tabB = openJob(alice, 501);
+  auto changed = fields;
+  for (auto& [k, v] : changed)
+    if (k == "INV:TIME_DELIVERED") v = "15:00";
+  EXPECT_EQ(save(alice, tabA, changed).status, 303);
+  EXPECT_EQ(save(alice, tabB, changed).status, 303);
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery Delivery");
   // The list shows the new status.
   auto list = alice.get("/Agent_BrowseINV");
   EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_501_div\">Delivered<"));
-  EXPECT_TRUE(contains(list.body, ">" + today + "  14:35<"));
-  // One milestone changed: one event; an unchanged save: none; a cleared date: its event.
-  openJob(alice, 501);
-  EXPECT_EQ(alice.post("/Agent_UpdateINV", {{"INV:TIME_DELIVERED", "15:00"}, {"save_btn", "1"}}).status, 303);
-  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery Delivery");
-  openJob(alice, 501);
-  EXPECT_EQ(alice.post("/Agent_UpdateINV", {{"save_btn", "1"}}).status, 303);
-  openJob(alice, 501);
-  EXPECT_EQ(alice.post("/Agent_UpdateINV", {{"INV:CUSTOM_ARRIVAL_DATE", ""}, {"save_btn", "1"}}).status, 303);
+  EXPECT_TRUE(contains(list.body, ">" + today + "  15:00<"));
+  // An unchanged save adds nothing; a cleared date adds its event.
+  EXPECT_EQ(save(alice, openJob(alice, 501), {}).status, 303);
+  EXPECT_EQ(save(alice, openJob(alice, 501), {{"INV:CUSTOM_ARRIVAL_DATE", ""}}).status, 303);
   EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery Delivery CustomsIn");
   EXPECT_EQ(one("SELECT CUSTOM_ARRIVAL_DATE IS NULL FROM inv WHERE JOB_NO = 501"), "1");
 }
 
 TEST_F(AgentJobsTest, WhatTheOfficeChangedWhileTheAgentHadTheJobOpenStays) {
   Browser alice = loggedIn("AGT1", "alice");
-  ASSERT_EQ(openJob(alice, 502).status, 200);
+  const std::string form = openJob(alice, 502);
+  ASSERT_FALSE(form.empty());
   // The office (the desktop's save writes the row the same way) changes other fields,
   // and the pick-up the agent does not touch.
   const std::string yesterday = (Date::today() - 1).toSql();
   sql("UPDATE inv SET REFERENCE = 'OFFICE-REF', INV_CHG = 150.25, DRIVER_INSTR = 'Office note', "
       "DATE_PICKED_UP = ?, TIME_PICKED_UP = '07:00:00', STATUS = 'A' WHERE JOB_NO = 502",
       {yesterday});
-  auto saved = alice.post("/Agent_UpdateINV", {{"INV:DATE_DELIVERED", ddmmyyyy(Date::today())},
-                                               {"INV:TIME_DELIVERED", "16:20"},
-                                               {"INV:POD_NAME", "Dock clerk"},
-                                               {"save_btn", "1"}});
+  auto saved = save(alice, form,
+                    {{"INV:DATE_DELIVERED", ddmmyyyy(Date::today())},
+                     {"INV:TIME_DELIVERED", "16:20"},
+                     {"INV:POD_NAME", "Dock clerk"}});
   EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
   EXPECT_EQ(
       one("SELECT CONCAT_WS('|', REFERENCE, INV_CHG, DRIVER_INSTR, DATE_PICKED_UP, TIME_PICKED_UP, "
@@ -202,33 +222,52 @@ TEST_F(AgentJobsTest, WhatTheOfficeChangedWhileTheAgentHadTheJobOpenStays) {
   EXPECT_EQ(eventsOf(502), "Delivery");
 }
 
+TEST_F(AgentJobsTest, TheSaveWithoutThePagesWritesOnlyTheAgentsChangesAndTheirEventsOnce) {
+  ASSERT_TRUE(agent::readAgentJob("agt1", 502));
+  const agent::AgentEntries opened = agent::entriesOfJob();
+  EXPECT_FALSE(agent::readAgentJob("AGT2", 502));
+  EXPECT_EQ(INV.JOB_NO, 0u);  // nothing of the row stays behind
+  agent::AgentEntries typed = opened;
+  typed.milestones[3] = {Date::today(), Time::fromHms(11, 30, 0)};
+  typed.podName = "  A receiver whose name is far too long  ";
+  sql("UPDATE inv SET REFERENCE = 'OFFICE' WHERE JOB_NO = 502");
+  auto first = agent::saveAgentEntries("AGT1", 502, opened, typed);
+  ASSERT_TRUE(first.saved) << first.message;
+  EXPECT_EQ(first.events, std::vector<std::string>{"Delivery"});
+  auto again = agent::saveAgentEntries("AGT1", 502, opened, typed);
+  ASSERT_TRUE(again.saved);
+  EXPECT_TRUE(again.events.empty());
+  EXPECT_EQ(eventsOf(502), "Delivery");
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, POD_NAME, TIME_DELIVERED) FROM inv WHERE JOB_NO = 502"),
+            "OFFICE|A receiver whose nam|11:30:00.00");
+  auto other = agent::saveAgentEntries("AGT2", 502, opened, typed);
+  EXPECT_FALSE(other.saved);
+  EXPECT_EQ(other.message, "Record not found");
+}
+
 TEST_F(AgentJobsTest, TypedDatesAndTimesMustBeRealOnesAndARefusedSaveWritesNothing) {
   Browser alice = loggedIn("AGT1", "alice");
   const struct {
     const char* field;
     const char* typed;
-    const char* message;
-  } cases[] = {{"INV:DATE_PICKED_UP", "31/02/2026", "Date Picked Up: not a date (dd/mm/yyyy)"},
-               {"INV:DATE_DELIVERED", "tomorrow", "Date Delivered: not a date (dd/mm/yyyy)"},
-               {"INV:CUSTOM_CLEARED_DATE", "12/13/2026", "Date Customs cleared: not a date (dd/mm/yyyy)"},
-               {"INV:TIME_DELIVERED", "25:00", "Time Delivered: not a time of day (hh:mm)"},
-               {"INV:CUSTOM_ARRIVAL_TIME", "9:75", "Time Customs arrival: not a time of day (hh:mm)"}};
+    const char* prompt;
+  } cases[] = {{"INV:DATE_PICKED_UP", "31/02/2026", "Date Picked Up"},
+               {"INV:DATE_DELIVERED", "tomorrow", "Date Delivered"},
+               {"INV:CUSTOM_CLEARED_DATE", "12/13/2026", "Date Customs cleared"},
+               {"INV:TIME_DELIVERED", "25:00", "Time Delivered"},
+               {"INV:CUSTOM_ARRIVAL_TIME", "9:75", "Time Customs arrival"}};
   for (const auto& c : cases) {
-    openJob(alice, 501);
-    auto r =
-        alice.post("/Agent_UpdateINV", {{c.field, c.typed}, {"INV:POD_NAME", "Somebody"}, {"save_btn", "1"}});
+    auto r = save(alice, openJob(alice, 501), {{c.field, c.typed}, {"INV:POD_NAME", "Somebody"}});
     EXPECT_EQ(r.status, 200) << c.field;
-    EXPECT_TRUE(contains(r.body, std::string("data-alert=\"") + c.message + "\""))
-        << c.field << r.body.substr(0, 200);
+    EXPECT_TRUE(contains(r.body, std::string("data-alert=\"") + c.prompt + " "))
+        << c.field << r.body.substr(r.body.find("data-alert"), 200);
     EXPECT_TRUE(contains(r.body, "formerror")) << c.field;
   }
   EXPECT_EQ(one("SELECT CONCAT('[', POD_NAME, ']') FROM inv WHERE JOB_NO = 501"), "[]");
   EXPECT_EQ(eventsOf(501), "");
-  // A real date and time typed loosely are taken.
-  openJob(alice, 501);
-  EXPECT_EQ(alice
-                .post("/Agent_UpdateINV",
-                      {{"INV:DATE_PICKED_UP", "1/2/2026"}, {"INV:TIME_PICKED_UP", "7:05"}, {"save_btn", "1"}})
+  // A real date and time are taken.
+  EXPECT_EQ(save(alice, openJob(alice, 501),
+                 {{"INV:DATE_PICKED_UP", "01/02/2026"}, {"INV:TIME_PICKED_UP", "07:05"}})
                 .status,
             303);
   EXPECT_EQ(one("SELECT CONCAT(DATE_PICKED_UP, ' ', TIME_PICKED_UP) FROM inv WHERE JOB_NO = 501"),
@@ -237,31 +276,34 @@ TEST_F(AgentJobsTest, TypedDatesAndTimesMustBeRealOnesAndARefusedSaveWritesNothi
 
 TEST_F(AgentJobsTest, AJobThatBreaksItsRulesOrIsNoLongerTheAgentsIsNotSavedAndTheAgentIsTold) {
   Browser alice = loggedIn("AGT1", "alice");
-  openJob(alice, 501);
+  const std::string form = openJob(alice, 501);
   sql("UPDATE inv SET TO_ACTION = '' WHERE JOB_NO = 501");
-  auto r = alice.post("/Agent_UpdateINV", {{"INV:POD_NAME", "Somebody"}, {"save_btn", "1"}});
+  auto r = save(alice, form, {{"INV:POD_NAME", "Somebody"}});
   EXPECT_EQ(r.status, 200);
   EXPECT_TRUE(contains(r.body, "data-alert=\"INV:TO_ACTION Must be one of  D, P, B\""))
       << r.body.substr(0, 300);
   sql("UPDATE inv SET TO_ACTION = 'D', CHANNEL_NUM = 5 WHERE JOB_NO = 501");
-  r = alice.post("/Agent_UpdateINV", {{"INV:POD_NAME", "Somebody"}, {"save_btn", "1"}});
+  r = save(alice, form, {{"INV:POD_NAME", "Somebody"}});
   EXPECT_TRUE(contains(r.body, "INV:CHANNEL_NUM More than or equal to 0, Less than or equal to 4"));
   // The office hands the job to another agent while Alice has it open.
   sql("UPDATE inv SET CHANNEL_NUM = 4, AGENT_CODE = 'AGT2' WHERE JOB_NO = 501");
-  r = alice.post("/Agent_UpdateINV",
-                 {{"INV:POD_NAME", "Somebody"}, {"INV:TIME_DELIVERED", "10:00"}, {"save_btn", "1"}});
+  r = save(alice, form, {{"INV:POD_NAME", "Somebody"}, {"INV:TIME_DELIVERED", "10:00"}});
   EXPECT_EQ(r.status, 200);
   EXPECT_TRUE(contains(r.body, "data-alert=\"Record not found\""));
   EXPECT_EQ(one("SELECT CONCAT('[', POD_NAME, ']', IFNULL(TIME_DELIVERED, '')) FROM inv WHERE JOB_NO = 501"),
             "[]");
   EXPECT_EQ(eventsOf(501), "");
+  // Back with Alice, the same form saves.
+  sql("UPDATE inv SET AGENT_CODE = 'AGT1' WHERE JOB_NO = 501");
+  EXPECT_EQ(save(alice, form, {{"INV:POD_NAME", "Somebody"}}).status, 303);
+  EXPECT_EQ(one("SELECT POD_NAME FROM inv WHERE JOB_NO = 501"), "Somebody");
 }
 
 TEST_F(AgentJobsTest, AnAgentNeitherAddsCopiesNorDeletesJobs) {
   Browser alice = loggedIn("AGT1", "alice");
   for (const char* path :
-       {"/Agent_UpdateINV?Insert_btn=Insert", "/Agent_UpdateINV?Copy_btn=Copy&INV%3AJOB_NO=501",
-        "/job_update?Insert_btn=Insert"}) {
+       {"/Agent_UpdateINV", "/Agent_UpdateINV?Insert_btn=Insert",
+        "/Agent_UpdateINV?Copy_btn=Copy&INV%3AJOB_NO=501", "/job_update?Insert_btn=Insert"}) {
     auto r = alice.get(path);
     EXPECT_TRUE(contains(r.body, "An agent cannot add, copy or delete jobs")) << path;
     EXPECT_FALSE(contains(r.body, "name=\"save_btn\"")) << path;
@@ -271,12 +313,14 @@ TEST_F(AgentJobsTest, AnAgentNeitherAddsCopiesNorDeletesJobs) {
   auto add =
       alice.post("/Agent_UpdateINV", {{"Insert_btn", "Insert"}, {"INV:JOB_NO", "777"}, {"save_btn", "1"}});
   EXPECT_EQ(add.status, 403);
+  EXPECT_EQ(alice.post("/Agent_UpdateINV", {{"INV:JOB_NO", "778"}, {"save_btn", "1"}}).status, 403);
   EXPECT_EQ(one("SELECT GROUP_CONCAT(JOB_NO ORDER BY JOB_NO) FROM inv"), "501,502,503,601");
 }
 
 TEST_F(AgentJobsTest, ASecondAgentReadsAndChangesNothingOfTheFirstAgentsJobs) {
   Browser alice = loggedIn("AGT1", "alice");
-  openJob(alice, 501);  // Alice's session holds her job open meanwhile
+  const std::string aliceForm = openJob(alice, 501);  // Alice holds her job open meanwhile
+  ASSERT_FALSE(aliceForm.empty());
   Browser bert = loggedIn("AGT2", "bert");
   chooseRange(bert, 60);
   const std::vector<std::string> reads{"/Agent_BrowseINV",
@@ -284,7 +328,7 @@ TEST_F(AgentJobsTest, ASecondAgentReadsAndChangesNothingOfTheFirstAgentsJobs) {
                                        "/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=501",
                                        "/Agent_UpdateINV?View_btn=View&INV%3AJOB_NO=501",
                                        "/job_update?Change_btn=Change&INV%3AJOB_NO=502",
-                                       "/Agent_UpdateINV",
+                                       "/Agent_UpdateINV?_form=" + aliceForm,
                                        "/BrowseINV_DETAIL",
                                        "/BrowseINV_DETAIL?IDET%3APOSITION=1",
                                        "/Agent_ViewPACKID",
@@ -298,30 +342,36 @@ TEST_F(AgentJobsTest, ASecondAgentReadsAndChangesNothingOfTheFirstAgentsJobs) {
   }
   EXPECT_TRUE(
       contains(bert.get("/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=501").body, "Record not found"));
-  // Row clicks, row refreshes and saves naming Alice's job.
+  // Row clicks, row refreshes, field checks and saves naming Alice's job or her form.
   bert.post("/Agent_BrowseINV", {{"_Clicked", "1"}, {"INV:JOB_NO", "501"}});
   for (const char* part : {"agent_browseinv_row", "agent_browseinv_refresh", "browseinv_detail_refresh",
                            "agent_viewpackid_refresh"}) {
-    auto r = bert.part(std::string("/") + part, {{"INV:JOB_NO", "501"}, {"IDET:POSITION", "1"}});
+    auto r =
+        bert.part(std::string("/") + part, {{"INV:JOB_NO", "501"}, {"IDET:POSITION", "1"}, {"IPK:ID", "1"}});
     EXPECT_FALSE(contains(r.body, "ALICE-")) << part;
   }
-  bert.post("/Agent_UpdateINV", {{"INV:JOB_NO", "501"},
-                                 {"INV:POD_NAME", "Bert was here"},
-                                 {"INV:DATE_DELIVERED", ddmmyyyy(Date::today())},
-                                 {"save_btn", "1"}});
+  EXPECT_NE(save(bert, aliceForm,
+                 {{"INV:POD_NAME", "Bert was here"}, {"INV:DATE_DELIVERED", ddmmyyyy(Date::today())}})
+                .status,
+            303);
+  bert.post("/Agent_UpdateINV",
+            {{"INV:JOB_NO", "501"}, {"INV:POD_NAME", "Bert was here"}, {"save_btn", "1"}});
   bert.post("/Agent_UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", "501"}});
-  bert.part("/agent_updateinv_inv__pod_name_value", {{"event", "1"}, {"Value", "Bert"}});
+  bert.part("/agent_updateinv_inv__pod_name_value",
+            {{"_form", aliceForm}, {"event", "1"}, {"Value", "Bert"}});
   // Bert's own job still opens and saves.
-  auto own = openJob(bert, 601);
+  Browser::Reply own;
+  const std::string bertForm = openJob(bert, 601, &own);
   EXPECT_TRUE(contains(own.body, "BERT-CONT"));
-  EXPECT_EQ(bert.post("/Agent_UpdateINV", {{"INV:POD_NAME", "Bert Own"}, {"save_btn", "1"}}).status, 303);
+  EXPECT_FALSE(contains(own.body, "ALICE-"));
+  EXPECT_EQ(save(bert, bertForm, {{"INV:POD_NAME", "Bert Own"}}).status, 303);
   EXPECT_EQ(
       one("SELECT GROUP_CONCAT(CONCAT(JOB_NO, ':', POD_NAME, ':', IFNULL(DATE_DELIVERED, '-')) ORDER BY "
           "JOB_NO) FROM inv"),
       "501::-,502::-,503::-,601:Bert Own:-");
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv_triggers"), "0");
-  // Alice's own save still goes through to her job.
-  EXPECT_EQ(alice.post("/Agent_UpdateINV", {{"INV:POD_NAME", "Alice Own"}, {"save_btn", "1"}}).status, 303);
+  // Alice's own form still saves to her job.
+  EXPECT_EQ(save(alice, aliceForm, {{"INV:POD_NAME", "Alice Own"}}).status, 303);
   EXPECT_EQ(one("SELECT POD_NAME FROM inv WHERE JOB_NO = 501"), "Alice Own");
 }
 

@@ -8,6 +8,7 @@
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
 #include "platform/web/list_engine.h"
+#include "platform/web/record_page.h"
 #include "web/agent/agent_jobs.h"
 #include "web/agent/agent_pages.h"
 #include "web/portal/job_pages.h"
@@ -24,27 +25,6 @@ namespace {
 
 constexpr const char* kAgentForm = "Agent_UpdateINV";
 constexpr const char* kAgentRefusal = "An agent cannot add, copy or delete jobs: the office books them.";
-constexpr const char* kNotADate = "not a date (dd/mm/yyyy)";
-constexpr const char* kNotATime = "not a time of day (hh:mm)";
-
-// The four milestones' fields on the form, in the events' order, with their prompts.
-struct MilestoneFields {
-  const char* date;
-  const char* datePrompt;
-  const char* time;
-  const char* timePrompt;
-};
-constexpr MilestoneFields kMilestoneFields[] = {
-    {"INV:DATE_PICKED_UP", "Date Picked Up", "INV:TIME_PICKED_UP", "Time Picked Up"},
-    {"INV:CUSTOM_ARRIVAL_DATE", "Date Customs arrival", "INV:CUSTOM_ARRIVAL_TIME", "Time Customs arrival"},
-    {"INV:CUSTOM_CLEARED_DATE", "Date Customs cleared", "INV:CUSTOM_CLEARED_TIME", "Time Customs cleared"},
-    {"INV:DATE_DELIVERED", "Date Delivered", "INV:TIME_DELIVERED", "Time Delivered"}};
-// The session values that keep the milestones as the form opened them.
-constexpr const char* kOpenedNames[4][2] = {{"SAVE_PU_DATE", "SAVE_PU_TIME"},
-                                            {"SAVE_CA_DATE", "SAVE_CA_TIME"},
-                                            {"SAVE_CC_DATE", "SAVE_CC_TIME"},
-                                            {"SAVE_DEL_DATE", "SAVE_DEL_TIME"}};
-constexpr const char* kOpenedPod = "SAVE_POD_NAME";
 
 FormField agentField(const char* name, const char* prompt, int width, const char* comment = "",
                      bool beside = false) {
@@ -54,14 +34,6 @@ FormField agentField(const char* name, const char* prompt, int width, const char
   f.width = width;
   f.comment = comment;
   f.sameRow = beside;
-  return f;
-}
-
-// A field the agent only reads.
-FormField shown(const char* name, const char* prompt, int width, bool beside = false,
-                const char* comment = "") {
-  FormField f = agentField(name, prompt, width, comment, beside);
-  f.readOnly = true;
   return f;
 }
 
@@ -221,177 +193,105 @@ std::shared_ptr<const web::ListDecl> packIdList() {
 
 // ---- The job form ----
 
-// A side's company, first two lines and city/town from the job's client's address
-// book when the job's company names an address-book row by its id.
-void addressBookSide(FormCall& call, const std::string& client, const char* side) {
-  const std::string company(web::clipRight(call.field(std::string("INV:") + side + "_DET1")));
-  const auto id = jobNumberOf(company);
-  if (!id) return;
-  db::Statement st;
-  if (!st.run("SELECT DET1, DET2, DET3, LOC FROM pudeladdr WHERE REC_ID = ? AND CLIENT_CODE = ?",
-              {*id, client}) ||
-      !st.fetch())
-    return;
-  const std::string p = std::string("INV:") + side;
-  call.fields.set(p + "_DET1", std::string(web::clipRight(st.text(1).value_or(""))));
-  call.fields.set(p + "_DET2", std::string(web::clipRight(st.text(2).value_or(""))));
-  call.fields.set(p + "_DET3", std::string(web::clipRight(st.text(3).value_or(""))));
-  call.fields.set(p + "_LOC", std::string(web::clipRight(st.text(4).value_or(""))));
+// The session value by which the lists inside the form pick the form's job.
+std::string formJobKey() { return std::string(kAgentForm) + "_Key"; }
+
+// A list inside the form: the lines or packs of the job the form's instance opened.
+std::function<void(RequestContext&, FormCall&)> listOfFormJob(std::shared_ptr<const web::ListDecl> list) {
+  return [list](RequestContext& ctx, FormCall& call) {
+    if (call.rowKey.empty()) return;
+    ctx.setSessionValue(formJobKey(), call.rowKey);
+    ctx.setSessionValue("INV:JOB_NO", call.rowKey);
+    web::ListEngine::draw(ctx, *list);
+  };
 }
 
-std::string amountText(const Decimal& d, const char* pic) { return format(d.toString(), pic); }
-
-std::string trimmedLeft(std::string s) {
-  const auto at = s.find_first_not_of(' ');
-  return at == std::string::npos ? std::string() : s.substr(at);
+FormField beside(FormField f) {
+  f.sameRow = true;
+  return f;
 }
 
-// The job in INV as the form shows it; the milestones and POD name as it opened them
-// are kept for the save.
-void agentJobToFields(RequestContext& ctx, FormCall& call) {
-  auto& f = call.fields;
-  f.set("INV:JOB_NO", std::to_string(INV.JOB_NO));
-  f.set("INV:JOB_SOURCE", INV.JOB_SOURCE.clip());
-  f.set("INV:JOB_DATE", portal::showDate(INV.JOB_DATE));
-  f.set("INV:JOB_TYPE", INV.JOB_TYPE.clip());
-  f.set("INV:TIME_READY", portal::showTime(INV.TIME_READY));
-  f.set("INV:SERVICE_TYPE", INV.SERVICE_TYPE.clip());
-  f.set("INV:REFERENCE", INV.REFERENCE.clip());
-  f.set("INV:CUSTOMS_FORMALITY", INV.CUSTOMS_FORMALITY.clip());
-  f.set("INV:XREF_JOB_NO", INV.XREF_JOB_NO.clip());
-  f.set("INV:CUSTOM_CLEARED_BY", INV.CUSTOM_CLEARED_BY.clip());
-  f.set("INV:FR_DET1", INV.FR_DET1.clip());
-  f.set("INV:FR_DET2", INV.FR_DET2.clip());
-  f.set("INV:FR_DET3", INV.FR_DET3.clip());
-  f.set("INV:FR_DET4", INV.FR_DET4.clip());
-  f.set("INV:FR_LOC", INV.FR_LOC.clip());
-  f.set("INV:TO_DET1", INV.TO_DET1.clip());
-  f.set("INV:TO_DET2", INV.TO_DET2.clip());
-  f.set("INV:TO_DET3", INV.TO_DET3.clip());
-  f.set("INV:TO_DET4", INV.TO_DET4.clip());
-  f.set("INV:TO_LOC", INV.TO_LOC.clip());
-  f.set("INV:ITEMS", trimmedLeft(format(INV.ITEMS, "@n4")));
-  f.set("INV:WEIGHT", trimmedLeft(amountText(INV.WEIGHT.value(), "@n8.1")));
-  f.set("INV:CUBIC", trimmedLeft(amountText(INV.CUBIC.value(), "@n7.3")));
-  f.set("INV:DRIVER_INSTR", INV.DRIVER_INSTR.clip());
-  const AgentEntries opened = entriesOfJob();
-  for (std::size_t i = 0; i < 4; ++i) {
-    f.set(kMilestoneFields[i].date, portal::showDate(opened.milestones[i].date));
-    f.set(kMilestoneFields[i].time, portal::showTime(opened.milestones[i].time));
-    ctx.setSessionValue(kOpenedNames[i][0], milestoneDateText(opened.milestones[i].date));
-    ctx.setSessionValue(kOpenedNames[i][1], milestoneTimeText(opened.milestones[i].time));
-  }
-  f.set("INV:POD_NAME", opened.podName);
-  ctx.setSessionValue(kOpenedPod, opened.podName);
-  const std::string client(web::clipRight(INV.CLIENT_CODE.clip()));
-  addressBookSide(call, client, "FR");
-  addressBookSide(call, client, "TO");
-  // The lists inside the form pick this job.
-  ctx.setSessionValue("INV:JOB_NO", std::to_string(INV.JOB_NO));
-}
-
-AgentEntries openedEntries(const RequestContext& ctx) {
-  AgentEntries e;
-  for (std::size_t i = 0; i < 4; ++i) {
-    e.milestones[i].date = Date::fromSql(ctx.sessionValue(kOpenedNames[i][0]));
-    const std::string t = ctx.sessionValue(kOpenedNames[i][1]);
-    e.milestones[i].time = readTypedTime(t).time.value_or(Time());
-  }
-  e.podName = ctx.sessionValue(kOpenedPod);
-  return e;
-}
-
-// The agent's typed dates and times: real ones, each refused on its own field.
-void checkTypedMilestones(RequestContext&, FormCall& call) {
-  if (call.action != 2) return;
-  for (const auto& m : kMilestoneFields) {
-    if (!readTypedDate(call.field(m.date)).valid)
-      call.fail(m.date, std::string(m.datePrompt) + ": " + kNotADate);
-    if (!readTypedTime(call.field(m.time)).valid)
-      call.fail(m.time, std::string(m.timePrompt) + ": " + kNotATime);
-  }
-}
-
-void saveTypedMilestones(RequestContext& ctx, FormCall& call) {
-  if (call.action != 2) return;
-  AgentEntries typed;
-  for (std::size_t i = 0; i < 4; ++i) {
-    typed.milestones[i].date = readTypedDate(call.field(kMilestoneFields[i].date)).date.value_or(Date());
-    typed.milestones[i].time = readTypedTime(call.field(kMilestoneFields[i].time)).time.value_or(Time());
-  }
-  typed.podName = call.field("INV:POD_NAME");
-  const auto job = jobNumberOf(ctx.sessionValue(std::string(kAgentForm) + "_Key"));
-  const AgentSave result = saveAgentEntries(sessionAgent(ctx), job.value_or(0), openedEntries(ctx), typed);
-  if (!result.saved) {
-    call.fail(result.field.empty() ? "INV:POD_NAME" : result.field, result.message);
-    return;
-  }
-  // What the save wrote is what a later save of this job starts from.
-  const AgentEntries now = entriesOfJob();
-  for (std::size_t i = 0; i < 4; ++i) {
-    ctx.setSessionValue(kOpenedNames[i][0], milestoneDateText(now.milestones[i].date));
-    ctx.setSessionValue(kOpenedNames[i][1], milestoneTimeText(now.milestones[i].time));
-  }
-  ctx.setSessionValue(kOpenedPod, now.podName);
+FormField commented(FormField f, const char* comment) {
+  f.comment = comment;
+  return f;
 }
 
 std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::ListDecl> lines,
                                                   std::shared_ptr<const web::ListDecl> packs) {
+  using R = dict::INV_Record;
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = kAgentForm;
   f->heading = "Job Update";
   f->loginRequired = true;
   f->cancelButton = true;
-  f->keyField = "INV:JOB_NO";
-  FormField instructions = shown("INV:DRIVER_INSTR", "", 254);
-  instructions.kind = FieldKind::TextArea;
-  std::vector<FormField> pod;
-  // Picked up, delivered, then the customs milestones, as the form has always shown them.
-  for (const std::size_t i : {0, 3, 1, 2}) {
-    const MilestoneFields& m = kMilestoneFields[i];
-    pod.push_back(agentField(m.date, m.datePrompt, 10, "dd/mm/yyyy"));
-    pod.push_back(agentField(m.time, m.timePrompt, 5, "hh:mm", true));
-  }
-  pod.push_back(agentField("INV:POD_NAME", "POD Name", 20));
-  f->tabs = {
-      {"General Job Details",
-       {shown("INV:JOB_NO", "Job No.", 10),
-        shown("INV:JOB_SOURCE", "Job Class", 7, true, "Must be one of  Local, Import, Export, Transit"),
-        shown("INV:JOB_DATE", "Job Date", 10, false, "dd/mm/yyyy"),
-        shown("INV:JOB_TYPE", "Job Type:", 3, true, "Must be one of  LCL, FCL, LTL, FTL, LD, OTH"),
-        shown("INV:TIME_READY", "Time Ready", 5), shown("INV:SERVICE_TYPE", "Service Type:", 30, true),
-        shown("INV:REFERENCE", "Reference", 20),
-        shown("INV:CUSTOMS_FORMALITY", "Customs Formalities:", 30, true),
-        shown("INV:XREF_JOB_NO", "XRef Job No.:", 10),
-        shown("INV:CUSTOM_CLEARED_BY", "Customs Clearance:", 5, true)}},
-      {"Pickup Details and  Delivery Details",
-       {shown("INV:FR_DET1", "From Company", 30), shown("INV:TO_DET1", "To Company", 30, true),
-        shown("INV:FR_DET2", "From Address", 30), shown("INV:TO_DET2", "To Address", 30, true),
-        shown("INV:FR_DET3", "", 30), shown("INV:TO_DET3", "", 30, true), shown("INV:FR_DET4", "", 30),
-        shown("INV:TO_DET4", "", 30, true), shown("INV:FR_LOC", "City/Town", 30),
-        shown("INV:TO_LOC", "City/Town", 30, true)}},
-      {"Shipment Lines", {}, [lines](RequestContext& ctx, FormCall&) { web::ListEngine::draw(ctx, *lines); }},
-      {"Total Quantities",
-       {shown("INV:ITEMS", "Total Items", 4), shown("INV:WEIGHT", "Total Weight (in Kgs)", 9, true),
-        shown("INV:CUBIC", "Total Cubic Metres", 9, true)}},
-      {"Driver Instructions and Pack ID's",
-       {instructions},
-       [packs](RequestContext& ctx, FormCall&) { web::ListEngine::draw(ctx, *packs); }},
-      {"POD Details", pod}};
-  f->load = [](RequestContext& ctx, FormCall& call, std::string_view key) {
-    const auto job = jobNumberOf(key);
-    if (!job || !readAgentJob(sessionAgent(ctx), *job)) return false;
-    agentJobToFields(ctx, call);
-    return true;
+  web::RecordPage<R> page(*f, ACCESS_INV, INV);
+  page.key(&R::JOB_NO, R::JOB_NO_KEY);
+  // A job opens only while it is the session's agent's.
+  page.owned([](RequestContext& ctx) {
+    const std::string agent = sessionAgent(ctx);
+    return !agent.empty() && agentCodeOf(INV.AGENT_CODE.clip()) == agent;
+  });
+  // The save: only while the job as it stands is still the agent's and keeps its rules;
+  // the columns the agent typed differently are written by the page, then the events of
+  // the milestones that write changed, in the same transaction.
+  page.source().beforeUpdate = [](RequestContext& ctx, FormCall& call, const void* stored) {
+    AgentSave refusal;
+    if (!agentMayWrite(*static_cast<const R*>(stored), sessionAgent(ctx), refusal))
+      call.fail(refusal.field.empty() ? "INV:POD_NAME" : refusal.field, refusal.message);
   };
-  f->validate = checkTypedMilestones;
-  f->saved = saveTypedMilestones;
+  page.source().afterUpdate = [](RequestContext&, FormCall& call, const void* stored) {
+    if (!writeMilestoneEvents(*static_cast<const R*>(stored)))
+      call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
+  };
+  FormField instructions = page.shown(&R::DRIVER_INSTR, "");
+  instructions.kind = FieldKind::TextArea;
+  const auto date = [&](Date R::*member, const char* prompt, bool blank) {
+    return page.field(member, prompt, blank ? "@D6B" : "@D6", "dd/mm/yyyy");
+  };
+  const auto time = [&](Time R::*member, const char* prompt) {
+    return beside(page.field(member, prompt, "@T1b", "hh:mm"));
+  };
+  f->tabs = {{"General Job Details",
+              {page.shown(&R::JOB_NO, "Job No.", "@n_10"),
+               beside(commented(page.shown(&R::JOB_SOURCE, "Job Class"),
+                                "Must be one of  Local, Import, Export, Transit")),
+               commented(page.shown(&R::JOB_DATE, "Job Date", "@D6"), "dd/mm/yyyy"),
+               beside(commented(page.shown(&R::JOB_TYPE, "Job Type:"),
+                                "Must be one of  LCL, FCL, LTL, FTL, LD, OTH")),
+               page.shown(&R::TIME_READY, "Time Ready", "@T1"),
+               beside(page.shown(&R::SERVICE_TYPE, "Service Type:")), page.shown(&R::REFERENCE, "Reference"),
+               beside(page.shown(&R::CUSTOMS_FORMALITY, "Customs Formalities:")),
+               page.shown(&R::XREF_JOB_NO, "XRef Job No.:"),
+               beside(page.shown(&R::CUSTOM_CLEARED_BY, "Customs Clearance:"))}},
+             {"Pickup Details and  Delivery Details",
+              {page.shown(&R::FR_DET1, "From Company"), beside(page.shown(&R::TO_DET1, "To Company")),
+               page.shown(&R::FR_DET2, "From Address"), beside(page.shown(&R::TO_DET2, "To Address")),
+               page.shown(&R::FR_DET3, ""), beside(page.shown(&R::TO_DET3, "")), page.shown(&R::FR_DET4, ""),
+               beside(page.shown(&R::TO_DET4, "")), page.shown(&R::FR_LOC, "City/Town"),
+               beside(page.shown(&R::TO_LOC, "City/Town"))}},
+             {"Shipment Lines", {}, listOfFormJob(lines)},
+             {"Total Quantities",
+              {page.shown(&R::ITEMS, "Total Items", "@n4"),
+               beside(page.shown(&R::WEIGHT, "Total Weight (in Kgs)", "@n8.1")),
+               beside(page.shown(&R::CUBIC, "Total Cubic Metres", "@n7.3"))}},
+             {"Driver Instructions and Pack ID's", {instructions}, listOfFormJob(packs)},
+             // Picked up, delivered, then the customs milestones, as the form has always shown them.
+             {"POD Details",
+              {date(&R::DATE_PICKED_UP, "Date Picked Up", true), time(&R::TIME_PICKED_UP, "Time Picked Up"),
+               date(&R::DATE_DELIVERED, "Date Delivered", false), time(&R::TIME_DELIVERED, "Time Delivered"),
+               date(&R::CUSTOM_ARRIVAL_DATE, "Date Customs arrival", false),
+               time(&R::CUSTOM_ARRIVAL_TIME, "Time Customs arrival"),
+               date(&R::CUSTOM_CLEARED_DATE, "Date Customs cleared", false),
+               time(&R::CUSTOM_CLEARED_TIME, "Time Customs cleared"),
+               page.field(&R::POD_NAME, "POD Name", "@s20")}}};
   return f;
 }
 
-// An insert, a copy or a delete asked of the agent's job form.
+// The agent's form opens a job handed to the agent for change or view, or goes on with
+// a form it drew; an insert, a copy or a delete is the office's.
 bool asksNewOrGone(const RequestContext& ctx) {
-  return ctx.hasValue("Insert_btn") || ctx.hasValue("Copy_btn") || ctx.hasValue("Delete_btn");
+  if (ctx.hasValue("Insert_btn") || ctx.hasValue("Copy_btn") || ctx.hasValue("Delete_btn")) return true;
+  return !ctx.isPost() && !ctx.hasValue("Change_btn") && !ctx.hasValue("View_btn") && !ctx.hasValue("_form");
 }
 
 void refuse(RequestContext& ctx) {

@@ -71,9 +71,18 @@ StampFields fieldsOf(dict::INV_Record& job, Milestone m) {
   return {&job.DATE_DELIVERED, &job.TIME_DELIVERED};
 }
 
-MilestoneStamp stampOf(dict::INV_Record job, Milestone m) {
-  const StampFields f = fieldsOf(job, m);
-  return {*f.date, *f.time};
+MilestoneStamp stampOf(const dict::INV_Record& job, Milestone m) {
+  switch (m) {
+    case Milestone::PickUp:
+      return {job.DATE_PICKED_UP, job.TIME_PICKED_UP};
+    case Milestone::CustomsIn:
+      return {job.CUSTOM_ARRIVAL_DATE, job.CUSTOM_ARRIVAL_TIME};
+    case Milestone::CustomsOut:
+      return {job.CUSTOM_CLEARED_DATE, job.CUSTOM_CLEARED_TIME};
+    case Milestone::Delivery:
+      break;
+  }
+  return {job.DATE_DELIVERED, job.TIME_DELIVERED};
 }
 
 void setStamp(dict::INV_Record& job, Milestone m, const MilestoneStamp& s) {
@@ -126,6 +135,46 @@ std::string cutTo(std::string_view text, std::size_t n) {
 }
 
 }  // namespace
+
+bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, AgentSave& refusal) {
+  const std::string code = agentCodeOf(agent);
+  if (code.empty() || agentCodeOf(stored.AGENT_CODE.clip()) != code) {
+    refusal.field.clear();
+    refusal.message = "Record not found";
+    return false;
+  }
+  return jobKeepsItsRules(stored, refusal);
+}
+
+bool writeMilestoneEvents(const dict::INV_Record& before, std::vector<std::string>* events) {
+  db::Statement st;
+  if (!st.run("SELECT DATE_PICKED_UP, TIME_PICKED_UP, CUSTOM_ARRIVAL_DATE, CUSTOM_ARRIVAL_TIME, "
+              "CUSTOM_CLEARED_DATE, CUSTOM_CLEARED_TIME, DATE_DELIVERED, TIME_DELIVERED FROM inv WHERE "
+              "JOB_NO = ?",
+              {before.JOB_NO}) ||
+      !st.fetch())
+    return false;
+  std::array<MilestoneStamp, 4> now{};
+  for (int i = 0; i < 4; ++i) {
+    now[static_cast<std::size_t>(i)].date = Date::fromSql(st.text(2 * i + 1).value_or(""));
+    now[static_cast<std::size_t>(i)].time = Time::fromSql(st.text(2 * i + 2).value_or(""));
+  }
+  st.closeCursor();
+  int h = 0, mi = 0, sec = 0, hs = 0;
+  Time::now().toHms(h, mi, sec, hs);
+  const std::string today = Date::today().toSql();
+  const std::string at = Time::fromHms(h, mi, sec).toSql();
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (sameStamp(stampOf(before, static_cast<Milestone>(i)), now[i])) continue;
+    db::Statement insert;
+    if (!insert.run(
+            "INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?, ?)",
+            {before.JOB_NO, std::string(kMilestoneActions[i]), today, at}))
+      return false;
+    if (events) events->emplace_back(kMilestoneActions[i]);
+  }
+  return true;
+}
 
 std::string milestoneDateText(Date date) { return date.empty() ? std::string() : date.toSql(); }
 
@@ -212,9 +261,10 @@ AgentSave saveAgentEntries(std::string_view agent, std::uint32_t jobNo, const Ag
                            const AgentEntries& typed) {
   AgentSave out;
   const std::string code = agentCodeOf(agent);
+  constexpr const char* kNotSaved = "The job could not be saved. Please try again.";
   db::Transaction tx;
   if (!tx.ok()) {
-    out.message = "The job could not be saved. Please try again.";
+    out.message = kNotSaved;
     return out;
   }
   // The row as it stands, held until the commit: only the agent's own job.
@@ -227,45 +277,24 @@ AgentSave saveAgentEntries(std::string_view agent, std::uint32_t jobNo, const Ag
     return out;
   }
   const dict::INV_Record stored = INV;
-  if (!jobKeepsItsRules(stored, out)) return out;
+  if (!agentMayWrite(stored, code, out)) return out;
   dict::INV_Record job = stored;
-  std::vector<std::string> events;
   for (std::size_t i = 0; i < typed.milestones.size(); ++i) {
-    const auto m = static_cast<Milestone>(i);
     // A milestone the agent left as it was opened keeps what the row holds now.
-    if (sameStamp(opened.milestones[i], typed.milestones[i])) continue;
-    if (!sameStamp(stampOf(stored, m), typed.milestones[i])) events.emplace_back(kMilestoneActions[i]);
-    setStamp(job, m, typed.milestones[i]);
+    if (!sameStamp(opened.milestones[i], typed.milestones[i]))
+      setStamp(job, static_cast<Milestone>(i), typed.milestones[i]);
   }
   const std::string pod = cutTo(typed.podName, 20);
   if (pod != cutTo(opened.podName, 20)) job.POD_NAME = pod;
-  db::DbError failed;
   if (!table::updateColumns(dict::INV_meta, table::changedFields(dict::INV_meta, &stored, &job), &job,
-                            "JOB_NO = ? AND AGENT_CODE = ?", {jobNo, code}, &failed)) {
-    out.message = "The job could not be saved. Please try again.";
-    return out;
-  }
-  // The events of the milestones this save changed, after the row was written.
-  const Time now = Time::now();
-  int h = 0, mi = 0, s = 0, hs = 0;
-  now.toHms(h, mi, s, hs);
-  const std::string today = Date::today().toSql();
-  const std::string at = Time::fromHms(h, mi, s).toSql();
-  for (const auto& action : events) {
-    db::Statement st;
-    if (!st.run("INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?, ?)",
-                {jobNo, action, today, at})) {
-      out.message = "The job could not be saved. Please try again.";
-      return out;
-    }
-  }
-  if (!tx.commit()) {
-    out.message = "The job could not be saved. Please try again.";
+                            "JOB_NO = ? AND AGENT_CODE = ?", {jobNo, code}) ||
+      !writeMilestoneEvents(stored, &out.events) || !tx.commit()) {
+    out.events.clear();
+    out.message = kNotSaved;
     return out;
   }
   INV = job;
   out.saved = true;
-  out.events = std::move(events);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/tables/inv.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/date.h"
 
@@ -68,6 +69,18 @@ struct AgentSave {
   std::string message;              // why it was refused
   std::vector<std::string> events;  // the job events written, in order
 };
+
+// Whether the agent may write to the job as it stands (`stored`, read and locked by the
+// save): its AGENT_CODE is `agent` ("Record not found" otherwise), and its stored class,
+// type, channel, client and delivery action keep the job's rules (the rule's message and
+// field otherwise). False with `refusal` filled.
+bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, AgentSave& refusal);
+
+// After the save's row write, in its transaction: one job event for each milestone the
+// write changed (the row as it stands now against `before`), in the milestones' order,
+// dated now. False when an event could not be written (the save must then be undone);
+// `events` receives the actions written.
+bool writeMilestoneEvents(const dict::INV_Record& before, std::vector<std::string>* events = nullptr);
 
 // Saves what the agent changed on the job since it was opened (`opened` against
 // `typed`): only the milestones and the POD name that differ are written, over the row
