@@ -161,6 +161,12 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
                  "DATE_DELIVERED IS NOT NULL) ORDER BY JOB_NO) FROM inv WHERE BOOKED_BY = 'DEMO'"),
             "100001:A:1:1,100002::1:1,100003:A:1:1,100004::1:0,100005::1:0,100006::0:0,100007::0:0");
   EXPECT_EQ(number("SELECT COUNT(*) FROM inv WHERE BOOKED_BY = 'DEMO' AND INV_CHG > 0 AND GST_AMT > 0"), 7);
+  // Three of them are handed to the partner carrier, whose agent login needs a password
+  // from the office before it can be used (none was given to this load).
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(JOB_NO ORDER BY JOB_NO) FROM inv WHERE AGENT_CODE = 'COASTAL'"),
+            "100002,100004,100006");
+  EXPECT_EQ(text("SELECT CONCAT(COMPANY_CODE, ':', LOGIN_ID, ':', LOGIN_TYPE, ':', PASSWORD) FROM webuser"),
+            "COASTAL:dispatch:A:");
 
   // Job 100003 worked by hand from the demonstration rates: Mascot Auto Parts, taxi
   // truck (TT1), Mascot to Bankstown, 185.0 kg, yesterday:
