@@ -19,8 +19,4 @@ std::shared_ptr<const web::ListDecl> serviceLookup();     // SelectSERVICE
 std::shared_ptr<const web::ListDecl> suburbLookup();      // SelectLOCFILE
 std::shared_ptr<const web::ListDecl> addressLookup();     // SelectPUDELADDR
 
-// Books the new job held in INV (stamped, not yet numbered): prices it, then takes its
-// number and inserts it in one transaction. The number, or 0 with `problem` set.
-std::uint32_t bookWebJob(std::string& problem);
-
 }  // namespace vok::portal
