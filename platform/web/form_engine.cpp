@@ -689,6 +689,8 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
           call.fields.set(other.name, ctx.value(other.name));
     (void)FormInstances::keepValues(ctx.session(), instanceOf(call));
     ctx.setSessionValue(lookupFormName(f), call.formId);
+    // The list may narrow itself by what was typed in the field (a half-typed suburb).
+    if (validUtf8(call.field(field->name))) ctx.setSessionValue(field->name, call.field(field->name));
     std::vector<std::pair<std::string, std::string>> query{{"LookupField", field->name},
                                                            {"LookupFrom", f.procedure}};
     if (call.popup) query.emplace_back("_popup_", "1");

@@ -331,6 +331,8 @@ TEST_F(AgentJobsTest, ASecondAgentReadsAndChangesNothingOfTheFirstAgentsJobs) {
                                        "/Agent_UpdateINV?_form=" + aliceForm,
                                        "/BrowseINV_DETAIL",
                                        "/BrowseINV_DETAIL?IDET%3APOSITION=1",
+                                       "/BrowseINV_DETAIL?_shownjob=501",
+                                       "/Agent_ViewPACKID?_shownjob=501",
                                        "/Agent_ViewPACKID",
                                        "/Agent_ViewPACKID?IPK%3AID=1",
                                        "/browseinv_detail_agent_updateinv",

@@ -179,10 +179,10 @@ std::shared_ptr<const web::ListDecl> packIdList() {
                 listColumn("UOM", "IPK:HEIGHT_UOM", "HEIGHT_UOM", 8, "UPPER(HEIGHT_UOM)", "HEIGHT UOM")};
   l->defaultOrder = "JOB_NO, UPPER(PACK_ID)";
   l->emptyText = "No Pack ID found";
-  // The packs of the job the form opened, only while it is the session's agent's.
+  // The packs of the job the form shows, only while it is the session's agent's.
   l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
     const std::string agent = sessionAgent(ctx);
-    const auto job = jobNumberOf(ctx.sessionValue(std::string(kAgentForm) + "_Key"));
+    const auto job = jobNumberOf(ctx.value(portal::kShownJob));
     if (agent.empty() || !job) return std::nullopt;
     return web::ListFilter{
         "JOB_NO = ? AND EXISTS (SELECT 1 FROM inv WHERE inv.JOB_NO = ? AND inv.AGENT_CODE = ?)",
@@ -193,15 +193,11 @@ std::shared_ptr<const web::ListDecl> packIdList() {
 
 // ---- The job form ----
 
-// The session value by which the lists inside the form pick the form's job.
-std::string formJobKey() { return std::string(kAgentForm) + "_Key"; }
-
 // A list inside the form: the lines or packs of the job the form's instance opened.
 std::function<void(RequestContext&, FormCall&)> listOfFormJob(std::shared_ptr<const web::ListDecl> list) {
   return [list](RequestContext& ctx, FormCall& call) {
     if (call.rowKey.empty()) return;
-    ctx.setSessionValue(formJobKey(), call.rowKey);
-    ctx.setSessionValue("INV:JOB_NO", call.rowKey);
+    ctx.setValue(portal::kShownJob, call.rowKey);
     web::ListEngine::draw(ctx, *list);
   };
 }
@@ -341,7 +337,7 @@ std::string sessionAgent(const RequestContext& ctx) {
 void addAgentJobPages(web::Routes& routes) {
   web::FormEngine::add(routes, jobSelection(), {"agent_jobselection"}, "Job Selection");
   web::ListEngine::add(routes, agentJobList(), {"agent_browseinv", "jobbrowsing"}, "Job Browsing");
-  auto lines = portal::shipmentLinesList(kAgentForm, "AGENT_CODE", sessionAgent);
+  auto lines = portal::shipmentLinesList("AGENT_CODE", sessionAgent);
   auto packs = packIdList();
   web::ListEngine::add(routes, lines, {"browseinv_detail"});
   web::ListEngine::add(routes, packs, {"agent_viewpackid"});

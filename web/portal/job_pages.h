@@ -21,21 +21,20 @@ std::shared_ptr<const web::ListDecl> serviceLookup();     // SelectSERVICE
 std::shared_ptr<const web::ListDecl> suburbLookup();      // SelectLOCFILE
 std::shared_ptr<const web::ListDecl> addressLookup();     // SelectPUDELADDR
 
+// The request value by which a job form tells the lists drawn inside it (in the same
+// request) the job it shows: the row its instance opened, never a session value.
+inline constexpr const char* kShownJob = "_shownjob";
+
 // Who the session is as a job's owner (its account, or its agent); empty: nobody.
 using SessionOwner = std::function<std::string(const web::RequestContext&)>;
 
-// The job's shipment lines (BrowseINV_DETAIL) inside the job form `formProcedure`: the
-// lines of the job it opened (its session value "<form>_Key"), only while that job's
-// `ownerColumn` is the session's `owner`.
-std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& formProcedure,
-                                                       const std::string& ownerColumn, SessionOwner owner);
+// The job's shipment lines (BrowseINV_DETAIL) inside a job form: the lines of the job
+// the form shows (`kShownJob`), only while that job's `ownerColumn` is the session's
+// `owner`.
+std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& ownerColumn, SessionOwner owner);
 
 // The range of job dates an enquiry asks for, from the dates as typed, into the session
 // values the job lists read ("FromDate_SQL", "ToDate_SQL", "FromDate", "ToDate").
 void storeJobRange(web::RequestContext& ctx, std::string_view fromDate, std::string_view toDate);
-
-// Books the new job held in INV (stamped, not yet numbered): prices it, then takes its
-// number and inserts it in one transaction. The number, or 0 with `problem` set.
-std::uint32_t bookWebJob(std::string& problem);
 
 }  // namespace vok::portal

@@ -1,6 +1,6 @@
 // The job's shipment lines (BrowseINV_DETAIL), listed inside the client's and the
-// agent's job forms: read only, every line of the job the form opened, shown only while
-// that job is the session's own.
+// agent's job forms: read only, every line of the job the form shows, only while that
+// job is the session's own.
 #include <memory>
 
 #include "platform/base/picture.h"
@@ -9,8 +9,7 @@
 
 namespace vok::portal {
 
-std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& formProcedure,
-                                                       const std::string& ownerColumn, SessionOwner owner) {
+std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& ownerColumn, SessionOwner owner) {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = "BrowseINV_DETAIL";
   l->table = "inv_detail";
@@ -39,10 +38,10 @@ std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& formPr
                 column("Truck Registration", "IDET:TRUCK_REG", "TRUCK_REG", 10, "UPPER(TRUCK_REG)")};
   l->defaultOrder = "JOB_NO, POSITION";
   l->emptyText = "No Shipment Lines found";
-  l->filter = [keyName = formProcedure + "_Key", ownerColumn,
+  l->filter = [ownerColumn,
                owner = std::move(owner)](web::RequestContext& ctx) -> std::optional<web::ListFilter> {
     const std::string who = owner(ctx);
-    const std::string job(web::clipRight(ctx.sessionValue(keyName)));
+    const std::string job(web::clipRight(ctx.value(kShownJob)));
     if (who.empty() || job.empty() || job.size() > 10 || job.find_first_not_of("0123456789") != job.npos)
       return std::nullopt;
     return web::ListFilter{
