@@ -9,6 +9,7 @@ Usage: agent_jobs_browser.py PORT SCREENSHOT_FOLDER FROM_DATE TODAY JOB_NO
 """
 import sys
 
+from selenium.common.exceptions import ElementNotInteractableException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 
@@ -16,6 +17,20 @@ from browser_session import base, body_has, click, driver, mark_page, same_page,
 
 from_date, today, job = sys.argv[3], sys.argv[4], sys.argv[5]
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
+
+
+def enter(name, value):
+    # Leaving a field sends its check, whose answer swaps the field's cell in again; a
+    # field caught in that swap is typed into again once it is back.
+    for attempt in range(3):
+        try:
+            type_into(name, value)
+            if value_of(name) == value:
+                return
+        except (ElementNotInteractableException, StaleElementReferenceException):
+            if attempt == 2:
+                raise
+    assert value_of(name) == value, (name, value_of(name))
 
 
 def text_of(element_id):
@@ -55,7 +70,7 @@ try:
                         ("INV:CUSTOM_CLEARED_DATE", today), ("INV:CUSTOM_CLEARED_TIME", "10:15"),
                         ("INV:DATE_DELIVERED", today), ("INV:TIME_DELIVERED", "14:35"),
                         ("INV:POD_NAME", "J. Receiver")):
-        type_into(name, value)
+        enter(name, value)
     shot("agent-job-form")
     click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
     wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
