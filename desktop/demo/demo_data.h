@@ -254,7 +254,7 @@ inline constexpr std::array<Job, 7> kJobs{{
 }};
 
 // The partner carrier the company hands some of its jobs to, and its login on the agent
-// portal. The login's password is VOK_AGENT_PASSWORD as the company is loaded; without
+// portal. The login's password is VOK_DEMO_WEB_PASSWORD as the company is loaded; without
 // it the login has none and cannot be used until the office gives it one (web users).
 inline constexpr const char* kAgentCode = "COASTAL";
 inline constexpr const char* kAgentCompany = "Coastal Freight Agents";

@@ -245,7 +245,7 @@ bool writeAgentLogin(std::string& problem) {
   WEBUSER.LOGIN_NAME = data::kAgentUser;
   WEBUSER.COMPANY_NAME = data::kAgentCompany;
   // Only the password's hash is stored; no password is built in.
-  const char* password = std::getenv("VOK_AGENT_PASSWORD");
+  const char* password = std::getenv("VOK_DEMO_WEB_PASSWORD");
   WEBUSER.PASSWORD = password && *password ? security::hashPassword(password) : std::string();
   return addRow(ACCESS_WEBUSER, "agent login", problem);
 }

@@ -93,7 +93,7 @@ ProgramRun schemaTool(const std::string& connection) {
 }
 ProgramRun demoLoader(const std::string& connection) {
   return runProgram(VOK_DEMO_PROGRAM, {},
-                    {"VOK_DB_CONNECTION=" + connection, "VOK_AGENT_PASSWORD=Coastal-Demo-1"});
+                    {"VOK_DB_CONNECTION=" + connection, "VOK_DEMO_WEB_PASSWORD=Coastal-Demo-1"});
 }
 
 std::string text(const std::string& sql, const std::vector<db::Param>& params = {}) {
@@ -170,7 +170,7 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
   EXPECT_EQ(text("SELECT GROUP_CONCAT(JOB_NO ORDER BY JOB_NO) FROM inv WHERE AGENT_CODE = 'COASTAL'"),
             "100002,100004,100006");
   EXPECT_EQ(text("SELECT CONCAT(COMPANY_CODE, ':', LOGIN_ID, ':', LOGIN_TYPE, ':', LEFT(PASSWORD, 10)) FROM "
-                 "webuser"),
+                 "webuser WHERE LOGIN_TYPE = 'A'"),
             "COASTAL:dispatch:A:$argon2id$");
 
   // Job 100003 worked by hand from the demonstration rates: Mascot Auto Parts, taxi
