@@ -44,9 +44,10 @@ namespace {
 // Every table the load writes. The load starts only when all of them are empty, so
 // that after a failure emptying them again takes away exactly what it wrote.
 constexpr std::array kLoadedTables{
-    "CONTROL",  "BRANCHES", "TIMEZONE",  "COUNTERS",  "UNUSED_NUM_POOL", "STATES",    "COUNTRIES", "LOCFILE",
-    "DISTFILE", "SERVICE",  "RATEDATES", "RATES",     "RATES_WBREAK",    "DRIVRATES", "CUSTFILE",  "DRIVFILE",
-    "DRIVLOG",  "INV",      "INV_DRIV",  "INV_AUDIT", "INV_TRIGGERS",    "INV_FOJ",   "INV_ADDC",  "MDTXOUT"};
+    "CONTROL",  "BRANCHES", "TIMEZONE", "COUNTERS",  "UNUSED_NUM_POOL", "STATES",       "COUNTRIES",
+    "LOCFILE",  "DISTFILE", "SERVICE",  "RATEDATES", "RATES",           "RATES_WBREAK", "DRIVRATES",
+    "CUSTFILE", "DRIVFILE", "DRIVLOG",  "INV",       "INV_DRIV",        "INV_AUDIT",    "INV_TRIGGERS",
+    "INV_FOJ",  "INV_ADDC", "MDTXOUT",  "WEBUSER"};
 
 constexpr const char* kLoadLock = "vok.demonstration_company";
 
@@ -168,7 +169,8 @@ DemoLoad loadDemonstrationCompany(Date today, Time now) {
   const bool written = writeCompany(dates, result.problem) && writePlaces(result.problem) &&
                        writeServicesAndRates(dates, result.problem) && writeClients(dates, result.problem) &&
                        writeDrivers(dates, result.problem);
-  const int jobs = written ? writeJobs(dates, result.problem) : -1;
+  int jobs = written ? writeJobs(dates, result.problem) : -1;
+  if (jobs >= 0 && !writeAgentLogin(result.problem)) jobs = -1;
   if (jobs < 0) {
     removeWhatWasWritten();
     result.outcome = DemoLoad::Outcome::Failed;

@@ -253,4 +253,15 @@ inline constexpr std::array<Job, 7> kJobs{{
      "PO 55190", "Megan Doyle", 0, Progress::Booked, ""},
 }};
 
+// The partner carrier the company hands some of its jobs to, and its login on the agent
+// portal. The login's password is VOK_DEMO_WEB_PASSWORD as the company is loaded; without
+// it the login has none and cannot be used until the office gives it one (web users).
+inline constexpr const char* kAgentCode = "COASTAL";
+inline constexpr const char* kAgentCompany = "Coastal Freight Agents";
+inline constexpr const char* kAgentLogin = "dispatch";
+inline constexpr const char* kAgentUser = "Coastal Dispatch";
+// The jobs of kJobs handed to the agent (by their place): yesterday's delivered one,
+// today's picked-up one and today's one still waiting for its pick-up.
+inline constexpr std::array<std::size_t, 3> kAgentJobs{1, 3, 5};
+
 }  // namespace vok::demo::data

@@ -3,6 +3,7 @@
 // save that prices, costs and writes), given to a driver by the despatcher's allocation,
 // their pick-up and delivery entered, and the oldest moved to accounts.
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "desktop/demo/demo_steps.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
+#include "dictionary/tables/webuser.h"
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_save.h"
@@ -18,6 +20,8 @@
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/joblists/job_move.h"
 #include "jobs/despatch/logons/logon_records.h"
+#include "platform/security/password_hash.h"
+#include "services/settings/counters.h"
 
 namespace vok::demo {
 
@@ -147,6 +151,23 @@ bool book(const data::Job& job, Date jobDate, const JobTimes& times, std::string
   return quiet(before, "booking", problem);
 }
 
+// The job is handed to the partner carrier, which records its milestones on the agent
+// portal.
+bool handToAgent(std::uint32_t jobNo, std::string& problem) {
+  INV = {};
+  INV.JOB_NO = jobNo;
+  if (ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) != 0) {
+    problem = "hand-over to the agent: " + ACCESS_INV.errorText();
+    return false;
+  }
+  INV.AGENT_CODE = data::kAgentCode;
+  if (ACCESS_INV.tryUpdate() != 0) {
+    problem = "hand-over to the agent: " + ACCESS_INV.errorText();
+    return false;
+  }
+  return true;
+}
+
 // Despatch, pick-up, delivery and the move to accounts, as far as the job has got.
 bool progress(const data::Job& job, std::uint32_t jobNo, Date jobDate, const JobTimes& times,
               std::string& problem) {
@@ -202,9 +223,31 @@ int writeJobs(const DemoDates& dates, std::string& problem) {
     const Date jobDate = dates.today - job.daysAgo;
     if (!book(job, jobDate, times[i], problem)) return -1;
     ++booked;
-    if (!progress(job, INV.JOB_NO, jobDate, times[i], problem)) return -1;
+    const std::uint32_t jobNo = INV.JOB_NO;
+    if (!progress(job, jobNo, jobDate, times[i], problem)) return -1;
+    if (std::find(data::kAgentJobs.begin(), data::kAgentJobs.end(), i) != data::kAgentJobs.end() &&
+        !handToAgent(jobNo, problem))
+      return -1;
   }
   return booked;
+}
+
+bool writeAgentLogin(std::string& problem) {
+  (void)ACCESS_WEBUSER.tryPrimeRecord();  // a failed priming shows up as a refused add below
+  WEBUSER.USER_ID = GET_NEXT_NUMBER("WEBUSER");
+  if (WEBUSER.USER_ID == 0) {
+    problem = "agent login: no web user number could be had";
+    return false;
+  }
+  WEBUSER.COMPANY_CODE = data::kAgentCode;
+  WEBUSER.LOGIN_ID = data::kAgentLogin;
+  WEBUSER.LOGIN_TYPE = "A";
+  WEBUSER.LOGIN_NAME = data::kAgentUser;
+  WEBUSER.COMPANY_NAME = data::kAgentCompany;
+  // Only the password's hash is stored; no password is built in.
+  const char* password = std::getenv("VOK_DEMO_WEB_PASSWORD");
+  WEBUSER.PASSWORD = password && *password ? security::hashPassword(password) : std::string();
+  return addRow(ACCESS_WEBUSER, "agent login", problem);
 }
 
 }  // namespace vok::demo

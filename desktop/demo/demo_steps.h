@@ -45,6 +45,10 @@ bool writeDrivers(const DemoDates& dates, std::string& problem);
 // number booked, -1 after a failure.
 int writeJobs(const DemoDates& dates, std::string& problem);
 
+// The partner carrier's login on the agent portal (its jobs are handed to it as they are
+// booked).
+bool writeAgentLogin(std::string& problem);
+
 }  // namespace vok::demo
 
 namespace vok::demo {

@@ -297,7 +297,10 @@ def gen_registry(tables):
                "  static const vok::table::Registry r{allTables, &accessOf, &relationOf};\n"
                "  // Threads the window runtime starts build their table objects before anything else.\n"
                "  static const bool hooked = (vok::addThreadStartHook(reinterpret_cast<const void*>(&DictionaryInit),"
-               " &DictionaryInit), true);\n  (void)hooked;\n  return r;\n}\n\n")
+               " &DictionaryInit), true);\n  (void)hooked;\n"
+               "  // A unit of work (a web request) starts with empty buffers and globals.\n"
+               "  static const bool cleared = (vok::addWorkStartHook(reinterpret_cast<const void*>(&DictionaryClear),"
+               " &DictionaryClear), true);\n  (void)cleared;\n  return r;\n}\n\n")
     out.append("}  // namespace vok::dict\n")
     return "".join(out)
 

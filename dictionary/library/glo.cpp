@@ -47,6 +47,11 @@ GloView::GloView()
   static_cast<GloPeriod&>(*this) = seedPeriod();
 }
 
+void resetThreadGlobals() {
+  static_cast<GloThread&>(GLO) = GloThread{};
+  static_cast<GloPeriod&>(GLO) = seedPeriod();
+}
+
 void publishPeriodDates() {
   std::lock_guard lock(periodMutex);
   publishedPeriod = static_cast<const GloPeriod&>(GLO);

@@ -100,6 +100,10 @@ struct GloView : GloThread {
 // Makes the calling thread's period dates the ones later threads start with.
 void publishPeriodDates();
 
+// The calling thread's own globals as a new thread has them (the e-mail and report
+// blocks empty, the period dates the last published).
+void resetThreadGlobals();
+
 }  // namespace vok::dict
 
 extern thread_local vok::dict::GloView GLO;

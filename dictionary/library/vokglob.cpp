@@ -2,10 +2,12 @@
 
 #include <atomic>
 
+#include "dictionary/library/glo.h"
 #include "dictionary/library/library_chain.h"
 #include "dictionary/table_support.h"
 #include "platform/base/error_object.h"
 #include "platform/base/ini_file.h"
+#include "platform/table/field_value.h"
 
 namespace vok::dict {
 
@@ -21,6 +23,16 @@ void DictionaryInit() {
     reg.relation(t->index);  // builds both objects of the table on this thread
     reg.access(t->index).setErrors(errors);
   }
+}
+
+void DictionaryClear() {
+  const auto& reg = registry();
+  for (const auto* t : reg.tables) {
+    auto& access = reg.access(t->index);
+    vok::table::clearRecord(access.buffer(), *t);
+    access.forgetPosition();
+  }
+  resetThreadGlobals();
 }
 
 bool initDone() { return initFlag.load(); }

@@ -22,6 +22,9 @@ using vok::libraryIni;
 // the current error manager. Threads that the runtime starts call it first; a thread
 // that does not call it gets each table's objects at their first use.
 void DictionaryInit();
+// Clears the calling thread's record buffers (and their read positions) and its own
+// globals, so that nothing of one unit of work (a web request) reaches the next.
+void DictionaryClear();
 
 bool initDone();
 bool killDone();

@@ -10,4 +10,10 @@ void addThreadStartHook(const void* key, std::function<void()> hook);
 // Runs the steps in the order they were added, on the calling thread.
 void runThreadStartHooks();
 
+// Work that clears what a thread keeps from one unit of work to the next, run before
+// each unit (a web request on a server thread that served another before): the layers
+// above add theirs (the dictionary clears the thread's record buffers and globals).
+void addWorkStartHook(const void* key, std::function<void()> hook);
+void runWorkStartHooks();
+
 }  // namespace vok

@@ -16,6 +16,7 @@
 #include "platform/base/dec_field.h"
 #include "platform/base/fixed_text.h"
 #include "platform/table/table_meta.h"
+#include "platform/table/typed_text.h"
 
 namespace vok::table {
 class FileAccess;
@@ -26,8 +27,9 @@ namespace vok::ui {
 class Binding {
  public:
   // How the variable's plain value is written: text as is, whole numbers and decimals
-  // as digits, dates and times as their stored day or time number.
-  enum class Kind { None, Text, Integer, Decimal, Date, Time };
+  // as digits, dates and times as their stored day or time number (the rule typed text
+  // follows on every screen, platform/table/typed_text.h).
+  using Kind = table::ValueKind;
 
   Binding() = default;
 
@@ -133,9 +135,8 @@ class Binding {
   int fieldNo() const;  // 1-based field number, 0 for locals
 
  private:
-  static bool parseInteger(const std::string& text, long long& out);
-
-  bool acceptNumber(std::string_view typed, std::string_view picture, std::string* why) const;
+  static bool parseInteger(const std::string& text, long long& out) { return table::parseWhole(text, out); }
+  table::ValueLimits limits() const;
 
   Kind kind_ = Kind::None;
   std::size_t maxChars_ = 0;

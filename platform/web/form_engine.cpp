@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
+#include "platform/base/text_util.h"
+#include "platform/web/form_instance.h"
 #include "platform/web/html.h"
+#include "platform/web/record_rows.h"
 
 namespace vok::web {
 
@@ -12,17 +16,6 @@ namespace {
 constexpr std::string_view kRequiredText = "Required";
 constexpr std::string_view kNl = "\r\n";
 constexpr int kWizardStyle = 7;
-
-// The first `n` characters of UTF-8 text (never cutting inside a character).
-std::string cutChars(std::string_view text, int n) {
-  std::size_t i = 0;
-  for (int count = 0; i < text.size(); ++count) {
-    if (count == n) break;
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  }
-  return std::string(text.substr(0, std::min(i, text.size())));
-}
 
 // The id of a division the kit opens with name `name`.
 std::string divId(std::string_view name) { return lowerAscii(FormEngine::noColon(name)) + "_div"; }
@@ -43,22 +36,32 @@ FieldAt findField(const FormDecl& f, std::string_view lowerPart) {
   return {};
 }
 
-const FormField* firstField(const FormDecl& f) {
-  for (const auto& t : f.tabs)
-    if (!t.fields.empty()) return &t.fields.front();
+// The first field one can type in (never a read-only one).
+const FormField* firstField(const FormCall& call) {
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      if (!call.fixed(field)) return &field;
   return nullptr;
 }
 
 // The field's value as the form shows it: the request's value, else the session's; a
 // password is never taken from the session.
 std::string restoreValue(RequestContext& ctx, const FormField& field) {
-  if (ctx.hasValue(field.name)) return cutChars(ctx.value(field.name), field.width);
+  if (ctx.hasValue(field.name)) return ctx.value(field.name);
   if (field.kind == FieldKind::Password) return {};
   return ctx.sessionValue(field.name);
 }
 
+// A memory form keeps its fields in the session (a record form in its instance); text
+// that is not UTF-8 is never kept.
 void keepInSession(RequestContext& ctx, const FormField& field, const std::string& value) {
-  if (field.kind != FieldKind::Password) ctx.setSessionValue(field.name, value);
+  if (field.kind != FieldKind::Password && validUtf8(value)) ctx.setSessionValue(field.name, value);
+}
+
+std::string fieldPrompt(const FormField& field) {
+  std::string p(clipRight(field.prompt));
+  while (!p.empty() && (p.back() == ':' || p.back() == ' ')) p.pop_back();
+  return p.empty() ? field.name : p;
 }
 
 // Checks one field; on failure marks it in `call`.
@@ -68,6 +71,21 @@ void validateField(RequestContext& ctx, FormCall& call, const FormField& field) 
     bool known = false;
     for (const auto& [v, text] : field.choices(ctx)) known = known || v == value;
     if (!known) call.fields.set(field.name, value = "");
+  }
+  // Text the field cannot hold is refused with the field's message, never cut unseen.
+  if (field.column) {
+    if (std::string problem = record_rows::typedProblem(field, value); !problem.empty()) {
+      call.fail(field.name, problem);
+      return;
+    }
+  } else if (!validUtf8(value)) {
+    call.fail(field.name, fieldPrompt(field) + " cannot take these characters (the text is not valid UTF-8)");
+    return;
+  } else if (field.kind != FieldKind::Select && field.width > 0 &&
+             utf8Length(clipRight(value)) > static_cast<std::size_t>(field.width)) {
+    call.fail(field.name,
+              fieldPrompt(field) + " holds at most " + std::to_string(field.width) + " characters.");
+    return;
   }
   if (field.required && clipRight(value).empty())
     call.fail(field.name, field.prompt + (field.prompt.empty() ? "" : " ") + std::string(kRequiredText));
@@ -95,6 +113,10 @@ std::string FormEngine::noColon(std::string_view name) {
       out += c;
   }
   return out;
+}
+
+void* FormCall::record() const {
+  return form.record ? record_rows::accessOf(*form.record).buffer() : nullptr;
 }
 
 void FormCall::fail(std::string_view name, std::string_view message) {
@@ -220,8 +242,9 @@ void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField*
 void drawCall(RequestContext& ctx, FormCall& call) {
   const FormDecl& f = call.form;
   const std::string& p = f.procedure;
-  // The focus: the failed field when the form comes back, else the first field.
-  const FormField* focus = firstField(f);
+  // The focus: the failed field when the form comes back, else the first field one can
+  // type in.
+  const FormField* focus = firstField(call);
   if (call.retrying && call.failed()) {
     for (const auto& t : f.tabs)
       for (const auto& field : t.fields)
@@ -249,6 +272,12 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   ctx.raw("<input type=\"hidden\" name=\"_token\" value=\"");
   ctx.text(ctx.token());
   ctx.raw("\" />" + std::string(kNl));
+  if (!call.formId.empty()) {
+    // The form instance: what this page's save does and to which row (form_instance.h).
+    ctx.raw("<input type=\"hidden\" name=\"_form\" value=\"");
+    ctx.text(call.formId);
+    ctx.raw("\" />" + std::string(kNl));
+  }
   if (call.popup) ctx.raw("<input type=\"hidden\" name=\"_popup_\" value=\"1\" />" + std::string(kNl));
   const bool wizard = f.tabStyle == kWizardStyle;
   ctx.raw("<div id=\"" + divId("Tab_" + p) + "\" class=\"nt-tab-outer\"");
@@ -443,6 +472,14 @@ void drawAgain(RequestContext& ctx, FormCall& call) {
 
 // The posted fields into the call (a read-only field never from the request).
 void takeFields(RequestContext& ctx, FormCall& call) {
+  if (!call.formId.empty()) {
+    // A record page: the fields as its instance holds them, the typed ones from the request.
+    for (const auto& t : call.form.tabs)
+      for (const auto& field : t.fields)
+        if (!call.fixed(field) && ctx.hasValue(field.name))
+          call.fields.set(field.name, ctx.value(field.name));
+    return;
+  }
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields)
       call.fields.set(field.name,
@@ -508,12 +545,224 @@ void takeLookup(RequestContext& ctx, FormCall& call, const FormField& field) {
 
 }  // namespace
 
+// ---- Record pages: each drawn form is an instance carried by its page.
+
+namespace {
+
+std::string lookupFormName(const FormDecl& f) { return f.procedure + "_LookupForm"; }
+
+// The call from its instance: its action, row and fields as last kept.
+void fromInstance(FormCall& call, const FormInstance& instance) {
+  call.formId = instance.id;
+  call.action = instance.action;
+  call.rowKey = instance.rowKey;
+  call.viewOnly = instance.action == 5;
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      call.fields.set(field.name,
+                      field.kind == FieldKind::Password ? std::string() : instance.values.get(field.name));
+}
+
+FormInstance instanceOf(const FormCall& call) {
+  FormInstance i;
+  i.id = call.formId;
+  i.procedure = call.form.procedure;
+  i.action = call.action;
+  i.rowKey = call.rowKey;
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      if (field.kind != FieldKind::Password) i.values.set(field.name, call.field(field.name));
+  return i;
+}
+
+// Opens the record page for what the request asks: a new row, a copy or a view or
+// change of a row the session may open, or an instance drawn again (after a look-up).
+// False when there is nothing the session may see.
+bool openRecordPage(RequestContext& ctx, FormCall& call) {
+  const FormDecl& f = call.form;
+  const RecordSource& r = *f.record;
+  void* buffer = record_rows::accessOf(r).buffer();
+  if (ctx.hasValue("_form")) {
+    auto instance = FormInstances::find(ctx.session(), f.procedure, ctx.value("_form"));
+    if (!instance || instance->saved) return false;
+    fromInstance(call, *instance);
+    return true;
+  }
+  NamedValues opened;
+  const bool view = ctx.hasValue("View_btn");
+  if (ctx.hasValue("Copy_btn") && f.copy) {
+    // A new row prefilled from one the session may read; never the row a save writes.
+    call.action = 4;
+    if (!record_rows::readOwned(ctx, f, ctx.value(f.keyField))) return false;
+    record_rows::showRow(call, buffer);
+    call.fields.set(f.keyField, "");
+    f.copy(ctx, call);
+  } else if (view || ctx.hasValue("Change_btn")) {
+    call.action = view ? 5 : 2;
+    if (!record_rows::readOwned(ctx, f, ctx.value(f.keyField))) return false;
+    record_rows::showRow(call, buffer);
+    call.rowKey = record_rows::keyText(r, buffer);
+    opened = record_rows::rowValues(r, buffer);
+  } else {
+    // Anything else opens a new row (the form's own page asked plainly included).
+    call.action = 1;
+    table::clearRecord(buffer, *r.table);
+    record_rows::accessOf(r).primeFields();
+    record_rows::showRow(call, buffer);
+    if (f.prime) f.prime(ctx, call);
+  }
+  call.viewOnly = call.action == 5;
+  FormInstance instance = instanceOf(call);
+  auto stored =
+      FormInstances::open(ctx.session(), f.procedure, call.action, call.rowKey, opened, instance.values);
+  if (!stored) return false;
+  call.formId = stored->id;
+  return true;
+}
+
+// The answer to a post whose form instance is not this session's open one.
+void refuseInstance(RequestContext& ctx, FormCall& call, bool saved) {
+  ctx.status = saved ? 409 : 403;
+  const std::string message =
+      saved ? "This form has been saved already." : "This form is no longer open. Please open it again.";
+  if (call.popup || ctx.ajax) {
+    ctx.raw("<div class=\"vok-popup-body\"><div class=\"alert\">");
+    ctx.text(message);
+    ctx.raw("</div>");
+    writeAlert(ctx, message);
+    ctx.raw("</div>");
+    return;
+  }
+  ctx.alert(message);
+  Routes::framePage(ctx, ctx.site().title, [&] {
+    ctx.raw("<div class=\"alert\">");
+    ctx.text(message);
+    ctx.raw("</div>");
+  });
+}
+
+void postRecordPage(RequestContext& ctx, FormCall& call) {
+  const FormDecl& f = call.form;
+  if (ctx.hasValue("Delete_btn")) {
+    call.action = 3;
+    const std::string key = ctx.value(f.keyField);
+    if (!record_rows::remove(ctx, call, key)) {
+      if (call.alert == "Record not found") {
+        ctx.status = 404;
+        ctx.text("Record not found");
+        return;
+      }
+      call.viewOnly = true;
+      drawAgain(ctx, call);
+      return;
+    }
+    call.rowKey = key;
+    if (call.popup)
+      popupDone(ctx, call, key);
+    else
+      goOn(ctx, call);
+    return;
+  }
+  // A look-up's choice comes back from the list, which knows nothing of the form: the
+  // instance is the one the look-up button was pressed on (still checked as the session's).
+  const bool lookupBack = ctx.hasValue("LookupField") && ctx.hasValue("_lookupvalue");
+  const std::string formId = ctx.hasValue("_form") ? ctx.value("_form")
+                             : lookupBack          ? ctx.sessionValue(lookupFormName(f))
+                                                   : std::string();
+  auto instance = FormInstances::find(ctx.session(), f.procedure, formId);
+  if (!instance || instance->saved) {
+    refuseInstance(ctx, call, instance.has_value());
+    return;
+  }
+  fromInstance(call, *instance);
+  if (ctx.hasValue("_lookup_")) {
+    const FormField* field = fieldNamed(f, ctx.value("_lookup_"));
+    if (!field || field->lookup.empty() || call.fixed(*field)) {
+      ctx.redirect(f.procedure, {{"_form", call.formId}});
+      return;
+    }
+    // What was typed is kept in the instance while the list is open.
+    for (const auto& t : f.tabs)
+      for (const auto& other : t.fields)
+        if (!call.fixed(other) && other.kind != FieldKind::Password && ctx.hasValue(other.name) &&
+            validUtf8(ctx.value(other.name)))
+          call.fields.set(other.name, ctx.value(other.name));
+    (void)FormInstances::keepValues(ctx.session(), instanceOf(call));
+    ctx.setSessionValue(lookupFormName(f), call.formId);
+    // The list may narrow itself by what was typed in the field (a half-typed suburb).
+    if (validUtf8(call.field(field->name))) ctx.setSessionValue(field->name, call.field(field->name));
+    std::vector<std::pair<std::string, std::string>> query{{"LookupField", field->name},
+                                                           {"LookupFrom", f.procedure}};
+    if (call.popup) query.emplace_back("_popup_", "1");
+    ctx.redirect(field->lookup, query);
+    return;
+  }
+  if (lookupBack) {
+    const FormField* field = fieldNamed(f, ctx.value("LookupField"));
+    const std::string chosen = ctx.value("_lookupvalue");
+    if (field && !field->lookup.empty() && !call.fixed(*field) && field->takeLookup && !chosen.empty() &&
+        field->takeLookup(ctx, call, chosen))
+      (void)FormInstances::keepValues(ctx.session(), instanceOf(call));
+    std::vector<std::pair<std::string, std::string>> query{{"_form", call.formId}};
+    if (call.popup) query.emplace_back("_popup_", "1");  // back into the dialog the look-up came from
+    ctx.redirect(f.procedure, query);
+    return;
+  }
+  if (call.action == 5) {
+    // A view has nothing to save.
+    if (call.popup)
+      popupDone(ctx, call, {});
+    else
+      goOn(ctx, call);
+    return;
+  }
+  takeFields(ctx, call);
+  for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
+    call.tab = static_cast<int>(t);
+    for (const auto& field : f.tabs[t].fields) {
+      if (call.fixed(field)) continue;
+      validateField(ctx, call, field);
+      if (call.failed()) break;
+    }
+  }
+  if (!call.failed()) call.tab = 0;
+  if (f.validate) f.validate(ctx, call);
+  if (!call.failed() && !record_rows::save(ctx, call, *instance) && call.savedAlready) {
+    // A second save of the form at the same moment (a double click) waited for the first.
+    refuseInstance(ctx, call, true);
+    return;
+  }
+  if (call.failed()) {
+    // The form comes back with what was typed; a value that is not text is not kept.
+    for (const auto& t : f.tabs)
+      for (const auto& field : t.fields)
+        if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
+    drawAgain(ctx, call);
+    return;
+  }
+  if (f.saved) f.saved(ctx, call);
+  if (call.popup) {
+    popupDone(ctx, call, call.rowKey);
+    return;
+  }
+  goOn(ctx, call);
+}
+
+}  // namespace
+
 void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
   if (f.loginRequired && !ctx.loggedIn()) return;
   saveReferer(ctx, f);
   FormCall call(f);
   call.popup = ctx.value("_popup_") == "1";
-  if (f.recordForm()) {
+  if (f.record) {
+    if (!openRecordPage(ctx, call)) {
+      ctx.raw("<div class=\"alert\">");
+      ctx.text("Record not found");
+      ctx.raw("</div>");
+      return;
+    }
+  } else if (f.recordForm()) {
     if (!openRecord(ctx, call)) {
       ctx.raw("<div class=\"alert\">");
       ctx.text("Record not found");
@@ -542,6 +791,10 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
       popupDone(ctx, call, {});
     else
       goOn(ctx, call);
+    return;
+  }
+  if (f.record) {
+    postRecordPage(ctx, call);
     return;
   }
   if (f.recordForm()) {
@@ -641,15 +894,33 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   const std::string p = lowerAscii(f.procedure);
   if (f.loginRequired && !ctx.loggedIn()) return true;
   FormCall call(f);
-  if (f.recordForm()) {
+  std::optional<FormInstance> instance;
+  if (f.record) {
+    // A record page's part works on the instance its page carries; without one nothing
+    // can be typed and nothing is kept.
+    instance = FormInstances::find(ctx.session(), f.procedure, ctx.value("_form"));
+    if (instance && !instance->saved)
+      fromInstance(call, *instance);
+    else
+      call.viewOnly = true;
+  } else if (f.recordForm()) {
     const std::string kept = ctx.sessionValue(actionName(f));
     call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
     call.viewOnly = !call.adding() && call.action != 2;  // nothing open: nothing to type into
   }
-  for (const auto& t : f.tabs)
-    for (const auto& field : t.fields)
-      call.fields.set(field.name,
-                      field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name));
+  if (!f.record)
+    for (const auto& t : f.tabs)
+      for (const auto& field : t.fields)
+        call.fields.set(field.name,
+                        field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name));
+  // What a check found worth keeping: the session's value, or the instance's.
+  const auto keep = [&](const FormField& field) {
+    if (!f.record) {
+      keepInSession(ctx, field, call.field(field.name));
+    } else if (instance && !call.viewOnly && validUtf8(call.field(field.name))) {
+      (void)FormInstances::keepValues(ctx.session(), instanceOf(call));
+    }
+  };
   for (std::size_t t = 0; t < f.tabs.size(); ++t) {
     if (lower == p + "_tab_" + std::to_string(t)) {
       writeTab(ctx, call, static_cast<int>(t), nullptr);
@@ -662,8 +933,8 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
       call.retrying = true;
       for (const auto& field : f.tabs[t].fields) {
         if (!call.fixed(field) && ctx.hasValue(field.name)) {
-          call.fields.set(field.name, restoreValue(ctx, field));
-          keepInSession(ctx, field, call.field(field.name));
+          call.fields.set(field.name, ctx.value(field.name));
+          keep(field);
         }
       }
       for (const auto& field : f.tabs[t].fields) {
@@ -689,11 +960,11 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   if (event == "257") return true;
   if (event == "1") {
     if (call.fixed(field)) return true;
-    call.fields.set(
-        field.name,
-        cutChars(ctx.hasValue("NewValue") ? ctx.value("NewValue") : ctx.value("Value"), field.width));
+    call.fields.set(field.name, ctx.hasValue("NewValue") ? ctx.value("NewValue") : ctx.value("Value"));
     validateField(ctx, call, field);
-    if (!call.failed()) keepInSession(ctx, field, call.field(field.name));
+    if (!call.failed()) keep(field);
+    // Text the field cannot hold is shown as nothing (the page keeps what was typed).
+    if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
     writeValue(ctx, call, field, false);
     writeAlert(ctx, call.alert);
     writeComment(ctx, call, field);

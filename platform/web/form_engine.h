@@ -32,12 +32,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/registry.h"
+#include "platform/table/table_meta.h"
 #include "platform/web/named_values.h"
 #include "platform/web/routes.h"
 
 namespace vok::web {
 
 class FormCall;
+struct RecordSource;
 
 enum class FieldKind { Text, Password, Select, TextArea };
 
@@ -59,6 +62,10 @@ struct FormField {
   // have that row, and nothing changes.
   std::string lookup;
   std::function<bool(RequestContext&, FormCall&, std::string_view key)> takeLookup;
+  // A field of a record page: the table field it shows, read and written by the rules
+  // every screen follows (platform/table/typed_text.h), through `picture`.
+  const table::FieldMeta* column = nullptr;
+  std::string picture;
 };
 
 struct FormTab {
@@ -76,8 +83,8 @@ struct FormDecl {
   int tabStyle = 3;
   std::string saveText = "Save";
   bool cancelButton = false;
-  bool loginRequired = false;
-  std::string nextPage;  // the page after a save; empty: the page the form was opened from
+  bool loginRequired = true;  // a page is public only when it says so
+  std::string nextPage;       // the page after a save; empty: the page the form was opened from
   // Hooks: markup before and after the form element; the record check after the field
   // checks (it runs even when a field failed, so a login is checked as typed); the
   // work after a save that passed.
@@ -96,7 +103,38 @@ struct FormDecl {
   // A form that copies: run after `load` read the chosen row; it clears the fields a
   // new row may not take over (the key field is cleared by the engine).
   std::function<void(RequestContext&, FormCall&)> copy;
-  bool recordForm() const { return static_cast<bool>(load) || static_cast<bool>(prime); }
+  // A record page (record_page.h): the table it reads and writes through the access
+  // layer; `load` and `remove` are then the engine's own.
+  std::shared_ptr<const RecordSource> record;
+  bool recordForm() const {
+    return static_cast<bool>(record) || static_cast<bool>(load) || static_cast<bool>(prime);
+  }
+};
+
+// How a hook's write went: done, refused (the hook said why through FormCall::fail, or the
+// engine says the save failed), or picked by the database to give way (tried once more).
+enum class WriteResult { Done, Failed, TryAgain };
+
+// What a record page writes to. Its hooks run inside the save's transaction with the
+// table's record buffer holding the row to write, so a refusal writes nothing at all.
+struct RecordSource {
+  const table::TableMeta* table = nullptr;
+  const table::Registry* registry = nullptr;  // reaches the calling thread's objects
+  table::KeyId key{};                         // finds the row by the key field alone
+  const table::FieldMeta* keyColumn = nullptr;
+  // True when the row in the buffer is one the session may open (its own account's).
+  std::function<bool(RequestContext&)> owned;
+  // A new row (an insert or a copy): the buffer holds the primed row with the typed fields.
+  std::function<void(RequestContext&, FormCall&)> beforeInsert;
+  // Writes the new row (default: the table's insert with its field rules).
+  std::function<WriteResult(RequestContext&, FormCall&)> insert;
+  // A change: the buffer holds the opened row with the typed fields; `stored` is the row
+  // as it stands now, locked until the save ends.
+  std::function<void(RequestContext&, FormCall&, const void* stored)> beforeUpdate;
+  // After a change was written (an audit row), in the same transaction.
+  std::function<void(RequestContext&, FormCall&, const void* stored)> afterUpdate;
+  // A delete: the buffer holds the row as it stands now, locked until the delete ends.
+  std::function<void(RequestContext&, FormCall&)> beforeDelete;
 };
 
 // One call of a form: its fields' values and what the checks found.
@@ -110,7 +148,10 @@ class FormCall {
   std::set<std::string> errors;  // fields that failed their check in this call
   bool retrying = false;
   bool viewOnly = false;
-  bool popup = false;  // drawn in a dialog over the page that opened it
+  std::string formId;         // a record form's instance (form_instance.h), carried by the page
+  std::string rowKey;         // the row the instance opened; after a save, the row it wrote
+  bool savedAlready = false;  // the save found its instance saved by another request
+  bool popup = false;         // drawn in a dialog over the page that opened it
   int tab = 0;
   int action = 2;                                              // 1 insert, 2 change, 3 delete, 4 copy, 5 view
   std::string nextPage;                                        // set by a save hook to go elsewhere
@@ -123,6 +164,8 @@ class FormCall {
   bool fixed(const FormField& f) const {
     return f.readOnly || viewOnly || (adding() && f.readOnlyOnInsert) || (action == 2 && f.readOnlyOnChange);
   }
+  // The record page's table buffer (the calling thread's), for the hooks.
+  void* record() const;
   // Marks `name` failed with `message` (the first failure names the invalid field).
   void fail(std::string_view name, std::string_view message);
   bool failed() const { return !invalidField.empty(); }

@@ -156,6 +156,9 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
     return;
   }
   res.set_header("Cache-Control", "no-store");
+  // The thread served other requests before: nothing of them reaches this one (record
+  // buffers, per-thread globals), whatever the pages below read or forget to read.
+  runWorkStartHooks();
 
   auto loaded =
       WebSessionStore::load(site.portal, cookieValue(req.get_header_value("Cookie"), site.cookieName()));
@@ -231,6 +234,7 @@ bool PortalServer::start() {
     impl_->server = std::make_unique<httplib::Server>();
   }
   WebSessionStore::setExpirySeconds(site_.sessionExpirySeconds);
+  WebSessionStore::setLifetimeSeconds(site_.sessionLifetimeSeconds);
   auto& s = *impl_->server;
   const int threads = site_.threads > 0 ? site_.threads : 8;
   s.new_task_queue = [threads] { return new WorkerPool(threads); };

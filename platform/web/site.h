@@ -17,7 +17,8 @@ struct SiteSettings {
   std::string certificateFile;  // TLS when both are set
   std::string keyFile;
   int threads = 8;
-  long long sessionExpirySeconds = 7200;
+  long long sessionExpirySeconds = 7200;     // idle: unseen this long, a session is dead
+  long long sessionLifetimeSeconds = 43200;  // absolute: this long after its start, dead however busy
   // A list's record form opens in a dialog over the list (with the page script); off,
   // or without the script, it opens as a page of its own.
   bool formPopups = true;

@@ -14,6 +14,7 @@ namespace vok::web {
 
 namespace {
 std::atomic<long long> expiry{7200};
+std::atomic<long long> lifetime{12 * 3600};
 std::atomic<unsigned> created{0};
 // A session's last-seen time is written at most once a minute by requests that change
 // nothing else, so its expiry is exact to a minute.
@@ -22,6 +23,8 @@ constexpr long long kTouchSeconds = 60;
 
 void WebSessionStore::setExpirySeconds(long long seconds) { expiry = seconds > 0 ? seconds : 1; }
 long long WebSessionStore::expirySeconds() { return expiry; }
+void WebSessionStore::setLifetimeSeconds(long long seconds) { lifetime = seconds > 0 ? seconds : 1; }
+long long WebSessionStore::lifetimeSeconds() { return lifetime; }
 
 std::string WebSessionStore::hashOf(std::string_view id) {
   unsigned char digest[crypto_hash_sha256_BYTES];
@@ -43,8 +46,9 @@ std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::st
   // Every request reads its session and most write it: the thread's statements, prepared once.
   auto& st = db::threadStatement(
       "SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES, UNIX_TIMESTAMP() - LAST_SEEN FROM websession "
-      "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?");
-  if (!st.execute({hash, std::string(portal), expiry.load()}) || !st.fetch()) {
+      "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ? AND CREATED >= "
+      "UNIX_TIMESTAMP() - ?");
+  if (!st.execute({hash, std::string(portal), expiry.load(), lifetime.load()}) || !st.fetch()) {
     st.closeCursor();
     return std::nullopt;
   }
@@ -164,8 +168,14 @@ void WebSessionStore::destroy(WebSession& s) {
 
 void WebSessionStore::purgeExpired() {
   db::Statement st;
-  if (!st.run("DELETE FROM websession WHERE LAST_SEEN < UNIX_TIMESTAMP() - ?", {expiry.load()})) {
+  if (!st.run(
+          "DELETE FROM websession WHERE LAST_SEEN < UNIX_TIMESTAMP() - ? OR CREATED < UNIX_TIMESTAMP() - ?",
+          {expiry.load(), lifetime.load()})) {
     // Old rows are tried again at a later new session.
+  }
+  // A form lives no longer than the session that drew it could.
+  if (!st.run("DELETE FROM webform WHERE CREATED < UNIX_TIMESTAMP() - ?", {lifetime.load()})) {
+    // The same.
   }
 }
 

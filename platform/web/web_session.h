@@ -18,6 +18,7 @@ struct WebSession {
   bool loggedIn = false;
   NamedValues values;
   bool stored = false;  // a row exists under `id`
+  bool keep = false;    // store the row even while it holds no value (a form was drawn for it)
   // As the row was read: a request that changes nothing writes it only when its
   // last-seen time is a minute old, so most pages cost one read of the session.
   std::string storedValues;
@@ -30,6 +31,10 @@ class WebSessionStore {
   // Seconds without a request after which a session is dead (two hours by default).
   static void setExpirySeconds(long long seconds);
   static long long expirySeconds();
+  // Seconds after its start after which a session is dead however busy (twelve hours by
+  // default): a login lasts no longer than that.
+  static void setLifetimeSeconds(long long seconds);
+  static long long lifetimeSeconds();
 
   // The live session of `portal` whose id is `id`; nullopt for an unknown, expired or
   // other portal's id. Its last-seen time is brought forward.

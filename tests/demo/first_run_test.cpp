@@ -29,8 +29,11 @@
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
+#include "platform/web/portal_server.h"
 #include "tests/support/test_db.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/web/browser.h"
+#include "web/portal/portal_pages.h"
 
 extern char** environ;
 
@@ -89,7 +92,8 @@ ProgramRun schemaTool(const std::string& connection) {
   return runProgram(VOK_SCHEMA_PROGRAM, {connection}, {});
 }
 ProgramRun demoLoader(const std::string& connection) {
-  return runProgram(VOK_DEMO_PROGRAM, {}, {"VOK_DB_CONNECTION=" + connection});
+  return runProgram(VOK_DEMO_PROGRAM, {},
+                    {"VOK_DB_CONNECTION=" + connection, "VOK_DEMO_WEB_PASSWORD=Coastal-Demo-1"});
 }
 
 std::string text(const std::string& sql, const std::vector<db::Param>& params = {}) {
@@ -161,6 +165,13 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
                  "DATE_DELIVERED IS NOT NULL) ORDER BY JOB_NO) FROM inv WHERE BOOKED_BY = 'DEMO'"),
             "100001:A:1:1,100002::1:1,100003:A:1:1,100004::1:0,100005::1:0,100006::0:0,100007::0:0");
   EXPECT_EQ(number("SELECT COUNT(*) FROM inv WHERE BOOKED_BY = 'DEMO' AND INV_CHG > 0 AND GST_AMT > 0"), 7);
+  // Three of them are handed to the partner carrier, whose agent login keeps only the
+  // hash of the password the load was given.
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(JOB_NO ORDER BY JOB_NO) FROM inv WHERE AGENT_CODE = 'COASTAL'"),
+            "100002,100004,100006");
+  EXPECT_EQ(text("SELECT CONCAT(COMPANY_CODE, ':', LOGIN_ID, ':', LOGIN_TYPE, ':', LEFT(PASSWORD, 10)) FROM "
+                 "webuser WHERE LOGIN_TYPE = 'A'"),
+            "COASTAL:dispatch:A:$argon2id$");
 
   // Job 100003 worked by hand from the demonstration rates: Mascot Auto Parts, taxi
   // truck (TT1), Mascot to Bankstown, 185.0 kg, yesterday:
@@ -331,6 +342,55 @@ TEST_F(FirstRun, AJobIsBookedPricedAllocatedAndMovedToAccountsThroughTheWindows)
   EXPECT_EQ(text("SELECT TOTAL_OS - CAST(? AS DECIMAL(9,2)) FROM custfile WHERE CLIENT_CODE = 'MASCAUTO'",
                  {owedBefore}),
             "165.83");
+}
+
+}  // namespace
+
+namespace {
+
+// The README's road on the agent portal: the partner carrier logs in with the password
+// the load was given, lists its jobs of yesterday and today with their status, and
+// records a delivery on the one still waiting, which adds its job events.
+TEST_F(FirstRun, ThePartnerCarrierRecordsAMilestoneOnTheAgentPortal) {
+  web::SiteSettings site = portal::agentSite();
+  site.port = 0;
+  site.listenAddress = "127.0.0.1";
+  web::PortalServer server(site, portal::agentRoutes());
+  ASSERT_TRUE(server.start()) << server.problem();
+  test::Browser agent(server.port(), server.site().cookieName());
+  agent.get("/Agent_LoginForm");
+  ASSERT_EQ(agent
+                .post("/Agent_LoginForm", {{"LOGIN_COY", "coastal"},
+                                           {"LOGIN_ID", "dispatch"},
+                                           {"LOGIN_PASSWORD", "Coastal-Demo-1"},
+                                           {"save_btn", "1"}})
+                .status,
+            303);
+  agent.get("/Agent_JobSelection");
+  agent.post("/Agent_JobSelection", {{"FROM_DATE", formatDate(env->loadedOn - 1, "@D6")},
+                                     {"TO_DATE", formatDate(env->loadedOn, "@D6")},
+                                     {"save_btn", "1"}});
+  const std::string list = agent.get("/Agent_BrowseINV").body;
+  for (const char* status : {"job_status_100002_div\">Delivered<", "job_status_100004_div\">Picked Up<",
+                             "job_status_100006_div\">Waiting for Pick up<"})
+    EXPECT_NE(list.find(status), std::string::npos) << status;
+  EXPECT_EQ(list.find("job_status_100001_div"), std::string::npos);  // not the agent's
+  const std::string form = agent.get("/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=100006").body;
+  const auto at = form.find("name=\"_form\" value=\"");
+  ASSERT_NE(at, std::string::npos) << form.substr(0, 2000);
+  const std::string id = form.substr(at + 20, form.find('"', at + 20) - at - 20);
+  const std::string today = formatDate(Date::today(), "@D6");
+  auto saved = agent.post("/Agent_UpdateINV", {{"_form", id},
+                                               {"INV:DATE_PICKED_UP", today},
+                                               {"INV:TIME_PICKED_UP", "10:20"},
+                                               {"INV:DATE_DELIVERED", today},
+                                               {"INV:TIME_DELIVERED", "10:55"},
+                                               {"INV:POD_NAME", "B. RECEPTION"},
+                                               {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(ACTION ORDER BY ID) FROM inv_triggers WHERE JOB_NO = 100006"),
+            "PickUp,Delivery");
+  EXPECT_EQ(text("SELECT POD_NAME FROM inv WHERE JOB_NO = 100006"), "B. RECEPTION");
 }
 
 }  // namespace

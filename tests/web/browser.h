@@ -34,9 +34,12 @@ class Browser {
     return take(client_.Get(path.c_str(), h));
   }
 
-  // Posts the values, with the session's token unless `withToken` is false.
+  // Posts the values, with the session's token unless `withToken` is false, and the
+  // record form instance of the last page that carried one (as that page's form would)
+  // unless the values name one.
   Reply post(const std::string& path, httplib::Params values, bool withToken = true) {
     if (withToken) values.emplace("_token", token);
+    if (!form.empty() && values.find("_form") == values.end()) values.emplace("_form", form);
     return take(client_.Post(path.c_str(), headers(), values));
   }
 
@@ -50,6 +53,7 @@ class Browser {
 
   std::string cookie;  // the session id the browser holds
   std::string token;   // the token of the last page
+  std::string form;    // the record form instance of the last page that carried one
 
  private:
   httplib::Headers headers() const {
@@ -71,6 +75,8 @@ class Browser {
     if (std::regex_search(out.setCookie, m, cookieRe)) cookie = m[1];
     static const std::regex tokenRe("data-token=\"([0-9a-f]+)\"");
     if (std::regex_search(out.body, m, tokenRe)) token = m[1];
+    static const std::regex formRe("name=\"_form\" value=\"([0-9a-f]+)\"");
+    if (std::regex_search(out.body, m, formRe)) form = m[1];
     return out;
   }
 

@@ -9,6 +9,7 @@ import tempfile
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import WebDriverWait
@@ -23,7 +24,8 @@ for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disa
             "--user-data-dir=" + tempfile.mkdtemp(prefix="vok-chromium-")):
     options.add_argument(arg)
 driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-wait = WebDriverWait(driver, 20)
+# A page that is being replaced (a form posted, a look-up's choice taken) is waited out.
+wait = WebDriverWait(driver, 20, ignored_exceptions=[StaleElementReferenceException])
 
 
 def body_has(text):
@@ -45,7 +47,7 @@ def click(by, what):
 
 
 def type_into(name, text):
-    field = wait.until(EC.presence_of_element_located((By.NAME, name)))
+    field = wait.until(EC.element_to_be_clickable((By.NAME, name)))
     driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", field)
     field.clear()
     field.send_keys(text)

@@ -38,6 +38,7 @@ TEST(FormWizardBrowser, TheStepsMoveInThePageAndTheServerRefusesAForgedSave) {
   auto saved = std::make_shared<WizardBrowserSaved>();
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "WizardProbe";
+  f->loginRequired = false;
   f->heading = "Delivery";
   f->tabStyle = 7;
   f->nextPage = "IndexPage";

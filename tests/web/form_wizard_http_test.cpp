@@ -37,6 +37,7 @@ class FormWizardTest : public ::testing::Test {
   static void SetUpTestSuite() {
     auto f = std::make_shared<web::FormDecl>();
     f->procedure = "WizardProbe";
+    f->loginRequired = false;
     f->tabStyle = 7;
     f->nextPage = "WizardProbe";
     web::FormField name{"NAME", "Name", "", web::FieldKind::Text, 20, true};

@@ -89,10 +89,10 @@ class JobBookingTest : public ::testing::Test {
   static void TearDownTestSuite() { client_.reset(); }
 
   void SetUp() override {
-    test::emptyTables({"WEBUSER",      "WEBUSERA",  "WEBSESSION", "SECLOGINFAIL", "INV",       "INV_DRIV",
-                       "INV_FOJ",      "PUDELADDR", "COUNTERS",   "CONTROL",      "CUSTFILE",  "SERVICE",
-                       "LOCFILE",      "DISTFILE",  "RATES",      "CUSTDISC",     "CUSTRATES", "CUSTCUBCONV",
-                       "RATES_WBREAK", "INV_DIM",   "INV_ADDC"});
+    test::emptyTables({"WEBUSER",      "WEBUSERA",  "WEBSESSION", "SECLOGINFAIL", "INV",        "INV_DRIV",
+                       "INV_FOJ",      "PUDELADDR", "COUNTERS",   "CONTROL",      "CUSTFILE",   "SERVICE",
+                       "LOCFILE",      "DISTFILE",  "RATES",      "CUSTDISC",     "CUSTRATES",  "CUSTCUBCONV",
+                       "RATES_WBREAK", "INV_DIM",   "INV_ADDC",   "INV_AUDIT",    "INV_DETAIL", "WEBFORM"});
     sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
         "COMPANY_NAME) "
         "VALUES (7, 'ACME', 'ann', ?, 'C', 'Ann', 'Acme Ltd'), (8, 'OTHER', 'bob', ?, 'C', 'Bob', 'Other "
@@ -164,8 +164,10 @@ TEST_F(JobBookingTest, ABookedJobIsNumberedStampedAndPricedAsTheCompanyPricesIt)
         << "column " << i + 1;
   st.closeCursor();
 
-  // The same form posted again books nothing more.
-  EXPECT_EQ(ann.post("/UpdateINV", bookingFields("PO-1")).status, 303);
+  // The same form posted again books nothing more and says so.
+  auto again = ann.post("/UpdateINV", bookingFields("PO-1"));
+  EXPECT_EQ(again.status, 409);
+  EXPECT_TRUE(contains(again.body, "This form has been saved already."));
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "1");
 
   // The desktop's pricing of the same stored job gives the same figures.
@@ -250,10 +252,11 @@ TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
   for (const auto& k : cases) {
     auto back = ann.post("/UpdateINV", {{"LookupField", k.field}, {"_lookupvalue", k.value}});
     EXPECT_EQ(back.status, 303) << k.field;
-    auto form = ann.get("/UpdateINV");
+    EXPECT_EQ(back.location, "UpdateINV?_form=" + ann.form) << k.field;  // the same form, drawn again
+    auto form = ann.get("/" + back.location);
     EXPECT_EQ(contains(form.body, k.shows), k.taken) << k.field << " " << k.value;
   }
-  auto form = ann.get("/UpdateINV");
+  auto form = ann.get("/UpdateINV?_form=" + ann.form);
   EXPECT_TRUE(contains(form.body, "value=\"typed first\""));
   EXPECT_TRUE(contains(form.body, "value=\"EAST END\""));  // the address's suburb came along
   EXPECT_TRUE(contains(form.body, "value=\"5 Dock Rd\""));
@@ -283,16 +286,23 @@ TEST_F(JobBookingTest, ABookingWithoutWhatItNeedsIsRefusedAndTakesNoNumber) {
   Browser ann = loggedIn("ACME", "ann");
   struct Case {
     const char* field;
-    const char* value;
+    std::string value;
     const char* message;
   } cases[] = {
       {"INV:SERVICE", "", "Service"},
       {"INV:SERVICE", "HIDDEN", "choose a service from the list"},
       {"INV:FR_LOC", "", "City/Town Required"},
       {"INV:JOB_TYPE", "XYZ", ""},  // a drop list takes only its own choices: blank, refused
-      {"INV:JOB_DATE", "31/02/2026", "Job Date: not a date"},
+      {"INV:JOB_DATE", "31/02/2026", "Job Date must be a date like 31/12/2026."},
       {"INV:ITEMS", "abc", "Total Items"},
-      {"INV:WEIGHT", "-1", "Total Weight"},
+      {"INV:WEIGHT", "-1", "Total Weight (in Kgs) must not be negative."},
+      // More than the field holds is refused, never cut (40000 once booked 4000 items).
+      {"INV:ITEMS", "40000", "Total Items must be a whole number from -32768 to 32767."},
+      {"INV:REFERENCE", std::string(21, 'R'), "Reference holds at most 20 characters."},
+      // Bytes that are not text are refused by the field, not by a failing server.
+      {"INV:REFERENCE", "PO \xff\xfe",
+       "Reference cannot take these characters (the text is not valid UTF-8)"},
+      {"INV:DRIVER_INSTR", "Ring\xc3", "Driver Instructions cannot take these characters"},
   };
   for (const auto& k : cases) {
     auto fields = bookingFields("X");
@@ -453,7 +463,7 @@ TEST_F(JobBookingTest, AnExistingJobTakesItsProofOfDeliveryAndNothingElse) {
   EXPECT_FALSE(contains(form.body, "updateinv_inv__service_lookup"));
   auto bad = ann.post("/UpdateINV", {{"INV:DATE_DELIVERED", "32/01/2026"}, {"save_btn", "1"}});
   EXPECT_EQ(bad.status, 200);
-  EXPECT_TRUE(contains(bad.body, "Not a date"));
+  EXPECT_TRUE(contains(bad.body, "Date Delivered must be a date like 31/12/2026."));
   auto saved = ann.post("/UpdateINV", {{"INV:DATE_DELIVERED", "15/12/2026"},
                                        {"INV:TIME_DELIVERED", "14:30"},
                                        {"INV:POD_NAME", "J Smith"},
@@ -467,6 +477,11 @@ TEST_F(JobBookingTest, AnExistingJobTakesItsProofOfDeliveryAndNothingElse) {
                 "CLIENT_CODE) FROM inv WHERE JOB_NO = ?",
                 {std::stoul(job)}),
             "2026-12-15|14:30:00.00|J Smith|POD-1|34.10|B10");
+  // The change is on the job's audit, under the web user.
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT_WS('|', FIELD_CHANGED, VALUE_BEFORE_CHANGE, VALUE_AFTER_CHANGE, "
+                "CHANGED_BY) ORDER BY FIELD_CHANGED SEPARATOR ';') FROM inv_audit WHERE JOB_NO = ?",
+                {std::stoul(job)}),
+            "Date Delivered||15/12/2026|ann;POD Name||J Smith|ann;Time Delivered||14:30|ann");
   // A new job's delivery fields cannot be typed.
   auto fresh = ann.get("/UpdateINV?Insert_btn=Insert");
   EXPECT_TRUE(contains(
@@ -514,7 +529,7 @@ TEST_F(JobBookingTest, ACopyBooksANewPricedJobFromOneOfTheAccountsOwnJobs) {
   // The job it came from is as it was; the form posted again books nothing more.
   EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, POD_NAME, ITEMS, INV_CHG) FROM inv WHERE JOB_NO = 1001"),
             "ORIG|J Smith|3|34.10");
-  EXPECT_EQ(ann.post("/UpdateINV", {{"save_btn", "1"}}).status, 303);
+  EXPECT_EQ(ann.post("/UpdateINV", {{"save_btn", "1"}}).status, 409);
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "2");
   EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"), "1002");
 
@@ -533,16 +548,57 @@ TEST_F(JobBookingTest, ACopyBooksANewPricedJobFromOneOfTheAccountsOwnJobs) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE CLIENT_CODE <> 'B10'"), "0");
 }
 
-TEST_F(JobBookingTest, AJobIsDeletedOnlyWhileNoDriverIsOnIt) {
+TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothingWasDoneWith) {
   Browser ann = loggedIn("ACME", "ann");
-  const std::string first = book(ann, bookingFields("ONE"));
-  const std::string second = book(ann, bookingFields("TWO"));
-  sql("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (?, 3, 'ABC')", {std::stoul(second)});
-  auto refused = ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", second}});
-  EXPECT_EQ(refused.status, 200);
-  EXPECT_TRUE(contains(refused.body, "Unable to Delete, Child records exist in table INV_DRIV"));
-  EXPECT_EQ(ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", first}}).status, 303);
-  EXPECT_EQ(one("SELECT GROUP_CONCAT(REFERENCE) FROM inv"), "TWO");
+  // Each job as the office left it, and whether its client may still delete it.
+  struct Case {
+    const char* reference;
+    const char* office;  // SQL of what the office did with it ("" nothing)
+    const char* refusal;
+  } cases[] = {
+      {"FREE", "", nullptr},
+      {"DRIVER", "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (?, 3, 'ABC')",
+       "This job has been allocated to a driver. It cannot be deleted."},
+      {"DESPATCHED", "UPDATE inv SET DATE_DESPATCHED = CURDATE() WHERE JOB_NO = ?",
+       "This job has been allocated to a driver. It cannot be deleted."},
+      {"ACCOUNTS", "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = ?",
+       "This job has been moved to accounts or billed. It cannot be deleted."},
+      {"BILLED", "UPDATE inv SET STATUS = 'B', DATE_BILLED = CURDATE(), INVOICE_BILLED = 7 WHERE JOB_NO = ?",
+       "This job has been moved to accounts or billed. It cannot be deleted."},
+  };
+  for (const auto& k : cases) {
+    const std::string job = book(ann, bookingFields(k.reference));
+    ASSERT_FALSE(job.empty()) << k.reference;
+    if (*k.office) sql(k.office, {std::stoul(job)});
+    auto r = ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", job}});
+    if (!k.refusal) {
+      EXPECT_EQ(r.status, 303) << k.reference;
+      continue;
+    }
+    EXPECT_EQ(r.status, 200) << k.reference;
+    EXPECT_TRUE(contains(r.body, k.refusal)) << k.reference << r.body.substr(0, 2000);
+  }
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(REFERENCE ORDER BY JOB_NO) FROM inv"),
+            "DRIVER,DESPATCHED,ACCOUNTS,BILLED");
+
+  // The proof of delivery: not on a billed job, never over the office's or a device's.
+  const std::string billed = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'BILLED'");
+  const std::string delivered = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'DRIVER'");
+  sql("UPDATE inv SET POD_NAME = 'Device POD', DATE_DELIVERED = '2026-01-06' WHERE JOB_NO = ?",
+      {std::stoul(delivered)});
+  for (const auto& [job, refusal] : std::vector<std::pair<std::string, std::string>>{
+           {billed, "This job has been moved to accounts or billed: its delivery cannot be changed."},
+           {delivered, "The delivery of this job has been recorded already and cannot be changed here."}}) {
+    ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job);
+    auto r =
+        ann.post("/UpdateINV",
+                 {{"INV:POD_NAME", "Client POD"}, {"INV:DATE_DELIVERED", "07/01/2026"}, {"save_btn", "1"}});
+    EXPECT_EQ(r.status, 200) << job;
+    EXPECT_TRUE(contains(r.body, refusal)) << job << r.body.substr(0, 2000);
+  }
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT(REFERENCE, ':', POD_NAME) ORDER BY JOB_NO) FROM inv"),
+            "DRIVER:Device POD,DESPATCHED:,ACCOUNTS:,BILLED:");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv_audit"), "0");
 }
 
 TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) {
@@ -591,7 +647,7 @@ TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) 
   ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
   ann.post("/UpdatePUDELADDR",
            {{"LookupField", "PUD:LOC"}, {"_lookupvalue", std::to_string(locationId("NORTHGATE"))}});
-  EXPECT_TRUE(contains(ann.get("/UpdatePUDELADDR").body, "value=\"NORTHGATE\""));
+  EXPECT_TRUE(contains(ann.get("/UpdatePUDELADDR?_form=" + ann.form).body, "value=\"NORTHGATE\""));
   EXPECT_EQ(ann.post("/UpdatePUDELADDR", {{"Delete_btn", "Delete"}, {"PUD:REC_ID", key}}).status, 303);
   EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr"), "0");
 }
@@ -680,8 +736,8 @@ TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefre
   auto chosen = ann.post("/UpdatePUDELADDR", {{"LookupField", "PUD:LOC"},
                                               {"_lookupvalue", std::to_string(locationId("NORTHGATE"))},
                                               {"_popup_", "1"}});
-  EXPECT_EQ(chosen.location, "UpdatePUDELADDR?_popup_=1");
-  auto back = ann.get("/UpdatePUDELADDR?_popup_=1");
+  EXPECT_EQ(chosen.location, "UpdatePUDELADDR?_form=" + ann.form + "&_popup_=1");
+  auto back = ann.get("/" + chosen.location);
   EXPECT_EQ(back.body.rfind("<div class=\"vok-popup-body\">", 0), 0u);
   EXPECT_TRUE(contains(back.body, "value=\"NORTHGATE\""));
   EXPECT_TRUE(contains(back.body, "value=\"HOME\""));

@@ -122,6 +122,7 @@ TEST(WebRequestLogin, EachRequestHoldsItsOwnLoginAndTheProgramsStaysApart) {
 TEST(WebFormEngine, ReadOnlyFieldsAndDropListsAreHeldOnTheServer) {
   FormDecl form;
   form.procedure = "Probe";
+  form.loginRequired = false;
   FormField name{"NAME", "Name", "", FieldKind::Text, 5, true};
   FormField code{"CODE", "Code", "", FieldKind::Text, 10};
   code.readOnly = true;
@@ -144,16 +145,34 @@ TEST(WebFormEngine, ReadOnlyFieldsAndDropListsAreHeldOnTheServer) {
   session.values.set("CODE", "C1");
   RequestContext ctx(site, routes, session);
   ctx.method = "POST";
-  ctx.values.set("CODE", "FORGED");            // a read-only field sent anyway
-  ctx.values.set("NAME", "longer than five");  // cut to the field's width
-  ctx.values.set("PICK", "Z9");                // not one of the choices
+  ctx.values.set("CODE", "FORGED");  // a read-only field sent anyway
+  ctx.values.set("NAME", "Anne");
+  ctx.values.set("PICK", "Z9");  // not one of the choices
   FormEngine::post(ctx, form);
   EXPECT_EQ(ctx.status, 303);
   EXPECT_EQ(ctx.location, "Done");
   EXPECT_EQ(savedCode, "C1");
-  EXPECT_EQ(savedName, "longe");
+  EXPECT_EQ(savedName, "Anne");
   EXPECT_EQ(savedPick, "");
   EXPECT_EQ(session.values.get("CODE"), "C1");
+
+  // Text longer than the field, or not UTF-8, is refused with the field's message, never
+  // cut unseen; bytes that are not text are not kept in the session either (its store
+  // takes text only), while a long text comes back as typed.
+  for (const auto& [typed, message] : std::vector<std::pair<std::string, std::string>>{
+           {"longer than five", "Name holds at most 5 characters."},
+           {"A\xff", "Name cannot take these characters (the text is not valid UTF-8)"}}) {
+    savedName = "unchanged";
+    WebSession third;
+    RequestContext bad(site, routes, third);
+    bad.method = "POST";
+    bad.values.set("NAME", typed);
+    FormEngine::post(bad, form);
+    EXPECT_EQ(bad.status, 200) << message;
+    EXPECT_EQ(savedName, "unchanged");
+    EXPECT_NE(bad.body.find("data-alert=\"" + message + "\""), std::string::npos) << bad.body;
+    EXPECT_EQ(third.values.has("NAME"), message.find("UTF-8") == std::string::npos) << message;
+  }
 
   // A required field left blank: no save, the form again with the field marked.
   savedName = "unchanged";

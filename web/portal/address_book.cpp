@@ -7,11 +7,13 @@
 #include "dictionary/tables/pudeladdr.h"
 #include "platform/db/statement.h"
 #include "platform/web/html.h"
+#include "platform/web/record_page.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_values.h"
 
 namespace vok::portal {
 
+using dict::PUDELADDR_Record;
 using web::FormCall;
 using web::FormField;
 using web::ListColumn;
@@ -72,14 +74,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-FormField entry(const char* name, const char* prompt, int width) {
-  FormField f;
-  f.name = name;
-  f.prompt = prompt;
-  f.width = width;
-  return f;
-}
-
 bool takeSuburb(FormCall& call, std::string_view key) {
   if (!digitsOnly(key)) return false;
   db::Statement st;
@@ -97,55 +91,26 @@ bool codeTaken(const std::string& account, const std::string& code, unsigned lon
          st.fetch();
 }
 
-void saveAddress(RequestContext& ctx, FormCall& call) {
+void refuseTakenCode(FormCall& call) {
+  if (codeTaken(PUDELADDR.CLIENT_CODE.clip(), PUDELADDR.CODE.clip(), PUDELADDR.REC_ID))
+    call.fail("PUD:CODE", "Creates Duplicate Record on CLIENT_KEY --> Client Code, Address Code");
+}
+
+// A new address of the session's account, written in capitals (the fourth line as typed).
+void stampNewAddress(RequestContext& ctx, FormCall& call) {
   const std::string account = currentAccount(ctx);
   if (account.empty()) {
     call.fail("PUD:CLIENT_CODE", "Client Code Required");
     return;
   }
-  std::string code(web::clipRight(call.field("PUD:CODE")));
-  const char* lines[] = {"PUD:LOC", "PUD:DET1", "PUD:DET2", "PUD:DET3", "PUD:DET4"};
-  std::vector<std::string> values;
-  for (const char* name : lines) values.emplace_back(web::clipRight(call.field(name)));
-  if (call.action == 1) {
-    // A new address is written in capitals (the fourth line as typed).
-    code = upper(code);
-    for (int i = 0; i < 4; ++i)
-      values[static_cast<std::size_t>(i)] = upper(values[static_cast<std::size_t>(i)]);
-  }
-  const std::string opened = ctx.sessionValue("UpdatePUDELADDR_Key");
-  const unsigned long long key = call.action == 1 || !digitsOnly(opened) ? 0 : std::stoull(opened);
-  if (codeTaken(account, code, key)) {
-    call.fail("PUD:CODE", "Creates Duplicate Record on CLIENT_KEY --> Client Code, Address Code");
-    return;
-  }
-  auto& c = db::Connection::forThread();
-  bool done = false;
-  if (call.action == 1) {
-    done = c.execute(
-        "INSERT INTO pudeladdr (CLIENT_CODE, CODE, LOC, DET1, DET2, DET3, DET4) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {account, code, values[0], values[1], values[2], values[3], values[4]});
-    // The new address is the list's chosen row.
-    db::Statement id;
-    if (done && id.run("SELECT LAST_INSERT_ID()") && id.fetch())
-      ctx.setSessionValue("PUD:REC_ID", id.text(1).value_or(""));
-  } else if (key != 0) {
-    // Only the account's own row is changed, whatever key the session holds; a row that
-    // is gone (or of another account since the account was changed) is not saved.
-    db::Statement st;
-    if (st.run("SELECT REC_ID FROM pudeladdr WHERE REC_ID = ? AND CLIENT_CODE = ?", {key, account}) &&
-        st.fetch()) {
-      st.closeCursor();
-      done = c.execute(
-          "UPDATE pudeladdr SET CODE = ?, LOC = ?, DET1 = ?, DET2 = ?, DET3 = ?, DET4 = ? "
-          "WHERE REC_ID = ? AND CLIENT_CODE = ?",
-          {code, values[0], values[1], values[2], values[3], values[4], key, account});
-    } else {
-      call.fail("PUD:CODE", "Record not found");
-      return;
-    }
-  }
-  if (!done) call.fail("PUD:CODE", "The address could not be saved. Please try again.");
+  PUDELADDR.REC_ID = 0;
+  PUDELADDR.CLIENT_CODE = account;
+  PUDELADDR.CODE = upper(PUDELADDR.CODE.clip());
+  PUDELADDR.LOC = upper(PUDELADDR.LOC.clip());
+  PUDELADDR.DET1 = upper(PUDELADDR.DET1.clip());
+  PUDELADDR.DET2 = upper(PUDELADDR.DET2.clip());
+  PUDELADDR.DET3 = upper(PUDELADDR.DET3.clip());
+  refuseTakenCode(call);
 }
 
 }  // namespace
@@ -165,49 +130,44 @@ std::shared_ptr<const web::FormDecl> addressForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "UpdatePUDELADDR";
   f->heading = "Update Address";
-  f->loginRequired = true;
   f->cancelButton = true;
-  f->keyField = "PUD:REC_ID";
   f->nextPage = "BrowsePUDELADDR";
-  FormField client = entry("PUD:CLIENT_CODE", "Client Code", 10);
-  client.readOnly = true;
-  FormField code = entry("PUD:CODE", "Address Code", 10);
+  web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
+  page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
+  // Every read and write names the session's account, whatever key a request carries.
+  page.owned([](RequestContext& ctx) {
+    const std::string account = currentAccount(ctx);
+    return !account.empty() && PUDELADDR.CLIENT_CODE.clip() == account;
+  });
+  FormField code = page.field(&PUDELADDR_Record::CODE, "Address Code");
   code.required = true;
-  FormField loc = entry("PUD:LOC", "Suburb/Town Name", 30);
+  FormField loc = page.field(&PUDELADDR_Record::LOC, "Suburb/Town Name");
   loc.required = true;
   loc.lookup = "SelectLOCFILE";
   loc.takeLookup = [](RequestContext&, FormCall& call, std::string_view key) {
     return takeSuburb(call, key);
   };
-  f->tabs = {
-      {"Address Details",
-       {client, code, loc, entry("PUD:DET1", "Company Name", 30), entry("PUD:DET2", "Address Line 1", 30),
-        entry("PUD:DET3", "Address Line 2", 30), entry("PUD:DET4", "Address Line 3", 30)}}};
+  f->tabs = {{"Address Details",
+              {page.shown(&PUDELADDR_Record::CLIENT_CODE, "Client Code"), code, loc,
+               page.field(&PUDELADDR_Record::DET1, "Company Name"),
+               page.field(&PUDELADDR_Record::DET2, "Address Line 1"),
+               page.field(&PUDELADDR_Record::DET3, "Address Line 2"),
+               page.field(&PUDELADDR_Record::DET4, "Address Line 3")}}};
   f->prime = [](RequestContext& ctx, FormCall& call) {
     call.fields.set("PUD:CLIENT_CODE", currentAccount(ctx));
+    call.fields.set("PUD:REC_ID", "");
   };
-  f->load = [](RequestContext& ctx, FormCall& call, std::string_view key) {
-    const std::string account = currentAccount(ctx);
-    if (account.empty() || !digitsOnly(key)) return false;
-    if (ACCESS_PUDELADDR.sendSql("SELECT * FROM pudeladdr WHERE REC_ID = ? AND CLIENT_CODE = ?",
-                                 {std::stoull(std::string(key)), account}) != 0 ||
-        ACCESS_PUDELADDR.nextRow() != 0)
-      return false;
-    call.fields.set("PUD:CLIENT_CODE", PUDELADDR.CLIENT_CODE.clip());
-    call.fields.set("PUD:CODE", PUDELADDR.CODE.clip());
-    call.fields.set("PUD:LOC", PUDELADDR.LOC.clip());
-    call.fields.set("PUD:DET1", PUDELADDR.DET1.clip());
-    call.fields.set("PUD:DET2", PUDELADDR.DET2.clip());
-    call.fields.set("PUD:DET3", PUDELADDR.DET3.clip());
-    call.fields.set("PUD:DET4", PUDELADDR.DET4.clip());
-    return true;
+  page.source().beforeInsert = stampNewAddress;
+  page.source().beforeUpdate = [](RequestContext& ctx, FormCall& call, const void* storedRow) {
+    const auto& stored = *static_cast<const PUDELADDR_Record*>(storedRow);
+    if (stored.CLIENT_CODE.clip() != currentAccount(ctx)) {
+      call.fail("PUD:CODE", "Record not found");
+      return;
+    }
+    refuseTakenCode(call);
   };
-  f->remove = [](RequestContext& ctx, FormCall& call, std::string_view key) {
-    if (!db::Connection::forThread().execute("DELETE FROM pudeladdr WHERE REC_ID = ? AND CLIENT_CODE = ?",
-                                             {std::stoull(std::string(key)), currentAccount(ctx)}))
-      call.fail("PUD:CODE", "The address could not be deleted.");
-  };
-  f->saved = saveAddress;
+  // The new address is the list's chosen row.
+  f->saved = [](RequestContext& ctx, FormCall& call) { ctx.setSessionValue("PUD:REC_ID", call.rowKey); };
   return f;
 }
 

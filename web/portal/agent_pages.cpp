@@ -1,4 +1,6 @@
 // The agent portal: home page, header, login. The footer is the client portal's.
+#include "web/agent/agent_pages.h"
+
 #include <memory>
 
 #include "platform/web/form_engine.h"
@@ -57,6 +59,7 @@ void agentHeader(RequestContext& ctx) {
 std::shared_ptr<const web::FormDecl> agentLoginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "Agent_LoginForm";
+  f->loginRequired = false;  // the login itself
   f->tabs = {
       {"Login",
        {{"LOGIN_COY", "Agent Code", "Your assigned agent code", web::FieldKind::Text, 12, true},
@@ -89,6 +92,7 @@ web::Routes agentRoutes() {
   r.addTag("DisplayLoginMessage", displayLoginMessage);
   r.addTag("PopupLoginMessage", popupLoginMessage);
   web::FormEngine::add(r, agentLoginForm(), {"agent_loginform"});
+  agent::addAgentJobPages(r);
   return r;
 }
 

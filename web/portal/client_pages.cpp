@@ -77,6 +77,7 @@ void pageHeader(RequestContext& ctx) {
 std::shared_ptr<const web::FormDecl> loginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "LoginForm";
+  f->loginRequired = false;  // the login itself
   f->tabs = {
       {"Login",
        {{"LOGIN_COY", "Company Code", "Your company login identification", web::FieldKind::Text, 12, true},

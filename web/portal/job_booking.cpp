@@ -1,18 +1,21 @@
-// The client's job form (UpdateINV): a new job booked with its addresses from the
-// address book, its suburbs and service from the look-up lists, numbered, stamped,
-// priced and inserted in one transaction; an existing job of the account viewed, or
-// copied into a new job booked the same way.
+// The client's job form (UpdateINV), a record page over INV: a new job booked with its
+// addresses from the address book, its suburbs and service from the look-up lists,
+// stamped, priced, numbered and inserted in the save's one transaction; a job of the
+// account viewed, copied into a new job booked the same way, given its proof of delivery
+// while none is recorded, or deleted while nothing has been done with it.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_audit.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/table/field_value.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
 #include "platform/web/list_engine.h"
+#include "platform/web/record_page.h"
 #include "services/settings/counters.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_values.h"
@@ -20,6 +23,7 @@
 
 namespace vok::portal {
 
+using dict::INV_Record;
 using web::FieldKind;
 using web::FormCall;
 using web::FormField;
@@ -28,32 +32,26 @@ using web::RequestContext;
 namespace {
 
 constexpr const char* kJobTypes[] = {"LCL", "FCL", "LTL", "FTL", "LD", "OTH"};
+constexpr const char* kDatePicture = "@D6";  // dd/mm/yyyy
+constexpr const char* kTimePicture = "@T1";  // hh:mm
+
+using JobPage = web::RecordPage<INV_Record>;
 
 // A booking field: typed for a new job, read-only on a job that exists.
-FormField field(const char* name, const char* prompt, int width, const char* comment = "") {
-  FormField f;
-  f.name = name;
-  f.prompt = prompt;
-  f.width = width;
-  f.comment = comment;
+template <typename T>
+FormField booking(const JobPage& page, T INV_Record::*member, const char* prompt, const char* picture = "",
+                  const char* comment = "") {
+  FormField f = page.field(member, prompt, picture, comment);
   f.readOnlyOnChange = true;
   return f;
 }
 
 // A proof-of-delivery field: typed only on a job that exists (a new job has none).
-FormField pod(const char* name, const char* prompt, int width, const char* comment = "") {
-  FormField f;
-  f.name = name;
-  f.prompt = prompt;
-  f.width = width;
-  f.comment = comment;
+template <typename T>
+FormField pod(const JobPage& page, T INV_Record::*member, const char* prompt, const char* picture = "",
+              const char* comment = "") {
+  FormField f = page.field(member, prompt, picture, comment);
   f.readOnlyOnInsert = true;
-  return f;
-}
-
-FormField shown(const char* name, const char* prompt, int width) {
-  FormField f = field(name, prompt, width);
-  f.readOnly = true;
   return f;
 }
 
@@ -62,53 +60,8 @@ FormField beside(FormField f) {
   return f;
 }
 
-std::string amount(const Decimal& d) { return d.rescaled(2).toString(); }
-
-// The job's fields as the form shows them.
-void jobToFields(FormCall& call) {
-  auto& f = call.fields;
-  f.set("INV:JOB_NO", std::to_string(INV.JOB_NO));
-  f.set("INV:JOB_DATE", showDate(INV.JOB_DATE));
-  f.set("INV:JOB_CLASS", INV.JOB_CLASS.clip());
-  f.set("INV:TIME_READY", showTime(INV.TIME_READY));
-  f.set("INV:JOB_TYPE", INV.JOB_TYPE.clip());
-  f.set("INV:SERVICE", INV.SERVICE.clip());
-  f.set("INV:REFERENCE", INV.REFERENCE.clip());
-  f.set("INV:SERVICE_TYPE", INV.SERVICE_TYPE.clip());
-  f.set("INV:XREF_JOB_NO", INV.XREF_JOB_NO.clip());
-  f.set("INV:CUSTOMS_FORMALITY", INV.CUSTOMS_FORMALITY.clip());
-  f.set("INV:FR_DET1", INV.FR_DET1.clip());
-  f.set("INV:FR_DET2", INV.FR_DET2.clip());
-  f.set("INV:FR_DET3", INV.FR_DET3.clip());
-  f.set("INV:FR_DET4", INV.FR_DET4.clip());
-  f.set("INV:FR_LOC", INV.FR_LOC.clip());
-  f.set("INV:TO_DET1", INV.TO_DET1.clip());
-  f.set("INV:TO_DET2", INV.TO_DET2.clip());
-  f.set("INV:TO_DET3", INV.TO_DET3.clip());
-  f.set("INV:TO_DET4", INV.TO_DET4.clip());
-  f.set("INV:TO_LOC", INV.TO_LOC.clip());
-  f.set("INV:ITEMS", std::to_string(INV.ITEMS));
-  f.set("INV:WEIGHT", INV.WEIGHT.value().rescaled(1).toString());
-  f.set("INV:CUBIC", INV.CUBIC.value().rescaled(3).toString());
-  f.set("INV:DRIVER_INSTR", INV.DRIVER_INSTR.clip());
-  f.set("INV:DATE_DELIVERED", showDate(INV.DATE_DELIVERED));
-  f.set("INV:CUSTOM_CLEARED_DATE", showDate(INV.CUSTOM_CLEARED_DATE));
-  f.set("INV:TIME_DELIVERED", showTime(INV.TIME_DELIVERED));
-  f.set("INV:CUSTOM_CLEARED_TIME", showTime(INV.CUSTOM_CLEARED_TIME));
-  f.set("INV:POD_NAME", INV.POD_NAME.clip());
-  f.set("INV:INV_CHG", amount(INV.INV_CHG));
-  f.set("INV:FUEL_SURCHARGE_AMT", amount(INV.FUEL_SURCHARGE_AMT));
-  f.set("INV:GST_AMT", amount(INV.GST_AMT));
-}
-
-// Reads the job into INV when it is the session's account's; false otherwise.
-bool readOwnJob(const RequestContext& ctx, std::string_view key) {
-  const std::string account = currentAccount(ctx);
-  if (account.empty() || key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != key.npos)
-    return false;
-  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? AND CLIENT_CODE = ?",
-                            {std::stoull(std::string(key)), account}) == 0 &&
-         ACCESS_INV.nextRow() == 0;
+bool digitsKey(std::string_view key) {
+  return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // The cubic conversion of a service offered on the web; none when it is not offered.
@@ -124,29 +77,11 @@ std::optional<std::int16_t> offeredServiceCubicFactor(std::string_view code) {
 
 bool serviceOffered(std::string_view code) { return offeredServiceCubicFactor(code).has_value(); }
 
-// The service a new job's check found offered, with its cubic conversion: the save of
-// the same request prices with it instead of reading the service again. Set by the
-// check and taken (cleared) by the save; one request runs on one thread from its check
-// to its save.
-struct CheckedService {
-  std::string code;
-  std::int16_t cubicFactor = 0;
-};
-thread_local std::optional<CheckedService> checkedService;
-
-std::optional<std::int16_t> takeCheckedCubicFactor(std::string_view service) {
-  std::optional<std::int16_t> factor;
-  if (checkedService && checkedService->code == service) factor = checkedService->cubicFactor;
-  checkedService.reset();
-  return factor;
-}
-
 // The address book's row, copied into one side's company, first two address lines and
 // suburb (the third line stays as typed); only a row of the session's own account.
 bool copyAddress(RequestContext& ctx, FormCall& call, std::string_view key, const char* side) {
   const std::string account = currentAccount(ctx);
-  if (account.empty() || key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != key.npos)
-    return false;
+  if (account.empty() || !digitsKey(key)) return false;
   if (ACCESS_PUDELADDR.sendSql("SELECT * FROM pudeladdr WHERE REC_ID = ? AND CLIENT_CODE = ?",
                                {std::stoull(std::string(key)), account}) != 0 ||
       ACCESS_PUDELADDR.nextRow() != 0)
@@ -166,8 +101,8 @@ bool takeService(RequestContext&, FormCall& call, std::string_view key) {
 }
 
 // A suburb of the suburb list (its record id) into the field.
-bool takeSuburb(FormCall& call, std::string_view key, const char* fieldName) {
-  if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != key.npos) return false;
+bool takeSuburb(FormCall& call, std::string_view key, const std::string& fieldName) {
+  if (!digitsKey(key)) return false;
   db::Statement st;
   if (!st.run("SELECT LOC FROM locfile WHERE ID = ?", {std::stoull(std::string(key))}) || !st.fetch())
     return false;
@@ -175,193 +110,97 @@ bool takeSuburb(FormCall& call, std::string_view key, const char* fieldName) {
   return true;
 }
 
-// The opened job's shipment lines (BrowseINV_DETAIL), listed inside the form; only
-// lines of a job of the session's account.
-std::shared_ptr<const web::ListDecl> shipmentLines() {
-  auto l = std::make_shared<web::ListDecl>();
-  l->procedure = "BrowseINV_DETAIL";
-  l->table = "inv_detail";
-  l->keyField = "IDET:POSITION";
-  l->keyColumn = "POSITION";
-  l->uniqueColumns = {"JOB_NO", "POSITION"};
-  auto column = [](const char* caption, const char* field, const char* sqlColumn, bool right = false,
-                   int places = -1) {
-    web::ListColumn c;
-    c.caption = caption;
-    c.field = field;
-    c.column = sqlColumn;
-    c.rightJustify = right;
-    if (places >= 0) c.format = [places](std::string_view v) { return showNumber(v, places, true); };
-    return c;
-  };
-  l->columns = {column("Description", "IDET:DESCRIPTION", "DESCRIPTION"),
-                column("Equipment Type", "IDET:CONT_TYPE", "CONT_TYPE"),
-                column("Container No.", "IDET:CONTAINER_NO", "CONTAINER_NO"),
-                column("Bill Of Lading", "IDET:BILL_OF_LADING", "BILL_OF_LADING"),
-                column("Items", "IDET:ITEMS", "ITEMS", true, 0),
-                column("Weight", "IDET:WEIGHT", "WEIGHT", true, 1),
-                column("Cubic Metres", "IDET:CUBIC", "CUBIC", true, 3),
-                column("Truck Registration", "IDET:TRUCK_REG", "TRUCK_REG")};
-  l->defaultOrder = "JOB_NO, POSITION";
-  l->emptyText = "No Shipment Lines found";
-  l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
-    const std::string account = currentAccount(ctx);
-    const std::string job = ctx.sessionValue("UpdateINV_Key");
-    if (account.empty() || job.empty() || job.size() > 10 || job.find_first_not_of("0123456789") != job.npos)
-      return std::nullopt;
-    return web::ListFilter{
-        "JOB_NO = ? AND EXISTS (SELECT 1 FROM inv WHERE inv.JOB_NO = ? AND CLIENT_CODE = ?)",
-        {std::stoull(job), std::stoull(job), account}};
-  };
-  return l;
-}
-
-std::vector<FormField> generalFields() {
-  FormField type = field("INV:JOB_TYPE", "Job Type:", 3);
+std::vector<FormField> generalFields(const JobPage& page) {
+  FormField type = booking(page, &INV_Record::JOB_TYPE, "Job Type:");
   type.kind = FieldKind::Select;
   type.choices = [](RequestContext&) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const char* t : kJobTypes) out.emplace_back(t, t);
     return out;
   };
-  FormField service = field("INV:SERVICE", "Service", 10, "Choose from the list");
+  FormField service = booking(page, &INV_Record::SERVICE, "Service", "", "Choose from the list");
   service.required = true;
   service.lookup = "SelectSERVICE";
   service.takeLookup = takeService;
-  FormField xref = field("INV:XREF_JOB_NO", "XRef Job No.:", 10);
-  return {shown("INV:JOB_NO", "Job No.", 10),
-          field("INV:JOB_DATE", "Job Date", 10, "dd/mm/yyyy"),
-          field("INV:JOB_CLASS", "Job Class", 12),
-          field("INV:TIME_READY", "Time Ready", 5, "hh:mm"),
+  return {page.shown(&INV_Record::JOB_NO, "Job No."),
+          booking(page, &INV_Record::JOB_DATE, "Job Date", kDatePicture, "dd/mm/yyyy"),
+          booking(page, &INV_Record::JOB_CLASS, "Job Class"),
+          booking(page, &INV_Record::TIME_READY, "Time Ready", kTimePicture, "hh:mm"),
           type,
           service,
-          field("INV:REFERENCE", "Reference", 20),
-          field("INV:SERVICE_TYPE", "Service Type:", 30),
-          xref,
-          field("INV:CUSTOMS_FORMALITY", "Customs Formalities:", 30)};
+          booking(page, &INV_Record::REFERENCE, "Reference"),
+          booking(page, &INV_Record::SERVICE_TYPE, "Service Type:"),
+          booking(page, &INV_Record::XREF_JOB_NO, "XRef Job No.:"),
+          booking(page, &INV_Record::CUSTOMS_FORMALITY, "Customs Formalities:")};
 }
 
-std::vector<FormField> addressFields() {
-  auto company = [](const char* name, const char* prompt, const char* side) {
-    FormField f = field(name, prompt, 30, "or choose from the address book");
+std::vector<FormField> addressFields(const JobPage& page) {
+  auto company = [&](auto member, const char* prompt, const char* side) {
+    FormField f = booking(page, member, prompt, "", "or choose from the address book");
     f.lookup = "SelectPUDELADDR";
     f.takeLookup = [side](RequestContext& ctx, FormCall& call, std::string_view key) {
       return copyAddress(ctx, call, key, side);
     };
     return f;
   };
-  auto suburb = [](const char* name) {
-    FormField f = field(name, "City/Town", 30);
+  auto suburb = [&](auto member) {
+    FormField f = booking(page, member, "City/Town");
     f.required = true;
     f.lookup = "SelectLOCFILE";
-    f.takeLookup = [name](RequestContext&, FormCall& call, std::string_view key) {
+    f.takeLookup = [name = f.name](RequestContext&, FormCall& call, std::string_view key) {
       return takeSuburb(call, key, name);
     };
     return f;
   };
-  return {company("INV:FR_DET1", "From Company", "FR"),
-          beside(company("INV:TO_DET1", "To Company", "TO")),
-          field("INV:FR_DET2", "From Address", 30),
-          beside(field("INV:TO_DET2", "To Address", 30)),
-          field("INV:FR_DET3", "", 30),
-          beside(field("INV:TO_DET3", "", 30)),
-          field("INV:FR_DET4", "", 30),
-          beside(field("INV:TO_DET4", "", 30)),
-          suburb("INV:FR_LOC"),
-          beside(suburb("INV:TO_LOC"))};
+  return {company(&INV_Record::FR_DET1, "From Company", "FR"),
+          beside(company(&INV_Record::TO_DET1, "To Company", "TO")),
+          booking(page, &INV_Record::FR_DET2, "From Address"),
+          beside(booking(page, &INV_Record::TO_DET2, "To Address")),
+          booking(page, &INV_Record::FR_DET3, ""),
+          beside(booking(page, &INV_Record::TO_DET3, "")),
+          booking(page, &INV_Record::FR_DET4, ""),
+          beside(booking(page, &INV_Record::TO_DET4, "")),
+          suburb(&INV_Record::FR_LOC),
+          beside(suburb(&INV_Record::TO_LOC))};
 }
 
-std::optional<Decimal> readAmount(std::string_view text, int digits, int places) {
-  auto n = Decimal::parse(std::string(web::clipRight(text)));
-  if (!n || *n < Decimal(0)) return std::nullopt;
-  const Decimal r = n->rescaled(places);
-  const Int128 limit = [&] {
-    Int128 l = 1;
-    for (int i = 0; i < digits; ++i) l *= 10;
-    return l;
-  }();
-  if (r.units() >= limit) return std::nullopt;
-  return r;
-}
-
-// The record check of a new job; it also stamps the date and time the job takes.
-// The proof of delivery typed on a job that exists: dates and times that are ones.
-void checkDelivery(FormCall& call) {
-  for (const char* name : {"INV:DATE_DELIVERED", "INV:CUSTOM_CLEARED_DATE"}) {
-    const std::string typed = call.field(name);
-    if (!web::clipRight(typed).empty() && !readDate(typed)) call.fail(name, "Not a date (dd/mm/yyyy)");
-  }
-  for (const char* name : {"INV:TIME_DELIVERED", "INV:CUSTOM_CLEARED_TIME"}) {
-    const std::string typed = call.field(name);
-    if (!web::clipRight(typed).empty() && !readTime(typed)) call.fail(name, "Not a time of day (hh:mm)");
-  }
-}
-
+// The record check of a new job (what the field rules of the page do not say).
 void checkNewJob(RequestContext& ctx, FormCall& call) {
-  if (call.action == 2) checkDelivery(call);
   if (!call.adding()) return;
   if (currentAccount(ctx).empty()) call.fail("INV:JOB_NO", "No account is chosen");
   const std::string typed = call.field("INV:JOB_TYPE");
   bool known = false;
   for (const char* t : kJobTypes) known = known || typed == t;
   if (!known) call.fail("INV:JOB_TYPE", "Job Type: Must be one of  LCL, FCL, LTL, FTL, LD, OTH");
-  checkedService.reset();
-  const std::string service(web::clipRight(call.field("INV:SERVICE")));
-  if (const auto factor = offeredServiceCubicFactor(service))
-    checkedService = CheckedService{service, *factor};
-  else
+  const std::string service = call.field("INV:SERVICE");
+  if (!serviceOffered(web::clipRight(service)))
     call.fail("INV:SERVICE", "Service: choose a service from the list");
-  const std::string date = call.field("INV:JOB_DATE");
-  if (!web::clipRight(date).empty() && !readDate(date))
-    call.fail("INV:JOB_DATE", "Job Date: not a date (dd/mm/yyyy)");
-  const std::string time = call.field("INV:TIME_READY");
-  if (!web::clipRight(time).empty() && !readTime(time))
-    call.fail("INV:TIME_READY", "Time Ready: not a time of day (hh:mm)");
-  const std::string items = std::string(web::clipRight(call.field("INV:ITEMS")));
-  if (!items.empty() && (items.size() > 4 || items.find_first_not_of("0123456789") != std::string::npos))
-    call.fail("INV:ITEMS", "Total Items: a whole number up to 9999");
-  if (!web::clipRight(call.field("INV:WEIGHT")).empty() && !readAmount(call.field("INV:WEIGHT"), 7, 1))
-    call.fail("INV:WEIGHT", "Total Weight: a number up to 999999.9");
-  if (!web::clipRight(call.field("INV:CUBIC")).empty() && !readAmount(call.field("INV:CUBIC"), 7, 3))
-    call.fail("INV:CUBIC", "Total Cubic Metres: a number up to 9999.999");
-  if (call.failed()) return;
-  // The ready date and time: today and now unless the client asked for later.
-  Date jobDate = readDate(date).value_or(Date());
-  if (jobDate < Date::today()) jobDate = Date::today();
-  Time ready = readTime(time).value_or(Time());
-  if (ready.empty() || (ready < Time::now() && jobDate == Date::today())) ready = Time::now();
-  ctx.setSessionValue("JOB_DATE_STR", showDate(jobDate));
-  ctx.setSessionValue("TIME_READY_STR", showTime(ready));
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      if (field.name == "INV:ITEMS" || field.name == "INV:WEIGHT" || field.name == "INV:CUBIC") {
+        const std::string value = call.field(field.name);
+        std::string_view typed = web::clipRight(value);
+        while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+        if (!typed.empty() && typed.front() == '-')
+          call.fail(field.name, field.prompt + " must not be negative.");
+      }
 }
 
-// The new job from the form's fields, stamped for the session's account and user.
-void fieldsToNewJob(const RequestContext& ctx, const FormCall& call) {
-  (void)ACCESS_INV.tryPrimeRecord();  // defaults only: nothing is numbered here
-  INV.CLIENT_CODE = currentAccount(ctx);
-  INV.JOB_DATE = readDate(ctx.sessionValue("JOB_DATE_STR")).value_or(Date::today());
-  INV.TIME_READY = readTime(ctx.sessionValue("TIME_READY_STR")).value_or(Time::now());
-  INV.JOB_CLASS = call.field("INV:JOB_CLASS");
-  INV.JOB_TYPE = call.field("INV:JOB_TYPE");
-  INV.SERVICE = web::clipRight(call.field("INV:SERVICE"));
-  INV.REFERENCE = call.field("INV:REFERENCE");
-  INV.SERVICE_TYPE = call.field("INV:SERVICE_TYPE");
-  INV.XREF_JOB_NO = call.field("INV:XREF_JOB_NO");
-  INV.CUSTOMS_FORMALITY = call.field("INV:CUSTOMS_FORMALITY");
-  INV.FR_DET1 = call.field("INV:FR_DET1");
-  INV.FR_DET2 = call.field("INV:FR_DET2");
-  INV.FR_DET3 = call.field("INV:FR_DET3");
-  INV.FR_DET4 = call.field("INV:FR_DET4");
-  INV.FR_LOC = call.field("INV:FR_LOC");
-  INV.TO_DET1 = call.field("INV:TO_DET1");
-  INV.TO_DET2 = call.field("INV:TO_DET2");
-  INV.TO_DET3 = call.field("INV:TO_DET3");
-  INV.TO_DET4 = call.field("INV:TO_DET4");
-  INV.TO_LOC = call.field("INV:TO_LOC");
-  const std::string items = std::string(web::clipRight(call.field("INV:ITEMS")));
-  INV.ITEMS = static_cast<std::int16_t>(items.empty() ? 0 : std::stoi(items));
-  INV.WEIGHT = readAmount(call.field("INV:WEIGHT"), 7, 1).value_or(Decimal());
-  INV.CUBIC = readAmount(call.field("INV:CUBIC"), 7, 3).value_or(Decimal());
-  INV.DRIVER_INSTR = call.field("INV:DRIVER_INSTR");
+// A new job in INV (the typed fields on the primed row), stamped for the session's
+// account and web user; the ready date and time are today and now unless later ones
+// were typed.
+void stampNewJob(RequestContext& ctx, FormCall& call) {
+  const std::string account = currentAccount(ctx);
+  if (account.empty()) {
+    call.fail("INV:JOB_NO", "No account is chosen");
+    return;
+  }
+  INV.JOB_NO = 0;
+  INV.CLIENT_CODE = account;
+  if (INV.JOB_DATE < Date::today()) INV.JOB_DATE = Date::today();
+  if (INV.TIME_READY.empty() || (INV.TIME_READY < Time::now() && INV.JOB_DATE == Date::today()))
+    INV.TIME_READY = Time::now();
+  INV.SERVICE = web::clipRight(INV.SERVICE.clip());
   // The request's own login, never the program's.
   INV.CONTACT = ctx.login().LOGIN_NAME.clip();
   INV.BOOKED_BY = ctx.login().LOGIN_ID.clip();
@@ -375,111 +214,158 @@ void fieldsToNewJob(const RequestContext& ctx, const FormCall& call) {
   INV.TIME_CREATED = Time::now();
 }
 
-// Writes the proof of delivery of the job the form opened, only a job of the account;
-// nothing else of it (its price least of all) changes.
-void saveDelivery(RequestContext& ctx, FormCall& call) {
-  const std::string key = ctx.sessionValue("UpdateINV_Key");
-  const std::string account = currentAccount(ctx);
-  auto dateParam = [&](const char* name) -> db::Param {
-    auto d = readDate(call.field(name));
-    return d ? db::Param(d->toSql()) : db::Param(nullptr);
-  };
-  auto timeParam = [&](const char* name) -> db::Param {
-    auto t = readTime(call.field(name));
-    return t ? db::Param(t->toSql()) : db::Param(nullptr);
-  };
+// Prices the new job in INV, then advances the web job counter and inserts the priced
+// row with that number (LAST_INSERT_ID() as the server left it), inside the save's
+// transaction: the counter's row lock is held for the insert and the commit alone, and
+// no job is ever stored unpriced or twice numbered.
+web::WriteResult insertWebJob(RequestContext&, FormCall& call) {
+  const auto factor = offeredServiceCubicFactor(INV.SERVICE.clip());
+  if (!factor) {
+    call.fail("INV:SERVICE", "Service: choose a service from the list");
+    return web::WriteResult::Failed;
+  }
+  INV.JOB_NO = 0;
+  priceWebJob(*factor);
+  if (!ACCESS_INV.tryValidateRecord().done()) {
+    call.fail("INV:JOB_NO", "The job could not be saved. Please try again.");
+    return web::WriteResult::Failed;
+  }
+  auto& connection = db::Connection::forThread();
+  if (!AdvanceCounterForNextStatement("INV")) {
+    if (connection.lastError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
+    call.fail("INV:JOB_NO", "Failed to obtain next record number. Please try again.");
+    return web::WriteResult::Failed;
+  }
+  if (!ACCESS_INV.tryAddWithServerValue("JOB_NO", "LAST_INSERT_ID()").done()) {
+    if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
+    call.fail("INV:JOB_NO", "The job could not be saved. Please try again.");
+    return web::WriteResult::Failed;
+  }
+  return web::WriteResult::Done;
+}
+
+// Whether a job has gone beyond what its client may undo: despatched or allocated to a
+// driver, moved to accounts or billed. The reason, or empty.
+std::string jobBeyondClient(const INV_Record& job) {
+  if (!web::clipRight(job.STATUS.clip()).empty() || !job.DATE_BILLED.empty() || job.INVOICE_BILLED != 0)
+    return "This job has been moved to accounts or billed.";
+  if (!job.DATE_DESPATCHED.empty() || job.PRE_ALLOCATED_DRIVER != 0)
+    return "This job has been allocated to a driver.";
   db::Statement st;
-  if (account.empty() || key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != key.npos ||
-      !st.run("UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = ?, CUSTOM_CLEARED_DATE = ?, "
-              "CUSTOM_CLEARED_TIME = ?, POD_NAME = ? WHERE JOB_NO = ? AND CLIENT_CODE = ?",
-              {dateParam("INV:DATE_DELIVERED"), timeParam("INV:TIME_DELIVERED"),
-               dateParam("INV:CUSTOM_CLEARED_DATE"), timeParam("INV:CUSTOM_CLEARED_TIME"),
-               std::string(web::clipRight(call.field("INV:POD_NAME"))), std::stoull(key), account})) {
-    call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
+  if (!st.run("SELECT 1 FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {job.JOB_NO}) || st.fetch())
+    return "This job has been allocated to a driver.";
+  return {};
+}
+
+bool deliveryRecorded(const INV_Record& job) {
+  return !job.DATE_DELIVERED.empty() || !job.TIME_DELIVERED.empty() ||
+         !web::clipRight(job.POD_NAME.clip()).empty() || !job.CUSTOM_CLEARED_DATE.empty() ||
+         !job.CUSTOM_CLEARED_TIME.empty();
+}
+
+// The proof of delivery a client types: only on its own job that is not yet moved to
+// accounts or billed, and never over a delivery the office or a device has recorded.
+void checkDelivery(RequestContext& ctx, FormCall& call, const void* storedRow) {
+  const auto& stored = *static_cast<const INV_Record*>(storedRow);
+  const std::string account = currentAccount(ctx);
+  if (account.empty() || stored.CLIENT_CODE.clip() != account) {
+    call.fail("INV:POD_NAME", "Record not found");
     return;
   }
-  call.nextPage = "UpdateINV";
-  call.nextQuery = {{"View_btn", "View"}, {"INV:JOB_NO", key}};
+  if (!web::clipRight(stored.STATUS.clip()).empty() || !stored.DATE_BILLED.empty() ||
+      stored.INVOICE_BILLED != 0) {
+    call.fail("INV:POD_NAME",
+              "This job has been moved to accounts or billed: its delivery cannot be changed.");
+    return;
+  }
+  if (deliveryRecorded(stored)) {
+    call.fail("INV:POD_NAME",
+              "The delivery of this job has been recorded already and cannot be changed here.");
+  }
+}
+
+// The job's audit row of each delivery field the client changed, in the save's transaction.
+void auditDelivery(RequestContext& ctx, FormCall& call, const void* storedRow) {
+  const auto& was = *static_cast<const INV_Record*>(storedRow);
+  struct Change {
+    const char* label;
+    std::string before, after;
+  };
+  const Change changes[] = {
+      {"Date Delivered", showDate(was.DATE_DELIVERED), showDate(INV.DATE_DELIVERED)},
+      {"Time Delivered", showTime(was.TIME_DELIVERED), showTime(INV.TIME_DELIVERED)},
+      {"Date Customs cleared", showDate(was.CUSTOM_CLEARED_DATE), showDate(INV.CUSTOM_CLEARED_DATE)},
+      {"Time Customs cleared", showTime(was.CUSTOM_CLEARED_TIME), showTime(INV.CUSTOM_CLEARED_TIME)},
+      {"POD Name", was.POD_NAME.clip(), INV.POD_NAME.clip()},
+  };
+  const std::uint32_t job = INV.JOB_NO;
+  for (const auto& c : changes) {
+    if (c.before == c.after) continue;
+    INV_AUDIT = {};
+    INV_AUDIT.AUD_DATE = Date::today();
+    INV_AUDIT.AUD_TIME = Time::now();
+    INV_AUDIT.JOB_NO = job;
+    INV_AUDIT.CHANGED_BY = ctx.login().LOGIN_ID.clip();
+    INV_AUDIT.FIELD_CHANGED = c.label;
+    INV_AUDIT.VALUE_BEFORE_CHANGE = c.before;
+    INV_AUDIT.VALUE_AFTER_CHANGE = c.after;
+    if (!ACCESS_INV_AUDIT.add().done()) {
+      call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
+      return;
+    }
+  }
 }
 
 }  // namespace
-
-// Books the job in INV. Everything that needs no number (the price, the field rules)
-// is done first; then one transaction advances the web job counter and inserts the
-// priced row with that number (LAST_INSERT_ID() as the server left it), so the
-// counter's row lock is held for the insert and the commit alone, and no job is ever
-// stored unpriced or twice numbered.
-std::uint32_t bookWebJob(std::string& problem) {
-  INV.JOB_NO = 0;
-  priceWebJob(takeCheckedCubicFactor(INV.SERVICE.clip()));
-  if (!ACCESS_INV.tryValidateRecord().done()) {
-    problem = "The job could not be saved. Please try again.";
-    return 0;
-  }
-  // A transaction the server picked to give way in a lock conflict is tried once more.
-  for (int tries = 0; tries < 2; ++tries) {
-    INV.JOB_NO = 0;
-    db::Transaction tx;
-    if (!tx.ok()) break;
-    if (!AdvanceCounterForNextStatement("INV")) {
-      if (tx.connection().lastError().kind == db::ErrorKind::Deadlock) continue;
-      problem = "Failed to obtain next record number. Please try again.";
-      return 0;
-    }
-    if (!ACCESS_INV.tryAddWithServerValue("JOB_NO", "LAST_INSERT_ID()").done()) {
-      if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) continue;
-      break;
-    }
-    if (tx.commit()) return INV.JOB_NO;
-    if (tx.error().kind != db::ErrorKind::Deadlock) break;
-  }
-  INV.JOB_NO = 0;
-  problem = "The job could not be saved. Please try again.";
-  return 0;
-}
 
 std::shared_ptr<const web::FormDecl> jobForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "UpdateINV";
   f->heading = "Job Booking";
-  f->loginRequired = true;
   f->cancelButton = true;
-  f->keyField = "INV:JOB_NO";
-  f->tabs = {{"General Job Details", generalFields()},
-             {"Pickup Details and  Delivery Details", addressFields()},
-             {"Shipment Lines",
-              {},
-              [lines = shipmentLines()](RequestContext& ctx, FormCall& call) {
-                // A new job (a copy too) has no lines yet.
-                if (!call.adding()) web::ListEngine::draw(ctx, *lines);
-              }},
-             {"Total Quantities",
-              {field("INV:ITEMS", "Total Items", 4), beside(field("INV:WEIGHT", "Total Weight (in Kgs)", 9)),
-               beside(field("INV:CUBIC", "Total Cubic Metres", 9))}},
-             {"Other Details", {[] {
-                FormField d = field("INV:DRIVER_INSTR", "Driver Instructions", 255);
-                d.kind = FieldKind::TextArea;
-                return d;
-              }()}},
-             {"POD Details",
-              {pod("INV:DATE_DELIVERED", "Date Delivered", 10, "dd/mm/yyyy"),
-               beside(pod("INV:CUSTOM_CLEARED_DATE", "Date Customs cleared", 10, "dd/mm/yyyy")),
-               pod("INV:TIME_DELIVERED", "Time Delivered:", 5),
-               beside(pod("INV:CUSTOM_CLEARED_TIME", "Time Customs cleared", 5)),
-               pod("INV:POD_NAME", "POD Name", 20)}},
-             {"Charges",
-              {shown("INV:INV_CHG", "Charge (ex.GST)", 12),
-               beside(shown("INV:FUEL_SURCHARGE_AMT", "Fuel Surcharge", 12)),
-               beside(shown("INV:GST_AMT", "GST Amt", 12))}}};
+  JobPage page(*f, ACCESS_INV, INV);
+  page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
+  page.owned([](RequestContext& ctx) {
+    const std::string account = currentAccount(ctx);
+    return !account.empty() && INV.CLIENT_CODE.clip() == account;
+  });
+  FormField instructions = booking(page, &INV_Record::DRIVER_INSTR, "Driver Instructions");
+  instructions.kind = FieldKind::TextArea;
+  f->tabs = {
+      {"General Job Details", generalFields(page)},
+      {"Pickup Details and  Delivery Details", addressFields(page)},
+      {"Shipment Lines",
+       {},
+       [lines = shipmentLinesList("CLIENT_CODE", currentAccount)](RequestContext& ctx, FormCall& call) {
+         // A new job (a copy too) has no lines yet.
+         if (call.adding()) return;
+         ctx.setValue(kShownJob, call.rowKey);
+         web::ListEngine::draw(ctx, *lines);
+       }},
+      {"Total Quantities",
+       {booking(page, &INV_Record::ITEMS, "Total Items"),
+        beside(booking(page, &INV_Record::WEIGHT, "Total Weight (in Kgs)")),
+        beside(booking(page, &INV_Record::CUBIC, "Total Cubic Metres"))}},
+      {"Other Details", {instructions}},
+      {"POD Details",
+       {pod(page, &INV_Record::DATE_DELIVERED, "Date Delivered", kDatePicture, "dd/mm/yyyy"),
+        beside(
+            pod(page, &INV_Record::CUSTOM_CLEARED_DATE, "Date Customs cleared", kDatePicture, "dd/mm/yyyy")),
+        pod(page, &INV_Record::TIME_DELIVERED, "Time Delivered:", kTimePicture),
+        beside(pod(page, &INV_Record::CUSTOM_CLEARED_TIME, "Time Customs cleared", kTimePicture)),
+        pod(page, &INV_Record::POD_NAME, "POD Name")}},
+      {"Charges",
+       {page.shown(&INV_Record::INV_CHG, "Charge (ex.GST)"),
+        beside(page.shown(&INV_Record::FUEL_SURCHARGE_AMT, "Fuel Surcharge")),
+        beside(page.shown(&INV_Record::GST_AMT, "GST Amt"))}}};
   f->prime = [](RequestContext&, FormCall& call) {
+    call.fields.set("INV:JOB_NO", "");
     call.fields.set("INV:ITEMS", "1");
     call.fields.set("INV:JOB_TYPE", kJobTypes[0]);
     call.fields.set("INV:JOB_DATE", showDate(Date::today()));
-  };
-  f->load = [](RequestContext& ctx, FormCall& call, std::string_view key) {
-    if (!readOwnJob(ctx, key)) return false;
-    jobToFields(call);
-    return true;
+    // Nothing weighed or measured yet: blank, not nought.
+    call.fields.set("INV:WEIGHT", "");
+    call.fields.set("INV:CUBIC", "");
   };
   // A copy keeps what was booked (service, addresses, quantities, instructions) and
   // starts as a new job does: one item, today, no number, delivery or price.
@@ -491,43 +377,25 @@ std::shared_ptr<const web::FormDecl> jobForm() {
     call.fields.set("INV:ITEMS", "1");
     call.fields.set("INV:JOB_DATE", showDate(Date::today()));
   };
-  f->remove = [](RequestContext& ctx, FormCall& call, std::string_view key) {
-    // Only a job of the account, and only while no driver is on it.
-    db::Transaction tx;
-    if (!tx.ok() || !readOwnJob(ctx, key)) {
-      call.fail("INV:JOB_NO", "The job could not be deleted.");
-      return;
-    }
-    db::Statement st;
-    if (!st.run("SELECT 1 FROM inv_driv WHERE JOB_NO = ? LIMIT 1 FOR UPDATE", {INV.JOB_NO}) || st.fetch()) {
-      call.fail("INV:JOB_NO", "Unable to Delete, Child records exist in table INV_DRIV");
-      return;
-    }
-    st.closeCursor();
-    if (!RELATE_INV.deleteRecord().done() || !tx.commit())
-      call.fail("INV:JOB_NO", "The job could not be deleted.");
-  };
   f->validate = checkNewJob;
+  web::RecordSource& source = page.source();
+  source.beforeInsert = stampNewJob;
+  source.insert = insertWebJob;
+  source.beforeUpdate = checkDelivery;
+  source.afterUpdate = auditDelivery;
+  // A client deletes only its own job that nothing has been done with yet.
+  source.beforeDelete = [](RequestContext&, FormCall& call) {
+    if (std::string why = jobBeyondClient(INV); !why.empty())
+      call.fail("INV:JOB_NO", why + " It cannot be deleted.");
+  };
   f->saved = [](RequestContext& ctx, FormCall& call) {
-    if (call.action == 2) {
-      saveDelivery(ctx, call);
-      return;
+    if (call.adding()) {
+      ctx.setSessionValue("SAVE_JOB_NO", call.rowKey);
+      ctx.setSessionValue("INV:JOB_NO", call.rowKey);  // the job list's chosen row
     }
-    if (!call.adding()) return;  // a copy is booked as a new job
-    fieldsToNewJob(ctx, call);
-    std::string problem;
-    const std::uint32_t number = bookWebJob(problem);
-    if (number == 0) {
-      call.fail("INV:JOB_NO", problem);
-      return;
-    }
-    ctx.setSessionValue("SAVE_JOB_NO", std::to_string(number));
-    ctx.setSessionValue("INV:JOB_NO", std::to_string(number));  // the job list's chosen row
-    ctx.setSessionValue("JOB_DATE_STR", "");
-    ctx.setSessionValue("TIME_READY_STR", "");
-    // The booked job is shown with its number and price.
+    // The job is shown as saved, with its number and price.
     call.nextPage = "UpdateINV";
-    call.nextQuery = {{"View_btn", "View"}, {"INV:JOB_NO", std::to_string(number)}};
+    call.nextQuery = {{"View_btn", "View"}, {"INV:JOB_NO", call.rowKey}};
   };
   return f;
 }

@@ -29,17 +29,7 @@ FormField criterion(const char* name, const char* prompt, int width, const char*
 // empty): an empty side takes the other's date, both empty give today; a last day
 // before the first becomes the first; a range is at most 366 days.
 void setRange(RequestContext& ctx, const FormCall& call) {
-  auto from = readDate(call.field("FROM_DATE"));
-  auto to = readDate(call.field("TO_DATE"));
-  if (!from && !to) from = to = Date::today();
-  if (!to) to = from;
-  if (!from) from = to;
-  if (*to < *from) to = from;
-  if (*to - *from > kLongestRange) to = *from + kLongestRange;
-  ctx.setSessionValue("FromDate_SQL", from->toSql());
-  ctx.setSessionValue("ToDate_SQL", to->toSql());
-  ctx.setSessionValue("FromDate", showDate(*from));
-  ctx.setSessionValue("ToDate", showDate(*to));
+  storeJobRange(ctx, call.field("FROM_DATE"), call.field("TO_DATE"));
   for (const char* name : {"FR_LOC", "TO_LOC", "REFERENCE"}) ctx.setSessionValue(name, call.field(name));
 }
 
@@ -63,6 +53,20 @@ std::function<std::string(std::string_view)> number(int places, bool blankZero) 
 }
 
 }  // namespace
+
+void storeJobRange(RequestContext& ctx, std::string_view fromDate, std::string_view toDate) {
+  auto from = readDate(fromDate);
+  auto to = readDate(toDate);
+  if (!from && !to) from = to = Date::today();
+  if (!to) to = from;
+  if (!from) from = to;
+  if (*to < *from) to = from;
+  if (*to - *from > kLongestRange) to = *from + kLongestRange;
+  ctx.setSessionValue("FromDate_SQL", from->toSql());
+  ctx.setSessionValue("ToDate_SQL", to->toSql());
+  ctx.setSessionValue("FromDate", showDate(*from));
+  ctx.setSessionValue("ToDate", showDate(*to));
+}
 
 std::shared_ptr<const web::FormDecl> jobSelectionForm() {
   auto f = std::make_shared<web::FormDecl>();

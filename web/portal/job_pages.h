@@ -2,8 +2,10 @@
 // The client portal's job and address pages: the job form, the job enquiry and the job
 // list, the address book and the look-up lists of services, suburbs and addresses.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/web/form_engine.h"
 #include "platform/web/list_engine.h"
@@ -19,8 +21,20 @@ std::shared_ptr<const web::ListDecl> serviceLookup();     // SelectSERVICE
 std::shared_ptr<const web::ListDecl> suburbLookup();      // SelectLOCFILE
 std::shared_ptr<const web::ListDecl> addressLookup();     // SelectPUDELADDR
 
-// Books the new job held in INV (stamped, not yet numbered): prices it, then takes its
-// number and inserts it in one transaction. The number, or 0 with `problem` set.
-std::uint32_t bookWebJob(std::string& problem);
+// The request value by which a job form tells the lists drawn inside it (in the same
+// request) the job it shows: the row its instance opened, never a session value.
+inline constexpr const char* kShownJob = "_shownjob";
+
+// Who the session is as a job's owner (its account, or its agent); empty: nobody.
+using SessionOwner = std::function<std::string(const web::RequestContext&)>;
+
+// The job's shipment lines (BrowseINV_DETAIL) inside a job form: the lines of the job
+// the form shows (`kShownJob`), only while that job's `ownerColumn` is the session's
+// `owner`.
+std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& ownerColumn, SessionOwner owner);
+
+// The range of job dates an enquiry asks for, from the dates as typed, into the session
+// values the job lists read ("FromDate_SQL", "ToDate_SQL", "FromDate", "ToDate").
+void storeJobRange(web::RequestContext& ctx, std::string_view fromDate, std::string_view toDate);
 
 }  // namespace vok::portal

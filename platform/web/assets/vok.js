@@ -62,7 +62,11 @@
     var el = ev.target;
     var part = el.getAttribute("data-part");
     if (!part) return;
-    postPart(part, { event: "1", Value: el.value, field: el.name });
+    var values = { event: "1", Value: el.value, field: el.name };
+    // A record form's check works on the form instance its page carries.
+    var instance = el.form && el.form.querySelector("input[name='_form']");
+    if (instance) values._form = instance.value;
+    postPart(part, values);
   }
 
   // ---- Dialogs. A dialog holds a page's part (a record form opened from its list, or a
@@ -252,6 +256,8 @@
         if (!el.disabled) values[el.name] = el.value;
       });
     }
+    var instance = form.querySelector("input[name='_form']");
+    if (instance) values._form = instance.value;
     return postPart(name + "_nexttab_" + step, values).then(function (html) {
       var moved = parse(html).getElementById("vok-wizard-step");
       if (moved) showStep(form, outer, Number(moved.getAttribute("data-step")));

@@ -1,0 +1,104 @@
+#pragma once
+// Declaring a record page: a web form over one table's row, its fields named by the
+// members of the table's record type (`&INV_Record::POD_NAME`), so a misspelt field does
+// not compile. The page reads the row through the access layer (only a row the session
+// may open), shows and reads each field by the rules every screen follows
+// (platform/table/typed_text.h), and saves over the row it opened only the columns
+// typed differently (RelationAccess::updateUnchanged), or inserts a new row, in one
+// transaction with the claim of its form instance (form_instance.h).
+//
+//   RecordPage<PUDELADDR_Record> page(*form, ACCESS_PUDELADDR, PUDELADDR);
+//   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
+//   page.owned([](RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
+//   form->tabs = {{"Address Details", {page.field(&PUDELADDR_Record::CODE, "Address Code"), ...}}};
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/table/file_access.h"
+#include "platform/web/form_engine.h"
+
+namespace vok::web {
+
+template <typename Record>
+class RecordPage {
+ public:
+  // `access` and `record` are the declaring thread's objects of the table: only their
+  // metadata is kept; each request works on its own thread's objects.
+  RecordPage(FormDecl& form, table::FileAccess& access, Record& record)
+      : form_(form), source_(std::make_shared<RecordSource>()), record_(record) {
+    if (static_cast<void*>(&record) != access.buffer())
+      throw std::invalid_argument(std::string("not the buffer of ") + access.meta().label);
+    source_->table = &access.meta();
+    source_->registry = &access.registry();
+    form_.record = source_;
+  }
+
+  // The key that finds a row by the one field `member` (the form's key field).
+  template <typename T>
+  void key(T Record::*member, table::KeyId key) {
+    source_->key = key;
+    source_->keyColumn = &meta(member);
+    form_.keyField = name(member);
+  }
+  // True when the row in the buffer is one the session may open.
+  void owned(std::function<bool(RequestContext&)> check) { source_->owned = std::move(check); }
+  RecordSource& source() { return *source_; }
+
+  // "PFX:FIELD", the field's name in the page and its requests.
+  template <typename T>
+  std::string name(T Record::*member) const {
+    return std::string(source_->table->prefix) + ":" + meta(member).name;
+  }
+  template <typename T>
+  const table::FieldMeta& meta(T Record::*member) const {
+    const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&(record_.*member)) -
+                                                 reinterpret_cast<const char*>(&record_));
+    for (const auto& f : source_->table->fields)
+      if (f.offset == offset) return f;
+    throw std::invalid_argument(std::string("not a field of ") + source_->table->label);
+  }
+
+  // The field as an entry of the form, shown and read through `picture` (empty: plain),
+  // as wide as the field holds.
+  template <typename T>
+  FormField field(T Record::*member, std::string prompt, std::string picture = {},
+                  std::string comment = {}) const {
+    const table::FieldMeta& f = meta(member);
+    FormField out;
+    out.name = name(member);
+    out.prompt = std::move(prompt);
+    out.comment = std::move(comment);
+    out.column = &f;
+    out.picture = std::move(picture);
+    out.width = widthOf(f, out.picture);
+    return out;
+  }
+  // The same, never typed into.
+  template <typename T>
+  FormField shown(T Record::*member, std::string prompt, std::string picture = {}) const {
+    FormField out = field(member, std::move(prompt), std::move(picture));
+    out.readOnly = true;
+    return out;
+  }
+
+ private:
+  static int widthOf(const table::FieldMeta& f, const std::string& picture);
+
+  FormDecl& form_;
+  std::shared_ptr<RecordSource> source_;
+  Record& record_;
+};
+
+// Characters an entry of the field shows: a text's width, a number's digits with its
+// sign and point, a date's ten, a time's five (or eight with seconds).
+int recordFieldWidth(const table::FieldMeta& f, const std::string& picture);
+
+template <typename Record>
+int RecordPage<Record>::widthOf(const table::FieldMeta& f, const std::string& picture) {
+  return recordFieldWidth(f, picture);
+}
+
+}  // namespace vok::web

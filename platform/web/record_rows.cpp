@@ -1,0 +1,234 @@
+#include "platform/web/record_rows.h"
+
+#include <algorithm>
+
+#include "platform/db/transaction.h"
+#include "platform/table/field_value.h"
+#include "platform/table/levels.h"
+#include "platform/table/record_copy.h"
+#include "platform/table/typed_text.h"
+#include "platform/web/html.h"
+
+namespace vok::web::record_rows {
+
+namespace {
+
+constexpr std::string_view kNotSaved = "The record could not be saved. Please try again.";
+
+// The field a refusal of the whole row is shown at: the first one that can be typed in.
+std::string firstOpenField(const FormCall& call) {
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      if (!call.fixed(field)) return field.name;
+  for (const auto& t : call.form.tabs)
+    if (!t.fields.empty()) return t.fields.front().name;
+  return {};
+}
+
+// The prompt as a message starts with it ("Total Items:" -> "Total Items").
+std::string promptOf(const FormField& field) {
+  std::string p(clipRight(field.prompt));
+  while (!p.empty() && (p.back() == ':' || p.back() == ' ')) p.pop_back();
+  return p.empty() ? field.name : p;
+}
+
+bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
+
+// The typed fields into the buffer (those the call may take); false with the call failed.
+bool takeTyped(FormCall& call, void* buffer) {
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields) {
+      if (!field.column || call.fixed(field)) continue;
+      std::string why;
+      if (!table::acceptField(buffer, *field.column, call.field(field.name), field.picture, &why)) {
+        call.fail(field.name, promptOf(field) + " " + why);
+        return false;
+      }
+    }
+  return true;
+}
+
+// One try of the save inside `tx`.
+WriteResult saveOnce(RequestContext& ctx, FormCall& call, const FormInstance& instance) {
+  const RecordSource& r = *call.form.record;
+  table::FileAccess& access = accessOf(r);
+  void* buffer = access.buffer();
+  if (!FormInstances::claim(ctx.session(), instance)) {
+    if (isDeadlock(db::Connection::forThread().lastError())) return WriteResult::TryAgain;
+    call.savedAlready = true;
+    call.fail(firstOpenField(call), "This form has been saved already.");
+    return WriteResult::Failed;
+  }
+  if (instance.action == 2) {
+    table::RecordCopy opened(r.table->recordSize);
+    restoreRow(r, instance.openedRow, opened.get());
+    // The row as it stands now, locked to the end of the save.
+    table::RecordCopy stored(r.table->recordSize);
+    if (access.readStored(opened.get(), stored.get(), true) != table::level::Benign) {
+      if (isDeadlock(access.dbError())) return WriteResult::TryAgain;
+      call.fail(firstOpenField(call), "Record not found");
+      return WriteResult::Failed;
+    }
+    opened.copyTo(buffer);
+    if (!takeTyped(call, buffer)) return WriteResult::Failed;
+    if (r.beforeUpdate) r.beforeUpdate(ctx, call, stored.get());
+    if (call.failed()) return WriteResult::Failed;
+    if (relationOf(r).updateUnchanged(opened.get()) != table::level::Benign) {
+      if (isDeadlock(access.dbError())) return WriteResult::TryAgain;
+      const int code = access.errorCode();
+      call.fail(firstOpenField(call),
+                code == table::errcode::Changed
+                    ? "This record was changed by another user. Please open it again to see the changes."
+                : code == table::errcode::NoRecord ? "Record not found"
+                                                   : std::string(kNotSaved));
+      return WriteResult::Failed;
+    }
+    if (r.afterUpdate) r.afterUpdate(ctx, call, stored.get());
+    if (call.failed()) return WriteResult::Failed;
+  } else {
+    table::clearRecord(buffer, *r.table);
+    access.primeFields();
+    if (!takeTyped(call, buffer)) return WriteResult::Failed;
+    if (r.beforeInsert) r.beforeInsert(ctx, call);
+    if (call.failed()) return WriteResult::Failed;
+    WriteResult written = WriteResult::Done;
+    if (r.insert) {
+      written = r.insert(ctx, call);
+    } else if (!access.tryInsert().done()) {
+      written = isDeadlock(access.dbError()) ? WriteResult::TryAgain : WriteResult::Failed;
+      if (written == WriteResult::Failed && !call.failed())
+        call.fail(firstOpenField(call), access.errorCode() == table::errcode::DuplicateKey
+                                            ? "This record exists already."
+                                            : std::string(kNotSaved));
+    }
+    if (written != WriteResult::Done) {
+      if (written == WriteResult::Failed && !call.failed()) call.fail(firstOpenField(call), kNotSaved);
+      return written;
+    }
+  }
+  call.rowKey = keyText(r, buffer);
+  if (!FormInstances::setSavedKey(ctx.session(), instance, call.rowKey)) {
+    call.fail(firstOpenField(call), kNotSaved);
+    return WriteResult::Failed;
+  }
+  return WriteResult::Done;
+}
+
+}  // namespace
+
+table::FileAccess& accessOf(const RecordSource& r) { return r.registry->access(r.table->index); }
+table::RelationAccess& relationOf(const RecordSource& r) { return r.registry->relation(r.table->index); }
+
+bool readOwned(RequestContext& ctx, const FormDecl& f, std::string_view key) {
+  const RecordSource& r = *f.record;
+  table::FileAccess& access = accessOf(r);
+  void* buffer = access.buffer();
+  table::clearRecord(buffer, *r.table);
+  if (clipRight(key).empty() || !table::acceptField(buffer, *r.keyColumn, key, "") ||
+      !access.tryFetch(r.key).done() || (r.owned && !r.owned(ctx))) {
+    table::clearRecord(buffer, *r.table);
+    return false;
+  }
+  return true;
+}
+
+void showRow(FormCall& call, const void* row) {
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      if (field.column) call.fields.set(field.name, table::showField(row, *field.column, field.picture));
+}
+
+NamedValues rowValues(const RecordSource& r, const void* row) {
+  NamedValues out;
+  for (const auto& f : r.table->fields) out.set(f.name, table::plainField(row, f));
+  return out;
+}
+
+void restoreRow(const RecordSource& r, const NamedValues& values, void* into) {
+  table::clearRecord(into, *r.table);
+  for (const auto& f : r.table->fields)
+    if (auto v = values.find(f.name)) (void)table::setPlainField(into, f, *v);
+}
+
+std::string keyText(const RecordSource& r, const void* row) { return table::plainField(row, *r.keyColumn); }
+
+std::string typedProblem(const FormField& field, std::string_view typed) {
+  if (!field.column) return {};
+  std::string why;
+  if (table::readTyped(table::valueKindOf(*field.column), table::valueLimitsOf(*field.column), typed,
+                       field.picture, &why))
+    return {};
+  return promptOf(field) + " " + why;
+}
+
+bool save(RequestContext& ctx, FormCall& call, const FormInstance& instance) {
+  // A transaction the server picked to give way in a lock conflict is tried once more.
+  for (int tries = 0; tries < 2; ++tries) {
+    db::Transaction tx;
+    if (!tx.ok()) break;
+    const WriteResult written = saveOnce(ctx, call, instance);
+    if (written == WriteResult::Failed) return false;
+    if (written == WriteResult::TryAgain) continue;
+    if (tx.commit()) return true;
+    if (!isDeadlock(tx.error())) break;
+  }
+  if (!call.failed()) call.fail(firstOpenField(call), kNotSaved);
+  return false;
+}
+
+bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
+  const RecordSource& r = *call.form.record;
+  table::FileAccess& access = accessOf(r);
+  db::Transaction tx;
+  if (!tx.ok() || !readOwned(ctx, call.form, key)) {
+    call.fail(firstOpenField(call), "Record not found");
+    return false;
+  }
+  // The row as it stands now, locked: the checks below see what the delete removes.
+  table::RecordCopy stored(r.table->recordSize);
+  if (access.readStored(access.buffer(), stored.get(), true) != table::level::Benign) {
+    call.fail(firstOpenField(call), "Record not found");
+    return false;
+  }
+  stored.copyTo(access.buffer());
+  access.setPosition(stored.get());
+  if (r.owned && !r.owned(ctx)) {
+    call.fail(firstOpenField(call), "Record not found");
+    return false;
+  }
+  if (r.beforeDelete) r.beforeDelete(ctx, call);
+  if (call.failed()) return false;
+  if (!relationOf(r).deleteRecord().done() || !tx.commit()) {
+    call.fail(firstOpenField(call), access.errorCode() == table::errcode::Restricted
+                                        ? "This record is in use and cannot be deleted."
+                                        : "The record could not be deleted.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vok::web::record_rows
+
+namespace vok::web {
+
+int recordFieldWidth(const table::FieldMeta& f, const std::string& picture) {
+  (void)picture;
+  switch (table::valueKindOf(f)) {
+    case table::ValueKind::Text:
+      return static_cast<int>(table::textWidth(f));
+    case table::ValueKind::Decimal:
+      return f.digits + 2;  // sign and point
+    case table::ValueKind::Date:
+      return 10;
+    case table::ValueKind::Time:
+      return 8;
+    default: {
+      const auto range = table::integerRange(f);
+      if (!range) return 11;
+      return static_cast<int>(
+          std::max(std::to_string(range->first).size(), std::to_string(range->second).size()));
+    }
+  }
+}
+
+}  // namespace vok::web

@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""The agent's main road in headless Chromium, as an agent takes it: log in, choose the
+range of job dates, see the agent's jobs with their milestone status, open one (in a
+dialog over the list), record the pick-up, customs-arrival, customs-clearance and
+delivery dates and times and the POD name, save, see the new status in the list, log
+out. Screenshots of the list and the form.
+
+Usage: agent_jobs_browser.py PORT SCREENSHOT_FOLDER FROM_DATE TODAY JOB_NO
+"""
+import sys
+
+from selenium.common.exceptions import ElementNotInteractableException, StaleElementReferenceException
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions as EC
+
+from browser_session import base, body_has, click, driver, mark_page, same_page, shot, type_into, value_of, wait
+
+from_date, today, job = sys.argv[3], sys.argv[4], sys.argv[5]
+FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
+
+
+def enter(name, value):
+    # Leaving a field sends its check, whose answer swaps the field's cell in again; a
+    # field caught in that swap is typed into again once it is back.
+    for attempt in range(3):
+        try:
+            type_into(name, value)
+            if value_of(name) == value:
+                return
+        except (ElementNotInteractableException, StaleElementReferenceException):
+            if attempt == 2:
+                raise
+    assert value_of(name) == value, (name, value_of(name))
+
+
+def text_of(element_id):
+    return driver.find_element(By.ID, element_id).text
+
+
+try:
+    driver.set_window_size(1280, 800)
+    driver.get(base + "Agent_LoginForm")
+    type_into("LOGIN_COY", "AGT1")
+    type_into("LOGIN_ID", "alice")
+    type_into("LOGIN_PASSWORD", "Secret-1")
+    click(By.NAME, "save_btn")
+    wait.until(body_has("Alice from First Agents : Agent AGT1"))
+
+    click(By.LINK_TEXT, "Job Search")
+    wait.until(body_has("Leave dates empty to select all jobs for today."))
+    type_into("FROM_DATE", from_date)
+    type_into("TO_DATE", today)
+    click(By.NAME, "save_btn")
+    wait.until(body_has(f"Jobs from {from_date} to {today}"))
+    status = f"agent_browseinv_job_status_{job}_div"
+    assert text_of(status) == "Waiting for Pick up", text_of(status)
+    assert "In Customs" in driver.find_element(By.ID, "Agent_BrowseINV_tbl").text
+    assert "BERT" not in driver.find_element(By.TAG_NAME, "body").text, "another agent's job is listed"
+    shot("agent-job-list")
+
+    driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").click()
+    mark_page()
+    click(By.NAME, "Change_btn")
+    wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    assert value_of("INV:REFERENCE") == "ALICE-WAITING", value_of("INV:REFERENCE")
+    assert "Machine parts" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its shipment line"
+    assert "ALICE-PACK" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its pack"
+    for name, value in (("INV:DATE_PICKED_UP", today), ("INV:TIME_PICKED_UP", "08:05"),
+                        ("INV:CUSTOM_ARRIVAL_DATE", today), ("INV:CUSTOM_ARRIVAL_TIME", "09:10"),
+                        ("INV:CUSTOM_CLEARED_DATE", today), ("INV:CUSTOM_CLEARED_TIME", "10:15"),
+                        ("INV:DATE_DELIVERED", today), ("INV:TIME_DELIVERED", "14:35"),
+                        ("INV:POD_NAME", "J. Receiver")):
+        enter(name, value)
+    shot("agent-job-form")
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    wait.until(lambda d: text_of(status) == "Delivered")
+    assert same_page(), "the row is refreshed in place"
+    # The browser shows the cell's two blanks between date and time as one.
+    assert text_of(f"agent_browseinv_del_date_time_{job}_div") == f"{today} 14:35"
+    assert "J. Receiver" in driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").text
+    shot("agent-job-saved")
+
+    click(By.NAME, "Logout_btn")
+    wait.until(EC.alert_is_present()).accept()
+    wait.until(EC.presence_of_element_located((By.LINK_TEXT, "Login")))
+    print("agent jobs browser run passed")
+finally:
+    driver.quit()

@@ -1,0 +1,56 @@
+// The agent's main road in headless Chromium (Selenium under /usr/bin/python3) against
+// the real server and database: log in, choose the range, see the jobs with their
+// milestone status, record the four milestones and the POD name on one, see its new
+// status, log out; the job events are in the queue in the milestones' order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/base/picture.h"
+#include "platform/db/statement.h"
+#include "platform/web/portal_server.h"
+#include "tests/web/agent_fixture.h"
+#include "tests/web/browser_script.h"
+#include "web/portal/portal_pages.h"
+
+using namespace vok;
+
+static auto* const agentJobsBrowserTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webagentbrowser"));
+
+namespace {
+
+TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
+  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  test::agents::loadAgentFixture();
+
+  web::SiteSettings site = portal::agentSite();
+  site.port = 0;
+  site.listenAddress = "127.0.0.1";
+  web::PortalServer server(site, portal::agentRoutes());
+  ASSERT_TRUE(server.start()) << server.problem();
+  const std::string shots = std::filesystem::absolute("web-screenshots").string();
+  EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/agent_jobs_browser.py",
+                              std::to_string(server.port()), shots, formatDate(Date::today() - 7, "@D6"),
+                              formatDate(Date::today(), "@D6"), "501"}),
+            0);
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT ACTION, DATE_CREATED FROM inv_triggers WHERE JOB_NO = 501 ORDER BY ID"));
+  std::string events;
+  while (st.fetch()) {
+    events += (events.empty() ? "" : " ") + st.text(1).value_or("");
+    EXPECT_EQ(st.text(2).value_or(""), Date::today().toSql());
+  }
+  EXPECT_EQ(events, "PickUp CustomsIn CustomsOut Delivery");
+  EXPECT_EQ(test::agents::one("SELECT COUNT(*) FROM inv_triggers"), "4");
+  EXPECT_EQ(test::agents::one("SELECT POD_NAME FROM inv WHERE JOB_NO = 501"), "J. Receiver");
+  for (const char* name : {"agent-job-list", "agent-job-form", "agent-job-saved"})
+    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// The agent portal's job pages over real HTTP on loopback against the real database:
+// the job selection and the agent's job list with its milestone status, the job form's
+// save of the milestones and the POD name with its job events, what the office changed
+// meanwhile kept, typed dates checked, insert, copy and delete refused, and a second
+// agent trying every key and route of the first agent's jobs, lines and packs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dictionary/tables/inv.h"
+#include "platform/db/statement.h"
+#include "platform/web/portal_server.h"
+#include "tests/support/dictionary_db.h"
+#include "tests/web/agent_fixture.h"
+#include "tests/web/browser.h"
+#include "web/agent/agent_jobs.h"
+#include "web/portal/portal_pages.h"
+
+using namespace vok;
+using test::Browser;
+using test::agents::one;
+using test::agents::sql;
+using test::jobs::contains;
+
+static auto* const agentJobsHttpTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webagentjobs"));
+
+namespace {
+
+std::string ddmmyyyy(Date d) { return formatDate(d, "@D6"); }
+
+// The job events of a job, oldest first, as "ACTION" words.
+std::string eventsOf(std::uint32_t job) {
+  db::Statement st;
+  EXPECT_TRUE(st.run("SELECT ACTION FROM inv_triggers WHERE JOB_NO = ? ORDER BY ID", {job}));
+  std::string out;
+  while (st.fetch()) out += (out.empty() ? "" : " ") + st.text(1).value_or("");
+  return out;
+}
+
+class AgentJobsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    web::SiteSettings a = portal::agentSite();
+    a.port = 0;
+    a.listenAddress = "127.0.0.1";
+    agent_ = std::make_unique<web::PortalServer>(a, portal::agentRoutes());
+    ASSERT_TRUE(agent_->start()) << agent_->problem();
+  }
+  static void TearDownTestSuite() { agent_.reset(); }
+
+  void SetUp() override { test::agents::loadAgentFixture(); }
+
+  static Browser browser() { return Browser(agent_->port(), agent_->site().cookieName()); }
+
+  static Browser loggedIn(const char* code, const char* user) {
+    Browser b = browser();
+    b.get("/Agent_LoginForm");
+    auto r =
+        b.post("/Agent_LoginForm",
+               {{"LOGIN_COY", code}, {"LOGIN_ID", user}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}});
+    EXPECT_EQ(r.status, 303) << r.body.substr(0, 2000);
+    return b;
+  }
+
+  // "Get Jobs" for the range of the last `days` days.
+  static void chooseRange(Browser& b, int days, const char* incompleteOnly = "") {
+    b.get("/Agent_JobSelection");
+    auto r = b.post("/Agent_JobSelection", {{"FROM_DATE", ddmmyyyy(Date::today() - days)},
+                                            {"TO_DATE", ddmmyyyy(Date::today())},
+                                            {"INCOMPLETE_ONLY", incompleteOnly},
+                                            {"save_btn", "1"}});
+    EXPECT_EQ(r.status, 303);
+    EXPECT_EQ(r.location, "Agent_BrowseINV");
+  }
+
+  // Opens the job for change; the drawn form's instance ("" when none was drawn).
+  static std::string openJob(Browser& b, std::uint32_t job, Browser::Reply* reply = nullptr) {
+    auto r = b.get("/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + std::to_string(job));
+    if (reply) *reply = r;
+    return formIdOf(r.body);
+  }
+
+  static std::string formIdOf(const std::string& page) {
+    static const std::regex re("name=\"_form\" value=\"([0-9a-f]+)\"");
+    std::smatch m;
+    return std::regex_search(page, m, re) ? std::string(m[1]) : std::string();
+  }
+
+  // Posts the form instance `form` with the fields and the save button.
+  static Browser::Reply save(Browser& b, const std::string& form, httplib::Params fields) {
+    fields.emplace("_form", form);
+    fields.emplace("save_btn", "1");
+    return b.post("/Agent_UpdateINV", fields);
+  }
+
+  static std::unique_ptr<web::PortalServer> agent_;
+};
+
+std::unique_ptr<web::PortalServer> AgentJobsTest::agent_;
+
+TEST_F(AgentJobsTest, TheListShowsTheAgentsJobsOfTheRangeWithTheirMilestoneStatus) {
+  Browser alice = loggedIn("AGT1", "alice");
+  auto menu = alice.get("/Agent_IndexPage");
+  EXPECT_TRUE(contains(menu.body, "href=\"Agent_JobSelection\""));
+  chooseRange(alice, 7);
+  auto list = alice.get("/Agent_BrowseINV");
+  const std::string heading = "Jobs from " + ddmmyyyy(Date::today() - 7) + " to " + ddmmyyyy(Date::today());
+  EXPECT_TRUE(contains(list.body, heading)) << list.body.substr(0, 3000);
+  EXPECT_TRUE(contains(list.body, "ALICE-WAITING"));
+  EXPECT_TRUE(contains(list.body, "ALICE-CUSTOMS"));
+  EXPECT_FALSE(contains(list.body, "ALICE-OLD"));  // outside the range
+  EXPECT_FALSE(contains(list.body, "BERT-ONE"));   // another agent's
+  // The status of each row, at its own cell.
+  EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_501_div\">Waiting for Pick up<"));
+  EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_502_div\">In Customs<"));
+  EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_inv:weight_501_div\">1,234.5<"));
+  EXPECT_TRUE(contains(list.body, "name=\"Change_btn\""));
+  EXPECT_FALSE(contains(list.body, "name=\"Insert_btn\""));
+  EXPECT_FALSE(contains(list.body, "name=\"Delete_btn\""));
+  // By job date, then number: 502 (two days ago) before 501.
+  EXPECT_LT(list.body.find("ALICE-CUSTOMS"), list.body.find("ALICE-WAITING"));
+  // Only the jobs without a delivery date.
+  sql("UPDATE inv SET DATE_DELIVERED = ? WHERE JOB_NO = 502", {Date::today().toSql()});
+  chooseRange(alice, 7, "Y");
+  list = alice.get("/Agent_BrowseINV");
+  EXPECT_TRUE(contains(list.body, "ALICE-WAITING"));
+  EXPECT_FALSE(contains(list.body, "ALICE-CUSTOMS"));
+  chooseRange(alice, 60);
+  list = alice.get("/jobbrowsing");
+  EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_502_div\">Delivered<"));
+  EXPECT_TRUE(contains(list.body, "ALICE-OLD"));
+}
+
+TEST_F(AgentJobsTest, StatusIsTheLatestMilestoneReached) {
+  const Date d = Date::today();
+  const struct {
+    Date pickUp, in, out, delivered;
+    const char* status;
+  } cases[] = {{{}, {}, {}, {}, "Waiting for Pick up"},
+               {d, {}, {}, {}, "Picked Up"},
+               {{}, d, {}, {}, "In Customs"},
+               {d, d, d, {}, "Released from Customs"},
+               {{}, {}, {}, d, "Delivered"}};
+  for (const auto& c : cases) EXPECT_EQ(agent::milestoneStatus(c.pickUp, c.in, c.out, c.delivered), c.status);
+}
+
+TEST_F(AgentJobsTest, SavingTheFourMilestonesAndThePodWritesTheirEventsInOrderOnce) {
+  Browser alice = loggedIn("AGT1", "alice");
+  chooseRange(alice, 7);
+  alice.get("/Agent_BrowseINV");
+  Browser::Reply page;
+  const std::string form = openJob(alice, 501, &page);
+  ASSERT_FALSE(form.empty()) << page.body.substr(0, 3000);
+  EXPECT_TRUE(contains(page.body, "Job Update"));
+  EXPECT_TRUE(contains(page.body, "value=\"ALICE-WAITING\""));
+  EXPECT_TRUE(contains(page.body, "ALICE-CONT"));  // its shipment line
+  EXPECT_TRUE(contains(page.body, "ALICE-PACK"));  // its pack
+  EXPECT_FALSE(contains(page.body, "BERT-"));
+  const std::string today = ddmmyyyy(Date::today());
+  const httplib::Params fields{{"INV:DATE_PICKED_UP", today},      {"INV:TIME_PICKED_UP", "08:05"},
+                               {"INV:CUSTOM_ARRIVAL_DATE", today}, {"INV:CUSTOM_ARRIVAL_TIME", "09:10"},
+                               {"INV:CUSTOM_CLEARED_DATE", today}, {"INV:CUSTOM_CLEARED_TIME", "10:15"},
+                               {"INV:DATE_DELIVERED", today},      {"INV:TIME_DELIVERED", "14:35"},
+                               {"INV:POD_NAME", "J. Receiver"}};
+  auto saved = save(alice, form, fields);
+  EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery");
+  EXPECT_EQ(one("SELECT CONCAT_WS(' ', DATE_PICKED_UP, TIME_PICKED_UP, CUSTOM_ARRIVAL_TIME, "
+                "CUSTOM_CLEARED_TIME, DATE_DELIVERED, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501"),
+            Date::today().toSql() + " 08:05:00.00 09:10:00.00 10:15:00.00 " + Date::today().toSql() +
+                " 14:35:00.00 J. Receiver");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 501 AND DATE_CREATED = ?",
+                {Date::today().toSql()}),
+            "4");
+  // The same form posted again (a second click) writes nothing more.
+  EXPECT_EQ(save(alice, form, fields).status, 409);
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery");
+  // Two tabs opened on the job before either saved, both saved with the same entries:
+  // the second adds no event.
+  const std::string tabA = openJob(alice, 501);
+  const std::string tabB = openJob(alice, 501);
+  auto changed = fields;
+  for (auto& [k, v] : changed)
+    if (k == "INV:TIME_DELIVERED") v = "15:00";
+  EXPECT_EQ(save(alice, tabA, changed).status, 303);
+  EXPECT_EQ(save(alice, tabB, changed).status, 303);
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery Delivery");
+  // The list shows the new status.
+  auto list = alice.get("/Agent_BrowseINV");
+  EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_501_div\">Delivered<"));
+  EXPECT_TRUE(contains(list.body, ">" + today + "  15:00<"));
+  // An unchanged save adds nothing; a cleared date adds its event.
+  EXPECT_EQ(save(alice, openJob(alice, 501), {}).status, 303);
+  EXPECT_EQ(save(alice, openJob(alice, 501), {{"INV:CUSTOM_ARRIVAL_DATE", ""}}).status, 303);
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery Delivery CustomsIn");
+  EXPECT_EQ(one("SELECT CUSTOM_ARRIVAL_DATE IS NULL FROM inv WHERE JOB_NO = 501"), "1");
+}
+
+TEST_F(AgentJobsTest, WhatTheOfficeChangedWhileTheAgentHadTheJobOpenStays) {
+  Browser alice = loggedIn("AGT1", "alice");
+  const std::string form = openJob(alice, 502);
+  ASSERT_FALSE(form.empty());
+  // The office (the desktop's save writes the row the same way) changes other fields,
+  // and the pick-up the agent does not touch.
+  const std::string yesterday = (Date::today() - 1).toSql();
+  sql("UPDATE inv SET REFERENCE = 'OFFICE-REF', INV_CHG = 150.25, DRIVER_INSTR = 'Office note', "
+      "DATE_PICKED_UP = ?, TIME_PICKED_UP = '07:00:00', STATUS = 'A' WHERE JOB_NO = 502",
+      {yesterday});
+  auto saved = save(alice, form,
+                    {{"INV:DATE_DELIVERED", ddmmyyyy(Date::today())},
+                     {"INV:TIME_DELIVERED", "16:20"},
+                     {"INV:POD_NAME", "Dock clerk"}});
+  EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
+  EXPECT_EQ(
+      one("SELECT CONCAT_WS('|', REFERENCE, INV_CHG, DRIVER_INSTR, DATE_PICKED_UP, TIME_PICKED_UP, "
+          "STATUS, CUSTOM_ARRIVAL_TIME, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 502"),
+      "OFFICE-REF|150.25|Office note|" + yesterday + "|07:00:00.00|A|08:15:00.00|16:20:00.00|Dock clerk");
+  EXPECT_EQ(eventsOf(502), "Delivery");
+}
+
+TEST_F(AgentJobsTest, TheSaveWithoutThePagesWritesOnlyTheAgentsChangesAndTheirEventsOnce) {
+  ASSERT_TRUE(agent::readAgentJob("agt1", 502));
+  const agent::AgentEntries opened = agent::entriesOfJob();
+  EXPECT_FALSE(agent::readAgentJob("AGT2", 502));
+  EXPECT_EQ(INV.JOB_NO, 0u);  // nothing of the row stays behind
+  agent::AgentEntries typed = opened;
+  typed.milestones[3] = {Date::today(), Time::fromHms(11, 30, 0)};
+  typed.podName = "  A receiver whose name is far too long  ";
+  sql("UPDATE inv SET REFERENCE = 'OFFICE' WHERE JOB_NO = 502");
+  auto first = agent::saveAgentEntries("AGT1", 502, opened, typed);
+  ASSERT_TRUE(first.saved) << first.message;
+  EXPECT_EQ(first.events, std::vector<std::string>{"Delivery"});
+  auto again = agent::saveAgentEntries("AGT1", 502, opened, typed);
+  ASSERT_TRUE(again.saved);
+  EXPECT_TRUE(again.events.empty());
+  EXPECT_EQ(eventsOf(502), "Delivery");
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, POD_NAME, TIME_DELIVERED) FROM inv WHERE JOB_NO = 502"),
+            "OFFICE|A receiver whose nam|11:30:00.00");
+  auto other = agent::saveAgentEntries("AGT2", 502, opened, typed);
+  EXPECT_FALSE(other.saved);
+  EXPECT_EQ(other.message, "Record not found");
+}
+
+TEST_F(AgentJobsTest, TypedDatesAndTimesMustBeRealOnesAndARefusedSaveWritesNothing) {
+  Browser alice = loggedIn("AGT1", "alice");
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* prompt;
+  } cases[] = {{"INV:DATE_PICKED_UP", "31/02/2026", "Date Picked Up"},
+               {"INV:DATE_DELIVERED", "tomorrow", "Date Delivered"},
+               {"INV:CUSTOM_CLEARED_DATE", "12/13/2026", "Date Customs cleared"},
+               {"INV:TIME_DELIVERED", "25:00", "Time Delivered"},
+               {"INV:CUSTOM_ARRIVAL_TIME", "9:75", "Time Customs arrival"}};
+  for (const auto& c : cases) {
+    auto r = save(alice, openJob(alice, 501), {{c.field, c.typed}, {"INV:POD_NAME", "Somebody"}});
+    EXPECT_EQ(r.status, 200) << c.field;
+    EXPECT_TRUE(contains(r.body, std::string("data-alert=\"") + c.prompt + " "))
+        << c.field << r.body.substr(r.body.find("data-alert"), 200);
+    EXPECT_TRUE(contains(r.body, "formerror")) << c.field;
+  }
+  EXPECT_EQ(one("SELECT CONCAT('[', POD_NAME, ']') FROM inv WHERE JOB_NO = 501"), "[]");
+  EXPECT_EQ(eventsOf(501), "");
+  // A real date and time are taken.
+  EXPECT_EQ(save(alice, openJob(alice, 501),
+                 {{"INV:DATE_PICKED_UP", "01/02/2026"}, {"INV:TIME_PICKED_UP", "07:05"}})
+                .status,
+            303);
+  EXPECT_EQ(one("SELECT CONCAT(DATE_PICKED_UP, ' ', TIME_PICKED_UP) FROM inv WHERE JOB_NO = 501"),
+            "2026-02-01 07:05:00.00");
+}
+
+TEST_F(AgentJobsTest, AJobThatBreaksItsRulesOrIsNoLongerTheAgentsIsNotSavedAndTheAgentIsTold) {
+  Browser alice = loggedIn("AGT1", "alice");
+  const std::string form = openJob(alice, 501);
+  sql("UPDATE inv SET TO_ACTION = '' WHERE JOB_NO = 501");
+  auto r = save(alice, form, {{"INV:POD_NAME", "Somebody"}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(contains(r.body, "data-alert=\"INV:TO_ACTION Must be one of  D, P, B\""))
+      << r.body.substr(0, 300);
+  sql("UPDATE inv SET TO_ACTION = 'D', CHANNEL_NUM = 5 WHERE JOB_NO = 501");
+  r = save(alice, form, {{"INV:POD_NAME", "Somebody"}});
+  EXPECT_TRUE(contains(r.body, "INV:CHANNEL_NUM More than or equal to 0, Less than or equal to 4"));
+  // The office hands the job to another agent while Alice has it open.
+  sql("UPDATE inv SET CHANNEL_NUM = 4, AGENT_CODE = 'AGT2' WHERE JOB_NO = 501");
+  r = save(alice, form, {{"INV:POD_NAME", "Somebody"}, {"INV:TIME_DELIVERED", "10:00"}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(contains(r.body, "data-alert=\"Record not found\""));
+  EXPECT_EQ(one("SELECT CONCAT('[', POD_NAME, ']', IFNULL(TIME_DELIVERED, '')) FROM inv WHERE JOB_NO = 501"),
+            "[]");
+  EXPECT_EQ(eventsOf(501), "");
+  // Back with Alice, the same form saves.
+  sql("UPDATE inv SET AGENT_CODE = 'AGT1' WHERE JOB_NO = 501");
+  EXPECT_EQ(save(alice, form, {{"INV:POD_NAME", "Somebody"}}).status, 303);
+  EXPECT_EQ(one("SELECT POD_NAME FROM inv WHERE JOB_NO = 501"), "Somebody");
+}
+
+TEST_F(AgentJobsTest, AnAgentNeitherAddsCopiesNorDeletesJobs) {
+  Browser alice = loggedIn("AGT1", "alice");
+  for (const char* path :
+       {"/Agent_UpdateINV", "/Agent_UpdateINV?Insert_btn=Insert",
+        "/Agent_UpdateINV?Copy_btn=Copy&INV%3AJOB_NO=501", "/job_update?Insert_btn=Insert"}) {
+    auto r = alice.get(path);
+    EXPECT_TRUE(contains(r.body, "An agent cannot add, copy or delete jobs")) << path;
+    EXPECT_FALSE(contains(r.body, "name=\"save_btn\"")) << path;
+  }
+  auto del = alice.post("/Agent_UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", "501"}});
+  EXPECT_EQ(del.status, 403);
+  auto add =
+      alice.post("/Agent_UpdateINV", {{"Insert_btn", "Insert"}, {"INV:JOB_NO", "777"}, {"save_btn", "1"}});
+  EXPECT_EQ(add.status, 403);
+  EXPECT_EQ(alice.post("/Agent_UpdateINV", {{"INV:JOB_NO", "778"}, {"save_btn", "1"}}).status, 403);
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(JOB_NO ORDER BY JOB_NO) FROM inv"), "501,502,503,601");
+}
+
+TEST_F(AgentJobsTest, ASecondAgentReadsAndChangesNothingOfTheFirstAgentsJobs) {
+  Browser alice = loggedIn("AGT1", "alice");
+  const std::string aliceForm = openJob(alice, 501);  // Alice holds her job open meanwhile
+  ASSERT_FALSE(aliceForm.empty());
+  Browser bert = loggedIn("AGT2", "bert");
+  chooseRange(bert, 60);
+  const std::vector<std::string> reads{"/Agent_BrowseINV",
+                                       "/Agent_BrowseINV?INV%3AJOB_NO=501",
+                                       "/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=501",
+                                       "/Agent_UpdateINV?View_btn=View&INV%3AJOB_NO=501",
+                                       "/job_update?Change_btn=Change&INV%3AJOB_NO=502",
+                                       "/Agent_UpdateINV?_form=" + aliceForm,
+                                       "/BrowseINV_DETAIL",
+                                       "/BrowseINV_DETAIL?IDET%3APOSITION=1",
+                                       "/BrowseINV_DETAIL?_shownjob=501",
+                                       "/Agent_ViewPACKID?_shownjob=501",
+                                       "/Agent_ViewPACKID",
+                                       "/Agent_ViewPACKID?IPK%3AID=1",
+                                       "/browseinv_detail_agent_updateinv",
+                                       "/agent_viewpackid_agent_updateinv"};
+  for (const auto& path : reads) {
+    const auto r = bert.get(path);
+    for (const char* secret : {"ALICE-", "Machine parts", "First Agents"})
+      EXPECT_FALSE(contains(r.body, secret)) << path << ": " << secret;
+  }
+  EXPECT_TRUE(
+      contains(bert.get("/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=501").body, "Record not found"));
+  // Row clicks, row refreshes, field checks and saves naming Alice's job or her form.
+  bert.post("/Agent_BrowseINV", {{"_Clicked", "1"}, {"INV:JOB_NO", "501"}});
+  for (const char* part : {"agent_browseinv_row", "agent_browseinv_refresh", "browseinv_detail_refresh",
+                           "agent_viewpackid_refresh"}) {
+    auto r =
+        bert.part(std::string("/") + part, {{"INV:JOB_NO", "501"}, {"IDET:POSITION", "1"}, {"IPK:ID", "1"}});
+    EXPECT_FALSE(contains(r.body, "ALICE-")) << part;
+  }
+  EXPECT_NE(save(bert, aliceForm,
+                 {{"INV:POD_NAME", "Bert was here"}, {"INV:DATE_DELIVERED", ddmmyyyy(Date::today())}})
+                .status,
+            303);
+  bert.post("/Agent_UpdateINV",
+            {{"INV:JOB_NO", "501"}, {"INV:POD_NAME", "Bert was here"}, {"save_btn", "1"}});
+  bert.post("/Agent_UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", "501"}});
+  bert.part("/agent_updateinv_inv__pod_name_value",
+            {{"_form", aliceForm}, {"event", "1"}, {"Value", "Bert"}});
+  // Bert's own job still opens and saves.
+  Browser::Reply own;
+  const std::string bertForm = openJob(bert, 601, &own);
+  EXPECT_TRUE(contains(own.body, "BERT-CONT"));
+  EXPECT_FALSE(contains(own.body, "ALICE-"));
+  EXPECT_EQ(save(bert, bertForm, {{"INV:POD_NAME", "Bert Own"}}).status, 303);
+  EXPECT_EQ(
+      one("SELECT GROUP_CONCAT(CONCAT(JOB_NO, ':', POD_NAME, ':', IFNULL(DATE_DELIVERED, '-')) ORDER BY "
+          "JOB_NO) FROM inv"),
+      "501::-,502::-,503::-,601:Bert Own:-");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv_triggers"), "0");
+  // Alice's own form still saves to her job.
+  EXPECT_EQ(save(alice, aliceForm, {{"INV:POD_NAME", "Alice Own"}}).status, 303);
+  EXPECT_EQ(one("SELECT POD_NAME FROM inv WHERE JOB_NO = 501"), "Alice Own");
+}
+
+TEST_F(AgentJobsTest, NoPageWithoutALogin) {
+  Browser nobody = browser();
+  for (const char* path :
+       {"/Agent_JobSelection", "/Agent_BrowseINV", "/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=501",
+        "/BrowseINV_DETAIL", "/Agent_ViewPACKID"}) {
+    auto r = nobody.get(path);
+    EXPECT_TRUE(contains(r.body, "Agent_LoginForm_frm")) << path;
+    EXPECT_FALSE(contains(r.body, "ALICE-")) << path;
+  }
+  auto r = nobody.post("/Agent_UpdateINV", {{"INV:POD_NAME", "Nobody"}, {"save_btn", "1"}});
+  EXPECT_NE(r.status, 200);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE POD_NAME <> ''"), "0");
+}
+
+}  // namespace

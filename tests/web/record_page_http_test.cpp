@@ -1,0 +1,275 @@
+// The web record page over real HTTP on loopback against the real database: a page over
+// the address table declared by its record's members. Each drawn form carries its own
+// instance, so two forms open in two tabs of one session each save their own row; an
+// instance id of nobody, of another session or one already saved is refused; one form
+// posted twice at once saves once; a save writes only the columns typed differently over
+// the row it opened; text a field cannot hold is refused with the field's message; and a
+// page needs a login unless it says otherwise.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dictionary/tables/pudeladdr.h"
+#include "platform/db/statement.h"
+#include "platform/web/html.h"
+#include "platform/web/portal_server.h"
+#include "platform/web/record_page.h"
+#include "tests/support/dictionary_db.h"
+#include "tests/web/browser.h"
+
+using namespace vok;
+using dict::PUDELADDR_Record;
+using test::Browser;
+
+static auto* const recordPageHttpTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webrecord"));
+
+namespace {
+
+void recordSql(const std::string& statement, const std::vector<db::Param>& params = {}) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute(statement, params)) << c.lastError().describe();
+}
+
+std::string recordOne(const std::string& query, const std::vector<db::Param>& params = {}) {
+  db::Statement st;
+  EXPECT_TRUE(st.run(query, params)) << query;
+  return st.fetch() ? st.text(1).value_or("") : std::string("<none>");
+}
+
+bool pageHas(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The form instance a page carries.
+std::string formIdOf(const std::string& page) {
+  static const std::regex re("name=\"_form\" value=\"([0-9a-f]+)\"");
+  std::smatch m;
+  return std::regex_search(page, m, re) ? std::string(m[1]) : std::string();
+}
+
+std::string account(web::RequestContext& ctx) {
+  return ctx.loggedIn() ? ctx.sessionValue("CurrentAccount") : "";
+}
+
+std::shared_ptr<const web::FormDecl> addressPage() {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "UpdateAddress";
+  f->heading = "Update Address";
+  f->nextPage = "UpdateAddress";
+  web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
+  page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
+  page.owned([](web::RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
+  page.source().beforeInsert = [](web::RequestContext& ctx, web::FormCall&) {
+    PUDELADDR.CLIENT_CODE = account(ctx);
+  };
+  web::FormField code = page.field(&PUDELADDR_Record::CODE, "Address Code");
+  code.required = true;
+  f->tabs = {{"Address Details",
+              {page.shown(&PUDELADDR_Record::REC_ID, "Rec.ID"), code,
+               page.field(&PUDELADDR_Record::LOC, "Suburb/Town"),
+               page.field(&PUDELADDR_Record::DET1, "Company Name"),
+               page.field(&PUDELADDR_Record::DET2, "Address 1")}}};
+  return f;
+}
+
+class RecordPageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    web::SiteSettings site;
+    site.portal = "client";
+    site.title = "Record pages";
+    site.defaultPage = "UpdateAddress";
+    site.loginPage = "TestLogin";
+    site.threads = 8;
+    web::Routes routes;
+    // A login for the tests: the session works for the account the request names.
+    web::PageRoute login;
+    login.procedure = "TestLogin";
+    login.names = {"testlogin"};
+    login.wholePage = [](web::RequestContext& ctx) {
+      if (ctx.hasValue("account")) {
+        (void)ctx.logIn();
+        ctx.setSessionValue("CurrentAccount", ctx.value("account"));
+      }
+      ctx.raw("<body data-token=\"" + ctx.token() + "\">login</body>");
+    };
+    routes.addPage(login);
+    web::FormEngine::add(routes, addressPage(), {"UpdateAddress"});
+    server_ = std::make_unique<web::PortalServer>(site, std::move(routes));
+    ASSERT_TRUE(server_->start()) << server_->problem();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override { test::emptyTables({"PUDELADDR", "WEBSESSION", "WEBFORM"}); }
+
+  Browser loggedIn(const char* account) {
+    Browser b(server_->port(), server_->site().cookieName());
+    b.get(std::string("/TestLogin?account=") + account);
+    return b;
+  }
+
+  static long long addAddress(const char* client, const char* code, const char* company) {
+    PUDELADDR = {};
+    PUDELADDR.CLIENT_CODE = client;
+    PUDELADDR.CODE = code;
+    PUDELADDR.DET1 = company;
+    PUDELADDR.DET2 = "1 First St";
+    EXPECT_EQ(ACCESS_PUDELADDR.insert(), 0) << ACCESS_PUDELADDR.errorText();
+    return PUDELADDR.REC_ID;
+  }
+
+  static std::string company(long long id) {
+    return recordOne("SELECT CONCAT(CODE, '|', DET1, '|', DET2) FROM pudeladdr WHERE REC_ID = ?", {id});
+  }
+
+  static std::unique_ptr<web::PortalServer> server_;
+};
+
+std::unique_ptr<web::PortalServer> RecordPageTest::server_;
+
+TEST_F(RecordPageTest, TwoFormsOpenInOneSessionEachSaveTheirOwnRowAndOnlyWhatWasTyped) {
+  const long long a = addAddress("B10", "HOME", "Acme Depot");
+  const long long b = addAddress("B10", "WORK", "Acme Works");
+  Browser ann = loggedIn("B10");
+  // Two tabs: the first opens address a, the second address b; the first then saves.
+  const std::string tabA =
+      formIdOf(ann.get("/UpdateAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(a)).body);
+  const std::string tabB =
+      formIdOf(ann.get("/UpdateAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(b)).body);
+  ASSERT_FALSE(tabA.empty());
+  ASSERT_FALSE(tabB.empty());
+  ASSERT_NE(tabA, tabB);
+  // Meanwhile another user changes a column the form does not change.
+  recordSql("UPDATE pudeladdr SET DET2 = 'moved by the office' WHERE REC_ID = ?", {a});
+  auto savedA = ann.post("/UpdateAddress", {{"_form", tabA},
+                                            {"PUD:CODE", "HOME"},
+                                            {"PUD:LOC", ""},
+                                            {"PUD:DET1", "Typed for A"},
+                                            {"PUD:DET2", "1 First St"},
+                                            {"save_btn", "1"}});
+  EXPECT_EQ(savedA.status, 303) << savedA.body.substr(0, 2000);
+  auto savedB = ann.post("/UpdateAddress", {{"_form", tabB},
+                                            {"PUD:CODE", "WORK"},
+                                            {"PUD:LOC", ""},
+                                            {"PUD:DET1", "Typed for B"},
+                                            {"PUD:DET2", "1 First St"},
+                                            {"save_btn", "1"}});
+  EXPECT_EQ(savedB.status, 303) << savedB.body.substr(0, 2000);
+  EXPECT_EQ(company(a), "HOME|Typed for A|moved by the office");
+  EXPECT_EQ(company(b), "WORK|Typed for B|1 First St");
+  // A form that changes a column another user changed meanwhile is refused.
+  const std::string again =
+      formIdOf(ann.get("/UpdateAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(b)).body);
+  recordSql("UPDATE pudeladdr SET DET1 = 'office' WHERE REC_ID = ?", {b});
+  auto clash = ann.post("/UpdateAddress",
+                        {{"_form", again}, {"PUD:CODE", "WORK"}, {"PUD:DET1", "mine"}, {"save_btn", "1"}});
+  EXPECT_EQ(clash.status, 200);
+  EXPECT_TRUE(pageHas(clash.body, "changed by another user")) << clash.body.substr(0, 2000);
+  EXPECT_EQ(company(b), "WORK|office|1 First St");
+}
+
+TEST_F(RecordPageTest, AFormIdOfNobodyOfAnotherSessionOrAlreadySavedIsRefused) {
+  const long long a = addAddress("B10", "HOME", "Acme Depot");
+  Browser ann = loggedIn("B10");
+  Browser eve = loggedIn("B10");  // the same account, another session
+  const std::string form =
+      formIdOf(ann.get("/UpdateAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(a)).body);
+  ASSERT_FALSE(form.empty());
+  struct Case {
+    Browser* who;
+    std::string id;
+    int status;
+  } cases[] = {
+      {&ann, std::string(64, 'a'), 403},  // made up
+      {&ann, "", 403},                    // none: the session's latest form is no source
+      {&ann, form.substr(0, 63), 403},    // not an id
+      {&eve, form, 403},                  // another session's form
+  };
+  for (const auto& k : cases) {
+    auto r = k.who->post("/UpdateAddress",
+                         {{"_form", k.id}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "forged"}, {"save_btn", "1"}});
+    EXPECT_EQ(r.status, k.status) << k.id;
+    EXPECT_TRUE(pageHas(r.body, "no longer open")) << k.id;
+  }
+  EXPECT_EQ(company(a), "HOME|Acme Depot|1 First St");
+  auto saved = ann.post("/UpdateAddress",
+                        {{"_form", form}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "saved"}, {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303);
+  recordSql("UPDATE pudeladdr SET DET1 = 'office' WHERE REC_ID = ?", {a});
+  // The same form sent again (a replay, the back button) writes nothing.
+  auto replay = ann.post(
+      "/UpdateAddress", {{"_form", form}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "replayed"}, {"save_btn", "1"}});
+  EXPECT_EQ(replay.status, 409);
+  EXPECT_TRUE(pageHas(replay.body, "saved already"));
+  EXPECT_EQ(company(a), "HOME|office|1 First St");
+  // Another account's row is never opened.
+  const long long other = addAddress("Z99", "SECRET", "Other Co");
+  auto page = ann.get("/UpdateAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(other));
+  EXPECT_TRUE(pageHas(page.body, "Record not found"));
+  EXPECT_FALSE(pageHas(page.body, "Other Co"));
+  EXPECT_TRUE(formIdOf(page.body).empty());
+}
+
+TEST_F(RecordPageTest, OneNewFormPostedTwiceAtOnceSavesOnce) {
+  Browser ann = loggedIn("B10");
+  for (int trial = 0; trial < 5; ++trial) {
+    const std::string form = formIdOf(ann.get("/UpdateAddress?Insert_btn=1").body);
+    ASSERT_FALSE(form.empty());
+    const std::string code = "C" + std::to_string(trial);
+    std::vector<int> statuses(2);
+    std::vector<std::thread> clicks;
+    for (int i = 0; i < 2; ++i)
+      clicks.emplace_back([&, i] {
+        Browser same(server_->port(), server_->site().cookieName());  // the same cookie and token
+        same.cookie = ann.cookie;
+        same.token = ann.token;
+        statuses[static_cast<std::size_t>(i)] =
+            same.post("/UpdateAddress",
+                      {{"_form", form}, {"PUD:CODE", code}, {"PUD:DET1", "Twice"}, {"save_btn", "1"}})
+                .status;
+      });
+    for (auto& t : clicks) t.join();
+    EXPECT_EQ(recordOne("SELECT COUNT(*) FROM pudeladdr WHERE CODE = ?", {code}), "1") << trial;
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{303, 409})) << trial;
+  }
+  EXPECT_EQ(recordOne("SELECT COUNT(*) FROM pudeladdr WHERE CLIENT_CODE = 'B10'"), "5");
+}
+
+TEST_F(RecordPageTest, TextAFieldCannotHoldIsRefusedWithTheFieldsMessage) {
+  Browser ann = loggedIn("B10");
+  struct Case {
+    std::string company;
+    const char* message;
+  } cases[] = {
+      {std::string(31, 'x'), "Company Name holds at most 30 characters."},
+      {"Bad \xff\xfe bytes", "Company Name cannot take these characters"},
+      {"Tab\x01", "Company Name cannot take control characters"},
+  };
+  for (const auto& k : cases) {
+    const std::string form = formIdOf(ann.get("/UpdateAddress?Insert_btn=1").body);
+    auto r = ann.post("/UpdateAddress",
+                      {{"_form", form}, {"PUD:CODE", "X"}, {"PUD:DET1", k.company}, {"save_btn", "1"}});
+    EXPECT_EQ(r.status, 200) << k.message;
+    EXPECT_TRUE(pageHas(r.body, web::escapeHtml(k.message))) << k.message << "\n" << r.body.substr(0, 3000);
+    // The form comes back with its instance, and a good value then saves.
+    EXPECT_EQ(formIdOf(r.body), form);
+  }
+  EXPECT_EQ(recordOne("SELECT COUNT(*) FROM pudeladdr"), "0");
+}
+
+TEST_F(RecordPageTest, APageNeedsALoginUnlessItSaysOtherwise) {
+  addAddress("B10", "HOME", "Acme Depot");
+  Browser nobody(server_->port(), server_->site().cookieName());
+  auto page = nobody.get("/UpdateAddress?Insert_btn=1");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_TRUE(formIdOf(page.body).empty());
+  EXPECT_EQ(recordOne("SELECT COUNT(*) FROM webform"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The agent portal's job pages over the kit's form and list engines; what an agent may
+// change on a job is saved by agent_jobs.cpp.
+#include <memory>
+
+#include "dictionary/tables/inv.h"
+#include "platform/base/picture.h"
+#include "platform/db/statement.h"
+#include "platform/web/form_engine.h"
+#include "platform/web/html.h"
+#include "platform/web/list_engine.h"
+#include "platform/web/record_page.h"
+#include "web/agent/agent_jobs.h"
+#include "web/agent/agent_pages.h"
+#include "web/portal/job_pages.h"
+#include "web/portal/portal_values.h"
+
+namespace vok::agent {
+
+using web::FieldKind;
+using web::FormCall;
+using web::FormField;
+using web::RequestContext;
+
+namespace {
+
+constexpr const char* kAgentForm = "Agent_UpdateINV";
+constexpr const char* kAgentRefusal = "An agent cannot add, copy or delete jobs: the office books them.";
+
+FormField agentField(const char* name, const char* prompt, int width, const char* comment = "",
+                     bool beside = false) {
+  FormField f;
+  f.name = name;
+  f.prompt = prompt;
+  f.width = width;
+  f.comment = comment;
+  f.sameRow = beside;
+  return f;
+}
+
+// ---- The job selection ----
+
+std::shared_ptr<const web::FormDecl> jobSelection() {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "Agent_JobSelection";
+  f->loginRequired = true;
+  FormField incomplete = agentField("INCOMPLETE_ONLY", "Select only Jobs with no POD", 1);
+  incomplete.kind = FieldKind::Select;
+  incomplete.choices = [](RequestContext&) {
+    return std::vector<std::pair<std::string, std::string>>{{"", "No"}, {"Y", "Yes"}};
+  };
+  f->tabs = {{"Date Range",
+              {agentField("FROM_DATE", "From Date", 10, "Use calendar icon to select starting date"),
+               agentField("TO_DATE", "To Date", 10, "Use calendar to select ending date"), incomplete}}};
+  f->saveText = "Get Jobs";
+  f->nextPage = "Agent_BrowseINV";
+  f->beforeForm = [](RequestContext& ctx, FormCall&) {
+    ctx.raw("<h3>");
+    ctx.text("Leave dates empty to select all jobs for today.");
+    ctx.raw("</h3>\r\n");
+  };
+  f->saved = [](RequestContext& ctx, FormCall& call) {
+    portal::storeJobRange(ctx, call.field("FROM_DATE"), call.field("TO_DATE"));
+    ctx.setSessionValue("INCOMPLETE_ONLY", call.field("INCOMPLETE_ONLY") == "Y" ? "Y" : "");
+  };
+  return f;
+}
+
+// ---- The agent's job list ----
+
+web::ListColumn listColumn(const char* caption, const char* field, const char* sqlColumn, int sort,
+                           const char* sortExpression, const char* tipWord,
+                           std::function<std::string(std::string_view)> format = {}, bool right = false) {
+  web::ListColumn c;
+  c.caption = caption;
+  c.field = field;
+  c.column = sqlColumn;
+  c.sortNumber = sort;
+  c.sortExpression = sortExpression;
+  if (tipWord && *tipWord) c.tip = std::string("Click here to sort by ") + tipWord;
+  c.format = std::move(format);
+  c.rightJustify = right;
+  return c;
+}
+
+std::function<std::string(std::string_view)> picture(const char* pic) {
+  return [p = std::string(pic)](std::string_view v) { return format(v, p); };
+}
+
+// "yyyy-mm-dd|hh:mm:ss" as the list shows a milestone: "dd/mm/yyyy  hh:mm", blank
+// without its date.
+std::string showStamp(std::string_view dateAndTime) {
+  const auto bar = dateAndTime.find('|');
+  const Date d = Date::fromSql(dateAndTime.substr(0, bar));
+  if (d.empty()) return {};
+  const Time t = bar == std::string_view::npos ? Time() : Time::fromSql(dateAndTime.substr(bar + 1));
+  return portal::showDate(d) + "  " + formatTime(t, "@T1");
+}
+
+// The four milestone dates ("pick-up|customs in|customs out|delivery") as their status.
+std::string showStatus(std::string_view dates) {
+  Date d[4];
+  for (int i = 0; i < 4; ++i) {
+    const auto bar = dates.find('|');
+    d[i] = Date::fromSql(dates.substr(0, bar));
+    dates = bar == std::string_view::npos ? std::string_view() : dates.substr(bar + 1);
+  }
+  return milestoneStatus(d[0], d[1], d[2], d[3]);
+}
+
+std::shared_ptr<const web::ListDecl> agentJobList() {
+  auto l = std::make_shared<web::ListDecl>();
+  l->procedure = "Agent_BrowseINV";
+  l->table = "inv";
+  l->keyField = "INV:JOB_NO";
+  l->keyColumn = "JOB_NO";
+  l->uniqueColumns = {"JOB_NO"};
+  l->columns = {
+      listColumn("Job No.", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", {}, true),
+      listColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", portal::showSqlDate),
+      listColumn("XRef Job No.", "INV:XREF_JOB_NO", "XREF_JOB_NO", 18, "UPPER(XREF_JOB_NO)", "XREF JOB NO"),
+      listColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
+      listColumn("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", picture("@n4B")),
+      listColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", picture("@n10.1B")),
+      listColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", picture("@n8.3B")),
+      listColumn("From City/Town", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
+      listColumn("To City/Town", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
+      listColumn("To Company", "INV:TO_DET1", "TO_DET1", 21, "UPPER(TO_DET1)", "TO DET 1"),
+      // Worked out per row from the milestones; not sorted on.
+      listColumn("Picked Up", "PU_DATE_TIME",
+                 "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(TIME_PICKED_UP, ''))", 0, "", "",
+                 showStamp),
+      listColumn("Delivered", "DEL_DATE_TIME",
+                 "CONCAT_WS('|', IFNULL(DATE_DELIVERED, ''), IFNULL(TIME_DELIVERED, ''))", 0, "", "",
+                 showStamp),
+      listColumn("Status", "JOB_STATUS",
+                 "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(CUSTOM_ARRIVAL_DATE, ''), "
+                 "IFNULL(CUSTOM_CLEARED_DATE, ''), IFNULL(DATE_DELIVERED, ''))",
+                 0, "", "", showStatus),
+      listColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME")};
+  // Without a sort chosen: by job date, then job number.
+  l->defaultOrder = "JOB_DATE, JOB_NO";
+  l->emptyRow = false;
+  l->formPage = kAgentForm;
+  l->changeText = "Update";
+  l->headingOf = [](RequestContext& ctx) {
+    return "Jobs from " + ctx.sessionValue("FromDate") + " to " + ctx.sessionValue("ToDate");
+  };
+  // The session's agent's jobs of the chosen range (only those without a delivery date
+  // when asked); nothing before a range was chosen.
+  l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
+    const std::string agent = sessionAgent(ctx);
+    const Date from = Date::fromSql(ctx.sessionValue("FromDate_SQL"));
+    const Date to = Date::fromSql(ctx.sessionValue("ToDate_SQL"));
+    if (agent.empty() || from.empty() || to.empty()) return std::nullopt;
+    web::ListFilter f{"AGENT_CODE = ? AND JOB_DATE >= ? AND JOB_DATE <= ?",
+                      {agent, from.toSql(), to.toSql()}};
+    if (web::clipRight(ctx.sessionValue("INCOMPLETE_ONLY")) == "Y") f.sql += " AND DATE_DELIVERED IS NULL";
+    return f;
+  };
+  return l;
+}
+
+// ---- The job's pack IDs ----
+
+std::shared_ptr<const web::ListDecl> packIdList() {
+  auto l = std::make_shared<web::ListDecl>();
+  l->procedure = "Agent_ViewPACKID";
+  l->table = "inv_packid";
+  l->keyField = "IPK:ID";
+  l->keyColumn = "ID";
+  l->uniqueColumns = {"ID"};
+  l->columns = {listColumn("Pack ID", "IPK:PACK_ID", "PACK_ID", 1, "UPPER(PACK_ID)", "PACK ID"),
+                listColumn("Items", "IPK:ITEMS", "ITEMS", 2, "ITEMS", "ITEMS", picture("@N_5")),
+                listColumn("Weight", "IPK:WEIGHT", "WEIGHT", 3, "WEIGHT", "WEIGHT", picture("@n9.1")),
+                listColumn("Cubic M3", "IPK:CUBIC", "CUBIC", 4, "CUBIC", "CUBIC", picture("@n8.3")),
+                listColumn("Length", "IPK:LENGTH", "LENGTH", 5, "LENGTH", "LENGTH", picture("@n7.2")),
+                listColumn("Width", "IPK:WIDTH", "WIDTH", 6, "WIDTH", "WIDTH", picture("@n7.2")),
+                listColumn("Height", "IPK:HEIGHT", "HEIGHT", 7, "HEIGHT", "HEIGHT", picture("@n7.2")),
+                listColumn("UOM", "IPK:HEIGHT_UOM", "HEIGHT_UOM", 8, "UPPER(HEIGHT_UOM)", "HEIGHT UOM")};
+  l->defaultOrder = "JOB_NO, UPPER(PACK_ID)";
+  l->emptyText = "No Pack ID found";
+  // The packs of the job the form shows, only while it is the session's agent's.
+  l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
+    const std::string agent = sessionAgent(ctx);
+    const auto job = jobNumberOf(ctx.value(portal::kShownJob));
+    if (agent.empty() || !job) return std::nullopt;
+    return web::ListFilter{
+        "JOB_NO = ? AND EXISTS (SELECT 1 FROM inv WHERE inv.JOB_NO = ? AND inv.AGENT_CODE = ?)",
+        {*job, *job, agent}};
+  };
+  return l;
+}
+
+// ---- The job form ----
+
+// A list inside the form: the lines or packs of the job the form's instance opened.
+std::function<void(RequestContext&, FormCall&)> listOfFormJob(std::shared_ptr<const web::ListDecl> list) {
+  return [list](RequestContext& ctx, FormCall& call) {
+    if (call.rowKey.empty()) return;
+    ctx.setValue(portal::kShownJob, call.rowKey);
+    web::ListEngine::draw(ctx, *list);
+  };
+}
+
+FormField beside(FormField f) {
+  f.sameRow = true;
+  return f;
+}
+
+FormField commented(FormField f, const char* comment) {
+  f.comment = comment;
+  return f;
+}
+
+std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::ListDecl> lines,
+                                                  std::shared_ptr<const web::ListDecl> packs) {
+  using R = dict::INV_Record;
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = kAgentForm;
+  f->heading = "Job Update";
+  f->loginRequired = true;
+  f->cancelButton = true;
+  web::RecordPage<R> page(*f, ACCESS_INV, INV);
+  page.key(&R::JOB_NO, R::JOB_NO_KEY);
+  // A job opens only while it is the session's agent's.
+  page.owned([](RequestContext& ctx) {
+    const std::string agent = sessionAgent(ctx);
+    return !agent.empty() && agentCodeOf(INV.AGENT_CODE.clip()) == agent;
+  });
+  // The save: only while the job as it stands is still the agent's and keeps its rules;
+  // the columns the agent typed differently are written by the page, then the events of
+  // the milestones that write changed, in the same transaction.
+  page.source().beforeUpdate = [](RequestContext& ctx, FormCall& call, const void* stored) {
+    AgentSave refusal;
+    if (!agentMayWrite(*static_cast<const R*>(stored), sessionAgent(ctx), refusal))
+      call.fail(refusal.field.empty() ? "INV:POD_NAME" : refusal.field, refusal.message);
+  };
+  page.source().afterUpdate = [](RequestContext&, FormCall& call, const void* stored) {
+    if (!writeMilestoneEvents(*static_cast<const R*>(stored)))
+      call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
+  };
+  FormField instructions = page.shown(&R::DRIVER_INSTR, "");
+  instructions.kind = FieldKind::TextArea;
+  const auto date = [&](Date R::*member, const char* prompt, bool blank) {
+    return page.field(member, prompt, blank ? "@D6B" : "@D6", "dd/mm/yyyy");
+  };
+  const auto time = [&](Time R::*member, const char* prompt) {
+    return beside(page.field(member, prompt, "@T1b", "hh:mm"));
+  };
+  f->tabs = {{"General Job Details",
+              {page.shown(&R::JOB_NO, "Job No.", "@n_10"),
+               beside(commented(page.shown(&R::JOB_SOURCE, "Job Class"),
+                                "Must be one of  Local, Import, Export, Transit")),
+               commented(page.shown(&R::JOB_DATE, "Job Date", "@D6"), "dd/mm/yyyy"),
+               beside(commented(page.shown(&R::JOB_TYPE, "Job Type:"),
+                                "Must be one of  LCL, FCL, LTL, FTL, LD, OTH")),
+               page.shown(&R::TIME_READY, "Time Ready", "@T1"),
+               beside(page.shown(&R::SERVICE_TYPE, "Service Type:")), page.shown(&R::REFERENCE, "Reference"),
+               beside(page.shown(&R::CUSTOMS_FORMALITY, "Customs Formalities:")),
+               page.shown(&R::XREF_JOB_NO, "XRef Job No.:"),
+               beside(page.shown(&R::CUSTOM_CLEARED_BY, "Customs Clearance:"))}},
+             {"Pickup Details and  Delivery Details",
+              {page.shown(&R::FR_DET1, "From Company"), beside(page.shown(&R::TO_DET1, "To Company")),
+               page.shown(&R::FR_DET2, "From Address"), beside(page.shown(&R::TO_DET2, "To Address")),
+               page.shown(&R::FR_DET3, ""), beside(page.shown(&R::TO_DET3, "")), page.shown(&R::FR_DET4, ""),
+               beside(page.shown(&R::TO_DET4, "")), page.shown(&R::FR_LOC, "City/Town"),
+               beside(page.shown(&R::TO_LOC, "City/Town"))}},
+             {"Shipment Lines", {}, listOfFormJob(lines)},
+             {"Total Quantities",
+              {page.shown(&R::ITEMS, "Total Items", "@n4"),
+               beside(page.shown(&R::WEIGHT, "Total Weight (in Kgs)", "@n8.1")),
+               beside(page.shown(&R::CUBIC, "Total Cubic Metres", "@n7.3"))}},
+             {"Driver Instructions and Pack ID's", {instructions}, listOfFormJob(packs)},
+             // Picked up, delivered, then the customs milestones, as the form has always shown them.
+             {"POD Details",
+              {date(&R::DATE_PICKED_UP, "Date Picked Up", true), time(&R::TIME_PICKED_UP, "Time Picked Up"),
+               date(&R::DATE_DELIVERED, "Date Delivered", false), time(&R::TIME_DELIVERED, "Time Delivered"),
+               date(&R::CUSTOM_ARRIVAL_DATE, "Date Customs arrival", false),
+               time(&R::CUSTOM_ARRIVAL_TIME, "Time Customs arrival"),
+               date(&R::CUSTOM_CLEARED_DATE, "Date Customs cleared", false),
+               time(&R::CUSTOM_CLEARED_TIME, "Time Customs cleared"),
+               page.field(&R::POD_NAME, "POD Name", "@s20")}}};
+  return f;
+}
+
+// The agent's form opens a job handed to the agent for change or view, or goes on with
+// a form it drew; an insert, a copy or a delete is the office's.
+bool asksNewOrGone(const RequestContext& ctx) {
+  if (ctx.hasValue("Insert_btn") || ctx.hasValue("Copy_btn") || ctx.hasValue("Delete_btn")) return true;
+  return !ctx.isPost() && !ctx.hasValue("Change_btn") && !ctx.hasValue("View_btn") && !ctx.hasValue("_form");
+}
+
+void refuse(RequestContext& ctx) {
+  ctx.raw("<div class=\"alert\" id=\"agent_refusal\">");
+  ctx.text(kAgentRefusal);
+  ctx.raw("</div>");
+}
+
+void addAgentJobForm(web::Routes& routes, std::shared_ptr<const web::FormDecl> form) {
+  web::PageRoute r;
+  r.procedure = form->procedure;
+  r.names = {"agent_updateinv", "job_update"};
+  r.loginRequired = true;
+  r.title = "Update Job";
+  r.post = [form](RequestContext& ctx) {
+    if (!ctx.loggedIn()) {
+      ctx.redirect(ctx.site().loginPage);
+      return;
+    }
+    if (asksNewOrGone(ctx)) {
+      ctx.status = 403;
+      refuse(ctx);
+      return;
+    }
+    web::FormEngine::post(ctx, *form);
+  };
+  r.parts = [form](RequestContext& ctx, std::string_view name) {
+    return web::FormEngine::part(ctx, *form, name);
+  };
+  routes.addTag(form->procedure, [form](RequestContext& ctx) {
+    if (!ctx.loggedIn()) return;
+    if (asksNewOrGone(ctx)) {
+      refuse(ctx);
+      return;
+    }
+    web::FormEngine::draw(ctx, *form);
+  });
+  routes.addPage(std::move(r));
+}
+
+}  // namespace
+
+std::string sessionAgent(const RequestContext& ctx) {
+  return ctx.loggedIn() ? agentCodeOf(ctx.sessionValue("CurrentAgent")) : std::string();
+}
+
+void addAgentJobPages(web::Routes& routes) {
+  web::FormEngine::add(routes, jobSelection(), {"agent_jobselection"}, "Job Selection");
+  web::ListEngine::add(routes, agentJobList(), {"agent_browseinv", "jobbrowsing"}, "Job Browsing");
+  auto lines = portal::shipmentLinesList("AGENT_CODE", sessionAgent);
+  auto packs = packIdList();
+  web::ListEngine::add(routes, lines, {"browseinv_detail"});
+  web::ListEngine::add(routes, packs, {"agent_viewpackid"});
+  addAgentJobForm(routes, agentJobForm(lines, packs));
+}
+
+}  // namespace vok::agent
