@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "devices/fleet/fleet_packets.h"
@@ -309,25 +310,21 @@ struct FleetLink::Impl {
             (Time::now().value() - it->second.time.value()) / 100 < server.delayBetweenJobs)
           continue;
         bool failed = false;
-        if (!sendClaimedRow(server, row, driver, failed)) continue;
-      } else if (row.type == "JOB") {
-        bool ok = true;
-        for (const auto& [sql, params] : std::vector<std::pair<std::string, std::vector<db::Param>>>{
-                 {"UPDATE inv SET DATE_DESPATCHED = NULL, TIME_DESPATCHED = NULL, DATE_ACCEPTED = NULL, "
-                  "TIME_ACCEPTED "
-                  "= NULL, PRE_ALLOCATED_DRIVER = ?, JOB_CLASS = 'Unreachable' WHERE JOB_NO = ?",
-                  {static_cast<int>(row.driver), static_cast<long long>(row.jobNo)}},
-                 {"DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
-                  {static_cast<long long>(row.jobNo), static_cast<int>(row.driver)}},
-                 {"DELETE FROM mdtxout WHERE REC_ID = ?", {recId}}}) {
-          db::Statement st;
-          if (!st.run(sql, params)) {
-            server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
-            ok = false;
-            break;
-          }
+        std::string sent;
+        if (!sendClaimedRow(server, row, driver, failed, &sent)) continue;
+        // A GPP device may miss one cancel: it gets the same text again a second later.
+        if (row.type == jobs::kDeviceUnallocate && driver.mdtType == "GPP") {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          (void)server.deliver(row.recId, row.driver, sent);
         }
-        if (!ok) continue;
+      } else if (row.type == "JOB") {
+        db::Statement st;
+        if (!st.run("DELETE FROM mdtxout WHERE REC_ID = ?", {recId})) {
+          server.sqlFailed("DELETE FROM mdtxout WHERE REC_ID = " + std::to_string(recId),
+                           st.error().describe());
+          continue;
+        }
+        if (!giveJobBackUnreachable(server, row.jobNo, row.driver)) continue;
         server.logLine("Job " + std::to_string(row.jobNo) + " given back: driver " +
                        std::to_string(row.driver) + " unreachable");
       } else {

@@ -17,7 +17,9 @@ namespace vok::devices {
 
 // ReadDeviceMessages: the waiting replies in arrival order (by id), each handled and
 // deleted in one transaction. A reply whose handler failed stays, with every later one,
-// for the next cycle (so the replies of a job are never applied out of order).
+// for the next cycle (so the replies of a job are never applied out of order), up to
+// `replyTries` cycles; then it is set aside (a "REPLY" row of the out-queue, shown on the
+// queue monitor and the server's display, the reply itself kept) and the later ones go on.
 void readDeviceMessages(DeviceServer& server);
 
 // The handler of the message's type. `refId` is the out-queue row a delivery report
@@ -32,5 +34,12 @@ Outcome deviceLogOff(DeviceServer& server, std::int16_t driverCode, const std::s
 // A delivery report on out-queue row `recId`: "INSERVER", "INPDA", "UNREACHABLE" or
 // another word (msglane shows it).
 Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::string& word);
+
+// A job given back to the despatcher because its driver's device could not be reached
+// (too many unreachable reports, or tarnCon's retries used up): no despatch or
+// acceptance, the driver kept only as its pre-allocated driver, class "Unreachable", and
+// that driver's job-driver row removed, so the boards offer the job for allocation
+// again. Inside the caller's transaction; false when a statement failed (reported).
+bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t jobNo, std::int16_t driver);
 
 }  // namespace vok::devices

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "devices/server/reply_handlers.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -118,29 +119,112 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids)
 
 }  // namespace
 
+namespace {
+
+// A reply that failed `tries` times: a marker row on the out-queue names it, so the office
+// sees it on the queue monitor and the reader passes it by; the reply stays as it came.
+bool setReplyAside(DeviceServer& server, long long id, int tries) {
+  db::Transaction tx;
+  if (!tx.ok()) return false;
+  std::string text;
+  {
+    db::Statement st;
+    if (!st.run("SELECT MSG FROM ws_message_in WHERE ID = ? FOR UPDATE SKIP LOCKED", {id})) {
+      server.sqlFailed("SELECT * FROM ws_message_in WHERE ID = " + std::to_string(id), st.error().describe());
+      return false;
+    }
+    if (!st.fetch()) return true;  // gone meanwhile (another copy applied it)
+    text = st.text(1).value_or("");
+  }
+  const DeviceValues v = parseDeviceMessage(text, server.variant());
+  std::uint64_t driver = 0;
+  if (!digitsValue(v.uid, 32767, driver)) driver = 0;
+  const std::string what = "Reply " + std::to_string(id) + " (" + clip(v.msgType) +
+                           (clip(v.jobId).empty() ? "" : ", job " + clip(v.jobId)) + ") not applied after " +
+                           std::to_string(tries) + " tries";
+  const std::string data(utf8Cut(what + ": " + shownMessage(text), 499));
+  db::Statement add;
+  if (!add.run(
+          "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, JOB_NO, "
+          "XREF_NO, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, SENT_BY, MSG_DATA) VALUES (?, '', ?, ?, ?, "
+          "0, ?, 'Y', '!', 'Reply set aside', 'SYSTEM', ?)",
+          {static_cast<long long>(driver), std::string(jobs::kDeviceReplySetAside), Date::today().toSql(),
+           hms(Time::now()), id, data})) {
+    server.sqlFailed("INSERT INTO mdtxout (... 'REPLY' ...) for reply " + std::to_string(id),
+                     add.error().describe());
+    return false;
+  }
+  if (!tx.commit()) {
+    server.sqlFailed("COMMIT of a reply set aside", tx.error().describe());
+    return false;
+  }
+  server.warn(what +
+              ": set aside on the device queue (status \"Reply set aside\"); the replies after it go "
+              "on. Delete that queue row to have it tried again.");
+  return true;
+}
+
+// A reply that failed alone: tried again next cycle, or set aside once its tries are
+// used up. True when the replies after it may go on.
+bool afterFailure(DeviceServer& server, long long id) {
+  const int tries = ++server.replyFailures[id];
+  if (tries < std::max(1, server.replyTries)) return false;
+  if (!setReplyAside(server, id, tries)) return false;
+  server.replyFailures.erase(id);
+  return true;
+}
+
+// One reply in its own transaction; true when the ones after it may go on.
+bool handleAlone(DeviceServer& server, long long id) {
+  switch (handleChunk(server, {id})) {
+    case ChunkResult::Done:
+      server.replyFailures.erase(id);
+      return true;
+    case ChunkResult::Failed:
+      return afterFailure(server, id);
+    case ChunkResult::Stop:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 void readDeviceMessages(DeviceServer& server) {
   std::vector<long long> waiting;
   {
     db::Statement st;
-    if (!st.run("SELECT ID FROM ws_message_in ORDER BY ID LIMIT " + std::to_string(server.replyBatch))) {
+    // Replies set aside for the office are passed by until their marker row is deleted.
+    if (!st.run(
+            "SELECT ID FROM ws_message_in WHERE ID NOT IN (SELECT XREF_NO FROM mdtxout WHERE MSG_TYPE = ?) "
+            "ORDER BY ID LIMIT " +
+                std::to_string(server.replyBatch),
+            {std::string(jobs::kDeviceReplySetAside)})) {
       server.sqlFailed("SELECT * FROM ws_message_in", st.error().describe());
       return;
     }
     while (st.fetch()) waiting.push_back(st.integer(1).value_or(0));
   }
+  // Counts of replies no longer waiting (applied by another copy, or removed) are dropped.
+  std::erase_if(server.replyFailures, [&](const auto& entry) {
+    return !std::binary_search(waiting.begin(), waiting.end(), entry.first);
+  });
   const std::size_t chunkSize = std::max<std::size_t>(1, server.replyChunk);
   for (std::size_t from = 0; from < waiting.size(); from += chunkSize) {
     const std::vector<long long> chunk(
         waiting.begin() + static_cast<long>(from),
         waiting.begin() + static_cast<long>(std::min(waiting.size(), from + chunkSize)));
+    if (chunk.size() == 1) {
+      if (!handleAlone(server, chunk.front())) return;
+      continue;
+    }
     const ChunkResult r = handleChunk(server, chunk);
     if (r == ChunkResult::Stop) return;
     if (r == ChunkResult::Done) continue;
     // One of them failed: one transaction each, up to the one that fails; it and the
     // ones after it wait for the next cycle, so a job's replies keep their order.
-    if (chunk.size() == 1) return;
     for (long long id : chunk)
-      if (handleChunk(server, {id}) != ChunkResult::Done) return;
+      if (!handleAlone(server, id)) return;
   }
 }
 
