@@ -1,5 +1,6 @@
 #include "devices/fleet/fleet_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 
 #include "devices/fleet/fleet_packets.h"
 #include "devices/fleet/fleet_settings.h"
+#include "devices/fleet/fleet_tls.h"
 #include "devices/server/device_server.h"
 #include "devices/server/reply_handlers.h"
 #include "devices/server/send_cycle.h"
@@ -45,6 +47,8 @@ struct FleetLink::Impl {
   std::string settingsPath;
   FleetSettings settings;
   int fd = -1;
+  FleetTls tls;                // with "UseSSL": everything on the link goes through it
+  std::string lastTlsProblem;  // told once until it changes
   PacketReader reader;
   std::deque<std::string> waiting;  // packets received and not yet applied, in order
   std::chrono::steady_clock::time_point lastTraffic{};
@@ -55,6 +59,7 @@ struct FleetLink::Impl {
   bool open() const { return fd >= 0; }
 
   void close() {
+    tls.drop();
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
@@ -86,12 +91,38 @@ struct FleetLink::Impl {
         ::close(s);
     }
     ::freeaddrinfo(found);
-    if (fd >= 0) lastTraffic = std::chrono::steady_clock::now();
-    return fd >= 0;
+    if (fd < 0) return false;
+    // TLS asked for: nothing (the login least of all) goes over the link before the
+    // fleet system has proved its certificate.
+    if (settings.useSsl) {
+      std::string why;
+      if (!tls.start(fd, clip(settings.server), waitMs, why)) {
+        if (why != lastTlsProblem)
+          server.warn("The secure (SSL) connection to the fleet system " + clip(settings.server) +
+                      " failed: " + why + ". Nothing was sent.");
+        lastTlsProblem = why;
+        close();
+        return false;
+      }
+      lastTlsProblem.clear();
+    }
+    lastTraffic = std::chrono::steady_clock::now();
+    return true;
   }
 
   bool writeAll(const std::string& data) {
     std::string_view rest = data;
+    while (tls.active() && !rest.empty()) {
+      const FleetTls::Io io = tls.write(rest.data(), rest.size());
+      if (io.bytes > 0) {
+        rest.remove_prefix(static_cast<std::size_t>(io.bytes));
+        continue;
+      }
+      pollfd p{fd, io.waitFor, 0};
+      if (io.waitFor && ::poll(&p, 1, 5000) == 1) continue;
+      close();
+      return false;
+    }
     while (!rest.empty()) {
       const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
       if (n > 0) {
@@ -131,22 +162,38 @@ struct FleetLink::Impl {
   }
 
   // Everything the fleet system sent since the last look, split into packets.
+  void took(std::string_view got) {
+    lastTraffic = std::chrono::steady_clock::now();
+    if (showReceived) server.display("<==\r\n" + clip(got) + "\r\n");
+    for (auto& p : reader.add(got)) waiting.push_back(std::move(p));
+    if (reader.overflowed()) server.warn("Text from the fleet system without packet ends was dropped");
+  }
+
+  void closedByPeer() {
+    server.display("[Connection closed by Remote Machine]\r\n--------------------\r\n");
+    close();
+  }
+
   void receive() {
     if (!open()) return;
     char buf[16384];
-    for (;;) {
+    while (tls.active()) {
+      const FleetTls::Io io = tls.read(buf, sizeof buf);
+      if (io.bytes > 0) {
+        took(std::string_view(buf, static_cast<std::size_t>(io.bytes)));
+        continue;
+      }
+      if (io.closed) closedByPeer();
+      break;
+    }
+    for (; open() && !tls.active();) {
       const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
       if (n > 0) {
-        lastTraffic = std::chrono::steady_clock::now();
-        const std::string_view got(buf, static_cast<std::size_t>(n));
-        if (showReceived) server.display("<==\r\n" + clip(got) + "\r\n");
-        for (auto& p : reader.add(got)) waiting.push_back(std::move(p));
-        if (reader.overflowed()) server.warn("Text from the fleet system without packet ends was dropped");
+        took(std::string_view(buf, static_cast<std::size_t>(n)));
         continue;
       }
       if (n == 0) {
-        server.display("[Connection closed by Remote Machine]\r\n--------------------\r\n");
-        close();
+        closedByPeer();
       } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         close();
       }
@@ -347,7 +394,6 @@ FleetLink::FleetLink(DeviceServer& server, std::string settingsPath) : impl_(std
   if (impl_->settings.passwordRefused)
     server.warn("The fleet system's login password in " + impl_->settingsPath +
                 " was not used: the file can be read by other users. Make it readable by its owner only.");
-  if (impl_->settings.useSsl) server.warn("UseSSL is set but the link to the fleet system runs without SSL");
   Impl* impl = impl_.get();
   server.deliver = [impl](std::uint32_t, std::int16_t, const std::string& text) {
     return impl->send(text, true);
@@ -360,6 +406,23 @@ FleetLink::~FleetLink() {
 }
 
 bool FleetLink::connected() const { return impl_->open(); }
+
+const FleetSettings& FleetLink::settings() const { return impl_->settings; }
+
+void FleetLink::setSettings(FleetSettings settings) { impl_->settings = std::move(settings); }
+
+std::string FleetLink::localAddress() const {
+  if (!impl_->open()) return {};
+  sockaddr_storage local{};
+  socklen_t len = sizeof local;
+  if (::getsockname(impl_->fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = {};
+  if (local.ss_family == AF_INET)
+    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&local)->sin_addr, text, sizeof text);
+  else
+    ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&local)->sin6_addr, text, sizeof text);
+  return text;
+}
 
 bool FleetLink::connectByHand() {
   if (!impl_->connectNow()) {
@@ -374,6 +437,7 @@ bool FleetLink::connectByHand() {
 
 void FleetLink::disconnect() {
   if (!impl_->open()) return;
+  impl_->tls.close();
   ::shutdown(impl_->fd, SHUT_WR);
   impl_->close();
 }
@@ -391,6 +455,7 @@ void FleetLink::setShowReceived(bool show) { impl_->showReceived = show; }
 
 bool FleetLink::waitForData(int milliseconds) const {
   if (!impl_->open()) return false;
+  if (impl_->tls.pending()) return true;
   pollfd p{impl_->fd, POLLIN, 0};
   return ::poll(&p, 1, milliseconds) == 1;
 }
