@@ -51,6 +51,7 @@ struct FleetLink::Impl {
   std::string lastTlsProblem;  // told once until it changes
   PacketReader reader;
   std::deque<std::string> waiting;  // packets received and not yet applied, in order
+  int frontFailures = 0;            // failed tries of the first of them
   std::chrono::steady_clock::time_point lastTraffic{};
   bool showReceived = true;
 
@@ -303,13 +304,24 @@ struct FleetLink::Impl {
   }
 
   // The packets received, each applied in its own transaction, in order; a packet whose
-  // work failed waits (with the ones after it) for the next cycle.
+  // work failed waits (with the ones after it) for the next cycle, up to the server's
+  // tries; then it is set aside for the office and the ones after it go on.
   void applyWaiting() {
     while (!waiting.empty()) {
       db::Transaction tx;
       if (!tx.ok()) return;
       const Outcome o = applyPacket(waiting.front());
-      if (o == Outcome::Failed) return;
+      if (o == Outcome::Failed) {
+        tx.rollback();
+        if (++frontFailures < std::max(1, server.replyTries)) return;
+        db::Transaction aside;
+        if (!aside.ok() || !setReplyAside(server, 0, waiting.front(), frontFailures) || !aside.commit())
+          return;
+        frontFailures = 0;
+        waiting.pop_front();
+        continue;
+      }
+      frontFailures = 0;
       if (!tx.commit()) {
         server.sqlFailed("COMMIT of a fleet packet", tx.error().describe());
         return;

@@ -22,6 +22,12 @@ namespace vok::devices {
 // queue monitor and the server's display, the reply itself kept) and the later ones go on.
 void readDeviceMessages(DeviceServer& server);
 
+// Sets aside a reply that failed `tries` times, inside the caller's transaction: the
+// "REPLY" row of the out-queue naming it (`replyId`, the WS_MESSAGE_IN row, which is
+// kept; 0 for a fleet packet, whose first characters the row then holds alone) and the
+// notice on the display and in the log. False when the database refused.
+bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, int tries);
+
 // The handler of the message's type. `refId` is the out-queue row a delivery report
 // names (WS_MESSAGE_IN.REF_ID).
 Outcome dispatchMessage(DeviceServer& server, const DeviceValues& values, std::uint32_t refId);

@@ -121,9 +121,8 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids)
 
 namespace {
 
-// A reply that failed `tries` times: a marker row on the out-queue names it, so the office
-// sees it on the queue monitor and the reader passes it by; the reply stays as it came.
-bool setReplyAside(DeviceServer& server, long long id, int tries) {
+// A waiting reply that failed `tries` times, set aside in a transaction of its own.
+bool setWaitingReplyAside(DeviceServer& server, long long id, int tries) {
   db::Transaction tx;
   if (!tx.ok()) return false;
   std::string text;
@@ -136,31 +135,11 @@ bool setReplyAside(DeviceServer& server, long long id, int tries) {
     if (!st.fetch()) return true;  // gone meanwhile (another copy applied it)
     text = st.text(1).value_or("");
   }
-  const DeviceValues v = parseDeviceMessage(text, server.variant());
-  std::uint64_t driver = 0;
-  if (!digitsValue(v.uid, 32767, driver)) driver = 0;
-  const std::string what = "Reply " + std::to_string(id) + " (" + clip(v.msgType) +
-                           (clip(v.jobId).empty() ? "" : ", job " + clip(v.jobId)) + ") not applied after " +
-                           std::to_string(tries) + " tries";
-  const std::string data(utf8Cut(what + ": " + shownMessage(text), 499));
-  db::Statement add;
-  if (!add.run(
-          "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, JOB_NO, "
-          "XREF_NO, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, SENT_BY, MSG_DATA) VALUES (?, '', ?, ?, ?, "
-          "0, ?, 'Y', '!', 'Reply set aside', 'SYSTEM', ?)",
-          {static_cast<long long>(driver), std::string(jobs::kDeviceReplySetAside), Date::today().toSql(),
-           hms(Time::now()), id, data})) {
-    server.sqlFailed("INSERT INTO mdtxout (... 'REPLY' ...) for reply " + std::to_string(id),
-                     add.error().describe());
-    return false;
-  }
+  if (!setReplyAside(server, id, text, tries)) return false;
   if (!tx.commit()) {
     server.sqlFailed("COMMIT of a reply set aside", tx.error().describe());
     return false;
   }
-  server.warn(what +
-              ": set aside on the device queue (status \"Reply set aside\"); the replies after it go "
-              "on. Delete that queue row to have it tried again.");
   return true;
 }
 
@@ -169,7 +148,7 @@ bool setReplyAside(DeviceServer& server, long long id, int tries) {
 bool afterFailure(DeviceServer& server, long long id) {
   const int tries = ++server.replyFailures[id];
   if (tries < std::max(1, server.replyTries)) return false;
-  if (!setReplyAside(server, id, tries)) return false;
+  if (!setWaitingReplyAside(server, id, tries)) return false;
   server.replyFailures.erase(id);
   return true;
 }
@@ -190,14 +169,39 @@ bool handleAlone(DeviceServer& server, long long id) {
 
 }  // namespace
 
+bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, int tries) {
+  const DeviceValues v = parseDeviceMessage(text, server.variant());
+  std::uint64_t driver = 0;
+  if (!digitsValue(v.uid, 32767, driver)) driver = 0;
+  std::string what = replyId ? "Reply " + std::to_string(replyId) : std::string("Fleet packet");
+  if (!clip(v.msgType).empty())
+    what += " (" + clip(v.msgType) + (clip(v.jobId).empty() ? "" : ", job " + clip(v.jobId)) + ")";
+  what += " not applied after " + std::to_string(tries) + " tries";
+  const std::string data(utf8Cut(what + ": " + shownMessage(text), 499));
+  db::Statement add;
+  if (!add.run(
+          "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, JOB_NO, "
+          "XREF_NO, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, SENT_BY, MSG_DATA) VALUES (?, '', ?, ?, ?, "
+          "0, ?, 'Y', '!', 'Reply set aside', 'SYSTEM', ?)",
+          {static_cast<long long>(driver), std::string(jobs::kDeviceReplySetAside), Date::today().toSql(),
+           hms(Time::now()), replyId, data})) {
+    server.sqlFailed("INSERT INTO mdtxout (... 'REPLY' ...) for " + what, add.error().describe());
+    return false;
+  }
+  server.warn(what +
+              ": set aside on the device queue (status \"Reply set aside\"); the replies after it go on." +
+              (replyId ? " Delete that queue row to have it tried again." : ""));
+  return true;
+}
+
 void readDeviceMessages(DeviceServer& server) {
   std::vector<long long> waiting;
   {
     db::Statement st;
     // Replies set aside for the office are passed by until their marker row is deleted.
     if (!st.run(
-            "SELECT ID FROM ws_message_in WHERE ID NOT IN (SELECT XREF_NO FROM mdtxout WHERE MSG_TYPE = ?) "
-            "ORDER BY ID LIMIT " +
+            "SELECT ID FROM ws_message_in WHERE NOT EXISTS (SELECT 1 FROM mdtxout WHERE mdtxout.MSG_TYPE = ? "
+            "AND mdtxout.XREF_NO = ws_message_in.ID) ORDER BY ID LIMIT " +
                 std::to_string(server.replyBatch),
             {std::string(jobs::kDeviceReplySetAside)})) {
       server.sqlFailed("SELECT * FROM ws_message_in", st.error().describe());

@@ -222,6 +222,39 @@ TEST_F(TarnRoad, ARetriedCancelGoesTwiceASecondApartToAGppDevice) {
   }
 }
 
+// A packet whose work fails for good (its job's folder cannot be made) holds the later
+// ones back only for the server's tries; then it is set aside on the device queue.
+TEST_F(TarnRoad, APacketThatKeepsFailingIsSetAsideAndTheLaterOnesGoOn) {
+  putDeviceDriver(7, "GPP");
+  putTodaysJob(1003);
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.replyTries = 2;
+  std::ofstream(dir.path / "blocked") << "a file where a folder should be";
+  server.setFolders((dir.path / "blocked" / "signatures").string(), (dir.path / "images").string());
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  fleet.send("UNIT7,2MsgType=BINARY|JobID=1003|AtPos=2|FileType=SIGNATURE|FileExt=gif|Content=" + kGifBase64 +
+             "\\l\r\nUNIT7,2S,01\\l\r\n");
+  ASSERT_TRUE(link.waitForData(5000));
+  auto loggedOn = [&] {
+    return number("SELECT COUNT(*) FROM drivlog WHERE DRIVER_CODE = 7 AND MDT_LOG_ON IS NOT NULL");
+  };
+  cycle(link);
+  EXPECT_EQ(loggedOn(), 0) << "the log-on waits behind the failed packet";
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'REPLY'"), 0);
+  cycle(link);
+  EXPECT_EQ(loggedOn(), 1);
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('|', MSG_SENT_FLAG, MSG_STATUS_DESCR, XREF_NO) FROM mdtxout WHERE MSG_TYPE = "
+           "'REPLY'"),
+      "Y|Reply set aside|0");
+  EXPECT_NE(text("SELECT MSG_DATA FROM mdtxout WHERE MSG_TYPE = 'REPLY'").find("MsgType=BINARY|JobID=1003"),
+            std::string::npos);
+}
+
 TEST_F(TarnRoad, APasswordInAFileOthersCanReadIsNotUsed) {
   FakeFleetPeer fleet;
   DeviceServer server(Variant::Tarn);
