@@ -49,6 +49,7 @@ struct FleetLink::Impl {
   int fd = -1;
   FleetTls tls;                // with "UseSSL": everything on the link goes through it
   std::string lastTlsProblem;  // told once until it changes
+  bool tlsRefused = false;     // the last opening failed in the TLS handshake
   PacketReader reader;
   std::deque<std::string> waiting;  // packets received and not yet applied, in order
   int frontFailures = 0;            // failed tries of the first of them
@@ -67,6 +68,7 @@ struct FleetLink::Impl {
 
   bool connectNow() {
     close();
+    tlsRefused = false;
     const int port = settings.portNumber();
     if (clip(settings.server).empty() || port == 0) return false;
     addrinfo hints{};
@@ -102,6 +104,7 @@ struct FleetLink::Impl {
           server.warn("The secure (SSL) connection to the fleet system " + clip(settings.server) +
                       " failed: " + why + ". Nothing was sent.");
         lastTlsProblem = why;
+        tlsRefused = true;
         close();
         return false;
       }
@@ -438,9 +441,12 @@ std::string FleetLink::localAddress() const {
 
 bool FleetLink::connectByHand() {
   if (!impl_->connectNow()) {
-    impl_->server.warn(
-        "The connection could not be established, the machine you are trying to connect to is "
-        "not listening on that port");
+    if (impl_->tlsRefused)
+      impl_->server.warn("The secure (SSL) connection to the fleet system failed: " + impl_->lastTlsProblem);
+    else
+      impl_->server.warn(
+          "The connection could not be established, the machine you are trying to connect to is "
+          "not listening on that port");
     return false;
   }
   impl_->sendLogin();

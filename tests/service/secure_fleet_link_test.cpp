@@ -99,6 +99,15 @@ TEST_F(SecureFleetLink, AnUntrustedCertificateGetsNoLogin) {
   cycle(link);  // tried again each cycle, told once
   const std::string again = fileText(server.logFileName());
   EXPECT_EQ(again.find("secure (SSL) connection"), again.rfind("secure (SSL) connection"));
+  // Connect by hand says why, not that nobody listens.
+  server.clearDisplay();
+  EXPECT_FALSE(link.connectByHand());
+  EXPECT_NE(server.displayText().find(
+                "The secure (SSL) connection to the fleet system failed: certificate refused"),
+            std::string::npos)
+      << server.displayText();
+  EXPECT_EQ(server.displayText().find("not listening"), std::string::npos);
+  EXPECT_TRUE(fleet.lines(300).empty());
 }
 
 TEST_F(SecureFleetLink, APeerWithoutTlsNeverSeesThePassword) {
