@@ -380,13 +380,7 @@ struct FleetLink::Impl {
           (void)server.deliver(row.recId, row.driver, sent);
         }
       } else if (row.type == "JOB") {
-        db::Statement st;
-        if (!st.run("DELETE FROM mdtxout WHERE REC_ID = ?", {recId})) {
-          server.sqlFailed("DELETE FROM mdtxout WHERE REC_ID = " + std::to_string(recId),
-                           st.error().describe());
-          continue;
-        }
-        if (!giveJobBackUnreachable(server, row.jobNo, row.driver)) continue;
+        if (!giveJobBackUnreachable(server, row.recId, row.jobNo, row.driver)) continue;
         server.logLine("Job " + std::to_string(row.jobNo) + " given back: driver " +
                        std::to_string(row.driver) + " unreachable");
       } else {

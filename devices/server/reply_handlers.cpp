@@ -432,8 +432,8 @@ Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::str
   } else if (word == "UNREACHABLE") {
     if (!(status.empty() || status == "X")) return Outcome::Done;
     if (type == "JOB" && retries > server.retryLimit) {
-      if (w.run("DELETE FROM mdtxout WHERE REC_ID = ?", {rec}) &&
-          !giveJobBackUnreachable(server, static_cast<std::uint32_t>(job), static_cast<std::int16_t>(driver)))
+      if (!giveJobBackUnreachable(server, recId, static_cast<std::uint32_t>(job),
+                                  static_cast<std::int16_t>(driver)))
         return Outcome::Failed;
     } else if (type == "JOB") {
       (void)w.run("UPDATE mdtxout SET RETRY_COUNT = LEAST(RETRY_COUNT + 1, 255) WHERE REC_ID = ?", {rec});
@@ -450,11 +450,13 @@ Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::str
   return w.outcome();
 }
 
-bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t jobNo, std::int16_t driver) {
+bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t recId, std::uint32_t jobNo,
+                            std::int16_t driver) {
   Writer w(server);
   const long long job = jobNo;
   const int code = driver;
-  return w.run(
+  return w.run("DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(recId)}) &&
+         w.run(
              "UPDATE inv SET DATE_DESPATCHED = NULL, TIME_DESPATCHED = NULL, DATE_ACCEPTED = NULL, "
              "TIME_ACCEPTED = NULL, PRE_ALLOCATED_DRIVER = ?, JOB_CLASS = 'Unreachable' WHERE JOB_NO = ?",
              {code, job}) &&

@@ -42,10 +42,12 @@ Outcome deviceLogOff(DeviceServer& server, std::int16_t driverCode, const std::s
 Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::string& word);
 
 // A job given back to the despatcher because its driver's device could not be reached
-// (too many unreachable reports, or tarnCon's retries used up): no despatch or
-// acceptance, the driver kept only as its pre-allocated driver, class "Unreachable", and
-// that driver's job-driver row removed, so the boards offer the job for allocation
-// again. Inside the caller's transaction; false when a statement failed (reported).
-bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t jobNo, std::int16_t driver);
+// (too many unreachable reports, or tarnCon's retries used up): its queue row `recId`
+// deleted, no despatch or acceptance, the driver kept only as its pre-allocated driver,
+// class "Unreachable", and that driver's job-driver row removed, so the boards offer the
+// job for allocation again. Inside the caller's transaction; false when a statement
+// failed (reported).
+bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t recId, std::uint32_t jobNo,
+                            std::int16_t driver);
 
 }  // namespace vok::devices

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "devices/server/reply_handlers.h"
+#include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -62,7 +63,8 @@ enum class ChunkResult { Done, Failed, Stop };
 // The replies `ids` in one transaction, in order. When one fails the whole chunk is
 // undone (nothing of it applied) and Failed is answered; the caller then takes the
 // chunk's replies one transaction each, stopping at the one that fails again.
-ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids) {
+ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
+                        std::string* failedText = nullptr) {
   db::Transaction tx;
   if (!tx.ok()) {
     server.sqlFailed("START TRANSACTION", tx.error().describe());
@@ -91,6 +93,7 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids)
   std::vector<db::Param> handled;
   for (const Reply& r : replies) {
     if (handleReply(server, r) == Outcome::Failed) {
+      if (failedText) *failedText = r.text;
       tx.rollback();
       server.flushLog();
       if (ids.size() == 1)
@@ -121,46 +124,30 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids)
 
 namespace {
 
-// A waiting reply that failed `tries` times, set aside in a transaction of its own.
-bool setWaitingReplyAside(DeviceServer& server, long long id, int tries) {
+// A reply that failed alone: tried again next cycle, or set aside (in a transaction of
+// its own) once its tries are used up. True when the replies after it may go on.
+bool afterFailure(DeviceServer& server, long long id, const std::string& text) {
+  const int tries = ++server.replyFailures[id];
+  if (tries < std::max(1, server.replyTries)) return false;
   db::Transaction tx;
-  if (!tx.ok()) return false;
-  std::string text;
-  {
-    db::Statement st;
-    if (!st.run("SELECT MSG FROM ws_message_in WHERE ID = ? FOR UPDATE SKIP LOCKED", {id})) {
-      server.sqlFailed("SELECT * FROM ws_message_in WHERE ID = " + std::to_string(id), st.error().describe());
-      return false;
-    }
-    if (!st.fetch()) return true;  // gone meanwhile (another copy applied it)
-    text = st.text(1).value_or("");
-  }
-  if (!setReplyAside(server, id, text, tries)) return false;
+  if (!tx.ok() || !setReplyAside(server, id, text, tries)) return false;
   if (!tx.commit()) {
     server.sqlFailed("COMMIT of a reply set aside", tx.error().describe());
     return false;
   }
-  return true;
-}
-
-// A reply that failed alone: tried again next cycle, or set aside once its tries are
-// used up. True when the replies after it may go on.
-bool afterFailure(DeviceServer& server, long long id) {
-  const int tries = ++server.replyFailures[id];
-  if (tries < std::max(1, server.replyTries)) return false;
-  if (!setWaitingReplyAside(server, id, tries)) return false;
   server.replyFailures.erase(id);
   return true;
 }
 
 // One reply in its own transaction; true when the ones after it may go on.
 bool handleAlone(DeviceServer& server, long long id) {
-  switch (handleChunk(server, {id})) {
+  std::string text;
+  switch (handleChunk(server, {id}, &text)) {
     case ChunkResult::Done:
       server.replyFailures.erase(id);
       return true;
     case ChunkResult::Failed:
-      return afterFailure(server, id);
+      return afterFailure(server, id, text);
     case ChunkResult::Stop:
       return false;
   }
@@ -177,15 +164,16 @@ bool setReplyAside(DeviceServer& server, long long replyId, const std::string& t
   if (!clip(v.msgType).empty())
     what += " (" + clip(v.msgType) + (clip(v.jobId).empty() ? "" : ", job " + clip(v.jobId)) + ")";
   what += " not applied after " + std::to_string(tries) + " tries";
-  const std::string data(utf8Cut(what + ": " + shownMessage(text), 499));
-  db::Statement add;
-  if (!add.run(
-          "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, JOB_NO, "
-          "XREF_NO, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, SENT_BY, MSG_DATA) VALUES (?, '', ?, ?, ?, "
-          "0, ?, 'Y', '!', 'Reply set aside', 'SYSTEM', ?)",
-          {static_cast<long long>(driver), std::string(jobs::kDeviceReplySetAside), Date::today().toSql(),
-           hms(Time::now()), replyId, data})) {
-    server.sqlFailed("INSERT INTO mdtxout (... 'REPLY' ...) for " + what, add.error().describe());
+  // A row never sent, of no job (so no job's statements touch it), naming the reply.
+  jobs::primeDeviceRow(static_cast<std::int16_t>(driver), jobs::kDeviceReplySetAside);
+  MDTXOUT.XREF_NO = static_cast<std::uint32_t>(replyId);
+  MDTXOUT.MSG_SENT_FLAG = "Y";
+  MDTXOUT.MSG_STATUS = "!";
+  MDTXOUT.MSG_STATUS_DESCR = "Reply set aside";
+  MDTXOUT.SENT_BY = "SYSTEM";
+  MDTXOUT.MSG_DATA = std::string(utf8Cut(what + ": " + shownMessage(text), 499));
+  if (!jobs::addDeviceRow()) {
+    server.sqlFailed("The device queue row for " + what + " was not added", ACCESS_MDTXOUT.errorText());
     return false;
   }
   server.warn(what +
