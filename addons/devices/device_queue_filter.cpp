@@ -5,7 +5,7 @@
 
 namespace vok::addons {
 
-QueueFilter deviceQueueFilter(const std::string& status, int driver, int minutes, Time now) {
+QueueFilter deviceQueueFilter(const std::string& status, int driver, int minutes, Date today, Time now) {
   QueueFilter f;
   auto add = [&f](const std::string& term) { f.sql += f.sql.empty() ? term : " AND " + term; };
   const std::string chosen = clip(status);
@@ -18,11 +18,19 @@ QueueFilter deviceQueueFilter(const std::string& status, int driver, int minutes
     f.params.emplace_back(driver);
   }
   if (minutes != 0) {
-    // Hundredths since midnight; a cut-off before midnight holds at midnight.
-    long cut = now.empty() ? 0 : static_cast<long>(now.value()) - 1 - static_cast<long>(minutes) * 6000;
-    if (cut < 0) cut = 0;
-    add("MXO.MSG_SENT_TIME < ?");
-    f.params.emplace_back(Time(static_cast<std::int32_t>(cut + 1)).toSql());
+    constexpr long kSecondsPerDay = 86400;
+    Date day = today;
+    long seconds = now.empty() ? 0 : (static_cast<long>(now.value()) - 1) / Time::kPerSecond;
+    seconds -= static_cast<long>(minutes) * 60;
+    while (seconds < 0) {
+      seconds += kSecondsPerDay;
+      day -= 1;
+    }
+    const Time cut = Time::fromHms(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                                   static_cast<int>(seconds % 60));
+    add("COALESCE(TIMESTAMP(MXO.MSG_SENT_DATE, COALESCE(MXO.MSG_SENT_TIME, '00:00:00')), "
+        "TIMESTAMP(MXO.MSG_DATE_CREATED, COALESCE(MXO.MSG_TIME_CREATED, '00:00:00'))) < ?");
+    f.params.emplace_back(day.toSql() + " " + cut.toSql());
   }
   return f;
 }

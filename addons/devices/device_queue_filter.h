@@ -20,10 +20,12 @@ struct QueueFilter {
   std::vector<db::Param> params;
 };
 
-// The rows of `status` (unless "Any"), of `driver` (unless 0), sent before `minutes`
-// ago today (unless 0; the cut-off never falls before midnight, and the sent time of
-// day alone is compared).
-QueueFilter deviceQueueFilter(const std::string& status, int driver, int minutes, Time now);
+// The rows of `status` (unless "Any"), of `driver` (unless 0), and (unless `minutes` is
+// 0) those waiting longer than `minutes` before `today` at `now`: a sent row since its
+// sent date and time, a row never sent since its creation. Dates count with the times,
+// so yesterday's stuck rows are older whatever their hour, and the cut-off may reach
+// back into the day before.
+QueueFilter deviceQueueFilter(const std::string& status, int driver, int minutes, Date today, Time now);
 
 // The watch: every second check compares the heartbeat with the previous reading; the
 // same value twice (or a blank one) means no server has run a cycle since.

@@ -24,7 +24,7 @@ class QueueMonitor : public ListWindow {
   addons::HeartbeatWatch watch;
 
   void applyFilter() {
-    const auto f = addons::deviceQueueFilter(status, driver, olderThan, Time::now());
+    const auto f = addons::deviceQueueFilter(status, driver, olderThan, Date::today(), Time::now());
     rows->setWhere(f.sql, f.params);
     rows->load();
   }

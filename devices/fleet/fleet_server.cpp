@@ -1,5 +1,6 @@
 #include "devices/fleet/fleet_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -10,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "devices/fleet/fleet_packets.h"
 #include "devices/fleet/fleet_settings.h"
+#include "devices/fleet/fleet_tls.h"
 #include "devices/server/device_server.h"
 #include "devices/server/reply_handlers.h"
 #include "devices/server/send_cycle.h"
@@ -44,8 +47,12 @@ struct FleetLink::Impl {
   std::string settingsPath;
   FleetSettings settings;
   int fd = -1;
+  FleetTls tls;                // with "UseSSL": everything on the link goes through it
+  std::string lastTlsProblem;  // told once until it changes
+  bool tlsRefused = false;     // the last opening failed in the TLS handshake
   PacketReader reader;
   std::deque<std::string> waiting;  // packets received and not yet applied, in order
+  int frontFailures = 0;            // failed tries of the first of them
   std::chrono::steady_clock::time_point lastTraffic{};
   bool showReceived = true;
 
@@ -54,12 +61,14 @@ struct FleetLink::Impl {
   bool open() const { return fd >= 0; }
 
   void close() {
+    tls.drop();
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
 
   bool connectNow() {
     close();
+    tlsRefused = false;
     const int port = settings.portNumber();
     if (clip(settings.server).empty() || port == 0) return false;
     addrinfo hints{};
@@ -85,12 +94,39 @@ struct FleetLink::Impl {
         ::close(s);
     }
     ::freeaddrinfo(found);
-    if (fd >= 0) lastTraffic = std::chrono::steady_clock::now();
-    return fd >= 0;
+    if (fd < 0) return false;
+    // TLS asked for: nothing (the login least of all) goes over the link before the
+    // fleet system has proved its certificate.
+    if (settings.useSsl) {
+      std::string why;
+      if (!tls.start(fd, clip(settings.server), waitMs, why)) {
+        if (why != lastTlsProblem)
+          server.warn("The secure (SSL) connection to the fleet system " + clip(settings.server) +
+                      " failed: " + why + ". Nothing was sent.");
+        lastTlsProblem = why;
+        tlsRefused = true;
+        close();
+        return false;
+      }
+      lastTlsProblem.clear();
+    }
+    lastTraffic = std::chrono::steady_clock::now();
+    return true;
   }
 
   bool writeAll(const std::string& data) {
     std::string_view rest = data;
+    while (tls.active() && !rest.empty()) {
+      const FleetTls::Io io = tls.write(rest.data(), rest.size());
+      if (io.bytes > 0) {
+        rest.remove_prefix(static_cast<std::size_t>(io.bytes));
+        continue;
+      }
+      pollfd p{fd, io.waitFor, 0};
+      if (io.waitFor && ::poll(&p, 1, 5000) == 1) continue;
+      close();
+      return false;
+    }
     while (!rest.empty()) {
       const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
       if (n > 0) {
@@ -130,22 +166,38 @@ struct FleetLink::Impl {
   }
 
   // Everything the fleet system sent since the last look, split into packets.
+  void took(std::string_view got) {
+    lastTraffic = std::chrono::steady_clock::now();
+    if (showReceived) server.display("<==\r\n" + clip(got) + "\r\n");
+    for (auto& p : reader.add(got)) waiting.push_back(std::move(p));
+    if (reader.overflowed()) server.warn("Text from the fleet system without packet ends was dropped");
+  }
+
+  void closedByPeer() {
+    server.display("[Connection closed by Remote Machine]\r\n--------------------\r\n");
+    close();
+  }
+
   void receive() {
     if (!open()) return;
     char buf[16384];
-    for (;;) {
+    while (tls.active()) {
+      const FleetTls::Io io = tls.read(buf, sizeof buf);
+      if (io.bytes > 0) {
+        took(std::string_view(buf, static_cast<std::size_t>(io.bytes)));
+        continue;
+      }
+      if (io.closed) closedByPeer();
+      break;
+    }
+    for (; open() && !tls.active();) {
       const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
       if (n > 0) {
-        lastTraffic = std::chrono::steady_clock::now();
-        const std::string_view got(buf, static_cast<std::size_t>(n));
-        if (showReceived) server.display("<==\r\n" + clip(got) + "\r\n");
-        for (auto& p : reader.add(got)) waiting.push_back(std::move(p));
-        if (reader.overflowed()) server.warn("Text from the fleet system without packet ends was dropped");
+        took(std::string_view(buf, static_cast<std::size_t>(n)));
         continue;
       }
       if (n == 0) {
-        server.display("[Connection closed by Remote Machine]\r\n--------------------\r\n");
-        close();
+        closedByPeer();
       } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         close();
       }
@@ -255,13 +307,24 @@ struct FleetLink::Impl {
   }
 
   // The packets received, each applied in its own transaction, in order; a packet whose
-  // work failed waits (with the ones after it) for the next cycle.
+  // work failed waits (with the ones after it) for the next cycle, up to the server's
+  // tries; then it is set aside for the office and the ones after it go on.
   void applyWaiting() {
     while (!waiting.empty()) {
       db::Transaction tx;
       if (!tx.ok()) return;
       const Outcome o = applyPacket(waiting.front());
-      if (o == Outcome::Failed) return;
+      if (o == Outcome::Failed) {
+        tx.rollback();
+        if (++frontFailures < std::max(1, server.replyTries)) return;
+        db::Transaction aside;
+        if (!aside.ok() || !setReplyAside(server, 0, waiting.front(), frontFailures) || !aside.commit())
+          return;
+        frontFailures = 0;
+        waiting.pop_front();
+        continue;
+      }
+      frontFailures = 0;
       if (!tx.commit()) {
         server.sqlFailed("COMMIT of a fleet packet", tx.error().describe());
         return;
@@ -309,25 +372,15 @@ struct FleetLink::Impl {
             (Time::now().value() - it->second.time.value()) / 100 < server.delayBetweenJobs)
           continue;
         bool failed = false;
-        if (!sendClaimedRow(server, row, driver, failed)) continue;
-      } else if (row.type == "JOB") {
-        bool ok = true;
-        for (const auto& [sql, params] : std::vector<std::pair<std::string, std::vector<db::Param>>>{
-                 {"UPDATE inv SET DATE_DESPATCHED = NULL, TIME_DESPATCHED = NULL, DATE_ACCEPTED = NULL, "
-                  "TIME_ACCEPTED "
-                  "= NULL, PRE_ALLOCATED_DRIVER = ?, JOB_CLASS = 'Unreachable' WHERE JOB_NO = ?",
-                  {static_cast<int>(row.driver), static_cast<long long>(row.jobNo)}},
-                 {"DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
-                  {static_cast<long long>(row.jobNo), static_cast<int>(row.driver)}},
-                 {"DELETE FROM mdtxout WHERE REC_ID = ?", {recId}}}) {
-          db::Statement st;
-          if (!st.run(sql, params)) {
-            server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
-            ok = false;
-            break;
-          }
+        std::string sent;
+        if (!sendClaimedRow(server, row, driver, failed, &sent)) continue;
+        // A GPP device may miss one cancel: it gets the same text again a second later.
+        if (row.type == jobs::kDeviceUnallocate && driver.mdtType == "GPP") {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          (void)server.deliver(row.recId, row.driver, sent);
         }
-        if (!ok) continue;
+      } else if (row.type == "JOB") {
+        if (!giveJobBackUnreachable(server, row.recId, row.jobNo, row.driver)) continue;
         server.logLine("Job " + std::to_string(row.jobNo) + " given back: driver " +
                        std::to_string(row.driver) + " unreachable");
       } else {
@@ -350,7 +403,6 @@ FleetLink::FleetLink(DeviceServer& server, std::string settingsPath) : impl_(std
   if (impl_->settings.passwordRefused)
     server.warn("The fleet system's login password in " + impl_->settingsPath +
                 " was not used: the file can be read by other users. Make it readable by its owner only.");
-  if (impl_->settings.useSsl) server.warn("UseSSL is set but the link to the fleet system runs without SSL");
   Impl* impl = impl_.get();
   server.deliver = [impl](std::uint32_t, std::int16_t, const std::string& text) {
     return impl->send(text, true);
@@ -364,11 +416,31 @@ FleetLink::~FleetLink() {
 
 bool FleetLink::connected() const { return impl_->open(); }
 
+const FleetSettings& FleetLink::settings() const { return impl_->settings; }
+
+void FleetLink::setSettings(FleetSettings settings) { impl_->settings = std::move(settings); }
+
+std::string FleetLink::localAddress() const {
+  if (!impl_->open()) return {};
+  sockaddr_storage local{};
+  socklen_t len = sizeof local;
+  if (::getsockname(impl_->fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = {};
+  if (local.ss_family == AF_INET)
+    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&local)->sin_addr, text, sizeof text);
+  else
+    ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&local)->sin6_addr, text, sizeof text);
+  return text;
+}
+
 bool FleetLink::connectByHand() {
   if (!impl_->connectNow()) {
-    impl_->server.warn(
-        "The connection could not be established, the machine you are trying to connect to is "
-        "not listening on that port");
+    if (impl_->tlsRefused)
+      impl_->server.warn("The secure (SSL) connection to the fleet system failed: " + impl_->lastTlsProblem);
+    else
+      impl_->server.warn(
+          "The connection could not be established, the machine you are trying to connect to is "
+          "not listening on that port");
     return false;
   }
   impl_->sendLogin();
@@ -377,6 +449,7 @@ bool FleetLink::connectByHand() {
 
 void FleetLink::disconnect() {
   if (!impl_->open()) return;
+  impl_->tls.close();
   ::shutdown(impl_->fd, SHUT_WR);
   impl_->close();
 }
@@ -394,6 +467,7 @@ void FleetLink::setShowReceived(bool show) { impl_->showReceived = show; }
 
 bool FleetLink::waitForData(int milliseconds) const {
   if (!impl_->open()) return false;
+  if (impl_->tls.pending()) return true;
   pollfd p{impl_->fd, POLLIN, 0};
   return ::poll(&p, 1, milliseconds) == 1;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "devices/fleet/fleet_settings.h"
 #include "platform/service/service_cycle.h"
 
 namespace vok::devices {
@@ -23,6 +24,12 @@ class FleetLink {
   // the keep-alive and the replies received; while not, the reconnect.
   void cycle(service::CycleSteps& steps);
   bool connected() const;
+  // The connection settings as read from the file (and written back at the end), and
+  // the operator's changes on the window: they count from the next opening of the link.
+  const FleetSettings& settings() const;
+  void setSettings(FleetSettings settings);
+  // The local address of the open link (LOCALIP), empty while closed.
+  std::string localAddress() const;
   // Waits up to `milliseconds` for text from the fleet system; true when some is there.
   bool waitForData(int milliseconds) const;
 

@@ -106,6 +106,10 @@ class DeviceServer {
   std::size_t sendChunk = 50;    // rows claimed and written per transaction (table variants)
   std::size_t replyBatch = 500;  // replies read per cycle
   std::size_t replyChunk = 50;   // replies handled per transaction (each in its own savepoint)
+  // Cycles a failing reply is tried (a lock wait passes) before it is set aside for the
+  // office, so that the replies after it go on.
+  int replyTries = 5;
+  std::map<long long, int> replyFailures;  // reply id -> failed tries so far
 
   // Where a row's message goes (set by the program; table variants write WS_MESSAGE_OUT).
   Deliver deliver;

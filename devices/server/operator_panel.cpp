@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/fleet/fleet_panel.h"
 #include "devices/fleet/fleet_server.h"
 #include "devices/messages/device_message.h"
 #include "platform/base/text_util.h"
@@ -30,6 +31,7 @@ service::OperatorPanel operatorPanelOf(Variant variant) {
   } else if (variant == Variant::Tarn) {
     panel.fields = {{"SENDSTR", "Send String:", 16000, false},
                     {"NORECEIVESTR", "Don't display Receive String", 0, true}};
+    for (auto& f : fleetPanelFields()) panel.fields.push_back(std::move(f));
     panel.actions = {
         {"CONNECT", "Connect"}, {"DISCONNECT", "Disconnect"}, {"ABORT", "Abort"}, {"SEND", "Send"}};
   }
@@ -80,6 +82,7 @@ void carryOut(const std::vector<service::OperatorCommand>& commands, DeviceServe
         server.warn(problem);  // the fields keep their values for a second try
       }
     } else if (fleet) {
+      takeFleetPanel(c.values, server, *fleet, status);
       fleet->setShowReceived(valueOf(c, "NORECEIVESTR") != "1");
       if (c.action == "CONNECT") (void)fleet->connectByHand();
       if (c.action == "DISCONNECT") fleet->disconnect();

@@ -432,11 +432,9 @@ Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::str
   } else if (word == "UNREACHABLE") {
     if (!(status.empty() || status == "X")) return Outcome::Done;
     if (type == "JOB" && retries > server.retryLimit) {
-      (void)w.run("DELETE FROM mdtxout WHERE REC_ID = ?", {rec});
-      (void)w.run(
-          "UPDATE inv SET DATE_DESPATCHED = NULL, TIME_DESPATCHED = NULL, DATE_ACCEPTED = NULL, "
-          "TIME_ACCEPTED = NULL, PRE_ALLOCATED_DRIVER = ?, JOB_CLASS = 'Unreachable' WHERE JOB_NO = ?",
-          {driver, job});
+      if (!giveJobBackUnreachable(server, recId, static_cast<std::uint32_t>(job),
+                                  static_cast<std::int16_t>(driver)))
+        return Outcome::Failed;
     } else if (type == "JOB") {
       (void)w.run("UPDATE mdtxout SET RETRY_COUNT = LEAST(RETRY_COUNT + 1, 255) WHERE REC_ID = ?", {rec});
     } else {
@@ -450,6 +448,19 @@ Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::str
                 {std::string(utf8Cut(upper(word), 20)), rec});
   }
   return w.outcome();
+}
+
+bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t recId, std::uint32_t jobNo,
+                            std::int16_t driver) {
+  Writer w(server);
+  const long long job = jobNo;
+  const int code = driver;
+  return w.run("DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(recId)}) &&
+         w.run(
+             "UPDATE inv SET DATE_DESPATCHED = NULL, TIME_DESPATCHED = NULL, DATE_ACCEPTED = NULL, "
+             "TIME_ACCEPTED = NULL, PRE_ALLOCATED_DRIVER = ?, JOB_CLASS = 'Unreachable' WHERE JOB_NO = ?",
+             {code, job}) &&
+         w.run("DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?", {job, code});
 }
 
 Outcome dispatchMessage(DeviceServer& server, const DeviceValues& v, std::uint32_t refId) {

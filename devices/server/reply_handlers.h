@@ -17,8 +17,16 @@ namespace vok::devices {
 
 // ReadDeviceMessages: the waiting replies in arrival order (by id), each handled and
 // deleted in one transaction. A reply whose handler failed stays, with every later one,
-// for the next cycle (so the replies of a job are never applied out of order).
+// for the next cycle (so the replies of a job are never applied out of order), up to
+// `replyTries` cycles; then it is set aside (a "REPLY" row of the out-queue, shown on the
+// queue monitor and the server's display, the reply itself kept) and the later ones go on.
 void readDeviceMessages(DeviceServer& server);
+
+// Sets aside a reply that failed `tries` times, inside the caller's transaction: the
+// "REPLY" row of the out-queue naming it (`replyId`, the WS_MESSAGE_IN row, which is
+// kept; 0 for a fleet packet, whose first characters the row then holds alone) and the
+// notice on the display and in the log. False when the database refused.
+bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, int tries);
 
 // The handler of the message's type. `refId` is the out-queue row a delivery report
 // names (WS_MESSAGE_IN.REF_ID).
@@ -32,5 +40,14 @@ Outcome deviceLogOff(DeviceServer& server, std::int16_t driverCode, const std::s
 // A delivery report on out-queue row `recId`: "INSERVER", "INPDA", "UNREACHABLE" or
 // another word (msglane shows it).
 Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::string& word);
+
+// A job given back to the despatcher because its driver's device could not be reached
+// (too many unreachable reports, or tarnCon's retries used up): its queue row `recId`
+// deleted, no despatch or acceptance, the driver kept only as its pre-allocated driver,
+// class "Unreachable", and that driver's job-driver row removed, so the boards offer the
+// job for allocation again. Inside the caller's transaction; false when a statement
+// failed (reported).
+bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t recId, std::uint32_t jobNo,
+                            std::int16_t driver);
 
 }  // namespace vok::devices

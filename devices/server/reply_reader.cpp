@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "devices/server/reply_handlers.h"
+#include "dictionary/tables/mdtxout.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -61,7 +63,8 @@ enum class ChunkResult { Done, Failed, Stop };
 // The replies `ids` in one transaction, in order. When one fails the whole chunk is
 // undone (nothing of it applied) and Failed is answered; the caller then takes the
 // chunk's replies one transaction each, stopping at the one that fails again.
-ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids) {
+ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
+                        std::string* failedText = nullptr) {
   db::Transaction tx;
   if (!tx.ok()) {
     server.sqlFailed("START TRANSACTION", tx.error().describe());
@@ -90,6 +93,7 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids)
   std::vector<db::Param> handled;
   for (const Reply& r : replies) {
     if (handleReply(server, r) == Outcome::Failed) {
+      if (failedText) *failedText = r.text;
       tx.rollback();
       server.flushLog();
       if (ids.size() == 1)
@@ -118,29 +122,101 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids)
 
 }  // namespace
 
+namespace {
+
+// A reply that failed alone: tried again next cycle, or set aside (in a transaction of
+// its own) once its tries are used up. True when the replies after it may go on.
+bool afterFailure(DeviceServer& server, long long id, const std::string& text) {
+  const int tries = ++server.replyFailures[id];
+  if (tries < std::max(1, server.replyTries)) return false;
+  db::Transaction tx;
+  if (!tx.ok() || !setReplyAside(server, id, text, tries)) return false;
+  if (!tx.commit()) {
+    server.sqlFailed("COMMIT of a reply set aside", tx.error().describe());
+    return false;
+  }
+  server.replyFailures.erase(id);
+  return true;
+}
+
+// One reply in its own transaction; true when the ones after it may go on.
+bool handleAlone(DeviceServer& server, long long id) {
+  std::string text;
+  switch (handleChunk(server, {id}, &text)) {
+    case ChunkResult::Done:
+      server.replyFailures.erase(id);
+      return true;
+    case ChunkResult::Failed:
+      return afterFailure(server, id, text);
+    case ChunkResult::Stop:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, int tries) {
+  const DeviceValues v = parseDeviceMessage(text, server.variant());
+  std::uint64_t driver = 0;
+  if (!digitsValue(v.uid, 32767, driver)) driver = 0;
+  std::string what = replyId ? "Reply " + std::to_string(replyId) : std::string("Fleet packet");
+  if (!clip(v.msgType).empty())
+    what += " (" + clip(v.msgType) + (clip(v.jobId).empty() ? "" : ", job " + clip(v.jobId)) + ")";
+  what += " not applied after " + std::to_string(tries) + " tries";
+  // A row never sent, of no job (so no job's statements touch it), naming the reply.
+  jobs::primeDeviceRow(static_cast<std::int16_t>(driver), jobs::kDeviceReplySetAside);
+  MDTXOUT.XREF_NO = static_cast<std::uint32_t>(replyId);
+  MDTXOUT.MSG_SENT_FLAG = "Y";
+  MDTXOUT.MSG_STATUS = "!";
+  MDTXOUT.MSG_STATUS_DESCR = "Reply set aside";
+  MDTXOUT.SENT_BY = "SYSTEM";
+  MDTXOUT.MSG_DATA = std::string(utf8Cut(what + ": " + shownMessage(text), 499));
+  if (!jobs::addDeviceRow()) {
+    server.sqlFailed("The device queue row for " + what + " was not added", ACCESS_MDTXOUT.errorText());
+    return false;
+  }
+  server.warn(what +
+              ": set aside on the device queue (status \"Reply set aside\"); the replies after it go on." +
+              (replyId ? " Delete that queue row to have it tried again." : ""));
+  return true;
+}
+
 void readDeviceMessages(DeviceServer& server) {
   std::vector<long long> waiting;
   {
     db::Statement st;
-    if (!st.run("SELECT ID FROM ws_message_in ORDER BY ID LIMIT " + std::to_string(server.replyBatch))) {
+    // Replies set aside for the office are passed by until their marker row is deleted.
+    if (!st.run(
+            "SELECT ID FROM ws_message_in WHERE NOT EXISTS (SELECT 1 FROM mdtxout WHERE mdtxout.MSG_TYPE = ? "
+            "AND mdtxout.XREF_NO = ws_message_in.ID) ORDER BY ID LIMIT " +
+                std::to_string(server.replyBatch),
+            {std::string(jobs::kDeviceReplySetAside)})) {
       server.sqlFailed("SELECT * FROM ws_message_in", st.error().describe());
       return;
     }
     while (st.fetch()) waiting.push_back(st.integer(1).value_or(0));
   }
+  // Counts of replies no longer waiting (applied by another copy, or removed) are dropped.
+  std::erase_if(server.replyFailures, [&](const auto& entry) {
+    return !std::binary_search(waiting.begin(), waiting.end(), entry.first);
+  });
   const std::size_t chunkSize = std::max<std::size_t>(1, server.replyChunk);
   for (std::size_t from = 0; from < waiting.size(); from += chunkSize) {
     const std::vector<long long> chunk(
         waiting.begin() + static_cast<long>(from),
         waiting.begin() + static_cast<long>(std::min(waiting.size(), from + chunkSize)));
+    if (chunk.size() == 1) {
+      if (!handleAlone(server, chunk.front())) return;
+      continue;
+    }
     const ChunkResult r = handleChunk(server, chunk);
     if (r == ChunkResult::Stop) return;
     if (r == ChunkResult::Done) continue;
     // One of them failed: one transaction each, up to the one that fails; it and the
     // ones after it wait for the next cycle, so a job's replies keep their order.
-    if (chunk.size() == 1) return;
     for (long long id : chunk)
-      if (handleChunk(server, {id}) != ChunkResult::Done) return;
+      if (!handleAlone(server, id)) return;
   }
 }
 

@@ -165,7 +165,8 @@ DriverInfo readDriverInfo(std::int16_t driver) {
   return d;
 }
 
-bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo& driver, bool& failed) {
+bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo& driver, bool& failed,
+                    std::string* sent) {
   failed = false;
   std::string version;
   if (row.type == jobs::kDeviceVersionRequest) (void)loggedOnToday(server, row.driver, version);
@@ -182,6 +183,7 @@ bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo&
     return false;
   }
   if (server.isTarn()) server.sendList[row.mdtId] = {row.driver, Date::today(), Time::now()};
+  if (sent) *sent = built.text;
   return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The send side of a server: withdrawals that meet a job never sent, the sending of the
 // waiting out-queue rows oldest first, and the purge of the sent rows of completed jobs.
+#include <string>
+
 #include "devices/messages/outgoing_messages.h"
 
 namespace vok::devices {
@@ -22,7 +24,9 @@ DriverInfo readDriverInfo(std::int16_t driver);
 
 // Sends one claimed row (in the MDTXOUT buffer) inside the caller's transaction: builds,
 // delivers, marks. False when nothing was sent (the transaction is then rolled back by
-// the caller); `failed` is set when the database or the link refused.
-bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo& driver, bool& failed);
+// the caller); `failed` is set when the database or the link refused. `sent`, when
+// given, receives the text delivered.
+bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo& driver, bool& failed,
+                    std::string* sent = nullptr);
 
 }  // namespace vok::devices

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "devices/fleet/fleet_panel.h"
 #include "devices/fleet/fleet_server.h"
 #include "devices/server/device_server.h"
 #include "devices/server/operator_panel.h"
@@ -49,10 +50,14 @@ int runDeviceServerProgram(Variant variant, int argc, const char* const* argv) {
     std::unique_ptr<service::StatusWindow> window;
     if (service::statusWindowWanted(switches)) {
       status.traffic = server.displayText();
-      if (fleet) showSocketButtons(*fleet, status);
+      if (fleet) {
+        showSocketButtons(*fleet, status);
+        status.panelValues = fleetPanelValues(server, *fleet);  // the settings, shown once
+      }
       service::OperatorPanel panel = operatorPanelOf(variant);
       panel.unit = traits.identity;
       window = std::make_unique<service::StatusWindow>(status, nullptr, std::move(panel));
+      status.panelValues.clear();
     }
     // The operator's requests are carried out between two steps, on this thread.
     service::ServiceTimer timer(server.timerSeconds);
@@ -88,8 +93,12 @@ int runDeviceServerProgram(Variant variant, int argc, const char* const* argv) {
       }
       if (window && !window->closed()) {
         status.traffic = server.displayText();
-        if (fleet) showSocketButtons(*fleet, status);
+        if (fleet) {
+          showSocketButtons(*fleet, status);
+          status.panelValues["LOCALIP"] = fleet->localAddress();
+        }
         window->update(status);
+        status.panelValues.clear();
       }
     });
     window.reset();

@@ -75,13 +75,15 @@ class StatusManager : public ui::WindowManager {
         values_[i] = "0";
       } else {
         window_.prompt(f.name + "_PROMPT", f.prompt);
-        window_.entry(
+        ui::Control& entry = window_.entry(
             f.name, f.maxChars ? ui::Binding::local(values_[i], f.maxChars) : ui::Binding::local(values_[i]));
+        entry.password = f.secret;
+        entry.readOnly = f.readOnly;
       }
     }
     for (const auto& a : panel.actions) actions_.push_back(&window_.button(a.name, a.caption));
     for (const auto& f : panel.fields)
-      if (f.check) checks_.push_back(&window_[f.name]);
+      if (f.check || f.takesEffect) checks_.push_back(&window_[f.name]);
     if (panel.unit) {
       installStart_ = &window_.button("InstallStart", "Install && &Start As Service");
       install_ = &window_.button("Install", "&Install As Service");
@@ -125,7 +127,8 @@ class StatusManager : public ui::WindowManager {
     }
     for (std::size_t i = 0; i < actions_.size(); ++i)
       if (&c == actions_[i]) shared_.queue({shared_.panel.actions[i].name, panelValues()});
-    // A ticked or cleared option takes effect at once, not at the next button.
+    // A ticked or cleared option, or an accepted setting, takes effect at once, not at
+    // the next button.
     for (ui::Control* check : checks_)
       if (&c == check) shared_.queue({check->name, panelValues()});
     if (&c == close_) StopSignal::request();
@@ -178,7 +181,7 @@ class StatusManager : public ui::WindowManager {
   std::string logFile_;
   std::vector<std::string> values_;  // the panel's fields, in the panel's order
   std::vector<ui::Control*> actions_;
-  std::vector<ui::Control*> checks_;
+  std::vector<ui::Control*> checks_;  // check boxes and settings: a command when accepted
   ui::Control* clear_ = nullptr;
   ui::Control* hide_ = nullptr;
   ui::Control* close_ = nullptr;

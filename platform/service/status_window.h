@@ -53,7 +53,12 @@ struct OperatorPanel {
     std::string name;    // "SEND_TO_DRIVER"
     std::string prompt;  // "Send To Driver No:"
     std::size_t maxChars = 0;
-    bool check = false;  // a check box ("1"/"0") instead of an entry
+    bool check = false;     // a check box ("1"/"0") instead of an entry
+    bool secret = false;    // a password entry: nothing of it is echoed or shown
+    bool readOnly = false;  // shows what the program hands over (an address it learnt)
+    // A setting: the program takes the panel's values as soon as it is accepted, as a
+    // command named after the field, not only with the next button.
+    bool takesEffect = false;
   };
   struct Action {
     std::string name;     // "SENDMSG"
@@ -70,8 +75,8 @@ struct OperatorPanel {
 // One press of a panel button (or "Clear"), with the panel's values at that moment.
 struct OperatorCommand {
   // An Action's name, "CLEAR" for the display's clear button, a check box's name when
-  // it is ticked or cleared, or "TIMER_SECONDS" / "TIMER_MINUTES" when the time between
-  // cycles was changed (the new number in `values`).
+  // it is ticked or cleared, a setting's name when it was accepted, or "TIMER_SECONDS" / "TIMER_MINUTES" when
+  // the time between cycles was changed (the new number in `values`).
   std::string action;
   std::map<std::string, std::string> values;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,11 @@ class DeviceQueue : public test::ScriptedTest {
 }  // namespace
 
 TEST(DeviceQueueFilter, ConditionsFromTheThreeFilters) {
+  const Date day = Date::fromYmd(2026, 12, 14);
   const Time at1030 = Time::fromHms(10, 30, 0);
+  const std::string older =
+      "COALESCE(TIMESTAMP(MXO.MSG_SENT_DATE, COALESCE(MXO.MSG_SENT_TIME, '00:00:00')), "
+      "TIMESTAMP(MXO.MSG_DATE_CREATED, COALESCE(MXO.MSG_TIME_CREATED, '00:00:00'))) < ?";
   struct Case {
     const char* name;
     std::string status;
@@ -73,25 +78,45 @@ TEST(DeviceQueueFilter, ConditionsFromTheThreeFilters) {
        "In PDA",
        12,
        5,
-       "MXO.MSG_STATUS_DESCR = ? AND MXO.DRIVER = ? AND MXO.MSG_SENT_TIME < ?",
-       {"In PDA", "12", Time::fromHms(10, 25, 0).toSql()}},
+       "MXO.MSG_STATUS_DESCR = ? AND MXO.DRIVER = ? AND " + older,
+       {"In PDA", "12", "2026-12-14 10:25:00"}},
       {"driver alone", "Any", 12, 0, "MXO.DRIVER = ?", {"12"}},
-      {"before midnight holds at midnight",
-       "Any",
-       0,
-       700,
-       "MXO.MSG_SENT_TIME < ?",
-       {Time::fromHms(0, 0, 0).toSql()}},
+      {"reaching back before midnight", "Any", 0, 700, older, {"2026-12-13 22:50:00"}},
+      {"more than a day", "Any", 0, 999, older, {"2026-12-13 17:51:00"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto f = addons::deviceQueueFilter(c.status, c.driver, c.minutes, at1030);
+    const auto f = addons::deviceQueueFilter(c.status, c.driver, c.minutes, day, at1030);
     EXPECT_EQ(f.sql, c.sql);
     std::vector<std::string> params;
     for (const auto& p : f.params)
       params.push_back(p.kind() == db::Param::Kind::Integer ? std::to_string(p.integer()) : p.text());
     EXPECT_EQ(params, c.params);
   }
+}
+
+// "Older than" finds the rows stuck since yesterday whatever their hour, and rows that
+// were never sent by how long they have waited since they were queued.
+TEST_F(DeviceQueue, OlderThanCountsDatesAndUnsentRows) {
+  const Date today = Date::today();
+  const Time at1030 = Time::fromHms(10, 30, 0);
+  auto put = [](const char* name, const Date& created, const char* createdAt, const char* flag,
+                std::optional<Date> sent, const char* sentAt) {
+    test::exec(
+        "INSERT INTO mdtxout (MSG_TYPE, DRIVER, MSG_DATA, MSG_SENT_FLAG, MSG_DATE_CREATED, "
+        "MSG_TIME_CREATED, MSG_SENT_DATE, MSG_SENT_TIME) VALUES ('MESSAGE', 12, ?, ?, ?, ?, ?, ?)",
+        {std::string(name), std::string(flag), created.toSql(), std::string(createdAt),
+         sent ? db::Param(sent->toSql()) : db::Param(), sent ? db::Param(sentAt) : db::Param()});
+  };
+  put("sent yesterday late", today - 1, "22:00:00", "Y", today - 1, "23:00:00");
+  put("sent today early", today, "08:00:00", "Y", today, "09:00:00");
+  put("sent just now", today, "10:20:00", "Y", today, "10:28:00");
+  put("waiting since yesterday", today - 1, "23:30:00", "N", std::nullopt, "");
+  put("waiting an hour", today, "09:30:00", "N", std::nullopt, "");
+  put("queued just now", today, "10:29:00", "N", std::nullopt, "");
+  const auto f = addons::deviceQueueFilter("Any", 0, 5, today, at1030);
+  EXPECT_EQ(test::column("SELECT MSG_DATA FROM mdtxout MXO WHERE " + f.sql + " ORDER BY REC_ID", f.params),
+            (V{"sent yesterday late", "sent today early", "waiting since yesterday", "waiting an hour"}));
 }
 
 // The monitor watches the value each device server writes on every cycle: a server's

@@ -1,6 +1,10 @@
 // The replies that keep the driver's day and messages: log-on (again) and log-off, a
 // message from the driver, the request for information messages and their reading, the
 // device's version and its time request.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "tests/service/device_fixture.h"
 
 using namespace vok;
@@ -75,6 +79,46 @@ TEST_F(DriverReplies, VersionAndTimeRequest) {
   reply("MsgType=TIMESYNC\nUID=7");
   EXPECT_EQ(text("SELECT CONCAT_WS('|', MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED) FROM mdtxout"),
             "SYSTEM|2008-01-01|00:00:02.00");
+}
+
+// A photo from the device (file type "PICTURE") goes to the job's images folder under a
+// name with its position and time, byte for byte, and the job's list of pictures names
+// it; it is no signature, so no check row is queued. Two photos of one stop in different
+// seconds are two files.
+TEST_F(DriverReplies, PictureIsStoredInTheJobsImagesFolderAndListed) {
+  putTodaysJob(1001);
+  const std::string jpeg("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\xff\xd9", 14);
+  const std::string jpegBase64 = "/9j/4AAQSkZJRgAB/9k=";
+  const std::string picture =
+      "MsgType=BINARY\nJobID=1001\nAtPos=1\nFileType=PICTURE\nFileExt=jpg\nContent=" + jpegBase64;
+  reply(picture);
+  const auto folder = dir.path / "images" / "0" / "1";
+  auto pictures = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+      names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto first = pictures();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].size(), std::string("1001_001_hhmmss.jpg").size());
+  EXPECT_EQ(first[0].rfind("1001_001_", 0), 0u) << first[0];
+  EXPECT_EQ(fileText(folder / first[0]), jpeg);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "signatures" / "0" / "1"));
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', RECORD_TYPE, DATA1) FROM inv_misc WHERE JOB_NO = 1001"),
+            "IMAGES|" + first[0]);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = 1001"), 0) << "no signature to wait for";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  reply(picture);
+  const auto both = pictures();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(fileText(folder / both[1]), jpeg);
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', DATA1, DATA2) FROM inv_misc WHERE JOB_NO = 1001 AND RECORD_TYPE = "
+                 "'IMAGES'"),
+            both[0] + "|" + both[1]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vok::test {
@@ -68,6 +69,20 @@ class FakeFleetPeer {
       if (n <= 0) return out;
       buffer_.append(buf, static_cast<std::size_t>(n));
     }
+  }
+
+  // The bytes received so far, as they came (a TLS greeting has no lines), waiting up to
+  // `ms` for the first.
+  std::string received(int ms = 2000) {
+    pollfd p{conn_, POLLIN, 0};
+    while (conn_ >= 0 && ::poll(&p, 1, ms) == 1) {
+      char buf[65536];
+      const ssize_t n = ::recv(conn_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      buffer_.append(buf, static_cast<std::size_t>(n));
+      ms = 50;
+    }
+    return std::exchange(buffer_, {});
   }
 
   void send(const std::string& text) { (void)!::send(conn_, text.data(), text.size(), MSG_NOSIGNAL); }

@@ -2,6 +2,7 @@
 // that is not base64, a path in a file extension or job id, a date that is no date.
 // Each is logged and removed, and nothing else changes: no job, queue row, event or file.
 #include <filesystem>
+#include <fstream>
 
 #include "tests/service/device_fixture.h"
 
@@ -120,6 +121,58 @@ TEST_F(HostileReplies, ARepliesDatabaseFailureKeepsItAndTheLaterOnesForTheNextCy
   EXPECT_NE(fileText(server.logFileName().substr(0, server.logFileName().size() - 4) + ".sqlerr")
                 .find("*** SQL STATEMENT ERROR ***"),
             std::string::npos);
+}
+
+// A reply that fails for good (here its job's folder cannot be made) is tried a few
+// cycles, then set aside where the office sees it, and the replies after it go on; once
+// the office has mended the cause and deleted the marker row, it is applied.
+TEST_F(HostileReplies, AReplyThatKeepsFailingIsSetAsideAndTheLaterOnesGoOn) {
+  putDeviceDriver(7);
+  putTodaysJob(1001);
+  DeviceServer server(Variant::Msglane);
+  server.open();
+  server.replyTries = 3;
+  std::ofstream(dir.path / "blocked") << "a file where a folder should be";
+  server.setFolders((dir.path / "blocked" / "signatures").string(), (dir.path / "images").string());
+  const std::string today = Date::today().toSql();
+  gateway.reply("MsgType=BINARY\nJobID=1001\nAtPos=2\nFileType=SIGNATURE\nFileExt=gif\nContent=" +
+                kGifBase64);
+  const long long stuck = number("SELECT MAX(ID) FROM ws_message_in");
+  gateway.reply("MsgType=P\nJobID=1001\nAtPos=1\nDate=" + today + "\nTime=10:00:00");
+  auto pickedUp = [&] { return text("SELECT IFNULL(TIME_PICKED_UP, '-') FROM inv WHERE JOB_NO = 1001"); };
+  auto setAside = [&] {
+    return text(
+        "SELECT CONCAT_WS('|', MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, XREF_NO, JOB_NO) FROM "
+        "mdtxout WHERE MSG_TYPE = 'REPLY'");
+  };
+  for (int attempt = 1; attempt < 3; ++attempt) {
+    readDeviceMessages(server);
+    EXPECT_EQ(gateway.waiting(), 2) << "attempt " << attempt << ": the later reply keeps its order";
+    EXPECT_EQ(pickedUp(), "-");
+    EXPECT_EQ(setAside(), "<no row>");
+  }
+  readDeviceMessages(server);
+  EXPECT_EQ(setAside(), "REPLY|Y|!|Reply set aside|" + std::to_string(stuck) + "|0");
+  EXPECT_EQ(pickedUp(), "10:00:00.00") << "the replies after it go on";
+  EXPECT_EQ(gateway.waiting(), 1) << "the reply set aside is kept";
+  EXPECT_NE(text("SELECT MSG_DATA FROM mdtxout WHERE MSG_TYPE = 'REPLY'")
+                .find("Reply " + std::to_string(stuck) + " (BINARY, job 1001) not applied after 3 tries"),
+            std::string::npos);
+  EXPECT_NE(server.displayText().find("set aside on the device queue"), std::string::npos);
+
+  // Passed by from now on: neither tried again nor sent to a device.
+  const std::string log = fileText(server.logFileName());
+  readDeviceMessages(server);
+  server.sendPending();
+  EXPECT_EQ(fileText(server.logFileName()), log);
+  EXPECT_TRUE(gateway.take().empty());
+
+  // The office makes the folder possible and deletes the marker: the reply is applied.
+  server.setFolders((dir.path / "signatures").string(), (dir.path / "images").string());
+  runOk("DELETE FROM mdtxout WHERE MSG_TYPE = 'REPLY'");
+  readDeviceMessages(server);
+  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(fileText(dir.path / "signatures" / "0" / "1" / "1001_002.gif"), kGifBytes);
 }
 
 }  // namespace

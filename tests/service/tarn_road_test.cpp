@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "devices/fleet/fleet_server.h"
@@ -175,6 +176,83 @@ TEST_F(TarnRoad, UnconfirmedJobsAreSentAgainThenGivenBack) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 1004"), 0);
   EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {confirmed}), 0)
       << "a confirmed row waits";
+}
+
+// The retry pass sends a cancel again; a GPP device gets it twice, one second apart, any
+// other device once.
+TEST_F(TarnRoad, ARetriedCancelGoesTwiceASecondApartToAGppDevice) {
+  struct Case {
+    const char* type;
+    std::size_t copies;
+  } cases[] = {{"GPP", 2}, {"ABC", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    runOk("DELETE FROM mdtxout");
+    runOk("DELETE FROM drivfile");
+    runOk("DELETE FROM drivlog");
+    putDeviceDriver(7, c.type);
+    runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+    runOk(
+        "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
+        "MDT_ID, MSG_STATUS, MSG_STATUS_DESCR, MSG_SENT_DATE, MSG_SENT_TIME, RETRY_COUNT) VALUES ('Y', "
+        "'UNALLOCATE', CURDATE(), '07:00:00', 7, 1004, 'UNIT7', 'X', 'Job Cancel sent', CURDATE() - INTERVAL "
+        "1 DAY, '23:59:00', 0)");
+    const long long cancel = number("SELECT MAX(REC_ID) FROM mdtxout");
+    FakeFleetPeer fleet;
+    DeviceServer server(Variant::Tarn);
+    server.open();
+    server.delayBetweenJobs = 0;
+    FleetLink link(server, writeSettings(fleet.port()));
+    cycle(link);
+    ASSERT_TRUE(fleet.accept());
+    (void)fleet.lines();  // the login
+    const auto started = std::chrono::steady_clock::now();
+    cycle(link);
+    const auto took = std::chrono::steady_clock::now() - started;
+    std::vector<std::string> sent = fleet.lines();
+    std::erase(sent, "19,,4");
+    ASSERT_EQ(sent.size(), c.copies) << (sent.empty() ? "" : sent.front());
+    EXPECT_EQ(sent.front(), sent.back());
+    EXPECT_NE(sent.front().find("1004"), std::string::npos) << sent.front();
+    if (c.copies == 2)
+      EXPECT_GE(took, std::chrono::milliseconds(1000)) << "the second copy a second after the first";
+    else
+      EXPECT_LT(took, std::chrono::milliseconds(1000));
+    EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {cancel}), 1);
+  }
+}
+
+// A packet whose work fails for good (its job's folder cannot be made) holds the later
+// ones back only for the server's tries; then it is set aside on the device queue.
+TEST_F(TarnRoad, APacketThatKeepsFailingIsSetAsideAndTheLaterOnesGoOn) {
+  putDeviceDriver(7, "GPP");
+  putTodaysJob(1003);
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.replyTries = 2;
+  std::ofstream(dir.path / "blocked") << "a file where a folder should be";
+  server.setFolders((dir.path / "blocked" / "signatures").string(), (dir.path / "images").string());
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  fleet.send("UNIT7,2MsgType=BINARY|JobID=1003|AtPos=2|FileType=SIGNATURE|FileExt=gif|Content=" + kGifBase64 +
+             "\\l\r\nUNIT7,2S,01\\l\r\n");
+  ASSERT_TRUE(link.waitForData(5000));
+  auto loggedOn = [&] {
+    return number("SELECT COUNT(*) FROM drivlog WHERE DRIVER_CODE = 7 AND MDT_LOG_ON IS NOT NULL");
+  };
+  cycle(link);
+  EXPECT_EQ(loggedOn(), 0) << "the log-on waits behind the failed packet";
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'REPLY'"), 0);
+  cycle(link);
+  EXPECT_EQ(loggedOn(), 1);
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('|', MSG_SENT_FLAG, MSG_STATUS_DESCR, XREF_NO) FROM mdtxout WHERE MSG_TYPE = "
+           "'REPLY'"),
+      "Y|Reply set aside|0");
+  EXPECT_NE(text("SELECT MSG_DATA FROM mdtxout WHERE MSG_TYPE = 'REPLY'").find("MsgType=BINARY|JobID=1003"),
+            std::string::npos);
 }
 
 TEST_F(TarnRoad, APasswordInAFileOthersCanReadIsNotUsed) {

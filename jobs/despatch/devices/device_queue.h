@@ -29,6 +29,11 @@ inline constexpr std::string_view kDeviceResendImages = "RESEND IMG";
 inline constexpr std::string_view kDeviceTimeSync = "SYSTEM";
 inline constexpr std::string_view kDeviceVersionRequest = "PDAVERSION";
 inline constexpr std::string_view kDeviceClear = "CLEARMDT";
+// A device's reply that the servers could not apply after repeated tries: a row never
+// sent, shown on the queue monitor, whose XREF_NO names the reply kept in WS_MESSAGE_IN.
+// The servers pass that reply by while the row exists; deleting the row lets them try it
+// again.
+inline constexpr std::string_view kDeviceReplySetAside = "REPLY";
 
 // What a "CLEARMDT" row asks of the device: every job, the completed jobs up to the
 // row's JOB_DATE, or (the word written when the operator chose neither) completed jobs.
