@@ -16,6 +16,7 @@
 #include "platform/db/statement.h"
 #include "platform/security/password_hash.h"
 #include "platform/web/html.h"
+#include "platform/web/list_engine.h"
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
@@ -265,6 +266,83 @@ TEST_F(BookingHttpTest, TheLookUpsListPlacesAndOnlyTheAccountsAndTheGeneralAddre
   auto addresses = b.get("/SelectPUDELADDR?CurrentAccount=OT1&CLIENT_CODE=OT1");
   EXPECT_EQ(listedJobs(addresses.body), (std::set<std::string>{"1", "2"}));
   EXPECT_FALSE(has(addresses.body, "Other yard"));
+}
+
+TEST_F(BookingHttpTest, TheLookUpsAreNarrowedByWhatTheFormsLastHeldAsTyped) {
+  bookingSql(
+      "INSERT INTO locfile (ID, LOC) VALUES (1, 'BRISBANE'), (2, 'ALBRIDGE'), (3, 'BRI_TOWN'), (4, "
+      "'BRIXTON'), "
+      "(5, 'SYDNEY')");
+  bookingSql(
+      "INSERT INTO pudeladdr (REC_ID, CLIENT_CODE, CODE, LOC, DET1) VALUES (1, 'HT1', 'AB1', 'SYDNEY', 'a'), "
+      "(2, '', 'XAB', 'SYDNEY', 'b'), (3, 'HT1', 'A_B', 'SYDNEY', 'c'), (4, 'OT1', 'AB9', 'SYDNEY', 'd'), "
+      "(5, 'HT1', 'ZZZ', 'SYDNEY', 'e')");
+  web::SiteSettings site = booking::bookingSite();
+  web::Routes routes = booking::bookingRoutes();
+  auto drawn = [&](web::WebSession& session, const std::shared_ptr<const web::ListDecl>& list) {
+    web::RequestContext ctx(site, routes, session);
+    ctx.pageName = list->procedure;
+    web::ListEngine::draw(ctx, *list);
+    return listedJobs(ctx.body);
+  };
+  struct PlaceCase {
+    const char* from;
+    const char* to;
+    const char* leg;
+    std::set<std::string> places;
+  } places[] = {
+      {"BRI", "", "", {"1", "3", "4"}},         // the names that begin with it
+      {"BRISBANE", "SYD", "", {"5"}},           // an exact name counts as finished
+      {"BRISBANE", "SYDNEY", "ALB", {"2"}},     // the leg's place when both are names
+      {"BRI_", "", "", {"3"}},                  // "_" is itself
+      {"", "", "", {"1", "2", "3", "4", "5"}},  // nothing typed: every place
+      {"%", "", "", {}},
+  };
+  for (const auto& c : places) {
+    web::WebSession session;
+    session.loggedIn = true;
+    session.values.set("INV:FR_LOC", c.from);
+    session.values.set("INV:TO_LOC", c.to);
+    session.values.set("FOJ:TO_LOC", c.leg);
+    EXPECT_EQ(drawn(session, booking::bookingLocationLookup()), c.places)
+        << c.from << "|" << c.to << "|" << c.leg;
+  }
+  struct AddressCase {
+    const char* pickup;
+    const char* delivery;
+    std::set<std::string> addresses;
+  } addresses[] = {
+      {"AB", "", {"1", "2"}},  // anywhere in the code; the account's and the general ones
+      {"", "ZZ", {"5"}},
+      {"A_", "ZZ", {"3"}},  // the pick-up code wins; "_" is itself
+      {"", "", {"1", "2", "3", "5"}},
+  };
+  for (const auto& c : addresses) {
+    web::WebSession session;
+    session.loggedIn = true;
+    session.values.set("UserID", "0000000021");
+    session.values.set("CurrentAccount", "HT1");
+    session.values.set("PU_ADDR_CODE", c.pickup);
+    session.values.set("DEL_ADDR_CODE", c.delivery);
+    auto lookup = booking::bookingAddressLookup();
+    EXPECT_EQ(drawn(session, lookup), c.addresses) << c.pickup << "|" << c.delivery;
+    // The narrowing lasts one drawing.
+    EXPECT_EQ(session.values.get("PU_ADDR_CODE"), "");
+    EXPECT_EQ(drawn(session, lookup), (std::set<std::string>{"1", "2", "3", "5"}));
+  }
+  // Without a login, no look-up at all.
+  web::WebSession nobody;
+  nobody.values.set("CurrentAccount", "OT1");
+  EXPECT_TRUE(drawn(nobody, booking::bookingAddressLookup()).empty());
+  EXPECT_TRUE(drawn(nobody, booking::bookingLocationLookup()).empty());
+}
+
+TEST_F(BookingHttpTest, WrongGuessesAreHeldBackEvenWithTheRightPassword) {
+  Browser b = bookingBrowser();
+  for (int i = 0; i < 5; ++i) logIn(b, "HCC", "clerk", "wrong-" + std::to_string(i));
+  auto held = logIn(b, "HCC", "clerk");
+  EXPECT_TRUE(has(held.body, "Too many failed logins. Please wait a minute and try again."));
+  EXPECT_FALSE(has(b.get("/IndexPage").body, "Cleo Clerk"));
 }
 
 TEST_F(BookingHttpTest, RequestsThatMustBeRefused) {

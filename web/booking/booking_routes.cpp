@@ -27,6 +27,7 @@ web::Routes bookingRoutes() {
   web::ListEngine::add(r, bookingJobList(), {"browseinv", "jobbrowsing"}, "Job Browsing");
   web::FormEngine::add(r, portal::addressForm(), {"updatepudeladdr"}, "Update Address");
   web::FormEngine::add(r, bookingLoginForm(), {"loginform"});
+  web::ListEngine::add(r, portal::accountList(), {"selectaccount"}, "Select Account");
   web::FormEngine::add(r, bookingAccountForm(), {"getaccount"});
   web::FormEngine::add(r, portal::jobSelectionForm(), {"jobselection"}, "Job Enquiry");
   web::ListEngine::add(r, portal::serviceLookup(), {"selectservice"}, "Select Service Code");
