@@ -17,6 +17,7 @@
 #include "platform/security/password_hash.h"
 #include "platform/web/html.h"
 #include "platform/web/list_engine.h"
+#include "platform/web/named_values.h"
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
@@ -171,9 +172,35 @@ TEST_F(BookingHttpTest, ClientUsersLogInUnderANewSessionIdAndEveryRefusalSaysThe
   EXPECT_EQ(counterValue(), counter);
 }
 
+// The values of the one logged-in session.
+web::NamedValues loggedInValues() {
+  db::Statement st;
+  if (!st.run("SELECT SESSION_VALUES FROM websession WHERE PORTAL = 'booking' AND LOGGED_IN = 'Y'") ||
+      !st.fetch())
+    return {};
+  return web::NamedValues::parse(st.text(1).value_or(""));
+}
+
 TEST_F(BookingHttpTest, TheLoginHoldsThePermissionsTheFolderAndTheDefaultsAndLogoutEndsItAll) {
   Browser b = bookingBrowser();
   logIn(b, "HCC", "clerk");
+  b.get("/IndexPage");
+  const web::NamedValues held = loggedInValues();
+  const std::pair<const char*, const char*> expected[] = {{"UserID", "0000000021"},
+                                                          {"CurrentAccount", "HT1"},
+                                                          {"NumberOfAccounts", "2"},
+                                                          {"WU:JOB_BOOKING", "Y"},
+                                                          {"WU:QUOTES", "Y"},
+                                                          {"WU:CONTAINERS", "N"},
+                                                          {"DocumentPath", "/docs/ht1"},
+                                                          {"CON:DEFAULT_ITEMS_FLAG", "Y"},
+                                                          {"CON:DEFAULT_WEIGHT_FLAG", "N"},
+                                                          {"CON:DEFAULT_JOB_TO_CON", "1"}};
+  for (const auto& [name, value] : expected) EXPECT_EQ(held.get(name), value) << name;
+  EXPECT_FALSE(held.has("INV:JOB_NO")) << "a login takes no job number";
+  // The document folder follows the account.
+  b.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "HT2"}, {"save_btn", "1"}});
+  EXPECT_EQ(loggedInValues().get("DocumentPath"), "/docs/ht2");
   // Logging out by a link does nothing; the POST with the token ends the whole session.
   b.get("/IndexPage?Logout_btn=yes");
   EXPECT_TRUE(has(b.get("/IndexPage").body, "Cleo Clerk"));
@@ -187,6 +214,7 @@ TEST_F(BookingHttpTest, TheLoginHoldsThePermissionsTheFolderAndTheDefaultsAndLog
   Browser stale = bookingBrowser();
   stale.cookie = loggedIn;
   EXPECT_FALSE(has(stale.get("/IndexPage").body, "Cleo Clerk"));
+  EXPECT_FALSE(loggedInValues().has("CurrentAccount")) << "no logged-in session is left";
   (void)out;
 }
 
