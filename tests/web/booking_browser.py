@@ -6,6 +6,7 @@ choose an address, log out. At a phone's width and at a desktop's, with screensh
 
 Usage: booking_browser.py PORT SCREENSHOT_FOLDER
 """
+from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
@@ -18,6 +19,26 @@ FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
 
 def dialog(selector):
     return wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, selector)))
+
+
+def field_holds(name, value):
+    # The form is drawn again when the look-up's choice comes back: ask until it is there.
+    def check(_):
+        try:
+            return value_of(name) == value
+        except (StaleElementReferenceException, NoSuchElementException):
+            return False
+    return check
+
+
+def row_selected(containing):
+    def check(d):
+        try:
+            row = d.find_element(By.XPATH, f"//tr[contains(normalize-space(.), '{containing}')]")
+            return "nt-selected" in (row.get_attribute("class") or "")
+        except (StaleElementReferenceException, NoSuchElementException):
+            return False
+    return check
 
 
 def listed_rows():
@@ -66,7 +87,8 @@ try:
         assert "Select Location" in places.text, places.text
         shot(f"booking-location-lookup-{size}")
         click(By.XPATH, "//tr[contains(normalize-space(.), 'SOUTH BANK')]//button[@name='_lookupvalue']")
-        wait.until(lambda d: value_of("PUD:LOC") == "SOUTH BANK")
+        wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, LOOKUP_DIALOG)))
+        wait.until(field_holds("PUD:LOC", "SOUTH BANK"))
         click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='cancel_btn']")
 
         # The address look-up: the account's addresses and the general ones; a row chosen.
@@ -75,8 +97,7 @@ try:
         text = driver.find_element(By.TAG_NAME, "body").text
         assert "Second depot" in text and "General wharf" in text and "Other yard" not in text, text
         click(By.XPATH, "//tr[contains(normalize-space(.), 'General wharf')]/td[2]")
-        wait.until(lambda d: "nt-selected" in (d.find_element(
-            By.XPATH, "//tr[contains(normalize-space(.), 'General wharf')]").get_attribute("class") or ""))
+        wait.until(row_selected("General wharf"))
         shot(f"booking-address-lookup-{size}")
         driver.get(base + "SelectPUDELADDR")
         selected = driver.find_element(By.CSS_SELECTOR, "tr.nt-selected").text
