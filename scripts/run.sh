@@ -9,6 +9,11 @@
 #   VOK_ADMIN_PASSWORD    the first administrator's password, for unattended first
 #                         starts (otherwise it is asked for on the terminal, once)
 #   VOK_HEADLESS=1        without a display, run voksql under xvfb-run
+#   VOK_PORTALS=1         also start the web portals in the background: vok2web (client
+#                         portal 8888, agent portal 8881) and kalt2web (booking portal,
+#                         VOK_BOOKING_PORT, default 8882); their output in var/portals/
+#   VOK_DEMO_WEB_PASSWORD the password of the demonstration company's booking login
+#                         (company PARRA, login megan), set when the company is loaded
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 db="${VOK_DB:-vokdb}"
@@ -19,7 +24,9 @@ fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/db-start.sh"
 # Only the programs this script runs: the tests are built by scripts/test.sh.
-"$root/scripts/build.sh" release voksql vokschema vokdemo
+portals=()
+[ "${VOK_PORTALS:-}" = "1" ] && portals=(vok2web kalt2web)
+"$root/scripts/build.sh" release voksql vokschema vokdemo "${portals[@]}"
 source "$root/scripts/db-env.sh"
 program="$root/build-release/desktop/voksql"
 # voksql runs in a folder of its own: its "varno.ini" (owner-only, it holds the
@@ -80,6 +87,25 @@ if [ "$operators" = "0" ] && [ -z "${VOK_ADMIN_PASSWORD:-}" ]; then
 fi
 # Handed over in the environment only (never on a command line); the program removes it.
 [ -n "${VOK_ADMIN_PASSWORD:-}" ] && export VOK_ADMIN_PASSWORD
+
+# The portals, on ports that do not collide: the booking portal's setting defaults to the
+# client portal's 8888, so it is given its own here.
+if [ "${VOK_PORTALS:-}" = "1" ]; then
+  portal_dir="$root/var/portals"
+  mkdir -p "$portal_dir"
+  chmod 700 "$portal_dir"
+  booking_port="${VOK_BOOKING_PORT:-8882}"
+  (
+    cd "$portal_dir"
+    export VOK_DB_CONNECTION="$("$root/scripts/odbc-connection.sh" "$db")"
+    nohup "$root/build-release/web/vok2web" /exe /silent > vok2web.out 2>&1 &
+    echo $! > vok2web.pid
+    nohup "$root/build-release/web/kalt2web" /exe /silent --port "$booking_port" > kalt2web.out 2>&1 &
+    echo $! > kalt2web.pid
+  )
+  echo "Portals: client http://127.0.0.1:8888/, agent http://127.0.0.1:8881/, booking http://127.0.0.1:$booking_port/"
+  echo "(logs and process ids in $portal_dir; stop them with: kill \$(cat $portal_dir/*.pid))"
+fi
 
 cd "$run_dir"
 if [ -n "${DISPLAY:-}" ]; then

@@ -23,7 +23,9 @@ bool selectDriverRevenue(const DriverRevenueSelection& sel, std::vector<DriverRe
   lines.clear();
   std::vector<db::Param> params{sel.fromDriver, sel.toDriver, sel.fromDate.toSql(), sel.toDate.toSql()};
   // A line whose job is gone is left out by the join.
-  std::string where = "v.DRIVER_CODE >= ? AND v.DRIVER_CODE <= ? AND v.JOB_DATE >= ? AND v.JOB_DATE <= ?";
+  std::string where =
+      "v.DRIVER_CODE >= ? AND v.DRIVER_CODE <= ? AND v.JOB_DATE >= ? AND v.JOB_DATE <= ? AND "
+      "COALESCE(i.STATUS, '') <> 'Q'";  // a quote earns nothing
   if (!clip(sel.branch).empty()) {
     where += " AND i.BRANCH = ?";
     params.emplace_back(clip(sel.branch));

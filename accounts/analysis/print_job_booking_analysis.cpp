@@ -22,7 +22,8 @@ void BookingSelection::applyDefaults(Date today) {
 bool selectBookingLines(const BookingSelection& sel, std::vector<BookingLine>& lines) {
   lines.clear();
   std::vector<db::Param> params{sel.fromDate.toSql(), sel.toDate.toSql()};
-  std::string where = "JOB_DATE >= ? AND JOB_DATE <= ?";
+  std::string where =
+      "JOB_DATE >= ? AND JOB_DATE <= ? AND COALESCE(STATUS, '') <> 'Q'";  // quotes are no bookings
   if (!clip(sel.branch).empty()) {
     where += " AND BRANCH = ?";
     params.emplace_back(clip(sel.branch));

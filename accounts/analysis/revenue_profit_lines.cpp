@@ -29,7 +29,7 @@ bool selectRevenueLines(const RevenueProfitSelection& sel, std::vector<RevenueLi
   if (sel.reportBy == "D") {
     // Every job-driver row counts the whole job for its driver; a row whose job is gone
     // counts nothing. The name is that of the driver with the code now, else the last.
-    std::string where = "d.JOB_DATE >= ? AND d.JOB_DATE <= ?";
+    std::string where = "d.JOB_DATE >= ? AND d.JOB_DATE <= ? AND COALESCE(i.STATUS, '') <> 'Q'";
     if (sel.toDriver != 0) {
       where += " AND d.DRIVER_CODE >= ? AND d.DRIVER_CODE <= ?";
       params.emplace_back(sel.fromDriver);
@@ -43,7 +43,8 @@ bool selectRevenueLines(const RevenueProfitSelection& sel, std::vector<RevenueLi
         "COUNT(*) AS JOBS FROM inv_driv d JOIN inv i ON i.JOB_NO = d.JOB_NO WHERE " +
         where + " GROUP BY d.DRIVER_CODE, i.SERVICE) g ORDER BY g.DRIVER_CODE, g.SERVICE";
   } else {
-    std::string where = "JOB_DATE >= ? AND JOB_DATE <= ?";
+    std::string where =
+        "JOB_DATE >= ? AND JOB_DATE <= ? AND COALESCE(STATUS, '') <> 'Q'";  // quotes earn nothing
     if (!clip(sel.toClient).empty()) {
       where += " AND CLIENT_CODE >= ? AND CLIENT_CODE <= ?";
       params.emplace_back(clip(sel.fromClient));

@@ -31,7 +31,10 @@ bool tradingEntries(const TradingSelection& sel, std::vector<TradingEntry>& entr
   entries.clear();
   std::vector<db::Param> params{clip(sel.fromClient), clip(sel.toClient), sel.fromDate.toSql(),
                                 sel.toDate.toSql()};
-  std::string where = "CLIENT_CODE >= ? AND CLIENT_CODE <= ? AND JOB_DATE >= ? AND JOB_DATE <= ?";
+  // Quotes ('Q') are not trade.
+  std::string where =
+      "CLIENT_CODE >= ? AND CLIENT_CODE <= ? AND JOB_DATE >= ? AND JOB_DATE <= ? AND COALESCE(STATUS, '') <> "
+      "'Q'";
   if (!clip(sel.branch).empty()) {
     where += " AND BRANCH = ?";
     params.emplace_back(clip(sel.branch));

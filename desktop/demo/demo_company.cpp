@@ -47,7 +47,7 @@ constexpr std::array kLoadedTables{
     "CONTROL",  "BRANCHES", "TIMEZONE", "COUNTERS",  "UNUSED_NUM_POOL", "STATES",       "COUNTRIES",
     "LOCFILE",  "DISTFILE", "SERVICE",  "RATEDATES", "RATES",           "RATES_WBREAK", "DRIVRATES",
     "CUSTFILE", "DRIVFILE", "DRIVLOG",  "INV",       "INV_DRIV",        "INV_AUDIT",    "INV_TRIGGERS",
-    "INV_FOJ",  "INV_ADDC", "MDTXOUT",  "WEBUSER"};
+    "INV_FOJ",  "INV_ADDC", "MDTXOUT",  "WEBUSER",   "WEBUSERA"};
 
 constexpr const char* kLoadLock = "vok.demonstration_company";
 
@@ -168,7 +168,7 @@ DemoLoad loadDemonstrationCompany(Date today, Time now) {
   DemoLoad result;
   const bool written = writeCompany(dates, result.problem) && writePlaces(result.problem) &&
                        writeServicesAndRates(dates, result.problem) && writeClients(dates, result.problem) &&
-                       writeDrivers(dates, result.problem);
+                       writeDrivers(dates, result.problem) && writeWebUsers(result.problem);
   int jobs = written ? writeJobs(dates, result.problem) : -1;
   if (jobs >= 0 && !writeAgentLogin(result.problem)) jobs = -1;
   if (jobs < 0) {

@@ -194,6 +194,14 @@ inline constexpr std::array<Client, 3> kClients{{
      "Heavy parts: tail-lift truck"},
 }};
 
+// The booking portal's login: it books for the second and third clients. The portal
+// listens beside the client portal (8888) and the agent portal (8881).
+inline constexpr const char* kBookingCompany = "PARRA";
+inline constexpr const char* kBookingLogin = "megan";
+inline constexpr const char* kBookingName = "Megan Doyle";
+inline constexpr const char* kBookingCompanyName = "Parramatta Print & Signs";
+inline constexpr int kBookingPortalPort = 8882;
+
 struct Driver {
   std::int16_t code;
   const char* name;

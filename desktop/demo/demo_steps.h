@@ -40,6 +40,7 @@ bool writeServicesAndRates(const DemoDates& dates,
                            std::string& problem);  // services, rate date, rates, weight breaks, driver rates
 bool writeClients(const DemoDates& dates, std::string& problem);
 bool writeDrivers(const DemoDates& dates, std::string& problem);
+bool writeWebUsers(std::string& problem);  // the booking portal's login and port
 
 // Books, despatches, delivers and moves to accounts the demonstration jobs; returns the
 // number booked, -1 after a failure.

@@ -1,6 +1,7 @@
 #include "platform/web/list_engine.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "platform/db/statement.h"
 #include "platform/web/html.h"
@@ -115,25 +116,38 @@ struct Row {
   std::vector<std::string> cells;
 };
 
-// The rows the filter lets the session see, in the sort's order (`key`: that one row).
-std::vector<Row> readRows(RequestContext& ctx, const ListDecl& l, int sort,
-                          const std::string* key = nullptr) {
-  std::vector<Row> rows;
+// The condition of the rows the session may see (`key`: that one row); nullopt when
+// the declaration cannot build it yet.
+std::optional<ListFilter> visibleRows(RequestContext& ctx, const ListDecl& l, const std::string* key) {
   auto filter = l.filter ? l.filter(ctx) : std::optional<ListFilter>(ListFilter{});
-  if (!filter) return rows;
-  std::string sql = "SELECT " + l.keyColumn;
-  for (const auto& c : l.columns) sql += ", " + c.column;
-  sql += " FROM " + l.table;
-  std::string where = filter->sql;
+  if (!filter) return filter;
   if (key) {
-    where = (where.empty() ? std::string() : "(" + where + ") AND ") + l.keyColumn + " = ?";
+    filter->sql = (filter->sql.empty() ? std::string() : "(" + filter->sql + ") AND ") + l.keyColumn + " = ?";
     filter->params.emplace_back(*key);
   }
-  if (!where.empty()) sql += " WHERE " + where;
-  sql += " ORDER BY " + ListEngine::orderFor(l, sort) + " LIMIT " + std::to_string(key ? 1 : l.rowLimit);
+  return filter;
+}
+
+std::string whereOf(const ListFilter& f) { return f.sql.empty() ? std::string() : " WHERE " + f.sql; }
+
+// How many rows the filter lets the session see.
+std::size_t countRows(const ListDecl& l, const ListFilter& f) {
+  db::Statement st;
+  if (!st.run("SELECT COUNT(*) FROM " + l.table + whereOf(f), f.params) || !st.fetch()) return 0;
+  return static_cast<std::size_t>(st.integer(1).value_or(0));
+}
+
+// The rows of one page (from row `offset`, at most `limit`) in the sort's order.
+std::vector<Row> readRows(const ListDecl& l, const ListFilter& f, int sort, std::size_t offset,
+                          std::size_t limit) {
+  std::vector<Row> rows;
+  std::string sql = "SELECT " + l.keyColumn;
+  for (const auto& c : l.columns) sql += ", " + c.column;
+  sql += " FROM " + l.table + whereOf(f) + " ORDER BY " + ListEngine::orderFor(l, sort) + " LIMIT " +
+         std::to_string(limit) + " OFFSET " + std::to_string(offset);
   db::Statement st;
   // A read error ends the rows like the end of the table: the list is shorter.
-  if (st.run(sql, filter->params))
+  if (st.run(sql, f.params))
     while (st.fetch()) {
       Row r;
       r.key = std::string(clipRight(st.text(1).value_or("")));
@@ -162,14 +176,100 @@ void writeCell(RequestContext& ctx, const ListDecl& l, const ListColumn& c, cons
 void writeRowCells(RequestContext& ctx, const ListDecl& l) {
   const std::string key = ctx.value(l.keyField);
   if (key.empty()) return;
-  for (const auto& r : readRows(ctx, l, 0, &key))
+  auto filter = visibleRows(ctx, l, &key);
+  if (!filter) return;
+  for (const auto& r : readRows(l, *filter, 0, 0, 1))
     for (std::size_t i = 0; i < l.columns.size(); ++i) writeCell(ctx, l, l.columns[i], r, i);
+}
+
+// A short fingerprint of a filter, kept in the session to see when it changes.
+std::string filterMark(const ListFilter& f) {
+  std::string mark = f.sql;
+  for (const auto& p : f.params) {
+    mark += '\x1f';
+    switch (p.kind()) {
+      case db::Param::Kind::Integer:
+        mark += std::to_string(p.integer());
+        break;
+      case db::Param::Kind::Text:
+        mark += p.text();
+        break;
+      case db::Param::Kind::Real:
+        mark += std::to_string(p.real());
+        break;
+      case db::Param::Kind::Null:
+        break;
+    }
+  }
+  return std::to_string(std::hash<std::string>{}(mark));
+}
+
+// The page the request asks, else the one the session kept; the first page after a new
+// sort or a changed filter. Counted from 1, at most `pages`.
+std::size_t pageNumberOf(RequestContext& ctx, const ListDecl& l, const ListFilter& f, std::size_t pages) {
+  const std::string name = l.procedure + "_page";
+  const std::string markName = l.procedure + "_Filter";
+  const std::string mark = filterMark(f);
+  const bool sameRows = ctx.sessionValue(markName) == mark;
+  ctx.setSessionValue(markName, mark);
+  std::string v;
+  if (ctx.hasValue(name))
+    v = ctx.value(name);
+  else if (sameRows && !ctx.hasValue(l.procedure + "_sort"))
+    v = ctx.sessionValue(name);
+  if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) return 1;
+  const std::size_t n = std::stoul(v);
+  return n < 1 ? 1 : (n > pages ? pages : n);
+}
+
+// The bar below a paged table: which rows of how many, and the ways to the other pages.
+void pagingBar(RequestContext& ctx, const ListDecl& l, std::size_t page, std::size_t pages, std::size_t size,
+               std::size_t shown, std::size_t total, const std::string& keep) {
+  const std::string& p = l.procedure;
+  ctx.raw("<div id=\"" + lowerAscii(p) + "_nav_div\" class=\"nt-browse-nav\" data-total=\"" +
+          std::to_string(total) + "\" data-page=\"" + std::to_string(page) + "\" data-pages=\"" +
+          std::to_string(pages) + "\"><span class=\"nt-browse-count\">");
+  const std::size_t first = total == 0 ? 0 : (page - 1) * size + 1;
+  ctx.text("Rows " + std::to_string(first) + " to " + std::to_string(first == 0 ? 0 : first + shown - 1) +
+           " of " + std::to_string(total));
+  ctx.raw("</span>");
+  if (pages > 1) {
+    struct Step {
+      const char* id;
+      const char* text;
+      const char* hint;
+      std::size_t to;
+      bool on;
+    } steps[] = {
+        {"first_btn", "First", "Click here to go to the First page in the list", 1, page > 1},
+        {"previous_btn", "Previous", "Click here to go to the Previous page in the list", page - 1, page > 1},
+        {"next_btn", "Next", "Click here to go to the Next page in the list", page + 1, page < pages},
+        {"last_btn", "Last", "Click here to go to the Last page in the list", pages, page < pages},
+    };
+    for (const auto& s : steps) {
+      if (!s.on) {
+        ctx.raw(std::string(" <span class=\"MainButton nt-disabled\">") + s.text + "</span>");
+        continue;
+      }
+      ctx.raw(std::string(" <a class=\"MainButton\" id=\"") + lowerAscii(p) + "_" + s.id + "\" href=\"" +
+              escapeHtml(p) + "?" + urlEncode(p + "_page") + "=" + std::to_string(s.to) + escapeHtml(keep) +
+              "\" title=\"" + s.hint + "\">" + s.text + "</a>");
+    }
+  }
+  ctx.raw("</div>" + std::string(kListLineEnd));
 }
 
 }  // namespace
 
 void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   if (l.loginRequired && !ctx.loggedIn()) return;
+  if (l.allowed && !l.allowed(ctx)) {
+    ctx.status = 403;
+    ctx.raw("<div class=\"alert\">");
+    ctx.text("You are not permitted to use this page.");
+    ctx.raw("</div>");
+    return;
+  }
   const std::string& p = l.procedure;
   const int sort = sortNumberOf(ctx, l);
   ctx.setSessionValue(p + "_sort", std::to_string(sort));
@@ -188,7 +288,22 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("</div>" + std::string(kListLineEnd));
   }
 
-  const std::vector<Row> rows = readRows(ctx, l, sort);
+  // One page of the rows the session may see, and how many there are in all.
+  const std::size_t size = pageSizeOf(ctx, l);
+  std::vector<Row> rows;
+  std::size_t total = 0;
+  std::size_t page = 1;
+  std::size_t pages = 1;
+  if (auto filter = visibleRows(ctx, l, nullptr)) {
+    total = countRows(l, *filter);
+    pages = total == 0 ? 1 : (total + size - 1) / size;
+    page = pageNumberOf(ctx, l, *filter, pages);
+    rows = readRows(l, *filter, sort, (page - 1) * size, size);
+  }
+  ctx.setSessionValue(p + "_page", std::to_string(page));
+  std::string keep;  // lookup mode stays on through a sort or another page
+  if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
+  const bool viewButtons = from.empty() && !l.rowViewText.empty() && !l.formPage.empty() && ctx.loggedIn();
 
   // The selected row: the one the request or the session names, else the first.
   std::string selected;
@@ -222,8 +337,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   if (!rows.empty()) {
     ctx.raw("<thead class=\"ui-widget-header\">" + std::string(kListLineEnd) + "<tr>" +
             std::string(kListLineEnd));
-    std::string keep;  // lookup mode stays on through a sort
-    if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
+    if (viewButtons) ctx.raw("<th></th>" + std::string(kListLineEnd));
     for (const auto& c : l.columns) {
       // A header sorts by its column; a second click turns the direction.
       const int next = sort == c.sortNumber ? -c.sortNumber : c.sortNumber;
@@ -246,6 +360,16 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.text(r.key);
     ctx.raw(r.key == selected ? "\" class=\"nt-selected\">" : "\">");
     ctx.raw(std::string(kListLineEnd));
+    if (viewButtons) {
+      // The row's own View button: the record form opened on this row, to look at.
+      ctx.raw("<td><a class=\"MainButton nt-small-button\" id=\"");
+      ctx.text(lowerAscii(p) + "_view_" + r.key);
+      ctx.raw("\" title=\"Click here to View details of this record\" href=\"" + escapeHtml(l.formPage) +
+              "?View_btn=View&amp;" + escapeHtml(urlEncode(l.keyField)) + "=" + escapeHtml(urlEncode(r.key)) +
+              "\">");
+      ctx.text(l.rowViewText);
+      ctx.raw("</a></td>" + std::string(kListLineEnd));
+    }
     for (std::size_t i = 0; i < l.columns.size(); ++i) {
       const auto& c = l.columns[i];
       ctx.raw(c.rightJustify ? "<td class=\"RightJustify\">" : "<td>");
@@ -265,6 +389,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("</td></tr>" + std::string(kListLineEnd));
   }
   ctx.raw("</tbody></table>" + std::string(kListLineEnd) + "</div>" + std::string(kListLineEnd));
+  if (!rows.empty()) pagingBar(ctx, l, page, pages, size, rows.size(), total, keep);
   if (!from.empty() && ctx.value("_popup_") == "1") {
     ctx.raw(
         "</form>" + std::string(kListLineEnd) +
@@ -281,6 +406,11 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   ctx.raw("</div>" + std::string(kListLineEnd));
 }
 
+std::size_t ListEngine::pageSizeOf(const RequestContext& ctx, const ListDecl& l) {
+  if (l.pageSize > 0) return l.pageSize;
+  return ctx.site().listPageSize > 0 ? static_cast<std::size_t>(ctx.site().listPageSize) : 100;
+}
+
 void ListEngine::post(RequestContext& ctx, const ListDecl& l) {
   if (l.loginRequired && !ctx.loggedIn()) {
     ctx.status = 403;
@@ -288,6 +418,10 @@ void ListEngine::post(RequestContext& ctx, const ListDecl& l) {
   }
   if (!ctx.hasValue("_Clicked")) {
     ctx.status = 400;
+    return;
+  }
+  if (l.allowed && !l.allowed(ctx)) {
+    ctx.status = 403;
     return;
   }
   ctx.status = 204;
@@ -320,7 +454,8 @@ void ListEngine::add(Routes& routes, std::shared_ptr<const ListDecl> list, std::
       return true;
     }
     if (name == p + "_row") {
-      if (!list->loginRequired || ctx.loggedIn()) writeRowCells(ctx, *list);
+      if ((!list->loginRequired || ctx.loggedIn()) && (!list->allowed || list->allowed(ctx)))
+        writeRowCells(ctx, *list);
       return true;
     }
     return false;

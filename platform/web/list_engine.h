@@ -19,6 +19,13 @@
 // Partial requests (POSTs of the page script): "p_refresh" draws the list again (after a
 // dialog over it added or removed a row), "p_row" sends the cells of the row whose key
 // the request names, when the filter lets the session see it (after a change).
+//
+// A list shows its rows a page at a time (the declaration's page size, else the site's),
+// never cut off in silence: below the table it says which rows of how many it shows and
+// offers First, Previous, Next and Last. The page asked ("P_page", counted from 1) is
+// kept in the session; a new sort or a changed filter starts again at the first page.
+// A list with `rowViewText` begins each row with a button that opens the record form on
+// that row for viewing.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,7 +66,10 @@ struct ListDecl {
   std::string defaultOrder;  // SQL ("USER_ID, LINE_NO")
   std::function<std::optional<ListFilter>(RequestContext&)> filter;
   bool loginRequired = true;
-  std::size_t rowLimit = 1000;                            // a list is one page; the filter keeps it short
+  // A right the session's user must hold to see the list (checked on the server at every
+  // request); none: the login is enough.
+  std::function<bool(RequestContext&)> allowed;
+  std::size_t pageSize = 0;                               // rows a page; 0: the site's setting
   std::function<std::string(RequestContext&)> headingOf;  // a heading built per request
   bool emptyRow = true;                                   // a row of `emptyText` when empty
   std::string emptyText = "No Records found";
@@ -70,6 +80,7 @@ struct ListDecl {
   std::string viewText;
   std::string copyText;  // "Copy_btn": a new record prefilled from the selected one
   std::string deleteText;
+  std::string rowViewText;  // a View button at the start of every row (outside lookups)
 };
 
 class ListEngine {
@@ -82,6 +93,8 @@ class ListEngine {
   // The ORDER BY text for a sort number (0: the default order); the unique columns end
   // every order so that equal sort values come in key order.
   static std::string orderFor(const ListDecl& list, int sortNumber);
+  // The rows a page of the list holds.
+  static std::size_t pageSizeOf(const RequestContext& ctx, const ListDecl& list);
 };
 
 }  // namespace vok::web

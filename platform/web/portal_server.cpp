@@ -242,6 +242,13 @@ bool PortalServer::start() {
   // A reply goes out at once: without this, on a kept-alive connection the small last
   // segment of a reply waits for the browser's delayed acknowledgement (tens of ms).
   s.set_tcp_nodelay(true);
+  // The port is this server's alone: without SO_REUSEPORT (the library's default on
+  // Linux) a second portal given a port in use would share it silently and get half its
+  // requests; SO_REUSEADDR still lets a restart take the port back at once.
+  s.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     ++served_;
     if (logger_) logger_(port_, req.method, req.path);

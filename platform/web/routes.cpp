@@ -19,13 +19,15 @@ void Routes::callTag(RequestContext& ctx, std::string_view name) const {
 }
 
 const PageRoute* Routes::match(const RequestContext& ctx, std::string_view lower) const {
-  const std::string parent = lowerAscii(ctx.value("_ParentProc"));
-  for (const auto& r : pages_) {
-    for (const auto& n : r.names) {
+  for (const auto& r : pages_)
+    for (const auto& n : r.names)
       if (lower == n) return &r;
-      if (r.withParent && !parent.empty() && lower == n + "_" + parent) return &r;
-    }
-  }
+  const std::string parent = lowerAscii(ctx.value("_ParentProc"));
+  if (parent.empty()) return nullptr;
+  for (const auto& r : pages_)
+    if (r.withParent)
+      for (const auto& n : r.names)
+        if (lower == n + "_" + parent) return &r;
   return nullptr;
 }
 
@@ -35,8 +37,20 @@ const PageRoute* Routes::find(std::string_view pageName) const {
   return nullptr;
 }
 
+bool Routes::namesForeignTable(const RequestContext& ctx) const {
+  if (!tables_) return false;
+  for (const char* name : {"UpdateFile", "LookupFile"})
+    if (ctx.hasValue(name) && !tables_(clipRight(ctx.value(name)))) return true;
+  return false;
+}
+
 bool Routes::dispatch(RequestContext& ctx) const {
   const std::string lower = lowerAscii(ctx.pageName);
+  if (namesForeignTable(ctx)) {
+    ctx.status = 400;
+    ctx.text("Unknown table");
+    return true;
+  }
   if (const PageRoute* r = match(ctx, lower)) {
     if (ctx.isPost()) {
       if (!r->post) {

@@ -31,12 +31,22 @@ struct PageRoute {
   PageProc post;   // a POST to the page (a form's save); none: POSTs are refused
 };
 
+// Names a table of the portal's allow-list (the tables its pages may work on); a request
+// whose table operation ("UpdateFile", "LookupFile") names any other table is refused.
+using TableAllowList = std::function<bool(std::string_view tableName)>;
+
 class Routes {
  public:
   void addPage(PageRoute route);
+  void setTableAllowList(TableAllowList allowed) { tables_ = std::move(allowed); }
+  // A request whose table operation names a table outside the allow-list.
+  bool namesForeignTable(const RequestContext& ctx) const;
   void addTag(std::string_view name, PageProc proc);
 
-  // Serves the request when a page answers its page name; false otherwise.
+  // Serves the request when a page answers its page name; false otherwise. The first
+  // page whose own name equals the requested one answers, and only it; a list's name
+  // followed by "_" and the request's "_ParentProc" is tried after every own name, so
+  // it never takes a page that has that name of its own.
   bool dispatch(RequestContext& ctx) const;
   // Runs the tag procedure `name` (lower case); nothing for an unknown tag.
   void callTag(RequestContext& ctx, std::string_view name) const;
@@ -56,6 +66,7 @@ class Routes {
   const PageRoute* match(const RequestContext& ctx, std::string_view lowerName) const;
   std::vector<PageRoute> pages_;
   std::map<std::string, PageProc, std::less<>> tags_;
+  TableAllowList tables_;
 };
 
 }  // namespace vok::web

@@ -22,6 +22,8 @@ struct SiteSettings {
   // A list's record form opens in a dialog over the list (with the page script); off,
   // or without the script, it opens as a page of its own.
   bool formPopups = true;
+  // Rows a list page shows at a time (a list may set its own).
+  int listPageSize = 100;
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }

@@ -198,6 +198,12 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
               0);
   }
 
+  // The booking portal's login books for two clients; its portal has a port of its own.
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', COMPANY_CODE, LOGIN_ID, LOGIN_TYPE, QUOTES) FROM webuser"),
+            "PARRA/megan/C/Y");
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CLIENT_CODE ORDER BY LINE_NO) FROM webusera"), "PARRAPRT,MASCAUTO");
+  EXPECT_EQ(text("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = 'Booking Portal Port'"), "8882");
+
   // A second start finds the control record and leaves the company as it is.
   const long long jobs = number("SELECT COUNT(*) FROM inv");
   const ProgramRun again = demoLoader(env->database().connectionString());

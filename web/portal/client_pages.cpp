@@ -168,6 +168,8 @@ std::shared_ptr<const web::ListDecl> selectAccountList() {
 
 }  // namespace
 
+std::shared_ptr<const web::ListDecl> accountList() { return selectAccountList(); }
+
 void writeFooter(RequestContext& ctx) {
   if (ctx.ajax) return;
   ctx.raw(std::string("<div  class=\"nt-width-100 nt-margin-top\"><fieldset  class=\"ui-corner-all\">") +

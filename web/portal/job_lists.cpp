@@ -133,7 +133,8 @@ std::shared_ptr<const web::ListDecl> jobList() {
     const Date from = Date::fromSql(ctx.sessionValue("FromDate_SQL"));
     const Date to = Date::fromSql(ctx.sessionValue("ToDate_SQL"));
     if (from.empty() || to.empty()) return std::nullopt;  // no enquiry yet: no jobs
-    web::ListFilter f{"CLIENT_CODE = ? AND JOB_DATE >= ? AND JOB_DATE <= ?",
+    // A quote is no job: it stays off the list.
+    web::ListFilter f{"CLIENT_CODE = ? AND JOB_DATE >= ? AND JOB_DATE <= ? AND COALESCE(STATUS, '') <> 'Q'",
                       {account, from.toSql(), to.toSql()}};
     const auto like = [&](const char* session, const char* sqlColumn, const char* before) {
       const std::string typed(web::clipRight(ctx.sessionValue(session)));

@@ -1,6 +1,9 @@
 #pragma once
 // The pages of the client portal (port 8888) and the agent portal (port 8881), each in
 // its own route table, and the settings of their server objects.
+#include <memory>
+
+#include "platform/web/list_engine.h"
 #include "platform/web/routes.h"
 #include "platform/web/site.h"
 
@@ -14,6 +17,9 @@ web::Routes agentRoutes();
 // "Portal Web Folder"); without a setting the defaults (8888, 8881, loopback, no TLS).
 web::SiteSettings clientSite();
 web::SiteSettings agentSite();
+
+// The login's accounts (SelectAccount), a page the booking portal serves too.
+std::shared_ptr<const web::ListDecl> accountList();
 
 // Shared by both portals.
 void writeFooter(web::RequestContext& ctx);

@@ -8,10 +8,12 @@ namespace vok::despatch {
 
 namespace {
 
-constexpr std::array<StatusCondition, 3> kStatusConditions{{
+// A quote ('Q') is no job of the client's: no choice lists it.
+constexpr std::array<StatusCondition, 4> kStatusConditions{{
     {"Accounts", " AND INV.STATUS = 'A'"},
     {"Operations", " AND (INV.STATUS IS NULL OR INV.STATUS = '')"},
     {"Billed", " AND INV.STATUS = 'B'"},
+    {"All", " AND (INV.STATUS IS NULL OR INV.STATUS <> 'Q')"},
 }};
 
 }  // namespace

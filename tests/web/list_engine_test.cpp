@@ -1,0 +1,252 @@
+// The kit's list engine and router on the real database, without a server: lists page
+// their rows with the total shown, a look-up has a Select button on every row, a list
+// may open its form on a row with the row's View button, an empty list says so, a right
+// the user lacks is refused on the server, the first exact page name wins, and a table
+// outside the portal's allow-list is refused.
+#include "platform/web/list_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "platform/db/connection.h"
+#include "platform/web/request_context.h"
+#include "platform/web/routes.h"
+#include "tests/support/dictionary_db.h"
+
+using namespace vok;
+using namespace vok::web;
+
+static auto* const listEngineTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("web_list_engine"));
+
+namespace {
+
+void listSql(const std::string& sql, const std::vector<db::Param>& params = {}) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
+}
+
+std::shared_ptr<ListDecl> placesList(std::size_t pageSize) {
+  auto l = std::make_shared<ListDecl>();
+  l->procedure = "ProbePlaces";
+  l->heading = "Places";
+  l->table = "locfile";
+  l->keyField = "LOC:ID";
+  l->keyColumn = "ID";
+  l->uniqueColumns = {"ID"};
+  l->columns = {{"Place", "LOC:LOC", "LOC", 1, "UPPER(LOC)", "Click here to sort by LOC"}};
+  l->defaultOrder = "UPPER(LOC)";
+  l->pageSize = pageSize;
+  return l;
+}
+
+// The row keys a drawn list holds, in order.
+std::vector<std::string> rowKeys(const std::string& body) {
+  std::vector<std::string> out;
+  static const std::regex rowRe("<tr data-nt-id=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), rowRe); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+class ListEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::emptyTables({"LOCFILE"});
+    // 250 places P001 .. P250.
+    std::string values;
+    for (int i = 1; i <= 250; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "P%03d", i);
+      values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(i) + ", '" + name + "')";
+    }
+    listSql("INSERT INTO locfile (ID, LOC) VALUES " + values);
+    session_.loggedIn = true;
+  }
+
+  // Draws the list for one request with the given request values.
+  std::string draw(const ListDecl& l,
+                   std::initializer_list<std::pair<const char*, const char*>> values = {}) {
+    RequestContext ctx(site_, routes_, session_);
+    ctx.pageName = l.procedure;
+    for (const auto& [n, v] : values) ctx.setValue(n, v);
+    ListEngine::draw(ctx, l);
+    status_ = ctx.status;
+    return ctx.body;
+  }
+
+  SiteSettings site_;
+  Routes routes_;
+  WebSession session_;
+  int status_ = 0;
+};
+
+TEST_F(ListEngineTest, EveryRowIsReachedPageByPageAndTheTotalIsShown) {
+  auto l = placesList(100);
+  struct Case {
+    const char* page;
+    std::size_t rows;
+    const char* first;
+    const char* count;
+  } cases[] = {
+      {"1", 100, "1", "Rows 1 to 100 of 250"},
+      {"2", 100, "101", "Rows 101 to 200 of 250"},
+      {"3", 50, "201", "Rows 201 to 250 of 250"},
+      {"9", 50, "201", "Rows 201 to 250 of 250"},  // past the end: the last page
+      {"0", 100, "1", "Rows 1 to 100 of 250"},
+  };
+  for (const auto& c : cases) {
+    const std::string body = draw(*l, {{"ProbePlaces_page", c.page}});
+    const auto keys = rowKeys(body);
+    ASSERT_EQ(keys.size(), c.rows) << c.page;
+    EXPECT_EQ(keys.front(), c.first) << c.page;
+    EXPECT_NE(body.find(c.count), std::string::npos) << c.page;
+  }
+  // Walking Next from the first page reaches each of the 250 rows once.
+  std::set<std::string> seen;
+  std::string body = draw(*l, {{"ProbePlaces_page", "1"}});
+  for (int guard = 0; guard < 10; ++guard) {
+    for (const auto& k : rowKeys(body)) EXPECT_TRUE(seen.insert(k).second) << k;
+    static const std::regex nextRe(
+        "id=\"probeplaces_next_btn\" href=\"ProbePlaces\\?ProbePlaces_page=(\\d+)\"");
+    std::smatch m;
+    if (!std::regex_search(body, m, nextRe)) break;
+    const std::string next = m[1];
+    body = draw(*l, {{"ProbePlaces_page", next.c_str()}});
+  }
+  EXPECT_EQ(seen.size(), 250u);
+  // The page is kept for the next drawing; a new sort starts at the first page again.
+  draw(*l, {{"ProbePlaces_page", "2"}});
+  EXPECT_EQ(rowKeys(draw(*l)).front(), "101");
+  EXPECT_EQ(rowKeys(draw(*l, {{"ProbePlaces_sort", "-1"}})).front(), "250");
+}
+
+TEST_F(ListEngineTest, AChangedFilterStartsAtTheFirstPage) {
+  auto l = placesList(10);
+  std::string from = "P0";
+  l->filter = [&from](RequestContext&) -> std::optional<ListFilter> {
+    return ListFilter{"LOC LIKE ?", {from + "%"}};
+  };
+  draw(*l, {{"ProbePlaces_page", "5"}});
+  EXPECT_EQ(rowKeys(draw(*l)).front(), "41");
+  from = "P1";
+  const std::string body = draw(*l);
+  EXPECT_EQ(rowKeys(body).front(), "100");
+  EXPECT_NE(body.find("Rows 1 to 10 of 100"), std::string::npos);
+}
+
+TEST_F(ListEngineTest, ALookUpHasASelectButtonOnEveryRowAndAListItsViewButton) {
+  auto caller = std::make_shared<ListDecl>(*placesList(5));
+  caller->procedure = "ProbeForm";
+  ListEngine::add(routes_, caller, {"probeform"});
+  auto l = placesList(5);
+  std::string body = draw(*l, {{"LookupField", "PUD:LOC"}, {"LookupFrom", "ProbeForm"}});
+  static const std::regex selectRe("name=\"_lookupvalue\" value=\"(\\d+)\">Select</button>");
+  std::vector<std::string> chosen;
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), selectRe); it != std::sregex_iterator(); ++it)
+    chosen.push_back((*it)[1]);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_NE(body.find("action=\"ProbeForm\""), std::string::npos);
+  // A look-up's next page stays a look-up.
+  EXPECT_NE(body.find("ProbePlaces_page=2&amp;LookupField=PUD%3ALOC&amp;LookupFrom=ProbeForm"),
+            std::string::npos);
+
+  l->formPage = "UpdateProbe";
+  l->rowViewText = "View";
+  body = draw(*l);
+  EXPECT_NE(body.find("href=\"UpdateProbe?View_btn=View&amp;LOC%3AID=3\">View</a>"), std::string::npos);
+  EXPECT_EQ(body.find(">Select</button>"), std::string::npos);
+  // No View button in a look-up, nor for a visitor who is not logged in.
+  EXPECT_EQ(draw(*l, {{"LookupField", "PUD:LOC"}, {"LookupFrom", "ProbeForm"}}).find(">View</a>"),
+            std::string::npos);
+}
+
+TEST_F(ListEngineTest, AnEmptyListSaysSoOrShowsNothingAndARightIsCheckedOnTheServer) {
+  auto l = placesList(10);
+  l->filter = [](RequestContext&) -> std::optional<ListFilter> { return ListFilter{"LOC = ?", {"NOWHERE"}}; };
+  std::string body = draw(*l);
+  EXPECT_NE(body.find("<tr><td class=\"BrowseEmpty\">No Records found</td></tr>"), std::string::npos);
+  EXPECT_EQ(body.find("<thead"), std::string::npos);
+  l->emptyRow = false;
+  body = draw(*l);
+  EXPECT_EQ(body.find("<table"), std::string::npos);
+  EXPECT_EQ(body.find("No Records found"), std::string::npos);
+
+  auto guarded = placesList(10);
+  bool holds = false;
+  guarded->allowed = [&holds](RequestContext&) { return holds; };
+  body = draw(*guarded);
+  EXPECT_EQ(status_, 403);
+  EXPECT_EQ(rowKeys(body).size(), 0u);
+  EXPECT_NE(body.find("You are not permitted to use this page."), std::string::npos);
+  holds = true;
+  EXPECT_EQ(rowKeys(draw(*guarded)).size(), 10u);
+}
+
+TEST(WebRoutes, TheFirstExactPageNameWinsAndOnlyOnePageAnswers) {
+  Routes routes;
+  auto page = [&routes](const char* procedure, std::vector<std::string> names, bool withParent) {
+    PageRoute r;
+    r.procedure = procedure;
+    r.names = std::move(names);
+    r.withParent = withParent;
+    r.wholePage = [procedure](RequestContext& ctx) { ctx.raw(std::string("[") + procedure + "]"); };
+    routes.addPage(r);
+  };
+  page("BrowseINV", {"browseinv", "jobbrowsing"}, true);
+  page("BrowseINV_CONT", {"browseinv_cont"}, true);
+  page("Second", {"jobbrowsing"}, false);  // a name already taken: never reached
+  SiteSettings site;
+  struct Case {
+    const char* page;
+    const char* parent;
+    const char* answer;
+  } cases[] = {
+      {"BrowseINV_CONT", "cont", "[BrowseINV_CONT]"},  // its own name, not BrowseINV's parent form
+      {"browseinv_cont", "", "[BrowseINV_CONT]"},
+      {"browseinv_updateinv", "UpdateINV", "[BrowseINV]"},
+      {"JobBrowsing", "", "[BrowseINV]"},
+      {"browseinv_updateinv", "", ""},  // a parent form without "_ParentProc": no page
+  };
+  for (const auto& c : cases) {
+    WebSession session;
+    RequestContext ctx(site, routes, session);
+    ctx.pageName = c.page;
+    if (*c.parent) ctx.setValue("_ParentProc", c.parent);
+    EXPECT_EQ(routes.dispatch(ctx), *c.answer != 0) << c.page;
+    EXPECT_EQ(ctx.body, c.answer) << c.page;
+  }
+}
+
+TEST(WebRoutes, ATableOutsideTheAllowListIsRefused) {
+  Routes routes;
+  routes.setTableAllowList([](std::string_view t) { return t == "inv" || t == "INV"; });
+  PageRoute r;
+  r.procedure = "Probe";
+  r.names = {"probe"};
+  r.wholePage = [](RequestContext& ctx) { ctx.raw("[Probe]"); };
+  routes.addPage(r);
+  SiteSettings site;
+  struct Case {
+    const char* name;
+    const char* table;
+    int status;
+  } cases[] = {{"UpdateFile", "INV", 200},
+               {"UpdateFile", "inv_driv", 400},
+               {"LookupFile", "rates", 400},
+               {"UpdateFile", "", 400},
+               {"", "", 200}};
+  for (const auto& c : cases) {
+    WebSession session;
+    RequestContext ctx(site, routes, session);
+    ctx.pageName = "probe";
+    if (*c.name) ctx.setValue(c.name, c.table);
+    EXPECT_TRUE(routes.dispatch(ctx));
+    EXPECT_EQ(ctx.status, c.status) << c.table;
+    EXPECT_EQ(ctx.body == "[Probe]", c.status == 200) << c.table;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The booking portal's route and tag tables. The job enquiry, the address book and the
+// service look-up are the client portal's pages, served here unchanged.
+#include "platform/web/form_engine.h"
+#include "platform/web/list_engine.h"
+#include "web/booking/booking_header.h"
+#include "web/booking/booking_lists.h"
+#include "web/booking/booking_login.h"
+#include "web/booking/booking_pages.h"
+#include "web/portal/job_pages.h"
+#include "web/portal/portal_pages.h"
+
+namespace vok::booking {
+
+web::Routes bookingRoutes() {
+  web::Routes r;
+  r.setTableAllowList(bookingTable);
+  web::PageRoute home;
+  home.procedure = "IndexPage";
+  home.names = {"indexpage", "index.htm"};
+  home.wholePage = bookingIndexPage;
+  r.addPage(home);
+  r.addTag("PageHeaderTag", bookingPageHeader);
+  r.addTag("PageFooterTag", portal::writeFooter);
+  r.addTag("DisplayLoginMessage", portal::displayLoginMessage);
+  r.addTag("PopupLoginMessage", portal::popupLoginMessage);
+  web::ListEngine::add(r, portal::addressList(), {"browsepudeladdr"}, "Pickup/Delivery Addresses");
+  web::ListEngine::add(r, bookingJobList(), {"browseinv", "jobbrowsing"}, "Job Browsing");
+  web::FormEngine::add(r, portal::addressForm(), {"updatepudeladdr"}, "Update Address");
+  web::FormEngine::add(r, bookingLoginForm(), {"loginform"});
+  web::ListEngine::add(r, portal::accountList(), {"selectaccount"}, "Select Account");
+  web::FormEngine::add(r, bookingAccountForm(), {"getaccount"});
+  web::FormEngine::add(r, portal::jobSelectionForm(), {"jobselection"}, "Job Enquiry");
+  web::ListEngine::add(r, portal::serviceLookup(), {"selectservice"}, "Select Service Code");
+  web::ListEngine::add(r, bookingLocationLookup(), {"selectlocfile"}, "Select Location");
+  web::ListEngine::add(r, bookingAddressLookup(), {"selectpudeladdr"}, "Pickup/Delivery Addresses");
+  web::ListEngine::add(r, bookingQuoteList(), {"browseinvquotes", "quoyebrowsing"}, "Quote Browsing");
+  return r;
+}
+
+}  // namespace vok::booking
