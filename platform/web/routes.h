@@ -29,12 +29,20 @@ struct PageRoute {
   PageProc wholePage;
   PartProc parts;  // partial requests whose names start with the lower-case procedure
   PageProc post;   // a POST to the page (a form's save); none: POSTs are refused
+  // The page refuses text that is not UTF-8 itself, naming the field (a form); any other
+  // page is not asked with such text (400).
+  bool checksText = false;
 };
 
 class Routes {
  public:
   void addPage(PageRoute route);
   void addTag(std::string_view name, PageProc proc);
+  // The check a logged-in session passes at the start of each of its requests (its web
+  // user and account are still there): false, and the session is ended before the page
+  // runs, so a removed user or account line has no access from its next request on.
+  void setLoginCheck(std::function<bool(RequestContext&)> check) { loginCheck_ = std::move(check); }
+  bool loginStillGood(RequestContext& ctx) const { return !loginCheck_ || loginCheck_(ctx); }
 
   // Serves the request when a page answers its page name; false otherwise.
   bool dispatch(RequestContext& ctx) const;
@@ -56,6 +64,7 @@ class Routes {
   const PageRoute* match(const RequestContext& ctx, std::string_view lowerName) const;
   std::vector<PageRoute> pages_;
   std::map<std::string, PageProc, std::less<>> tags_;
+  std::function<bool(RequestContext&)> loginCheck_;
 };
 
 }  // namespace vok::web
