@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -154,6 +156,11 @@ bool sendFolderFile(const std::string& folder, const std::string& path, httplib:
 
 struct PortalServer::Impl {
   std::unique_ptr<httplib::Server> server;
+  // The timer that removes dead sessions and form instances.
+  std::thread purger;
+  std::mutex purgeMutex;
+  std::condition_variable purgeWake;
+  bool stopping = false;
 };
 
 PortalServer::PortalServer(SiteSettings site, Routes routes)
@@ -285,11 +292,29 @@ bool PortalServer::start() {
     return false;
   }
   thread_ = std::thread([&s] { s.listen_after_bind(); });
+  impl_->stopping = false;
+  impl_->purger =
+      std::thread([impl = impl_.get(), every = std::max<long long>(site_.sessionPurgeSeconds, 1)] {
+        runThreadStartHooks();
+        std::unique_lock lock(impl->purgeMutex);
+        while (!impl->stopping) {
+          lock.unlock();
+          WebSessionStore::purgeExpired();
+          lock.lock();
+          impl->purgeWake.wait_for(lock, std::chrono::seconds(every), [impl] { return impl->stopping; });
+        }
+      });
   return true;
 }
 
 void PortalServer::stop() {
   if (!impl_ || !impl_->server) return;
+  {
+    std::lock_guard lock(impl_->purgeMutex);
+    impl_->stopping = true;
+  }
+  impl_->purgeWake.notify_all();
+  if (impl_->purger.joinable()) impl_->purger.join();
   impl_->server->stop();
   if (thread_.joinable()) thread_.join();
   impl_->server.reset();

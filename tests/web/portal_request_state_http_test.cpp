@@ -8,10 +8,12 @@
 // that is not UTF-8 is refused, never a failing server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
@@ -38,8 +40,9 @@ httplib::Params stateBooking(const std::string& reference) {
 class RequestStateTest : public ::testing::Test {
  protected:
   // One worker thread: every request of a test runs on the thread the one before used.
-  void start(const std::string& webFolder = {}) {
+  void start(const std::string& webFolder = {}, long long purgeSeconds = 600) {
     web::SiteSettings c = portal::clientSite();
+    c.sessionPurgeSeconds = purgeSeconds;
     c.port = 0;
     c.listenAddress = "127.0.0.1";
     c.threads = 1;
@@ -209,6 +212,19 @@ TEST_F(RequestStateTest, TextThatIsNotUtf8IsRefusedNeverAFailingServer) {
   EXPECT_TRUE(contains(form.body, "cannot take these characters")) << form.body.substr(0, 2000);
   // The session goes on.
   EXPECT_EQ(ann.get("/BrowseINV").status, 200);
+}
+
+TEST_F(RequestStateTest, DeadSessionsAndFormsAreRemovedOnATimer) {
+  sql("INSERT INTO websession (SID_HASH, PORTAL, CSRF_TOKEN, LOGGED_IN, CREATED, LAST_SEEN, SESSION_VALUES) "
+      "VALUES ('dead', 'client', 't', '', 1, 1, ''), ('live', 'client', 't', '', UNIX_TIMESTAMP(), "
+      "UNIX_TIMESTAMP(), '')");
+  sql("INSERT INTO webform (FORM_HASH, SID_HASH, FORM_NAME, ACTION, ROW_KEY, CREATED, SAVED, OPENED_ROW, "
+      "FORM_VALUES) VALUES ('old', 'dead', 'UpdateINV', 1, '', 1, '', '', '')");
+  start({}, 1);
+  for (int i = 0; i < 100 && one("SELECT COUNT(*) FROM websession WHERE SID_HASH = 'dead'") != "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(SID_HASH) FROM websession"), "live");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM webform"), "0");
 }
 
 }  // namespace
