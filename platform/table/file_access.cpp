@@ -228,6 +228,12 @@ int FileAccess::doFetch(KeyId key, bool show) {
   if (!st.execute(params)) return driverFail(st.error(), show);
   if (!st.fetch()) {
     if (st.failed()) return driverFail(st.error(), show);
+    // No row: the buffer keeps the key values asked for and nothing of an earlier row.
+    const RecordCopy asked(buffer_, meta_.recordSize);
+    clearRecord(buffer_, meta_);
+    for (const auto& c : k.components)
+      copyField(buffer_, meta_.fields[c.field], asked.get(), meta_.fields[c.field]);
+    forgetPosition();
     return fail(errcode::NoRecord, false);
   }
   bool ok = readRow(st, buffer_);
@@ -612,6 +618,7 @@ Outcome FileAccess::sendSql(std::string_view sql, const std::vector<db::Param>& 
     it = carriers_.emplace(text, std::make_unique<db::Statement>()).first;
   }
   carrier_ = it->second.get();
+  carrierRowRead_ = false;
   bool ok = carrier_->prepared() ? carrier_->execute(params) : carrier_->run(text, params);
   if (!ok) {
     db::DbError e = carrier_->error();
@@ -627,8 +634,15 @@ Outcome FileAccess::nextRow() {
   if (!carrier_) return fail(errcode::NoMoreRows, false);
   if (!carrier_->fetch()) {
     if (carrier_->failed()) return driverFail(carrier_->error(), false);
+    // A statement that found no row at all leaves no earlier row in the buffer (after
+    // rows were read, the last one stays, as a loop over them expects).
+    if (!carrierRowRead_) {
+      clearRecord(buffer_, meta_);
+      forgetPosition();
+    }
     return fail(errcode::NoMoreRows, false);
   }
+  carrierRowRead_ = true;
   if (!readRow(*carrier_, buffer_)) return driverFail(carrier_->error(), false);
   rememberPosition();  // a row read by the carrier can be updated or deleted like a fetched one
   return level::Benign;

@@ -50,7 +50,8 @@ class FileAccess {
   int openCount() const { return openCount_; }
   bool keysRegistered() const { return keysRegistered_; }
 
-  // Reads the row whose key components equal the buffer's into the buffer.
+  // Reads the row whose key components equal the buffer's into the buffer. When there is
+  // none the buffer holds those key values and nothing else (no earlier row stays).
   Outcome fetch(KeyId key);
   Outcome tryFetch(KeyId key);
 
@@ -93,7 +94,8 @@ class FileAccess {
   // The SQL carrier: any statement through this table; rows come into the buffer. A
   // result column goes into the field of its name; a column named after no field
   // (COUNT(*), an expression) goes into the field at its own position, unless a named
-  // column of the result fills that field.
+  // column of the result fills that field. A statement that finds no row at all clears
+  // the buffer at the first nextRow(), so no earlier row is taken for its answer.
   Outcome sendSql(std::string_view sql, const std::vector<db::Param>& params = {});
   Outcome nextRow();
 
@@ -163,6 +165,7 @@ class FileAccess {
   std::unique_ptr<Scan> scan_;
   std::map<std::string, std::unique_ptr<db::Statement>> carriers_;  // the caller's statements, prepared once
   db::Statement* carrier_ = nullptr;  // the statement whose rows nextRow() reads
+  bool carrierRowRead_ = false;       // nextRow() has read a row of the carrier's statement
 };
 
 }  // namespace vok::table

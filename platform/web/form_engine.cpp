@@ -981,6 +981,7 @@ void FormEngine::add(Routes& routes, std::shared_ptr<const FormDecl> form, std::
   r.procedure = form->procedure;
   r.names = std::move(names);
   r.loginRequired = form->loginRequired;
+  r.checksText = true;  // each field refuses text that is not UTF-8 with its own message
   r.title = std::move(title);
   r.post = [form](RequestContext& ctx) { FormEngine::post(ctx, *form); };
   r.parts = [form](RequestContext& ctx, std::string_view name) { return FormEngine::part(ctx, *form, name); };

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -115,6 +117,22 @@ std::string contentTypeOf(const std::filesystem::path& p) {
   return "application/octet-stream";
 }
 
+// Whether the web folder's file at `path` may go to this request: the site's scripts,
+// styles and images to anyone, its "loggedin" and "secure" folders to a logged-in session
+// only, nothing else of the folder (uploads, settings, any other file) to anybody.
+bool folderServes(const std::string& path, bool loggedIn) {
+  std::string_view p = path;
+  while (!p.empty() && p.front() == '/') p.remove_prefix(1);
+  const auto slash = p.find('/');
+  if (slash == std::string_view::npos) return false;
+  // No hidden file or folder anywhere on the way.
+  if (p.find("/.") != std::string_view::npos || p.front() == '.') return false;
+  const std::string first = lowerAscii(p.substr(0, slash));
+  if (first == "scripts" || first == "styles" || first == "images") return true;
+  if (first == "loggedin" || first == "secure") return loggedIn;
+  return false;
+}
+
 // A file of the web folder; false when the path leaves the folder or names no file.
 bool sendFolderFile(const std::string& folder, const std::string& path, httplib::Response& res) {
   if (folder.empty() || path.find('\0') != std::string::npos) return false;
@@ -138,6 +156,11 @@ bool sendFolderFile(const std::string& folder, const std::string& path, httplib:
 
 struct PortalServer::Impl {
   std::unique_ptr<httplib::Server> server;
+  // The timer that removes dead sessions and form instances.
+  std::thread purger;
+  std::mutex purgeMutex;
+  std::condition_variable purgeWake;
+  bool stopping = false;
 };
 
 PortalServer::PortalServer(SiteSettings site, Routes routes)
@@ -174,6 +197,12 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   ctx.refererPage = refererPageOf(req);
   for (const auto& [name, value] : req.params) ctx.values.set(name, value);
   ctx.ajax = req.get_header_value("X-Requested-With") == "vok";
+  // A login whose user or account has been taken away ends here: the request goes on as
+  // one of nobody (a POST is then refused below, its token being the ended session's).
+  if (ctx.loggedIn() && !routes.loginStillGood(ctx)) {
+    ctx.logOut();
+    loaded.reset();
+  }
 
   if (ctx.isPost()) {
     // Every POST proves it comes from a page of this session.
@@ -197,7 +226,8 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
     handled = routes.dispatch(ctx);
   }
   if (!handled) {
-    if (ctx.isPost() || !sendFolderFile(site.webFolder, req.path, res)) {
+    if (ctx.isPost() || !folderServes(req.path, ctx.loggedIn()) ||
+        !sendFolderFile(site.webFolder, req.path, res)) {
       res.status = 404;
       res.set_content("Not Found", "text/plain; charset=utf-8");
     }
@@ -269,11 +299,29 @@ bool PortalServer::start() {
     return false;
   }
   thread_ = std::thread([&s] { s.listen_after_bind(); });
+  impl_->stopping = false;
+  impl_->purger =
+      std::thread([impl = impl_.get(), every = std::max<long long>(site_.sessionPurgeSeconds, 1)] {
+        runThreadStartHooks();
+        std::unique_lock lock(impl->purgeMutex);
+        while (!impl->stopping) {
+          lock.unlock();
+          WebSessionStore::purgeExpired();
+          lock.lock();
+          impl->purgeWake.wait_for(lock, std::chrono::seconds(every), [impl] { return impl->stopping; });
+        }
+      });
   return true;
 }
 
 void PortalServer::stop() {
   if (!impl_ || !impl_->server) return;
+  {
+    std::lock_guard lock(impl_->purgeMutex);
+    impl_->stopping = true;
+  }
+  impl_->purgeWake.notify_all();
+  if (impl_->purger.joinable()) impl_->purger.join();
   impl_->server->stop();
   if (thread_.joinable()) thread_.join();
   impl_->server.reset();

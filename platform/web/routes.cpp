@@ -1,5 +1,6 @@
 #include "platform/web/routes.h"
 
+#include "platform/base/text_util.h"
 #include "platform/web/html.h"
 
 namespace vok::web {
@@ -37,6 +38,24 @@ const PageRoute* Routes::find(std::string_view pageName) const {
   return nullptr;
 }
 
+namespace {
+
+// True when every name and value of the request is text (UTF-8); a page that does not
+// check its values itself is not asked with anything else.
+bool requestIsText(const RequestContext& ctx) {
+  for (const auto& [key, e] : ctx.values.entries())
+    if (!validUtf8(e.name) || !validUtf8(e.value)) return false;
+  return true;
+}
+
+void refuseNonText(RequestContext& ctx) {
+  ctx.status = 400;
+  ctx.contentType = "text/plain; charset=utf-8";
+  ctx.text("Bad Request: a value of the request is not valid text (UTF-8).");
+}
+
+}  // namespace
+
 bool Routes::namesForeignTable(const RequestContext& ctx) const {
   if (!tables_) return false;
   for (const char* name : {"UpdateFile", "LookupFile"})
@@ -51,7 +70,12 @@ bool Routes::dispatch(RequestContext& ctx) const {
     ctx.text("Unknown table");
     return true;
   }
+  const bool text = requestIsText(ctx);
   if (const PageRoute* r = match(ctx, lower)) {
+    if (!text && !r->checksText) {
+      refuseNonText(ctx);
+      return true;
+    }
     if (ctx.isPost()) {
       if (!r->post) {
         ctx.status = 405;
@@ -75,6 +99,10 @@ bool Routes::dispatch(RequestContext& ctx) const {
     const std::string prefix = lowerAscii(r.procedure) + "_";
     if (lower.rfind(prefix, 0) != 0) continue;
     ctx.ajax = true;
+    if (!text && !r.checksText) {
+      refuseNonText(ctx);
+      return true;
+    }
     if (r.loginRequired && !ctx.loggedIn()) {
       ctx.status = 403;
       return true;

@@ -29,6 +29,9 @@ struct PageRoute {
   PageProc wholePage;
   PartProc parts;  // partial requests whose names start with the lower-case procedure
   PageProc post;   // a POST to the page (a form's save); none: POSTs are refused
+  // The page refuses text that is not UTF-8 itself, naming the field (a form); any other
+  // page is not asked with such text (400).
+  bool checksText = false;
 };
 
 // Names a table of the portal's allow-list (the tables its pages may work on); a request
@@ -42,6 +45,11 @@ class Routes {
   // A request whose table operation names a table outside the allow-list.
   bool namesForeignTable(const RequestContext& ctx) const;
   void addTag(std::string_view name, PageProc proc);
+  // The check a logged-in session passes at the start of each of its requests (its web
+  // user and account are still there): false, and the session is ended before the page
+  // runs, so a removed user or account line has no access from its next request on.
+  void setLoginCheck(std::function<bool(RequestContext&)> check) { loginCheck_ = std::move(check); }
+  bool loginStillGood(RequestContext& ctx) const { return !loginCheck_ || loginCheck_(ctx); }
 
   // Serves the request when a page answers its page name; false otherwise. The first
   // page whose own name equals the requested one answers, and only it; a list's name
@@ -67,6 +75,7 @@ class Routes {
   std::vector<PageRoute> pages_;
   std::map<std::string, PageProc, std::less<>> tags_;
   TableAllowList tables_;
+  std::function<bool(RequestContext&)> loginCheck_;
 };
 
 }  // namespace vok::web

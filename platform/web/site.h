@@ -19,6 +19,7 @@ struct SiteSettings {
   int threads = 8;
   long long sessionExpirySeconds = 7200;     // idle: unseen this long, a session is dead
   long long sessionLifetimeSeconds = 43200;  // absolute: this long after its start, dead however busy
+  long long sessionPurgeSeconds = 600;       // dead sessions and forms are removed this often
   // A list's record form opens in a dialog over the list (with the page script); off,
   // or without the script, it opens as a page of its own.
   bool formPopups = true;

@@ -15,7 +15,6 @@ namespace vok::web {
 namespace {
 std::atomic<long long> expiry{7200};
 std::atomic<long long> lifetime{12 * 3600};
-std::atomic<unsigned> created{0};
 // A session's last-seen time is written at most once a minute by requests that change
 // nothing else, so its expiry is exact to a minute.
 constexpr long long kTouchSeconds = 60;
@@ -135,7 +134,6 @@ bool WebSessionStore::save(WebSession& s) {
     return false;
   st.closeCursor();
   if (tx && !tx->commit()) return false;
-  if (!s.stored && (created.fetch_add(1) % 64) == 0) purgeExpired();
   s.stored = true;
   s.storedValues = values;
   s.storedLoggedIn = s.loggedIn;

@@ -49,7 +49,8 @@ class WebSessionStore {
   static bool rotate(WebSession& session);
   // Ends the session: its row is deleted and the object becomes a new empty session.
   static void destroy(WebSession& session);
-  // Deletes sessions dead for longer than the expiry.
+  // Deletes dead sessions and the form instances older than a session lives (the
+  // server's timer calls it).
   static void purgeExpired();
 
   static std::string hashOf(std::string_view id);

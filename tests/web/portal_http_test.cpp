@@ -405,9 +405,10 @@ TEST_F(PortalHttpTest, TheAccountListSortsByItsHeadersAndMarksTheSelectedRow) {
 
   Browser none = clientBrowser();
   ASSERT_EQ(login(none, "LoginForm", "OTHER", "bob", "Plain12").status, 303);
+  // A user whose account lines are all removed is logged out at the next request.
   sql("DELETE FROM webusera WHERE USER_ID = 8");
   auto empty = none.get("/SelectAccount");
-  EXPECT_TRUE(contains(empty.body, "No Records found"));
+  EXPECT_TRUE(contains(empty.body, "LOGIN_PASSWORD"));
   EXPECT_FALSE(contains(empty.body, "<thead"));
 }
 

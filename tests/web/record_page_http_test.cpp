@@ -263,6 +263,16 @@ TEST_F(RecordPageTest, TextAFieldCannotHoldIsRefusedWithTheFieldsMessage) {
   EXPECT_EQ(recordOne("SELECT COUNT(*) FROM pudeladdr"), "0");
 }
 
+TEST_F(RecordPageTest, TheFocusGoesToTheFirstFieldOneCanTypeIn) {
+  Browser ann = loggedIn("B10");
+  const auto focused = [](const std::string& page, const std::string& id) {
+    return std::regex_search(page, std::regex("id=\"" + id + "\"[^>]*data-focus=\"1\""));
+  };
+  auto page = ann.get("/UpdateAddress?Insert_btn=1");
+  EXPECT_FALSE(focused(page.body, "updateaddress_pud__rec_id"));  // read-only
+  EXPECT_TRUE(focused(page.body, "updateaddress_pud__code")) << page.body.substr(0, 3000);
+}
+
 TEST_F(RecordPageTest, APageNeedsALoginUnlessItSaysOtherwise) {
   addAddress("B10", "HOME", "Acme Depot");
   Browser nobody(server_->port(), server_->site().cookieName());

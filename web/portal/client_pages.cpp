@@ -205,6 +205,7 @@ void popupLoginMessage(RequestContext& ctx) {
 
 web::Routes clientRoutes() {
   web::Routes r;
+  r.setLoginCheck([](RequestContext& ctx) { return loginStillGood(ctx, LoginType::Client); });
   web::PageRoute home;
   home.procedure = "IndexPage";
   home.names = {"indexpage", "index.htm"};

@@ -37,13 +37,21 @@ std::string throttleName(LoginType type, std::string_view code, std::string_view
   return name.substr(0, 128);
 }
 
+// Nothing of the session before a login stays after it (typed fields, the enquiry's
+// texts, chosen rows): only the page the login goes on to.
+void startAfresh(web::RequestContext& ctx) {
+  const auto chained = ctx.session().values.find("_ChainRefer");
+  ctx.session().values.clear();
+  if (chained) ctx.setSessionValue("_ChainRefer", *chained);
+}
+
 void refuse(web::RequestContext& ctx, web::FormCall& call, std::string_view field, const std::string& message,
             bool wasLoggedIn) {
   call.fail(field, message);
+  if (wasLoggedIn) startAfresh(ctx);
   ctx.setSessionValue("LoginMessage", message);
   if (wasLoggedIn) {
     // A failed login in a logged-in session ends the earlier login.
-    clearLoginValues(ctx);
     ctx.login().clear();
     ctx.session().loggedIn = false;
     if (!web::WebSessionStore::rotate(ctx.session())) {
@@ -57,12 +65,6 @@ void refuse(web::RequestContext& ctx, web::FormCall& call, std::string_view fiel
 std::string notValidMessage(LoginType type, std::string_view code, std::string_view login) {
   return std::string(type == LoginType::Client ? "Company Code \"" : "Agent Code \"") + std::string(code) +
          "\" and Login \"" + std::string(login) + "\" combination is not valid. Try Again.";
-}
-
-void clearLoginValues(web::RequestContext& ctx) {
-  for (const char* name : {"LoginCoy", "LoginCoyName", "LoginID", "LoginName", "UserID", "CurrentAccount",
-                           "NumberOfAccounts", "CurrentAgent", "CURRENT_CLIENT_CODE"})
-    ctx.deleteSessionValue(name);
 }
 
 void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type) {
@@ -138,7 +140,8 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
   // A good password: the count of failures goes, the session gets a new id and the
   // values of this login (none of an earlier login stays).
   security::clearUnknownNameFailures(counted);
-  clearLoginValues(ctx);
+  startAfresh(ctx);
+  ctx.login().clear();
   if (!ctx.logIn()) {
     ctx.session().loggedIn = false;
     call.fail("LOGIN_COY", kNotCheckedMessage);
@@ -166,6 +169,23 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
       if (++count == 1) ctx.setSessionValue("CurrentAccount", web::clipRight(accounts.text(1).value_or("")));
       ctx.setSessionValue("NumberOfAccounts", std::to_string(count));
     }
+}
+
+bool loginStillGood(web::RequestContext& ctx, LoginType type) {
+  const std::string user = ctx.sessionValue("UserID");
+  if (user.empty() || user.size() > 10 || user.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const std::string account(web::clipRight(ctx.sessionValue("CurrentAccount")));
+  auto& st = db::threadStatement(
+      "SELECT COUNT(*), (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND a.CLIENT_CODE = ?) "
+      "FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE = ?");
+  bool good = false;
+  if (st.execute(
+          {account, std::stoll(user), ctx.sessionValue("LoginID"), type == LoginType::Client ? "C" : "A"}) &&
+      st.fetch())
+    good = st.integer(1).value_or(0) == 1 && (account.empty() || st.integer(2).value_or(0) > 0);
+  st.closeCursor();
+  return good;
 }
 
 }  // namespace vok::portal

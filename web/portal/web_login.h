@@ -20,8 +20,9 @@ enum class LoginType { Client, Agent };
 
 void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type);
 
-// The session values a login sets, cleared at a failed login or a new login.
-void clearLoginValues(web::RequestContext& ctx);
+// Whether a logged-in session's web user is still there as it logged in and, for a
+// client, still has the account the session works for (one indexed read a request).
+bool loginStillGood(web::RequestContext& ctx, LoginType type);
 
 // The message of a refused login.
 std::string notValidMessage(LoginType type, std::string_view code, std::string_view login);

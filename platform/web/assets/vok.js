@@ -271,6 +271,17 @@
       if (open) open.close();
       return;
     }
+    // A link inside a dialog (a look-up list's sort header) answers inside that dialog.
+    var inDialog = ev.target.closest("dialog.vok-popup a[href]");
+    if (inDialog && window.fetch && !inDialog.getAttribute("href").startsWith("#")) {
+      ev.preventDefault();
+      var href = inDialog.getAttribute("href");
+      var popupDialog = inDialog.closest("dialog");
+      request(href + (href.indexOf("?") < 0 ? "?" : "&") + "_popup_=1", "GET").then(function (html) {
+        fillDialog(popupDialog, html);
+      }).catch(function () { window.location.href = href; });
+      return;
+    }
     var confirmEl = ev.target.closest("[data-confirm]");
     if (confirmEl && !window.confirm(confirmEl.getAttribute("data-confirm"))) {
       ev.preventDefault();

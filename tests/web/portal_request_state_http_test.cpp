@@ -1,0 +1,230 @@
+// What one request of the client portal leaves for the next, over real HTTP against the
+// real database: nothing of a request on a worker thread reaches the next one there (a
+// job of an account without a client row is priced the same after another client's
+// booking); two job forms open in two tabs give each job its own delivery; a login over
+// a login starts a new, empty session; a removed account line or web user and a session
+// past its lifetime end the session at its next request; the web folder gives out only
+// its scripts, styles and images (and its logged-in folder to a logged-in session); text
+// that is not UTF-8 is refused, never a failing server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/web/portal_server.h"
+#include "tests/support/dictionary_db.h"
+#include "tests/web/browser.h"
+#include "tests/web/job_fixture.h"
+#include "web/portal/portal_pages.h"
+
+using namespace vok;
+using test::Browser;
+using namespace test::jobs;
+
+static auto* const requestStateHttpTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webstate"));
+
+namespace {
+
+httplib::Params stateBooking(const std::string& reference) {
+  return {{"INV:JOB_TYPE", "LCL"},      {"INV:SERVICE", "STD"},
+          {"INV:REFERENCE", reference}, {"INV:FR_LOC", "NORTH SIDE"},
+          {"INV:TO_LOC", "SOUTH BANK"}, {"INV:ITEMS", "1"},
+          {"INV:WEIGHT", "23"},         {"save_btn", "1"}};
+}
+
+class RequestStateTest : public ::testing::Test {
+ protected:
+  // One worker thread: every request of a test runs on the thread the one before used.
+  void start(const std::string& webFolder = {}, long long purgeSeconds = 600) {
+    web::SiteSettings c = portal::clientSite();
+    c.sessionPurgeSeconds = purgeSeconds;
+    c.port = 0;
+    c.listenAddress = "127.0.0.1";
+    c.threads = 1;
+    c.webFolder = webFolder;
+    server_ = std::make_unique<web::PortalServer>(c, portal::clientRoutes());
+    ASSERT_TRUE(server_->start()) << server_->problem();
+  }
+
+  void SetUp() override {
+    loadJobFixture();
+    test::emptyTables({"WEBFORM", "INV_AUDIT"});
+    // Carl's account has no client row.
+    sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
+        "COMPANY_NAME) "
+        "VALUES (9, 'NOCLI', 'carl', ?, 'C', 'Carl', 'No Client Co')",
+        {passwordHash()});
+    sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (9, 1, 'N01'), (7, 2, 'B11')");
+  }
+  void TearDown() override { server_.reset(); }
+
+  Browser browser() { return Browser(server_->port(), server_->site().cookieName()); }
+
+  void logIn(Browser& b, const char* company, const char* user) {
+    b.get("/LoginForm");
+    auto r = b.post(
+        "/LoginForm",
+        {{"LOGIN_COY", company}, {"LOGIN_ID", user}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}});
+    ASSERT_EQ(r.status, 303) << r.body.substr(0, 1000);
+  }
+
+  static std::string book(Browser& b, const std::string& reference) {
+    b.get("/UpdateINV?Insert_btn=Insert");
+    auto r = b.post("/UpdateINV", stateBooking(reference));
+    EXPECT_EQ(r.status, 303) << r.body.substr(0, 2000);
+    return one("SELECT INV_CHG FROM inv WHERE REFERENCE = ?", {reference});
+  }
+
+  std::unique_ptr<web::PortalServer> server_;
+};
+
+TEST_F(RequestStateTest, TwoRequestsOnOneWorkerThreadShareNothing) {
+  start();
+  Browser carl = browser();
+  logIn(carl, "NOCLI", "carl");
+  const std::string alone = book(carl, "CARL-1");
+  Browser ann = browser();
+  logIn(ann, "ACME", "ann");
+  EXPECT_EQ(book(ann, "ANN-1"), "34.10");
+  // The thread's buffers held Ann's client when Carl's next job was priced.
+  EXPECT_EQ(book(carl, "CARL-2"), alone);
+  EXPECT_EQ(alone, "0.00");
+  EXPECT_EQ(one("SELECT COUNT(DISTINCT CLIENT_CODE) FROM inv WHERE REFERENCE LIKE 'CARL%'"), "1");
+}
+
+TEST_F(RequestStateTest, TwoJobFormsOpenInTwoTabsGiveEachJobItsOwnDelivery) {
+  start();
+  Browser ann = browser();
+  logIn(ann, "ACME", "ann");
+  book(ann, "X");
+  book(ann, "Y");
+  const std::string x = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'X'");
+  const std::string y = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'Y'");
+  ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + x);
+  const std::string tabX = ann.form;
+  ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + y);
+  const std::string tabY = ann.form;
+  // The first tab is saved after the second was opened: its delivery goes to its own job.
+  EXPECT_EQ(ann.post("/UpdateINV", {{"_form", tabX}, {"INV:POD_NAME", "For X"}, {"save_btn", "1"}}).status,
+            303);
+  EXPECT_EQ(ann.post("/UpdateINV", {{"_form", tabY}, {"INV:POD_NAME", "For Y"}, {"save_btn", "1"}}).status,
+            303);
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT(REFERENCE, ':', POD_NAME) ORDER BY JOB_NO) FROM inv"),
+            "X:For X,Y:For Y");
+  // A page of another site that opens a form cannot save it: it has no instance.
+  const std::string z = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'X'");
+  auto forged = ann.post("/UpdateINV", {{"_form", ""}, {"INV:POD_NAME", "Forged"}, {"save_btn", "1"}});
+  EXPECT_EQ(forged.status, 403);
+  EXPECT_EQ(one("SELECT POD_NAME FROM inv WHERE JOB_NO = ?", {z}), "For X");
+}
+
+TEST_F(RequestStateTest, ALoginOverALoginStartsANewEmptySession) {
+  start();
+  Browser b = browser();
+  logIn(b, "ACME", "ann");
+  const std::string annCookie = b.cookie;
+  b.post("/JobSelection", {{"REFERENCE", "ann-secret-ref"}, {"save_btn", "1"}});
+  b.get("/UpdateINV?Insert_btn=Insert");
+  const std::string annForm = b.form;
+  b.post("/UpdateINV", {{"INV:REFERENCE", "typed by ann"}, {"_lookup_", "INV:SERVICE"}});
+  logIn(b, "OTHER", "bob");
+  EXPECT_NE(b.cookie, annCookie);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM websession WHERE SESSION_VALUES LIKE '%ann-secret-ref%'"), "0");
+  EXPECT_FALSE(contains(b.get("/JobSelection").body, "ann-secret-ref"));
+  auto old = b.post("/UpdateINV", {{"_form", annForm}, {"INV:REFERENCE", "x"}, {"save_btn", "1"}});
+  EXPECT_EQ(old.status, 403);
+  EXPECT_TRUE(contains(b.get("/IndexPage").body, "Bob"));
+  // The earlier id is worth nothing.
+  Browser stale = browser();
+  stale.cookie = annCookie;
+  EXPECT_FALSE(contains(stale.get("/BrowseINV").body, "Account B10"));
+}
+
+TEST_F(RequestStateTest, ARemovedAccountLineOrUserOrAnOldSessionEndsAtTheNextRequest) {
+  start();
+  struct Case {
+    const char* what;
+    const char* change;
+  } cases[] = {
+      {"account line", "DELETE FROM webusera WHERE USER_ID = 7 AND CLIENT_CODE = 'B10'"},
+      {"web user", "DELETE FROM webuser WHERE USER_ID = 7"},
+      {"lifetime", "UPDATE websession SET CREATED = CREATED - 13 * 3600"},
+  };
+  for (const auto& k : cases) {
+    loadJobFixture();
+    Browser ann = browser();
+    logIn(ann, "ACME", "ann");
+    ann.post("/JobSelection", {{"save_btn", "1"}});
+    ASSERT_TRUE(contains(ann.get("/BrowseINV").body, "Account B10")) << k.what;
+    const std::string before = ann.cookie;
+    sql(k.change);
+    auto list = ann.get("/BrowseINV");
+    EXPECT_FALSE(contains(list.body, "Account B10")) << k.what;
+    EXPECT_TRUE(contains(list.body, "LOGIN_PASSWORD")) << k.what;  // the login page in its place
+    EXPECT_NE(ann.cookie, before) << k.what;
+    EXPECT_EQ(ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", "1"}}, false).status, 403);
+  }
+}
+
+TEST_F(RequestStateTest, TheWebFolderGivesOutItsScriptsStylesAndImagesOnly) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("vok-web-folder-" + std::to_string(::getpid()));
+  for (const char* dir : {"scripts", "styles", "images", "loggedin", "uploads", ".git"})
+    std::filesystem::create_directories(folder / dir);
+  for (const char* file : {"scripts/all.js", "styles/all.css", "images/_busy.gif", "loggedin/report.htm",
+                           "uploads/invoice.pdf", "varno.ini", ".git/config", "scripts/.hidden"})
+    std::ofstream(folder / file) << "content of " << file;
+  start(folder.string());
+  Browser nobody = browser();
+  struct Case {
+    const char* path;
+    int anyone;
+    int loggedIn;
+  } cases[] = {
+      {"/scripts/all.js", 200, 200},       {"/styles/all.css", 200, 200},
+      {"/images/_busy.gif", 200, 200},     {"/loggedin/report.htm", 404, 200},
+      {"/uploads/invoice.pdf", 404, 404},  {"/varno.ini", 404, 404},
+      {"/.git/config", 404, 404},          {"/scripts/.hidden", 404, 404},
+      {"/scripts/../varno.ini", 404, 404},
+  };
+  Browser ann = browser();
+  logIn(ann, "ACME", "ann");
+  for (const auto& k : cases) {
+    EXPECT_EQ(nobody.get(k.path).status, k.anyone) << k.path;
+    EXPECT_EQ(ann.get(k.path).status, k.loggedIn) << k.path;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(RequestStateTest, TextThatIsNotUtf8IsRefusedNeverAFailingServer) {
+  start();
+  Browser ann = browser();
+  logIn(ann, "ACME", "ann");
+  EXPECT_EQ(ann.get("/BrowseINV?INV%3AJOB_NO=%FF%FE").status, 400);
+  ann.get("/JobSelection");
+  auto form = ann.post("/JobSelection", {{"REFERENCE", "bad \xff"}, {"save_btn", "1"}});
+  EXPECT_EQ(form.status, 200);
+  EXPECT_TRUE(contains(form.body, "cannot take these characters")) << form.body.substr(0, 2000);
+  // The session goes on.
+  EXPECT_EQ(ann.get("/BrowseINV").status, 200);
+}
+
+TEST_F(RequestStateTest, DeadSessionsAndFormsAreRemovedOnATimer) {
+  sql("INSERT INTO websession (SID_HASH, PORTAL, CSRF_TOKEN, LOGGED_IN, CREATED, LAST_SEEN, SESSION_VALUES) "
+      "VALUES ('dead', 'client', 't', '', 1, 1, ''), ('live', 'client', 't', '', UNIX_TIMESTAMP(), "
+      "UNIX_TIMESTAMP(), '')");
+  sql("INSERT INTO webform (FORM_HASH, SID_HASH, FORM_NAME, ACTION, ROW_KEY, CREATED, SAVED, OPENED_ROW, "
+      "FORM_VALUES) VALUES ('old', 'dead', 'UpdateINV', 1, '', 1, '', '', '')");
+  start({}, 1);
+  for (int i = 0; i < 100 && one("SELECT COUNT(*) FROM websession WHERE SID_HASH = 'dead'") != "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(SID_HASH) FROM websession"), "live");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM webform"), "0");
+}
+
+}  // namespace
