@@ -8,6 +8,7 @@
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/pudeladdr.h"
+#include "platform/base/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/web/form_engine.h"
@@ -62,8 +63,6 @@ FormField beside(FormField f) {
   return f;
 }
 
-std::string amount(const Decimal& d) { return d.rescaled(2).toString(); }
-
 // The job's fields as the form shows them.
 void jobToFields(FormCall& call) {
   auto& f = call.fields;
@@ -96,9 +95,9 @@ void jobToFields(FormCall& call) {
   f.set("INV:TIME_DELIVERED", showTime(INV.TIME_DELIVERED));
   f.set("INV:CUSTOM_CLEARED_TIME", showTime(INV.CUSTOM_CLEARED_TIME));
   f.set("INV:POD_NAME", INV.POD_NAME.clip());
-  f.set("INV:INV_CHG", amount(INV.INV_CHG));
-  f.set("INV:FUEL_SURCHARGE_AMT", amount(INV.FUEL_SURCHARGE_AMT));
-  f.set("INV:GST_AMT", amount(INV.GST_AMT));
+  f.set("INV:INV_CHG", plainMoney(INV.INV_CHG));
+  f.set("INV:FUEL_SURCHARGE_AMT", plainMoney(INV.FUEL_SURCHARGE_AMT));
+  f.set("INV:GST_AMT", plainMoney(INV.GST_AMT));
 }
 
 // Reads the job into INV when it is the session's account's; false otherwise.
