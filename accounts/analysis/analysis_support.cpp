@@ -2,6 +2,7 @@
 
 #include "accounts/reports/invoices_billed.h"
 #include "dictionary/library/glo.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
@@ -122,18 +123,13 @@ void reportRefused(const db::Statement& st) {
 std::string ymd(Date d) { return d.empty() ? std::string() : formatDate(d, "@d12"); }
 std::string dmy(Date d) { return d.empty() ? std::string() : formatDate(d, "@d6"); }
 
-namespace {
-std::string trimmedLeft(std::string s) {
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
-}
-}  // namespace
-
 std::string groupedAmount(const Decimal& value, int places) {
-  return trimmedLeft(format(value, places > 0 ? "@n-24." + std::to_string(places) : std::string("@n-24")));
+  return moneyText(value, {.width = 24, .places = places, .trimmed = true});
 }
 
-std::string plainAmount(const Decimal& value, int places) { return value.rescaled(places).toString(); }
+std::string plainAmount(const Decimal& value, int places) {
+  return places == 2 ? plainMoney(value) : value.rescaled(places).toString();
+}
 
 Decimal decimalOf(db::Statement& st, int column, int places) {
   auto text = st.text(column);

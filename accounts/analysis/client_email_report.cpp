@@ -10,6 +10,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -100,7 +101,7 @@ void PrintClientEmailReport() {
   std::vector<std::string> available, selected;
   std::uint8_t invoice = 0, kpi = 0, activity = 0, contacts = 0;
   ExportChoice exportChoice;
-  readCompany();
+  (void)readCompanyRow();
   const std::string folder = useReportFolder("Folder - Account Activity Reports");
   GLO.CREATE_PDF = 0;
   GLO.PREVIEW = 0;

@@ -18,6 +18,7 @@
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
 #include "services/windows/selection_windows.h"
@@ -77,7 +78,7 @@ void ClientInvoiceJobsInExcel() {
   std::string client, emailTo, type = "XLS", fileName, csvFormat, title;
   Date billed, reportDate = Date::today();
   std::uint8_t emailPrompt = 0;
-  readCompany();
+  (void)readCompanyRow();
   GLO.CREATE_PDF = 0;
   GLO.PREVIEW = 0;
   GLO.PRINT_IT = 0;

@@ -7,6 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -32,7 +33,7 @@ void PrintDriverRevenue() {
   Decimal driverPay, driverRevenue, reportPay, reportRevenue;
   bool detailed = false;
   Date reportDate = Date::today();
-  readCompany();
+  (void)readCompanyRow();
   const std::string folder = useReportFolder("Ad-Hoc Reports Folder");
   startWithPreview();
 

@@ -6,6 +6,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -73,7 +74,7 @@ void PrintJobBookingAnalysis() {
   BookingLine shown;
   std::string title;
   Date reportDate = Date::today();
-  readCompany();
+  (void)readCompanyRow();
   const std::string folder = useReportFolder("Job Booking Analysis Folder");
   GLO.CREATE_PDF = 0;
   GLO.PREVIEW = 1;

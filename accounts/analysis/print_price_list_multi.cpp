@@ -16,6 +16,7 @@
 #include "platform/ui/message_window.h"
 #include "platform/ui/request.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/windows/selection_windows.h"
 
 namespace vok::accounts {
@@ -52,7 +53,7 @@ void PrintPriceListMultiColumn() {
   ExportChoice exportChoice;
   PriceLine shown;
   Date reportDate = Date::today();
-  readCompany();
+  (void)readCompanyRow();
   const std::string folder = useReportFolder("Price List Folder");
   GLO.CREATE_PDF = 0;
   GLO.PREVIEW = 1;

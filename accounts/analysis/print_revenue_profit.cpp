@@ -8,6 +8,7 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -28,7 +29,7 @@ std::string stem(const RevenueProfitSelection& s) {
 void PrintRevenueProfit() {
   RevenueProfitSelection sel;
   ExportChoice exportChoice;
-  readCompany();
+  (void)readCompanyRow();
   const std::string folder = useReportFolder("Revenue And Profit Reports");
   startWithPreview();
 

@@ -7,6 +7,7 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/rights.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 namespace vok::accounts {
@@ -29,7 +30,7 @@ void PrintTradingPattern() {
   long long clientJobs = 0;
   int clientDays = 0;
   std::string title, clientName;
-  readCompany();
+  (void)readCompanyRow();
   GLO.CREATE_PDF = 0;
   GLO.PREVIEW = 1;
   GLO.PRINT_IT = 1;

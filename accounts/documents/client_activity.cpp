@@ -8,6 +8,8 @@
 
 #include "accounts/documents/document_support.h"
 #include "accounts/reports/text_lines.h"
+#include "dictionary/reads/branches.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custcont.h"
@@ -15,10 +17,12 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_addc.h"
 #include "dictionary/tables/inv_foj.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::documents {
 
@@ -32,10 +36,8 @@ const Font kClientActivityBody{"Arial", 7};
 const Font kClientActivityBold{"Arial", 7, true};
 
 std::string trimmedLeft(std::string s) { return s.erase(0, s.find_first_not_of(' ')); }
-// Amounts: thousands separators, two decimals; blank when zero.
-std::string amount(const Decimal& d) {
-  return d.isZero() ? std::string() : trimmedLeft(format(d, "@n-13.2"));
-}
+// Amounts: thousands separators, two decimals, left-aligned; blank when zero.
+const MoneyStyle kActivityMoney{.width = 13, .trimmed = true, .blankZero = true};
 std::string decimals(const Decimal& d, const char* picture) {
   return d.isZero() ? std::string() : trimmedLeft(format(d, picture));
 }
@@ -142,17 +144,19 @@ struct ActivityDoc {
         .computed(
             498, 0, 26, [] { return hhmm(INV.HIRE_TIME); }, kClientActivityBody)
         .computed(
-            524, 0, 42, [this] { return trimmedLeft(format(jobAmt, "@n-12.2")); }, kClientActivityBody,
+            524, 0, 42, [this] { return moneyText(jobAmt, {.trimmed = true}); }, kClientActivityBody,
             Align::Right)
         .computed(
-            568, 0, 34, [this] { return amount(fuelAmt); }, kClientActivityBody, Align::Right)
+            568, 0, 34, [this] { return moneyText(fuelAmt, kActivityMoney); }, kClientActivityBody,
+            Align::Right)
         .computed(
-            604, 0, 30, [] { return amount(INV.TOLL_CHG.value()); }, kClientActivityBody, Align::Right)
+            604, 0, 30, [] { return moneyText(INV.TOLL_CHG.value(), kActivityMoney); }, kClientActivityBody,
+            Align::Right)
         .computed(
-            636, 0, 34, [] { return trimmedLeft(format(INV.GST_AMT.value(), "@n-12.2")); },
-            kClientActivityBody, Align::Right)
+            636, 0, 34, [] { return moneyText(INV.GST_AMT.value(), {.trimmed = true}); }, kClientActivityBody,
+            Align::Right)
         .computed(
-            672, 0, 40, [this] { return trimmedLeft(format(jobCharge, "@n-12.2")); }, kClientActivityBody,
+            672, 0, 40, [this] { return moneyText(jobCharge, {.trimmed = true}); }, kClientActivityBody,
             Align::Right)
         .computed(
             716, 0, 110, [this] { return podLit; }, kClientActivityBody);
@@ -200,22 +204,24 @@ struct ActivityDoc {
         .text(300, 8, "Report Totals:", kClientActivityBold)
         .text(380, 8, "Fuel:", kClientActivityBold)
         .computed(
-            400, 8, 44, [this] { return amount(totalFuel); }, kClientActivityBold, Align::Right)
+            400, 8, 44, [this] { return moneyText(totalFuel, kActivityMoney); }, kClientActivityBold,
+            Align::Right)
         .text(450, 8, "Toll:", kClientActivityBold)
         .computed(
-            470, 8, 44, [this] { return amount(totalToll); }, kClientActivityBold, Align::Right)
+            470, 8, 44, [this] { return moneyText(totalToll, kActivityMoney); }, kClientActivityBold,
+            Align::Right)
         .text(520, 8, "GST:", kClientActivityBold)
         .computed(
-            540, 8, 50, [this] { return trimmedLeft(format(totalGst, "@n-13.2")); }, kClientActivityBold,
-            Align::Right)
+            540, 8, 50, [this] { return moneyText(totalGst, {.width = 13, .trimmed = true}); },
+            kClientActivityBold, Align::Right)
         .text(596, 8, "Job Charge:", kClientActivityBold)
         .computed(
-            640, 8, 56, [this] { return trimmedLeft(format(totalJobs, "@n-13.2")); }, kClientActivityBold,
-            Align::Right)
+            640, 8, 56, [this] { return moneyText(totalJobs, {.width = 13, .trimmed = true}); },
+            kClientActivityBold, Align::Right)
         .text(700, 8, "Total:", kClientActivityBold)
         .computed(
-            724, 8, 60, [this] { return trimmedLeft(format(totalCharge, "@n-13.2")); }, kClientActivityBold,
-            Align::Right);
+            724, 8, 60, [this] { return moneyText(totalCharge, {.width = 13, .trimmed = true}); },
+            kClientActivityBold, Align::Right);
     layout.add(total);
   }
 };
@@ -231,8 +237,7 @@ ActivityRecipients activityRecipients(const std::string& client, const std::stri
     return r;
   }
   dict::CUSTFILE_Record cst{};
-  if (services::readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}))
-    cst = CUSTFILE;
+  if (vok::dict::readRow(CUSTFILE, client).found) cst = CUSTFILE;
   const std::string clientFormat = cst.EMAIL_ACTIVITY_FORMAT.clip();
   if ((clientFormat == format || clientFormat == "ALL") && !cst.EMAIL_ACTIVITY_TO_ADDRESS.clip().empty())
     r.to = cst.EMAIL_ACTIVITY_TO_NAME.clip() + " <" + cst.EMAIL_ACTIVITY_TO_ADDRESS.clip() + ">";
@@ -254,14 +259,11 @@ ActivityRecipients activityRecipients(const std::string& client, const std::stri
 ActivityOutcome PrintClientActivity(const ActivityOptions& o) {
   ActivityOutcome out;
   auto d = std::make_unique<ActivityDoc>(o);
-  CONTROL = dict::CONTROL_Record{};
-  (void)services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {});
+  (void)readCompanyRow();  // none: the cleared record prints blank
   CUSTFILE = dict::CUSTFILE_Record{};
-  (void)services::readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {o.client});
+  (void)vok::dict::readRow(CUSTFILE, o.client);
   d->companyName = cut(CONTROL.COY_NAME.clip(), 40);
-  if (!CUSTFILE.BRANCH.empty() &&
-      services::readFirst(ACCESS_BRANCHES, "SELECT * FROM branches WHERE BRANCH = ?",
-                          {CUSTFILE.BRANCH.clip()}))
+  if (!CUSTFILE.BRANCH.empty() && vok::dict::readRow(BRANCHES, CUSTFILE.BRANCH.clip()).found)
     d->companyName = cut(BRANCHES.COY_NAME.clip(), 40);
   d->abnLine = !CONTROL.ABN.empty()      ? "ABN: " + CONTROL.ABN.clip()
                : !CONTROL.ACN_NO.empty() ? "ACN: " + CONTROL.ACN_NO.clip()
@@ -311,7 +313,7 @@ ActivityOutcome PrintClientActivity(const ActivityOptions& o) {
              services::readAll(ACCESS_INV_ADDC, INV_ADDC,
                                "SELECT * FROM inv_addc WHERE JOB_NO = ? ORDER BY LINE_NO", {job.JOB_NO}))
           extraTexts.push_back(x.DESCRIPTION.clip() + " ( $" +
-                               trimmedLeft(format(x.CHARGE_AMT.value(), "@n-12.2")) + " )");
+                               moneyText(x.CHARGE_AMT.value(), {.trimmed = true}) + " )");
       INV = job;
       r.engine().print("INVDET");
       if (csv.is_open()) {
@@ -324,12 +326,14 @@ ActivityOutcome PrintClientActivity(const ActivityOptions& o) {
                                    job.COMMENT.clip(),
                                    job.SERVICE.clip(),
                                    std::to_string(job.ITEMS),
-                                   amount(job.WEIGHT.value()),
-                                   amount(job.CUBIC.value()),
+                                   moneyText(job.WEIGHT.value(), kActivityMoney),
+                                   moneyText(job.CUBIC.value(), kActivityMoney),
                                    hhmmss(job.WAIT_TIME),
                                    hhmmss(job.HIRE_TIME)};
-        if (o.fuelColumn) f.push_back(amount(d->fuelAmt));
-        f.insert(f.end(), {amount(d->jobAmt), amount(job.GST_AMT.value()), amount(d->jobCharge), d->podLit});
+        if (o.fuelColumn) f.push_back(moneyText(d->fuelAmt, kActivityMoney));
+        f.insert(f.end(),
+                 {moneyText(d->jobAmt, kActivityMoney), moneyText(job.GST_AMT.value(), kActivityMoney),
+                  moneyText(d->jobCharge, kActivityMoney), d->podLit});
         if (extras) {
           std::string all;
           for (const auto& t : extraTexts) all += (all.empty() ? "" : ", ") + t;
@@ -352,8 +356,8 @@ ActivityOutcome PrintClientActivity(const ActivityOptions& o) {
                                      "",
                                      leg.SERVICE.clip(),
                                      std::to_string(leg.ITEMS),
-                                     amount(leg.WEIGHT.value()),
-                                     amount(leg.CUBIC.value()),
+                                     moneyText(leg.WEIGHT.value(), kActivityMoney),
+                                     moneyText(leg.CUBIC.value(), kActivityMoney),
                                      hhmmss(leg.WAIT_TIME),
                                      hhmmss(leg.HIRE_TIME)};
           if (o.fuelColumn) f.push_back("");
@@ -375,8 +379,9 @@ ActivityOutcome PrintClientActivity(const ActivityOptions& o) {
     if (csv.is_open()) {
       std::vector<std::string> f(12, "");
       f.push_back("  TOTAL:");
-      if (o.fuelColumn) f.push_back(amount(d->totalFuel));
-      f.insert(f.end(), {amount(d->totalJobs), amount(d->totalGst), amount(d->totalCharge), "", ""});
+      if (o.fuelColumn) f.push_back(moneyText(d->totalFuel, kActivityMoney));
+      f.insert(f.end(), {moneyText(d->totalJobs, kActivityMoney), moneyText(d->totalGst, kActivityMoney),
+                         moneyText(d->totalCharge, kActivityMoney), "", ""});
       csv << csvLine(f);
       csv.close();
       std::error_code ec;

@@ -5,6 +5,7 @@
 #include "accounts/reports/report_support.h"
 #include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -106,8 +107,7 @@ void PrintClientActivitySel() {
     createPdf.clear();
     createCsv.clear();
     bool enable = false;
-    if (single && services::readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?",
-                                      {clip(fromClient)})) {
+    if (single && vok::dict::readRow(CUSTFILE, clip(fromClient)).found) {
       enable = true;
       const std::string format = CUSTFILE.EMAIL_ACTIVITY_FORMAT.clip();
       if (format == "ALL" || format == "PDF") createPdf = "1";

@@ -17,6 +17,7 @@
 #include "services/mail/email_setup.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
 
@@ -65,8 +66,7 @@ NotTradingOutcome PrintClientsRecentlyNotTrading(std::uint8_t unattended, const 
           330, 0, 80, [doc] { return formatDate(doc->lastJob, "@d6"); }, body);
   d->layout.add(det);
 
-  CONTROL = dict::CONTROL_Record{};
-  (void)services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {});
+  (void)readCompanyRow();  // none: the cleared record prints blank
   GLO.CREATE_PDF = 1;
   GLO.PRINT_IT = 0;
   GLO.PREVIEW = 0;

@@ -8,6 +8,7 @@
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivlog.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::documents {
 
@@ -29,14 +31,6 @@ namespace {
 
 const Font kDriverListingBody{"Arial", 8};
 const Font kDriverListingBold{"Arial", 8, true};
-
-std::string money(const Decimal& d) { return format(d, "@n-12.2"); }
-std::string blankOrMoney(const Decimal& d) { return d.isZero() ? std::string() : money(d); }
-
-void readCompany() {
-  CONTROL = dict::CONTROL_Record{};
-  (void)services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {});
-}
 
 }  // namespace
 
@@ -82,11 +76,14 @@ void PrintDriverLog(const DriverLogCriteria& c) {
       .computed(
           210, 0, 40, [doc] { return hoursAndMinutes(doc->workTime); }, kDriverListingBody)
       .computed(
-          260, 0, 50, [doc] { return blankOrMoney(doc->rate); }, kDriverListingBody, Align::Right)
+          260, 0, 50, [doc] { return moneyText(doc->rate, {.blankZero = true}); }, kDriverListingBody,
+          Align::Right)
       .computed(
-          320, 0, 60, [doc] { return blankOrMoney(doc->pay); }, kDriverListingBody, Align::Right)
+          320, 0, 60, [doc] { return moneyText(doc->pay, {.blankZero = true}); }, kDriverListingBody,
+          Align::Right)
       .computed(
-          390, 0, 80, [doc] { return blankOrMoney(doc->revenue); }, kDriverListingBody, Align::Right)
+          390, 0, 80, [doc] { return moneyText(doc->revenue, {.blankZero = true}); }, kDriverListingBody,
+          Align::Right)
       .computed(
           480, 0, 40, [doc] { return std::to_string(doc->day.CHANNEL_NUM); }, kDriverListingBody,
           Align::Right);
@@ -97,9 +94,9 @@ void PrintDriverLog(const DriverLogCriteria& c) {
   total.line(320, 1, 470, 1)
       .text(200, 4, "Driver Total", kDriverListingBold)
       .computed(
-          320, 4, 60, [doc] { return money(doc->driverPay); }, kDriverListingBold, Align::Right)
+          320, 4, 60, [doc] { return moneyText(doc->driverPay); }, kDriverListingBold, Align::Right)
       .computed(
-          390, 4, 80, [doc] { return money(doc->driverRevenue); }, kDriverListingBold, Align::Right);
+          390, 4, 80, [doc] { return moneyText(doc->driverRevenue); }, kDriverListingBold, Align::Right);
   d->layout.add(total);
   Band rep;
   rep.name = "REPTOTAL";
@@ -107,16 +104,17 @@ void PrintDriverLog(const DriverLogCriteria& c) {
   rep.text(200, 6, "Report Totals", kDriverListingBold)
       .line(320, 2, 470, 2)
       .computed(
-          320, 6, 60, [doc] { return money(doc->totalPay); }, kDriverListingBold, Align::Right)
+          320, 6, 60, [doc] { return moneyText(doc->totalPay); }, kDriverListingBold, Align::Right)
       .computed(
-          390, 6, 80, [doc] { return blankOrMoney(doc->totalRevenue); }, kDriverListingBold, Align::Right);
+          390, 6, 80, [doc] { return moneyText(doc->totalRevenue, {.blankZero = true}); }, kDriverListingBold,
+          Align::Right);
   d->layout.add(rep);
 
   report::ReportRun run("PrintDriverLog", d->layout, report::ReportRun::Variant::Plain);
   run.title = d->title;
   run.previewFlag = c.preview;
   run.body = [&](report::ReportRun& r) {
-    readCompany();
+    (void)readCompanyRow();
     std::string sql =
         "SELECT l.* FROM drivlog l WHERE l.DRIVER_CODE >= ? AND l.DRIVER_CODE <= ? AND l.LOG_DATE >= ? AND "
         "l.LOG_DATE <= ?";
@@ -316,7 +314,7 @@ void PrintDRIVFILE(const std::string& branch, std::int16_t fromDriver, std::int1
   run.title = d->title;
   run.previewFlag = preview;
   run.body = [&](report::ReportRun& r) {
-    readCompany();
+    (void)readCompanyRow();
     std::string sql =
         "SELECT * FROM drivfile WHERE END_DATE IS NULL AND DRIVER_CODE >= ? AND DRIVER_CODE <= ?";
     std::vector<db::Param> params{static_cast<int>(fromDriver), static_cast<int>(toDriver)};

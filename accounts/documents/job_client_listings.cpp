@@ -15,6 +15,7 @@
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::documents {
 
@@ -25,11 +26,6 @@ using report::Font;
 namespace {
 
 const Font kJobClientListingBody{"Arial", 8};
-
-void readListingCompany() {
-  CONTROL = dict::CONTROL_Record{};
-  (void)services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {});
-}
 
 // The job's driver codes, each right-aligned in four characters, cut at ten.
 std::string jobDrivers(std::uint32_t jobNo) {
@@ -93,7 +89,7 @@ void printJobs(bool cod, const std::string& branch, Date from, Date to, bool pre
   run.title = d->title;
   run.previewFlag = preview;
   run.body = [&](report::ReportRun& r) {
-    readListingCompany();
+    (void)readCompanyRow();
     std::string sql =
         cod ? "SELECT * FROM inv WHERE JOB_DATE >= ? AND JOB_DATE <= ? AND COD_AMT > 0.00"
             : "SELECT * FROM inv WHERE JOB_DATE >= ? AND JOB_DATE <= ? AND CASH_JOB = 1 AND STATUS <> 'Q'";
@@ -186,7 +182,7 @@ void PrintClientNameAddr(const std::string& from, const std::string& to, const s
   run.title = d->title;
   run.previewFlag = preview;
   run.body = [&](report::ReportRun& r) {
-    readListingCompany();
+    (void)readCompanyRow();
     std::string sql = "SELECT * FROM custfile WHERE CLIENT_CODE >= ? AND CLIENT_CODE <= ?";
     std::vector<db::Param> params{clip(from), clip(to)};
     if (!branch.empty()) {

@@ -4,6 +4,8 @@
 
 #include "accounts/documents/documents.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -15,6 +17,7 @@
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::documents {
 
@@ -119,10 +122,9 @@ std::string gstAndFuelLine(const PriceListRequest& r) {
 
 // Reads the client, the from-town and the service; fills the heading.
 std::string prepare(const PriceListRequest& r, Heading& h) {
-  CONTROL = dict::CONTROL_Record{};
-  (void)services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {});
+  (void)readCompanyRow();  // none: the cleared record prints blank
   CUSTFILE = dict::CUSTFILE_Record{};
-  (void)services::readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {r.client});
+  (void)vok::dict::readRow(CUSTFILE, r.client);
   std::string fromTown;
   if (services::readFirst(ACCESS_LOCFILE, "SELECT * FROM locfile WHERE LOC = ?", {r.fromTown}))
     fromTown = LOCFILE.LOC.clip();
@@ -130,8 +132,7 @@ std::string prepare(const PriceListRequest& r, Heading& h) {
   h.printedFor = clip(r.printedFor).empty() ? CUSTFILE.NAME.clip() : clip(r.printedFor);
   h.gstLine = gstAndFuelLine(r);
   SERVICE = dict::SERVICE_Record{};
-  if (services::readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {r.services[0]}))
-    h.serviceLine = "Service: " + SERVICE.DESCR.clip();
+  if (vok::dict::readRow(SERVICE, r.services[0]).found) h.serviceLine = "Service: " + SERVICE.DESCR.clip();
   return fromTown;
 }
 

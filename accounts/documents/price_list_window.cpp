@@ -6,6 +6,7 @@
 #include "accounts/reports/report_support.h"
 #include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/locfile.h"
@@ -126,7 +127,7 @@ void PrintPriceListSel() {
                              report::safeFileNamePart(r.fromTown) + ".pdf";
     if (!report::fileInFolder(folder, name, path)) return true;
     CUSTFILE = dict::CUSTFILE_Record{};
-    (void)services::readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {r.client});
+    (void)vok::dict::readRow(CUSTFILE, r.client);
     GLO.CREATE_PDF = 1;
     GLO.PRINT_IT = 0;
     GLO.PREVIEW = 0;

@@ -5,11 +5,14 @@
 #include "accounts/documents/document_support.h"
 #include "accounts/documents/documents.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_addc.h"
 #include "dictionary/tables/inv_foj.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
@@ -18,6 +21,7 @@
 #include "services/mail/email_setup.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 #include "services/windows/email_windows.h"
 
@@ -33,7 +37,6 @@ const Font kBody{"Arial", 9};
 const Font kBold{"Arial", 9, true};
 const Font kTitle{"Arial", 14, true};
 
-std::string dollars(const Decimal& d) { return format(d, "@n$-12.2"); }
 std::string blankOrNumber(const Decimal& d, const char* picture) {
   return d.isZero() ? "" : format(d, picture);
 }
@@ -174,13 +177,16 @@ struct QuoteDocument {
     closing.box(250, 0, 273, 60);
     closing.text(258, 6, "Quote Charge (excl. GST)", kBody)
         .computed(
-            420, 6, 96, [] { return dollars(INV.INV_CHG.value()); }, kBody, Align::Right);
+            420, 6, 96, [] { return moneyText(INV.INV_CHG.value(), {.dollarSign = true}); }, kBody,
+            Align::Right);
     closing.text(258, 22, "GST Charge", kBody)
         .computed(
-            420, 22, 96, [] { return dollars(INV.GST_AMT.value()); }, kBody, Align::Right);
+            420, 22, 96, [] { return moneyText(INV.GST_AMT.value(), {.dollarSign = true}); }, kBody,
+            Align::Right);
     closing.text(258, 40, "Quote Total (incl. GST)", kBold)
         .computed(
-            420, 40, 96, [] { return dollars(INV.INV_CHG.value() + INV.GST_AMT.value()); }, kBold,
+            420, 40, 96,
+            [] { return moneyText(INV.INV_CHG.value() + INV.GST_AMT.value(), {.dollarSign = true}); }, kBold,
             Align::Right);
     closing.text(0, 74, "This quote is valid for 7 days from the date above", kBody);
     closing.text(0, 88, "All prices are subject to change without notice", kBody);
@@ -218,9 +224,8 @@ QuoteOutcome PrintQuote(std::uint32_t jobNo) {
   // Without its folder there is no quote: nothing is written and nothing is sent.
   if (!CHECK_DIRECTORY_EXISTENCE(folder)) return out;
   if (!report::fileInFolder(folder, "Q" + std::to_string(jobNo) + ".pdf", path)) return out;
-  CONTROL = dict::CONTROL_Record{};
-  (void)services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {});
-  if (!services::readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ?", {jobNo})) {
+  (void)readCompanyRow();  // none: the cleared record prints blank
+  if (!vok::dict::readRow(INV, jobNo).found) {
     ui::message("Job " + std::to_string(jobNo) + " cannot be found.", "Quote", Icon::Exclamation);
     return out;
   }
@@ -229,8 +234,7 @@ QuoteOutcome PrintQuote(std::uint32_t jobNo) {
     return out;
   }
   CUSTFILE = dict::CUSTFILE_Record{};
-  (void)services::readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?",
-                            {INV.CLIENT_CODE.clip()});
+  (void)vok::dict::readRow(CUSTFILE, INV.CLIENT_CODE.clip());
   auto doc = std::make_unique<QuoteDocument>();
   doc->quoteNumber = "Q" + std::to_string(jobNo);
   doc->abnLine = CONTROL.ABN.empty() ? std::string() : "ABN: " + CONTROL.ABN.clip();

@@ -19,6 +19,7 @@
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 namespace vok::documents {
@@ -111,8 +112,7 @@ SalesRepTotals PrintSalesRepClients() {
           400, 4, 90, [doc] { return format(doc->repSales, "@n-14.2"); }, kBold, Align::Right);
   d->layout.add(total);
 
-  CONTROL = dict::CONTROL_Record{};
-  (void)services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {});
+  (void)readCompanyRow();  // none: the cleared record prints blank
   GLO.PDF_FOLDER = clip(GET_FOLDER_NAME("Sales Rep. Client Reports"));
   GLO.PDF_FILENAME = GLO.PDF_FOLDER.view();
   GLO.CREATE_PDF = 1;

@@ -4,6 +4,7 @@
 #include "accounts/driverpay/driver_pay.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/drivhist.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
 #include "services/pricing/sql_rows.h"
+#include "services/settings/company_row.h"
 
 namespace vok::driverpay {
 
@@ -23,8 +25,6 @@ struct PeriodTotals {
   Decimal gross, gst, tax, otherDeductions, nett;
   std::array<Decimal, 9> deductions;
 };
-
-std::string money(const Decimal& d) { return d.rescaled(2).toString(); }
 
 struct Failure {
   std::string why;
@@ -42,7 +42,7 @@ void summaryLines(db::Statement& st, Date periodEnd, const PeriodTotals& t, cons
     write(st,
           "INSERT INTO pendsum (PEND_DATE, TYPE, BILLING_PERIOD, SEQ, PRINT_ACTION, DESCRIPTION, AMOUNT) "
           "VALUES (?, 'D', '', ?, ?, ?, ?)",
-          {periodEnd.toSql(), ++seq, action, text, money(amount)});
+          {periodEnd.toSql(), ++seq, action, text, plainMoney(amount)});
   };
   line("Gross Pay ......................", t.gross, "B");
   line("GST Paid .......................", t.gst, "");
@@ -73,8 +73,7 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
     db::Statement st;
     // The control row is held first: a second operator's period end waits here and then
     // finds the period already closed.
-    if (!services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1 FOR UPDATE", {}))
-      throw Failure{"The company record cannot be read."};
+    if (!readCompanyRow(CompanyRowLock::ForUpdate)) throw Failure{"The company record cannot be read."};
     const dict::CONTROL_Record con = CONTROL;
     if (con.DRIV_PEND != periodEnd) throw Failure{"The driver pay period was closed meanwhile."};
     const std::string period = periodEnd.toSql();
@@ -112,7 +111,7 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
         write(st,
               "INSERT INTO auxpay (DRIVER_CODE, STATUS, PERIOD_PAID, PAY_AMT, PAY_DESCR) VALUES (?, 'A', "
               "NULL, ?, ?)",
-              {code, money(h.PER_NETT.value()), "CARRIED F/WD FROM " + formatDate(periodEnd, "@d5-")});
+              {code, plainMoney(h.PER_NETT.value()), "CARRIED F/WD FROM " + formatDate(periodEnd, "@d5-")});
       }
       t.gross += h.PER_GROSS.value();
       t.gst += h.GST_AMT.value();
@@ -147,8 +146,7 @@ class PeriodEndWindow : public ui::WindowManager {
 
  protected:
   int init() override {
-    if (services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {}))
-      period_ = CONTROL.DRIV_PEND;
+    if (readCompanyRow()) period_ = CONTROL.DRIV_PEND;
     next_ = period_.empty() ? Date() : period_ + 7;
     return WindowManager::init();
   }

@@ -5,9 +5,11 @@
 #include "accounts/driverpay/driver_statement.h"
 #include "accounts/reports/report_support.h"
 #include "accounts/reports/selection_window.h"
+#include "dictionary/reads/branches.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/drivfile.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::driverpay {
 
@@ -35,7 +38,6 @@ constexpr double kDate = 0, kJob = 44, kFrom = 96, kTo = 180, kKm = 262, kWeight
                  kItems = 384, kTime = 414, kPay = 450, kPayW = 73, kRight = 523;
 
 std::string blankWhenZero(long long v) { return v == 0 ? std::string() : std::to_string(v); }
-std::string amount(const Decimal& d) { return format(d, "@n-12.2"); }
 
 // What the bands show: the statement, and the job, leg, day or line printing now.
 struct StatementPrint {
@@ -110,7 +112,7 @@ struct StatementPrint {
             kBody)
         .computed(
             kPay, 0, kPayW,
-            [this] { return this->job->pay.isZero() ? std::string() : amount(this->job->pay); }, kBody,
+            [this] { return this->job->pay.isZero() ? std::string() : moneyText(this->job->pay); }, kBody,
             Align::Right);
     layout.add(job);
 
@@ -143,7 +145,7 @@ struct StatementPrint {
         .computed(
             kFrom, 0, 300, [this] { return line->description; }, kBody)
         .computed(
-            kPay, 0, kPayW, [this] { return amount(line->amount); }, kBody, Align::Right);
+            kPay, 0, kPayW, [this] { return moneyText(line->amount); }, kBody, Align::Right);
     layout.add(total);
     layout.add(Band::blankLine(12)).name = "BLANKLINE";
     layout.add(Band::underline(0, kRight));
@@ -178,7 +180,7 @@ struct StatementPrint {
         .computed(
             kService, 0, 50, [this] { return format(s->hourlyRate, "@n6.2"); }, kBody)
         .computed(
-            kPay, 0, kPayW, [this] { return amount(day->pay); }, kBody, Align::Right);
+            kPay, 0, kPayW, [this] { return moneyText(day->pay); }, kBody, Align::Right);
     layout.add(logDet);
 
     Band msg;
@@ -196,8 +198,7 @@ struct StatementPrint {
 
 // The company block of the heading: the driver's branch, else the company itself.
 void companyOf(const dict::DRIVFILE_Record& drv, const dict::CONTROL_Record& con, StatementPrint& p) {
-  if (!drv.BRANCH.empty() &&
-      services::readFirst(ACCESS_BRANCHES, "SELECT * FROM branches WHERE BRANCH = ?", {drv.BRANCH.clip()})) {
+  if (!drv.BRANCH.empty() && vok::dict::readRow(BRANCHES, drv.BRANCH.clip()).found) {
     p.companyName = BRANCHES.COY_NAME.clip();
     p.companyAbn = BRANCHES.ABN.clip();
     return;
@@ -315,7 +316,7 @@ void PrintDriverStmntSel() {
       toDriver = 30000;
     else if (toDriver == 0)
       toDriver = fromDriver;
-    if (!services::readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = 1", {})) {
+    if (!readCompanyRow()) {
       ui::message("The company record cannot be read.", "Error", Icon::Error);
       return true;
     }

@@ -14,17 +14,18 @@
 #include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/stmnt.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
+#include "services/settings/company_row.h"
 
 namespace vok::invoicing {
 
 namespace lv = vok::table::level;
 
 std::string money(const Decimal& amount) {
-  const std::string text = clip(format(amount.rescaled(2), "@n$-15.2"));
-  return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+  return moneyText(amount, {.width = 15, .dollarSign = true, .trimmed = true});
 }
 
 bool isLandscape(LayoutKind kind) {
@@ -134,7 +135,7 @@ bool InvoiceDocument::readStoredStatement() {
 }
 
 bool InvoiceDocument::prepare() {
-  if (!req_.companyRead) accounts::readCompany();
+  if (!req_.companyRead) (void)readCompanyRow();
   if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {req_.client}) != lv::Benign ||
       ACCESS_CUSTFILE.nextRow() != lv::Benign) {
     result_.message = "Error on retrieving customer file: " + req_.client;

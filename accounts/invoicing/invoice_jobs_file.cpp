@@ -12,6 +12,7 @@
 #include "platform/ui/message_window.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
 
@@ -31,10 +32,9 @@ bool findInvoice(const std::string& client, Date date, const std::string& cycle,
   }
   st.closeCursor();
   bool periodEnd = cycle == "D";
-  if (!periodEnd && (cycle == "W" || cycle == "F" || cycle == "M") &&
-      st.run("SELECT NEXT_PEND_" + cycle + " FROM control WHERE REC_NO = 1") && st.fetch())
-    periodEnd = Date::fromSql(st.text(1).value_or("")) == date;
-  st.closeCursor();
+  dict::CONTROL_Record c;
+  if (!periodEnd && (cycle == "W" || cycle == "F" || cycle == "M") && readCompanyRow(c))
+    periodEnd = (cycle == "W" ? c.NEXT_PEND_W : cycle == "F" ? c.NEXT_PEND_F : c.NEXT_PEND_M) == date;
   if (periodEnd && st.run("SELECT STMNT_NO FROM stmsum WHERE CLIENT_CODE = ?", {client}) && st.fetch()) {
     number = static_cast<std::uint32_t>(st.integer(1).value_or(0));
     currentRun = true;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 
 namespace vok::invoicing {
@@ -26,8 +27,8 @@ constexpr std::uint32_t kSilver = 0xC0C0C0;
 
 using Getter = std::function<std::string()>;
 
-std::string amount(const Decimal& d) { return format(d.rescaled(2), "@n-12.2"); }
-std::string amountOrBlank(const Decimal& d) { return d.isZero() ? std::string() : amount(d); }
+std::string amount(const Decimal& d) { return moneyText(d); }
+std::string amountOrBlank(const Decimal& d) { return moneyText(d, {.blankZero = true}); }
 std::string whole(long n) { return n == 0 ? std::string() : format(static_cast<long long>(n), "@n_6"); }
 std::string dec(const Decimal& d, const char* picture) {
   return d.isZero() ? std::string() : format(d, picture);

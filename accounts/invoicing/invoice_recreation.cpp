@@ -8,6 +8,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 namespace vok::invoicing {
@@ -57,10 +58,7 @@ RecreateOutcome recreateInvoice(const RecreateRequest& req) {
   }
   const std::string name = clip(st.text(1).value_or(""));
   st.closeCursor();
-  std::string company;
-  if (st.run("SELECT COY_NAME FROM control WHERE REC_NO = 1") && st.fetch())
-    company = clip(st.text(1).value_or("")).substr(0, 40);
-  st.closeCursor();
+  const std::string company = companyRow().COY_NAME.clip().substr(0, 40);
   // The KDW format is re-created by the page format; only YRB keeps its own layout.
   const std::string format = upper(clip(req.detailLinesFormat)) == "YRB" ? "YRB" : "";
   InvoiceRequest doc;

@@ -14,6 +14,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/report/client_range.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 namespace vok::invoicing {
@@ -148,7 +149,7 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
   const LayoutKind layout = layoutFor(s.detailLinesFormat, s.pageFormat, s.fuelColumn);
   const int lines = linesPerPage(layout, s.portraitLines, s.landscapeLines);
   // The company row once for the run: every document takes its details from it.
-  accounts::readCompany();
+  (void)readCompanyRow();
   const Date nextPendW = CONTROL.NEXT_PEND_W;
   std::vector<Client> clients;
   {

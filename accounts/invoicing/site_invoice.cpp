@@ -5,6 +5,7 @@
 #include "accounts/invoicing/invoice_billing.h"
 #include "accounts/invoicing/statement_number.h"
 #include "dictionary/library/glo.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -12,6 +13,7 @@
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 namespace vok::invoicing {
@@ -38,7 +40,7 @@ struct SiteState {
   Decimal extraAmount;
 };
 
-std::string amount(const Decimal& d) { return format(d.rescaled(2), "@n-12.2"); }
+std::string amount(const Decimal& d) { return moneyText(d); }
 
 std::string joined(const std::string& list, const std::string& more, std::size_t width) {
   std::string out = list.empty() ? more : list + ", " + more;
@@ -177,8 +179,8 @@ SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate) {
   st.closeCursor();
   if (!branch.empty() && st.run("SELECT COY_NAME FROM branches WHERE BRANCH = ?", {branch}) && st.fetch())
     s.coyName = clip(st.text(1).value_or(""));
-  else if (st.run("SELECT COY_NAME FROM control WHERE REC_NO = 1") && st.fetch())
-    s.coyName = clip(st.text(1).value_or(""));
+  else if (dict::CONTROL_Record c; readCompanyRow(c))
+    s.coyName = c.COY_NAME.clip();
   st.closeCursor();
   s.clientCode = client;
   s.periodEnd = runDate;

@@ -3,6 +3,7 @@
 #include "accounts/invoicing/bound_list.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "services/settings/company_row.h"
 
 namespace vok::invoicing {
 
@@ -12,10 +13,9 @@ std::optional<std::uint32_t> takeStatementNumber(const std::string& client) {
   db::Statement st;
   // The company row first: every taker queues here, so the summary look-up below sees
   // the rows committed by whoever went before.
-  if (!st.run("SELECT LAST_STMNT FROM control WHERE REC_NO = 1 FOR UPDATE") || !st.fetch())
-    return std::nullopt;
-  const long long last = st.integer(1).value_or(0);
-  st.closeCursor();
+  dict::CONTROL_Record company;
+  if (!readCompanyRow(company, CompanyRowLock::ForUpdate)) return std::nullopt;
+  const long long last = company.LAST_STMNT;
   if (!st.run("SELECT STMNT_NO FROM stmsum WHERE CLIENT_CODE = ?", {client})) return std::nullopt;
   if (st.fetch()) {
     auto kept = static_cast<std::uint32_t>(st.integer(1).value_or(0));

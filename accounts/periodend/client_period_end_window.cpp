@@ -11,6 +11,7 @@
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -18,10 +19,10 @@ using namespace vok::periodend;
 
 namespace {
 
-Date controlDate(const std::string& column) {
-  db::Statement st;
-  if (!st.run("SELECT " + column + " FROM control WHERE REC_NO = 1") || !st.fetch()) return Date();
-  return Date::fromSql(st.text(1).value_or(""));
+// The next period end of series W, F or M; empty without a company row.
+Date nextPeriodEnd(char series) {
+  const dict::CONTROL_Record c = companyRow();
+  return series == 'W' ? c.NEXT_PEND_W : series == 'F' ? c.NEXT_PEND_F : c.NEXT_PEND_M;
 }
 
 struct Fields {
@@ -86,7 +87,7 @@ class ClientPeriodEndWindow : public WindowManager {
   void proposeDates() {
     const std::string code = clip(f_.billingPer);
     if (code != "W" && code != "F" && code != "M") return;
-    f_.currPendDate = controlDate("NEXT_PEND_" + code);
+    f_.currPendDate = nextPeriodEnd(code[0]);
     if (code != remembered_) {
       remembered_ = code;
       f_.nextPendDate = proposedNextPeriodEnd(code[0], f_.currPendDate);

@@ -18,6 +18,7 @@
 #include "platform/ui/window_manager.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 using namespace vok;
@@ -40,9 +41,7 @@ class AdjustmentOptions : public WindowManager {
     const std::string name = report::safeFileNamePart(clip(PCJFILE.CLIENT_CODE.view())) +
                              "_CreditAdjustment_" + std::to_string(recNo_);
     if (CHECK_DIRECTORY_EXISTENCE(folder) && report::fileInFolder(folder, name + ".pdf", path)) {
-      CONTROL = dict::CONTROL_Record{};
-      if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == table::level::Benign)
-        (void)ACCESS_CONTROL.nextRow();
+      (void)readCompanyRow();  // none: a blank author
       GLO.PDF_TITLE = "Credit Adjustment";
       GLO.PDF_SUBJECT = "Credit Adjustment";
       GLO.PDF_AUTHOR = CONTROL.COY_NAME.clip();

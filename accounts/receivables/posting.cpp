@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
+#include "platform/base/money_text.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/table/field_value.h"
 #include "platform/table/row_changes.h"
 #include "platform/table/sql_text.h"
+#include "services/settings/company_row.h"
 #include "services/settings/period_dates.h"
 
 namespace vok::pcj {
@@ -67,8 +69,6 @@ std::string shownDate(Date d) {
   std::snprintf(text, sizeof text, "%02d/%02d/%04d", day, m, y);
   return text;
 }
-
-std::string shownAmount(const Decimal& d) { return d.rescaled(2).toString(); }
 
 Decimal zero() { return Decimal::fromUnits(0, 2); }
 
@@ -168,11 +168,8 @@ struct GstRates {
 };
 GstRates gstRates() {
   GstRates r;
-  db::Statement st;
-  if (one(st,
-          "SELECT GST_PERCENT1, GST_START_DATE1, GST_PERCENT2, GST_START_DATE2 FROM control WHERE REC_NO = 1",
-          {}))
-    r = {money(st, 1), money(st, 3), dateOf(st, 2), dateOf(st, 4)};
+  if (dict::CONTROL_Record c; readCompanyRow(c))
+    r = {c.GST_PERCENT1.value(), c.GST_PERCENT2.value(), c.GST_START_DATE1, c.GST_START_DATE2};
   return r;
 }
 
@@ -325,8 +322,8 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
                   " is negative. Nothing was posted.");
     const Decimal owed = c.statementAmount - c.lines.amount;
     if (c.applied > owed)
-      return fail("The statement of " + shownDate(c.date) + " owes only " + shownAmount(owed) +
-                  ", less than the " + shownAmount(c.applied) + " allocated to it. Nothing was posted.");
+      return fail("The statement of " + shownDate(c.date) + " owes only " + plainMoney(owed) +
+                  ", less than the " + plainMoney(c.applied) + " allocated to it. Nothing was posted.");
     total += c.applied;
     if (inBalances && !c.applied.isZero()) {
       if (!dates)
@@ -337,9 +334,8 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     }
   }
   if (total > amount - onLines)
-    return fail("The allocations (" + shownAmount(total) +
-                ") are more than the entry has left to allocate (" + shownAmount(amount - onLines) +
-                "). Nothing was posted.");
+    return fail("The allocations (" + plainMoney(total) + ") are more than the entry has left to allocate (" +
+                plainMoney(amount - onLines) + "). Nothing was posted.");
 
   // Lines: a second allocation to a statement adds to the entry's line on it. The
   // statement then owes its amount less all its lines (read above under its lock, plus

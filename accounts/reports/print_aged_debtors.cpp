@@ -10,6 +10,7 @@
 #include "platform/base/text_util.h"
 #include "platform/report/client_range.h"
 #include "platform/table/levels.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -151,7 +152,7 @@ struct Ledger {
 
 void PrintAgedDebtors() {
   Ledger l;
-  readCompany();
+  (void)readCompanyRow();
   report::ReportRun run("PrintAgedDebtors", l.layout, report::ReportRun::Variant::Paused);
   ui::Window& w = run.window();
   w.title = "Client Aged Debtors Report";

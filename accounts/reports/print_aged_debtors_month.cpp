@@ -11,6 +11,7 @@
 #include "platform/base/text_util.h"
 #include "platform/report/client_range.h"
 #include "platform/table/levels.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -184,7 +185,7 @@ struct MonthLedger {
 
 void PrintAgedDebtors2() {
   MonthLedger l;
-  readCompany();
+  (void)readCompanyRow();
   report::ReportRun run("PrintAgedDebtors2", l.layout, report::ReportRun::Variant::Paused);
   ui::Window& w = run.window();
   w.title = "Client Aged Debtors Report - Aged by Month";

@@ -11,6 +11,7 @@
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -86,7 +87,7 @@ Date periodEnding(const std::string& period) {
 void PrintCashCurrent(const std::string& entryType, const std::string& billingPeriod) {
   CashReport r;
   r.reportDate = Date::today();
-  readCompany();
+  (void)readCompanyRow();
   const std::string ending = longDate(periodEnding(billingPeriod));
   if (entryType == "CSH") {
     r.title = "Cash Receipts for the period ending " + ending;

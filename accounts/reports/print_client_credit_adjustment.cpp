@@ -11,6 +11,7 @@
 #include "platform/report/report_layout.h"
 #include "platform/table/levels.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -71,8 +72,7 @@ report::ReportLayout creditAdjustmentLayout(std::string& abnLine) {
 }
 
 void printNote(report::ReportRun& r, std::uint32_t recNo, std::string& abnLine) {
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = 1") == lv::Benign)
-    (void)ACCESS_CONTROL.nextRow();  // no control row: the ABN line shows what the buffer holds
+  (void)readCompanyRow();  // no control row: a bare "ABN: " line, never an earlier row's number
   abnLine = "ABN: " + CONTROL.ABN.clip();
   if (ACCESS_PCJFILE.sendSql("SELECT * FROM pcjfile WHERE REC_NO = ?", {recNo}) != lv::Benign ||
       ACCESS_PCJFILE.nextRow() != lv::Benign)

@@ -12,6 +12,7 @@
 #include "platform/table/levels.h"
 #include "platform/ui/thread_context.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -106,7 +107,7 @@ void PrintClientStatement(bool preview, const std::array<std::string, 5>& messag
   run.previewFlag = preview;
   run.title = "Statement " + CUSTFILE.CLIENT_CODE.clip();
   run.body = [&](report::ReportRun& r) {
-    readCompany();
+    (void)readCompanyRow();
     s.abnLine = "ABN: " + CONTROL.ABN.clip();
     s.acnLine = "ACN: " + CONTROL.ACN_NO.clip();
     s.totalOs = 0;

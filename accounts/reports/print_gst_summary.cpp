@@ -12,6 +12,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -108,7 +109,7 @@ void PrintGSTsummary(Date from, Date to, bool preview, const std::string& branch
   run.previewFlag = preview;
   run.title = title;
   run.body = [&](report::ReportRun& r) {
-    readCompany();
+    (void)readCompanyRow();
     const GstFigures f = gstFigures(from, to, branch);
     auto line = [&](const char* text, const Decimal& amount) {
       descr = text;

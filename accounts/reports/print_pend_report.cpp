@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -52,7 +53,7 @@ void PrintPendReport(Date pendDate, const std::string& billingPeriod, const std:
   report::ReportRun run("PrintPendReport", r.layout, report::ReportRun::Variant::Plain);
   run.title = r.title;
   run.body = [&](report::ReportRun& rr) {
-    readCompany();
+    (void)readCompanyRow();
     // The key's order within one period end: date, type, billing period, sequence.
     if (ACCESS_PENDSUM.sendSql(
             "SELECT * FROM pendsum WHERE PEND_DATE = ? AND TYPE = ? AND BILLING_PERIOD = ? ORDER BY SEQ",

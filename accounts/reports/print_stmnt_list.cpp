@@ -20,6 +20,7 @@
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 namespace vok::accounts {
@@ -215,7 +216,7 @@ struct InvoicesBilled {
 
 void PrintSTMNT_List() {
   InvoicesBilled l;
-  readCompany();
+  (void)readCompanyRow();
   // The report files go to the "temp" folder of the PDF folder.
   GLO.PDF_FOLDER = "";
   GLO.PDF_FILENAME = "";

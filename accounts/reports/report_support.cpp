@@ -4,16 +4,11 @@
 #include "platform/base/picture.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
 namespace lv = vok::table::level;
-
-void readCompany() {
-  CONTROL = {};
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == lv::Benign)
-    (void)ACCESS_CONTROL.nextRow();  // no company row: the cleared buffer prints blank
-}
 
 double titleBlock(report::Band& h, double width, ui::Binding reportDate, const char* datePicture,
                   ui::Binding title, const char* dateLabel, const char* pageLabel) {

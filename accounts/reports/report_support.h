@@ -23,10 +23,6 @@ inline const report::Font kHeading{"Arial", 12, true};
 inline const report::Font kBody{"Arial", 9};
 inline const report::Font kBold{"Arial", 9, true};
 
-// Reads the company row (REC_NO 1) into the thread's CONTROL buffer; a missing row
-// leaves the buffer cleared.
-void readCompany();
-
 // The page header of a listing: "Date:" and the report date on the left, the company
 // name in the middle, "Page:" and the number on the right, the title under the company
 // name. Answers the y under the title.

@@ -3,6 +3,7 @@
 #include "accounts/reports/report_support.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
+#include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
@@ -23,7 +24,7 @@ ReportSelection::ReportSelection(std::string procedure, ui::Window& w, bool prot
 }
 
 int ReportSelection::init() {
-  readCompany();
+  (void)readCompanyRow();
   if (defaults) defaults();
   const int level = WindowManager::init();
   if (opened) opened();

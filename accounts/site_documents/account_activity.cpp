@@ -9,6 +9,7 @@
 
 #include "accounts/invoicing/csv_text.h"
 #include "accounts/reports/xlsx_sheet.h"
+#include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -96,11 +97,8 @@ std::string date(const std::optional<std::string>& sql) {
 std::string hhmm(const std::optional<std::string>& sql) {
   return sql && sql->size() >= 5 ? sql->substr(0, 5) : "";
 }
-std::string money(const Decimal& d, bool blankZero = true) {
-  if (blankZero && d.isZero()) return {};
-  std::string t = format(d.rescaled(2), "@n-15.2");
-  return t.substr(std::min(t.size(), t.find_first_not_of(' ')));
-}
+// Amounts of the export: left-aligned, blank when zero.
+const MoneyStyle kActivityAmount{.width = 15, .trimmed = true, .blankZero = true};
 Decimal dec(const std::optional<std::string>& t) {
   return Decimal::parse(t.value_or("0")).value_or(Decimal(0));
 }
@@ -136,7 +134,8 @@ void addTrucks(ActivityJob& j, const Decimal& cost) {
   j.f["supplier"] = supplier.substr(0, 60);
   j.f["No_of_trucks"] = std::to_string(count);
   j.f["driver_code"] = codes.substr(0, 200);
-  j.f["cost_per_truck"] = count > 0 ? money(cost.divide(Decimal(count), 2)) : std::string();
+  j.f["cost_per_truck"] =
+      count > 0 ? moneyText(cost.divide(Decimal(count), 2), kActivityAmount) : std::string();
 }
 
 std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<void(long)>& progress) {
@@ -182,13 +181,13 @@ std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<
     f["date_delivered"] = date(st.text(15));
     f["time_delivered"] = hhmm(st.text(16));
     j.inv_cost = st.text(17).value_or("0");
-    f["inv_cost"] = money(dec(st.text(17)));
+    f["inv_cost"] = moneyText(dec(st.text(17)), kActivityAmount);
     f["reference"] = t(18);
     f["service"] = t(19);
-    f["weight"] = money(dec(st.text(20)));
-    f["cubic"] = money(dec(st.text(21)));
+    f["weight"] = moneyText(dec(st.text(20)), kActivityAmount);
+    f["cubic"] = moneyText(dec(st.text(21)), kActivityAmount);
     f["items"] = std::to_string(st.integer(22).value_or(0));
-    f["inv_chg"] = money(dec(st.text(23)));
+    f["inv_chg"] = moneyText(dec(st.text(23)), kActivityAmount);
     f["job_source"] = t(24);
     f["service_type"] = t(25);
     f["customs_formality"] = t(26);
@@ -217,7 +216,7 @@ std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<
     Decimal demurrage(0);
     if (q.run("SELECT COST_AMT FROM inv_addc WHERE JOB_NO = ?", {j.jobNo}))
       while (q.fetch()) demurrage = demurrage + dec(q.text(1));
-    j.f["demurrage"] = money(demurrage);
+    j.f["demurrage"] = moneyText(demurrage, kActivityAmount);
     addTrucks(j, dec(std::optional<std::string>(j.inv_cost)));
     j.f["entered"] = "";
     if (r.variant == 1 && !j.f["date_delivered"].empty() &&

@@ -11,6 +11,7 @@
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 namespace vok::site {
@@ -23,7 +24,7 @@ void runActivityReport(int variant) {
   const char* procedure = variant == 1 ? "PrintActivityReport_ZENTA" : "PrintActivityReport2_ZENTA";
   Date from, to, reportDate = Date::today();
   std::string client, type, exportName;
-  accounts::readCompany();
+  (void)readCompanyRow();
   GLO.PDF_FOLDER = "";
   GLO.PDF_FILENAME = "";
   GLO.PDF_FOLDER = GET_FOLDER_NAME("Folder - Account Activity Reports");

@@ -22,6 +22,7 @@
 #include "platform/ui/message_window.h"
 #include "platform/ui/request.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
 
@@ -186,9 +187,7 @@ class MyobDump {
 
   // The company's name for the title and its GST rates for each statement's date.
   void readCompany() {
-    CONTROL = {};
-    if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == lv::Benign)
-      (void)ACCESS_CONTROL.nextRow();  // no company row: no GST rates, a blank title
+    (void)vok::readCompanyRow();  // no company row: no GST rates, a blank title
     gst_rates_ = {CONTROL.GST_PERCENT1.value(), CONTROL.GST_START_DATE1, CONTROL.GST_PERCENT2.value(),
                   CONTROL.GST_START_DATE2};
   }

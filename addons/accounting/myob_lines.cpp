@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/base/money_text.h"
 #include "platform/base/text_util.h"
 
 namespace vok::addons {
@@ -31,11 +32,7 @@ Decimal MyobGstRates::percentOn(Date d) const {
   return Decimal();
 }
 
-std::string myobMoney(const Decimal& amount) {
-  const Decimal c = cents(amount);
-  std::string digits = c.abs().toString();
-  return std::string("$") + (c.sign() < 0 ? "-" : "") + digits;
-}
+std::string myobMoney(const Decimal& amount) { return "$" + plainMoney(amount); }
 
 std::string myobField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);

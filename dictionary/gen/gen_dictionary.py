@@ -281,6 +281,47 @@ def gen_source(t, by_label):
     return "".join(out)
 
 
+def identity_key(t):
+    """The key the access layer finds a row by (TableMeta::identityKey): the primary key, else the first unique."""
+    for k in t.keys:
+        if k["kind"] == "Primary" and not k["dbdup"]:
+            return k
+    for k in t.keys:
+        if k["kind"] != "Duplicates" and not k["dbdup"]:
+            return k
+    return None
+
+
+def param_type(f):
+    t = f["type"]
+    if t in ("text", "ztext"):
+        return "std::string_view"
+    if t == "decimal":
+        return "const vok::Decimal&"
+    return cpp_type(f)
+
+
+def gen_reads(t):
+    """dictionary/reads/<table>.h: the row by its key, typed by the key's components."""
+    L = t.label
+    out = [BANNER, "#pragma once\n", "#include <string_view>\n\n",
+           f'#include "dictionary/tables/{L.lower()}.h"\n', '#include "platform/table/row_read.h"\n\n',
+           "namespace vok::dict {\n\n"]
+    k = identity_key(t)
+    if k:
+        fields = {f["name"]: f for f in t.fields}
+        comps = [c for c, _ in k["comps"]]
+        params = "".join(f", {param_type(fields[c])} {c}" for c in comps)
+        out.append(f"// The {L} row of {k['name']} into `into`; not found (and `into` cleared) when there is none.\n")
+        out.append(f"inline vok::table::RowRead readRow({L}_Record& into{params},\n"
+                   "                                vok::table::ReadLock lock = vok::table::ReadLock::None) {\n")
+        out.append(f"  {L}_Record key{{}};\n")
+        out += [f"  key.{c} = {c};\n" for c in comps]
+        out.append(f"  return vok::table::readRowByIdentity(ACCESS_{L}, &key, &into, lock);\n}}\n\n")
+    out.append("}  // namespace vok::dict\n")
+    return "".join(out)
+
+
 def gen_registry(tables):
     ordered = sorted(tables, key=lambda t: t.index)
     out = [BANNER, '#include "dictionary/tables.h"\n#include "dictionary/library/vokglob.h"\n'
@@ -315,6 +356,7 @@ def main():
     if sys.argv[1] == "--list":
         tables = parse(sorted(sys.argv[2:]))
         names = [f"dictionary/tables/{t.label.lower()}.{ext}" for t in tables for ext in ("cpp", "h")]
+        names += [f"dictionary/reads/{t.label.lower()}.h" for t in tables]
         print(";".join(names + ["dictionary/registry.cpp", "dictionary/tables.h"]))
         return
     outdir, paths = sys.argv[1], sys.argv[2:]
@@ -324,10 +366,12 @@ def main():
     except DeclError as e:
         sys.exit(f"dictionary: {e}")
     os.makedirs(os.path.join(outdir, "dictionary", "tables"), exist_ok=True)
+    os.makedirs(os.path.join(outdir, "dictionary", "reads"), exist_ok=True)
     for t in tables:
         base = os.path.join(outdir, "dictionary", "tables", t.label.lower())
         write_if_changed(base + ".h", gen_header(t))
         write_if_changed(base + ".cpp", gen_source(t, by_label))
+        write_if_changed(os.path.join(outdir, "dictionary", "reads", t.label.lower() + ".h"), gen_reads(t))
     write_if_changed(os.path.join(outdir, "dictionary", "registry.cpp"), gen_registry(tables))
     write_if_changed(os.path.join(outdir, "dictionary", "tables.h"), gen_umbrella(tables))
 

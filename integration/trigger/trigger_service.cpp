@@ -20,6 +20,7 @@
 #include "platform/db/transaction.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
+#include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
 
@@ -116,11 +117,7 @@ void TriggerService::logLine(const std::string& text) {
 
 bool TriggerService::start() {
   EMAIL_SETUP();
-  {
-    db::Statement st;
-    if (st.run("SELECT COY_NAME FROM control WHERE REC_NO = 1") && st.fetch())
-      settings.companyName = clip(st.text(1).value_or(""));
-  }
+  if (dict::CONTROL_Record c; readCompanyRow(c)) settings.companyName = c.COY_NAME.clip();
   int critical = 0;
   auto error = [&](const std::string& text) {
     ++critical;

@@ -7,6 +7,7 @@
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/booking_sql.h"
 #include "platform/base/picture.h"
+#include "services/settings/company_row.h"
 #include "services/settings/counters.h"
 
 namespace vok::booking {
@@ -28,17 +29,12 @@ void takeOpeningCopy(JobFormState& form, const dict::INV_Record& asRead) {
   form.legWaiting = form.opening.legWaiting;
 }
 
-bool loadControl() {
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) != 0) return false;
-  return ACCESS_CONTROL.nextRow() == 0;
-}
-
 bool primeNewJob(JobFormState& form) {
   // Defaults only: INV takes its number from the counter below, so priming cannot fail.
   (void)ACCESS_INV.tryPrimeRecord();
   INV.JOB_NO = GET_NEXT_NUMBER("INV");
   if (INV.JOB_NO == 0) return false;
-  loadControl();
+  (void)readCompanyRow();
   if (CONTROL.DEFAULT_JOB_TO_CON != 0) INV.CON_NOTE = std::to_string(INV.JOB_NO);
   if (CONTROL.DEFAULT_JOB_DATE != 0) INV.JOB_DATE = Date::today();
   if (CONTROL.DEFAULT_ITEMS_FLAG == "Y") INV.ITEMS = 1;

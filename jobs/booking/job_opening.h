@@ -9,9 +9,6 @@
 
 namespace vok::booking {
 
-// Reads the company record (REC_NO 1) into CONTROL; false when it is missing.
-bool loadControl();
-
 // A new job in INV: the table's defaults, a number from the counter "INV", the CONTROL
 // defaults and the booking fields. False when no number could be had (INV.JOB_NO is 0).
 bool primeNewJob(JobFormState& form);

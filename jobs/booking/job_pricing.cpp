@@ -5,6 +5,7 @@
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/job_opening.h"
 #include "services/pricing/pricing.h"
+#include "services/settings/company_row.h"
 
 namespace vok::booking {
 
@@ -23,7 +24,7 @@ bool calculateCharge(const JobFormState& form, const Decimal& typedCharge) {
 }
 
 void costJob(const JobFormState& form) {
-  loadControl();
+  (void)readCompanyRow();
   if (!form.holdsDriverLines) {
     services::CALCULATEJOBCOST();
     return;

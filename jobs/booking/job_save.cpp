@@ -19,6 +19,7 @@
 #include "platform/db/statement.h"
 #include "platform/table/row_changes.h"
 #include "services/pricing/pricing.h"
+#include "services/settings/company_row.h"
 
 namespace vok::booking {
 
@@ -124,7 +125,7 @@ Step settleDriverLines(JobFormState& form, dict::INV_Record& job, const dict::IN
   if (*lines > 0 && !splitJobRevenue(job.JOB_NO, job.INV_CHG)) return Step::Failed;
   if (form.siteEdition && *lines == 1 && !carrySingleTruck(job.JOB_NO)) return Step::Failed;
   INV = job;
-  loadControl();
+  (void)readCompanyRow();
   if (form.siteEdition)
     services::CALCULATEDRIVERCOST(job.INV_COST.value().toDouble());
   else
@@ -224,7 +225,7 @@ bool reloadJob(JobFormState& form) {
 }
 
 SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal& typedCharge) {
-  loadControl();
+  (void)readCompanyRow();
   if (CONTROL.REFERENCE_REQUIRED == "Y" && INV.REFERENCE.empty()) {
     tell("The Reference field cannot be left empty.", "Warning");
     return SaveOutcome::Stopped;

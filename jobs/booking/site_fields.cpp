@@ -13,6 +13,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "services/documents/inv_misc_value.h"
+#include "services/settings/company_row.h"
 
 namespace vok::booking {
 
@@ -69,7 +70,7 @@ bool siteClientEvent(const JobFormState& form) {
     INV.JOB_CLASS =
         std::string(left(CUSTFILE.CLASS.view(), 6)) + std::string(left(CUSTFILE.CLASS_2.view(), 6));
     if (INV.SERVICE.empty()) INV.SERVICE = CUSTFILE.DEFAULT_SERVICE.view();
-    loadControl();
+    (void)readCompanyRow();
     if (INV.FR_LOC.empty() && CONTROL.DEFAULT_CLIENT_PICK_UP != 0) {
       INV.FR_LOC = CUSTFILE.PU_LOC.view();
       INV.FR_DET1 = CUSTFILE.NAME.view();

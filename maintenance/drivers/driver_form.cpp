@@ -25,6 +25,7 @@
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
+#include "services/settings/company_row.h"
 #include "services/windows/selection_windows.h"
 
 using namespace vok;
@@ -266,15 +267,6 @@ Control& group(Window& w, Control& tab, const char* name, const char* text) {
   return g;
 }
 
-// Reads the company control record, so that the deduction names show; with none the
-// names stay blank.
-void readControlRecord() {
-  CONTROL = dict::CONTROL_Record{};
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control ORDER BY REC_NO LIMIT 1") != 0 ||
-      ACCESS_CONTROL.nextRow() != 0)
-    CONTROL = dict::CONTROL_Record{};
-}
-
 }  // namespace
 
 void UpdateDRIVFILE() {
@@ -282,7 +274,7 @@ void UpdateDRIVFILE() {
                                                   &RELATE_RATEDATES, &RELATE_DRIVLOG,  &RELATE_DRIVHIST,
                                                   &RELATE_AUXPAY};
   table::OpenRelations open(relations);
-  readControlRecord();
+  (void)readCompanyRow();  // the deduction names; none: blank
 
   Window w("Driver Record", {0, 0, 460, 300});
   FormFields f(w, ACCESS_DRIVFILE, DRIVFILE);

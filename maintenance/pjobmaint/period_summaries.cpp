@@ -15,6 +15,7 @@
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -26,10 +27,7 @@ constexpr const char* kPeriodSummaryRefresh = "|PENDSUM|";
 // The earliest of the next weekly, fortnightly and monthly period ends of the control
 // record (its first row); empty dates take no part.
 Date earliestNextPeriodEnd() {
-  CONTROL = dict::CONTROL_Record{};
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control ORDER BY REC_NO LIMIT 1") != 0 ||
-      ACCESS_CONTROL.nextRow() != 0)
-    CONTROL = dict::CONTROL_Record{};
+  (void)readCompanyRow();  // none: empty dates
   Date earliest;
   for (Date d : {CONTROL.NEXT_PEND_W, CONTROL.NEXT_PEND_F, CONTROL.NEXT_PEND_M})
     if (!d.empty() && (earliest.empty() || d.value() < earliest.value())) earliest = d;

@@ -9,6 +9,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/standard_list.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -34,7 +35,7 @@ class BranchForm : public RecordForm {
   // A new branch starts from the company's own data; without a control record it
   // starts blank. Code and state stay blank either way.
   void primeFields() override {
-    if (ACCESS_CONTROL.sendSql("SELECT * FROM control") != 0 || ACCESS_CONTROL.nextRow() != 0) return;
+    if (!readCompanyRow()) return;
     const auto& to = ACCESS_BRANCHES.meta();
     const auto& from = ACCESS_CONTROL.meta();
     for (const char* name : kCompanyFields)

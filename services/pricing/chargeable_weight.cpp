@@ -1,4 +1,5 @@
 // Chargeable weight of one leg: the larger of its weight and its cubic weight.
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/custcubconv.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
@@ -33,7 +34,7 @@ void GetChargeableWeight(ChargeRun& run) {
                                          Icon::Error, Button::Ok, Button::Ok);
   } else if (ACCESS_CUSTCUBCONV.nextRow() != 0 || CUSTCUBCONV.CUB_CONV == 0) {
     CUSTCUBCONV.CUB_CONV = 0;
-    if (readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {run.service})) {
+    if (vok::dict::readRow(SERVICE, run.service).found) {
       CUSTCUBCONV.CUB_CONV = SERVICE.CUB_CONV;
     }
   }

@@ -1,4 +1,7 @@
 // The client charge of a job: its legs, then toll, extra charges, fuel surcharge and GST.
+#include "dictionary/reads/branches.h"
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/config.h"
 #include "dictionary/tables/control.h"
@@ -14,6 +17,7 @@
 #include "services/pricing/joined_rows.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
+#include "services/settings/company_row.h"
 
 namespace vok::services {
 
@@ -37,7 +41,7 @@ void applyBranchRates(const JobContext* context) {
   if (context) {
     if (!context->branch) return;
     BRANCHES = *context->branch;
-  } else if (!readFirst(ACCESS_BRANCHES, "SELECT * FROM branches WHERE BRANCH = ?", {INV.BRANCH.clip()})) {
+  } else if (!vok::dict::readRow(BRANCHES, INV.BRANCH.clip()).found) {
     return;
   }
   CONTROL.FUEL_RATE1_BEFORE_SWITCH = BRANCHES.FUEL_RATE1_BEFORE_SWITCH;
@@ -136,8 +140,8 @@ bool writeBack(std::uint32_t jobNo, const std::vector<dict::INV_FOJ_Record>& leg
 ChargeRun startRun(const JobContext* context, bool& siteEdition) {
   ChargeRun run;
   if (!context) {
-    readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = ?", {1});
-    readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()});
+    (void)readCompanyRow();                                      // none: the cleared record
+    (void)vok::dict::readRow(CUSTFILE, INV.CLIENT_CODE.clip());  // none: the cleared record
     run.longestDimension = longestDimension(INV.JOB_NO);
     siteEdition = isSiteEdition();
     return run;
@@ -156,8 +160,7 @@ ChargeRun startRun(const JobContext* context, bool& siteEdition) {
 // The job's service; when it is missing, neither interstate fuel rates nor toll apply.
 void loadJobService(const JobContext* context) {
   const bool found =
-      context ? context->service.has_value()
-              : readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {INV.SERVICE.clip()});
+      context ? context->service.has_value() : vok::dict::readRow(SERVICE, INV.SERVICE.clip()).found;
   if (context && found) SERVICE = *context->service;
   if (!found) {
     SERVICE.INTERSTATE_SERVICE.clear();

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/custrates.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivrates.h"
@@ -34,7 +35,7 @@ struct CostLeg {
 vok::Dec<7, 1> chargeableWeight(const vok::Decimal& weight, const vok::Decimal& cubic,
                                 const std::string& service) {
   vok::Dec<7, 1> result;
-  if (readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {service})) {
+  if (vok::dict::readRow(SERVICE, service).found) {
     result = cubic * vok::Decimal(SERVICE.CUB_CONV);
   }
   if (weight > result.value()) result = weight;

@@ -1,6 +1,7 @@
 // One driver's award-based pay for a job, leg by leg.
 #include <string>
 
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custpayx.h"
 #include "dictionary/tables/drivfile.h"
@@ -65,8 +66,7 @@ std::int64_t distanceAndWaitingUnits(std::int64_t units, std::int64_t kmFactor, 
 }
 
 vok::Decimal CalcLegPay(PayLeg leg) {
-  const bool serviceFound =
-      readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {leg.service});
+  const bool serviceFound = vok::dict::readRow(SERVICE, leg.service).found;
   if (!serviceFound) SERVICE = vok::dict::SERVICE_Record{};
   // The service's commission replaces the driver's for this leg only.
   const vok::Decimal commRate =

@@ -1,5 +1,6 @@
 // The edition is the CONFIG option "System Version", read when it is needed so that
 // pricing does not depend on the start-up globals being loaded.
+#include "dictionary/reads/config.h"
 #include "dictionary/tables/config.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/pricing.h"
@@ -8,8 +9,7 @@
 namespace vok::services {
 
 bool isSiteEdition() {
-  if (!readFirst(ACCESS_CONFIG, "SELECT * FROM config WHERE PARAMETERNAME = ?", {"System Version"}))
-    return false;
+  if (!vok::dict::readRow(CONFIG, "System Version").found) return false;
   return namesSiteEdition(CONFIG);
 }
 

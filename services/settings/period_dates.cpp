@@ -1,14 +1,12 @@
 #include "services/settings/period_dates.h"
 
 #include <array>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
-#include "platform/db/statement.h"
+#include "services/settings/company_row.h"
 
 namespace {
 
@@ -44,22 +42,10 @@ const CycleColumns* columnsOf(const std::string& cycle) {
   return nullptr;
 }
 
-// Reads the control record into the thread's CONTROL buffer; false when no row came.
-bool readControl() {
-  namespace lv = vok::table::level;
-  if (ACCESS_CONTROL.open() != lv::Benign) return false;
-  bool read = false;
-  // Without a control row the buffer keeps what it holds.
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == lv::Benign)
-    read = ACCESS_CONTROL.nextRow() == lv::Benign;
-  ACCESS_CONTROL.close();
-  return read;
-}
-
-vok::PeriodDates datesFrom(const CycleColumns& columns) {
+vok::PeriodDates datesFrom(const R& company, const CycleColumns& columns) {
   vok::PeriodDates d;
-  d.current = CONTROL.*(columns.nextEnd);
-  for (std::size_t n = 0; n < 13; ++n) d.ends[n] = CONTROL.*(columns.ages[n]);
+  d.current = company.*(columns.nextEnd);
+  for (std::size_t n = 0; n < 13; ++n) d.ends[n] = company.*(columns.ages[n]);
   return d;
 }
 
@@ -67,9 +53,9 @@ vok::PeriodDates datesFrom(const CycleColumns& columns) {
 
 void SETPERIODDATES(std::string_view cycle) {
   const CycleColumns* columns = columnsOf(vok::clip(cycle));
-  readControl();
+  (void)vok::readCompanyRow();  // none: empty dates
   if (!columns) return;
-  const vok::PeriodDates d = datesFrom(*columns);
+  const vok::PeriodDates d = datesFrom(CONTROL, *columns);
   vok::Date* targets[13] = {&GLO.DATE1,  &GLO.DATE2,  &GLO.DATE3, &GLO.DATE4, &GLO.DATE5,
                             &GLO.DATE6,  &GLO.DATE7,  &GLO.DATE8, &GLO.DATE9, &GLO.DATE10,
                             &GLO.DATE11, &GLO.DATE12, &GLO.DATE13};
@@ -82,26 +68,11 @@ void SETPERIODDATES(std::string_view cycle) {
 namespace vok {
 
 std::optional<PeriodDates> periodDatesOf(std::string_view cycle) {
-  const std::string c = clip(cycle);
-  if (!columnsOf(c)) return std::nullopt;
-  // One prepared read per cycle and thread: posting ages every statement it touches.
-  const char suffix = c == "D" ? 'W' : c.front();
-  auto& connection = db::Connection::forThread();  // made first, so it outlives the statements
-  thread_local std::map<char, std::unique_ptr<db::Statement>> reads;
-  auto& st = reads[suffix];
-  if (!st) {
-    std::string sql = std::string("SELECT NEXT_PEND_") + suffix;
-    for (int n = 1; n <= 13; ++n) sql += ", AGE_PER" + std::to_string(n) + "_" + suffix;
-    st = std::make_unique<db::Statement>(connection);
-    (void)st->prepare(sql + " FROM control WHERE REC_NO = 1");  // a failure shows at execute
-  }
-  if (!st->execute() || !st->fetch()) return std::nullopt;
-  PeriodDates d;
-  d.current = Date::fromSql(st->text(1).value_or(""));
-  for (int n = 0; n < 13; ++n)
-    d.ends[static_cast<std::size_t>(n)] = Date::fromSql(st->text(n + 2).value_or(""));
-  st->closeCursor();
-  return d;
+  const CycleColumns* columns = columnsOf(clip(cycle));
+  if (!columns) return std::nullopt;
+  dict::CONTROL_Record company;
+  if (!readCompanyRow(company)) return std::nullopt;
+  return datesFrom(company, *columns);
 }
 
 PeriodDates currentPeriodDates() {

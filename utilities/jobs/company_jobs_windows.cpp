@@ -13,6 +13,7 @@
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 
 using namespace vok::ui;
 using vok::report::Align;
@@ -31,11 +32,7 @@ bool acceptableFileName(const std::string& name) {
   return true;
 }
 
-std::string companyName() {
-  db::Statement st;
-  if (!st.run("SELECT COY_NAME FROM control WHERE REC_NO = 1") || !st.fetch()) return {};
-  return std::string(utf8Cut(clip(st.text(1).value_or("")), 35));
-}
+std::string companyName() { return std::string(utf8Cut(companyRow().COY_NAME.clip(), 35)); }
 
 class CompanyJobsSelection : public WindowManager {
  public:

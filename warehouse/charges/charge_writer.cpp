@@ -1,6 +1,7 @@
 #include "warehouse/charges/charge_writer.h"
 
 #include "platform/base/text_util.h"
+#include "services/settings/company_row.h"
 
 namespace vok::wh {
 
@@ -35,17 +36,9 @@ BandRates bandsOf(db::Statement& st, int first) {
 std::string groupKey(const std::string& group) { return upper(clip(group)); }
 
 std::optional<GstRates> readGstRates() {
-  db::Statement st;
-  if (!st.run("SELECT GST_PERCENT1, GST_START_DATE1, GST_PERCENT2, GST_START_DATE2 FROM control WHERE REC_NO "
-              "= 1") ||
-      !st.fetch())
-    return std::nullopt;
-  GstRates g;
-  g.percent1 = decimalOf(st, 1);
-  g.start1 = Date::fromSql(st.text(2).value_or(""));
-  g.percent2 = decimalOf(st, 3);
-  g.start2 = Date::fromSql(st.text(4).value_or(""));
-  return g;
+  dict::CONTROL_Record c;
+  if (!readCompanyRow(c)) return std::nullopt;
+  return GstRates{c.GST_PERCENT1.value(), c.GST_START_DATE1, c.GST_PERCENT2.value(), c.GST_START_DATE2};
 }
 
 std::optional<BandRates> readBandRates(const std::string& group, const std::string& chargeType,

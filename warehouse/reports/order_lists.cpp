@@ -9,6 +9,7 @@
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
+#include "services/settings/company_row.h"
 #include "warehouse/reports/report_units.h"
 #include "warehouse/stock/stock_windows.h"
 
@@ -95,7 +96,7 @@ void commonHeader(Band& h, Heading& v, const std::string& title) {
 }
 
 void readOrder(std::uint32_t orderId, Heading& v, std::string& client) {
-  for (const auto& r : select("SELECT COY_NAME FROM control WHERE REC_NO = 1", {})) v.company = r.get(0);
+  v.company = companyRow().COY_NAME.clip();
   for (const auto& r : select("SELECT CUSTFILE_CODE, SHIP_TO, DELIVERY_INSTR, WAREHOUSE_CODE, CARRIER_CODE "
                               "FROM orders WHERE ID = ?",
                               {orderId})) {

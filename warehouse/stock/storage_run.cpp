@@ -7,6 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "services/settings/company_row.h"
 #include "warehouse/charges/charge_writer.h"
 
 namespace vok::wh {
@@ -29,13 +30,13 @@ std::string withSeparators(std::uint32_t n) {
 }  // namespace
 
 Outcome storageWeek(Date today, StorageWeek& week) {
-  db::Statement st;
-  if (!st.run("SELECT NEXT_PEND_W, AGE_PER1_W FROM control WHERE REC_NO = 1"))
-    return Outcome::refused("Error", "SQL error: attempting to read control record");
-  if (!st.fetch())
+  dict::CONTROL_Record c;
+  const table::RowRead read = readCompanyRow(c);
+  if (read.failed) return Outcome::refused("Error", "SQL error: attempting to read control record");
+  if (!read)
     return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
-  week.weekEnd = Date::fromSql(st.text(1).value_or(""));
-  week.cutOff = Date::fromSql(st.text(2).value_or(""));
+  week.weekEnd = c.NEXT_PEND_W;
+  week.cutOff = c.AGE_PER1_W;
   if (!(today > week.weekEnd))
     return Outcome::refused("Error",
                             "Storage Charges cannot be calculated until the end of period date has passed.");
@@ -55,10 +56,9 @@ Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* res
     return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
   db::Transaction tx;
   if (!tx.ok()) return transactionFailed();
-  db::Statement control;
-  if (!control.run("SELECT REC_NO FROM control WHERE REC_NO = 1 FOR UPDATE") || !control.fetch())
+  dict::CONTROL_Record locked;  // held until the transaction ends: one storage run at a time
+  if (!readCompanyRow(locked, CompanyRowLock::ForUpdate))
     return Outcome::refused("Error", "SQL error: attempting to read control record");
-  control.closeCursor();
   const std::string weekEnd = week.weekEnd.toSql();
   // Clients already invoiced for the week keep their rows; open rows are replaced.
   std::set<std::string> invoiced;

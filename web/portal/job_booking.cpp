@@ -10,6 +10,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_audit.h"
 #include "dictionary/tables/pudeladdr.h"
+#include "platform/base/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/table/field_value.h"
 #include "platform/web/form_engine.h"

@@ -17,6 +17,7 @@
 #include "platform/db/statement.h"
 #include "services/pricing/band_charge.h"
 #include "services/pricing/pricing.h"
+#include "services/settings/company_row.h"
 
 namespace vok::portal {
 
@@ -244,7 +245,7 @@ Decimal percentOf(const Decimal& amount, const Decimal& percent) {
 }  // namespace
 
 void CalculateWebJobCharge(std::optional<std::int16_t> serviceCubicFactor) {
-  (void)readFirst(ACCESS_CONTROL, "SELECT * FROM control WHERE REC_NO = ?", {1});  // none: the buffer stays
+  (void)readCompanyRow();  // none: the cleared record, never an earlier request's
   (void)readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()});
   INV.KM = 0;
   INV.LEG_KM = 0;

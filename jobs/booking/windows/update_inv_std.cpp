@@ -33,6 +33,7 @@
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -63,7 +64,7 @@ class JobForm : public JobFormWindow {
     showCharges();
     statusText = jobStatusText(INV);
     if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
-    loadControl();
+    (void)readCompanyRow();
     if (refuseWithoutJobNumber() != Level::Benign) return Level::Fatal;
     applyStates();
     window().alerts.insert(Key::CtrlApostrophe);

@@ -43,6 +43,7 @@
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
 #include "services/pricing/pricing.h"
+#include "services/settings/company_row.h"
 #include "services/windows/selection_windows.h"
 
 using namespace vok;
@@ -111,7 +112,7 @@ class SiteJobForm : public JobFormWindow {
     statusText = jobStatusText(INV);
     if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
     trucksMsg = requestedTrucksLine(INV.JOB_NO);
-    loadControl();
+    (void)readCompanyRow();
     if (refuseWithoutJobNumber() != Level::Benign) return Level::Fatal;
     applyStates();
     serviceTypes->attach(*this);

@@ -1,5 +1,7 @@
 #include "jobs/despatch/boards/board_selection.h"
 
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/timezone.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
@@ -105,10 +107,9 @@ OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now, Ove
 
   std::int64_t reference = now.value();
   const std::string client = upper(clip(left(job.CLIENT_CODE.view())));
-  if (clock == OverdueClock::ClientBranch && !client.empty() &&
-      readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}) &&
+  if (clock == OverdueClock::ClientBranch && !client.empty() && vok::dict::readRow(CUSTFILE, client).found &&
       !clip(CUSTFILE.BRANCH.view()).empty() &&
-      readFirst(ACCESS_TIMEZONE, "SELECT * FROM timezone WHERE BRANCH = ?", {clip(CUSTFILE.BRANCH.view())}))
+      vok::dict::readRow(TIMEZONE, clip(CUSTFILE.BRANCH.view())).found)
     reference = MyTools.OffsetTime(now.value(), TIMEZONE.OFFSET);
 
   const bool earlierDay = job.JOB_DATE < today;

@@ -29,6 +29,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -55,7 +56,7 @@ class StandardBoard : public despatch::UnallocatedBoard {
   FileDrop* branches = nullptr;
 
   int init() override {
-    despatch::readControlRow();
+    (void)readCompanyRow();
     if (!GLO.LOGIN_BRANCH.empty()) sel.branch = GLO.LOGIN_BRANCH.clip();
     window().hide(*c_.allocation.allocatePreAllocated, !(GLO.MDT_SYSTEM == "Y"));
     window().hide(*c_.branch, !multiBranch());

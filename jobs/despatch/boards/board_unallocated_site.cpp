@@ -27,6 +27,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -55,7 +56,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
 
  protected:
   int init() override {
-    despatch::readControlRow();
+    (void)readCompanyRow();
     // The list opens on today's and earlier undespatched jobs.
     const auto initial = condition("INV.");
     rows_.setWhere(initial.sql, initial.params);

@@ -126,12 +126,6 @@ void shapeDocumentColumns(ui::SqlList& rows, JobComputedColumns columns) {
       model.columns[static_cast<std::size_t>(c)].width = 1;
 }
 
-void readControlRow() {
-  CONTROL = {};
-  CONTROL.REC_NO = 1;
-  (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
-}
-
 ui::LocatorControls declareJobLocator(ui::Window& w) { return ui::declareLocator(w, "@D10-"); }
 
 bool lookUpClientCode(std::string& code) {

@@ -65,10 +65,6 @@ JobListColumns addJobListColumns(ui::SqlList& rows, const JobListTexts& texts);
 // Without the device system the "S" and "I" columns take no room (they are still filled).
 void shapeDocumentColumns(ui::SqlList& rows, JobComputedColumns columns);
 
-// Reads the control row into CONTROL; without one the lists work from the cleared
-// buffer's defaults.
-void readControlRow();
-
 // The job lists' search box: "&Search:", its hint and "Clear Locator"; dates are typed
 // as yyyy-mm-dd.
 ui::LocatorControls declareJobLocator(ui::Window& w);

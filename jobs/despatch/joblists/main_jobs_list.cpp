@@ -5,6 +5,7 @@
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "jobs/despatch/joblists/job_move.h"
 #include "platform/ui/message_window.h"
+#include "services/settings/company_row.h"
 
 namespace vok::despatch {
 
@@ -53,7 +54,7 @@ MainJobsList::MainJobsList(std::string procedure, Window& w, SqlList& rows, Cont
 bool MainJobsList::multiBranch() { return GLO.MULTI_BRANCH == "Y"; }
 
 int MainJobsList::init() {
-  readControlRow();
+  (void)readCompanyRow();
   if (buttons_.quote) {
     window().hide(*buttons_.quote);
     window().disable(*buttons_.quote);

@@ -18,6 +18,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
+#include "services/settings/company_row.h"
 #include "services/settings/counters.h"
 
 namespace vok::despatch {
@@ -257,8 +258,7 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
   }
 
   // The weekday's date is recorded whatever was booked or skipped.
-  if (ACCESS_CONTROL.sendSql("SELECT * FROM control WHERE REC_NO = ?", {1}) == 0 &&
-      ACCESS_CONTROL.nextRow() == 0) {
+  if (readCompanyRow()) {
     pjobLastScheduled(CONTROL, run.weekday) = run.jobDate;
     // A refused write has shown the database's message; the jobs booked stand.
     (void)ACCESS_CONTROL.update();

@@ -14,6 +14,7 @@
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -41,7 +42,7 @@ class ScheduleWindow : public WindowManager {
 
  protected:
   int init() override {
-    readControl();
+    (void)readCompanyRow();
     loginBranch_ = GLO.LOGIN_BRANCH.clip();
     if (!(GLO.MULTI_BRANCH == "Y")) {
       window().hide(*c_.branchPrompt);
@@ -99,12 +100,6 @@ class ScheduleWindow : public WindowManager {
   }
 
  private:
-  void readControl() {
-    CONTROL = {};
-    if (ACCESS_CONTROL.sendSql("SELECT * FROM control ORDER BY REC_NO LIMIT 1") == 0)
-      (void)ACCESS_CONTROL.nextRow();  // no control row: the cleared buffer
-  }
-
   bool checksPass() {
     window().update(*c_.day);
     window().update(*c_.date);
@@ -114,7 +109,7 @@ class ScheduleWindow : public WindowManager {
       select(*c_.day);
       return false;
     }
-    readControl();
+    (void)readCompanyRow();
     const Date last = despatch::pjobLastScheduled(CONTROL, day);
     window().display();
     if (assignJobDate.empty() || assignJobDate < last || assignJobDate.value() % 7 != day) {

@@ -26,6 +26,7 @@
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/window_manager.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -54,7 +55,7 @@ class JobQuoteWindow : public WindowManager {
   }
 
   int open() override {
-    booking::loadControl();
+    (void)readCompanyRow();
     showCharges();
     window().alerts.insert(Key::CtrlApostrophe);
     showClient();

@@ -1,0 +1,38 @@
+// Result columns read by name: aliases, letter case, a moved column, a name not selected.
+#include "platform/db/named_columns.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_db.h"
+
+using namespace vok;
+
+class NamedColumnsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { database = new test::TestDatabase("named_cols"); }
+  static void TearDownTestSuite() { delete database; }
+  void SetUp() override {
+    ASSERT_TRUE(database->ready()) << database->problem();
+    auto& c = db::Connection::forThread();
+    ASSERT_TRUE(c.execute("DROP TABLE IF EXISTS t"));
+    ASSERT_TRUE(c.execute("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(30), amt DECIMAL(9,2))"));
+    ASSERT_TRUE(c.execute("INSERT INTO t VALUES (7, 'ACME', NULL)"));
+  }
+  static test::TestDatabase* database;
+};
+test::TestDatabase* NamedColumnsTest::database = nullptr;
+
+TEST_F(NamedColumnsTest, ReadsByNameWhereverTheColumnStands) {
+  for (const char* sql :
+       {"SELECT id, name, amt, COUNT(*) AS n FROM t", "SELECT COUNT(*) AS N, amt, NAME, ID FROM t"}) {
+    db::Statement st;
+    ASSERT_TRUE(st.run(sql)) << st.error().describe();
+    ASSERT_TRUE(st.fetch());
+    EXPECT_EQ(db::integerOf(st, "id"), 7) << sql;
+    EXPECT_EQ(db::textOf(st, "Name"), "ACME") << sql;
+    EXPECT_EQ(db::textOf(st, "amt"), std::nullopt) << sql;  // SQL NULL
+    EXPECT_EQ(db::integerOf(st, "n"), 1) << sql;            // an alias
+    EXPECT_EQ(db::columnNumber(st, "missing"), 0) << sql;
+    EXPECT_EQ(db::textOf(st, "missing"), std::nullopt) << sql;
+  }
+}
