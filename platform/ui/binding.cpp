@@ -240,7 +240,8 @@ bool Binding::acceptNumber(std::string_view typed, std::string_view picture, std
   std::string_view pic = pictureIs(picture, 'N') ? picture : std::string_view("@N-30.9");
   std::optional<Decimal> d;
   try {
-    d = deformatNumber(typed, pic);
+    // A whole number keeps what was typed after the point, so a fraction is refused.
+    d = kind_ == Kind::Integer ? deformatNumberAsTyped(typed, pic) : deformatNumber(typed, pic);
   } catch (const std::exception&) {
     d.reset();
   }

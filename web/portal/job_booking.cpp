@@ -10,6 +10,7 @@
 #include "dictionary/tables/pudeladdr.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
 #include "platform/web/list_engine.h"
@@ -417,24 +418,22 @@ std::uint32_t bookWebJob(std::string& problem) {
     return 0;
   }
   // A transaction the server picked to give way in a lock conflict is tried once more.
-  for (int tries = 0; tries < 2; ++tries) {
-    INV.JOB_NO = 0;
-    db::Transaction tx;
-    if (!tx.ok()) break;
-    if (!AdvanceCounterForNextStatement("INV")) {
-      if (tx.connection().lastError().kind == db::ErrorKind::Deadlock) continue;
-      problem = "Failed to obtain next record number. Please try again.";
-      return 0;
-    }
-    if (!ACCESS_INV.tryAddWithServerValue("JOB_NO", "LAST_INSERT_ID()").done()) {
-      if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) continue;
-      break;
-    }
-    if (tx.commit()) return INV.JOB_NO;
-    if (tx.error().kind != db::ErrorKind::Deadlock) break;
-  }
+  std::string refusal;
+  const db::Outcome booked = db::runWork(
+      [&refusal](db::Work& work) {
+        INV.JOB_NO = 0;
+        if (!AdvanceCounterForNextStatement("INV")) {
+          if (work.connection().lastError().kind != db::ErrorKind::Deadlock)
+            refusal = "Failed to obtain next record number. Please try again.";
+          work.step(false);
+          return;
+        }
+        work.step(ACCESS_INV.tryAddWithServerValue("JOB_NO", "LAST_INSERT_ID()").done());
+      },
+      2);
+  if (booked) return INV.JOB_NO;
   INV.JOB_NO = 0;
-  problem = "The job could not be saved. Please try again.";
+  problem = refusal.empty() ? "The job could not be saved. Please try again." : refusal;
   return 0;
 }
 
