@@ -10,6 +10,7 @@
 #include "jobs/booking/job_audit.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/row_changes.h"
 
 namespace vok::booking {
@@ -112,26 +113,14 @@ bool writeShares(std::uint32_t jobNo, const Decimal& amount) {
 }  // namespace
 
 bool splitJobRevenue(std::uint32_t jobNo, const Decimal& amount) {
-  auto& c = db::Connection::forThread();
-  const bool own = !c.inTransaction();
-  if (own && !c.begin()) return false;
-  const bool done = writeShares(jobNo, amount);
-  if (!own) return done;
-  if (done) return c.commit();
-  c.rollback();
-  return false;
+  return bool(db::runWork([&](db::Work& work) { work.step(writeShares(jobNo, amount)); }));
 }
 
 bool splitStoredJobRevenue(std::uint32_t jobNo) {
-  auto& c = db::Connection::forThread();
-  const bool own = !c.inTransaction();
-  if (own && !c.begin()) return false;
-  dict::INV_Record job{};
-  const bool done = lockJobRow(jobNo, job) == JobRead::Found && writeShares(jobNo, job.INV_CHG);
-  if (!own) return done;
-  if (done) return c.commit();
-  c.rollback();
-  return false;
+  return bool(db::runWork([&](db::Work& work) {
+    dict::INV_Record job{};
+    work.step(lockJobRow(jobNo, job) == JobRead::Found && writeShares(jobNo, job.INV_CHG));
+  }));
 }
 
 DriverCount checkJobDrivers(JobFormState& form, bool write) {

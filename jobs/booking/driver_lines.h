@@ -14,7 +14,7 @@ namespace vok::booking {
 // percentage, then driver and truck), so they add up to the amount to the cent and
 // revenue and driver pay balance. Each line is written by its whole key, so two
 // lines of one driver keep their own shares. Lines are read FOR UPDATE inside the
-// caller's transaction when one is open, else inside one of its own: all lines are
+// caller's transaction when one is open (a savepoint of it), else inside one of its own: all lines are
 // written or none. False when a statement failed.
 bool splitJobRevenue(std::uint32_t jobNo, const Decimal& amount);
 
