@@ -88,7 +88,6 @@ std::optional<DemoLoad> notEmpty() {
 
 void removeWhatWasWritten() {
   auto& c = db::Connection::forThread();
-  if (c.inTransaction()) c.rollback();
   for (const char* label : kLoadedTables) c.execute("DELETE FROM `" + sqlNameOf(label) + "`");
 }
 

@@ -20,6 +20,7 @@
 #include "dictionary/tables/states.h"
 #include "dictionary/tables/timezone.h"
 #include "platform/db/connection.h"
+#include "platform/db/work.h"
 
 namespace vok::demo {
 
@@ -170,27 +171,20 @@ bool writePlaces(std::string& problem) {
     if (!addRow(ACCESS_LOCFILE, "suburb", problem)) return false;
   }
   // A kilometre row and its reverse are kept alike, as the kilometre form keeps them.
-  auto& connection = db::Connection::forThread();
-  if (!connection.begin()) {
-    problem = "kilometre grid: " + connection.lastError().describe();
-    return false;
-  }
+  db::Work work;
   for (const auto& d : data::kDistances) {
     for (const bool reverse : {false, true}) {
+      if (!work.ok()) break;
       (void)ACCESS_DISTFILE.tryPrimeRecord();  // a failed priming shows up as a refused add below
       DISTFILE.FR_GRID_NO = reverse ? d.to : d.from;
       DISTFILE.TO_GRID_NO = reverse ? d.from : d.to;
       DISTFILE.KM = d.km;
-      if (!addRow(ACCESS_DISTFILE, "kilometre grid", problem)) {
-        connection.rollback();
-        return false;
-      }
+      if (!addRow(ACCESS_DISTFILE, "kilometre grid", problem)) work.refuse("Error", problem);
     }
   }
-  if (connection.commit()) return true;
-  problem = "kilometre grid: " + connection.lastError().describe();
-  connection.rollback();
-  return false;
+  const db::Outcome written = work.finish();
+  if (!written && problem.empty()) problem = "kilometre grid: " + written.message;
+  return bool(written);
 }
 
 bool writeServicesAndRates(const DemoDates& dates, std::string& problem) {

@@ -1,5 +1,6 @@
 #include "jobs/booking/driver_lines.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "jobs/booking/job_audit.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/row_changes.h"
 
 namespace vok::booking {
@@ -23,16 +25,45 @@ struct Line {
   Decimal percent;
 };
 
+// Rounds exact shares to cents so that they add up to their exact total rounded to
+// cents (the job's charge, unless fixed percentages leave part of it unassigned):
+// largest remainder, each share first cut down to whole cents and the cents left over
+// going one each to the shares that lost most (the earlier row first when equal).
+std::vector<Decimal> centsAddingUp(const std::vector<Decimal>& exact) {
+  constexpr int kPlaces = Decimal::kMaxPlaces;
+  Int128 scale = 1;
+  for (int i = 2; i < kPlaces; ++i) scale *= 10;
+  Decimal total;
+  std::vector<Int128> cents(exact.size()), lost(exact.size());
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    total += exact[i];
+    const Int128 u = exact[i].rescaled(kPlaces).units();
+    Int128 c = u / scale;
+    if (u % scale != 0 && u < 0) --c;  // down, also below zero
+    cents[i] = c;
+    lost[i] = u - c * scale;
+  }
+  Int128 leftOver = total.rescaled(2).units();
+  for (const Int128 c : cents) leftOver -= c;
+  std::vector<std::size_t> order(exact.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return lost[a] > lost[b]; });
+  for (std::size_t k = 0; k < order.size() && leftOver > 0; ++k, --leftOver) ++cents[order[k]];
+  std::vector<Decimal> shares(exact.size());
+  for (std::size_t i = 0; i < exact.size(); ++i) shares[i] = Decimal::fromUnits(cents[i], 2);
+  return shares;
+}
+
 // The shares of `lines` (read highest percentage first): one line takes everything; a
 // line with a percentage takes that part of the full amount; the lines without one share
-// equally what the others leave. A percentage share stays exact until it is written
-// (rounded to cents there), so the remainder is reduced by the unrounded share; nothing
-// corrects the rounded shares to add up to the amount.
+// equally what the others leave. Every share is worked out exactly, then rounded to
+// cents together, so that the shares add up to the amount to the cent.
 std::vector<Decimal> sharesOf(const std::vector<Line>& lines, const Decimal& amount) {
   std::vector<Decimal> shares(lines.size());
   if (lines.size() == 1) {
     shares[0] = amount;
-    return shares;
+    return centsAddingUp(shares);
   }
   Decimal rest = amount;
   long long without = 0;
@@ -45,10 +76,10 @@ std::vector<Decimal> sharesOf(const std::vector<Line>& lines, const Decimal& amo
     rest -= shares[i];
   }
   // The count comes from the rows read, so it cannot go stale and is never 0 where it is
-  // used. The equal share is rounded straight from the exact quotient.
+  // used.
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].percent.isZero()) shares[i] = rest.divide(Decimal(without), 2);
-  return shares;
+    if (lines[i].percent.isZero()) shares[i] = rest.divide(Decimal(without), Decimal::kMaxPlaces);
+  return centsAddingUp(shares);
 }
 
 bool writeShares(std::uint32_t jobNo, const Decimal& amount) {
@@ -56,7 +87,7 @@ bool writeShares(std::uint32_t jobNo, const Decimal& amount) {
   {
     db::Statement st;
     if (!st.run("SELECT DRIVER_CODE, TRUCK_REG, JOB_REVENUE_PERCENT FROM inv_driv WHERE JOB_NO = ?"
-                " ORDER BY JOB_REVENUE_PERCENT DESC FOR UPDATE",
+                " ORDER BY JOB_REVENUE_PERCENT DESC, DRIVER_CODE, TRUCK_REG FOR UPDATE",
                 {jobNo}))
       return false;
     while (st.fetch()) {
@@ -82,26 +113,14 @@ bool writeShares(std::uint32_t jobNo, const Decimal& amount) {
 }  // namespace
 
 bool splitJobRevenue(std::uint32_t jobNo, const Decimal& amount) {
-  auto& c = db::Connection::forThread();
-  const bool own = !c.inTransaction();
-  if (own && !c.begin()) return false;
-  const bool done = writeShares(jobNo, amount);
-  if (!own) return done;
-  if (done) return c.commit();
-  c.rollback();
-  return false;
+  return bool(db::runWork([&](db::Work& work) { work.step(writeShares(jobNo, amount)); }));
 }
 
 bool splitStoredJobRevenue(std::uint32_t jobNo) {
-  auto& c = db::Connection::forThread();
-  const bool own = !c.inTransaction();
-  if (own && !c.begin()) return false;
-  dict::INV_Record job{};
-  const bool done = lockJobRow(jobNo, job) == JobRead::Found && writeShares(jobNo, job.INV_CHG);
-  if (!own) return done;
-  if (done) return c.commit();
-  c.rollback();
-  return false;
+  return bool(db::runWork([&](db::Work& work) {
+    dict::INV_Record job{};
+    work.step(lockJobRow(jobNo, job) == JobRead::Found && writeShares(jobNo, job.INV_CHG));
+  }));
 }
 
 DriverCount checkJobDrivers(JobFormState& form, bool write) {

@@ -9,10 +9,12 @@ namespace vok::booking {
 
 // Writes each driver line's share of `amount`: one line takes it all; otherwise each
 // line with a percentage takes amount x percentage / 100 and the lines without one share
-// the rest equally (the rest is reduced by the unrounded percentage shares; each share
-// is rounded to cents as it is written). Each line is written by its whole key, so two
+// the rest equally (the rest is reduced by the unrounded percentage shares). The exact
+// shares are rounded to cents together (largest remainder, in the order read: highest
+// percentage, then driver and truck), so they add up to the amount to the cent and
+// revenue and driver pay balance. Each line is written by its whole key, so two
 // lines of one driver keep their own shares. Lines are read FOR UPDATE inside the
-// caller's transaction when one is open, else inside one of its own: all lines are
+// caller's transaction when one is open (a savepoint of it), else inside one of its own: all lines are
 // written or none. False when a statement failed.
 bool splitJobRevenue(std::uint32_t jobNo, const Decimal& amount);
 

@@ -8,6 +8,7 @@
 #include "jobs/booking/booking_sql.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/field_value.h"
 #include "services/settings/counters.h"
 
@@ -112,42 +113,35 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
     return CancelOutcome::NotCancelled;
   }
 
-  auto& c = db::Connection::forThread();
-  bool done = c.begin();
-  if (done) done = ACCESS_INV_CAN.add() == 0;
-  if (done) done = deleteDependents(INV.JOB_NO);
-  if (done) {
+  const db::Outcome cancelled = db::runWork([](db::Work& work) {
+    if (!work.step(ACCESS_INV_CAN.add() == 0) || !work.step(deleteDependents(INV.JOB_NO))) return;
     RELATE_INV.open();
-    done = RELATE_INV.deleteRecord() == 0;
+    work.step(RELATE_INV.deleteRecord() == 0);
     RELATE_INV.close();
-  }
-  if (done) done = c.commit();
-  if (!done) {
-    if (c.inTransaction()) c.rollback();
-    tell("The job could not be cancelled; it has been kept as it was.", "Error");
+  });
+  if (!cancelled) {
+    tell("The job could not be cancelled; it has been kept as it was.|" + cancelled.message, "Error");
     return CancelOutcome::Failed;
   }
   tell("Job has been cancelled.", "Notification");
   return CancelOutcome::Cancelled;
 }
 
-bool giveUpNewJob(std::uint32_t jobNo) {
-  if (jobNo == 0) return true;
-  auto& c = db::Connection::forThread();
-  bool done = c.begin();
-  // A number whose job is stored is no new job's: nothing of it is touched.
-  if (done) done = numberOf("SELECT COUNT(*) FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}) == 0;
-  for (const std::string& t : jobRowTables()) {
-    if (!done) break;
-    done = runSql("DELETE FROM `" + t + "` WHERE JOB_NO = ?", {jobNo});
-  }
-  done = done && c.commit();
-  if (!done) {
-    if (c.inTransaction()) c.rollback();
-    return false;
-  }
-  SET_UNUSED_NUMBER("INV", jobNo);
-  return true;
+db::Outcome giveUpNewJob(std::uint32_t jobNo) {
+  if (jobNo == 0) return db::Outcome::ok();
+  const db::Outcome given = db::runWork([jobNo](db::Work& work) {
+    // A number whose job is stored is no new job's: nothing of it is touched.
+    const auto stored = numberOf("SELECT COUNT(*) FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo});
+    if (!work.step(stored.has_value())) return;
+    if (*stored != 0) {
+      work.refuse("Warning", "Job " + std::to_string(jobNo) + " is stored; its number stays in use.");
+      return;
+    }
+    for (const std::string& t : jobRowTables())
+      if (!work.run("DELETE FROM `" + t + "` WHERE JOB_NO = ?", {jobNo})) return;
+  });
+  if (given) SET_UNUSED_NUMBER("INV", jobNo);
+  return given;
 }
 
 }  // namespace vok::booking

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "jobs/booking/job_form_state.h"
+#include "platform/db/work.h"
 
 namespace vok::booking {
 
@@ -25,7 +26,7 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason);
 // Cancel on a new job: removes every row already written under its number (in every
 // table that holds rows of one job, as the dictionary tells) in one transaction, and
 // gives the number back, so the next job that takes it inherits nothing. A number whose
-// job is stored is left alone (false).
-bool giveUpNewJob(std::uint32_t jobNo);
+// job is stored is left alone (refused). A failure says why, for the operator.
+db::Outcome giveUpNewJob(std::uint32_t jobNo);
 
 }  // namespace vok::booking

@@ -17,6 +17,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/row_changes.h"
 #include "services/pricing/pricing.h"
 #include "services/settings/company_row.h"
@@ -172,7 +173,9 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
   INV = job;
   if (isNew) {
     if (ACCESS_INV.tryInsert() != 0) {
-      problem = ACCESS_INV.errorText();
+      // A refusal of the database is told by the work; one of the access layer (a text
+      // that is not UTF-8) in its own words.
+      if (!ACCESS_INV.dbError().failed()) problem = ACCESS_INV.errorText();
       return Step::Failed;
     }
   } else {
@@ -242,18 +245,25 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
   if (!isBilled(INV)) priceJob(typedCharge);
   form.deviceChanges = audit.deviceChanges;
 
-  // The form's own values, should the save be refused and the operator try again.
+  // The form's own values, should the save be refused and the operator try again (or the
+  // server undo it as a deadlock victim and the save run again).
   const dict::INV_Record typed = INV;
-  auto& c = db::Connection::forThread();
-  std::string problem;
-  Step step = c.begin() ? writeJob(form, audit, problem) : Step::Failed;
-  if (step == Step::Done && !c.commit()) step = Step::Failed;
-  if (step == Step::Done) {
+  Step step = Step::Failed;
+  const db::Outcome saved = db::runWork([&](db::Work& work) {
+    INV = typed;
+    std::string problem;
+    step = writeJob(form, audit, problem);
+    if (step == Step::Changed)
+      work.refuse(kRecordChangedTitle, kRecordChangedText);
+    else if (step == Step::Failed && !problem.empty())
+      work.refuse("Error", problem);
+    else if (step == Step::Failed)
+      work.step(false);
+  });
+  if (saved) {
     form.closeAllowed = true;
     return SaveOutcome::Saved;
   }
-  if (problem.empty()) problem = c.lastError().describe();
-  if (c.inTransaction()) c.rollback();
   INV = typed;
   if (form.request == Request::Insert) ACCESS_INV.forgetPosition();
   if (step == Step::Changed) {
@@ -261,7 +271,7 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
     reloadJob(form);
     return SaveOutcome::Changed;
   }
-  tell("The job could not be saved; nothing of this save was recorded.|" + problem, "Error");
+  tell("The job could not be saved; nothing of this save was recorded.|" + saved.message, "Error");
   return SaveOutcome::Failed;
 }
 

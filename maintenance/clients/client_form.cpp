@@ -114,9 +114,15 @@ int ClientForm::takeAccepted(Control& c) {
     window().update(c);
     if (!vok::maint::validClientCode(CUSTFILE.CLIENT_CODE.view())) {
       message(
-          "The Client Code contains invalid characters. Please remove them. Valie character are: A to Z, "
+          "The Client Code contains invalid characters. Please remove them. Valid characters are: A to Z, "
           "0 to 9, \"-\" or \"_\".",
           "Warning", Icon::Exclamation);
+      select(c);
+      return Level::Notify;
+    }
+    // The code is the client's key: a new client is never stored without one.
+    if (request() == request::Insert && CUSTFILE.CLIENT_CODE.clip().empty()) {
+      message("Please enter the Client Code.", "Warning", Icon::Exclamation);
       select(c);
       return Level::Notify;
     }

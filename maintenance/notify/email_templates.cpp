@@ -49,7 +49,7 @@ class TemplateForm : public RecordForm {
   int takeAccepted(Control& c) override {
     if (c.id == title_.id && request() != request::View) {
       std::string typed = upper(c.value);
-      if (typed != c.value) window().setValue(c, typed);
+      if (typed != c.value && !retype(c, typed)) return Level::Notify;
     }
     return RecordForm::takeAccepted(c);
   }

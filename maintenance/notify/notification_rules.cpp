@@ -84,7 +84,7 @@ class RuleForm : public RecordForm {
     if (request() != request::View) {
       if (c.id == client_.id || c.id == service_.id || c.id == login_.id) {
         std::string typed = upper(c.value);
-        if (typed != c.value) window().setValue(c, typed);
+        if (typed != c.value && !retype(c, typed)) return Level::Notify;
       }
       if (c.id == client_.id || c.id == service_.id) {
         if (!checkCode(c)) {

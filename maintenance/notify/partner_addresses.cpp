@@ -80,7 +80,7 @@ class AddressForm : public RecordForm {
   int takeAccepted(Control& c) override {
     if (c.id == client_.id && request() == request::Insert) {
       std::string typed = upper(clip(c.value));
-      window().setValue(c, typed);
+      if (!retype(c, typed)) return Level::Notify;
       // A setting without a client would be one this list never shows, so OK asks for
       // a client when none was given; typing a blank code is otherwise left alone.
       if (!typed.empty() || acceptingAll()) {

@@ -31,13 +31,8 @@ class AddressForm : public RecordForm {
 
  protected:
   int takeAccepted(Control& c) override {
-    if (c.kind == ControlKind::Entry) places::toCapitals(window(), c);
-    if (c.id == code_.id) {
-      if (acceptingAll() && PUDELADDR.CODE.empty()) {  // required
-        select(c);
-        return Level::Notify;
-      }
-    }
+    if (c.kind == ControlKind::Entry && !places::toCapitals(*this, c)) return Level::Notify;
+    if (c.id == code_.id && acceptingAll() && PUDELADDR.CODE.empty()) return refuseBlank(c);  // required
     return RecordForm::takeAccepted(c);
   }
 

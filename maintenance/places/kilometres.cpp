@@ -6,6 +6,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
@@ -34,29 +35,20 @@ class KilometreForm : public RecordForm {
     const std::uint32_t from = DISTFILE.FR_GRID_NO;
     const std::uint32_t to = DISTFILE.TO_GRID_NO;
     const std::int16_t km = DISTFILE.KM;
-    auto& connection = db::Connection::forThread();
-    const bool own = !connection.inTransaction();
-    if (own && !connection.begin()) {
-      failed(connection.lastError().describe());
+    db::Work work;
+    if (!work.ok()) {
+      failed(work.finish().message);
       return Level::Notify;
     }
     const int level = RecordForm::takeCompleted();
-    if (!own) return level;
-    if (response() != response::Completed) {
-      connection.rollback();
-      return level;
-    }
-    bool ok = true;
+    if (response() != response::Completed) return level;  // the work is undone as it ends
     if (from != 0 && to != 0 && from != to)
-      ok = connection.execute(
+      work.run(
           "INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (?, ?, ?) ON DUPLICATE KEY UPDATE KM = ?",
           {to, from, static_cast<int>(km), static_cast<int>(km)});
-    if (ok) ok = connection.commit();
-    if (!ok) {
-      const std::string why = connection.lastError().describe();
-      connection.rollback();
+    if (const db::Outcome saved = work.finish(); !saved) {
       setResponse(response::Cancelled);  // nothing of it was stored
-      failed(why);
+      failed(saved.message);
     }
     return level;
   }

@@ -17,9 +17,9 @@ bool lookUpLocation(std::string& name) { return lookUp(svc::locationLookUp(), na
 bool lookUpClient(std::string& code) { return lookUp(svc::clientLookUp(), code); }
 bool lookUpBranch(std::string& code) { return lookUp(svc::branchLookUp(), code); }
 
-void toCapitals(ui::Window& w, ui::Control& c) {
+bool toCapitals(ui::WindowManager& form, ui::Control& c) {
   const std::string shown = upper(c.value);
-  if (shown != c.value) w.setValue(c, shown);
+  return shown == c.value || form.retype(c, shown);
 }
 
 }  // namespace vok::places

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/window.h"
+#include "platform/ui/window_manager.h"
 
 namespace vok::places {
 
@@ -14,7 +15,8 @@ bool lookUpLocation(std::string& name);
 bool lookUpClient(std::string& code);
 bool lookUpBranch(std::string& code);
 
-// An entry typed in capitals: its text and its variable are put in capitals.
-void toCapitals(ui::Window& w, ui::Control& c);
+// An entry typed in capitals: its text and its variable are put in capitals. False (the
+// operator told why) when the field cannot take the capitals.
+bool toCapitals(ui::WindowManager& form, ui::Control& c);
 
 }  // namespace vok::places

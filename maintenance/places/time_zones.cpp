@@ -47,11 +47,10 @@ class TimeZoneBranchForm : public RecordForm {
 
   int takeAccepted(Control& c) override {
     if (c.id == branch_.id) {
-      places::toCapitals(window(), c);
+      if (!places::toCapitals(*this, c)) return Level::Notify;
     } else if (required_ && c.id == required_->id && acceptingAll() &&
                c.value.find_first_not_of(' ') == std::string::npos) {
-      select(c);
-      return Level::Notify;
+      return refuseBlank(c);
     }
     return RecordForm::takeAccepted(c);
   }

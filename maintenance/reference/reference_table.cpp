@@ -52,7 +52,7 @@ class ReferenceForm : public RecordForm {
     // also in the pass that OK makes over every field.
     if (std::find(capitals_.begin(), capitals_.end(), c.id) != capitals_.end()) {
       std::string typed = upper(c.value);
-      if (typed != c.value) window().setValue(c, typed);
+      if (typed != c.value && !retype(c, typed)) return Level::Notify;
     }
     return RecordForm::takeAccepted(c);
   }

@@ -93,10 +93,7 @@ class WebUserForm : public RecordForm {
   int takeAccepted(Control& c) override {
     if (c.id == companyCode->id || c.id == loginId->id) {
       const bool blank = c.id == companyCode->id ? WEBUSER.COMPANY_CODE.empty() : WEBUSER.LOGIN_ID.empty();
-      if (acceptingAll() && blank) {  // required
-        select(c);
-        return Level::Notify;
-      }
+      if (acceptingAll() && blank) return refuseBlank(c);  // required
     } else if (c.id == loginType->id) {
       applyAgentSwitch();
     } else if (c.id == viewAudit->id) {
@@ -183,7 +180,7 @@ class AccountLineForm : public RecordForm {
 
   int takeAccepted(Control& c) override {
     if (c.id == client_.id) {
-      places::toCapitals(window(), c);
+      if (!places::toCapitals(*this, c)) return Level::Notify;
       window().update(c);
       std::string code = WEBUSERA.CLIENT_CODE.clip();
       if (request() != request::View && !code.empty()) {

@@ -132,6 +132,13 @@ constexpr MessageDef kServerLost{"Database Connection",
                                  kOk,
                                  Level::Notify,
                                  Level::Notify};
+constexpr MessageDef kEmptyKey{"Value Error",
+                               "The value of %Field cannot be blank: it is the key of the record.",
+                               Icon::Exclamation,
+                               kOk,
+                               kOk,
+                               Level::Notify,
+                               Level::Notify};
 // No is the default so that an accidental Enter never deletes.
 constexpr MessageDef kConfirmDelete{
     "Confirm Delete", "Are you sure you want to delete the highlighted record?",
@@ -179,6 +186,8 @@ const MessageDef& messageDef(Msg id) {
       return kServerUnreachable;
     case Msg::ServerLost:
       return kServerLost;
+    case Msg::EmptyKey:
+      return kEmptyKey;
   }
   throw std::invalid_argument("unknown message id");
 }

@@ -28,6 +28,7 @@ enum class Msg {
   ConfirmDelete,      // asks before deleting a record (Yes / No)
   ServerUnreachable,  // the connection was lost; Retry / Cancel (Retry answers Level::Retry)
   ServerLost,         // the connection was lost with a statement that is not sent again
+  EmptyKey,           // a record's key fields are all blank; %Field names the first
 };
 
 // Levels the error manager answers with (numbered as the access layer

@@ -95,7 +95,10 @@ std::string formatDate(Date date, std::string_view picture);  // @D pictures
 std::string formatTime(Time time, std::string_view picture);  // @T pictures
 
 std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture);  // @N
-std::optional<Date> deformatDate(std::string_view text, std::string_view picture);       // @D
-std::optional<Time> deformatTime(std::string_view text, std::string_view picture);       // @T
+// The same number with every place typed (12.5 under "@n6" is 12.5, not 13), so that a
+// whole-number field can refuse a fraction instead of rounding it away.
+std::optional<Decimal> deformatNumberAsTyped(std::string_view text, std::string_view picture);
+std::optional<Date> deformatDate(std::string_view text, std::string_view picture);  // @D
+std::optional<Time> deformatTime(std::string_view text, std::string_view picture);  // @T
 
 }  // namespace vok

@@ -209,7 +209,10 @@ std::string formatNumber(const Decimal& value, std::string_view picture) {
 
 }  // namespace internal
 
-std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture) {
+namespace {
+
+// The typed number, rounded to the picture's places when `toPlaces`.
+std::optional<Decimal> readTypedNumber(std::string_view text, std::string_view picture, bool toPlaces) {
   const NumberPicture p = parseNumberPicture(picture);
   std::string_view s = internal::trimBlanks(text);
   if (s.empty()) return Decimal().rescaled(p.places);
@@ -272,11 +275,21 @@ std::optional<Decimal> deformatNumber(std::string_view text, std::string_view pi
   // Typed text is data, not a programming fault: a number too big for exact
   // arithmetic (38 nines at 2 places) cannot be read, it never throws.
   try {
-    const Decimal rounded = value->rescaled(p.places);
+    const Decimal rounded = toPlaces ? value->rescaled(p.places) : *value;
     return (minus + open) > 0 ? -rounded : rounded;
   } catch (const std::overflow_error&) {
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture) {
+  return readTypedNumber(text, picture, true);
+}
+
+std::optional<Decimal> deformatNumberAsTyped(std::string_view text, std::string_view picture) {
+  return readTypedNumber(text, picture, false);
 }
 
 }  // namespace vok

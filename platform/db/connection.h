@@ -80,6 +80,10 @@ class Connection {
   const DbError& lastError() const { return error_; }
   void setError(DbError e) { error_ = std::move(e); }
   void clearError() { error_.clear(); }
+  // The text of the statement that failed last on this connection (for a unit of work's
+  // report of its first failure).
+  void noteFailedStatement(std::string_view sql) { failedStatement_.assign(sql); }
+  const std::string& lastFailedStatement() const { return failedStatement_; }
 
   // Statements sent over this connection since it was made (round trips, for benchmarks).
   unsigned long long statementCount() const { return statements_; }
@@ -104,6 +108,7 @@ class Connection {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   DbError error_;
+  std::string failedStatement_;
   bool inTransaction_ = false;
   bool transactionLost_ = false;
   bool declined_ = false;

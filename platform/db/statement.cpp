@@ -60,6 +60,7 @@ void Statement::releaseHandle() {
 bool Statement::check(short rc, const char* what) {
   if (detail::gate(rc, SQL_HANDLE_STMT, static_cast<SQLHSTMT>(handle_), what, error_)) return true;
   connection_.setError(error_);
+  connection_.noteFailedStatement(sql_);
   return false;
 }
 
@@ -67,6 +68,7 @@ bool Statement::ensureHandle() {
   if (handle_) return true;
   if (!connection_.ensureConnected()) {
     error_ = connection_.lastError();
+    connection_.noteFailedStatement(sql_);
     return false;
   }
   SQLHSTMT h = SQL_NULL_HSTMT;
@@ -119,6 +121,7 @@ bool Statement::execute(const std::vector<Param>& params) {
     DbError lost = error_;
     if (!connection_.recover(lost, safeToRepeat(sent))) {
       error_ = connection_.lastError().failed() ? connection_.lastError() : lost;
+      connection_.noteFailedStatement(sql_);
       return false;
     }
   }

@@ -383,6 +383,30 @@ Outcome FileAccess::tryValidateRecord() {
   return level::Benign;
 }
 
+// A primary key of one field declared "no empty" must name every row: a row whose key
+// is blank or zero would be left out of every read by that key (and a second one would
+// clash with it unseen). Keys the database numbers are filled in by the insert itself.
+int FileAccess::refuseEmptyKey(bool show) {
+  for (const auto& k : meta_.keys) {
+    // One field: a code or a number (a key of several fields may leave some blank).
+    if (k.kind != KeyKind::Primary || !k.noEmpty || k.autoNumber != 0 || k.components.size() != 1) continue;
+    bool empty = true;
+    for (const auto& c : k.components) {
+      const auto& f = meta_.fields[c.field];
+      if (f.autoinc || !fieldEmpty(buffer_, f)) empty = false;
+    }
+    if (!empty) continue;
+    errorCode_ = errcode::FieldRule;
+    auto* e = errors();
+    e->setFile(meta_.label);
+    e->setField(std::string(meta_.prefix) + ":" + meta_.fields[k.components.front().field].name);
+    e->setKey(k.messageName);
+    if (show) return e->throwMessage(Msg::EmptyKey);
+    return level::Notify;
+  }
+  return level::Benign;
+}
+
 int FileAccess::checkUniqueKeys(bool show, bool excludeSelf) {
   for (const auto& k : meta_.keys) {
     if (!uniqueCheckedByAccessLayer(meta_, k)) continue;
@@ -433,6 +457,7 @@ int FileAccess::doInsert(bool validate, bool show, int serverField, std::string_
     if (rc != level::Benign) return level::Notify;
   }
   if (autoIncAdded_) return doUpdate(show);  // the primed row exists already
+  if (int rc = refuseEmptyKey(show); rc != level::Benign) return rc;
   if (int rc = refuseInvalidText(true, show); rc != level::Benign) return rc;
   if (int rc = checkUniqueKeys(show, false); rc != level::Benign) return rc;
   std::vector<bool> skip(meta_.fields.size(), false);

@@ -139,6 +139,7 @@ class FileAccess {
   int driverFail(const db::DbError& e, bool show);
   int doFetch(KeyId key, bool show);
   int refuseInvalidText(bool inserting, bool show);
+  int refuseEmptyKey(bool show);
   int doInsert(bool validate, bool show, int serverField = -1, std::string_view expression = {});
   int doUpdate(bool show);
   int doDelete(bool show);

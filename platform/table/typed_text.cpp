@@ -50,7 +50,8 @@ std::optional<std::string> readTypedNumber(ValueKind kind, const ValueLimits& li
   }
   std::optional<Decimal> d;
   try {
-    d = deformatNumber(typed, pic);
+    // A whole number keeps what was typed after the point, so a fraction is refused.
+    d = kind == ValueKind::Integer ? deformatNumberAsTyped(typed, pic) : deformatNumber(typed, pic);
   } catch (const std::exception&) {
     d.reset();
   }

@@ -291,17 +291,7 @@ int WindowManager::takeFieldEvent(const Event& e) {
   Control* c = e.control > 0 ? &window_.control(e.control) : nullptr;
   switch (e.kind) {
     case EventKind::Accepted:
-      if (e.hasValue) {
-        std::string why;
-        if (!window_.setValue(*c, e.value, &why)) {
-          // Text that the picture cannot read or the field cannot hold: the operator is
-          // told why, the variable keeps its value and the control shows it again.
-          window_.display(*c);
-          message(why, "Invalid Entry", Icon::Exclamation);
-          select(*c);
-          return Level::Notify;
-        }
-      }
+      if (e.hasValue && !retype(*c, e.value)) return Level::Notify;
       return takeAccepted(*c);
     case EventKind::NewSelection:
       return takeNewSelection(*c, e);
@@ -312,6 +302,26 @@ int WindowManager::takeFieldEvent(const Event& e) {
     default:
       return Level::Benign;
   }
+}
+
+int WindowManager::refuseEntry(Control& c, const std::string& why) {
+  window_.display(c);
+  message(why, "Invalid Entry", Icon::Exclamation);
+  select(c);
+  return Level::Notify;
+}
+
+int WindowManager::refuseBlank(Control& c) {
+  return refuseEntry(c, window_.label(c) + " cannot be left blank.");
+}
+
+bool WindowManager::retype(Control& c, std::string_view text) {
+  std::string why;
+  if (window_.setValue(c, text, &why)) return true;
+  // Text that the picture cannot read or the field cannot hold: the operator is told
+  // why, the variable keeps its value and the control shows it again.
+  refuseEntry(c, why);
+  return false;
 }
 
 int WindowManager::takeAccepted(Control& c) {
@@ -439,9 +449,7 @@ bool WindowManager::acceptAll() {
     if (!window_.update(c, &why)) {
       // A refused OK always says why.
       acceptingAll_ = false;
-      window_.display(c);
-      message(why, "Invalid Entry", Icon::Exclamation);
-      select(c);
+      refuseEntry(c, why);
       return false;
     }
     if (takeAccepted(c) != Level::Benign) {

@@ -59,6 +59,15 @@ class WindowManager {
   void closeWindow(int response = 0);
   void select(Control& c) { window_.focus = c.id; }
   void selectFirstField();
+  // Refuses what the control holds: the operator is told `why` ("Invalid Entry"), the
+  // control shows its variable again and keeps the focus. Always Level::Notify.
+  int refuseEntry(Control& c, const std::string& why);
+  // A blank entry that must be filled in, refused with its label.
+  int refuseBlank(Control& c);
+  // Puts text the window's own code made of what was typed (capitals, a chosen code)
+  // into the control, as though typed: a value the field cannot take is refused as a
+  // typed one is. False when refused.
+  bool retype(Control& c, std::string_view text);
 
   // Buttons the manager itself handles: OK runs the completion pass, Cancel asks to
   // close as cancelled. Null (the default) when the window has none.

@@ -85,6 +85,45 @@ TEST_F(Listings, DriverLogGroupsDaysUnderTheDriverValidOnTheDay) {
   EXPECT_EQ(text.find("20-12-26"), std::string::npos);
 }
 
+// "Select Only Drivers Paid Hourly" keeps the days on which the driver row valid on the
+// day is paid by the hour: number 7 was hourly Olga until 30 November, then Pete on
+// commission, so only Olga's day of number 7 stays; a day of a number without any
+// driver row goes too.
+TEST_F(Listings, DriverLogHourlyOnlyKeepsTheDaysOfHourlyDriverRows) {
+  exec(
+      "INSERT INTO drivfile (DRIVER_CODE, NAME, PAY_CODE, PAY_RATE, START_DATE, END_DATE) VALUES "
+      "(7, 'Olga Old', 'H', 20.00, '2020-01-01', '2026-11-30'), (7, 'Pete New', 'C', 0, '2026-12-01', NULL), "
+      "(8, 'Quin Hourly', 'H', 30.00, '2020-01-01', NULL), (6, 'Sam Salary', 'W', 0, '2020-01-01', NULL), "
+      "(5, 'Hana Later', 'H', 25.00, '2026-12-05', NULL)");
+  exec(
+      "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, LOG_ON, LOG_OFF, TIME_NOT_WORKING, CHANNEL_NUM) VALUES "
+      "(7, '2026-11-29', '08:00', '12:00', NULL, 1), (7, '2026-12-02', '08:00', '17:00', '01:00', 1), "
+      "(8, '2026-12-03', '07:30', '15:30', '00:30', 2), (6, '2026-12-03', '08:00', '16:00', NULL, 1), "
+      "(5, '2026-12-02', '08:00', '10:00', NULL, 1), (5, '2026-12-06', '08:00', '10:00', NULL, 1), "
+      "(9, '2026-12-04', '07:00', '08:00', NULL, 0)");
+  auto out =
+      run(&PRINTDRIVERLOGSEL,
+          {{"FR_DRIVER", "1"}, {"TO_DRIVER", "9"}, {"FR_DATE", "01/11/2026"}, {"TO_DATE", "10/12/2026"}},
+          {"HOURLY_DRIVERS_ONLY"});
+  const std::string text = out.text();
+  const struct {
+    const char* line;
+    bool kept;
+  } days[] = {
+      {"29-11-26 | 08:00 | 12:00 | 04:00 | 20.00 | 80.00 | 1", true},           // Olga, hourly on the day
+      {"02-12-26 | 08:00 | 17:00", false},                                      // Pete's day under number 7
+      {"03-12-26 | 07:30 | 15:30 | 00:30 | 07:30 | 30.00 | 225.00 | 2", true},  // Quin
+      {"03-12-26 | 08:00 | 16:00", false},                                      // Sam, on wages
+      {"02-12-26 | 08:00 | 10:00", false},                                      // Hana before her start
+      {"06-12-26 | 08:00 | 10:00 | 02:00 | 25.00 | 50.00 | 1", true},           // Hana from her start
+      {"04-12-26", false},                                                      // a number without a driver
+  };
+  for (const auto& d : days)
+    EXPECT_EQ(text.find(d.line) != std::string::npos, d.kept) << d.line << "\n" << text;
+  EXPECT_EQ(test::countOf(text, "Driver Total"), 3) << text;
+  EXPECT_NE(text.find("Report Totals | 355.00"), std::string::npos) << text;
+}
+
 TEST_F(Listings, DriverFileFullDetailsNeedTheirRight) {
   exec(
       "INSERT INTO drivfile (DRIVER_CODE, NAME, PHONE, LICENCE_NO, DOB, START_DATE, END_DATE) VALUES "

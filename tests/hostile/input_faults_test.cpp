@@ -159,6 +159,19 @@ TEST(InputFaults, AWholeNumberOutOfRangeIsRefusedWithItsRangeBeforeAnythingIsSto
   EXPECT_EQ(v.items, 5);
 }
 
+// A fraction typed into a whole number is refused, never rounded into another number
+// (12.5 once became 13).
+TEST(InputFaults, AFractionInAWholeNumberIsRefusedNotRounded) {
+  FormVars v;
+  ScriptedEventSource s;
+  for (const char* typed : {"12.5", "0.4", "-1.5"})
+    s.type("Items", typed).answer("Items/Parcels must be a whole number from -32768 to 32767.", Button::Ok);
+  s.type("Items", "12.0").press("OK");  // nothing after the point: a whole number
+  EXPECT_EQ(runForm(s, v), response::Completed);
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_EQ(v.items, 12);
+}
+
 TEST(InputFaults, AnExceptionOfAProcedureIsReportedAndTheWindowGoesOn) {
   FormVars v;
   ScriptedEventSource s;

@@ -4,6 +4,7 @@
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/procedure_registry.h"
 #include "tests/jobs_booking/window_test_support.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -142,6 +143,21 @@ TEST_F(JobFormLinks, SubRecordButtonsOpenTheirWindows) {
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(s.titles(), (std::vector<std::string>{"Changing a Job Record", c.title}));
   }
+}
+
+// "External Carrier Details" opens the carrier invoices (kept by the back-office library,
+// found by its name) for the job on show, with the form's screen taken in first.
+TEST_F(JobFormLinks, ExternalCarrierDetailsOpensTheCarrierInvoicesOfTheJob) {
+  std::vector<std::string> asked;
+  registerProcedure("BROWSEINV_CARRINV", [&asked](const std::string& job) { asked.push_back(job); });
+  script.expectWindow("Changing a Job Record")
+      .check([](Window& w) { EXPECT_TRUE(w["CarrierDetails"].usable()); })
+      .press("CarrierDetails")
+      .press("&Cancel");
+  changeJob();
+  unregisterProcedure("BROWSEINV_CARRINV");
+  expectCleanRun();
+  EXPECT_EQ(asked, (std::vector<std::string>{"5001"}));
 }
 
 TEST_F(JobFormLinks, NotesPickersOpenTheAddressAndMessageWindows) {

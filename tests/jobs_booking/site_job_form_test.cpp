@@ -285,3 +285,91 @@ TEST_F(SiteJobForm, ClientChecksOfTheSiteEdition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The short form asks for its own rights: "Access" opens it, "Delete Pack ID" enables the
+// pack IDs' Delete (disabled, not hidden, without it); the cost shows to everyone; Ctrl+F8
+// edits its two names.
+TEST_F(SiteJobForm, ShortFormAsksForItsAccessAndPackDeletionRights) {
+  TestRights rights;
+  putJob(7400, [](auto&) {});
+  for (const std::uint32_t mask : {1u, 3u}) {
+    SCOPED_TRACE(mask);
+    rights.edited.clear();
+    rights.set("UpdateINVzenta_short", mask);
+    script.expectWindow("Changing a Job Record")
+        .check([mask](Window& w) {
+          EXPECT_EQ(w["PackDelete"].disabled, mask == 1u);
+          EXPECT_FALSE(w["PackDelete"].hidden);
+          EXPECT_FALSE(w["PackAdd"].disabled);
+          EXPECT_FALSE(w["INV:INV_COST"].hidden);
+        })
+        .key(Key::CtrlF8)
+        .check([&](Window&) {
+          ASSERT_EQ(rights.edited.size(), 1u);
+          EXPECT_EQ(rights.edited[0], "UpdateINVzenta_short " + rightNameList({"Access", "Delete Pack ID"}));
+        })
+        .press("&Cancel");
+    loadJob(7400);
+    GLOBALREQUEST = request::Change;
+    UpdateINVzenta_short();
+    expectCleanRun();
+  }
+  rights.set("UpdateINVzenta_short", 2u);  // no "Access"
+  script.answer("AccessRestricted", Button::Ok);
+  GLOBALREQUEST = request::Change;
+  UpdateINVzenta_short();
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_TRUE(script.finished());
+}
+
+TEST_F(SiteJobForm, ShortFormOkSavesCancelKeepsAndDeleteCancelsTheJob) {
+  putJob(7500, [](auto& j) { j.REFERENCE = "R1"; });
+  // OK writes the change.
+  script.expectWindow("Changing a Job Record").type("INV:CUSTOM_ARRIVAL_TIME", "09:30").press("&OK");
+  loadJob(7500);
+  GLOBALREQUEST = request::Change;
+  UpdateINVzenta_short();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(text("SELECT TIME_FORMAT(CUSTOM_ARRIVAL_TIME, '%H:%i') FROM inv WHERE JOB_NO = 7500"), "09:30");
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(ACTION) FROM inv_triggers WHERE JOB_NO = 7500"), "CustomsIn");
+
+  // Cancel on a change writes nothing.
+  script.expectWindow("Changing a Job Record").type("INV:CUSTOM_ARRIVAL_TIME", "11:00").press("&Cancel");
+  loadJob(7500);
+  GLOBALREQUEST = request::Change;
+  UpdateINVzenta_short();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(text("SELECT TIME_FORMAT(CUSTOM_ARRIVAL_TIME, '%H:%i') FROM inv WHERE JOB_NO = 7500"), "09:30");
+
+  // Cancel on a new job gives its number back.
+  script.expectWindow("Adding a Job Record")
+      .check([](Window&) { EXPECT_EQ(INV.JOB_NO, 7001u); })
+      .press("&Cancel")
+      .answer("You have decided not to create the job", Button::Ok);
+  GLOBALREQUEST = request::Insert;
+  UpdateINVzenta_short();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', COUNTER_NAME, UNUSED_NUMBER) FROM unused_num_pool"), "INV/7001");
+
+  // Delete cancels the job with its reason; the window never opens.
+  script.expectWindow("Job Cancellation Reason")
+      .type("CANCELLATION_REASON", "not needed")
+      .press("OK")
+      .answer("Job has been cancelled.", Button::Ok);
+  loadJob(7500);
+  GLOBALREQUEST = request::Delete;
+  UpdateINVzenta_short();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(text("SELECT REASON_FOR_CANCELLATION FROM inv_can WHERE JOB_NO = 7500"), "not needed");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 7500"), 0);
+  EXPECT_EQ(script.titles(), (std::vector<std::string>{"Changing a Job Record", "Changing a Job Record",
+                                                       "Adding a Job Record", "Job Cancellation Reason"}));
+}
+
+}  // namespace

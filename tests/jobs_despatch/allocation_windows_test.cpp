@@ -172,18 +172,18 @@ TEST_F(AllocationTest, RefusedOrAbandonedAllocationsWriteNothing) {
   putOpenJob(500, kDay);
   const std::string untouched = job(500);
 
-  // Driver 7 is already on the job: the line is refused and nothing stays.
+  // Driver 7 is already on the job: the line is refused, the despatcher told why (trying
+  // again cannot help), and nothing stays.
   logOn(7, kDay);
   putDriverLine(500, 7);
   const auto said = script.messages().size();
   script.expectWindow("Allocate Job to Driver")
       .type("DRIVER_NUMBER", "7")
       .press("&OK")
-      .answer("Job could not be allocated to driver as update failed. Please try again.", Button::Ok)
-      .answer("Some records could not be updated. Allocation has failed. Please try again.", Button::Ok);
+      .answer("Driver 7 is already allocated to job 500. The job was not allocated again.", Button::Ok);
   AllocateJob(500);
   expectCleanRun();
-  EXPECT_EQ(messagesSince(script, said).size(), 2u);
+  EXPECT_EQ(messagesSince(script, said).size(), 1u);
   EXPECT_EQ(job(500), untouched);
   EXPECT_EQ(shares(500), "7=0.00");
   EXPECT_TRUE(deviceRows().empty());
@@ -285,7 +285,8 @@ TEST_F(AllocationTest, PreAllocatedJobsGoTogetherOrNotAtAll) {
   EXPECT_EQ(shares(500), "7=90.00");
   EXPECT_EQ(deviceRows(), V{"7/JOB/N/500/" + today.toSql() + "/08:30:00.00/UNIT7/Job not sent/TESTER/"});
 
-  // One refused line undoes the whole run.
+  // A job the driver is on already is despatched without a second line or device row,
+  // and the despatcher is told why; the rest of the run goes through.
   runOk("DELETE FROM mdtxout");
   logOn(7, today + 3);
   putOpenJob(503, today, 7);
@@ -293,14 +294,18 @@ TEST_F(AllocationTest, PreAllocatedJobsGoTogetherOrNotAtAll) {
   script.expectWindow("Allocate Pre-Allocated  Jobs to Driver")
       .type("DRIVER_NUMBER", "7")
       .press("&OK")
-      .answer("Job could not be allocated to driver as update failed. Please try again.", Button::Ok)
-      .answer("Some records could not be updated. Allocation has failed. Please try again.", Button::Ok);
+      .answer("Driver 7 is already allocated to job 503. The job was not allocated again.", Button::Ok);
   AllocatePreAllocated();
   expectCleanRun();
-  EXPECT_EQ(job(501), "-/-/7/12.50");
-  EXPECT_EQ(job(503), "-/-/7/12.50");
-  EXPECT_EQ(shares(501), "");
-  EXPECT_TRUE(deviceRows().empty());
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', JOB_NO, PRE_ALLOCATED_DRIVER, DATE_DESPATCHED IS NOT NULL) FROM inv "
+                 "WHERE JOB_NO IN (501, 503) ORDER BY JOB_NO"),
+            "501/0/1");
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', JOB_NO, PRE_ALLOCATED_DRIVER, DATE_DESPATCHED IS NOT NULL) FROM inv "
+                 "WHERE JOB_NO = 503"),
+            "503/0/1");
+  EXPECT_EQ(shares(501), "7=90.00");
+  EXPECT_EQ(shares(503), "7=0.00");  // its one line, untouched
+  EXPECT_EQ(deviceRows().size(), 1u);
 }
 
 }  // namespace

@@ -190,6 +190,32 @@ TEST_F(JobActionTest, UnallocationClearsTheJobOnlyWhenItsLastDriverGoes) {
   }
 }
 
+// The driver's device row is written in the un-allocation's transaction: when the
+// device queue refuses it, the driver stays on the job (and on the device) and no audit
+// row tells of a change that did not happen.
+TEST_F(JobActionTest, UnallocationWhoseDeviceRowIsRefusedKeepsTheDriverOnTheJob) {
+  GLO.MDT_SYSTEM = "Y";
+  putDevicedDriver(7, "Y");
+  putDespatchedJob();
+  putDriverLine(500, 7);
+  putDriverLine(500, 8);
+  runOk(
+      "CREATE TRIGGER refuse_device_rows BEFORE INSERT ON mdtxout FOR EACH ROW "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the device queue is closed'");
+  selectLine(500, 7);
+  script.expectWindow("Un-Allocate Job from Driver")
+      .press("&OK")
+      .answer("Job could not be removerd from driver as update failed. Please try again.", Button::Ok);
+  UnAllocateJob();
+  runOk("DROP TRIGGER refuse_device_rows");
+  expectCleanRun();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 500 AND DRIVER_CODE = 7"), 1);
+  EXPECT_EQ(shares(), "7=0.00,8=0.00");
+  EXPECT_EQ(jobTimes(), kAllTimes);
+  EXPECT_EQ(audits(), "");
+  EXPECT_TRUE(deviceRows().empty());
+}
+
 TEST_F(JobActionTest, CancellingTheUnallocationWritesNothing) {
   putDevicedDriver(7, "Y");
   putDespatchedJob();
@@ -264,8 +290,6 @@ TEST_F(HandOverTest, EachOptionResetsItsTimesAddsTheDriverAndTellsTheDevices) {
 }
 
 TEST_F(HandOverTest, RefusalsAndFailuresLeaveTheJobAsItWas) {
-  const char* const rolledBack =
-      "Some records could not be updated. Transaction has failed. Please try again.";
   struct Case {
     const char* name;
     std::int16_t newDriver;
@@ -276,9 +300,9 @@ TEST_F(HandOverTest, RefusalsAndFailuresLeaveTheJobAsItWas) {
        {"Driver is not logged on for the job date. Job will not be allocated to driver. Create driver log "
         "record "
         "and try again."}},
-      {"the new driver is already on the job",
+      {"the new driver is already on the job: told why, as trying again cannot help",
        7,
-       {"Job could not be allocated to driver as update failed. Please try again.", rolledBack}},
+       {"Driver 7 is already allocated to job 500. The job was not allocated again."}},
       {"no new driver", 0, {}},
   };
   for (const auto& c : cases) {

@@ -58,10 +58,14 @@ TEST_F(RevenueTest, SharesFollowPercentagesAndSplitTheRestEqually) {
   } cases[] = {
       {"no driver lines: nothing written", "100.00", {}, ""},
       {"one line takes everything, whatever its percentage", "100.00", {{7, "", "25"}}, "100.00"},
-      {"equal thirds do not add up",
+      {"equal thirds add up: the first line read takes the cent left over",
        "100.00",
        {{7, "", "0"}, {8, "", "0"}, {9, "", "0"}},
-       "33.33,33.33,33.33"},
+       "33.34,33.33,33.33"},
+      {"the cent left over goes to the share that lost most in rounding",
+       "100.00",
+       {{7, "", "33.33"}, {8, "", "0"}, {9, "", "0"}},
+       "33.33,33.34,33.33"},
       {"percentages first, the rest shared",
        "200.00",
        {{7, "", "50"}, {8, "", "30"}, {9, "", "0"}, {10, "", "0"}},
@@ -75,7 +79,7 @@ TEST_F(RevenueTest, SharesFollowPercentagesAndSplitTheRestEqually) {
        {{7, "", "60"}, {8, "", "30"}},
        "60.00,30.00"},
       {"a negative charge", "-100.00", {{7, "", "25"}, {8, "", "0"}, {9, "", "0"}}, "-25.00,-37.50,-37.50"},
-      {"the rest is reduced by the unrounded share", "10.01", {{7, "", "50"}, {8, "", "0"}}, "5.01,5.01"},
+      {"the rest is reduced by the unrounded share", "10.01", {{7, "", "50"}, {8, "", "0"}}, "5.01,5.00"},
       {"two trucks of one driver keep their own shares",
        "100.00",
        {{7, "T1", "40"}, {7, "T2", "0"}, {8, "", "0"}},
@@ -88,6 +92,25 @@ TEST_F(RevenueTest, SharesFollowPercentagesAndSplitTheRestEqually) {
     for (const auto& l : c.lines) putLine(jobNo, l);
     EXPECT_TRUE(booking::splitJobRevenue(jobNo, dec(c.amount)));
     EXPECT_EQ(shares(jobNo), c.expected);
+  }
+}
+
+// The shares of a job always add up to its charge to the cent, however many drivers
+// share it and whatever their percentages (a busy day's charges and crews).
+TEST_F(RevenueTest, SharesAlwaysAddUpToTheCharge) {
+  const char* amounts[] = {"0.01", "0.05", "1.00", "10.00", "99.99", "100.00", "123.45", "1000.01", "-77.77"};
+  std::uint32_t jobNo = 700;
+  for (const char* amount : amounts) {
+    for (int drivers = 2; drivers <= 7; ++drivers) {
+      for (const char* fixed : {"0", "12.5", "33.33"}) {
+        ++jobNo;
+        SCOPED_TRACE(std::string(amount) + " over " + std::to_string(drivers) + ", first at " + fixed);
+        for (int d = 0; d < drivers; ++d)
+          putLine(jobNo, {static_cast<std::int16_t>(7 + d), "", d == 0 ? fixed : "0"});
+        ASSERT_TRUE(booking::splitJobRevenue(jobNo, dec(amount)));
+        EXPECT_EQ(text("SELECT SUM(JOB_REVENUE) FROM inv_driv WHERE JOB_NO = ?", {jobNo}), amount);
+      }
+    }
   }
 }
 

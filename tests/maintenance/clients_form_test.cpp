@@ -96,6 +96,26 @@ TEST_F(ClientForm, ClientCodeTakesCapitalsDigitsDashAndUnderscoreOnly) {
   EXPECT_EQ(test::column("SELECT COUNT(*) FROM custfile"), (V{"1"}));
 }
 
+// OK on a new client with a refused or empty code stops with the field's message: no
+// client is ever stored under an empty code.
+TEST_F(ClientForm, ARefusedOrEmptyNewCodeIsNeverSaved) {
+  for (const char* code : {"Abc", "AB C", ""}) {
+    SCOPED_TRACE(std::string("code '") + code + "'");
+    ScriptedEventSource s;
+    s.expectWindow("Adding a Client Record");
+    if (*code) s.type("CST:CLIENT_CODE", code).answer("Warning", Button::Ok);
+    s.type("CST:NAME", "Newco");
+    s.press("&OK")
+        .answer("Client Code", Button::Ok)
+        .check([](Window& w) { EXPECT_EQ(w.focus, w["CST:CLIENT_CODE"].id); })
+        .press("&Cancel")
+        .answer("Save Record", Button::No);
+    run(s, request::Insert);
+    EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+    EXPECT_EQ(test::column("SELECT CLIENT_CODE FROM custfile"), (V{"ACME"}));
+  }
+}
+
 TEST_F(ClientForm, SavedChangeClearsLocalFuelRatesCopiesTheAddressAndIsAudited) {
   test::SentRefreshLists sent;
   script.expectWindow("Changing a Client Record")

@@ -384,3 +384,38 @@ TEST_F(DriverForm, ASaveAfterDriverLookUpsInThePayTabsChangesOnlyTheFormsDriver)
 }
 
 }  // namespace
+
+namespace {
+
+// A new driver's number must be a whole number from 1 up: a refused number stops OK with
+// the field's message, and nothing is stored under 0 or a rounded number.
+TEST_F(DriverForm, ARefusedNewDriverNumberIsNeverSaved) {
+  struct Case {
+    const char* typed;
+    bool refusedAsTyped;  // a fraction never reaches the field
+  };
+  for (const Case c : {Case{"-1", false}, Case{"0", false}, Case{"12.5", true}, Case{"", false}}) {
+    SCOPED_TRACE(std::string("typed '") + c.typed + "'");
+    ScriptedEventSource s;
+    s.expectWindow("Adding a Driver Record").type("DRV:DRIVER_CODE", c.typed);
+    if (c.refusedAsTyped) s.answer("Driver Number must be a whole number", Button::Ok);
+    s.type("DRV:NAME", "New Driver")
+        .press("&OK")
+        .answer("Driver Number", Button::Ok)
+        .check([](Window& w) { EXPECT_EQ(w.focus, w["DRV:DRIVER_CODE"].id); })
+        .press("&Cancel")
+        .answer("Save Record", Button::No);
+    setEventSource(&s);
+    ASSERT_EQ(ACCESS_DRIVFILE.open(), 0);
+    ASSERT_EQ(ACCESS_DRIVFILE.primeRecord(), 0);
+    GLOBALREQUEST = request::Insert;
+    UpdateDRIVFILE();
+    ACCESS_DRIVFILE.close();
+    setEventSource(&script);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(stored("SELECT DRIVER_CODE FROM drivfile ORDER BY DRIVER_CODE"), (V{"7", "8"}));
+  }
+}
+
+}  // namespace

@@ -89,7 +89,8 @@ TEST_F(Addresses, LookUpsCapitalsAndCodesPerClient) {
         EXPECT_EQ(clip(w["PUD:LOC"].value), "NOWHERE");
       })
       .type("PUD:LOC", "")
-      .press("OK")  // the address code is required
+      .press("OK")  // the address code is required, and the operator is told so
+      .answer("cannot be left blank.", Button::Ok)
       .check([](Window& w) { EXPECT_EQ(w.focus, w["PUD:CODE"].id); })
       .type("PUD:CODE", "HOME")
       .press("OK")

@@ -97,7 +97,8 @@ TEST_F(TimeZones, FormsAndCloseAppliesTheDueChanges) {
       .press("&Select")
       .expectWindow("Record Will Be Added  (New)")
       .type("TZS:OFFSET", "600")
-      .press("OK")  // no change date: not saved
+      .press("OK")  // no change date: not saved, and the operator is told why
+      .answer("Change Date cannot be left blank.", Button::Ok)
       .check([](Window& w) { EXPECT_EQ(w.focus, w["TZS:CHANGE_DATE"].id); })
       .type("TZS:CHANGE_DATE", "01/02/2030")
       .type("TZS:CHANGE_TIME", "03:30")

@@ -188,7 +188,8 @@ TEST_F(WebUsers, NewUsersTakeTheNextNumberAndACancelledOneLeavesNoLines) {
       .press("&Cancel")  // the user as primed: no question
       .press("&Add")
       .check([](Window& w) { EXPECT_EQ(shown(w, "WU:USER_ID"), "501"); })  // 500 is used up
-      .press("&OK")  // company code and login id are required
+      .press("&OK")  // company code and login id are required, and the operator is told so
+      .answer("cannot be left blank.", Button::Ok)
       .check([](Window& w) { EXPECT_EQ(w.focus, w["WU:COMPANY_CODE"].id); })
       .type("WU:COMPANY_CODE", "ACME")
       .type("WU:LOGIN_ID", "ANN")

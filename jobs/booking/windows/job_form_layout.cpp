@@ -19,8 +19,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   ui::FormFields client(w, ACCESS_CUSTFILE, CUSTFILE);
   f.entry(&R::JOB_NO, "@n13", "Job Number").readOnly = true;
   f.entry(&R::BOOKED_VIA, "@s1").readOnly = true;
-  // A later subsystem owns the carrier invoices window.
-  w.button("CarrierDetails", "External Carrier Details").disabled = true;
+  w.button("CarrierDetails", "External Carrier Details");
   w.button("EmailAddress", "Email Address");
   w.button("ExternalDocuments", "External Documents").tip =
       "Display documents whose name begins with the Job Number.|You can also select and attach documents to "

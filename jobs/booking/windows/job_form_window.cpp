@@ -59,7 +59,11 @@ int JobFormWindow::cancel() {
   state.closeAllowed = true;
   if (state.request == Request::Insert) {
     tell(notCreated_, "Warning");
-    giveUpNewJob(INV.JOB_NO);
+    // A number that cannot be given back now is not handed out again: say so.
+    if (const db::Outcome given = giveUpNewJob(INV.JOB_NO); !given)
+      tell("Job number " + std::to_string(INV.JOB_NO) + " could not be given back for the next job.|" +
+               given.message,
+           given.caption);
   }
   closeWindow(response::Cancelled);
   return Level::Notify;

@@ -30,6 +30,7 @@
 #include "platform/table/field_value.h"
 #include "platform/ui/patterns/field_history.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/procedure_registry.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
@@ -153,6 +154,11 @@ class JobForm : public JobFormWindow {
     } else if (n == "ViewAudit") {
       window().updateAll();
       VIEWINVAUDIT(INV.JOB_NO);
+    } else if (n == "CarrierDetails") {
+      // The back-office library keeps the carrier invoices; it is opened by its name.
+      window().updateAll();
+      if (!callProcedure("BROWSEINV_CARRINV", std::to_string(INV.JOB_NO)))
+        tell("The carrier invoices are not part of this program.", "Information");
     } else if (n == "EmailAddress") {
       window().updateAll();
       Get_INV_email_address();

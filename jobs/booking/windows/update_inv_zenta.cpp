@@ -54,8 +54,11 @@ namespace {
 
 constexpr const char* kSiteRefreshList =
     "|INV|INV_DETAIL|INV_DRIV|INV_PACKID|INV_DETAIL|INV_DRIV|INV_PACKID|SERVTYPE|CUSTOMSF|";
+// The full form's rights: "Access", "Costing Information", "Delete Pack ID"; the short
+// form's: "Access", "Delete Pack ID".
 constexpr int kCostingRight = 1;
 constexpr int kDeletePackRight = 2;
+constexpr int kShortDeletePackRight = 1;
 
 const std::vector<std::string> kXrefPrefixes = {"AE", "AI", "AT", "BJ", "CJ", "DC", "DD", "DE", "DJ", "DP",
                                                 "DS", "JC", "JS", "LE", "LI", "LU", "LT", "LW", "MF", "MI",
@@ -79,14 +82,15 @@ struct SiteControls {
 
 class SiteJobForm : public JobFormWindow {
  public:
-  // The short form shows no drivers, audit, partner values or extra charges and asks
-  // for no rights.
+  // The short form shows no drivers, audit, partner values or extra charges, and has no
+  // costing right of its own.
   SiteJobForm(Window& w, SiteControls& c, bool shortForm)
       : JobFormWindow(shortForm ? "UpdateINVzenta_short" : "UpdateINVzenta", w, kSiteRefreshList,
                       "You have decided not to create the job. No details of this job were ever recorded in "
                       "the database."),
         c_(c) {
-    if (!shortForm) protect(rightNameList({"Access", "Costing Information", "Delete Pack ID"}));
+    protect(shortForm ? rightNameList({"Access", "Delete Pack ID"})
+                      : rightNameList({"Access", "Costing Information", "Delete Pack ID"}));
   }
 
   std::string xrefPre, xrefPost, trucksMsg;
@@ -469,9 +473,11 @@ void declareListsAndCharges(Window& w, SiteControls& c, SiteJobForm& form, bool 
   f.group("CommentGroup", "Job Comment (prints on Invoice/Statement)", [&] { f.text(&R::COMMENT); });
   Control& autoCost = f.check(&R::MANUALLY_COSTED, "Auto Cost", "", "Y");
   Control& cost = f.entry(&R::INV_COST, "@n-10.2", "Job Cost");
-  form.restrictControl(kCostingRight, cost, true);
-  form.restrictControl(kCostingRight, *w.find("INV:INV_COST:Prompt"), true);
-  form.restrictControl(kCostingRight, autoCost, true);
+  if (!shortForm) {  // the short form shows the cost to every operator
+    form.restrictControl(kCostingRight, cost, true);
+    form.restrictControl(kCostingRight, *w.find("INV:INV_COST:Prompt"), true);
+    form.restrictControl(kCostingRight, autoCost, true);
+  }
   f.check(&R::QUOTED_JOB, "Auto Rate", "", "Y");
   w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge");
   w.entry("INV_CHG_EXFUEL", Binding::local(form.exFuel), "@n-10.2");
@@ -479,7 +485,7 @@ void declareListsAndCharges(Window& w, SiteControls& c, SiteJobForm& form, bool 
   f.entry(&R::GST_AMT, "@n-10.2", "GST charged", "this is NOT included in INV_CHG amount").readOnly = true;
   w.prompt("CLIENT_CHG:Prompt", "Client Charge");
   w.entry("CLIENT_CHG", Binding::local(form.clientChg), "@n$-13.2").readOnly = true;
-  form.restrictControl(kDeletePackRight, *c.packDelete, false);
+  form.restrictControl(shortForm ? kShortDeletePackRight : kDeletePackRight, *c.packDelete, false);
 }
 
 void declareButtons(Window& w, SiteControls& c, bool shortForm) {

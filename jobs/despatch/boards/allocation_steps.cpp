@@ -14,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
@@ -35,29 +36,47 @@ bool run(std::string_view sql, const std::vector<db::Param>& params) {
   return st.run(sql, params);
 }
 
+enum class LineAdd { Added, AlreadyOn, Failed };
+
 // Adds the driver line of `driver` to the job, unless the driver is on it already
 // (whatever the truck): the job would otherwise count that driver twice in its split.
-bool addDriverLine(std::uint32_t jobNo, std::int16_t driver, Date jobDate, const Decimal& revenue) {
+LineAdd addDriverLine(std::uint32_t jobNo, std::int16_t driver, Date jobDate, const Decimal& revenue) {
   db::Statement add;
-  return add.run(
-             "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE, JOB_REVENUE) SELECT ?, ?, ?, ? FROM DUAL "
-             "WHERE NOT EXISTS (SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
-             {jobNo, static_cast<int>(driver), dateParam(jobDate), revenue.toString(), jobNo,
-              static_cast<int>(driver)}) &&
-         add.rowsAffected() == 1;
+  if (!add.run(
+          "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE, JOB_REVENUE) SELECT ?, ?, ?, ? FROM DUAL "
+          "WHERE NOT EXISTS (SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
+          {jobNo, static_cast<int>(driver), dateParam(jobDate), revenue.toString(), jobNo,
+           static_cast<int>(driver)}))
+    return LineAdd::Failed;
+  return add.rowsAffected() == 1 ? LineAdd::Added : LineAdd::AlreadyOn;
 }
 
-// The steps of one allocation inside its transaction; returns the failures counted.
-int allocateInTransaction(std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
+// Trying again cannot help a driver who is on the job already: the operator is told why.
+void tellAlreadyOn(std::int16_t driver, std::uint32_t jobNo) {
+  message("Driver " + std::to_string(driver) + " is already allocated to job " + std::to_string(jobNo) +
+              ". The job was not allocated again.",
+          "Warning", Icon::Information);
+}
+
+// The steps of one allocation inside its work; returns the failures counted (a driver
+// already on the job is a refusal of the work, told at once).
+int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
   // The job is read again and held, so that its line, split and despatch agree with
   // what is stored now, and a job deleted meanwhile gets no driver line.
   if (ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}) != table::level::Benign ||
       ACCESS_INV.nextRow() != table::level::Benign)
     return 1;
   const Decimal manualCost = INV.INV_COST;
-  if (!addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
-    message(kLineRefused, "Warning", Icon::Information);
-    return 1;
+  switch (addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
+    case LineAdd::Added:
+      break;
+    case LineAdd::AlreadyOn:
+      tellAlreadyOn(driver, jobNo);
+      work.refuse("Warning", "already allocated");
+      return 0;
+    case LineAdd::Failed:
+      message(kLineRefused, "Warning", Icon::Information);
+      return 1;
   }
   int errors = 0;
   if (!booking::splitJobRevenue(jobNo, INV.INV_CHG)) ++errors;
@@ -74,12 +93,13 @@ int allocateInTransaction(std::uint32_t jobNo, std::int16_t driver, Date date, T
   return errors;
 }
 
-// Ends a run's transaction: commits when nothing failed, else rolls back and tells.
-bool finish(int errors) {
-  auto& c = db::Connection::forThread();
-  if (errors == 0 && c.commit()) return true;
-  if (c.inTransaction()) c.rollback();
-  message(kAllocationFailed, "Error", Icon::Error);
+// Ends a run's work: commits when nothing failed, else undoes it and tells (a refusal
+// was told already).
+bool finish(db::Work& work, int errors) {
+  const bool refused = errors == 0 && !work.failure().caption.empty() && !work.failure().error.failed();
+  if (errors != 0) work.step(false);
+  if (work.finish()) return true;
+  if (!refused) message(kAllocationFailed, "Error", Icon::Error);
   return false;
 }
 
@@ -103,9 +123,9 @@ DriverLogRead readDriverLog(std::int16_t driver, Date date) {
 }
 
 bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
-  auto& c = db::Connection::forThread();
-  if (!c.begin()) return finish(1);
-  return finish(allocateInTransaction(jobNo, driver, date, time));
+  db::Work work;
+  if (!work.ok()) return finish(work, 1);
+  return finish(work, allocateInTransaction(work, jobNo, driver, date, time));
 }
 
 bool markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
@@ -114,9 +134,9 @@ bool markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
 
 PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
   PreAllocatedRun result;
-  auto& c = db::Connection::forThread();
-  if (!c.begin()) {
-    finish(1);
+  db::Work work;
+  if (!work.ok()) {
+    finish(work, 1);
     return result;
   }
   int errors = 0;
@@ -153,16 +173,27 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
              "= ?",
              {secondsParam(time), dateParam(today), j.jobNo}))
       ++errors;
-    if (!addDriverLine(j.jobNo, driver, j.jobDate, j.charge)) {
-      ++errors;
-      message(kLineRefused, "Warning", Icon::Information);
-    } else if (!booking::splitJobRevenue(j.jobNo, j.charge)) {
-      ++errors;
+    const LineAdd line = addDriverLine(j.jobNo, driver, j.jobDate, j.charge);
+    switch (line) {
+      case LineAdd::Added:
+        if (!booking::splitJobRevenue(j.jobNo, j.charge)) ++errors;
+        break;
+      case LineAdd::AlreadyOn:
+        // The driver is on this job already (and its device has it): the job is
+        // despatched and its mark cleared, and the despatcher is told why no line came.
+        tellAlreadyOn(driver, j.jobNo);
+        break;
+      case LineAdd::Failed:
+        ++errors;
+        message(kLineRefused, "Warning", Icon::Information);
+        break;
     }
-    if (jobs::queueJobToDevice(driver, j.jobNo, j.jobDate, j.timeReady) == jobs::DeviceRow::Failed) ++errors;
+    if (line != LineAdd::AlreadyOn &&
+        jobs::queueJobToDevice(driver, j.jobNo, j.jobDate, j.timeReady) == jobs::DeviceRow::Failed)
+      ++errors;
     ++result.allocated;
   }
-  result.committed = finish(errors);
+  result.committed = finish(work, errors);
   if (!result.committed) result.allocated = 0;
   return result;
 }

@@ -13,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 
 namespace vok::despatch {
@@ -38,40 +39,44 @@ void audit(std::uint32_t jobNo, std::string label, std::string before, std::stri
 }  // namespace
 
 bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
-  auto& c = db::Connection::forThread();
-  const bool own = !c.inTransaction();
-  if (own && !c.begin()) return false;
-  auto fail = [&] {
-    if (own) c.rollback();
-    return false;
-  };
-  // The job's row is held while its drivers are counted, so two despatchers taking the
-  // last two drivers off at once cannot both leave the job despatched.
-  db::Statement job;
-  if (!run(job, "SELECT INV_CHG FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo})) return fail();
-  const bool jobFound = job.fetch();
-  if (job.failed()) return fail();
-  const Decimal charge = jobFound ? Decimal::parse(job.text(1).value_or("0")).value_or(Decimal()) : Decimal();
-  job.closeCursor();
+  return bool(db::runWork([&](db::Work& work) {
+    // The job's row is held while its drivers are counted, so two despatchers taking
+    // the last two drivers off at once cannot both leave the job despatched.
+    db::Statement job;
+    if (!work.step(run(job, "SELECT INV_CHG FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}))) return;
+    const bool jobFound = job.fetch();
+    if (!work.step(!job.failed())) return;
+    const Decimal charge =
+        jobFound ? Decimal::parse(job.text(1).value_or("0")).value_or(Decimal()) : Decimal();
+    job.closeCursor();
 
-  if (!run("DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?", {jobNo, static_cast<int>(driver)}))
-    return fail();
-  db::Statement left;
-  if (!run(left, "SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {jobNo}) || !left.fetch()) return fail();
-  const long long others = left.integer(1).value_or(0);
-  left.closeCursor();
-  if (others == 0) {
-    if (!run("UPDATE inv SET TIME_DESPATCHED = NULL, DATE_DESPATCHED = NULL, TIME_ACCEPTED = NULL, "
-             "DATE_ACCEPTED = NULL, TIME_PICKED_UP = NULL, DATE_PICKED_UP = NULL, DATE_DELIVERED = NULL, "
-             "TIME_DELIVERED = NULL, FR_DATE = NULL, FR_TIME = NULL, TO_DATE = NULL, TO_TIME = NULL, "
-             "POD_NAME = '' WHERE JOB_NO = ?",
-             {jobNo}) ||
-        !run("UPDATE inv_foj SET TO_DATE = NULL, TO_TIME = NULL, POD_NAME = '' WHERE JOB_NO = ?", {jobNo}))
-      return fail();
-  } else if (jobFound && !booking::splitJobRevenue(jobNo, charge)) {
-    return fail();
-  }
-  return !own || c.commit();
+    if (!work.run("DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
+                  {jobNo, static_cast<int>(driver)}))
+      return;
+    db::Statement left;
+    if (!work.step(run(left, "SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {jobNo}) && left.fetch()))
+      return;
+    const long long others = left.integer(1).value_or(0);
+    left.closeCursor();
+    if (others == 0) {
+      if (!work.run(
+              "UPDATE inv SET TIME_DESPATCHED = NULL, DATE_DESPATCHED = NULL, TIME_ACCEPTED = NULL, "
+              "DATE_ACCEPTED = NULL, TIME_PICKED_UP = NULL, DATE_PICKED_UP = NULL, DATE_DELIVERED = NULL, "
+              "TIME_DELIVERED = NULL, FR_DATE = NULL, FR_TIME = NULL, TO_DATE = NULL, TO_TIME = NULL, "
+              "POD_NAME = '' WHERE JOB_NO = ?",
+              {jobNo}) ||
+          !work.run("UPDATE inv_foj SET TO_DATE = NULL, TO_TIME = NULL, POD_NAME = '' WHERE JOB_NO = ?",
+                    {jobNo}))
+        return;
+    } else if (jobFound && !work.step(booking::splitJobRevenue(jobNo, charge))) {
+      return;
+    }
+    // The driver's device is told and the change audited in the same transaction: the
+    // device keeps the job only when nothing of the change was kept. The audit row is
+    // not counted (the un-allocation stands without it), as in the allocation.
+    if (!work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed)) return;
+    audit(jobNo, "Unallocate Driver from Job", "Driver: " + std::to_string(driver), "");
+  }));
 }
 
 HandOverKind handOverKindOf(std::string_view splitType) {
@@ -83,6 +88,9 @@ HandOverKind handOverKindOf(std::string_view splitType) {
 }
 
 namespace {
+
+// What the hand-over's steps return when the new driver is on the job already (told).
+constexpr int kAlreadyOnJob = -1;
 
 // Steps inside the hand-over's transaction; returns the count of failures.
 int handOverInTransaction(const HandOver& h, HandOverKind kind) {
@@ -122,18 +130,23 @@ int handOverInTransaction(const HandOver& h, HandOverKind kind) {
             "Warning", Icon::Exclamation);
     return 1;
   }
-  // A driver already on the job is refused like a failed insert: the job would
-  // otherwise count that driver twice in its revenue split.
+  // A driver already on the job is refused (the job would otherwise count that driver
+  // twice in its revenue split), and the despatcher is told why: trying again cannot help.
   db::Statement add;
   if (!run(add,
            "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) SELECT ?, ?, ? FROM DUAL WHERE NOT EXISTS "
            "(SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
            {h.jobNo, static_cast<int>(h.newDriver), dateParam(job.JOB_DATE), h.jobNo,
-            static_cast<int>(h.newDriver)}) ||
-      add.rowsAffected() != 1) {
+            static_cast<int>(h.newDriver)})) {
     message("Job could not be allocated to driver as update failed. Please try again.", "Warning",
             Icon::Information);
     return 1;
+  }
+  if (add.rowsAffected() != 1) {
+    message("Driver " + std::to_string(h.newDriver) + " is already allocated to job " +
+                std::to_string(h.jobNo) + ". The job was not allocated again.",
+            "Warning", Icon::Information);
+    return kAlreadyOnJob;
   }
   // The split joins the transaction; a failed split leaves shares that no longer fit the
   // drivers, so it is counted.
@@ -183,17 +196,18 @@ bool handJobToDriver(const HandOver& h) {
       return false;
     }
   }
-  auto& c = db::Connection::forThread();
+  db::Work work;
   int errors = 0;
-  if (!c.begin()) {
+  if (!work.ok()) {
     message("Error in INV update statement. Try again and if error persists then we have a problem.",
             "Warning", Icon::Exclamation);
     errors = 1;
   } else {
     errors = handOverInTransaction(h, handOverKindOf(h.splitType));
   }
-  if (errors == 0 && c.commit()) return true;
-  if (c.inTransaction()) c.rollback();
+  if (errors == kAlreadyOnJob) return false;  // the work is undone as it leaves scope
+  if (errors != 0) work.step(false);
+  if (work.finish()) return true;
   message("Some records could not be updated. Transaction has failed. Please try again.", "Error",
           Icon::Error);
   return false;

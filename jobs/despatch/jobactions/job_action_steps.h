@@ -14,9 +14,10 @@ namespace vok::despatch {
 // Takes `driver` off job `jobNo`. When no driver is left the job's despatch, acceptance,
 // pick-up and delivery dates and times, its from and to dates and times and its POD
 // name are cleared, and so are the legs' to dates, times and POD names; otherwise the
-// job's charge is split again over the drivers left. All of that is one transaction on
-// the job's row, so a job never stays despatched without a driver. False (nothing
-// changed) when it failed.
+// job's charge is split again over the drivers left. The driver's device row
+// ("UNALLOCATE") and the audit row are written too. All of that is one transaction on
+// the job's row, so a job never stays despatched without a driver, nor a driver's device
+// told of a change that was undone. False (nothing changed) when it failed.
 bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver);
 
 // The hand-over options of the window, compared without case.

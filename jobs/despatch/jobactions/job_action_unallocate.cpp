@@ -2,8 +2,6 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/drivlog.h"
 #include "dictionary/tables/inv_driv.h"
-#include "jobs/booking/job_audit.h"
-#include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/jobactions/job_action_parts.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
@@ -28,11 +26,7 @@ class UnAllocateWindow : public despatch::DriverChangeWindow {
   int takeCompleted() override {
     const std::uint32_t jobNo = INV_DRIV.JOB_NO;
     const std::int16_t driver = DRIVLOG.DRIVER_CODE;
-    if (despatch::takeDriverOffJob(jobNo, driver)) {
-      jobs::queueUnallocate(driver, jobNo);
-      booking::writeAuditRows(jobNo,
-                              {{"Unallocate Driver from Job", "Driver: " + std::to_string(driver), ""}});
-    } else {
+    if (!despatch::takeDriverOffJob(jobNo, driver)) {
       message("Job could not be removerd from driver as update failed. Please try again.", "Warning",
               Icon::Information);
     }

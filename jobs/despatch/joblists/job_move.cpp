@@ -9,6 +9,7 @@
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 
 using namespace vok;
@@ -72,29 +73,20 @@ ClientStatement clientStatement(const dict::INV_Record& job, int sign) {
 // The status change and the client's change as one: a failed client update leaves the
 // job where it was, without a message.
 void moveJob(const char* statusUpdate, int sign) {
-  auto& connection = db::Connection::forThread();
-  if (!connection.begin()) return;
-  db::Statement status;
-  if (!status.run(statusUpdate, {static_cast<long long>(INV.JOB_NO)}) || status.rowsAffected() != 1) {
-    connection.rollback();  // moved or billed meanwhile: nothing to do
-    return;
-  }
-  // The amounts are those of the row as it is now, held by the status change: a job form
-  // may have changed the charge since this job was read into the buffer.
-  dict::INV_Record job{};
-  if (booking::lockJobRow(INV.JOB_NO, job) != booking::JobRead::Found) {
-    connection.rollback();
-    return;
-  }
-  const ClientStatement client = clientStatement(job, sign);
-  if (!client.sql.empty()) {
-    db::Statement st;
-    if (!st.run(client.sql, client.params)) {
-      connection.rollback();
+  (void)db::runWork([&](db::Work& work) {
+    long long moved = 0;
+    // Moved or billed meanwhile: nothing to do.
+    if (!work.run(statusUpdate, {static_cast<long long>(INV.JOB_NO)}, &moved) || moved != 1) {
+      work.refuse("Warning", "not moved");
       return;
     }
-  }
-  if (!connection.commit()) connection.rollback();
+    // The amounts are those of the row as it is now, held by the status change: a job
+    // form may have changed the charge since this job was read into the buffer.
+    dict::INV_Record job{};
+    if (!work.step(booking::lockJobRow(INV.JOB_NO, job) == booking::JobRead::Found)) return;
+    const ClientStatement client = clientStatement(job, sign);
+    if (!client.sql.empty()) work.run(client.sql, client.params);
+  });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
 #include "services/settings/company_row.h"
@@ -167,16 +168,16 @@ enum class Booked { Yes, NoNumber, Failed };
 
 // One job with its legs and mark, all or nothing.
 Booked bookJob(const dict::PJOB_Record& t, Date jobDate) {
-  auto& connection = db::Connection::forThread();
-  if (!connection.begin()) return Booked::Failed;
-  const std::uint32_t jobNo = GET_NEXT_NUMBER("INV");
-  if (jobNo == 0) {
-    connection.rollback();
-    return Booked::NoNumber;
-  }
-  fillJob(t, jobNo, jobDate);
-  bool ok = addLegs(t);
-  if (ok) {
+  bool numbered = true;
+  const db::Outcome booked = db::runWork([&](db::Work& work) {
+    const std::uint32_t jobNo = GET_NEXT_NUMBER("INV");
+    numbered = jobNo != 0;
+    if (!numbered) {
+      work.refuse("Error", "no job number");
+      return;
+    }
+    fillJob(t, jobNo, jobDate);
+    if (!work.step(addLegs(t))) return;
     if (!t.INV_CHG.value().isZero()) {
       INV.INV_CHG = t.INV_CHG.value();
       INV.QUOTED_JOB = "Y";
@@ -185,11 +186,10 @@ Booked bookJob(const dict::PJOB_Record& t, Date jobDate) {
     services::CALCULATEJOBCOST();
     INV.CHANNEL_NUM = t.DEFAULT_CHANNEL_NUM != 0 ? t.DEFAULT_CHANNEL_NUM : booking::chooseJobChannel();
     INV.BOOKED_BY = "PJOB";
-    ok = addMark(t) && ACCESS_INV.add() == 0;
-  }
-  if (ok && connection.commit()) return Booked::Yes;
-  if (connection.inTransaction()) connection.rollback();
-  return Booked::Failed;
+    work.step(addMark(t) && ACCESS_INV.add() == 0);
+  });
+  if (booked) return Booked::Yes;
+  return numbered ? Booked::Failed : Booked::NoNumber;
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "platform/db/work.h"
+
+#include "platform/db/statement.h"
+
+namespace vok::db {
+
+namespace {
+constexpr const char* kFailedCaption = "Error";
+}
+
+Outcome Outcome::failed(DbError error, std::string statement) {
+  Outcome o;
+  o.caption = kFailedCaption;
+  o.message = plainReason(error);
+  o.error = std::move(error);
+  o.statement = std::move(statement);
+  return o;
+}
+
+std::string plainReason(const DbError& e) {
+  switch (e.kind) {
+    case ErrorKind::None:
+      return "The database did not complete the work.";
+    case ErrorKind::Connection:
+      return "The connection to the database server was lost; nothing of this work was saved.";
+    case ErrorKind::Deadlock:
+      return "Other users were changing the same records at the same time.";
+    case ErrorKind::DuplicateKey:
+      return "A record with the same key is already stored.";
+    case ErrorKind::ForeignKey:
+      return "A related record stops this change.";
+    case ErrorKind::DataError:
+      // The server names the field and the value that do not fit.
+      return "A value does not fit its field: " + e.message;
+    case ErrorKind::Other:
+      break;
+  }
+  return "The database refused the change: " + e.message;
+}
+
+Work::Work(Connection& connection) : connection_(connection), tx_(connection) {
+  if (!tx_.ok()) failure_ = Outcome::failed(tx_.error(), "START TRANSACTION");
+}
+
+Work::~Work() {
+  if (!finished_) tx_.rollback();
+}
+
+void Work::keep(Outcome o) {
+  if (failure_.caption.empty()) failure_ = std::move(o);
+}
+
+bool Work::step(bool done) {
+  if (done) return true;
+  keep(Outcome::failed(connection_.lastError(), connection_.lastFailedStatement()));
+  return false;
+}
+
+bool Work::run(std::string_view sql, const std::vector<Param>& params, long long* affected) {
+  if (!ok()) return false;
+  Statement st(connection_);
+  if (!st.run(sql, params)) {
+    keep(Outcome::failed(st.error(), std::string(sql)));
+    return false;
+  }
+  if (affected) *affected = st.rowsAffected();
+  return true;
+}
+
+bool Work::refuse(std::string caption, std::string message) {
+  keep(Outcome::refused(std::move(caption), std::move(message)));
+  return false;
+}
+
+Outcome Work::finish() {
+  if (finished_) return failure_.caption.empty() ? Outcome::ok() : failure_;
+  finished_ = true;
+  if (ok()) {
+    if (tx_.commit()) return Outcome::ok();
+    keep(Outcome::failed(tx_.error(), joined() ? "RELEASE SAVEPOINT" : "COMMIT"));
+    return failure_;
+  }
+  // Ending the transaction also ends one the lost connection left behind: the
+  // connection then begins afresh for the thread's next work.
+  tx_.rollback();
+  return failure_;
+}
+
+Outcome runWork(const std::function<void(Work&)>& body, int tries) {
+  Outcome last;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    Work work;
+    if (work.ok()) body(work);
+    last = work.finish();
+    if (last.done || !last.deadlocked() || work.joined()) return last;
+  }
+  return last;
+}
+
+}  // namespace vok::db

@@ -1,0 +1,90 @@
+#pragma once
+// A unit of work: the business code's one way to change the database together.
+//
+// It is one transaction on the thread's connection (a savepoint of the caller's when the
+// caller has one open). Its steps stop at the first failure, which it keeps with the
+// statement that failed; `finish()` commits only when every step went through and
+// otherwise undoes the work, and says in one `Outcome` whether it was done or what the
+// operator is told. A connection lost part-way is ended here too: the thread is free
+// again for its next work, whatever state the lost transaction left behind.
+//
+// `runWork` runs a body as one work and runs it again, whole, when the server picked it
+// as the victim of a deadlock (the server undid all of it, so running it again is safe).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
+
+namespace vok::db {
+
+// What a unit of work tells its caller: done, or the caption and message the operator
+// sees. A database failure also keeps its error and the statement that failed (for a
+// log, never for the operator's message); a refusal by a business rule keeps neither.
+struct Outcome {
+  bool done = false;
+  std::string caption;
+  std::string message;
+  DbError error;
+  std::string statement;
+
+  static Outcome ok() { return {true, {}, {}, {}, {}}; }
+  static Outcome refused(std::string caption, std::string message) {
+    return {false, std::move(caption), std::move(message), {}, {}};
+  }
+  // A database failure, told in plain words (no SQLSTATE, no driver codes).
+  static Outcome failed(DbError error, std::string statement);
+
+  explicit operator bool() const { return done; }
+  bool deadlocked() const { return error.kind == ErrorKind::Deadlock; }
+  bool connectionLost() const { return error.kind == ErrorKind::Connection; }
+};
+
+// The operator's words for a database failure: what kind of failure it was, with the
+// server's own text only where it names the value at fault.
+std::string plainReason(const DbError& error);
+
+class Work {
+ public:
+  explicit Work(Connection& connection = Connection::forThread());
+  ~Work();
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+
+  // True while it began and no step has failed or been refused.
+  [[nodiscard]] bool ok() const { return tx_.ok() && failure_.caption.empty(); }
+  bool joined() const { return tx_.joined(); }
+  Connection& connection() { return connection_; }
+
+  // A step the caller ran itself (a helper, an access object): false stops the work and
+  // keeps the connection's last failure, with its statement, as the work's.
+  bool step(bool done);
+  // Runs one statement that returns no rows, unless the work has stopped already.
+  bool run(std::string_view sql, const std::vector<Param>& params = {}, long long* affected = nullptr);
+  // A business rule said no: the work stops, and this is what the operator is told.
+  bool refuse(std::string caption, std::string message);
+
+  // Commits when every step went through (the savepoint is released when joined);
+  // otherwise, or when the commit is refused, everything of it is undone. Call once.
+  Outcome finish();
+
+  // The failure kept so far (empty caption while none).
+  const Outcome& failure() const { return failure_; }
+
+ private:
+  void keep(Outcome o);
+
+  Connection& connection_;
+  Transaction tx_;
+  Outcome failure_;
+  bool finished_ = false;
+};
+
+// Runs `body` as one unit of work and finishes it; a work the server undid as a deadlock
+// victim runs again, up to `tries` times in all. A work joined to its caller's
+// transaction never runs again: the deadlock undid the caller's work too.
+Outcome runWork(const std::function<void(Work&)>& body, int tries = 3);
+
+}  // namespace vok::db

@@ -1,0 +1,186 @@
+// The unit of work on the real server: all or nothing, the first failure kept with its
+// statement and told in plain words, a savepoint inside the caller's work, a connection
+// killed part-way that leaves the thread free for its next work, and the run again of a
+// deadlock victim.
+#include "platform/db/work.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/db/connection.h"
+#include "platform/db/fault_injection.h"
+#include "platform/db/statement.h"
+#include "tests/support/test_db.h"
+
+using namespace vok;
+
+namespace {
+
+class WorkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { database = new test::TestDatabase("work"); }
+  static void TearDownTestSuite() { delete database; }
+  void SetUp() override {
+    ASSERT_TRUE(database->ready()) << database->problem();
+    auto& c = db::Connection::forThread();
+    ASSERT_TRUE(c.execute("DROP TABLE IF EXISTS w"));
+    ASSERT_TRUE(c.execute("CREATE TABLE w (id INT PRIMARY KEY, note VARCHAR(4)) ENGINE=InnoDB"));
+  }
+  // The rows another connection sees: only committed ones.
+  static std::string committed() {
+    db::Connection other;
+    EXPECT_TRUE(other.connect(database->connectionString()));
+    db::Statement st(other);
+    EXPECT_TRUE(st.run("SELECT COALESCE(GROUP_CONCAT(id ORDER BY id), '') FROM w"));
+    EXPECT_TRUE(st.fetch());
+    return st.text(1).value_or("?");
+  }
+  // Ends this thread's connection from another one, as a server restart or an
+  // administrator would.
+  static void killThisThreadsConnection() {
+    db::Statement id;
+    ASSERT_TRUE(id.run("SELECT CONNECTION_ID()") && id.fetch());
+    const long long mine = id.integer(1).value_or(0);
+    id.closeCursor();
+    db::Connection admin;
+    ASSERT_TRUE(admin.connect(database->connectionString()));
+    ASSERT_TRUE(admin.execute("KILL CONNECTION " + std::to_string(mine)));
+  }
+  static test::TestDatabase* database;
+};
+test::TestDatabase* WorkTest::database = nullptr;
+
+TEST_F(WorkTest, AllStepsCommitAndAFailedStepUndoesEverything) {
+  {
+    db::Work work;
+    ASSERT_TRUE(work.ok());
+    EXPECT_TRUE(work.run("INSERT INTO w VALUES (1, 'a')"));
+    EXPECT_TRUE(work.run("INSERT INTO w VALUES (2, 'b')"));
+    EXPECT_EQ(committed(), "");
+    const db::Outcome o = work.finish();
+    EXPECT_TRUE(o.done) << o.message;
+  }
+  EXPECT_EQ(committed(), "1,2");
+  {
+    db::Work work;
+    EXPECT_TRUE(work.run("INSERT INTO w VALUES (3, 'c')"));
+    EXPECT_FALSE(work.run("INSERT INTO w VALUES (?, 'd')", {1}));  // the key is taken
+    // Later steps are not sent once the work has stopped.
+    EXPECT_FALSE(work.run("INSERT INTO w VALUES (4, 'e')"));
+    const db::Outcome o = work.finish();
+    EXPECT_FALSE(o.done);
+    EXPECT_EQ(o.error.kind, db::ErrorKind::DuplicateKey);
+    EXPECT_EQ(o.statement, "INSERT INTO w VALUES (?, 'd')");  // the first failure, not a later one
+    EXPECT_EQ(o.caption, "Error");
+    EXPECT_EQ(o.message, "A record with the same key is already stored.");
+  }
+  EXPECT_EQ(committed(), "1,2");
+  // Leaving scope unfinished undoes as well.
+  {
+    db::Work work;
+    EXPECT_TRUE(work.run("INSERT INTO w VALUES (5, 'f')"));
+  }
+  EXPECT_EQ(committed(), "1,2");
+  EXPECT_FALSE(db::Connection::forThread().inTransaction());
+}
+
+TEST_F(WorkTest, AStepOfTheCallersOwnKeepsTheStatementThatFailed) {
+  db::Work work;
+  db::Statement st;
+  EXPECT_TRUE(work.step(st.run("INSERT INTO w VALUES (1, 'a')")));
+  EXPECT_FALSE(work.step(st.run("INSERT INTO w VALUES (2, 'toolong')")));
+  const db::Outcome o = work.finish();
+  EXPECT_EQ(o.error.kind, db::ErrorKind::DataError);
+  EXPECT_EQ(o.statement, "INSERT INTO w VALUES (2, 'toolong')");
+  // The operator's words name the field, not the driver's codes.
+  EXPECT_EQ(o.message.find("SQLSTATE"), std::string::npos) << o.message;
+  EXPECT_NE(o.message.find("note"), std::string::npos) << o.message;
+  EXPECT_EQ(committed(), "");
+}
+
+TEST_F(WorkTest, ARefusalIsWhatTheOperatorIsTold) {
+  const db::Outcome o = db::runWork([](db::Work& work) {
+    work.run("INSERT INTO w VALUES (1, 'a')");
+    work.refuse("Warning", "The client is on stop.");
+    work.run("INSERT INTO w VALUES (2, 'b')");
+  });
+  EXPECT_FALSE(o.done);
+  EXPECT_EQ(o.caption, "Warning");
+  EXPECT_EQ(o.message, "The client is on stop.");
+  EXPECT_FALSE(o.error.failed());
+  EXPECT_EQ(committed(), "");
+}
+
+TEST_F(WorkTest, InsideACallersWorkItIsASavepoint) {
+  db::Work outer;
+  ASSERT_TRUE(outer.run("INSERT INTO w VALUES (1, 'a')"));
+  {
+    db::Work inner;
+    EXPECT_TRUE(inner.joined());
+    inner.run("INSERT INTO w VALUES (2, 'b')");
+    inner.refuse("Warning", "no");
+    EXPECT_FALSE(inner.finish().done);  // only its own row is undone
+  }
+  {
+    db::Work inner;
+    inner.run("INSERT INTO w VALUES (3, 'c')");
+    EXPECT_TRUE(inner.finish().done);
+  }
+  EXPECT_EQ(committed(), "");
+  EXPECT_TRUE(outer.finish().done);
+  EXPECT_EQ(committed(), "1,3");
+}
+
+// A connection lost part-way fails the work (nothing of it kept, nothing sent again), and
+// the thread's next work begins afresh on a new connection: nothing stays marked lost.
+TEST_F(WorkTest, AConnectionKilledPartWayLeavesTheThreadFreeForItsNextWork) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    {
+      db::Work work;
+      ASSERT_TRUE(work.run("INSERT INTO w VALUES (?, 'x')", {10 + round}));
+      killThisThreadsConnection();
+      EXPECT_FALSE(work.run("INSERT INTO w VALUES (?, 'y')", {20 + round}));
+      const db::Outcome o = work.finish();
+      EXPECT_FALSE(o.done);
+      EXPECT_TRUE(o.connectionLost());
+      EXPECT_EQ(o.message.find("SQLSTATE"), std::string::npos) << o.message;
+    }
+    EXPECT_FALSE(db::Connection::forThread().transactionLost());
+    const db::Outcome next =
+        db::runWork([&](db::Work& work) { work.run("INSERT INTO w VALUES (?, 'z')", {30 + round}); });
+    EXPECT_TRUE(next.done) << next.message;
+  }
+  EXPECT_EQ(committed(), "30,31");
+}
+
+TEST_F(WorkTest, ADeadlockVictimRunsAgainWholeButNotInsideItsCaller) {
+  int runs = 0;
+  const db::Outcome o = db::runWork([&](db::Work& work) {
+    ++runs;
+    work.run("INSERT INTO w VALUES (?, 'a')", {runs});
+    // The server picks the first run as a deadlock victim (told through the gate: a
+    // live deadlock cannot be had on demand).
+    if (runs == 1)
+      db::failNextCall("execute failed", {"40001", 1213, "Deadlock found", db::ErrorKind::Deadlock});
+    work.run("INSERT INTO w VALUES (?, 'b')", {100 + runs});
+  });
+  EXPECT_TRUE(o.done) << o.message;
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(committed(), "2,102");
+
+  // Joined to a caller's work the deadlock fails the caller too: it is not run again.
+  db::Work outer;
+  runs = 0;
+  const db::Outcome inner = db::runWork([&](db::Work& work) {
+    ++runs;
+    db::failNextCall("execute failed", {"40001", 1213, "Deadlock found", db::ErrorKind::Deadlock});
+    work.run("INSERT INTO w VALUES (50, 'c')");
+  });
+  EXPECT_FALSE(inner.done);
+  EXPECT_TRUE(inner.deadlocked());
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
