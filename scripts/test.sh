@@ -8,6 +8,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 python3 "$root/scripts/check-layers.py" "$root"
 # Sources as clang-format writes them.
 "$root/scripts/check-format.sh"
+# Hand-typed SQL above the platform: printed, and refused when it rises above its ceiling.
+python3 "$root/scripts/check-sql-count.py" "$root"
 "$root/scripts/db-start.sh"
 # A unity build unless VOK_UNITY=OFF: a cold build costs a fraction of the file-by-file one.
 VOK_UNITY="${VOK_UNITY:-ON}" "$root/scripts/build.sh" debug
