@@ -156,13 +156,11 @@ TEST_F(BookingHttpTest, ClientUsersLogInUnderANewSessionIdAndEveryRefusalSaysThe
   } refused[] = {{"AG1", "agent", "Clerk-pass-1"},  // an agent user: client users only
                  {"HCC", "clerk", "wrong"},
                  {"HCC", "nobody", "Clerk-pass-1"},
-                 {"HCC' OR '1'='1", "clerk", "x"}};
+                 {"' OR '1'='1", "clerk", "x"}};  // within the field's twelve: longer is refused by the field
   for (const auto& r : refused) {
     Browser other = bookingBrowser();
     auto reply = logIn(other, r.code, r.user, r.password);
-    // The code as the form keeps it (twelve characters).
-    const std::string message =
-        portal::notValidMessage(portal::LoginType::Client, std::string(r.code).substr(0, 12), r.user);
+    const std::string message = portal::notValidMessage(portal::LoginType::Client, r.code, r.user);
     EXPECT_EQ(reply.status, 200) << r.user;
     EXPECT_TRUE(has(reply.body, web::escapeHtml(message))) << r.user;
     EXPECT_FALSE(has(reply.body, "SELECT")) << r.user;

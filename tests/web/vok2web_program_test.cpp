@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +19,7 @@
 
 #include "platform/db/connection.h"
 #include "tests/support/dictionary_db.h"
-
-extern char** environ;
+#include "tests/web/program_run.h"
 
 using namespace vok;
 
@@ -31,87 +29,14 @@ static auto* const vok2webProgramTestEnv =
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program's home, lock and unit folders: a run never meets another test's copy.
-struct Home {
-  fs::path path;
-  Home() {
-    char pattern[] = "/tmp/vok-vok2web-XXXXXX";
-    path = mkdtemp(pattern);
-    fs::create_directories(path / "units");
-  }
-  ~Home() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::vector<std::string> environment() const {
-    return {"VOK_SERVICE_HOME=" + path.string(), "VOK_LOCK_DIR=" + path.string(),
-            "VOK_SYSTEMD_UNIT_DIR=" + (path / "units").string(), "VOK_SYSTEMCTL=none"};
-  }
-};
-
-std::string fileText(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-struct Running {
-  pid_t pid = 0;
-  int out = -1;
-};
-
-bool overridden(const std::string& entry, const std::vector<std::string>& own) {
-  for (const auto& o : own)
-    if (entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) return true;
-  return false;
-}
+using test::program_run::fileText;
+using test::program_run::finish;
+using test::program_run::Home;
+using test::program_run::readLines;
+using test::program_run::Running;
 
 Running start(std::vector<std::string> args, const Home& home) {
-  std::vector<std::string> own = home.environment();
-  own.push_back("VOK_DB_CONNECTION=" + db::Connection::defaultConnectionString());
-  std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e)
-    if (!overridden(*e, own)) environment.emplace_back(*e);
-  environment.insert(environment.end(), own.begin(), own.end());
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  args.insert(args.begin(), VOK2WEB_PROGRAM);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  Running r;
-  if (posix_spawn(&r.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) r.pid = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  r.out = fds[0];
-  return r;
-}
-
-// Reads the program's output until `lines` lines have come (or it ends).
-std::string readLines(int fd, int lines) {
-  std::string text;
-  char c;
-  while (lines > 0 && read(fd, &c, 1) == 1) {
-    text += c;
-    if (c == '\n') --lines;
-  }
-  return text;
-}
-
-int finish(Running& r) {
-  int status = 0;
-  if (waitpid(r.pid, &status, 0) != r.pid) return -1;
-  close(r.out);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::program_run::start(VOK2WEB_PROGRAM, std::move(args), home);
 }
 
 TEST(Vok2web, ServesBothPortalsLogsRequestsAndEndsOnSigterm) {

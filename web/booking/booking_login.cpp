@@ -117,6 +117,7 @@ bool permitted(RequestContext& ctx, Permission permission) {
 std::shared_ptr<const web::FormDecl> bookingLoginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "LoginForm";
+  f->loginRequired = false;  // the one form a visitor without a login may use
   f->tabs = {
       {"Login",
        {{"LOGIN_COY", "Company Code", "Your company login identification", web::FieldKind::Text, 12, true},
