@@ -81,28 +81,6 @@ void setBookingValues(RequestContext& ctx) {
   }
 }
 
-// The login's accounts, by code in upper-case order.
-std::vector<std::pair<std::string, std::string>> loginAccounts(RequestContext& ctx) {
-  std::vector<std::pair<std::string, std::string>> out;
-  auto user = bookingUserId(ctx);
-  if (!user) return out;
-  db::Statement st;
-  if (st.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? ORDER BY UPPER(CLIENT_CODE)", {*user}))
-    while (st.fetch()) {
-      std::string code(web::clipRight(st.text(1).value_or("")));
-      out.emplace_back(code, code);
-    }
-  return out;
-}
-
-bool accountOfLogin(RequestContext& ctx, const std::string& code) {
-  auto user = bookingUserId(ctx);
-  if (!user || code.empty()) return false;
-  db::Statement st;
-  return st.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? AND CLIENT_CODE = ?", {*user, code}) &&
-         st.fetch();
-}
-
 }  // namespace
 
 bool permitted(RequestContext& ctx, Permission permission) {
@@ -144,41 +122,11 @@ std::shared_ptr<const web::FormDecl> bookingLoginForm() {
 }
 
 std::shared_ptr<const web::FormDecl> bookingAccountForm() {
-  auto f = std::make_shared<web::FormDecl>();
-  f->procedure = "GetAccount";
-  f->loginRequired = true;
-  f->tabStyle = 2;
-  f->cancelButton = true;
-  web::FormField code{"CURRENT_CLIENT_CODE", "", "Select the account number you wish to use",
-                      web::FieldKind::Select, 10};
-  code.choices = loginAccounts;
-  f->tabs = {{"Select Account", {code}}};
-  f->beforeForm = [](RequestContext& ctx, FormCall& call) {
-    if (!ctx.hasSessionValue("CURRENT_CLIENT_CODE")) {
-      auto choices = loginAccounts(ctx);
-      if (!choices.empty()) {
-        ctx.setSessionValue("CURRENT_CLIENT_CODE", choices.front().first);
-        call.fields.set("CURRENT_CLIENT_CODE", choices.front().first);
-      }
-    }
-  };
-  // A code that is not one of the login's accounts is refused with a message (the
-  // account decides what every later page reads and writes).
-  f->validate = [](RequestContext& ctx, FormCall& call) {
-    const std::string posted(web::clipRight(ctx.value("CURRENT_CLIENT_CODE")));
-    if (!accountOfLogin(ctx, posted)) {
-      ctx.deleteSessionValue("CURRENT_CLIENT_CODE");
-      call.fail("CURRENT_CLIENT_CODE", kNotYourAccount);
-    }
-  };
-  f->saved = [](RequestContext& ctx, FormCall& call) {
-    const std::string chosen(web::clipRight(call.field("CURRENT_CLIENT_CODE")));
-    if (!accountOfLogin(ctx, chosen)) return;
-    ctx.setSessionValue("CurrentAccount", chosen);
-    // The document folder follows the account; a client without a row keeps the last.
-    if (auto folder = documentFolder(chosen)) ctx.setSessionValue("DocumentPath", *folder);
-  };
-  return f;
+  // The document folder follows the account; a client without a row keeps the last.
+  return portal::accountForm({kNotYourAccount, [](RequestContext& ctx, const std::string& code) {
+                                if (auto folder = documentFolder(code))
+                                  ctx.setSessionValue("DocumentPath", *folder);
+                              }});
 }
 
 }  // namespace vok::booking

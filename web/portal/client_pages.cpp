@@ -111,40 +111,6 @@ std::vector<std::pair<std::string, std::string>> accountChoices(RequestContext& 
   return out;
 }
 
-std::shared_ptr<const web::FormDecl> getAccountForm() {
-  auto f = std::make_shared<web::FormDecl>();
-  f->procedure = "GetAccount";
-  f->loginRequired = true;
-  f->tabStyle = 2;
-  f->cancelButton = true;
-  web::FormField code{"CURRENT_CLIENT_CODE", "", "Select the account number you wish to use",
-                      web::FieldKind::Select, 10};
-  code.choices = accountChoices;
-  f->tabs = {{"Select Account", {code}}};
-  f->beforeForm = [](RequestContext& ctx, web::FormCall& call) {
-    // The first visit of the session shows the first code (in upper-case order) chosen.
-    if (!ctx.hasSessionValue("CURRENT_CLIENT_CODE")) {
-      auto choices = accountChoices(ctx);
-      if (!choices.empty()) {
-        ctx.setSessionValue("CURRENT_CLIENT_CODE", choices.front().first);
-        call.fields.set("CURRENT_CLIENT_CODE", choices.front().first);
-      }
-    }
-  };
-  f->saved = [](RequestContext& ctx, web::FormCall& call) {
-    // The engine kept only a code of the user's own accounts; check it once more against
-    // the table, since the account decides what every later page reads and writes.
-    const std::string chosen(web::clipRight(call.field("CURRENT_CLIENT_CODE")));
-    auto user = sessionUserId(ctx);
-    if (chosen.empty() || !user) return;
-    db::Statement st;
-    if (st.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? AND CLIENT_CODE = ?", {*user, chosen}) &&
-        st.fetch())
-      ctx.setSessionValue("CurrentAccount", chosen);
-  };
-  return f;
-}
-
 std::shared_ptr<const web::ListDecl> selectAccountList() {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = "SelectAccount";
@@ -217,7 +183,7 @@ web::Routes clientRoutes() {
   r.addTag("PopupLoginMessage", popupLoginMessage);
   web::FormEngine::add(r, loginForm(), {"loginform"});
   web::ListEngine::add(r, selectAccountList(), {"selectaccount"}, "Select Account");
-  web::FormEngine::add(r, getAccountForm(), {"getaccount"});
+  web::FormEngine::add(r, accountForm({}), {"getaccount"});
   web::FormEngine::add(r, jobForm(), {"updateinv", "job_update"}, "Update Job");
   web::FormEngine::add(r, jobSelectionForm(), {"jobselection"}, "Job Enquiry");
   web::ListEngine::add(r, jobList(), {"browseinv", "jobbrowsing"}, "Job Browsing");
@@ -227,6 +193,53 @@ web::Routes clientRoutes() {
   web::ListEngine::add(r, suburbLookup(), {"selectlocfile"}, "Select Pickup Suburb/Town");
   web::ListEngine::add(r, addressLookup(), {"selectpudeladdr"}, "Pickup/Delivery Addresses");
   return r;
+}
+
+bool accountOfLogin(const RequestContext& ctx, const std::string& code) {
+  auto user = sessionUserId(ctx);
+  if (!user || code.empty()) return false;
+  db::Statement st;
+  return st.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? AND CLIENT_CODE = ?", {*user, code}) &&
+         st.fetch();
+}
+
+std::shared_ptr<const web::FormDecl> accountForm(AccountChoice choice) {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "GetAccount";
+  f->loginRequired = true;
+  f->tabStyle = 2;
+  f->cancelButton = true;
+  web::FormField code{"CURRENT_CLIENT_CODE", "", "Select the account number you wish to use",
+                      web::FieldKind::Select, 10};
+  code.choices = accountChoices;
+  f->tabs = {{"Select Account", {code}}};
+  f->beforeForm = [](RequestContext& ctx, web::FormCall& call) {
+    // The first visit of the session shows the first code (in upper-case order) chosen.
+    if (!ctx.hasSessionValue("CURRENT_CLIENT_CODE")) {
+      auto choices = accountChoices(ctx);
+      if (!choices.empty()) {
+        ctx.setSessionValue("CURRENT_CLIENT_CODE", choices.front().first);
+        call.fields.set("CURRENT_CLIENT_CODE", choices.front().first);
+      }
+    }
+  };
+  if (!choice.refusal.empty())
+    f->validate = [refusal = choice.refusal](RequestContext& ctx, web::FormCall& call) {
+      const std::string posted(web::clipRight(ctx.value("CURRENT_CLIENT_CODE")));
+      if (!accountOfLogin(ctx, posted)) {
+        ctx.deleteSessionValue("CURRENT_CLIENT_CODE");
+        call.fail("CURRENT_CLIENT_CODE", refusal);
+      }
+    };
+  f->saved = [chosen = std::move(choice.chosen)](RequestContext& ctx, web::FormCall& call) {
+    // The engine kept only a code of the user's own accounts; check it once more against
+    // the table, since the account decides what every later page reads and writes.
+    const std::string code(web::clipRight(call.field("CURRENT_CLIENT_CODE")));
+    if (!accountOfLogin(ctx, code)) return;
+    ctx.setSessionValue("CurrentAccount", code);
+    if (chosen) chosen(ctx, code);
+  };
+  return f;
 }
 
 }  // namespace vok::portal

@@ -1,8 +1,11 @@
 #pragma once
 // The pages of the client portal (port 8888) and the agent portal (port 8881), each in
 // its own route table, and the settings of their server objects.
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/web/form_engine.h"
 #include "platform/web/list_engine.h"
 #include "platform/web/routes.h"
 #include "platform/web/site.h"
@@ -20,6 +23,17 @@ web::SiteSettings agentSite();
 
 // The login's accounts (SelectAccount), a page the booking portal serves too.
 std::shared_ptr<const web::ListDecl> accountList();
+
+// The account choice (GetAccount) of a client login. A code that is not one of the
+// login's accounts changes nothing; with a `refusal` it is refused with that message.
+// `chosen` runs after the session took a new account.
+struct AccountChoice {
+  std::string refusal;
+  std::function<void(web::RequestContext&, const std::string& code)> chosen;
+};
+std::shared_ptr<const web::FormDecl> accountForm(AccountChoice choice);
+// True when `code` is one of the accounts of the session's login.
+bool accountOfLogin(const web::RequestContext& ctx, const std::string& code);
 
 // Shared by both portals.
 void writeFooter(web::RequestContext& ctx);
