@@ -2,19 +2,14 @@
 
 #include <cctype>
 
+#include "platform/base/same_text.h"
 #include "platform/base/text_util.h"
 
 namespace vok::integration {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return sameTextIgnoringCase(a, b); }
 
 // A document type declaration anywhere before the root (or at all) is refused.
 bool declaresDocumentType(std::string_view bytes) {

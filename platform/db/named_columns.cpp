@@ -2,16 +2,12 @@
 
 #include <cctype>
 
+#include "platform/base/same_text.h"
+
 namespace vok::db {
 
 namespace {
-bool sameColumnName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool sameColumnName(std::string_view a, std::string_view b) { return sameTextIgnoringCase(a, b); }
 }  // namespace
 
 int columnNumber(Statement& st, std::string_view name) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/base/same_text.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
@@ -13,13 +14,7 @@ namespace vok::ui {
 
 namespace {
 
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool sameText(std::string_view a, std::string_view b) { return sameTextIgnoringCase(a, b); }
 
 }  // namespace
 

@@ -3,18 +3,13 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/base/same_text.h"
 #include "platform/base/text_util.h"
 
 namespace vok::ui {
 
 namespace {
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool sameText(std::string_view a, std::string_view b) { return sameTextIgnoringCase(a, b); }
 }  // namespace
 
 Window::Window(std::string t, Geometry g)
