@@ -1,11 +1,14 @@
 // Fetch by key and insert through the access object against a bare prepared ODBC
-// statement doing the same work, printed as a ratio. Runs on the private server:
-//   build-release/bench/bench_access
-#include <benchmark/benchmark.h>
-
+// statement doing the same work, in alternating rounds; each round's ratio printed, then
+// the spread and whether the insert holds its bound of 1.1. Runs on the private server:
+//   build-release/bench/bench_access [operations per side per round] [rounds]
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 
+#include "bench/bench_sql.h"
+#include "bench/rounds.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_refs.h"
 #include "platform/core/heap_tuning.h"
@@ -15,105 +18,100 @@
 #include "tests/support/test_db.h"
 
 using namespace vok;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-test::TestDatabase* database = nullptr;
 constexpr int kRows = 2000;
 
-void setUp() {
-  if (database) return;
-  database = new test::TestDatabase("bench");
-  if (!database->ready()) return;
-  table::createMissingTables(dict::registry(), db::Connection::forThread());
+bool fillJobs() {
   auto& c = db::Connection::forThread();
-  c.begin();
+  if (!c.begin()) return false;
   for (int i = 1; i <= kRows; ++i)
-    c.execute(
-        "INSERT INTO inv (JOB_NO, CLIENT_CODE, TO_ACTION, JOB_SOURCE, JOB_DATE) VALUES (?, 'ACME', 'D', "
-        "'Local', '2026-12-01')",
-        {i});
-  c.commit();
+    if (!bench::exec("INSERT INTO inv (JOB_NO, CLIENT_CODE, TO_ACTION, JOB_SOURCE, JOB_DATE) VALUES (?, 'ACME', "
+                     "'D', 'Local', '2026-12-01')",
+                     {i}))
+      return false;
+  return c.commit();
 }
 
-void FetchByKeyAccessObject(benchmark::State& state) {
-  setUp();
-  ACCESS_INV.open();
-  int i = 0;
-  for (auto _ : state) {
-    INV.JOB_NO = static_cast<std::uint32_t>(i++ % kRows + 1);
-    if (ACCESS_INV.tryFetch(INV.JOB_NO_KEY) != table::level::Benign) state.SkipWithError("fetch failed");
+template <class Body>
+double microsecondsEach(int from, int times, Body&& body) {
+  const auto t0 = Clock::now();
+  for (int i = from; i < from + times; ++i)
+    if (!body(i)) {
+      std::fprintf(stderr, "operation %d failed\n", i);
+      std::exit(1);
+    }
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+// One round: both sides in alternating blocks of 50 operations, so that a moment's load
+// falls on both; the microseconds per operation of each side.
+template <class Ours, class Bare>
+void pairedRound(bench::Rounds& rounds, int times, Ours&& ours, Bare&& bare) {
+  constexpr int kBlock = 50;
+  double oursTotal = 0, bareTotal = 0;
+  for (int from = 0; from < times; from += kBlock) {
+    const int count = std::min(kBlock, times - from);
+    oursTotal += microsecondsEach(from, count, ours);
+    bareTotal += microsecondsEach(from, count, bare);
   }
-  ACCESS_INV.close();
-}
-
-void FetchByKeyBareOdbc(benchmark::State& state) {
-  setUp();
-  db::Statement st;
-  st.prepare(table::selectSql(dict::INV_meta, "`JOB_NO` = ?", "", 1));
-  int i = 0;
-  int columns = static_cast<int>(dict::INV_meta.fields.size());
-  for (auto _ : state) {
-    st.execute({i++ % kRows + 1});
-    if (!st.fetch()) state.SkipWithError("fetch failed");
-    for (int c = 1; c <= columns; ++c) benchmark::DoNotOptimize(st.text(c));
-    st.closeCursor();
-  }
-}
-
-void InsertAccessObject(benchmark::State& state) {
-  setUp();
-  ACCESS_INV_REFS.open();
-  int i = 0;
-  for (auto _ : state) {
-    if (ACCESS_INV_REFS.primeRecord() != table::level::Benign) state.SkipWithError("prime failed");
-    INV_REFS.JOB_NO = 1;
-    INV_REFS.REFERENCE = "A" + std::to_string(i++);
-    if (ACCESS_INV_REFS.tryInsert() != table::level::Benign) state.SkipWithError("insert failed");
-  }
-  ACCESS_INV_REFS.close();
-  db::Connection::forThread().execute("DELETE FROM inv_refs");
-}
-
-void InsertBareOdbc(benchmark::State& state) {
-  setUp();
-  db::Statement st;
-  st.prepare("INSERT INTO inv_refs (JOB_NO, REFERENCE, ITEMS, WEIGHT, CUBIC) VALUES (?, ?, 0, 0, 0)");
-  int i = 0;
-  for (auto _ : state)
-    if (!st.execute({1, "B" + std::to_string(i++)})) state.SkipWithError("insert failed");
-  db::Connection::forThread().execute("DELETE FROM inv_refs");
+  rounds.add(oursTotal / times, bareTotal / times, "us");
 }
 
 }  // namespace
 
-BENCHMARK(FetchByKeyAccessObject);
-BENCHMARK(FetchByKeyBareOdbc);
-BENCHMARK(InsertAccessObject);
-BENCHMARK(InsertBareOdbc);
-
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
-  benchmark::Initialize(&argc, argv);
-  setUp();
-  if (!database->ready()) {
-    fprintf(stderr, "%s\n", database->problem().c_str());
+  const int times = argc > 1 ? std::atoi(argv[1]) : 4000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  test::TestDatabase database("bench");
+  if (!database.ready()) {
+    std::fprintf(stderr, "%s\n", database.problem().c_str());
     return 1;
   }
-  struct Ratio : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      ConsoleReporter::ReportRuns(runs);
-      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* a, const char* b) {
-    if (reporter.ns.count(a) && reporter.ns.count(b))
-      printf("%s / %s = %.2f\n", a, b, reporter.ns[a] / reporter.ns[b]);
+  if (!table::createMissingTables(dict::registry(), db::Connection::forThread()).empty() || !fillJobs()) return 1;
+
+  ACCESS_INV.open();
+  ACCESS_INV_REFS.open();
+  db::Statement bareFetch, bareInsert;
+  (void)bareFetch.prepare(table::selectSql(dict::INV_meta, "`JOB_NO` = ?", "", 1));
+  (void)bareInsert.prepare(
+      "INSERT INTO inv_refs (JOB_NO, REFERENCE, ITEMS, WEIGHT, CUBIC) VALUES (?, ?, 0, 0, 0)");
+  const int columns = static_cast<int>(dict::INV_meta.fields.size());
+  int reference = 0;
+
+  auto fetchAccess = [](int i) {
+    INV.JOB_NO = static_cast<std::uint32_t>(i % kRows + 1);
+    return ACCESS_INV.tryFetch(INV.JOB_NO_KEY) == table::level::Benign;
   };
-  ratio("FetchByKeyAccessObject", "FetchByKeyBareOdbc");
-  ratio("InsertAccessObject", "InsertBareOdbc");
-  delete database;
-  return 0;
+  auto fetchBare = [&](int i) {
+    if (!bareFetch.execute({i % kRows + 1}) || !bareFetch.fetch()) return false;
+    for (int c = 1; c <= columns; ++c) (void)bareFetch.textView(c);
+    bareFetch.closeCursor();
+    return true;
+  };
+  auto insertAccess = [&](int) {
+    if (ACCESS_INV_REFS.primeRecord() != table::level::Benign) return false;
+    INV_REFS.JOB_NO = 1;
+    INV_REFS.REFERENCE = "A" + std::to_string(reference++);
+    return ACCESS_INV_REFS.tryInsert() == table::level::Benign;
+  };
+  auto insertBare = [&](int) { return bareInsert.execute({1, "B" + std::to_string(reference++)}); };
+
+  // Warm both sides (prepared statements, buffer pool) before timing.
+  microsecondsEach(0, 200, fetchAccess), microsecondsEach(0, 200, fetchBare);
+  microsecondsEach(0, 200, insertAccess), microsecondsEach(0, 200, insertBare);
+
+  std::printf("%d operations per side per round, autocommit on\n", times);
+  bench::Rounds fetches("fetch by key"), inserts("insert", 1.1);
+  for (int round = 0; round < rounds; ++round) {
+    pairedRound(fetches, times, fetchAccess, fetchBare);
+    pairedRound(inserts, times, insertAccess, insertBare);
+  }
+  ACCESS_INV_REFS.close();
+  ACCESS_INV.close();
+  fetches.report();
+  return inserts.report() ? 0 : 2;
 }

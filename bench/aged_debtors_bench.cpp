@@ -17,6 +17,7 @@
 
 #include "accounts/reports/aged_debtors.h"
 #include "bench/bench_sql.h"
+#include "bench/rounds.h"
 #include "dictionary/table_support.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
@@ -141,20 +142,6 @@ Timing timed(Run&& run) {
   return {std::chrono::duration<double>(Clock::now() - t0).count(), cpuSeconds() - c0};
 }
 
-// One report's ratios over the rounds: spread and whether each round holds the bound.
-struct Ratios {
-  const char* name;
-  std::vector<double> values;
-  void summarise() const {
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    long within = std::count_if(values.begin(), values.end(), [](double r) { return r <= kBound; });
-    std::printf("%s: ratio min %.2f  median %.2f  max %.2f; bound %.1f: %s (%ld of %zu rounds within)\n",
-                name, sorted.front(), sorted[sorted.size() / 2], sorted.back(), kBound,
-                within == static_cast<long>(values.size()) ? "HOLDS in every round" : "FAILS", within,
-                values.size());
-  }
-};
 
 }  // namespace
 
@@ -188,7 +175,7 @@ int main(int argc, char** argv) {
       "statements %d, clients %ld, rows read %ld; rounds %d of bare SQL, statements listed, clients only "
       "(best of %d each)\n",
       statements, clients, rows, rounds, kTries);
-  Ratios listed{"report, statements listed"}, summary{"report, clients only"};
+  bench::Rounds listed("report, statements listed", kBound), summary("report, clients only", kBound);
   for (int round = 1; round <= rounds; ++round) {
     // Within a round each of the three runs kTries times in turn and its best time
     // counts: the database server and the processors are shared with other work, and
@@ -207,17 +194,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the bare SQL read %ld rows, not %ld\n", bareRows, rows);
       return 1;
     }
-    listed.values.push_back(withStatements.wall / bare.wall);
-    summary.values.push_back(clientsOnly.wall / bare.wall);
+    const double listedRatio = withStatements.wall / bare.wall, summaryRatio = clientsOnly.wall / bare.wall;
+    listed.record(listedRatio);
+    summary.record(summaryRatio);
     std::printf(
         "round %d: bare SQL %.2f s (cpu %.2f) %6.0f rows/s | listed %.2f s (cpu %.2f) %6.0f rows/s %d pages "
         "ratio %.2f | clients only %.2f s (cpu %.2f) %6.0f rows/s %d pages ratio %.2f\n",
         round, bare.wall, bare.cpu, rows / bare.wall, withStatements.wall, withStatements.cpu,
-        rows / withStatements.wall, listedPages, listed.values.back(), clientsOnly.wall, clientsOnly.cpu,
-        rows / clientsOnly.wall, pages, summary.values.back());
+        rows / withStatements.wall, listedPages, listedRatio, clientsOnly.wall, clientsOnly.cpu,
+        rows / clientsOnly.wall, pages, summaryRatio);
   }
-  listed.summarise();
-  summary.summarise();
+  listed.report();
+  summary.report();
   report::setPreviewHook(nullptr);
   return 0;
 }

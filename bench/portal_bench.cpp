@@ -1,9 +1,11 @@
 // The logged-in client home page under load, measured with wrk on loopback: requests
-// per second and the 99th percentile latency at 64 connections, against a bare
-// cpp-httplib handler that runs the same statement for the same session (the session
-// read by its id's hash; a page that changes nothing writes the session back only once
-// a minute) and sends a page of the same size.
-// Needs wrk (Debian). Run by hand: bench_portal [seconds]
+// per second and the 99th percentile latency at 64 connections, against the fastest
+// honest bare form of the same work: a cpp-httplib handler on as many threads that reads
+// the same session by its id's hash with a statement each thread prepared once (the kit
+// keeps its statements prepared too; a page that changes nothing writes the session back
+// only once a minute, so neither side writes) and sends a page of the same size. The two
+// are run in alternating rounds so that the machine's load falls on both.
+// Needs wrk (Debian). Run by hand: bench_portal [seconds per side] [rounds]
 #include <httplib.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +16,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "bench/rounds.h"
 
 #include "dictionary/table_support.h"
 #include "platform/core/heap_tuning.h"
@@ -77,7 +81,8 @@ WrkResult runWrk(int port, const std::string& cookie, int seconds) {
 
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   test::TestDatabase database("webbench");
   if (!database.ready()) {
     std::fprintf(stderr, "no database: %s\n", database.problem().c_str());
@@ -120,19 +125,20 @@ int main(int argc, char** argv) {
   const std::string sessionId = cookie.substr(cookie.find('=') + 1);
   const std::size_t pageSize = http.Get("/IndexPage", {{"Cookie", cookie}})->body.size();
 
-  // The bare handler: the same read of the same session, a page of the same size.
+  // The bare handler: the same read of the same session, a page of the same size. Each
+  // worker thread prepares the read once, on its own connection, and keeps it.
   httplib::Server bare;
   bare.new_task_queue = [] { return new httplib::ThreadPool(32); };
   const std::string page(pageSize, 'x');
   bare.Get("/IndexPage", [&](const httplib::Request& req, httplib::Response& res) {
+    static thread_local db::Statement read;
+    if (!read.prepared())
+      (void)read.prepare(
+          "SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES FROM websession "
+          "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?");
     const std::string header = req.get_header_value("Cookie");
     const std::string id = header.substr(header.find('=') + 1);
-    const std::string hash = web::WebSessionStore::hashOf(id);
-    db::Statement read;
-    if (read.run("SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES FROM websession "
-                 "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?",
-                 {hash, "client", 7200LL}) &&
-        read.fetch())
+    if (read.execute({web::WebSessionStore::hashOf(id), "client", 7200LL}) && read.fetch())
       res.set_header("X-Values", std::to_string(read.text(3).value_or("").size()));
     read.closeCursor();
     res.set_content(page, "text/html; charset=utf-8");
@@ -140,19 +146,25 @@ int main(int argc, char** argv) {
   const int barePort = bare.bind_to_any_port("127.0.0.1");
   std::thread bareThread([&] { bare.listen_after_bind(); });
 
-  const WrkResult kit = runWrk(portalServer.port(), cookie, seconds);
-  const WrkResult plain = runWrk(barePort, cookie, seconds);
+  std::printf("logged-in home page (%zu bytes), 64 connections, %d s per side per round:\n", pageSize, seconds);
+  bench::Rounds ratios("home page, bare requests/s over the kit's");
+  bool figures = true;
+  for (int round = 0; round < rounds && figures; ++round) {
+    const WrkResult kit = runWrk(portalServer.port(), cookie, seconds);
+    const WrkResult plain = runWrk(barePort, cookie, seconds);
+    figures = kit.requestsPerSecond > 0 && plain.requestsPerSecond > 0;
+    if (!figures) {
+      std::fprintf(stderr, "wrk gave no figures:\n%s\n%s\n", kit.output.c_str(), plain.output.c_str());
+      break;
+    }
+    std::printf("  web kit p99 %s, bare p99 %s\n", kit.p99.c_str(), plain.p99.c_str());
+    ratios.add(kit.requestsPerSecond, plain.requestsPerSecond, "requests/s", true);
+  }
   bare.stop();
   bareThread.join();
   portalServer.stop();
   (void)sessionId;
-  if (kit.requestsPerSecond <= 0 || plain.requestsPerSecond <= 0) {
-    std::fprintf(stderr, "wrk gave no figures:\n%s\n%s\n", kit.output.c_str(), plain.output.c_str());
-    return 1;
-  }
-  std::printf("logged-in home page (%zu bytes), 64 connections, %d s each:\n", pageSize, seconds);
-  std::printf("  web kit      %10.0f requests/s   p99 %s\n", kit.requestsPerSecond, kit.p99.c_str());
-  std::printf("  bare handler %10.0f requests/s   p99 %s\n", plain.requestsPerSecond, plain.p99.c_str());
-  std::printf("  ratio (bare / kit) %.2f\n", plain.requestsPerSecond / kit.requestsPerSecond);
+  if (!figures) return 1;
+  ratios.report();
   return 0;
 }

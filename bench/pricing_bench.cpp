@@ -1,13 +1,17 @@
 // Prices stored jobs of two legs (10 000 by default) and prints the time per job and the
 // SQL round trips per job, beside the time of the bare reads and the write-back that the
 // same pricing needs; then the round trips of pricing jobs of 1, 3 and 10 legs. The two
-// are timed in alternating blocks, so a change in the machine's load falls on both.
-//   build-release/bench/bench_pricing [jobs]
+// are timed in alternating blocks, so a change in the machine's load falls on both; the
+// jobs are split into rounds, each round's ratio printed, then the spread and whether the
+// bound of 1.5 held in every round.
+//   build-release/bench/bench_pricing [jobs] [rounds]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "bench/bench_sql.h"
+#include "bench/rounds.h"
 #include "dictionary/table_support.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
@@ -109,6 +113,7 @@ void timeBlock(Tally& tally, int first, int count, Body&& body) {
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   const int jobs = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
   test::TestDatabase database("pricingbench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
@@ -125,12 +130,22 @@ int main(int argc, char** argv) {
   for (int j = 1; j <= warm; ++j) bare.run(j);
 
   Tally pricing, reads;
+  bench::Rounds ratios("pricing against the bare reads and write-back", 1.5);
   constexpr int kBlock = 20;
-  for (int first = 1; first <= jobs; first += kBlock) {
-    const int count = std::min(kBlock, jobs - first + 1);
-    timeBlock(pricing, first, count,
-              [](int j) { services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0); });
-    timeBlock(reads, first, count, [&](int j) { bare.run(j); });
+  const int perRound = (jobs + rounds - 1) / rounds;
+  for (int roundFirst = 1; roundFirst <= jobs; roundFirst += perRound) {
+    Tally roundPricing, roundReads;
+    const int roundLast = std::min(jobs, roundFirst + perRound - 1);
+    for (int first = roundFirst; first <= roundLast; first += kBlock) {
+      const int count = std::min(kBlock, roundLast - first + 1);
+      timeBlock(roundPricing, first, count,
+                [](int j) { services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0); });
+      timeBlock(roundReads, first, count, [&](int j) { bare.run(j); });
+    }
+    const int priced = roundLast - roundFirst + 1;
+    ratios.add(roundPricing.microseconds / priced, roundReads.microseconds / priced, "us per job");
+    pricing.microseconds += roundPricing.microseconds, pricing.statements += roundPricing.statements;
+    reads.microseconds += roundReads.microseconds, reads.statements += roundReads.statements;
   }
 
   db::Statement check;
@@ -142,7 +157,8 @@ int main(int argc, char** argv) {
               static_cast<double>(pricing.statements) / jobs);
   std::printf("bare reads: %8.1f us per job, %5.1f SQL round trips per job\n", reads.microseconds / jobs,
               static_cast<double>(reads.statements) / jobs);
-  std::printf("ratio: %.2f\n", pricing.microseconds / reads.microseconds);
+  std::printf("ratio over all jobs: %.2f\n", pricing.microseconds / reads.microseconds);
+  const bool held = ratios.report();
 
   // Round trips by the number of legs (the main leg and the extra legs).
   for (int legs : {1, 3, 10}) {
@@ -159,5 +175,5 @@ int main(int argc, char** argv) {
                 static_cast<double>(t.statements) / kJobs, t.microseconds / kJobs,
                 check.text(2).value_or("?").c_str(), check.text(3).value_or("?").c_str());
   }
-  return 0;
+  return held ? 0 : 2;
 }

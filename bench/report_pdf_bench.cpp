@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rounds.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/report/page_file.h"
 #include "platform/report/pdf_draw.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
 
   std::printf("pages: %d, rounds: %d of cairo direct, then the report's PDF output (best of %d each)\n",
               pages, rounds, kTries);
-  std::vector<double> ratios;
+  bench::Rounds ratios("report PDF output time / cairo direct time", kBound);
   for (int round = 1; round <= rounds; ++round) {
     double direct = 1e9, output = 1e9;
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
       if (!writeReportPdf(files, dir)) return 1;
       output = std::min(output, seconds(start));
     }
-    ratios.push_back(output / direct);
+    ratios.record(output / direct);
     std::printf("round %d: cairo direct %7.1f pages/s   report PDF output %7.1f pages/s   ratio %.2f\n",
                 round, pages / direct, pages / output, output / direct);
   }
@@ -139,14 +140,7 @@ int main(int argc, char** argv) {
       "file size: cairo direct %.0f bytes/page, report PDF output %.0f bytes/page, page file %.0f bytes\n",
       size("direct.pdf"), size("report.pdf"), static_cast<double>(fs::file_size(files.front())));
 
-  std::vector<double> sorted = ratios;
-  std::sort(sorted.begin(), sorted.end());
-  long within = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r <= kBound; });
-  std::printf("ratio (output time / direct time): min %.2f  median %.2f  max %.2f\n", sorted.front(),
-              sorted[sorted.size() / 2], sorted.back());
-  std::printf("bound %.1f: %s (%ld of %zu rounds within)\n", kBound,
-              within == static_cast<long>(ratios.size()) ? "HOLDS in every round" : "FAILS", within,
-              ratios.size());
+  ratios.report();
   fs::remove_all(dir);
   return 0;
 }

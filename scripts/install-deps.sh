@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config clang-format python3
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb
   zlib1g-dev libsodium-dev libcurl4-openssl-dev libpugixml-dev
   python3-aiosmtpd python3-pyftpdlib
