@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
 
   std::printf("pages: %d, rounds: %d of cairo direct, then the report's PDF output (best of %d each)\n",
               pages, rounds, kTries);
-  bench::Rounds ratios("report PDF output time / cairo direct time", kBound);
+  vok::bench::Rounds ratios("report PDF output time / cairo direct time", kBound);
   for (int round = 1; round <= rounds; ++round) {
     double direct = 1e9, output = 1e9;
     for (int attempt = 0; attempt < kTries; ++attempt) {
