@@ -3,14 +3,18 @@
 //   - the database side: the run itself (clients chosen, documents worked out, numbered
 //     and recorded, jobs billed) with each document worked out but not drawn;
 //   - the whole run: the same with each client's pages drawn and written as its PDF.
-// For each: the total time against the run's round trips to the server times the
-// measured round trip, with the round trips and commits per client; for the whole run
-// also the PDF pages per second.
+// The database side is timed in rounds against the bare SQL of the same reads and writes
+// (the client, its unbilled jobs and their legs read; the statement number taken from the
+// control row; the summary, the statement, the jobs' billing and the client's balances
+// written) in one transaction per client, each round's ratio printed; for each pass also
+// the round trips and commits per client; for the whole run the PDF pages per second and
+// the time per client that drawing and writing the PDFs adds (cairo against our PDF
+// output on the same pages is bench_report_pdf's comparison).
 //
 // Round trips are counted by the server: every statement executed (Questions) plus every
 // statement prepared (Com_stmt_prepare), reset or fetched by cursor, since each of those
 // waits for the server's answer too; the probe's own statements are taken off.
-//   build-release/bench/bench_invoice_run [clients] [jobs per client]
+//   build-release/bench/bench_invoice_run [clients] [jobs per client] [both|data|pdf] [rounds]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include "accounts/invoicing/invoice_document.h"
 #include "accounts/invoicing/invoice_run.h"
 #include "bench/bench_sql.h"
+#include "bench/rounds.h"
 #include "dictionary/table_support.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
@@ -64,26 +69,6 @@ Counters probeCost() {
   return {b.trips - a.trips, b.commits - a.commits};
 }
 
-// The bare round trip: a prepared SELECT 1 executed and read, the median of batches, so
-// that a moment's load on a shared machine does not set the floor.
-double roundTripSeconds() {
-  db::Statement st;
-  (void)st.prepare("SELECT 1");
-  constexpr int kBatches = 15, kTimes = 200;
-  std::vector<double> batches;
-  for (int b = 0; b < kBatches; ++b) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < kTimes; ++i) {
-      (void)st.execute();
-      while (st.fetch()) {
-      }
-    }
-    batches.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / kTimes);
-  }
-  std::sort(batches.begin(), batches.end());
-  return batches[kBatches / 2];
-}
-
 bool fixture(int clients, int perClient) {
   const Date yesterday = Date::today() - 1;
   std::string cols = "REC_NO, COY_NAME, LAST_STMNT, GST_PERCENT1, GST_START_DATE1, NEXT_PEND_W";
@@ -118,6 +103,75 @@ void reset() {
   exec("DELETE FROM stmnt");
   exec("DELETE FROM stmsum");
   exec("UPDATE custfile SET TOTAL_OS = 0, PER_BAL1 = 0");
+}
+
+// The same reads and writes as the run, as plain prepared statements, one transaction per
+// client; the seconds taken and the clients billed.
+struct BareBilling {
+  db::Statement client, jobs, legs, number, takeNumber, summary, statement, billed, balances, dropSummary;
+  BareBilling() {
+    (void)client.prepare("SELECT * FROM custfile WHERE CLIENT_CODE = ?");
+    (void)jobs.prepare(
+        "SELECT JOB_NO, JOB_DATE, CASH_JOB, QUOTED_JOB, FR_LOC, TO_LOC, FR_DET1, TO_DET1, REFERENCE, CON_NOTE, "
+        "SERVICE, COMMENT, ITEMS, WEIGHT, CUBIC, INV_CHG, GST_AMT, FUEL_SURCHARGE_AMT, TOLL_CHG, LEG_CHG, "
+        "WAIT_TIME, HIRE_TIME FROM inv FORCE INDEX (UNBILLED_KEY) WHERE STATUS = 'A' AND DATE_BILLED IS NULL "
+        "AND CLIENT_CODE = ? AND JOB_DATE <= ? ORDER BY JOB_DATE, JOB_NO");
+    (void)legs.prepare(
+        "SELECT JOB_NO, POSITION, TO_LOC, TO_DET1, SERVICE, ITEMS, WEIGHT, CUBIC, LEG_CHG, WAIT_TIME, HIRE_TIME "
+        "FROM inv_foj WHERE JOB_NO BETWEEN ? AND ? ORDER BY JOB_NO, POSITION");
+    (void)number.prepare("SELECT LAST_STMNT FROM control WHERE REC_NO = 1 FOR UPDATE");
+    (void)takeNumber.prepare("UPDATE control SET LAST_STMNT = ? WHERE REC_NO = 1");
+    (void)summary.prepare(
+        "INSERT INTO stmsum (STMNT_AMT, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, "
+        "WAREHOUSE_TOTAL, CC_CHARGE, TOLL_CHARGE, CLIENT_CODE, STMNT_NO) VALUES (?, ?, 0, 0, 0, ?, 0, 0, 0, ?, ?)");
+    (void)statement.prepare(
+        "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS, CC_CHARGE, GST_CHARGES, "
+        "GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, WAREHOUSE_TOTAL, TOLL_CHARGE) VALUES (?, ?, ?, "
+        "?, ?, 0, ?, 0, 0, 0, ?, 0, 0)");
+    (void)billed.prepare(
+        "UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ? WHERE STATUS = 'A' AND DATE_BILLED IS NULL AND "
+        "CLIENT_CODE = ? AND JOB_DATE <= ?");
+    (void)balances.prepare(
+        "UPDATE custfile SET TOTAL_OS = TOTAL_OS + ?, PER_BAL1 = PER_BAL1 + ? WHERE CLIENT_CODE = ?");
+    (void)dropSummary.prepare("DELETE FROM stmsum WHERE CLIENT_CODE = ?");
+  }
+  static void drain(db::Statement& st) {
+    while (st.fetch())
+      for (int c = 1; c <= st.columnCount(); ++c) (void)st.textView(c);
+  }
+  bool bill(const std::string& code, const std::string& runDate) {
+    auto& c = db::Connection::forThread();
+    if (!c.begin()) return false;
+    client.execute({code}), drain(client);
+    (void)jobs.execute({code, runDate});
+    long long first = 0, last = 0;
+    double charges = 0, gst = 0;
+    while (jobs.fetch()) {
+      const long long job = jobs.integer(1).value_or(0);
+      first = first ? first : job, last = job;
+      charges += std::atof(jobs.text(16).value_or("0").c_str());
+      gst += std::atof(jobs.text(17).value_or("0").c_str());
+      for (int col = 2; col <= jobs.columnCount(); ++col) (void)jobs.textView(col);
+    }
+    legs.execute({first, last}), drain(legs);
+    if (!number.execute() || !number.fetch()) return false;
+    const long long statementNo = number.integer(1).value_or(0) + 1;
+    number.closeCursor();
+    const std::string total = std::to_string(charges + gst), tax = std::to_string(gst),
+                      transport = std::to_string(charges);
+    const bool ok = takeNumber.execute({statementNo}) && summary.execute({total, tax, transport, code, statementNo}) &&
+                    statement.execute({code, runDate, statementNo, total, total, tax, transport}) &&
+                    billed.execute({runDate, statementNo, code, runDate}) &&
+                    balances.execute({total, total, code}) && dropSummary.execute({code});
+    return ok ? c.commit() : (c.rollback(), false);
+  }
+};
+
+double bareSeconds(BareBilling& bare, int clients, const std::string& runDate) {
+  const auto t0 = Clock::now();
+  for (int i = 1; i <= clients; ++i)
+    if (!bare.bill(code(i), runDate)) std::fprintf(stderr, "the bare billing of %s failed\n", code(i).c_str());
+  return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 long pagesIn(const std::filesystem::path& folder) {
@@ -158,14 +212,10 @@ Pass runOnce(const std::filesystem::path& archive,
   return p;
 }
 
-void line(const char* what, const Pass& p, double rt, int clients) {
-  const double floor = static_cast<double>(p.used.trips) * rt;
-  std::printf(
-      "%-24s %8.2f s  round trips %7lld (%.1f per client, %.2f commits per client) x %.3f ms = %6.2f s  "
-      "ratio %.2f %s\n",
-      what, p.seconds, p.used.trips, static_cast<double>(p.used.trips) / clients,
-      static_cast<double>(p.used.commits) / clients, rt * 1000, floor, p.seconds / floor,
-      p.seconds <= 2 * floor ? "(within 2x)" : "(beyond 2x)");
+void line(const char* what, const Pass& p, int clients) {
+  std::printf("%-24s %8.2f s  round trips %7lld (%.1f per client, %.2f commits per client)\n", what, p.seconds,
+              p.used.trips, static_cast<double>(p.used.trips) / clients,
+              static_cast<double>(p.used.commits) / clients);
 }
 
 }  // namespace
@@ -175,6 +225,7 @@ int main(int argc, char** argv) {
   const int clients = argc > 1 ? std::atoi(argv[1]) : 500;
   const int perClient = argc > 2 ? std::atoi(argv[2]) : 20;
   const std::string passes = argc > 3 ? argv[3] : "both";  // both, data (no PDFs) or pdf
+  const int rounds = std::max(1, argc > 4 ? std::atoi(argv[4]) : 3);
   test::TestDatabase database("invoicebench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
@@ -183,7 +234,7 @@ int main(int argc, char** argv) {
   auto& c = db::Connection::forThread();
   if (!table::createMissingTables(dict::registry(), c).empty() || !fixture(clients, perClient)) return 1;
   const Counters probe = probeCost();
-  std::printf("%d clients, %d jobs each; round trip measured before each pass\n", clients, perClient);
+  std::printf("%d clients, %d jobs each\n", clients, perClient);
   ui::ScriptedEventSource script;
   ui::setEventSource(&script);
   script.idle(24h);
@@ -191,10 +242,12 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(archive);
 
   // The database side: each document worked out, numbered and recorded, not drawn; it
-  // counts as stored so that the run bills it.
+  // counts as stored so that the run bills it. Rounds against the bare SQL.
   Pass data;
-  const double dataRt = roundTripSeconds();
-  if (passes != "pdf")
+  bench::Rounds ratios("documents and billing against the bare SQL");
+  BareBilling bare;
+  const std::string runDate = (Date::today() - 1).toSql();
+  for (int round = 0; passes != "pdf" && round < rounds; ++round) {
     data = runOnce(
         archive,
         [](const invoicing::InvoiceRequest& r) {
@@ -207,13 +260,17 @@ int main(int argc, char** argv) {
           return out;
         },
         probe);
-  if (passes != "pdf") line("documents and billing", data, dataRt, clients);
-  reset();
+    line("documents and billing", data, clients);
+    reset();
+    const double plain = bareSeconds(bare, clients, runDate);
+    reset();
+    ratios.add(data.seconds * 1000 / clients, plain * 1000 / clients, "ms per client");
+  }
+  if (passes != "pdf") ratios.report();
   if (passes == "data") return data.billed == clients ? 0 : 1;
 
-  const double wholeRt = roundTripSeconds();
   const Pass whole = runOnce(archive, {}, probe);
-  line("invoice run with PDFs", whole, wholeRt, clients);
+  line("invoice run with PDFs", whole, clients);
   const long pages = pagesIn(archive);
   std::printf("clients billed %ld and %ld of %d; PDF pages %ld, %.1f pages per second of the whole run\n",
               data.billed, whole.billed, clients, pages, static_cast<double>(pages) / whole.seconds);
