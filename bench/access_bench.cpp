@@ -28,9 +28,10 @@ bool fillJobs() {
   auto& c = db::Connection::forThread();
   if (!c.begin()) return false;
   for (int i = 1; i <= kRows; ++i)
-    if (!bench::exec("INSERT INTO inv (JOB_NO, CLIENT_CODE, TO_ACTION, JOB_SOURCE, JOB_DATE) VALUES (?, 'ACME', "
-                     "'D', 'Local', '2026-12-01')",
-                     {i}))
+    if (!bench::exec(
+            "INSERT INTO inv (JOB_NO, CLIENT_CODE, TO_ACTION, JOB_SOURCE, JOB_DATE) VALUES (?, 'ACME', "
+            "'D', 'Local', '2026-12-01')",
+            {i}))
       return false;
   return c.commit();
 }
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
     return 1;
   }
-  if (!table::createMissingTables(dict::registry(), db::Connection::forThread()).empty() || !fillJobs()) return 1;
+  if (!table::createMissingTables(dict::registry(), db::Connection::forThread()).empty() || !fillJobs())
+    return 1;
 
   ACCESS_INV.open();
   ACCESS_INV_REFS.open();

@@ -142,7 +142,6 @@ Timing timed(Run&& run) {
   return {std::chrono::duration<double>(Clock::now() - t0).count(), cpuSeconds() - c0};
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -112,21 +112,27 @@ struct BareBilling {
   BareBilling() {
     (void)client.prepare("SELECT * FROM custfile WHERE CLIENT_CODE = ?");
     (void)jobs.prepare(
-        "SELECT JOB_NO, JOB_DATE, CASH_JOB, QUOTED_JOB, FR_LOC, TO_LOC, FR_DET1, TO_DET1, REFERENCE, CON_NOTE, "
+        "SELECT JOB_NO, JOB_DATE, CASH_JOB, QUOTED_JOB, FR_LOC, TO_LOC, FR_DET1, TO_DET1, REFERENCE, "
+        "CON_NOTE, "
         "SERVICE, COMMENT, ITEMS, WEIGHT, CUBIC, INV_CHG, GST_AMT, FUEL_SURCHARGE_AMT, TOLL_CHG, LEG_CHG, "
         "WAIT_TIME, HIRE_TIME FROM inv FORCE INDEX (UNBILLED_KEY) WHERE STATUS = 'A' AND DATE_BILLED IS NULL "
         "AND CLIENT_CODE = ? AND JOB_DATE <= ? ORDER BY JOB_DATE, JOB_NO");
     (void)legs.prepare(
-        "SELECT JOB_NO, POSITION, TO_LOC, TO_DET1, SERVICE, ITEMS, WEIGHT, CUBIC, LEG_CHG, WAIT_TIME, HIRE_TIME "
+        "SELECT JOB_NO, POSITION, TO_LOC, TO_DET1, SERVICE, ITEMS, WEIGHT, CUBIC, LEG_CHG, WAIT_TIME, "
+        "HIRE_TIME "
         "FROM inv_foj WHERE JOB_NO BETWEEN ? AND ? ORDER BY JOB_NO, POSITION");
     (void)number.prepare("SELECT LAST_STMNT FROM control WHERE REC_NO = 1 FOR UPDATE");
     (void)takeNumber.prepare("UPDATE control SET LAST_STMNT = ? WHERE REC_NO = 1");
     (void)summary.prepare(
-        "INSERT INTO stmsum (STMNT_AMT, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, "
-        "WAREHOUSE_TOTAL, CC_CHARGE, TOLL_CHARGE, CLIENT_CODE, STMNT_NO) VALUES (?, ?, 0, 0, 0, ?, 0, 0, 0, ?, ?)");
+        "INSERT INTO stmsum (STMNT_AMT, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, "
+        "TRANSPORT_TOTAL, "
+        "WAREHOUSE_TOTAL, CC_CHARGE, TOLL_CHARGE, CLIENT_CODE, STMNT_NO) VALUES (?, ?, 0, 0, 0, ?, 0, 0, 0, "
+        "?, ?)");
     (void)statement.prepare(
-        "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS, CC_CHARGE, GST_CHARGES, "
-        "GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, WAREHOUSE_TOTAL, TOLL_CHARGE) VALUES (?, ?, ?, "
+        "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS, CC_CHARGE, "
+        "GST_CHARGES, "
+        "GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, WAREHOUSE_TOTAL, TOLL_CHARGE) VALUES (?, "
+        "?, ?, "
         "?, ?, 0, ?, 0, 0, 0, ?, 0, 0)");
     (void)billed.prepare(
         "UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ? WHERE STATUS = 'A' AND DATE_BILLED IS NULL AND "
@@ -159,7 +165,8 @@ struct BareBilling {
     number.closeCursor();
     const std::string total = std::to_string(charges + gst), tax = std::to_string(gst),
                       transport = std::to_string(charges);
-    const bool ok = takeNumber.execute({statementNo}) && summary.execute({total, tax, transport, code, statementNo}) &&
+    const bool ok = takeNumber.execute({statementNo}) &&
+                    summary.execute({total, tax, transport, code, statementNo}) &&
                     statement.execute({code, runDate, statementNo, total, total, tax, transport}) &&
                     billed.execute({runDate, statementNo, code, runDate}) &&
                     balances.execute({total, total, code}) && dropSummary.execute({code});
@@ -170,7 +177,8 @@ struct BareBilling {
 double bareSeconds(BareBilling& bare, int clients, const std::string& runDate) {
   const auto t0 = Clock::now();
   for (int i = 1; i <= clients; ++i)
-    if (!bare.bill(code(i), runDate)) std::fprintf(stderr, "the bare billing of %s failed\n", code(i).c_str());
+    if (!bare.bill(code(i), runDate))
+      std::fprintf(stderr, "the bare billing of %s failed\n", code(i).c_str());
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
@@ -213,8 +221,8 @@ Pass runOnce(const std::filesystem::path& archive,
 }
 
 void line(const char* what, const Pass& p, int clients) {
-  std::printf("%-24s %8.2f s  round trips %7lld (%.1f per client, %.2f commits per client)\n", what, p.seconds,
-              p.used.trips, static_cast<double>(p.used.trips) / clients,
+  std::printf("%-24s %8.2f s  round trips %7lld (%.1f per client, %.2f commits per client)\n", what,
+              p.seconds, p.used.trips, static_cast<double>(p.used.trips) / clients,
               static_cast<double>(p.used.commits) / clients);
 }
 

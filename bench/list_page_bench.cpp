@@ -5,10 +5,10 @@
 // the private server:
 //   build-release/bench/bench_list_page [jobs]
 #include <algorithm>
-#include <cstdlib>
-#include <string>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "dictionary/tables/inv.h"
@@ -58,7 +58,8 @@ double firstPage(bool locate) {
 // Jobs from..to, 500 a day from 2020-01-01 on, spread over 200 clients.
 bool fillJobs(int from, int to) {
   return db::Connection::forThread().execute(
-      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, STATUS, TO_ACTION, JOB_SOURCE, REFERENCE, SERVICE, ITEMS, "
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, STATUS, TO_ACTION, JOB_SOURCE, REFERENCE, SERVICE, "
+      "ITEMS, "
       "WEIGHT, FR_LOC, TO_LOC, INV_CHG, GST_AMT) SELECT seq, CONCAT('C', LPAD(seq % 200, 4, '0')), "
       "DATE_ADD('2020-01-01', INTERVAL seq DIV 500 DAY), 'A', 'D', 'Local', CONCAT('R', seq), 'STD', 1, 2.5, "
       "'North', 'South', 25.00, 2.50 FROM seq_" +
@@ -76,8 +77,8 @@ double jobsFirstPage(const std::string& day, const std::string& locate) {
     rows.addColumn("S", rows.addSelectField("STATUS"), "@s1");
     rows.addColumn("Date", rows.addSelectField("JOB_DATE", "DATE_KEY"), "@d6");
     rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10");
-    for (const char* field : {"REFERENCE", "CON_NOTE", "SERVICE", "ITEMS", "WEIGHT", "CUBIC", "FR_LOC", "TO_LOC",
-                              "INV_CHG", "GST_AMT", "POD_NAME"})
+    for (const char* field : {"REFERENCE", "CON_NOTE", "SERVICE", "ITEMS", "WEIGHT", "CUBIC", "FR_LOC",
+                              "TO_LOC", "INV_CHG", "GST_AMT", "POD_NAME"})
       rows.addColumn(field, rows.addSelectField(field));
     rows.addColumn("Job No.", rows.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n13");
     if (!day.empty()) rows.setWhere("INV.JOB_DATE = ?", {day});
@@ -89,7 +90,8 @@ double jobsFirstPage(const std::string& day, const std::string& locate) {
     else
       rows.setLocatorText(locate);
     times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    if (rows.model().rows.size() != 20) std::fprintf(stderr, "short jobs page: %zu rows\n", rows.model().rows.size());
+    if (rows.model().rows.size() != 20)
+      std::fprintf(stderr, "short jobs page: %zu rows\n", rows.model().rows.size());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -141,10 +143,10 @@ int main(int argc, char** argv) {
     }
   db::Connection::forThread().execute("ANALYZE TABLE inv");
   const JobsFigures many = jobsFigures();
-  std::printf("jobs list, date order:  10000 jobs %.0f us, %d jobs %.0f us, ratio %.2f\n", few.all, jobs, many.all,
-              many.all / few.all);
-  std::printf("jobs list, one day:     10000 jobs %.0f us, %d jobs %.0f us, ratio %.2f\n", few.day, jobs, many.day,
-              many.day / few.day);
+  std::printf("jobs list, date order:  10000 jobs %.0f us, %d jobs %.0f us, ratio %.2f\n", few.all, jobs,
+              many.all, many.all / few.all);
+  std::printf("jobs list, one day:     10000 jobs %.0f us, %d jobs %.0f us, ratio %.2f\n", few.day, jobs,
+              many.day, many.day / few.day);
   std::printf("jobs list, date locator: 10000 jobs %.0f us, %d jobs %.0f us, ratio %.2f\n", few.located, jobs,
               many.located, many.located / few.located);
   return 0;

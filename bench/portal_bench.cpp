@@ -16,7 +16,6 @@
 #include "bench/portal_login.h"
 #include "bench/rounds.h"
 #include "bench/wrk_run.h"
-
 #include "dictionary/table_support.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
@@ -80,7 +79,8 @@ int main(int argc, char** argv) {
   const int barePort = bare.bind_to_any_port("127.0.0.1");
   std::thread bareThread([&] { bare.listen_after_bind(); });
 
-  std::printf("logged-in home page (%zu bytes), 64 connections, %d s per side per round:\n", pageSize, seconds);
+  std::printf("logged-in home page (%zu bytes), 64 connections, %d s per side per round:\n", pageSize,
+              seconds);
   bench::Rounds ratios("home page, bare requests/s over the kit's");
   bool figures = true;
   for (int round = 0; round < rounds && figures; ++round) {

@@ -34,11 +34,10 @@ inline std::string logIn(int port) {
   const std::string firstCookie = first->get_header_value("Set-Cookie");
   const std::string cookie = firstCookie.substr(0, firstCookie.find(';'));
   if (!std::regex_search(first->body, m, std::regex("data-token=\"([0-9a-f]+)\""))) return {};
-  auto login = http.Post("/LoginForm", {{"Cookie", cookie}},
-                         httplib::Params{{"_token", m[1]},
-                                         {"LOGIN_COY", "ACME"},
-                                         {"LOGIN_ID", "ann"},
-                                         {"LOGIN_PASSWORD", "Secret-1"}});
+  auto login = http.Post(
+      "/LoginForm", {{"Cookie", cookie}},
+      httplib::Params{
+          {"_token", m[1]}, {"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}});
   if (!login) return {};
   const std::string loggedIn = login->get_header_value("Set-Cookie");
   return loggedIn.substr(0, loggedIn.find(';'));

@@ -13,15 +13,16 @@ namespace vok::bench {
 class Rounds {
  public:
   // `bound` 0: the bench states no bound, only the spread is printed.
-  explicit Rounds(std::string what, double bound = 0) : what_(std::move(what)), bound_(bound) {}
+  explicit Rounds(std::string what, double bound = 0, std::string ours = "ours", std::string bare = "bare")
+      : what_(std::move(what)), ours_(std::move(ours)), bare_(std::move(bare)), bound_(bound) {}
 
   // One round: our figure and the bare figure in the same unit, smaller is faster
   // (times), or larger is faster when `higherIsFaster` (rates).
   void add(double ours, double bare, const char* unit, bool higherIsFaster = false) {
     const double ratio = higherIsFaster ? bare / ours : ours / bare;
     ratios_.push_back(ratio);
-    std::printf("  %s round %zu: ours %.1f %s, bare %.1f %s, ratio %.2f\n", what_.c_str(), ratios_.size(), ours,
-                unit, bare, unit, ratio);
+    std::printf("  %s round %zu: %s %.1f %s, %s %.1f %s, ratio %.2f\n", what_.c_str(), ratios_.size(),
+                ours_.c_str(), ours, unit, bare_.c_str(), bare, unit, ratio);
     std::fflush(stdout);
   }
 
@@ -42,7 +43,7 @@ class Rounds {
   }
 
  private:
-  std::string what_;
+  std::string what_, ours_, bare_;
   double bound_;
   std::vector<double> ratios_;
 };
