@@ -1,9 +1,10 @@
 // The logged-in client home page under load, measured with wrk on loopback: requests
 // per second and the 99th percentile latency at 64 connections, against the fastest
 // honest bare form of the same work: a cpp-httplib handler on as many threads that reads
-// the same session by its id's hash with a statement each thread prepared once (the kit
-// keeps its statements prepared too; a page that changes nothing writes the session back
-// only once a minute, so neither side writes) and sends a page of the same size. The two
+// the same session by its id's hash and checks that the login still holds for its
+// account, with statements each thread prepared once (the kit keeps its statements
+// prepared too; a page that changes nothing writes the session back only once a minute,
+// so neither side writes), and sends a page of the same size. The two
 // are run in alternating rounds so that the machine's load falls on both.
 // Needs wrk (Debian). Run by hand: bench_portal [seconds per side] [rounds]
 #include <httplib.h>
@@ -64,16 +65,24 @@ int main(int argc, char** argv) {
   bare.set_tcp_nodelay(true);  // as the kit: no reply waits for a delayed acknowledgement
   const std::string page(pageSize, 'x');
   bare.Get("/IndexPage", [&](const httplib::Request& req, httplib::Response& res) {
-    static thread_local db::Statement read;
+    static thread_local db::Statement read, login;
     if (!read.prepared())
       (void)read.prepare(
           "SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES FROM websession "
           "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?");
+    if (!login.prepared())
+      (void)login.prepare(
+          "SELECT COUNT(*), (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND a.CLIENT_CODE = ?) "
+          "FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE = ?");
     const std::string header = req.get_header_value("Cookie");
     const std::string id = header.substr(header.find('=') + 1);
     if (read.execute({web::WebSessionStore::hashOf(id), "client", 7200LL}) && read.fetch())
       res.set_header("X-Values", std::to_string(read.text(3).value_or("").size()));
     read.closeCursor();
+    // The kit checks at every request that the login still holds and may see its account.
+    if (login.execute({"B10", 7, "ann", "C"}) && login.fetch())
+      res.set_header("X-Login", login.text(1).value_or("") + login.text(2).value_or(""));
+    login.closeCursor();
     res.set_content(page, "text/html; charset=utf-8");
   });
   const int barePort = bare.bind_to_any_port("127.0.0.1");
