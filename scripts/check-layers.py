@@ -83,7 +83,7 @@ def read_libraries(root):
                 text = f.read()
             for command, words in commands(text):
                 words = " ".join(re.sub(r"\$\{(\w+)\}", lambda m: variables.get(m.group(1), ""), w) for w in words)
-                words = words.split()
+                words = words.replace('"', " ").split()
                 if not words or words[0] in KEYWORDS:
                     continue
                 if command == "set":
