@@ -4,8 +4,9 @@
 // a small window showing the same with the running traffic text. The window lives on
 // its own thread, so the program's cycle never waits for it: the cycle only hands over
 // new values. Services (no "/exe"), headless runs ($VOK_HEADLESS) and machines without
-// a display ($DISPLAY unset) never open it. "Close Server" asks the program to stop;
-// "Hide this window" closes the window and the program runs on.
+// a display ($DISPLAY unset) never open it. "Close Server" (the imports' "Close this
+// program") asks the program to stop; "Hide this window" closes the window and the
+// program runs on.
 #include <atomic>
 #include <map>
 #include <memory>
