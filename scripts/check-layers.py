@@ -1,145 +1,219 @@
 #!/usr/bin/env python3
-"""Refuses an #include that runs upward through the layers.
+"""Refuses an #include that runs against the link graph.
 
-Each source folder belongs to a unit; a unit may include itself and the units it is
-allowed below. The platform knows nothing of couriers; the subsystems follow the links
-between the system's libraries (vokinv links vokrep and vokother, vokpcj links vokinv
-and vokrep, vokmnt links vokinv and vokpcj; every library links vokglob); programs,
-tests and benchmarks stand on top. Usage: scripts/check-layers.py [root]
+The layers are the libraries' links, read from the build files (CMakeLists.txt and the
+*.cmake files they include): a library's sources are its add_library and target_sources
+lists, and a header belongs to the library whose sources stand in its folder (or the
+nearest folder above that has some). A file of library A may include a header of
+library B only when A links B, directly or through the libraries it links
+(target_link_libraries). The platform (platform/*) knows nothing of couriers: a
+platform library that links a library outside the platform is refused too. Programs,
+tests and benchmarks stand on top and are not checked.
+
+Usage: scripts/check-layers.py [root]    (--graph prints the libraries and their links)
 """
 import os
 import re
 import sys
 
-# Longest matching prefix names the unit of a path.
-UNITS = {
-    "platform/core": "core",
-    "platform/base": "base",
-    "platform/db": "db",
-    "platform/table": "table",
-    "platform/security": "security",
-    "platform/ui": "ui",
-    "platform/net": "net",
-    "platform/report": "report",
-    "platform/web": "web-kit",
-    "platform/service": "service-kit",
-    "platform/qt": "qt",
-    "platform/service/qt": "service-qt",
-    "dictionary": "glob",
-    "services": "glob",
-    "warehouse": "vokwh",
-    "reports": "vokrep",
-    "accounts/library/vokrep": "vokrep",
-    "accounts/library/vokother": "vokother",
-    "accounts/library/vokpcj": "vokpcj",
-    "accounts/periodend": "vokother",
-    "accounts": "accounts",
-    "jobs": "vokinv",
-    "maintenance": "vokmnt",
-    "addons": "vokx",
-    "devices": "devices",
-    "integration": "integration",
-    # The integration programs are thin executables; talmer brings the desktop's renderer
-    # and script reader.
-    "integration/program": "top",
-    "web": "portals",
-    "booking": "portals",
-    "utilities": "utilities",
-    # The thin program: the renderer and the login kit's windows, as the desktop's.
-    "utilities/program": "top",
-    "desktop": "top",
-    "tests": "top",
-    "bench": "top",
-}
-
-PLATFORM = {"base", "db", "table", "security", "ui", "net", "report", "web-kit", "service-kit"}
-GLOB = PLATFORM | {"glob"}
-
-ALLOWED = {
-    "base": set(),
-    "db": {"base"},
-    "table": {"base", "db"},
-    "security": {"base", "db"},
-    "ui": {"base", "db", "table"},
-    "net": {"base", "db", "security"},
-    "report": {"base", "db", "table", "ui"},
-    "web-kit": {"base", "db", "table", "security"},
-    # The service skeleton; the window runtime only for its optional status window.
-    "service-kit": {"base", "db", "table", "ui"},
-    "qt": {"base", "db", "table", "ui", "report"},
-    # The Qt host of a background program's windows.
-    "service-qt": {"base", "db", "table", "ui", "report", "service-kit", "qt"},
-    "glob": PLATFORM,
-    "vokwh": GLOB,
-    "vokrep": GLOB,
-    "vokother": GLOB | {"vokwh"},
-    # The accounting folders hold the documents (vokrep), receivables (vokpcj) and
-    # period end (vokother); until they are split by library they may use all three.
-    "accounts": GLOB | {"vokwh", "vokrep", "vokother", "vokpcj", "vokinv"},
-    "vokinv": GLOB | {"vokrep", "vokother", "vokwh"},
-    "vokpcj": GLOB | {"vokinv", "vokrep", "vokother", "vokwh"},
-    "vokmnt": GLOB | {"vokinv", "vokpcj", "vokrep", "vokother", "vokwh"},
-    # The add-on screens queue device rows through the despatch code's out-queue writers
-    # and book refused partner files through the partner service's import.
-    "vokx": GLOB | {"vokinv", "integration"},
-    # The device message servers reuse the out-queue rows and message words of jobs/despatch.
-    "devices": GLOB | {"vokinv"},
-    # The report scheduler runs the KPI workbook and the clients-not-trading list.
-    "integration": GLOB | {"vokrep", "vokother", "vokwh", "vokinv", "accounts"},
-    "portals": GLOB,
-    "utilities": GLOB | {"vokrep"},
-}
-
-# The process-wide set-up of platform/core stands below every unit and uses none.
-ALLOWED["core"] = set()
-for _unit in ALLOWED:
-    if _unit != "core":
-        ALLOWED[_unit].add("core")
-
+SOURCE = (".h", ".hpp", ".cpp", ".cc")
+SKIPPED = {"build", "var", ".git", "tests", "bench", "cmake", "scripts"}
+KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "MODULE", "PUBLIC", "PRIVATE", "EXCLUDE_FROM_ALL"}
+COMMAND = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)\s*\(")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
-def unit_of(path):
-    best = None
-    for prefix, unit in UNITS.items():
-        if path == prefix or path.startswith(prefix + "/") or path.startswith(prefix + "."):
-            if best is None or len(prefix) > len(best[0]):
-                best = (prefix, unit)
-    return best[1] if best else None
+def commands(text):
+    """The commands of a CMake file as (name, words), comments dropped; branches of if()
+    are all read, so a library is the union of what any configuration gives it."""
+    text = re.sub(r"#[^\n]*", "", text)
+    at = 0
+    while (m := COMMAND.search(text, at)) is not None:
+        depth, i = 1, m.end()
+        while i < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[i], 0)
+            i += 1
+        yield m.group(1).lower(), text[m.end() : i - 1].split()
+        at = i
 
 
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+def build_folder(root, folder, name):
+    """The folder CMake reads a file from: a CMakeLists.txt its own, an included *.cmake
+    the nearest folder above it (or its own) that has a CMakeLists.txt."""
+    if name == "CMakeLists.txt":
+        return folder
+    at = folder
+    while at and not os.path.exists(os.path.join(root, at, "CMakeLists.txt")):
+        at = os.path.dirname(at)
+    return at
+
+
+ROOT = "\x00"
+BUILT = "\x01"
+
+
+def source_path(current, word):
+    """A source named in a build file, as a path from the root."""
+    if word.startswith(ROOT):
+        return os.path.normpath(word[1:].lstrip("/") or ".")
+    return os.path.normpath(os.path.join(current, word))
+
+
+def read_libraries(root):
+    """name -> {"home": folder of its add_library, "sources": paths, "links": names}, and
+    the programs' own sources."""
+    libraries, programs, executables = {}, set(), set()
+
+    def library(name, home):
+        return libraries.setdefault(name, {"home": home, "sources": set(), "links": set()})
+
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        rel = "" if rel == "." else rel
+        dirs[:] = sorted(d for d in dirs if not (rel == "" and d in SKIPPED))
+        for name in sorted(files):
+            if name != "CMakeLists.txt" and not name.endswith(".cmake"):
+                continue
+            current = build_folder(root, rel, name)
+            # Paths from the source tree start with ROOT; built files are no one's sources.
+            variables = {"CMAKE_CURRENT_SOURCE_DIR": ROOT + current, "CMAKE_CURRENT_LIST_DIR": ROOT + rel,
+                         "PROJECT_SOURCE_DIR": ROOT,
+                         "CMAKE_SOURCE_DIR": ROOT, "CMAKE_CURRENT_BINARY_DIR": BUILT, "CMAKE_BINARY_DIR": BUILT}
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                text = f.read()
+            for command, words in commands(text):
+                words = " ".join(re.sub(r"\$\{(\w+)\}", lambda m: variables.get(m.group(1), ""), w) for w in words)
+                words = words.replace('"', " ").split()
+                if not words or words[0] in KEYWORDS:
+                    continue
+                if command == "set":
+                    # Both branches of an if() count: a list keeps every value it is given.
+                    variables[words[0]] = " ".join([variables.get(words[0], "")] + words[1:]).strip()
+                elif command == "add_executable":
+                    executables.add(words[0])
+                    programs.update(source_path(current, w) for w in words[1:] if w.endswith(SOURCE))
+                elif command in ("add_library", "target_sources"):
+                    lib = library(words[0], current)
+                    if command == "add_library":
+                        lib["home"] = current
+                    for w in words[1:]:
+                        if w.endswith(SOURCE) and BUILT not in w and not w.startswith("$"):
+                            lib["sources"].add(source_path(current, w))
+                elif command == "target_link_libraries":
+                    lib = library(words[0], current)
+                    for w in words[1:]:
+                        m = re.match(r"\$<LINK_LIBRARY:\w+,(\w+)>$", w)
+                        lib["links"].add(m.group(1) if m else w)
+    for name in executables:
+        libraries.pop(name, None)
+    for lib in libraries.values():
+        lib["links"] = {name for name in lib["links"] if name in libraries}
+    return libraries, programs
+
+
+def reach(libraries):
+    """Every library with the libraries it links, directly or through others."""
+    out = {}
+    for name in libraries:
+        seen, todo = set(), [name]
+        while todo:
+            for other in libraries[todo.pop()]["links"]:
+                if other not in seen:
+                    seen.add(other)
+                    todo.append(other)
+        out[name] = seen
+    return out
+
+
+class Owners:
+    """Which libraries a path belongs to: the libraries whose sources stand in its folder
+    or the nearest folder above with sources; else those whose build file is above it."""
+
+    def __init__(self, libraries):
+        self.files, self.folders, self.homes = {}, {}, {}
+        for name, lib in libraries.items():
+            for source in lib["sources"]:
+                self.files.setdefault(source, set()).add(name)
+                self.folders.setdefault(os.path.dirname(source), set()).add(name)
+            self.homes.setdefault(lib["home"], set()).add(name)
+
+    def of(self, path):
+        if path in self.files:
+            return self.files[path]
+        for table in (self.folders, self.homes):
+            at = os.path.dirname(path)
+            while True:
+                if at in table and at != "":
+                    return table[at]
+                if not at:
+                    break
+                at = os.path.dirname(at)
+        return set()
+
+
+def platform_library(lib):
+    return lib["home"] == "platform" or lib["home"].startswith("platform/")
+
+
+def check(root):
+    libraries, programs = read_libraries(root)
+    reached = reach(libraries)
+    owners = Owners(libraries)
     problems = []
-    for top in sorted({prefix.split("/")[0] for prefix in UNITS}):
-        if not os.path.isdir(os.path.join(root, top)):
-            continue
-        for folder, _, files in os.walk(os.path.join(root, top)):
-            for name in files:
-                if not name.endswith((".h", ".cpp", ".hpp", ".cc")):
+    for name, lib in sorted(libraries.items()):
+        if platform_library(lib):
+            for other in sorted(lib["links"]):
+                if not platform_library(libraries[other]):
+                    problems.append(f"{lib['home']}: {name} links {other} (the platform links nothing above it)")
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        rel = "" if rel == "." else rel
+        dirs[:] = sorted(d for d in dirs if not (rel == "" and d in SKIPPED))
+        for file in sorted(files):
+            if not file.endswith(SOURCE):
+                continue
+            path = os.path.join(rel, file)
+            if path in programs:
+                continue  # programs stand on top
+            mine = owners.of(path)
+            if not mine:
+                continue  # a program's own file: programs stand on top
+            with open(os.path.join(folder, file), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for target in INCLUDE.findall(text):
+                if "/" not in target:
                     continue
-                full = os.path.join(folder, name)
-                rel = os.path.relpath(full, root)
-                unit = unit_of(rel)
-                if unit is None or unit == "top":
+                theirs = owners.of(os.path.normpath(target))
+                if not theirs or theirs & mine:
                     continue
-                with open(full, encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                for target in INCLUDE.findall(text):
-                    if "/" not in target:
-                        continue
-                    other = unit_of(target)
-                    if other is None or other == unit or other in ALLOWED[unit]:
-                        continue
-                    problems.append(f"{rel}: includes {target} ({unit} may not use {other})")
+                if any(theirs & reached[m] for m in mine):
+                    continue
+                problems.append(
+                    f"{path}: includes {target} ({'/'.join(sorted(mine))} does not link {'/'.join(sorted(theirs))})"
+                )
+    return libraries, problems
+
+
+def main(argv):
+    args = [a for a in argv[1:] if not a.startswith("--")]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    libraries, problems = check(root)
+    if "--graph" in argv:
+        for name, lib in sorted(libraries.items()):
+            folders = sorted({os.path.dirname(s) for s in lib["sources"]})
+            print(f"{name} [{', '.join(folders)}] -> {', '.join(sorted(lib['links']))}")
+        # Folders not yet one library's: the next splits.
+        for folder, names in sorted(Owners(libraries).folders.items()):
+            if len(names) > 1:
+                print(f"folder {folder} holds {', '.join(sorted(names))}")
     for p in problems:
         print(p)
     if problems:
-        print(f"{len(problems)} include(s) run upward through the layers", file=sys.stderr)
+        print(f"{len(problems)} include(s) or link(s) run against the link graph", file=sys.stderr)
         return 1
-    print("layers: every include runs downward")
+    print("layers: every include follows a link")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

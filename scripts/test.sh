@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-# The layers: no include may run upward (the platform knows nothing of couriers).
+# The layers from the link graph: an include needs a link (the platform links nothing above it).
 python3 "$root/scripts/check-layers.py" "$root"
 # Sources as clang-format writes them.
 "$root/scripts/check-format.sh"

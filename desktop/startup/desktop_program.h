@@ -16,11 +16,6 @@ namespace vok::desktop {
 // line, as written).
 bool netTraceWanted(const std::vector<std::string>& commandLine);
 
-// The desktop INI value naming a damaged local file; when it is set the file maintenance
-// window opens before anything else.
-inline constexpr const char* kBadFileSection = "FileConversion";
-inline constexpr const char* kBadFileKey = "BadFile";
-
 // Runs the desktop program. `sources` makes the event source of every thread that shows
 // windows (the frame's thread first): a renderer's factory for people, a scripted one
 // for headless runs; empty leaves the process default. Returns the exit code.

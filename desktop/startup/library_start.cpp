@@ -1,8 +1,8 @@
 #include "desktop/startup/library_start.h"
 
-#include "accounts/library/vokother.h"
-#include "accounts/library/vokpcj.h"
 #include "accounts/library/vokrep.h"
+#include "accounts/periodend/vokother.h"
+#include "accounts/receivables/vokpcj.h"
 #include "addons/library/vokx.h"
 #include "dictionary/library/vokdbsupdate.h"
 #include "dictionary/library/vokglob.h"

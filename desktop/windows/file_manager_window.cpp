@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "desktop/startup/desktop_program.h"
 #include "desktop/windows/file_manager_actions.h"
 #include "desktop/windows/file_manager_progress.h"
 #include "desktop/windows/kit_rights.h"

@@ -5,4 +5,13 @@
 // create and pack tables, so it asks for rights of its own on "RuntimeFileManager":
 // "Access" to open it, "Create" and "Pack" for those two buttons.
 void RUNTIMEFILEMANAGER();
+
+namespace vok::desktop {
+
+// The desktop INI value naming a damaged local file; when it is set the file maintenance
+// window opens before anything else.
+inline constexpr const char* kBadFileSection = "FileConversion";
+inline constexpr const char* kBadFileKey = "BadFile";
+
+}  // namespace vok::desktop
 inline void RuntimeFileManager() { RUNTIMEFILEMANAGER(); }

@@ -1,17 +1,17 @@
 #pragma once
-// The body the three import programs share over the service skeleton: connect (the
-// connection string from $VOK_DB_CONNECTION, else "varno.ini"), send every message of
-// the shared services to the program's log instead of a window, open the service and
-// run its cycle on the timer until SIGTERM. Options besides the service switches:
-// "/seconds=N" (seconds between cycles; the program's default otherwise) and
-// "/settle=N" (seconds a file must stay unchanged before it is read, default 5) and
-// "/grace=N" (seconds a settled file that is not well-formed still waits as an upload
-// that paused before it is refused, default 600).
+// The import programs, the schedulers and the notifications over the one body of the
+// background programs (platform/service/background_program.h): connect (the
+// connection string from $VOK_DB_CONNECTION, else "varno.ini"), start the shared
+// library, open the service and run its cycle on the timer until SIGTERM. Options
+// besides the body's: "/settle=N" (seconds a file must stay unchanged before it is read,
+// default 5) and "/grace=N" (seconds a settled file that is not well-formed still waits
+// as an upload that paused before it is refused, default 600).
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/service/background_program.h"
 #include "platform/service/service_cycle.h"
 #include "platform/service/service_identity.h"
 #include "platform/service/service_switches.h"
@@ -19,18 +19,19 @@
 
 namespace vok::integration {
 
-class ImportService {
+class ImportService : public service::BackgroundWork {
  public:
-  virtual ~ImportService() = default;
-  // After the connection: settings, folders, log. False ends the program (exit code 2).
-  virtual bool open() = 0;
-  virtual void cycle(service::CycleSteps& steps) = 0;
-  virtual void logLine(const std::string& text) = 0;
-  virtual std::string logFileName() const = 0;
+  // The scrolling text, newest line first.
   virtual std::string displayText() const = 0;
+  // The status line ("Processing account C1", "Waiting for next processing cycle ...").
+  virtual std::string progressText() const { return {}; }
   virtual void setSettleSeconds(int seconds) = 0;
   // How long a file that is not well-formed waits as a paused upload before it is refused.
   virtual void setGraceSeconds(int) {}
+  void show(service::ServiceStatus& status) final {
+    status.traffic = displayText();
+    status.progress = progressText();
+  }
 };
 
 // The service of an import that reads its clients' folders each cycle: `Import` opens its
@@ -51,7 +52,8 @@ class FolderImportService final : public ImportService {
   }
   void logLine(const std::string& text) override { import_.logLine(text); }
   std::string logFileName() const override { return import_.screen.logFileName; }
-  std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
+  std::string displayText() const override { return import_.screen.scroll; }
+  std::string progressText() const override { return import_.screen.status; }
   void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
   void setGraceSeconds(int seconds) override { import_.intake.setGraceSeconds(seconds); }
 
@@ -65,26 +67,24 @@ struct ImportProgram {
   int defaultSeconds = 60;
   int leastSeconds = 1;
   bool initialiseApp = false;  // the halt flag and the options, as the desktop reads them
-  // How the status window shows the time between cycles (voksched: in minutes).
+  // How the status window shows the time between cycles (voksched: in minutes; a fixed
+  // cycle: not at all) and the field's prompt (blank: the window's own).
   service::CycleField cycleField = service::CycleField::Seconds;
+  std::string cyclePrompt;
+  // The caption's time: "06:05:09", "6:05:09" (hours without a leading zero) or
+  // "06:05:09  14/12/2026".
+  enum class CaptionTime { HhMmSs, HMmSs, HhMmSsAndDate };
+  CaptionTime captionTime = CaptionTime::HhMmSs;
+  std::size_t progressChars = 0;  // the status line's width on the window (0: none)
 };
 
-// Carries out the operator's change of the time between cycles typed on the status
-// window (raised to the program's least; 0 stops the cycle): the timer counts the new
-// period from now and the status shows it. The new seconds; none when `command` is no
-// such change.
-std::optional<int> applyCycleChange(const service::OperatorCommand& command, const ImportProgram& program,
-                                    service::ServiceTimer& timer, service::ServiceStatus& status);
+// The window's caption at `day` and `time`: the program's start text and the time.
+std::string captionOf(const ImportProgram& program, Date day, Time time);
 
-// The operator's requests on the status window, carried out between two cycles: each
-// change of the time between cycles is applied, logged through `log` and shown.
-void takeOperatorRequests(service::StatusWindow& window, const ImportProgram& program,
-                          service::ServiceTimer& timer, service::ServiceStatus& status,
-                          const std::function<void(const std::string&)>& log);
-
-// The controls of the program's status window beside the frame's: its time between
-// cycles (in seconds or minutes) and the service buttons of its unit ("Install && Start
-// As Service", "Install As Service", "Remove Service").
+// The controls of the program's status window beside the frame's: its status line, its
+// time between cycles (in seconds or minutes, none when fixed), "Log file name:", the
+// service buttons of its unit ("Install && Start As Service", "Install As Service",
+// "Remove Service") with the switches that do the same, and "Close this program".
 service::OperatorPanel statusPanel(const ImportProgram& program);
 
 int runImportProgram(const ImportProgram& program, int argc, const char* const* argv,

@@ -20,7 +20,8 @@ class HalvikXml final : public vok::integration::ImportService {
   }
   void logLine(const std::string& text) override { import_.logLine(text); }
   std::string logFileName() const override { return import_.screen.logFileName; }
-  std::string displayText() const override { return import_.screen.status + "\n" + import_.screen.scroll; }
+  std::string displayText() const override { return import_.screen.scroll; }
+  std::string progressText() const override { return import_.screen.status; }
   void setSettleSeconds(int seconds) override { import_.intake.setQuietSeconds(seconds); }
   void setGraceSeconds(int seconds) override { import_.intake.setGraceSeconds(seconds); }
 
@@ -33,7 +34,7 @@ class HalvikXml final : public vok::integration::ImportService {
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   const vok::integration::ImportProgram program = vok::integration::partnerImportProgram();
-  return vok::service::runShowingWindows(argc, argv, [&] {
+  return vok::service::runShowingWindows(program.identity, argc, argv, [&] {
     return vok::integration::runImportProgram(program, argc, argv,
                                               [] { return std::make_unique<HalvikXml>(); });
   });

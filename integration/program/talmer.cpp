@@ -10,7 +10,7 @@
 
 #include "desktop/program/script_file.h"
 #include "integration/program/talmer_renderer.h"
-#include "integration/transfer/talmer_windows.h"
+#include "integration/talmer/talmer_windows.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/ui/scripted_event_source.h"
 

@@ -1,5 +1,5 @@
 #include "integration/program/talmer_renderer.h"
-#include "integration/transfer/talmer_windows.h"
+#include "integration/talmer/talmer_windows.h"
 #include "platform/qt/frame_program.h"
 
 namespace vok::integration {

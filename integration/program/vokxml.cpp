@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   const vok::integration::ImportProgram program = vok::integration::clientImportProgram();
-  return vok::service::runShowingWindows(argc, argv, [&] {
+  return vok::service::runShowingWindows(program.identity, argc, argv, [&] {
     return vok::integration::runImportProgram(program, argc, argv, [] {
       return std::make_unique<vok::integration::FolderImportService<vok::integration::ClientXmlImport>>();
     });

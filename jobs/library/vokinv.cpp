@@ -1,7 +1,7 @@
 #include "jobs/library/vokinv.h"
 
-#include "accounts/library/vokother.h"
 #include "accounts/library/vokrep.h"
+#include "accounts/periodend/vokother.h"
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
 #include "jobs/booking/windows/booking_windows.h"

@@ -1,6 +1,6 @@
 #include "maintenance/library/vokmnt.h"
 
-#include "accounts/library/vokpcj.h"
+#include "accounts/receivables/vokpcj.h"
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
 #include "dictionary/table_support.h"

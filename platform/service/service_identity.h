@@ -1,7 +1,7 @@
 #pragma once
 // Who a background program is to the operating system: the name of its systemd unit
-// (and of its lock file), the name shown for it, its description, and the database unit
-// it starts after.
+// (and of its lock file), the name shown for it, its description, the database unit it
+// starts after, and how its tray icon looks when it runs by hand on a display.
 #include <string>
 
 namespace vok::service {
@@ -11,6 +11,10 @@ struct ServiceIdentity {
   std::string displayName;  // shown in messages
   std::string description;  // the unit's Description=
   std::string databaseUnit = "mariadb.service";
+  std::string trayText;  // the tray icon's tooltip; blank: the program's file name
+  // The tray icon's picture: a file of that name beside the program (or in its
+  // $VOK_SERVICE_HOME); without one the desktop's standard computer icon.
+  std::string trayIcon;
 };
 
 }  // namespace vok::service

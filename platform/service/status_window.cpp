@@ -53,17 +53,22 @@ class StatusManager : public ui::WindowManager {
   StatusManager(StatusWindow::Shared& shared, const WindowThread::State& thread)
       : WindowManager("ServiceStatus", window_), shared_(shared), thread_(thread) {
     setRememberPosition(false);
-    if (inMinutes()) {
-      window_.prompt("TimerPrompt", "Cycle every");
+    const OperatorPanel& look = shared_.panel;
+    if (look.progressLine)
+      window_.displayString("PROGRESS", ui::Binding::local(progress_),
+                            "@s" + std::to_string(look.progressLine));
+    if (look.cycle == CycleField::Minutes) {
+      window_.prompt("TimerPrompt", look.cyclePrompt.empty() ? "Cycle every" : look.cyclePrompt);
       timer_ = &window_.entry("TIMER_MINUTES", ui::Binding::local(shown_), "@n2");
       window_.string("TimerUnit", "minutes");
-    } else {
-      window_.prompt("TimerPrompt", "Seconds between each loop");
+    } else if (look.cycle == CycleField::Seconds) {
+      window_.prompt("TimerPrompt",
+                     look.cyclePrompt.empty() ? "Seconds between each loop" : look.cyclePrompt);
       timer_ = &window_.entry("TIMER_SECONDS", ui::Binding::local(shown_), "@n3b");
     }
     window_.prompt("DisplayPrompt", "Messages Display:");
     window_.text("DISPLAYSTR", ui::Binding::local(traffic_)).readOnly = true;
-    window_.prompt("LogPrompt", "Log File Name:");
+    window_.prompt("LogPrompt", look.logPrompt);
     window_.entry("EXPORT_FILE_NAME", ui::Binding::local(logFile_)).readOnly = true;
     clear_ = &window_.button("CLEAR", "Clear");
     const OperatorPanel& panel = shared_.panel;
@@ -88,9 +93,14 @@ class StatusManager : public ui::WindowManager {
       installStart_ = &window_.button("InstallStart", "Install && &Start As Service");
       install_ = &window_.button("Install", "&Install As Service");
       remove_ = &window_.button("Remove", "&Remove Service");
+      if (panel.switchPrompts) {
+        window_.prompt("IssPrompt", "/iss = Install and Start Service");
+        window_.prompt("IsPrompt", "/is = Install as a Service");
+        window_.prompt("RsPrompt", "/rs = Remove as as Service");
+      }
     }
     hide_ = &window_.button("HideWindow", "Hide this window");
-    close_ = &window_.button("CloseServer", "Close Server");
+    close_ = &window_.button("CloseServer", panel.closeCaption);
   }
 
  protected:
@@ -105,7 +115,7 @@ class StatusManager : public ui::WindowManager {
     if (WindowThread::isClose(e)) closeWindow();
     if (WindowThread::isRefresh(e)) {
       panelValues();  // what the operator is typing survives the redisplay
-      window_.update(*timer_);
+      if (timer_) window_.update(*timer_);
       refresh();
       window_.display();
     }
@@ -114,8 +124,10 @@ class StatusManager : public ui::WindowManager {
 
   int takeAccepted(ui::Control& c) override {
     if (&c == clear_) shared_.queue({"CLEAR", {}});
-    if (&c == timer_) {
+    if (timer_ && &c == timer_) {
       window_.update(c);
+      // The program answers with the time it takes (raised to its least): show that.
+      shownSeconds_ = -1;
       if (shown_ >= 0) shared_.queue({timer_->name, {{timer_->name, std::to_string(shown_)}}});
     }
     if (installStart_ && (&c == installStart_ || &c == install_ || &c == remove_)) {
@@ -147,6 +159,7 @@ class StatusManager : public ui::WindowManager {
       shown_ = inMinutes() ? (s.timerSeconds + 59) / 60 : s.timerSeconds;
     }
     traffic_ = s.traffic;
+    progress_ = s.progress;
     logFile_ = s.logFileName;
     const OperatorPanel& panel = shared_.panel;
     for (std::size_t i = 0; i < panel.fields.size(); ++i)
@@ -178,6 +191,7 @@ class StatusManager : public ui::WindowManager {
   ui::Control* install_ = nullptr;
   ui::Control* remove_ = nullptr;
   std::string traffic_;
+  std::string progress_;
   std::string logFile_;
   std::vector<std::string> values_;  // the panel's fields, in the panel's order
   std::vector<ui::Control*> actions_;

@@ -4,8 +4,9 @@
 // a small window showing the same with the running traffic text. The window lives on
 // its own thread, so the program's cycle never waits for it: the cycle only hands over
 // new values. Services (no "/exe"), headless runs ($VOK_HEADLESS) and machines without
-// a display ($DISPLAY unset) never open it. "Close Server" asks the program to stop;
-// "Hide this window" closes the window and the program runs on.
+// a display ($DISPLAY unset) never open it. "Close Server" (the imports' "Close this
+// program") asks the program to stop; "Hide this window" closes the window and the
+// program runs on.
 #include <atomic>
 #include <map>
 #include <memory>
@@ -32,6 +33,9 @@ struct ServiceStatus {
   std::string traffic;      // the display text, newest entry first
   int timerSeconds = 0;     // seconds between two cycles (0: the timer is off)
   std::string logFileName;  // today's log file
+  // What the program does now ("Processing account C1"), on a line of its own where
+  // the panel has one (OperatorPanel::progressLine).
+  std::string progress;
   // The operator panel's state as the program sees it: buttons it does not take now,
   // and values it puts into panel fields (a sent message's fields emptied, an address
   // learnt). Fields not named keep what the operator typed.
@@ -41,8 +45,8 @@ struct ServiceStatus {
 
 // How the window shows the time between cycles: in seconds ("Seconds between each loop",
 // TIMER_SECONDS) or in whole minutes ("Cycle every" TIMER_MINUTES "minutes", two
-// digits).
-enum class CycleField { Seconds, Minutes };
+// digits); a program with a fixed cycle shows no field.
+enum class CycleField { Seconds, Minutes, Fixed };
 
 // A program's own controls on its status window (a message to one driver, the fleet
 // link's Connect and Send). The window only collects what the operator asks for; the
@@ -70,6 +74,15 @@ struct OperatorPanel {
   // when empty.
   std::optional<ServiceIdentity> unit;
   CycleField cycle = CycleField::Seconds;
+  // The window's own texts where a program's differ from the device servers'.
+  std::string cyclePrompt;  // blank: "Seconds between each loop" or "Cycle every"
+  std::string logPrompt = "Log File Name:";
+  std::string closeCaption = "Close Server";
+  // A line of its own for ServiceStatus::progress, and how many characters it shows.
+  std::size_t progressLine = 0;
+  // Beside the service buttons, what each switch does ("/iss = Install and Start
+  // Service"), for an operator who would rather type them.
+  bool switchPrompts = false;
 };
 
 // One press of a panel button (or "Clear"), with the panel's values at that moment.

@@ -7,8 +7,13 @@
 // runs on the calling thread.
 #include <functional>
 
+#include "platform/service/service_identity.h"
+
 namespace vok::service {
 
+// `id` gives the tray icon's text and picture.
+int runShowingWindows(const ServiceIdentity& id, int argc, const char* const* argv,
+                      const std::function<int()>& program);
 int runShowingWindows(int argc, const char* const* argv, const std::function<int()>& program);
 
 }  // namespace vok::service

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/library/vokglob.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "services/settings/connect_to_mysql.h"
@@ -37,5 +38,13 @@ bool connectServiceDatabase(const std::function<void(const std::string&)>& tell,
   }
   return true;
 }
+
+bool startServiceLibraries(const std::function<void(const std::string&)>& tell, bool initialiseApp) {
+  if (!connectServiceDatabase(tell, initialiseApp)) return false;
+  VOKGLOB_INIT(nullptr, nullptr);
+  return true;
+}
+
+void stopServiceLibraries() { VOKGLOB_KILL(); }
 
 }  // namespace vok::services

@@ -10,4 +10,10 @@ namespace vok::services {
 
 bool connectServiceDatabase(const std::function<void(const std::string&)>& tell, bool initialiseApp = false);
 
+// A background program's libraries: the connection above, then the shared library
+// (VOKGLOB_INIT); false, after `tell`, when there is no connection. Stopped again
+// (VOKGLOB_KILL) by stopServiceLibraries.
+bool startServiceLibraries(const std::function<void(const std::string&)>& tell, bool initialiseApp = false);
+void stopServiceLibraries();
+
 }  // namespace vok::services

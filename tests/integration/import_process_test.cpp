@@ -3,11 +3,17 @@
 // middle of importing a folder of files and started again books every file once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "integration/library/import_programs.h"
 #include "integration/scheduler/scheduler_program.h"
 #include "integration/transfer/talsched_program.h"
+#include "platform/service/background_program.h"
 #include "platform/service/service_cycle.h"
 #include "platform/service/status_window.h"
 #include "platform/service/stop_signal.h"
@@ -19,6 +25,7 @@
 
 using namespace vok;
 using namespace vok::test;
+using namespace std::chrono_literals;
 
 static auto* const importProcessTestEnv =
     ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("integration"));
@@ -227,13 +234,28 @@ TEST_F(ImportProcessTest, HalvikxmlKilledWhileImportingAndRestartedBooksEveryShi
   EXPECT_EQ(namesIn(tree.path / "bad"), std::vector<std::string>{});
 }
 
-// Run by hand on a display, each import program shows its status window: the caption,
-// "Seconds between each loop" with its cycle, and the service buttons of its own unit.
-TEST(ImportWindows, EachImportShowsItsCycleInSecondsAndItsServiceButtons) {
-  for (const integration::ImportProgram& program :
-       {integration::clientImportProgram(), integration::olderImportProgram(),
-        integration::partnerImportProgram()}) {
+// Run by hand on a display, each import program shows its status window with its own
+// texts: the caption, the status line, its cycle ("Cycle every (seconds)" for vokxml, no
+// field for the fixed cycles), "Log file name:", the service buttons of its own unit
+// with the switches that do the same, "Close this program", and its tray text and icon.
+TEST(ImportWindows, EachImportShowsItsOwnTexts) {
+  struct Case {
+    integration::ImportProgram program;
+    std::string trayText;
+    std::string seconds;  // what the seconds field shows; blank: no field
+    std::string progress;
+  };
+  const Case cases[] = {
+      {integration::clientImportProgram(), "VOK XML Job Import", " 60", "Processing account ACME"},
+      {integration::olderImportProgram(), "VOK XML Job Import", "", "Waiting for next processing cycle ..."},
+      {integration::partnerImportProgram(), "HALVIK QDEX XML Job Import", "",
+       "Waiting for next processing cycle ... last cycle 06:01  14 Dec 2026"},
+  };
+  for (const Case& c : cases) {
+    const integration::ImportProgram& program = c.program;
     SCOPED_TRACE(program.identity.name);
+    EXPECT_EQ(program.identity.trayText, c.trayText);
+    EXPECT_EQ(program.identity.trayIcon, "xjobgate.ico");
     service::StopSignal::reset();
     const service::OperatorPanel panel = integration::statusPanel(program);
     ASSERT_TRUE(panel.unit);
@@ -241,24 +263,122 @@ TEST(ImportWindows, EachImportShowsItsCycleInSecondsAndItsServiceButtons) {
     service::ServiceStatus status;
     status.caption = program.captionPrefix + "06:00:00";
     status.timerSeconds = program.defaultSeconds;
+    status.progress = c.progress;
+    status.logFileName = "/var/log/vok/XML_Jobs_2026-12-14.log";
     ui::ScriptedEventSource script;
     script
         .check([&](ui::Window& w) {
           EXPECT_EQ(w.title, program.captionPrefix + "06:00:00");
-          EXPECT_EQ(w["TIMER_SECONDS"].value, " 60");
+          // The status line at its width (60 characters, halvikxml's 80), blank-padded.
+          const std::string line = w["PROGRESS"].value;
+          EXPECT_EQ(line.size(), program.progressChars);
+          EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), c.progress);
+          if (c.seconds.empty()) {
+            EXPECT_EQ(w.find("TIMER_SECONDS"), nullptr);
+            EXPECT_EQ(w.find("TimerPrompt"), nullptr);
+          } else {
+            EXPECT_EQ(w["TimerPrompt"].text, "Cycle every (seconds)");
+            EXPECT_EQ(w["TIMER_SECONDS"].value, c.seconds);
+          }
+          EXPECT_EQ(w["LogPrompt"].text, "Log file name:");
+          EXPECT_EQ(w["EXPORT_FILE_NAME"].value, "/var/log/vok/XML_Jobs_2026-12-14.log");
           EXPECT_EQ(w["InstallStart"].text, "Install && &Start As Service");
           EXPECT_EQ(w["Install"].text, "&Install As Service");
           EXPECT_EQ(w["Remove"].text, "&Remove Service");
+          EXPECT_EQ(w["IssPrompt"].text, "/iss = Install and Start Service");
+          EXPECT_EQ(w["IsPrompt"].text, "/is = Install as a Service");
+          EXPECT_EQ(w["RsPrompt"].text, "/rs = Remove as as Service");
+          EXPECT_EQ(w["HideWindow"].text, "Hide this window");
         })
-        .press("Close Server");
+        .press("Close this program");
     {
       service::StatusWindow window(status, &script, panel);
       service::ServiceTimer timer(program.defaultSeconds);
       timer.run([](service::CycleSteps&) {});
     }
+    EXPECT_TRUE(service::StopSignal::requested()) << "Close this program ends the program";
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
   }
+  service::StopSignal::reset();
+}
+
+// The captions: vokxml and xjobgate give the hour without a leading zero; halvikxml
+// gives hh:mm:ss, two blanks and the date.
+TEST(ImportWindows, CaptionsGiveTheStartTimeAsEachProgramWritesIt) {
+  const Date day = Date::fromYmd(2026, 12, 14);
+  struct Case {
+    integration::ImportProgram program;
+    Time time;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {integration::clientImportProgram(), Time::fromHms(6, 5, 9),
+       "VOK XML Jobs Interface started at 6:05:09"},
+      {integration::olderImportProgram(), Time::fromHms(16, 5, 9),
+       "VOK XML Jobs Interface started at 16:05:09"},
+      {integration::olderImportProgram(), Time::fromHms(0, 0, 1),
+       "VOK XML Jobs Interface started at 0:00:01"},
+      {integration::partnerImportProgram(), Time::fromHms(6, 5, 9),
+       "XML Jobs Interface started at 06:05:09  14/12/2026"},
+      {integration::schedulerProgram(), Time::fromHms(6, 5, 9), "VOK Scheduler started at 06:05:09"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(integration::captionOf(c.program, day, c.time), c.caption);
+}
+
+// A work that only logs: what the operator's requests leave in the log.
+class LoggingWork final : public service::BackgroundWork {
+ public:
+  explicit LoggingWork(std::function<void(const std::string&)> log) : log_(std::move(log)) {}
+  bool open() override { return true; }
+  void cycle(service::CycleSteps&) override {}
+  void logLine(const std::string& text) override { log_(text); }
+  std::string logFileName() const override { return {}; }
+  void show(service::ServiceStatus&) override {}
+
+ private:
+  std::function<void(const std::string&)> log_;
+};
+
+// vokxml's seconds field: 5 typed shows 10 and the cycle becomes 10 seconds, also when
+// the cycle was 10 already; 30 is taken as typed.
+TEST(ImportWindows, VokxmlSecondsBelowTenShowTen) {
+  service::StopSignal::reset();
+  const integration::ImportProgram program = integration::clientImportProgram();
+  service::ServiceStatus status;
+  status.caption = integration::captionOf(program, Date::today(), Time::now());
+  status.timerSeconds = program.defaultSeconds;
+  std::vector<int> periods;
+  std::atomic<int> taken{0};
+  auto takenAtLeast = [&](int n) { return [&taken, n](const ui::Window&) { return taken.load() >= n; }; };
+  auto shows = [](std::string seconds) {
+    return [seconds](const ui::Window& w) { return w.find("TIMER_SECONDS")->value == seconds; };
+  };
+  ui::ScriptedEventSource script;
+  script.type("TIMER_SECONDS", "5")
+      .waitUntil("the program took the first change", takenAtLeast(1), 30s)
+      .waitUntil("the field shows 10", shows(" 10"), 30s)
+      .type("TIMER_SECONDS", "5")
+      .waitUntil("the program took the second change", takenAtLeast(2), 30s)
+      .waitUntil("the field shows 10 again", shows(" 10"), 30s)
+      .type("TIMER_SECONDS", "30")
+      .waitUntil("the program took the third change", takenAtLeast(3), 30s)
+      .waitUntil("the field shows 30", shows(" 30"), 30s)
+      .press("Close this program");
+  {
+    service::StatusWindow window(status, &script, integration::statusPanel(program));
+    service::ServiceTimer timer(program.defaultSeconds);
+    LoggingWork work([&](const std::string&) { ++taken; });
+    timer.setBetweenCycles([&] {
+      service::takeOperatorRequests(window, program.leastSeconds, timer, status, work);
+      periods.push_back(timer.seconds());
+    });
+    timer.run([](service::CycleSteps&) {});
+  }
+  EXPECT_TRUE(script.finished());
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
+  EXPECT_EQ(periods, (std::vector<int>{10, 30}));
   service::StopSignal::reset();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A real FTP server on loopback for the transfer tests: Debian's pyftpdlib under
-// /usr/bin/python3, serving a temporary folder on a free port to one user with a
-// password made for the run.
+// /usr/bin/python3 (plain FTP), or the TLS server below, serving a temporary folder on a
+// free port to one user with a password made for the run.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,42 +21,177 @@
 
 namespace vok::test {
 
-// The TLS server: pyftpdlib's TLS handler with a certificate made for the run (its own
-// authority, valid for 127.0.0.1), which refuses the login before AUTH TLS. Its data
-// connections stay plain (it answers PROT P with 536): pyftpdlib cannot take the TLS
-// handshake libcurl starts on a data connection before the transfer command, so the
-// control connection, login and password, is what goes over TLS here.
-inline const char* const kFtpsServerScript = R"(import sys
-from OpenSSL import crypto
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import TLS_FTPHandler
-from pyftpdlib.servers import FTPServer
+// The TLS server: a small FTP server of the test's own (Python's ssl module, a thread per
+// session) with a certificate that openssl makes for the run (its own authority, valid
+// for 127.0.0.1). It takes nothing but AUTH TLS before the handshake, so no login in
+// clear, and moves no data over a connection in clear (PROT P first, else 521): a
+// transfer that succeeds went over TLS on the data connection too. It logs every
+// command (the password masked) with "(TLS)" or "(clear)", and each data connection's
+// protocol; refuseProtectedData() makes it a server that will not protect data. (pyftpdlib's TLS handler
+// resets the data connection when libcurl starts its handshake before the transfer command, so it cannot
+// serve protected data to libcurl.)
+inline const char* const kFtpsServerScript = R"py(import os, socket, ssl, subprocess, sys, threading
 port, home, user, password, cert, key = sys.argv[1:7]
-k = crypto.PKey()
-k.generate_key(crypto.TYPE_RSA, 2048)
-c = crypto.X509()
-c.get_subject().CN = "127.0.0.1"
-c.set_serial_number(1)
-c.gmtime_adj_notBefore(-60)
-c.gmtime_adj_notAfter(86400)
-c.set_issuer(c.get_subject())
-c.set_pubkey(k)
-c.add_extensions([crypto.X509Extension(b"subjectAltName", False, b"IP:127.0.0.1"),
-                  crypto.X509Extension(b"basicConstraints", True, b"CA:TRUE")])
-c.sign(k, "sha256")
-open(key, "wb").write(crypto.dump_privatekey(crypto.FILETYPE_PEM, k))
-open(cert, "wb").write(crypto.dump_certificate(crypto.FILETYPE_PEM, c))
-a = DummyAuthorizer()
-a.add_user(user, password, home, perm="elradfmwMT")
-class Handler(TLS_FTPHandler):
-    def ftp_PROT(self, line):
-        self.respond("536 Data connections are not protected here.")
-Handler.certfile = cert
-Handler.keyfile = key
-Handler.authorizer = a
-Handler.tls_control_required = True
-FTPServer(("127.0.0.1", int(port)), Handler).serve_forever()
-)";
+subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                "-addext", "basicConstraints=critical,CA:TRUE"], check=True, capture_output=True)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+home = os.path.realpath(home)
+log_lock = threading.Lock()
+def log(text):
+    with log_lock:
+        print(text, flush=True)
+class Session:
+    def __init__(self, sock):
+        self.sock, self.secure, self.user, self.logged = sock, False, None, False
+        self.protected, self.cwd, self.passive, self.rename_from = False, "/", None, None
+        self.reader = sock.makefile("rb")
+    def reply(self, text):
+        self.sock.sendall((text + "\r\n").encode())
+    def path(self, name):
+        p = os.path.normpath(os.path.join(self.cwd, name))
+        full = os.path.realpath(os.path.join(home, p.lstrip("/")))
+        if full != home and not full.startswith(home + os.sep):
+            raise PermissionError(name)
+        return full
+    def data(self):
+        conn, _ = self.passive.accept()
+        self.passive.close()
+        self.passive = None
+        conn = context.wrap_socket(conn, server_side=True)
+        log("data connection over " + conn.version())
+        return conn
+    def run(self):
+        self.reply("220 loopback FTPS")
+        while True:
+            line = self.reader.readline()
+            if not line:
+                return
+            line = line.decode(errors="replace").rstrip("\r\n")
+            verb, _, arg = line.partition(" ")
+            verb = verb.upper()
+            log(("PASS ****" if verb == "PASS" else line) + (" (TLS)" if self.secure else " (clear)"))
+            try:
+                if self.handle(verb, arg) == "quit":
+                    return
+            except OSError as e:
+                self.reply("550 " + type(e).__name__)
+    def transfer(self, verb, arg):
+        if self.passive is None:
+            return self.reply("425 use PASV or EPSV first")
+        if not self.protected:
+            self.passive.close()
+            self.passive = None
+            return self.reply("521 data connections must be protected (PROT P)")
+        target = self.path(arg if verb in ("STOR", "RETR") or (arg and not arg.startswith("-")) else ".")
+        if verb == "RETR" and not os.path.isfile(target):
+            return self.reply("550 no such file")
+        self.reply("150 opening data connection")
+        conn = self.data()
+        if verb == "STOR":
+            with open(target, "wb") as f:
+                while chunk := conn.recv(65536):
+                    f.write(chunk)
+            log("stored " + os.path.relpath(target, home))
+        elif verb == "RETR":
+            with open(target, "rb") as f:
+                conn.sendall(f.read())
+        else:
+            names = sorted(os.listdir(target))
+            if verb == "LIST":
+                names = [("d" if os.path.isdir(os.path.join(target, n)) else "-") + "rw-r--r-- 1 ftp ftp %d Jan 01 00:00 %s"
+                         % (os.path.getsize(os.path.join(target, n)), n) for n in names]
+            conn.sendall("".join(n + "\r\n" for n in names).encode())
+        try:
+            conn.unwrap()
+        except (OSError, ValueError):
+            pass
+        conn.close()
+        self.reply("226 done")
+    def handle(self, verb, arg):
+        if verb == "AUTH" and arg.upper() in ("TLS", "SSL"):
+            self.reply("234 AUTH TLS ok")
+            self.sock = context.wrap_socket(self.sock, server_side=True)
+            self.reader = self.sock.makefile("rb")
+            self.secure = True
+        elif verb == "QUIT":
+            self.reply("221 bye")
+            return "quit"
+        elif not self.secure:
+            self.reply("530 TLS first (AUTH TLS)")
+        elif verb == "USER":
+            self.user = arg
+            self.reply("331 password")
+        elif verb == "PASS":
+            self.logged = self.user == user and arg == password
+            if self.logged:
+                log("user logged in")
+            self.reply("230 in" if self.logged else "530 wrong login")
+        elif verb == "PBSZ":
+            self.reply("200 PBSZ=0")
+        elif verb == "PROT" and arg.upper() == "P" and os.path.exists(os.path.join(os.path.dirname(home), "refuse-prot")):
+            self.reply("536 data connections are not protected here")
+        elif verb == "PROT":
+            self.protected = arg.upper() == "P"
+            self.reply("200 PROT " + arg.upper())
+        elif not self.logged:
+            self.reply("530 log in first")
+        elif verb == "PWD":
+            self.reply('257 "%s"' % self.cwd)
+        elif verb in ("CWD", "CDUP"):
+            p = self.path(arg if verb == "CWD" else "..")
+            if not os.path.isdir(p):
+                return self.reply("550 no such folder")
+            self.cwd = "/" if p == home else "/" + os.path.relpath(p, home)
+            self.reply("250 ok")
+        elif verb == "TYPE":
+            self.reply("200 type " + arg)
+        elif verb == "SYST":
+            self.reply("215 UNIX Type: L8")
+        elif verb in ("EPSV", "PASV"):
+            self.passive = socket.socket()
+            self.passive.bind(("127.0.0.1", 0))
+            self.passive.listen(1)
+            p = self.passive.getsockname()[1]
+            if verb == "EPSV":
+                self.reply("229 Entering Extended Passive Mode (|||%d|)" % p)
+            else:
+                self.reply("227 Entering Passive Mode (127,0,0,1,%d,%d)" % (p >> 8, p & 255))
+        elif verb in ("STOR", "RETR", "LIST", "NLST"):
+            self.transfer(verb, arg)
+        elif verb == "SIZE":
+            p = self.path(arg)
+            self.reply("213 %d" % os.path.getsize(p) if os.path.isfile(p) else "550 no such file")
+        elif verb == "MKD":
+            os.mkdir(self.path(arg))
+            self.reply('257 "%s" made' % arg)
+        elif verb == "DELE":
+            os.remove(self.path(arg))
+            self.reply("250 deleted")
+        elif verb == "RNFR":
+            self.rename_from = self.path(arg)
+            self.reply("350 ready")
+        elif verb == "RNTO":
+            os.rename(self.rename_from, self.path(arg))
+            self.reply("250 renamed")
+        else:
+            self.reply("502 not here")
+def serve(sock):
+    try:
+        Session(sock).run()
+    except OSError as e:
+        log("session ended: " + str(e))
+    finally:
+        sock.close()
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(("127.0.0.1", int(port)))
+listener.listen(8)
+while True:
+    s, _ = listener.accept()
+    threading.Thread(target=serve, args=(s,), daemon=True).start()
+)py";
 
 class LoopbackFtp {
  public:
@@ -91,6 +226,8 @@ class LoopbackFtp {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::filesystem::path certificateFile() const { return root_ / "ca.pem"; }
+  // From now on the TLS server answers PROT P with 536: it will not protect data.
+  void refuseProtectedData() const { std::ofstream(root_ / "refuse-prot") << "yes\n"; }
   // What the server wrote about its sessions (logins among them).
   std::string serverLog() const {
     std::ifstream f(root_ / "server.log");

@@ -246,3 +246,65 @@ TEST_F(FtpJobDocuments, AttachedDocumentGoesUpWhenTheSystemParametersSaySo) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// With TLS required the client moves files over protected data connections: the peer
+// takes no data in clear (it answers 521 without PROT P), so every transfer that
+// succeeds is TLS on its data connection; its log shows each one and the login after
+// the handshake.
+TEST(FtpClientTls, RequiredTlsCarriesUploadListingAndDownloadOverProtectedData) {
+  test::LoopbackFtp ftps(true);
+  ASSERT_TRUE(ftps.running()) << ftps.serverLog();
+  fs::create_directories(ftps.home() / "out");
+  const fs::path file = ftps.local() / "5001.csv";
+  write(file, "5001~CARTON~12.50\r\n");
+
+  jobs::FtpClient client;
+  client.setServer(ftps.server(), ftps.user(), ftps.password());
+  client.setTls({true, ftps.certificateFile().string()});
+  const auto ok = [](const jobs::FtpReply& r) { return r.ok ? std::string() : r.text; };
+  EXPECT_EQ(ok(client.changeDir("out")), "");
+  EXPECT_EQ(ok(client.putFile(file, "5001.csv")), "");
+  std::vector<jobs::FtpListEntry> listing;
+  EXPECT_EQ(ok(client.dirListing("", listing)), "");
+  EXPECT_EQ(ok(client.getRemoteFile("5001.csv", ftps.local() / "back.csv")), "");
+  EXPECT_EQ(ok(client.rename("5001.csv", "5001.done")), "");
+  client.quit();
+
+  EXPECT_EQ(read(ftps.home() / "out" / "5001.done"), "5001~CARTON~12.50\r\n");
+  ASSERT_EQ(listing.size(), 1u);
+  EXPECT_EQ(listing[0].name, "5001.csv");
+  EXPECT_EQ(read(ftps.local() / "back.csv"), "5001~CARTON~12.50\r\n");
+  const std::string log = ftps.serverLog();
+  EXPECT_EQ(countOf(log, "data connection over TLSv1."), 3u) << log;  // put, list, get
+  EXPECT_NE(log.find("PROT P (TLS)"), std::string::npos) << log;
+  EXPECT_EQ(countOf(log, "(clear)"), countOf(log, "AUTH TLS (clear)") + countOf(log, "AUTH SSL (clear)"))
+      << log;
+  EXPECT_EQ(log.find(ftps.password()), std::string::npos) << log;
+}
+
+// A peer that offers TLS but not on data connections: with TLS required the client
+// refuses to move the file in clear, and says so.
+TEST(FtpClientTls, RequiredTlsRefusesAPeerThatWillNotProtectData) {
+  test::LoopbackFtp ftps(true);
+  ASSERT_TRUE(ftps.running()) << ftps.serverLog();
+  jobs::FtpClient client;
+  client.setServer(ftps.server(), ftps.user(), ftps.password());
+  client.setTls({true, ftps.certificateFile().string()});
+  ftps.refuseProtectedData();
+  const fs::path file = ftps.local() / "5002.csv";
+  write(file, "secret customer line\r\n");
+  const jobs::FtpReply r = client.putFile(file, "5002.csv");
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(fs::exists(ftps.home() / "5002.csv"));
+  EXPECT_EQ(ftps.serverLog().find("data connection"), std::string::npos) << ftps.serverLog();
+}

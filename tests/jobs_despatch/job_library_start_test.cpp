@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/library/vokpcj.h"
+#include "accounts/receivables/vokpcj.h"
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
 #include "dictionary/tables/inv.h"

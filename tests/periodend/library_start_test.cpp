@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/library/vokother.h"
+#include "accounts/periodend/vokother.h"
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"
 #include "dictionary/tables/pendsum.h"

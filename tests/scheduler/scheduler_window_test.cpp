@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +23,20 @@ using namespace vok;
 using namespace std::chrono_literals;
 
 namespace {
+
+// A work that only logs: what the operator's requests leave in the log.
+class LoggingWork final : public service::BackgroundWork {
+ public:
+  explicit LoggingWork(std::function<void(const std::string&)> log) : log_(std::move(log)) {}
+  bool open() override { return true; }
+  void cycle(service::CycleSteps&) override {}
+  void logLine(const std::string& text) override { log_(text); }
+  std::string logFileName() const override { return {}; }
+  void show(service::ServiceStatus&) override {}
+
+ private:
+  std::function<void(const std::string&)> log_;
+};
 
 TEST(SchedulerWindow, MinutesTypedAreTakenAndUsedForTheNextCycles) {
   service::StopSignal::reset();
@@ -50,11 +65,12 @@ TEST(SchedulerWindow, MinutesTypedAreTakenAndUsedForTheNextCycles) {
   {
     service::StatusWindow window(status, &script, panel);
     service::ServiceTimer timer(program.defaultSeconds);
+    LoggingWork work([&](const std::string& line) {
+      logged.push_back(line);
+      ++taken;
+    });
     timer.setBetweenCycles([&] {
-      integration::takeOperatorRequests(window, program, timer, status, [&](const std::string& line) {
-        logged.push_back(line);
-        ++taken;
-      });
+      service::takeOperatorRequests(window, program.leastSeconds, timer, status, work);
       if (periods.empty() || periods.back() != timer.seconds()) periods.push_back(timer.seconds());
     });
     timer.run([&](service::CycleSteps&) { ++cycles; });
@@ -86,7 +102,7 @@ TEST(SchedulerWindow, ChangesBelowTheLeastMinuteAreRaised) {
     service::ServiceTimer timer(600);
     service::ServiceStatus status;
     status.timerSeconds = 600;
-    EXPECT_EQ(integration::applyCycleChange(c.command, program, timer, status), c.seconds)
+    EXPECT_EQ(service::applyCycleChange(c.command, program.leastSeconds, timer, status), c.seconds)
         << c.command.action;
     EXPECT_EQ(timer.seconds(), c.seconds.value_or(600));
     EXPECT_EQ(status.timerSeconds, c.seconds.value_or(600));
@@ -120,7 +136,7 @@ TEST(SchedulerWindow, ServiceNamesAndTalschedsCycleInMinutes) {
         EXPECT_EQ(w["Install"].text, "&Install As Service");
         EXPECT_EQ(w["Remove"].text, "&Remove Service");
       })
-      .press("Close Server");
+      .press("Close this program");
   {
     service::StatusWindow window(status, &script, panel);
     service::ServiceTimer timer(transfer.defaultSeconds);

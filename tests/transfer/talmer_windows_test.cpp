@@ -2,7 +2,7 @@
 // its progress lines, the warning while the last set waits, Cancel writing nothing, the
 // menu item that opens the operations job transfer, and the frame refusing to open
 // while the system is halted.
-#include "integration/transfer/talmer_windows.h"
+#include "integration/talmer/talmer_windows.h"
 
 #include <gtest/gtest.h>
 

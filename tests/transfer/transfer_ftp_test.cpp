@@ -98,6 +98,38 @@ TEST_F(TransferFtp, TheLoginGoesOverTlsWhenTheServerOffersIt) {
   EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
 }
 
+// With TLS required, the set travels over protected data connections: the peer moves no
+// data in clear, and its log shows one TLS data connection per file.
+TEST_F(TransferFtp, WithTlsRequiredTheFilesGoOverProtectedDataConnections) {
+  test::LoopbackFtp ftps(true);
+  ASSERT_TRUE(ftps.running()) << ftps.serverLog();
+  fs::create_directories(ftps.home() / "TALMER");
+  test::exec("UPDATE systable SET VARIABLEVALUE = ? WHERE VARIABLENAME = 'Talmer FTP server'",
+             {ftps.server()});
+  test::exec("UPDATE systable SET VARIABLEVALUE = ? WHERE VARIABLENAME = 'Talmer FTP user password'",
+             {ftps.password()});
+  test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('FTP TLS Certificate File', ?)",
+             {ftps.certificateFile().string()});
+  test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('FTP TLS Required', 'Y')");
+  const TransferResult r = ExportTransferFiles();
+  ASSERT_EQ(r.outcome, TransferOutcome::Written) << r.problem << "\n" << ftps.serverLog();
+  EXPECT_EQ(test::bytesOf(ftps.home() / "TALMER" / "inv.csv"),
+            test::kJobHeader + test::kJob101 + test::kJob102);
+  const std::string log = ftps.serverLog();
+  auto count = [&log](const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+    return n;
+  };
+  // Every file the set holds was stored, and every data connection (stores and listings)
+  // was TLS: the peer opens no other kind.
+  EXPECT_EQ(count("\nstored TALMER/"), count("\nRNTO ") + 1) << log;  // the parts renamed, then getfiles.ok
+  EXPECT_EQ(count("data connection over TLSv1."), count("\nSTOR ") + count("\nLIST") + count("\nNLST"))
+      << log;
+  EXPECT_GE(count("data connection over TLSv1."), test::filesIn(ftps.home() / "TALMER").size()) << log;
+  EXPECT_EQ(log.find("PROT C"), std::string::npos) << log;
+}
+
 // With TLS required, a server that offers none never gets the login: nothing is sent.
 TEST_F(TransferFtp, WithTlsRequiredAPlainServerGetsNothing) {
   test::exec("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('FTP TLS Required', 'Y')");

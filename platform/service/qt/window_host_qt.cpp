@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
@@ -48,9 +50,24 @@ std::string programName() {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The tray icon's picture: the program's own file when it has one beside it, else the
+// desktop's standard computer icon.
+QIcon trayIconOf(const ServiceIdentity& id, const QStyle& style) {
+  if (!id.trayIcon.empty()) {
+    const QString file = QString::fromStdString(programFolder() + "/" + id.trayIcon);
+    if (QFileInfo::exists(file)) return QIcon(file);
+  }
+  return style.standardIcon(QStyle::SP_ComputerIcon);
+}
+
 }  // namespace
 
 int runShowingWindows(int argc, const char* const* argv, const std::function<int()>& program) {
+  return runShowingWindows(ServiceIdentity{}, argc, argv, program);
+}
+
+int runShowingWindows(const ServiceIdentity& id, int argc, const char* const* argv,
+                      const std::function<int()>& program) {
   if (!statusWindowWanted(parseServiceSwitches(argc, argv))) return program();
   int qtArgc = argc;
   QApplication app(qtArgc, const_cast<char**>(argv));
@@ -67,7 +84,7 @@ int runShowingWindows(int argc, const char* const* argv, const std::function<int
   HideOnClose hideOnClose;
   frame.installEventFilter(&hideOnClose);
 
-  QSystemTrayIcon tray(frame.style()->standardIcon(QStyle::SP_ComputerIcon));
+  QSystemTrayIcon tray(trayIconOf(id, *frame.style()));
   QMenu trayMenu;
   QObject::connect(trayMenu.addAction(QStringLiteral("Show")), &QAction::triggered, &frame, [&frame] {
     frame.show();
@@ -78,7 +95,7 @@ int runShowingWindows(int argc, const char* const* argv, const std::function<int
   QObject::connect(trayMenu.addAction(QStringLiteral("Exit")), &QAction::triggered, &frame,
                    [] { StopSignal::request(); });
   tray.setContextMenu(&trayMenu);
-  tray.setToolTip(frame.windowTitle());
+  tray.setToolTip(id.trayText.empty() ? frame.windowTitle() : QString::fromStdString(id.trayText));
   QObject::connect(&tray, &QSystemTrayIcon::activated, &frame, [&frame](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) {
       frame.show();

@@ -1,4 +1,4 @@
-#include "integration/transfer/talmer_windows.h"
+#include "integration/talmer/talmer_windows.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "accounts/library/vokother.h"
+#include "accounts/periodend/vokother.h"
 
 #include "dictionary/library/library_chain.h"
 #include "dictionary/library/vokglob.h"

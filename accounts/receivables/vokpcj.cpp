@@ -1,4 +1,4 @@
-#include "accounts/library/vokpcj.h"
+#include "accounts/receivables/vokpcj.h"
 
 #include "accounts/library/vokrep.h"
 #include "dictionary/library/library_chain.h"

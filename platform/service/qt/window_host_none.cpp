@@ -3,6 +3,10 @@
 
 namespace vok::service {
 
+int runShowingWindows(const ServiceIdentity&, int, const char* const*, const std::function<int()>& program) {
+  return program();
+}
+
 int runShowingWindows(int, const char* const*, const std::function<int()>& program) { return program(); }
 
 }  // namespace vok::service

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""The layer check on a small tree (tests/layers/tree): the tree as it stands passes, and
+each of three deliberately wrong changes is refused with the file and the include named:
+an include upward inside the platform, an include between two libraries that do not link
+each other, and a platform library that links one above it to make its include pass.
+
+Usage: check_layers_test.py CHECK_LAYERS_SCRIPT
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def add_line(path, line):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(line + "\n" + text)
+
+
+# (what is wrong, the change, the line the check must print)
+CASES = [
+    ("nothing: every include follows a link", lambda tree: None, None),
+    (
+        "the base includes the window library above it",
+        lambda tree: add_line(os.path.join(tree, "platform/base/text.cpp"), '#include "platform/ui/window.h"'),
+        "platform/base/text.cpp: includes platform/ui/window.h (demo_base does not link demo_ui)",
+    ),
+    (
+        "accounts include warehouse without linking it",
+        lambda tree: add_line(os.path.join(tree, "accounts/invoice.h"), '#include "warehouse/stock.h"'),
+        "accounts/invoice.h: includes warehouse/stock.h (demo_accounts does not link demo_warehouse)",
+    ),
+    (
+        "a platform library links a business library to include it",
+        lambda tree: (
+            add_line(os.path.join(tree, "platform/ui/window.cpp"), '#include "warehouse/stock.h"'),
+            add_line(os.path.join(tree, "platform/ui/CMakeLists.txt"),
+                     "target_link_libraries(demo_ui PRIVATE demo_warehouse)"),
+        ),
+        "platform/ui: demo_ui links demo_warehouse (the platform links nothing above it)",
+    ),
+]
+
+
+def main(script):
+    failures = []
+    for what, change, expected in CASES:
+        with tempfile.TemporaryDirectory() as scratch:
+            tree = os.path.join(scratch, "tree")
+            shutil.copytree(os.path.join(HERE, "tree"), tree)
+            change(tree)
+            run = subprocess.run([sys.executable, script, tree], capture_output=True, text=True)
+            lines = run.stdout.splitlines()
+            if expected is None:
+                if run.returncode != 0:
+                    failures.append(f"{what}: refused with {run.returncode}:\n{run.stdout}{run.stderr}")
+            elif run.returncode != 1 or lines[:1] != [expected]:
+                failures.append(f"{what}: expected exit 1 and\n  {expected}\ngot {run.returncode} and\n{run.stdout}")
+        print(("FAILED " if failures and failures[-1].startswith(what) else "ok     ") + what)
+    for f in failures:
+        print(f, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,3 @@
+#include "accounts/invoice.h"
+
+int invoiceTotal(const Window& window) { return static_cast<int>(window.title.size()); }

@@ -1,0 +1,4 @@
+#pragma once
+#include "platform/ui/window.h"
+
+int invoiceTotal(const Window& window);

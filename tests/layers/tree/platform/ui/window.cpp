@@ -1,0 +1,3 @@
+#include "platform/ui/window.h"
+
+Window titled(const std::string& title) { return {trimmed(title)}; }

@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/base/text.h"
+
+struct Window {
+  std::string title;
+};

@@ -1,0 +1,4 @@
+#pragma once
+#include "platform/ui/window.h"
+
+int stockOnHand(const Window& window);
