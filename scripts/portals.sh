@@ -62,6 +62,11 @@ start_portals() {
     echo "The client, agent and booking portals need three different ports." >&2
     return 2
   fi
+  # Copies a run command left behind (one that was killed) go first; then every port
+  # must be free.
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  stop_portals
   for port in "$client_port" "$agent_port" "$booking_port"; do
     if answers "$port"; then
       echo "Port $port is taken already (portals of another copy?): the portals are not started." >&2
@@ -69,38 +74,49 @@ start_portals() {
       return 1
     fi
   done
-  mkdir -p "$dir"
-  chmod 700 "$dir"
-  stop_portals
   if [ -z "${VOK_DB_CONNECTION:-}" ]; then
     VOK_DB_CONNECTION="$("$root/scripts/odbc-connection.sh" "$db")"
   fi
   # The connection string goes in the environment, never on a command line; the programs
   # keep their logs and locks in the portal folder, apart from an installed service's.
   export VOK_DB_CONNECTION VOK_SERVICE_HOME="$dir" VOK_LOCK_DIR="$dir"
+  local pids=()
   "$programs/vok2web" /silent --client-port "$client_port" --agent-port "$agent_port" \
     --listen 127.0.0.1 > "$dir/vok2web.out" 2>&1 < /dev/null &
-  echo $! > "$dir/vok2web.pid"
+  pids+=($!)
   "$programs/kalt2web" /silent --port "$booking_port" --listen 127.0.0.1 \
     > "$dir/kalt2web.out" 2>&1 < /dev/null &
-  echo $! > "$dir/kalt2web.pid"
+  pids+=($!)
+  echo "${pids[0]}" > "$dir/vok2web.pid"
+  echo "${pids[1]}" > "$dir/kalt2web.pid"
+  # Until every port answers. A copy that ends meanwhile, or a port that stays silent,
+  # stops both (by the process ids just started: these are this script's children).
+  local problem=""
   for port in "$client_port" "$agent_port" "$booking_port"; do
     for _ in $(seq 1 300); do
       answers "$port" && continue 2
-      for name in "${names[@]}"; do
-        if ! running_pid "$name" > /dev/null; then
-          echo "$name stopped at its start:" >&2
-          tail -n 20 "$dir/$name.out" "$dir/${name}_"*.log 2>/dev/null >&2 || true
-          stop_portals
-          return 1
+      for i in 0 1; do
+        if ! kill -0 "${pids[$i]}" 2>/dev/null; then
+          local status=0
+          wait "${pids[$i]}" || status=$?
+          problem="${names[$i]} stopped at its start (exit status $status)"
+          break 3
         fi
       done
       sleep 0.1
     done
-    echo "The portal on port $port did not answer within 30 seconds; the portals are stopped." >&2
-    stop_portals
-    return 1
+    problem="the portal on port $port did not answer within 30 seconds"
+    break
   done
+  [ -z "$problem" ] && return 0
+  kill -TERM "${pids[@]}" 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
+  rm -f "$dir/vok2web.pid" "$dir/kalt2web.pid"
+  echo "The portals are not started: $problem." >&2
+  for name in "${names[@]}"; do
+    tail -n 20 "$dir/$name.out" "$dir/${name}_"*.log >&2 2>/dev/null || true
+  done
+  return 1
 }
 
 case "$action" in

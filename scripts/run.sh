@@ -105,15 +105,21 @@ fi
 # Handed over in the environment only (never on a command line); the program removes it.
 [ -n "${VOK_ADMIN_PASSWORD:-}" ] && export VOK_ADMIN_PASSWORD
 
+show_web_password() {
+  echo "  password of all three: $web_password_shown"
+  echo "  (shown this once: only its hash is kept; the office sets another in the desktop's web users)"
+  web_password_shown=""
+}
+
 # The portals, in the background on loopback, until the desktop closes.
 portals_running=0
 stop_portals() { [ "$portals_running" = 1 ] && "$root/scripts/portals.sh" stop; portals_running=0; }
 trap stop_portals EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT TERM HUP
 if [ "$with_portals" = 1 ]; then
   if "$root/scripts/portals.sh" start "$db"; then
     portals_running=1
-    company="$(sql_number 'SELECT COUNT(*) FROM webuser')"
+    company="$(sql_number "SELECT COUNT(*) FROM webuser WHERE COMPANY_CODE = 'HARBOUR' AND LOGIN_ID = 'anna'")"
     echo
     echo "The web portals run beside the desktop (logs in var/portals/; VOK_PORTALS=0 leaves them off):"
     echo "  client portal   http://127.0.0.1:${VOK_CLIENT_PORT:-8888}/"
@@ -125,8 +131,7 @@ if [ "$with_portals" = 1 ]; then
       echo "  agent portal    COASTAL, dispatch (the partner carrier's jobs)"
       echo "  booking portal  PARRA, megan      (books for two clients)"
       if [ -n "$web_password_shown" ]; then
-        echo "  password of all three: $web_password_shown"
-        echo "  (shown this once: only its hash is kept; the office sets another in the desktop's web users)"
+        show_web_password
       else
         echo "  password: the one given in VOK_DEMO_WEB_PASSWORD, or printed, when the company was loaded"
       fi
@@ -135,6 +140,11 @@ if [ "$with_portals" = 1 ]; then
   else
     echo "The portals could not be started; the desktop starts without them." >&2
   fi
+fi
+if [ -n "$web_password_shown" ]; then
+  echo "The demonstration company's web logins (client portal HARBOUR, anna; agent portal COASTAL,"
+  echo "dispatch; booking portal PARRA, megan):"
+  show_web_password
 fi
 
 cd "$run_dir"

@@ -534,6 +534,28 @@ TEST_F(FirstRun, TheRunCommandsPortalsServeTheDemonstrationLoginsAndStopAtTheEnd
     c.set_connection_timeout(2, 0);
     EXPECT_FALSE(c.Get("/")) << "port " << port << " still answers";
   }
+
+  // A port held by another program: nothing is left running, and the run command hears why.
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(ports[1]));
+  const int one = 1;
+  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(holder, 4), 0);
+  const ProgramRun refused = runProgram("/bin/bash", {VOK_PORTALS_SCRIPT, "start", "unused"}, environment);
+  ::close(holder);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_NE(refused.output.find("vok2web stopped at its start (exit status "), std::string::npos)
+      << refused.output;
+  EXPECT_EQ(portalsAlive(folder), 0);
+  for (const int port : {ports[0], ports[2]}) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(2, 0);
+    EXPECT_FALSE(c.Get("/")) << "port " << port << " answers after a refused start";
+  }
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
 }
