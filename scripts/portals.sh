@@ -48,7 +48,8 @@ stop_portals() {
   done
 }
 
-answers() { curl -s -o /dev/null --max-time 2 "http://127.0.0.1:$1/"; }
+# Whether something listens on the loopback port (bash's own connect: no client needed).
+answers() { timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2> /dev/null; }
 
 start_portals() {
   local db="$1" name port

@@ -535,7 +535,8 @@ TEST_F(FirstRun, TheRunCommandsPortalsServeTheDemonstrationLoginsAndStopAtTheEnd
     EXPECT_FALSE(c.Get("/")) << "port " << port << " still answers";
   }
 
-  // A port held by another program: nothing is left running, and the run command hears why.
+  // A start that cannot serve leaves nothing running, and the run command hears why: a
+  // port another program holds, or a database the programs cannot reach.
   const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -545,16 +546,30 @@ TEST_F(FirstRun, TheRunCommandsPortalsServeTheDemonstrationLoginsAndStopAtTheEnd
   ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(holder, 4), 0);
-  const ProgramRun refused = runProgram("/bin/bash", {VOK_PORTALS_SCRIPT, "start", "unused"}, environment);
-  ::close(holder);
-  EXPECT_EQ(refused.exitCode, 1) << refused.output;
-  EXPECT_NE(refused.output.find("vok2web stopped at its start (exit status "), std::string::npos)
-      << refused.output;
-  EXPECT_EQ(portalsAlive(folder), 0);
-  for (const int port : {ports[0], ports[2]}) {
-    httplib::Client c("127.0.0.1", port);
-    c.set_connection_timeout(2, 0);
-    EXPECT_FALSE(c.Get("/")) << "port " << port << " answers after a refused start";
+  std::vector<std::string> unknownDatabase = environment;
+  unknownDatabase[2] = "VOK_DB_CONNECTION=" + test::connectionStringFor("no_such_vok_database");
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* said;
+  } refusals[] = {
+      {"a taken port", environment, "is taken already"},
+      {"an unknown database", unknownDatabase, "stopped at its start (exit status 1)"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    if (refusal.environment == unknownDatabase) ::close(holder);
+    const ProgramRun refused =
+        runProgram("/bin/bash", {VOK_PORTALS_SCRIPT, "start", "unused"}, refusal.environment);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find(refusal.said), std::string::npos) << refused.output;
+    EXPECT_EQ(portalsAlive(folder), 0);
+    for (const int port : ports) {
+      if (refusal.environment == environment && port == ports[1]) continue;  // the holder's
+      httplib::Client c("127.0.0.1", port);
+      c.set_connection_timeout(2, 0);
+      EXPECT_FALSE(c.Get("/")) << "port " << port << " answers after a refused start";
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
