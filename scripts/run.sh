@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs the system on the private local database:
 # packages, the MariaDB server, a release build of the programs it runs, the vokdb
-# schema, the demonstration company on the first start, and then the desktop program
-# `voksql` on the person's display.
+# schema, the demonstration company on the first start, the web portals in the
+# background on loopback, and then the desktop program `voksql` on the person's display.
+# The portals stop when the desktop closes.
 #
 #   VOK_DB=name           the database to use (default vokdb)
 #   VOK_DEMO=0            leave an empty database empty (no demonstration company)
 #   VOK_ADMIN_PASSWORD    the first administrator's password, for unattended first
 #                         starts (otherwise it is asked for on the terminal, once)
 #   VOK_HEADLESS=1        without a display, run voksql under xvfb-run
-#   VOK_PORTALS=1         also start the web portals in the background: vok2web (client
-#                         portal 8888, agent portal 8881) and kalt2web (booking portal,
-#                         VOK_BOOKING_PORT, default 8882); their output in var/portals/
-#   VOK_DEMO_WEB_PASSWORD the password of the demonstration company's booking login
-#                         (company PARRA, login megan), set when the company is loaded
+#   VOK_PORTALS=0         leave the web portals off; otherwise vok2web (client portal
+#                         VOK_CLIENT_PORT, default 8888, agent portal VOK_AGENT_PORT, 8881)
+#                         and kalt2web (booking portal VOK_BOOKING_PORT, 8882) run beside
+#                         the desktop, their logs in var/portals/ (scripts/portals.sh)
+#   VOK_DEMO_WEB_PASSWORD the password of the demonstration company's web logins, set
+#                         when the company is loaded; without it one is made up and
+#                         printed once
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 db="${VOK_DB:-vokdb}"
@@ -23,10 +26,15 @@ if ! [[ "$db" =~ ^[A-Za-z0-9_]+$ ]]; then
 fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/db-start.sh"
-# Only the programs this script runs: the tests are built by scripts/test.sh.
-portals=()
-[ "${VOK_PORTALS:-}" = "1" ] && portals=(vok2web kalt2web)
-"$root/scripts/build.sh" release voksql vokschema vokdemo "${portals[@]}"
+# Only the programs this script runs (the tests are built by scripts/test.sh), in the
+# unity batches CI compiles and linked by the same linker; ninja shows its progress.
+with_portals=1
+[ "${VOK_PORTALS:-1}" = "0" ] && with_portals=0
+targets=(voksql vokschema vokdemo)
+[ "$with_portals" = 1 ] && targets+=(vok2web kalt2web)
+echo "Building ${targets[*]} (a first build takes some minutes; later ones only what changed)."
+export NINJA_STATUS="${NINJA_STATUS:-[%f/%t %p, %es] }"
+VOK_UNITY="${VOK_UNITY:-ON}" "$root/scripts/build.sh" release "${targets[@]}"
 source "$root/scripts/db-env.sh"
 program="$root/build-release/desktop/voksql"
 # voksql runs in a folder of its own: its "varno.ini" (owner-only, it holds the
@@ -59,15 +67,24 @@ echo "The $db schema is ready on $root/var/mariadb/mysqld.sock."
 
 # The first start of an empty database loads the demonstration company (the loader does
 # nothing once a control record exists). The connection string goes in the loader's
-# environment, never on its command line.
-if [ "${VOK_DEMO:-1}" != "0" ]; then
-  if ! VOK_DB_CONNECTION="$("$root/scripts/odbc-connection.sh" "$db")" "$root/build-release/desktop/demo/vokdemo"; then
+# environment, never on its command line; so does the web logins' password, which is
+# made up here when none is given and printed once, as the company is loaded.
+sql_number() { mariadb --defaults-extra-file="$run_dir/client.cnf" -N -e "$1" "$db"; }
+web_password_shown=""
+if [ "${VOK_DEMO:-1}" != "0" ] && [ "$(sql_number 'SELECT COUNT(*) FROM control')" = "0" ]; then
+  web_password="${VOK_DEMO_WEB_PASSWORD:-}"
+  [ -z "$web_password" ] && web_password="$(python3 -c 'import secrets; print(secrets.token_urlsafe(9))')"
+  if VOK_DEMO_WEB_PASSWORD="$web_password" \
+    VOK_DB_CONNECTION="$("$root/scripts/odbc-connection.sh" "$db")" "$root/build-release/desktop/demo/vokdemo"; then
+    [ -z "${VOK_DEMO_WEB_PASSWORD:-}" ] && web_password_shown="$web_password"
+  else
     echo "The demonstration company could not be loaded; $db stays empty." >&2
   fi
+  unset web_password
 fi
 
 # The company's first start: nobody can log in until the first administrator exists.
-operators="$(mariadb --defaults-extra-file="$run_dir/client.cnf" -N -e 'SELECT COUNT(*) FROM secoperator' "$db")"
+operators="$(sql_number 'SELECT COUNT(*) FROM secoperator')"
 if [ "$operators" = "0" ] && [ -z "${VOK_ADMIN_PASSWORD:-}" ]; then
   if [ -t 0 ]; then
     echo "No operator exists yet. Choose the password of the first administrator (login: admin)."
@@ -88,35 +105,64 @@ fi
 # Handed over in the environment only (never on a command line); the program removes it.
 [ -n "${VOK_ADMIN_PASSWORD:-}" ] && export VOK_ADMIN_PASSWORD
 
-# The portals, on ports that do not collide: the booking portal's setting defaults to the
-# client portal's 8888, so it is given its own here.
-if [ "${VOK_PORTALS:-}" = "1" ]; then
-  portal_dir="$root/var/portals"
-  mkdir -p "$portal_dir"
-  chmod 700 "$portal_dir"
-  booking_port="${VOK_BOOKING_PORT:-8882}"
-  (
-    cd "$portal_dir"
-    export VOK_DB_CONNECTION="$("$root/scripts/odbc-connection.sh" "$db")"
-    nohup "$root/build-release/web/vok2web" /exe /silent > vok2web.out 2>&1 &
-    echo $! > vok2web.pid
-    nohup "$root/build-release/web/kalt2web" /exe /silent --port "$booking_port" > kalt2web.out 2>&1 &
-    echo $! > kalt2web.pid
-  )
-  echo "Portals: client http://127.0.0.1:8888/, agent http://127.0.0.1:8881/, booking http://127.0.0.1:$booking_port/"
-  echo "(logs and process ids in $portal_dir; stop them with: kill \$(cat $portal_dir/*.pid))"
+show_web_password() {
+  echo "  password of all three: $web_password_shown"
+  echo "  (shown this once: only its hash is kept; the office sets another in the desktop's web users)"
+  web_password_shown=""
+}
+
+# The portals, in the background on loopback, until the desktop closes.
+portals_running=0
+stop_portals() { [ "$portals_running" = 1 ] && "$root/scripts/portals.sh" stop; portals_running=0; }
+trap stop_portals EXIT
+trap 'exit 130' INT TERM HUP
+if [ "$with_portals" = 1 ]; then
+  if "$root/scripts/portals.sh" start "$db"; then
+    portals_running=1
+    company="$(sql_number "SELECT COUNT(*) FROM webuser WHERE COMPANY_CODE = 'HARBOUR' AND LOGIN_ID = 'anna'")"
+    echo
+    echo "The web portals run beside the desktop (logs in var/portals/; VOK_PORTALS=0 leaves them off):"
+    echo "  client portal   http://127.0.0.1:${VOK_CLIENT_PORT:-8888}/"
+    echo "  agent portal    http://127.0.0.1:${VOK_AGENT_PORT:-8881}/"
+    echo "  booking portal  http://127.0.0.1:${VOK_BOOKING_PORT:-8882}/"
+    if [ "$company" != "0" ]; then
+      echo "Demonstration logins (company or agent code, login name):"
+      echo "  client portal   HARBOUR, anna     (books for Harbour Legal Partners)"
+      echo "  agent portal    COASTAL, dispatch (the partner carrier's jobs)"
+      echo "  booking portal  PARRA, megan      (books for two clients)"
+      if [ -n "$web_password_shown" ]; then
+        show_web_password
+      else
+        echo "  password: the one given in VOK_DEMO_WEB_PASSWORD, or printed, when the company was loaded"
+      fi
+    fi
+    echo
+  else
+    echo "The portals could not be started; the desktop starts without them." >&2
+  fi
+fi
+if [ -n "$web_password_shown" ]; then
+  echo "The demonstration company's web logins (client portal HARBOUR, anna; agent portal COASTAL,"
+  echo "dispatch; booking portal PARRA, megan):"
+  show_web_password
 fi
 
 cd "$run_dir"
 if [ -n "${DISPLAY:-}" ]; then
   echo "Starting voksql on display $DISPLAY."
-  exec "$program" "$@"
+  "$program" "$@"
+  exit $?
 fi
 echo "No display is set (DISPLAY is empty)."
 if [ "${VOK_HEADLESS:-}" = "1" ]; then
   echo "Starting voksql under xvfb-run (VOK_HEADLESS=1)."
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$program" "$@"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$program" "$@"
+  exit $?
 fi
 echo "To run the desktop program, on a machine with a display:"
 echo "  cd $run_dir && DISPLAY=:0 $program"
 echo "or run this script again with VOK_HEADLESS=1 to start it under xvfb-run."
+if [ "$portals_running" = 1 ]; then
+  echo "The portals run until Ctrl+C."
+  while :; do sleep 3600; done
+fi

@@ -180,26 +180,36 @@ struct Client {
   const char* rateCode;
   const char* fuelFlag;  // '1' or '2': the company's fuel surcharge rate 1 or 2
   std::int32_t creditLimit;
-  const char* note;  // shown beside the client on the job form
+  const char* note;     // shown beside the client on the job form
+  const char* billing;  // billing period: "M" monthly, "W" weekly
 };
 inline constexpr std::array<Client, 3> kClients{{
     {"HARBLAW", "Harbour Legal Partners", "LEGAL", "Level 12, 20 Martin Place", "SYDNEY", "2000",
      "(02) 9221 4400", "Reception", "accounts@harbourlegal.example", "41 627 339 102", "EXP", "", "1", 5000,
-     "Court documents: signature required"},
+     "Court documents: signature required", "M"},
     {"PARRAPRT", "Parramatta Print & Signs", "PRINT", "45 Church Street", "PARRAMATTA", "2150",
      "(02) 9633 1870", "Megan Doyle", "megan@parraprint.example", "63 118 402 775", "STD", "VOLUME", "1",
-     10000, "Volume rates; deliver to loading dock"},
+     10000, "Volume rates; deliver to loading dock", "M"},
     {"MASCAUTO", "Mascot Auto Parts", "AUTO", "12 Coward Street", "MASCOT", "2020", "(02) 9667 3021",
      "Raj Patel", "orders@mascotauto.example", "29 504 881 396", "TT1", "", "2", 7500,
-     "Heavy parts: tail-lift truck"},
+     "Heavy parts: tail-lift truck", "W"},
 }};
 
-// The booking portal's login: it books for the second and third clients. The portal
+// The web logins of the clients (company code, login name; the password is
+// VOK_DEMO_WEB_PASSWORD as the company is loaded). The client portal's login books for
+// the first client; the booking portal's for the second and third. The booking portal
 // listens beside the client portal (8888) and the agent portal (8881).
-inline constexpr const char* kBookingCompany = "PARRA";
-inline constexpr const char* kBookingLogin = "megan";
-inline constexpr const char* kBookingName = "Megan Doyle";
-inline constexpr const char* kBookingCompanyName = "Parramatta Print & Signs";
+struct WebLogin {
+  const char* what;  // named so in a refusal
+  const char* company;
+  const char* login;
+  const char* name;
+  const char* companyName;
+};
+inline constexpr WebLogin kClientLogin{"client portal login", "HARBOUR", "anna", "Anna Cho",
+                                       "Harbour Legal Partners"};
+inline constexpr WebLogin kBookingLogin{"booking portal login", "PARRA", "megan", "Megan Doyle",
+                                        "Parramatta Print & Signs"};
 inline constexpr int kBookingPortalPort = 8882;
 
 struct Driver {
@@ -223,6 +233,54 @@ inline constexpr std::array<Driver, 3> kDrivers{{
      "65.00", 1, "18 940 227 613"},
     {21, "Dave O'Brien", "O'Brien Haulage", "0438 772 015", "Isuzu NPR tray, tail lift", "TRK", "DOB21T",
      1000, "LR", "60.00", 3, "55 716 093 448"},
+}};
+
+// Receivables entries of the last days, posted on account: payments ("CSH") and a
+// credit note ("C/N").
+struct Receivable {
+  const char* client;
+  const char* type;
+  int daysAgo;
+  const char* reference;
+  const char* details;
+  const char* amount;
+  const char* deposit;  // bank deposit number, blank for a credit note
+};
+inline constexpr std::array<Receivable, 3> kReceivables{{
+    {"HARBLAW", "CSH", 2, "CHQ 004512", "Cheque", "250.00", "D0412"},
+    {"MASCAUTO", "CSH", 1, "EFT 88120", "Direct deposit", "129.37", "D0413"},
+    {"PARRAPRT", "C/N", 1, "CN 1001", "Late delivery credit", "15.00", ""},
+}};
+
+// The pallet warehouse: Mascot Auto Parts keeps its stock in it.
+inline constexpr const char* kWarehouse = "SYD1";
+inline constexpr const char* kWarehouseName = "ALEXANDRIA WAREHOUSE";
+inline constexpr const char* kWarehouseClient = "MASCAUTO";
+struct WarehouseRate {
+  const char* group;
+  bool newGroup;  // the first rate of its charge group
+  const char* type;
+  const char* rate;  // per pallet or unit (a week for storage)
+};
+inline constexpr std::array<WarehouseRate, 6> kWarehouseRates{{
+    {"PALLET", true, "Pallet Storage", "6.50"},
+    {"PALLET", false, "Pallet In", "4.00"},
+    {"PALLET", false, "Pallet Out", "4.00"},
+    {"LOOSE", true, "Unit Storage", "0.15"},
+    {"LOOSE", false, "Unit In", "0.25"},
+    {"LOOSE", false, "Unit Out", "0.35"},
+}};
+struct Product {
+  const char* code;
+  const char* description;
+  const char* group;
+  std::int16_t palletQty;
+  std::uint32_t pallets;  // received on the demonstration stock-in order
+  std::uint32_t units;    // loose units received
+};
+inline constexpr std::array<Product, 2> kProducts{{
+    {"BRK-PAD-F", "Brake pads, front (box)", "PALLET", 40, 3, 12},
+    {"ALT-12V", "Alternator 12V 90A", "LOOSE", 0, 0, 18},
 }};
 
 // What happens to a demonstration job after it is booked.

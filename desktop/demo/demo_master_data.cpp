@@ -308,7 +308,8 @@ bool writeClients(const DemoDates& dates, std::string& problem) {
     c.ABN = client.abn;
     c.CREATED = dates.rates;
     c.CREATED_BY = kDemoOperator;
-    c.BILLING_PER = "M";
+    c.BILLING_PER = client.billing;
+    c.WAREHOUSE_CLIENT = std::string_view(client.code) == data::kWarehouseClient ? "Y" : "N";
     c.TERMS = 30;
     c.CREDIT_LIMIT = client.creditLimit;
     c.FREQ_OF_BOOKINGS = 7;

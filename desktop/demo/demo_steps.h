@@ -46,6 +46,13 @@ bool writeWebUsers(std::string& problem);  // the booking portal's login and por
 // number booked, -1 after a failure.
 int writeJobs(const DemoDates& dates, std::string& problem);
 
+// Payments and a credit note, posted to their clients.
+bool writeReceipts(const DemoDates& dates, std::string& problem);
+
+// The warehouse: the Warehouse menu on, a warehouse with its locations, a warehouse
+// client's products and stock received into it.
+bool writeWarehouse(const DemoDates& dates, std::string& problem);
+
 // The partner carrier's login on the agent portal (its jobs are handed to it as they are
 // booked).
 bool writeAgentLogin(std::string& problem);

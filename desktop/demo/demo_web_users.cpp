@@ -1,40 +1,66 @@
-// The demonstration company's booking-portal login: one client user who books for two
-// of the clients, and the booking portal's port set beside the client portal's.
+// The demonstration company's logins on the client and booking portals: a client user
+// of one account, and a booking user who books for two of the clients; and the booking
+// portal's port set beside the client portal's.
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 
 #include "desktop/demo/demo_data.h"
 #include "desktop/demo/demo_steps.h"
-#include "platform/db/connection.h"
+#include "dictionary/tables/webuser.h"
+#include "dictionary/tables/webusera.h"
 #include "platform/security/password_hash.h"
 #include "services/settings/counters.h"
 #include "services/settings/settings_access.h"
 
 namespace vok::demo {
 
-bool writeWebUsers(std::string& problem) {
-  // No password is built in: the login gets one from VOK_DEMO_WEB_PASSWORD (stored as
-  // its hash), else none, and nobody logs in until the web user's password is set.
+namespace {
+
+// One client login with the accounts it may use, numbered by the web users' counter like
+// every other web user. No password is built in: the login gets the hash of
+// VOK_DEMO_WEB_PASSWORD, else none, and nobody logs in until the office sets one.
+bool writeClientLogin(const data::WebLogin& login, std::initializer_list<const char*> accounts,
+                      std::string& problem) {
+  (void)ACCESS_WEBUSER.tryPrimeRecord();  // a failed priming shows up as a refused add below
+  WEBUSER.USER_ID = GET_NEXT_NUMBER("WEBUSER");
+  if (WEBUSER.USER_ID == 0) {
+    problem = std::string(login.what) + ": no web user number could be had";
+    return false;
+  }
+  const std::uint32_t userId = WEBUSER.USER_ID;
+  WEBUSER.COMPANY_CODE = login.company;
+  WEBUSER.LOGIN_ID = login.login;
+  WEBUSER.LOGIN_TYPE = "C";
+  WEBUSER.LOGIN_NAME = login.name;
+  WEBUSER.COMPANY_NAME = login.companyName;
+  WEBUSER.JOB_BOOKING = "Y";
+  WEBUSER.INVOICES = "N";
+  WEBUSER.QUOTES = "Y";
+  WEBUSER.ACCTMAN = "N";
+  WEBUSER.CONTAINERS = "Y";
+  WEBUSER.EXTRA_JOB_LEGS = "Y";
   const char* typed = std::getenv("VOK_DEMO_WEB_PASSWORD");
-  const std::string password = typed && *typed ? security::hashPassword(typed) : std::string();
-  // The number comes from the web users' counter, as every other web user's (the agent
-  // login of the demonstration company is numbered the same way).
-  const std::uint32_t userId = GET_NEXT_NUMBER("WEBUSER");
-  if (userId == 0) {
-    problem = "booking login: no web user number could be had";
-    return false;
+  WEBUSER.PASSWORD = typed && *typed ? security::hashPassword(typed) : std::string();
+  if (!addRow(ACCESS_WEBUSER, login.what, problem)) return false;
+  std::int16_t line = 0;
+  for (const char* account : accounts) {
+    (void)ACCESS_WEBUSERA.tryPrimeRecord();
+    WEBUSERA.USER_ID = userId;
+    WEBUSERA.LINE_NO = ++line;
+    WEBUSERA.CLIENT_CODE = account;
+    if (!addRow(ACCESS_WEBUSERA, login.what, problem)) return false;
   }
-  auto& c = db::Connection::forThread();
-  if (!c.execute("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
-                 "COMPANY_NAME, JOB_BOOKING, INVOICES, QUOTES, ACCTMAN, CONTAINERS, EXTRA_JOB_LEGS) VALUES "
-                 "(?, ?, ?, ?, 'C', ?, ?, 'Y', 'N', 'Y', 'N', 'Y', 'Y')",
-                 {userId, data::kBookingCompany, data::kBookingLogin, password, data::kBookingName,
-                  data::kBookingCompanyName}) ||
-      !c.execute("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (?, 1, ?), (?, 2, ?)",
-                 {userId, data::kClients[1].code, userId, data::kClients[2].code})) {
-    problem = "the booking portal's login could not be written: " + c.lastError().describe();
+  return true;
+}
+
+}  // namespace
+
+bool writeWebUsers(std::string& problem) {
+  if (!writeClientLogin(data::kBookingLogin, {data::kClients[1].code, data::kClients[2].code}, problem) ||
+      !writeClientLogin(data::kClientLogin, {data::kClients[0].code}, problem))
     return false;
-  }
   if (!services::writeSystableValue("Booking Portal Port", std::to_string(data::kBookingPortalPort))) {
     problem = "the booking portal's port could not be set";
     return false;

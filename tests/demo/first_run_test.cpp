@@ -1,9 +1,14 @@
 // A newcomer's first run, headless: the schema tool and the demonstration loader run as
 // programs on a fresh database, as scripts/run.sh runs them; then a job is booked,
 // priced, allocated and moved to accounts on the demonstration data through the real
-// windows, driven by the scripted event source.
+// windows, driven by the scripted event source; and the run command's portals start on
+// that database, take a booking over real HTTP and stop again.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,8 +187,24 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
   EXPECT_EQ(
       text("SELECT CONCAT_WS('/', KM, FUEL_SURCHARGE_AMT, INV_CHG, GST_AMT) FROM inv WHERE JOB_NO = 100003"),
       "15/9.71/117.61/11.76");
+  // Its payment of the same amount, posted on account, leaves it owing nothing.
   EXPECT_EQ(text("SELECT CONCAT_WS('/', TOTAL_OS, CURR_SALES) FROM custfile WHERE CLIENT_CODE = 'MASCAUTO'"),
-            "129.37/117.61");
+            "0.00/117.61");
+  EXPECT_EQ(
+      text("SELECT GROUP_CONCAT(CONCAT_WS(':', CLIENT_CODE, TYPE, AMOUNT, UNALLOC_AMT, STATUS) ORDER BY "
+           "REC_NO) FROM pcjfile"),
+      "HARBLAW:CSH:250.00:250.00:NEW,MASCAUTO:CSH:129.37:129.37:NEW,PARRAPRT:C/N:15.00:15.00:NEW");
+  // Billed monthly and weekly; the weekly one keeps its stock in the warehouse, whose
+  // menu is on: 3 pallets of 40 and 12 loose brake pads, 18 alternators, all put away
+  // and committed.
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(CLIENT_CODE, ':', BILLING_PER, ':', WAREHOUSE_CLIENT) ORDER BY "
+                 "CLIENT_CODE) FROM custfile"),
+            "HARBLAW:M:N,MASCAUTO:W:Y,PARRAPRT:M:N");
+  EXPECT_EQ(text("SELECT PARAMETERVALUE FROM config WHERE PARAMETERNAME = 'Warehouse Interface'"), "Y");
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS(':', PRODUCT_CODE, STORAGE_TYPE, UNITS_ONHAND, IS_READY, "
+                 "LOCATION_CODE <> '') ORDER BY ID) FROM stock_item"),
+            "BRK-PAD-F:Pallet:40:Y:1,BRK-PAD-F:Pallet:40:Y:1,BRK-PAD-F:Pallet:40:Y:1,BRK-PAD-F:Unit:12:Y:1,"
+            "ALT-12V:Unit:18:Y:1");
 
   // Today's jobs have got no further than the clock: nothing of them is booked,
   // despatched, picked up or delivered after the load (a load before 01:40 keeps the
@@ -198,10 +219,14 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
               0);
   }
 
-  // The booking portal's login books for two clients; its portal has a port of its own.
-  EXPECT_EQ(text("SELECT CONCAT_WS('/', COMPANY_CODE, LOGIN_ID, LOGIN_TYPE, QUOTES) FROM webuser"),
-            "PARRA/megan/C/Y");
-  EXPECT_EQ(text("SELECT GROUP_CONCAT(CLIENT_CODE ORDER BY LINE_NO) FROM webusera"), "PARRAPRT,MASCAUTO");
+  // The client logins: the booking portal's books for two clients, the client portal's
+  // for one; each keeps only its password's hash. The booking portal has a port of its own.
+  EXPECT_EQ(
+      text("SELECT GROUP_CONCAT(CONCAT_WS('/', u.COMPANY_CODE, u.LOGIN_ID, u.LOGIN_TYPE, u.QUOTES, "
+           "LEFT(u.PASSWORD, 10), (SELECT GROUP_CONCAT(a.CLIENT_CODE ORDER BY a.LINE_NO) FROM webusera a "
+           "WHERE a.USER_ID = u.USER_ID)) ORDER BY u.USER_ID SEPARATOR ' ') FROM webuser u WHERE "
+           "u.LOGIN_TYPE = 'C'"),
+      "PARRA/megan/C/Y/$argon2id$/PARRAPRT,MASCAUTO HARBOUR/anna/C/Y/$argon2id$/HARBLAW");
   EXPECT_EQ(text("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = 'Booking Portal Port'"), "8882");
 
   // A second start finds the control record and leaves the company as it is.
@@ -397,6 +422,157 @@ TEST_F(FirstRun, ThePartnerCarrierRecordsAMilestoneOnTheAgentPortal) {
   EXPECT_EQ(text("SELECT GROUP_CONCAT(ACTION ORDER BY ID) FROM inv_triggers WHERE JOB_NO = 100006"),
             "PickUp,Delivery");
   EXPECT_EQ(text("SELECT POD_NAME FROM inv WHERE JOB_NO = 100006"), "B. RECEPTION");
+}
+
+}  // namespace
+
+namespace {
+
+// Three loopback ports free at the moment of asking (held open together, so that they differ).
+std::vector<int> freePorts(int count) {
+  std::vector<int> sockets, ports;
+  for (int i = 0; i < count; ++i) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return {};
+    sockets.push_back(s);
+    ports.push_back(ntohs(address.sin_port));
+  }
+  for (const int s : sockets) ::close(s);
+  return ports;
+}
+
+// The processes of the portal folder's pid files that are still alive.
+int portalsAlive(const std::filesystem::path& folder) {
+  int alive = 0;
+  for (const char* name : {"vok2web.pid", "kalt2web.pid"}) {
+    std::ifstream in(folder / name);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0 && ::kill(pid, 0) == 0) ++alive;
+  }
+  return alive;
+}
+
+// The run command's portals as scripts/run.sh starts them (scripts/portals.sh) against
+// the freshly loaded database: every portal's home page answers on its URL, the client
+// portal's demonstration login books a job the company prices, and "stop" ends them all.
+TEST_F(FirstRun, TheRunCommandsPortalsServeTheDemonstrationLoginsAndStopAtTheEnd) {
+  const auto ports = freePorts(3);
+  ASSERT_EQ(ports.size(), 3u);
+  char pattern[] = "/tmp/vok-run-portals-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern);
+  const std::vector<std::string> environment{"VOK_PORTAL_PROGRAMS=" + std::string(VOK_PORTAL_PROGRAMS),
+                                             "VOK_PORTAL_DIR=" + folder.string(),
+                                             "VOK_DB_CONNECTION=" + env->database().connectionString(),
+                                             "VOK_CLIENT_PORT=" + std::to_string(ports[0]),
+                                             "VOK_AGENT_PORT=" + std::to_string(ports[1]),
+                                             "VOK_BOOKING_PORT=" + std::to_string(ports[2])};
+  const ProgramRun started = runProgram("/bin/bash", {VOK_PORTALS_SCRIPT, "start", "unused"}, environment);
+  ASSERT_EQ(started.exitCode, 0) << started.output;
+  EXPECT_EQ(portalsAlive(folder), 2);
+
+  struct Home {
+    int port;
+    const char* says;
+  } homes[] = {
+      {ports[0], "Vok Courier Web Interface"}, {ports[1], "Agent Web Interface"}, {ports[2], "<html"}};
+  for (const auto& h : homes) {
+    httplib::Client c("127.0.0.1", h.port);
+    c.set_read_timeout(60, 0);
+    const auto page = c.Get("/");
+    ASSERT_TRUE(page) << h.port;
+    EXPECT_EQ(page->status, 200) << h.port;
+    EXPECT_NE(page->body.find(h.says), std::string::npos) << h.port;
+  }
+
+  // The demonstration client books a job for its one account: Harbour Legal Partners,
+  // express, Sydney to North Sydney, priced as the company prices it.
+  test::Browser client(ports[0], "vok_client_sid");
+  client.get("/LoginForm");
+  ASSERT_EQ(client
+                .post("/LoginForm", {{"LOGIN_COY", "harbour"},
+                                     {"LOGIN_ID", "anna"},
+                                     {"LOGIN_PASSWORD", "Coastal-Demo-1"},
+                                     {"save_btn", "1"}})
+                .status,
+            303);
+  const long long jobsBefore = number("SELECT COUNT(*) FROM inv");
+  client.get("/UpdateINV?UpdateFile=INV&IDField=INV__JOB_NO&Insert_btn=Insert");
+  const auto booked = client.post("/UpdateINV", {{"INV:JOB_DATE", ""},
+                                                 {"INV:TIME_READY", ""},
+                                                 {"INV:JOB_TYPE", "LCL"},
+                                                 {"INV:SERVICE", "EXP"},
+                                                 {"INV:REFERENCE", "MATTER 24-0001"},
+                                                 {"INV:FR_DET1", "Harbour Legal Partners"},
+                                                 {"INV:FR_DET2", "Level 12, 20 Martin Place"},
+                                                 {"INV:FR_LOC", "SYDNEY"},
+                                                 {"INV:TO_DET1", "Beacon Insurance Ltd"},
+                                                 {"INV:TO_DET2", "Level 9, 100 Miller Street"},
+                                                 {"INV:TO_LOC", "NORTH SYDNEY"},
+                                                 {"INV:ITEMS", "1"},
+                                                 {"INV:WEIGHT", "2"},
+                                                 {"INV:CUBIC", "0"},
+                                                 {"save_btn", "1"}});
+  EXPECT_EQ(booked.status, 303) << booked.body.substr(0, 3000);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv"), jobsBefore + 1);
+  // Express from Sydney to North Sydney, 4 km, 2 kg (under the 5 kg free weight):
+  // basic 29.50 + 4 x 1.650 = 6.60 -> 36.10; fuel rate 1 after the change date.
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', CLIENT_CODE, SERVICE, FR_LOC, TO_LOC, KM, INV_CHG > 36.09) FROM inv "
+                 "WHERE REFERENCE = 'MATTER 24-0001'"),
+            "HARBLAW/EXP/SYDNEY/NORTH SYDNEY/4/1");
+
+  const ProgramRun stopped = runProgram("/bin/bash", {VOK_PORTALS_SCRIPT, "stop"}, environment);
+  EXPECT_EQ(stopped.exitCode, 0) << stopped.output;
+  EXPECT_EQ(portalsAlive(folder), 0);
+  for (const int port : ports) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(2, 0);
+    EXPECT_FALSE(c.Get("/")) << "port " << port << " still answers";
+  }
+
+  // A start that cannot serve leaves nothing running, and the run command hears why: a
+  // port another program holds, or a database the programs cannot reach.
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(ports[1]));
+  const int one = 1;
+  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(holder, 4), 0);
+  std::vector<std::string> unknownDatabase = environment;
+  unknownDatabase[2] = "VOK_DB_CONNECTION=" + test::connectionStringFor("no_such_vok_database");
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* said;
+  } refusals[] = {
+      {"a taken port", environment, "is taken already"},
+      {"an unknown database", unknownDatabase, "stopped at its start (exit status 1)"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    if (refusal.environment == unknownDatabase) ::close(holder);
+    const ProgramRun refused =
+        runProgram("/bin/bash", {VOK_PORTALS_SCRIPT, "start", "unused"}, refusal.environment);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find(refusal.said), std::string::npos) << refused.output;
+    EXPECT_EQ(portalsAlive(folder), 0);
+    for (const int port : ports) {
+      if (refusal.environment == environment && port == ports[1]) continue;  // the holder's
+      httplib::Client c("127.0.0.1", port);
+      c.set_connection_timeout(2, 0);
+      EXPECT_FALSE(c.Get("/")) << "port " << port << " answers after a refused start";
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
