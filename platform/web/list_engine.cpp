@@ -18,7 +18,7 @@ int sortNumberOf(const RequestContext& ctx, const ListDecl& l) {
   if (v.empty() || v.size() > 4) return 0;
   int n = std::atoi(v.c_str());
   for (const auto& c : l.columns)
-    if (c.sortNumber == std::abs(n)) return n;
+    if (c.sortNumber == std::abs(n) && c.sortable) return n;
   return 0;
 }
 
@@ -30,7 +30,8 @@ std::string cellId(const ListDecl& l, const ListColumn& c, std::string_view key)
 std::string ListEngine::orderFor(const ListDecl& l, int n) {
   std::string order;
   for (const auto& c : l.columns)
-    if (n != 0 && c.sortNumber == std::abs(n)) order = c.sortExpression + (n < 0 ? " DESC" : "");
+    if (n != 0 && c.sortNumber == std::abs(n) && c.sortable)
+      order = c.sortExpression + (n < 0 ? " DESC" : "");
   if (order.empty()) order = l.defaultOrder;
   for (const auto& u : l.uniqueColumns) {
     // A column the order already names is not named twice.
@@ -109,6 +110,29 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
     ctx.raw("</form>");
   }
   ctx.raw("</div>" + std::string(kListLineEnd));
+}
+
+// A heading without a sort link.
+void plainHeading(RequestContext& ctx, std::string_view caption) {
+  ctx.raw("<th>");
+  ctx.text(caption);
+  ctx.raw("</th>" + std::string(kListLineEnd));
+}
+
+// A row's own change button: the record form opened on that row (a dialog over the list
+// with the page script, as the record buttons do), keyed by the row alone.
+void rowChangeButton(RequestContext& ctx, const ListDecl& l, const std::string& key) {
+  ctx.raw("<td><div id=\"");
+  ctx.text(lowerAscii(l.procedure + "_change_" + key) + "_div");
+  ctx.raw("\" class=\"nt-row-button\"");
+  if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
+  ctx.raw("><form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
+  hiddenInput(ctx, l.keyField, key);
+  ctx.raw(
+      "<button type=\"submit\" class=\"MainButton nt-small-button\" name=\"Change_btn\" value=\"Change\" "
+      "title=\"Click here to Change this record\">");
+  ctx.text(l.rowChangeText);
+  ctx.raw("</button></form></div></td>" + std::string(kListLineEnd));
 }
 
 struct Row {
@@ -304,6 +328,8 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   std::string keep;  // lookup mode stays on through a sort or another page
   if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
   const bool viewButtons = from.empty() && !l.rowViewText.empty() && !l.formPage.empty() && ctx.loggedIn();
+  const bool changeButtons =
+      from.empty() && !l.rowChangeText.empty() && !l.formPage.empty() && ctx.loggedIn();
 
   // The selected row: the one the request or the session names, else the first.
   std::string selected;
@@ -339,6 +365,10 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
             std::string(kListLineEnd));
     if (viewButtons) ctx.raw("<th></th>" + std::string(kListLineEnd));
     for (const auto& c : l.columns) {
+      if (!c.sortable) {
+        plainHeading(ctx, c.caption);
+        continue;
+      }
       // A header sorts by its column; a second click turns the direction.
       const int next = sort == c.sortNumber ? -c.sortNumber : c.sortNumber;
       ctx.raw("<th><a href=\"" + escapeHtml(p) + "?" + urlEncode(p + "_sort") + "=" + std::to_string(next) +
@@ -349,6 +379,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
       if (std::abs(sort) == c.sortNumber && c.sortNumber != 0) ctx.raw(sort < 0 ? " &#9660;" : " &#9650;");
       ctx.raw("</a></th>" + std::string(kListLineEnd));
     }
+    if (changeButtons) plainHeading(ctx, l.rowChangeText);
     if (!from.empty()) ctx.raw("<th></th>" + std::string(kListLineEnd));
     ctx.raw("</tr>" + std::string(kListLineEnd) + "</thead>" + std::string(kListLineEnd));
     ctx.raw("<tfoot class=\"BrowseFooter\">" + std::string(kListLineEnd) + "</tfoot>" +
@@ -376,6 +407,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
       writeCell(ctx, l, c, r, i);
       ctx.raw("</td>" + std::string(kListLineEnd));
     }
+    if (changeButtons) rowChangeButton(ctx, l, r.key);
     if (!from.empty()) {
       ctx.raw("<td>");
       button(ctx, "_lookupvalue", r.key, "Select");

@@ -25,7 +25,8 @@
 // offers First, Previous, Next and Last. The page asked ("P_page", counted from 1) is
 // kept in the session; a new sort or a changed filter starts again at the first page.
 // A list with `rowViewText` begins each row with a button that opens the record form on
-// that row for viewing.
+// that row for viewing; one with `rowChangeText` ends each row with a button that opens
+// it for a change (division "p_change_KEY_div", in a dialog like the record buttons).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ struct ListColumn {
   // The cell's text from the column's SQL text (a date or a number through its
   // picture); none: as read.
   std::function<std::string(std::string_view)> format;
+  // False: a plain heading (no sort link), and the column's number is no sort a request may ask.
+  bool sortable = true;
 };
 
 struct ListFilter {
@@ -81,6 +84,9 @@ struct ListDecl {
   std::string copyText;  // "Copy_btn": a new record prefilled from the selected one
   std::string deleteText;
   std::string rowViewText;  // a View button at the start of every row (outside lookups)
+  // A change button at the end of every row (outside lookups), under a plain heading of
+  // the same text: the record form opened on that row to change it.
+  std::string rowChangeText;
 };
 
 class ListEngine {
