@@ -327,6 +327,11 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   ctx.setSessionValue(p + "_page", std::to_string(page));
   std::string keep;  // lookup mode stays on through a sort or another page
   if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
+  std::string carried;  // and so do the values the declaration carries
+  for (const auto& name : l.carry)
+    if (ctx.hasValue(name))
+      carried += (carried.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(ctx.value(name));
+  if (!carried.empty()) keep += "&" + carried;
   const bool viewButtons = from.empty() && !l.rowViewText.empty() && !l.formPage.empty() && ctx.loggedIn();
   const bool changeButtons =
       from.empty() && !l.rowChangeText.empty() && !l.formPage.empty() && ctx.loggedIn();
@@ -354,6 +359,11 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   ctx.raw("<div id=\"" + lowerAscii(p) + "_table_div\" class=\"ui-widget\">");
   ctx.raw("<table class=\"BrowseTable\" id=\"" + p + "_tbl\" data-click=\"" + escapeHtml(p) +
           "\" data-key=\"" + escapeHtml(l.keyField) + "\"");
+  if (!carried.empty()) {
+    ctx.raw(" data-carry=\"");
+    ctx.text(carried);
+    ctx.raw("\"");
+  }
   if (!selected.empty()) {
     ctx.raw(" data-nt-rows=\"1\" data-nt-value=\"");
     ctx.text(selected);

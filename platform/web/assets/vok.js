@@ -359,6 +359,8 @@
       });
     }
     var values = { _Clicked: "1" };
+    // A list inside a form carries what it was drawn for (the job the form shows).
+    new URLSearchParams(table.getAttribute("data-carry") || "").forEach(function (v, k) { values[k] = v; });
     values[table.getAttribute("data-key")] = row.getAttribute("data-nt-id");
     postPart(table.getAttribute("data-click"), values);
   }
