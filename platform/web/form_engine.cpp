@@ -353,7 +353,10 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   ctx.raw("</div>" + std::string(kNl) + "</form>" + std::string(kNl));
   if (f.afterForm) f.afterForm(ctx, call);
   ctx.raw("</div>" + std::string(kNl));
-  ctx.setSessionValue("showtab_" + p, std::to_string(shown));
+  // The first tab is what a session without the value shows: a form drawn for a visitor
+  // leaves nothing to store.
+  if (shown != 0 || ctx.hasSessionValue("showtab_" + p))
+    ctx.setSessionValue("showtab_" + p, std::to_string(shown));
 }
 
 std::string nextPageOf(RequestContext& ctx, const FormCall& call) {
@@ -794,8 +797,8 @@ void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
       return;
     }
   } else {
-    // A memory form is always saved as a change of its one record.
-    ctx.setSessionValue(actionName(f), "2");
+    // A memory form is always saved as a change of its one record (nothing reads the
+    // action of one, so drawing it stores nothing in the session).
     call.viewOnly = ctx.hasValue("View_btn");
     for (const auto& t : f.tabs)
       for (const auto& field : t.fields) call.fields.set(field.name, restoreValue(ctx, field));

@@ -88,8 +88,9 @@ void button(RequestContext& ctx, std::string_view name, std::string_view value, 
 }
 
 // The record form's buttons below the table.
-void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& selected, bool haveRows) {
-  ctx.raw("<div id=\"" + l.procedure + "_update_b\" class=\"nt-button-bar\"");
+void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& selected, bool haveRows,
+                   std::string_view area = "_update_b") {
+  ctx.raw("<div id=\"" + l.procedure + std::string(area) + "\" class=\"nt-button-bar\"");
   // With the page script the form opens in a dialog over the list, which is refreshed
   // in place after a save ("P_refresh", "P_row"); the buttons alone open it as a page.
   if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
@@ -295,8 +296,17 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     return;
   }
   const std::string& p = l.procedure;
+  if (ctx.hasValue("_GetSecwinSettings")) {
+    // The access settings' question: answered in request values, nothing written.
+    ctx.setValue("Secwin_" + p + "AccessGroupsArray", "1");
+    ctx.setValue("Secwin_AccessWindowName", p);
+    return;
+  }
   const int sort = sortNumberOf(ctx, l);
   ctx.setSessionValue(p + "_sort", std::to_string(sort));
+  for (const auto& c : l.columns)
+    if (sort != 0 && c.sortNumber == std::abs(sort) && !c.locatorPicture.empty())
+      ctx.setSessionValue(p + "_LocatorPic", c.locatorPicture);
   const std::string from = lookupFrom(ctx);
   const std::string lookupField = from.empty() ? std::string() : ctx.value("LookupField");
   // In lookup mode the calling field's value chooses the row first.
@@ -355,7 +365,11 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("<form method=\"post\" action=\"" + escapeHtml(from) + "\" id=\"" + p + "_frm\">");
     hiddenInput(ctx, "_token", ctx.token());
     hiddenInput(ctx, "LookupField", lookupField);
+    if (!l.lookupFile.empty()) hiddenInput(ctx, "LookupFile", l.lookupFile);
+    if (!l.lookupKey.empty()) hiddenInput(ctx, "LookupKey", l.lookupKey);
   }
+  if (l.upperButtons && from.empty() && !rows.empty() && !l.formPage.empty() && ctx.loggedIn())
+    recordButtons(ctx, l, selected, true, "_update_a");
   ctx.raw("<div id=\"" + lowerAscii(p) + "_table_div\" class=\"ui-widget\">");
   ctx.raw("<table class=\"BrowseTable\" id=\"" + p + "_tbl\" data-click=\"" + escapeHtml(p) +
           "\" data-key=\"" + escapeHtml(l.keyField) + "\"");

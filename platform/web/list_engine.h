@@ -24,6 +24,10 @@
 // never cut off in silence: below the table it says which rows of how many it shows and
 // offers First, Previous, Next and Last. The page asked ("P_page", counted from 1) is
 // kept in the session; a new sort or a changed filter starts again at the first page.
+// A request carrying "_GetSecwinSettings" (the access settings' question) is answered
+// with the request values "Secwin_PAccessGroupsArray" = "1" and "Secwin_AccessWindowName"
+// = P, and the list writes nothing.
+//
 // A list with `rowViewText` begins each row with a button that opens the record form on
 // that row for viewing; one with `rowChangeText` ends each row with a button that opens
 // it for a change (division "p_change_KEY_div", in a dialog like the record buttons).
@@ -51,6 +55,9 @@ struct ListColumn {
   std::function<std::string(std::string_view)> format;
   // False: a plain heading (no sort link), and the column's number is no sort a request may ask.
   bool sortable = true;
+  // The display picture of the column as the list's locator field: kept in the session
+  // value "P_LocatorPic" while the list is sorted by this column.
+  std::string locatorPicture;
 };
 
 struct ListFilter {
@@ -90,6 +97,12 @@ struct ListDecl {
   // Request values a drawing carries on into its row clicks, sort and page links (a list
   // inside a form: the job the form shows); the filter still decides what may be seen.
   std::vector<std::string> carry;
+  // The record buttons also above the table (division "P_update_a") when rows are listed.
+  bool upperButtons = false;
+  // In lookup mode, the hidden inputs "LookupFile" and "LookupKey" naming the table and
+  // the key the chosen row is found by (none when empty).
+  std::string lookupFile;
+  std::string lookupKey;
 };
 
 class ListEngine {
