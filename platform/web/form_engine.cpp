@@ -67,6 +67,8 @@ std::string fieldPrompt(const FormField& field) {
 // Checks one field; on failure marks it in `call`.
 void validateField(RequestContext& ctx, FormCall& call, const FormField& field) {
   std::string value = call.field(field.name);
+  if (field.kind == FieldKind::Checkbox && value != field.checkedValue && value != field.uncheckedValue)
+    call.fields.set(field.name, value = field.uncheckedValue);
   if (field.kind == FieldKind::Select && field.choices && !value.empty()) {
     bool known = false;
     for (const auto& [v, text] : field.choices(ctx)) known = known || v == value;
@@ -129,11 +131,20 @@ void FormCall::fail(std::string_view name, std::string_view message) {
 
 namespace {
 
+// The calendar beside a date entry: a browser date input that the page script shows and
+// ties to the entry `id` (without the script it stays hidden and the entry is typed).
+void datePickerBeside(RequestContext& ctx, const std::string& id) {
+  ctx.raw("<input type=\"date\" class=\"vok-datepick\" hidden tabindex=\"-1\" data-date-for=\"" + id +
+          "\" id=\"" + id +
+          "_calendar\" title=\"Select a date from the calendar\" aria-label=\"Calendar\" />");
+}
+
 void writeValue(RequestContext& ctx, const FormCall& call, const FormField& field, bool focus) {
   const FormDecl& f = call.form;
   const bool lookup = !field.lookup.empty() && !call.fixed(field);
+  const bool calendar = field.datePicker && !call.fixed(field);  // laid out like a look-up
   ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div" +
-          (lookup ? " nt-lookup" : "") + "\">");
+          (lookup || calendar ? " nt-lookup" : "") + "\">");
   std::string cls = "FormEntry";
   const bool readOnly = call.fixed(field);
   if (readOnly) cls += " formreadonly";
@@ -158,6 +169,10 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
       }
     }
     ctx.raw("</select>");
+  } else if (field.kind == FieldKind::Checkbox) {
+    ctx.raw("<input type=\"checkbox\"" + common + " value=\"");
+    ctx.text(field.checkedValue);
+    ctx.raw(std::string("\"") + (value == field.checkedValue ? " checked" : "") + " />");
   } else if (field.kind == FieldKind::TextArea) {
     ctx.raw("<textarea" + common + " rows=\"3\" cols=\"50\" maxlength=\"" + std::to_string(field.width) +
             "\"" + (readOnly ? " readonly" : "") + ">");
@@ -169,6 +184,7 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
     if (!password) ctx.text(value);
     ctx.raw("\" size=\"" + std::to_string(field.width) + "\" maxlength=\"" + std::to_string(field.width) +
             "\" autocomplete=\"off\"" + (readOnly ? " readonly" : "") + " />");
+    if (field.datePicker && !readOnly) datePickerBeside(ctx, id);
   }
   if (lookup) {
     // The lookup posts the form, so what was typed is kept while the list is open.
@@ -337,7 +353,10 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   ctx.raw("</div>" + std::string(kNl) + "</form>" + std::string(kNl));
   if (f.afterForm) f.afterForm(ctx, call);
   ctx.raw("</div>" + std::string(kNl));
-  ctx.setSessionValue("showtab_" + p, std::to_string(shown));
+  // The first tab is what a session without the value shows: a form drawn for a visitor
+  // leaves nothing to store.
+  if (shown != 0 || ctx.hasSessionValue("showtab_" + p))
+    ctx.setSessionValue("showtab_" + p, std::to_string(shown));
 }
 
 std::string nextPageOf(RequestContext& ctx, const FormCall& call) {
@@ -470,14 +489,21 @@ void drawAgain(RequestContext& ctx, FormCall& call) {
   drawForm(ctx, call);
 }
 
+// A checkbox of a posted form: ticked only when it was posted with its ticked value.
+std::string postedBox(const RequestContext& ctx, const FormField& field) {
+  return ctx.hasValue(field.name) && ctx.value(field.name) == field.checkedValue ? field.checkedValue
+                                                                                 : field.uncheckedValue;
+}
+
 // The posted fields into the call (a read-only field never from the request).
 void takeFields(RequestContext& ctx, FormCall& call) {
   if (!call.formId.empty()) {
     // A record page: the fields as its instance holds them, the typed ones from the request.
     for (const auto& t : call.form.tabs)
       for (const auto& field : t.fields)
-        if (!call.fixed(field) && ctx.hasValue(field.name))
-          call.fields.set(field.name, ctx.value(field.name));
+        if (!call.fixed(field) && (ctx.hasValue(field.name) || field.kind == FieldKind::Checkbox))
+          call.fields.set(field.name,
+                          field.kind == FieldKind::Checkbox ? postedBox(ctx, field) : ctx.value(field.name));
     return;
   }
   for (const auto& t : call.form.tabs)
@@ -485,7 +511,8 @@ void takeFields(RequestContext& ctx, FormCall& call) {
       call.fields.set(field.name,
                       call.fixed(field)
                           ? (field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name))
-                          : restoreValue(ctx, field));
+                      : field.kind == FieldKind::Checkbox ? postedBox(ctx, field)
+                                                          : restoreValue(ctx, field));
 }
 
 // A wizard's Next or Previous: what was typed is kept; Next opens the following step
@@ -770,8 +797,8 @@ void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
       return;
     }
   } else {
-    // A memory form is always saved as a change of its one record.
-    ctx.setSessionValue(actionName(f), "2");
+    // A memory form is always saved as a change of its one record (nothing reads the
+    // action of one, so drawing it stores nothing in the session).
     call.viewOnly = ctx.hasValue("View_btn");
     for (const auto& t : f.tabs)
       for (const auto& field : t.fields) call.fields.set(field.name, restoreValue(ctx, field));

@@ -42,7 +42,7 @@ namespace vok::web {
 class FormCall;
 struct RecordSource;
 
-enum class FieldKind { Text, Password, Select, TextArea };
+enum class FieldKind { Text, Password, Select, TextArea, Checkbox };
 
 struct FormField {
   std::string name;  // "LOGIN_COY", "PUD:CODE"
@@ -66,6 +66,13 @@ struct FormField {
   // every screen follows (platform/table/typed_text.h), through `picture`.
   const table::FieldMeta* column = nullptr;
   std::string picture;
+  // A checkbox's values: ticked, and not ticked (an unticked box is not posted, so a save
+  // without the field takes it as not ticked); any other posted value counts as not ticked.
+  std::string checkedValue = "Y";
+  std::string uncheckedValue;
+  // A date entry with a calendar beside it (shown by the page script): the chosen day is
+  // written into the entry as dd/mm/yyyy and checked like typed text.
+  bool datePicker = false;
 };
 
 struct FormTab {

@@ -18,7 +18,7 @@ int sortNumberOf(const RequestContext& ctx, const ListDecl& l) {
   if (v.empty() || v.size() > 4) return 0;
   int n = std::atoi(v.c_str());
   for (const auto& c : l.columns)
-    if (c.sortNumber == std::abs(n)) return n;
+    if (c.sortNumber == std::abs(n) && c.sortable) return n;
   return 0;
 }
 
@@ -30,7 +30,8 @@ std::string cellId(const ListDecl& l, const ListColumn& c, std::string_view key)
 std::string ListEngine::orderFor(const ListDecl& l, int n) {
   std::string order;
   for (const auto& c : l.columns)
-    if (n != 0 && c.sortNumber == std::abs(n)) order = c.sortExpression + (n < 0 ? " DESC" : "");
+    if (n != 0 && c.sortNumber == std::abs(n) && c.sortable)
+      order = c.sortExpression + (n < 0 ? " DESC" : "");
   if (order.empty()) order = l.defaultOrder;
   for (const auto& u : l.uniqueColumns) {
     // A column the order already names is not named twice.
@@ -87,8 +88,9 @@ void button(RequestContext& ctx, std::string_view name, std::string_view value, 
 }
 
 // The record form's buttons below the table.
-void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& selected, bool haveRows) {
-  ctx.raw("<div id=\"" + l.procedure + "_update_b\" class=\"nt-button-bar\"");
+void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& selected, bool haveRows,
+                   std::string_view area = "_update_b") {
+  ctx.raw("<div id=\"" + l.procedure + std::string(area) + "\" class=\"nt-button-bar\"");
   // With the page script the form opens in a dialog over the list, which is refreshed
   // in place after a save ("P_refresh", "P_row"); the buttons alone open it as a page.
   if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
@@ -109,6 +111,29 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
     ctx.raw("</form>");
   }
   ctx.raw("</div>" + std::string(kListLineEnd));
+}
+
+// A heading without a sort link.
+void plainHeading(RequestContext& ctx, std::string_view caption) {
+  ctx.raw("<th>");
+  ctx.text(caption);
+  ctx.raw("</th>" + std::string(kListLineEnd));
+}
+
+// A row's own change button: the record form opened on that row (a dialog over the list
+// with the page script, as the record buttons do), keyed by the row alone.
+void rowChangeButton(RequestContext& ctx, const ListDecl& l, const std::string& key) {
+  ctx.raw("<td><div id=\"");
+  ctx.text(lowerAscii(l.procedure + "_change_" + key) + "_div");
+  ctx.raw("\" class=\"nt-row-button\"");
+  if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
+  ctx.raw("><form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
+  hiddenInput(ctx, l.keyField, key);
+  ctx.raw(
+      "<button type=\"submit\" class=\"MainButton nt-small-button\" name=\"Change_btn\" value=\"Change\" "
+      "title=\"Click here to Change this record\">");
+  ctx.text(l.rowChangeText);
+  ctx.raw("</button></form></div></td>" + std::string(kListLineEnd));
 }
 
 struct Row {
@@ -271,8 +296,17 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     return;
   }
   const std::string& p = l.procedure;
+  if (ctx.hasValue("_GetSecwinSettings")) {
+    // The access settings' question: answered in request values, nothing written.
+    ctx.setValue("Secwin_" + p + "AccessGroupsArray", "1");
+    ctx.setValue("Secwin_AccessWindowName", p);
+    return;
+  }
   const int sort = sortNumberOf(ctx, l);
   ctx.setSessionValue(p + "_sort", std::to_string(sort));
+  for (const auto& c : l.columns)
+    if (sort != 0 && c.sortNumber == std::abs(sort) && !c.locatorPicture.empty())
+      ctx.setSessionValue(p + "_LocatorPic", c.locatorPicture);
   const std::string from = lookupFrom(ctx);
   const std::string lookupField = from.empty() ? std::string() : ctx.value("LookupField");
   // In lookup mode the calling field's value chooses the row first.
@@ -303,7 +337,14 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   ctx.setSessionValue(p + "_page", std::to_string(page));
   std::string keep;  // lookup mode stays on through a sort or another page
   if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
+  std::string carried;  // and so do the values the declaration carries
+  for (const auto& name : l.carry)
+    if (ctx.hasValue(name))
+      carried += (carried.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(ctx.value(name));
+  if (!carried.empty()) keep += "&" + carried;
   const bool viewButtons = from.empty() && !l.rowViewText.empty() && !l.formPage.empty() && ctx.loggedIn();
+  const bool changeButtons =
+      from.empty() && !l.rowChangeText.empty() && !l.formPage.empty() && ctx.loggedIn();
 
   // The selected row: the one the request or the session names, else the first.
   std::string selected;
@@ -324,10 +365,19 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("<form method=\"post\" action=\"" + escapeHtml(from) + "\" id=\"" + p + "_frm\">");
     hiddenInput(ctx, "_token", ctx.token());
     hiddenInput(ctx, "LookupField", lookupField);
+    if (!l.lookupFile.empty()) hiddenInput(ctx, "LookupFile", l.lookupFile);
+    if (!l.lookupKey.empty()) hiddenInput(ctx, "LookupKey", l.lookupKey);
   }
+  if (l.upperButtons && from.empty() && !rows.empty() && !l.formPage.empty() && ctx.loggedIn())
+    recordButtons(ctx, l, selected, true, "_update_a");
   ctx.raw("<div id=\"" + lowerAscii(p) + "_table_div\" class=\"ui-widget\">");
   ctx.raw("<table class=\"BrowseTable\" id=\"" + p + "_tbl\" data-click=\"" + escapeHtml(p) +
           "\" data-key=\"" + escapeHtml(l.keyField) + "\"");
+  if (!carried.empty()) {
+    ctx.raw(" data-carry=\"");
+    ctx.text(carried);
+    ctx.raw("\"");
+  }
   if (!selected.empty()) {
     ctx.raw(" data-nt-rows=\"1\" data-nt-value=\"");
     ctx.text(selected);
@@ -339,6 +389,10 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
             std::string(kListLineEnd));
     if (viewButtons) ctx.raw("<th></th>" + std::string(kListLineEnd));
     for (const auto& c : l.columns) {
+      if (!c.sortable) {
+        plainHeading(ctx, c.caption);
+        continue;
+      }
       // A header sorts by its column; a second click turns the direction.
       const int next = sort == c.sortNumber ? -c.sortNumber : c.sortNumber;
       ctx.raw("<th><a href=\"" + escapeHtml(p) + "?" + urlEncode(p + "_sort") + "=" + std::to_string(next) +
@@ -349,6 +403,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
       if (std::abs(sort) == c.sortNumber && c.sortNumber != 0) ctx.raw(sort < 0 ? " &#9660;" : " &#9650;");
       ctx.raw("</a></th>" + std::string(kListLineEnd));
     }
+    if (changeButtons) plainHeading(ctx, l.rowChangeText);
     if (!from.empty()) ctx.raw("<th></th>" + std::string(kListLineEnd));
     ctx.raw("</tr>" + std::string(kListLineEnd) + "</thead>" + std::string(kListLineEnd));
     ctx.raw("<tfoot class=\"BrowseFooter\">" + std::string(kListLineEnd) + "</tfoot>" +
@@ -376,6 +431,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
       writeCell(ctx, l, c, r, i);
       ctx.raw("</td>" + std::string(kListLineEnd));
     }
+    if (changeButtons) rowChangeButton(ctx, l, r.key);
     if (!from.empty()) {
       ctx.raw("<td>");
       button(ctx, "_lookupvalue", r.key, "Select");

@@ -24,8 +24,13 @@
 // never cut off in silence: below the table it says which rows of how many it shows and
 // offers First, Previous, Next and Last. The page asked ("P_page", counted from 1) is
 // kept in the session; a new sort or a changed filter starts again at the first page.
+// A request carrying "_GetSecwinSettings" (the access settings' question) is answered
+// with the request values "Secwin_PAccessGroupsArray" = "1" and "Secwin_AccessWindowName"
+// = P, and the list writes nothing.
+//
 // A list with `rowViewText` begins each row with a button that opens the record form on
-// that row for viewing.
+// that row for viewing; one with `rowChangeText` ends each row with a button that opens
+// it for a change (division "p_change_KEY_div", in a dialog like the record buttons).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +53,11 @@ struct ListColumn {
   // The cell's text from the column's SQL text (a date or a number through its
   // picture); none: as read.
   std::function<std::string(std::string_view)> format;
+  // False: a plain heading (no sort link), and the column's number is no sort a request may ask.
+  bool sortable = true;
+  // The display picture of the column as the list's locator field: kept in the session
+  // value "P_LocatorPic" while the list is sorted by this column.
+  std::string locatorPicture;
 };
 
 struct ListFilter {
@@ -81,6 +91,18 @@ struct ListDecl {
   std::string copyText;  // "Copy_btn": a new record prefilled from the selected one
   std::string deleteText;
   std::string rowViewText;  // a View button at the start of every row (outside lookups)
+  // A change button at the end of every row (outside lookups), under a plain heading of
+  // the same text: the record form opened on that row to change it.
+  std::string rowChangeText;
+  // Request values a drawing carries on into its row clicks, sort and page links (a list
+  // inside a form: the job the form shows); the filter still decides what may be seen.
+  std::vector<std::string> carry;
+  // The record buttons also above the table (division "P_update_a") when rows are listed.
+  bool upperButtons = false;
+  // In lookup mode, the hidden inputs "LookupFile" and "LookupKey" naming the table and
+  // the key the chosen row is found by (none when empty).
+  std::string lookupFile;
+  std::string lookupKey;
 };
 
 class ListEngine {

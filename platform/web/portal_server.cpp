@@ -183,8 +183,12 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   // buffers, per-thread globals), whatever the pages below read or forget to read.
   runWorkStartHooks();
 
-  auto loaded =
-      WebSessionStore::load(site.portal, cookieValue(req.get_header_value("Cookie"), site.cookieName()));
+  const std::string cookieId = cookieValue(req.get_header_value("Cookie"), site.cookieName());
+  bool rowFound = false;
+  auto loaded = WebSessionStore::load(site.portal, cookieId, &rowFound);
+  // A session not stored yet (it held nothing) comes back under its id, empty; a dead
+  // one gets a new id.
+  if (!loaded && !rowFound) loaded = WebSessionStore::takeUp(site.portal, cookieId);
   WebSession session = loaded ? std::move(*loaded) : WebSessionStore::create(site.portal);
   const std::string idAtStart = loaded ? session.id : std::string();
 
@@ -265,6 +269,7 @@ bool PortalServer::start() {
   }
   WebSessionStore::setExpirySeconds(site_.sessionExpirySeconds);
   WebSessionStore::setLifetimeSeconds(site_.sessionLifetimeSeconds);
+  WebSessionStore::setTokenKey(site_.sessionTokenKey);
   auto& s = *impl_->server;
   const int threads = site_.threads > 0 ? site_.threads : 8;
   s.new_task_queue = [threads] { return new WorkerPool(threads); };

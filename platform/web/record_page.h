@@ -76,6 +76,16 @@ class RecordPage {
     out.width = widthOf(f, out.picture);
     return out;
   }
+  // The field as a checkbox: `checked` stored when ticked, `unchecked` when not.
+  template <typename T>
+  FormField checkbox(T Record::*member, std::string prompt, std::string checked = "Y",
+                     std::string unchecked = {}) const {
+    FormField out = field(member, std::move(prompt));
+    out.kind = FieldKind::Checkbox;
+    out.checkedValue = std::move(checked);
+    out.uncheckedValue = std::move(unchecked);
+    return out;
+  }
   // The same, never typed into.
   template <typename T>
   FormField shown(T Record::*member, std::string prompt, std::string picture = {}) const {

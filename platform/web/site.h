@@ -25,6 +25,9 @@ struct SiteSettings {
   bool formPopups = true;
   // Rows a list page shows at a time (a list may set its own).
   int listPageSize = 100;
+  // The key of the tokens of sessions not stored yet (web_session.h); empty: a random key
+  // made at the first start in the process (pages drawn before a restart then post no more).
+  std::string sessionTokenKey;
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <mutex>
 #include <optional>
 
 #include "platform/db/statement.h"
@@ -18,7 +19,65 @@ std::atomic<long long> lifetime{12 * 3600};
 // A session's last-seen time is written at most once a minute by requests that change
 // nothing else, so its expiry is exact to a minute.
 constexpr long long kTouchSeconds = 60;
+
+std::mutex tokenKeyMutex;
+std::string tokenKey;  // guarded by tokenKeyMutex
+
+bool plainSessionId(std::string_view id) {
+  return id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string hexOf(const unsigned char* bytes, std::size_t size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < size; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 15];
+  }
+  return out;
+}
+
+// Deletes the row of a session id (a login's old id, a logout).
+bool deleteSessionRow(const std::string& hash) {
+  db::Statement st;
+  return st.run("DELETE FROM websession WHERE SID_HASH = ?", {hash});
+}
+
+// The session holds nothing worth a row yet.
+bool holdsNothing(const WebSession& s) { return !s.loggedIn && !s.keep && s.values.entries().empty(); }
 }  // namespace
+
+void WebSessionStore::setTokenKey(std::string_view key) {
+  std::lock_guard lock(tokenKeyMutex);
+  if (!key.empty())
+    tokenKey = std::string(key);
+  else if (tokenKey.empty())
+    tokenKey = security::randomHex(32);
+}
+
+std::string WebSessionStore::derivedToken(std::string_view id) {
+  std::string key;
+  {
+    std::lock_guard lock(tokenKeyMutex);
+    if (tokenKey.empty()) tokenKey = security::randomHex(32);
+    key = tokenKey;
+  }
+  unsigned char mac[crypto_auth_hmacsha256_BYTES];
+  crypto_auth_hmacsha256_state state;
+  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(id.data()), id.size());
+  crypto_auth_hmacsha256_final(&state, mac);
+  return hexOf(mac, sizeof mac);
+}
+
+std::optional<WebSession> WebSessionStore::takeUp(std::string_view portal, std::string_view id) {
+  if (!plainSessionId(id)) return std::nullopt;
+  WebSession s;
+  s.id = std::string(id);
+  s.portal = std::string(portal);
+  s.csrfToken = derivedToken(s.id);
+  return s;
+}
 
 void WebSessionStore::setExpirySeconds(long long seconds) { expiry = seconds > 0 ? seconds : 1; }
 long long WebSessionStore::expirySeconds() { return expiry; }
@@ -28,26 +87,26 @@ long long WebSessionStore::lifetimeSeconds() { return lifetime; }
 std::string WebSessionStore::hashOf(std::string_view id) {
   unsigned char digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(id.data()), id.size());
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : digest) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
+  return hexOf(digest, sizeof digest);
 }
 
-std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::string_view id) {
+std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::string_view id,
+                                                bool* rowFound) {
+  if (rowFound) *rowFound = false;
   // Ids are 64 hex digits; anything else is not looked up.
-  if (id.size() != 64 || id.find_first_not_of("0123456789abcdef") != std::string_view::npos)
-    return std::nullopt;
+  if (!plainSessionId(id)) return std::nullopt;
   const std::string hash = hashOf(id);
   // Every request reads its session and most write it: the thread's statements, prepared once.
   auto& st = db::threadStatement(
-      "SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES, UNIX_TIMESTAMP() - LAST_SEEN FROM websession "
-      "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ? AND CREATED >= "
-      "UNIX_TIMESTAMP() - ?");
-  if (!st.execute({hash, std::string(portal), expiry.load(), lifetime.load()}) || !st.fetch()) {
+      "SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES, UNIX_TIMESTAMP() - LAST_SEEN, PORTAL = ? AND LAST_SEEN "
+      ">= UNIX_TIMESTAMP() - ? AND CREATED >= UNIX_TIMESTAMP() - ? FROM websession WHERE SID_HASH = ?");
+  if (!st.execute({std::string(portal), expiry.load(), lifetime.load(), hash}) || !st.fetch()) {
+    st.closeCursor();
+    return std::nullopt;
+  }
+  if (rowFound) *rowFound = true;
+  // A dead session, or another portal's, is nothing here.
+  if (st.integer(5).value_or(0) != 1) {
     st.closeCursor();
     return std::nullopt;
   }
@@ -68,7 +127,7 @@ std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::st
 WebSession WebSessionStore::create(std::string_view portal) {
   WebSession s;
   s.id = security::randomHex(32);
-  s.csrfToken = security::randomHex(32);
+  s.csrfToken = derivedToken(s.id);
   s.portal = std::string(portal);
   return s;
 }
@@ -101,6 +160,7 @@ std::string mergedValues(WebSession& s) {
 
 bool WebSessionStore::save(WebSession& s) {
   if (s.id.empty()) return false;
+  if (!s.stored && holdsNothing(s)) return true;
   std::string values = s.values.serialise();
   if (s.stored && values == s.storedValues && s.loggedIn == s.storedLoggedIn &&
       std::time(nullptr) - s.storedLastSeen < kTouchSeconds)
@@ -145,22 +205,15 @@ bool WebSessionStore::rotate(WebSession& s) {
   const std::string oldId = s.id;
   const bool wasStored = s.stored;
   s.id = security::randomHex(32);
-  s.csrfToken = security::randomHex(32);
+  s.csrfToken = derivedToken(s.id);
   s.stored = false;
-  if (wasStored) {
-    db::Statement st;
-    if (!st.run("DELETE FROM websession WHERE SID_HASH = ?", {hashOf(oldId)})) return false;
-  }
+  if (wasStored && !deleteSessionRow(hashOf(oldId))) return false;
   return save(s);
 }
 
 void WebSessionStore::destroy(WebSession& s) {
-  if (s.stored) {
-    db::Statement st;
-    if (!st.run("DELETE FROM websession WHERE SID_HASH = ?", {hashOf(s.id)})) {
-      // The row stays until it expires; the cookie gets a new id below either way.
-    }
-  }
+  // The row stays until it expires should the delete fail; the cookie gets a new id either way.
+  if (s.stored) (void)deleteSessionRow(hashOf(s.id));
   s = create(s.portal);
 }
 

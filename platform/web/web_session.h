@@ -3,6 +3,11 @@
 // is 32 random bytes; only its SHA-256 is stored. Each session belongs to one portal
 // (a client session is worth nothing on the agent portal) and carries its own token
 // that every POST must return, so another site cannot post on the user's behalf.
+//
+// A session is stored only once it holds something (a login, a value, a drawn form): a
+// visitor who only reads pages leaves no row. Until then its token is derived from its
+// id with the server's key (an HMAC), so its pages can post before it is stored, and an
+// id the browser brings back that has no row is taken up as such an empty session.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +42,23 @@ class WebSessionStore {
   static long long lifetimeSeconds();
 
   // The live session of `portal` whose id is `id`; nullopt for an unknown, expired or
-  // other portal's id. Its last-seen time is brought forward.
-  static std::optional<WebSession> load(std::string_view portal, std::string_view id);
+  // other portal's id. Its last-seen time is brought forward. `rowFound` (when given)
+  // tells whether a row, live or dead, stands under the id.
+  static std::optional<WebSession> load(std::string_view portal, std::string_view id,
+                                        bool* rowFound = nullptr);
   // A new session (not stored until save()).
   static WebSession create(std::string_view portal);
+  // The empty, unstored session under an id the browser brought back (64 hex digits)
+  // that has no row at all (a dead one gives a new id); nullopt for an id of any other form.
+  static std::optional<WebSession> takeUp(std::string_view portal, std::string_view id);
+  // The key of the tokens of unstored sessions: `key` when given, else (when none was
+  // set yet) a random one that lives as long as the process.
+  static void setTokenKey(std::string_view key);
+  // The token of an unstored session with id `id`.
+  static std::string derivedToken(std::string_view id);
   // Writes the session's values and flags (nothing when they are as read and the row
-  // was seen less than a minute ago); false when the database refused.
+  // was seen less than a minute ago, nor for a session not stored that holds nothing);
+  // false when the database refused.
   static bool save(WebSession& session);
   // Gives the session a new id and token, keeping its values (at every login): the old
   // id is dead at once.

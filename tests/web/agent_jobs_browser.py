@@ -37,6 +37,25 @@ def text_of(element_id):
     return driver.find_element(By.ID, element_id).text
 
 
+def choose_from_calendar(entry_id, ddmmyyyy):
+    """Picks a day on the calendar beside a date entry, as the browser's date picker sets
+    it (year-month-day), and waits for the entry to show it as typed text."""
+    picker = wait.until(EC.visibility_of_element_located((By.ID, entry_id + "_calendar")))
+    assert picker.get_attribute("type") == "date"
+    day, month, year = ddmmyyyy.split("/")
+    driver.execute_script(
+        "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('change', {bubbles: true}));",
+        picker, f"{year}-{month}-{day}")
+    wait.until(lambda d: d.find_element(By.ID, entry_id).get_attribute("value") == ddmmyyyy)
+
+
+def tick(box_id):
+    box = wait.until(EC.element_to_be_clickable((By.ID, box_id)))
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", box)
+    box.click()
+    wait.until(lambda d: d.find_element(By.ID, box_id).is_selected())
+
+
 try:
     driver.set_window_size(1280, 800)
     driver.get(base + "Agent_LoginForm")
@@ -48,7 +67,8 @@ try:
 
     click(By.LINK_TEXT, "Job Search")
     wait.until(body_has("Leave dates empty to select all jobs for today."))
-    type_into("FROM_DATE", from_date)
+    # The first date from its calendar, the second typed.
+    choose_from_calendar("agent_jobselection_from_date", from_date)
     type_into("TO_DATE", today)
     click(By.NAME, "save_btn")
     wait.until(body_has(f"Jobs from {from_date} to {today}"))
@@ -56,11 +76,15 @@ try:
     assert text_of(status) == "Waiting for Pick up", text_of(status)
     assert "In Customs" in driver.find_element(By.ID, "Agent_BrowseINV_tbl").text
     assert "BERT" not in driver.find_element(By.TAG_NAME, "body").text, "another agent's job is listed"
+    # The worked-out columns' headings are plain; the others sort.
+    headings = driver.find_elements(By.CSS_SELECTOR, "#Agent_BrowseINV_tbl thead th")
+    linked = {th.text.strip(): bool(th.find_elements(By.TAG_NAME, "a")) for th in headings}
+    assert linked["POD Name"] and not linked["Picked Up"] and not linked["Delivered"] and not linked["Status"], linked
     shot("agent-job-list")
 
-    driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").click()
+    # The row's own Update button opens the job.
     mark_page()
-    click(By.NAME, "Change_btn")
+    click(By.CSS_SELECTOR, f"#agent_browseinv_change_{job}_div button[name='Change_btn']")
     wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
     assert value_of("INV:REFERENCE") == "ALICE-WAITING", value_of("INV:REFERENCE")
     assert "Machine parts" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its shipment line"
@@ -80,6 +104,28 @@ try:
     assert text_of(f"agent_browseinv_del_date_time_{job}_div") == f"{today} 14:35"
     assert "J. Receiver" in driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").text
     shot("agent-job-saved")
+
+    # At a phone's width: the calendars show, the box ticked lists only the jobs not yet
+    # delivered, and a row's Update button still opens its job.
+    driver.set_window_size(390, 844)
+    click(By.LINK_TEXT, "Job Search")
+    wait.until(body_has("Leave dates empty to select all jobs for today."))
+    choose_from_calendar("agent_jobselection_from_date", from_date)
+    choose_from_calendar("agent_jobselection_to_date", today)
+    tick("agent_jobselection_incomplete_only")
+    shot("agent-job-selection-phone")
+    click(By.NAME, "save_btn")
+    wait.until(body_has(f"Jobs from {from_date} to {today}"))
+    assert not driver.find_elements(By.ID, status), "the delivered job is listed"
+    open_row = driver.find_element(By.CSS_SELECTOR, "#Agent_BrowseINV_tbl tbody tr[data-nt-id]")
+    other = open_row.get_attribute("data-nt-id")
+    assert text_of(f"agent_browseinv_job_status_{other}_div") == "In Customs"
+    click(By.CSS_SELECTOR, f"#agent_browseinv_change_{other}_div button[name='Change_btn']")
+    wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    assert value_of("INV:REFERENCE") == "ALICE-CUSTOMS", value_of("INV:REFERENCE")
+    shot("agent-job-form-phone")
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='cancel_btn']")
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
 
     click(By.NAME, "Logout_btn")
     wait.until(EC.alert_is_present()).accept()

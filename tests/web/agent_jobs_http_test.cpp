@@ -68,11 +68,14 @@ class AgentJobsTest : public ::testing::Test {
 
   // "Get Jobs" for the range of the last `days` days.
   static void chooseRange(Browser& b, int days, const char* incompleteOnly = "") {
-    b.get("/Agent_JobSelection");
-    auto r = b.post("/Agent_JobSelection", {{"FROM_DATE", ddmmyyyy(Date::today() - days)},
-                                            {"TO_DATE", ddmmyyyy(Date::today())},
-                                            {"INCOMPLETE_ONLY", incompleteOnly},
-                                            {"save_btn", "1"}});
+    const auto page = b.get("/Agent_JobSelection");
+    EXPECT_TRUE(contains(page.body, "<input type=\"checkbox\" name=\"INCOMPLETE_ONLY\""));
+    // As a browser posts the form: an unticked box is not posted at all.
+    httplib::Params values{{"FROM_DATE", ddmmyyyy(Date::today() - days)},
+                           {"TO_DATE", ddmmyyyy(Date::today())},
+                           {"save_btn", "1"}};
+    if (*incompleteOnly) values.emplace("INCOMPLETE_ONLY", incompleteOnly);
+    auto r = b.post("/Agent_JobSelection", values);
     EXPECT_EQ(r.status, 303);
     EXPECT_EQ(r.location, "Agent_BrowseINV");
   }
@@ -119,6 +122,24 @@ TEST_F(AgentJobsTest, TheListShowsTheAgentsJobsOfTheRangeWithTheirMilestoneStatu
   EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_502_div\">In Customs<"));
   EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_inv:weight_501_div\">1,234.5<"));
   EXPECT_TRUE(contains(list.body, "name=\"Change_btn\""));
+  // Each row has its own "Update" button, and the bar below the list none.
+  for (const char* job : {"501", "502"}) {
+    const auto at = list.body.find(std::string("<div id=\"agent_browseinv_change_") + job + "_div\"");
+    ASSERT_NE(at, std::string::npos) << job;
+    const std::string cell = list.body.substr(at, list.body.find("</div>", at) - at);
+    EXPECT_TRUE(contains(cell, std::string("name=\"INV:JOB_NO\" value=\"") + job + "\"")) << cell;
+    EXPECT_TRUE(contains(cell, ">Update</button>")) << cell;
+  }
+  const auto bar = list.body.find("id=\"Agent_BrowseINV_update_b\"");
+  ASSERT_NE(bar, std::string::npos);
+  EXPECT_FALSE(contains(list.body.substr(bar), "Change_btn"));
+  // The worked-out columns have plain headings; the others sort.
+  for (const char* plain : {"<th>Picked Up</th>", "<th>Delivered</th>", "<th>Status</th>", "<th>Update</th>"})
+    EXPECT_TRUE(contains(list.body, plain)) << plain;
+  EXPECT_TRUE(
+      contains(list.body, "Agent_BrowseINV_sort=15\" title=\"Click here to sort by POD NAME\">POD Name"));
+  for (const char* sort : {"Agent_BrowseINV_sort=24", "Agent_BrowseINV_sort=25", "Agent_BrowseINV_sort=23"})
+    EXPECT_FALSE(contains(list.body, sort)) << sort;
   EXPECT_FALSE(contains(list.body, "name=\"Insert_btn\""));
   EXPECT_FALSE(contains(list.body, "name=\"Delete_btn\""));
   // By job date, then number: 502 (two days ago) before 501.
@@ -129,7 +150,7 @@ TEST_F(AgentJobsTest, TheListShowsTheAgentsJobsOfTheRangeWithTheirMilestoneStatu
   list = alice.get("/Agent_BrowseINV");
   EXPECT_TRUE(contains(list.body, "ALICE-WAITING"));
   EXPECT_FALSE(contains(list.body, "ALICE-CUSTOMS"));
-  chooseRange(alice, 60);
+  chooseRange(alice, 60);  // the box unticked again: delivered jobs too
   list = alice.get("/jobbrowsing");
   EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_502_div\">Delivered<"));
   EXPECT_TRUE(contains(list.body, "ALICE-OLD"));

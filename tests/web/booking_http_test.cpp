@@ -6,6 +6,7 @@
 // paging through all of a year's jobs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <regex>
@@ -292,6 +293,71 @@ TEST_F(BookingHttpTest, TheLookUpsListPlacesAndOnlyTheAccountsAndTheGeneralAddre
   auto addresses = b.get("/SelectPUDELADDR?CurrentAccount=OT1&CLIENT_CODE=OT1");
   EXPECT_EQ(listedJobs(addresses.body), (std::set<std::string>{"1", "2"}));
   EXPECT_FALSE(has(addresses.body, "Other yard"));
+}
+
+TEST_F(BookingHttpTest, TheListsAnswerTheirButtonsAccessSettingsLocatorPicturesAndLookUpKeys) {
+  addJob(101, "HT1", 0, "", "OPS-101");
+  bookingSql("INSERT INTO locfile (ID, LOC) VALUES (1, 'BRISBANE')");
+  bookingSql(
+      "INSERT INTO pudeladdr (REC_ID, CLIENT_CODE, CODE, LOC, DET1) VALUES (1, 'HT1', 'DEPOT', 'SYDNEY', "
+      "'Own depot')");
+  Browser b = bookingBrowser();
+  logIn(b, "HCC", "clerk");
+  // "New Job" above the jobs and below them; with no job only below.
+  auto jobs = b.get("/BrowseINV");
+  const auto upper = jobs.body.find("<div id=\"BrowseINV_update_a\"");
+  const auto table = jobs.body.find("<table class=\"BrowseTable\" id=\"BrowseINV_tbl\"");
+  const auto lower = jobs.body.find("<div id=\"BrowseINV_update_b\"");
+  ASSERT_NE(upper, std::string::npos) << jobs.body.substr(0, 4000);
+  ASSERT_NE(table, std::string::npos);
+  ASSERT_NE(lower, std::string::npos);
+  EXPECT_LT(upper, table);
+  EXPECT_LT(table, lower);
+  for (auto at : {upper, lower})
+    EXPECT_TRUE(has(jobs.body.substr(at, jobs.body.find("</div>", at) - at),
+                    "name=\"Insert_btn\" value=\"Insert\">New Job</button>"));
+  b.post("/JobSelection", {{"FROM_DATE", portal::showDate(Date::today() - 30)},
+                           {"TO_DATE", portal::showDate(Date::today() - 20)},
+                           {"save_btn", "1"}});
+  auto none = b.get("/BrowseINV");
+  EXPECT_FALSE(has(none.body, "BrowseINV_update_a"));
+  EXPECT_TRUE(has(none.body, "<div id=\"BrowseINV_update_b\""));
+  EXPECT_TRUE(has(none.body, ">New Job</button>"));
+  // The access settings' question: the list writes nothing, the header neither.
+  b.post("/JobSelection", {{"FROM_DATE", portal::showDate(Date::today())},
+                           {"TO_DATE", portal::showDate(Date::today())},
+                           {"save_btn", "1"}});
+  for (const char* page : {"/BrowseINV?_GetSecwinSettings=1", "/BrowseINVquotes?_GetSecwinSettings=1",
+                           "/SelectLOCFILE?_GetSecwinSettings=1"}) {
+    auto r = b.get(page);
+    EXPECT_EQ(r.status, 200) << page;
+    EXPECT_TRUE(listedJobs(r.body).empty()) << page;
+    EXPECT_FALSE(has(r.body, "BrowseTable")) << page;
+    EXPECT_FALSE(has(r.body, "Logout")) << page;
+  }
+  EXPECT_EQ(listedJobs(b.get("/BrowseINV").body), (std::set<std::string>{"101"}));
+  // The locator picture of the sort's column is kept in the session.
+  const std::pair<const char*, const char*> sorts[] = {
+      {"2", "@D6"}, {"-5", "@n_10"}, {"9", "@n7.1B"}, {"20", "@T1B"}, {"16", "@s10"}};
+  for (const auto& [sort, picture] : sorts) {
+    b.get(std::string("/BrowseINV?BrowseINV_sort=") + sort);
+    EXPECT_EQ(loggedInValues().get("BrowseINV_LocatorPic"), picture) << sort;
+  }
+  b.get("/SelectPUDELADDR?SelectPUDELADDR_sort=3");
+  EXPECT_EQ(loggedInValues().get("SelectPUDELADDR_LocatorPic"), "@s15");
+  // A look-up names its table and key for the form it answers.
+  const std::pair<const char*, const char*> lookups[] = {
+      {"/SelectLOCFILE?LookupField=PUD%3ALOC&LookupFrom=UpdatePUDELADDR", "LOCFILE|LOC:ID_KEY"},
+      {"/SelectPUDELADDR?LookupField=PUD%3ACODE&LookupFrom=UpdatePUDELADDR", "PUDELADDR|PUD:REC_ID_KEY"}};
+  for (const auto& [path, names] : lookups) {
+    const std::string body = b.get(path).body;
+    const std::string file(names, std::strchr(names, '|'));
+    const std::string key(std::strchr(names, '|') + 1);
+    EXPECT_TRUE(has(body, "<input type=\"hidden\" name=\"LookupField\"")) << path;
+    EXPECT_TRUE(has(body, "<input type=\"hidden\" name=\"LookupFile\" value=\"" + file + "\" />")) << path;
+    EXPECT_TRUE(has(body, "<input type=\"hidden\" name=\"LookupKey\" value=\"" + key + "\" />")) << path;
+  }
+  EXPECT_FALSE(has(b.get("/SelectLOCFILE").body, "LookupFile"));
 }
 
 TEST_F(BookingHttpTest, TheLookUpsAreNarrowedByWhatTheFormsLastHeldAsTyped) {

@@ -437,6 +437,18 @@ TEST_F(JobBookingTest, AJobsDataAndShipmentLinesAreShownAsTextNeverAsTags) {
   EXPECT_TRUE(contains(view.body, ">CONT-9<"));
   EXPECT_TRUE(contains(view.body, ">12.5<"));
   EXPECT_FALSE(contains(view.body, "<script>alert"));
+  // The lines have plain headings; a row click goes to the list's own page with the job
+  // the form shows, and is taken there (it answered 404 before).
+  EXPECT_FALSE(contains(view.body, "BrowseINV_DETAIL_sort"));
+  EXPECT_TRUE(contains(view.body, "<th>Description</th>"));
+  EXPECT_TRUE(contains(
+      view.body,
+      "data-click=\"BrowseINV_DETAIL\" data-key=\"IDET:POSITION\" data-carry=\"_shownjob=" + job + "\""))
+      << view.body.substr(0, 6000);
+  EXPECT_EQ(
+      ann.post("/BrowseINV_DETAIL", {{"_Clicked", "1"}, {"_shownjob", job}, {"IDET:POSITION", "1"}}).status,
+      204);
+  EXPECT_TRUE(contains(ann.get("/BrowseINV_DETAIL?_shownjob=" + job).body, ">CONT-9<"));
   ann.post("/JobSelection", {{"save_btn", "1"}});
   auto list = ann.get("/BrowseINV");
   EXPECT_TRUE(contains(list.body, "&lt;!-- Net:s:X --&gt;&lt;i&gt;"));

@@ -185,6 +185,43 @@ TEST_F(ListEngineTest, AnEmptyListSaysSoOrShowsNothingAndARightIsCheckedOnTheSer
   EXPECT_EQ(rowKeys(draw(*guarded)).size(), 10u);
 }
 
+TEST_F(ListEngineTest, APlainColumnHasNoSortLinkAndEachRowItsOwnChangeButton) {
+  auto l = placesList(5);
+  ListColumn worked{"Worked Out", "WORKED", "CONCAT('~', LOC)", 7, "CONCAT('~', LOC)", "Click here to sort"};
+  worked.sortable = false;
+  l->columns.push_back(worked);
+  l->formPage = "UpdateProbe";
+  l->rowChangeText = "Update";
+  std::string body = draw(*l);
+  // The sortable column links its heading; the plain one and the button column do not.
+  EXPECT_NE(body.find("<th><a href=\"ProbePlaces?ProbePlaces_sort=1\""), std::string::npos);
+  EXPECT_NE(body.find("<th>Worked Out</th>"), std::string::npos);
+  EXPECT_EQ(body.find("ProbePlaces_sort=7"), std::string::npos);
+  EXPECT_NE(body.find("<th>Update</th>"), std::string::npos);
+  // Asked for by hand, the plain column's number sorts nothing: the default order stays.
+  EXPECT_EQ(rowKeys(draw(*l, {{"ProbePlaces_sort", "-7"}})).front(), "1");
+  EXPECT_EQ(session_.values.get("ProbePlaces_sort"), "0");
+  // Every row ends with its own change button, keyed by the row alone.
+  for (const char* key : {"1", "3", "5"}) {
+    const std::string button = std::string("<div id=\"probeplaces_change_") + key + "_div\"";
+    const auto at = body.find(button);
+    ASSERT_NE(at, std::string::npos) << key;
+    const auto end = body.find("</div>", at);
+    const std::string cell = body.substr(at, end - at);
+    EXPECT_NE(cell.find("action=\"UpdateProbe\""), std::string::npos) << cell;
+    EXPECT_NE(cell.find(std::string("name=\"LOC:ID\" value=\"") + key + "\""), std::string::npos) << cell;
+    EXPECT_NE(cell.find("name=\"Change_btn\" value=\"Change\""), std::string::npos) << cell;
+    EXPECT_NE(cell.find(">Update</button>"), std::string::npos) << cell;
+  }
+  // None in a look-up.
+  auto caller = std::make_shared<ListDecl>(*placesList(5));
+  caller->procedure = "ProbeForm";
+  ListEngine::add(routes_, caller, {"probeform"});
+  body = draw(*l, {{"LookupField", "PUD:LOC"}, {"LookupFrom", "ProbeForm"}});
+  EXPECT_EQ(body.find("probeplaces_change_1_div"), std::string::npos);
+  EXPECT_EQ(body.find("<th>Update</th>"), std::string::npos);
+}
+
 TEST(WebRoutes, TheFirstExactPageNameWinsAndOnlyOnePageAnswers) {
   Routes routes;
   auto page = [&routes](const char* procedure, std::vector<std::string> names, bool withParent) {

@@ -35,6 +35,12 @@ void sql(const std::string& statement, const std::vector<db::Param>& params = {}
   ASSERT_TRUE(c.execute(statement, params)) << c.lastError().describe();
 }
 
+std::string sessionCount(const std::string& query) {
+  db::Statement st;
+  EXPECT_TRUE(st.run(query)) << query;
+  return st.fetch() ? st.text(1).value_or("") : std::string("<none>");
+}
+
 void addUser(long long id, const char* type, const std::string& code, const std::string& login,
              const std::string& password, const std::string& name, const std::string& company) {
   sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, COMPANY_NAME) "
@@ -157,6 +163,50 @@ TEST_F(PortalHttpTest, RepliesCarryTheSecurityHeadersAndAnHttpOnlyCookie) {
   ASSERT_TRUE(st.run("SELECT COUNT(*) FROM websession WHERE SID_HASH = ?", {c.cookie}));
   ASSERT_TRUE(st.fetch());
   EXPECT_EQ(st.integer(1).value_or(-1), 0);
+}
+
+TEST_F(PortalHttpTest, AVisitorWhoOnlyReadsPagesLeavesNoSessionRowYetItsPagesPost) {
+  const auto rows = [] { return sessionCount("SELECT COUNT(*) FROM websession"); };
+  sql("DELETE FROM websession");
+  Browser c = clientBrowser();
+  for (const char* page : {"/", "/IndexPage", "/LoginForm", "/IndexPage", "/LoginForm"}) {
+    EXPECT_EQ(c.get(page).status, 200) << page;
+    EXPECT_EQ(rows(), "0") << page;
+  }
+  // The id stays the same from page to page, and so does the page's token.
+  const std::string id = c.cookie;
+  const std::string token = c.token;
+  ASSERT_EQ(id.size(), 64u);
+  c.get("/IndexPage");
+  EXPECT_EQ(c.cookie, id);
+  EXPECT_EQ(c.token, token);
+  // Its token is refused from another browser, and a made-up one from it.
+  Browser eve = clientBrowser();
+  eve.get("/LoginForm");
+  eve.token = token;
+  EXPECT_EQ(
+      eve.post("/LoginForm", {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}})
+          .status,
+      403);
+  Browser forger = clientBrowser();
+  forger.get("/LoginForm");
+  forger.token = std::string(64, 'a');
+  EXPECT_EQ(
+      forger.post("/LoginForm", {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}})
+          .status,
+      403);
+  EXPECT_EQ(rows(), "0");
+  // The login posted from the unstored session's page is taken; now there is a row.
+  auto r =
+      c.post("/LoginForm",
+             {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}});
+  EXPECT_EQ(r.status, 303) << r.body.substr(0, 2000);
+  EXPECT_NE(c.cookie, id);
+  EXPECT_EQ(rows(), "1");
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, "Ann from"));
+  // A logout leaves no row behind for the empty session after it.
+  c.post("/IndexPage", {{"Logout_btn", "1"}});
+  EXPECT_EQ(rows(), "0");
 }
 
 TEST_F(PortalHttpTest, ClientLoginSetsTheSessionUnderANewIdAndShowsTheUsersAccount) {

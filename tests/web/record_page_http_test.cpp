@@ -77,6 +77,23 @@ std::shared_ptr<const web::FormDecl> addressPage() {
   return f;
 }
 
+// The same table with a field as a checkbox (ticked "Y", unticked "N") and one with a
+// calendar beside it.
+std::shared_ptr<const web::FormDecl> flaggedAddressPage() {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "FlagAddress";
+  f->nextPage = "FlagAddress";
+  web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
+  page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
+  page.owned([](web::RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
+  web::FormField day = page.field(&PUDELADDR_Record::DET3, "Day");
+  day.datePicker = true;
+  f->tabs = {{"Flag",
+              {page.field(&PUDELADDR_Record::DET1, "Company Name"), day,
+               page.checkbox(&PUDELADDR_Record::DET4, "Closed", "Y", "N")}}};
+  return f;
+}
+
 class RecordPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -100,6 +117,7 @@ class RecordPageTest : public ::testing::Test {
     };
     routes.addPage(login);
     web::FormEngine::add(routes, addressPage(), {"UpdateAddress"});
+    web::FormEngine::add(routes, flaggedAddressPage(), {"FlagAddress"});
     server_ = std::make_unique<web::PortalServer>(site, std::move(routes));
     ASSERT_TRUE(server_->start()) << server_->problem();
   }
@@ -171,6 +189,43 @@ TEST_F(RecordPageTest, TwoFormsOpenInOneSessionEachSaveTheirOwnRowAndOnlyWhatWas
   EXPECT_EQ(clash.status, 200);
   EXPECT_TRUE(pageHas(clash.body, "changed by another user")) << clash.body.substr(0, 2000);
   EXPECT_EQ(company(b), "WORK|office|1 First St");
+}
+
+TEST_F(RecordPageTest, ACheckboxStoresItsTickedOrUntickedValueAndADateEntryHasItsCalendar) {
+  const long long a = addAddress("B10", "HOME", "Acme Depot");
+  Browser ann = loggedIn("B10");
+  const auto flag = [&] { return recordOne("SELECT DET4 FROM pudeladdr WHERE REC_ID = ?", {a}); };
+  const auto open = [&] { return ann.get("/FlagAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(a)); };
+  // What a save posts for the box (none: the box was not ticked), and what is stored.
+  struct Case {
+    const char* posted;
+    const char* stored;
+    bool shownTicked;
+  } cases[] = {{"Y", "Y", true}, {nullptr, "N", false}, {"Y", "Y", true}, {"X", "N", false}};
+  for (const auto& c : cases) {
+    auto page = open();
+    ASSERT_NE(formIdOf(page.body), "") << page.body.substr(0, 2000);
+    httplib::Params values{{"_form", formIdOf(page.body)}, {"PUD:DET1", "Acme Depot"}, {"save_btn", "1"}};
+    if (c.posted) values.emplace("PUD:DET4", c.posted);
+    auto saved = ann.post("/FlagAddress", values);
+    EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
+    EXPECT_EQ(flag(), c.stored) << (c.posted ? c.posted : "(none)");
+    EXPECT_EQ(
+        std::regex_search(open().body,
+                          std::regex("<input type=\"checkbox\" name=\"PUD:DET4\"[^>]*value=\"Y\" checked")),
+        c.shownTicked)
+        << (c.posted ? c.posted : "(none)");
+  }
+  // The box as the page draws it, and the calendar beside the date entry (hidden until
+  // the page script shows it).
+  const std::string page = open().body;
+  EXPECT_TRUE(std::regex_search(
+      page, std::regex("<input type=\"checkbox\" name=\"PUD:DET4\" id=\"flagaddress_pud__det4\"")))
+      << page.substr(0, 3000);
+  EXPECT_TRUE(pageHas(page,
+                      "<input type=\"date\" class=\"vok-datepick\" hidden tabindex=\"-1\" "
+                      "data-date-for=\"flagaddress_pud__det3\""));
+  EXPECT_FALSE(pageHas(page, "data-date-for=\"flagaddress_pud__det1\""));
 }
 
 TEST_F(RecordPageTest, AFormIdOfNobodyOfAnotherSessionOrAlreadySavedIsRefused) {

@@ -44,13 +44,11 @@ std::shared_ptr<const web::FormDecl> jobSelection() {
   f->procedure = "Agent_JobSelection";
   f->loginRequired = true;
   FormField incomplete = agentField("INCOMPLETE_ONLY", "Select only Jobs with no POD", 1);
-  incomplete.kind = FieldKind::Select;
-  incomplete.choices = [](RequestContext&) {
-    return std::vector<std::pair<std::string, std::string>>{{"", "No"}, {"Y", "Yes"}};
-  };
-  f->tabs = {{"Date Range",
-              {agentField("FROM_DATE", "From Date", 10, "Use calendar icon to select starting date"),
-               agentField("TO_DATE", "To Date", 10, "Use calendar to select ending date"), incomplete}}};
+  incomplete.kind = FieldKind::Checkbox;  // ticked: "Y"
+  FormField from = agentField("FROM_DATE", "From Date", 10, "Use calendar icon to select starting date");
+  FormField to = agentField("TO_DATE", "To Date", 10, "Use calendar to select ending date");
+  from.datePicker = to.datePicker = true;
+  f->tabs = {{"Date Range", {from, to, incomplete}}};
   f->saveText = "Get Jobs";
   f->nextPage = "Agent_BrowseINV";
   f->beforeForm = [](RequestContext& ctx, FormCall&) {
@@ -79,6 +77,11 @@ web::ListColumn listColumn(const char* caption, const char* field, const char* s
   if (tipWord && *tipWord) c.tip = std::string("Click here to sort by ") + tipWord;
   c.format = std::move(format);
   c.rightJustify = right;
+  return c;
+}
+
+web::ListColumn plainColumn(web::ListColumn c) {
+  c.sortable = false;
   return c;
 }
 
@@ -125,23 +128,24 @@ std::shared_ptr<const web::ListDecl> agentJobList() {
       listColumn("From City/Town", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
       listColumn("To City/Town", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
       listColumn("To Company", "INV:TO_DET1", "TO_DET1", 21, "UPPER(TO_DET1)", "TO DET 1"),
-      // Worked out per row from the milestones; not sorted on.
-      listColumn("Picked Up", "PU_DATE_TIME",
-                 "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(TIME_PICKED_UP, ''))", 0, "", "",
-                 showStamp),
-      listColumn("Delivered", "DEL_DATE_TIME",
-                 "CONCAT_WS('|', IFNULL(DATE_DELIVERED, ''), IFNULL(TIME_DELIVERED, ''))", 0, "", "",
-                 showStamp),
-      listColumn("Status", "JOB_STATUS",
-                 "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(CUSTOM_ARRIVAL_DATE, ''), "
-                 "IFNULL(CUSTOM_CLEARED_DATE, ''), IFNULL(DATE_DELIVERED, ''))",
-                 0, "", "", showStatus),
+      // Worked out per row from the milestones; not sorted on (plain headings).
+      plainColumn(listColumn("Picked Up", "PU_DATE_TIME",
+                             "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(TIME_PICKED_UP, ''))", 24, "",
+                             "", showStamp)),
+      plainColumn(listColumn("Delivered", "DEL_DATE_TIME",
+                             "CONCAT_WS('|', IFNULL(DATE_DELIVERED, ''), IFNULL(TIME_DELIVERED, ''))", 25, "",
+                             "", showStamp)),
+      plainColumn(listColumn("Status", "JOB_STATUS",
+                             "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(CUSTOM_ARRIVAL_DATE, ''), "
+                             "IFNULL(CUSTOM_CLEARED_DATE, ''), IFNULL(DATE_DELIVERED, ''))",
+                             23, "", "", showStatus)),
       listColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME")};
   // Without a sort chosen: by job date, then job number.
   l->defaultOrder = "JOB_DATE, JOB_NO";
   l->emptyRow = false;
   l->formPage = kAgentForm;
-  l->changeText = "Update";
+  // Each row's own "Update" button opens the job; the bar below the list has none.
+  l->rowChangeText = "Update";
   l->headingOf = [](RequestContext& ctx) {
     return "Jobs from " + ctx.sessionValue("FromDate") + " to " + ctx.sessionValue("ToDate");
   };

@@ -45,6 +45,7 @@ web::SiteSettings bookingSite() {
   s.certificateFile = bookingSetting("Portal Certificate File");
   s.keyFile = bookingSetting("Portal Key File");
   s.webFolder = bookingSetting("Portal Web Folder");
+  s.sessionTokenKey = bookingSetting("Portal Session Key");
   s.port = bookingPort();
   s.title = kBookingTitle;
   s.defaultPage = "IndexPage";

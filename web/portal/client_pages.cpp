@@ -8,6 +8,7 @@
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_pages.h"
 #include "web/portal/portal_texts.h"
+#include "web/portal/portal_values.h"
 #include "web/portal/web_login.h"
 
 namespace vok::portal {
@@ -192,6 +193,8 @@ web::Routes clientRoutes() {
   web::ListEngine::add(r, serviceLookup(), {"selectservice"}, "Select Service Code");
   web::ListEngine::add(r, suburbLookup(), {"selectlocfile"}, "Select Pickup Suburb/Town");
   web::ListEngine::add(r, addressLookup(), {"selectpudeladdr"}, "Pickup/Delivery Addresses");
+  // The job form's shipment lines answer their row clicks on their own page.
+  web::ListEngine::add(r, shipmentLinesList("CLIENT_CODE", currentAccount), {"browseinv_detail"});
   return r;
 }
 

@@ -30,6 +30,7 @@ web::SiteSettings common() {
   s.certificateFile = setting("Portal Certificate File");
   s.keyFile = setting("Portal Key File");
   s.webFolder = setting("Portal Web Folder");
+  s.sessionTokenKey = setting("Portal Session Key");
   s.footerTag = "PageFooterTag";
   s.sessionExpirySeconds = 7200;
   return s;

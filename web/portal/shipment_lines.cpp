@@ -26,6 +26,7 @@ std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& ownerC
     c.sortNumber = sort;
     c.sortExpression = sortExpression;
     if (picture) c.format = [pic = std::string(picture)](std::string_view v) { return format(v, pic); };
+    c.sortable = false;  // plain headings: the lines stand in their job's order
     return c;
   };
   l->columns = {column("Description", "IDET:DESCRIPTION", "DESCRIPTION", 3, "UPPER(DESCRIPTION)"),
@@ -38,6 +39,8 @@ std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& ownerC
                 column("Truck Registration", "IDET:TRUCK_REG", "TRUCK_REG", 10, "UPPER(TRUCK_REG)")};
   l->defaultOrder = "JOB_NO, POSITION";
   l->emptyText = "No Shipment Lines found";
+  // A row click names the job the form showed; the filter checks it is the session's.
+  l->carry = {kShownJob};
   l->filter = [ownerColumn,
                owner = std::move(owner)](web::RequestContext& ctx) -> std::optional<web::ListFilter> {
     const std::string who = owner(ctx);

@@ -50,6 +50,7 @@
         }
       }
       old.replaceWith(el);
+      if (el.querySelectorAll) showCalendars(el);
     });
   }
 
@@ -58,11 +59,44 @@
     if (text) window.alert(text);
   }
 
+  // What a field posts: an unticked box posts nothing, sent as empty.
+  function fieldValue(el) {
+    return el.type === "checkbox" ? (el.checked ? el.value : "") : el.value;
+  }
+
+  // A calendar beside a date entry: the day chosen goes into the entry as dd/mm/yyyy,
+  // which is then checked like typed text.
+  function pickDate(picker) {
+    var entry = document.getElementById(picker.getAttribute("data-date-for"));
+    var day = /^(\d{4})-(\d{2})-(\d{2})$/.exec(picker.value);
+    if (!entry || !day) return;
+    entry.value = day[3] + "/" + day[2] + "/" + day[1];
+    entry.dispatchEvent(new Event("change", { bubbles: true }));
+  }
+
+  // The calendar opens on the entry's day when it holds one.
+  function calendarFromEntry(picker) {
+    var entry = document.getElementById(picker.getAttribute("data-date-for"));
+    var day = entry && /^(\d{1,2})\/(\d{1,2})\/(\d{4})$/.exec(entry.value.trim());
+    if (day) picker.value = day[3] + "-" + ("0" + day[2]).slice(-2) + "-" + ("0" + day[1]).slice(-2);
+  }
+
+  function showCalendars(root) {
+    root.querySelectorAll("input.vok-datepick[hidden]").forEach(function (picker) {
+      picker.hidden = false;
+      calendarFromEntry(picker);
+    });
+  }
+
   function onFieldChange(ev) {
     var el = ev.target;
+    if (el.matches("input.vok-datepick")) {
+      pickDate(el);
+      return;
+    }
     var part = el.getAttribute("data-part");
     if (!part) return;
-    var values = { event: "1", Value: el.value, field: el.name };
+    var values = { event: "1", Value: fieldValue(el), field: el.name };
     // A record form's check works on the form instance its page carries.
     var instance = el.form && el.form.querySelector("input[name='_form']");
     if (instance) values._form = instance.value;
@@ -94,6 +128,7 @@
       alertEl.remove();
       showAlert(alertEl);
     }
+    showCalendars(dialog);
     var focus = dialog.querySelector("[data-focus]");
     if (focus) focus.focus();
   }
@@ -253,7 +288,7 @@
     var tab = document.getElementById("tab_" + name + step + "_div");
     if (tab) {
       tab.querySelectorAll("input[name], select[name], textarea[name]").forEach(function (el) {
-        if (!el.disabled) values[el.name] = el.value;
+        if (!el.disabled) values[el.name] = fieldValue(el);
       });
     }
     var instance = form.querySelector("input[name='_form']");
@@ -324,6 +359,8 @@
       });
     }
     var values = { _Clicked: "1" };
+    // A list inside a form carries what it was drawn for (the job the form shows).
+    new URLSearchParams(table.getAttribute("data-carry") || "").forEach(function (v, k) { values[k] = v; });
     values[table.getAttribute("data-key")] = row.getAttribute("data-nt-id");
     postPart(table.getAttribute("data-click"), values);
   }
@@ -336,6 +373,7 @@
       var first = list.querySelector(".vok-tab-on a") || list.querySelector("a");
       if (first) showTab(first);
     });
+    showCalendars(document);
     var focus = document.querySelector("[data-focus]");
     if (focus) focus.focus();
     showAlert(document.getElementById("vok-alert"));
