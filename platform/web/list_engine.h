@@ -81,6 +81,9 @@ struct ListDecl {
   std::string copyText;  // "Copy_btn": a new record prefilled from the selected one
   std::string deleteText;
   std::string rowViewText;  // a View button at the start of every row (outside lookups)
+  // The record form opens as a page of its own, never in a dialog over the list (a form
+  // whose save goes on to a page of its own).
+  bool formAsPage = false;
 };
 
 class ListEngine {

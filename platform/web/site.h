@@ -25,6 +25,9 @@ struct SiteSettings {
   bool formPopups = true;
   // Rows a list page shows at a time (a list may set its own).
   int listPageSize = 100;
+  // The largest file a multipart post may carry; a larger one is refused (the page
+  // says so) and never reaches a page.
+  long long maxUploadBytes = 10 * 1024 * 1024;
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }

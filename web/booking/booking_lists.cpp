@@ -104,6 +104,7 @@ Date quoteWindowStart(Date today) { return today - kQuoteWindowDays; }
 std::shared_ptr<const web::ListDecl> bookingJobList() {
   auto l = jobs("BrowseINV");
   l->insertText = "New Job";
+  l->formAsPage = true;  // a booking goes on to its confirmation page
   l->headingOf = [](RequestContext& ctx) {
     return "Jobs from " + ctx.sessionValue("FromDate") + " to " + ctx.sessionValue("ToDate");
   };
