@@ -392,7 +392,6 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   f->heading = "Job Booking";
   f->cancelButton = true;
   f->nextPage = "ConfirmJob";
-  f->tabStyle = 2;
   BookingPage page(*f, ACCESS_INV, INV);
   page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
   page.owned([](RequestContext& ctx) {
