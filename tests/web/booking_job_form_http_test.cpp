@@ -227,6 +227,15 @@ TEST_F(BookingJobFormTest, ABookingIsNumberedWhenItOpensPricedInItsSaveAndConfir
   confirm = b.get("/ConfirmJob");
   EXPECT_TRUE(has(confirm.body, "This job could not be priced.")) << confirm.body;
   EXPECT_EQ(inputValue(confirm.body, "l:InvoiceTotal"), "");
+  // The job list opens the form as a page of its own (its save goes on to the confirmation).
+  auto list = b.get("/BrowseINV");
+  EXPECT_TRUE(has(list.body, "action=\"UpdateINV\"")) << list.body;
+  EXPECT_TRUE(has(list.body, "name=\"Insert_btn\""));
+  EXPECT_TRUE(has(list.body, "href=\"UpdateINV?View_btn=View&amp;INV%3AJOB_NO=1\""));
+  EXPECT_FALSE(has(list.body, "data-popup-form"));
+  auto view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=1");
+  EXPECT_EQ(inputValue(view.body, "INV:REFERENCE"), "PO-1");
+  EXPECT_TRUE(has(view.body, "name=\"close_btn\""));
   // The saved form cannot be saved again, and its Cancel gives nothing back.
   b.post("/UpdateINV", {{"cancel_btn", "1"}});
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM unused_num_pool"), "0");
