@@ -455,3 +455,41 @@ TEST_F(BookingJobFormTest, EightClerksBookingAtOnceGetEightNumbersAndEightPriced
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BookingJobFormTest, AFailedNumberingIsToldAndJobNoughtIsNeverSaved) {
+  jobSql("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 4294967295)");
+  Browser b = browser();
+  logIn(b);
+  auto page = b.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_EQ(alertOf(page.body), "Failed to obtain next record number. Please cancel and try again.");
+  EXPECT_EQ(inputValue(page.body, "INV:JOB_NO"), "");
+  auto saved = b.post("/UpdateINV", goodBooking());
+  EXPECT_EQ(saved.status, 200);
+  EXPECT_EQ(alertOf(saved.body), "Failed to obtain next record number. Please cancel and try again.");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
+}
+
+TEST_F(BookingJobFormTest, AChangedJobIsPricedAgainUntilItIsDespatched) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  // The price as the office left it is worked out again from the job as changed.
+  jobSql("UPDATE inv SET INV_CHG = 0, GST_AMT = 0, FUEL_SURCHARGE_AMT = 0 WHERE JOB_NO = ?", {job});
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  auto changed = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "CHANGED"}}));
+  EXPECT_EQ(changed.status, 303) << alertOf(changed.body);
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG, GST_AMT) FROM inv WHERE JOB_NO = ?", {job}),
+            "CHANGED|55.00|5.50");
+  // Despatched: no longer changed here, nor priced.
+  jobSql("UPDATE inv SET DATE_DESPATCHED = ?, INV_CHG = 1 WHERE JOB_NO = ?", {Date::today().toSql(), job});
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  auto refused = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "LATE"}}));
+  EXPECT_EQ(alertOf(refused.body), "This job has been despatched and can no longer be changed here.");
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = ?", {job}),
+            "CHANGED|1.00");
+}
+
+}  // namespace
