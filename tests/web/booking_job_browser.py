@@ -11,6 +11,7 @@ import sys
 import time
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
 
@@ -28,7 +29,8 @@ def enter(name, text):
             if field.get_attribute("value") == text:
                 return
             driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", field)
-            field.clear()
+            # Replaced in one go, so the change the server checks is the typed value's alone.
+            field.send_keys(Keys.CONTROL, "a")
             field.send_keys(text)
         except Exception:
             pass
@@ -48,6 +50,8 @@ try:
     driver.get(base + "BrowseINV")
     click(By.NAME, "Insert_btn")
     wait.until(EC.presence_of_element_located((By.NAME, "INV:FR_DET1")))
+    # A field's message would stop the page in a modal alert: keep them instead, to look at.
+    driver.execute_script("window.vokAlerts = []; window.alert = function (t) { window.vokAlerts.push(t); };")
     job = value_of("INV:JOB_NO")
     assert job.isdigit(), job
     for tab in ("General Job Details", "Total Quantities", "Extra Job Legs", "Containers", "Create a Quote"):
@@ -62,6 +66,8 @@ try:
     enter("INV:TO_LOC", "SYDNEY")
     enter("INV:DRIVER_INSTR", "Deliver to the loading dock")
     shot("booking-job-form")
+    alerts = driver.execute_script("return window.vokAlerts;")
+    assert alerts == [], alerts
     click(By.NAME, "save_btn")
     wait.until(body_has("Job Confirmation"))
     wait.until(EC.presence_of_element_located((By.NAME, "l:InvoiceTotal")))
