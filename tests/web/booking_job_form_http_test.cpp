@@ -24,6 +24,7 @@
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
 #include "web/booking/booking_documents.h"
+#include "web/booking/booking_job_form.h"
 #include "web/booking/booking_pages.h"
 
 using namespace vok;
@@ -501,6 +502,34 @@ TEST_F(BookingJobFormTest, AChangedJobIsPricedAgainUntilItIsDespatched) {
   EXPECT_EQ(alertOf(refused.body), "This job has been despatched and can no longer be changed here.");
   EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = ?", {job}),
             "CHANGED|1.00");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BookingJobFormTest, ALegAddedToAStoredJobIsPricedAgainUntilTheJobIsDespatched) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  // An extra leg from the delivery suburb back to ALPHA at the same flat rate: 100.00 of
+  // legs, 10.00 fuel, 110.00 charged, 11.00 GST.
+  jobSql(
+      "INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION, SERVICE, ITEMS, WEIGHT) VALUES "
+      "(1, ?, 3, 'ALPHA', 'P', 'STD', 1, 1)",
+      {job});
+  EXPECT_TRUE(booking::repriceBooking(static_cast<std::uint32_t>(std::stoul(job))));
+  EXPECT_EQ(
+      jobText("SELECT CONCAT_WS('|', INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT) FROM inv WHERE JOB_NO = ?", {job}),
+      "110.00|10.00|11.00");
+  EXPECT_EQ(jobText("SELECT LEG_CHG FROM inv_foj WHERE ID = 1"), "50.00");
+  jobSql("UPDATE inv SET DATE_DESPATCHED = ? WHERE JOB_NO = ?", {Date::today().toSql(), job});
+  jobSql("DELETE FROM inv_foj");
+  EXPECT_TRUE(booking::repriceBooking(static_cast<std::uint32_t>(std::stoul(job))));
+  EXPECT_EQ(jobText("SELECT INV_CHG FROM inv WHERE JOB_NO = ?", {job}), "110.00")
+      << "a despatched job keeps its price";
+  EXPECT_FALSE(booking::repriceBooking(999999));
 }
 
 }  // namespace
