@@ -376,7 +376,7 @@ TEST_F(BookingJobFormTest, UploadsAreNamedByTheJobAndABadNameOrAnOversizedFileIs
   EXPECT_TRUE(has(bad.body, web::escapeHtml("The file name .. cannot be used."))) << bad.body;
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
   auto big = postFiles(b, goodBooking(), {{"big.pdf", std::string(5000, 'b')}});
-  EXPECT_TRUE(has(big.body, "The file big.pdf is larger than")) << big.body;
+  EXPECT_EQ(alertOf(big.body), "The file big.pdf is larger than 4096 bytes and cannot be uploaded.");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
   // An anonymous multipart post stores nothing.
   auto anonymous = postFiles(b, goodBooking(), {{"anon.txt", "a"}}, false);

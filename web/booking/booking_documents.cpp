@@ -42,6 +42,12 @@ bool within(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+// "10 MB", or the bytes when below a megabyte.
+std::string sizeText(long long bytes) {
+  constexpr long long kMegabyte = 1024 * 1024;
+  return bytes >= kMegabyte ? std::to_string(bytes / kMegabyte) + " MB" : std::to_string(bytes) + " bytes";
+}
+
 std::string jobPrefix(std::uint32_t job) { return std::to_string(job) + "_"; }
 
 }  // namespace
@@ -92,9 +98,9 @@ std::optional<std::string> jobDocumentName(std::uint32_t job, const std::string&
 }
 
 std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job) {
-  for (const auto& name : ctx.refusedUploads)
-    return "The file " + name + " is larger than " +
-           std::to_string(ctx.site().maxUploadBytes / (1024 * 1024)) + " MB and cannot be uploaded.";
+  if (!ctx.refusedUploads.empty())
+    return "The file " + ctx.refusedUploads.front() + " is larger than " +
+           sizeText(ctx.site().maxUploadBytes) + " and cannot be uploaded.";
   if (ctx.uploads.empty()) return {};
   const auto folder = sessionDocumentFolder(ctx);
   if (!folder) return "This account has no document folder: the files cannot be uploaded.";
