@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/base/text_util.h"
+#include "platform/db/transaction.h"
 #include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 #include "platform/web/record_rows.h"
@@ -55,7 +56,8 @@ std::string restoreValue(RequestContext& ctx, const FormField& field) {
 // A memory form keeps its fields in the session (a record form in its instance); text
 // that is not UTF-8 is never kept.
 void keepInSession(RequestContext& ctx, const FormField& field, const std::string& value) {
-  if (field.kind != FieldKind::Password && validUtf8(value)) ctx.setSessionValue(field.name, value);
+  if (field.kind != FieldKind::Password && field.kind != FieldKind::File && validUtf8(value))
+    ctx.setSessionValue(field.name, value);
 }
 
 std::string fieldPrompt(const FormField& field) {
@@ -66,6 +68,7 @@ std::string fieldPrompt(const FormField& field) {
 
 // Checks one field; on failure marks it in `call`.
 void validateField(RequestContext& ctx, FormCall& call, const FormField& field) {
+  if (field.kind == FieldKind::File) return;  // its files are the page's to judge
   std::string value = call.field(field.name);
   if (field.kind == FieldKind::Checkbox && value != field.checkedValue && value != field.uncheckedValue)
     call.fields.set(field.name, value = field.uncheckedValue);
@@ -121,6 +124,12 @@ void* FormCall::record() const {
   return form.record ? record_rows::accessOf(*form.record).buffer() : nullptr;
 }
 
+bool FormCall::tabShown(RequestContext& ctx, std::size_t n) const {
+  if (n >= form.tabs.size()) return false;
+  const FormTab& tab = form.tabs[n];
+  return !tab.shown || tab.shown(ctx, *this);
+}
+
 void FormCall::fail(std::string_view name, std::string_view message) {
   errors.insert(std::string(name));
   if (invalidField.empty()) {
@@ -173,6 +182,8 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
     ctx.raw("<input type=\"checkbox\"" + common + " value=\"");
     ctx.text(field.checkedValue);
     ctx.raw(std::string("\"") + (value == field.checkedValue ? " checked" : "") + " />");
+  } else if (field.kind == FieldKind::File) {
+    ctx.raw("<input type=\"file\"" + common + " multiple=\"multiple\" />");
   } else if (field.kind == FieldKind::TextArea) {
     ctx.raw("<textarea" + common + " rows=\"3\" cols=\"50\" maxlength=\"" + std::to_string(field.width) +
             "\"" + (readOnly ? " readonly" : "") + ">");
@@ -283,8 +294,13 @@ void drawCall(RequestContext& ctx, FormCall& call) {
     ctx.text(f.heading);
     ctx.raw("</div>" + std::string(kNl));
   }
+  // A form with a file input is sent multipart, so its files travel with the save.
+  bool files = false;
+  for (const auto& t : f.tabs)
+    for (const auto& field : t.fields) files = files || field.kind == FieldKind::File;
   ctx.raw("<form action=\"" + escapeHtml(p) + "\"  method=\"post\" name=\"" + p + "_frm\" id=\"" + p +
-          "_frm\" target=\"_self\">" + std::string(kNl));
+          "_frm\" target=\"_self\"" + (files ? " enctype=\"multipart/form-data\"" : "") + ">" +
+          std::string(kNl));
   ctx.raw("<input type=\"hidden\" name=\"_token\" value=\"");
   ctx.text(ctx.token());
   ctx.raw("\" />" + std::string(kNl));
@@ -311,6 +327,7 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   if (f.tabStyle == 2) {
     ctx.raw("<ul class=\"nt-tab-title vok-tabs\">" + std::string(kNl));
     for (std::size_t t = 0; t < f.tabs.size(); ++t) {
+      if (!call.tabShown(ctx, t)) continue;
       ctx.raw(std::string("<li") + (static_cast<int>(t) == shown ? " class=\"vok-tab-on\"" : "") +
               "><a href=\"#" + divId("tab_" + p + std::to_string(t)) + "\">");
       ctx.text(f.tabs[t].title);
@@ -319,7 +336,8 @@ void drawCall(RequestContext& ctx, FormCall& call) {
     ctx.raw("</ul>" + std::string(kNl));
   }
   for (std::size_t t = 0; t < f.tabs.size(); ++t)
-    writeTab(ctx, call, static_cast<int>(t), focus, wizard && static_cast<int>(t) != shown);
+    if (call.tabShown(ctx, t))
+      writeTab(ctx, call, static_cast<int>(t), focus, wizard && static_cast<int>(t) != shown);
   ctx.raw("</div>" + std::string(kNl));
   ctx.raw("<div id=\"" + p + "_saveset\" class=\"\">");
   if (wizard) {
@@ -499,11 +517,13 @@ std::string postedBox(const RequestContext& ctx, const FormField& field) {
 void takeFields(RequestContext& ctx, FormCall& call) {
   if (!call.formId.empty()) {
     // A record page: the fields as its instance holds them, the typed ones from the request.
-    for (const auto& t : call.form.tabs)
-      for (const auto& field : t.fields)
-        if (!call.fixed(field) && (ctx.hasValue(field.name) || field.kind == FieldKind::Checkbox))
-          call.fields.set(field.name,
-                          field.kind == FieldKind::Checkbox ? postedBox(ctx, field) : ctx.value(field.name));
+    for (std::size_t t = 0; t < call.form.tabs.size(); ++t)
+      if (call.tabShown(ctx, t))
+        for (const auto& field : call.form.tabs[t].fields)
+          if (!call.fixed(field) && field.kind != FieldKind::File &&
+              (ctx.hasValue(field.name) || field.kind == FieldKind::Checkbox))
+            call.fields.set(field.name, field.kind == FieldKind::Checkbox ? postedBox(ctx, field)
+                                                                          : ctx.value(field.name));
     return;
   }
   for (const auto& t : call.form.tabs)
@@ -744,7 +764,9 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     return;
   }
   takeFields(ctx, call);
+  if (f.taken) f.taken(ctx, call);
   for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
+    if (!call.tabShown(ctx, t)) continue;
     call.tab = static_cast<int>(t);
     for (const auto& field : f.tabs[t].fields) {
       if (call.fixed(field)) continue;
@@ -775,6 +797,23 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
   goOn(ctx, call);
 }
 
+// Cancel: the hook runs with the form as the page's instance holds it; a record page's
+// instance is closed in the same transaction, so a cancelled form is never saved after.
+void cancelCall(RequestContext& ctx, FormCall& call) {
+  const FormDecl& f = call.form;
+  if (!f.record) {
+    f.cancelled(ctx, call);
+    return;
+  }
+  auto instance = FormInstances::find(ctx.session(), f.procedure, ctx.value("_form"));
+  if (!instance || instance->saved) return;
+  fromInstance(call, *instance);
+  db::Transaction tx;
+  if (!tx.ok() || !FormInstances::claim(ctx.session(), *instance)) return;
+  f.cancelled(ctx, call);
+  (void)tx.commit();
+}
+
 }  // namespace
 
 void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
@@ -789,6 +828,7 @@ void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
       ctx.raw("</div>");
       return;
     }
+    if (f.opened) f.opened(ctx, call);
   } else if (f.recordForm()) {
     if (!openRecord(ctx, call)) {
       ctx.raw("<div class=\"alert\">");
@@ -813,6 +853,7 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
   }
   FormCall call(f);
   call.popup = ctx.value("_popup_") == "1";
+  if (ctx.hasValue("cancel_btn") && f.cancelled) cancelCall(ctx, call);
   if (ctx.hasValue("cancel_btn") || ctx.hasValue("close_btn")) {
     if (call.popup)
       popupDone(ctx, call, {});
@@ -884,7 +925,9 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
   // Take the fields in, then check them in form order; the first failure names the
   // invalid field and its tab.
   takeFields(ctx, call);
+  if (f.taken) f.taken(ctx, call);
   for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
+    if (!call.tabShown(ctx, t)) continue;
     call.tab = static_cast<int>(t);
     for (const auto& field : f.tabs[t].fields) {
       validateField(ctx, call, field);
@@ -949,6 +992,9 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
     }
   };
   for (std::size_t t = 0; t < f.tabs.size(); ++t) {
+    const bool named =
+        lower == p + "_tab_" + std::to_string(t) || lower == p + "_nexttab_" + std::to_string(t);
+    if (named && !call.tabShown(ctx, t)) return true;  // a tab that is not there shows nothing
     if (lower == p + "_tab_" + std::to_string(t)) {
       writeTab(ctx, call, static_cast<int>(t), nullptr);
       return true;

@@ -42,7 +42,9 @@ namespace vok::web {
 class FormCall;
 struct RecordSource;
 
-enum class FieldKind { Text, Password, Select, TextArea, Checkbox };
+// A File field is a file input: its files travel with the post (the form is then sent
+// multipart) and reach the page as RequestContext::uploads; it has no value of its own.
+enum class FieldKind { Text, Password, Select, TextArea, Checkbox, File };
 
 struct FormField {
   std::string name;  // "LOGIN_COY", "PUD:CODE"
@@ -80,6 +82,9 @@ struct FormTab {
   std::vector<FormField> fields;
   // What the tab shows beyond its fields (a list embedded in the form), on a row of its own.
   std::function<void(RequestContext&, FormCall&)> content;
+  // Whether the tab is there for this call (a permission of the session, the row); a tab
+  // that is not is neither drawn nor checked nor taken from a post, and keeps its number.
+  std::function<bool(RequestContext&, const FormCall&)> shown;
 };
 
 struct FormDecl {
@@ -98,6 +103,8 @@ struct FormDecl {
   std::function<void(RequestContext&, FormCall&)> beforeForm;
   std::function<void(RequestContext&, FormCall&)> afterForm;
   std::function<void(RequestContext&, FormCall&)> validate;
+  // Run once a post's fields are taken, before any check (a typed code that fills others).
+  std::function<void(RequestContext&, FormCall&)> taken;
   std::function<void(RequestContext&, FormCall&)> saved;
   // A record form: the heading above the form, the key field, and the steps that prime
   // a new row, load a row of the session's own (false: not found or not its) and
@@ -110,6 +117,12 @@ struct FormDecl {
   // A form that copies: run after `load` read the chosen row; it clears the fields a
   // new row may not take over (the key field is cleared by the engine).
   std::function<void(RequestContext&, FormCall&)> copy;
+  // A record page: run once the form is open for its action (a new row primed, a row
+  // read), before it is drawn.
+  std::function<void(RequestContext&, FormCall&)> opened;
+  // Cancel pressed: run before the form leaves (on a record page with the instance the
+  // page carries, which is then closed so it can no longer be saved).
+  std::function<void(RequestContext&, FormCall&)> cancelled;
   // A record page (record_page.h): the table it reads and writes through the access
   // layer; `load` and `remove` are then the engine's own.
   std::shared_ptr<const RecordSource> record;
@@ -176,6 +189,8 @@ class FormCall {
   // Marks `name` failed with `message` (the first failure names the invalid field).
   void fail(std::string_view name, std::string_view message);
   bool failed() const { return !invalidField.empty(); }
+  // Whether tab `n` is there for this call (FormTab::shown).
+  bool tabShown(RequestContext& ctx, std::size_t n) const;
 };
 
 class FormEngine {

@@ -93,7 +93,8 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
   ctx.raw("<div id=\"" + l.procedure + std::string(area) + "\" class=\"nt-button-bar\"");
   // With the page script the form opens in a dialog over the list, which is refreshed
   // in place after a save ("P_refresh", "P_row"); the buttons alone open it as a page.
-  if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
+  if (ctx.site().formPopups && !l.formAsPage)
+    ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
   ctx.raw(">");
   ctx.raw("<form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
   hiddenInput(ctx, l.keyField, selected, true);

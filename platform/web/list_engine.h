@@ -103,6 +103,9 @@ struct ListDecl {
   // the key the chosen row is found by (none when empty).
   std::string lookupFile;
   std::string lookupKey;
+  // The record form opens as a page of its own, never in a dialog over the list (a form
+  // whose save goes on to a page of its own).
+  bool formAsPage = false;
 };
 
 class ListEngine {

@@ -19,7 +19,7 @@ namespace vok::web {
 
 namespace {
 
-constexpr std::size_t kMaxBody = 1 << 20;  // forms only; uploads have their own route
+constexpr std::size_t kMaxBody = 1 << 20;  // a form's own values
 
 // The server's worker threads: each runs the thread-start steps of the layers above
 // (the dictionary's table objects) before it takes requests, like a procedure thread.
@@ -170,6 +170,25 @@ PortalServer::~PortalServer() { stop(); }
 
 namespace {
 
+// A multipart post: its plain parts are request values like any form's; its files are
+// kept for the page (a file larger than the site allows only by its name, refused).
+void takeMultipart(const SiteSettings& site, const httplib::Request& req, RequestContext& ctx) {
+  for (const auto& [name, part] : req.files) {
+    if (part.filename.empty()) {
+      ctx.values.set(name, part.content);
+      continue;
+    }
+    std::string base = part.filename;
+    const auto cut = base.find_last_of("/\\");
+    if (cut != std::string::npos) base.erase(0, cut + 1);
+    if (static_cast<long long>(part.content.size()) > site.maxUploadBytes) {
+      ctx.refusedUploads.push_back(base);
+      continue;
+    }
+    ctx.uploads.push_back({name, base, part.content});
+  }
+}
+
 void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
            httplib::Response& res) {
   securityHeaders(res);
@@ -200,6 +219,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   if (req.path == "/" || ctx.pageName.empty()) ctx.pageName = site.defaultPage;
   ctx.refererPage = refererPageOf(req);
   for (const auto& [name, value] : req.params) ctx.values.set(name, value);
+  if (req.is_multipart_form_data()) takeMultipart(site, req, ctx);
   ctx.ajax = req.get_header_value("X-Requested-With") == "vok";
   // A login whose user or account has been taken away ends here: the request goes on as
   // one of nobody (a POST is then refused below, its token being the ended session's).
@@ -273,7 +293,9 @@ bool PortalServer::start() {
   auto& s = *impl_->server;
   const int threads = site_.threads > 0 ? site_.threads : 8;
   s.new_task_queue = [threads] { return new WorkerPool(threads); };
-  s.set_payload_max_length(kMaxBody);
+  // A post may carry up to four files of the site's largest size (a larger file within
+  // that is refused by name, so the page can say which).
+  s.set_payload_max_length(kMaxBody + 4 * static_cast<std::size_t>(std::max(site_.maxUploadBytes, 0LL)));
   // A reply goes out at once: without this, on a kept-alive connection the small last
   // segment of a reply waits for the browser's delayed acknowledgement (tens of ms).
   s.set_tcp_nodelay(true);

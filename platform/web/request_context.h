@@ -32,6 +32,15 @@ class RequestContext {
   bool ajax = false;        // a partial request of the page script
   bool secure = false;      // served over TLS
   NamedValues values;       // query and form values
+  // The files of a multipart post, as the browser sent them (the name without any
+  // folder the browser put before it); a page decides where, if anywhere, they go.
+  struct Upload {
+    std::string field;     // the file input's name
+    std::string fileName;  // the browser's name, folder parts removed
+    std::string content;
+  };
+  std::vector<Upload> uploads;
+  std::vector<std::string> refusedUploads;  // names of files larger than the site allows
 
   bool isPost() const { return method == "POST"; }
   std::string value(std::string_view name) const { return values.get(name); }

@@ -28,6 +28,9 @@ struct SiteSettings {
   // The key of the tokens of sessions not stored yet (web_session.h); empty: a random key
   // made at the first start in the process (pages drawn before a restart then post no more).
   std::string sessionTokenKey;
+  // The largest file a multipart post may carry; a larger one is refused (the page
+  // says so) and never reaches a page.
+  long long maxUploadBytes = 10 * 1024 * 1024;
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }

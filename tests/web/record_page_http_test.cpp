@@ -94,6 +94,54 @@ std::shared_ptr<const web::FormDecl> flaggedAddressPage() {
   return f;
 }
 
+// What the hooks of the page with files saw (one request at a time in these tests).
+struct FilesSeen {
+  std::vector<std::string> uploads;  // "field:name:size"
+  std::vector<std::string> refused;
+  std::vector<std::string> cancelled;  // the instance's code at each cancel
+};
+FilesSeen& filesSeen() {
+  static FilesSeen seen;
+  return seen;
+}
+
+// A page with file inputs in a tab that only a session with "Files" Y has, a typed code
+// put in capitals before the checks, and a cancel that sees the form's instance.
+std::shared_ptr<const web::FormDecl> filesPage() {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "UpdateFiles";
+  f->nextPage = "UpdateFiles";
+  f->cancelButton = true;
+  web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
+  page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
+  page.owned([](web::RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
+  page.source().beforeInsert = [](web::RequestContext& ctx, web::FormCall&) {
+    PUDELADDR.CLIENT_CODE = account(ctx);
+  };
+  web::FormField file{"UPLOAD", "Upload file", "", web::FieldKind::File, 250};
+  f->tabs = {
+      {"Address", {page.field(&PUDELADDR_Record::CODE, "Address Code")}},
+      {"Documents",
+       {file, page.field(&PUDELADDR_Record::DET1, "Company Name")},
+       {},
+       [](web::RequestContext& ctx, const web::FormCall&) { return ctx.sessionValue("Files") == "Y"; }}};
+  f->prime = [](web::RequestContext&, web::FormCall& call) { call.fields.set("PUD:CODE", "PRIMED"); };
+  f->taken = [](web::RequestContext&, web::FormCall& call) {
+    std::string code = call.field("PUD:CODE");
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    call.fields.set("PUD:CODE", code);
+  };
+  f->saved = [](web::RequestContext& ctx, web::FormCall&) {
+    for (const auto& u : ctx.uploads)
+      filesSeen().uploads.push_back(u.field + ":" + u.fileName + ":" + std::to_string(u.content.size()));
+    filesSeen().refused = ctx.refusedUploads;
+  };
+  f->cancelled = [](web::RequestContext&, web::FormCall& call) {
+    filesSeen().cancelled.push_back(call.field("PUD:CODE"));
+  };
+  return f;
+}
+
 class RecordPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -103,6 +151,7 @@ class RecordPageTest : public ::testing::Test {
     site.defaultPage = "UpdateAddress";
     site.loginPage = "TestLogin";
     site.threads = 8;
+    site.maxUploadBytes = 100;
     web::Routes routes;
     // A login for the tests: the session works for the account the request names.
     web::PageRoute login;
@@ -112,12 +161,14 @@ class RecordPageTest : public ::testing::Test {
       if (ctx.hasValue("account")) {
         (void)ctx.logIn();
         ctx.setSessionValue("CurrentAccount", ctx.value("account"));
+        ctx.setSessionValue("Files", ctx.value("files"));
       }
       ctx.raw("<body data-token=\"" + ctx.token() + "\">login</body>");
     };
     routes.addPage(login);
     web::FormEngine::add(routes, addressPage(), {"UpdateAddress"});
     web::FormEngine::add(routes, flaggedAddressPage(), {"FlagAddress"});
+    web::FormEngine::add(routes, filesPage(), {"UpdateFiles"});
     server_ = std::make_unique<web::PortalServer>(site, std::move(routes));
     ASSERT_TRUE(server_->start()) << server_->problem();
   }
@@ -335,6 +386,52 @@ TEST_F(RecordPageTest, APageNeedsALoginUnlessItSaysOtherwise) {
   EXPECT_EQ(page.status, 200);
   EXPECT_TRUE(formIdOf(page.body).empty());
   EXPECT_EQ(recordOne("SELECT COUNT(*) FROM webform"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordPageTest, FilesTravelWithAMultipartPostAndATabThatIsNotThereIsNeitherDrawnNorTaken) {
+  filesSeen() = {};
+  Browser b(server_->port(), server_->site().cookieName());
+  b.get("/TestLogin?account=HT1&files=Y");
+  auto page = b.get("/UpdateFiles");
+  EXPECT_TRUE(pageHas(page.body, "enctype=\"multipart/form-data\""));
+  EXPECT_TRUE(pageHas(page.body, "<input type=\"file\" name=\"UPLOAD\""));
+  EXPECT_TRUE(pageHas(page.body, "<legend>Documents</legend>"));
+  httplib::Client c("127.0.0.1", server_->port());
+  httplib::MultipartFormDataItems items{{"_token", b.token, "", ""},
+                                        {"_form", formIdOf(page.body), "", ""},
+                                        {"PUD:CODE", "abc", "", ""},
+                                        {"PUD:DET1", "Typed Co", "", ""},
+                                        {"save_btn", "1", "", ""},
+                                        {"UPLOAD", "hello", "..\\a/b\\c.txt", "text/plain"},
+                                        {"UPLOAD", std::string(101, 'x'), "big.bin", "text/plain"}};
+  auto r = c.Post("/UpdateFiles", {{"Cookie", server_->site().cookieName() + "=" + b.cookie}}, items);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 303) << r->body;
+  EXPECT_EQ(filesSeen().uploads, std::vector<std::string>{"UPLOAD:c.txt:5"});
+  EXPECT_EQ(filesSeen().refused, std::vector<std::string>{"big.bin"});
+  EXPECT_EQ(recordOne("SELECT CONCAT(CODE, '|', DET1) FROM pudeladdr WHERE CLIENT_CODE = 'HT1'"),
+            "ABC|Typed Co");
+
+  // Without the tab: not drawn, and what a post names for its fields is not taken.
+  Browser plain = loggedIn("HT2");
+  auto without = plain.get("/UpdateFiles");
+  EXPECT_FALSE(pageHas(without.body, "<legend>Documents</legend>"));
+  EXPECT_EQ(
+      plain.post("/UpdateFiles", {{"PUD:CODE", "def"}, {"PUD:DET1", "Forged Co"}, {"save_btn", "1"}}).status,
+      303);
+  EXPECT_EQ(recordOne("SELECT CONCAT(CODE, '|', DET1) FROM pudeladdr WHERE CLIENT_CODE = 'HT2'"), "DEF|");
+
+  // Cancel runs with the page's instance and closes it: its save then writes nothing.
+  plain.get("/UpdateFiles");
+  plain.post("/UpdateFiles", {{"cancel_btn", "1"}});
+  EXPECT_EQ(filesSeen().cancelled, std::vector<std::string>{"PRIMED"});
+  auto late = plain.post("/UpdateFiles", {{"PUD:CODE", "late"}, {"save_btn", "1"}});
+  EXPECT_EQ(late.status, 409);
+  EXPECT_EQ(recordOne("SELECT COUNT(*) FROM pudeladdr WHERE CODE = 'LATE'"), "0");
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ std::shared_ptr<const web::ListDecl> bookingJobList() {
   auto l = jobs("BrowseINV");
   l->insertText = "New Job";
   l->upperButtons = true;  // "New Job" above the jobs too, when there are any
+  l->formAsPage = true;    // a booking goes on to its confirmation page
   l->headingOf = [](RequestContext& ctx) {
     return "Jobs from " + ctx.sessionValue("FromDate") + " to " + ctx.sessionValue("ToDate");
   };

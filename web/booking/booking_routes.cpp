@@ -3,6 +3,7 @@
 #include "platform/web/form_engine.h"
 #include "platform/web/list_engine.h"
 #include "web/booking/booking_header.h"
+#include "web/booking/booking_job_form.h"
 #include "web/booking/booking_lists.h"
 #include "web/booking/booking_login.h"
 #include "web/booking/booking_pages.h"
@@ -34,6 +35,14 @@ web::Routes bookingRoutes() {
   web::ListEngine::add(r, bookingLocationLookup(), {"selectlocfile"}, "Select Location");
   web::ListEngine::add(r, bookingAddressLookup(), {"selectpudeladdr"}, "Pickup/Delivery Addresses");
   web::ListEngine::add(r, bookingQuoteList(), {"browseinvquotes", "quoyebrowsing"}, "Quote Browsing");
+  web::FormEngine::add(r, bookingJobForm(), {"updateinv"}, "Job Booking");
+  web::PageRoute confirm;
+  confirm.procedure = "ConfirmJob";
+  confirm.names = {"confirmjob"};
+  confirm.loginRequired = true;
+  confirm.title = "Job Confirmation";
+  r.addPage(confirm);
+  r.addTag("ConfirmJob", writeJobConfirmation);
   return r;
 }
 

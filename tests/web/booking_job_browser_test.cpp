@@ -1,0 +1,75 @@
+// A clerk books a job in headless Chromium (Selenium under /usr/bin/python3) on the
+// demonstration company, against the real server and database: log in with its booking
+// login, New Job from the job list, fill, save, and the confirmation's figures are the
+// stored row's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "desktop/demo/demo_company.h"
+#include "desktop/demo/demo_data.h"
+#include "platform/base/money_text.h"
+#include "platform/db/statement.h"
+#include "platform/web/portal_server.h"
+#include "tests/support/dictionary_db.h"
+#include "tests/web/browser_script.h"
+#include "web/booking/booking_pages.h"
+
+using namespace vok;
+
+static auto* const bookingJobBrowserTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webbookjobbrowser"));
+
+namespace {
+
+std::string dollarsOf(const std::string& stored) {
+  MoneyStyle style;
+  style.width = 13;
+  style.dollarSign = true;
+  style.trimmed = true;
+  return moneyText(*Decimal::parse(stored), style);
+}
+
+TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
+  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::string password = "Demo-web-pass-1";
+  ::setenv("VOK_DEMO_WEB_PASSWORD", password.c_str(), 1);
+  const demo::DemoLoad load = demo::loadDemonstrationCompany();
+  ASSERT_TRUE(load.outcome == demo::DemoLoad::Outcome::Loaded ||
+              load.outcome == demo::DemoLoad::Outcome::AlreadySetUp)
+      << load.problem;
+
+  web::SiteSettings site = booking::bookingSite();
+  site.port = 0;
+  site.listenAddress = "127.0.0.1";
+  web::PortalServer server(site, booking::bookingRoutes());
+  ASSERT_TRUE(server.start()) << server.problem();
+  const std::string shots = std::filesystem::absolute("web-screenshots").string();
+  std::filesystem::remove(shots + "/confirmation.txt");
+  ASSERT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/booking_job_browser.py",
+                              std::to_string(server.port()), shots, demo::data::kBookingCompany,
+                              demo::data::kBookingLogin, password}),
+            0);
+  std::ifstream in(shots + "/confirmation.txt");
+  std::string shown;
+  std::getline(in, shown);
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT JOB_NO, INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT, INV_CHG + GST_AMT, CLIENT_CODE, "
+                     "REFERENCE FROM inv WHERE REFERENCE = 'BROWSER-1'") &&
+              st.fetch());
+  const std::string job = st.text(1).value_or("");
+  EXPECT_EQ(st.text(6).value_or(""), demo::data::kClients[1].code) << "the login's first account";
+  EXPECT_NE(*Decimal::parse(st.text(2).value_or("0")), Decimal(0)) << "the job is priced";
+  EXPECT_EQ(shown, job + "|" + dollarsOf(st.text(2).value_or("")) + "|" + dollarsOf(st.text(3).value_or("")) +
+                       "|" + dollarsOf(st.text(4).value_or("")) + "|" + dollarsOf(st.text(5).value_or("")));
+  for (const char* name : {"booking-job-form", "booking-job-confirmation"})
+    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
+}
+
+}  // namespace

@@ -1,0 +1,535 @@
+// The booking portal's job form and confirmation over real HTTP against the real server
+// and database: a booking numbered when it opens, checked, priced in its save and shown
+// with its figures as stored; the checks' messages as a table; another account's job by
+// every road; the number given back by a cancelled or abandoned booking with nothing left
+// under it; uploads named and refused; eight clerks booking at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/date.h"
+#include "platform/db/statement.h"
+#include "platform/security/password_hash.h"
+#include "platform/web/html.h"
+#include "platform/web/named_values.h"
+#include "platform/web/portal_server.h"
+#include "tests/support/dictionary_db.h"
+#include "tests/web/browser.h"
+#include "web/booking/booking_documents.h"
+#include "web/booking/booking_job_form.h"
+#include "web/booking/booking_pages.h"
+
+using namespace vok;
+using test::Browser;
+
+static auto* const bookingJobFormTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webbookjob"));
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void jobSql(const std::string& statement, const std::vector<db::Param>& params = {}) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute(statement, params)) << statement << ": " << c.lastError().describe();
+}
+
+std::string jobText(const std::string& query, const std::vector<db::Param>& params = {}) {
+  db::Statement st;
+  if (!st.run(query, params) || !st.fetch()) return "none";
+  return st.text(1).value_or("null");
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The alert a page carries for its script to show.
+std::string alertOf(const std::string& body) {
+  static const std::regex re("data-alert=\"([^\"]*)\"");
+  std::smatch m;
+  return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(no alert)");
+}
+
+// The value of the input named `name` in a page.
+std::string inputValue(const std::string& body, const std::string& name) {
+  const std::regex re("name=\"" + std::regex_replace(name, std::regex(":"), ":") +
+                      "\"[^>]*value=\"([^\"]*)\"");
+  std::smatch m;
+  return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(no input)");
+}
+
+const std::string& clerkHash() {
+  static const std::string h = security::hashPassword("Clerk-pass-1");
+  return h;
+}
+
+class BookingJobFormTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    web::SiteSettings b = booking::bookingSite();
+    b.port = 0;
+    b.listenAddress = "127.0.0.1";
+    b.maxUploadBytes = 4096;
+    b.threads = 8;
+    web::Routes routes = booking::bookingRoutes();
+    // The legs list another page provides, as its tag: what the form embeds it with.
+    routes.addTag("browseinv_foj", [](web::RequestContext& ctx) {
+      ctx.text("legs of " + ctx.sessionValue("INV:JOB_NO") + " in " + ctx.value("_parentProc"));
+    });
+    server_ = std::make_unique<web::PortalServer>(b, std::move(routes));
+    ASSERT_TRUE(server_->start()) << server_->problem();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override {
+    test::emptyTables({"WEBUSER", "WEBUSERA", "WEBSESSION", "WEBFORM", "SECLOGINFAIL", "INV", "INV_FOJ",
+                       "INV_CONT", "INV_DRIV", "PUDELADDR", "LOCFILE", "DISTFILE", "SERVICE", "RATES",
+                       "CUSTFILE", "CONTROL", "COUNTERS", "UNUSED_NUM_POOL", "SYSTABLE"});
+    folder_ = fs::temp_directory_path() / ("vok_bookjob_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "docs");
+    jobSql(
+        "INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
+        "COMPANY_NAME, "
+        "JOB_BOOKING, QUOTES, CONTAINERS, EXTRA_JOB_LEGS) VALUES "
+        "(21, 'HCC', 'clerk', ?, 'C', 'Cleo Clerk', 'Harbour Traders', 'Y', 'Y', 'Y', 'Y'), "
+        "(22, 'HCC', 'plain', ?, 'C', 'Pat Plain', 'Harbour Traders', 'Y', 'N', 'N', 'N')",
+        {clerkHash(), clerkHash()});
+    jobSql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (21, 1, 'HT1'), (22, 1, 'HT1')");
+    jobSql(
+        "INSERT INTO custfile (CLIENT_CODE, DOC_DIRECTORY, RATE_CODE, RATE_DATE2, FUEL_SURCHARGE_FLAG) "
+        "VALUES "
+        "('HT1', 'X:\\\\Clients\\\\HT1', 'R1', '2024-01-01', '1'), ('OT1', '', 'R1', '2024-01-01', '1')");
+    jobSql("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('Portal Document Folders', ?)",
+           {"x:\\Clients=" + folder_.string() + "/docs"});
+    fs::create_directories(folder_ / "docs" / "HT1");
+    jobSql(
+        "INSERT INTO control (REC_NO, DEFAULT_ITEMS_FLAG, DEFAULT_WEIGHT_FLAG, DEFAULT_JOB_TO_CON, "
+        "ROUND_UP_TO, "
+        "FUEL_PERCENT_SWITCH_DATE, FUEL_RATE1_AFTER_SWITCH, GST_START_DATE1, GST_PERCENT1) VALUES "
+        "(1, 'Y', 'N', 1, 0.05, '2020-01-01', 10, '2000-01-01', 10)");
+    jobSql("INSERT INTO locfile (ID, LOC, GRID_NO) VALUES (1, 'ALPHA', 1), (2, 'BRAVO', 2)");
+    jobSql("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (1, 2, 30)");
+    jobSql("INSERT INTO service (SERVICE, DISPLAY_ON_WEB) VALUES ('STD', 'Y'), ('HID', '')");
+    // A flat 50.00 for the account's rate code: with 10% fuel 55.00, GST 5.50, total 60.50.
+    jobSql(
+        "INSERT INTO rates (REC_ID, RATE_CODE, RATE_DATE, SERVICE, BASIC_CHG) VALUES (1, 'R1', '2024-01-01', "
+        "'STD', 50)");
+    jobSql(
+        "INSERT INTO pudeladdr (REC_ID, CLIENT_CODE, CODE, LOC, DET1, DET2) VALUES "
+        "(1, 'HT1', 'DEPOT', 'ALPHA', 'Harbour depot', '1 Quay St'), (2, 'OT1', 'YARD', 'BRAVO', 'Other "
+        "yard', '')");
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  Browser browser() { return Browser(server_->port(), server_->site().cookieName()); }
+  static void logIn(Browser& b, const std::string& user = "clerk") {
+    b.get("/LoginForm");
+    auto r = b.post(
+        "/LoginForm",
+        {{"LOGIN_COY", "HCC"}, {"LOGIN_ID", user}, {"LOGIN_PASSWORD", "Clerk-pass-1"}, {"save_btn", "1"}});
+    ASSERT_EQ(r.status, 303) << r.body;
+  }
+  // Opens a new booking; its number.
+  static std::string openNew(Browser& b) {
+    auto page = b.get("/UpdateINV?Insert_btn=Insert");
+    EXPECT_EQ(page.status, 200);
+    return inputValue(page.body, "INV:JOB_NO");
+  }
+  static httplib::Params goodBooking() {
+    return {{"INV:CON_NOTE", ""},
+            {"INV:JOB_DATE", Date::today().toSql().substr(8, 2) + "/" + Date::today().toSql().substr(5, 2) +
+                                 "/" + Date::today().toSql().substr(0, 4)},
+            {"INV:TIME_READY", "09:30"},
+            {"INV:SERVICE", "STD"},
+            {"INV:REFERENCE", "PO-1"},
+            {"INV:ORDER_NO", "ORD-1"},
+            {"INV:ITEMS", "2"},
+            {"INV:WEIGHT", "12.5"},
+            {"INV:CUBIC", ""},
+            {"INV:FR_DET1", "Harbour depot"},
+            {"INV:TO_DET1", "Client B"},
+            {"INV:FR_LOC", "ALPHA"},
+            {"INV:TO_LOC", "BRAVO"},
+            {"INV:DRIVER_INSTR", "Ring at the gate"},
+            {"save_btn", "1"}};
+  }
+  static httplib::Params with(httplib::Params p, const std::map<std::string, std::string>& changes) {
+    for (const auto& [name, value] : changes) {
+      p.erase(name);
+      p.emplace(name, value);
+    }
+    return p;
+  }
+  std::string docs() const { return (folder_ / "docs" / "HT1").string(); }
+
+  // A multipart save of the form with files (name and content), as a browser sends it.
+  Browser::Reply postFiles(Browser& b, httplib::Params fields,
+                           const std::vector<std::pair<std::string, std::string>>& files,
+                           bool withSession = true) {
+    httplib::Client c("127.0.0.1", server_->port());
+    c.set_read_timeout(60, 0);
+    httplib::MultipartFormDataItems items;
+    if (withSession) {
+      fields.emplace("_token", b.token);
+      fields.emplace("_form", b.form);
+    }
+    for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
+    int n = 0;
+    for (const auto& [name, content] : files)
+      items.push_back(
+          {++n == 1 ? "FILE_NAME" : "FILE_NAME" + std::to_string(n), content, name, "text/plain"});
+    httplib::Headers h;
+    if (withSession) h.emplace("Cookie", server_->site().cookieName() + "=" + b.cookie);
+    auto r = c.Post("/UpdateINV", h, items);
+    Browser::Reply out;
+    if (!r) return out;
+    out.status = r->status;
+    out.body = r->body;
+    out.location = r->get_header_value("Location");
+    return out;
+  }
+
+  static std::unique_ptr<web::PortalServer> server_;
+  fs::path folder_;
+};
+
+std::unique_ptr<web::PortalServer> BookingJobFormTest::server_;
+
+TEST_F(BookingJobFormTest, ABookingIsNumberedWhenItOpensPricedInItsSaveAndConfirmedFromTheStoredRow) {
+  Browser b = browser();
+  logIn(b);
+  EXPECT_EQ(jobText("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"), "none")
+      << "a login takes no number";
+  auto opened = b.get("/UpdateINV?Insert_btn=Insert");
+  const std::string job = inputValue(opened.body, "INV:JOB_NO");
+  EXPECT_EQ(job, "1");
+  EXPECT_TRUE(
+      has(opened.body, "<div id=\"updateinv_browseinv_foj_embedded_div\">legs of 1 in UpdateINV</div>"))
+      << "the legs list is embedded by its tag, for the booking's number";
+  EXPECT_TRUE(has(opened.body, "<div id=\"updateinv_browseinv_cont_embedded_div\"></div>"))
+      << "a list not yet there is empty";
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0") << "nothing is written before the save";
+  auto saved = b.post("/UpdateINV", goodBooking());
+  ASSERT_EQ(saved.status, 303) << saved.body;
+  EXPECT_EQ(saved.location, "ConfirmJob");
+  EXPECT_EQ(
+      jobText("SELECT CONCAT_WS('|', CLIENT_CODE, BOOKED_BY, BOOKED_VIA, JOB_SOURCE, TO_ACTION, CON_NOTE, "
+              "SERVICE, FR_LOC, TO_LOC, ITEMS, WEIGHT, COALESCE(STATUS, '')) FROM inv WHERE JOB_NO = 1"),
+      "HT1|clerk|W|Local|D|1|STD|ALPHA|BRAVO|2|12.5|");
+  // Worked out by hand: 50.00 flat, 10% fuel 5.00 in the charge, GST 10% of 55.00.
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT) FROM inv WHERE JOB_NO = 1"),
+            "55.00|5.00|5.50");
+  auto confirm = b.get("/ConfirmJob");
+  ASSERT_EQ(confirm.status, 200);
+  EXPECT_EQ(inputValue(confirm.body, "INV:JOB_NO"), "1");
+  EXPECT_EQ(inputValue(confirm.body, "l:InvoiceCharge"), "$55.00");
+  EXPECT_EQ(inputValue(confirm.body, "l:FuelSurcharge"), "$5.00");
+  EXPECT_EQ(inputValue(confirm.body, "l:InvoiceGST"), "$5.50");
+  EXPECT_EQ(inputValue(confirm.body, "l:InvoiceTotal"), "$60.50");
+  // The page reads the row as it stands: a job the office could not price shows no old figures.
+  jobSql("UPDATE inv SET INV_CHG = 0, GST_AMT = 0, FUEL_SURCHARGE_AMT = 0 WHERE JOB_NO = 1");
+  confirm = b.get("/ConfirmJob");
+  EXPECT_TRUE(has(confirm.body, "This job could not be priced.")) << confirm.body;
+  EXPECT_EQ(inputValue(confirm.body, "l:InvoiceTotal"), "");
+  // The job list opens the form as a page of its own (its save goes on to the confirmation).
+  auto list = b.get("/BrowseINV");
+  EXPECT_TRUE(has(list.body, "action=\"UpdateINV\"")) << list.body;
+  EXPECT_TRUE(has(list.body, "name=\"Insert_btn\""));
+  EXPECT_TRUE(has(list.body, "href=\"UpdateINV?View_btn=View&amp;INV%3AJOB_NO=1\""));
+  EXPECT_FALSE(has(list.body, "data-popup-form"));
+  auto view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=1");
+  EXPECT_EQ(inputValue(view.body, "INV:REFERENCE"), "PO-1");
+  EXPECT_TRUE(has(view.body, "name=\"close_btn\""));
+  // The saved form cannot be saved again, and its Cancel gives nothing back.
+  b.post("/UpdateINV", {{"cancel_btn", "1"}});
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM unused_num_pool"), "0");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "1");
+}
+
+TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
+  struct Case {
+    std::map<std::string, std::string> changes;
+    const char* alert;  // empty: the booking is saved
+  } cases[] = {
+      {{{"INV:ITEMS", "0"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
+      {{{"INV:ITEMS", "10000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
+      {{{"INV:ITEMS", "-1"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
+      {{{"INV:WEIGHT", "0.05"}}, "Total Weight (in Kgs) More than or equal to 0.1"},
+      {{{"INV:WEIGHT", ""}}, "Total Weight (in Kgs) Required"},
+      {{{"INV:SERVICE", ""}}, "Service Code Required"},
+      {{{"INV:SERVICE", "HID"}}, "Service Code Required"},  // not offered on the web
+      {{{"INV:FR_DET1", ""}}, "From Company Required"},
+      {{{"INV:TO_LOC", ""}}, "Delivery Suburb Required"},
+      {{{"INV:FR_LOC", "nowhere"}}, "Pickup Suburb not valid: NOWHERE"},
+      {{{"INV:FR_LOC", "nowhere"}, {"INV:TO_LOC", "elsewhere"}},
+       "Pickup Suburb not valid: NOWHERE; Delivery Suburb not valid: ELSEWHERE"},
+      {{{"PU_ADDR_CODE", "nope"}}, "Pickup Address Code not found: NOPE"},
+      {{{"DEL_ADDR_CODE", "YARD"}}, "Delivery Address Code not found: YARD"},  // another account's
+      {{{"INV:ITEMS", "9999"}, {"INV:WEIGHT", "0.1"}, {"INV:FR_LOC", "alpha"}}, ""},
+      {{{"PU_ADDR_CODE", "depot"}, {"INV:FR_DET1", ""}, {"INV:FR_LOC", ""}}, ""},
+  };
+  Browser b = browser();
+  logIn(b);
+  for (const auto& c : cases) {
+    const std::string job = openNew(b);
+    auto reply = b.post("/UpdateINV", with(goodBooking(), c.changes));
+    const std::string saved = jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {job});
+    if (std::string(c.alert).empty()) {
+      EXPECT_EQ(reply.status, 303) << c.changes.begin()->first << alertOf(reply.body);
+      EXPECT_EQ(saved, "1") << c.changes.begin()->first;
+    } else {
+      EXPECT_EQ(reply.status, 200) << c.alert;
+      EXPECT_EQ(alertOf(reply.body), web::escapeHtml(c.alert));
+      EXPECT_EQ(saved, "0") << c.alert;
+      b.post("/UpdateINV", {{"cancel_btn", "1"}});
+    }
+  }
+  // Stored in capitals; the common address filled the pickup side.
+  EXPECT_EQ(
+      jobText("SELECT GROUP_CONCAT(CONCAT(FR_LOC, '/', FR_DET1, '/', FR_DET2) ORDER BY JOB_NO) FROM inv"),
+      "ALPHA/Harbour depot/,ALPHA/Harbour depot/1 Quay St");
+}
+
+TEST_F(BookingJobFormTest, AnotherAccountsJobIsNotFoundByAnyRoadAndNothingIsWritten) {
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION, INV_CHG) "
+      "VALUES "
+      "(500, 'OT1', '2025-01-02', 'THEIRS', 'STD', 'Local', 'D', 12.00)");
+  const std::string before =
+      jobText("SELECT CONCAT_WS('|', CLIENT_CODE, REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = 500");
+  Browser b = browser();
+  logIn(b);
+  for (const char* road :
+       {"/UpdateINV?View_btn=View&INV:JOB_NO=500", "/UpdateINV?Change_btn=Change&INV:JOB_NO=500",
+        "/UpdateINV?Copy_btn=Copy&INV:JOB_NO=500"}) {
+    auto page = b.get(road);
+    EXPECT_TRUE(has(page.body, "Record not found")) << road;
+    EXPECT_FALSE(has(page.body, "THEIRS")) << road;
+  }
+  auto del = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "500"}});
+  EXPECT_EQ(del.status, 404);
+  // A forged number on a new booking's save is not taken: the booking keeps its own.
+  const std::string job = openNew(b);
+  auto saved = b.post("/UpdateINV", with(goodBooking(), {{"INV:JOB_NO", "500"}, {"INV:REFERENCE", "MINE"}}));
+  EXPECT_EQ(saved.status, 303);
+  EXPECT_EQ(jobText("SELECT REFERENCE FROM inv WHERE JOB_NO = ?", {job}), "MINE");
+  auto confirm = b.get("/ConfirmJob?INV:JOB_NO=500");
+  EXPECT_EQ(inputValue(confirm.body, "INV:JOB_NO"), job) << "the page's job is the session's";
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', CLIENT_CODE, REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = 500"),
+            before);
+}
+
+TEST_F(BookingJobFormTest, ACancelledOrAbandonedBookingGivesItsNumberBackAndLeavesNothingBehind) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(job, "1");
+  // What the leg and container forms and an earlier refused upload left under the number.
+  jobSql("INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION) VALUES (1, 1, 3, 'BRAVO', 'P')");
+  jobSql("INSERT INTO inv_cont (ID, JOB_NO, POSITION, CONTAINER_NO) VALUES (1, 1, 1, 'CONT-1')");
+  std::ofstream(docs() + "/1_manifest.txt") << "x";
+  std::ofstream(docs() + "/10_other.txt") << "y";  // job 10's, not job 1's
+  auto cancel = b.post("/UpdateINV", {{"cancel_btn", "1"}});
+  EXPECT_EQ(cancel.status, 303);
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(UNUSED_NUMBER) FROM unused_num_pool WHERE COUNTER_NAME = 'INV'"),
+            "1");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_foj"), "0");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_cont"), "0");
+  EXPECT_FALSE(fs::exists(docs() + "/1_manifest.txt"));
+  EXPECT_TRUE(fs::exists(docs() + "/10_other.txt"));
+  // The cancelled form is closed: its save writes nothing.
+  auto late = b.post("/UpdateINV", goodBooking());
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0") << late.body;
+
+  // The next booking takes the number back; one left for another new booking gives it again.
+  EXPECT_EQ(openNew(b), "1");
+  jobSql("INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION) VALUES (2, 1, 3, 'BRAVO', 'D')");
+  const std::string abandoned = b.form;
+  EXPECT_EQ(openNew(b), "1") << "the abandoned number is the lowest in the pool";
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_foj"), "0");
+  const std::string current = b.form;
+  auto stale = b.post("/UpdateINV", with(goodBooking(), {{"_form", abandoned}}));
+  b.form = current;
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0") << "the abandoned form saves nothing";
+  EXPECT_TRUE(has(stale.body, "This booking was closed when another new booking was opened")) << stale.body;
+  // A saved booking's number is never given back.
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  EXPECT_EQ(openNew(b), "2");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM unused_num_pool"), "0");
+}
+
+TEST_F(BookingJobFormTest, UploadsAreNamedByTheJobAndABadNameOrAnOversizedFileIsRefused) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  // A name that would leave the folder is refused as it stands; nothing is written.
+  auto bad = postFiles(b, goodBooking(), {{"..", "escape"}});
+  EXPECT_EQ(bad.status, 200);
+  EXPECT_TRUE(has(bad.body, web::escapeHtml("The file name .. cannot be used."))) << bad.body;
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
+  auto big = postFiles(b, goodBooking(), {{"big.pdf", std::string(5000, 'b')}});
+  EXPECT_EQ(alertOf(big.body), "The file big.pdf is larger than 4096 bytes and cannot be uploaded.");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
+  // An anonymous multipart post stores nothing.
+  auto anonymous = postFiles(b, goodBooking(), {{"anon.txt", "a"}}, false);
+  EXPECT_EQ(anonymous.status, 403);
+  // The browser's folder parts are dropped: the file lands in the account's folder.
+  auto good =
+      postFiles(b, goodBooking(), {{"..\\..\\up\\escape.txt", "first"}, {"C:\\My Docs\\note.txt", "second"}});
+  ASSERT_EQ(good.status, 303) << good.body;
+  std::set<std::string> stored;
+  for (const auto& e : fs::recursive_directory_iterator(folder_))
+    if (e.is_regular_file()) stored.insert(fs::relative(e.path(), folder_).string());
+  EXPECT_EQ(stored,
+            (std::set<std::string>{"docs/HT1/" + job + "_escape.txt", "docs/HT1/" + job + "_note.txt"}));
+  std::ifstream in(docs() + "/" + job + "_note.txt");
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "second");
+  // The job's document list holds its own documents only.
+  std::ofstream(docs() + "/" + job + "0_other.txt") << "z";
+  auto view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=" + job);
+  EXPECT_TRUE(has(view.body, job + "_escape.txt\r\n" + job + "_note.txt</textarea>")) << view.body;
+}
+
+TEST_F(BookingJobFormTest, TheDocumentFolderIsMappedFromItsStoredRootAndNeverTheServedFolder) {
+  const std::string to = folder_.string() + "/docs";
+  EXPECT_EQ(booking::localDocumentFolder("X:\\CLIENTS\\HT1\\", ""), to + "/HT1/");
+  EXPECT_EQ(booking::localDocumentFolder("X:\\Clients2\\HT1", ""), std::nullopt);
+  EXPECT_EQ(booking::localDocumentFolder("Y:\\Elsewhere", ""), std::nullopt);
+  EXPECT_EQ(booking::localDocumentFolder("X:\\Clients\\..\\..\\etc", ""), std::nullopt);
+  EXPECT_EQ(booking::localDocumentFolder("X:\\Clients\\HT1", folder_.string()), std::nullopt);
+  EXPECT_EQ(booking::jobDocumentName(12, "a/b\\c.txt"), "12_c.txt");
+  EXPECT_EQ(booking::jobDocumentName(12, ".."), std::nullopt);
+  EXPECT_EQ(booking::jobDocumentName(12, "x\ny"), std::nullopt);
+}
+
+TEST_F(BookingJobFormTest, AQuoteIsBookedOnlyWhereTheLoginMayAndStaysOutOfTheJobList) {
+  Browser b = browser();
+  logIn(b);
+  const std::string quote = openNew(b);
+  ASSERT_EQ(
+      b.post("/UpdateINV", with(goodBooking(), {{"CREATE_QUOTE", "Y"}, {"INV:REFERENCE", "QUOTED"}})).status,
+      303);
+  EXPECT_EQ(jobText("SELECT STATUS FROM inv WHERE JOB_NO = ?", {quote}), "Q");
+  EXPECT_TRUE(has(b.get("/BrowseINVquotes").body, "QUOTED"));
+  EXPECT_FALSE(has(b.get("/BrowseINV").body, "QUOTED"));
+  Browser p = browser();
+  logIn(p, "plain");
+  auto page = p.get("/UpdateINV?Insert_btn=Insert");
+  for (const char* tab : {">Extra Job Legs<", ">Containers<", ">Create a Quote<"})
+    EXPECT_FALSE(has(page.body, tab)) << tab;
+  EXPECT_TRUE(has(page.body, ">Other Details<"));
+  const std::string job = inputValue(page.body, "INV:JOB_NO");
+  ASSERT_EQ(p.post("/UpdateINV", with(goodBooking(), {{"CREATE_QUOTE", "Y"}})).status, 303);
+  EXPECT_EQ(jobText("SELECT COALESCE(STATUS, '') FROM inv WHERE JOB_NO = ?", {job}), "");
+}
+
+TEST_F(BookingJobFormTest, EightClerksBookingAtOnceGetEightNumbersAndEightPricedJobs) {
+  constexpr int kClerks = 8;
+  std::vector<Browser> clerks;
+  for (int i = 0; i < kClerks; ++i) {
+    clerks.push_back(browser());
+    logIn(clerks.back());
+  }
+  std::vector<std::string> numbers(kClerks);
+  std::vector<int> statuses(kClerks);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClerks; ++i)
+    threads.emplace_back([&, i] {
+      // Every other clerk first opens a booking with a leg and cancels it.
+      if (i % 2 == 1) {
+        const std::string dropped = openNew(clerks[i]);
+        db::Connection::forThread().execute(
+            "INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION) VALUES (?, ?, 3, 'BRAVO', 'D')",
+            {100 + i, dropped});
+        clerks[i].post("/UpdateINV", {{"cancel_btn", "1"}});
+      }
+      numbers[i] = openNew(clerks[i]);
+      statuses[i] = clerks[i].post("/UpdateINV", goodBooking()).status;
+    });
+  for (auto& t : threads) t.join();
+  std::set<std::string> distinct(numbers.begin(), numbers.end());
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kClerks));
+  for (int i = 0; i < kClerks; ++i) EXPECT_EQ(statuses[i], 303) << i;
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE INV_CHG = 55.00 AND GST_AMT = 5.50"), "8");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_foj"), "0") << "no leg of a cancelled booking is left";
+  EXPECT_EQ(
+      jobText("SELECT COUNT(*) FROM inv_foj f LEFT JOIN inv i ON i.JOB_NO = f.JOB_NO WHERE i.JOB_NO IS NULL"),
+      "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BookingJobFormTest, AFailedNumberingIsToldAndJobNoughtIsNeverSaved) {
+  jobSql("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 4294967295)");
+  Browser b = browser();
+  logIn(b);
+  auto page = b.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_EQ(alertOf(page.body), "Failed to obtain next record number. Please cancel and try again.");
+  EXPECT_EQ(inputValue(page.body, "INV:JOB_NO"), "");
+  auto saved = b.post("/UpdateINV", goodBooking());
+  EXPECT_EQ(saved.status, 200);
+  EXPECT_EQ(alertOf(saved.body), "Failed to obtain next record number. Please cancel and try again.");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
+}
+
+TEST_F(BookingJobFormTest, AChangedJobIsPricedAgainUntilItIsDespatched) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  // The price as the office left it is worked out again from the job as changed.
+  jobSql("UPDATE inv SET INV_CHG = 0, GST_AMT = 0, FUEL_SURCHARGE_AMT = 0 WHERE JOB_NO = ?", {job});
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  auto changed = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "CHANGED"}}));
+  EXPECT_EQ(changed.status, 303) << alertOf(changed.body);
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG, GST_AMT) FROM inv WHERE JOB_NO = ?", {job}),
+            "CHANGED|55.00|5.50");
+  // Despatched: no longer changed here, nor priced.
+  jobSql("UPDATE inv SET DATE_DESPATCHED = ?, INV_CHG = 1 WHERE JOB_NO = ?", {Date::today().toSql(), job});
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  auto refused = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "LATE"}}));
+  EXPECT_EQ(alertOf(refused.body), "This job has been despatched and can no longer be changed here.");
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = ?", {job}),
+            "CHANGED|1.00");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BookingJobFormTest, ALegAddedToAStoredJobIsPricedAgainUntilTheJobIsDespatched) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  // An extra leg from the delivery suburb back to ALPHA at the same flat rate: 100.00 of
+  // legs, 10.00 fuel, 110.00 charged, 11.00 GST.
+  jobSql(
+      "INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION, SERVICE, ITEMS, WEIGHT) VALUES "
+      "(1, ?, 3, 'ALPHA', 'P', 'STD', 1, 1)",
+      {job});
+  EXPECT_TRUE(booking::repriceBooking(static_cast<std::uint32_t>(std::stoul(job))));
+  EXPECT_EQ(
+      jobText("SELECT CONCAT_WS('|', INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT) FROM inv WHERE JOB_NO = ?", {job}),
+      "110.00|10.00|11.00");
+  EXPECT_EQ(jobText("SELECT LEG_CHG FROM inv_foj WHERE ID = 1"), "50.00");
+  jobSql("UPDATE inv SET DATE_DESPATCHED = ? WHERE JOB_NO = ?", {Date::today().toSql(), job});
+  jobSql("DELETE FROM inv_foj");
+  EXPECT_TRUE(booking::repriceBooking(static_cast<std::uint32_t>(std::stoul(job))));
+  EXPECT_EQ(jobText("SELECT INV_CHG FROM inv WHERE JOB_NO = ?", {job}), "110.00")
+      << "a despatched job keeps its price";
+  EXPECT_FALSE(booking::repriceBooking(999999));
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// A booking's documents: files in the account's document folder named by the job number,
+// "_" and the file's own name. The folder stored with the client is a Windows-style path
+// of the office's network; the setting "Portal Document Folders" maps its roots to
+// folders of this machine ("X:\Docs=/srv/docs;\\server\share=/mnt/share"). A folder that
+// maps to nothing, or lies inside the portal's served web folder, is no folder at all.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/web/request_context.h"
+
+namespace vok::booking {
+
+// The folder of this machine that the stored folder names; nullopt when there is none.
+std::optional<std::string> localDocumentFolder(const std::string& stored, const std::string& webFolder);
+// The session account's folder (its "DocumentPath"), mapped.
+std::optional<std::string> sessionDocumentFolder(const web::RequestContext& ctx);
+
+// The name an uploaded file is stored under: "<job>_<name>", or nullopt when the name is
+// no plain file name (empty, ".", "..", a folder part, a control character, too long).
+std::optional<std::string> jobDocumentName(std::uint32_t job, const std::string& browserName);
+
+// What is wrong with the request's files for job `job` (too large, a bad name, no folder);
+// empty when every one may be stored.
+std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job);
+// Stores the request's files into the folder (a file of the same name is replaced); the
+// problem when one could not be written, else empty.
+std::string storeUploads(const web::RequestContext& ctx, std::uint32_t job);
+
+// The names of the job's documents (exactly "<job>_..."), in name order.
+std::vector<std::string> jobDocuments(const std::string& folder, std::uint32_t job);
+// Removes the job's documents from the folder.
+void removeJobDocuments(const std::string& folder, std::uint32_t job);
+
+}  // namespace vok::booking

@@ -1,0 +1,491 @@
+// The booking portal's job form (UpdateINV), a record page over INV. A new booking takes
+// its number when it opens (its legs and containers are written under it before the job
+// row); the save checks the booking, stamps it for the session's account and login and
+// prices it in its own transaction; Cancel gives an unsaved booking's number back. Every
+// row it opens is one of the session's account's (RecordPage's ownership check), and the
+// job number it works under comes from its own instance, never from a request.
+#include "web/booking/booking_job_form.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/locfile.h"
+#include "dictionary/reads/pudeladdr.h"
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_driv.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/tables/service.h"
+#include "platform/base/decimal.h"
+#include "platform/db/work.h"
+#include "platform/table/row_read.h"
+#include "platform/web/html.h"
+#include "platform/web/record_page.h"
+#include "web/booking/booking_documents.h"
+#include "web/booking/booking_job_numbers.h"
+#include "web/booking/booking_pages.h"
+#include "web/portal/portal_values.h"
+#include "web/portal/web_pricing.h"
+
+namespace vok::booking {
+
+using dict::INV_Record;
+using web::FieldKind;
+using web::FormCall;
+using web::FormField;
+using web::RequestContext;
+
+namespace {
+
+using BookingPage = web::RecordPage<INV_Record>;
+
+constexpr const char* kDatePicture = "@D6";  // dd/mm/yyyy
+constexpr const char* kTimePicture = "@T1";  // hh:mm
+constexpr const char* kNoNumber = "Failed to obtain next record number. Please cancel and try again.";
+constexpr const char* kQuoteBox = "CREATE_QUOTE";
+
+FormField besideOf(FormField f) {
+  f.sameRow = true;
+  return f;
+}
+
+bool sessionFlag(const RequestContext& ctx, const char* name) { return ctx.sessionValue(name) == "Y"; }
+
+std::string upperText(std::string_view text) {
+  std::string out(web::clipRight(text));
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string typedText(const FormCall& call, const char* name) {
+  const std::string value = call.field(name);
+  std::string_view t = web::clipRight(value);
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  return std::string(t);
+}
+
+// The services a client may book on the web, by code.
+std::vector<std::pair<std::string, std::string>> webServices(RequestContext&) {
+  std::vector<std::pair<std::string, std::string>> out{{"", "--Service--"}};
+  ACCESS_SERVICE.set(dict::SERVICE_Record::BY_SERVICE);
+  while (ACCESS_SERVICE.tryNext().done()) {
+    if (web::clipRight(SERVICE.DISPLAY_ON_WEB.clip()).empty()) continue;
+    const std::string code(web::clipRight(SERVICE.SERVICE.clip()));
+    out.emplace_back(code, code);
+  }
+  return out;
+}
+
+bool digitsOnly(std::string_view key) {
+  return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A common address (its record id, or its code when `byCode`) of the session's account
+// or one every client may use, into one side of the booking; the code is then spent.
+bool takeAddress(RequestContext& ctx, FormCall& call, std::string_view key, const char* side, bool byCode) {
+  const std::string account = portal::currentAccount(ctx);
+  if (account.empty()) return false;
+  bool found = false;
+  if (byCode) {
+    // The account's own address of that code first, then the shared one.
+    for (const std::string& client : {account, std::string()}) {
+      PUDELADDR = {};
+      PUDELADDR.CLIENT_CODE = client;
+      PUDELADDR.CODE = std::string(key);
+      if (ACCESS_PUDELADDR.tryFetch(dict::PUDELADDR_Record::CLIENT_KEY).done()) {
+        found = true;
+        break;
+      }
+    }
+  } else if (digitsOnly(key)) {
+    found = dict::readRow(PUDELADDR, static_cast<std::uint32_t>(std::stoul(std::string(key)))).found;
+    const std::string owner(web::clipRight(PUDELADDR.CLIENT_CODE.clip()));
+    found = found && (owner.empty() || owner == account);
+  }
+  if (!found) return false;
+  const std::string p = std::string("INV:") + side;
+  call.fields.set(p + "_DET1", web::clipRight(PUDELADDR.DET1.clip()));
+  call.fields.set(p + "_DET2", web::clipRight(PUDELADDR.DET2.clip()));
+  call.fields.set(p + "_DET3", web::clipRight(PUDELADDR.DET3.clip()));
+  call.fields.set(p + "_DET4", web::clipRight(PUDELADDR.DET4.clip()));
+  call.fields.set(p + "_LOC", web::clipRight(PUDELADDR.LOC.clip()));
+  call.fields.set(std::string(side[0] == 'F' ? "PU" : "DEL") + "_ADDR_CODE", "");
+  return true;
+}
+
+// A suburb of the suburb list (its record id) into the field.
+bool takeSuburb(FormCall& call, std::string_view key, const std::string& fieldName) {
+  if (!digitsOnly(key) ||
+      !dict::readRow(LOCFILE, static_cast<std::uint32_t>(std::stoul(std::string(key)))).found)
+    return false;
+  call.fields.set(fieldName, web::clipRight(LOCFILE.LOC.clip()));
+  return true;
+}
+
+std::vector<FormField> generalFields(const BookingPage& page) {
+  FormField service = page.field(&INV_Record::SERVICE, "Service Code");
+  service.kind = FieldKind::Select;
+  service.choices = webServices;
+  service.required = true;
+  FormField con =
+      page.field(&INV_Record::CON_NOTE, "Cons. Number", "", "Leave blank to default to \"Job Number\"");
+  return {page.shown(&INV_Record::JOB_NO, "Job Number"),
+          besideOf(con),
+          page.field(&INV_Record::JOB_DATE, "Job Date", kDatePicture, "dd/mm/yyyy"),
+          besideOf(page.field(&INV_Record::TIME_READY, "Time Ready", kTimePicture, "hh:mm")),
+          service,
+          besideOf(page.field(&INV_Record::REFERENCE, "Reference")),
+          page.field(&INV_Record::ORDER_NO, "Order Number")};
+}
+
+std::vector<FormField> quantityFields(const BookingPage& page) {
+  FormField items = page.field(&INV_Record::ITEMS, "Total Items");
+  items.required = true;
+  FormField weight = page.field(&INV_Record::WEIGHT, "Total Weight (in Kgs)");
+  weight.required = true;
+  return {items, besideOf(weight), besideOf(page.field(&INV_Record::CUBIC, "Total Cubic Metres"))};
+}
+
+std::vector<FormField> addressFields(const BookingPage& page) {
+  auto code = [](const char* name, const char* prompt, const char* side) {
+    FormField f{name, prompt, "", FieldKind::Text, 10};
+    f.lookup = "SelectPUDELADDR";
+    f.takeLookup = [side](RequestContext& ctx, FormCall& call, std::string_view key) {
+      return takeAddress(ctx, call, key, side, false);
+    };
+    return f;
+  };
+  auto required = [&](auto member, const char* prompt) {
+    FormField f = page.field(member, prompt);
+    f.required = true;
+    return f;
+  };
+  auto suburb = [&](auto member, const char* prompt) {
+    FormField f = required(member, prompt);
+    f.lookup = "SelectLOCFILE";
+    f.takeLookup = [name = f.name](RequestContext&, FormCall& call, std::string_view key) {
+      return takeSuburb(call, key, name);
+    };
+    return f;
+  };
+  return {code("PU_ADDR_CODE", "Pickup Address Code", "FR"),
+          besideOf(code("DEL_ADDR_CODE", "Delivery Address Code", "TO")),
+          required(&INV_Record::FR_DET1, "From Company"),
+          besideOf(required(&INV_Record::TO_DET1, "To Company")),
+          page.field(&INV_Record::FR_DET2, "From Address"),
+          besideOf(page.field(&INV_Record::TO_DET2, "To Address")),
+          page.field(&INV_Record::FR_DET3, ""),
+          besideOf(page.field(&INV_Record::TO_DET3, "")),
+          page.field(&INV_Record::FR_DET4, ""),
+          besideOf(page.field(&INV_Record::TO_DET4, "")),
+          suburb(&INV_Record::FR_LOC, "Pickup Suburb"),
+          besideOf(suburb(&INV_Record::TO_LOC, "Delivery Suburb"))};
+}
+
+// An embedded list of another page (the job's legs or containers) by its tag; the list
+// reads the job from the session's "INV:JOB_NO".
+std::function<void(RequestContext&, FormCall&)> embeddedList(std::string list) {
+  return [list](RequestContext& ctx, FormCall&) {
+    const std::string names[] = {list + ":NoForm", list + ":FormName", list + ":parentIs", "_parentProc"};
+    const std::string values[] = {"1", "UpdateINV_frm", "Form", "UpdateINV"};
+    for (int i = 0; i < 4; ++i) ctx.setValue(names[i], values[i]);
+    ctx.raw("<div id=\"updateinv_" + web::lowerAscii(list) + "_embedded_div\">");
+    ctx.write("<!-- Net:" + web::lowerAscii(list) + " -->");
+    ctx.raw("</div>\r\n");
+    for (const auto& n : names) ctx.values.remove(n);
+  };
+}
+
+// The job's documents in its account's folder.
+void documentList(RequestContext& ctx, FormCall& call) {
+  const std::uint32_t job = jobNumberOf(call.field("INV:JOB_NO"));
+  const auto folder = sessionDocumentFolder(ctx);
+  std::string list;
+  if (folder && job != 0)
+    for (const auto& name : jobDocuments(*folder, job)) list += (list.empty() ? "" : "\r\n") + name;
+  ctx.raw(
+      "<div id=\"updateinv_doclist_value_div\" class=\"nt-form-div\"><textarea name=\"DOC_LIST\" "
+      "class=\"FormEntry formreadonly\" rows=\"6\" cols=\"60\" readonly>");
+  ctx.text(list);
+  ctx.raw("</textarea></div>");
+}
+
+std::optional<Decimal> typedNumber(const FormCall& call, const char* name) {
+  std::string t = typedText(call, name);
+  if (t.empty()) return Decimal(0);
+  return Decimal::parse(t);
+}
+
+// The checks of a booking beyond each field's own: the quantities' ranges, the account,
+// the files sent with it; then, when all of those passed, the suburbs, the service, the
+// companies, the weight and the items against the tables, told together.
+void checkBooking(RequestContext& ctx, FormCall& call) {
+  if (!call.adding() && call.action != 2) return;
+  ctx.deleteSessionValue("UpdateINV_ChainTo");
+  if (!call.failed()) {
+    const auto items = typedNumber(call, "INV:ITEMS");
+    if (!items || *items < Decimal(1) || *items > Decimal(9999))
+      call.fail("INV:ITEMS", "Total Items More than or equal to 1, Less than or equal to 9999");
+  }
+  if (!call.failed()) {
+    const auto weight = typedNumber(call, "INV:WEIGHT");
+    if (!weight || *weight < *Decimal::parse("0.1"))
+      call.fail("INV:WEIGHT", "Total Weight (in Kgs) More than or equal to 0.1");
+  }
+  if (!call.failed() && portal::currentAccount(ctx).empty())
+    call.fail("INV:JOB_NO", "INV:CLIENT_CODE Must not be Zero or Blank");
+  if (!call.failed()) {
+    const std::uint32_t job = jobNumberOf(call.field("INV:JOB_NO"));
+    if (std::string problem = uploadProblem(ctx, job); !problem.empty()) call.fail("FILE_NAME", problem);
+  }
+  // A copy keeps what its job was booked with; a failed field is told first, alone.
+  if (call.action == 4 || call.failed()) return;
+  // Against the tables, all together; the first field named is where the form opens.
+  std::string message, at;
+  const auto add = [&](const char* field, const std::string& text) {
+    message += (message.empty() ? "" : "; ") + text;
+    if (at.empty()) at = field;
+  };
+  const std::string from = upperText(typedText(call, "INV:FR_LOC"));
+  const std::string to = upperText(typedText(call, "INV:TO_LOC"));
+  const std::string service = upperText(typedText(call, "INV:SERVICE"));
+  call.fields.set("INV:FR_LOC", from);
+  call.fields.set("INV:TO_LOC", to);
+  call.fields.set("INV:SERVICE", service);
+  if (!table::rowExists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, {from}).found)
+    add("INV:FR_LOC", "Pickup Suburb not valid: " + from);
+  if (!table::rowExists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, {to}).found)
+    add("INV:TO_LOC", "Delivery Suburb not valid: " + to);
+  if (!table::rowExists(ACCESS_SERVICE, dict::SERVICE_Record::BY_SERVICE, {service}).found)
+    add("INV:SERVICE", "Service Code not valid: " + service);
+  if (typedText(call, "INV:FR_DET1").empty()) add("INV:FR_DET1", "Pickup company name required");
+  if (typedText(call, "INV:TO_DET1").empty()) add("INV:TO_DET1", "Delivery company name required");
+  const auto weight = typedNumber(call, "INV:WEIGHT");
+  if (!weight || *weight == Decimal(0)) add("INV:WEIGHT", "Weight is required");
+  const auto items = typedNumber(call, "INV:ITEMS");
+  if (!items || *items == Decimal(0)) add("INV:ITEMS", "Items is required");
+  if (message.empty()) {
+    ctx.deleteSessionValue("ErrorMessage");
+    return;
+  }
+  message = message.substr(0, 200);
+  ctx.setSessionValue("ErrorMessage", message);
+  call.fail(at, message);
+}
+
+// A typed common address code fills its side before the checks (the code is then spent).
+void takeTypedCodes(RequestContext& ctx, FormCall& call) {
+  if (!call.adding() && call.action != 2) return;
+  for (const auto& [name, side] :
+       {std::pair<const char*, const char*>{"PU_ADDR_CODE", "FR"}, {"DEL_ADDR_CODE", "TO"}}) {
+    const std::string code = upperText(typedText(call, name));
+    if (code.empty() || call.failed()) continue;
+    if (!takeAddress(ctx, call, code, side, true))
+      call.fail(name,
+                std::string(side[0] == 'F' ? "Pickup" : "Delivery") + " Address Code not found: " + code);
+  }
+}
+
+// A quote when the box is ticked and the login may book quotes (asked of its user row now).
+void markQuote(RequestContext& ctx, const FormCall& call) {
+  if (call.field(kQuoteBox) == "Y" && permitted(ctx, Permission::Quotes)) INV.STATUS = "Q";
+}
+
+// The new booking in INV (the typed fields on the primed row): its number is its
+// instance's, taken when it opened; its account and login the session's.
+void stampBooking(RequestContext& ctx, FormCall& call) {
+  const std::string account = portal::currentAccount(ctx);
+  if (account.empty()) {
+    call.fail("INV:JOB_NO", "INV:CLIENT_CODE Must not be Zero or Blank");
+    return;
+  }
+  const std::uint32_t job = jobNumberOf(call.field("INV:JOB_NO"));
+  if (job == 0) {
+    call.fail("INV:JOB_NO", kNoNumber);
+    return;
+  }
+  if (jobNumberOf(ctx.sessionValue(kPendingJob)) != job || ctx.sessionValue(kPendingForm) != call.formId) {
+    call.fail(
+        "INV:JOB_NO",
+        "This booking was closed when another new booking was opened. Please cancel it and book again.");
+    return;
+  }
+  INV.JOB_NO = job;
+  INV.CLIENT_CODE = account;
+  INV.BOOKED_BY = ctx.login().LOGIN_ID.clip();
+  INV.CONTACT = ctx.login().LOGIN_NAME.clip();
+  INV.BOOKED_VIA = "W";
+  INV.STATUS.clear();
+  INV.QUOTED_JOB.clear();
+  INV.CHANNEL_NUM = 0;
+  INV.JOB_SOURCE = "Local";
+  INV.JOB_TYPE = "OTH";
+  INV.TO_ACTION = "D";
+  INV.DATE_CREATED = Date::today();
+  INV.TIME_CREATED = Time::now();
+  if (web::clipRight(INV.CON_NOTE.clip()).empty() && ctx.sessionValue("CON:DEFAULT_JOB_TO_CON") != "0" &&
+      !ctx.sessionValue("CON:DEFAULT_JOB_TO_CON").empty())
+    INV.CON_NOTE = std::to_string(job).substr(0, 8);
+  markQuote(ctx, call);
+}
+
+// Prices the new booking (its legs written under its number included) and inserts it,
+// in the save's transaction: no booking is stored unpriced.
+web::WriteResult insertBooking(RequestContext&, FormCall& call) {
+  portal::priceWebJob();
+  if (!ACCESS_INV.tryInsert().done()) {
+    if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
+    call.fail("INV:JOB_NO",
+              ACCESS_INV.errorCode() == table::errcode::DuplicateKey
+                  ? "Creates Duplicate Record on JOB_NO_KEY --> Job Number = " + std::to_string(INV.JOB_NO)
+                  : std::string("The job could not be saved. Please try again."));
+    return web::WriteResult::Failed;
+  }
+  return web::WriteResult::Done;
+}
+
+bool despatched(const INV_Record& job) {
+  if (!job.DATE_DESPATCHED.empty() || job.PRE_ALLOCATED_DRIVER != 0) return true;
+  return table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO}).found;
+}
+
+// A change: only while the job is not despatched, and priced again from what it now is.
+void checkChange(RequestContext& ctx, FormCall& call, const void* storedRow) {
+  const auto& stored = *static_cast<const INV_Record*>(storedRow);
+  if (stored.CLIENT_CODE.clip() != portal::currentAccount(ctx)) {
+    call.fail("INV:JOB_NO", "Record not found");
+    return;
+  }
+  if (despatched(stored)) {
+    call.fail("INV:JOB_NO", "This job has been despatched and can no longer be changed here.");
+    return;
+  }
+  INV.SERVICE = upperText(INV.SERVICE.clip());
+  INV.FR_LOC = upperText(INV.FR_LOC.clip());
+  INV.TO_LOC = upperText(INV.TO_LOC.clip());
+  markQuote(ctx, call);
+  portal::priceWebJob();
+}
+
+// A new booking: its number, today, the company's defaults.
+void primeBooking(RequestContext& ctx, FormCall& call) {
+  const std::uint32_t job = openNewBooking(ctx);
+  if (job == 0) ctx.alert(kNoNumber);
+  call.fields.set("INV:JOB_NO", job == 0 ? "" : std::to_string(job));
+  call.fields.set("INV:JOB_DATE", portal::showDate(Date::today()));
+  call.fields.set("INV:TIME_READY", portal::showTime(Time::now()));
+  call.fields.set("INV:ITEMS", ctx.sessionValue("CON:DEFAULT_ITEMS_FLAG") == "Y" ? "1" : "");
+  call.fields.set("INV:WEIGHT", ctx.sessionValue("CON:DEFAULT_WEIGHT_FLAG") == "Y" ? "1.0" : "");
+  call.fields.set("INV:CUBIC", "");
+  for (const char* name : {"INV:DATE_DELIVERED", "INV:TIME_DELIVERED", "INV:POD_NAME"})
+    call.fields.set(name, "");
+}
+
+}  // namespace
+
+std::shared_ptr<const web::FormDecl> bookingJobForm() {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "UpdateINV";
+  f->heading = "Job Booking";
+  f->cancelButton = true;
+  f->nextPage = "ConfirmJob";
+  BookingPage page(*f, ACCESS_INV, INV);
+  page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
+  page.owned([](RequestContext& ctx) {
+    const std::string account = portal::currentAccount(ctx);
+    return !account.empty() && INV.CLIENT_CODE.clip() == account;
+  });
+  FormField instructions = page.field(&INV_Record::DRIVER_INSTR, "Driver Instructions");
+  instructions.kind = FieldKind::TextArea;
+  auto upload = [](const char* name, const char* prompt) {
+    FormField u{name, prompt, "", FieldKind::File, 250};
+    return u;
+  };
+  FormField quote{kQuoteBox, "Tick to create a Quote record instead of a Job record", "", FieldKind::Select,
+                  1};
+  quote.choices = [](RequestContext&) {
+    return std::vector<std::pair<std::string, std::string>>{{"", "No"}, {"Y", "Yes"}};
+  };
+  const auto flag = [](const char* name) {
+    return [name](RequestContext& ctx, const FormCall&) { return sessionFlag(ctx, name); };
+  };
+  f->tabs = {{"General Job Details", generalFields(page)},
+             {"Total Quantities", quantityFields(page)},
+             {"Pickup Details and  Delivery Details", addressFields(page)},
+             {"Extra Job Legs", {}, embeddedList("BrowseINV_FOJ"), flag("WU:EXTRA_JOB_LEGS")},
+             {"Containers", {}, embeddedList("BrowseINV_CONT"), flag("WU:CONTAINERS")},
+             {"Other Details", {instructions}},
+             {"POD details",
+              {page.shown(&INV_Record::DATE_DELIVERED, "Date Delivered", kDatePicture),
+               page.shown(&INV_Record::TIME_DELIVERED, "Time Delivered", kTimePicture),
+               page.shown(&INV_Record::POD_NAME, "POD Name")},
+              {},
+              [](RequestContext&, const FormCall& call) {
+                return !web::clipRight(call.field("INV:DATE_DELIVERED")).empty();
+              }},
+             {"Upload Documents",
+              {upload("FILE_NAME", "Upload file 1"), upload("FILE_NAME2", "Upload file 2"),
+               upload("FILE_NAME3", "Upload file 3"), upload("FILE_NAME4", "Upload file 4")},
+              documentList,
+              [](RequestContext& ctx, const FormCall&) { return sessionDocumentFolder(ctx).has_value(); }},
+             {"Create a Quote", {quote}, {}, flag("WU:QUOTES")}};
+  f->prime = primeBooking;
+  // A copy is a new booking with a number of its own; what was booked stays, what was
+  // done with the job does not.
+  f->copy = [](RequestContext& ctx, FormCall& call) {
+    primeBooking(ctx, call);
+    call.fields.set(kQuoteBox, "");
+  };
+  f->opened = [](RequestContext& ctx, FormCall& call) {
+    if (call.adding()) {
+      // The number just taken is this form's: only it saves or gives it back.
+      if (jobNumberOf(call.field("INV:JOB_NO")) != 0) ctx.setSessionValue(kPendingForm, call.formId);
+      return;
+    }
+    // The job the legs, containers and documents of the form are of: the row just read,
+    // of the session's own account.
+    ctx.setSessionValue(kSessionJob, call.rowKey);
+    if (INV.STATUS.clip() == "Q") call.fields.set(kQuoteBox, "Y");
+  };
+  f->taken = takeTypedCodes;
+  f->validate = checkBooking;
+  f->cancelled = [](RequestContext& ctx, FormCall& call) {
+    if (call.adding() && ctx.sessionValue(kPendingForm) == call.formId)
+      giveBookingBack(ctx, jobNumberOf(call.field("INV:JOB_NO")));
+  };
+  web::RecordSource& source = page.source();
+  source.beforeInsert = stampBooking;
+  source.insert = insertBooking;
+  source.beforeUpdate = checkChange;
+  // A job a driver has been given stays.
+  source.beforeDelete = [](RequestContext&, FormCall& call) {
+    if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {INV.JOB_NO}).found)
+      call.fail("INV:JOB_NO", "Unable to Delete, Child records exist in table INV_DRIV");
+  };
+  f->saved = [](RequestContext& ctx, FormCall& call) {
+    const std::uint32_t job = jobNumberOf(call.rowKey);
+    if (call.adding()) bookingSaved(ctx, job);
+    ctx.deleteSessionValue("ConfirmJob:Notice");
+    if (std::string problem = storeUploads(ctx, job); !problem.empty())
+      ctx.setSessionValue("ConfirmJob:Notice", problem);
+  };
+  return f;
+}
+
+bool repriceBooking(std::uint32_t job) {
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    if (!dict::readRow(INV, job, table::ReadLock::ForUpdate).found) {
+      work.refuse("Job", "Record not found");
+      return;
+    }
+    if (despatched(INV)) return;  // its price stands as it was despatched
+    portal::priceWebJob();
+    work.step(ACCESS_INV.tryUpdate().done());
+  });
+  return static_cast<bool>(done);
+}
+
+}  // namespace vok::booking

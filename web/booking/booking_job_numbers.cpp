@@ -1,0 +1,66 @@
+#include "web/booking/booking_job_numbers.h"
+
+#include <string>
+
+#include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_cont.h"
+#include "dictionary/tables/inv_foj.h"
+#include "platform/db/work.h"
+#include "platform/table/row_read.h"
+#include "platform/table/sql_text.h"
+#include "services/settings/counters.h"
+#include "web/booking/booking_documents.h"
+
+namespace vok::booking {
+
+std::uint32_t jobNumberOf(std::string_view text) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return 0;
+  const unsigned long long n = std::stoull(std::string(text));
+  return n > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(n);
+}
+
+void giveBookingBack(web::RequestContext& ctx, std::uint32_t job) {
+  if (job == 0 || jobNumberOf(ctx.sessionValue(kPendingJob)) != job) return;
+  const auto saved = table::rowExists(ACCESS_INV, dict::INV_Record::JOB_NO_KEY, {job});
+  if (saved.found || saved.failed) {
+    // A job holds the number (or it cannot be told): it is not this session's to give.
+    ctx.deleteSessionValue(kPendingJob);
+    ctx.deleteSessionValue(kPendingForm);
+    return;
+  }
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    work.run(table::deleteSql(ACCESS_INV_FOJ.meta(), "JOB_NO = ?"), {job});
+    work.run(table::deleteSql(ACCESS_INV_CONT.meta(), "JOB_NO = ?"), {job});
+  });
+  if (!done) return;  // the legs stay with the number, which is then not given back
+  if (const auto folder = sessionDocumentFolder(ctx)) removeJobDocuments(*folder, job);
+  SET_UNUSED_NUMBER("INV", job);
+  ctx.deleteSessionValue(kPendingJob);
+  ctx.deleteSessionValue(kPendingForm);
+  if (jobNumberOf(ctx.sessionValue(kSessionJob)) == job) ctx.deleteSessionValue(kSessionJob);
+}
+
+std::uint32_t openNewBooking(web::RequestContext& ctx) {
+  giveBookingBack(ctx, jobNumberOf(ctx.sessionValue(kPendingJob)));
+  const std::uint32_t job = GET_NEXT_NUMBER("INV");
+  ctx.deleteSessionValue(kPendingForm);  // the form that opens next is the booking's
+  if (job == 0) {
+    ctx.deleteSessionValue(kSessionJob);
+    ctx.deleteSessionValue(kPendingJob);
+    return 0;
+  }
+  ctx.setSessionValue(kSessionJob, std::to_string(job));
+  ctx.setSessionValue(kPendingJob, std::to_string(job));
+  return job;
+}
+
+void bookingSaved(web::RequestContext& ctx, std::uint32_t job) {
+  ctx.setSessionValue(kSessionJob, std::to_string(job));
+  if (jobNumberOf(ctx.sessionValue(kPendingJob)) == job) {
+    ctx.deleteSessionValue(kPendingJob);
+    ctx.deleteSessionValue(kPendingForm);
+  }
+}
+
+}  // namespace vok::booking

@@ -1,0 +1,30 @@
+#pragma once
+// The number of a booking: taken when a new booking opens (its legs and containers are
+// written under it before the job itself), kept in the session as "INV:JOB_NO" and, while
+// the booking is not saved, as "UpdateINV:NewJob". A booking cancelled or left for another
+// new one gives its number back to the pool of unused numbers and leaves nothing under it
+// (no legs, containers or documents). A number of a saved job is never given back.
+#include <cstdint>
+
+#include "platform/web/request_context.h"
+
+namespace vok::booking {
+
+inline constexpr const char* kSessionJob = "INV:JOB_NO";
+inline constexpr const char* kPendingJob = "UpdateINV:NewJob";
+// The form instance of the session's open new booking: only it may save or give back.
+inline constexpr const char* kPendingForm = "UpdateINV:NewForm";
+
+// A new booking's number (0 when none could be had); an earlier unsaved booking of the
+// session is given back first.
+std::uint32_t openNewBooking(web::RequestContext& ctx);
+// Gives the session's unsaved booking `job` back (nothing when it is not that booking or
+// a job row holds the number).
+void giveBookingBack(web::RequestContext& ctx, std::uint32_t job);
+// The booking `job` was saved: it is the session's job, no longer an open new one.
+void bookingSaved(web::RequestContext& ctx, std::uint32_t job);
+
+// A job number written as plain digits; 0 for anything else.
+std::uint32_t jobNumberOf(std::string_view text);
+
+}  // namespace vok::booking
