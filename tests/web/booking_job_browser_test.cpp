@@ -53,8 +53,8 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   std::filesystem::remove(shots + "/confirmation.txt");
   ASSERT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/booking_job_browser.py",
-                              std::to_string(server.port()), shots, demo::data::kBookingCompany,
-                              demo::data::kBookingLogin, password}),
+                              std::to_string(server.port()), shots, demo::data::kBookingLogin.company,
+                              demo::data::kBookingLogin.login, password}),
             0);
   std::ifstream in(shots + "/confirmation.txt");
   std::string shown;
