@@ -26,6 +26,14 @@
 // kept in the session; a new sort or a changed filter starts again at the first page.
 // A list with `rowViewText` begins each row with a button that opens the record form on
 // that row for viewing.
+//
+// A list drawn inside another form's element (a tab of a record form: the form engine
+// marks its tab contents with the request value "_embeddingForm", or the embedding page
+// sets "P:NoForm" to 1) writes no form elements of its own: its record buttons carry
+// what they ask in data attributes, and the page script opens the record form in a
+// dialog over the page (the selected row's key from the table) and asks the list again
+// in place for a new sort. The embedding is kept in the session values "P:NoForm" and
+// "P:FormName" for the partial requests that follow (a refresh after the dialog).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,6 +88,7 @@ struct ListDecl {
   std::string viewText;
   std::string copyText;  // "Copy_btn": a new record prefilled from the selected one
   std::string deleteText;
+  std::string deleteQuestion = "Are you sure you wish to delete this record?";
   std::string rowViewText;  // a View button at the start of every row (outside lookups)
 };
 

@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""A booking clerk adds an extra leg and a container to the job being booked, in
+headless Chromium: both lists stand inside a form of the page (as in the booking form's
+tabs); Insert opens each record form in a dialog over the page, the suburb is chosen in
+the look-up stacked over it, Save closes the dialog and the row appears in its list
+without the page being left. Then the container is changed from its list on a page of
+its own.
+
+Usage: booking_lines_browser.py PORT SCREENSHOT_FOLDER
+"""
+from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions as EC
+from selenium.webdriver.support.ui import Select
+
+from browser_session import base, body_has, click, driver, mark_page, same_page, shot, type_into, value_of, wait
+
+LOOKUP_DIALOG = "dialog.vok-popup[data-kind='lookup'][open]"
+FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
+
+
+def dialog(selector):
+    return wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, selector)))
+
+
+def closed(selector):
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, selector)))
+
+
+def field_holds(name, value):
+    def check(_):
+        try:
+            return value_of(name) == value
+        except (StaleElementReferenceException, NoSuchElementException):
+            return False
+    return check
+
+
+def list_has(division, text):
+    def check(d):
+        try:
+            return text in d.find_element(By.ID, division).text
+        except (StaleElementReferenceException, NoSuchElementException):
+            return False
+    return check
+
+
+try:
+    driver.set_window_size(1280, 800)
+    driver.get(base + "LoginForm")
+    type_into("LOGIN_COY", "HCC")
+    type_into("LOGIN_ID", "clerk")
+    type_into("LOGIN_PASSWORD", "Clerk-pass-1")
+    click(By.NAME, "save_btn")
+    wait.until(body_has("Cleo Clerk from Harbour Traders"))
+    driver.get(base + "OpenTestJob?job=700")
+    wait.until(body_has("job 700 open"))
+
+    driver.get(base + "EmbedLines")
+    wait.until(list_has("browseinv_foj_div", "No Records found"))
+    mark_page()
+
+    # An extra leg: Insert in the legs list opens the leg form in a dialog.
+    click(By.CSS_SELECTOR, "#BrowseINV_FOJ_update_b button[data-record='Insert_btn']")
+    form = dialog(FORM_DIALOG)
+    assert "Update Extra Job Legs" in form.text, form.text
+    assert value_of("FOJ:JOB_NO") == "700", value_of("FOJ:JOB_NO")
+    type_into("FOJ:TO_DET1", "Harbour Depot")
+    type_into("FOJ:TO_DET2", "1 Quay St")
+    click(By.ID, "updateinv_foj_foj__to_loc_lookup")
+    places = dialog(LOOKUP_DIALOG)
+    assert "Select Location" in places.text, places.text
+    click(By.XPATH, "//dialog[@data-kind='lookup']//tr[contains(normalize-space(.), 'SOUTH BANK')]"
+                    "//button[@name='_lookupvalue']")
+    closed(LOOKUP_DIALOG)
+    wait.until(field_holds("FOJ:TO_LOC", "SOUTH BANK"))
+    Select(driver.find_element(By.NAME, "FOJ:TO_ACTION")).select_by_value("P")
+    shot("lines-leg-dialog")
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    closed(FORM_DIALOG)
+    wait.until(list_has("browseinv_foj_div", "Harbour Depot"))
+    assert same_page(), "the page was left"
+
+    # A container: Insert in the containers list.
+    click(By.CSS_SELECTOR, "#BrowseINV_CONT_update_b button[data-record='Insert_btn']")
+    form = dialog(FORM_DIALOG)
+    assert "Update Container" in form.text, form.text
+    type_into("CONT:CONTAINER_NO", "MSCU7654321")
+    Select(driver.find_element(By.NAME, "CONT:CONTAINER_TYPE")).select_by_visible_text("FLAT RACK")
+    Select(driver.find_element(By.NAME, "CONT:IMP_EXP")).select_by_value("EXP")
+    type_into("CONT:VESSEL_NAME", "Coral Trader")
+    shot("lines-container-dialog")
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    closed(FORM_DIALOG)
+    wait.until(list_has("browseinv_cont_div", "MSCU7654321"))
+    assert same_page(), "the page was left"
+
+    # A header sorts the embedded list in place.
+    click(By.XPATH, "//div[@id='browseinv_foj_div']//th/a[contains(., 'Company Name')]")
+    wait.until(list_has("browseinv_foj_div", "Company Name \u25b2"))
+    assert same_page(), "the page was left"
+    shot("lines-embedded")
+
+    # The container changed from its own list page: the row's cells follow.
+    driver.get(base + "BrowseINV_CONT")
+    wait.until(list_has("browseinv_cont_div", "MSCU7654321"))
+    click(By.XPATH, "//tr[contains(normalize-space(.), 'MSCU7654321')]/td[1]")
+    click(By.CSS_SELECTOR, "#BrowseINV_CONT_update_b button[name='Change_btn']")
+    dialog(FORM_DIALOG)
+    type_into("CONT:VESSEL_NAME", "Coral Queen")
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    closed(FORM_DIALOG)
+    wait.until(list_has("browseinv_cont_div", "Coral Queen"))
+    shot("lines-container-list")
+    print("booking lines road passed")
+finally:
+    driver.quit()
