@@ -10,6 +10,7 @@ Usage: booking_lines_browser.py PORT SCREENSHOT_FOLDER
 """
 from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
 
@@ -34,6 +35,15 @@ def field_holds(name, value):
         except (StaleElementReferenceException, NoSuchElementException):
             return False
     return check
+
+
+def enter(name, text):
+    # Typed as a person does (what was there selected and replaced): clearing the field
+    # first would send its change to the server and redraw it while the keys arrive.
+    field = wait.until(EC.element_to_be_clickable((By.NAME, name)))
+    field.click()
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys(text)
 
 
 def list_has(division, text):
@@ -65,8 +75,8 @@ try:
     form = dialog(FORM_DIALOG)
     assert "Update Extra Job Legs" in form.text, form.text
     assert value_of("FOJ:JOB_NO") == "700", value_of("FOJ:JOB_NO")
-    type_into("FOJ:TO_DET1", "Harbour Depot")
-    type_into("FOJ:TO_DET2", "1 Quay St")
+    enter("FOJ:TO_DET1", "Harbour Depot")
+    enter("FOJ:TO_DET2", "1 Quay St")
     click(By.ID, "updateinv_foj_foj__to_loc_lookup")
     places = dialog(LOOKUP_DIALOG)
     assert "Select Location" in places.text, places.text
@@ -85,10 +95,10 @@ try:
     click(By.CSS_SELECTOR, "#BrowseINV_CONT_update_b button[data-record='Insert_btn']")
     form = dialog(FORM_DIALOG)
     assert "Update Container" in form.text, form.text
-    type_into("CONT:CONTAINER_NO", "MSCU7654321")
+    enter("CONT:CONTAINER_NO", "MSCU7654321")
     Select(driver.find_element(By.NAME, "CONT:CONTAINER_TYPE")).select_by_visible_text("FLAT RACK")
     Select(driver.find_element(By.NAME, "CONT:IMP_EXP")).select_by_value("EXP")
-    type_into("CONT:VESSEL_NAME", "Coral Trader")
+    enter("CONT:VESSEL_NAME", "Coral Trader")
     shot("lines-container-dialog")
     click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
     closed(FORM_DIALOG)
@@ -107,11 +117,16 @@ try:
     click(By.XPATH, "//tr[contains(normalize-space(.), 'MSCU7654321')]/td[1]")
     click(By.CSS_SELECTOR, "#BrowseINV_CONT_update_b button[name='Change_btn']")
     dialog(FORM_DIALOG)
-    type_into("CONT:VESSEL_NAME", "Coral Queen")
+    enter("CONT:VESSEL_NAME", "Coral Queen")
     click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
     closed(FORM_DIALOG)
     wait.until(list_has("browseinv_cont_div", "Coral Queen"))
     shot("lines-container-list")
     print("booking lines road passed")
+except Exception:
+    # What the page held when the road broke, for the test's log.
+    print(driver.execute_script(
+        "var d = document.querySelector('dialog[open]'); return d ? d.outerHTML : document.body.outerHTML;"))
+    raise
 finally:
     driver.quit()
