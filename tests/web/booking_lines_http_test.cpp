@@ -36,7 +36,9 @@ void linesSql(const std::string& statement, const std::vector<db::Param>& params
   ASSERT_TRUE(c.execute(statement, params)) << statement << ": " << c.lastError().describe();
 }
 
-bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool linesHold(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // One figure or text the database answers ("" when no row).
 std::string linesValue(const std::string& sql, const std::vector<db::Param>& params = {}) {
@@ -46,7 +48,7 @@ std::string linesValue(const std::string& sql, const std::vector<db::Param>& par
 }
 
 // The row ids of a drawn list, in the order shown.
-std::vector<std::string> rowIds(const std::string& body) {
+std::vector<std::string> linesRowIds(const std::string& body) {
   std::vector<std::string> out;
   static const std::regex rowRe("<tr data-nt-id=\"([^\"]*)\"");
   for (auto it = std::sregex_iterator(body.begin(), body.end(), rowRe); it != std::sregex_iterator(); ++it)
@@ -66,7 +68,7 @@ std::string linesAttribute(const std::string& body, const std::string& id, const
 
 // The session value `name` of the browser's session set as a page of the portal would
 // (the booking form keeps the job it books in "INV:JOB_NO").
-void setSessionValue(const Browser& b, const std::string& name, const std::string& value) {
+void setLinesSessionValue(const Browser& b, const std::string& name, const std::string& value) {
   const std::string hash = web::WebSessionStore::hashOf(b.cookie);
   web::NamedValues values =
       web::NamedValues::parse(linesValue("SELECT SESSION_VALUES FROM websession WHERE SID_HASH = ?", {hash}));
@@ -74,13 +76,13 @@ void setSessionValue(const Browser& b, const std::string& name, const std::strin
   linesSql("UPDATE websession SET SESSION_VALUES = ? WHERE SID_HASH = ?", {values.serialise(), hash});
 }
 
-std::string sessionValueOf(const Browser& b, const std::string& name) {
+std::string linesSessionValueOf(const Browser& b, const std::string& name) {
   return web::NamedValues::parse(linesValue("SELECT SESSION_VALUES FROM websession WHERE SID_HASH = ?",
                                             {web::WebSessionStore::hashOf(b.cookie)}))
       .get(name);
 }
 
-long long addLeg(long long job, int position, const char* loc, const char* company = "") {
+long long addLinesLeg(long long job, int position, const char* loc, const char* company = "") {
   linesSql(
       "INSERT INTO inv_foj (JOB_NO, POSITION, TO_LOC, TO_DET1, TO_ACTION, POD_NAME) VALUES (?, ?, ?, ?, 'D', "
       "'Kept Pod')",
@@ -88,7 +90,7 @@ long long addLeg(long long job, int position, const char* loc, const char* compa
   return std::stoll(linesValue("SELECT MAX(ID) FROM inv_foj"));
 }
 
-long long addContainer(long long job, int position, const char* number, const char* type = "") {
+long long addLinesContainer(long long job, int position, const char* number, const char* type = "") {
   linesSql(
       "INSERT INTO inv_cont (JOB_NO, POSITION, CONTAINER_NO, CONTAINER_TYPE, IMP_EXP, FCL_LCL, SEAL_NO) "
       "VALUES (?, ?, ?, ?, 'IMP', 'FCL', 'SEAL-1')",
@@ -96,12 +98,12 @@ long long addContainer(long long job, int position, const char* number, const ch
   return std::stoll(linesValue("SELECT MAX(ID) FROM inv_cont"));
 }
 
-std::string legCount(long long job) {
+std::string linesLegCount(long long job) {
   return linesValue("SELECT COUNT(*) FROM inv_foj WHERE JOB_NO = ?", {job});
 }
 
 // A memory form whose tab holds both lists, as the booking form embeds them.
-std::shared_ptr<const web::FormDecl> embeddingForm() {
+std::shared_ptr<const web::FormDecl> linesEmbeddingForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "EmbedLines";
   f->tabs = {{"Lines",
@@ -119,7 +121,7 @@ class BookingLinesHttpTest : public ::testing::Test {
     site.port = 0;
     site.listenAddress = "127.0.0.1";
     web::Routes routes = booking::bookingRoutes();
-    web::FormEngine::add(routes, embeddingForm(), {"embedlines"});
+    web::FormEngine::add(routes, linesEmbeddingForm(), {"embedlines"});
     server_ = std::make_unique<web::PortalServer>(site, routes);
     ASSERT_TRUE(server_->start()) << server_->problem();
   }
@@ -149,7 +151,7 @@ class BookingLinesHttpTest : public ::testing::Test {
         {{"LOGIN_COY", "HCC"}, {"LOGIN_ID", login}, {"LOGIN_PASSWORD", "Clerk-pass-1"}, {"save_btn", "1"}});
     EXPECT_EQ(in.status, 303) << login;
     b.get("/IndexPage");
-    if (job) setSessionValue(b, "INV:JOB_NO", std::to_string(job));
+    if (job) setLinesSessionValue(b, "INV:JOB_NO", std::to_string(job));
     return b;
   }
 
@@ -159,11 +161,11 @@ class BookingLinesHttpTest : public ::testing::Test {
 std::unique_ptr<web::PortalServer> BookingLinesHttpTest::server_;
 
 TEST_F(BookingLinesHttpTest, NoLoginOrNoPermissionGetsNoListNoFormAndWritesNothing) {
-  const long long leg = addLeg(500, 3, "NORTH SIDE");
-  const long long box = addContainer(500, 1, "BOX-1");
+  const long long leg = addLinesLeg(500, 3, "NORTH SIDE");
+  const long long box = addLinesContainer(500, 1, "BOX-1");
   Browser anonymous(server_->port(), server_->site().cookieName());
   anonymous.get("/IndexPage");
-  setSessionValue(anonymous, "INV:JOB_NO", "500");  // a job in an anonymous session shows nothing either
+  setLinesSessionValue(anonymous, "INV:JOB_NO", "500");  // a job in an anonymous session shows nothing either
   Browser plain = clerk("plain");
   const std::string legId = std::to_string(leg);
   const std::string boxId = std::to_string(box);
@@ -177,7 +179,7 @@ TEST_F(BookingLinesHttpTest, NoLoginOrNoPermissionGetsNoListNoFormAndWritesNothi
   for (Browser* b : {&anonymous, &plain})
     for (const auto& [path, absent] : asked) {
       auto reply = b->get(path);
-      EXPECT_FALSE(holds(reply.body, absent)) << path;
+      EXPECT_FALSE(linesHold(reply.body, absent)) << path;
       if (b == &plain) {
         EXPECT_EQ(reply.status, 403) << path;
       }
@@ -186,17 +188,17 @@ TEST_F(BookingLinesHttpTest, NoLoginOrNoPermissionGetsNoListNoFormAndWritesNothi
   for (Browser* b : {&anonymous, &plain}) {
     b->post("/UpdateINV_FOJ", {{"Delete_btn", "Delete"}, {"FOJ:ID", legId}, {"_popup_", "1"}});
     b->post("/UpdateINV_CONT", {{"Delete_btn", "Delete"}, {"CONT:ID", boxId}, {"_popup_", "1"}});
-    EXPECT_FALSE(holds(b->part("/browseinv_foj_row", {{"FOJ:ID", legId}}).body, "NORTH SIDE"));
+    EXPECT_FALSE(linesHold(b->part("/browseinv_foj_row", {{"FOJ:ID", legId}}).body, "NORTH SIDE"));
   }
-  EXPECT_EQ(legCount(500), "1");
+  EXPECT_EQ(linesLegCount(500), "1");
   EXPECT_EQ(linesValue("SELECT COUNT(*) FROM inv_cont"), "1");
 }
 
 TEST_F(BookingLinesHttpTest, TheListsShowTheSessionJobInPositionOrderAndSortAsAsked) {
-  const long long north = addLeg(500, 4, "north side", "beta");
-  const long long south = addLeg(500, 3, "SOUTH BANK", "Alpha");
-  const long long north2 = addLeg(500, 7, "NORTH SIDE", "alpha");
-  addLeg(501, 3, "OTHER JOB");
+  const long long north = addLinesLeg(500, 4, "north side", "beta");
+  const long long south = addLinesLeg(500, 3, "SOUTH BANK", "Alpha");
+  const long long north2 = addLinesLeg(500, 7, "NORTH SIDE", "alpha");
+  addLinesLeg(501, 3, "OTHER JOB");
   Browser b = clerk();
   const auto ids = [](std::initializer_list<long long> l) {
     std::vector<std::string> out;
@@ -205,14 +207,14 @@ TEST_F(BookingLinesHttpTest, TheListsShowTheSessionJobInPositionOrderAndSortAsAs
   };
   auto first = b.get("/BrowseINV_FOJ");
   ASSERT_EQ(first.status, 200);
-  EXPECT_EQ(rowIds(first.body), ids({south, north, north2})) << "position order";
-  EXPECT_FALSE(holds(first.body, "OTHER JOB"));
+  EXPECT_EQ(linesRowIds(first.body), ids({south, north, north2})) << "position order";
+  EXPECT_FALSE(linesHold(first.body, "OTHER JOB"));
   // The whole job in one table: no ways to other pages.
-  EXPECT_FALSE(holds(first.body, "browseinv_foj_next_btn"));
+  EXPECT_FALSE(linesHold(first.body, "browseinv_foj_next_btn"));
   EXPECT_EQ(linesAttribute(first.body, "BrowseINV_FOJ_tbl", "data-nt-value"), std::to_string(south));
-  EXPECT_EQ(sessionValueOf(b, "FOJ:ID"), std::to_string(south)) << "the first row is the selection";
-  EXPECT_TRUE(holds(first.body, "name=\"Change_btn\"") && holds(first.body, "name=\"Delete_btn\""));
-  EXPECT_TRUE(holds(first.body, "Are you sure you want to delete this record?"));
+  EXPECT_EQ(linesSessionValueOf(b, "FOJ:ID"), std::to_string(south)) << "the first row is the selection";
+  EXPECT_TRUE(linesHold(first.body, "name=\"Change_btn\"") && linesHold(first.body, "name=\"Delete_btn\""));
+  EXPECT_TRUE(linesHold(first.body, "Are you sure you want to delete this record?"));
 
   struct Sort {
     const char* n;
@@ -223,52 +225,52 @@ TEST_F(BookingLinesHttpTest, TheListsShowTheSessionJobInPositionOrderAndSortAsAs
                {"9", ids({south, north, north2})}};  // no such column: position order
   for (const auto& s : sorts) {
     auto sorted = b.get(std::string("/BrowseINV_FOJ?BrowseINV_FOJ_sort=") + s.n);
-    EXPECT_EQ(rowIds(sorted.body), s.rows) << s.n;
+    EXPECT_EQ(linesRowIds(sorted.body), s.rows) << s.n;
   }
   // The sort chosen holds in the session, for another job too.
   b.get("/BrowseINV_FOJ?BrowseINV_FOJ_sort=-2");
-  setSessionValue(b, "INV:JOB_NO", "502");
-  addLeg(502, 3, "AAA");
-  const long long later = addLeg(502, 4, "ZZZ");
-  EXPECT_EQ(rowIds(b.get("/BrowseINV_FOJ").body).front(), std::to_string(later));
+  setLinesSessionValue(b, "INV:JOB_NO", "502");
+  addLinesLeg(502, 3, "AAA");
+  const long long later = addLinesLeg(502, 4, "ZZZ");
+  EXPECT_EQ(linesRowIds(b.get("/BrowseINV_FOJ").body).front(), std::to_string(later));
 
   // A job without rows: the one row "No Records found", no header, only Insert.
-  setSessionValue(b, "INV:JOB_NO", "503");
+  setLinesSessionValue(b, "INV:JOB_NO", "503");
   auto empty = b.get("/BrowseINV_CONT");
-  EXPECT_TRUE(holds(empty.body, "No Records found"));
-  EXPECT_FALSE(holds(empty.body, "<thead"));
-  EXPECT_TRUE(holds(empty.body, "name=\"Insert_btn\""));
-  EXPECT_FALSE(holds(empty.body, "name=\"Change_btn\""));
+  EXPECT_TRUE(linesHold(empty.body, "No Records found"));
+  EXPECT_FALSE(linesHold(empty.body, "<thead"));
+  EXPECT_TRUE(linesHold(empty.body, "name=\"Insert_btn\""));
+  EXPECT_FALSE(linesHold(empty.body, "name=\"Change_btn\""));
   EXPECT_EQ(linesAttribute(empty.body, "BrowseINV_CONT_tbl", "data-nt-value"), "<no data-nt-value>");
 
   // Containers: by position, then by the upper-cased type on request.
-  setSessionValue(b, "INV:JOB_NO", "500");
-  const long long c1 = addContainer(500, 2, "B-2", "reefer 40");
-  const long long c2 = addContainer(500, 1, "A-1", "Dry 20");
-  const long long c3 = addContainer(500, 2, "C-3", "DRY 20");
-  EXPECT_EQ(rowIds(b.get("/BrowseINV_CONT").body), ids({c2, c1, c3}));
-  EXPECT_EQ(rowIds(b.get("/BrowseINV_CONT?BrowseINV_CONT_sort=2").body), ids({c2, c3, c1}));
-  EXPECT_EQ(rowIds(b.get("/BrowseINV_CONT?BrowseINV_CONT_sort=-2").body), ids({c1, c2, c3}));
+  setLinesSessionValue(b, "INV:JOB_NO", "500");
+  const long long c1 = addLinesContainer(500, 2, "B-2", "reefer 40");
+  const long long c2 = addLinesContainer(500, 1, "A-1", "Dry 20");
+  const long long c3 = addLinesContainer(500, 2, "C-3", "DRY 20");
+  EXPECT_EQ(linesRowIds(b.get("/BrowseINV_CONT").body), ids({c2, c1, c3}));
+  EXPECT_EQ(linesRowIds(b.get("/BrowseINV_CONT?BrowseINV_CONT_sort=2").body), ids({c2, c3, c1}));
+  EXPECT_EQ(linesRowIds(b.get("/BrowseINV_CONT?BrowseINV_CONT_sort=-2").body), ids({c1, c2, c3}));
   // A session without a job lists nothing.
-  setSessionValue(b, "INV:JOB_NO", "");
-  EXPECT_TRUE(rowIds(b.get("/BrowseINV_CONT").body).empty());
+  setLinesSessionValue(b, "INV:JOB_NO", "");
+  EXPECT_TRUE(linesRowIds(b.get("/BrowseINV_CONT").body).empty());
 }
 
 TEST_F(BookingLinesHttpTest, NewRowsTakeTheSessionJobAndTheNextPositionWhateverIsPosted) {
-  addLeg(500, 3, "NORTH SIDE");
-  addLeg(500, 4, "NORTH SIDE");
-  addLeg(500, 7, "NORTH SIDE");
+  addLinesLeg(500, 3, "NORTH SIDE");
+  addLinesLeg(500, 4, "NORTH SIDE");
+  addLinesLeg(500, 7, "NORTH SIDE");
   Browser b = clerk();
   auto form = b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1");
   ASSERT_EQ(form.status, 200);
   EXPECT_EQ(form.body.rfind("<div class=\"vok-popup-body\">", 0), 0u);
   EXPECT_EQ(linesAttribute(form.body, "updateinv_foj_div", "data-popup-title"), "Update Extra Job Legs");
-  EXPECT_TRUE(holds(form.body, "value=\"8\"")) << "the position it would take";
+  EXPECT_TRUE(linesHold(form.body, "value=\"8\"")) << "the position it would take";
   // A blank suburb is refused and nothing is written.
   auto refused = b.post("/UpdateINV_FOJ",
                         {{"FOJ:TO_LOC", ""}, {"FOJ:TO_ACTION", "P"}, {"_popup_", "1"}, {"save_btn", "1"}});
-  EXPECT_TRUE(holds(refused.body, "Suburb/Town Required"));
-  EXPECT_EQ(legCount(500), "3");
+  EXPECT_TRUE(linesHold(refused.body, "Suburb/Town Required"));
+  EXPECT_EQ(linesLegCount(500), "3");
   // A posted job number and position are not taken; the action chosen is kept.
   auto saved = b.post("/UpdateINV_FOJ", {{"FOJ:JOB_NO", "501"},
                                          {"FOJ:POSITION", "3"},
@@ -277,17 +279,17 @@ TEST_F(BookingLinesHttpTest, NewRowsTakeTheSessionJobAndTheNextPositionWhateverI
                                          {"FOJ:TO_ACTION", "P"},
                                          {"_popup_", "1"},
                                          {"save_btn", "1"}});
-  ASSERT_TRUE(holds(saved.body, "vok-popup-done")) << saved.body.substr(0, 600);
+  ASSERT_TRUE(linesHold(saved.body, "vok-popup-done")) << saved.body.substr(0, 600);
   const std::string id = linesAttribute(saved.body, "vok-popup-done", "data-key");
   EXPECT_EQ(linesValue(
                 "SELECT CONCAT(JOB_NO, '/', POSITION, '/', TO_LOC, '/', TO_ACTION) FROM inv_foj WHERE ID = ?",
                 {std::stoll(id)}),
             "500/8/SOUTH BANK/P");
-  EXPECT_EQ(legCount(501), "0");
-  EXPECT_EQ(sessionValueOf(b, "FOJ:ID"), id) << "the new leg is the list's selection";
+  EXPECT_EQ(linesLegCount(501), "0");
+  EXPECT_EQ(linesSessionValueOf(b, "FOJ:ID"), id) << "the new leg is the list's selection";
 
   // The first extra leg of a job is at 3; the first container at 1.
-  setSessionValue(b, "INV:JOB_NO", "600");
+  setLinesSessionValue(b, "INV:JOB_NO", "600");
   b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1");
   b.post("/UpdateINV_FOJ",
          {{"FOJ:TO_LOC", "NORTH SIDE"}, {"FOJ:TO_ACTION", "D"}, {"_popup_", "1"}, {"save_btn", "1"}});
@@ -299,7 +301,7 @@ TEST_F(BookingLinesHttpTest, NewRowsTakeTheSessionJobAndTheNextPositionWhateverI
   const auto a = box.body.find("--Select Type--"), d = box.body.find(">Dry 20<"),
              f = box.body.find(">FLAT RACK<"), r = box.body.find(">reefer 40<");
   EXPECT_TRUE(a < d && d < f && f < r) << box.body;
-  EXPECT_TRUE(holds(box.body, "value=\"IMP\" selected"));
+  EXPECT_TRUE(linesHold(box.body, "value=\"IMP\" selected"));
   auto boxSaved = b.post("/UpdateINV_CONT", {{"CONT:CONTAINER_NO", "MSCU1234567"},
                                              {"CONT:CONTAINER_TYPE", "FLAT RACK"},
                                              {"CONT:IMP_EXP", "EXP"},
@@ -308,39 +310,39 @@ TEST_F(BookingLinesHttpTest, NewRowsTakeTheSessionJobAndTheNextPositionWhateverI
                                              {"CONT:JOB_NO", "999"},
                                              {"_popup_", "1"},
                                              {"save_btn", "1"}});
-  ASSERT_TRUE(holds(boxSaved.body, "vok-popup-done")) << boxSaved.body.substr(0, 600);
+  ASSERT_TRUE(linesHold(boxSaved.body, "vok-popup-done")) << boxSaved.body.substr(0, 600);
   EXPECT_EQ(linesValue(
                 "SELECT CONCAT(JOB_NO, '/', POSITION, '/', CONTAINER_TYPE, '/', IMP_EXP, '/', ETA_DATE, '/', "
                 "ETA_TIME) FROM inv_cont"),
             "600/1/FLAT RACK/EXP/2023-12-25/14:30:00.00");
   // With containers at 1, 2 and 5 the next is 6; after deleting 2 the next is still 6.
-  setSessionValue(b, "INV:JOB_NO", "601");
-  addContainer(601, 1, "A");
-  const long long two = addContainer(601, 2, "B");
-  addContainer(601, 5, "C");
+  setLinesSessionValue(b, "INV:JOB_NO", "601");
+  addLinesContainer(601, 1, "A");
+  const long long two = addLinesContainer(601, 2, "B");
+  addLinesContainer(601, 5, "C");
   b.get("/BrowseINV_CONT");
   auto gone = b.post("/UpdateINV_CONT",
                      {{"Delete_btn", "Delete"}, {"CONT:ID", std::to_string(two)}, {"_popup_", "1"}});
-  EXPECT_TRUE(holds(gone.body, "vok-popup-done"));
+  EXPECT_TRUE(linesHold(gone.body, "vok-popup-done"));
   b.get("/UpdateINV_CONT?Insert_btn=Insert&_popup_=1");
   b.post("/UpdateINV_CONT", {{"CONT:IMP_EXP", "IMP"}, {"_popup_", "1"}, {"save_btn", "1"}});
   EXPECT_EQ(linesValue("SELECT GROUP_CONCAT(POSITION ORDER BY POSITION) FROM inv_cont WHERE JOB_NO = 601"),
             "1,5,6");
 
   // No position is left after 255: a clear refusal, nothing written, never a wrap to 0.
-  setSessionValue(b, "INV:JOB_NO", "602");
-  addLeg(602, 255, "NORTH SIDE");
+  setLinesSessionValue(b, "INV:JOB_NO", "602");
+  addLinesLeg(602, 255, "NORTH SIDE");
   b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1");
   auto full = b.post("/UpdateINV_FOJ",
                      {{"FOJ:TO_LOC", "X"}, {"FOJ:TO_ACTION", "D"}, {"_popup_", "1"}, {"save_btn", "1"}});
-  EXPECT_TRUE(holds(full.body, "No further leg can be added")) << full.body.substr(0, 400);
-  EXPECT_EQ(legCount(602), "1");
+  EXPECT_TRUE(linesHold(full.body, "No further leg can be added")) << full.body.substr(0, 400);
+  EXPECT_EQ(linesLegCount(602), "1");
 }
 
 TEST_F(BookingLinesHttpTest, ARowOfAnotherJobNamedByARequestIsNotFoundAndNothingIsWritten) {
-  const long long mine = addLeg(500, 3, "NORTH SIDE", "Mine");
-  const long long theirs = addLeg(501, 3, "SOUTH BANK", "Theirs");
-  const long long theirBox = addContainer(501, 1, "THEIR-BOX");
+  const long long mine = addLinesLeg(500, 3, "NORTH SIDE", "Mine");
+  const long long theirs = addLinesLeg(501, 3, "SOUTH BANK", "Theirs");
+  const long long theirBox = addLinesContainer(501, 1, "THEIR-BOX");
   Browser b = clerk();
   const std::string t = std::to_string(theirs);
   const std::string tb = std::to_string(theirBox);
@@ -348,38 +350,38 @@ TEST_F(BookingLinesHttpTest, ARowOfAnotherJobNamedByARequestIsNotFoundAndNothing
                                   "/UpdateINV_FOJ?View_btn=View&FOJ%3AID=" + t,
                                   "/UpdateINV_CONT?Change_btn=Change&CONT%3AID=" + tb + "&_popup_=1"}) {
     auto reply = b.get(path);
-    EXPECT_TRUE(holds(reply.body, "Record not found")) << path;
-    EXPECT_FALSE(holds(reply.body, "SOUTH BANK") || holds(reply.body, "THEIR-BOX")) << path;
+    EXPECT_TRUE(linesHold(reply.body, "Record not found")) << path;
+    EXPECT_FALSE(linesHold(reply.body, "SOUTH BANK") || linesHold(reply.body, "THEIR-BOX")) << path;
   }
   auto del = b.post("/UpdateINV_FOJ", {{"Delete_btn", "Delete"}, {"FOJ:ID", t}, {"_popup_", "1"}});
   EXPECT_EQ(del.status, 404);
-  EXPECT_TRUE(holds(del.body, "Record not found"));
+  EXPECT_TRUE(linesHold(del.body, "Record not found"));
   auto delBox = b.post("/UpdateINV_CONT", {{"Delete_btn", "Delete"}, {"CONT:ID", tb}, {"_popup_", "1"}});
   EXPECT_EQ(delBox.status, 404);
-  EXPECT_EQ(legCount(501), "1");
+  EXPECT_EQ(linesLegCount(501), "1");
   EXPECT_EQ(linesValue("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = 501"), "1");
   // A row click or a row refresh naming it: not taken, not shown.
   b.get("/BrowseINV_FOJ");
   b.part("/BrowseINV_FOJ", {{"_Clicked", "1"}, {"FOJ:ID", t}});
-  EXPECT_EQ(sessionValueOf(b, "FOJ:ID"), std::to_string(mine));
-  EXPECT_FALSE(holds(b.part("/browseinv_foj_row", {{"FOJ:ID", t}}).body, "SOUTH BANK"));
+  EXPECT_EQ(linesSessionValueOf(b, "FOJ:ID"), std::to_string(mine));
+  EXPECT_FALSE(linesHold(b.part("/browseinv_foj_row", {{"FOJ:ID", t}}).body, "SOUTH BANK"));
   // The session's selection of another job: this job's first row is the selection.
-  setSessionValue(b, "FOJ:ID", t);
+  setLinesSessionValue(b, "FOJ:ID", t);
   EXPECT_EQ(linesAttribute(b.get("/BrowseINV_FOJ").body, "BrowseINV_FOJ_tbl", "data-nt-value"),
             std::to_string(mine));
 
   // A leg opened for change while the session's job was 500, saved after the session
   // moved to job 501: not this booking's leg any more, nothing written.
   b.get("/UpdateINV_FOJ?Change_btn=Change&FOJ%3AID=" + std::to_string(mine) + "&_popup_=1");
-  setSessionValue(b, "INV:JOB_NO", "501");
+  setLinesSessionValue(b, "INV:JOB_NO", "501");
   auto late = b.post("/UpdateINV_FOJ", {{"FOJ:TO_DET1", "Changed"}, {"_popup_", "1"}, {"save_btn", "1"}});
-  EXPECT_TRUE(holds(late.body, "Record not found")) << late.body.substr(0, 400);
+  EXPECT_TRUE(linesHold(late.body, "Record not found")) << late.body.substr(0, 400);
   EXPECT_EQ(linesValue("SELECT TO_DET1 FROM inv_foj WHERE ID = ?", {mine}), "Mine");
 }
 
 TEST_F(BookingLinesHttpTest, ChangeAndDeleteWriteExactlyTheRowShown) {
-  const long long shown = addLeg(500, 3, "NORTH SIDE", "Shown");
-  const long long other = addLeg(500, 4, "SOUTH BANK", "Other");
+  const long long shown = addLinesLeg(500, 3, "NORTH SIDE", "Shown");
+  const long long other = addLinesLeg(500, 4, "SOUTH BANK", "Other");
   Browser b = clerk();
   b.get("/UpdateINV_FOJ?Change_btn=Change&FOJ%3AID=" + std::to_string(shown) + "&_popup_=1");
   // The request names the other leg: the form writes the one it showed.
@@ -388,7 +390,7 @@ TEST_F(BookingLinesHttpTest, ChangeAndDeleteWriteExactlyTheRowShown) {
                                          {"FOJ:TO_ACTION", "B"},
                                          {"_popup_", "1"},
                                          {"save_btn", "1"}});
-  ASSERT_TRUE(holds(saved.body, "vok-popup-done")) << saved.body.substr(0, 600);
+  ASSERT_TRUE(linesHold(saved.body, "vok-popup-done")) << saved.body.substr(0, 600);
   EXPECT_EQ(linesAttribute(saved.body, "vok-popup-done", "data-action"), "2");
   EXPECT_EQ(
       linesValue("SELECT CONCAT(TO_DET1, '/', TO_ACTION, '/', POD_NAME) FROM inv_foj WHERE ID = ?", {shown}),
@@ -396,7 +398,7 @@ TEST_F(BookingLinesHttpTest, ChangeAndDeleteWriteExactlyTheRowShown) {
       << "the fields the form does not show are kept";
   EXPECT_EQ(linesValue("SELECT TO_DET1 FROM inv_foj WHERE ID = ?", {other}), "Other");
   // The list's one-row refresh shows the change.
-  EXPECT_TRUE(holds(b.part("/browseinv_foj_row", {{"FOJ:ID", std::to_string(shown)}}).body, "Changed"));
+  EXPECT_TRUE(linesHold(b.part("/browseinv_foj_row", {{"FOJ:ID", std::to_string(shown)}}).body, "Changed"));
 
   // A changed position: 3 or more, and not another leg's.
   struct Case {
@@ -409,8 +411,8 @@ TEST_F(BookingLinesHttpTest, ChangeAndDeleteWriteExactlyTheRowShown) {
     b.get("/UpdateINV_FOJ?Change_btn=Change&FOJ%3AID=" + std::to_string(shown) + "&_popup_=1");
     auto reply =
         b.post("/UpdateINV_FOJ", {{"FOJ:POSITION", c.position}, {"_popup_", "1"}, {"save_btn", "1"}});
-    EXPECT_TRUE(holds(reply.body, c.message)) << c.position << ": " << reply.body.substr(0, 500);
-    EXPECT_FALSE(holds(reply.body, "vok-popup-done")) << c.position;
+    EXPECT_TRUE(linesHold(reply.body, c.message)) << c.position << ": " << reply.body.substr(0, 500);
+    EXPECT_FALSE(linesHold(reply.body, "vok-popup-done")) << c.position;
     EXPECT_EQ(linesValue("SELECT POSITION FROM inv_foj WHERE ID = ?", {shown}), "3") << c.position;
   }
   b.get("/UpdateINV_FOJ?Change_btn=Change&FOJ%3AID=" + std::to_string(shown) + "&_popup_=1");
@@ -418,7 +420,7 @@ TEST_F(BookingLinesHttpTest, ChangeAndDeleteWriteExactlyTheRowShown) {
   EXPECT_EQ(linesValue("SELECT POSITION FROM inv_foj WHERE ID = ?", {shown}), "9");
 
   // A container changed keeps what the form does not show (its seal number).
-  const long long box = addContainer(500, 1, "BOX-1");
+  const long long box = addLinesContainer(500, 1, "BOX-1");
   b.get("/UpdateINV_CONT?Change_btn=Change&CONT%3AID=" + std::to_string(box) + "&_popup_=1");
   b.post("/UpdateINV_CONT", {{"CONT:VESSEL_NAME", "Coral Sea"}, {"_popup_", "1"}, {"save_btn", "1"}});
   EXPECT_EQ(
@@ -428,7 +430,7 @@ TEST_F(BookingLinesHttpTest, ChangeAndDeleteWriteExactlyTheRowShown) {
   // Delete removes the row named and no other.
   auto gone = b.post("/UpdateINV_FOJ",
                      {{"Delete_btn", "Delete"}, {"FOJ:ID", std::to_string(other)}, {"_popup_", "1"}});
-  EXPECT_TRUE(holds(gone.body, "vok-popup-done"));
+  EXPECT_TRUE(linesHold(gone.body, "vok-popup-done"));
   EXPECT_EQ(linesValue("SELECT GROUP_CONCAT(ID) FROM inv_foj"), std::to_string(shown));
 }
 
@@ -467,7 +469,7 @@ TEST_F(BookingLinesHttpTest, ClerksAddingRowsToOneJobAtOnceGetDistinctPositions)
     });
   }
   for (auto& t : at) t.join();
-  for (const auto& a : answers) EXPECT_TRUE(holds(a, "vok-popup-done")) << a.substr(0, 400);
+  for (const auto& a : answers) EXPECT_TRUE(linesHold(a, "vok-popup-done")) << a.substr(0, 400);
   EXPECT_EQ(linesValue("SELECT GROUP_CONCAT(POSITION ORDER BY POSITION) FROM inv_foj WHERE JOB_NO = 500"),
             "3,4,5,6,7,8");
   EXPECT_EQ(linesValue("SELECT GROUP_CONCAT(POSITION ORDER BY POSITION) FROM inv_cont WHERE JOB_NO = 500"),
@@ -475,7 +477,7 @@ TEST_F(BookingLinesHttpTest, ClerksAddingRowsToOneJobAtOnceGetDistinctPositions)
 }
 
 TEST_F(BookingLinesHttpTest, ListsInsideAnotherFormWriteNoFormOfTheirOwnAndStaySoWhenRefreshed) {
-  addLeg(500, 3, "NORTH SIDE");
+  addLinesLeg(500, 3, "NORTH SIDE");
   Browser b = clerk();
   auto page = b.get("/EmbedLines");
   ASSERT_EQ(page.status, 200);
@@ -485,10 +487,10 @@ TEST_F(BookingLinesHttpTest, ListsInsideAnotherFormWriteNoFormOfTheirOwnAndStayS
   const std::string inside = page.body.substr(formAt + 5, formEnd - formAt - 5);
   EXPECT_EQ(inside.find("<form"), std::string::npos) << "no form inside the embedding form";
   for (const char* list : {"BrowseINV_FOJ", "BrowseINV_CONT"}) {
-    EXPECT_TRUE(holds(inside, std::string(list) + "_tbl")) << list;
+    EXPECT_TRUE(linesHold(inside, std::string(list) + "_tbl")) << list;
     EXPECT_EQ(linesAttribute(page.body, std::string(list) + "_update_b", "data-embedded"), "1") << list;
-    EXPECT_EQ(sessionValueOf(b, std::string(list) + ":NoForm"), "1") << list;
-    EXPECT_EQ(sessionValueOf(b, std::string(list) + ":FormName"), "EmbedLines_frm") << list;
+    EXPECT_EQ(linesSessionValueOf(b, std::string(list) + ":NoForm"), "1") << list;
+    EXPECT_EQ(linesSessionValueOf(b, std::string(list) + ":FormName"), "EmbedLines_frm") << list;
   }
   EXPECT_EQ(linesAttribute(page.body, "BrowseINV_FOJ_update_b", "data-form"), "UpdateINV_FOJ");
   EXPECT_EQ(linesAttribute(page.body, "browseinv_foj_div", "data-embedded-list"), "browseinv_foj");
@@ -496,10 +498,10 @@ TEST_F(BookingLinesHttpTest, ListsInsideAnotherFormWriteNoFormOfTheirOwnAndStayS
   // asked as a page of its own has its own forms again.
   auto refreshed = b.part("/browseinv_foj_refresh", {{"BrowseINV_FOJ_sort", "-2"}});
   EXPECT_EQ(refreshed.body.find("<form"), std::string::npos);
-  EXPECT_TRUE(holds(refreshed.body, "data-embedded=\"1\""));
+  EXPECT_TRUE(linesHold(refreshed.body, "data-embedded=\"1\""));
   auto own = b.get("/BrowseINV_FOJ");
-  EXPECT_TRUE(holds(own.body, "<form method=\"get\" action=\"UpdateINV_FOJ\""));
-  EXPECT_EQ(sessionValueOf(b, "BrowseINV_FOJ:NoForm"), "0");
+  EXPECT_TRUE(linesHold(own.body, "<form method=\"get\" action=\"UpdateINV_FOJ\""));
+  EXPECT_EQ(linesSessionValueOf(b, "BrowseINV_FOJ:NoForm"), "0");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using web::RequestContext;
 
 namespace {
 
-using Choices = std::vector<std::pair<std::string, std::string>>;
+using ContainerChoices = std::vector<std::pair<std::string, std::string>>;
 
 const LinePositions& containerPositions() {
   static const LinePositions p{"inv_cont", 1, "CONT:CONTAINER_NO",
@@ -32,8 +32,8 @@ const LinePositions& containerPositions() {
 
 // "--Select Type--" (no type), then the container types in their key's order, which
 // ignores letter case.
-Choices containerTypeChoices(RequestContext&) {
-  Choices out{{"", "--Select Type--"}};
+ContainerChoices containerTypeChoices(RequestContext&) {
+  ContainerChoices out{{"", "--Select Type--"}};
   ACCESS_CONTAINER_TYPE.set(dict::CONTAINER_TYPE_Record::PRIMARY_KEY);
   while (ACCESS_CONTAINER_TYPE.next().done()) {
     const std::string type(CONTAINER_TYPE.TYPE.clip());
@@ -43,15 +43,15 @@ Choices containerTypeChoices(RequestContext&) {
 }
 
 // A date field, shown and typed day/month/four-digit year.
-FormField dateField(const web::RecordPage<INV_CONT_Record>& page, vok::Date INV_CONT_Record::*member,
-                    const char* prompt, bool sameRow) {
+FormField containerDateField(const web::RecordPage<INV_CONT_Record>& page, vok::Date INV_CONT_Record::*member,
+                             const char* prompt, bool sameRow) {
   FormField f = page.field(member, prompt, "@D6", "dd/mm/yyyy");
   f.sameRow = sameRow;
   return f;
 }
 
-FormField timeField(const web::RecordPage<INV_CONT_Record>& page, vok::Time INV_CONT_Record::*member,
-                    const char* prompt, bool sameRow) {
+FormField containerTimeField(const web::RecordPage<INV_CONT_Record>& page, vok::Time INV_CONT_Record::*member,
+                             const char* prompt, bool sameRow) {
   FormField f = page.field(member, prompt, "@T1B");
   f.sameRow = sameRow;
   return f;
@@ -95,19 +95,19 @@ std::shared_ptr<const web::FormDecl> containerForm() {
   FormField impExp = page.field(&R::IMP_EXP, "Import/Export");
   impExp.kind = web::FieldKind::Select;
   impExp.required = true;
-  impExp.choices = [](RequestContext&) { return Choices{{"IMP", "IMP"}, {"EXP", "EXP"}}; };
+  impExp.choices = [](RequestContext&) { return ContainerChoices{{"IMP", "IMP"}, {"EXP", "EXP"}}; };
   FormField port = page.field(&R::PORT, "Port");
   port.sameRow = true;
-  f->tabs = {
-      {"Container",
-       {page.shown(&R::JOB_NO, "Job Number", "@n_10"), position,
-        page.field(&R::CONTAINER_NO, "Container Number"), type, impExp,
-        page.field(&R::VESSEL_NAME, "Vessel Name"), port, dateField(page, &R::ETA_DATE, "ETA Date", false),
-        timeField(page, &R::ETA_TIME, "ETA Time", true),
-        dateField(page, &R::FIRST_AVAILABLE_DATE, "First available date", false),
-        dateField(page, &R::LAST_AVAILABLE_DATE, "Storage starts on", true),
-        dateField(page, &R::SLOT_DATE, "Slot Date", false),
-        timeField(page, &R::SLOT_TIME, "Slot Time", true)}}};
+  f->tabs = {{"Container",
+              {page.shown(&R::JOB_NO, "Job Number", "@n_10"), position,
+               page.field(&R::CONTAINER_NO, "Container Number"), type, impExp,
+               page.field(&R::VESSEL_NAME, "Vessel Name"), port,
+               containerDateField(page, &R::ETA_DATE, "ETA Date", false),
+               containerTimeField(page, &R::ETA_TIME, "ETA Time", true),
+               containerDateField(page, &R::FIRST_AVAILABLE_DATE, "First available date", false),
+               containerDateField(page, &R::LAST_AVAILABLE_DATE, "Storage starts on", true),
+               containerDateField(page, &R::SLOT_DATE, "Slot Date", false),
+               containerTimeField(page, &R::SLOT_TIME, "Slot Time", true)}}};
   // A new container of the session's job, imported unless the clerk chooses otherwise;
   // the position shown is the one it would take now.
   f->prime = [](RequestContext& ctx, FormCall& call) {
