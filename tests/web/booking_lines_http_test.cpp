@@ -128,7 +128,7 @@ class BookingLinesHttpTest : public ::testing::Test {
   static void TearDownTestSuite() { server_.reset(); }
 
   void SetUp() override {
-    test::emptyTables({"WEBUSER", "WEBUSERA", "WEBSESSION", "WEBFORM", "INV_FOJ", "INV_CONT",
+    test::emptyTables({"WEBUSER", "WEBUSERA", "WEBSESSION", "WEBFORM", "INV", "INV_FOJ", "INV_CONT",
                        "CONTAINER_TYPE", "LOCFILE", "CUSTFILE", "CONTROL"});
     static const std::string hash = security::hashPassword("Clerk-pass-1");
     linesSql(
@@ -377,6 +377,22 @@ TEST_F(BookingLinesHttpTest, ARowOfAnotherJobNamedByARequestIsNotFoundAndNothing
   auto late = b.post("/UpdateINV_FOJ", {{"FOJ:TO_DET1", "Changed"}, {"_popup_", "1"}, {"save_btn", "1"}});
   EXPECT_TRUE(linesHold(late.body, "Record not found")) << late.body.substr(0, 400);
   EXPECT_EQ(linesValue("SELECT TO_DET1 FROM inv_foj WHERE ID = ?", {mine}), "Mine");
+
+  // A saved job of another account in the session (the clerk chose another account
+  // since): none of its rows is listed, and none is added to it.
+  linesSql("INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_SOURCE, TO_ACTION) VALUES (501, 'OT1', 'Local', 'D')");
+  EXPECT_TRUE(linesRowIds(b.get("/BrowseINV_FOJ").body).empty());
+  EXPECT_TRUE(linesRowIds(b.get("/BrowseINV_CONT").body).empty());
+  b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1");
+  auto added =
+      b.post("/UpdateINV_FOJ",
+             {{"FOJ:TO_LOC", "NORTH SIDE"}, {"FOJ:TO_ACTION", "D"}, {"_popup_", "1"}, {"save_btn", "1"}});
+  EXPECT_TRUE(linesHold(added.body, "No job is open for this booking.")) << added.body.substr(0, 400);
+  EXPECT_EQ(linesLegCount(501), "1");
+  // The account's own saved job is its.
+  linesSql("INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_SOURCE, TO_ACTION) VALUES (500, 'HT1', 'Local', 'D')");
+  setLinesSessionValue(b, "INV:JOB_NO", "500");
+  EXPECT_EQ(linesRowIds(b.get("/BrowseINV_FOJ").body), std::vector<std::string>{std::to_string(mine)});
 }
 
 TEST_F(BookingLinesHttpTest, ChangeAndDeleteWriteExactlyTheRowShown) {

@@ -9,7 +9,8 @@
 namespace vok::booking {
 
 // The job of the booking open in the session ("INV:JOB_NO", plain digits); nullopt when
-// the session holds none (or no number a job can have). Never taken from a request.
+// the session holds none (or no number a job can have), or names a saved job of another
+// account than the session's. Never taken from a request.
 std::optional<std::uint32_t> sessionJob(const web::RequestContext& ctx);
 
 // A leg or container of `jobNo` was added, changed or deleted. Called inside the write's
