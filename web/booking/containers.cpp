@@ -24,9 +24,14 @@ namespace {
 using ContainerChoices = std::vector<std::pair<std::string, std::string>>;
 
 const LinePositions& containerPositions() {
-  static const LinePositions p{"inv_cont", 1, "CONT:CONTAINER_NO",
-                               "No further container can be added: the job's containers take every position "
-                               "up to 255."};
+  static const LinePositions p{
+      "inv_cont",
+      1,
+      "CONT:CONTAINER_NO",
+      "No further container can be added: the job's containers take every position up to 255.",
+      []() -> table::FileAccess& { return ACCESS_INV_CONT; },
+      [] { return static_cast<int>(INV_CONT.POSITION); },
+      [](int position) { INV_CONT.POSITION = static_cast<std::uint8_t>(position); }};
   return p;
 }
 
@@ -113,7 +118,7 @@ std::shared_ptr<const web::FormDecl> containerForm() {
   f->prime = [](RequestContext& ctx, FormCall& call) {
     const auto job = sessionJob(ctx);
     call.fields.set("CONT:JOB_NO", job ? std::to_string(*job) : std::string());
-    const int next = job ? nextLinePosition(containerPositions(), highestLinePosition("inv_cont", *job)) : 0;
+    const int next = job ? proposedLinePosition(containerPositions(), *job) : 0;
     call.fields.set("CONT:POSITION", next > 0 ? std::to_string(next) : std::string());
     call.fields.set("CONT:IMP_EXP", "IMP");
     call.fields.set("CONT:CONTAINER_TYPE", "");
@@ -127,8 +132,7 @@ std::shared_ptr<const web::FormDecl> containerForm() {
     }
     INV_CONT.ID = 0;
     INV_CONT.JOB_NO = *job;
-    return insertLineAtNextPosition(ctx, call, ACCESS_INV_CONT, containerPositions(), *job,
-                                    [](int p) { INV_CONT.POSITION = static_cast<std::uint8_t>(p); });
+    return insertLineAtNextPosition(ctx, call, containerPositions(), *job);
   };
   return f;
 }

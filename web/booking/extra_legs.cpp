@@ -1,11 +1,11 @@
 // The extra legs of the job being booked: BrowseINV_FOJ and UpdateINV_FOJ.
 #include "web/booking/extra_legs.h"
 
+#include <memory>
 #include <string>
 
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv_foj.h"
-#include "platform/db/named_columns.h"
-#include "platform/db/statement.h"
 #include "platform/table/typed_text.h"
 #include "platform/web/html.h"
 #include "platform/web/record_page.h"
@@ -28,8 +28,13 @@ constexpr int kFirstExtraLeg = 3;  // positions 1 and 2 are the job's own pick-u
 constexpr const char* kLegPositionRule = "Position More than or equal to 3";
 
 const LinePositions& legPositions() {
-  static const LinePositions p{"inv_foj", kFirstExtraLeg, "FOJ:POSITION",
-                               "No further leg can be added: the job's legs take every position up to 255."};
+  static const LinePositions p{"inv_foj",
+                               kFirstExtraLeg,
+                               "FOJ:POSITION",
+                               "No further leg can be added: the job's legs take every position up to 255.",
+                               []() -> table::FileAccess& { return ACCESS_INV_FOJ; },
+                               [] { return static_cast<int>(INV_FOJ.POSITION); },
+                               [](int position) { INV_FOJ.POSITION = static_cast<std::uint8_t>(position); }};
   return p;
 }
 
@@ -37,10 +42,11 @@ const LinePositions& legPositions() {
 bool takeLegSuburb(FormCall& call, std::string_view key) {
   if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string_view::npos)
     return false;
-  db::Statement st;
-  if (!st.run("SELECT LOC FROM locfile WHERE ID = ?", {std::stoll(std::string(key))}) || !st.fetch())
-    return false;
-  call.fields.set("FOJ:TO_LOC", std::string(web::clipRight(db::textOf(st, "LOC").value_or(""))));
+  const unsigned long long id = std::stoull(std::string(key));
+  if (id > 0xFFFFFFFFull) return false;
+  auto place = std::make_unique<dict::LOCFILE_Record>();
+  if (!dict::readRow(*place, static_cast<std::uint32_t>(id))) return false;
+  call.fields.set("FOJ:TO_LOC", std::string(place->LOC.clip()));
   return true;
 }
 
@@ -104,7 +110,7 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
   f->prime = [](RequestContext& ctx, FormCall& call) {
     const auto job = sessionJob(ctx);
     call.fields.set("FOJ:JOB_NO", job ? std::to_string(*job) : std::string());
-    const int next = job ? nextLinePosition(legPositions(), highestLinePosition("inv_foj", *job)) : 0;
+    const int next = job ? proposedLinePosition(legPositions(), *job) : 0;
     call.fields.set("FOJ:POSITION", next > 0 ? std::to_string(next) : std::string());
     call.fields.set("FOJ:TO_ACTION", "D");
   };
@@ -125,8 +131,7 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
     }
     INV_FOJ.ID = 0;
     INV_FOJ.JOB_NO = *job;
-    return insertLineAtNextPosition(ctx, call, ACCESS_INV_FOJ, legPositions(), *job,
-                                    [](int p) { INV_FOJ.POSITION = static_cast<std::uint8_t>(p); });
+    return insertLineAtNextPosition(ctx, call, legPositions(), *job);
   };
   return f;
 }

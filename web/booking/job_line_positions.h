@@ -10,23 +10,26 @@
 
 namespace vok::booking {
 
+// The lines' table as the calling thread reaches it; the functions work on that
+// thread's access object and record buffer.
 struct LinePositions {
-  std::string_view sqlTable;  // "inv_foj", "inv_cont": the lines' table (fixed by the code)
+  std::string_view sqlTable;  // "inv_foj", "inv_cont" (fixed by the code)
   int first = 1;              // a job's first line
-  const char* field = "";     // the form's position field, where a refusal is shown
+  const char* field = "";     // the form's field where a refusal is shown
   const char* full = "";      // the message when no position is left after 255
+  table::FileAccess& (*access)() = nullptr;
+  int (*position)() = nullptr;  // the buffer's position
+  void (*setPosition)(int) = nullptr;
 };
 
-// The job's highest position, read now (for a form to show); 0 when it has none.
-int highestLinePosition(std::string_view sqlTable, std::uint32_t jobNo);
-// The position a new line of the job gets after `highest`; 0 when none is left.
-int nextLinePosition(const LinePositions& lines, int highest);
+// The position a new line of `jobNo` would take now (for a form to show); 0 when none
+// is left. The buffer is left as it was.
+int proposedLinePosition(const LinePositions& lines, std::uint32_t jobNo);
 
-// Inserts the buffer of `access` as a new line of `jobNo` at the next position (written
-// into the buffer through `setPosition`), then tells jobLinesChanged; one unit of work
-// inside the save's transaction. TryAgain when the database undid it in a lock conflict.
+// Inserts the buffer as a new line of `jobNo` at the next position, then tells
+// jobLinesChanged; one unit of work inside the save's transaction. TryAgain when the
+// database undid it in a lock conflict.
 web::WriteResult insertLineAtNextPosition(web::RequestContext& ctx, web::FormCall& call,
-                                          table::FileAccess& access, const LinePositions& lines,
-                                          std::uint32_t jobNo, void (*setPosition)(int));
+                                          const LinePositions& lines, std::uint32_t jobNo);
 
 }  // namespace vok::booking

@@ -4,6 +4,7 @@
 // another's addresses whatever key a request carries.
 #include <memory>
 
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "platform/db/statement.h"
 #include "platform/web/html.h"
@@ -76,10 +77,11 @@ std::string upper(std::string text) {
 
 bool takeSuburb(FormCall& call, std::string_view key) {
   if (!digitsOnly(key)) return false;
-  db::Statement st;
-  if (!st.run("SELECT LOC FROM locfile WHERE ID = ?", {std::stoull(std::string(key))}) || !st.fetch())
-    return false;
-  call.fields.set("PUD:LOC", std::string(web::clipRight(st.text(1).value_or(""))));
+  const unsigned long long id = std::stoull(std::string(key));
+  if (id > 0xFFFFFFFFull) return false;
+  auto place = std::make_unique<dict::LOCFILE_Record>();
+  if (!dict::readRow(*place, static_cast<std::uint32_t>(id))) return false;
+  call.fields.set("PUD:LOC", std::string(place->LOC.clip()));
   return true;
 }
 
