@@ -1,19 +1,17 @@
 // The extra legs of the job being booked: BrowseINV_FOJ and UpdateINV_FOJ.
 #include "web/booking/extra_legs.h"
 
-#include <memory>
 #include <string>
 
-#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv_foj.h"
 #include "platform/table/typed_text.h"
-#include "platform/web/html.h"
 #include "platform/web/record_page.h"
 #include "web/booking/booking_pages.h"
 #include "web/booking/job_line_forms.h"
 #include "web/booking/job_line_lists.h"
 #include "web/booking/job_line_positions.h"
 #include "web/booking/job_lines.h"
+#include "web/portal/portal_values.h"
 
 namespace vok::booking {
 
@@ -40,17 +38,13 @@ const LinePositions& legPositions() {
 
 // A suburb chosen in the look-up (its row id): its name into the leg's suburb.
 bool takeLegSuburb(FormCall& call, std::string_view key) {
-  if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string_view::npos)
-    return false;
-  const unsigned long long id = std::stoull(std::string(key));
-  if (id > 0xFFFFFFFFull) return false;
-  auto place = std::make_unique<dict::LOCFILE_Record>();
-  if (!dict::readRow(*place, static_cast<std::uint32_t>(id))) return false;
-  call.fields.set("FOJ:TO_LOC", std::string(place->LOC.clip()));
-  return true;
+  const auto name = portal::locationNamed(key);
+  if (name) call.fields.set("FOJ:TO_LOC", *name);
+  return name.has_value();
 }
 
-// A typed position of a changed leg: 3 or more, and no other leg of the job there.
+// A typed position of a changed leg: 3 or more (another leg's position is refused as
+// the row is written).
 void checkLegPosition(RequestContext&, FormCall& call) {
   if (call.failed() || call.adding() || call.viewOnly) return;
   long long position = 0;

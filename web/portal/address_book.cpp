@@ -4,7 +4,6 @@
 // another's addresses whatever key a request carries.
 #include <memory>
 
-#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "platform/db/statement.h"
 #include "platform/web/html.h"
@@ -65,10 +64,6 @@ std::shared_ptr<web::ListDecl> addresses(const char* procedure) {
   return l;
 }
 
-bool digitsOnly(std::string_view key) {
-  return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 std::string upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -76,13 +71,9 @@ std::string upper(std::string text) {
 }
 
 bool takeSuburb(FormCall& call, std::string_view key) {
-  if (!digitsOnly(key)) return false;
-  const unsigned long long id = std::stoull(std::string(key));
-  if (id > 0xFFFFFFFFull) return false;
-  auto place = std::make_unique<dict::LOCFILE_Record>();
-  if (!dict::readRow(*place, static_cast<std::uint32_t>(id))) return false;
-  call.fields.set("PUD:LOC", std::string(place->LOC.clip()));
-  return true;
+  const auto name = locationNamed(key);
+  if (name) call.fields.set("PUD:LOC", *name);
+  return name.has_value();
 }
 
 // Another address of the account with the same code (`except`: the one being changed).
