@@ -105,6 +105,22 @@ try:
     wait.until(list_has("browseinv_cont_div", "MSCU7654321"))
     assert same_page(), "the page was left"
 
+    # A second leg, chosen in the list and deleted after the question.
+    click(By.CSS_SELECTOR, "#BrowseINV_FOJ_update_b button[data-record='Insert_btn']")
+    dialog(FORM_DIALOG)
+    wait.until(field_holds("FOJ:POSITION", "4"))
+    enter("FOJ:TO_DET1", "Second Stop")
+    enter("FOJ:TO_LOC", "NORTH SIDE")
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    closed(FORM_DIALOG)
+    wait.until(list_has("browseinv_foj_div", "Second Stop"))
+    click(By.XPATH, "//div[@id='browseinv_foj_div']//tr[contains(normalize-space(.), 'Second Stop')]/td[1]")
+    driver.execute_script("window.confirm = function() { return true; };")
+    click(By.CSS_SELECTOR, "#BrowseINV_FOJ_update_b button[data-record='Delete_btn']")
+    wait.until(lambda d: not list_has("browseinv_foj_div", "Second Stop")(d))
+    assert list_has("browseinv_foj_div", "Harbour Depot")(driver), "the other leg went too"
+    assert same_page(), "the page was left"
+
     # A header sorts the embedded list in place.
     click(By.XPATH, "//div[@id='browseinv_foj_div']//th/a[contains(., 'Company Name')]")
     wait.until(list_has("browseinv_foj_div", "Company Name \u25b2"))
