@@ -258,7 +258,10 @@ void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField*
   }
   if (tab.content) {
     ctx.raw("<tr>" + std::string(kNl) + "<td colspan=\"9\">");
+    // What the tab holds stands inside this form's element (a list writes no form of its own).
+    ctx.setValue("_embeddingForm", f.procedure);
     tab.content(ctx, const_cast<FormCall&>(call));
+    ctx.values.remove("_embeddingForm");
     ctx.raw("</td>" + std::string(kNl) + "</tr>" + std::string(kNl));
   }
   ctx.raw("</table>" + std::string(kNl));
@@ -816,8 +819,23 @@ void cancelCall(RequestContext& ctx, FormCall& call) {
 
 }  // namespace
 
+namespace {
+
+// A right the session's user lacks: the refusal in place of the form.
+bool refusedRight(RequestContext& ctx, const FormDecl& f) {
+  if (!f.allowed || f.allowed(ctx)) return false;
+  ctx.status = 403;
+  ctx.raw("<div class=\"alert\">");
+  ctx.text("You are not permitted to use this page.");
+  ctx.raw("</div>");
+  return true;
+}
+
+}  // namespace
+
 void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
   if (f.loginRequired && !ctx.loggedIn()) return;
+  if (refusedRight(ctx, f)) return;
   saveReferer(ctx, f);
   FormCall call(f);
   call.popup = ctx.value("_popup_") == "1";
@@ -851,6 +869,7 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     ctx.redirect(ctx.site().loginPage);
     return;
   }
+  if (refusedRight(ctx, f)) return;
   FormCall call(f);
   call.popup = ctx.value("_popup_") == "1";
   if (ctx.hasValue("cancel_btn") && f.cancelled) cancelCall(ctx, call);
@@ -963,6 +982,10 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
 bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view lower) {
   const std::string p = lowerAscii(f.procedure);
   if (f.loginRequired && !ctx.loggedIn()) return true;
+  if (f.allowed && !f.allowed(ctx)) {
+    ctx.status = 403;
+    return true;
+  }
   FormCall call(f);
   std::optional<FormInstance> instance;
   if (f.record) {

@@ -96,7 +96,10 @@ struct FormDecl {
   std::string saveText = "Save";
   bool cancelButton = false;
   bool loginRequired = true;  // a page is public only when it says so
-  std::string nextPage;       // the page after a save; empty: the page the form was opened from
+  // A right the session's user must hold to use the form (checked on the server at every
+  // request); none: the login is enough.
+  std::function<bool(RequestContext&)> allowed;
+  std::string nextPage;  // the page after a save; empty: the page the form was opened from
   // Hooks: markup before and after the form element; the record check after the field
   // checks (it runs even when a field failed, so a login is checked as typed); the
   // work after a save that passed.
@@ -155,6 +158,8 @@ struct RecordSource {
   std::function<void(RequestContext&, FormCall&, const void* stored)> afterUpdate;
   // A delete: the buffer holds the row as it stands now, locked until the delete ends.
   std::function<void(RequestContext&, FormCall&)> beforeDelete;
+  // After the row was deleted, in the same transaction (a refusal undoes the delete).
+  std::function<void(RequestContext&, FormCall&)> afterDelete;
 };
 
 // One call of a form: its fields' values and what the checks found.

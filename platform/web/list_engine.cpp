@@ -87,9 +87,61 @@ void button(RequestContext& ctx, std::string_view name, std::string_view value, 
   ctx.raw("</button>");
 }
 
+// A record button of a list inside another form: a plain button whose request the page
+// script makes (no form element may stand inside the embedding one).
+void embeddedButton(RequestContext& ctx, std::string_view name, std::string_view value, std::string_view text,
+                    std::string_view confirm = {}) {
+  ctx.raw("<button type=\"button\" class=\"MainButton\" data-record=\"");
+  ctx.text(name);
+  ctx.raw("\" value=\"");
+  ctx.text(value);
+  ctx.raw("\"");
+  if (!confirm.empty()) {
+    ctx.raw(" data-confirm=\"");
+    ctx.text(confirm);
+    ctx.raw("\"");
+  }
+  ctx.raw(">");
+  ctx.text(text);
+  ctx.raw("</button>");
+}
+
+// The same bar for a list inside another form: the form to open, the key field and the
+// list are data of the bar; the key is the table's selected row when pressed.
+void embeddedRecordButtons(RequestContext& ctx, const ListDecl& l, bool haveRows) {
+  ctx.raw("<div id=\"" + l.procedure +
+          "_update_b\" class=\"nt-button-bar\" data-embedded=\"1\" data-list=\"" + lowerAscii(l.procedure) +
+          "\" data-form=\"" + escapeHtml(l.formPage) + "\" data-key=\"" + escapeHtml(l.keyField) + "\">");
+  if (!l.insertText.empty()) embeddedButton(ctx, "Insert_btn", "Insert", l.insertText);
+  if (haveRows && !l.copyText.empty()) embeddedButton(ctx, "Copy_btn", "Copy", l.copyText);
+  if (haveRows && !l.changeText.empty()) embeddedButton(ctx, "Change_btn", "Change", l.changeText);
+  if (haveRows && !l.viewText.empty()) embeddedButton(ctx, "View_btn", "View", l.viewText);
+  if (haveRows && !l.deleteText.empty())
+    embeddedButton(ctx, "Delete_btn", "Delete", l.deleteText, l.deleteQuestion);
+  ctx.raw("</div>" + std::string(kListLineEnd));
+}
+
+// Whether the list stands inside another form's element: on a full request as the
+// request says (and kept), on a partial one as the session kept it.
+bool embeddedIn(RequestContext& ctx, const ListDecl& l) {
+  const std::string noForm = l.procedure + ":NoForm";
+  const std::string formName = l.procedure + ":FormName";
+  if (ctx.ajax) return ctx.sessionValue(noForm) == "1";
+  const std::string embedding = ctx.value("_embeddingForm");
+  const bool embedded = !embedding.empty() || ctx.value(noForm) == "1";
+  ctx.setSessionValue(noForm, embedded ? "1" : "0");
+  ctx.setSessionValue(formName, embedded ? (embedding.empty() ? ctx.value(formName) : embedding + "_frm")
+                                         : l.procedure + "_frm");
+  return embedded;
+}
+
 // The record form's buttons below the table.
 void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& selected, bool haveRows,
-                   std::string_view area = "_update_b") {
+                   bool embedded, std::string_view area = "_update_b") {
+  if (embedded) {
+    embeddedRecordButtons(ctx, l, haveRows);
+    return;
+  }
   ctx.raw("<div id=\"" + l.procedure + std::string(area) + "\" class=\"nt-button-bar\"");
   // With the page script the form opens in a dialog over the list, which is refreshed
   // in place after a save ("P_refresh", "P_row"); the buttons alone open it as a page.
@@ -108,7 +160,7 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
     ctx.raw("<form method=\"post\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
     hiddenInput(ctx, "_token", ctx.token());
     hiddenInput(ctx, l.keyField, selected, true);
-    button(ctx, "Delete_btn", "Delete", l.deleteText, "Are you sure you wish to delete this record?");
+    button(ctx, "Delete_btn", "Delete", l.deleteText, l.deleteQuestion);
     ctx.raw("</form>");
   }
   ctx.raw("</div>" + std::string(kListLineEnd));
@@ -303,19 +355,24 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.setValue("Secwin_AccessWindowName", p);
     return;
   }
+  const bool embedded = embeddedIn(ctx, l);
   const int sort = sortNumberOf(ctx, l);
   ctx.setSessionValue(p + "_sort", std::to_string(sort));
   for (const auto& c : l.columns)
     if (sort != 0 && c.sortNumber == std::abs(sort) && !c.locatorPicture.empty())
       ctx.setSessionValue(p + "_LocatorPic", c.locatorPicture);
-  const std::string from = lookupFrom(ctx);
+  const std::string from = embedded ? std::string() : lookupFrom(ctx);
   const std::string lookupField = from.empty() ? std::string() : ctx.value("LookupField");
   // In lookup mode the calling field's value chooses the row first.
   std::string current = ctx.hasValue(l.keyField) ? ctx.value(l.keyField) : ctx.sessionValue(l.keyField);
   if (!lookupField.empty() && ctx.hasSessionValue(lookupField))
     current = std::string(clipRight(ctx.sessionValue(lookupField)));
 
-  ctx.raw("<div id=\"" + lowerAscii(p) + "_div\" class=\"adiv\">" + std::string(kListLineEnd));
+  ctx.raw("<div id=\"" + lowerAscii(p) + "_div\" class=\"adiv\"");
+  // The page script asks an embedded list again in place (a sort, a page) rather than
+  // leaving the embedding form's page.
+  if (embedded) ctx.raw(" data-embedded-list=\"" + lowerAscii(p) + "\"");
+  ctx.raw(">" + std::string(kListLineEnd));
   const std::string heading = l.headingOf ? l.headingOf(ctx) : l.heading;
   if (!heading.empty()) {
     ctx.raw("<div class=\"MainHeading\">");
@@ -356,7 +413,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
 
   if (rows.empty() && !l.emptyRow) {
     // Nothing listed: only the button bar (a new record can still be added).
-    if (!l.formPage.empty() && from.empty()) recordButtons(ctx, l, selected, false);
+    if (!l.formPage.empty() && from.empty()) recordButtons(ctx, l, selected, false, embedded);
     ctx.raw("</div>" + std::string(kListLineEnd));
     return;
   }
@@ -369,8 +426,8 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     if (!l.lookupFile.empty()) hiddenInput(ctx, "LookupFile", l.lookupFile);
     if (!l.lookupKey.empty()) hiddenInput(ctx, "LookupKey", l.lookupKey);
   }
-  if (l.upperButtons && from.empty() && !rows.empty() && !l.formPage.empty() && ctx.loggedIn())
-    recordButtons(ctx, l, selected, true, "_update_a");
+  if (l.upperButtons && !embedded && from.empty() && !rows.empty() && !l.formPage.empty() && ctx.loggedIn())
+    recordButtons(ctx, l, selected, true, false, "_update_a");
   ctx.raw("<div id=\"" + lowerAscii(p) + "_table_div\" class=\"ui-widget\">");
   ctx.raw("<table class=\"BrowseTable\" id=\"" + p + "_tbl\" data-click=\"" + escapeHtml(p) +
           "\" data-key=\"" + escapeHtml(l.keyField) + "\"");
@@ -458,7 +515,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
             "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" + escapeHtml(from) +
             "\">Close</a></div>" + std::string(kListLineEnd));
   } else if (!l.formPage.empty() && ctx.loggedIn()) {
-    recordButtons(ctx, l, selected, !rows.empty());
+    recordButtons(ctx, l, selected, !rows.empty(), embedded);
   }
   ctx.raw("</div>" + std::string(kListLineEnd));
 }

@@ -31,6 +31,14 @@
 // A list with `rowViewText` begins each row with a button that opens the record form on
 // that row for viewing; one with `rowChangeText` ends each row with a button that opens
 // it for a change (division "p_change_KEY_div", in a dialog like the record buttons).
+//
+// A list drawn inside another form's element (a tab of a record form: the form engine
+// marks its tab contents with the request value "_embeddingForm", or the embedding page
+// sets "P:NoForm" to 1) writes no form elements of its own: its record buttons carry
+// what they ask in data attributes, and the page script opens the record form in a
+// dialog over the page (the selected row's key from the table) and asks the list again
+// in place for a new sort. The embedding is kept in the session values "P:NoForm" and
+// "P:FormName" for the partial requests that follow (a refresh after the dialog).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +98,7 @@ struct ListDecl {
   std::string viewText;
   std::string copyText;  // "Copy_btn": a new record prefilled from the selected one
   std::string deleteText;
+  std::string deleteQuestion = "Are you sure you wish to delete this record?";
   std::string rowViewText;  // a View button at the start of every row (outside lookups)
   // A change button at the end of every row (outside lookups), under a plain heading of
   // the same text: the record form opened on that row to change it.

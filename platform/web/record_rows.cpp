@@ -162,8 +162,10 @@ std::string typedProblem(const FormField& field, std::string_view typed) {
 }
 
 bool save(RequestContext& ctx, FormCall& call, const FormInstance& instance) {
-  // A transaction the server picked to give way in a lock conflict is tried once more.
-  for (int tries = 0; tries < 2; ++tries) {
+  // A transaction the server picked to give way in a lock conflict is tried again (a few
+  // clerks adding rows under one parent at once each give way at most once or twice).
+  constexpr int kSaveTries = 4;
+  for (int tries = 0; tries < kSaveTries; ++tries) {
     db::Transaction tx;
     if (!tx.ok()) break;
     const WriteResult written = saveOnce(ctx, call, instance);
@@ -198,10 +200,16 @@ bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
   }
   if (r.beforeDelete) r.beforeDelete(ctx, call);
   if (call.failed()) return false;
-  if (!relationOf(r).deleteRecord().done() || !tx.commit()) {
+  if (!relationOf(r).deleteRecord().done()) {
     call.fail(firstOpenField(call), access.errorCode() == table::errcode::Restricted
                                         ? "This record is in use and cannot be deleted."
                                         : "The record could not be deleted.");
+    return false;
+  }
+  if (r.afterDelete) r.afterDelete(ctx, call);
+  if (call.failed()) return false;
+  if (!tx.commit()) {
+    call.fail(firstOpenField(call), "The record could not be deleted.");
     return false;
   }
   return true;

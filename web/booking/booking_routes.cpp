@@ -7,6 +7,8 @@
 #include "web/booking/booking_lists.h"
 #include "web/booking/booking_login.h"
 #include "web/booking/booking_pages.h"
+#include "web/booking/containers.h"
+#include "web/booking/extra_legs.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_pages.h"
 
@@ -43,6 +45,11 @@ web::Routes bookingRoutes() {
   confirm.title = "Job Confirmation";
   r.addPage(confirm);
   r.addTag("ConfirmJob", writeJobConfirmation);
+  // The job's extra legs and containers: lists the booking form embeds, forms in their dialogs.
+  web::ListEngine::add(r, extraLegList(), {"browseinv_foj"});
+  web::FormEngine::add(r, extraLegForm(), {"updateinv_foj"}, "Update Extra Job Legs");
+  web::ListEngine::add(r, containerList(), {"browseinv_cont"});
+  web::FormEngine::add(r, containerForm(), {"updateinv_cont"}, "Update Container");
   return r;
 }
 

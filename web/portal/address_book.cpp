@@ -64,10 +64,6 @@ std::shared_ptr<web::ListDecl> addresses(const char* procedure) {
   return l;
 }
 
-bool digitsOnly(std::string_view key) {
-  return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 std::string upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -75,12 +71,9 @@ std::string upper(std::string text) {
 }
 
 bool takeSuburb(FormCall& call, std::string_view key) {
-  if (!digitsOnly(key)) return false;
-  db::Statement st;
-  if (!st.run("SELECT LOC FROM locfile WHERE ID = ?", {std::stoull(std::string(key))}) || !st.fetch())
-    return false;
-  call.fields.set("PUD:LOC", std::string(web::clipRight(st.text(1).value_or(""))));
-  return true;
+  const auto name = locationNamed(key);
+  if (name) call.fields.set("PUD:LOC", *name);
+  return name.has_value();
 }
 
 // Another address of the account with the same code (`except`: the one being changed).

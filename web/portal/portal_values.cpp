@@ -1,5 +1,8 @@
 #include "web/portal/portal_values.h"
 
+#include <memory>
+
+#include "dictionary/reads/locfile.h"
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
 #include "platform/web/html.h"
@@ -50,6 +53,16 @@ std::string likePattern(std::string_view text, std::string_view before, std::str
   }
   out += after;
   return out;
+}
+
+std::optional<std::string> locationNamed(std::string_view rowId) {
+  if (rowId.empty() || rowId.size() > 10 || rowId.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  const unsigned long long id = std::stoull(std::string(rowId));
+  if (id > 0xFFFFFFFFull) return std::nullopt;
+  auto place = std::make_unique<dict::LOCFILE_Record>();
+  if (!dict::readRow(*place, static_cast<std::uint32_t>(id))) return std::nullopt;
+  return std::string(place->LOC.clip());
 }
 
 }  // namespace vok::portal

@@ -28,5 +28,8 @@ std::string showNumber(std::string_view sqlNumber, int places, bool blankZero);
 // A LIKE pattern that matches `text` literally (its %, _ and \ escaped), with `before`
 // and `after` ("%" or "") around it.
 std::string likePattern(std::string_view text, std::string_view before, std::string_view after);
+// The name of the suburb or town whose row id a look-up sent back; nullopt when the
+// text is no row id or names no row.
+std::optional<std::string> locationNamed(std::string_view rowId);
 
 }  // namespace vok::portal

@@ -156,17 +156,47 @@
   // A record button of a list: the form in a dialog over the list (a delete posts and
   // only shows a dialog when it is refused).
   function openRecord(form, button, bar) {
-    var values = formValues(form, button);
-    var list = bar.getAttribute("data-list");
-    var action = form.getAttribute("action");
-    var asked = form.method.toLowerCase() === "post"
-      ? request(action, "POST", values)
-      : request(action + "?" + values.toString(), "GET");
+    return askRecord(form.getAttribute("action"), form.method.toLowerCase() === "post",
+      formValues(form, button), bar.getAttribute("data-list"));
+  }
+
+  function askRecord(action, post, values, list) {
+    var asked = post ? request(action, "POST", values) : request(action + "?" + values.toString(), "GET");
     return asked.then(function (html) {
       if (parse(html).getElementById("vok-popup-done")) return popupDone(null, list, html);
       var dialog = openDialog(html, "form", null);
       dialog.vokList = list;
     });
+  }
+
+  function listTable(list) {
+    return Array.prototype.find.call(document.querySelectorAll("table[data-click]"), function (t) {
+      return t.getAttribute("data-click").toLowerCase() === list;
+    });
+  }
+
+  // A record button of a list inside another form (no form of its own): the request is
+  // made here, for the row selected in the list's table; a delete posts with the token.
+  function openEmbeddedRecord(button) {
+    var bar = button.closest("[data-embedded]");
+    var list = bar.getAttribute("data-list");
+    var table = listTable(list);
+    var values = new URLSearchParams();
+    values.append(button.getAttribute("data-record"), button.value);
+    values.append(bar.getAttribute("data-key"), (table && table.getAttribute("data-nt-value")) || "");
+    values.set("_popup_", "1");
+    var post = button.getAttribute("data-record") === "Delete_btn";
+    if (post) values.append("_token", token());
+    return askRecord(bar.getAttribute("data-form"), post, values, list);
+  }
+
+  // A header or page link of a list inside another form: the list is asked again in place.
+  function refreshEmbedded(link, list) {
+    var values = {};
+    new URL(link.getAttribute("href"), window.location.href).searchParams.forEach(function (v, k) {
+      values[k] = v;
+    });
+    return postPart(list + "_refresh", values);
   }
 
   // A save, cancel or step of a form in a dialog.
@@ -200,9 +230,7 @@
   function refreshList(list, action, key) {
     if (!list) return Promise.resolve();
     var whole = function () { return postPart(list + "_refresh", {}); };
-    var table = Array.prototype.find.call(document.querySelectorAll("table[data-click]"), function (t) {
-      return t.getAttribute("data-click").toLowerCase() === list;
-    });
+    var table = listTable(list);
     if (action !== "2" || !key || !table) return whole();
     var values = {};
     values[table.getAttribute("data-key")] = key;
@@ -315,6 +343,20 @@
       request(href + (href.indexOf("?") < 0 ? "?" : "&") + "_popup_=1", "GET").then(function (html) {
         fillDialog(popupDialog, html);
       }).catch(function () { window.location.href = href; });
+      return;
+    }
+    var embeddedButton = ev.target.closest("[data-embedded] button[data-record]");
+    if (embeddedButton && window.fetch && window.HTMLDialogElement) {
+      ev.preventDefault();
+      var question = embeddedButton.getAttribute("data-confirm");
+      if (question && !window.confirm(question)) return;
+      openEmbeddedRecord(embeddedButton).catch(function () {});
+      return;
+    }
+    var embeddedLink = ev.target.closest("[data-embedded-list] a[href]");
+    if (embeddedLink && window.fetch) {
+      ev.preventDefault();
+      refreshEmbedded(embeddedLink, embeddedLink.closest("[data-embedded-list]").getAttribute("data-embedded-list"));
       return;
     }
     var confirmEl = ev.target.closest("[data-confirm]");

@@ -1,0 +1,140 @@
+// The containers of the job being booked: BrowseINV_CONT and UpdateINV_CONT.
+#include "web/booking/containers.h"
+
+#include <string>
+
+#include "dictionary/tables/container_type.h"
+#include "dictionary/tables/inv_cont.h"
+#include "platform/web/record_page.h"
+#include "web/booking/booking_pages.h"
+#include "web/booking/job_line_forms.h"
+#include "web/booking/job_line_lists.h"
+#include "web/booking/job_line_positions.h"
+#include "web/booking/job_lines.h"
+
+namespace vok::booking {
+
+using dict::INV_CONT_Record;
+using web::FormCall;
+using web::FormField;
+using web::RequestContext;
+
+namespace {
+
+using ContainerChoices = std::vector<std::pair<std::string, std::string>>;
+
+const LinePositions& containerPositions() {
+  static const LinePositions p{
+      "inv_cont",
+      1,
+      "CONT:CONTAINER_NO",
+      "No further container can be added: the job's containers take every position up to 255.",
+      []() -> table::FileAccess& { return ACCESS_INV_CONT; },
+      [] { return static_cast<int>(INV_CONT.POSITION); },
+      [](int position) { INV_CONT.POSITION = static_cast<std::uint8_t>(position); }};
+  return p;
+}
+
+// "--Select Type--" (no type), then the container types in their key's order, which
+// ignores letter case.
+ContainerChoices containerTypeChoices(RequestContext&) {
+  ContainerChoices out{{"", "--Select Type--"}};
+  ACCESS_CONTAINER_TYPE.set(dict::CONTAINER_TYPE_Record::PRIMARY_KEY);
+  while (ACCESS_CONTAINER_TYPE.next().done()) {
+    const std::string type(CONTAINER_TYPE.TYPE.clip());
+    out.emplace_back(type, type);
+  }
+  return out;
+}
+
+// A date field, shown and typed day/month/four-digit year.
+FormField containerDateField(const web::RecordPage<INV_CONT_Record>& page, vok::Date INV_CONT_Record::*member,
+                             const char* prompt, bool sameRow) {
+  FormField f = page.field(member, prompt, "@D6", "dd/mm/yyyy");
+  f.sameRow = sameRow;
+  return f;
+}
+
+FormField containerTimeField(const web::RecordPage<INV_CONT_Record>& page, vok::Time INV_CONT_Record::*member,
+                             const char* prompt, bool sameRow) {
+  FormField f = page.field(member, prompt, "@T1B");
+  f.sameRow = sameRow;
+  return f;
+}
+
+}  // namespace
+
+std::shared_ptr<const web::ListDecl> containerList() {
+  auto l = jobLineList("BrowseINV_CONT", "inv_cont", "CONT:ID", "UpdateINV_CONT", Permission::Containers);
+  l->columns = {jobLineColumn("CONTAINER NO", "CONT:CONTAINER_NO", "CONTAINER_NO", 1, "CONTAINER NO"),
+                jobLineColumn("CONTAINER TYPE", "CONT:CONTAINER_TYPE", "CONTAINER_TYPE", 2, "CONTAINER TYPE"),
+                jobLineColumn("FCL LCL", "CONT:FCL_LCL", "FCL_LCL", 3, "FCL LCL"),
+                jobLineColumn("IMP EXP", "CONT:IMP_EXP", "IMP_EXP", 4, "IMP EXP"),
+                jobLineColumn("VESSEL NAME", "CONT:VESSEL_NAME", "VESSEL_NAME", 5, "VESSEL NAME"),
+                jobLineColumn("PORT", "CONT:PORT", "PORT", 6, "PORT")};
+  return l;
+}
+
+std::shared_ptr<const web::FormDecl> containerForm() {
+  using R = INV_CONT_Record;
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "UpdateINV_CONT";
+  f->heading = "Update Container";
+  f->tabStyle = 2;
+  f->cancelButton = true;
+  web::RecordPage<R> page(*f, ACCESS_INV_CONT, INV_CONT);
+  page.key(&R::ID, R::ID_KEY);
+  bindToSessionJob(*f, page.source(),
+                   {"CONT:ID", "CONT:CONTAINER_NO", [] { return INV_CONT.JOB_NO; },
+                    [](const void* row) { return static_cast<const R*>(row)->JOB_NO; }},
+                   Permission::Containers);
+
+  // A new container's position is given when it is written (one above the job's highest).
+  FormField position = page.field(&R::POSITION, "Position on List", "@n3");
+  position.readOnlyOnInsert = true;
+  position.sameRow = true;
+  FormField type = page.field(&R::CONTAINER_TYPE, "Container Type");
+  type.kind = web::FieldKind::Select;
+  type.choices = containerTypeChoices;
+  type.sameRow = true;
+  FormField impExp = page.field(&R::IMP_EXP, "Import/Export");
+  impExp.kind = web::FieldKind::Select;
+  impExp.required = true;
+  impExp.choices = [](RequestContext&) { return ContainerChoices{{"IMP", "IMP"}, {"EXP", "EXP"}}; };
+  FormField port = page.field(&R::PORT, "Port");
+  port.sameRow = true;
+  f->tabs = {{"Container",
+              {page.shown(&R::JOB_NO, "Job Number", "@n_10"), position,
+               page.field(&R::CONTAINER_NO, "Container Number"), type, impExp,
+               page.field(&R::VESSEL_NAME, "Vessel Name"), port,
+               containerDateField(page, &R::ETA_DATE, "ETA Date", false),
+               containerTimeField(page, &R::ETA_TIME, "ETA Time", true),
+               containerDateField(page, &R::FIRST_AVAILABLE_DATE, "First available date", false),
+               containerDateField(page, &R::LAST_AVAILABLE_DATE, "Storage starts on", true),
+               containerDateField(page, &R::SLOT_DATE, "Slot Date", false),
+               containerTimeField(page, &R::SLOT_TIME, "Slot Time", true)}}};
+  // A new container of the session's job, imported unless the clerk chooses otherwise;
+  // the position shown is the one it would take now.
+  f->prime = [](RequestContext& ctx, FormCall& call) {
+    const auto job = sessionJob(ctx);
+    call.fields.set("CONT:JOB_NO", job ? std::to_string(*job) : std::string());
+    const int next = job ? proposedLinePosition(containerPositions(), *job) : 0;
+    call.fields.set("CONT:POSITION", next > 0 ? std::to_string(next) : std::string());
+    call.fields.set("CONT:IMP_EXP", "IMP");
+    call.fields.set("CONT:CONTAINER_TYPE", "");
+  };
+  // Written under the session's job (never the request's) at the next position.
+  page.source().insert = [](RequestContext& ctx, FormCall& call) {
+    const auto job = sessionJob(ctx);
+    if (!job) {
+      call.fail("CONT:CONTAINER_NO", kNoJobOpen);
+      return web::WriteResult::Failed;
+    }
+    INV_CONT.ID = 0;
+    INV_CONT.JOB_NO = *job;
+    return insertLineAtNextPosition(ctx, call, containerPositions(), *job);
+  };
+  return f;
+}
+
+}  // namespace vok::booking

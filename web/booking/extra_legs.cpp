@@ -1,0 +1,133 @@
+// The extra legs of the job being booked: BrowseINV_FOJ and UpdateINV_FOJ.
+#include "web/booking/extra_legs.h"
+
+#include <string>
+
+#include "dictionary/tables/inv_foj.h"
+#include "platform/table/typed_text.h"
+#include "platform/web/record_page.h"
+#include "web/booking/booking_pages.h"
+#include "web/booking/job_line_forms.h"
+#include "web/booking/job_line_lists.h"
+#include "web/booking/job_line_positions.h"
+#include "web/booking/job_lines.h"
+#include "web/portal/portal_values.h"
+
+namespace vok::booking {
+
+using dict::INV_FOJ_Record;
+using web::FormCall;
+using web::FormField;
+using web::RequestContext;
+
+namespace {
+
+constexpr int kFirstExtraLeg = 3;  // positions 1 and 2 are the job's own pick-up and delivery
+constexpr const char* kLegPositionRule = "Position More than or equal to 3";
+
+const LinePositions& legPositions() {
+  static const LinePositions p{"inv_foj",
+                               kFirstExtraLeg,
+                               "FOJ:POSITION",
+                               "No further leg can be added: the job's legs take every position up to 255.",
+                               []() -> table::FileAccess& { return ACCESS_INV_FOJ; },
+                               [] { return static_cast<int>(INV_FOJ.POSITION); },
+                               [](int position) { INV_FOJ.POSITION = static_cast<std::uint8_t>(position); }};
+  return p;
+}
+
+// A suburb chosen in the look-up (its row id): its name into the leg's suburb.
+bool takeLegSuburb(FormCall& call, std::string_view key) {
+  const auto name = portal::locationNamed(key);
+  if (name) call.fields.set("FOJ:TO_LOC", *name);
+  return name.has_value();
+}
+
+// A typed position of a changed leg: 3 or more (another leg's position is refused as
+// the row is written).
+void checkLegPosition(RequestContext&, FormCall& call) {
+  if (call.failed() || call.adding() || call.viewOnly) return;
+  long long position = 0;
+  if (!table::parseWhole(call.field("FOJ:POSITION"), position)) return;  // the field's own check says why
+  if (position < kFirstExtraLeg) call.fail("FOJ:POSITION", kLegPositionRule);
+}
+
+}  // namespace
+
+std::shared_ptr<const web::ListDecl> extraLegList() {
+  auto l = jobLineList("BrowseINV_FOJ", "inv_foj", "FOJ:ID", "UpdateINV_FOJ", Permission::ExtraJobLegs);
+  l->columns = {jobLineColumn("Suburb/Town", "FOJ:TO_LOC", "TO_LOC", 2, "TO_LOC"),
+                jobLineColumn("Company Name", "FOJ:TO_DET1", "TO_DET1", 1, "TO DET 1"),
+                jobLineColumn("Address 1", "FOJ:TO_DET2", "TO_DET2", 3, "TO DET 2"),
+                jobLineColumn("Address 2", "FOJ:TO_DET3", "TO_DET3", 4, "TO DET 3"),
+                jobLineColumn("Address 3", "FOJ:TO_DET4", "TO_DET4", 5, "TO DET 4")};
+  return l;
+}
+
+std::shared_ptr<const web::FormDecl> extraLegForm() {
+  using R = INV_FOJ_Record;
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "UpdateINV_FOJ";
+  f->heading = "Update Extra Job Legs";
+  f->tabStyle = 2;
+  f->cancelButton = true;
+  web::RecordPage<R> page(*f, ACCESS_INV_FOJ, INV_FOJ);
+  page.key(&R::ID, R::ID_KEY);
+  bindToSessionJob(*f, page.source(),
+                   {"FOJ:ID", "FOJ:TO_LOC", [] { return INV_FOJ.JOB_NO; },
+                    [](const void* row) { return static_cast<const R*>(row)->JOB_NO; }},
+                   Permission::ExtraJobLegs);
+
+  // A new leg's position is given when it is written (one above the job's highest).
+  FormField position = page.field(&R::POSITION, "Position", "@n3", kLegPositionRule);
+  position.readOnlyOnInsert = true;
+  FormField suburb = page.field(&R::TO_LOC, "Suburb/Town", "@s30");
+  suburb.required = true;
+  suburb.lookup = "SelectLOCFILE";
+  suburb.takeLookup = [](RequestContext&, FormCall& call, std::string_view key) {
+    return takeLegSuburb(call, key);
+  };
+  FormField action = page.field(&R::TO_ACTION, "Action to perform");
+  action.kind = web::FieldKind::Select;
+  action.required = true;
+  action.choices = [](RequestContext&) {
+    return std::vector<std::pair<std::string, std::string>>{
+        {"D", "Delivery"}, {"P", "Pickup"}, {"B", "Delivery & Pickup"}};
+  };
+  f->tabs = {
+      {"Extra Job Leg",
+       {page.shown(&R::JOB_NO, "Job Number", "@n_10"), position,
+        page.field(&R::TO_DET1, "Company Name", "@s30"), page.field(&R::TO_DET2, "Address Line 1", "@s30"),
+        page.field(&R::TO_DET3, "", "@s30"), page.field(&R::TO_DET4, "", "@s30"), suburb, action}}};
+  // A new leg of the session's job, delivering unless the clerk chooses otherwise; the
+  // position shown is the one it would take now.
+  f->prime = [](RequestContext& ctx, FormCall& call) {
+    const auto job = sessionJob(ctx);
+    call.fields.set("FOJ:JOB_NO", job ? std::to_string(*job) : std::string());
+    const int next = job ? proposedLinePosition(legPositions(), *job) : 0;
+    call.fields.set("FOJ:POSITION", next > 0 ? std::to_string(next) : std::string());
+    call.fields.set("FOJ:TO_ACTION", "D");
+  };
+  f->validate = checkLegPosition;
+  page.source().beforeUpdate = [guard = page.source().beforeUpdate](RequestContext& ctx, FormCall& call,
+                                                                    const void* stored) {
+    guard(ctx, call, stored);
+    ACCESS_INV_FOJ.setPosition(stored);  // the leg itself is no duplicate of itself
+    if (!call.failed() && ACCESS_INV_FOJ.duplicateKeyTest(R::JOB_NO_KEY))
+      call.fail("FOJ:POSITION", "Creates Duplicate Record on JOB_NO_KEY --> Job Number, Position");
+  };
+  // Written under the session's job (never the request's) at the next free position.
+  page.source().insert = [](RequestContext& ctx, FormCall& call) {
+    const auto job = sessionJob(ctx);
+    if (!job) {
+      call.fail("FOJ:TO_LOC", kNoJobOpen);
+      return web::WriteResult::Failed;
+    }
+    INV_FOJ.ID = 0;
+    INV_FOJ.JOB_NO = *job;
+    return insertLineAtNextPosition(ctx, call, legPositions(), *job);
+  };
+  return f;
+}
+
+}  // namespace vok::booking

@@ -1,0 +1,50 @@
+// The shared declaration of the lists of a job's extra legs and containers.
+#include "web/booking/job_line_lists.h"
+
+#include "web/booking/job_lines.h"
+
+namespace vok::booking {
+
+namespace {
+// The whole job in one table: a job has at most 255 positions of each kind.
+constexpr std::size_t kJobLinesAtOnce = 1000;
+}  // namespace
+
+web::ListColumn jobLineColumn(const char* caption, const char* field, const char* sqlColumn, int sort,
+                              const char* tipWords) {
+  web::ListColumn c;
+  c.caption = caption;
+  c.field = field;
+  c.column = sqlColumn;
+  c.sortNumber = sort;
+  c.sortExpression = std::string("UPPER(") + sqlColumn + ")";
+  c.tip = std::string("Click here to sort by ") + tipWords;
+  return c;
+}
+
+std::shared_ptr<web::ListDecl> jobLineList(const char* procedure, const char* table, const char* keyField,
+                                           const char* formPage, Permission right) {
+  auto l = std::make_shared<web::ListDecl>();
+  l->procedure = procedure;
+  l->table = table;
+  l->keyField = keyField;
+  l->keyColumn = "ID";
+  l->uniqueColumns = {"ID"};
+  l->defaultOrder = "JOB_NO, POSITION";
+  l->pageSize = kJobLinesAtOnce;
+  // The job the session has open, bound; none: nothing is listed.
+  l->filter = [](web::RequestContext& ctx) -> std::optional<web::ListFilter> {
+    const auto job = sessionJob(ctx);
+    if (!job) return std::nullopt;
+    return web::ListFilter{"JOB_NO = ?", {static_cast<long long>(*job)}};
+  };
+  l->allowed = [right](web::RequestContext& ctx) { return permitted(ctx, right); };
+  l->formPage = formPage;
+  l->insertText = "Insert";
+  l->changeText = "Change";
+  l->deleteText = "Delete";
+  l->deleteQuestion = "Are you sure you want to delete this record?";
+  return l;
+}
+
+}  // namespace vok::booking

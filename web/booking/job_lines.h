@@ -1,0 +1,21 @@
+#pragma once
+// The lines of the job being booked (its extra legs and containers): the job they
+// belong to, which only the session names, and the one place a change of them is told.
+#include <cstdint>
+#include <optional>
+
+#include "platform/web/request_context.h"
+
+namespace vok::booking {
+
+// The job of the booking open in the session ("INV:JOB_NO", plain digits); nullopt when
+// the session holds none (or no number a job can have), or names a saved job of another
+// account than the session's. Never taken from a request.
+std::optional<std::uint32_t> sessionJob(const web::RequestContext& ctx);
+
+// A leg or container of `jobNo` was added, changed or deleted. Called inside the write's
+// transaction, after the write went through: what it writes (the job priced again) is
+// committed or undone with the line. A saved job not yet despatched is priced again.
+void jobLinesChanged(web::RequestContext& ctx, std::uint32_t jobNo);
+
+}  // namespace vok::booking
