@@ -79,10 +79,6 @@ class BookingJobFormTest : public ::testing::Test {
     b.maxUploadBytes = 4096;
     b.threads = 8;
     web::Routes routes = booking::bookingRoutes();
-    // The legs list another page provides, as its tag: what the form embeds it with.
-    routes.addTag("browseinv_foj", [](web::RequestContext& ctx) {
-      ctx.text("legs of " + ctx.sessionValue("INV:JOB_NO") + " in " + ctx.value("_parentProc"));
-    });
     server_ = std::make_unique<web::PortalServer>(b, std::move(routes));
     ASSERT_TRUE(server_->start()) << server_->problem();
   }
@@ -211,11 +207,14 @@ TEST_F(BookingJobFormTest, ABookingIsNumberedWhenItOpensPricedInItsSaveAndConfir
   auto opened = b.get("/UpdateINV?Insert_btn=Insert");
   const std::string job = inputValue(opened.body, "INV:JOB_NO");
   EXPECT_EQ(job, "1");
-  EXPECT_TRUE(
-      has(opened.body, "<div id=\"updateinv_browseinv_foj_embedded_div\">legs of 1 in UpdateINV</div>"))
-      << "the legs list is embedded by its tag, for the booking's number";
-  EXPECT_TRUE(has(opened.body, "<div id=\"updateinv_browseinv_cont_embedded_div\"></div>"))
-      << "a list not yet there is empty";
+  const auto legs = opened.body.find("<div id=\"updateinv_browseinv_foj_embedded_div\">");
+  const auto containers = opened.body.find("<div id=\"updateinv_browseinv_cont_embedded_div\">");
+  ASSERT_NE(legs, std::string::npos);
+  ASSERT_NE(containers, std::string::npos);
+  EXPECT_NE(opened.body.find("BrowseINV_FOJ_tbl", legs), std::string::npos)
+      << "the legs list is embedded by its tag in its tab";
+  EXPECT_NE(opened.body.find("BrowseINV_CONT_tbl", containers), std::string::npos)
+      << "the containers list is embedded by its tag in its tab";
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0") << "nothing is written before the save";
   auto saved = b.post("/UpdateINV", goodBooking());
   ASSERT_EQ(saved.status, 303) << saved.body;
