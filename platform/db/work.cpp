@@ -56,6 +56,22 @@ bool Work::step(bool done) {
   return false;
 }
 
+bool Work::step(bool done, std::string caption, std::string message) {
+  if (done) return true;
+  Outcome o = Outcome::failed(connection_.lastError(), connection_.lastFailedStatement());
+  o.caption = std::move(caption);
+  o.message = std::move(message);
+  keep(std::move(o));
+  return false;
+}
+
+bool Work::read(Statement& st, std::string_view sql, const std::vector<Param>& params) {
+  if (!ok()) return false;
+  if (st.run(sql, params)) return true;
+  keep(Outcome::failed(st.error(), std::string(sql)));
+  return false;
+}
+
 bool Work::run(std::string_view sql, const std::vector<Param>& params, long long* affected) {
   if (!ok()) return false;
   Statement st(connection_);
