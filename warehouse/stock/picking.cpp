@@ -5,8 +5,6 @@
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
-#include "warehouse/stock/retry.h"
 
 namespace vok::wh {
 
@@ -102,21 +100,15 @@ PickOffer pickOffer(const std::string& pickType, std::uint32_t ordered, std::uin
 Outcome pickStock(std::uint32_t lineId, std::uint32_t stockItemId, std::uint32_t units, Date today,
                   const std::string& loginId) {
   if (units == 0) return warn("No Items picked from this stock");
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     Line line;
     Item item;
     db::DbError error;
-    if (!lockLine(lineId, line, error)) {
-      deadlocked = isDeadlock(error);
-      return error.failed() ? transactionFailed() : warn("The order line no longer exists.");
-    }
+    if (!lockLine(lineId, line, error))
+      return error.failed() ? stockStepFailed(work) : warn("The order line no longer exists.");
     if (line.completed) return warn("This order has already been completed.");
-    if (!lockItem(stockItemId, item, error)) {
-      deadlocked = isDeadlock(error);
-      return error.failed() ? transactionFailed() : warn("There is no such stock item.");
-    }
+    if (!lockItem(stockItemId, item, error))
+      return error.failed() ? stockStepFailed(work) : warn("There is no such stock item.");
     if (!item.ready || item.exhausted || item.onHand == 0 || !offeredTo(item, line))
       return warn("This stock cannot be picked for this order line.");
     const bool pallet = line.pickType == "Pallet";
@@ -128,80 +120,65 @@ Outcome pickStock(std::uint32_t lineId, std::uint32_t stockItemId, std::uint32_t
       return warn(
           "When picking a Pallet ALL units available on the pallet must be picked. Will reset to "
           "quantity on pallet.");
-    auto& c = db::Connection::forThread();
-    if (!c.execute("INSERT INTO stock_pick (ORDER_OUT_ID, STOCK_ITEM_ID, UNITS, STATUS_CODE, PICK_DATE, "
-                   "CREATED_DATE, CREATED_TIME, CREATED_BY) VALUES (?, ?, ?, ?, NULL, ?, ?, ?)",
-                   {lineId, stockItemId, units, item.status, today.toSql(), Time::now().toSql(), loginId}) ||
-        !c.execute("UPDATE stock_item SET DATE_EXHAUSTED = IF(UNITS_ONHAND = ?, ?, NULL), "
-                   "UNITS_ONHAND = UNITS_ONHAND - ? WHERE ID = ?",
-                   {units, today.toSql(), units, stockItemId}) ||
-        !c.execute(
-            "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED + ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED + ? "
-            "WHERE ID = ?",
-            {units, pallet ? 1u : units, lineId})) {
-      deadlocked = isDeadlock(c.lastError());
-      return transactionFailed();
-    }
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
-    }
+    work.run(
+        "INSERT INTO stock_pick (ORDER_OUT_ID, STOCK_ITEM_ID, UNITS, STATUS_CODE, PICK_DATE, "
+        "CREATED_DATE, CREATED_TIME, CREATED_BY) VALUES (?, ?, ?, ?, NULL, ?, ?, ?)",
+        {lineId, stockItemId, units, item.status, today.toSql(), Time::now().toSql(), loginId});
+    work.run(
+        "UPDATE stock_item SET DATE_EXHAUSTED = IF(UNITS_ONHAND = ?, ?, NULL), "
+        "UNITS_ONHAND = UNITS_ONHAND - ? WHERE ID = ?",
+        {units, today.toSql(), units, stockItemId});
+    work.run(
+        "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED + ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED + ? "
+        "WHERE ID = ?",
+        {units, pallet ? 1u : units, lineId});
     return Outcome::ok();
   });
 }
 
 Outcome deletePick(std::uint32_t pickId) {
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     db::Statement find;
-    if (!find.run("SELECT ORDER_OUT_ID FROM stock_pick WHERE ID = ?", {pickId}) || !find.fetch())
-      return warn("This pick no longer exists.");
+    if (!work.read(find, "SELECT ORDER_OUT_ID FROM stock_pick WHERE ID = ?", {pickId}))
+      return transactionFailed();
+    if (!find.fetch()) return warn("This pick no longer exists.");
     const auto lineId = static_cast<std::uint32_t>(find.integer(1).value_or(0));
     find.closeCursor();
     Line line;
     db::DbError error;
-    if (!lockLine(lineId, line, error)) {
-      deadlocked = isDeadlock(error);
-      return transactionFailed();
-    }
+    if (!lockLine(lineId, line, error)) return error.failed() ? stockStepFailed(work) : transactionFailed();
     db::Statement pick;
-    if (!pick.run("SELECT STOCK_ITEM_ID, UNITS, PICK_DATE FROM stock_pick WHERE ID = ? AND ORDER_OUT_ID = ? "
-                  "FOR UPDATE",
-                  {pickId, lineId}) ||
-        !pick.fetch()) {
-      deadlocked = isDeadlock(pick.error());
-      return pick.failed() ? transactionFailed() : warn("This pick no longer exists.");
-    }
+    if (!work.read(pick,
+                   "SELECT STOCK_ITEM_ID, UNITS, PICK_DATE FROM stock_pick WHERE ID = ? AND ORDER_OUT_ID = ? "
+                   "FOR UPDATE",
+                   {pickId, lineId}))
+      return transactionFailed();
+    if (!pick.fetch()) return pick.failed() ? stockStepFailed(work) : warn("This pick no longer exists.");
     const auto itemId = static_cast<std::uint32_t>(pick.integer(1).value_or(0));
     const auto units = static_cast<std::uint32_t>(pick.integer(2).value_or(0));
     if (pick.text(3).has_value())
       return warn("Goods have already been picked and sent. Record cannot be deleted.");
     pick.closeCursor();
+    const std::string notPutBack = "SQL error updating stock back into warehouse. Try again.";
     Item item;
     if (!lockItem(itemId, item, error)) {
-      deadlocked = isDeadlock(error);
-      return warn("SQL error updating stock back into warehouse. Try again.");
+      if (error.failed()) (void)work.step(false, "Warning", notPutBack);
+      return warn(notPutBack);
     }
     const std::uint32_t pallets = line.pickType == "Pallet" ? 1 : units;
     if (line.unitsPicked < units || line.picked < pallets) return transactionFailed();
-    auto& c = db::Connection::forThread();
-    if (!c.execute(
-            "UPDATE stock_item SET UNITS_ONHAND = UNITS_ONHAND + ?, DATE_EXHAUSTED = NULL WHERE ID = ?",
-            {units, itemId}))
-      return warn("SQL error updating stock back into warehouse. Try again.");
-    if (!c.execute(
-            "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED - ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED - ? "
-            "WHERE ID = ?",
-            {units, pallets, lineId}) ||
-        !c.execute("DELETE FROM stock_pick WHERE ID = ?", {pickId})) {
-      deadlocked = isDeadlock(c.lastError());
-      return transactionFailed();
-    }
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
-    }
+    auto& c = work.connection();
+    if (!work.step(
+            c.execute(
+                "UPDATE stock_item SET UNITS_ONHAND = UNITS_ONHAND + ?, DATE_EXHAUSTED = NULL WHERE ID = ?",
+                {units, itemId}),
+            "Warning", notPutBack))
+      return warn(notPutBack);
+    work.run(
+        "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED - ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED - ? "
+        "WHERE ID = ?",
+        {units, pallets, lineId});
+    work.run("DELETE FROM stock_pick WHERE ID = ?", {pickId});
     return Outcome::ok();
   });
 }

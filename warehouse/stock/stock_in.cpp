@@ -9,7 +9,6 @@
 #include "platform/db/transaction.h"
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/stock/order_charges.h"
-#include "warehouse/stock/retry.h"
 
 namespace vok::wh {
 
@@ -34,28 +33,25 @@ bool lockOrderOfLine(std::uint32_t lineId, std::uint32_t& orderId, bool& finalis
 }  // namespace
 
 Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& loginId) {
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     std::uint32_t orderId = 0;
     bool finalised = false;
     db::DbError error;
-    if (!lockOrderOfLine(lineId, orderId, finalised, error)) {
-      deadlocked = isDeadlock(error);
-      return error.failed() ? transactionFailed()
+    if (!lockOrderOfLine(lineId, orderId, finalised, error))
+      return error.failed() ? stockStepFailed(work)
                             : Outcome::refused("Warning", "The product line no longer exists.");
-    }
     if (finalised) return Outcome::refused("Warning", "Records already finalised.");
     db::Statement exists;
-    if (!exists.run("SELECT ID FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {lineId}))
+    if (!work.read(exists, "SELECT ID FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {lineId}))
       return transactionFailed();
     if (exists.fetch()) return Outcome::refused("Warning", "Records already created.");
     db::Statement line;
-    if (!line.run("SELECT i.PRODUCT_CODE, i.PALLET_QTY, i.PLTS_RECV, i.UNITS_RECV, i.UNITS_IN_ONE_LOCATION, "
-                  "i.REFERENCE, i.BATCH_NO, i.DATE_INTO_WH, i.EXPIRY_DATE, i.HAZARD_FLAG, o.CUSTFILE_CODE, "
-                  "o.CUST_CLIENT_CODE, o.CUST_CLIENT_CLIENT_CODE, o.WAREHOUSE_CODE "
-                  "FROM orders_in i JOIN orders o ON o.ID = i.ORDER_ID WHERE i.ID = ?",
-                  {lineId}) ||
+    if (!work.read(line,
+                   "SELECT i.PRODUCT_CODE, i.PALLET_QTY, i.PLTS_RECV, i.UNITS_RECV, i.UNITS_IN_ONE_LOCATION, "
+                   "i.REFERENCE, i.BATCH_NO, i.DATE_INTO_WH, i.EXPIRY_DATE, i.HAZARD_FLAG, o.CUSTFILE_CODE, "
+                   "o.CUST_CLIENT_CODE, o.CUST_CLIENT_CLIENT_CODE, o.WAREHOUSE_CODE "
+                   "FROM orders_in i JOIN orders o ON o.ID = i.ORDER_ID WHERE i.ID = ?",
+                   {lineId}) ||
         !line.fetch())
       return transactionFailed();
     auto text = [&](int c) { return clip(line.text(c).value_or("")); };
@@ -84,13 +80,13 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
             "HAZARD_FLAG, CREATED_DATE, CREATED_TIME, CREATED_BY, STORAGE_TYPE, UNITS_RECV, "
             "UNITS_ONHAND, STATUS_CODE, IS_READY, LOCATION_CODE, MARKS) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Available', '', '', '')"))
-      return transactionFailed();
+      return stockStepFailed(work);
     auto add = [&](const char* type, long long count) {
       auto params = common;
       params.emplace_back(type);
       params.emplace_back(count);
       params.emplace_back(count);
-      return insert.execute(params);
+      return work.step(insert.execute(params));
     };
     for (long long i = 0; i < pallets; ++i)
       if (!add("Pallet", palletQty < 0 ? 0 : palletQty)) return transactionFailed();
@@ -101,10 +97,6 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
         for (long long i = 0; i < units; ++i)
           if (!add("Unit", 1)) return transactionFailed();
       }
-    }
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
     }
     return Outcome::ok();
   });
@@ -216,33 +208,27 @@ Outcome commitStockIn(std::uint32_t orderId, Date today) {
   const auto gst = readGstRates();
   if (!gst)
     return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     db::DbError error;
     const auto finalised = finalisedNow(orderId, true, error);
-    if (!finalised) {
-      deadlocked = isDeadlock(error);
-      return error.failed() ? transactionFailed()
+    if (!finalised)
+      return error.failed() ? stockStepFailed(work)
                             : Outcome::refused("Warning", "The order no longer exists.");
-    }
     if (*finalised) return Outcome::refused("Warning", "This stock is already finalised.");
     // The lines and their records, held while the order is checked and charged.
     db::Statement hold;
-    if (!hold.run(
+    if (!work.read(
+            hold,
             "SELECT s.ID FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID WHERE i.ORDER_ID = ? "
             "FOR UPDATE",
-            {orderId})) {
-      deadlocked = isDeadlock(hold.error());
+            {orderId}))
       return transactionFailed();
-    }
     while (hold.fetch()) {
     }
     if (Outcome checked = checkOrder(orderId); !checked) return checked;
-    auto& c = db::Connection::forThread();
-    if (!c.execute("UPDATE stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID SET s.IS_READY = 'Y' "
-                   "WHERE i.ORDER_ID = ?",
-                   {orderId}))
+    if (!work.run("UPDATE stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID SET s.IS_READY = 'Y' "
+                  "WHERE i.ORDER_ID = ?",
+                  {orderId}))
       return transactionFailed();
     // Pallets and loose units received, per charge group (products found by their code).
     const OrderChargeSource source{
@@ -251,15 +237,11 @@ Outcome commitStockIn(std::uint32_t orderId, Date today) {
         "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
         "In", "SQL error: attempting to read orders_in to build QU in CREATE_ORDER_CHARGES routine"};
     if (Outcome charged = writeOrderCharges(orderId, today, *gst, source); !charged) return charged;
-    db::Statement finalise;
-    if (!finalise.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
-                      {today.toSql(), orderId}) ||
-        finalise.rowsAffected() != 1)
+    long long finalisedRows = 0;
+    if (!work.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
+                  {today.toSql(), orderId}, &finalisedRows) ||
+        finalisedRows != 1)
       return transactionFailed();
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
-    }
     return Outcome::ok();
   });
 }

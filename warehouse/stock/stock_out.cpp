@@ -6,10 +6,8 @@
 
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/stock/order_charges.h"
-#include "warehouse/stock/retry.h"
 
 namespace vok::wh {
 
@@ -54,24 +52,19 @@ Outcome completeStockOut(std::uint32_t orderId, Date today) {
   const auto gst = readGstRates();
   if (!gst)
     return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     db::DbError error;
     // The order, then its lines, held until the completion is committed: a pick made
     // meanwhile waits, and sees the order completed.
-    if (Outcome checked = checkOrder(orderId, true, error); !checked) {
-      deadlocked = isDeadlock(error);
-      return checked;
-    }
+    if (Outcome checked = checkOrder(orderId, true, error); !checked)
+      return error.failed() ? stockStepFailed(work) : checked;
     db::Statement hold;
-    if (!hold.run("SELECT ID FROM orders_out WHERE ORDER_ID = ? FOR UPDATE", {orderId})) {
-      deadlocked = isDeadlock(hold.error());
+    if (!work.read(hold, "SELECT ID FROM orders_out WHERE ORDER_ID = ? FOR UPDATE", {orderId}))
       return transactionFailed();
-    }
     while (hold.fetch()) {
     }
-    if (Outcome checked = checkOrder(orderId, false, error); !checked) return checked;
+    if (Outcome checked = checkOrder(orderId, false, error); !checked)
+      return error.failed() ? stockStepFailed(work) : checked;
     // Pallets and loose units picked, per charge group.
     const OrderChargeSource source{
         "SELECT p.CHARGE_GROUP, "
@@ -81,20 +74,14 @@ Outcome completeStockOut(std::uint32_t orderId, Date today) {
         "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
         "Out", "SQL error: attempting to read orders_out to build QU in CREATE_ORDER_CHARGES routine"};
     if (Outcome charged = writeOrderCharges(orderId, today, *gst, source); !charged) return charged;
-    auto& c = db::Connection::forThread();
-    if (!c.execute("UPDATE stock_pick p JOIN orders_out l ON l.ID = p.ORDER_OUT_ID SET p.PICK_DATE = ? "
-                   "WHERE l.ORDER_ID = ?",
-                   {today.toSql(), orderId}))
+    long long completed = 0;
+    if (!work.run("UPDATE stock_pick p JOIN orders_out l ON l.ID = p.ORDER_OUT_ID SET p.PICK_DATE = ? "
+                  "WHERE l.ORDER_ID = ?",
+                  {today.toSql(), orderId}) ||
+        !work.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
+                  {today.toSql(), orderId}, &completed) ||
+        completed != 1)
       return transactionFailed();
-    db::Statement complete;
-    if (!complete.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
-                      {today.toSql(), orderId}) ||
-        complete.rowsAffected() != 1)
-      return transactionFailed();
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
-    }
     return Outcome::ok();
   });
 }
