@@ -31,7 +31,7 @@ struct Reply {
 
 // One reply, inside the caller's transaction: handled (the caller deletes it with the
 // chunk), or Failed.
-Outcome handleReply(DeviceServer& server, const Reply& r) {
+Outcome handleReply(DeviceServer& server, db::Work& work, const Reply& r) {
   Outcome outcome = Outcome::Done;
   if (r.text.size() > contentWidth(server.variant()) + 4096) {
     server.logTraffic("---Msg From PDA---",
@@ -48,8 +48,9 @@ Outcome handleReply(DeviceServer& server, const Reply& r) {
     else
       server.logTraffic("", r.text.substr(0, 1000));
     const DeviceValues values = parseDeviceMessage(r.text, server.variant());
-    outcome = dispatchMessage(
-        server, values, r.refId > 0 && r.refId <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(r.refId) : 0);
+    outcome =
+        dispatchMessage(server, work, values,
+                        r.refId > 0 && r.refId <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(r.refId) : 0);
   }
   return outcome;
 }
@@ -65,9 +66,9 @@ enum class ChunkResult { Done, Failed, Stop };
 // chunk's replies one transaction each, stopping at the one that fails again.
 ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
                         std::string* failedText = nullptr) {
-  db::Transaction tx;
-  if (!tx.ok()) {
-    server.sqlFailed("START TRANSACTION", tx.error().describe());
+  db::Work work;
+  if (!work.ok()) {
+    server.sqlFailed("START TRANSACTION", work.failure().error.describe());
     return ChunkResult::Stop;
   }
   // The replies held, so that a second copy of the server passes them by.
@@ -92,9 +93,11 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
   std::string del = "DELETE FROM ws_message_in WHERE ID IN (";
   std::vector<db::Param> handled;
   for (const Reply& r : replies) {
-    if (handleReply(server, r) == Outcome::Failed) {
+    if (handleReply(server, work, r) == Outcome::Failed) {
       if (failedText) *failedText = r.text;
-      tx.rollback();
+      reportWorkFailure(server, work);
+      (void)work.refuse("Error", "A reply's handler did not complete.");
+      (void)work.finish();  // everything of the chunk undone
       server.flushLog();
       if (ids.size() == 1)
         server.warn("Reply " + std::to_string(r.id) +
@@ -108,13 +111,13 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
   if (handled.empty()) return ChunkResult::Done;
   // Each reply goes with what its handler wrote: the same transaction.
   db::Statement& remove = keptStatement(del + ")");
-  if (!remove.execute(handled)) {
-    server.sqlFailed(del + "...)", remove.error().describe());
-    tx.rollback();
+  if (!work.execute(remove, handled)) {
+    server.sqlFailed(del + "...)", work.failure().error.describe());
+    (void)work.finish();
     return ChunkResult::Failed;
   }
-  if (!tx.commit()) {
-    server.sqlFailed("COMMIT of replies", tx.error().describe());
+  if (const db::Outcome committed = work.finish(); !committed.done) {
+    server.sqlFailed("COMMIT of replies", committed.error.describe());
     return ChunkResult::Stop;
   }
   return ChunkResult::Done;

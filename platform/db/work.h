@@ -31,6 +31,7 @@ struct Outcome {
   std::string message;
   DbError error;
   std::string statement;
+  std::vector<Param> params;  // the values the failed statement was sent with, for a log
 
   static Outcome ok() { return {true, {}, {}, {}, {}}; }
   static Outcome refused(std::string caption, std::string message) {
@@ -66,6 +67,9 @@ class Work {
   // The same, for a step whose failure the operator is told in the caller's words; its
   // error and statement are kept as well (so a deadlock victim still runs again).
   bool step(bool done, std::string caption, std::string message);
+  // Runs the caller's prepared statement `st` (kept prepared for its next use), unless
+  // the work has stopped already; a failure stops the work as `run` does.
+  bool execute(Statement& st, const std::vector<Param>& params = {}, long long* affected = nullptr);
   // Runs a statement whose rows the caller then fetches from `st`, unless the work has
   // stopped already; a failure stops the work as `run` does.
   bool read(Statement& st, std::string_view sql, const std::vector<Param>& params = {});
