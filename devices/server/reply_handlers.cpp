@@ -6,6 +6,7 @@
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 
@@ -19,12 +20,12 @@ bool put(db::Work& w, std::string_view sql, const std::vector<db::Param>& params
   return w.execute(keptStatement(sql), params, affected);
 }
 
-// A read of the reply's work: the first column of the first row, or nothing.
+// A read of the reply's work: column `column` of the first row, or nothing.
 std::optional<std::string> first(db::Work& w, std::string_view sql, const std::vector<db::Param>& params,
-                                 bool& found) {
+                                 std::string_view column, bool& found) {
   db::Statement st;
   found = w.read(st, sql, params) && st.fetch();
-  return found ? st.text(1) : std::nullopt;
+  return found ? db::textOf(st, column) : std::nullopt;
 }
 
 Outcome outcomeOf(const db::Work& w) { return w.ok() ? Outcome::Done : Outcome::Failed; }
@@ -75,7 +76,8 @@ Time acceptanceTime(DeviceServer& server, const DeviceValues& v) {
               {static_cast<int>(code)}) ||
       !st.fetch())
     return now;
-  const std::int32_t moved = MyTools.OffsetCurrentTime(static_cast<std::int32_t>(st.integer(1).value_or(0)));
+  const std::int32_t moved =
+      MyTools.OffsetCurrentTime(static_cast<std::int32_t>(db::integerOf(st, "OFFSET").value_or(0)));
   return moved > 0 ? Time(moved) : now;
 }
 
@@ -136,7 +138,8 @@ Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
         {day, time, pod, cond, job, v.atPos});
   if (!w.ok()) return Outcome::Failed;
   bool openLeg = false;
-  (void)first(w, "SELECT POSITION FROM inv_foj WHERE JOB_NO = ? AND TO_TIME IS NULL LIMIT 1", {job}, openLeg);
+  (void)first(w, "SELECT POSITION FROM inv_foj WHERE JOB_NO = ? AND TO_TIME IS NULL LIMIT 1", {job},
+              "POSITION", openLeg);
   if (!w.ok()) return Outcome::Failed;
   if (!openLeg) {
     // The delivered stamp is set once, by the first delivery after which no leg is
@@ -199,11 +202,11 @@ Driver findDriver(db::Work& w, std::int16_t code, const std::string& mdtId) {
     return d;
   if (!st.fetch()) return d;
   d.found = true;
-  d.code = static_cast<std::int16_t>(st.integer(1).value_or(0));
-  d.branch = clip(st.text(2).value_or(""));
-  d.mdtType = clip(st.text(3).value_or(""));
-  d.mdtId = clip(st.text(4).value_or(""));
-  d.mdtFlag = clip(st.text(5).value_or(""));
+  d.code = static_cast<std::int16_t>(db::integerOf(st, "DRIVER_CODE").value_or(0));
+  d.branch = clip(db::textOf(st, "BRANCH").value_or(""));
+  d.mdtType = clip(db::textOf(st, "MDT_TYPE").value_or(""));
+  d.mdtId = clip(db::textOf(st, "MDT_ID").value_or(""));
+  d.mdtFlag = clip(db::textOf(st, "MDT_FLAG").value_or(""));
   return d;
 }
 
@@ -240,8 +243,10 @@ Outcome getMessages(DeviceServer& server, db::Work& w, const DeviceValues& v) {
                 {static_cast<int>(code)}))
       return Outcome::Failed;
     while (st.fetch())
-      unseen.push_back({st.integer(1).value_or(0), static_cast<int>(st.integer(2).value_or(0)),
-                        clip(st.text(3).value_or("")), clip(st.text(4).value_or(""))});
+      unseen.push_back({db::integerOf(st, "REC_ID").value_or(0),
+                        static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0)),
+                        clip(db::textOf(st, "CREATED_BY").value_or("")),
+                        clip(db::textOf(st, "MSG_TEXT").value_or(""))});
   }
   const std::string today = Date::today().toSql(), now = hms(Time::now());
   const std::string sql =
@@ -269,8 +274,8 @@ Outcome messageRead(DeviceServer& server, db::Work& w, const DeviceValues& v) {
     db::Statement st;
     if (!w.read(st, "SELECT MSG_TYPE, XREF_NO FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)}))
       return Outcome::Failed;
-    if (st.fetch() && clip(st.text(1).value_or("")) == "FYIMSG") {
-      const long long xref = st.integer(2).value_or(0);
+    if (st.fetch() && clip(db::textOf(st, "MSG_TYPE").value_or("")) == "FYIMSG") {
+      const long long xref = db::integerOf(st, "XREF_NO").value_or(0);
       st.closeCursor();
       (void)put(w, "UPDATE drivfyimsg SET DATE_SEEN = ?, TIME_SEEN = ? WHERE REC_ID = ?",
                 {Date::today().toSql(), hms(Time::now()), xref});
@@ -291,7 +296,7 @@ Outcome deviceVersion(DeviceServer& server, db::Work& w, const DeviceValues& v) 
   }
   bool found = false;
   const auto notes = first(w, "SELECT NOTES FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                           {static_cast<int>(code), today}, found);
+                           {static_cast<int>(code), today}, "NOTES", found);
   if (!w.ok() || !found) return outcomeOf(w);
   const std::string old = notes.value_or("");
   if (old.rfind("PDA Ver", 0) == 0) return Outcome::Done;
@@ -309,7 +314,7 @@ Outcome timeRequest(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   if (!d.found || d.mdtType.empty()) return Outcome::Done;
   bool logged = false;
   (void)first(w, "SELECT DRIVER_CODE FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-              {static_cast<int>(code), Date::today().toSql()}, logged);
+              {static_cast<int>(code), Date::today().toSql()}, "DRIVER_CODE", logged);
   if (!w.ok()) return Outcome::Failed;
   if (!logged) return Outcome::Done;
   (void)addControlRow(w, d, "SYSTEM", "00:00:02");
@@ -325,7 +330,7 @@ Outcome deviceLogOn(DeviceServer& server, db::Work& w, std::int16_t driverCode, 
   const std::string today = Date::today().toSql(), now = hms(Time::now());
   bool found = false;
   const auto mdtLogOn = first(w, "SELECT MDT_LOG_ON FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                              {static_cast<int>(d.code), today}, found);
+                              {static_cast<int>(d.code), today}, "MDT_LOG_ON", found);
   if (!w.ok()) return Outcome::Failed;
   if (!found) {
     if (!put(w,
@@ -380,11 +385,11 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
     st.closeCursor();
     return Outcome::Done;  // a report on a row that is gone changes nothing
   }
-  const std::string status = clip(st.text(1).value_or(""));
-  const std::string type = clip(st.text(2).value_or(""));
-  const long long retries = st.integer(3).value_or(0);
-  const long long driver = st.integer(4).value_or(0);
-  const long long job = st.integer(5).value_or(0);
+  const std::string status = clip(db::textOf(st, "MSG_STATUS").value_or(""));
+  const std::string type = clip(db::textOf(st, "MSG_TYPE").value_or(""));
+  const long long retries = db::integerOf(st, "RETRY_COUNT").value_or(0);
+  const long long driver = db::integerOf(st, "DRIVER").value_or(0);
+  const long long job = db::integerOf(st, "JOB_NO").value_or(0);
   st.closeCursor();
   const long long rec = recId;
   const bool tarn = server.isTarn();

@@ -4,6 +4,7 @@
 
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::wh {
@@ -30,18 +31,18 @@ bool lockLine(std::uint32_t lineId, Line& line, db::DbError& error) {
     error = st.error();
     return false;
   }
-  auto text = [&](int c) { return clip(st.text(c).value_or("")); };
+  auto text = [&](const char* column) { return clip(db::textOf(st, column).value_or("")); };
   line.id = lineId;
-  line.product = text(2);
-  line.pickType = text(3);
-  line.ordered = static_cast<std::uint32_t>(st.integer(4).value_or(0));
-  line.picked = static_cast<std::uint32_t>(st.integer(5).value_or(0));
-  line.unitsPicked = static_cast<std::uint32_t>(st.integer(6).value_or(0));
-  line.client = text(7);
-  line.clientsClient = text(8);
-  line.deliveryPoint = text(9);
-  line.warehouse = text(10);
-  line.completed = st.text(11).has_value();
+  line.product = text("PRODUCT_CODE");
+  line.pickType = text("PICK_TYPE");
+  line.ordered = static_cast<std::uint32_t>(db::integerOf(st, "PICK_TYPE_ORDERED").value_or(0));
+  line.picked = static_cast<std::uint32_t>(db::integerOf(st, "PICK_TYPE_PICKED").value_or(0));
+  line.unitsPicked = static_cast<std::uint32_t>(db::integerOf(st, "UNITS_PICKED").value_or(0));
+  line.client = text("CUSTFILE_CODE");
+  line.clientsClient = text("CUST_CLIENT_CODE");
+  line.deliveryPoint = text("CUST_CLIENT_CLIENT_CODE");
+  line.warehouse = text("WAREHOUSE_CODE");
+  line.completed = db::textOf(st, "COMPLETED_DATE").has_value();
   return true;
 }
 
@@ -61,16 +62,16 @@ bool lockItem(std::uint32_t itemId, Item& item, db::DbError& error) {
     error = st.error();
     return false;
   }
-  auto text = [&](int c) { return clip(st.text(c).value_or("")); };
-  item.product = text(1);
-  item.client = text(2);
-  item.clientsClient = text(3);
-  item.deliveryPoint = text(4);
-  item.warehouse = text(5);
-  item.status = text(6);
-  item.onHand = static_cast<std::uint32_t>(st.integer(7).value_or(0));
-  item.ready = text(8) == "Y";
-  item.exhausted = st.text(9).has_value();
+  auto text = [&](const char* column) { return clip(db::textOf(st, column).value_or("")); };
+  item.product = text("PRODUCT_CODE");
+  item.client = text("CUSTFILE_CODE");
+  item.clientsClient = text("CUST_CLIENT_CODE");
+  item.deliveryPoint = text("CUST_CLIENT_CLIENT_CODE");
+  item.warehouse = text("WAREHOUSE_CODE");
+  item.status = text("STATUS_CODE");
+  item.onHand = static_cast<std::uint32_t>(db::integerOf(st, "UNITS_ONHAND").value_or(0));
+  item.ready = text("IS_READY") == "Y";
+  item.exhausted = db::textOf(st, "DATE_EXHAUSTED").has_value();
   return true;
 }
 
@@ -142,7 +143,7 @@ Outcome deletePick(std::uint32_t pickId) {
     if (!work.read(find, "SELECT ORDER_OUT_ID FROM stock_pick WHERE ID = ?", {pickId}))
       return transactionFailed();
     if (!find.fetch()) return warn("This pick no longer exists.");
-    const auto lineId = static_cast<std::uint32_t>(find.integer(1).value_or(0));
+    const auto lineId = static_cast<std::uint32_t>(db::integerOf(find, "ORDER_OUT_ID").value_or(0));
     find.closeCursor();
     Line line;
     db::DbError error;
@@ -154,9 +155,9 @@ Outcome deletePick(std::uint32_t pickId) {
                    {pickId, lineId}))
       return transactionFailed();
     if (!pick.fetch()) return pick.failed() ? stockStepFailed(work) : warn("This pick no longer exists.");
-    const auto itemId = static_cast<std::uint32_t>(pick.integer(1).value_or(0));
-    const auto units = static_cast<std::uint32_t>(pick.integer(2).value_or(0));
-    if (pick.text(3).has_value())
+    const auto itemId = static_cast<std::uint32_t>(db::integerOf(pick, "STOCK_ITEM_ID").value_or(0));
+    const auto units = static_cast<std::uint32_t>(db::integerOf(pick, "UNITS").value_or(0));
+    if (db::textOf(pick, "PICK_DATE").has_value())
       return warn("Goods have already been picked and sent. Record cannot be deleted.");
     pick.closeCursor();
     const std::string notPutBack = "SQL error updating stock back into warehouse. Try again.";

@@ -5,6 +5,7 @@
 
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "warehouse/charges/charge_writer.h"
@@ -25,8 +26,8 @@ bool lockOrderOfLine(std::uint32_t lineId, std::uint32_t& orderId, bool& finalis
     error = st.error();
     return false;
   }
-  orderId = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-  finalised = st.text(2).has_value();
+  orderId = static_cast<std::uint32_t>(db::integerOf(st, "ID").value_or(0));
+  finalised = db::textOf(st, "COMPLETED_DATE").has_value();
   return true;
 }
 
@@ -54,22 +55,22 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
                    {lineId}) ||
         !line.fetch())
       return transactionFailed();
-    auto text = [&](int c) { return clip(line.text(c).value_or("")); };
-    const long long palletQty = line.integer(2).value_or(0);
-    const long long pallets = line.integer(3).value_or(0);
-    const long long units = line.integer(4).value_or(0);
-    const bool oneLocation = text(5) == "Y";
+    auto text = [&](const char* column) { return clip(db::textOf(line, column).value_or("")); };
+    const long long palletQty = db::integerOf(line, "PALLET_QTY").value_or(0);
+    const long long pallets = db::integerOf(line, "PLTS_RECV").value_or(0);
+    const long long units = db::integerOf(line, "UNITS_RECV").value_or(0);
+    const bool oneLocation = text("UNITS_IN_ONE_LOCATION") == "Y";
     std::vector<db::Param> common = {lineId,
-                                     text(1),
-                                     text(11),
-                                     text(12),
-                                     text(13),
-                                     text(14),
-                                     text(6),
-                                     text(7),
-                                     db::Param::textOrNull(text(8)),
-                                     db::Param::textOrNull(text(9)),
-                                     text(10),
+                                     text("PRODUCT_CODE"),
+                                     text("CUSTFILE_CODE"),
+                                     text("CUST_CLIENT_CODE"),
+                                     text("CUST_CLIENT_CLIENT_CODE"),
+                                     text("WAREHOUSE_CODE"),
+                                     text("REFERENCE"),
+                                     text("BATCH_NO"),
+                                     db::Param::textOrNull(text("DATE_INTO_WH")),
+                                     db::Param::textOrNull(text("EXPIRY_DATE")),
+                                     text("HAZARD_FLAG"),
                                      today.toSql(),
                                      Time::now().toSql(),
                                      loginId};
@@ -124,7 +125,7 @@ std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
     db::Statement order;
     if (!order.run("SELECT COMPLETED_DATE FROM orders WHERE ID = ? FOR UPDATE", {orderId}) || !order.fetch())
       return notes;
-    if (order.text(1).has_value()) return {"This stock is already finalised."};
+    if (db::textOf(order, "COMPLETED_DATE").has_value()) return {"This stock is already finalised."};
   }
   db::Statement lines;
   if (!lines.run(
@@ -133,11 +134,12 @@ std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
     return notes;
   std::vector<std::uint32_t> toMark;
   while (lines.fetch()) {
-    if (lines.text(3).has_value())
-      notes.push_back("Date already entered for product " + clip(lines.text(2).value_or("")) +
+    if (db::textOf(lines, "DATE_INTO_WH").has_value())
+      notes.push_back("Date already entered for product " +
+                      clip(db::textOf(lines, "PRODUCT_CODE").value_or("")) +
                       ". To change it \"Edit\" the record.");
     else
-      toMark.push_back(static_cast<std::uint32_t>(lines.integer(1).value_or(0)));
+      toMark.push_back(static_cast<std::uint32_t>(db::integerOf(lines, "ID").value_or(0)));
   }
   auto& c = db::Connection::forThread();
   for (std::uint32_t id : toMark) {
@@ -157,19 +159,19 @@ Outcome checkOrder(std::uint32_t orderId) {
   if (!st.run(
           "SELECT "
           "(SELECT COUNT(*) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
-          " WHERE i.ORDER_ID = ? AND s.DATE_INTO_WH IS NULL), "
+          " WHERE i.ORDER_ID = ? AND s.DATE_INTO_WH IS NULL) AS NO_DATE, "
           "(SELECT COUNT(*) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
-          " WHERE i.ORDER_ID = ? AND TRIM(s.LOCATION_CODE) = ''), "
+          " WHERE i.ORDER_ID = ? AND TRIM(s.LOCATION_CODE) = '') AS NO_LOCATION, "
           "(SELECT COALESCE(SUM(CAST(PLTS_RECV AS SIGNED) * PALLET_QTY + UNITS_RECV), 0) FROM orders_in "
           " WHERE ORDER_ID = ?) - "
           "(SELECT COALESCE(SUM(s.UNITS_RECV), 0) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
-          " WHERE i.ORDER_ID = ?)",
+          " WHERE i.ORDER_ID = ?) AS DISCREPANCY",
           {orderId, orderId, orderId, orderId}) ||
       !st.fetch())
     return Outcome::refused("Error", "SQL error: attempting to read orders_in table.");
-  const long long noDate = st.integer(1).value_or(0);
-  const long long noLocation = st.integer(2).value_or(0);
-  const long long discrepancy = st.integer(3).value_or(0);
+  const long long noDate = db::integerOf(st, "NO_DATE").value_or(0);
+  const long long noLocation = db::integerOf(st, "NO_LOCATION").value_or(0);
+  const long long discrepancy = db::integerOf(st, "DISCREPANCY").value_or(0);
   if (noDate != 0)
     return Outcome::refused(
         "Error", "There are " + std::to_string(noDate) + " records with no \"Date Into Warehouse\".");
@@ -191,7 +193,7 @@ std::optional<bool> finalisedNow(std::uint32_t orderId, bool lock, db::DbError& 
     error = st.error();
     return std::nullopt;
   }
-  return st.text(1).has_value();
+  return db::textOf(st, "COMPLETED_DATE").has_value();
 }
 
 }  // namespace
