@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/db/named_columns.h"
+
 namespace vok::periodend {
 
 namespace {
@@ -55,7 +57,7 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
           {c.code}))
     return false;
   if (!sum.fetch()) return true;
-  const long long number = sum.integer(1).value_or(0);
+  const long long number = db::integerOf(sum, "STMNT_NO").value_or(0);
   const Decimal amount = moneyAt(sum, 2);
   std::vector<db::Param> figures;
   for (int col = 3; col <= 12; ++col) figures.push_back(money(moneyAt(sum, col)));
@@ -127,8 +129,9 @@ bool billJobs(const ClientBalances& c, RollContext& ctx) {
   };
   std::vector<Job> rows;
   while (jobs.fetch())
-    rows.push_back({jobs.integer(1).value_or(0), jobs.integer(5).value_or(0), moneyAt(jobs, 2),
-                    moneyAt(jobs, 3), dateAt(jobs, 4)});
+    rows.push_back({db::integerOf(jobs, "JOB_NO").value_or(0),
+                    db::integerOf(jobs, "INVOICE_BILLED").value_or(0), moneyAt(jobs, "INV_CHG"),
+                    moneyAt(jobs, "FUEL_SURCHARGE_AMT"), dateAt(jobs, "DATE_BILLED")});
   const bool daily = c.billingPeriod == "D";
   for (Job& j : rows) {
     ctx.totals.transport += j.charge - j.fuel;
@@ -138,7 +141,7 @@ bool billJobs(const ClientBalances& c, RollContext& ctx) {
     if (!ctx.work.read(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
                        {c.code, dateParam(j.billed)}))
       return false;
-    if (stm.fetch()) j.invoice = stm.integer(1).value_or(j.invoice);
+    if (stm.fetch()) j.invoice = db::integerOf(stm, "STMNT_NO").value_or(j.invoice);
     say(ctx, "", "UPDATE INV " + std::to_string(j.no));
     if (!ctx.work.run("UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ?, STATUS = 'B' WHERE JOB_NO = ?",
                       {dateParam(j.billed), j.invoice, j.no}))
@@ -243,7 +246,8 @@ bool billWarehouseCharges(const ClientBalances& c, RollContext& ctx) {
   };
   std::vector<Charge> charges;
   while (st.fetch())
-    charges.push_back({st.integer(1).value_or(0), st.integer(4).value_or(0), moneyAt(st, 2), moneyAt(st, 3)});
+    charges.push_back({db::integerOf(st, "ID").value_or(0), db::integerOf(st, "INVOICE_NUMBER").value_or(0),
+                       moneyAt(st, "CHARGE_AMT"), moneyAt(st, "GST_AMT")});
   for (Charge& ch : charges) {
     ctx.totals.warehouse += ch.amount;
     ctx.totals.gst += ch.gst;
@@ -251,7 +255,7 @@ bool billWarehouseCharges(const ClientBalances& c, RollContext& ctx) {
     if (!ctx.work.read(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
                        {c.code, dateParam(ctx.request.periodEnd)}))
       return false;
-    if (stm.fetch()) ch.invoice = stm.integer(1).value_or(ch.invoice);
+    if (stm.fetch()) ch.invoice = db::integerOf(stm, "STMNT_NO").value_or(ch.invoice);
     say(ctx, "", "UPDATE warehouse_charges ");
     if (!ctx.work.run(
             "UPDATE warehouse_charges SET INVOICE_DATE = ?, INVOICE_NUMBER = ?, STATUS = 'B' WHERE ID = ?",

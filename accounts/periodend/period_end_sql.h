@@ -1,6 +1,7 @@
 #pragma once
 // Reads and parameters of the period-end statements.
 #include <string>
+#include <string_view>
 
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
@@ -11,6 +12,8 @@ namespace vok::periodend {
 
 // A money column of the current row, 0.00 when NULL.
 Decimal moneyAt(db::Statement& st, int column);
+Decimal moneyAt(db::Statement& st, std::string_view column);  // the column named
+Date dateAt(db::Statement& st, std::string_view column);
 Date dateAt(db::Statement& st, int column);
 std::string textAt(db::Statement& st, int column);
 inline db::Param money(const Decimal& d) { return db::Param(d.rescaled(2).toString()); }
