@@ -5,6 +5,7 @@
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -87,7 +88,8 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
       return ChunkResult::Stop;
     }
     while (st.fetch())
-      replies.push_back({st.integer(1).value_or(0), st.integer(2).value_or(0), st.text(3).value_or("")});
+      replies.push_back({db::integerOf(st, "ID").value_or(0), db::integerOf(st, "REF_ID").value_or(0),
+                         db::textOf(st, "MSG").value_or("")});
   }
   server.holdLog();
   std::string del = "DELETE FROM ws_message_in WHERE ID IN (";
@@ -198,7 +200,7 @@ void readDeviceMessages(DeviceServer& server) {
       server.sqlFailed("SELECT * FROM ws_message_in", st.error().describe());
       return;
     }
-    while (st.fetch()) waiting.push_back(st.integer(1).value_or(0));
+    while (st.fetch()) waiting.push_back(db::integerOf(st, "ID").value_or(0));
   }
   // Counts of replies no longer waiting (applied by another copy, or removed) are dropped.
   std::erase_if(server.replyFailures, [&](const auto& entry) {

@@ -234,7 +234,7 @@ Outcome commitStockIn(std::uint32_t orderId, Date today) {
       return transactionFailed();
     // Pallets and loose units received, per charge group (products found by their code).
     const OrderChargeSource source{
-        "SELECT p.CHARGE_GROUP, SUM(i.PLTS_RECV), SUM(i.UNITS_RECV) FROM orders_in i "
+        "SELECT p.CHARGE_GROUP, SUM(i.PLTS_RECV) AS PALLETS, SUM(i.UNITS_RECV) AS UNITS FROM orders_in i "
         "JOIN product p ON p.PRODUCT_CODE = i.PRODUCT_CODE WHERE i.ORDER_ID = ? "
         "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
         "In", "SQL error: attempting to read orders_in to build QU in CREATE_ORDER_CHARGES routine"};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/stock/order_charges.h"
@@ -21,20 +22,22 @@ Outcome checkOrder(std::uint32_t orderId, bool lock, db::DbError& error) {
     error = order.error();
     return order.failed() ? transactionFailed() : Outcome::refused("Warning", "The order no longer exists.");
   }
-  if (order.text(1).has_value())
+  if (db::textOf(order, "COMPLETED_DATE").has_value())
     return Outcome::refused(
         "Information",
         "This order has already been completed. You must have pressed this button by mistake.");
   order.closeCursor();
   db::Statement lines;
-  if (!lines.run(std::string("SELECT COALESCE(SUM(CAST(PICK_TYPE_ORDERED AS SIGNED) - PICK_TYPE_PICKED), 0) "
-                             "FROM orders_out WHERE ORDER_ID = ?"),
-                 {orderId}) ||
+  if (!lines.run(
+          std::string(
+              "SELECT COALESCE(SUM(CAST(PICK_TYPE_ORDERED AS SIGNED) - PICK_TYPE_PICKED), 0) AS OPEN_UNITS "
+              "FROM orders_out WHERE ORDER_ID = ?"),
+          {orderId}) ||
       !lines.fetch()) {
     error = lines.error();
     return transactionFailed();
   }
-  if (lines.integer(1).value_or(0) != 0)
+  if (db::integerOf(lines, "OPEN_UNITS").value_or(0) != 0)
     return Outcome::refused("Warning",
                             "Quantity ordered is not equal to quantity picked. Records must be fixed before "
                             "completing the order.");
@@ -68,8 +71,8 @@ Outcome completeStockOut(std::uint32_t orderId, Date today) {
     // Pallets and loose units picked, per charge group.
     const OrderChargeSource source{
         "SELECT p.CHARGE_GROUP, "
-        "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Pallet' THEN l.PICK_TYPE_PICKED ELSE 0 END), "
-        "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Unit' THEN l.PICK_TYPE_PICKED ELSE 0 END) "
+        "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Pallet' THEN l.PICK_TYPE_PICKED ELSE 0 END) AS PALLETS, "
+        "SUM(CASE WHEN BINARY l.PICK_TYPE = 'Unit' THEN l.PICK_TYPE_PICKED ELSE 0 END) AS UNITS "
         "FROM orders_out l JOIN product p ON p.PRODUCT_CODE = l.PRODUCT_CODE WHERE l.ORDER_ID = ? "
         "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
         "Out", "SQL error: attempting to read orders_out to build QU in CREATE_ORDER_CHARGES routine"};
