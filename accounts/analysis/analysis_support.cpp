@@ -5,6 +5,7 @@
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/rights.h"
 #include "services/settings/folders.h"
@@ -129,6 +130,10 @@ std::string groupedAmount(const Decimal& value, int places) {
 
 std::string plainAmount(const Decimal& value, int places) {
   return places == 2 ? plainMoney(value) : value.rescaled(places).toString();
+}
+
+Decimal decimalOf(db::Statement& st, std::string_view column, int places) {
+  return decimalOf(st, db::columnNumber(st, column), places);
 }
 
 Decimal decimalOf(db::Statement& st, int column, int places) {

@@ -69,5 +69,7 @@ std::string groupedAmount(const Decimal& value, int places = 2);
 std::string plainAmount(const Decimal& value, int places = 2);
 // A decimal column of a result row (SQL NULL and unreadable text are 0).
 Decimal decimalOf(db::Statement& st, int column, int places);
+// The same, the column named (its name or alias in the select list).
+Decimal decimalOf(db::Statement& st, std::string_view column, int places);
 
 }  // namespace vok::accounts

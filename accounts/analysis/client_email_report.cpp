@@ -8,6 +8,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
@@ -51,13 +52,13 @@ std::vector<std::vector<std::string>> clientEmailLines(const std::vector<std::st
       return {};
     }
     while (st.fetch()) {
-      ClientRow& r = rows[clip(st.text(1).value_or(""))];
-      r.name = clip(st.text(2).value_or(""));
-      r.status = clip(st.text(3).value_or(""));
-      r.branch = clip(st.text(4).value_or(""));
-      r.invoice = clip(st.text(5).value_or(""));
-      r.activity = clip(st.text(6).value_or(""));
-      r.kpi = clip(st.text(7).value_or(""));
+      ClientRow& r = rows[clip(db::textOf(st, "CLIENT_CODE").value_or(""))];
+      r.name = clip(db::textOf(st, "NAME").value_or(""));
+      r.status = clip(db::textOf(st, "STATUS").value_or(""));
+      r.branch = clip(db::textOf(st, "BRANCH").value_or(""));
+      r.invoice = clip(db::textOf(st, "EMAIL_INVOICE_TO_ADDRESS").value_or(""));
+      r.activity = clip(db::textOf(st, "EMAIL_ACTIVITY_TO_ADDRESS").value_or(""));
+      r.kpi = clip(db::textOf(st, "EMAIL_KPI_TO_ADDRESS").value_or(""));
     }
     if (!choice.contacts) continue;
     db::Statement contacts;
@@ -68,10 +69,10 @@ std::vector<std::vector<std::string>> clientEmailLines(const std::vector<std::st
       return {};
     }
     while (contacts.fetch()) {
-      auto it = rows.find(clip(contacts.text(1).value_or("")));
-      const std::string address = clip(contacts.text(3).value_or(""));
+      auto it = rows.find(clip(db::textOf(contacts, "CLIENT_CODE").value_or("")));
+      const std::string address = clip(db::textOf(contacts, "EMAIL_ADDRESS").value_or(""));
       if (it != rows.end() && !address.empty())
-        it->second.contacts.emplace_back(clip(contacts.text(2).value_or("")), address);
+        it->second.contacts.emplace_back(clip(db::textOf(contacts, "NAME").value_or("")), address);
     }
   }
   std::vector<std::vector<std::string>> lines;
@@ -109,7 +110,7 @@ void PrintClientEmailReport() {
   {
     db::Statement st;
     if (st.run("SELECT CLIENT_CODE FROM custfile ORDER BY CLIENT_CODE"))
-      while (st.fetch()) available.push_back(clip(st.text(1).value_or("")));
+      while (st.fetch()) available.push_back(clip(db::textOf(st, "CLIENT_CODE").value_or("")));
   }
 
   report::ReportLayout layout;  // the pass prints nothing

@@ -4,6 +4,7 @@
 
 #include "accounts/analysis/analysis_support.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 
 namespace vok::accounts {
 
@@ -76,40 +77,43 @@ bool selectKpiFigures(const std::string& client, Date from, Date to, bool weekly
   const std::string wait = hundredths("WAIT_TIME"), pickup = hundredths("WT_AT_PICKUP"),
                     delivery = hundredths("WT_AT_DELIVERY");
   db::Statement st;
-  if (!st.run("SELECT YEAR(JOB_DATE) AS Y, MONTH(JOB_DATE) AS M, " + period + " AS P, " + type +
-                  " AS T, COUNT(*), SUM(WEIGHT), SUM(CUBIC), SUM(INV_CHG), SUM(FUEL_SURCHARGE_AMT), "
-                  "SUM(WAITING_TIME_CHG), SUM(" +
-                  wait + "), SUM(" + pickup + "), SUM(" + delivery + "), SUM(GREATEST(" + wait + " - " +
-                  pickup + " - " + delivery + ", 0)), SUM(" + pod + ") FROM inv WHERE " + where +
-                  " GROUP BY Y, M, P, T ORDER BY Y, M, P, T",
-              params)) {
+  if (!st.run(
+          "SELECT YEAR(JOB_DATE) AS Y, MONTH(JOB_DATE) AS M, " + period + " AS P, " + type +
+              " AS T, COUNT(*) AS JOBS, SUM(WEIGHT) AS WEIGHT_SUM, SUM(CUBIC) AS CUBIC_SUM, SUM(INV_CHG) AS "
+              "CHARGE_SUM, SUM(FUEL_SURCHARGE_AMT) AS FUEL_SUM, SUM(WAITING_TIME_CHG) AS WAITING_CHARGE_SUM, "
+              "SUM(" +
+              wait + ") AS WAIT_SUM, SUM(" + pickup + ") AS PICKUP_SUM, SUM(" + delivery +
+              ") AS DELIVERY_SUM, SUM(GREATEST(" + wait + " - " + pickup + " - " + delivery +
+              ", 0)) AS LEGS_SUM, SUM(" + pod + ") AS POD_DAYS FROM inv WHERE " + where +
+              " GROUP BY Y, M, P, T ORDER BY Y, M, P, T",
+          params)) {
     reportRefused(st);
     return false;
   }
   while (st.fetch()) {
     KpiPeriod p;
-    p.year = static_cast<int>(st.integer(1).value_or(0));
-    p.month = static_cast<int>(st.integer(2).value_or(0));
-    p.period = static_cast<int>(st.integer(3).value_or(0));
-    p.jobType = clip(st.text(4).value_or(""));
-    p.m.jobs = st.integer(5).value_or(0);
-    p.m.weight = decimalOf(st, 6, 1);
-    p.m.cubic = decimalOf(st, 7, 3);
-    p.m.charge = decimalOf(st, 8, 2);
-    p.m.fuel = decimalOf(st, 9, 2);
-    p.m.waitingCharge = decimalOf(st, 10, 2);
-    p.m.waitTime = st.integer(11).value_or(0);
-    p.m.pickup = st.integer(12).value_or(0);
-    p.m.delivery = st.integer(13).value_or(0);
-    p.m.legs = st.integer(14).value_or(0);
-    p.m.daysToPod = st.integer(15).value_or(0);
+    p.year = static_cast<int>(db::integerOf(st, "Y").value_or(0));
+    p.month = static_cast<int>(db::integerOf(st, "M").value_or(0));
+    p.period = static_cast<int>(db::integerOf(st, "P").value_or(0));
+    p.jobType = clip(db::textOf(st, "T").value_or(""));
+    p.m.jobs = db::integerOf(st, "JOBS").value_or(0);
+    p.m.weight = decimalOf(st, "WEIGHT_SUM", 1);
+    p.m.cubic = decimalOf(st, "CUBIC_SUM", 3);
+    p.m.charge = decimalOf(st, "CHARGE_SUM", 2);
+    p.m.fuel = decimalOf(st, "FUEL_SUM", 2);
+    p.m.waitingCharge = decimalOf(st, "WAITING_CHARGE_SUM", 2);
+    p.m.waitTime = db::integerOf(st, "WAIT_SUM").value_or(0);
+    p.m.pickup = db::integerOf(st, "PICKUP_SUM").value_or(0);
+    p.m.delivery = db::integerOf(st, "DELIVERY_SUM").value_or(0);
+    p.m.legs = db::integerOf(st, "LEGS_SUM").value_or(0);
+    p.m.daysToPod = db::integerOf(st, "POD_DAYS").value_or(0);
     figures.periods.push_back(std::move(p));
   }
   // Jobs per service: per week of the month, or per month when counted by day.
   const std::string servicePeriod = weekly && !byJobType ? period : "0";
   db::Statement services;
   if (!services.run("SELECT YEAR(JOB_DATE) AS Y, MONTH(JOB_DATE) AS M, " + servicePeriod +
-                        " AS P, COALESCE(SERVICE, '') AS S, COUNT(*) FROM inv WHERE " + where +
+                        " AS P, COALESCE(SERVICE, '') AS S, COUNT(*) AS JOBS FROM inv WHERE " + where +
                         " GROUP BY Y, M, P, S ORDER BY Y, M, P, S",
                     params)) {
     reportRefused(services);
@@ -117,11 +121,11 @@ bool selectKpiFigures(const std::string& client, Date from, Date to, bool weekly
   }
   while (services.fetch()) {
     KpiServiceJobs s;
-    s.year = static_cast<int>(services.integer(1).value_or(0));
-    s.month = static_cast<int>(services.integer(2).value_or(0));
-    s.period = static_cast<int>(services.integer(3).value_or(0));
-    s.service = clip(services.text(4).value_or(""));
-    s.jobs = services.integer(5).value_or(0);
+    s.year = static_cast<int>(db::integerOf(services, "Y").value_or(0));
+    s.month = static_cast<int>(db::integerOf(services, "M").value_or(0));
+    s.period = static_cast<int>(db::integerOf(services, "P").value_or(0));
+    s.service = clip(db::textOf(services, "S").value_or(""));
+    s.jobs = db::integerOf(services, "JOBS").value_or(0);
     figures.services.push_back(std::move(s));
   }
   return true;

@@ -12,6 +12,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "services/mail/email_send.h"
@@ -58,22 +59,25 @@ bool selectSiteFigures(const std::string& client, Date from, Date to, SiteFigure
   db::Statement st;
   // A job counts once for each of its detail lines, and once for each of its drivers.
   if (st.run("SELECT COALESCE(d.CONT_TYPE, '') AS E, YEAR(i.JOB_DATE) AS Y, MONTH(i.JOB_DATE) AS M, COUNT(*) "
+             "AS N "
              "FROM inv i JOIN inv_detail d ON d.JOB_NO = i.JOB_NO WHERE " +
                  where + " GROUP BY E, Y, M",
              params))
     while (st.fetch())
-      f.equipment[{clip(st.text(1).value_or("")), static_cast<int>(st.integer(2).value_or(0)),
-                   static_cast<int>(st.integer(3).value_or(0))}] = st.integer(4).value_or(0);
+      f.equipment[{
+          clip(db::textOf(st, "E").value_or("")), static_cast<int>(db::integerOf(st, "Y").value_or(0)),
+          static_cast<int>(db::integerOf(st, "M").value_or(0))}] = db::integerOf(st, "N").value_or(0);
   db::Statement dr;
   if (dr.run("SELECT v.DRIVER_CODE AS D, YEAR(i.JOB_DATE) AS Y, MONTH(i.JOB_DATE) AS M, COALESCE(i.JOB_TYPE, "
              "'') AS "
-             "T, COUNT(*) FROM inv i JOIN inv_driv v ON v.JOB_NO = i.JOB_NO WHERE " +
+             "T, COUNT(*) AS N FROM inv i JOIN inv_driv v ON v.JOB_NO = i.JOB_NO WHERE " +
                  where + " GROUP BY D, Y, M, T",
              params))
     while (dr.fetch())
-      f.drivers[{static_cast<int>(dr.integer(1).value_or(0)), static_cast<int>(dr.integer(2).value_or(0)),
-                 static_cast<int>(dr.integer(3).value_or(0)), clip(dr.text(4).value_or(""))}] =
-          dr.integer(5).value_or(0);
+      f.drivers[{static_cast<int>(db::integerOf(dr, "D").value_or(0)),
+                 static_cast<int>(db::integerOf(dr, "Y").value_or(0)),
+                 static_cast<int>(db::integerOf(dr, "M").value_or(0)),
+                 clip(db::textOf(dr, "T").value_or(""))}] = db::integerOf(dr, "N").value_or(0);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
@@ -33,24 +34,24 @@ bool selectBookingLines(const BookingSelection& sel, std::vector<BookingLine>& l
   if (sel.clientOption == "W") having = " HAVING WEB > 0";
   if (sel.clientOption == "N") having = " HAVING WEB = 0";
   db::Statement st;
-  if (!st.run(
-          "SELECT g.CLIENT_CODE, g.TOTAL, g.WEB, g.TOTAL - g.WEB, g.CHG, c.NAME FROM (SELECT CLIENT_CODE, "
-          "COUNT(*) AS TOTAL, COALESCE(SUM(BOOKED_VIA = 'W'), 0) AS WEB, SUM(INV_CHG) AS CHG FROM inv "
-          "WHERE " +
-              where + " GROUP BY CLIENT_CODE" + having +
-              ") g LEFT JOIN custfile c ON c.CLIENT_CODE = g.CLIENT_CODE ORDER BY g.CLIENT_CODE",
-          params)) {
+  if (!st.run("SELECT g.CLIENT_CODE, g.TOTAL, g.WEB, g.TOTAL - g.WEB AS OTHER, g.CHG, c.NAME FROM (SELECT "
+              "CLIENT_CODE, "
+              "COUNT(*) AS TOTAL, COALESCE(SUM(BOOKED_VIA = 'W'), 0) AS WEB, SUM(INV_CHG) AS CHG FROM inv "
+              "WHERE " +
+                  where + " GROUP BY CLIENT_CODE" + having +
+                  ") g LEFT JOIN custfile c ON c.CLIENT_CODE = g.CLIENT_CODE ORDER BY g.CLIENT_CODE",
+              params)) {
     reportRefused(st);
     return false;
   }
   while (st.fetch()) {
     BookingLine l;
-    l.client = clip(st.text(1).value_or(""));
-    l.total = st.integer(2).value_or(0);
-    l.web = st.integer(3).value_or(0);
-    l.other = st.integer(4).value_or(0);
-    l.charge = decimalOf(st, 5, 2);
-    auto name = st.text(6);
+    l.client = clip(db::textOf(st, "CLIENT_CODE").value_or(""));
+    l.total = db::integerOf(st, "TOTAL").value_or(0);
+    l.web = db::integerOf(st, "WEB").value_or(0);
+    l.other = db::integerOf(st, "OTHER").value_or(0);
+    l.charge = decimalOf(st, "CHG", 2);
+    auto name = db::textOf(st, "NAME");
     l.name = name ? clip(*name) : "*** NAME NOT FOUND ***";
     lines.push_back(std::move(l));
   }

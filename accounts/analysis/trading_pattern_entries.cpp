@@ -5,6 +5,7 @@
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/trading_pattern.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 
 namespace vok::accounts {
 
@@ -50,21 +51,21 @@ bool tradingEntries(const TradingSelection& sel, std::vector<TradingEntry>& entr
     params.emplace_back(clip(sel.class2));
   }
   db::Statement st;
-  if (!st.run(
-          "SELECT g.CLIENT_CODE, g.JOB_DATE, g.CHG, g.JOBS, c.CLASS, c.CLASS_2, c.NAME, c.CLIENT_CODE FROM "
-          "(SELECT CLIENT_CODE, JOB_DATE, SUM(INV_CHG) AS CHG, COUNT(*) AS JOBS FROM inv WHERE " +
-              where +
-              " GROUP BY CLIENT_CODE, JOB_DATE) g LEFT JOIN custfile c ON c.CLIENT_CODE = g.CLIENT_CODE "
-              "WHERE 1 = 1" +
-              classes,
-          params)) {
+  if (!st.run("SELECT g.CLIENT_CODE, g.JOB_DATE, g.CHG, g.JOBS, c.CLASS, c.CLASS_2, c.NAME, c.CLIENT_CODE AS "
+              "CLIENT_ROW FROM "
+              "(SELECT CLIENT_CODE, JOB_DATE, SUM(INV_CHG) AS CHG, COUNT(*) AS JOBS FROM inv WHERE " +
+                  where +
+                  " GROUP BY CLIENT_CODE, JOB_DATE) g LEFT JOIN custfile c ON c.CLIENT_CODE = g.CLIENT_CODE "
+                  "WHERE 1 = 1" +
+                  classes,
+              params)) {
     reportRefused(st);
     return false;
   }
   std::map<std::pair<std::string, int>, TradingEntry> byKey;
   while (st.fetch()) {
-    std::string client = clip(st.text(1).value_or(""));
-    Date day = Date::fromSql(st.text(2).value_or(""));
+    std::string client = clip(db::textOf(st, "CLIENT_CODE").value_or(""));
+    Date day = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
     if (sel.sevenDayBlocks) day = sel.fromDate + ((day - sel.fromDate) / 7) * 7;
     auto [it, added] = byKey.try_emplace({client, day.value()});
     TradingEntry& e = it->second;
@@ -72,15 +73,16 @@ bool tradingEntries(const TradingSelection& sel, std::vector<TradingEntry>& entr
       e.client = client;
       e.day = day;
       e.sales = Decimal(0).rescaled(2);
-      if (st.text(8)) {
-        e.name = clip(st.text(7).value_or(""));
-        e.classes = clip(st.text(5).value_or("")) + " " + clip(st.text(6).value_or(""));
+      if (db::textOf(st, "CLIENT_ROW")) {
+        e.name = clip(db::textOf(st, "NAME").value_or(""));
+        e.classes =
+            clip(db::textOf(st, "CLASS").value_or("")) + " " + clip(db::textOf(st, "CLASS_2").value_or(""));
       } else {
         e.name = "*** CLIENT NOT ON FILE ***";
       }
     }
-    e.sales = e.sales + decimalOf(st, 3, 2);
-    e.jobs += st.integer(4).value_or(0);
+    e.sales = e.sales + decimalOf(st, "CHG", 2);
+    e.jobs += db::integerOf(st, "JOBS").value_or(0);
     e.days += 1;
   }
   for (auto& [key, e] : byKey) entries.push_back(std::move(e));

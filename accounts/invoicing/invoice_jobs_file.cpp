@@ -5,8 +5,10 @@
 
 #include "accounts/invoicing/invoicing.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
@@ -27,7 +29,7 @@ bool findInvoice(const std::string& client, Date date, const std::string& cycle,
   currentRun = false;
   if (st.run("SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?", {client, date.toSql()}) &&
       st.fetch()) {
-    number = static_cast<std::uint32_t>(st.integer(1).value_or(0));
+    number = static_cast<std::uint32_t>(db::integerOf(st, "STMNT_NO").value_or(0));
     return true;
   }
   st.closeCursor();
@@ -53,12 +55,9 @@ void ClientInvoiceJobsInExcel_Blind(const std::string& clientCode, const std::st
   EMAIL_SETUP();
   const std::string client = clip(clientCode);
   std::string name, cycle;
-  {
-    db::Statement st;
-    if (st.run("SELECT NAME, BILLING_PER FROM custfile WHERE CLIENT_CODE = ?", {client}) && st.fetch()) {
-      name = clip(st.text(1).value_or(""));
-      cycle = clip(st.text(2).value_or(""));
-    }
+  if (dict::CUSTFILE_Record row; dict::readRow(row, client).found) {
+    name = row.NAME.clip();
+    cycle = row.BILLING_PER.clip();
   }
   const std::string layout =
       upper(clip(GET_SYSTABLE_VALUE("Client Invoice Jobs in CSV Format for: " + client)));

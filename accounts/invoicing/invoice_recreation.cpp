@@ -6,7 +6,9 @@
 #include "accounts/invoicing/invoice_report.h"
 #include "accounts/invoicing/invoice_run.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "services/settings/company_row.h"
 #include "services/settings/folders.h"
@@ -26,8 +28,8 @@ RecreateOutcome recreateInvoice(const RecreateRequest& req) {
       out.caption = "Warning";
       return out;
     }
-    client = clip(st.text(1).value_or(""));
-    date = Date::fromSql(st.text(2).value_or(""));
+    client = clip(db::textOf(st, "CLIENT_CODE").value_or(""));
+    date = Date::fromSql(db::textOf(st, "STMNT_DATE").value_or(""));
   } else if (!client.empty() && !date.empty()) {
     if (!st.run("SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
                 {client, date.toSql()}) ||
@@ -52,12 +54,12 @@ RecreateOutcome recreateInvoice(const RecreateRequest& req) {
     return out;
   }
   if (CHECK_DIRECTORY_EXISTENCE(folder) == 0) return out;  // it told the operator
-  if (!st.run("SELECT NAME FROM custfile WHERE CLIENT_CODE = ?", {client}) || !st.fetch()) {
+  dict::CUSTFILE_Record clientRow;
+  if (!dict::readRow(clientRow, client).found) {
     out.message = "Error on retrieving customer file: " + client;
     return out;
   }
-  const std::string name = clip(st.text(1).value_or(""));
-  st.closeCursor();
+  const std::string name = clientRow.NAME.clip();
   const std::string company = companyRow().COY_NAME.clip().substr(0, 40);
   // The KDW format is re-created by the page format; only YRB keeps its own layout.
   const std::string format = upper(clip(req.detailLinesFormat)) == "YRB" ? "YRB" : "";

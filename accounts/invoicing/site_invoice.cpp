@@ -5,9 +5,12 @@
 #include "accounts/invoicing/invoice_billing.h"
 #include "accounts/invoicing/statement_number.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/branches.h"
+#include "dictionary/reads/custfile.h"
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/client_range.h"
 #include "platform/report/report_layout.h"
@@ -131,15 +134,15 @@ std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool da
   if (!st.run(sql, params)) return jobs;
   while (st.fetch()) {
     SiteJob j;
-    j.jobNo = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-    j.xref = clip(st.text(2).value_or(""));
-    j.toLoc = clip(st.text(3).value_or(""));
-    j.comment = st.text(4).value_or("");
-    j.jobDate = Date::fromSql(st.text(5).value_or(""));
-    j.despatched = Date::fromSql(st.text(6).value_or(""));
-    j.delivered = Date::fromSql(st.text(7).value_or(""));
-    j.charge = Decimal::parse(st.text(8).value_or("0")).value_or(Decimal(0));
-    j.gst = Decimal::parse(st.text(9).value_or("0")).value_or(Decimal(0));
+    j.jobNo = static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0));
+    j.xref = clip(db::textOf(st, "XREF_JOB_NO").value_or(""));
+    j.toLoc = clip(db::textOf(st, "TO_LOC").value_or(""));
+    j.comment = db::textOf(st, "COMMENT").value_or("");
+    j.jobDate = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
+    j.despatched = Date::fromSql(db::textOf(st, "DATE_DESPATCHED").value_or(""));
+    j.delivered = Date::fromSql(db::textOf(st, "DATE_DELIVERED").value_or(""));
+    j.charge = Decimal::parse(db::textOf(st, "INV_CHG").value_or("0")).value_or(Decimal(0));
+    j.gst = Decimal::parse(db::textOf(st, "GST_AMT").value_or("0")).value_or(Decimal(0));
     jobs.push_back(std::move(j));
   }
   for (SiteJob& j : jobs) {
@@ -148,15 +151,15 @@ std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool da
                "D.DRIVER_CODE WHERE D.JOB_NO = ? ORDER BY D.DRIVER_CODE",
                {j.jobNo}))
       while (st.fetch()) {
-        j.trucks = joined(j.trucks, clip(st.text(1).value_or("")), 20);
-        const std::string trade = clip(st.text(2).value_or(""));
-        j.drivers = joined(j.drivers, trade.empty() ? clip(st.text(3).value_or("")) : trade, 40);
+        j.trucks = joined(j.trucks, clip(db::textOf(st, "TRUCK_REG").value_or("")), 20);
+        const std::string trade = clip(db::textOf(st, "TRADE_NAME").value_or(""));
+        j.drivers = joined(j.drivers, trade.empty() ? clip(db::textOf(st, "NAME").value_or("")) : trade, 40);
       }
     j.freight = j.charge;
     if (st.run("SELECT DESCRIPTION, CHARGE_AMT FROM inv_addc WHERE JOB_NO = ?", {j.jobNo}))
       while (st.fetch()) {
-        const Decimal amt = Decimal::parse(st.text(2).value_or("0")).value_or(Decimal(0));
-        j.extras.emplace_back(clip(st.text(1).value_or("")), amt);
+        const Decimal amt = Decimal::parse(db::textOf(st, "CHARGE_AMT").value_or("0")).value_or(Decimal(0));
+        j.extras.emplace_back(clip(db::textOf(st, "DESCRIPTION").value_or("")), amt);
         j.freight = (j.freight - amt).rescaled(2);
       }
   }
@@ -168,20 +171,15 @@ std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool da
 SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate) {
   SiteInvoiceOutcome out;
   SiteState s;
-  db::Statement st;
-  std::string branch, cycle;
-  if (!st.run("SELECT NAME, BRANCH, BILLING_PER FROM custfile WHERE CLIENT_CODE = ?", {client}) ||
-      !st.fetch())
-    return out;
-  s.clientName = clip(st.text(1).value_or(""));
-  branch = clip(st.text(2).value_or(""));
-  cycle = clip(st.text(3).value_or(""));
-  st.closeCursor();
-  if (!branch.empty() && st.run("SELECT COY_NAME FROM branches WHERE BRANCH = ?", {branch}) && st.fetch())
-    s.coyName = clip(st.text(1).value_or(""));
+  dict::CUSTFILE_Record clientRow;
+  if (!dict::readRow(clientRow, client).found) return out;
+  s.clientName = clientRow.NAME.clip();
+  const std::string branch = clientRow.BRANCH.clip();
+  const std::string cycle = clientRow.BILLING_PER.clip();
+  if (dict::BRANCHES_Record b; !branch.empty() && dict::readRow(b, branch).found)
+    s.coyName = b.COY_NAME.clip();
   else if (dict::CONTROL_Record c; readCompanyRow(c))
     s.coyName = c.COY_NAME.clip();
-  st.closeCursor();
   s.clientCode = client;
   s.periodEnd = runDate;
   auto number = takeStatementNumber(client);
@@ -233,7 +231,9 @@ std::vector<SiteClientRun> runSiteInvoices(const SiteRunSettings& s, const Invoi
                "ORDER BY "
                "CLIENT_CODE",
                {clip(from), clip(to), s.billingPeriod}))
-      while (st.fetch()) clients.emplace_back(clip(st.text(1).value_or("")), clip(st.text(2).value_or("")));
+      while (st.fetch())
+        clients.emplace_back(clip(db::textOf(st, "CLIENT_CODE").value_or("")),
+                             clip(db::textOf(st, "NAME").value_or("")));
   }
   for (const auto& [code, name] : clients) {
     db::Statement st;

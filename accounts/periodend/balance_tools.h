@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/work.h"
+
 namespace vok::periodend {
 
-struct BalanceToolResult {
-  bool done = false;
-  std::string message;               // why not, for the operator
+// The unit of work's outcome, with what it read and changed beside it.
+struct BalanceToolResult : db::Outcome {
   int clients = 0;                   // clients read
   int changed = 0;                   // clients written
   std::vector<std::string> skipped;  // clients without period dates (rebuild only)

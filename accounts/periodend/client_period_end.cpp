@@ -5,7 +5,7 @@
 
 #include "accounts/periodend/client_period_roll.h"
 #include "platform/base/picture.h"
-#include "platform/db/transaction.h"
+#include "platform/base/text_util.h"
 #include "platform/ui/rights.h"
 
 namespace vok::periodend {
@@ -17,14 +17,14 @@ constexpr std::uint32_t kUpdateRight = 1u << 1;
 std::string suffixOf(char period) { return std::string("_") + period; }
 
 // The series' dates under the control record's lock.
-bool lockControl(RunSql& sql, char period, PeriodDates& dates) {
+bool lockControl(db::Work& work, char period, PeriodDates& dates) {
   const std::string s = suffixOf(period);
   std::string cols = "NEXT_PEND" + s;
   for (int n = 1; n <= 13; ++n) cols += ", AGE_PER" + std::to_string(n) + s;
   db::Statement st;
-  if (!sql.run(st, "SELECT " + cols + " FROM control WHERE REC_NO = 1 FOR UPDATE")) return false;
+  if (!work.read(st, "SELECT " + cols + " FROM control WHERE REC_NO = 1 FOR UPDATE")) return false;
   if (!st.fetch()) {
-    sql.refuse("The company control record is missing.");
+    work.refuse("Warning", "The company control record is missing.");
     return false;
   }
   dates.current = dateAt(st, 1);
@@ -34,33 +34,33 @@ bool lockControl(RunSql& sql, char period, PeriodDates& dates) {
 
 // Every client of the series owing money has had its invoice/statement printed, and for
 // the weekly close every daily client's jobs were invoiced.
-bool invoicesPrinted(RunSql& sql, char period) {
+bool invoicesPrinted(db::Work& work, char period) {
   db::Statement st;
-  if (!sql.run(
+  if (!work.read(
           st,
           "SELECT C.CLIENT_CODE FROM custfile C WHERE C.BILLING_PER = ? AND C.CURR_OS != 0 AND NOT EXISTS "
           "(SELECT 1 FROM stmsum S WHERE S.CLIENT_CODE = C.CLIENT_CODE) ORDER BY C.CLIENT_CODE LIMIT 1",
           {std::string(1, period)}))
     return false;
   if (st.fetch()) {
-    sql.refuse("No Invoice/Statement printed for account " + textAt(st, 1));
+    work.refuse("Warning", "No Invoice/Statement printed for account " + textAt(st, 1));
     return false;
   }
   if (period != 'W') return true;
-  if (!sql.run(
+  if (!work.read(
           st,
           "SELECT C.CLIENT_CODE FROM custfile C WHERE C.BILLING_PER = 'D' AND C.CURR_OS != 0 AND EXISTS "
           "(SELECT 1 FROM inv I WHERE I.STATUS = 'A' AND I.CLIENT_CODE = C.CLIENT_CODE AND I.DATE_BILLED IS "
           "NULL) ORDER BY C.CLIENT_CODE LIMIT 1"))
     return false;
   if (st.fetch()) {
-    sql.refuse("Some DAILY invoices have not been printed for account " + textAt(st, 1));
+    work.refuse("Warning", "Some DAILY invoices have not been printed for account " + textAt(st, 1));
     return false;
   }
   return true;
 }
 
-bool moveControlDates(RunSql& sql, char period, const PeriodDates& after) {
+bool moveControlDates(db::Work& work, char period, const PeriodDates& after) {
   const std::string s = suffixOf(period);
   std::string set = "NEXT_PEND" + s + " = ?";
   std::vector<db::Param> p{dateParam(after.current)};
@@ -68,19 +68,20 @@ bool moveControlDates(RunSql& sql, char period, const PeriodDates& after) {
     set += ", AGE_PER" + std::to_string(n) + s + " = ?";
     p.push_back(dateParam(after.ends[static_cast<std::size_t>(n - 1)]));
   }
-  return sql.exec("UPDATE control SET " + set + " WHERE REC_NO = 1", p);
+  return work.run("UPDATE control SET " + set + " WHERE REC_NO = 1", p);
 }
 
 // The summary lines of a date, type and series are written once. The table's key holds
 // a date, so the database keeps it as a plain index: the run checks it, under the
 // control record's lock that every period end takes first.
-bool summaryNotWritten(RunSql& sql, const ClientPeriodEndRequest& r) {
+bool summaryNotWritten(db::Work& work, const ClientPeriodEndRequest& r) {
   db::Statement st;
-  if (!sql.run(st, "SELECT COUNT(*) FROM pendsum WHERE PEND_DATE = ? AND TYPE = 'C' AND BILLING_PERIOD = ?",
-               {dateParam(r.periodEnd), std::string(1, r.period)}))
+  if (!work.read(st, "SELECT COUNT(*) FROM pendsum WHERE PEND_DATE = ? AND TYPE = 'C' AND BILLING_PERIOD = ?",
+                 {dateParam(r.periodEnd), std::string(1, r.period)}))
     return false;
   if (st.fetch() && st.integer(1).value_or(0) > 0) {
-    sql.refuse("The period-end summary of " + formatDate(r.periodEnd, "@d6") + " has already been written.");
+    work.refuse("Warning",
+                "The period-end summary of " + formatDate(r.periodEnd, "@d6") + " has already been written.");
     return false;
   }
   return true;
@@ -92,7 +93,7 @@ struct SummaryLine {
   Decimal amount;
 };
 
-bool writeSummary(RunSql& sql, const ClientPeriodEndRequest& r, const PeriodTotals& t) {
+bool writeSummary(db::Work& work, const ClientPeriodEndRequest& r, const PeriodTotals& t) {
   const std::vector<SummaryLine> lines = {
       {"Opening period balance .........", true, t.opening},
       {"Period Sales (Transport) .......", false, t.transport},
@@ -108,7 +109,7 @@ bool writeSummary(RunSql& sql, const ClientPeriodEndRequest& r, const PeriodTota
   int seq = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == 3 && t.fuel.isZero()) continue;  // the fuel line only when there was fuel
-    if (!sql.exec(
+    if (!work.run(
             "INSERT INTO pendsum (PEND_DATE, TYPE, BILLING_PERIOD, SEQ, PRINT_ACTION, DESCRIPTION, AMOUNT) "
             "VALUES (?, 'C', ?, ?, ?, ?, ?)",
             {dateParam(r.periodEnd), std::string(1, r.period), ++seq, lines[i].blankAfter ? "B" : "",
@@ -151,22 +152,27 @@ ClientPeriodEndResult closeClientPeriod(const ClientPeriodEndRequest& request, c
   if (request.nextPeriodEnd <= request.periodEnd)
     return refused("The next period date must be after the current period date.");
 
-  db::Transaction tx;
-  RunSql sql;
-  if (!tx.ok())
-    return refused("Update Error: Period End will be rolled back: " + tx.error().message, "Error");
+  db::Work work;
+  if (!work.ok())
+    return refused("Update Error: Period End will be rolled back: " + work.failure().error.message, "Error");
+  // The run's first failure, told as the operator reads it (the statement that failed
+  // with it); everything of the run is undone.
   auto failedRun = [&]() {
-    tx.rollback();
-    return refused(sql.failure(), sql.failure().rfind("Update Error", 0) == 0 ? "Error" : "Warning");
+    const db::Outcome o = work.finish();
+    if (!o.error.failed()) return refused(o.message, o.caption);
+    return refused("Update Error: Period End will be rolled back: " + clip(o.error.message) +
+                       "; LAST SQL COMMAND: " + o.statement,
+                   "Error");
   };
 
   PeriodDates before;
-  if (!lockControl(sql, request.period, before)) return failedRun();
+  if (!lockControl(work, request.period, before)) return failedRun();
   if (before.current != request.periodEnd) {
     // Another operator closed this period meanwhile (or the window's date was changed):
     // a period is closed once.
-    sql.refuse("The current period date is now " + formatDate(before.current, "@d6") +
-               ": the period ending " + formatDate(request.periodEnd, "@d6") + " is not open.");
+    work.refuse("Warning", "The current period date is now " + formatDate(before.current, "@d6") +
+                               ": the period ending " + formatDate(request.periodEnd, "@d6") +
+                               " is not open.");
     return failedRun();
   }
   PeriodDates after;
@@ -174,7 +180,7 @@ ClientPeriodEndResult closeClientPeriod(const ClientPeriodEndRequest& request, c
   after.ends[0] = before.current;
   for (std::size_t n = 1; n < 13; ++n) after.ends[n] = before.ends[n - 1];
 
-  if (!summaryNotWritten(sql, request) || !invoicesPrinted(sql, request.period)) return failedRun();
+  if (!summaryNotWritten(work, request) || !invoicesPrinted(work, request.period)) return failedRun();
 
   std::vector<ClientBalances> clients;
   {
@@ -183,29 +189,30 @@ ClientPeriodEndResult closeClientPeriod(const ClientPeriodEndRequest& request, c
         request.period == 'W' ? "BILLING_PER = 'W' OR BILLING_PER = 'D'" : "BILLING_PER = ?";
     std::vector<db::Param> p;
     if (request.period != 'W') p.emplace_back(std::string(1, request.period));
-    if (!sql.run(st,
-                 "SELECT " + clientBalanceColumns() + " FROM custfile WHERE " + where +
-                     " ORDER BY CLIENT_CODE FOR UPDATE",
-                 p))
+    if (!work.read(st,
+                   "SELECT " + clientBalanceColumns() + " FROM custfile WHERE " + where +
+                       " ORDER BY CLIENT_CODE FOR UPDATE",
+                   p))
       return failedRun();
     while (st.fetch()) clients.push_back(readClientBalances(st));
   }
 
   ClientPeriodEndResult result;
-  RollContext ctx{request, before, after, sql, result.totals, progress};
+  RollContext ctx{request, before, after, work, result.totals, progress};
   for (ClientBalances& c : clients) {
     if (progress) progress("Client: " + c.code, "");
     if (!rollClient(c, ctx)) return failedRun();
   }
   if (progress && request.period == 'M') progress("", "PUT CONTROL");
-  if (!moveControlDates(sql, request.period, after)) return failedRun();
+  if (!moveControlDates(work, request.period, after)) return failedRun();
   if (progress) progress("ADD PENDSUM", "");
-  if (!writeSummary(sql, request, result.totals)) return failedRun();
+  if (!writeSummary(work, request, result.totals)) return failedRun();
   if (progress) progress("CLOSING FILES", "");
-  if (!tx.commit())
-    return refused(
-        "Update Error: Period End will be rolled back: " + tx.error().message + "; LAST SQL COMMAND: COMMIT",
-        "Error");
+  if (!work.ok()) return failedRun();
+  if (const db::Outcome committed = work.finish(); !committed.done)
+    return refused("Update Error: Period End will be rolled back: " + committed.error.message +
+                       "; LAST SQL COMMAND: " + committed.statement,
+                   "Error");
   result.done = true;
   result.clients = static_cast<int>(clients.size());
   return result;

@@ -9,6 +9,7 @@
 
 #include "accounts/periodend/period_totals.h"
 #include "platform/base/date.h"
+#include "platform/db/work.h"
 
 namespace vok::periodend {
 
@@ -19,10 +20,8 @@ struct ClientPeriodEndRequest {
   bool closeYear = false;  // "Year": the sales year closes too
 };
 
-struct ClientPeriodEndResult {
-  bool done = false;
-  std::string message;  // why not, for the operator
-  std::string caption = "Error";
+// The unit of work's outcome, with the run's figures beside it.
+struct ClientPeriodEndResult : db::Outcome {
   PeriodTotals totals;
   int clients = 0;
 };

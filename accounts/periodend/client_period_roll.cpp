@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/db/named_columns.h"
+
 namespace vok::periodend {
 
 namespace {
@@ -29,11 +31,11 @@ void shiftPeriods(ClientBalances& c) {
 bool reAgeCurrentStatements(ClientBalances& c, RollContext& ctx) {
   db::Statement st;
   const Date start = ctx.before.ends[0];
-  if (!ctx.sql.run(st,
-                   "SELECT (SELECT COALESCE(SUM(STMNT_AMT_OS), 0) FROM stmnt WHERE CLIENT_CODE = ? AND "
-                   "STMNT_DATE > ?) + (SELECT COALESCE(SUM(L.AMOUNT), 0) FROM pcjitems L JOIN pcjfile E ON "
-                   "E.REC_NO = L.REC_NO WHERE E.STATUS = 'FUT' AND E.CLIENT_CODE = ? AND L.STMNT_DATE > ?)",
-                   {c.code, dateParam(start), c.code, dateParam(start)}))
+  if (!ctx.work.read(st,
+                     "SELECT (SELECT COALESCE(SUM(STMNT_AMT_OS), 0) FROM stmnt WHERE CLIENT_CODE = ? AND "
+                     "STMNT_DATE > ?) + (SELECT COALESCE(SUM(L.AMOUNT), 0) FROM pcjitems L JOIN pcjfile E ON "
+                     "E.REC_NO = L.REC_NO WHERE E.STATUS = 'FUT' AND E.CLIENT_CODE = ? AND L.STMNT_DATE > ?)",
+                     {c.code, dateParam(start), c.code, dateParam(start)}))
     return false;
   if (!st.fetch()) return true;
   const Decimal owed = moneyAt(st, 1);
@@ -47,7 +49,7 @@ bool reAgeCurrentStatements(ClientBalances& c, RollContext& ctx) {
 // what it owed before leaves the balances.
 bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
   db::Statement sum;
-  if (!ctx.sql.run(
+  if (!ctx.work.read(
           sum,
           "SELECT STMNT_NO, STMNT_AMT, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, CC_CHARGE, "
           "TRANSPORT_TOTAL, WAREHOUSE_TOTAL, PAYMENTS_RECEIVED, CREDIT_NOTES, CREDIT_JOURNALS FROM "
@@ -55,7 +57,7 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
           {c.code}))
     return false;
   if (!sum.fetch()) return true;
-  const long long number = sum.integer(1).value_or(0);
+  const long long number = db::integerOf(sum, "STMNT_NO").value_or(0);
   const Decimal amount = moneyAt(sum, 2);
   std::vector<db::Param> figures;
   for (int col = 3; col <= 12; ++col) figures.push_back(money(moneyAt(sum, col)));
@@ -68,10 +70,10 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
   say(ctx, "", "INSERT STMNT");
 
   db::Statement existing;
-  if (!ctx.sql.run(existing,
-                   "SELECT STMNT_AMT, STMNT_AMT_OS FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR "
-                   "UPDATE",
-                   {c.code, dateParam(ctx.request.periodEnd)}))
+  if (!ctx.work.read(existing,
+                     "SELECT STMNT_AMT, STMNT_AMT_OS FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR "
+                     "UPDATE",
+                     {c.code, dateParam(ctx.request.periodEnd)}))
     return false;
   Decimal outstanding = amount;
   const bool replace = existing.fetch();
@@ -95,7 +97,7 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
     sql += " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?";
     p.emplace_back(c.code);
     p.push_back(dateParam(ctx.request.periodEnd));
-    if (!ctx.sql.exec(sql, p)) return false;
+    if (!ctx.work.run(sql, p)) return false;
   } else {
     std::string cols = "CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS", marks = "?, ?, ?, ?, ?";
     std::vector<db::Param> p{c.code, dateParam(ctx.request.periodEnd), number, money(amount), money(amount)};
@@ -104,17 +106,17 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
       marks += ", ?";
       p.push_back(figures[i]);
     }
-    if (!ctx.sql.exec("INSERT INTO stmnt (" + cols + ") VALUES (" + marks + ")", p)) return false;
+    if (!ctx.work.run("INSERT INTO stmnt (" + cols + ") VALUES (" + marks + ")", p)) return false;
   }
   say(ctx, "", "DELETE STMSUM");
   // The summary goes in the same transaction: it turns into a statement exactly once.
-  return ctx.sql.exec("DELETE FROM stmsum WHERE CLIENT_CODE = ?", {c.code});
+  return ctx.work.run("DELETE FROM stmsum WHERE CLIENT_CODE = ?", {c.code});
 }
 
 // Step 5: the jobs in accounts are billed.
 bool billJobs(const ClientBalances& c, RollContext& ctx) {
   db::Statement jobs;
-  if (!ctx.sql.run(
+  if (!ctx.work.read(
           jobs,
           "SELECT JOB_NO, INV_CHG, FUEL_SURCHARGE_AMT, DATE_BILLED, INVOICE_BILLED FROM inv WHERE STATUS "
           "= 'A' AND CLIENT_CODE = ? ORDER BY JOB_NO FOR UPDATE",
@@ -127,20 +129,21 @@ bool billJobs(const ClientBalances& c, RollContext& ctx) {
   };
   std::vector<Job> rows;
   while (jobs.fetch())
-    rows.push_back({jobs.integer(1).value_or(0), jobs.integer(5).value_or(0), moneyAt(jobs, 2),
-                    moneyAt(jobs, 3), dateAt(jobs, 4)});
+    rows.push_back({db::integerOf(jobs, "JOB_NO").value_or(0),
+                    db::integerOf(jobs, "INVOICE_BILLED").value_or(0), moneyAt(jobs, "INV_CHG"),
+                    moneyAt(jobs, "FUEL_SURCHARGE_AMT"), dateAt(jobs, "DATE_BILLED")});
   const bool daily = c.billingPeriod == "D";
   for (Job& j : rows) {
     ctx.totals.transport += j.charge - j.fuel;
     ctx.totals.fuel += j.fuel;
     if (j.billed.empty() || !daily) j.billed = ctx.request.periodEnd;
     db::Statement stm;
-    if (!ctx.sql.run(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                     {c.code, dateParam(j.billed)}))
+    if (!ctx.work.read(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                       {c.code, dateParam(j.billed)}))
       return false;
-    if (stm.fetch()) j.invoice = stm.integer(1).value_or(j.invoice);
+    if (stm.fetch()) j.invoice = db::integerOf(stm, "STMNT_NO").value_or(j.invoice);
     say(ctx, "", "UPDATE INV " + std::to_string(j.no));
-    if (!ctx.sql.exec("UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ?, STATUS = 'B' WHERE JOB_NO = ?",
+    if (!ctx.work.run("UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ?, STATUS = 'B' WHERE JOB_NO = ?",
                       {dateParam(j.billed), j.invoice, j.no}))
       return false;
   }
@@ -157,7 +160,7 @@ struct Entry {
 bool entriesOf(RollContext& ctx, const std::string& sql, const std::vector<db::Param>& params,
                std::vector<Entry>& out) {
   db::Statement st;
-  if (!ctx.sql.run(st, sql, params)) return false;
+  if (!ctx.work.read(st, sql, params)) return false;
   while (st.fetch())
     out.push_back({static_cast<std::uint32_t>(st.integer(1).value_or(0)), textAt(st, 2), moneyAt(st, 3),
                    moneyAt(st, 4), dateAt(st, 5)});
@@ -176,7 +179,7 @@ bool closeEntries(const ClientBalances& c, RollContext& ctx) {
     return false;
   for (const Entry& e : carried) {
     say(ctx, "", "UPDATE NA PCJ:" + std::to_string(e.recNo));
-    if (e.unalloc.isZero() && !ctx.sql.exec("UPDATE pcjfile SET STATUS = 'OLD' WHERE REC_NO = ?", {e.recNo}))
+    if (e.unalloc.isZero() && !ctx.work.run("UPDATE pcjfile SET STATUS = 'OLD' WHERE REC_NO = ?", {e.recNo}))
       return false;
   }
   if (!entriesOf(
@@ -189,7 +192,7 @@ bool closeEntries(const ClientBalances& c, RollContext& ctx) {
     if (e.type == "CSH") ctx.totals.cash += e.amount;
     if (e.type == "C/N") ctx.totals.creditNotes += e.amount;
     if (e.type == "JNL") ctx.totals.journals += e.amount;
-    if (!ctx.sql.exec("UPDATE pcjfile SET STATUS = ?, PEND_DATE = ? WHERE REC_NO = ?",
+    if (!ctx.work.run("UPDATE pcjfile SET STATUS = ?, PEND_DATE = ? WHERE REC_NO = ?",
                       {e.unalloc.isZero() ? "OLD" : "NA", dateParam(ctx.request.periodEnd), e.recNo}))
       return false;
   }
@@ -208,7 +211,7 @@ bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
     return false;
   for (const Entry& e : future) {
     db::Statement lines;
-    if (!ctx.sql.run(lines, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ?", {e.recNo}))
+    if (!ctx.work.read(lines, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ?", {e.recNo}))
       return false;
     while (lines.fetch())
       c.bal[static_cast<std::size_t>(periodBucket(dateAt(lines, 1), ctx.after) - 1)] -= moneyAt(lines, 2);
@@ -223,7 +226,7 @@ bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
       c.currSales -= e.amount;
     }
     say(ctx, "", "PUT PCJ:" + std::to_string(e.recNo));
-    if (!ctx.sql.exec("UPDATE pcjfile SET STATUS = 'NEW' WHERE REC_NO = ?", {e.recNo})) return false;
+    if (!ctx.work.run("UPDATE pcjfile SET STATUS = 'NEW' WHERE REC_NO = ?", {e.recNo})) return false;
   }
   return true;
 }
@@ -231,7 +234,7 @@ bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
 // Step 8: the warehouse charges ready to bill.
 bool billWarehouseCharges(const ClientBalances& c, RollContext& ctx) {
   db::Statement st;
-  if (!ctx.sql.run(
+  if (!ctx.work.read(
           st,
           "SELECT ID, CHARGE_AMT, GST_AMT, INVOICE_NUMBER FROM warehouse_charges WHERE STATUS = 'X' AND "
           "CUSTFILE_CODE = ? ORDER BY ID FOR UPDATE",
@@ -243,17 +246,18 @@ bool billWarehouseCharges(const ClientBalances& c, RollContext& ctx) {
   };
   std::vector<Charge> charges;
   while (st.fetch())
-    charges.push_back({st.integer(1).value_or(0), st.integer(4).value_or(0), moneyAt(st, 2), moneyAt(st, 3)});
+    charges.push_back({db::integerOf(st, "ID").value_or(0), db::integerOf(st, "INVOICE_NUMBER").value_or(0),
+                       moneyAt(st, "CHARGE_AMT"), moneyAt(st, "GST_AMT")});
   for (Charge& ch : charges) {
     ctx.totals.warehouse += ch.amount;
     ctx.totals.gst += ch.gst;
     db::Statement stm;
-    if (!ctx.sql.run(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                     {c.code, dateParam(ctx.request.periodEnd)}))
+    if (!ctx.work.read(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                       {c.code, dateParam(ctx.request.periodEnd)}))
       return false;
-    if (stm.fetch()) ch.invoice = stm.integer(1).value_or(ch.invoice);
+    if (stm.fetch()) ch.invoice = db::integerOf(stm, "STMNT_NO").value_or(ch.invoice);
     say(ctx, "", "UPDATE warehouse_charges ");
-    if (!ctx.sql.exec(
+    if (!ctx.work.run(
             "UPDATE warehouse_charges SET INVOICE_DATE = ?, INVOICE_NUMBER = ?, STATUS = 'B' WHERE ID = ?",
             {dateParam(ctx.request.periodEnd), ch.invoice, ch.id}))
       return false;
@@ -281,12 +285,12 @@ bool rollClient(ClientBalances& c, RollContext& ctx) {
       !billWarehouseCharges(c, ctx))
     return false;
   say(ctx, "", "Purge STMNT file ...");
-  if (!ctx.sql.exec("DELETE FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE <= ? AND STMNT_AMT_OS = 0.00",
+  if (!ctx.work.run("DELETE FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE <= ? AND STMNT_AMT_OS = 0.00",
                     {c.code, dateParam(ctx.request.periodEnd - 4000)}))
     return false;
   say(ctx, "", "UPDATE CUSTFILE: " + c.code);
   const ClientUpdate u = clientUpdate(c);
-  return ctx.sql.exec(u.sql, u.params);
+  return ctx.work.run(u.sql, u.params);
 }
 
 }  // namespace vok::periodend

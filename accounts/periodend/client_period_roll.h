@@ -7,6 +7,7 @@
 #include "accounts/periodend/client_balances.h"
 #include "accounts/periodend/client_period_end.h"
 #include "accounts/periodend/period_end_sql.h"
+#include "platform/db/work.h"
 #include "services/settings/period_dates.h"
 
 namespace vok::periodend {
@@ -15,12 +16,12 @@ struct RollContext {
   const ClientPeriodEndRequest& request;
   PeriodDates before;  // the series' dates as the run found them
   PeriodDates after;   // the series' dates as the run leaves them
-  RunSql& sql;
+  db::Work& work;
   PeriodTotals& totals;
   const Progress& progress;
 };
 
-// False when a statement failed (the context's RunSql holds why); the caller rolls back.
+// False when a statement failed (the context's work keeps why); the caller undoes the work.
 bool rollClient(ClientBalances& client, RollContext& ctx);
 
 }  // namespace vok::periodend

@@ -12,13 +12,12 @@
 
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
+#include "platform/db/work.h"
 
 namespace vok::periodend {
 
-struct RateToolResult {
-  bool done = false;
-  std::string message;  // why not, for the operator
-  std::string caption = "Warning";
+// The unit of work's outcome, with what it changed beside it.
+struct RateToolResult : db::Outcome {
   int rows = 0;  // rate rows increased or copied, clients moved
   // The increase's rates left as they were (service, rate code and why), its others
   // raised.

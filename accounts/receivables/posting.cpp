@@ -13,7 +13,7 @@
 #include "platform/base/money_text.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/table/field_value.h"
 #include "platform/table/row_changes.h"
 #include "platform/table/sql_text.h"
@@ -29,7 +29,16 @@ constexpr const char* kRolledBack = "SQL error: Transaction rolled back. No upda
 constexpr const char* kAmount = "CAST(? AS DECIMAL(15,2))";
 
 Result fail(std::string message, std::string caption = "Warning") {
-  return {false, std::move(message), caption};
+  Result r;
+  r.caption = std::move(caption);
+  r.message = std::move(message);
+  return r;
+}
+
+Result posted() {
+  Result r;
+  r.done = true;
+  return r;
 }
 
 // A failed statement: the operator is told the posting did not happen; a value beyond
@@ -83,15 +92,11 @@ db::Statement& prepared(const std::string& sql) {
   return *slot;
 }
 
-// A single-row query's first row, or false.
-bool one(db::Statement& st, std::string_view text, const std::vector<db::Param>& params) {
-  return st.run(text, params) && st.fetch();
-}
-
-// Runs `sql` prepared; `st` is the statement (its error when false).
-bool exec(db::Statement*& st, const std::string& sql, const std::vector<db::Param>& params) {
+// Runs `sql` prepared as a step of `work`; `st` is the statement (its rows, or its error
+// when false). Outside a work (`nullptr`) it is a read of its own.
+bool exec(db::Work* work, db::Statement*& st, const std::string& sql, const std::vector<db::Param>& params) {
   st = &prepared(sql);
-  return st->execute(params);
+  return work ? work->execute(*st, params) : st->execute(params);
 }
 
 // The client row as the posting holds it.
@@ -103,10 +108,11 @@ struct Client {
 // The client row held for the rest of the transaction. Every routine here takes it
 // before it reads anything else, so its reads see whatever the client's earlier
 // postings committed.
-std::optional<Client> lockClient(const std::string& code, db::Statement*& held) {
-  held = &prepared("SELECT BILLING_PER, LAST_CASH_DATE FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE");
+std::optional<Client> lockClient(db::Work& work, const std::string& code, db::Statement*& held) {
+  if (!exec(&work, held, "SELECT BILLING_PER, LAST_CASH_DATE FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE",
+            {code}))
+    return std::nullopt;
   db::Statement& st = *held;
-  if (!st.execute({code})) return std::nullopt;
   if (!st.fetch()) return Client{"\x01", {}};  // marks "no such client"
   Client c{clip(st.text(1).value_or("")), dateOf(st, 2)};
   st.closeCursor();
@@ -118,12 +124,15 @@ struct LineTotals {
   Decimal amount = zero();
   Decimal gst = zero();
 };
-bool linesOn(const std::string& client, Date date, LineTotals& out, db::Statement*& held) {
-  held = &prepared(
-      "SELECT COALESCE(SUM(AMOUNT), 0), COALESCE(SUM(GST_CREDIT), 0) FROM pcjitems WHERE CLIENT_CODE = ? AND "
-      "STMNT_DATE = ?");
+bool linesOn(db::Work& work, const std::string& client, Date date, LineTotals& out, db::Statement*& held) {
+  if (!exec(
+          &work, held,
+          "SELECT COALESCE(SUM(AMOUNT), 0), COALESCE(SUM(GST_CREDIT), 0) FROM pcjitems WHERE CLIENT_CODE = ? "
+          "AND STMNT_DATE = ?",
+          {client, date.toSql()}))
+    return false;
   db::Statement& st = *held;
-  if (!(st.execute({client, date.toSql()}) && st.fetch())) return false;
+  if (!st.fetch()) return false;
   out = {money(st, 1), money(st, 2)};
   st.closeCursor();
   return true;
@@ -136,7 +145,7 @@ struct Deltas {
                                   zero(), zero(), zero(), zero(), zero(), zero()};
   std::optional<std::pair<Date, Decimal>> lastCash;  // set to these values
 
-  bool write(const std::string& client, db::Statement*& held) const {
+  bool write(db::Work& work, const std::string& client, db::Statement*& held) const {
     std::string set;
     std::vector<db::Param> params;
     auto add = [&](const std::string& column, const Decimal& d) {
@@ -156,8 +165,7 @@ struct Deltas {
     }
     if (set.empty()) return true;
     params.emplace_back(client);
-    held = &prepared("UPDATE custfile SET " + set + " WHERE CLIENT_CODE = ?");
-    return held->execute(params);
+    return exec(&work, held, "UPDATE custfile SET " + set + " WHERE CLIENT_CODE = ?", params);
   }
 };
 
@@ -208,9 +216,9 @@ struct Claim {
 };
 
 // The lines on the statements entry `recNo` claims from `client`, by date.
-bool readLines(std::uint32_t recNo, const std::string& client, std::vector<Claim>& claims,
+bool readLines(db::Work& work, std::uint32_t recNo, const std::string& client, std::vector<Claim>& claims,
                db::Statement*& st) {
-  if (!exec(st,
+  if (!exec(&work, st,
             "SELECT STMNT_DATE, SUM(AMOUNT), SUM(GST_CREDIT), SUM(CASE WHEN REC_NO = ? THEN AMOUNT ELSE 0 "
             "END), "
             "SUM(CASE WHEN REC_NO = ? THEN GST_CREDIT ELSE 0 END), SUM(REC_NO = ?) FROM pcjitems WHERE "
@@ -242,11 +250,11 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   const std::string client = entry.CLIENT_CODE.clip();
   if (recNo == 0) return fail("The entry has no record number. " + std::string(kRolledBack));
   if (client.empty()) return fail("Please enter the client code. Nothing was posted.");
-  db::Transaction tx;
-  if (!tx.ok()) return fail(kRolledBack, "Information");
+  db::Work work;
+  if (!work.ok()) return fail(kRolledBack, "Information");
   db::Statement* st = nullptr;
 
-  const auto holder = lockClient(client, st);
+  const auto holder = lockClient(work, client, st);
   if (!holder) return stepFail(*st, "SQL error: Could not read the client file for update.");
   if (holder->billingPeriod == "\x01")
     return fail("Client " + client + " does not exist. Nothing was posted.");
@@ -265,7 +273,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     if (dates && !dates->current.empty()) status = entry.TRAN_DATE > dates->current ? "FUT" : "NEW";
     if (status != "FUT") status = "NEW";
   } else {
-    if (!exec(st, "SELECT AMOUNT, STATUS, TYPE, CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
+    if (!exec(&work, st, "SELECT AMOUNT, STATUS, TYPE, CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
               {recNo}))
       return dbFail(*st);
     if (!st->fetch())
@@ -277,7 +285,8 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     st->closeCursor();
     if (storedClient != client) return fail("This entry belongs to another client. Nothing was posted.");
     if (status == "OLD") return fail("This entry is closed and fully allocated. Nothing was posted.");
-    if (!exec(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) || !st->fetch())
+    if (!exec(&work, st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) ||
+        !st->fetch())
       return dbFail(*st);
     onLines = money(*st, 1);
     st->closeCursor();
@@ -288,7 +297,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   // was changed while it was new) are let go.
   std::vector<Claim> claims;
   bool stray = false;
-  if (!exec(st,
+  if (!exec(&work, st,
             "SELECT CLIENT_CODE, STMNT_DATE, STMNT_AMT, GST_CHARGES, PCJ_AMT_APPLIED FROM stmnt WHERE "
             "PCJ_REC_NO = ? "
             "ORDER BY CLIENT_CODE, STMNT_DATE FOR UPDATE",
@@ -307,12 +316,12 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     claims.push_back(c);
   }
   if (st->failed()) return dbFail(*st);
-  if (stray && !exec(st,
+  if (stray && !exec(&work, st,
                      "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ? AND "
                      "CLIENT_CODE <> ?",
                      {recNo, client}))
     return dbFail(*st);
-  if (!claims.empty() && !readLines(recNo, client, claims, st)) return dbFail(*st);
+  if (!claims.empty() && !readLines(work, recNo, client, claims, st)) return dbFail(*st);
 
   Deltas deltas;
   Decimal total = zero();
@@ -351,18 +360,18 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
       }
       const bool ok =
           c.hasLine
-              ? exec(st,
+              ? exec(&work, st,
                      "UPDATE pcjitems SET AMOUNT = " + std::string(kAmount) + ", GST_CREDIT = " + kAmount +
                          ", STMNT_AMT = " + kAmount + " WHERE REC_NO = ? AND STMNT_DATE = ?",
                      {sql(lineAmount), sql(gst), sql(c.statementAmount), recNo, c.date.toSql()})
-              : exec(st,
+              : exec(&work, st,
                      "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, REFERENCE, STMNT_DATE, STMNT_AMT, AMOUNT, "
                      "GST_CREDIT) VALUES (?, ?, '', ?, " +
                          std::string(kAmount) + ", " + kAmount + ", " + kAmount + ")",
                      {recNo, client, c.date.toSql(), sql(c.statementAmount), sql(lineAmount), sql(gst)});
       if (!ok) return dbFail(*st);
     }
-    if (!exec(st,
+    if (!exec(&work, st,
               "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
                   ", PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
               {sql(c.statementAmount - c.lines.amount - c.applied), client, c.date.toSql()}))
@@ -382,7 +391,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   } else if (!adding && inBalances) {
     deltas.unallocated = total;
   }
-  if (!deltas.write(client, st)) return dbFail(*st);
+  if (!deltas.write(work, client, st)) return dbFail(*st);
 
   // The entry itself, last.
   const Decimal unallocated = amount - onLines - total;
@@ -394,7 +403,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     row.PEND_DATE = Date();
     std::vector<db::Param> params;
     for (const auto& f : meta.fields) params.push_back(table::fieldParam(&row, f));
-    if (!exec(st, table::insertSql(meta, std::vector<bool>(meta.fields.size(), false)), params)) {
+    if (!exec(&work, st, table::insertSql(meta, std::vector<bool>(meta.fields.size(), false)), params)) {
       if (st->error().kind == db::ErrorKind::DuplicateKey)
         return fail("Record number " + std::to_string(recNo) + " is taken already. " + kRolledBack);
       return dbFail(*st);
@@ -411,9 +420,9 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
           fields.push_back(f);
       }
     db::DbError error;
-    if (!table::updateColumns(meta, fields, &entry, "REC_NO = ?", {recNo}, &error))
+    if (!work.step(table::updateColumns(meta, fields, &entry, "REC_NO = ?", {recNo}, &error)))
       return fail(kRolledBack, "Information");
-    if (!exec(st, "UPDATE pcjfile SET UNALLOC_AMT = " + std::string(kAmount) + " WHERE REC_NO = ?",
+    if (!exec(&work, st, "UPDATE pcjfile SET UNALLOC_AMT = " + std::string(kAmount) + " WHERE REC_NO = ?",
               {sql(unallocated), recNo}))
       return dbFail(*st);
     entry.AMOUNT = amount;
@@ -421,24 +430,24 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     entry.TYPE = type;
     entry.UNALLOC_AMT = unallocated;
   }
-  if (!tx.commit()) return fail(kRolledBack, "Information");
+  if (!work.finish().done) return fail(kRolledBack, "Information");
   if (allocated) *allocated = total;
-  return {true, {}, {}};
+  return posted();
 }
 
 Result reverseAndDeleteEntry(std::uint32_t recNo) {
   db::Statement* st = nullptr;
   // The entry's client, read before the transaction: inside it the client is held first.
-  if (!exec(st, "SELECT CLIENT_CODE FROM pcjfile WHERE REC_NO = ?", {recNo})) return dbFail(*st);
+  if (!exec(nullptr, st, "SELECT CLIENT_CODE FROM pcjfile WHERE REC_NO = ?", {recNo})) return dbFail(*st);
   if (!st->fetch()) return st->failed() ? dbFail(*st) : fail("This entry was deleted by another user.");
   const std::string client = clip(st->text(1).value_or(""));
   st->closeCursor();
 
-  db::Transaction tx;
-  if (!tx.ok()) return fail(kRolledBack, "Information");
-  const auto holder = lockClient(client, st);
+  db::Work work;
+  if (!work.ok()) return fail(kRolledBack, "Information");
+  const auto holder = lockClient(work, client, st);
   if (!holder) return stepFail(*st, "SQL error: Could not read the Client file for update.");
-  if (!exec(st,
+  if (!exec(&work, st,
             "SELECT STATUS, TYPE, AMOUNT, UNALLOC_AMT, CLIENT_CODE FROM pcjfile WHERE REC_NO = ? FOR UPDATE",
             {recNo}))
     return dbFail(*st);
@@ -460,7 +469,8 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
     Decimal amount;
   };
   std::vector<Line> lines;
-  if (!exec(st, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE", {recNo}))
+  if (!exec(&work, st, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE",
+            {recNo}))
     return stepFail(*st, "SQL error: Problem accessing PCJITEMS table.");
   while (st->fetch()) lines.push_back({dateOf(*st, 1), money(*st, 2)});
   if (st->failed()) return dbFail(*st);
@@ -469,7 +479,7 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
   // Statements are held before their lines go, in the posting's order; each then owes
   // its amount less the lines left on it.
   for (const Line& l : lines) {
-    if (!exec(st, "SELECT STMNT_AMT FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR UPDATE",
+    if (!exec(&work, st, "SELECT STMNT_AMT FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR UPDATE",
               {client, l.date.toSql()}))
       return dbFail(*st);
     const bool found = st->fetch();
@@ -485,21 +495,23 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
     }
     if (found) {
       LineTotals on;
-      if (!linesOn(client, l.date, on, st)) return dbFail(*st);
-      if (!exec(st,
+      if (!linesOn(work, client, l.date, on, st)) return dbFail(*st);
+      if (!exec(&work, st,
                 "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
                     " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
                 {sql(statementAmount - (on.amount - l.amount)), client, l.date.toSql()}))
         return stepFail(*st, "SQL error: Problem updating STMNT record " + l.date.toSql());
     }
-    if (!exec(st, "DELETE FROM pcjitems WHERE REC_NO = ? AND STMNT_DATE = ?", {recNo, l.date.toSql()})) {
+    if (!exec(&work, st, "DELETE FROM pcjitems WHERE REC_NO = ? AND STMNT_DATE = ?",
+              {recNo, l.date.toSql()})) {
       char number[16];
       std::snprintf(number, sizeof number, "%10u", static_cast<unsigned>(recNo));
       return stepFail(
           *st, "SQL error: Problem deleting PCJITEMS record " + std::string(number) + shownDate(l.date));
     }
   }
-  if (!exec(st, "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ?", {recNo}))
+  if (!exec(&work, st, "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ?",
+            {recNo}))
     return dbFail(*st);
 
   if (inBalances) {
@@ -512,22 +524,24 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
   }
   // The client's last payment date and amount stay as they are: a reversal does not
   // put back what the receipt's posting replaced.
-  if (!deltas.write(client, st)) return stepFail(*st, "SQL error: Could not UPDATE the Client record.");
-  if (!exec(st, "DELETE FROM pcjfile WHERE REC_NO = ?", {recNo}) || st->rowsAffected() != 1)
+  if (!deltas.write(work, client, st)) return stepFail(*st, "SQL error: Could not UPDATE the Client record.");
+  if (!exec(&work, st, "DELETE FROM pcjfile WHERE REC_NO = ?", {recNo}) || st->rowsAffected() != 1)
     return dbFail(*st);
-  if (!tx.commit()) return fail(kRolledBack, "Information");
-  return {true, {}, {}};
+  if (!work.finish().done) return fail(kRolledBack, "Information");
+  return posted();
 }
 
 void releaseClaims(std::uint32_t recNo) {
   db::Statement* st = nullptr;
   // Nothing to undo when it fails: the claims stay and the next posting or release takes them.
-  (void)exec(st, "UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0 WHERE PCJ_REC_NO = ?", {recNo});
+  (void)exec(nullptr, st, "UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0 WHERE PCJ_REC_NO = ?",
+             {recNo});
 }
 
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount) {
   db::Statement* st = nullptr;
-  if (!exec(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) || !st->fetch())
+  if (!exec(nullptr, st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) ||
+      !st->fetch())
     return amount;
   const Decimal left = (amount - money(*st, 1)).rescaled(2);
   st->closeCursor();
@@ -536,7 +550,8 @@ Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount) {
 
 Decimal claimedBy(std::uint32_t recNo) {
   db::Statement* st = nullptr;
-  if (!exec(st, "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ?", {recNo}) ||
+  if (!exec(nullptr, st, "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ?",
+            {recNo}) ||
       !st->fetch())
     return zero();
   const Decimal claimed = money(*st, 1);
@@ -552,13 +567,13 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
     return r;
   };
   if (wanted.sign() < 0) return refuse(fail("The amount to allocate cannot be negative."));
-  db::Transaction tx;
-  if (!tx.ok()) return refuse(fail(kRolledBack, "Information"));
+  db::Work work;
+  if (!work.ok()) return refuse(fail(kRolledBack, "Information"));
   db::Statement* st = nullptr;
   // The client first, as the posting holds it: claims and postings of one client queue.
-  const auto holder = lockClient(client, st);
+  const auto holder = lockClient(work, client, st);
   if (!holder) return refuse(dbFail(*st));
-  if (!exec(st,
+  if (!exec(&work, st,
             "SELECT STMNT_AMT, PCJ_REC_NO, PCJ_AMT_APPLIED FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = "
             "? FOR "
             "UPDATE",
@@ -575,20 +590,21 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
     return refuse(fail("This statement is being allocated by record " + std::to_string(owner) + "."));
   }
   LineTotals lines;
-  if (!linesOn(client, statementDate, lines, st)) return refuse(dbFail(*st));
+  if (!linesOn(work, client, statementDate, lines, st)) return refuse(dbFail(*st));
   r.outstanding = statementAmount - lines.amount;
   // What the entry has left: its amount as stored (or as typed while new), less its
   // lines and its claims on other statements.
   Decimal amount = entryAmount;
-  if (!exec(st, "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?", {recNo})) return refuse(dbFail(*st));
+  if (!exec(&work, st, "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?", {recNo})) return refuse(dbFail(*st));
   if (st->fetch()) amount = money(*st, 1);
   if (st->failed()) return refuse(dbFail(*st));
   st->closeCursor();
-  if (!exec(st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) || !st->fetch())
+  if (!exec(&work, st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) ||
+      !st->fetch())
     return refuse(dbFail(*st));
   Decimal left = amount - money(*st, 1);
   st->closeCursor();
-  if (!exec(st,
+  if (!exec(&work, st,
             "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ? AND NOT (CLIENT_CODE = "
             "? AND "
             "STMNT_DATE = ?)",
@@ -599,12 +615,12 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   st->closeCursor();
   Decimal a = std::min({wanted.rescaled(2), r.outstanding, left});
   if (a.sign() < 0) a = zero();
-  if (!exec(st,
+  if (!exec(&work, st,
             "UPDATE stmnt SET PCJ_REC_NO = ?, PCJ_AMT_APPLIED = " + std::string(kAmount) +
                 ", STMNT_AMT_OS = " + kAmount + " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
             {a.isZero() ? 0u : recNo, sql(a), sql(r.outstanding), client, statementDate.toSql()}))
     return refuse(dbFail(*st));
-  if (!tx.commit()) return refuse(fail(kRolledBack, "Information"));
+  if (!work.finish().done) return refuse(fail(kRolledBack, "Information"));
   r.done = true;
   r.stored = a;
   return r;

@@ -20,18 +20,16 @@
 #include "dictionary/tables/pcjfile.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
+#include "platform/db/work.h"
 
 namespace vok::pcj {
 
-struct Result {
-  bool done = false;
-  std::string message;  // why not, for the operator
-  std::string caption = "Warning";
-  // The failed step's own message, shown before `message` (which then says that
-  // everything was rolled back); empty when the refusal needs no more than `message`.
+// The unit of work's outcome, with the failed step's own message beside it: shown before
+// `message` (which then says that everything was rolled back); empty when the refusal
+// needs no more than `message`.
+struct Result : db::Outcome {
   std::string stepMessage;
   std::string stepCaption;
-  explicit operator bool() const { return done; }
 };
 
 // The claims of entry `recNo` turned into lines, the statements lowered and the entry

@@ -12,6 +12,7 @@
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 
@@ -114,7 +115,7 @@ void addTrucks(ActivityJob& j, const Decimal& cost) {
                 "Error", Icon::Error);
   } else {
     while (st.fetch()) {
-      const int code = static_cast<int>(st.integer(1).value_or(0));
+      const int code = static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0));
       ++count;
       codes += (codes.empty() ? "" : ", ") + std::to_string(code);
       drivers.insert(code);
@@ -127,8 +128,9 @@ void addTrucks(ActivityJob& j, const Decimal& cost) {
               ">= ?)",
               {code, j.jobDate.toSql()}) &&
         d.fetch()) {
-      const std::string trade = clip(d.text(1).value_or(""));
-      supplier += (supplier.empty() ? "" : ", ") + (trade.empty() ? clip(d.text(2).value_or("")) : trade);
+      const std::string trade = clip(db::textOf(d, "TRADE_NAME").value_or(""));
+      supplier +=
+          (supplier.empty() ? "" : ", ") + (trade.empty() ? clip(db::textOf(d, "NAME").value_or("")) : trade);
     }
   }
   j.f["supplier"] = supplier.substr(0, 60);
@@ -161,46 +163,46 @@ std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<
   }
   while (st.fetch()) {
     ActivityJob j;
-    auto t = [&](int c) { return clip(st.text(c).value_or("")); };
-    j.jobNo = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-    j.jobDate = Date::fromSql(st.text(30).value_or(""));
+    auto t = [&](const char* column) { return clip(db::textOf(st, column).value_or("")); };
+    j.jobNo = static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0));
+    j.jobDate = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
     auto& f = j.f;
-    f["created_date"] = date(st.text(2));
-    f["created_time"] = hhmm(st.text(3));
-    f["despatched"] = date(st.text(4));
-    f["despatched_time"] = hhmm(st.text(5));
-    f["job_type"] = t(6);
-    f["del_req_date"] = date(st.text(7));
-    f["del_req_time"] = hhmm(st.text(8));
-    f["xref_job_no"] = t(9);
-    f["client_code"] = t(10);
-    f["to_Det1"] = t(11);
-    f["fr_loc"] = t(12);
-    f["to_loc"] = t(13);
-    f["pod_name"] = t(14);
-    f["date_delivered"] = date(st.text(15));
-    f["time_delivered"] = hhmm(st.text(16));
-    j.inv_cost = st.text(17).value_or("0");
-    f["inv_cost"] = moneyText(dec(st.text(17)), kActivityAmount);
-    f["reference"] = t(18);
-    f["service"] = t(19);
-    f["weight"] = moneyText(dec(st.text(20)), kActivityAmount);
-    f["cubic"] = moneyText(dec(st.text(21)), kActivityAmount);
-    f["items"] = std::to_string(st.integer(22).value_or(0));
-    f["inv_chg"] = moneyText(dec(st.text(23)), kActivityAmount);
-    f["job_source"] = t(24);
-    f["service_type"] = t(25);
-    f["customs_formality"] = t(26);
-    f["agent_code"] = t(27);
-    f["notes"] = t(28);
-    f["driver_instr"] = t(29);
-    f["job_date"] = date(st.text(30));
+    f["created_date"] = date(db::textOf(st, "DATE_CREATED"));
+    f["created_time"] = hhmm(db::textOf(st, "TIME_CREATED"));
+    f["despatched"] = date(db::textOf(st, "DATE_DESPATCHED"));
+    f["despatched_time"] = hhmm(db::textOf(st, "TIME_DESPATCHED"));
+    f["job_type"] = t("JOB_TYPE");
+    f["del_req_date"] = date(db::textOf(st, "DEL_REQ_DATE"));
+    f["del_req_time"] = hhmm(db::textOf(st, "DEL_REQ_TIME"));
+    f["xref_job_no"] = t("XREF_JOB_NO");
+    f["client_code"] = t("CLIENT_CODE");
+    f["to_Det1"] = t("TO_DET1");
+    f["fr_loc"] = t("FR_LOC");
+    f["to_loc"] = t("TO_LOC");
+    f["pod_name"] = t("POD_NAME");
+    f["date_delivered"] = date(db::textOf(st, "DATE_DELIVERED"));
+    f["time_delivered"] = hhmm(db::textOf(st, "TIME_DELIVERED"));
+    j.inv_cost = db::textOf(st, "INV_COST").value_or("0");
+    f["inv_cost"] = moneyText(dec(db::textOf(st, "INV_COST")), kActivityAmount);
+    f["reference"] = t("REFERENCE");
+    f["service"] = t("SERVICE");
+    f["weight"] = moneyText(dec(db::textOf(st, "WEIGHT")), kActivityAmount);
+    f["cubic"] = moneyText(dec(db::textOf(st, "CUBIC")), kActivityAmount);
+    f["items"] = std::to_string(db::integerOf(st, "ITEMS").value_or(0));
+    f["inv_chg"] = moneyText(dec(db::textOf(st, "INV_CHG")), kActivityAmount);
+    f["job_source"] = t("JOB_SOURCE");
+    f["service_type"] = t("SERVICE_TYPE");
+    f["customs_formality"] = t("CUSTOMS_FORMALITY");
+    f["agent_code"] = t("AGENT_CODE");
+    f["notes"] = t("NOTES");
+    f["driver_instr"] = t("DRIVER_INSTR");
+    f["job_date"] = date(db::textOf(st, "JOB_DATE"));
     f["date_despatched"] = f["despatched"];
-    f["date_picked_up"] = date(st.text(31));
-    f["custom_arrival_date"] = date(st.text(32));
-    f["custom_cleared_date"] = date(st.text(33));
-    f["custom_cleared_by"] = t(34);
-    f["booked_by"] = st.text(35).value_or("");  // all twelve characters, as booked
+    f["date_picked_up"] = date(db::textOf(st, "DATE_PICKED_UP"));
+    f["custom_arrival_date"] = date(db::textOf(st, "CUSTOM_ARRIVAL_DATE"));
+    f["custom_cleared_date"] = date(db::textOf(st, "CUSTOM_CLEARED_DATE"));
+    f["custom_cleared_by"] = t("CUSTOM_CLEARED_BY");
+    f["booked_by"] = db::textOf(st, "BOOKED_BY").value_or("");  // all twelve characters, as booked
     f["booked_by"].resize(12, ' ');
     f["job_no"] = std::to_string(j.jobNo);
     jobs.push_back(std::move(j));
@@ -210,12 +212,12 @@ std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<
     db::Statement q;
     if (q.run("SELECT CONT_TYPE, ITEMS FROM inv_detail WHERE JOB_NO = ?", {j.jobNo}))
       while (q.fetch()) {
-        const std::string type = clip(q.text(1).value_or(""));
-        if (!type.empty()) j.equipment[type] += static_cast<long>(q.integer(2).value_or(0));
+        const std::string type = clip(db::textOf(q, "CONT_TYPE").value_or(""));
+        if (!type.empty()) j.equipment[type] += static_cast<long>(db::integerOf(q, "ITEMS").value_or(0));
       }
     Decimal demurrage(0);
     if (q.run("SELECT COST_AMT FROM inv_addc WHERE JOB_NO = ?", {j.jobNo}))
-      while (q.fetch()) demurrage = demurrage + dec(q.text(1));
+      while (q.fetch()) demurrage = demurrage + dec(db::textOf(q, "COST_AMT"));
     j.f["demurrage"] = moneyText(demurrage, kActivityAmount);
     addTrucks(j, dec(std::optional<std::string>(j.inv_cost)));
     j.f["entered"] = "";
@@ -225,7 +227,7 @@ std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<
               "BY AUD_DATE DESC, AUD_TIME DESC",
               {j.jobNo}) &&
         q.fetch())
-      j.f["entered"] = date(q.text(1)) + " " + hhmm(q.text(2));
+      j.f["entered"] = date(db::textOf(q, "AUD_DATE")) + " " + hhmm(db::textOf(q, "AUD_TIME"));
     if (progress) progress(++done);
   }
   return jobs;

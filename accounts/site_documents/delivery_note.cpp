@@ -7,6 +7,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
@@ -26,16 +27,18 @@ std::vector<GoodsLine> packLines(std::uint32_t jobNo) {
     ui::message(std::string("SQL error in statement: ") + sql, "Error", Icon::Error);
     return out;
   }
-  auto dec = [&](int c) { return Decimal::parse(st.text(c).value_or("0")).value_or(Decimal(0)); };
+  auto dec = [&](const char* column) {
+    return Decimal::parse(db::textOf(st, column).value_or("0")).value_or(Decimal(0));
+  };
   while (st.fetch()) {
     GoodsLine g;
-    g.description = clip(st.text(1).value_or(""));
-    g.items = static_cast<long>(st.integer(2).value_or(0));
-    g.weight = dec(3);
-    g.cubic = dec(4);
-    if (!dec(5).isZero())
-      g.dims = dec(5).rescaled(2).toString() + " x " + dec(6).rescaled(2).toString() + " x " +
-               dec(7).rescaled(2).toString() + " " + clip(st.text(8).value_or(""));
+    g.description = clip(db::textOf(st, "PACK_ID").value_or(""));
+    g.items = static_cast<long>(db::integerOf(st, "ITEMS").value_or(0));
+    g.weight = dec("WEIGHT");
+    g.cubic = dec("CUBIC");
+    if (!dec("LENGTH").isZero())
+      g.dims = dec("LENGTH").rescaled(2).toString() + " x " + dec("WIDTH").rescaled(2).toString() + " x " +
+               dec("HEIGHT").rescaled(2).toString() + " " + clip(db::textOf(st, "LENGTH_UOM").value_or(""));
     out.push_back(std::move(g));
   }
   return out;
@@ -62,7 +65,8 @@ DocumentOutcome PrintDriverDeliveryNote_ZENTA(std::uint32_t jobNo, const std::st
                    (one ? " AND TRUCK_REG = ?" : "") + " ORDER BY DRIVER_CODE",
                params))
       while (st.fetch())
-        trucks.emplace(clip(st.text(1).value_or("")), static_cast<int>(st.integer(2).value_or(0)));
+        trucks.emplace(clip(db::textOf(st, "TRUCK_REG").value_or("")),
+                       static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0)));
   }
   if (trucks.empty()) {
     ui::message("Delivery Note can only be produced when a job has at least one truck allocated",

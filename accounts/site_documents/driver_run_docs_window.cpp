@@ -10,6 +10,7 @@
 #include "accounts/site_documents/site_documents.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/thread_context.h"
@@ -32,7 +33,7 @@ int jobsWithoutTruck(int fromDriver, int toDriver, Date fromDate, Date toDate) {
     return 0;
   }
   std::vector<long long> jobs;
-  while (st.fetch()) jobs.push_back(st.integer(1).value_or(0));
+  while (st.fetch()) jobs.push_back(db::integerOf(st, "JOB_NO").value_or(0));
   int missing = 0;
   for (long long job : jobs) {
     db::Statement line;
@@ -99,8 +100,9 @@ void PrintDriverRunDocsSel_ZENTA() {
         ui::message("SQL Syntax Error: " + st.error().describe() + ": " + sql, "SQL Sytax Error");
       else
         while (st.fetch())
-          combinations.emplace_back(static_cast<int>(st.integer(1).value_or(0)),
-                                    clip(st.text(2).value_or("")), Date::fromSql(st.text(3).value_or("")));
+          combinations.emplace_back(static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0)),
+                                    clip(db::textOf(st, "TRUCK_REG").value_or("")),
+                                    Date::fromSql(db::textOf(st, "JOB_DATE").value_or("")));
     }
     for (const auto& [driver, reg, date] : combinations) {
       waitMsg = std::to_string(driver) + "  " + reg + "  " + date.toSql();
@@ -113,7 +115,8 @@ void PrintDriverRunDocsSel_ZENTA() {
       if (st.run("SELECT JOB_NO FROM inv_driv WHERE DRIVER_CODE = ? AND TRUCK_REG = ? AND JOB_DATE = ? ORDER "
                  "BY JOB_NO",
                  {driver, reg, date.toSql()}))
-        while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(st.integer(1).value_or(0)));
+        while (st.fetch())
+          jobs.push_back(static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)));
       for (std::uint32_t job : jobs) {
         GLO.PRINT_IT = 1;
         GLO.CREATE_PDF = 0;

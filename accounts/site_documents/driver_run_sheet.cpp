@@ -4,6 +4,7 @@
 #include "platform/base/clock_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
@@ -151,7 +152,7 @@ void PrintDriverRunSheet_ZENTA(const std::string& driverCode, const std::string&
   s.driverCode = std::atoi(driverCode.c_str());
   db::Statement st;
   s.driverName = st.run("SELECT NAME FROM drivfile WHERE DRIVER_CODE = ?", {s.driverCode}) && st.fetch()
-                     ? clip(st.text(1).value_or(""))
+                     ? clip(db::textOf(st, "NAME").value_or(""))
                      : "*** NOT ON FILE ***";
   st.closeCursor();
   std::vector<std::uint32_t> jobs;
@@ -160,7 +161,7 @@ void PrintDriverRunSheet_ZENTA(const std::string& driverCode, const std::string&
               {s.driverCode, s.runDate.toSql(), s.truckReg}))
     ui::message("SQL Syntax Error: " + st.error().describe(), "SQL Sytax Error");
   else
-    while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(st.integer(1).value_or(0)));
+    while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)));
   report::ReportLayout layout = runSheetLayout(s);
   report::ReportRun run("PrintDriverRunSheet_ZENTA", layout, report::ReportRun::Variant::Plain);
   run.title = "Run Sheet " + driverCode + " " + s.truckReg;
@@ -200,11 +201,13 @@ void PrintDriverRunSheet_ZENTA(const std::string& driverCode, const std::string&
         continue;
       }
       while (lines.fetch()) {
-        x.items += static_cast<long>(lines.integer(1).value_or(0));
+        x.items += static_cast<long>(db::integerOf(lines, "ITEMS").value_or(0));
         // Each line's fraction of a kilogram is dropped as it is added.
-        x.weight = static_cast<long>(
-            (Decimal(x.weight) + Decimal::parse(lines.text(2).value_or("0")).value_or(Decimal(0))).toInt());
-        const std::string c = clip(lines.text(3).value_or(""));
+        x.weight =
+            static_cast<long>((Decimal(x.weight) +
+                               Decimal::parse(db::textOf(lines, "WEIGHT").value_or("0")).value_or(Decimal(0)))
+                                  .toInt());
+        const std::string c = clip(db::textOf(lines, "CONTAINER_NO").value_or(""));
         if (c.empty()) continue;
         if (x.container1.empty())
           x.container1 = c;

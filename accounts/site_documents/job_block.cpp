@@ -4,6 +4,7 @@
 #include "dictionary/tables/inv.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
@@ -85,9 +86,11 @@ void readDriverLines(JobBlock& b, int driverCode, const std::string& truckReg) {
   if (!st.run("SELECT NAME, MOBILE_PHONE, VEH_DESCR FROM drivfile WHERE DRIVER_CODE = ?", {driverCode}) ||
       !st.fetch())
     return;
-  b.driver = {"Driver Name: " + cut(clip(st.text(1).value_or("")), 27),
-              "Mobile Phone: " + clip(st.text(2).value_or("")), "Truck Reg.: " + clip(truckReg),
-              "Truck Type: " + clip(st.text(3).value_or("")), "Vehicle # : " + std::to_string(driverCode)};
+  b.driver = {"Driver Name: " + cut(clip(db::textOf(st, "NAME").value_or("")), 27),
+              "Mobile Phone: " + clip(db::textOf(st, "MOBILE_PHONE").value_or("")),
+              "Truck Reg.: " + clip(truckReg),
+              "Truck Type: " + clip(db::textOf(st, "VEH_DESCR").value_or("")),
+              "Vehicle # : " + std::to_string(driverCode)};
 }
 
 bool collectContainers(std::uint32_t jobNo, const std::string& truckReg, std::string& containers,
@@ -104,7 +107,8 @@ bool collectContainers(std::uint32_t jobNo, const std::string& truckReg, std::st
     return false;
   }
   while (st.fetch()) {
-    const std::string c = clip(st.text(1).value_or("")), l = clip(st.text(2).value_or(""));
+    const std::string c = clip(db::textOf(st, "CONTAINER_NO").value_or("")),
+                      l = clip(db::textOf(st, "BILL_OF_LADING").value_or(""));
     if (!c.empty()) containers = cut(containers + " " + c, 100);
     if (!l.empty()) billsOfLading = cut(billsOfLading + " " + l, 100);
   }
@@ -128,15 +132,15 @@ std::vector<GoodsLine> detailGoods(std::uint32_t jobNo, const std::string& truck
   }
   while (st.fetch()) {
     GoodsLine g;
-    g.description = clip(st.text(1).value_or(""));
-    g.items = static_cast<long>(st.integer(2).value_or(0));
-    g.weight = Decimal::parse(st.text(3).value_or("0")).value_or(Decimal(0));
-    g.cubic = Decimal::parse(st.text(4).value_or("0")).value_or(Decimal(0));
-    const long length = static_cast<long>(st.integer(5).value_or(0));
+    g.description = clip(db::textOf(st, "DESCRIPTION").value_or(""));
+    g.items = static_cast<long>(db::integerOf(st, "ITEMS").value_or(0));
+    g.weight = Decimal::parse(db::textOf(st, "WEIGHT").value_or("0")).value_or(Decimal(0));
+    g.cubic = Decimal::parse(db::textOf(st, "CUBIC").value_or("0")).value_or(Decimal(0));
+    const long length = static_cast<long>(db::integerOf(st, "LENGTH").value_or(0));
     // Shipment detail lines are measured in centimetres.
     if (length != 0)
-      g.dims = std::to_string(length) + " x " + std::to_string(st.integer(6).value_or(0)) + " x " +
-               std::to_string(st.integer(7).value_or(0)) + " cm";
+      g.dims = std::to_string(length) + " x " + std::to_string(db::integerOf(st, "WIDTH").value_or(0)) +
+               " x " + std::to_string(db::integerOf(st, "HEIGHT").value_or(0)) + " cm";
     out.push_back(std::move(g));
   }
   return out;

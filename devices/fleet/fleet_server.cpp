@@ -209,12 +209,12 @@ struct FleetLink::Impl {
     if (open() && settings.inActiveTimeOut > 0 && idle > settings.inActiveTimeOut * 10LL) close();
   }
 
-  Outcome applyPacket(const std::string& text) {
+  Outcome applyPacket(db::Work& work, const std::string& text) {
     server.logLine(std::string(utf8Cut(text, 2000)));
     const FleetPacket p = parsePacket(text);
     switch (p.kind) {
       case 'J':
-        return fleetJobStatus(p);
+        return fleetJobStatus(work, p);
       case 'T': {
         std::uint64_t rec = 0;
         const std::string word = reportWord(p.code);
@@ -223,23 +223,23 @@ struct FleetLink::Impl {
           server.warn("Fleet report refused: the row id is not a number");
           return Outcome::Refused;
         }
-        return deliveryReport(server, static_cast<std::uint32_t>(rec), word);
+        return deliveryReport(server, work, static_cast<std::uint32_t>(rec), word);
       }
       case 'M': {
         const std::string message = p.field(2).substr(1);
-        return dispatchMessage(server, parseDeviceMessage(message, Variant::Tarn), 0);
+        return dispatchMessage(server, work, parseDeviceMessage(message, Variant::Tarn), 0);
       }
       case 'S':
         if (p.field1.empty()) return Outcome::Refused;
-        if (p.code == "01") return deviceLogOn(server, 0, p.field1);
-        if (p.code == "02") return deviceLogOff(server, 0, p.field1);
+        if (p.code == "01") return deviceLogOn(server, work, 0, p.field1);
+        if (p.code == "02") return deviceLogOff(server, work, 0, p.field1);
         return Outcome::Done;
       default:
         return Outcome::Done;  // logged only
     }
   }
 
-  Outcome fleetJobStatus(const FleetPacket& p) {
+  Outcome fleetJobStatus(db::Work& work, const FleetPacket& p) {
     std::uint64_t job = 0;
     if (!digitsValue(clip(p.field(6)), 0xFFFFFFFFull, job) || job == 0) {
       server.warn("Fleet job status refused: the job id is not a job number");
@@ -253,16 +253,8 @@ struct FleetLink::Impl {
     }
     const long long n = static_cast<long long>(job);
     const std::string today = Date::today().toSql(), now = hms(Time::now());
-    bool ok = true;
-    auto run = [&](std::string_view sql, const std::vector<db::Param>& params, long long* rows = nullptr) {
-      db::Statement st;
-      if (!st.run(sql, params)) {
-        server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
-        ok = false;
-        return false;
-      }
-      if (rows) *rows = st.rowsAffected();
-      return true;
+    auto run = [&](std::string_view sql, const std::vector<db::Param>& params) {
+      return work.run(sql, params);
     };
     auto status = [&](const char* s, const char* text) {
       run("UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?", {s, text, n});
@@ -284,11 +276,9 @@ struct FleetLink::Impl {
           {today, now, today, now, n});
     } else if (code == "04") {
       db::Statement held;
-      if (!held.run("SELECT JOB_NO FROM inv WHERE JOB_NO = ? AND TIME_DELIVERED IS NULL FOR UPDATE", {n})) {
-        server.sqlFailed("SELECT * FROM inv WHERE JOB_NO = " + std::to_string(n) + " FOR UPDATE",
-                         held.error().describe());
+      if (!work.read(held, "SELECT JOB_NO FROM inv WHERE JOB_NO = ? AND TIME_DELIVERED IS NULL FOR UPDATE",
+                     {n}))
         return Outcome::Failed;
-      }
       if (!held.fetch()) return Outcome::Done;
       held.closeCursor();
       const std::string pod(utf8Cut(clip(p.field(8)), 20));
@@ -303,7 +293,7 @@ struct FleetLink::Impl {
             {now, now, today, pod, n, static_cast<long long>(position)});
       run("DELETE FROM mdtxout WHERE JOB_NO = ?", {n});
     }
-    return ok ? Outcome::Done : Outcome::Failed;
+    return work.ok() ? Outcome::Done : Outcome::Failed;
   }
 
   // The packets received, each applied in its own transaction, in order; a packet whose
@@ -311,11 +301,13 @@ struct FleetLink::Impl {
   // tries; then it is set aside for the office and the ones after it go on.
   void applyWaiting() {
     while (!waiting.empty()) {
-      db::Transaction tx;
-      if (!tx.ok()) return;
-      const Outcome o = applyPacket(waiting.front());
+      db::Work work;
+      if (!work.ok()) return;
+      const Outcome o = applyPacket(work, waiting.front());
       if (o == Outcome::Failed) {
-        tx.rollback();
+        reportWorkFailure(server, work);
+        (void)work.refuse("Error", "The packet's work did not complete.");
+        (void)work.finish();
         if (++frontFailures < std::max(1, server.replyTries)) return;
         db::Transaction aside;
         if (!aside.ok() || !setReplyAside(server, 0, waiting.front(), frontFailures) || !aside.commit())
@@ -325,8 +317,8 @@ struct FleetLink::Impl {
         continue;
       }
       frontFailures = 0;
-      if (!tx.commit()) {
-        server.sqlFailed("COMMIT of a fleet packet", tx.error().describe());
+      if (const db::Outcome committed = work.finish(); !committed.done) {
+        server.sqlFailed("COMMIT of a fleet packet", committed.error.describe());
         return;
       }
       waiting.pop_front();
@@ -354,8 +346,8 @@ struct FleetLink::Impl {
       while (st.fetch()) rows.push_back(st.integer(1).value_or(0));
     }
     for (long long recId : rows) {
-      db::Transaction tx;
-      if (!tx.ok()) return;
+      db::Work work;
+      if (!work.ok()) return;
       if (ACCESS_MDTXOUT.sendSql(
               "SELECT * FROM mdtxout WHERE REC_ID = ? AND MSG_STATUS = 'X' FOR UPDATE SKIP LOCKED",
               {recId}) != 0 ||
@@ -380,13 +372,17 @@ struct FleetLink::Impl {
           (void)server.deliver(row.recId, row.driver, sent);
         }
       } else if (row.type == "JOB") {
-        if (!giveJobBackUnreachable(server, row.recId, row.jobNo, row.driver)) continue;
+        if (!giveJobBackUnreachable(server, work, row.recId, row.jobNo, row.driver)) {
+          reportWorkFailure(server, work);
+          continue;
+        }
         server.logLine("Job " + std::to_string(row.jobNo) + " given back: driver " +
                        std::to_string(row.driver) + " unreachable");
       } else {
         continue;
       }
-      if (!tx.commit()) server.sqlFailed("COMMIT of a retried row", tx.error().describe());
+      if (const db::Outcome committed = work.finish(); !committed.done)
+        server.sqlFailed("COMMIT of a retried row", committed.error.describe());
     }
   }
 

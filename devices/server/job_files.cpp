@@ -9,6 +9,7 @@
 
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "services/documents/job_file_list.h"
 #include "services/documents/job_file_subfolder.h"
@@ -208,10 +209,10 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
       r.delivered = r.signaturesPresent = false;
       return r;
     }
-    if (!st.text(1) || !st.text(2)) r.delivered = false;
-    if (!st.text(3) || !st.text(4)) {
+    if (!db::textOf(st, "TIME_PICKED_UP") || !db::textOf(st, "DATE_PICKED_UP")) r.delivered = false;
+    if (!db::textOf(st, "TO_TIME") || !db::textOf(st, "TO_DATE")) {
       r.delivered = false;
-    } else if (clip(st.text(5).value_or("")) != "P" && !signed_(2)) {
+    } else if (clip(db::textOf(st, "TO_ACTION").value_or("")) != "P" && !signed_(2)) {
       r.signaturesPresent = false;
     }
   }
@@ -226,8 +227,9 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
       return r;
     }
     while (st.fetch()) {
-      if (st.text(2) && st.text(3)) {
-        if (clip(st.text(4).value_or("")) != "P" && !signed_(static_cast<int>(st.integer(1).value_or(0))))
+      if (db::textOf(st, "TO_DATE") && db::textOf(st, "TO_TIME")) {
+        if (clip(db::textOf(st, "TO_ACTION").value_or("")) != "P" &&
+            !signed_(static_cast<int>(db::integerOf(st, "POSITION").value_or(0))))
           r.signaturesPresent = false;
       } else {
         r.delivered = false;

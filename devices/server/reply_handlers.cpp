@@ -6,51 +6,29 @@
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 
 namespace vok::devices {
 
 namespace {
 
-// One handler's statements: each failure is reported once and turns the outcome into
-// Failed, so the caller rolls the reply's work back.
-class Writer {
- public:
-  explicit Writer(DeviceServer& server) : server_(server) {}
-  bool run(std::string_view sql, const std::vector<db::Param>& params, long long* affected = nullptr) {
-    db::Statement& st = keptStatement(sql);
-    if (!st.execute(params)) {
-      server_.sqlFailed(jobs::statementText(sql, params), st.error().describe());
-      failed_ = true;
-      return false;
-    }
-    if (affected) *affected = st.rowsAffected();
-    return true;
-  }
-  // A read: the first column of the first row, or nothing.
-  std::optional<std::string> first(std::string_view sql, const std::vector<db::Param>& params, bool& found) {
-    db::Statement st;
-    found = false;
-    if (!st.run(sql, params)) {
-      server_.sqlFailed(jobs::statementText(sql, params), st.error().describe());
-      failed_ = true;
-      return std::nullopt;
-    }
-    if (!st.fetch()) return std::nullopt;
-    found = true;
-    return st.text(1);
-  }
-  void report(std::string_view sql, const std::string& why) {
-    server_.sqlFailed(sql, why);
-    failed_ = true;
-  }
-  bool failed() const { return failed_; }
-  Outcome outcome() const { return failed_ ? Outcome::Failed : Outcome::Done; }
+// A statement of the reply's work, kept prepared on the thread's connection.
+bool put(db::Work& w, std::string_view sql, const std::vector<db::Param>& params,
+         long long* affected = nullptr) {
+  return w.execute(keptStatement(sql), params, affected);
+}
 
- private:
-  DeviceServer& server_;
-  bool failed_ = false;
-};
+// A read of the reply's work: column `column` of the first row, or nothing.
+std::optional<std::string> first(db::Work& w, std::string_view sql, const std::vector<db::Param>& params,
+                                 std::string_view column, bool& found) {
+  db::Statement st;
+  found = w.read(st, sql, params) && st.fetch();
+  return found ? db::textOf(st, column) : std::nullopt;
+}
+
+Outcome outcomeOf(const db::Work& w) { return w.ok() ? Outcome::Done : Outcome::Failed; }
 
 Outcome refuse(DeviceServer& server, const DeviceValues& v, std::string_view why) {
   server.warn("Reply " + v.msgType + " refused: " + std::string(why));
@@ -81,9 +59,9 @@ bool eventStamp(const DeviceValues& v, std::string& day, std::string& time) {
   return true;
 }
 
-void setJobRowsStatus(Writer& w, long long job, std::string_view status, std::string_view text) {
-  (void)w.run("UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?",
-              {std::string(status), std::string(text), job});
+void setJobRowsStatus(db::Work& w, long long job, std::string_view status, std::string_view text) {
+  (void)put(w, "UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?",
+            {std::string(status), std::string(text), job});
 }
 
 // The acceptance time of msglane: now at the driver's branch.
@@ -91,96 +69,99 @@ Time acceptanceTime(DeviceServer& server, const DeviceValues& v) {
   const Time now = Time::now();
   std::int16_t code = 0;
   if (!server.isMsglane() || !driverCode(v.uid, code)) return now;
+  // Not a step of the work: without the branch's offset the time is the server's.
   db::Statement st;
   if (!st.run("SELECT t.OFFSET FROM drivfile d JOIN timezone t ON t.BRANCH = TRIM(d.BRANCH) "
               "WHERE d.DRIVER_CODE = ? AND d.END_DATE IS NULL",
               {static_cast<int>(code)}) ||
       !st.fetch())
     return now;
-  const std::int32_t moved = MyTools.OffsetCurrentTime(static_cast<std::int32_t>(st.integer(1).value_or(0)));
+  const std::int32_t moved =
+      MyTools.OffsetCurrentTime(static_cast<std::int32_t>(db::integerOf(st, "OFFSET").value_or(0)));
   return moved > 0 ? Time(moved) : now;
 }
 
-Outcome accepted(DeviceServer& server, const DeviceValues& v) {
+Outcome accepted(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   long long job = 0;
   if (!jobNumber(v, job)) return refuse(server, v, "the job id is not a job number");
   if (!v.uid.empty() && !clip(v.uid).empty()) {
     std::int16_t code = 0;
     if (!driverCode(v.uid, code)) return refuse(server, v, "the driver id is not a driver number");
   }
-  Writer w(server);
   setJobRowsStatus(w, job, "A", "Waiting for Pickup");
   const Time at = acceptanceTime(server, v);
-  (void)w.run("UPDATE inv SET DATE_ACCEPTED = ?, TIME_ACCEPTED = ? WHERE JOB_NO = ?",
-              {Date::today().toSql(), hms(at), job});
-  return w.outcome();
+  (void)put(w, "UPDATE inv SET DATE_ACCEPTED = ?, TIME_ACCEPTED = ? WHERE JOB_NO = ?",
+            {Date::today().toSql(), hms(at), job});
+  return outcomeOf(w);
 }
 
 bool validStop(int atPos) { return atPos >= 1 && atPos <= 255; }
 
-Outcome pickedUp(DeviceServer& server, const DeviceValues& v) {
+Outcome pickedUp(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   long long job = 0;
   std::string day, time;
   if (!jobNumber(v, job)) return refuse(server, v, "the job id is not a job number");
   if (!eventStamp(v, day, time)) return refuse(server, v, "the date or time is not valid");
   if (!validStop(v.atPos)) return refuse(server, v, "the stop position is not valid");
-  Writer w(server);
   setJobRowsStatus(w, job, "A", "Waiting for Delivery");
   if (v.atPos == 1)
-    (void)w.run(
-        "UPDATE inv SET DATE_PICKED_UP = ?, FR_DATE = ?, TIME_PICKED_UP = ?, FR_TIME = ? WHERE JOB_NO = ?",
+    (void)put(
+        w, "UPDATE inv SET DATE_PICKED_UP = ?, FR_DATE = ?, TIME_PICKED_UP = ?, FR_TIME = ? WHERE JOB_NO = ?",
         {day, day, time, time, job});
   else if (v.atPos == 2)
-    (void)w.run(
-        "UPDATE inv SET DATE_PICKED_UP = ?, TO_DATE = ?, TIME_PICKED_UP = ?, TO_TIME = ? WHERE JOB_NO = ?",
+    (void)put(
+        w, "UPDATE inv SET DATE_PICKED_UP = ?, TO_DATE = ?, TIME_PICKED_UP = ?, TO_TIME = ? WHERE JOB_NO = ?",
         {day, day, time, time, job});
   else
-    (void)w.run("UPDATE inv_foj SET TO_DATE = ?, TO_TIME = ? WHERE JOB_NO = ? AND POSITION = ?",
-                {day, time, job, v.atPos});
-  if (w.failed()) return Outcome::Failed;
+    (void)put(w, "UPDATE inv_foj SET TO_DATE = ?, TO_TIME = ? WHERE JOB_NO = ? AND POSITION = ?",
+              {day, time, job, v.atPos});
+  if (!w.ok()) return Outcome::Failed;
   if (!checkJobCompletion(server, static_cast<std::uint32_t>(job)).ok) return Outcome::Failed;
   return Outcome::Done;
 }
 
-Outcome delivered(DeviceServer& server, const DeviceValues& v) {
+Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   long long job = 0;
   std::string day, time;
   if (!jobNumber(v, job)) return refuse(server, v, "the job id is not a job number");
   if (!eventStamp(v, day, time)) return refuse(server, v, "the date or time is not valid");
   if (v.atPos < 1 || v.atPos > 255) return refuse(server, v, "the stop position is not valid");
-  Writer w(server);
   const std::string pod(utf8Cut(v.pod, 20)), cond(utf8Cut(v.recvInfo, 60));
   if (v.atPos == 2)
-    (void)w.run("UPDATE inv SET TO_DATE = ?, TO_TIME = ?, POD_NAME = ?, GOODS_COND = ? WHERE JOB_NO = ?",
-                {day, time, pod, cond, job});
+    (void)put(w, "UPDATE inv SET TO_DATE = ?, TO_TIME = ?, POD_NAME = ?, GOODS_COND = ? WHERE JOB_NO = ?",
+              {day, time, pod, cond, job});
   else if (v.atPos >= 3)
-    (void)w.run(
+    (void)put(
+        w,
         "UPDATE inv_foj SET TO_DATE = ?, TO_TIME = ?, POD_NAME = ?, GOODS_COND = ? WHERE JOB_NO = ? AND "
         "POSITION = ?",
         {day, time, pod, cond, job, v.atPos});
-  if (w.failed()) return Outcome::Failed;
+  if (!w.ok()) return Outcome::Failed;
   bool openLeg = false;
-  (void)w.first("SELECT POSITION FROM inv_foj WHERE JOB_NO = ? AND TO_TIME IS NULL LIMIT 1", {job}, openLeg);
-  if (w.failed()) return Outcome::Failed;
+  (void)first(w, "SELECT POSITION FROM inv_foj WHERE JOB_NO = ? AND TO_TIME IS NULL LIMIT 1", {job},
+              "POSITION", openLeg);
+  if (!w.ok()) return Outcome::Failed;
   if (!openLeg) {
     // The delivered stamp is set once, by the first delivery after which no leg is
     // open; that is when the job is delivered, and its one 'DELIVERY' event goes with it.
     long long stamped = 0;
-    if (!w.run("UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = ? WHERE JOB_NO = ? AND TIME_DELIVERED IS "
-               "NULL",
-               {day, time, job}, &stamped))
+    if (!put(w,
+             "UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = ? WHERE JOB_NO = ? AND TIME_DELIVERED IS "
+             "NULL",
+             {day, time, job}, &stamped))
       return Outcome::Failed;
     if (stamped > 0 && server.isMsglane() &&
-        !w.run("INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, 'DELIVERY', "
-               "?, ?)",
-               {job, Date::today().toSql(), hms(Time::now())}))
+        !put(w,
+             "INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, 'DELIVERY', "
+             "?, ?)",
+             {job, Date::today().toSql(), hms(Time::now())}))
       return Outcome::Failed;
   }
   if (!checkJobCompletion(server, static_cast<std::uint32_t>(job)).ok) return Outcome::Failed;
   return Outcome::Done;
 }
 
-Outcome driverMessage(DeviceServer& server, const DeviceValues& v) {
+Outcome driverMessage(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   const std::string text = clip(v.content);
   if (text.empty()) return Outcome::Done;
   std::int16_t code = 0;
@@ -193,14 +174,14 @@ Outcome driverMessage(DeviceServer& server, const DeviceValues& v) {
     day = Date::today().toSql();
     time = hms(Time::now());
   }
-  Writer w(server);
-  if (!w.run("INSERT INTO drivmsghist (DRIVER_CODE, MSG_DATE, MSG_TIME, JOB_NO, CREATED_BY, MSG_TEXT) VALUES "
-             "(?, ?, ?, ?, '', ?)",
-             {static_cast<int>(code), day, time, job, std::string(utf8Cut(text, 250))}))
+  if (!put(w,
+           "INSERT INTO drivmsghist (DRIVER_CODE, MSG_DATE, MSG_TIME, JOB_NO, CREATED_BY, MSG_TEXT) VALUES "
+           "(?, ?, ?, ?, '', ?)",
+           {static_cast<int>(code), day, time, job, std::string(utf8Cut(text, 250))}))
     return Outcome::Failed;
-  (void)w.run("UPDATE drivlog SET UNREAD_MSG = 'Y' WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-              {static_cast<int>(code), Date::today().toSql()});
-  return w.outcome();
+  (void)put(w, "UPDATE drivlog SET UNREAD_MSG = 'Y' WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+            {static_cast<int>(code), Date::today().toSql()});
+  return outcomeOf(w);
 }
 
 struct Driver {
@@ -209,30 +190,30 @@ struct Driver {
   std::string branch, mdtType, mdtId, mdtFlag;
 };
 
-Driver findDriver(Writer& w, std::int16_t code, const std::string& mdtId) {
+Driver findDriver(db::Work& w, std::int16_t code, const std::string& mdtId) {
   Driver d;
   db::Statement st;
   const bool byDevice = !mdtId.empty();
   const std::string sql =
       std::string("SELECT DRIVER_CODE, BRANCH, MDT_TYPE, MDT_ID, MDT_FLAG FROM drivfile WHERE ") +
       (byDevice ? "MDT_ID = ?" : "DRIVER_CODE = ?") + " AND END_DATE IS NULL";
-  if (!(byDevice ? st.run(sql, {mdtId}) : st.run(sql, {static_cast<int>(code)}))) {
-    w.report(sql, st.error().describe());
+  if (!w.read(st, sql,
+              byDevice ? std::vector<db::Param>{mdtId} : std::vector<db::Param>{static_cast<int>(code)}))
     return d;
-  }
   if (!st.fetch()) return d;
   d.found = true;
-  d.code = static_cast<std::int16_t>(st.integer(1).value_or(0));
-  d.branch = clip(st.text(2).value_or(""));
-  d.mdtType = clip(st.text(3).value_or(""));
-  d.mdtId = clip(st.text(4).value_or(""));
-  d.mdtFlag = clip(st.text(5).value_or(""));
+  d.code = static_cast<std::int16_t>(db::integerOf(st, "DRIVER_CODE").value_or(0));
+  d.branch = clip(db::textOf(st, "BRANCH").value_or(""));
+  d.mdtType = clip(db::textOf(st, "MDT_TYPE").value_or(""));
+  d.mdtId = clip(db::textOf(st, "MDT_ID").value_or(""));
+  d.mdtFlag = clip(db::textOf(st, "MDT_FLAG").value_or(""));
   return d;
 }
 
-bool addControlRow(Writer& w, const Driver& d, std::string_view type, std::string_view time,
+bool addControlRow(db::Work& w, const Driver& d, std::string_view type, std::string_view time,
                    std::string_view data = {}, Date jobDate = {}) {
-  return w.run(
+  return put(
+      w,
       "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, MSG_SENT_FLAG, "
       "MSG_STATUS, "
       "MSG_STATUS_DESCR, SENT_BY, RETRY_COUNT, JOB_DATE, MSG_DATA) VALUES (?, ?, ?, '2008-01-01', ?, 'N', "
@@ -242,12 +223,11 @@ bool addControlRow(Writer& w, const Driver& d, std::string_view type, std::strin
        db::Param::textOrNull(jobDate.empty() ? std::string() : jobDate.toSql()), std::string(data)});
 }
 
-Outcome getMessages(DeviceServer& server, const DeviceValues& v) {
+Outcome getMessages(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   std::int16_t code = 0;
   if (!driverCode(v.uid, code)) return refuse(server, v, "the driver id is not a driver number");
-  Writer w(server);
   const Driver d = findDriver(w, code, {});
-  if (w.failed()) return Outcome::Failed;
+  if (!w.ok()) return Outcome::Failed;
   if (!d.found || d.mdtFlag != "Y") return Outcome::Done;
   struct Unseen {
     long long id;
@@ -257,15 +237,16 @@ Outcome getMessages(DeviceServer& server, const DeviceValues& v) {
   std::vector<Unseen> unseen;
   {
     db::Statement st;
-    if (!st.run("SELECT REC_ID, DRIVER_CODE, CREATED_BY, MSG_TEXT FROM drivfyimsg WHERE DRIVER_CODE = ? AND "
+    if (!w.read(st,
+                "SELECT REC_ID, DRIVER_CODE, CREATED_BY, MSG_TEXT FROM drivfyimsg WHERE DRIVER_CODE = ? AND "
                 "DATE_SEEN IS NULL ORDER BY REC_ID",
-                {static_cast<int>(code)})) {
-      server.sqlFailed("SELECT * FROM drivfyimsg", st.error().describe());
+                {static_cast<int>(code)}))
       return Outcome::Failed;
-    }
     while (st.fetch())
-      unseen.push_back({st.integer(1).value_or(0), static_cast<int>(st.integer(2).value_or(0)),
-                        clip(st.text(3).value_or("")), clip(st.text(4).value_or(""))});
+      unseen.push_back({db::integerOf(st, "REC_ID").value_or(0),
+                        static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0)),
+                        clip(db::textOf(st, "CREATED_BY").value_or("")),
+                        clip(db::textOf(st, "MSG_TEXT").value_or(""))});
   }
   const std::string today = Date::today().toSql(), now = hms(Time::now());
   const std::string sql =
@@ -277,102 +258,100 @@ Outcome getMessages(DeviceServer& server, const DeviceValues& v) {
   int added = 0;
   for (const auto& u : unseen) {
     if (u.text.empty()) continue;
-    if (!w.run(sql, {u.id, today, now, u.driver, d.mdtId, u.by, u.text})) return Outcome::Failed;
+    if (!put(w, sql, {u.id, today, now, u.driver, d.mdtId, u.by, u.text})) return Outcome::Failed;
     ++added;
   }
   if (added == 0 &&
-      !w.run(sql, {0, today, now, static_cast<int>(d.code), d.mdtId, "SYSTEM", "*** NO MESSAGES ***"}))
+      !put(w, sql, {0, today, now, static_cast<int>(d.code), d.mdtId, "SYSTEM", "*** NO MESSAGES ***"}))
     return Outcome::Failed;
   return Outcome::Done;
 }
 
-Outcome messageRead(DeviceServer& server, const DeviceValues& v) {
+Outcome messageRead(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   std::uint64_t id = 0;
   if (!digitsValue(v.msgId, 0xFFFFFFFFull, id)) return refuse(server, v, "the message id is not a number");
-  Writer w(server);
   if (server.variant() != Variant::Quillo) {
     db::Statement st;
-    if (st.run("SELECT MSG_TYPE, XREF_NO FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)}) &&
-        st.fetch() && clip(st.text(1).value_or("")) == "FYIMSG") {
-      const long long xref = st.integer(2).value_or(0);
+    if (!w.read(st, "SELECT MSG_TYPE, XREF_NO FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)}))
+      return Outcome::Failed;
+    if (st.fetch() && clip(db::textOf(st, "MSG_TYPE").value_or("")) == "FYIMSG") {
+      const long long xref = db::integerOf(st, "XREF_NO").value_or(0);
       st.closeCursor();
-      (void)w.run("UPDATE drivfyimsg SET DATE_SEEN = ?, TIME_SEEN = ? WHERE REC_ID = ?",
-                  {Date::today().toSql(), hms(Time::now()), xref});
+      (void)put(w, "UPDATE drivfyimsg SET DATE_SEEN = ?, TIME_SEEN = ? WHERE REC_ID = ?",
+                {Date::today().toSql(), hms(Time::now()), xref});
     }
   }
-  (void)w.run("DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)});
-  return w.outcome();
+  (void)put(w, "DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)});
+  return outcomeOf(w);
 }
 
-Outcome deviceVersion(DeviceServer& server, const DeviceValues& v) {
+Outcome deviceVersion(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   std::int16_t code = 0;
   if (!driverCode(v.uid, code)) return refuse(server, v, "the driver id is not a driver number");
-  Writer w(server);
   const std::string today = Date::today().toSql();
   if (server.isMsglane()) {
-    (void)w.run("UPDATE drivlog SET PDA_SOFTWARE_VERSION = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                {v.version, static_cast<int>(code), today});
-    return w.outcome();
+    (void)put(w, "UPDATE drivlog SET PDA_SOFTWARE_VERSION = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+              {v.version, static_cast<int>(code), today});
+    return outcomeOf(w);
   }
   bool found = false;
-  const auto notes = w.first("SELECT NOTES FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                             {static_cast<int>(code), today}, found);
-  if (w.failed() || !found) return w.outcome();
+  const auto notes = first(w, "SELECT NOTES FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+                           {static_cast<int>(code), today}, "NOTES", found);
+  if (!w.ok() || !found) return outcomeOf(w);
   const std::string old = notes.value_or("");
   if (old.rfind("PDA Ver", 0) == 0) return Outcome::Done;
   const std::string next(utf8Cut("PDA Ver: " + v.version + "\r\n" + old, 254));
-  (void)w.run("UPDATE drivlog SET NOTES = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-              {next, static_cast<int>(code), today});
-  return w.outcome();
+  (void)put(w, "UPDATE drivlog SET NOTES = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+            {next, static_cast<int>(code), today});
+  return outcomeOf(w);
 }
 
-Outcome timeRequest(DeviceServer& server, const DeviceValues& v) {
+Outcome timeRequest(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   std::int16_t code = 0;
   if (!driverCode(v.uid, code)) return refuse(server, v, "the driver id is not a driver number");
-  Writer w(server);
   const Driver d = findDriver(w, code, {});
-  if (w.failed()) return Outcome::Failed;
+  if (!w.ok()) return Outcome::Failed;
   if (!d.found || d.mdtType.empty()) return Outcome::Done;
   bool logged = false;
-  (void)w.first("SELECT DRIVER_CODE FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                {static_cast<int>(code), Date::today().toSql()}, logged);
-  if (w.failed()) return Outcome::Failed;
+  (void)first(w, "SELECT DRIVER_CODE FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+              {static_cast<int>(code), Date::today().toSql()}, "DRIVER_CODE", logged);
+  if (!w.ok()) return Outcome::Failed;
   if (!logged) return Outcome::Done;
   (void)addControlRow(w, d, "SYSTEM", "00:00:02");
-  return w.outcome();
+  return outcomeOf(w);
 }
 
 }  // namespace
 
-Outcome deviceLogOn(DeviceServer& server, std::int16_t driverCode, const std::string& mdtId) {
-  Writer w(server);
+Outcome deviceLogOn(DeviceServer& server, db::Work& w, std::int16_t driverCode, const std::string& mdtId) {
   const Driver d = findDriver(w, driverCode, mdtId);
-  if (w.failed()) return Outcome::Failed;
+  if (!w.ok()) return Outcome::Failed;
   if (!d.found) return Outcome::Done;
   const std::string today = Date::today().toSql(), now = hms(Time::now());
   bool found = false;
-  const auto mdtLogOn = w.first("SELECT MDT_LOG_ON FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                                {static_cast<int>(d.code), today}, found);
-  if (w.failed()) return Outcome::Failed;
+  const auto mdtLogOn = first(w, "SELECT MDT_LOG_ON FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+                              {static_cast<int>(d.code), today}, "MDT_LOG_ON", found);
+  if (!w.ok()) return Outcome::Failed;
   if (!found) {
-    if (!w.run(server.isMsglane() ? "INSERT INTO drivlog (DRIVER_CODE, BRANCH, LOG_DATE, MDT_LOG_ON, LOG_ON) "
-                                    "VALUES (?, ?, ?, ?, ?)"
-                                  : "INSERT INTO drivlog (DRIVER_CODE, BRANCH, LOG_DATE, MDT_LOG_ON, LOG_ON) "
-                                    "VALUES (?, '', ?, ?, ?)",
-               server.isMsglane()
-                   ? std::vector<db::Param>{static_cast<int>(d.code), d.branch, today, now, now}
-                   : std::vector<db::Param>{static_cast<int>(d.code), today, now, now}))
+    if (!put(w,
+             server.isMsglane() ? "INSERT INTO drivlog (DRIVER_CODE, BRANCH, LOG_DATE, MDT_LOG_ON, LOG_ON) "
+                                  "VALUES (?, ?, ?, ?, ?)"
+                                : "INSERT INTO drivlog (DRIVER_CODE, BRANCH, LOG_DATE, MDT_LOG_ON, LOG_ON) "
+                                  "VALUES (?, '', ?, ?, ?)",
+             server.isMsglane() ? std::vector<db::Param>{static_cast<int>(d.code), d.branch, today, now, now}
+                                : std::vector<db::Param>{static_cast<int>(d.code), today, now, now}))
       return Outcome::Failed;
   } else if (!mdtLogOn) {
-    if (!w.run(server.isMsglane()
-                   ? "UPDATE drivlog SET MDT_LOG_ON = ?, MDT_LOG_OFF = NULL WHERE DRIVER_CODE = ? AND "
-                     "LOG_DATE = ?"
-                   : "UPDATE drivlog SET MDT_LOG_ON = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-               {now, static_cast<int>(d.code), today}))
+    if (!put(w,
+             server.isMsglane()
+                 ? "UPDATE drivlog SET MDT_LOG_ON = ?, MDT_LOG_OFF = NULL WHERE DRIVER_CODE = ? AND "
+                   "LOG_DATE = ?"
+                 : "UPDATE drivlog SET MDT_LOG_ON = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+             {now, static_cast<int>(d.code), today}))
       return Outcome::Failed;
   } else if (server.isMsglane()) {
-    if (!w.run("UPDATE drivlog SET MDT_LOG_OFF = NULL WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-               {static_cast<int>(d.code), today}))
+    if (!put(w, "UPDATE drivlog SET MDT_LOG_OFF = NULL WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+             {static_cast<int>(d.code), today}))
       return Outcome::Failed;
   }
   if (d.mdtType.empty()) return Outcome::Done;
@@ -386,105 +365,107 @@ Outcome deviceLogOn(DeviceServer& server, std::int16_t driverCode, const std::st
     (void)addControlRow(w, d, "SYSTEM", "00:00:02");
     (void)addControlRow(w, d, "CLEARMDT", "00:00:03", "CompletedJobs", clearUpTo);
   }
-  return w.outcome();
+  return outcomeOf(w);
 }
 
-Outcome deviceLogOff(DeviceServer& server, std::int16_t driverCode, const std::string& mdtId) {
-  Writer w(server);
+Outcome deviceLogOff(DeviceServer&, db::Work& w, std::int16_t driverCode, const std::string& mdtId) {
   const Driver d = findDriver(w, driverCode, mdtId);
-  if (w.failed()) return Outcome::Failed;
+  if (!w.ok()) return Outcome::Failed;
   if (!d.found) return Outcome::Done;
-  (void)w.run("UPDATE drivlog SET MDT_LOG_OFF = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-              {hms(Time::now()), static_cast<int>(d.code), Date::today().toSql()});
-  return w.outcome();
+  (void)put(w, "UPDATE drivlog SET MDT_LOG_OFF = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+            {hms(Time::now()), static_cast<int>(d.code), Date::today().toSql()});
+  return outcomeOf(w);
 }
 
-Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::string& word) {
-  Writer w(server);
+Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, const std::string& word) {
   db::Statement& st =
       keptStatement("SELECT MSG_STATUS, MSG_TYPE, RETRY_COUNT, DRIVER, JOB_NO FROM mdtxout WHERE REC_ID = ?");
-  if (!st.execute({static_cast<long long>(recId)})) {
-    if (server.isMsglane()) server.sqlFailed("SELECT * FROM mdtxout WHERE REC_ID = " + std::to_string(recId));
-    return Outcome::Failed;
-  }
+  if (!w.execute(st, {static_cast<long long>(recId)})) return Outcome::Failed;
   if (!st.fetch()) {
     st.closeCursor();
     return Outcome::Done;  // a report on a row that is gone changes nothing
   }
-  const std::string status = clip(st.text(1).value_or(""));
-  const std::string type = clip(st.text(2).value_or(""));
-  const long long retries = st.integer(3).value_or(0);
-  const long long driver = st.integer(4).value_or(0);
-  const long long job = st.integer(5).value_or(0);
+  const std::string status = clip(db::textOf(st, "MSG_STATUS").value_or(""));
+  const std::string type = clip(db::textOf(st, "MSG_TYPE").value_or(""));
+  const long long retries = db::integerOf(st, "RETRY_COUNT").value_or(0);
+  const long long driver = db::integerOf(st, "DRIVER").value_or(0);
+  const long long job = db::integerOf(st, "JOB_NO").value_or(0);
   st.closeCursor();
   const long long rec = recId;
   const bool tarn = server.isTarn();
   if (word == "INSERVER") {
-    (void)w.run("UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = ? WHERE REC_ID = ?",
-                {std::string(tarn ? "In Tracker" : "In Server"), rec});
+    (void)put(w, "UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = ? WHERE REC_ID = ?",
+              {std::string(tarn ? "In Tracker" : "In Server"), rec});
   } else if (word == "INPDA") {
     if (type == "JOB" || type == "MESSAGE" || (tarn && type == "FYIMSG"))
-      (void)w.run("UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = 'In PDA' WHERE REC_ID = ?", {rec});
+      (void)put(w, "UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = 'In PDA' WHERE REC_ID = ?",
+                {rec});
     else if (type == "UNALLOCATE" && !tarn)
-      (void)w.run("DELETE FROM mdtxout WHERE JOB_NO = ?", {job});
+      (void)put(w, "DELETE FROM mdtxout WHERE JOB_NO = ?", {job});
     else
-      (void)w.run("DELETE FROM mdtxout WHERE REC_ID = ?", {rec});
+      (void)put(w, "DELETE FROM mdtxout WHERE REC_ID = ?", {rec});
   } else if (word == "UNREACHABLE") {
     if (!(status.empty() || status == "X")) return Outcome::Done;
     if (type == "JOB" && retries > server.retryLimit) {
-      if (!giveJobBackUnreachable(server, recId, static_cast<std::uint32_t>(job),
+      if (!giveJobBackUnreachable(server, w, recId, static_cast<std::uint32_t>(job),
                                   static_cast<std::int16_t>(driver)))
         return Outcome::Failed;
     } else if (type == "JOB") {
-      (void)w.run("UPDATE mdtxout SET RETRY_COUNT = LEAST(RETRY_COUNT + 1, 255) WHERE REC_ID = ?", {rec});
+      (void)put(w, "UPDATE mdtxout SET RETRY_COUNT = LEAST(RETRY_COUNT + 1, 255) WHERE REC_ID = ?", {rec});
     } else {
-      (void)w.run(
+      (void)put(
+          w,
           "UPDATE mdtxout SET MSG_STATUS = '', MSG_SENT_FLAG = 'N', MSG_STATUS_DESCR = 'Reset Msg to NEW', "
           "RETRY_COUNT = 0 WHERE REC_ID = ?",
           {rec});
     }
   } else if (server.isMsglane()) {
-    (void)w.run("UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = ? WHERE REC_ID = ?",
-                {std::string(utf8Cut(upper(word), 20)), rec});
+    (void)put(w, "UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = ? WHERE REC_ID = ?",
+              {std::string(utf8Cut(upper(word), 20)), rec});
   }
-  return w.outcome();
+  return outcomeOf(w);
 }
 
-bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t recId, std::uint32_t jobNo,
+bool giveJobBackUnreachable(DeviceServer&, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
                             std::int16_t driver) {
-  Writer w(server);
   const long long job = jobNo;
   const int code = driver;
-  return w.run("DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(recId)}) &&
-         w.run(
+  return put(w, "DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(recId)}) &&
+         put(w,
              "UPDATE inv SET DATE_DESPATCHED = NULL, TIME_DESPATCHED = NULL, DATE_ACCEPTED = NULL, "
              "TIME_ACCEPTED = NULL, PRE_ALLOCATED_DRIVER = ?, JOB_CLASS = 'Unreachable' WHERE JOB_NO = ?",
              {code, job}) &&
-         w.run("DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?", {job, code});
+         put(w, "DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?", {job, code});
 }
 
-Outcome dispatchMessage(DeviceServer& server, const DeviceValues& v, std::uint32_t refId) {
+Outcome dispatchMessage(DeviceServer& server, db::Work& w, const DeviceValues& v, std::uint32_t refId) {
   const std::string& t = v.msgType;
   const Variant variant = server.variant();
   if (t == "LOGON" || t == "LOGOFF") {
     std::int16_t code = 0;
     if (!driverCode(v.uid, code)) return refuse(server, v, "the driver id is not a driver number");
-    return t == "LOGON" ? deviceLogOn(server, code, {}) : deviceLogOff(server, code, {});
+    return t == "LOGON" ? deviceLogOn(server, w, code, {}) : deviceLogOff(server, w, code, {});
   }
-  if (t == "A") return accepted(server, v);
-  if (t == "P") return pickedUp(server, v);
-  if (t == "D") return delivered(server, v);
-  if (t == "M") return driverMessage(server, v);
-  if (t == "SYSINFO") return deviceVersion(server, v);
-  if (t == "MSGREAD") return messageRead(server, v);
+  if (t == "A") return accepted(server, w, v);
+  if (t == "P") return pickedUp(server, w, v);
+  if (t == "D") return delivered(server, w, v);
+  if (t == "M") return driverMessage(server, w, v);
+  if (t == "SYSINFO") return deviceVersion(server, w, v);
+  if (t == "MSGREAD") return messageRead(server, w, v);
   if (t == "BINARY") return saveBinaryFile(server, v);
-  if (t == "TIMESYNC") return timeRequest(server, v);
+  if (t == "TIMESYNC") return timeRequest(server, w, v);
   if (t == "MSGSTATUS" && variant != Variant::Tarn) {
     if (refId == 0) return refuse(server, v, "the report names no queue row");
-    return deliveryReport(server, refId, v.status);
+    return deliveryReport(server, w, refId, v.status);
   }
-  if (t == "GETMSG" && variant != Variant::Quillo) return getMessages(server, v);
+  if (t == "GETMSG" && variant != Variant::Quillo) return getMessages(server, w, v);
   return Outcome::Done;  // no handler: logged and removed
+}
+
+void reportWorkFailure(DeviceServer& server, const db::Work& work) {
+  const db::Outcome& failure = work.failure();
+  if (failure.error.failed())
+    server.sqlFailed(jobs::statementText(failure.statement, failure.params), failure.error.describe());
 }
 
 }  // namespace vok::devices

@@ -12,6 +12,7 @@
 
 #include "devices/messages/device_message.h"
 #include "devices/server/device_server.h"
+#include "platform/db/work.h"
 
 namespace vok::devices {
 
@@ -28,26 +29,32 @@ void readDeviceMessages(DeviceServer& server);
 // notice on the display and in the log. False when the database refused.
 bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, int tries);
 
-// The handler of the message's type. `refId` is the out-queue row a delivery report
-// names (WS_MESSAGE_IN.REF_ID).
-Outcome dispatchMessage(DeviceServer& server, const DeviceValues& values, std::uint32_t refId);
+// The handler of the message's type, its statements steps of the caller's unit of work
+// `work` (the reply's or the chunk's): a failed statement stops the work, keeps the first
+// failure and answers Failed; the caller reports it and undoes the work. `refId` is the
+// out-queue row a delivery report names (WS_MESSAGE_IN.REF_ID).
+Outcome dispatchMessage(DeviceServer& server, db::Work& work, const DeviceValues& values,
+                        std::uint32_t refId);
+
+// The first failure of a reply's work, reported once (the statement with its values).
+void reportWorkFailure(DeviceServer& server, const db::Work& work);
 
 // The driver reached by a device message, the day's log and the control rows queued at
 // a log-on (shared with the fleet system's log-on packets).
-Outcome deviceLogOn(DeviceServer& server, std::int16_t driverCode, const std::string& mdtId);
-Outcome deviceLogOff(DeviceServer& server, std::int16_t driverCode, const std::string& mdtId);
+Outcome deviceLogOn(DeviceServer& server, db::Work& work, std::int16_t driverCode, const std::string& mdtId);
+Outcome deviceLogOff(DeviceServer& server, db::Work& work, std::int16_t driverCode, const std::string& mdtId);
 
 // A delivery report on out-queue row `recId`: "INSERVER", "INPDA", "UNREACHABLE" or
 // another word (msglane shows it).
-Outcome deliveryReport(DeviceServer& server, std::uint32_t recId, const std::string& word);
+Outcome deliveryReport(DeviceServer& server, db::Work& work, std::uint32_t recId, const std::string& word);
 
 // A job given back to the despatcher because its driver's device could not be reached
 // (too many unreachable reports, or tarnCon's retries used up): its queue row `recId`
 // deleted, no despatch or acceptance, the driver kept only as its pre-allocated driver,
 // class "Unreachable", and that driver's job-driver row removed, so the boards offer the
-// job for allocation again. Inside the caller's transaction; false when a statement
-// failed (reported).
-bool giveJobBackUnreachable(DeviceServer& server, std::uint32_t recId, std::uint32_t jobNo,
+// job for allocation again. Steps of the caller's work; false when a statement failed
+// (the work keeps it).
+bool giveJobBackUnreachable(DeviceServer& server, db::Work& work, std::uint32_t recId, std::uint32_t jobNo,
                             std::int16_t driver);
 
 }  // namespace vok::devices

@@ -5,6 +5,7 @@
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -31,7 +32,7 @@ struct Reply {
 
 // One reply, inside the caller's transaction: handled (the caller deletes it with the
 // chunk), or Failed.
-Outcome handleReply(DeviceServer& server, const Reply& r) {
+Outcome handleReply(DeviceServer& server, db::Work& work, const Reply& r) {
   Outcome outcome = Outcome::Done;
   if (r.text.size() > contentWidth(server.variant()) + 4096) {
     server.logTraffic("---Msg From PDA---",
@@ -48,8 +49,9 @@ Outcome handleReply(DeviceServer& server, const Reply& r) {
     else
       server.logTraffic("", r.text.substr(0, 1000));
     const DeviceValues values = parseDeviceMessage(r.text, server.variant());
-    outcome = dispatchMessage(
-        server, values, r.refId > 0 && r.refId <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(r.refId) : 0);
+    outcome =
+        dispatchMessage(server, work, values,
+                        r.refId > 0 && r.refId <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(r.refId) : 0);
   }
   return outcome;
 }
@@ -65,9 +67,9 @@ enum class ChunkResult { Done, Failed, Stop };
 // chunk's replies one transaction each, stopping at the one that fails again.
 ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
                         std::string* failedText = nullptr) {
-  db::Transaction tx;
-  if (!tx.ok()) {
-    server.sqlFailed("START TRANSACTION", tx.error().describe());
+  db::Work work;
+  if (!work.ok()) {
+    server.sqlFailed("START TRANSACTION", work.failure().error.describe());
     return ChunkResult::Stop;
   }
   // The replies held, so that a second copy of the server passes them by.
@@ -86,15 +88,18 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
       return ChunkResult::Stop;
     }
     while (st.fetch())
-      replies.push_back({st.integer(1).value_or(0), st.integer(2).value_or(0), st.text(3).value_or("")});
+      replies.push_back({db::integerOf(st, "ID").value_or(0), db::integerOf(st, "REF_ID").value_or(0),
+                         db::textOf(st, "MSG").value_or("")});
   }
   server.holdLog();
   std::string del = "DELETE FROM ws_message_in WHERE ID IN (";
   std::vector<db::Param> handled;
   for (const Reply& r : replies) {
-    if (handleReply(server, r) == Outcome::Failed) {
+    if (handleReply(server, work, r) == Outcome::Failed) {
       if (failedText) *failedText = r.text;
-      tx.rollback();
+      reportWorkFailure(server, work);
+      (void)work.refuse("Error", "A reply's handler did not complete.");
+      (void)work.finish();  // everything of the chunk undone
       server.flushLog();
       if (ids.size() == 1)
         server.warn("Reply " + std::to_string(r.id) +
@@ -108,13 +113,13 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
   if (handled.empty()) return ChunkResult::Done;
   // Each reply goes with what its handler wrote: the same transaction.
   db::Statement& remove = keptStatement(del + ")");
-  if (!remove.execute(handled)) {
-    server.sqlFailed(del + "...)", remove.error().describe());
-    tx.rollback();
+  if (!work.execute(remove, handled)) {
+    server.sqlFailed(del + "...)", work.failure().error.describe());
+    (void)work.finish();
     return ChunkResult::Failed;
   }
-  if (!tx.commit()) {
-    server.sqlFailed("COMMIT of replies", tx.error().describe());
+  if (const db::Outcome committed = work.finish(); !committed.done) {
+    server.sqlFailed("COMMIT of replies", committed.error.describe());
     return ChunkResult::Stop;
   }
   return ChunkResult::Done;
@@ -195,7 +200,7 @@ void readDeviceMessages(DeviceServer& server) {
       server.sqlFailed("SELECT * FROM ws_message_in", st.error().describe());
       return;
     }
-    while (st.fetch()) waiting.push_back(st.integer(1).value_or(0));
+    while (st.fetch()) waiting.push_back(db::integerOf(st, "ID").value_or(0));
   }
   // Counts of replies no longer waiting (applied by another copy, or removed) are dropped.
   std::erase_if(server.replyFailures, [&](const auto& entry) {

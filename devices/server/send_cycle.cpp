@@ -9,6 +9,7 @@
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -80,7 +81,7 @@ bool loggedOnToday(DeviceServer& server, std::int16_t driver, std::string& versi
           : "SELECT PDA_SOFTWARE_VERSION FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ? AND "
             "MDT_LOG_ON IS NOT NULL AND MDT_LOG_ON <> '00:00:00'";
   if (!st.run(sql, {static_cast<int>(driver), Date::today().toSql()}) || !st.fetch()) return false;
-  version = clip(st.text(1).value_or(""));
+  version = clip(db::textOf(st, "PDA_SOFTWARE_VERSION").value_or(""));
   return true;
 }
 
@@ -158,9 +159,9 @@ DriverInfo readDriverInfo(std::int16_t driver) {
              {static_cast<int>(driver)}) &&
       st.fetch()) {
     d.found = true;
-    d.branch = clip(st.text(1).value_or(""));
-    d.mdtType = clip(st.text(2).value_or(""));
-    d.mdtId = clip(st.text(3).value_or(""));
+    d.branch = clip(db::textOf(st, "BRANCH").value_or(""));
+    d.mdtType = clip(db::textOf(st, "MDT_TYPE").value_or(""));
+    d.mdtId = clip(db::textOf(st, "MDT_ID").value_or(""));
   }
   return d;
 }
@@ -211,7 +212,9 @@ std::map<int, std::string> loggedOnDrivers(DeviceServer& server) {
                      st.error().describe());
     return out;
   }
-  while (st.fetch()) out[static_cast<int>(st.integer(1).value_or(0))] = clip(st.text(2).value_or(""));
+  while (st.fetch())
+    out[static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0))] =
+        clip(db::textOf(st, "PDA_SOFTWARE_VERSION").value_or(""));
   return out;
 }
 
@@ -357,8 +360,10 @@ void sendPendingMessages(DeviceServer& server) {
       return;
     }
     while (st.fetch())
-      waiting.push_back({st.integer(1).value_or(0), static_cast<std::int16_t>(st.integer(2).value_or(0)),
-                         clip(st.text(3).value_or("")), clip(st.text(4).value_or(""))});
+      waiting.push_back({db::integerOf(st, "REC_ID").value_or(0),
+                         static_cast<std::int16_t>(db::integerOf(st, "DRIVER").value_or(0)),
+                         clip(db::textOf(st, "MSG_TYPE").value_or("")),
+                         clip(db::textOf(st, "MDT_ID").value_or(""))});
   }
   if (waiting.empty()) return;
   const auto loggedOn = loggedOnDrivers(server);
@@ -398,7 +403,8 @@ void purgeSentMessages(DeviceServer& server) {
     if (!st.run(std::string("SELECT REC_ID, JOB_NO FROM mdtxout WHERE MSG_SENT_FLAG = 'Y' AND MSG_TYPE = ") +
                 (check ? "'JOBCHECK'" : "'JOB'")))
       continue;
-    while (st.fetch()) rows.emplace_back(st.integer(1).value_or(0), st.integer(2).value_or(0));
+    while (st.fetch())
+      rows.emplace_back(db::integerOf(st, "REC_ID").value_or(0), db::integerOf(st, "JOB_NO").value_or(0));
     for (const auto& [recId, job] : rows) {
       db::Transaction tx;
       if (!tx.ok()) return;

@@ -16,8 +16,7 @@
 #include "dictionary/tables/stmsum.h"
 #include "dictionary/tables/webusera.h"
 #include "platform/base/text_util.h"
-#include "platform/db/connection.h"
-#include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
@@ -159,30 +158,18 @@ std::vector<ClientCodeColumn> clientCodeColumns() {
 
 bool renameClientCode(std::string_view oldCode, std::string_view newCode, std::string* error,
                       const std::function<void(const std::string& table)>& progress) {
-  auto& connection = db::Connection::forThread();
-  auto fail = [&](const db::DbError& e) {
-    if (error) *error = e.message;
-    return false;
-  };
-  if (!connection.begin()) return fail(connection.lastError());
   const std::string from = clip(oldCode);
   const std::string to = clip(newCode);
+  db::Work work;
   for (const ClientCodeColumn& c : clientCodeColumns()) {
+    if (!work.ok()) break;
     if (progress && c.table != "CUSTFILE") progress(c.table);
-    db::Statement st;
-    if (!st.run("UPDATE `" + c.sqlName + "` SET `" + c.column + "` = ? WHERE `" + c.column + "` = ?",
-                {to, from})) {
-      const db::DbError e = st.error();
-      connection.rollback();
-      return fail(e);
-    }
+    work.run("UPDATE `" + c.sqlName + "` SET `" + c.column + "` = ? WHERE `" + c.column + "` = ?",
+             {to, from});
   }
-  if (!connection.commit()) {
-    const db::DbError e = connection.lastError();
-    connection.rollback();
-    return fail(e);
-  }
-  return true;
+  const db::Outcome o = work.finish();
+  if (!o.done && error) *error = o.error.message;
+  return o.done;
 }
 
 void ChangeCUSTFILEcode() {

@@ -7,8 +7,8 @@
 #include "dictionary/tables/custfile.h"
 #include "platform/base/error_messages.h"
 #include "platform/base/error_object.h"
-#include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 
 using namespace vok;
@@ -74,22 +74,14 @@ ClientDeleteResult deleteClient() {
 
   // The dependent rows and the client row go together: when the relation object refuses
   // the client (or any statement fails) the dependent rows are put back.
-  auto& connection = db::Connection::forThread();
-  if (!connection.begin()) {
-    message(connection.lastError().message, "Error", Icon::Exclamation);
+  db::Work work;
+  for (const char* table : kDependents)
+    if (!work.run(std::string("DELETE FROM ") + table + " WHERE CLIENT_CODE = ?", {code})) break;
+  if (!work.ok()) {
+    message(work.failure().error.message, "Error", Icon::Exclamation);
+    return ClientDeleteResult::Declined;  // the work is undone as it leaves
+  }
+  if (RELATE_CUSTFILE.deleteRecord(false) != table::level::Benign || !work.finish().done)
     return ClientDeleteResult::Declined;
-  }
-  for (const char* table : kDependents) {
-    db::Statement st;
-    if (!st.run(std::string("DELETE FROM ") + table + " WHERE CLIENT_CODE = ?", {code})) {
-      message(st.error().message, "Error", Icon::Exclamation);
-      connection.rollback();
-      return ClientDeleteResult::Declined;
-    }
-  }
-  if (RELATE_CUSTFILE.deleteRecord(false) != table::level::Benign || !connection.commit()) {
-    connection.rollback();
-    return ClientDeleteResult::Declined;
-  }
   return ClientDeleteResult::Deleted;
 }

@@ -5,7 +5,7 @@
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/rates_wbreak.h"
 #include "maintenance/rates/rates_windows.h"
-#include "platform/db/connection.h"
+#include "platform/db/work.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
@@ -53,13 +53,11 @@ void UpdateRATES_WBREAK(std::uint32_t rateId) {
 }
 
 bool vok::maintenance::copyWeightBreaks(std::uint32_t fromRate, std::uint32_t toRate) {
-  auto& c = db::Connection::forThread();
-  if (!c.begin()) return false;
-  if (c.execute("INSERT INTO rates_wbreak (REC_ID, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE) "
-                "SELECT ?, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ?",
-                {static_cast<long long>(toRate), static_cast<long long>(fromRate)}) &&
-      c.commit())
-    return true;
-  c.rollback();
-  return false;
+  return db::runWork([&](db::Work& work) {
+           work.run(
+               "INSERT INTO rates_wbreak (REC_ID, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE) "
+               "SELECT ?, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ?",
+               {static_cast<long long>(toRate), static_cast<long long>(fromRate)});
+         })
+      .done;
 }

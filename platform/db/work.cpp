@@ -56,11 +56,43 @@ bool Work::step(bool done) {
   return false;
 }
 
+bool Work::step(bool done, std::string caption, std::string message) {
+  if (done) return true;
+  Outcome o = Outcome::failed(connection_.lastError(), connection_.lastFailedStatement());
+  o.caption = std::move(caption);
+  o.message = std::move(message);
+  keep(std::move(o));
+  return false;
+}
+
+bool Work::read(Statement& st, std::string_view sql, const std::vector<Param>& params) {
+  if (!ok()) return false;
+  if (st.run(sql, params)) return true;
+  Outcome o = Outcome::failed(st.error(), std::string(sql));
+  o.params = params;
+  keep(std::move(o));
+  return false;
+}
+
+bool Work::execute(Statement& st, const std::vector<Param>& params, long long* affected) {
+  if (!ok()) return false;
+  if (!st.execute(params)) {
+    Outcome o = Outcome::failed(st.error(), st.sql());
+    o.params = params;
+    keep(std::move(o));
+    return false;
+  }
+  if (affected) *affected = st.rowsAffected();
+  return true;
+}
+
 bool Work::run(std::string_view sql, const std::vector<Param>& params, long long* affected) {
   if (!ok()) return false;
   Statement st(connection_);
   if (!st.run(sql, params)) {
-    keep(Outcome::failed(st.error(), std::string(sql)));
+    Outcome o = Outcome::failed(st.error(), std::string(sql));
+    o.params = params;
+    keep(std::move(o));
     return false;
   }
   if (affected) *affected = st.rowsAffected();

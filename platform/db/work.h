@@ -20,6 +20,8 @@
 
 namespace vok::db {
 
+class Statement;
+
 // What a unit of work tells its caller: done, or the caption and message the operator
 // sees. A database failure also keeps its error and the statement that failed (for a
 // log, never for the operator's message); a refusal by a business rule keeps neither.
@@ -29,6 +31,7 @@ struct Outcome {
   std::string message;
   DbError error;
   std::string statement;
+  std::vector<Param> params;  // the values the failed statement was sent with, for a log
 
   static Outcome ok() { return {true, {}, {}, {}, {}}; }
   static Outcome refused(std::string caption, std::string message) {
@@ -61,6 +64,15 @@ class Work {
   // A step the caller ran itself (a helper, an access object): false stops the work and
   // keeps the connection's last failure, with its statement, as the work's.
   bool step(bool done);
+  // The same, for a step whose failure the operator is told in the caller's words; its
+  // error and statement are kept as well (so a deadlock victim still runs again).
+  bool step(bool done, std::string caption, std::string message);
+  // Runs the caller's prepared statement `st` (kept prepared for its next use), unless
+  // the work has stopped already; a failure stops the work as `run` does.
+  bool execute(Statement& st, const std::vector<Param>& params = {}, long long* affected = nullptr);
+  // Runs a statement whose rows the caller then fetches from `st`, unless the work has
+  // stopped already; a failure stops the work as `run` does.
+  bool read(Statement& st, std::string_view sql, const std::vector<Param>& params = {});
   // Runs one statement that returns no rows, unless the work has stopped already.
   bool run(std::string_view sql, const std::vector<Param>& params = {}, long long* affected = nullptr);
   // A business rule said no: the work stops, and this is what the operator is told.

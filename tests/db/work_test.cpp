@@ -183,4 +183,30 @@ TEST_F(WorkTest, ADeadlockVictimRunsAgainWholeButNotInsideItsCaller) {
   EXPECT_EQ(runs, 1);
 }
 
+// A read on the caller's statement and a step told in the caller's words stop the work
+// as a run does; the words reach the operator, the error and statement the log.
+TEST_F(WorkTest, AReadAndAStepInTheCallersWordsKeepTheFirstFailure) {
+  ASSERT_TRUE(db::Connection::forThread().execute("INSERT INTO w VALUES (1, 'a')"));
+  db::Work work;
+  db::Statement st;
+  ASSERT_TRUE(work.read(st, "SELECT note FROM w WHERE id = ?", {1}));
+  ASSERT_TRUE(st.fetch());
+  EXPECT_EQ(st.text(1).value_or(""), "a");
+  st.closeCursor();
+  EXPECT_FALSE(work.step(db::Connection::forThread().execute("INSERT INTO w VALUES (1, 'b')"), "Warning",
+                         "The stock could not be put back."));
+  EXPECT_FALSE(work.read(st, "SELECT note FROM w"));  // not sent: the work has stopped
+  const db::Outcome o = work.finish();
+  EXPECT_EQ(o.caption, "Warning");
+  EXPECT_EQ(o.message, "The stock could not be put back.");
+  EXPECT_EQ(o.error.kind, db::ErrorKind::DuplicateKey);
+  EXPECT_EQ(o.statement, "INSERT INTO w VALUES (1, 'b')");
+
+  db::Work failing;
+  EXPECT_FALSE(failing.read(st, "SELECT nothing FROM w"));
+  const db::Outcome bad = failing.finish();
+  EXPECT_TRUE(bad.error.failed());
+  EXPECT_EQ(bad.statement, "SELECT nothing FROM w");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "dictionary/tables/rates_wbreak.h"
 #include "dictionary/tables/service.h"
 #include "maintenance/rates/rates_windows.h"
+#include "platform/db/work.h"
 #include "platform/ui/request.h"
 #include "tests/maintenance/rates_test_support.h"
 #include "tests/ui/rights_fixture.h"
@@ -166,6 +167,32 @@ TEST_F(ClientRates, CopyingBreaksIsAllOrNothing) {
   EXPECT_TRUE(maintenance::copyWeightBreaks(10, 12));
   EXPECT_EQ(test::rowsOf("SELECT COUNT(*) FROM rates_wbreak WHERE REC_ID = 12"),
             std::vector<std::string>{"2"});
+}
+
+// Inside a caller's work the copy is a savepoint of it: it neither commits the caller's
+// work nor, when it fails, undoes what the caller did before it.
+TEST_F(ClientRates, CopyingBreaksInsideACallersWorkStaysPartOfIt) {
+  {
+    db::Work caller;
+    ASSERT_TRUE(caller.ok());
+    EXPECT_TRUE(maintenance::copyWeightBreaks(10, 12));
+    EXPECT_TRUE(db::Connection::forThread().inTransaction());
+    caller.refuse("Warning", "The new rate is not kept.");
+    EXPECT_FALSE(caller.finish().done);
+  }
+  EXPECT_EQ(test::rowsOf("SELECT COUNT(*) FROM rates_wbreak WHERE REC_ID = 12"),
+            std::vector<std::string>{"0"});
+  test::exec(
+      "INSERT INTO rates_wbreak (REC_ID, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE) VALUES (11, 50, 60, 1, 9)");
+  {
+    db::Work caller;
+    ASSERT_TRUE(caller.run(
+        "INSERT INTO rates_wbreak (REC_ID, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE) VALUES (13, 1, 2, 1, 1)"));
+    EXPECT_FALSE(maintenance::copyWeightBreaks(10, 11));
+    EXPECT_TRUE(caller.finish().done);
+  }
+  EXPECT_EQ(test::rowsOf("SELECT COUNT(*) FROM rates_wbreak WHERE REC_ID = 13"),
+            std::vector<std::string>{"1"});
 }
 
 TEST_F(ClientRates, ANewBreakTakesTheRateBlockSizeAndTheListShowsIt) {

@@ -4,6 +4,7 @@
 // charges written once. The invariants are checked after every sequence.
 #include <gtest/gtest.h>
 
+#include "platform/db/fault_injection.h"
 #include "tests/warehouse/warehouse_fixture.h"
 #include "warehouse/stock/picking.h"
 #include "warehouse/stock/stock_in.h"
@@ -192,6 +193,29 @@ TEST_F(StockFlow, PalletPicksTakeTheWholePalletAndGoBackWhenDeleted) {
       one("SELECT CONCAT(UNITS_ONHAND, '/', COALESCE(DATE_EXHAUSTED, '-')) FROM stock_item WHERE ID = ?",
           {pallets[0]}),
       "40/-");
+}
+
+// The server may pick any statement of a stock operation as a deadlock victim: the
+// operation runs again whole, and a failed read is never told as a missing record.
+TEST_F(StockFlow, ADeadlockVictimRunsAgainAndIsNotToldAsAMissingRecord) {
+  const auto l = stockOfP1(1);
+  const auto pallets = itemsOf(l);
+  const auto line = lineOut(order("Stock Out"), "P1", "Pallet", 1);
+  db::failNextCall("execute failed", {"40001", 1213, "Deadlock found", db::ErrorKind::Deadlock});
+  const Outcome picked = pickStock(line, pallets[0], 40, kToday, "TESTER");
+  ASSERT_TRUE(picked) << picked.message;
+  const auto pick = static_cast<std::uint32_t>(std::stoul(one("SELECT ID FROM stock_pick")));
+  db::failNextCall("execute failed", {"40001", 1213, "Deadlock found", db::ErrorKind::Deadlock});
+  const Outcome putBack = deletePick(pick);
+  EXPECT_TRUE(putBack) << putBack.message;  // was "This pick no longer exists."
+  EXPECT_EQ(one("SELECT COUNT(*) FROM stock_pick"), "0");
+  EXPECT_EQ(one("SELECT UNITS_ONHAND FROM stock_item WHERE ID = ?", {pallets[0]}), "40");
+  // A failure that is no deadlock is told as one, not as a missing pick.
+  ASSERT_TRUE(pickStock(line, pallets[0], 40, kToday, "TESTER"));
+  const auto again = static_cast<std::uint32_t>(std::stoul(one("SELECT ID FROM stock_pick")));
+  db::failNextCall("execute failed", {"HY000", 1205, "Lock wait timeout exceeded", db::ErrorKind::Other});
+  EXPECT_EQ(deletePick(again).message, "Transaction could not be completed successfully, please try again.");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM stock_pick"), "1");
 }
 
 TEST_F(StockFlow, CompletionChargesOnceDatesThePicksAndLocksThem) {

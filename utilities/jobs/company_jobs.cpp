@@ -5,6 +5,7 @@
 
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::utilities {
@@ -33,7 +34,7 @@ std::vector<std::string> legCompanies(std::uint32_t jobNo, db::Statement& st, bo
     failed = true;
     return legs;
   }
-  while (st.fetch()) legs.push_back(clip(st.text(1).value_or("")));
+  while (st.fetch()) legs.push_back(clip(db::textOf(st, "TO_DET1").value_or("")));
   st.closeCursor();
   return legs;
 }
@@ -81,10 +82,10 @@ CompanyJobsResult findCompanyJobs(const CompanyJobSearch& search,
   };
   while (jobs.fetch()) {
     CompanyJobLine line;
-    line.jobNo = static_cast<std::uint32_t>(jobs.integer(1).value_or(0));
+    line.jobNo = static_cast<std::uint32_t>(db::integerOf(jobs, "JOB_NO").value_or(0));
     if (beforeJob) beforeJob(line.jobNo);
-    line.pickup = clip(jobs.text(7).value_or(""));
-    line.delivery = clip(jobs.text(8).value_or(""));
+    line.pickup = clip(db::textOf(jobs, "FR_DET1").value_or(""));
+    line.delivery = clip(db::textOf(jobs, "TO_DET1").value_or(""));
     bool legsRead = false;
     bool matches = holds(line.pickup, pickup) || holds(line.delivery, delivery);
     if (!matches && !delivery.empty()) {
@@ -113,14 +114,14 @@ CompanyJobsResult findCompanyJobs(const CompanyJobSearch& search,
     }
     std::string codes;
     while (drivers.fetch())
-      codes += (codes.empty() ? "" : " ") + std::to_string(drivers.integer(1).value_or(0));
+      codes += (codes.empty() ? "" : " ") + std::to_string(db::integerOf(drivers, "DRIVER_CODE").value_or(0));
     drivers.closeCursor();
     line.drivers = std::string(utf8Cut(codes, 10));
-    line.date = Date::fromSql(jobs.text(2).value_or(""));
-    line.client = clip(jobs.text(3).value_or(""));
-    line.service = clip(jobs.text(4).value_or(""));
-    line.items = jobs.integer(5).value_or(0);
-    line.weight = Decimal::parse(jobs.text(6).value_or("0")).value_or(Decimal());
+    line.date = Date::fromSql(db::textOf(jobs, "JOB_DATE").value_or(""));
+    line.client = clip(db::textOf(jobs, "CLIENT_CODE").value_or(""));
+    line.service = clip(db::textOf(jobs, "SERVICE").value_or(""));
+    line.items = db::integerOf(jobs, "ITEMS").value_or(0);
+    line.weight = Decimal::parse(db::textOf(jobs, "WEIGHT").value_or("0")).value_or(Decimal());
     result.lines.push_back(std::move(line));
   }
   if (jobs.error().failed()) fail(jobs);

@@ -4,6 +4,7 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/warehouse_charges.h"
 #include "dictionary/tables/warehouse_rates.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -81,9 +82,9 @@ class ChargeForm : public vok::wh::GuardedForm {
       if (st.run("SELECT CUSTFILE_CODE, CUST_CLIENT_CODE, CUST_CLIENT_CLIENT_CODE FROM orders WHERE ID = ?",
                  {orderId_}) &&
           st.fetch()) {
-        WAREHOUSE_CHARGES.CUSTFILE_CODE = clip(st.text(1).value_or(""));
-        clientsClient_ = clip(st.text(2).value_or(""));
-        point_ = clip(st.text(3).value_or(""));
+        WAREHOUSE_CHARGES.CUSTFILE_CODE = clip(db::textOf(st, "CUSTFILE_CODE").value_or(""));
+        clientsClient_ = clip(db::textOf(st, "CUST_CLIENT_CODE").value_or(""));
+        point_ = clip(db::textOf(st, "CUST_CLIENT_CLIENT_CODE").value_or(""));
         f_.client.disabled = true;
       }
     }
@@ -132,7 +133,7 @@ class ChargeForm : public vok::wh::GuardedForm {
                     {w.SERVICE_CODE.clip()}))
           message("SQL error: in statement to retrieve warehouse service description", "Error", Icon::Error);
         else if (st.fetch())
-          w.DESCR = clip(st.text(1).value_or(""));
+          w.DESCR = clip(db::textOf(st, "SERVICE_DESCR").value_or(""));
       }
     } else {
       return level;
@@ -172,12 +173,12 @@ class ChargeForm : public vok::wh::GuardedForm {
       return;
     }
     if (!st.fetch()) return;
-    rateService_ = clip(st.text(5).value_or(""));
-    const Date change = Date::fromSql(st.text(2).value_or(""));
+    rateService_ = clip(db::textOf(st, "SERVICE_CODE").value_or(""));
+    const Date change = Date::fromSql(db::textOf(st, "CHANGE_DATE").value_or(""));
     const Decimal rate = w.CHARGE_DATE > change ? decimalOf(st, 3) : decimalOf(st, 1);
     exFuel_ = vok::wh::money(rate * Decimal(static_cast<long long>(w.CHARGE_QTY)));
     w.FUEL_SURCHARGE_AMT = 0;
-    if (clip(st.text(4).value_or("")) == "Y")
+    if (clip(db::textOf(st, "CHARGE_FUEL_LEVY").value_or("")) == "Y")
       w.FUEL_SURCHARGE_AMT = vok::wh::percentOf(exFuel_, fuelPercent());
     w.CHARGE_AMT = exFuel_ + w.FUEL_SURCHARGE_AMT.value();
     applyGst();
@@ -187,8 +188,10 @@ class ChargeForm : public vok::wh::GuardedForm {
   Decimal fuelPercent() {
     db::Statement st;
     if (!st.run("SELECT c.FUEL_SURCHARGE_FLAG, k.FUEL_RATE1_BEFORE_SWITCH, k.FUEL_RATE1_AFTER_SWITCH, "
-                "k.FUEL_RATE2_BEFORE_SWITCH, k.FUEL_RATE2_AFTER_SWITCH, k.FUEL_PERCENT_SWITCH_DATE, "
-                "c.FUEL_PERCENT_BEFORE_SWITCH, c.FUEL_PERCENT_AFTER_SWITCH, c.FUEL_PERCENT_SWITCH_DATE "
+                "k.FUEL_RATE2_BEFORE_SWITCH, k.FUEL_RATE2_AFTER_SWITCH, k.FUEL_PERCENT_SWITCH_DATE AS "
+                "COMPANY_SWITCH, "
+                "c.FUEL_PERCENT_BEFORE_SWITCH, c.FUEL_PERCENT_AFTER_SWITCH, c.FUEL_PERCENT_SWITCH_DATE AS "
+                "CLIENT_SWITCH "
                 "FROM custfile c JOIN control k ON k.REC_NO = 1 WHERE c.CLIENT_CODE = ?",
                 {WAREHOUSE_CHARGES.CUSTFILE_CODE.clip()}) ||
         !st.fetch())
@@ -197,11 +200,12 @@ class ChargeForm : public vok::wh::GuardedForm {
                          decimalOf(st, 3),
                          decimalOf(st, 4),
                          decimalOf(st, 5),
-                         Date::fromSql(st.text(6).value_or("")),
+                         Date::fromSql(db::textOf(st, "COMPANY_SWITCH").value_or("")),
                          decimalOf(st, 7),
                          decimalOf(st, 8),
-                         Date::fromSql(st.text(9).value_or(""))};
-    return vok::wh::fuelPercent(r, st.text(1).value_or(""), WAREHOUSE_CHARGES.CHARGE_DATE);
+                         Date::fromSql(db::textOf(st, "CLIENT_SWITCH").value_or(""))};
+    return vok::wh::fuelPercent(r, db::textOf(st, "FUEL_SURCHARGE_FLAG").value_or(""),
+                                WAREHOUSE_CHARGES.CHARGE_DATE);
   }
 
   void applyGst() {

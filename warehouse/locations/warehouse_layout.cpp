@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 
@@ -20,8 +21,9 @@ std::vector<LayoutLine> warehouseLayout(const LayoutSelection& s) {
           "SELECT X, Y, Z, LOCATION_CODE FROM warehouse_location WHERE WAREHOUSE_CODE = ? ORDER BY X, Y, Z",
           {clip(s.warehouse)}))
     while (st.fetch()) {
-      Location l{clip(st.text(1).value_or("")), clip(st.text(2).value_or("")), clip(st.text(3).value_or("")),
-                 upper(clip(st.text(4).value_or("")))};
+      Location l{clip(db::textOf(st, "X").value_or("")), clip(db::textOf(st, "Y").value_or("")),
+                 clip(db::textOf(st, "Z").value_or("")),
+                 upper(clip(db::textOf(st, "LOCATION_CODE").value_or("")))};
       rows.insert(l.x);
       bays.insert(l.y);
       shelves.insert(l.z);
@@ -29,7 +31,8 @@ std::vector<LayoutLine> warehouseLayout(const LayoutSelection& s) {
     }
   // The occupied locations, in one query: ready stock of the most specific selection.
   std::string sql =
-      "SELECT DISTINCT UPPER(LOCATION_CODE) FROM stock_item WHERE WAREHOUSE_CODE = ? AND DATE_EXHAUSTED IS "
+      "SELECT DISTINCT UPPER(LOCATION_CODE) AS LOCATION FROM stock_item WHERE WAREHOUSE_CODE = ? AND "
+      "DATE_EXHAUSTED IS "
       "NULL AND "
       "IS_READY = 'Y'";
   std::vector<db::Param> params{clip(s.warehouse)};
@@ -52,7 +55,7 @@ std::vector<LayoutLine> warehouseLayout(const LayoutSelection& s) {
   std::set<std::string> occupied;
   db::Statement stock;
   if (stock.run(sql, params))
-    while (stock.fetch()) occupied.insert(stock.text(1).value_or(""));
+    while (stock.fetch()) occupied.insert(db::textOf(stock, "LOCATION").value_or(""));
 
   auto position = [](const std::set<std::string>& values, const std::string& v) {
     return static_cast<std::size_t>(std::distance(values.begin(), values.find(v)));

@@ -13,6 +13,7 @@
 #include "platform/base/clock_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/report/report_layout.h"
@@ -199,7 +200,7 @@ void PrintCurrentStockReport() {
     std::vector<std::string> codes;
     db::Statement st;
     if (st.run("SELECT WAREHOUSE_CODE FROM warehouse ORDER BY WAREHOUSE_CODE"))
-      while (st.fetch()) codes.push_back(clip(st.text(1).value_or("")));
+      while (st.fetch()) codes.push_back(clip(db::textOf(st, "WAREHOUSE_CODE").value_or("")));
     warehouseDrop.choices = codes;
   }
 
@@ -265,12 +266,13 @@ void PrintCurrentStockReport() {
       ui::message("SQL Syntax Error: " + st.error().message, "SQL Sytax Error", Icon::Exclamation);
     } else {
       while (st.fetch()) {
-        const std::string code = clip(st.text(1).value_or(""));
-        const std::string place = summary == "Y" ? std::string() : clip(st.text(2).value_or(""));
+        const std::string code = clip(db::textOf(st, "PRODUCT_CODE").value_or(""));
+        const std::string place =
+            summary == "Y" ? std::string() : clip(db::textOf(st, "LOCATION_CODE").value_or(""));
         auto [it, added] = lines.try_emplace({code, place});
-        if (added) it->second.storageType = clip(st.text(3).value_or(""));
-        it->second.received += st.integer(4).value_or(0);
-        it->second.onHand += st.integer(5).value_or(0);
+        if (added) it->second.storageType = clip(db::textOf(st, "STORAGE_TYPE").value_or(""));
+        it->second.received += db::integerOf(st, "UNITS_RECV").value_or(0);
+        it->second.onHand += db::integerOf(st, "UNITS_ONHAND").value_or(0);
       }
     }
     for (const auto& [key, line] : lines) {

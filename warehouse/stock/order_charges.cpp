@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "warehouse/charges/charge_writer.h"
 
@@ -18,13 +19,13 @@ Outcome writeOrderCharges(std::uint32_t orderId, Date chargeDate, const GstRates
   };
   std::vector<Totals> totals;
   while (groups.fetch())
-    totals.push_back({clip(groups.text(1).value_or("")),
-                      static_cast<std::uint32_t>(groups.integer(2).value_or(0)),
-                      static_cast<std::uint32_t>(groups.integer(3).value_or(0))});
+    totals.push_back({clip(db::textOf(groups, "CHARGE_GROUP").value_or("")),
+                      static_cast<std::uint32_t>(db::integerOf(groups, "PALLETS").value_or(0)),
+                      static_cast<std::uint32_t>(db::integerOf(groups, "UNITS").value_or(0))});
   db::Statement client;
   if (!client.run("SELECT CUSTFILE_CODE FROM orders WHERE ID = ?", {orderId}) || !client.fetch())
     return transactionFailed();
-  const std::string clientCode = clip(client.text(1).value_or(""));
+  const std::string clientCode = clip(db::textOf(client, "CUSTFILE_CODE").value_or(""));
   const std::string direction = source.direction;
   ChargeWriter writer(gst);
   for (const auto& t : totals) {

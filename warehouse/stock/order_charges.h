@@ -12,7 +12,8 @@
 namespace vok::wh {
 
 struct OrderChargeSource {
-  // Rows (charge group, pallets, loose units) of the order, its id the one parameter.
+  // Rows of the order (columns CHARGE_GROUP, PALLETS and UNITS, loose units), its id the
+  // one parameter.
   const char* groupsSql;
   // "In" or "Out": the charge types are "Pallet In", "Unit In" and so on.
   const char* direction;

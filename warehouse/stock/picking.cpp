@@ -4,9 +4,8 @@
 
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
-#include "warehouse/stock/retry.h"
 
 namespace vok::wh {
 
@@ -32,18 +31,18 @@ bool lockLine(std::uint32_t lineId, Line& line, db::DbError& error) {
     error = st.error();
     return false;
   }
-  auto text = [&](int c) { return clip(st.text(c).value_or("")); };
+  auto text = [&](const char* column) { return clip(db::textOf(st, column).value_or("")); };
   line.id = lineId;
-  line.product = text(2);
-  line.pickType = text(3);
-  line.ordered = static_cast<std::uint32_t>(st.integer(4).value_or(0));
-  line.picked = static_cast<std::uint32_t>(st.integer(5).value_or(0));
-  line.unitsPicked = static_cast<std::uint32_t>(st.integer(6).value_or(0));
-  line.client = text(7);
-  line.clientsClient = text(8);
-  line.deliveryPoint = text(9);
-  line.warehouse = text(10);
-  line.completed = st.text(11).has_value();
+  line.product = text("PRODUCT_CODE");
+  line.pickType = text("PICK_TYPE");
+  line.ordered = static_cast<std::uint32_t>(db::integerOf(st, "PICK_TYPE_ORDERED").value_or(0));
+  line.picked = static_cast<std::uint32_t>(db::integerOf(st, "PICK_TYPE_PICKED").value_or(0));
+  line.unitsPicked = static_cast<std::uint32_t>(db::integerOf(st, "UNITS_PICKED").value_or(0));
+  line.client = text("CUSTFILE_CODE");
+  line.clientsClient = text("CUST_CLIENT_CODE");
+  line.deliveryPoint = text("CUST_CLIENT_CLIENT_CODE");
+  line.warehouse = text("WAREHOUSE_CODE");
+  line.completed = db::textOf(st, "COMPLETED_DATE").has_value();
   return true;
 }
 
@@ -63,16 +62,16 @@ bool lockItem(std::uint32_t itemId, Item& item, db::DbError& error) {
     error = st.error();
     return false;
   }
-  auto text = [&](int c) { return clip(st.text(c).value_or("")); };
-  item.product = text(1);
-  item.client = text(2);
-  item.clientsClient = text(3);
-  item.deliveryPoint = text(4);
-  item.warehouse = text(5);
-  item.status = text(6);
-  item.onHand = static_cast<std::uint32_t>(st.integer(7).value_or(0));
-  item.ready = text(8) == "Y";
-  item.exhausted = st.text(9).has_value();
+  auto text = [&](const char* column) { return clip(db::textOf(st, column).value_or("")); };
+  item.product = text("PRODUCT_CODE");
+  item.client = text("CUSTFILE_CODE");
+  item.clientsClient = text("CUST_CLIENT_CODE");
+  item.deliveryPoint = text("CUST_CLIENT_CLIENT_CODE");
+  item.warehouse = text("WAREHOUSE_CODE");
+  item.status = text("STATUS_CODE");
+  item.onHand = static_cast<std::uint32_t>(db::integerOf(st, "UNITS_ONHAND").value_or(0));
+  item.ready = text("IS_READY") == "Y";
+  item.exhausted = db::textOf(st, "DATE_EXHAUSTED").has_value();
   return true;
 }
 
@@ -102,21 +101,15 @@ PickOffer pickOffer(const std::string& pickType, std::uint32_t ordered, std::uin
 Outcome pickStock(std::uint32_t lineId, std::uint32_t stockItemId, std::uint32_t units, Date today,
                   const std::string& loginId) {
   if (units == 0) return warn("No Items picked from this stock");
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     Line line;
     Item item;
     db::DbError error;
-    if (!lockLine(lineId, line, error)) {
-      deadlocked = isDeadlock(error);
-      return error.failed() ? transactionFailed() : warn("The order line no longer exists.");
-    }
+    if (!lockLine(lineId, line, error))
+      return error.failed() ? stockStepFailed(work) : warn("The order line no longer exists.");
     if (line.completed) return warn("This order has already been completed.");
-    if (!lockItem(stockItemId, item, error)) {
-      deadlocked = isDeadlock(error);
-      return error.failed() ? transactionFailed() : warn("There is no such stock item.");
-    }
+    if (!lockItem(stockItemId, item, error))
+      return error.failed() ? stockStepFailed(work) : warn("There is no such stock item.");
     if (!item.ready || item.exhausted || item.onHand == 0 || !offeredTo(item, line))
       return warn("This stock cannot be picked for this order line.");
     const bool pallet = line.pickType == "Pallet";
@@ -128,80 +121,65 @@ Outcome pickStock(std::uint32_t lineId, std::uint32_t stockItemId, std::uint32_t
       return warn(
           "When picking a Pallet ALL units available on the pallet must be picked. Will reset to "
           "quantity on pallet.");
-    auto& c = db::Connection::forThread();
-    if (!c.execute("INSERT INTO stock_pick (ORDER_OUT_ID, STOCK_ITEM_ID, UNITS, STATUS_CODE, PICK_DATE, "
-                   "CREATED_DATE, CREATED_TIME, CREATED_BY) VALUES (?, ?, ?, ?, NULL, ?, ?, ?)",
-                   {lineId, stockItemId, units, item.status, today.toSql(), Time::now().toSql(), loginId}) ||
-        !c.execute("UPDATE stock_item SET DATE_EXHAUSTED = IF(UNITS_ONHAND = ?, ?, NULL), "
-                   "UNITS_ONHAND = UNITS_ONHAND - ? WHERE ID = ?",
-                   {units, today.toSql(), units, stockItemId}) ||
-        !c.execute(
-            "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED + ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED + ? "
-            "WHERE ID = ?",
-            {units, pallet ? 1u : units, lineId})) {
-      deadlocked = isDeadlock(c.lastError());
-      return transactionFailed();
-    }
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
-    }
+    work.run(
+        "INSERT INTO stock_pick (ORDER_OUT_ID, STOCK_ITEM_ID, UNITS, STATUS_CODE, PICK_DATE, "
+        "CREATED_DATE, CREATED_TIME, CREATED_BY) VALUES (?, ?, ?, ?, NULL, ?, ?, ?)",
+        {lineId, stockItemId, units, item.status, today.toSql(), Time::now().toSql(), loginId});
+    work.run(
+        "UPDATE stock_item SET DATE_EXHAUSTED = IF(UNITS_ONHAND = ?, ?, NULL), "
+        "UNITS_ONHAND = UNITS_ONHAND - ? WHERE ID = ?",
+        {units, today.toSql(), units, stockItemId});
+    work.run(
+        "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED + ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED + ? "
+        "WHERE ID = ?",
+        {units, pallet ? 1u : units, lineId});
     return Outcome::ok();
   });
 }
 
 Outcome deletePick(std::uint32_t pickId) {
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     db::Statement find;
-    if (!find.run("SELECT ORDER_OUT_ID FROM stock_pick WHERE ID = ?", {pickId}) || !find.fetch())
-      return warn("This pick no longer exists.");
-    const auto lineId = static_cast<std::uint32_t>(find.integer(1).value_or(0));
+    if (!work.read(find, "SELECT ORDER_OUT_ID FROM stock_pick WHERE ID = ?", {pickId}))
+      return transactionFailed();
+    if (!find.fetch()) return warn("This pick no longer exists.");
+    const auto lineId = static_cast<std::uint32_t>(db::integerOf(find, "ORDER_OUT_ID").value_or(0));
     find.closeCursor();
     Line line;
     db::DbError error;
-    if (!lockLine(lineId, line, error)) {
-      deadlocked = isDeadlock(error);
-      return transactionFailed();
-    }
+    if (!lockLine(lineId, line, error)) return error.failed() ? stockStepFailed(work) : transactionFailed();
     db::Statement pick;
-    if (!pick.run("SELECT STOCK_ITEM_ID, UNITS, PICK_DATE FROM stock_pick WHERE ID = ? AND ORDER_OUT_ID = ? "
-                  "FOR UPDATE",
-                  {pickId, lineId}) ||
-        !pick.fetch()) {
-      deadlocked = isDeadlock(pick.error());
-      return pick.failed() ? transactionFailed() : warn("This pick no longer exists.");
-    }
-    const auto itemId = static_cast<std::uint32_t>(pick.integer(1).value_or(0));
-    const auto units = static_cast<std::uint32_t>(pick.integer(2).value_or(0));
-    if (pick.text(3).has_value())
+    if (!work.read(pick,
+                   "SELECT STOCK_ITEM_ID, UNITS, PICK_DATE FROM stock_pick WHERE ID = ? AND ORDER_OUT_ID = ? "
+                   "FOR UPDATE",
+                   {pickId, lineId}))
+      return transactionFailed();
+    if (!pick.fetch()) return pick.failed() ? stockStepFailed(work) : warn("This pick no longer exists.");
+    const auto itemId = static_cast<std::uint32_t>(db::integerOf(pick, "STOCK_ITEM_ID").value_or(0));
+    const auto units = static_cast<std::uint32_t>(db::integerOf(pick, "UNITS").value_or(0));
+    if (db::textOf(pick, "PICK_DATE").has_value())
       return warn("Goods have already been picked and sent. Record cannot be deleted.");
     pick.closeCursor();
+    const std::string notPutBack = "SQL error updating stock back into warehouse. Try again.";
     Item item;
     if (!lockItem(itemId, item, error)) {
-      deadlocked = isDeadlock(error);
-      return warn("SQL error updating stock back into warehouse. Try again.");
+      if (error.failed()) (void)work.step(false, "Warning", notPutBack);
+      return warn(notPutBack);
     }
     const std::uint32_t pallets = line.pickType == "Pallet" ? 1 : units;
     if (line.unitsPicked < units || line.picked < pallets) return transactionFailed();
-    auto& c = db::Connection::forThread();
-    if (!c.execute(
-            "UPDATE stock_item SET UNITS_ONHAND = UNITS_ONHAND + ?, DATE_EXHAUSTED = NULL WHERE ID = ?",
-            {units, itemId}))
-      return warn("SQL error updating stock back into warehouse. Try again.");
-    if (!c.execute(
-            "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED - ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED - ? "
-            "WHERE ID = ?",
-            {units, pallets, lineId}) ||
-        !c.execute("DELETE FROM stock_pick WHERE ID = ?", {pickId})) {
-      deadlocked = isDeadlock(c.lastError());
-      return transactionFailed();
-    }
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
-    }
+    auto& c = work.connection();
+    if (!work.step(
+            c.execute(
+                "UPDATE stock_item SET UNITS_ONHAND = UNITS_ONHAND + ?, DATE_EXHAUSTED = NULL WHERE ID = ?",
+                {units, itemId}),
+            "Warning", notPutBack))
+      return warn(notPutBack);
+    work.run(
+        "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED - ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED - ? "
+        "WHERE ID = ?",
+        {units, pallets, lineId});
+    work.run("DELETE FROM stock_pick WHERE ID = ?", {pickId});
     return Outcome::ok();
   });
 }

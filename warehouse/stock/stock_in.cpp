@@ -5,11 +5,11 @@
 
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/stock/order_charges.h"
-#include "warehouse/stock/retry.h"
 
 namespace vok::wh {
 
@@ -26,54 +26,51 @@ bool lockOrderOfLine(std::uint32_t lineId, std::uint32_t& orderId, bool& finalis
     error = st.error();
     return false;
   }
-  orderId = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-  finalised = st.text(2).has_value();
+  orderId = static_cast<std::uint32_t>(db::integerOf(st, "ID").value_or(0));
+  finalised = db::textOf(st, "COMPLETED_DATE").has_value();
   return true;
 }
 
 }  // namespace
 
 Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& loginId) {
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     std::uint32_t orderId = 0;
     bool finalised = false;
     db::DbError error;
-    if (!lockOrderOfLine(lineId, orderId, finalised, error)) {
-      deadlocked = isDeadlock(error);
-      return error.failed() ? transactionFailed()
+    if (!lockOrderOfLine(lineId, orderId, finalised, error))
+      return error.failed() ? stockStepFailed(work)
                             : Outcome::refused("Warning", "The product line no longer exists.");
-    }
     if (finalised) return Outcome::refused("Warning", "Records already finalised.");
     db::Statement exists;
-    if (!exists.run("SELECT ID FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {lineId}))
+    if (!work.read(exists, "SELECT ID FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {lineId}))
       return transactionFailed();
     if (exists.fetch()) return Outcome::refused("Warning", "Records already created.");
     db::Statement line;
-    if (!line.run("SELECT i.PRODUCT_CODE, i.PALLET_QTY, i.PLTS_RECV, i.UNITS_RECV, i.UNITS_IN_ONE_LOCATION, "
-                  "i.REFERENCE, i.BATCH_NO, i.DATE_INTO_WH, i.EXPIRY_DATE, i.HAZARD_FLAG, o.CUSTFILE_CODE, "
-                  "o.CUST_CLIENT_CODE, o.CUST_CLIENT_CLIENT_CODE, o.WAREHOUSE_CODE "
-                  "FROM orders_in i JOIN orders o ON o.ID = i.ORDER_ID WHERE i.ID = ?",
-                  {lineId}) ||
+    if (!work.read(line,
+                   "SELECT i.PRODUCT_CODE, i.PALLET_QTY, i.PLTS_RECV, i.UNITS_RECV, i.UNITS_IN_ONE_LOCATION, "
+                   "i.REFERENCE, i.BATCH_NO, i.DATE_INTO_WH, i.EXPIRY_DATE, i.HAZARD_FLAG, o.CUSTFILE_CODE, "
+                   "o.CUST_CLIENT_CODE, o.CUST_CLIENT_CLIENT_CODE, o.WAREHOUSE_CODE "
+                   "FROM orders_in i JOIN orders o ON o.ID = i.ORDER_ID WHERE i.ID = ?",
+                   {lineId}) ||
         !line.fetch())
       return transactionFailed();
-    auto text = [&](int c) { return clip(line.text(c).value_or("")); };
-    const long long palletQty = line.integer(2).value_or(0);
-    const long long pallets = line.integer(3).value_or(0);
-    const long long units = line.integer(4).value_or(0);
-    const bool oneLocation = text(5) == "Y";
+    auto text = [&](const char* column) { return clip(db::textOf(line, column).value_or("")); };
+    const long long palletQty = db::integerOf(line, "PALLET_QTY").value_or(0);
+    const long long pallets = db::integerOf(line, "PLTS_RECV").value_or(0);
+    const long long units = db::integerOf(line, "UNITS_RECV").value_or(0);
+    const bool oneLocation = text("UNITS_IN_ONE_LOCATION") == "Y";
     std::vector<db::Param> common = {lineId,
-                                     text(1),
-                                     text(11),
-                                     text(12),
-                                     text(13),
-                                     text(14),
-                                     text(6),
-                                     text(7),
-                                     db::Param::textOrNull(text(8)),
-                                     db::Param::textOrNull(text(9)),
-                                     text(10),
+                                     text("PRODUCT_CODE"),
+                                     text("CUSTFILE_CODE"),
+                                     text("CUST_CLIENT_CODE"),
+                                     text("CUST_CLIENT_CLIENT_CODE"),
+                                     text("WAREHOUSE_CODE"),
+                                     text("REFERENCE"),
+                                     text("BATCH_NO"),
+                                     db::Param::textOrNull(text("DATE_INTO_WH")),
+                                     db::Param::textOrNull(text("EXPIRY_DATE")),
+                                     text("HAZARD_FLAG"),
                                      today.toSql(),
                                      Time::now().toSql(),
                                      loginId};
@@ -84,13 +81,13 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
             "HAZARD_FLAG, CREATED_DATE, CREATED_TIME, CREATED_BY, STORAGE_TYPE, UNITS_RECV, "
             "UNITS_ONHAND, STATUS_CODE, IS_READY, LOCATION_CODE, MARKS) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Available', '', '', '')"))
-      return transactionFailed();
+      return stockStepFailed(work);
     auto add = [&](const char* type, long long count) {
       auto params = common;
       params.emplace_back(type);
       params.emplace_back(count);
       params.emplace_back(count);
-      return insert.execute(params);
+      return work.step(insert.execute(params));
     };
     for (long long i = 0; i < pallets; ++i)
       if (!add("Pallet", palletQty < 0 ? 0 : palletQty)) return transactionFailed();
@@ -101,10 +98,6 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
         for (long long i = 0; i < units; ++i)
           if (!add("Unit", 1)) return transactionFailed();
       }
-    }
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
     }
     return Outcome::ok();
   });
@@ -132,7 +125,7 @@ std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
     db::Statement order;
     if (!order.run("SELECT COMPLETED_DATE FROM orders WHERE ID = ? FOR UPDATE", {orderId}) || !order.fetch())
       return notes;
-    if (order.text(1).has_value()) return {"This stock is already finalised."};
+    if (db::textOf(order, "COMPLETED_DATE").has_value()) return {"This stock is already finalised."};
   }
   db::Statement lines;
   if (!lines.run(
@@ -141,11 +134,12 @@ std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
     return notes;
   std::vector<std::uint32_t> toMark;
   while (lines.fetch()) {
-    if (lines.text(3).has_value())
-      notes.push_back("Date already entered for product " + clip(lines.text(2).value_or("")) +
+    if (db::textOf(lines, "DATE_INTO_WH").has_value())
+      notes.push_back("Date already entered for product " +
+                      clip(db::textOf(lines, "PRODUCT_CODE").value_or("")) +
                       ". To change it \"Edit\" the record.");
     else
-      toMark.push_back(static_cast<std::uint32_t>(lines.integer(1).value_or(0)));
+      toMark.push_back(static_cast<std::uint32_t>(db::integerOf(lines, "ID").value_or(0)));
   }
   auto& c = db::Connection::forThread();
   for (std::uint32_t id : toMark) {
@@ -165,19 +159,19 @@ Outcome checkOrder(std::uint32_t orderId) {
   if (!st.run(
           "SELECT "
           "(SELECT COUNT(*) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
-          " WHERE i.ORDER_ID = ? AND s.DATE_INTO_WH IS NULL), "
+          " WHERE i.ORDER_ID = ? AND s.DATE_INTO_WH IS NULL) AS NO_DATE, "
           "(SELECT COUNT(*) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
-          " WHERE i.ORDER_ID = ? AND TRIM(s.LOCATION_CODE) = ''), "
+          " WHERE i.ORDER_ID = ? AND TRIM(s.LOCATION_CODE) = '') AS NO_LOCATION, "
           "(SELECT COALESCE(SUM(CAST(PLTS_RECV AS SIGNED) * PALLET_QTY + UNITS_RECV), 0) FROM orders_in "
           " WHERE ORDER_ID = ?) - "
           "(SELECT COALESCE(SUM(s.UNITS_RECV), 0) FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID "
-          " WHERE i.ORDER_ID = ?)",
+          " WHERE i.ORDER_ID = ?) AS DISCREPANCY",
           {orderId, orderId, orderId, orderId}) ||
       !st.fetch())
     return Outcome::refused("Error", "SQL error: attempting to read orders_in table.");
-  const long long noDate = st.integer(1).value_or(0);
-  const long long noLocation = st.integer(2).value_or(0);
-  const long long discrepancy = st.integer(3).value_or(0);
+  const long long noDate = db::integerOf(st, "NO_DATE").value_or(0);
+  const long long noLocation = db::integerOf(st, "NO_LOCATION").value_or(0);
+  const long long discrepancy = db::integerOf(st, "DISCREPANCY").value_or(0);
   if (noDate != 0)
     return Outcome::refused(
         "Error", "There are " + std::to_string(noDate) + " records with no \"Date Into Warehouse\".");
@@ -199,7 +193,7 @@ std::optional<bool> finalisedNow(std::uint32_t orderId, bool lock, db::DbError& 
     error = st.error();
     return std::nullopt;
   }
-  return st.text(1).has_value();
+  return db::textOf(st, "COMPLETED_DATE").has_value();
 }
 
 }  // namespace
@@ -216,50 +210,40 @@ Outcome commitStockIn(std::uint32_t orderId, Date today) {
   const auto gst = readGstRates();
   if (!gst)
     return Outcome::refused("Error", "Cannot read control record 1. Please close this window and try again.");
-  return withDeadlockRetry([&](bool& deadlocked) -> Outcome {
-    db::Transaction tx;
-    if (!tx.ok()) return transactionFailed();
+  return runStockWork([&](db::Work& work) -> Outcome {
     db::DbError error;
     const auto finalised = finalisedNow(orderId, true, error);
-    if (!finalised) {
-      deadlocked = isDeadlock(error);
-      return error.failed() ? transactionFailed()
+    if (!finalised)
+      return error.failed() ? stockStepFailed(work)
                             : Outcome::refused("Warning", "The order no longer exists.");
-    }
     if (*finalised) return Outcome::refused("Warning", "This stock is already finalised.");
     // The lines and their records, held while the order is checked and charged.
     db::Statement hold;
-    if (!hold.run(
+    if (!work.read(
+            hold,
             "SELECT s.ID FROM stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID WHERE i.ORDER_ID = ? "
             "FOR UPDATE",
-            {orderId})) {
-      deadlocked = isDeadlock(hold.error());
+            {orderId}))
       return transactionFailed();
-    }
     while (hold.fetch()) {
     }
     if (Outcome checked = checkOrder(orderId); !checked) return checked;
-    auto& c = db::Connection::forThread();
-    if (!c.execute("UPDATE stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID SET s.IS_READY = 'Y' "
-                   "WHERE i.ORDER_ID = ?",
-                   {orderId}))
+    if (!work.run("UPDATE stock_item s JOIN orders_in i ON i.ID = s.ORDER_IN_ID SET s.IS_READY = 'Y' "
+                  "WHERE i.ORDER_ID = ?",
+                  {orderId}))
       return transactionFailed();
     // Pallets and loose units received, per charge group (products found by their code).
     const OrderChargeSource source{
-        "SELECT p.CHARGE_GROUP, SUM(i.PLTS_RECV), SUM(i.UNITS_RECV) FROM orders_in i "
+        "SELECT p.CHARGE_GROUP, SUM(i.PLTS_RECV) AS PALLETS, SUM(i.UNITS_RECV) AS UNITS FROM orders_in i "
         "JOIN product p ON p.PRODUCT_CODE = i.PRODUCT_CODE WHERE i.ORDER_ID = ? "
         "GROUP BY p.CHARGE_GROUP ORDER BY p.CHARGE_GROUP",
         "In", "SQL error: attempting to read orders_in to build QU in CREATE_ORDER_CHARGES routine"};
     if (Outcome charged = writeOrderCharges(orderId, today, *gst, source); !charged) return charged;
-    db::Statement finalise;
-    if (!finalise.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
-                      {today.toSql(), orderId}) ||
-        finalise.rowsAffected() != 1)
+    long long finalisedRows = 0;
+    if (!work.run("UPDATE orders SET COMPLETED_DATE = ? WHERE ID = ? AND COMPLETED_DATE IS NULL",
+                  {today.toSql(), orderId}, &finalisedRows) ||
+        finalisedRows != 1)
       return transactionFailed();
-    if (!tx.commit()) {
-      deadlocked = isDeadlock(tx.error());
-      return transactionFailed();
-    }
     return Outcome::ok();
   });
 }

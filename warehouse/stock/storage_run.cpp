@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "services/settings/company_row.h"
@@ -65,13 +66,15 @@ Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* res
   bool anyRows = false;
   {
     db::Statement st;
-    if (!st.run("SELECT UPPER(CUSTFILE_CODE), STATUS FROM warehouse_charges WHERE CHARGE_DATE = ? AND "
-                "SERVICE_CODE = ?",
-                {weekEnd, kStorage}))
+    if (!st.run(
+            "SELECT UPPER(CUSTFILE_CODE) AS CLIENT, STATUS FROM warehouse_charges WHERE CHARGE_DATE = ? AND "
+            "SERVICE_CODE = ?",
+            {weekEnd, kStorage}))
       return Outcome::refused("Error", "SQL error: attempting to read storage charges");
     while (st.fetch()) {
       anyRows = true;
-      if (!clip(st.text(2).value_or("")).empty()) invoiced.insert(clip(st.text(1).value_or("")));
+      if (!clip(db::textOf(st, "STATUS").value_or("")).empty())
+        invoiced.insert(clip(db::textOf(st, "CLIENT").value_or("")));
     }
   }
   if (anyRows && !recalculate)
@@ -85,11 +88,11 @@ Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* res
   // Every pallet counts once; loose units count with what was picked after the cut-off.
   db::Statement stock;
   if (!stock.run(
-          "SELECT MIN(s.CUSTFILE_CODE), MIN(s.CUSTFILE_CODE), p.CHARGE_GROUP, "
-          "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Pallet' THEN 1 ELSE 0 END), "
+          "SELECT MIN(s.CUSTFILE_CODE) AS SORT_CLIENT, MIN(s.CUSTFILE_CODE) AS CLIENT, p.CHARGE_GROUP, "
+          "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Pallet' THEN 1 ELSE 0 END) AS PALLETS, "
           "SUM(CASE WHEN BINARY s.STORAGE_TYPE = 'Unit' THEN s.UNITS_ONHAND + COALESCE((SELECT SUM(k.UNITS) "
-          "FROM stock_pick k WHERE k.STOCK_ITEM_ID = s.ID AND k.PICK_DATE > ?), 0) ELSE 0 END), "
-          "MIN(s.PRODUCT_CODE) "
+          "FROM stock_pick k WHERE k.STOCK_ITEM_ID = s.ID AND k.PICK_DATE > ?), 0) ELSE 0 END) AS UNITS, "
+          "MIN(s.PRODUCT_CODE) AS PRODUCT "
           "FROM stock_item s LEFT JOIN product p ON p.PRODUCT_CODE = s.PRODUCT_CODE "
           "WHERE s.IS_READY = 'Y' AND (s.DATE_EXHAUSTED IS NULL OR s.DATE_EXHAUSTED > ?) "
           "AND s.DATE_INTO_WH <= ? "
@@ -105,15 +108,17 @@ Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* res
   std::vector<Totals> totals;
   std::vector<std::string> problems;
   while (stock.fetch()) {
-    Totals t{clip(stock.text(2).value_or("")), clip(stock.text(3).value_or("")), stock.text(3).has_value(),
-             static_cast<std::uint32_t>(stock.integer(4).value_or(0)),
-             static_cast<std::uint32_t>(stock.integer(5).value_or(0))};
+    Totals t{clip(db::textOf(stock, "CLIENT").value_or("")),
+             clip(db::textOf(stock, "CHARGE_GROUP").value_or("")),
+             db::textOf(stock, "CHARGE_GROUP").has_value(),
+             static_cast<std::uint32_t>(db::integerOf(stock, "PALLETS").value_or(0)),
+             static_cast<std::uint32_t>(db::integerOf(stock, "UNITS").value_or(0))};
     if (invoiced.contains(upper(t.client))) continue;
     if (!t.known) {
       // The operators know this text; the line after it names the product.
       problems.push_back("SQL error: attempting to read product pallet storage charge");
-      problems.push_back("Product code " + clip(stock.text(6).value_or("")) + " of client " + t.client +
-                         " has no product record.");
+      problems.push_back("Product code " + clip(db::textOf(stock, "PRODUCT").value_or("")) + " of client " +
+                         t.client + " has no product record.");
       continue;
     }
     totals.push_back(std::move(t));

@@ -1,0 +1,19 @@
+#include "warehouse/stock/outcome.h"
+
+namespace vok::wh {
+
+Outcome runStockWork(const std::function<Outcome(db::Work&)>& body) {
+  Outcome o = db::runWork(
+      [&](db::Work& work) {
+        Outcome said = body(work);
+        if (!said.done) (void)work.refuse(std::move(said.caption), std::move(said.message));
+      },
+      5);
+  if (!o.done && o.error.failed() && o.caption == "Error") {
+    const Outcome told = transactionFailed();
+    o.message = told.message;
+  }
+  return o;
+}
+
+}  // namespace vok::wh
