@@ -48,6 +48,7 @@
 #include "platform/table/schema.h"
 #include "platform/ui/event.h"
 #include "platform/ui/event_source.h"
+#include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "services/settings/settings_access.h"
 #include "tests/support/test_db.h"
@@ -125,20 +126,14 @@ std::string deviceReply(const char* type, std::uint32_t job, int atPos, const st
          "\nTime=14:30:00\nAtPos=" + std::to_string(atPos) + "\nPOD=R SMITH\nRecvInfo=Good";
 }
 
-// One reply handled as the server's reply reader handles it: in its own transaction.
-bool handleReply(devices::DeviceServer& server, const std::string& text) {
-  auto& c = db::Connection::forThread();
-  if (!c.begin()) return false;
-  const auto values = devices::parseDeviceMessage(text, devices::Variant::Msglane);
-  if (devices::dispatchMessage(server, values, 0) != devices::Outcome::Done) {
-    c.rollback();
-    return false;
-  }
-  return c.commit();
+// The device's reply as the message gateway leaves it for the device server.
+bool queueReply(const std::string& text) {
+  db::Statement st;
+  return st.run("INSERT INTO ws_message_in (REF_ID, MSG) VALUES (0, ?)", {text});
 }
 
 // One job of the day, from booking to accounts.
-void workOneJob(DayDesk& desk, devices::DeviceServer& server, int n, int clients) {
+void workOneJob(DayDesk& desk, int n, int clients) {
   const Date day = Date::today() - 1;
   booking::JobFormState form;
   form.request = booking::Request::Insert;
@@ -176,8 +171,7 @@ void workOneJob(DayDesk& desk, devices::DeviceServer& server, int n, int clients
       ++desk.failed;
   }
   const std::string stamp = day.toSql();
-  if (handleReply(server, deviceReply("P", jobNo, 1, stamp)) &&
-      handleReply(server, deviceReply("D", jobNo, 2, stamp)))
+  if (queueReply(deviceReply("P", jobNo, 1, stamp)) && queueReply(deviceReply("D", jobNo, 2, stamp)))
     ++desk.delivered;
   else
     ++desk.failed;
@@ -190,6 +184,20 @@ void workOneJob(DayDesk& desk, devices::DeviceServer& server, int n, int clients
 long long dayCount(const char* sql) {
   db::Statement st;
   return st.run(sql) && st.fetch() ? st.integer(1).value_or(-1) : -1;
+}
+
+// One client's balances and statements, to show where an invariant broke.
+void showClientBooks(const char* when) {
+  db::Statement st;
+  if (st.run(
+          "SELECT CURR_OS, PER_BAL1, PER_BAL2, TOTAL_OS, (SELECT COUNT(*) FROM stmnt s WHERE s.CLIENT_CODE = "
+          "c.CLIENT_CODE), (SELECT SUM(STMNT_AMT_OS) FROM stmnt s WHERE s.CLIENT_CODE = c.CLIENT_CODE) FROM "
+          "custfile c WHERE CLIENT_CODE = 'C0001'") &&
+      st.fetch())
+    std::printf("  C0001 %s: current %s, period 1 %s, period 2 %s, total %s; %s statements owing %s\n", when,
+                st.text(1).value_or("").c_str(), st.text(2).value_or("").c_str(),
+                st.text(3).value_or("").c_str(), st.text(4).value_or("").c_str(),
+                st.text(5).value_or("").c_str(), st.text(6).value_or("").c_str());
 }
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
@@ -223,23 +231,42 @@ int main(int argc, char** argv) {
   std::vector<DayDesk> desks(static_cast<std::size_t>(threads));
   std::atomic<int> nextJob{0}, ready{0};
   std::vector<std::thread> workers;
+  DayOperatorAnswers deviceAnswers;
+  std::string deviceShows;
   Clock::time_point dayStart;
   std::mutex startMutex;
   for (int t = 0; t < threads; ++t)
     workers.emplace_back([&, t] {
       DayDesk& desk = desks[static_cast<std::size_t>(t)];
       ui::setEventSource(&desk.answers);
-      devices::DeviceServer server(devices::Variant::Msglane);
-      server.open();
       if (++ready == threads) {
         std::lock_guard lock(startMutex);
         dayStart = Clock::now();
       }
       while (ready.load() < threads) std::this_thread::yield();
-      for (int n; (n = nextJob++) < jobs;) workOneJob(desk, server, n, clients);
+      for (int n; (n = nextJob++) < jobs;) workOneJob(desk, n, clients);
       db::Connection::forThread().disconnect();
     });
+  // The device server: one thread reading the replies in arrival order, as the service
+  // does, until the operators are done and every reply is handled.
+  std::atomic<int> desksDone{0};
+  std::thread deviceThread([&] {
+    ui::setEventSource(&deviceAnswers);
+    devices::DeviceServer server(devices::Variant::Msglane);
+    server.open();
+    for (;;) {
+      const bool last = desksDone.load() == threads;
+      devices::readDeviceMessages(server);
+      if (last && dayCount("SELECT COUNT(*) FROM ws_message_in") <= 0) break;
+      if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    deviceShows = server.displayText();
+    db::Connection::forThread().disconnect();
+  });
   for (auto& w : workers) w.join();
+  const double operatorSeconds = secondsSince(dayStart);
+  desksDone = threads;
+  deviceThread.join();
   const double daySeconds = secondsSince(dayStart);
   DayDesk total;
   for (const auto& d : desks) {
@@ -249,19 +276,23 @@ int main(int argc, char** argv) {
       if (total.answers.kept.size() < 5) total.answers.kept.push_back(said);
   }
   std::printf(
-      "day: %.1f s, %.0f jobs/s; booked %ld, second driver allocated %ld, delivered %ld, to accounts %ld, "
+      "day: %.1f s, %.0f jobs/s; booked %ld, second driver allocated %ld, pickup and delivery reported %ld, "
+      "to accounts %ld, "
       "failed steps %ld, messages %d\n",
       daySeconds, total.booked / daySeconds, total.booked, total.allocated, total.delivered, total.moved,
       total.failed, total.answers.told);
   for (const auto& said : total.answers.kept) std::printf("  told: %s\n", said.c_str());
+  std::printf("operators done in %.1f s; replies handled by one device server (%s)\n", operatorSeconds,
+              deviceShows.find("ERROR") == std::string::npos ? "no SQL errors" : "SQL ERRORS on its display");
+  const long long deliveredJobs = dayCount("SELECT COUNT(*) FROM inv WHERE DATE_DELIVERED IS NOT NULL");
   std::printf("jobs in accounts %lld, delivered %lld, driver lines %lld\n",
-              dayCount("SELECT COUNT(*) FROM inv WHERE STATUS = 'A'"),
-              dayCount("SELECT COUNT(*) FROM inv WHERE DATE_DELIVERED IS NOT NULL"),
+              dayCount("SELECT COUNT(*) FROM inv WHERE STATUS = 'A'"), deliveredJobs,
               dayCount("SELECT COUNT(*) FROM inv_driv"));
   std::fflush(stdout);
 
   // The daily invoice run over the day, each client confirmed, each PDF drawn.
-  DayOperatorAnswers office;
+  ui::ScriptedEventSource office;
+  office.idle(std::chrono::hours(24));
   ui::setEventSource(&office);
   invoicing::InvoiceRunSettings s;
   s.runDate = Date::today() - 1;
@@ -269,6 +300,10 @@ int main(int argc, char** argv) {
   s.company = "Varno Couriers";
   invoicing::InvoiceRunHooks hooks;
   hooks.confirmBilling = [](const std::string&) { return true; };
+  std::vector<std::string> runTold;
+  hooks.tell = [&runTold](const std::string& text, const std::string& caption) {
+    if (runTold.size() < 5) runTold.push_back(caption + ": " + text);
+  };
   auto t0 = Clock::now();
   const auto run = invoicing::runInvoices(s, hooks);
   const double invoiceSeconds = secondsSince(t0);
@@ -276,7 +311,17 @@ int main(int argc, char** argv) {
   for (const auto& r : run) billed += r.billed;
   std::printf("invoice run: %.2f s, %zu clients, %ld billed (%.1f ms a client)\n", invoiceSeconds, run.size(),
               billed, invoiceSeconds * 1000 / std::max<std::size_t>(run.size(), 1));
+  for (const auto& said : runTold) std::printf("  told: %s\n", said.c_str());
+  if (!run.empty())
+    std::printf("  first: %s produced %d pdf %d jobs %zu\n", run[0].client.c_str(), run[0].produced,
+                run[0].pdfWritten, run[0].jobs.size());
   std::fflush(stdout);
+
+  const auto afterRun = pcj::checkReceivables();
+  std::printf("receivables invariants after the invoice run: %s (%zu broken)\n",
+              afterRun.empty() ? "hold" : "BROKEN", afterRun.size());
+  for (std::size_t i = 0; i < afterRun.size() && i < 3; ++i) std::printf("  %s\n", afterRun[i].c_str());
+  showClientBooks("after the invoice run");
 
   // The weekly client period end (the daily clients with it).
   periodend::ClientPeriodEndRequest close;
@@ -295,8 +340,10 @@ int main(int argc, char** argv) {
   const auto broken = pcj::checkReceivables();
   std::printf("receivables invariants: %s (%zu broken, checked in %.2f s)\n",
               broken.empty() ? "hold" : "BROKEN", broken.size(), secondsSince(t0));
+  showClientBooks("after the period end");
   for (std::size_t i = 0; i < broken.size() && i < 10; ++i) std::printf("  %s\n", broken[i].c_str());
   std::filesystem::remove_all(folder);
-  const bool ok = total.failed == 0 && total.booked == jobs && ended.done && broken.empty();
+  const bool ok =
+      total.failed == 0 && total.booked == jobs && deliveredJobs == jobs && ended.done && broken.empty();
   return ok ? 0 : 1;
 }
