@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
           "WHERE SID_HASH = ? AND PORTAL = ? AND LAST_SEEN >= UNIX_TIMESTAMP() - ?");
     if (!login.prepared())
       (void)login.prepare(
-          "SELECT COUNT(*), (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND a.CLIENT_CODE = ?) "
+          "SELECT COUNT(*), (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND a.CLIENT_CODE = "
+          "?) "
           "FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE = ?");
     const std::string header = req.get_header_value("Cookie");
     const std::string id = header.substr(header.find('=') + 1);
