@@ -438,9 +438,10 @@ TEST_F(WindowShape, TileKeepsEachWindowsLeastSize) {
   std::vector<qt::WindowView*> views;
   for (int i = 0; i < 4; ++i) {
     const std::string title = "Tiled " + std::to_string(i);
-    views.push_back(open(title, {0, 0, 200, 150}, [](Window& w) {
-      w.minWidth = 200;
-      w.minHeight = 150;
+    // Four of them do not fit the area side by side: Tile must not squeeze them.
+    views.push_back(open(title, {0, 0, 260, 180}, [](Window& w) {
+      w.minWidth = 260;
+      w.minHeight = 180;
       w.entry("Name", Binding(), "@s10");
     }));
     ASSERT_NE(views.back(), nullptr);
@@ -452,8 +453,8 @@ TEST_F(WindowShape, TileKeepsEachWindowsLeastSize) {
     QMdiSubWindow* child = childOf(v);
     EXPECT_GE(child->width(), child->minimumWidth());
     EXPECT_GE(child->height(), child->minimumHeight());
-    EXPECT_GE(v->width(), qt::toPixels(200));
-    EXPECT_GE(v->height(), qt::toPixels(150));
+    EXPECT_GE(v->width(), qt::toPixels(260));
+    EXPECT_GE(v->height(), qt::toPixels(180));
     for (const QRect& other : placed) EXPECT_FALSE(other.intersects(child->geometry()));
     placed.push_back(child->geometry());
   }
