@@ -32,7 +32,7 @@ void showNewestJobForTour() {
 }  // namespace
 
 void addDesktopTourStops(qt::TourOptions& options) {
-  options.skip.insert(options.skip.end(), {"Exit", "Lock Your Screen", kManualItem});
+  options.skip.insert(options.skip.end(), {"Exit", "Exit the Program", "Lock Your Screen", kManualItem});
   options.extras.emplace_back("job-form", showNewestJobForTour);
 }
 

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -144,6 +145,11 @@ void TourRun::planStops() {
     stops_.push_back({path + QStringLiteral(" menu"), bar->menu(), nullptr, {}});
     addItems(bar->menu(), path);
   }
+  // The toolbar's buttons too: some open windows no menu item opens.
+  if (QToolBar* bar = renderer_.menus().toolBar())
+    for (QAction* a : bar->actions())
+      if (a->isVisible() && !a->isSeparator() && !skipped(a->text()))
+        stops_.push_back({QStringLiteral("Toolbar > ") + plainMenuText(a->text()), nullptr, a, {}});
   for (auto& [name, show] : options_.extras)
     stops_.push_back({QString::fromStdString(name), nullptr, nullptr, show});
 }

@@ -80,13 +80,15 @@ void keepPositionsIn(const std::filesystem::path& path) {
 
 std::filesystem::path operatorPositionsFile(std::string_view company, std::string_view login) {
   std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-    base = xdg;
+  if (const char* ini = std::getenv("VOK_DESKTOP_INI"); ini && *ini)
+    base = std::filesystem::path(ini).replace_extension().string() + "-positions";
+  else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    base = std::filesystem::path(xdg) / "vok" / "positions";
   else if (const char* home = std::getenv("HOME"); home && *home)
-    base = std::filesystem::path(home) / ".config";
+    base = std::filesystem::path(home) / ".config" / "vok" / "positions";
   else
-    base = std::filesystem::current_path();
-  return base / "vok" / "positions" / safeFileName(company) / (safeFileName(login) + ".ini");
+    base = std::filesystem::current_path() / "positions";
+  return base / safeFileName(company) / (safeFileName(login) + ".ini");
 }
 
 }  // namespace vok::ui

@@ -19,8 +19,9 @@ void keepPositionsIn(const std::filesystem::path& path);
 
 // Where a desktop keeps one operator's window positions for one company, so that
 // operators sharing a machine, and one operator's companies, each keep their own:
-// $XDG_CONFIG_HOME (else ~/.config)/vok/positions/<company>/<operator>.ini. Characters
-// other than letters, digits, '-' and '_' in the two names become '_'.
+// $XDG_CONFIG_HOME (else ~/.config)/vok/positions/<company>/<operator>.ini, or beside a
+// desktop INI file named by VOK_DESKTOP_INI ("/x/voksql.ini": /x/voksql-positions/...).
+// Characters other than letters, digits, '-' and '_' in the two names become '_'.
 std::filesystem::path operatorPositionsFile(std::string_view company, std::string_view login);
 
 }  // namespace vok::ui

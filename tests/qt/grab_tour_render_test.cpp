@@ -71,8 +71,9 @@ TEST_F(GrabTour, PicturesEveryMenuItemAndEndsTheProgram) {
     pictured.insert(line.substr(line.find("  ") + 2));
   }
   // The login, the frame, the menus and the windows the items open, the job form last.
-  for (const char* what : {"login", "frame", "Working menu", "Working > Unallocated Jobs",
-                           "Master Files > Client File", "Reports > Aged Debtors Report", "job-form"})
+  for (const char* what :
+       {"login", "frame", "Working menu", "Working > Unallocated Jobs", "Master Files > Client File",
+        "Reports > Aged Debtors Report", "Toolbar > Display Jobs allocated to Drivers", "job-form"})
     EXPECT_TRUE(pictured.count(what)) << what;
   EXPECT_GT(pictured.size(), 60u);
   EXPECT_EQ(leftOpen, 0) << "windows the tour could not close";

@@ -23,10 +23,6 @@ inline std::filesystem::path privateIni(const std::string& tag) {
       std::filesystem::temp_directory_path() / ("vok_ui_" + tag + "_" + std::to_string(::getpid()) + ".ini");
   std::filesystem::remove(path);
   ::setenv("VOK_DESKTOP_INI", path.c_str(), 1);
-  // An operator's own window positions stay in the test's folder too.
-  const auto config = std::filesystem::temp_directory_path() /
-                      ("vok_ui_" + tag + "_" + std::to_string(::getpid()) + "_config");
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   return path;
 }
 
@@ -40,7 +36,8 @@ class UiDatabase : public DictionaryDatabase {
   void TearDown() override {
     DictionaryDatabase::TearDown();
     std::filesystem::remove(ini_);
-    if (const char* config = std::getenv("XDG_CONFIG_HOME")) std::filesystem::remove_all(config);
+    // The operators' window positions, kept beside the INI file.
+    std::filesystem::remove_all(std::filesystem::path(ini_).replace_extension().string() + "-positions");
   }
 
  private:
