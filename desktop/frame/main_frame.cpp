@@ -191,6 +191,7 @@ int MainFrame::kill() {
   if (serverStarted_) closeDown_.stop();  // the server, and its windows, end with the frame
   serverStarted_ = false;
   int level = WindowManager::kill();
+  ui::keepPositionsIn({});  // the operator's positions file goes with the operator
   refresh_.stop();
   return level;
 }
