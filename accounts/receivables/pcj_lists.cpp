@@ -188,7 +188,7 @@ void runList(const std::string& client) {
   w.prompt("SEL_STATUS:Prompt", "Status");
   Control& status = w.dropList("SEL_STATUS", Binding(), kStatuses);
   Control& get = w.button("GetRecords", "&Get Records");
-  Control& clearSelection = w.button("ClearSelection", "");
+  Control& clearSelection = w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
   Control& list = w.list("List");
   auto [locator, clearLocator] = declareLocator(w, "@s20");
   Control& print = w.button("PrintAdjustment", "&Print Adjustment Note");

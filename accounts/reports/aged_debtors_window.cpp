@@ -3,6 +3,7 @@
 #include "accounts/reports/report_support.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
+#include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
 #include "platform/report/client_range.h"
 #include "platform/table/levels.h"
@@ -41,6 +42,23 @@ ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod, c
   }
   s.sql += c.splitBranches ? " ORDER BY BRANCH, CLIENT_CODE" : " ORDER BY CLIENT_CODE";
   return s;
+}
+
+std::string billedPeriodOfClients() {
+  Criteria all;
+  report::normaliseClientRange(all.fromClient, all.toClient);
+  std::string found = "W";
+  if (ACCESS_CUSTFILE.open() != lv::Benign) return found;
+  for (const char* period : {"W", "F", "M"}) {
+    const ClientSelect s = clientSelect(all, period, "CLIENT_CODE");
+    if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) == lv::Benign && ACCESS_CUSTFILE.nextRow() == lv::Benign) {
+      found = period;
+      break;
+    }
+  }
+  CUSTFILE = {};  // the report's rows are read afresh; nothing of this look stays
+  ACCESS_CUSTFILE.close();
+  return found;
 }
 
 void BranchSplit::take(const std::string& clientBranch) {

@@ -32,6 +32,11 @@ struct ClientSelect {
 // faster than every column of the wide client row).
 ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod, const std::string& columns);
 
+// The billing period a report by period starts on: weekly, the period it is designed
+// for, unless no client is billed weekly; then the first of fortnightly and monthly that
+// has clients (a report on a period without clients would print nothing).
+std::string billedPeriodOfClients();
+
 // The split by branch: when a client of another branch comes, the report's totals of the
 // branch just finished print (`closeBranch`), the page header takes the new branch's
 // company name and a new page begins.

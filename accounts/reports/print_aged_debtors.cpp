@@ -7,6 +7,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
+#include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/report/client_range.h"
 #include "platform/table/levels.h"
@@ -39,6 +40,7 @@ struct Ledger {
   std::string billingPeriod = "W";
   Money per6Plus;
   LedgerTotals totals;
+  std::array<std::string, 6> headings;  // the ageing columns' headings
   report::ReportLayout layout;
 
   Ledger() {
@@ -54,10 +56,11 @@ struct Ledger {
     h.text(kCol1, y, "Total O/S", kBold, kColW, Align::Right)
         .text(kCol1, y + kLine, "Current", kBold, kColW, Align::Right)
         .text(kCol1, y + 2 * kLine, "Unallocated", kBold, kColW, Align::Right);
-    Date* dates[] = {&GLO.DATE1, &GLO.DATE2, &GLO.DATE3, &GLO.DATE4, &GLO.DATE5, &GLO.DATE6};
     for (int i = 0; i < 3; ++i) {
-      h.value(kCol2, y + i * kLine, kColW, Binding::local(*dates[i]), "@d5-", kBold, Align::Right);
-      h.value(kCol3, y + i * kLine, kColW - 6, Binding::local(*dates[i + 3]), "@d5-", kBold, Align::Right);
+      h.value(kCol2, y + i * kLine, kColW, Binding::local(headings[static_cast<std::size_t>(i)]), "", kBold,
+              Align::Right);
+      h.value(kCol3, y + i * kLine, kColW - 6, Binding::local(headings[static_cast<std::size_t>(i + 3)]), "",
+              kBold, Align::Right);
     }
     h.text(kCol3 + kColW - 5, y + 2 * kLine, "+", kBold);
     h.line(0, y + 3 * kLine + 3, kWidth, y + 3 * kLine + 3);
@@ -107,7 +110,12 @@ struct Ledger {
     const Date f[] = {c.AGE_PER1_F, c.AGE_PER2_F, c.AGE_PER3_F, c.AGE_PER4_F, c.AGE_PER5_F, c.AGE_PER6_F};
     const Date m[] = {c.AGE_PER1_M, c.AGE_PER2_M, c.AGE_PER3_M, c.AGE_PER4_M, c.AGE_PER5_M, c.AGE_PER6_M};
     const Date* chosen = billingPeriod == "F" ? f : billingPeriod == "M" ? m : w;
-    for (int i = 0; i < 6; ++i) *dates[i] = chosen[i];
+    for (int i = 0; i < 6; ++i) {
+      *dates[i] = chosen[i];
+      // A period whose ageing date the control record lacks is headed by its number.
+      headings[static_cast<std::size_t>(i)] =
+          chosen[i].empty() ? "Period " + std::to_string(i + 1) : formatDate(chosen[i], "@d5-");
+    }
   }
 
   void body(report::ReportRun& r) {
@@ -157,6 +165,7 @@ void PrintAgedDebtors() {
   ui::Window& w = run.window();
   w.title = "Client Aged Debtors Report";
   aged::declareCriteria(w, l.criteria);
+  l.billingPeriod = aged::billedPeriodOfClients();
   billingPeriodOption(w, "BILLING_PER", "For", Binding::local(l.billingPeriod, 1));
   run.title = "Aged Debtors Ledger";
   run.prepare = [&](report::ReportRun& r) {

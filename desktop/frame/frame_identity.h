@@ -10,6 +10,10 @@ namespace vok::desktop {
 // (blanks cut): "VokSQL Courier and Freight - Ada Admin (admin)".
 std::string operatorCaption(std::string_view designed, std::string_view name, std::string_view loginId);
 
+// The company a connection string opens: its database's name ("database=vokdb;" gives
+// "vokdb"), empty when it names none.
+std::string companyOfConnection(std::string_view connectionString);
+
 // Sets `GLO:LOGIN_BRANCH` from the operator's `SYSUSER` row (left blank without one).
 // False when the table cannot be read.
 bool readLoginBranch(std::string_view loginId);

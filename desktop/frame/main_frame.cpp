@@ -10,12 +10,14 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/library/vokdbsupdate.h"
 #include "platform/base/text_util.h"
+#include "platform/db/connection.h"
 #include "platform/net/net_log.h"
 #include "platform/security/secwin_api.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
+#include "platform/ui/window_position.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/startup_options.h"
 #include "services/settings/timezone_schedule.h"
@@ -106,6 +108,9 @@ bool MainFrame::finishOpening() {
   CHECKTIMEZONESCHEDULE();
   GLO.LOGIN_NAME = ds_CurrentName(handle);
   GLO.LOGIN_ID = ds_CurrentLogin(handle);
+  // From here on the operator's windows open where this operator left them in this company.
+  ui::keepPositionsIn(ui::operatorPositionsFile(
+      companyOfConnection(db::Connection::defaultConnectionString()), GLO.LOGIN_ID.clip()));
   EMAIL_SETUP();
   window_.title = operatorCaption(kDesignedCaption, GLO.LOGIN_NAME.view(), GLO.LOGIN_ID.view());
   window_["GLO:LOGIN_NAME"].text = GLO.LOGIN_NAME.clip();
@@ -186,6 +191,7 @@ int MainFrame::kill() {
   if (serverStarted_) closeDown_.stop();  // the server, and its windows, end with the frame
   serverStarted_ = false;
   int level = WindowManager::kill();
+  ui::keepPositionsIn({});  // the operator's positions file goes with the operator
   refresh_.stop();
   return level;
 }

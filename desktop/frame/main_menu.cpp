@@ -216,7 +216,7 @@ void toolbar(FrameMenu& menu, bool siteEdition) {
                  siteEdition ? "BROWSEINVUNALLOCATED_ZENTA" : "BROWSEINVUNALLOCATED_STD");
   menu.addButton("Display Jobs allocated to Drivers", "TRUCK.ICO",
                  siteEdition ? "BROWSEDRIVERJOBS_ZENTA" : "BROWSEDRIVERJOBS_STD");
-  auto& quote = menu.addButton("", "CALC.ICO", "JOBQUOTE");
+  auto& quote = menu.addButton("Job Quote", "CALC.ICO", "JOBQUOTE");
   quote.name = "Button:JOBQUOTE";
   quote.mark = std::string(mark::StandardOnly);
   auto& complaints = menu.addButton("Client Complaints", "COMPLAIN.ICO", "BROWSECUSTFILE_COMP");

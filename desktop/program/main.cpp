@@ -1,8 +1,8 @@
 // voksql: the desktop program. With "--script <file>" its frame is driven by the steps
 // of that file (headless); otherwise by the renderer linked in, when there is one, and
 // headless without one (every window closes at once and message windows take their
-// default answer). With "--grab <folder>" (renderer builds) it takes a short tour and
-// saves pictures of it there.
+// default answer). With "--grab <folder>" (renderer builds) it tours every menu item
+// of the frame and saves pictures of what each opens there (platform/qt/grab_tour.h).
 #include <atomic>
 #include <cstdlib>
 #include <fstream>

@@ -1,10 +1,10 @@
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
+#include <utility>
 
-#include "desktop/program/grab_tour.h"
 #include "desktop/program/renderer.h"
+#include "desktop/program/tour_windows.h"
 #include "platform/qt/frame_program.h"
+#include "platform/qt/grab_tour.h"
 #include "platform/qt/qt_renderer.h"
 #include "platform/qt/report_preview.h"
 #include "platform/report/pdf_output.h"
@@ -18,15 +18,14 @@ int runWithRenderer(int argc, char** argv, const DesktopRun& desktop, const Rend
   app.setQuitOnLastWindowClosed(false);
   qt::QtRenderer renderer;
   renderer.frame().setWindowTitle(QStringLiteral("VokSQL"));
-  // The main window takes the screen (a window manager may not be there to maximise it).
-  if (QScreen* screen = QGuiApplication::primaryScreen()) renderer.frame().resize(screen->availableSize());
-  renderer.frame().show();
+  renderer.showMaximised();
   // Reports show their pages in the print preview and open the PDFs they write.
   qt::installReportPreview(&renderer.frame());
   report::PdfOutput::openWithDesktopPrograms();
   if (!options.grabFolder.empty()) {
-    QDir().mkpath(QString::fromStdString(options.grabFolder));
-    startGrabTour(renderer, options);
+    qt::TourOptions tour{options.grabFolder, options.grabLogin, options.grabPassword, {}, {}};
+    addDesktopTourStops(tour);
+    qt::startGrabTour(renderer, std::move(tour));
   }
   // The desktop runs on a thread of its own; when its frame has closed and everything
   // has stopped, the GUI ends too.

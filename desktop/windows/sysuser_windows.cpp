@@ -65,8 +65,7 @@ void BrowseSYSUSER() {
   Control& remove = w.button("Delete", "&Delete");
   remove.hidden = remove.disabled = true;
   Control& change = w.button("Change", "&Change Email Address and/or Branch");
-  Control& close = w.button("Close", "");
-  close.tip = "Close";
+  Control& close = w.iconButton("Close", icon::Close, "Close");
   SqlList rows(w, list, ACCESS_SYSUSER, "USR");
   rows.addColumn("Login", rows.addSelectField("LOGIN", "LOGIN_KEY"), "@s12", 51);
   rows.addColumn("Name", rows.addSelectField("NAME"), "@s30", 120);

@@ -35,8 +35,11 @@ void refuseInactive() {
 }  // namespace
 
 bool fetchClient(const std::string& code) {
-  return ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {code}) == 0 &&
-         ACCESS_CUSTFILE.nextRow() == 0;
+  if (!code.empty() && ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {code}) == 0 &&
+      ACCESS_CUSTFILE.nextRow() == 0)
+    return true;
+  CUSTFILE = {};  // no client: the form shows no earlier job's client name or phone
+  return false;
 }
 
 Time offsetCurrentTime(int minutes, Time now) { return Time(MyTools.OffsetTime(now.value(), minutes)); }

@@ -17,7 +17,8 @@ bool clientAccepted(const JobFormState& form);
 // job, the opening code put back on a change); a new job takes the client's defaults.
 bool clientEvent(const JobFormState& form);
 
-// Reads the client by code into CUSTFILE; false when there is none.
+// Reads the client by code into CUSTFILE; false, with CUSTFILE empty, when there is none
+// (or the code is empty).
 bool fetchClient(const std::string& code);
 
 // The ready time of a new job: now, shifted by the client's branch time zone.

@@ -75,7 +75,7 @@ void BrowseINV_CONT() {
   w.dropList("SEL_IMP_EXP", Binding::local(vars.impExp), {"ALL", "IMPORT", "EXPORT"});
   w.prompt("SEL_FCL_LCL:Prompt", "FCL/LCL");
   w.dropList("SEL_FCL_LCL", Binding::local(vars.fclLcl), {"ALL", "FCL", "LCL"});
-  w.button("ClearSelection", "").tip = "Clear the selection";
+  w.iconButton("ClearSelection", icon::Clear, "Clear the selection");
   w.button("GetRecords", "&Get Records");
   w.check("SEL_NO_DOCS", "No Docs.", Binding::local(vars.noDocs));
   w.check("SEL_AVAILABLE", "Available Now", Binding::local(vars.availableNow));

@@ -12,7 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
+#include <utility>
 
 #include "platform/qt/list_table.h"
 
@@ -74,6 +76,18 @@ void applyFont(QWidget* w, const ui::Font& f) {
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
 }
 
+// The style's picture for a button's standard icon (ui::icon); a null icon for none.
+QIcon standardIcon(const QWidget* w, const std::string& name) {
+  static const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
+      {ui::icon::Close, QStyle::SP_DialogCloseButton}, {ui::icon::Previous, QStyle::SP_ArrowBack},
+      {ui::icon::Next, QStyle::SP_ArrowForward},       {ui::icon::Clear, QStyle::SP_LineEditClearButton},
+      {ui::icon::MoveDown, QStyle::SP_ArrowDown},
+  };
+  for (const auto& [icon, pixmap] : pictures)
+    if (name == icon) return w->style()->standardIcon(pixmap, nullptr, w);
+  return {};
+}
+
 void setLabelText(QLabel* l, const ui::ControlSnapshot& c) {
   // A prompt with a field to jump to keeps its '&' mark as the jump key; a string that
   // shows a variable shows its value.
@@ -123,6 +137,10 @@ void applyValue(QWidget* w, const ui::ControlSnapshot& c, const ControlContext& 
     case K::Button: {
       auto* b = static_cast<QPushButton*>(w);
       if (b->text() != qs(c.text)) b->setText(qs(c.text));
+      if (c.text.empty() && b->property("vokIcon").toString() != qs(c.icon)) {
+        b->setProperty("vokIcon", qs(c.icon));
+        b->setIcon(standardIcon(b, c.icon));
+      }
       b->setDefault(c.isDefault);
       break;
     }
@@ -189,7 +207,14 @@ void applyControl(QWidget* w, const ui::ControlSnapshot& c, const ControlContext
     w->setEnabled(!c.disabled);
   }
   if (w->toolTip() != qs(c.tip)) w->setToolTip(qs(c.tip));
-  if (c.skip && w->focusPolicy() != Qt::NoFocus) w->setFocusPolicy(Qt::ClickFocus);
+  // Skipped and read-only fields are no tab stops (a click still reaches them); the
+  // widget's own policy comes back when the field becomes editable again.
+  if (w->focusPolicy() != Qt::NoFocus) {
+    if (!w->property("vokFocus").isValid()) w->setProperty("vokFocus", static_cast<int>(w->focusPolicy()));
+    const auto own = static_cast<Qt::FocusPolicy>(w->property("vokFocus").toInt());
+    const Qt::FocusPolicy wanted = c.skip || c.readOnly ? Qt::ClickFocus : own;
+    if (w->focusPolicy() != wanted) w->setFocusPolicy(wanted);
+  }
   if (c.kind != ui::ControlKind::List) applyColours(w, c.fontColor, c.background);
   applyFont(w, c.font);
 }

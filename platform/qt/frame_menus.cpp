@@ -14,7 +14,31 @@ bool sameText(const ui::MenuItem& item, std::string_view nameOrText) {
 
 }  // namespace
 
-FrameMenus::FrameMenus(QMainWindow& frame, Choose choose) : frame_(frame), choose_(std::move(choose)) {}
+FrameMenus::FrameMenus(QMainWindow& frame, Choose choose, OpenWindows openWindows)
+    : frame_(frame), choose_(std::move(choose)), openWindows_(std::move(openWindows)) {}
+
+void FrameMenus::listOpenWindows(QMenu* windowMenu) {
+  for (QAction* a : windowMenu->actions())
+    if (a->property("vokOpenWindow").toBool()) {
+      windowMenu->removeAction(a);
+      a->deleteLater();
+    }
+  const std::vector<OpenWindow> open = openWindows_ ? openWindows_() : std::vector<OpenWindow>{};
+  int n = 0;
+  for (const OpenWindow& w : open) {
+    if (n == 0) windowMenu->addSeparator()->setProperty("vokOpenWindow", true);
+    ++n;
+    // The first nine take their number as the jump key, as window lists do.
+    const QString text = n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(w.title) : w.title;
+    QAction* a = windowMenu->addAction(text);
+    a->setProperty("vokOpenWindow", true);
+    a->setCheckable(true);
+    a->setChecked(w.active);
+    QObject::connect(a, &QAction::triggered, windowMenu, [choose = w.choose] {
+      if (choose) choose();
+    });
+  }
+}
 
 bool FrameMenus::sameShape(const std::vector<ui::MenuItem>& items) const {
   if (items.size() != items_.size()) return false;
@@ -61,6 +85,8 @@ void FrameMenus::build() {
         QMenu* m =
             holder ? holder->addMenu(menuText(item.text)) : frame_.menuBar()->addMenu(menuText(item.text));
         if (!holder) barMenus_.push_back(m);
+        if (!holder && item.plainText() == "Window")
+          QObject::connect(m, &QMenu::aboutToShow, m, [this, m] { listOpenWindows(m); });
         menus_[item.id] = m;
         action = m->menuAction();
         break;

@@ -19,7 +19,15 @@ namespace vok::qt {
 class FrameMenus {
  public:
   using Choose = std::function<void(const ui::MenuItem&)>;
-  FrameMenus(QMainWindow& frame, Choose choose);
+  // The open windows the "Window" menu lists below its own items: each one's title,
+  // whether it is the active one, and what choosing it does.
+  struct OpenWindow {
+    QString title;
+    bool active = false;
+    std::function<void()> choose;
+  };
+  using OpenWindows = std::function<std::vector<OpenWindow>()>;
+  FrameMenus(QMainWindow& frame, Choose choose, OpenWindows openWindows = {});
 
   // Draws `items`; when only their states changed, the drawn ones are updated in place
   // (an open menu stays open).
@@ -37,11 +45,14 @@ class FrameMenus {
 
  private:
   void build();
+  // The open windows, listed afresh each time the "Window" menu opens.
+  void listOpenWindows(QMenu* windowMenu);
   void applyStates();
   bool sameShape(const std::vector<ui::MenuItem>& items) const;
 
   QMainWindow& frame_;
   Choose choose_;
+  OpenWindows openWindows_;
   QToolBar* toolBar_ = nullptr;
   std::vector<ui::MenuItem> items_;
   std::map<int, QMenu*> menus_;      // by item id

@@ -92,6 +92,9 @@ void ListTable::showList(ui::ListSnapshot list) {
                         list.rows.size() != adapter_.snapshot().rows.size();
   const int selected = list.selected;
   const auto columnsBefore = adapter_.snapshot().columns.size();
+  // A list with rows beyond its page always shows its scroll bar, the way to them.
+  const bool more = list.moreBefore || list.moreAfter;
+  setVerticalScrollBarPolicy(more ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
   adapter_.setSnapshot(std::move(list));
   if (adapter_.snapshot().columns.size() != columnsBefore) sizeColumns();
   if (selected >= 0 && selected < adapter_.rowCount()) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -250,7 +251,7 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
   if (QSize size = view->declaredSize(); size.isValid())
     child->resize(size.expandedTo(view->minimumSizeHint()) + frameExtra);
   if (u.snapshot.at.x > 0 || u.snapshot.at.y > 0) {
-    child->move(toPixels(u.snapshot.at.x), toPixels(u.snapshot.at.y));
+    child->move(onScreen(QPoint(toPixels(u.snapshot.at.x), toPixels(u.snapshot.at.y)), child->size()));
   } else {
     // A window without a kept position opens a little below and right of the newest
     // window of its thread (a form over its list), else at the area's corner.
@@ -271,6 +272,8 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
     if (moved) view->sendMoved(child->pos());
     if (resized) view->sendResized();
   });
+  // Once laid out, the lists read as many rows as they have room for.
+  QTimer::singleShot(0, view, [view] { view->fitLists(); });
 }
 
 void QtRenderer::openFrame(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& u) {
@@ -279,10 +282,13 @@ void QtRenderer::openFrame(const std::shared_ptr<RendererSource>& source, ui::Vi
   // The frame's own controls are not drawn: its texts go to the status bar.
   auto* view = new WindowView(u.snapshot, send, frame_.get());
   view->hide();
-  menus_ = std::make_unique<FrameMenus>(*frame_, [this, send](const ui::MenuItem& item) {
-    if (item.runOn == ui::RunOn::Standard) standardAction(item);
-    send(ui::menuCommand(item));
-  });
+  menus_ = std::make_unique<FrameMenus>(
+      *frame_,
+      [this, send](const ui::MenuItem& item) {
+        if (item.runOn == ui::RunOn::Standard) standardAction(item);
+        send(ui::menuCommand(item));
+      },
+      [this] { return openWindows(); });
   open_[{source.get(), window}] = Open{source, nullptr, view, nextOrder_++, {}};
   showFrame(u.snapshot);
   enableNewest(source.get());
@@ -301,7 +307,7 @@ void QtRenderer::standardAction(const ui::MenuItem& item) {
   const std::string text = item.plainText();
   QLineEdit* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   if (text == "Tile")
-    area_->tileSubWindows();
+    tile();
   else if (text == "Cascade" || text == "Arrange Icons")
     area_->cascadeSubWindows();
   else if (edit && text == "Cut")
@@ -310,6 +316,83 @@ void QtRenderer::standardAction(const ui::MenuItem& item) {
     edit->copy();
   else if (edit && text == "Paste")
     edit->paste();
+}
+
+QPoint QtRenderer::onScreen(QPoint at, QSize size) const {
+  // Kept where the area showed it last; a smaller screen or main window since then
+  // brings it back whole where it fits, its title bar always in reach.
+  const QSize room = area_->viewport()->size();
+  at.setX(std::max(0, std::min(at.x(), room.width() - size.width())));
+  at.setY(std::max(0, std::min(at.y(), room.height() - size.height())));
+  return at;
+}
+
+void QtRenderer::tile() {
+  // A grid of as many columns as rows (or one more); a cell never makes a window smaller
+  // than it allows: its column and row grow, and the area scrolls to what lies beyond.
+  std::vector<QMdiSubWindow*> children;
+  for (QMdiSubWindow* c : area_->subWindowList(QMdiArea::CreationOrder))
+    if (c->isVisible() && !c->isMinimized()) children.push_back(c);
+  if (children.empty()) return;
+  const int n = static_cast<int>(children.size());
+  int columns = 1;
+  while (columns * columns < n) ++columns;
+  const int rows = (n + columns - 1) / columns;
+  const QSize room = area_->viewport()->size();
+  const QSize cell(std::max(1, room.width() / columns), std::max(1, room.height() / rows));
+  std::vector<int> widths(static_cast<std::size_t>(columns), cell.width());
+  std::vector<int> heights(static_cast<std::size_t>(rows), cell.height());
+  for (int i = 0; i < n; ++i) {
+    const QSize least = children[static_cast<std::size_t>(i)]->minimumSize();
+    auto& w = widths[static_cast<std::size_t>(i % columns)];
+    auto& h = heights[static_cast<std::size_t>(i / columns)];
+    w = std::max(w, least.width());
+    h = std::max(h, least.height());
+  }
+  for (int i = 0; i < n; ++i) {
+    int x = 0, y = 0;
+    for (int c = 0; c < i % columns; ++c) x += widths[static_cast<std::size_t>(c)];
+    for (int r = 0; r < i / columns; ++r) y += heights[static_cast<std::size_t>(r)];
+    QMdiSubWindow* child = children[static_cast<std::size_t>(i)];
+    if (child->isMaximized()) child->showNormal();
+    child->setGeometry(x, y, widths[static_cast<std::size_t>(i % columns)],
+                       heights[static_cast<std::size_t>(i / columns)]);
+  }
+}
+
+std::vector<FrameMenus::OpenWindow> QtRenderer::openWindows() {
+  std::vector<FrameMenus::OpenWindow> out;
+  for (WindowView* v : windows()) {
+    QMdiSubWindow* child = nullptr;
+    for (const auto& [key, o] : open_)
+      if (o.view == v) child = o.child;
+    if (!child) continue;  // the frame itself
+    FrameMenus::OpenWindow w;
+    w.title = child->windowTitle();
+    w.active = child == area_->activeSubWindow();
+    // Brought to the front as the operator's click on it would.
+    w.choose = [area = area_, child = QPointer<QMdiSubWindow>(child)] {
+      if (!child) return;
+      if (child->isMinimized()) child->showNormal();
+      area->setActiveSubWindow(child);
+    };
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+void QtRenderer::showMaximised() {
+  // The available size first: without a window manager nothing maximises, and the main
+  // window still takes the screen with its status line in view.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) frame_->setGeometry(screen->availableGeometry());
+  frame_->showMaximized();
+}
+
+void QtRenderer::endWindow(const WindowView* view) {
+  ui::Event abort;
+  abort.kind = ui::EventKind::Abort;
+  for (auto& [key, o] : open_)
+    if (o.view == view) o.source->deliver(key.second, abort);
 }
 
 WindowView* QtRenderer::frameWindow() const {

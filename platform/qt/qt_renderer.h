@@ -60,6 +60,14 @@ class QtRenderer final : public QObject {
   QMessageBox* messageBox() const;
   QFileDialog* fileDialog() const;
 
+  // The Window menu's Tile: the children side by side, none below its least size (the
+  // area scrolls to those that do not fit).
+  void tile();
+  // Shows the main window maximised (and taking the screen's available area).
+  void showMaximised();
+  // Ends one open window as cancelled (the tour closes what it opened this way).
+  void endWindow(const WindowView* view);
+
   // Ends every open window as cancelled, answers every question with its default, and
   // ends windows that open from now on as well.
   void endAll();
@@ -82,6 +90,10 @@ class QtRenderer final : public QObject {
   void showFrame(const ui::WindowSnapshot& snapshot);
   // The window system's own items of the frame: arranging the windows, the clipboard.
   void standardAction(const ui::MenuItem& item);
+  // Where a child of `size` at `at` shows whole in the area (from its top left corner).
+  QPoint onScreen(QPoint at, QSize size) const;
+  // The open children for the "Window" menu, oldest first.
+  std::vector<FrameMenus::OpenWindow> openWindows();
   void closed(const Key& key);
   void ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
   void askFile(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);

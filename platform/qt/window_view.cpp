@@ -67,13 +67,28 @@ void WindowView::sendMoved(QPoint at) {
   send(std::move(e));
 }
 
+int WindowView::rowsShown(const ListTable* table) const {
+  if (!table || !table->isVisible()) return 0;
+  const int rowHeight = std::max(1, table->verticalHeader()->defaultSectionSize());
+  return std::max(1, table->viewport()->height() / rowHeight);
+}
+
+void WindowView::fitLists() {
+  if (layout()) layout()->activate();
+  for (const auto& c : snapshot_.controls) {
+    if (c.kind != K::List) continue;
+    const int rows = rowsShown(static_cast<ListTable*>(widget(c.id)));
+    const ui::ListSnapshot* list = snapshot_.list(c.name);
+    if (rows > 0 && list && list->pageRows > 0 && list->pageRows != rows) return sendResized();
+  }
+}
+
 void WindowView::sendResized() {
   // A list tells how many rows it now shows when that is not what the runtime pages by.
   for (const auto& c : snapshot_.controls) {
     auto* table = c.kind == K::List ? static_cast<ListTable*>(widget(c.id)) : nullptr;
-    if (!table || !table->isVisible()) continue;
-    const int rowHeight = std::max(1, table->verticalHeader()->defaultSectionSize());
-    const int rows = std::max(1, table->viewport()->height() / rowHeight);
+    const int rows = rowsShown(table);
+    if (rows == 0) continue;
     const ui::ListSnapshot* list = snapshot_.list(c.name);
     if (list && list->pageRows == rows) continue;
     ui::Event e;

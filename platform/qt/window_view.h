@@ -35,6 +35,9 @@ class WindowView final : public QWidget {
   // runtime hears the new place, or each list's new row count and then the new size.
   void sendMoved(QPoint at);
   void sendResized();
+  // Once the window is shown: when a list shows room for more or fewer rows than the
+  // runtime reads a page of, the runtime hears the window's size, so its pages fill the lists.
+  void fitLists();
 
   // A control's widget by name (else by its text without '&'), or null.
   QWidget* widget(std::string_view nameOrText) const;
@@ -45,6 +48,8 @@ class WindowView final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The rows a shown list has room for, 0 for a list not shown.
+  int rowsShown(const ListTable* table) const;
   void build();
   void wire(const ui::ControlSnapshot& control, QWidget* widget);
   void apply();

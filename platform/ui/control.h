@@ -31,6 +31,15 @@ enum class ControlKind {
 
 const char* controlKindName(ControlKind kind);
 
+// The standard pictures of buttons without text; a renderer draws them its own way.
+namespace icon {
+inline constexpr const char* Close = "close";
+inline constexpr const char* Previous = "previous";
+inline constexpr const char* Next = "next";
+inline constexpr const char* Clear = "clear";
+inline constexpr const char* MoveDown = "move-down";
+}  // namespace icon
+
 // Colours as 0xRRGGBB; kNoColor leaves the renderer's default.
 using Color = std::int32_t;
 inline constexpr Color kNoColor = -1;
@@ -70,6 +79,9 @@ struct Control {
   // A button of the window's toolbar row (record navigation of a form), drawn above
   // the other controls.
   bool toolbar = false;
+  // A button that shows no text shows this standard picture (icon::Close, ...) instead,
+  // and its tip says what it does.
+  std::string icon;
   Font font;
   Color fontColor = kNoColor;
   Color background = kNoColor;

@@ -75,6 +75,13 @@ Control& Window::button(std::string name, std::string text) {
   return add(ControlKind::Button, std::move(name), std::move(text));
 }
 
+Control& Window::iconButton(std::string name, std::string icon, std::string tip) {
+  Control& c = button(std::move(name), {});
+  c.icon = std::move(icon);
+  c.tip = std::move(tip);
+  return c;
+}
+
 Control& Window::list(std::string name, std::vector<ListColumn> columns) {
   Control& c = add(ControlKind::List, std::move(name));
   c.list = static_cast<int>(lists_.size());
@@ -157,6 +164,12 @@ const ListModel& Window::listOf(const Control& c) const {
   return const_cast<Window*>(this)->listOf(const_cast<Control&>(c));
 }
 
+std::string Window::shownTick(const Control& c) {
+  const std::string v = c.binding.display("");
+  if (clip(c.trueValue).empty()) return clip(v).empty() ? c.trueValue : c.falseValue;
+  return clip(v) == clip(c.trueValue) ? c.trueValue : c.falseValue;
+}
+
 void Window::display() {
   for (auto& c : controls_) display(c);
 }
@@ -164,12 +177,9 @@ void Window::display() {
 void Window::display(Control& c) {
   if (!c.binding.bound()) return;
   switch (c.kind) {
-    case ControlKind::Check: {
-      std::string v = c.binding.display("");
-      c.value = clip(v) == clip(c.trueValue) && !clip(c.trueValue).empty() ? c.trueValue : c.falseValue;
-      if (clip(c.trueValue).empty()) c.value = clip(v).empty() ? c.trueValue : c.falseValue;
+    case ControlKind::Check:
+      c.value = shownTick(c);
       break;
-    }
     default:
       c.value = c.binding.display(c.picture);
   }
@@ -180,6 +190,9 @@ bool Window::update(Control& c, std::string* why) {
   std::string reason;
   bool ok = true;
   if (c.kind == ControlKind::Check) {
+    // Nothing clicked since shown: a field holding neither of the box's values (a blank
+    // where the box writes "0") keeps what it holds.
+    if (c.value == shownTick(c)) return true;
     ok = c.binding.accept(c.value == c.trueValue ? c.trueValue : c.falseValue, "", &reason);
   } else {
     if (c.value == c.binding.display(c.picture)) return true;  // nothing typed since shown

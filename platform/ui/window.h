@@ -42,6 +42,8 @@ class Window {
   Control& radio(Control& option, std::string name, std::string text, std::string value);
   Control& dropList(std::string name, Binding binding, std::vector<std::string> choices = {});
   Control& button(std::string name, std::string text);
+  // A button showing a standard picture (icon::Close, ...) and no text; `tip` says what it does.
+  Control& iconButton(std::string name, std::string icon, std::string tip);
   Control& list(std::string name, std::vector<ListColumn> columns = {});
   Control& string(std::string name, std::string text);
   // Text the window shows of a variable, through a picture; the operator cannot edit it.
@@ -89,6 +91,9 @@ class Window {
   void readOnlyAll(bool on = true);
 
  private:
+  // The value a tick box shows for its variable now.
+  static std::string shownTick(const Control& c);
+
   std::deque<Control> controls_;
   std::deque<ListModel> lists_;
 };

@@ -42,11 +42,18 @@ void WindowManager::selectFirstField() {
     window_.focus = firstField_->id;
     return;
   }
+  // The first field the operator may type into; a read-only or skipped one only when
+  // the window has no other.
+  Control* fallback = nullptr;
   for (auto& c : window_.controls())
     if (c.editable() && c.usable()) {
-      window_.focus = c.id;
-      return;
+      if (!c.readOnly && !c.skip) {
+        window_.focus = c.id;
+        return;
+      }
+      if (!fallback) fallback = &c;
     }
+  if (fallback) window_.focus = fallback->id;
 }
 
 void WindowManager::protect(std::string rightNames) { rightNames_ = std::move(rightNames); }

@@ -26,6 +26,7 @@ struct ControlSnapshot {
   bool hidden = false, disabled = false, readOnly = false, skip = false, isDefault = false;
   bool password = false;  // a password entry: `value` is always empty
   bool toolbar = false;
+  std::string icon;  // a button's standard picture
   Font font;
   Color fontColor = kNoColor, background = kNoColor;
   Color selectedFore = kNoColor, selectedBack = kNoColor;

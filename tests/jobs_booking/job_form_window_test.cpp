@@ -2,6 +2,7 @@
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_save.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/base/text_util.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
@@ -103,6 +104,39 @@ TEST_F(JobFormWindow, CancelOnANewJobGivesTheNumberBack) {
   ASSERT_EQ(titles.size(), 2u);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM unused_num_pool"), 1);
+}
+
+// A new job opened after viewing another shows no client until one is typed: nothing of
+// the job viewed before stays under the empty Client Code. The form starts in the Client
+// Code, not in the read-only Job Number, and Esc cancels it as Cancel does.
+TEST_F(JobFormWindow, ANewJobShowsNoEarlierClientStartsInClientCodeAndEscCancels) {
+  runOk("UPDATE custfile SET PHONE = '02 9999 0000' WHERE CLIENT_CODE = 'ACME'");
+  putJob(6100, [](auto& j) { j.CLIENT_CODE = "ACME"; });
+  script.expectWindow("View Record")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["CST:NAME"].value), "Acme Freight");
+        EXPECT_EQ(clip(w["CST:PHONE"].value), "02 9999 0000");
+      })
+      .press("&Cancel")
+      .expectWindow("Adding a Job Record")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["CST:NAME"].value), "");
+        EXPECT_EQ(clip(w["CST:PHONE"].value), "");
+        EXPECT_EQ(w.control(w.focus).name, "INV:CLIENT_CODE");
+      })
+      .key(Key::Esc)
+      .answer("You have decided not to create the job", Button::Ok);
+  INV = {};
+  INV.JOB_NO = 6100;
+  ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+  GLOBALREQUEST = request::View;
+  UPDATEINVSTD();
+  INV = {};
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO <> 6100"), 0);
 }
 
 TEST_F(JobFormWindow, DeleteRequestCancelsTheJobWithItsReason) {

@@ -96,6 +96,18 @@ TEST_F(ClientForm, ClientCodeTakesCapitalsDigitsDashAndUnderscoreOnly) {
   EXPECT_EQ(test::column("SELECT COUNT(*) FROM custfile"), (V{"1"}));
 }
 
+// Cancel on a client nobody changed asks nothing, whatever its tick boxes' fields hold:
+// a field holding neither of its box's values ("N" where the box writes "Y" or blank, a
+// blank where it writes "1" or "0") is not taken as a change.
+TEST_F(ClientForm, CancelWithNothingChangedAsksNothing) {
+  test::exec("UPDATE custfile SET CHARGE_TOLL = 'N', COD_CLIENT = 'N', EXCLUDE_FROM_STATS = 'N'");
+  script.expectWindow("Changing a Client Record").press("&Cancel");
+  run(script, request::Change);
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(test::column("SELECT CONCAT_WS('/', CHARGE_TOLL, COD_CLIENT, EXCLUDE_FROM_STATS) FROM custfile"),
+            (V{"N/N/N"}));
+}
+
 // OK on a new client with a refused or empty code stops with the field's message: no
 // client is ever stored under an empty code.
 TEST_F(ClientForm, ARefusedOrEmptyNewCodeIsNeverSaved) {

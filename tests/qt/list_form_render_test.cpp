@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "dictionary/library/vokglob.h"
@@ -157,14 +158,23 @@ TEST_F(ListAndForm, RightsDisableAndHideButtons) {
   EXPECT_TRUE(waitFor([&] { return list->isEnabled(); }));
 }
 
-TEST_F(ListAndForm, ScrollingPastTheLoadedRowsAsksForTheNextPage) {
-  for (int i = 10; i < 40; ++i) test::addService("S" + std::to_string(i), "Service " + std::to_string(i));
-  qt::WindowView* list = openList(12);  // a page of the list's rows
+// A list reads a page of as many rows as it has room for, not the runtime's first guess
+// of 12, and shows its scroll bar while more rows follow; scrolling past the page reads
+// the next.
+TEST_F(ListAndForm, AListFillsItsHeightAndScrollingPastThePageReadsTheNext) {
+  for (int i = 10; i < 70; ++i) test::addService("S" + std::to_string(i), "Service " + std::to_string(i));
+  run([] { BrowseSERVICE(); });
+  qt::WindowView* list = windowTitled("Service Codes");
   ASSERT_NE(list, nullptr);
   qt::ListTable* table = list->list("List");
+  const auto room =
+      static_cast<std::size_t>(table->viewport()->height() / table->verticalHeader()->defaultSectionSize());
+  ASSERT_NE(room, 12u) << "the list's height must not be the runtime's first page for this test";
+  ASSERT_TRUE(waitFor([&] { return shownRows(table).size() == room; })) << shownRows(table).size();
   EXPECT_TRUE(table->adapter().snapshot().moreAfter);
+  EXPECT_TRUE(table->verticalScrollBar()->isVisible());
   const std::string first = shownRows(table).front();
-  clickRow(table, 11);
+  clickRow(table, static_cast<int>(room) - 1);
   key(table, Qt::Key_Down);
   ASSERT_TRUE(waitFor([&] { return shownRows(table).front() != first; }));
   EXPECT_TRUE(table->adapter().snapshot().moreBefore);

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <mutex>
 
 #include "platform/qt/units.h"
+#include "platform/ui/standard_menus.h"
 #include "platform/ui/window_manager.h"
 #include "tests/qt/qt_test_support.h"
 
@@ -228,9 +231,18 @@ TEST_F(WindowShape, OperatorsMovesAndResizesReachTheProcedure) {
   });
   ASSERT_NE(v, nullptr);
   QMdiSubWindow* child = childOf(v);
-  // Opening places and sizes the child: nothing of that is the operator's.
+  // Opening places and sizes the child: nothing of that is the operator's. The window
+  // hears only how many rows its list has room for, so that its page (one row as
+  // declared) fills the list.
   waitFor([] { return false; }, 400);
-  EXPECT_TRUE(shapeEvents().empty());
+  {
+    std::lock_guard lock(seen.mutex);
+    ASSERT_EQ(seen.shapeEvents.size(), 2u);
+    EXPECT_EQ(seen.shapeEvents[0].control, v->snapshot().control("List")->id);
+    EXPECT_EQ(seen.shapeEvents[1].control, 0);
+    EXPECT_GT(seen.pageRows, 1);
+    seen.shapeEvents.clear();
+  }
 
   // A drag resizes many times; the procedure hears of it once it has settled.
   for (int step = 1; step <= 3; ++step) child->resize(child->width() + 40, child->height() + 60);
@@ -363,4 +375,121 @@ TEST_F(WindowShape, ADeclaredSizeIsTheSizeItOpensAt) {
   EXPECT_EQ(v->size(), QSize(360, 180));
   EXPECT_LT(child->width() - v->width(), 40);
   EXPECT_LT(child->height() - v->height(), 60);
+}
+
+// Buttons that show no text show a standard picture and say in their tip what they do.
+TEST_F(WindowShape, IconButtonsShowTheirPictureAndTip) {
+  qt::WindowView* v = open("Icons", {}, [](Window& w) {
+    w.iconButton("Close", icon::Close, "Close");
+    w.iconButton("PreviousDate", icon::Previous, "Previous date");
+    w.iconButton("ClearSelection", icon::Clear, "Clear the selection");
+    w.button("Plain", "&Plain");
+  });
+  ASSERT_NE(v, nullptr);
+  for (const char* name : {"Close", "PreviousDate", "ClearSelection"}) {
+    SCOPED_TRACE(name);
+    auto* b = qobject_cast<QPushButton*>(v->widget(name));
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->text().isEmpty());
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_FALSE(b->toolTip().isEmpty());
+  }
+  EXPECT_TRUE(qobject_cast<QPushButton*>(v->widget("Plain"))->icon().isNull());
+}
+
+// Read-only fields are no tab stops and the window starts in its first field the
+// operator may type into; one made editable again takes its tab stop back.
+TEST_F(WindowShape, ReadOnlyFieldsAreNoTabStops) {
+  qt::WindowView* v = open(
+      "Tab stops", {},
+      [](Window& w) {
+        w.entry("Number", Binding(), "@n7").readOnly = true;
+        w.button("Details", "Details");
+        w.entry("Code", Binding(), "@s10");
+        w.button("Unlock", "Unlock");
+      },
+      [](Window& w, Control& c) {
+        if (c.name == "Unlock") w["Number"].readOnly = false;
+      });
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->snapshot().focus, v->snapshot().control("Code")->id);
+  EXPECT_EQ(v->widget("Number")->focusPolicy(), Qt::ClickFocus);
+  EXPECT_EQ(v->widget("Code")->focusPolicy(), Qt::StrongFocus);
+  click(v->widget("Unlock"));
+  EXPECT_TRUE(waitFor([&] { return v->widget("Number")->focusPolicy() == Qt::StrongFocus; }));
+}
+
+// A window kept at a place beyond today's area opens whole inside it.
+TEST_F(WindowShape, AKeptPlaceOffTheAreaOpensOnScreen) {
+  renderer->frame().resize(800, 600);
+  QCoreApplication::processEvents();
+  qt::WindowView* v =
+      open("Far away", {3000, 2000, 120, 80}, [](Window& w) { w.entry("Name", Binding(), "@s10"); });
+  ASSERT_NE(v, nullptr);
+  const QRect shown = childOf(v)->geometry();
+  const QRect area(QPoint(0, 0), renderer->area().viewport()->size());
+  EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                    << shown.height() << " in " << area.width() << "x" << area.height();
+}
+
+// Tile sets the windows side by side, none smaller than it allows, none over another.
+TEST_F(WindowShape, TileKeepsEachWindowsLeastSize) {
+  renderer->frame().resize(900, 700);
+  std::vector<qt::WindowView*> views;
+  for (int i = 0; i < 4; ++i) {
+    const std::string title = "Tiled " + std::to_string(i);
+    // Four of them do not fit the area side by side: Tile must not squeeze them.
+    views.push_back(open(title, {0, 0, 260, 180}, [](Window& w) {
+      w.minWidth = 260;
+      w.minHeight = 180;
+      w.entry("Name", Binding(), "@s10");
+    }));
+    ASSERT_NE(views.back(), nullptr);
+  }
+  renderer->tile();
+  QCoreApplication::processEvents();
+  std::vector<QRect> placed;
+  for (qt::WindowView* v : views) {
+    QMdiSubWindow* child = childOf(v);
+    EXPECT_GE(child->width(), child->minimumWidth());
+    EXPECT_GE(child->height(), child->minimumHeight());
+    EXPECT_GE(v->width(), qt::toPixels(260));
+    EXPECT_GE(v->height(), qt::toPixels(180));
+    for (const QRect& other : placed) EXPECT_FALSE(other.intersects(child->geometry()));
+    placed.push_back(child->geometry());
+  }
+}
+
+// The Window menu lists the open windows, the active one ticked; choosing one brings it
+// to the front. The main window opens maximised.
+TEST_F(WindowShape, TheWindowMenuListsTheOpenWindows) {
+  run([] {
+    Window frame("Frame", {});
+    addWindowMenu(frame.menu, "Window");
+    frame.menu.addMenu("&Other");
+    WindowManager manager("TestFrame", frame);
+    manager.setRememberPosition(false);
+    manager.run();
+  });
+  ASSERT_TRUE(
+      waitFor([&] { return renderer->frameWindow() != nullptr && renderer->menus().menu("Window"); }));
+  qt::WindowView* first = open("First", {}, [](Window& w) { w.entry("Name", Binding(), "@s10"); });
+  qt::WindowView* second = open("Second", {}, [](Window& w) { w.entry("Name", Binding(), "@s10"); });
+  ASSERT_TRUE(first && second);
+  QMenu* menu = renderer->menus().menu("Window");
+  emit menu->aboutToShow();
+  QStringList listed;
+  QAction* firstAction = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->property("vokOpenWindow").toBool() && !a->isSeparator()) {
+      listed << a->text() + (a->isChecked() ? "*" : "");
+      if (a->text().endsWith("First")) firstAction = a;
+    }
+  EXPECT_EQ(listed, (QStringList{"&1 First", "&2 Second*"}));
+  ASSERT_NE(firstAction, nullptr);
+  firstAction->trigger();
+  EXPECT_TRUE(waitFor([&] { return renderer->area().activeSubWindow() == childOf(first); }));
+
+  renderer->showMaximised();
+  EXPECT_TRUE(renderer->frame().windowState() & Qt::WindowMaximized);
 }

@@ -454,9 +454,7 @@ TEST_F(EntryForms, ClientFormOpensTheClientsEntriesForViewing) {
       .key(Key::Esc)
       .expectWindow("Changing a Client Record")
       .press("&Cancel");
-  // The books' client is not one the client form wrote: the form shows some of its
-  // fields as it would store them, and asks; nothing is saved.
-  script.answer("Save Record", Button::No);
+  // Nothing was changed on the client: Cancel asks nothing and nothing is saved.
   ASSERT_EQ(ACCESS_CUSTFILE.open(), 0);
   CUSTFILE.CLIENT_CODE = "ACME";
   ASSERT_EQ(ACCESS_CUSTFILE.fetch(CUSTFILE.CODE_KEY), 0);

@@ -87,6 +87,22 @@ TEST_F(AgedDebtors, WeeklyLedgerListsWhatIsOwedWithTheTotals) {
   expectCleanRun();
 }
 
+// A company whose clients are all billed monthly starts the report on "Monthly" (on the
+// weekly period it would print nothing), and ageing columns the control record has no
+// dates for are headed by their period's number.
+TEST_F(AgedDebtors, MonthlyClientsOnlyStartOnMonthlyAndUndatedPeriodsHaveHeadings) {
+  client("CHARLIE", "", "M", "999.00, 999.00, 0, 0, 0, 0");
+  test::ReportCapture out;
+  script.check([](ui::Window& w) { EXPECT_EQ(w["BILLING_PER"].value, "M"); }).press("Pause").idle(5000ms);
+  PRINTAGEDDEBTORS();
+  const std::string text = out.text();
+  EXPECT_NE(text.find("CHARLIE Pty Ltd"), std::string::npos) << text;
+  // The monthly ageing dates are those of periods 1 and 6 only.
+  for (const char* heading : {"30-11-26", "Period 2", "Period 3", "Period 4", "Period 5", "30-06-26"})
+    EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
+  expectCleanRun();
+}
+
 TEST_F(AgedDebtors, MonthlyPeriodAndRangeChooseTheClients) {
   smallCompany();
   struct Case {

@@ -36,6 +36,8 @@ class UiDatabase : public DictionaryDatabase {
   void TearDown() override {
     DictionaryDatabase::TearDown();
     std::filesystem::remove(ini_);
+    // The operators' window positions, kept beside the INI file.
+    std::filesystem::remove_all(std::filesystem::path(ini_).replace_extension().string() + "-positions");
   }
 
  private:

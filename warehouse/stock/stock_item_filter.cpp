@@ -31,8 +31,7 @@ StockItemFilterButtons declareStockItemFilter(ui::Window& w, StockItemFilter& fi
   w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
   w.entry("SELECT_IN_AFTER", Binding::local(filter.inAfter), "@d6b");
   ui::Control& getRecords = w.button("GetRecords", "&Get Records");
-  ui::Control& clear = w.button("ClearSelection", "");
-  clear.tip = "clear selection parameters";
+  ui::Control& clear = w.iconButton("ClearSelection", ui::icon::Clear, "clear selection parameters");
   return {getRecords, clear};
 }
 

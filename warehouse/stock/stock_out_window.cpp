@@ -165,7 +165,7 @@ void StockOutOfWarehouse() {
   Control& client = w.entry("SELECTED_CUSTFILE_CODE", Binding::local(f.client, 10), "@s10");
   w.prompt("ORDER_STATUS:Prompt", "Status");
   w.dropList("ORDER_STATUS", Binding::local(f.status, 10), {"Incomplete", "Completed"});
-  Control& clear = w.button("ClearFilters", "");
+  Control& clear = w.iconButton("ClearFilters", ui::icon::Clear, "Clear the selection");
   Control& getRecords = w.button("GetRecords", "&Get Records");
   Control& orderList = w.list("OrderList");
   auto [locator, clearLocator] = declareLocator(w);

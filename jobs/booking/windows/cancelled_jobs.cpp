@@ -161,7 +161,7 @@ void BROWSEINV_CAN() {
   w.prompt("JobPrompt", "Job No.");
   Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n13");
   w.button("GetRecords", "&Get Records");
-  w.button("ClearSelection", "");
+  w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, {.edit = "&View Job Details", .remove = "Delete", .close = "Close"});

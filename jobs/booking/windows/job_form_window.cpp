@@ -26,6 +26,7 @@ int JobFormWindow::takeRequest() {
   setRequest(GLOBALREQUEST);
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
+  window().alerts.insert(ui::Key::Esc);
   if (state.request != Request::Delete) return Level::Benign;
   const auto outcome = cancelStoredJob(Get_Job_Cancellation_Reason);
   if (outcome == CancelOutcome::Cancelled) ThisNetRefresh.send(refreshList_);
@@ -52,6 +53,15 @@ int JobFormWindow::takeCloseEvent() {
   if (state.closeAllowed) return Level::Benign;
   tell("Please use the \"OK\" or \"Cancel\" button.", "Information");
   return Level::Notify;
+}
+
+int JobFormWindow::takeAlertKey(ui::Key key, ui::Control* focus) {
+  // Esc does what the Cancel button does, while the button may be pressed.
+  if (key == ui::Key::Esc) {
+    const ui::Control* button = window().find("Cancel");
+    return button && button->usable() ? cancel() : Level::Notify;
+  }
+  return WindowManager::takeAlertKey(key, focus);
 }
 
 int JobFormWindow::cancel() {

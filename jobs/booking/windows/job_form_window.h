@@ -32,6 +32,8 @@ class JobFormWindow : public ui::WindowManager {
   int refuseWithoutJobNumber();
   int kill() override;
   int takeCloseEvent() override;
+  // Esc cancels the form as its Cancel button does.
+  int takeAlertKey(ui::Key key, ui::Control* focus) override;
   // Cancel, when the job allows it; a new job's number is given up.
   int cancel();
   // The reference entry stands out when the control row requires a reference.

@@ -31,7 +31,7 @@ bool selected(bool viewing, F&& window) {
 
 bool lookUpClient(bool viewing) {
   const std::string code = INV.CLIENT_CODE.clip();
-  if (code.empty() || fetchClient(code)) return true;
+  if (fetchClient(code) || code.empty()) return true;
   if (!selected(viewing, [&] { SELECTCUSTFILE_SQL(code); })) return false;
   INV.CLIENT_CODE = CUSTFILE.CLIENT_CODE.view();
   return true;

@@ -64,7 +64,7 @@ class JobForm : public JobFormWindow {
     takeOpeningCopy(state, asRead);
     showCharges();
     statusText = jobStatusText(INV);
-    if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
+    (void)fetchClient(INV.CLIENT_CODE.clip());
     (void)readCompanyRow();
     if (refuseWithoutJobNumber() != Level::Benign) return Level::Fatal;
     applyStates();
@@ -202,7 +202,7 @@ class JobForm : public JobFormWindow {
   int takeAlertKey(Key key, Control* focus) override {
     if (key != Key::CtrlApostrophe || !focus || focus->readOnly ||
         focus->binding.record() != ACCESS_INV.buffer())
-      return WindowManager::takeAlertKey(key, focus);
+      return JobFormWindow::takeAlertKey(key, focus);
     const auto& history = fieldHistory(procedure(), ACCESS_INV.meta());
     const table::FieldMeta* f = focus->binding.fieldMeta();
     table::copyField(ACCESS_INV.buffer(), *f, history.get(), *f);
@@ -318,7 +318,7 @@ class JobForm : public JobFormWindow {
   void showJobAgain() {
     showCharges();
     statusText = jobStatusText(INV);
-    if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
+    (void)fetchClient(INV.CLIENT_CODE.clip());
     c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
     c_.quote->text = quoteCaption(INV);
     loadLegs();

@@ -114,7 +114,7 @@ class SiteJobForm : public JobFormWindow {
     xrefPost = INV.XREF_JOB_NO.view().size() > 2 ? clip(INV.XREF_JOB_NO.view().substr(2)) : std::string();
     showCharges();
     statusText = jobStatusText(INV);
-    if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
+    (void)fetchClient(INV.CLIENT_CODE.clip());
     trucksMsg = requestedTrucksLine(INV.JOB_NO);
     (void)readCompanyRow();
     if (refuseWithoutJobNumber() != Level::Benign) return Level::Fatal;
@@ -183,7 +183,7 @@ class SiteJobForm : public JobFormWindow {
                n == "AdditionalCharges" || n == "ExternalDocuments" || n == "PreAlert") {
       window().updateAll();
       openRelated(n);
-      if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
+      (void)fetchClient(INV.CLIENT_CODE.clip());
       loadLists();
     } else {
       return WindowManager::takeAccepted(c);
@@ -194,7 +194,7 @@ class SiteJobForm : public JobFormWindow {
 
   void reset(bool force) override {
     if (!acceptingAll()) {
-      if (!INV.CLIENT_CODE.empty()) fetchClient(INV.CLIENT_CODE.clip());
+      (void)fetchClient(INV.CLIENT_CODE.clip());
       if (lines) loadLists();
     }
     WindowManager::reset(force);
@@ -394,7 +394,7 @@ void declareAddresses(Window& w, SiteJobForm& form) {
     f.entry(&R::FR_LOC, "@s30").tip = "Pickup City/Town/Suburb";
     for (auto line : {&R::FR_DET1, &R::FR_DET2, &R::FR_DET3, &R::FR_DET4}) f.entry(line, "@s30");
   });
-  w.button("MovePickup", "").tip = "Move Pickup Details to Delivery Details";
+  w.iconButton("MovePickup", ui::icon::MoveDown, "Move Pickup Details to Delivery Details");
   f.group("DeliveryGroup", "Delivery Details", [&] {
     w.entry("DEL_CODE", Binding::local(form.delCode), "@s10").tip = codeTip;
     f.entry(&R::TO_LOC, "@s30").tip = "Delivery City/Town/Suburb";

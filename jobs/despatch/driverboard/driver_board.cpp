@@ -465,8 +465,8 @@ void runDriverJobsBoard(bool site) {
   c.branchPrompt = &w.prompt("BranchPrompt", "Branch/Company");
   c.channels[1] = &w.check("C2", "Channel 2", Binding());
   c.channels[1]->tip = "Select drivers on channel 2";
-  w.button("PreviousDate", "").tip = "Previous date";
-  w.button("NextDate", "").tip = "Next date";
+  w.iconButton("PreviousDate", ui::icon::Previous, "Previous date");
+  w.iconButton("NextDate", ui::icon::Next, "Next date");
   c.channels[3] = &w.check("C4", "Channel 4", Binding());
   c.channels[3]->tip = "Select drivers on channel 4";
   w.button("Resend", "Resend Job to Driver MDT");
@@ -480,7 +480,7 @@ void runDriverJobsBoard(bool site) {
   c.branch = &w.dropList("SEL_BRANCH", Binding());
   c.branch->picture = "@s3";
   w.button("UpdateDelivery", "Update Delivery");
-  w.button("Close", "");
+  w.iconButton("Close", ui::icon::Close, "Close");
   w.button("SyncTime", "Sync time on driver's MDT");
   w.button("UpdatePickup", "Update Pickup");
 

@@ -25,7 +25,7 @@ MainJobsFilters declareMainJobsFilters(Window& w, std::vector<std::string> statu
   w.prompt("JobPrompt", "Job#");
   f.jobNo = &w.entry("SEL_JOB_NO", Binding(), "@n_10B");
   w.button("GetRecords", "&Get Records");
-  w.button("ClearSelection", "");
+  w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
   return f;
 }
 

@@ -94,7 +94,7 @@ void browseClientJobs(bool site, std::string_view clientCode) {
   w.prompt("JobPrompt", "Job#");
   Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
   w.button("GetRecords", "&Get Records");
-  w.button("ClearSelection", "");
+  w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
   Control& list = w.list("List");
   auto [locator, clear] = despatch::declareJobLocator(w);
   auto buttons = declareListButtons(w, {.remove = "Delete"});

@@ -133,7 +133,7 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
   w.prompt("JobPrompt", "Job#");
   Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
   w.button("GetRecords", "&Get Records");
-  w.button("ClearSelection", "");
+  w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
   Control& list = w.list("List");
   auto [locator, clear] = despatch::declareJobLocator(w);
   Control& close = w.button("Close", "&Close");

@@ -21,7 +21,7 @@ ListWindow::Buttons declareListButtons(Window& w, const ListButtonTexts& t,
   declare(b.remove, "Delete", t.remove);
   if (beforeClose) beforeClose();
   if (t.closeWithoutText && t.close.empty())
-    b.close = &w.button("Close", "");
+    b.close = &w.iconButton("Close", icon::Close, "Close");
   else
     declare(b.close, "Close", t.close);
   return b;

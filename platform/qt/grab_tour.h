@@ -1,0 +1,33 @@
+#pragma once
+// The screenshot tour ("--grab FOLDER"): the whole program for people to look at in one
+// run. It logs in (the operator and password handed to it), saves the login window
+// (001-login.png), the frame (002-frame.png) and each menu of the bar opened, then
+// chooses every item of the frame's menus and every button of its toolbar in turn:
+// each window one opens is saved with the whole main window (NNN-menu-item.png) and
+// closed again as cancelled, each question it asks is saved and answered No or Cancel.
+// The program's own extra windows follow, then the tour closes the program. "tour.txt"
+// in the folder says which picture shows which item, and which items opened nothing.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vok::qt {
+
+class QtRenderer;
+
+struct TourOptions {
+  std::string folder;
+  std::string login;
+  std::string password;
+  // Items not chosen, by their text without '&' (ending the program, locking the screen,
+  // starting another program).
+  std::vector<std::string> skip;
+  // Windows shown after the menus, each on a procedure thread of its own, pictured under
+  // its name ("job-form").
+  std::vector<std::pair<std::string, std::function<void()>>> extras;
+};
+
+void startGrabTour(QtRenderer& renderer, TourOptions options);
+
+}  // namespace vok::qt
