@@ -51,22 +51,26 @@ QHBoxLayout* toolbarRow(const ui::WindowSnapshot& s, const std::vector<QWidget*>
 // whole width of its column.
 struct FlowUnit {
   enum class Kind { Row, Buttons, Block } kind = Kind::Row;
-  QWidget* prompt = nullptr;      // Row: the prompt at the left (null: none)
-  std::vector<QWidget*> cell;     // Row: the field and what stands beside it; Buttons: the buttons
-  bool spans = false;             // Row: no prompt column (the first lines of a titled group)
-  bool grows = false;             // Row: a text box; Block: a list or a sheet
-  QWidget* block = nullptr;       // Block
-  int sheet = 0;                  // Block: the sheet's control id, its pages laid out later
-  int column = 0;                 // the window column it was declared in
-  int height = 0;                 // pixels it needs
+  QWidget* prompt = nullptr;   // Row: the prompt at the left (null: none)
+  std::vector<QWidget*> cell;  // Row: the field and what stands beside it; Buttons: the buttons
+  bool spans = false;          // Row: no prompt column (the first lines of a titled group)
+  bool grows = false;          // Row: a text box; Block: a list or a sheet
+  QWidget* block = nullptr;    // Block
+  int sheet = 0;               // Block: the sheet's control id, its pages laid out later
+  int column = 0;              // the window column it was declared in
+  int height = 0;              // pixels it needs
+  int lineWidth = 0;           // Buttons: the widest a line of them grows
+  std::size_t lineCount = 0;   // Buttons: the most buttons in a line
 };
 
 // Spacing of a form's rows: small, so a long form fits a screen.
 constexpr int kRowSpacing = 4;
-constexpr int kMargin = 6;
+constexpr int kMargin = 4;
 // A list or a text box needs at least this height to be of use.
 constexpr int kLeastListHeight = 150;
 constexpr int kLeastTextHeight = 70;
+// The widest a line of buttons grows before the next button starts a new line.
+constexpr int kButtonLineWidth = 320;
 
 // The holder each control is drawn in. A group declared with nothing of its own is
 // drawn around the controls that follow it in its holder: up to the next group, tab
@@ -103,10 +107,12 @@ class RowLayout {
   // The window itself: its toolbar row, then its controls in the columns they name; a
   // column taller than `room` allows flows on into further columns.
   void fillWindow(QWidget* window, QSize room) {
+    width_ = room.width() > 0 ? room.width() - 2 * kMargin : 0;
     auto* box = new QVBoxLayout(window);
     box->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     box->setSpacing(kRowSpacing);
-    int height = room.height() > 0 ? room.height() - 2 * kMargin : 0;
+    // A little short of the room: the rows' heights are measured before they are laid.
+    int height = room.height() > 0 ? room.height() * 88 / 100 - 2 * kMargin : 0;
     if (QHBoxLayout* toolbar = toolbarRow(s_, widgets_)) {
       box->addLayout(toolbar);
       if (height > 0) height = std::max(1, height - toolbar->sizeHint().height() - kRowSpacing);
@@ -120,8 +126,8 @@ class RowLayout {
   // The controls held by `parent` (0: the window) as units, in order.
   std::vector<FlowUnit> unitsOf(int parent) {
     std::vector<FlowUnit> units;
-    bool promptSeen = false;   // a prompt came before in this holder
-    bool fieldOpen = false;    // the last unit is a row whose prompt still waits for its field
+    bool promptSeen = false;  // a prompt came before in this holder
+    bool fieldOpen = false;   // the last unit is a row whose prompt still waits for its field
     auto current = [&]() -> FlowUnit* { return units.empty() ? nullptr : &units.back(); };
     auto row = [&](const ui::ControlSnapshot& c) -> FlowUnit& {
       FlowUnit u;
@@ -132,6 +138,9 @@ class RowLayout {
     for (const auto& c : s_.controls) {
       if (parents_[static_cast<std::size_t>(c.id)] != parent || c.toolbar) continue;
       QWidget* w = widget(c.id);
+      // Lists and text boxes take what room is left; they need only a few lines.
+      if (c.kind == K::List) w->setMinimumHeight(kLeastListHeight / 2);
+      if (c.kind == K::Text) w->setMinimumHeight(kLeastTextHeight);
       FlowUnit* last = current();
       const bool besideRow = c.beside && last && last->kind == FlowUnit::Kind::Row && !last->cell.empty();
       if (c.kind == K::Prompt) {
@@ -145,8 +154,9 @@ class RowLayout {
         fieldOpen = true;
       } else if (isField(c) || (c.kind == K::String && c.beside && besideRow) ||
                  (c.kind == K::Button && besideRow)) {
-        if (QLabel* label = last && fieldOpen && !last->cell.empty() ? qobject_cast<QLabel*>(last->cell.back())
-                                                                      : nullptr) {
+        if (QLabel* label = last && fieldOpen && !last->cell.empty()
+                                ? qobject_cast<QLabel*>(last->cell.back())
+                                : nullptr) {
           label->setBuddy(w);  // a prompt beside a field, and its own field
           last->cell.push_back(w);
         } else if (last && fieldOpen && last->kind == FlowUnit::Kind::Row) {
@@ -160,8 +170,9 @@ class RowLayout {
           u.spans = !promptSeen;
         }
         fieldOpen = false;
+        if (c.kind == K::String && c.text.empty()) w->setProperty("vokShown", true);
         if (c.kind == K::Text) current()->grows = true;
-        if (c.kind == K::Option) fillFlow(new QVBoxLayout(w), c.id, 0);
+        if (c.kind == K::Option) fillOption(w, c.id);
       } else if (c.kind == K::Button) {
         fieldOpen = false;
         if (last && last->kind == FlowUnit::Kind::Buttons) {
@@ -191,6 +202,44 @@ class RowLayout {
     return units;
   }
 
+  // A run of buttons in lines no wider than kButtonLineWidth, so a long run does not
+  // widen its column.
+  static std::vector<std::vector<QWidget*>> buttonLines(const FlowUnit& u) {
+    const std::vector<QWidget*>& buttons = u.cell;
+    std::vector<std::vector<QWidget*>> lines(1);
+    int width = 0;
+    for (QWidget* w : buttons) {
+      const int wide = w->sizeHint().width() + kMargin;
+      if (!lines.back().empty() && (width + wide > u.lineWidth || lines.back().size() >= u.lineCount)) {
+        lines.emplace_back();
+        width = 0;
+      }
+      lines.back().push_back(w);
+      width += wide;
+    }
+    return lines;
+  }
+
+  // An option's radios: side by side when they are few and short, else one under another.
+  void fillOption(QWidget* option, int id) {
+    int radios = 0;
+    std::size_t chars = 0;
+    for (const auto& r : s_.controls)
+      if (r.parent == id && r.kind == K::Radio) {
+        ++radios;
+        chars += r.text.size();
+      }
+    if (radios == 0 || radios > 4 || chars > 40) {
+      fillFlow(new QVBoxLayout(option), id, 0);
+      return;
+    }
+    auto* line = new QHBoxLayout(option);
+    line->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    for (const auto& r : s_.controls)
+      if (r.parent == id && r.kind == K::Radio) line->addWidget(widget(r.id));
+    line->addStretch(1);
+  }
+
   static int measure(const FlowUnit& u) {
     switch (u.kind) {
       case FlowUnit::Kind::Row: {
@@ -201,11 +250,13 @@ class RowLayout {
       case FlowUnit::Kind::Buttons: {
         int h = 0;
         for (QWidget* w : u.cell) h = std::max(h, w->sizeHint().height());
-        return h;
+        const int lines = static_cast<int>(buttonLines(u).size());
+        return lines * h + (lines - 1) * kRowSpacing;
       }
       case FlowUnit::Kind::Block:
         if (dynamic_cast<ListTable*>(u.block)) return kLeastListHeight;
-        return u.block->sizeHint().height();
+        // A group's least height: its lists and text boxes grow into what is left.
+        return u.block->minimumSizeHint().height();
     }
     return 0;
   }
@@ -219,8 +270,13 @@ class RowLayout {
     }
     std::vector<FlowUnit> units = unitsOf(parent);
     int lastColumn = 0;
+    for (FlowUnit& u : units) lastColumn = std::max(lastColumn, u.column);
     for (FlowUnit& u : units) {
-      lastColumn = std::max(lastColumn, u.column);
+      // Buttons of a window of one column may fill its width; in narrower columns a
+      // line holds three.
+      const bool wide = parent == 0 && lastColumn == 0 && width_ > 0;
+      u.lineWidth = wide ? width_ : kButtonLineWidth;
+      u.lineCount = wide ? 99 : 3;
       if (!u.sheet) u.height = measure(u);
     }
     // A sheet's pages get what its column leaves them.
@@ -230,29 +286,39 @@ class RowLayout {
       for (const FlowUnit& o : units)
         if (o.column == u.column && !o.sheet) others += o.height + kRowSpacing;
       auto* tabs = static_cast<QTabWidget*>(u.block);
-      const int pageHeight = height > 0 ? std::max(200, height - others - tabs->tabBar()->sizeHint().height() - 8) : 0;
+      const int pageHeight =
+          height > 0 ? std::max(200, height - others - tabs->tabBar()->sizeHint().height() - 8) : 0;
       for (const auto& t : s_.controls)
         if (t.parent == u.sheet && t.kind == K::Tab) {
           QWidget* page = widget(t.id);
           tabs->addTab(page, QString::fromStdString(t.text));
           fillFlow(new QVBoxLayout(page), t.id, pageHeight);
         }
-      u.height = tabs->sizeHint().height();
+      u.height = tabs->minimumSizeHint().height();
     }
+    // The declared columns where each fits; else all the units, in order, flowed evenly
+    // into as few columns as keep each within the height.
     std::vector<std::vector<FlowUnit*>> columns;
+    bool fits = true;
     for (int column = 0; column <= lastColumn; ++column) {
       std::vector<FlowUnit*> in;
       for (FlowUnit& u : units)
         if (u.column == column) in.push_back(&u);
       if (in.empty()) continue;
-      for (auto& part : split(in, height)) columns.push_back(std::move(part));
+      fits = fits && (height <= 0 || heightOf(in) <= height);
+      columns.push_back(std::move(in));
+    }
+    if (!fits) {
+      std::vector<FlowUnit*> all;
+      for (FlowUnit& u : units) all.push_back(&u);
+      columns = split(all, height);
     }
     if (columns.size() <= 1) {
       placeColumn(box, columns.empty() ? std::vector<FlowUnit*>{} : columns.front());
       return;
     }
     auto* side = new QHBoxLayout;
-    side->setSpacing(2 * kMargin);
+    side->setSpacing(kMargin);
     box->addLayout(side, 1);
     for (const auto& column : columns) {
       auto* inColumn = new QVBoxLayout;
@@ -264,27 +330,48 @@ class RowLayout {
 
   // The units of one column in as many columns as keep each within `height`, the
   // break points chosen so the columns come out about as tall as each other.
-  static std::vector<std::vector<FlowUnit*>> split(const std::vector<FlowUnit*>& units, int height) {
+  static int heightOf(const std::vector<FlowUnit*>& units) {
     int total = 0;
     for (const FlowUnit* u : units) total += u->height + kRowSpacing;
+    return total;
+  }
+
+  // The units in as few columns as keep each within `height`, about as tall as each
+  // other: a unit starts the next column when less than half of it would fit the even
+  // share.
+  static std::vector<std::vector<FlowUnit*>> split(const std::vector<FlowUnit*>& units, int height) {
+    const int total = heightOf(units);
     if (height <= 0 || total <= height) return {units};
-    const int parts = (total + height - 1) / height;
-    int limit = std::max(total / parts + 1, 1);
-    for (int attempt = 0; attempt < 2; ++attempt, limit = height) {
+    for (int parts = (total + height - 1) / height; parts <= static_cast<int>(units.size()); ++parts) {
+      const int share = total / parts + 1;
       std::vector<std::vector<FlowUnit*>> out(1);
       int used = 0;
+      bool tooTall = false;
       for (FlowUnit* u : units) {
         const int h = u->height + kRowSpacing;
-        if (used > 0 && used + h > limit) {
+        if (used > 0 && (used + h / 2 > share || used + h > height)) {
           out.emplace_back();
           used = 0;
         }
         out.back().push_back(u);
         used += h;
+        tooTall = tooTall || (used > height && out.back().size() > 1);
       }
-      if (static_cast<int>(out.size()) <= parts || attempt == 1) return out;
+      if (static_cast<int>(out.size()) <= parts && !tooTall) return out;
     }
-    return {units};
+    // Nothing even: each column as full as the height allows.
+    std::vector<std::vector<FlowUnit*>> out(1);
+    int used = 0;
+    for (FlowUnit* u : units) {
+      const int h = u->height + kRowSpacing;
+      if (used > 0 && used + h > height) {
+        out.emplace_back();
+        used = 0;
+      }
+      out.back().push_back(u);
+      used += h;
+    }
+    return out;
   }
 
   static bool limitedWidth(QWidget* w) {
@@ -319,6 +406,15 @@ class RowLayout {
             line->setSpacing(kMargin);
             bool allLimited = true;
             for (QWidget* w : u->cell) {
+              // A value shown beside a field (a client's name) gives way when the column is narrow.
+              if (auto* l = qobject_cast<QLabel*>(w);
+                  l && l->property("vokShown").toBool() && w != u->cell.front()) {
+                l->setMinimumWidth(40);
+                l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+              }
+              if (auto* b = qobject_cast<QPushButton*>(w))  // a "..." beside its entry is small
+                b->setMaximumWidth(
+                    std::max(b->fontMetrics().horizontalAdvance(b->text()) + 24, b->sizeHint().height()));
               line->addWidget(w);
               allLimited = allLimited && limitedWidth(w);
             }
@@ -327,22 +423,21 @@ class RowLayout {
           }
           if (u->grows) {
             grid->setRowStretch(row, 1);
-            for (QWidget* w : u->cell) w->setMinimumHeight(std::min(w->minimumHeight(), kLeastTextHeight));
             box->setStretchFactor(grid, 1);
             grows = true;
           }
           ++row;
           break;
         }
-        case FlowUnit::Kind::Buttons: {
-          auto* buttons = new QHBoxLayout;
-          buttons->addStretch(1);
-          for (QWidget* w : u->cell) buttons->addWidget(w);
-          box->addLayout(buttons);
+        case FlowUnit::Kind::Buttons:
+          for (const auto& line : buttonLines(*u)) {
+            auto* buttons = new QHBoxLayout;
+            buttons->addStretch(1);
+            for (QWidget* w : line) buttons->addWidget(w);
+            box->addLayout(buttons);
+          }
           break;
-        }
         case FlowUnit::Kind::Block:
-          if (dynamic_cast<ListTable*>(u->block)) u->block->setMinimumHeight(kLeastListHeight / 2);
           box->addWidget(u->block, u->grows ? 1 : 0);
           grows = grows || u->grows;
           break;
@@ -354,6 +449,7 @@ class RowLayout {
   const ui::WindowSnapshot& s_;
   const std::vector<QWidget*>& widgets_;
   std::vector<int> parents_;  // the holder each control is drawn in
+  int width_ = 0;             // the window's room across (0: no limit)
 };
 
 // Declared units in pixels, shrunk by `scale` (below 1 where the declared window is
@@ -365,8 +461,9 @@ QRect scaled(const ui::Geometry& g, QWidget* w, double scale) {
   // A declared width never makes a widget narrower than its least width (an entry's picture).
   return QRect(scaledPixels(g.x, scale), scaledPixels(g.y, scale),
                g.width > 0 ? std::max(scaledPixels(g.width, scale), w->minimumWidth()) : hint.width(),
-               g.height > 0 ? std::max(scaledPixels(g.height, scale), std::min(hint.height(), toPixels(g.height)))
-                            : hint.height());
+               g.height > 0
+                   ? std::max(scaledPixels(g.height, scale), std::min(hint.height(), toPixels(g.height)))
+                   : hint.height());
 }
 
 // How much the declared places must shrink so the window fits `room` (1: they fit).
