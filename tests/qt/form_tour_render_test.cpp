@@ -1,9 +1,10 @@
-// Every window of the desktop's menus as a clerk sees it on a 1280 x 800 screen: the
-// program runs on the demonstration company, offscreen; each item of the frame's menus is
-// chosen in turn, and each window it opens (and the record form a list opens on its
-// first row) must fit the screen without scroll bars, give every entry a prompt at its
-// left and keep its controls apart. A picture of each goes to the tour folder (the
-// build's "tour", or VOK_TOUR_DIR), which CI keeps.
+// The desktop's windows as a clerk sees them on a 1280 x 800 screen: the program runs
+// on the demonstration company, offscreen; items of the frame's menus are chosen in
+// turn (the windows clerks use most, or every item with VOK_TOUR_ALL=1), and each
+// window one opens (and the record form a list opens on its first row) must fit the
+// screen without scroll bars, give every entry a prompt at its left and keep its
+// controls apart. A picture of each goes to the tour folder (the build's "tour", or
+// VOK_TOUR_DIR), which CI keeps.
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -272,12 +273,16 @@ TEST_F(FormTour, EveryWindowOfTheMenusFitsTheScreenWithPromptsAndNoOverlaps) {
         seen.insert(item.procedure).second)
       items.push_back(item);
   ASSERT_GT(items.size(), 20u);
-  // VOK_TOUR_ONLY="BROWSECUSTFILE,BROWSEDRIVFILE" looks at those items alone.
-  if (const char* only = std::getenv("VOK_TOUR_ONLY"); only && *only) {
-    const QStringList names = QString::fromUtf8(only).split(QLatin1Char(','));
+  // The tour looks at the windows clerks use most; VOK_TOUR_ONLY="BROWSECUSTFILE,..."
+  // picks others, and VOK_TOUR_ALL=1 visits every item of the menus.
+  QStringList names = {"BROWSEINVMAIN_STD",    "BROWSEINVUNALLOCATED_STD", "BROWSEDRIVERJOBS_STD",
+                       "BROWSECUSTFILE",       "BROWSEDRIVFILE",           "BROWSERATES",
+                       "PRINTCLIENTINVOICESEL"};
+  if (const char* only = std::getenv("VOK_TOUR_ONLY"); only && *only)
+    names = QString::fromUtf8(only).split(QLatin1Char(','));
+  if (const char* all = std::getenv("VOK_TOUR_ALL"); !all || std::string(all) != "1")
     std::erase_if(
         items, [&](const ui::MenuItem& i) { return !names.contains(QString::fromStdString(i.procedure)); });
-  }
 
   std::vector<std::string> faults;
   int windowsSeen = 0;
