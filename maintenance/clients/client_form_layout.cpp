@@ -86,7 +86,7 @@ void UpdateCUSTFILE() {
                             "Leave as zero to omit client based channel test");
     f.entry(&R::MISC, "@s60", "Display when creating a job");
     f.entry(&R::FREQ_OF_BOOKINGS, "@n3b", "Frequency of bookings - at least one job every");
-    w.string("FreqDays", "days");
+    w.string("FreqDays", "days").beside = true;
     f.check(&R::COD_CLIENT, "COD Only Client").tip = "Tick if jobs for this client are COD only.";
     f.check(&R::EXCLUDE_FROM_STATS, "Exclude Jobs for this account forn Service Stats");
     f.entry(&R::SALES_REP, "@s3", "Sales Rep.");
@@ -111,11 +111,11 @@ void UpdateCUSTFILE() {
     w.string("RateCodesCaption", "Rate Codes");
     w.string("DiscountCaption", "Discount");
     f.entry(&R::RATE_CODE, "@s10");
-    f.entry(&R::JOB_DISC, "@n-7.2b");
+    f.entry(&R::JOB_DISC, "@n-7.2b").beside = true;
     f.entry(&R::RATE_CODE2, "@s10");
-    f.entry(&R::JOB_DISC2, "@n-7.2b");
+    f.entry(&R::JOB_DISC2, "@n-7.2b").beside = true;
     f.entry(&R::RATE_CODE3, "@s10");
-    f.entry(&R::JOB_DISC3, "@n-7.2b");
+    f.entry(&R::JOB_DISC3, "@n-7.2b").beside = true;
     w.group("ChequeGroup", "Cheques Received Details");
     f.entry(&R::CHQ_NAME, "@s30", "Name on Cheque");
     f.entry(&R::CHQ_BANK, "@s12", "Bank Name");

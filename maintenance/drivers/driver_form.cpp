@@ -342,7 +342,9 @@ void UpdateDRIVFILE() {
                                  &R::PER_DED6, &R::PER_DED7, &R::PER_DED8, &R::PER_DED9};
   for (std::size_t i = 0; i < perDeductions.size(); ++i) {
     company.shown(names[i], "@s30").parent = pay.id;
-    f.entry(perDeductions[i], "@n-10.2b").parent = pay.id;
+    Control& amount = f.entry(perDeductions[i], "@n-10.2b");
+    amount.parent = pay.id;
+    amount.beside = true;  // in the row of its deduction's name
   }
 
   Control& other = w.tab(sheet, "OtherTab", "Other Details");
@@ -350,7 +352,9 @@ void UpdateDRIVFILE() {
   field(f, other, &R::VEH_REG_NO, "Registration", "@s7");
   field(f, other, &R::VEH_DESCR, "Description", "@s20");
   field(f, other, &R::VEH_TYPE, "Type", "@s3");
-  w.string("VehTypeNote", "e.g. 2T, UTE etc.").parent = other.id;
+  Control& typeNote = w.string("VehTypeNote", "e.g. 2T, UTE etc.");
+  typeNote.parent = other.id;
+  typeNote.beside = true;
   group(w, other, "LicenceGroup", "Licence Details");
   field(f, other, &R::LICENCE_NO, "Licence No.", "@s10");
   field(f, other, &R::LICENCE_CLAS, "Class", "@s3");

@@ -108,14 +108,16 @@ std::uint32_t vok::maintenance::runRateForm() {
       "kilometres.";
   f.entry(&ClientRateRow::VALID_TO_KM, "@n4b", "To Kilometres");
   w["RAT:VALID_TO_KM"].tip = "This rate record is valid for trips up to Kilometres entered here";
-  w.string("ZeroKms", "Zero means ALL kilometres");
+  w.string("ZeroKms", "Zero means ALL kilometres").beside = true;
   f.entry(&ClientRateRow::VALID_TO_LENGTH, "@n4b", "Max. Length");
   w["RAT:VALID_TO_LENGTH"].tip = "of the goods does not exceed the length specified here.";
-  w.string("Cms", "cms.");
+  w.string("Cms", "cms.").beside = true;
   w.group("KmGroup", "Kilometre Breakpoints");
   f.entry(&ClientRateRow::KM_RATE1, "@n5.3", "Rate 1");
-  f.entry(&ClientRateRow::KM_BRK, "@n4", "up to (Klm)");
-  f.entry(&ClientRateRow::KM_RATE2, "@n5.3", "and then");
+  f.beside([&] {
+    f.entry(&ClientRateRow::KM_BRK, "@n4", "up to (Klm)");
+    f.entry(&ClientRateRow::KM_RATE2, "@n5.3", "and then");
+  });
   w["RAT:KM_RATE2"].tip = "Klm rate after the number of kilometres entered above";
   w.group("CommonGroup", "Common Charges");
   f.entry(&ClientRateRow::MIN_CHG, "@n9.2", "Minimum Charge");
@@ -147,7 +149,7 @@ std::uint32_t vok::maintenance::runRateForm() {
   maintenance::breakpointUsage(f, &ClientRateRow::ITEM_BRK_USAGE);
   f.entry(&ClientRateRow::LAST_REVIEW, "@d6", "Last Reviewed");
   f.entry(&ClientRateRow::NEXT_REVIEW, "@d6", "Next Review");
-  f.entry(&ClientRateRow::REC_ID, "@n10").readOnly = true;
+  f.entry(&ClientRateRow::REC_ID, "@n10", "Record Id").readOnly = true;
 
   Control& list = w.list("BreakList");
   Control& add = w.button("BreakAdd", "Add");

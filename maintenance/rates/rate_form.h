@@ -92,8 +92,8 @@ void breakpointUsage(ui::FormFields<Record>& f, T Record::*field) {
   w.radio(option, column + "R", "Range", "R");
 }
 
-// Rate (or cost) lines, each but the last followed by the breakpoint it runs to; a
-// breakpoint without words of its own keeps an empty prompt before it.
+// Rate (or cost) lines, each but the last followed in its row by the breakpoint it runs
+// to; a breakpoint without words of its own keeps an empty prompt before it.
 template <typename Record, typename Rate, typename Break, std::size_t N, std::size_t M>
 void breakpoints(ui::FormFields<Record>& f, const std::array<Rate Record::*, N>& rates,
                  const std::array<Break Record::*, M>& breaks, const std::string& words,
@@ -101,8 +101,10 @@ void breakpoints(ui::FormFields<Record>& f, const std::array<Rate Record::*, N>&
   for (std::size_t i = 0; i < N; ++i) {
     f.entry(rates[i], ratePicture, words + std::to_string(i + 1));
     if (i >= M) continue;
-    if (*upTo == 0) f.window().prompt(f.name(breaks[i]) + ":Prompt", "");
-    f.entry(breaks[i], breakPicture, upTo);
+    f.beside([&] {  // in the row of its rate
+      if (*upTo == 0) f.window().prompt(f.name(breaks[i]) + ":Prompt", "");
+      f.entry(breaks[i], breakPicture, upTo);
+    });
   }
 }
 

@@ -63,7 +63,7 @@ QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
     const bool text = c.picture.size() > 1 && (c.picture[1] == 's' || c.picture[1] == 'S');
     const QFontMetrics fm = edit->fontMetrics();
     const int least =
-        fm.horizontalAdvance(QString(text ? std::min(chars, 30) : chars, QLatin1Char('0'))) + 16;
+        fm.horizontalAdvance(QString(text ? std::min(chars, 18) : chars, QLatin1Char('0'))) + 16;
     const int width = std::max({least, fm.averageCharWidth() * (chars + 2) + 12, 60});
     edit->setMinimumWidth(least);
     edit->setMaximumWidth(width);

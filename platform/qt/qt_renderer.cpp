@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -114,6 +115,13 @@ void applyLeastSize(QMdiSubWindow* child, const WindowView* view, QSize frameExt
   if (child->minimumSize() != size) child->setMinimumSize(size);
 }
 
+// A child's caption: its title, and what it shows where the title is a generic one.
+QString captionOf(const ui::WindowSnapshot& s) {
+  QString caption = QString::fromStdString(s.title);
+  if (!s.subject.empty()) caption += QStringLiteral(" - ") + QString::fromStdString(s.subject);
+  return caption;
+}
+
 void answerAlone(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& u) {
   switch (u.kind) {
     case ui::ViewUpdate::Kind::Message:
@@ -210,7 +218,7 @@ void QtRenderer::apply(const std::shared_ptr<RendererSource>& source, ui::ViewUp
         if (child) child->setListening(false);
         it->second.view->update(u.snapshot);
         if (child) {
-          child->setWindowTitle(QString::fromStdString(u.snapshot.title));
+          child->setWindowTitle(captionOf(u.snapshot));
           applyLeastSize(child, it->second.view, it->second.frameExtra);
           child->setListening(true);
         } else {
@@ -236,20 +244,29 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
   if (!u.snapshot.menu.empty() && !frameWindow()) return openFrame(source, u);
   const std::uintptr_t window = u.window;
   auto send = [source, window](ui::Event e) { source->deliver(window, std::move(e)); };
-  auto* view = new WindowView(u.snapshot, send);
+  const QSize room = childRoom();
+  auto* view = new WindowView(u.snapshot, send, nullptr, room);
   auto* child = new Child([send] {
     ui::Event e;
     e.kind = ui::EventKind::CloseWindow;
     send(std::move(e));
   });
   child->setWidget(view);
-  child->setWindowTitle(QString::fromStdString(u.snapshot.title));
+  child->setWindowTitle(captionOf(u.snapshot));
   area_->addSubWindow(child);
   child->show();
   const QSize frameExtra = child->size() - view->size();
   applyLeastSize(child, view, frameExtra);
   if (QSize size = view->declaredSize(); size.isValid())
     child->resize(size.expandedTo(view->minimumSizeHint()) + frameExtra);
+  // A window larger than the area is made as small as its contents allow, never larger
+  // than the area (where its contents fit).
+  const QSize area = area_->viewport()->size();
+  if (room.isValid() && (child->width() > area.width() || child->height() > area.height())) {
+    const QSize least = view->minimumSizeHint().expandedTo(view->leastSize()) + frameExtra;
+    child->resize(std::max(std::min(child->width(), area.width()), least.width()),
+                  std::max(std::min(child->height(), area.height()), least.height()));
+  }
   if (u.snapshot.at.x > 0 || u.snapshot.at.y > 0) {
     child->move(onScreen(QPoint(toPixels(u.snapshot.at.x), toPixels(u.snapshot.at.y)), child->size()));
   } else {
@@ -274,6 +291,16 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
   });
   // Once laid out, the lists read as many rows as they have room for.
   QTimer::singleShot(0, view, [view] { view->fitLists(); });
+}
+
+QSize QtRenderer::childRoom() const {
+  const QSize area = area_->viewport()->size();
+  if (!area_->isVisible() || area.width() < 320 || area.height() < 240) return {};
+  // A child's frame: its borders and title bar around the window's contents.
+  const QStyle* style = area_->style();
+  const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+  const int title = style->pixelMetric(QStyle::PM_TitleBarHeight);
+  return QSize(area.width() - 2 * border, area.height() - 2 * border - title);
 }
 
 void QtRenderer::openFrame(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& u) {

@@ -88,6 +88,8 @@ class QtRenderer final : public QObject {
   void opened(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& update);
   void openFrame(const std::shared_ptr<RendererSource>& source, ui::ViewUpdate& update);
   void showFrame(const ui::WindowSnapshot& snapshot);
+  // The room a new child window's contents may take in the area (empty: unknown yet).
+  QSize childRoom() const;
   // The window system's own items of the frame: arranging the windows, the clipboard.
   void standardAction(const ui::MenuItem& item);
   // Where a child of `size` at `at` shows whole in the area (from its top left corner).

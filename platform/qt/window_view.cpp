@@ -43,8 +43,8 @@ bool typedInto(QWidget* w) {
 
 }  // namespace
 
-WindowView::WindowView(const ui::WindowSnapshot& snapshot, Send send, QWidget* parent)
-    : QWidget(parent), snapshot_(snapshot), send_(std::move(send)) {
+WindowView::WindowView(const ui::WindowSnapshot& snapshot, Send send, QWidget* parent, QSize room)
+    : QWidget(parent), snapshot_(snapshot), send_(std::move(send)), room_(room) {
   installEventFilter(this);
   build();
 }
@@ -55,8 +55,12 @@ QSize WindowView::declaredSize() const {
 }
 
 QSize WindowView::leastSize() const {
-  return QSize(toPixels(std::max(snapshot_.minWidth, 0)),
-               snapshot_.minHeight > 0 ? toPixels(snapshot_.minHeight) + toolbarHeight_ : 0);
+  QSize least(toPixels(std::max(snapshot_.minWidth, 0)),
+              snapshot_.minHeight > 0 ? toPixels(snapshot_.minHeight) + toolbarHeight_ : 0);
+  // Never more than the screen has room for: the layout has fitted the window into it.
+  if (room_.width() > 0) least.setWidth(std::min(least.width(), room_.width()));
+  if (room_.height() > 0) least.setHeight(std::min(least.height(), room_.height()));
+  return least;
 }
 
 void WindowView::sendMoved(QPoint at) {
@@ -108,7 +112,7 @@ void WindowView::sendResized() {
 void WindowView::build() {
   widgets_.clear();
   for (const auto& c : snapshot_.controls) widgets_.push_back(makeControlWidget(c));
-  toolbarHeight_ = layOutWindow(this, snapshot_, widgets_);
+  toolbarHeight_ = layOutWindow(this, snapshot_, widgets_, room_);
   for (const auto& c : snapshot_.controls) wire(c, widgets_[static_cast<std::size_t>(c.id - 1)]);
   // Radios of one option exclude each other, whatever widget holds them.
   for (const auto& c : snapshot_.controls) {

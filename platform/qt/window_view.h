@@ -22,7 +22,8 @@ class ListTable;
 class WindowView final : public QWidget {
  public:
   using Send = std::function<void(ui::Event)>;
-  WindowView(const ui::WindowSnapshot& snapshot, Send send, QWidget* parent = nullptr);
+  // `room` is the most the window's contents may take on screen (empty: no limit).
+  WindowView(const ui::WindowSnapshot& snapshot, Send send, QWidget* parent = nullptr, QSize room = {});
 
   void update(const ui::WindowSnapshot& snapshot);
   const ui::WindowSnapshot& snapshot() const { return snapshot_; }
@@ -66,6 +67,7 @@ class WindowView final : public QWidget {
   bool applying_ = false;
   int focus_ = 0;
   int toolbarHeight_ = 0;  // pixels a toolbar row adds above declared geometry
+  QSize room_;
 };
 
 }  // namespace vok::qt

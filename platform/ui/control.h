@@ -68,6 +68,10 @@ struct Control {
   // For a window laid out by the renderer: the column, left to right from 0, that a
   // control placed directly on the window stands in (a form's groups side by side).
   int column = 0;
+  // For a window laid out by the renderer: the control stands in the row of the control
+  // declared before it, at its right (a code's name, a time's date, a "..." button), so a
+  // prompt given to the row shows once.
+  bool beside = false;
   bool hidden = false;
   bool disabled = false;
   bool readOnly = false;

@@ -21,6 +21,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   std::string title;
+  // What the window is and which record it shows ("Job Record 10042"), where its title
+  // is a generic one ("View Record"); renderers show it after the title.
+  std::string subject;
   Geometry at;  // position and size; the designed size until restored
   int designedWidth = 0, designedHeight = 0;
   // The least size the operator may give the window (0: whatever its controls need).

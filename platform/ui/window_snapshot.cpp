@@ -31,6 +31,7 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
   WindowSnapshot s;
   s.procedure = std::move(procedure);
   s.title = w.title;
+  s.subject = w.subject;
   s.at = w.at;
   s.minWidth = w.minWidth;
   s.minHeight = w.minHeight;
@@ -52,6 +53,7 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
     cs.at = c.at;
     cs.parent = c.parent;
     cs.column = c.column;
+    cs.beside = c.beside;
     cs.hidden = c.hidden;
     cs.disabled = c.disabled;
     cs.readOnly = c.readOnly;

@@ -23,6 +23,7 @@ struct ControlSnapshot {
   Geometry at;
   int parent = 0;
   int column = 0;
+  bool beside = false;
   bool hidden = false, disabled = false, readOnly = false, skip = false, isDefault = false;
   bool password = false;  // a password entry: `value` is always empty
   bool toolbar = false;
@@ -49,6 +50,7 @@ struct ListSnapshot {
 struct WindowSnapshot {
   std::string procedure;
   std::string title;
+  std::string subject;  // shown after the title (Window::subject)
   Geometry at;
   int minWidth = 0, minHeight = 0;  // the least size the operator may give it, 0 = any
   int focus = 0;

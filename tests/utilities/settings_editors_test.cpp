@@ -106,7 +106,7 @@ TEST_F(SettingsEditors, PasswordsAreMaskedInListsAndForms) {
       .press("&Cancel")
       .press("&Close");
   utilities::BrowseSYSTABLE();
-  script.expectWindow("CONFIG rable")
+  script.expectWindow("CONFIG Table")
       .check([&](Window& w) {
         EXPECT_EQ(column(w, 1), (V{"Y", mask}));
       })
@@ -137,7 +137,7 @@ TEST_F(SettingsEditors, EachEditorAsksForItsRights) {
   };
   const Case cases[] = {
       {"BrowseSYSTABLE", "System Parameters (SYSTABLE)", &utilities::BrowseSYSTABLE, true},
-      {"BrowseCONFIG", "CONFIG rable", &utilities::BrowseCONFIG, true},
+      {"BrowseCONFIG", "CONFIG Table", &utilities::BrowseCONFIG, true},
       {"BrowseCOUNTERS", "Counters File", &BrowseCOUNTERS, false},
   };
   for (const Case& c : cases) {

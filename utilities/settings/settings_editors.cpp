@@ -128,7 +128,7 @@ void UpdateCONFIG() {
 }
 
 void BrowseCONFIG() {
-  Window w("CONFIG rable", {0, 0, 520, 260});
+  Window w("CONFIG Table", {0, 0, 520, 260});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"});

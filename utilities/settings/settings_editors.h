@@ -6,7 +6,7 @@
 //     with"; its form is the shared `UpdateSYSTABLE`. Rights "Access|Update" under
 //     "BrowseSYSTABLE": without the second the add, change and delete buttons are hidden
 //     and no request opens the form.
-//   - `BrowseCONFIG` ("CONFIG rable") with its form `UpdateCONFIG` ("Update the CONFIG
+//   - `BrowseCONFIG` ("CONFIG Table") with its form `UpdateCONFIG` ("Update the CONFIG
 //     File"), searchable by name. It holds passwords too, so it asks for the same
 //     rights under "BrowseCONFIG".
 // A secret setting (an FTP or SMTP password and the like, secret_settings.h) shows a

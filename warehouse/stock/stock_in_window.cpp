@@ -212,7 +212,7 @@ void StockIntoWarehouse() {
   lines.addColumn("Haz", lines.addSelectField("HAZARD_FLAG"), "@s1", 16);
   lines.addColumn("Reference", lines.addSelectField("REFERENCE"), "@s20", 60);
   lines.addColumn("Order ID", lines.addSelectField("ORDER_ID", "ORDER_KEY"), "@n10", 40, 'R');
-  lines.addColumn("Produc Line ID", lines.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  lines.addColumn("Product Line ID", lines.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
 
   SqlList items(w, itemList, ACCESS_STOCK_ITEM, "STKI");
   items.addColumn("Location", items.addSelectField("LOCATION_CODE"), "@s9", 40);

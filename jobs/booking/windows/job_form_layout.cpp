@@ -18,7 +18,9 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   ui::FormFields f(w, ACCESS_INV, INV);
   ui::FormFields client(w, ACCESS_CUSTFILE, CUSTFILE);
   f.entry(&R::JOB_NO, "@n13", "Job Number").readOnly = true;
-  f.entry(&R::BOOKED_VIA, "@s1").readOnly = true;
+  Control& bookedVia = f.entry(&R::BOOKED_VIA, "@s1");
+  bookedVia.readOnly = true;
+  bookedVia.beside = true;
   w.button("CarrierDetails", "External Carrier Details");
   w.button("EmailAddress", "Email Address");
   w.button("ExternalDocuments", "External Documents").tip =
@@ -29,13 +31,17 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   w.button("ViewAudit", "View &Audit");
   client.shown(&dict::CUSTFILE_Record::PHONE, "@s20", "Phone");
   clientCode = &f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
-  client.shown(&dict::CUSTFILE_Record::NAME, "@s35");
+  client.shown(&dict::CUSTFILE_Record::NAME, "@s35").beside = true;
   client.shown(&dict::CUSTFILE_Record::MISC, "@s60");
   jobDate = &f.entry(&R::JOB_DATE, "@d6", "Job Date");
-  f.entry(&R::INVOICE_BILLED, "@n13b").readOnly = true;
+  Control& billed = f.entry(&R::INVOICE_BILLED, "@n13b");
+  billed.readOnly = true;
+  billed.beside = true;
   f.entry(&R::CON_NOTE, "@s8", "Cons.Note No.");
   reference = &f.entry(&R::REFERENCE, "@s20", "Reference");
-  w.button("References", "...").tip = "References";
+  Control& references = w.button("References", "...");
+  references.tip = "References";
+  references.beside = true;
   f.entry(&R::ORDER_NO, "@s20", "Cust/Purch Order");
   f.entry(&R::CONTACT, "@s20", "Contact");
   f.group("ServiceGroup", "Service Parameters", [&] {
@@ -47,21 +53,25 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   });
   f.group("PickupGroup", "Pickup Details", [&] {
     w.entry("PU_CODE", Binding::local(puCode), "@s10").tip = "Pickup details code.";
-    f.entry(&R::FR_LOC, "@s30").tip = "Pickup City/Town/Suburb";
+    Control& suburb = f.entry(&R::FR_LOC, "@s30");
+    suburb.tip = "Pickup City/Town/Suburb";
+    suburb.beside = true;
     for (auto line : {&R::FR_DET1, &R::FR_DET2, &R::FR_DET3, &R::FR_DET4}) f.entry(line, "@s30");
     movePickup = &w.button("MovePickup", "Move Pickup address to Delivery address");
   });
   f.entry(&R::FR_TIME, "@t1", "Here At");
-  f.entry(&R::FR_DATE, "@d6", "on");
+  f.beside([&] { f.entry(&R::FR_DATE, "@d6", "on"); });
   f.entry(&R::WT_AT_PICKUP, "@t1", "Waiting Time");
   f.entry(&R::OS_DESTINATION, "@s20", "O/S Destination");
   const int deliveryFrom = f.group("DeliveryGroup", "Delivery Details (or Pickup)", [&] {
                               w.entry("DEL_CODE", Binding::local(delCode), "@s10");
-                              f.entry(&R::TO_LOC, "@s30").tip = "Delivery City/Town/Suburb";
+                              Control& toSuburb = f.entry(&R::TO_LOC, "@s30");
+                              toSuburb.tip = "Delivery City/Town/Suburb";
+                              toSuburb.beside = true;
                               for (auto line : {&R::TO_DET1, &R::TO_DET2, &R::TO_DET3, &R::TO_DET4})
                                 f.entry(line, "@s30");
                               f.entry(&R::TO_TIME, "@t1", "Here At");
-                              f.entry(&R::TO_DATE, "@d6", "on");
+                              f.beside([&] { f.entry(&R::TO_DATE, "@d6", "on"); });
                               w.button("CreateTrigger", "Create DELIVERY trigger");
                               f.entry(&R::WT_AT_DELIVERY, "@t1", "Waiting Time");
                               f.entry(&R::POD_NAME, "@s20", "POD Name");
@@ -85,7 +95,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
     f.entry(&R::HIRE_TIME, "@t1", "Hire Time");
     f.entry(&R::WAIT_TIME, "@t1", "Waiting Time");
     f.entry(&R::DATE_DELIVERED, "@d6", "Final Delivery");
-    f.entry(&R::TIME_DELIVERED, "@t1", "Time");
+    f.beside([&] { f.entry(&R::TIME_DELIVERED, "@t1", "Time"); });
     w.button("PodSignatures", "View POD Signatures");
     w.button("Images", "View Images");
   });
@@ -108,7 +118,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   w.button("JobNotes", "Email/Record Job Notes");
   dimensions = &w.button("Dimensions", "Dimensions");
   f.entry(&R::BOOKED_BY, "@s12", "Booked by:").readOnly = true;
-  w.displayString("INV_STATUS", Binding::local(status), "@s20");
+  w.displayString("INV_STATUS", Binding::local(status), "@s20").beside = true;
   w.button("AdditionalCharges", "Additional Charges");
   checkChannel = &w.button("CheckChannel", "Check Channel");
   f.entry(&R::CHANNEL_NUM, "@n3", "Channel Number");

@@ -239,6 +239,7 @@ class JobForm : public JobFormWindow {
     w.title = state.request == Request::View     ? "View Record"
               : state.request == Request::Insert ? "Adding a Job Record"
                                                  : "Changing a Job Record";
+    if (state.request == Request::View) w.subject = "Job Record " + std::to_string(INV.JOB_NO);
   }
 
   int clientCode() {

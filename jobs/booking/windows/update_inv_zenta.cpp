@@ -264,6 +264,7 @@ class SiteJobForm : public JobFormWindow {
               : state.request == Request::Insert ? "Adding a Job Record"
               : state.request == Request::Change ? "Changing a Job Record"
                                                  : w.title;
+    if (state.request == Request::View) w.subject = "Job Record " + std::to_string(INV.JOB_NO);
   }
 
   int clientCode() {

@@ -120,14 +120,17 @@ void runUnallocatedBoard(int timerHundredths) {
   Control& ch2 = w.check("CH2", "Channel 2", Binding());
   Control& ch3 = w.check("CH3", "Channel 3", Binding());
   c.getRecords = &w.button("GetRecords", "&Get Records");
+  // The channels and Get Records stand in one row.
+  for (Control* beside : {&ch2, &ch3, c.getRecords}) beside->beside = true;
   w.prompt("FUT_READY_TIME:Prompt", "Display if ready next");
   Control& readyWithin = w.entry("FUT_READY_TIME", Binding(), "@t1b");
   readyWithin.tip =
       "Display jobs whose ready time falls within the \nnext ...\nE.g. if you enter 2:00 then jobs that "
       "are\\ready "
       "in the \nnext 2:00 hours will be displayed.";
-  w.string("Hours", "hours");
+  w.string("Hours", "hours").beside = true;
   Control& futureDate = w.entry("FUT_DATE", Binding(), "@d6b");
+  futureDate.beside = true;
   futureDate.tip =
       "When displaying future jobs you may enter a date\nhere to display only jobs for that date.\nLeave "
       "blank to "

@@ -455,6 +455,7 @@ void runDriverJobsBoard(bool site) {
   c.channels[0]->tip = "Select drivers on channel 1";
   c.channels[2] = &w.check("C3", "Channel 3", Binding());
   c.channels[2]->tip = "Select drivers on channel 3";
+  c.channels[0]->beside = c.channels[2]->beside = true;  // in the working date's row
   w.button("Insert", "Add");
   Control& addDriver = w.button("AddDriver", "Add New Driver on Job");
   addDriver.tip = "Add another driver to this job or Change the driver on the selected job.";
@@ -469,6 +470,8 @@ void runDriverJobsBoard(bool site) {
   w.iconButton("NextDate", ui::icon::Next, "Next date");
   c.channels[3] = &w.check("C4", "Channel 4", Binding());
   c.channels[3]->tip = "Select drivers on channel 4";
+  // Channel 2, the date buttons and channel 4 stand in one row.
+  w["PreviousDate"].beside = w["NextDate"].beside = c.channels[3]->beside = true;
   w.button("Resend", "Resend Job to Driver MDT");
   w.button("Messages", "Send/View Driver Messages").tip =
       "send a message to the selected driver and for the selected job";

@@ -103,6 +103,14 @@ class FormLayout {
     return holding(w_, w_.group(std::move(name), std::move(text)), std::forward<Members>(members));
   }
   Control& okCancel(WindowManager& form, const OkCancel& how = {}) { return declareOkCancel(w_, form, how); }
+  // The controls `members` declares (a prompt and its entry: "on" and a date after a
+  // time) stand in the row of the control declared before them.
+  template <typename Members>
+  void beside(Members&& members) {
+    const int first = w_.count() + 1;
+    members();
+    for (int id = first; id <= w_.count(); ++id) w_.control(id).beside = true;
+  }
 
  protected:
   Window& w_;

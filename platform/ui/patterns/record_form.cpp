@@ -56,12 +56,40 @@ int RecordForm::init() {
   }
   if (request() != request::Insert) keepOpenedRow();
   primed_ = table::RecordCopy(access().buffer(), access().meta().recordSize);
+  const std::string declaredTitle = window().title;
   window().title = actionMessage();
+  window().subject = subjectOf(declaredTitle);
   useDesignAsMinimum();
   addFormToolbar();
   int level = open();
   if (request() == request::View) window().readOnlyAll();
   return level;
+}
+
+// A generic title ("View Record", "Record Will Be Changed") says nothing of the window:
+// the subject names it by its declared title and the record by its first unique key
+// that is not a plain number the database gives ("Client Record ACME"), a new one as new.
+std::string RecordForm::subjectOf(const std::string& declaredTitle) {
+  const std::string& title = window().title;
+  if (title != "View Record" && title.rfind("Record Will Be", 0) != 0) return {};
+  std::string subject = declaredTitle;
+  while (!subject.empty() && subject.back() == ' ') subject.pop_back();
+  if (request() == request::Insert) return subject + " (new)";
+  auto& a = access();
+  const auto& meta = a.meta();
+  for (const auto& key : meta.keys) {
+    if (!key.unique() || key.autoNumber != 0) continue;
+    std::string which;
+    for (const auto& c : key.components) {
+      std::string text = table::fieldText(a.buffer(), meta.fields[c.field]);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (text.empty()) continue;
+      which += (which.empty() ? "" : " ") + text;
+    }
+    if (!which.empty()) return subject.empty() ? which : subject + " " + which;
+    break;
+  }
+  return subject;
 }
 
 // The access object's position is the row as stored when it is the buffer's row (the

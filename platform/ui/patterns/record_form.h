@@ -100,6 +100,7 @@ class RecordForm : public WindowManager {
 
   int save();
   void discard();
+  std::string subjectOf(const std::string& declaredTitle);
   void keepOpenedRow();
   bool reload();
 

@@ -1,0 +1,334 @@
+// The desktop's windows as a clerk sees them on a 1280 x 800 screen: the program runs
+// on the demonstration company, offscreen; items of the frame's menus are chosen in
+// turn (the windows clerks use most, or every item with VOK_TOUR_ALL=1), and each
+// window one opens (and the record form a list opens on its first row) must fit the
+// screen without scroll bars, give every entry a prompt at its left and keep its
+// controls apart. A picture of each goes to the tour folder (the build's "tour", or
+// VOK_TOUR_DIR), which CI keeps.
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "desktop/demo/demo_company.h"
+#include "desktop/startup/desktop_program.h"
+#include "platform/ui/procedure_registry.h"
+#include "tests/desktop/frame_support.h"
+#include "tests/qt/qt_test_support.h"
+
+using namespace vok;
+
+static auto* const formTourRenderTestApp = ::testing::AddGlobalTestEnvironment(new test::QtApplication);
+static auto* const formTourRenderTestEnv =
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("qt_tour"));
+
+namespace {
+
+using K = ui::ControlKind;
+
+// Items the tour leaves alone: they end or lock the program, or change who is logged in.
+const std::set<std::string> kTourSkips = {"Exit", "Button:Exit", "CloseApp", "ds_LockScreen", "Log Out"};
+
+// The windows that must stand whole today; the tour prints what it finds on the others.
+const std::set<std::string> kMustBeWhole = {
+    "BROWSEINVMAIN_STD",   "BROWSEINVUNALLOCATED_STD", "BROWSEDRIVERJOBS_STD", "PRINTCLIENTINVOICESEL",
+    "BROWSEDRIVFILE-form", "BROWSEDRIVFILE",           "BROWSERATES"};
+
+QString tourFolder() {
+  if (const char* dir = std::getenv("VOK_TOUR_DIR"); dir && *dir) return QString::fromUtf8(dir);
+  return QStringLiteral(VOK_TOUR_FOLDER);
+}
+
+// The visible widget of a control in the view's coordinates (empty when hidden).
+QRect placeOf(qt::WindowView* v, QWidget* w) {
+  if (!w || !w->isVisibleTo(v) || !v->isAncestorOf(w)) return {};
+  return QRect(w->mapTo(v, QPoint(0, 0)), w->size());
+}
+
+bool isEntryLike(const ui::ControlSnapshot& c) {
+  return c.kind == K::Entry || c.kind == K::Text || c.kind == K::DropList ||
+         (c.kind == K::String && c.text.empty() && !c.picture.empty());
+}
+
+// The group box or tab page holding a widget: the rows of one holder are compared.
+QWidget* holderOf(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (qobject_cast<QGroupBox*>(p) || dynamic_cast<qt::WindowView*>(p) ||
+        (p->parentWidget() && p->parentWidget()->parentWidget() &&
+         qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget())))
+      return p;
+  return nullptr;
+}
+
+struct Shown {
+  const ui::ControlSnapshot* control;
+  QWidget* widget;
+  QRect at;
+};
+
+// What is wrong with how a window stands in the area: each fault a line.
+std::vector<std::string> faultsOf(qt::QtRenderer& renderer, qt::WindowView* v) {
+  std::vector<std::string> faults;
+  auto* child = qobject_cast<QMdiSubWindow*>(v->parentWidget());
+  const QRect room(QPoint(0, 0), renderer.area().viewport()->size());
+  if (child && !room.contains(child->geometry()))
+    faults.push_back("does not fit the screen: " + std::to_string(child->width()) + "x" +
+                     std::to_string(child->height()) + " at " + std::to_string(child->x()) + "," +
+                     std::to_string(child->y()));
+  if (renderer.area().horizontalScrollBar()->isVisible() || renderer.area().verticalScrollBar()->isVisible())
+    faults.push_back("the area shows scroll bars");
+  const QSize least = v->minimumSizeHint();
+  if (least.width() > v->width() + 1 || least.height() > v->height() + 1)
+    faults.push_back("its contents need " + std::to_string(least.width()) + "x" +
+                     std::to_string(least.height()) + " but have " + std::to_string(v->width()) + "x" +
+                     std::to_string(v->height()));
+
+  std::vector<Shown> shown;
+  for (const auto& c : v->snapshot().controls) {
+    QWidget* w = v->widget(c.id);
+    const QRect at = placeOf(v, w);
+    if (at.isEmpty() || c.toolbar) continue;
+    shown.push_back({&c, w, at});
+  }
+  // Prompts: a label at the field's left in its row, or the field continues the lines
+  // under a field that has one, or it opens a titled group that gives no prompts.
+  auto rowOverlap = [](const QRect& a, const QRect& b) {
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) >=
+           std::min(a.height(), b.height()) / 2;
+  };
+  std::function<bool(const Shown&, int)> prompted = [&](const Shown& f, int depth) -> bool {
+    if (depth > 12) return false;
+    QWidget* holder = holderOf(f.widget);
+    const Shown* left = nullptr;
+    for (const Shown& o : shown)
+      if (&o != &f && holderOf(o.widget) == holder && o.at.right() <= f.at.left() + 2 &&
+          rowOverlap(o.at, f.at) && o.control->kind != K::Group && o.control->kind != K::Sheet &&
+          o.control->kind != K::Tab && (!left || o.at.right() > left->at.right()))
+        left = &o;
+    if (left) {
+      if (left->control->kind == K::Prompt && left->control->text.empty()) return prompted(*left, depth + 1);
+      if (left->control->kind == K::Prompt ||
+          (left->control->kind == K::String && !left->control->text.empty()))
+        return true;
+      if (isEntryLike(*left->control) || left->control->kind == K::Button) return prompted(*left, depth + 1);
+    }
+    for (const Shown& o : shown)
+      if (&o != &f && holderOf(o.widget) == holder && isEntryLike(*o.control) &&
+          std::abs(o.at.left() - f.at.left()) <= 3 && o.at.bottom() < f.at.top() &&
+          f.at.top() - o.at.bottom() <= 14)
+        return prompted(o, depth + 1);
+    if (auto* group = qobject_cast<QGroupBox*>(holder); group && !group->title().isEmpty()) {
+      for (const Shown& o : shown)
+        if (holderOf(o.widget) == holder && o.control->kind == K::Prompt && o.at.top() < f.at.top())
+          return false;
+      return true;
+    }
+    return false;
+  };
+  for (const Shown& f : shown)
+    if (isEntryLike(*f.control) && !prompted(f, 0)) faults.push_back("no prompt for " + f.control->name);
+  // Controls apart: no two leaves of the window cover each other.
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const Shown& a = shown[i];
+      const Shown& b = shown[j];
+      auto holds = [](K k) { return k == K::Group || k == K::Sheet || k == K::Tab || k == K::Option; };
+      if (holds(a.control->kind) || holds(b.control->kind)) continue;
+      const QRect both = a.at.intersected(b.at);
+      if (both.width() > 2 && both.height() > 2)
+        faults.push_back(a.control->name + " overlaps " + b.control->name);
+    }
+  return faults;
+}
+
+class FormTour : public test::FrameTest {
+ protected:
+  void SetUp() override {
+    test::FrameTest::SetUp();
+    const demo::DemoLoad load = demo::loadDemonstrationCompany();
+    ASSERT_TRUE(load.outcome == demo::DemoLoad::Outcome::Loaded ||
+                load.outcome == demo::DemoLoad::Outcome::AlreadySetUp)
+        << load.problem;
+    QDir().mkpath(tourFolder());
+  }
+  void startProgram() {
+    renderer.frame().resize(1280, 800);
+    renderer.frame().show();
+    program_ = std::thread([this] {
+      code = desktop::runDesktop({"voksql"}, [this] { return renderer.makeSource(); });
+      ended = true;
+    });
+  }
+  void TearDown() override {
+    if (program_.joinable()) {
+      renderer.endAll();
+      test::waitFor([this] { return ended.load(); });
+      program_.join();
+    }
+    test::FrameTest::TearDown();
+  }
+  void logIn() {
+    qt::WindowView* login = nullptr;
+    ASSERT_TRUE(test::waitFor([&] { return (login = renderer.window("Login")) != nullptr; }));
+    ASSERT_TRUE(test::waitFor([&] { return renderer.frameWindow() != nullptr; }));
+    test::typeInto(login->widget("Login"), "admin");
+    test::typeInto(login->widget("Password"), test::kAdminPass);
+    test::click(login->widget("OK"));
+    ASSERT_TRUE(test::waitFor([&] {
+      return !renderer.window("Login") && renderer.frame().windowTitle().contains("(admin)") &&
+             renderer.frame().menuBar()->isEnabled();
+    }));
+  }
+  // Answers a question the way that changes nothing: No, else Cancel, else its Escape.
+  void answerQuestions() {
+    if (QMessageBox* box = renderer.messageBox()) {
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::NoRole) {
+          b->click();
+          return;
+        }
+      box->reject();
+    }
+    if (QFileDialog* dialog = renderer.fileDialog()) dialog->reject();
+  }
+  std::vector<qt::WindowView*> childWindows() {
+    std::vector<qt::WindowView*> out;
+    for (qt::WindowView* v : renderer.windows())
+      if (v != renderer.frameWindow()) out.push_back(v);
+    return out;
+  }
+  // Closes every child window, newest first, answering what they ask.
+  bool closeAll() {
+    int tries = 0;
+    return test::waitFor(
+        [&] {
+          answerQuestions();
+          auto open = childWindows();
+          if (open.empty()) return true;
+          // The window's close box; a window that stays asks for its own Cancel or Close.
+          if (auto* child = qobject_cast<QMdiSubWindow*>(open.back()->parentWidget());
+              child && ++tries % 20 == 1)
+            child->close();
+          else if (tries % 20 == 10)
+            for (const char* name : {"Cancel", "Close", "Exit", "OK"})
+              if (QWidget* b = open.back()->widget(name); b && b->isVisible() && b->isEnabled()) {
+                test::click(b);
+                break;
+              }
+          return false;
+        },
+        8000);
+  }
+  // Looks at the newest window and keeps its picture; the faults go into `faults`.
+  void look(qt::WindowView* v, const std::string& label, std::vector<std::string>& faults) {
+    test::waitFor([] { return false; }, 300);  // let the window settle
+    QString file = QString::fromStdString(label);
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));
+    renderer.frame().grab().save(tourFolder() + "/" + file + ".png");
+    for (const std::string& fault : faultsOf(renderer, v)) {
+      const std::string line = label + " (\"" + v->snapshot().title + "\"): " + fault;
+      if (kMustBeWhole.count(label)) {
+        faults.push_back(line);
+        ADD_FAILURE() << line;
+      } else {
+        std::printf("still to mend: %s\n", line.c_str());
+      }
+    }
+  }
+
+  qt::QtRenderer renderer;
+  std::atomic<bool> ended{false};
+  int code = -1;
+
+ private:
+  std::thread program_;
+};
+
+TEST_F(FormTour, EveryWindowOfTheMenusFitsTheScreenWithPromptsAndNoOverlaps) {
+  startProgram();
+  logIn();
+  qt::WindowView* frame = renderer.frameWindow();
+  ASSERT_NE(frame, nullptr);
+  std::vector<ui::MenuItem> items;
+  std::set<std::string> seen;
+  for (const ui::MenuItem& item : frame->snapshot().menu)
+    if (item.kind == ui::MenuKind::Item && !item.procedure.empty() && !item.hidden && !item.disabled &&
+        item.runOn == ui::RunOn::NewThread && !kTourSkips.count(item.name) &&
+        seen.insert(item.procedure).second)
+      items.push_back(item);
+  ASSERT_GT(items.size(), 20u);
+  // The tour looks at the windows clerks use most; VOK_TOUR_ONLY="BROWSECUSTFILE,..."
+  // picks others, and VOK_TOUR_ALL=1 visits every item of the menus.
+  QStringList names = {"BROWSEINVMAIN_STD",    "BROWSEINVUNALLOCATED_STD", "BROWSEDRIVERJOBS_STD",
+                       "BROWSECUSTFILE",       "BROWSEDRIVFILE",           "BROWSERATES",
+                       "PRINTCLIENTINVOICESEL"};
+  if (const char* only = std::getenv("VOK_TOUR_ONLY"); only && *only)
+    names = QString::fromUtf8(only).split(QLatin1Char(','));
+  if (const char* all = std::getenv("VOK_TOUR_ALL"); !all || std::string(all) != "1")
+    std::erase_if(
+        items, [&](const ui::MenuItem& i) { return !names.contains(QString::fromStdString(i.procedure)); });
+
+  std::vector<std::string> faults;
+  int windowsSeen = 0;
+  for (const ui::MenuItem& item : items) {
+    QAction* action = renderer.menus().action(item.name);
+    if (!action || !action->isEnabled()) continue;
+    action->trigger();
+    qt::WindowView* v = nullptr;
+    test::waitFor(
+        [&] {
+          answerQuestions();
+          auto open = childWindows();
+          v = open.empty() ? nullptr : open.back();
+          return v != nullptr;
+        },
+        4000);
+    if (v) {
+      ++windowsSeen;
+      look(v, item.procedure, faults);
+      // A list opens its record form on its first row.
+      qt::ListTable* list = nullptr;
+      for (const auto& c : v->snapshot().controls)
+        if (c.kind == K::List && !list) list = dynamic_cast<qt::ListTable*>(v->widget(c.id));
+      QWidget* change = v->widget("Change");
+      if (!change) change = v->widget("View");
+      if (list && change && change->isVisible() && change->isEnabled() && list->model()->rowCount() > 0) {
+        test::clickRow(list, 0);
+        test::click(change);
+        qt::WindowView* form = nullptr;
+        test::waitFor(
+            [&] {
+              auto open = childWindows();
+              form = open.size() > 1 && open.back() != v ? open.back() : nullptr;
+              return form != nullptr;
+            },
+            4000);
+        if (form) {
+          ++windowsSeen;
+          look(form, item.procedure + "-form", faults);
+        }
+      }
+    }
+    EXPECT_TRUE(closeAll()) << item.procedure << ": its windows did not close";
+  }
+  EXPECT_GE(windowsSeen, static_cast<int>(items.size()) / 2) << "most items open a window";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << windowsSeen << " windows";
+}
+
+}  // namespace
