@@ -29,7 +29,7 @@ static auto* const grabTourRenderTestEnv =
 
 namespace {
 
-fs::path tourFolder() {
+fs::path grabTourFolder() {
   if (const char* folder = std::getenv("VOK_TOUR_PICTURES"); folder && *folder) return folder;
   return fs::temp_directory_path() / "vok-tour-pictures";
 }
@@ -40,7 +40,7 @@ class GrabTour : public test::FrameTest {};
 
 TEST_F(GrabTour, PicturesEveryMenuItemAndEndsTheProgram) {
   ASSERT_EQ(demo::loadDemonstrationCompany().outcome, demo::DemoLoad::Outcome::Loaded);
-  const fs::path folder = tourFolder();
+  const fs::path folder = grabTourFolder();
   fs::remove_all(folder);
   qt::QtRenderer renderer;
   qt::TourOptions options{folder.string(), "admin", test::kAdminPass, {}, {}};
