@@ -8,6 +8,21 @@
 
 namespace vok::web {
 
+ListColumn sortedColumn(std::string caption, std::string field, std::string sqlColumn, int sort,
+                        std::string sortExpression, std::string_view tipWords, bool rightJustify,
+                        std::function<std::string(std::string_view)> format) {
+  ListColumn c;
+  c.caption = std::move(caption);
+  c.field = std::move(field);
+  c.column = std::move(sqlColumn);
+  c.sortNumber = sort;
+  c.sortExpression = std::move(sortExpression);
+  if (!tipWords.empty()) c.tip = "Click here to sort by " + std::string(tipWords);
+  c.rightJustify = rightJustify;
+  c.format = std::move(format);
+  return c;
+}
+
 namespace {
 constexpr std::string_view kListLineEnd = "\r\n";
 
@@ -70,9 +85,13 @@ void hiddenInput(RequestContext& ctx, std::string_view name, std::string_view va
   ctx.raw(selectedKey ? "\" data-selected-key=\"1\" />" : "\" />");
 }
 
-void button(RequestContext& ctx, std::string_view name, std::string_view value, std::string_view text,
-            std::string_view confirm = {}) {
-  ctx.raw("<button type=\"submit\" class=\"MainButton\" name=\"");
+// A button of the list. `embedded`: a record button of a list inside another form, a
+// plain button whose request the page script makes (no form element may stand inside
+// the embedding one); otherwise a submit button of its own form.
+void listButton(RequestContext& ctx, bool embedded, std::string_view name, std::string_view value,
+                std::string_view text, std::string_view confirm = {}) {
+  ctx.raw(embedded ? "<button type=\"button\" class=\"MainButton\" data-record=\""
+                   : "<button type=\"submit\" class=\"MainButton\" name=\"");
   ctx.text(name);
   ctx.raw("\" value=\"");
   ctx.text(value);
@@ -87,23 +106,14 @@ void button(RequestContext& ctx, std::string_view name, std::string_view value, 
   ctx.raw("</button>");
 }
 
-// A record button of a list inside another form: a plain button whose request the page
-// script makes (no form element may stand inside the embedding one).
+void button(RequestContext& ctx, std::string_view name, std::string_view value, std::string_view text,
+            std::string_view confirm = {}) {
+  listButton(ctx, false, name, value, text, confirm);
+}
+
 void embeddedButton(RequestContext& ctx, std::string_view name, std::string_view value, std::string_view text,
                     std::string_view confirm = {}) {
-  ctx.raw("<button type=\"button\" class=\"MainButton\" data-record=\"");
-  ctx.text(name);
-  ctx.raw("\" value=\"");
-  ctx.text(value);
-  ctx.raw("\"");
-  if (!confirm.empty()) {
-    ctx.raw(" data-confirm=\"");
-    ctx.text(confirm);
-    ctx.raw("\"");
-  }
-  ctx.raw(">");
-  ctx.text(text);
-  ctx.raw("</button>");
+  listButton(ctx, true, name, value, text, confirm);
 }
 
 // The same bar for a list inside another form: the form to open, the key field and the

@@ -68,6 +68,13 @@ struct ListColumn {
   std::string locatorPicture;
 };
 
+// A column whose heading sorts the list: the row field it shows (naming its cells), the
+// SQL column it reads, its sort number and expression; the heading's tip is "Click here
+// to sort by " and `tipWords` (no tip when they are empty).
+ListColumn sortedColumn(std::string caption, std::string field, std::string sqlColumn, int sort,
+                        std::string sortExpression, std::string_view tipWords, bool rightJustify = false,
+                        std::function<std::string(std::string_view)> format = {});
+
 struct ListFilter {
   std::string sql;  // a condition with ? markers
   std::vector<db::Param> params;

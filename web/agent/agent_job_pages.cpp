@@ -65,21 +65,6 @@ std::shared_ptr<const web::FormDecl> jobSelection() {
 
 // ---- The agent's job list ----
 
-web::ListColumn listColumn(const char* caption, const char* field, const char* sqlColumn, int sort,
-                           const char* sortExpression, const char* tipWord,
-                           std::function<std::string(std::string_view)> format = {}, bool right = false) {
-  web::ListColumn c;
-  c.caption = caption;
-  c.field = field;
-  c.column = sqlColumn;
-  c.sortNumber = sort;
-  c.sortExpression = sortExpression;
-  if (tipWord && *tipWord) c.tip = std::string("Click here to sort by ") + tipWord;
-  c.format = std::move(format);
-  c.rightJustify = right;
-  return c;
-}
-
 web::ListColumn plainColumn(web::ListColumn c) {
   c.sortable = false;
   return c;
@@ -118,28 +103,31 @@ std::shared_ptr<const web::ListDecl> agentJobList() {
   l->keyColumn = "JOB_NO";
   l->uniqueColumns = {"JOB_NO"};
   l->columns = {
-      listColumn("Job No.", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", {}, true),
-      listColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", portal::showSqlDate),
-      listColumn("XRef Job No.", "INV:XREF_JOB_NO", "XREF_JOB_NO", 18, "UPPER(XREF_JOB_NO)", "XREF JOB NO"),
-      listColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
-      listColumn("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", picture("@n4B")),
-      listColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", picture("@n10.1B")),
-      listColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", picture("@n8.3B")),
-      listColumn("From City/Town", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
-      listColumn("To City/Town", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
-      listColumn("To Company", "INV:TO_DET1", "TO_DET1", 21, "UPPER(TO_DET1)", "TO DET 1"),
+      web::sortedColumn("Job No.", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true),
+      web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", false,
+                        portal::showSqlDate),
+      web::sortedColumn("XRef Job No.", "INV:XREF_JOB_NO", "XREF_JOB_NO", 18, "UPPER(XREF_JOB_NO)",
+                        "XREF JOB NO"),
+      web::sortedColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
+      web::sortedColumn("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", false, picture("@n4B")),
+      web::sortedColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", false, picture("@n10.1B")),
+      web::sortedColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", false, picture("@n8.3B")),
+      web::sortedColumn("From City/Town", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
+      web::sortedColumn("To City/Town", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
+      web::sortedColumn("To Company", "INV:TO_DET1", "TO_DET1", 21, "UPPER(TO_DET1)", "TO DET 1"),
       // Worked out per row from the milestones; not sorted on (plain headings).
-      plainColumn(listColumn("Picked Up", "PU_DATE_TIME",
-                             "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(TIME_PICKED_UP, ''))", 24, "",
-                             "", showStamp)),
-      plainColumn(listColumn("Delivered", "DEL_DATE_TIME",
-                             "CONCAT_WS('|', IFNULL(DATE_DELIVERED, ''), IFNULL(TIME_DELIVERED, ''))", 25, "",
-                             "", showStamp)),
-      plainColumn(listColumn("Status", "JOB_STATUS",
-                             "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(CUSTOM_ARRIVAL_DATE, ''), "
-                             "IFNULL(CUSTOM_CLEARED_DATE, ''), IFNULL(DATE_DELIVERED, ''))",
-                             23, "", "", showStatus)),
-      listColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME")};
+      plainColumn(web::sortedColumn("Picked Up", "PU_DATE_TIME",
+                                    "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(TIME_PICKED_UP, ''))",
+                                    24, "", "", false, showStamp)),
+      plainColumn(web::sortedColumn("Delivered", "DEL_DATE_TIME",
+                                    "CONCAT_WS('|', IFNULL(DATE_DELIVERED, ''), IFNULL(TIME_DELIVERED, ''))",
+                                    25, "", "", false, showStamp)),
+      plainColumn(
+          web::sortedColumn("Status", "JOB_STATUS",
+                            "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(CUSTOM_ARRIVAL_DATE, ''), "
+                            "IFNULL(CUSTOM_CLEARED_DATE, ''), IFNULL(DATE_DELIVERED, ''))",
+                            23, "", "", false, showStatus)),
+      web::sortedColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME")};
   // Without a sort chosen: by job date, then job number.
   l->defaultOrder = "JOB_DATE, JOB_NO";
   l->emptyRow = false;
@@ -173,14 +161,15 @@ std::shared_ptr<const web::ListDecl> packIdList() {
   l->keyField = "IPK:ID";
   l->keyColumn = "ID";
   l->uniqueColumns = {"ID"};
-  l->columns = {listColumn("Pack ID", "IPK:PACK_ID", "PACK_ID", 1, "UPPER(PACK_ID)", "PACK ID"),
-                listColumn("Items", "IPK:ITEMS", "ITEMS", 2, "ITEMS", "ITEMS", picture("@N_5")),
-                listColumn("Weight", "IPK:WEIGHT", "WEIGHT", 3, "WEIGHT", "WEIGHT", picture("@n9.1")),
-                listColumn("Cubic M3", "IPK:CUBIC", "CUBIC", 4, "CUBIC", "CUBIC", picture("@n8.3")),
-                listColumn("Length", "IPK:LENGTH", "LENGTH", 5, "LENGTH", "LENGTH", picture("@n7.2")),
-                listColumn("Width", "IPK:WIDTH", "WIDTH", 6, "WIDTH", "WIDTH", picture("@n7.2")),
-                listColumn("Height", "IPK:HEIGHT", "HEIGHT", 7, "HEIGHT", "HEIGHT", picture("@n7.2")),
-                listColumn("UOM", "IPK:HEIGHT_UOM", "HEIGHT_UOM", 8, "UPPER(HEIGHT_UOM)", "HEIGHT UOM")};
+  l->columns = {
+      web::sortedColumn("Pack ID", "IPK:PACK_ID", "PACK_ID", 1, "UPPER(PACK_ID)", "PACK ID"),
+      web::sortedColumn("Items", "IPK:ITEMS", "ITEMS", 2, "ITEMS", "ITEMS", false, picture("@N_5")),
+      web::sortedColumn("Weight", "IPK:WEIGHT", "WEIGHT", 3, "WEIGHT", "WEIGHT", false, picture("@n9.1")),
+      web::sortedColumn("Cubic M3", "IPK:CUBIC", "CUBIC", 4, "CUBIC", "CUBIC", false, picture("@n8.3")),
+      web::sortedColumn("Length", "IPK:LENGTH", "LENGTH", 5, "LENGTH", "LENGTH", false, picture("@n7.2")),
+      web::sortedColumn("Width", "IPK:WIDTH", "WIDTH", 6, "WIDTH", "WIDTH", false, picture("@n7.2")),
+      web::sortedColumn("Height", "IPK:HEIGHT", "HEIGHT", 7, "HEIGHT", "HEIGHT", false, picture("@n7.2")),
+      web::sortedColumn("UOM", "IPK:HEIGHT_UOM", "HEIGHT_UOM", 8, "UPPER(HEIGHT_UOM)", "HEIGHT UOM")};
   l->defaultOrder = "JOB_NO, UPPER(PACK_ID)";
   l->emptyText = "No Pack ID found";
   // The packs of the job the form shows, only while it is the session's agent's.

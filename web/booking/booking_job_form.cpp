@@ -28,6 +28,7 @@
 #include "web/booking/booking_job_numbers.h"
 #include "web/booking/booking_pages.h"
 #include "web/portal/portal_values.h"
+#include "web/portal/web_job_stamp.h"
 #include "web/portal/web_pricing.h"
 
 namespace vok::booking {
@@ -315,17 +316,8 @@ void stampBooking(RequestContext& ctx, FormCall& call) {
   }
   INV.JOB_NO = job;
   INV.CLIENT_CODE = account;
-  INV.BOOKED_BY = ctx.login().LOGIN_ID.clip();
-  INV.CONTACT = ctx.login().LOGIN_NAME.clip();
-  INV.BOOKED_VIA = "W";
-  INV.STATUS.clear();
-  INV.QUOTED_JOB.clear();
-  INV.CHANNEL_NUM = 0;
-  INV.JOB_SOURCE = "Local";
+  portal::stampWebJob(ctx);
   INV.JOB_TYPE = "OTH";
-  INV.TO_ACTION = "D";
-  INV.DATE_CREATED = Date::today();
-  INV.TIME_CREATED = Time::now();
   if (web::clipRight(INV.CON_NOTE.clip()).empty() && ctx.sessionValue("CON:DEFAULT_JOB_TO_CON") != "0" &&
       !ctx.sessionValue("CON:DEFAULT_JOB_TO_CON").empty())
     INV.CON_NOTE = std::to_string(job).substr(0, 8);

@@ -17,21 +17,6 @@ namespace {
 
 constexpr int kQuoteWindowDays = 91;
 
-ListColumn bookingColumn(const char* caption, const char* field, const char* sqlColumn, int sort,
-                         const char* sortExpression, const char* tipWords, bool right = false,
-                         std::function<std::string(std::string_view)> format = {}) {
-  ListColumn c;
-  c.caption = caption;
-  c.field = field;
-  c.column = sqlColumn;
-  c.sortNumber = sort;
-  c.sortExpression = sortExpression;
-  c.tip = std::string("Click here to sort by ") + tipWords;
-  c.rightJustify = right;
-  c.format = std::move(format);
-  return c;
-}
-
 // The column's picture as the list's locator field (kept while the list is sorted by it).
 ListColumn located(ListColumn c, const char* picture) {
   c.locatorPicture = picture;
@@ -54,45 +39,48 @@ std::string leadingCut(std::string_view text, std::size_t n) {
 // The columns of both job lists, after their View button.
 std::vector<ListColumn> jobColumns() {
   return {
-      located(bookingColumn("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true), "@n_10"),
-      located(bookingColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true,
-                            portal::showSqlDate),
+      located(web::sortedColumn("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true), "@n_10"),
+      located(web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true,
+                                portal::showSqlDate),
               "@D6"),
-      located(bookingColumn("Service", "INV:SERVICE", "SERVICE", 3, "UPPER(SERVICE)", "SERVICE"), "@s10"),
-      located(bookingColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
-              "@s20"),
-      located(bookingColumn("Cost Centre", "INV:COST_CENTRE", "COST_CENTRE", 17, "UPPER(COST_CENTRE)",
-                            "COST CENTRE"),
-              "@s20"),
-      located(bookingColumn("Con.Note/Docket", "INV:CON_NOTE", "CON_NOTE", 7, "UPPER(CON_NOTE)", "CON_NOTE"),
-              "@s8"),
-      located(bookingColumn("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", true, shownNumber(0, true)),
-              "@n_4B"),
+      located(web::sortedColumn("Service", "INV:SERVICE", "SERVICE", 3, "UPPER(SERVICE)", "SERVICE"), "@s10"),
       located(
-          bookingColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", true, shownNumber(1, true)),
-          "@n7.1B"),
-      located(bookingColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", true,
-                            shownNumber(3, true)),
+          web::sortedColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
+          "@s20"),
+      located(web::sortedColumn("Cost Centre", "INV:COST_CENTRE", "COST_CENTRE", 17, "UPPER(COST_CENTRE)",
+                                "COST CENTRE"),
+              "@s20"),
+      located(
+          web::sortedColumn("Con.Note/Docket", "INV:CON_NOTE", "CON_NOTE", 7, "UPPER(CON_NOTE)", "CON_NOTE"),
+          "@s8"),
+      located(
+          web::sortedColumn("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", true, shownNumber(0, true)),
+          "@n_4B"),
+      located(web::sortedColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", true,
+                                shownNumber(1, true)),
+              "@n7.1B"),
+      located(web::sortedColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", true,
+                                shownNumber(3, true)),
               "@n_7.3B"),
-      located(bookingColumn("From", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"), "@s30"),
-      located(bookingColumn("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"), "@s30"),
-      located(bookingColumn("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG", true,
-                            shownNumber(2, false)),
+      located(web::sortedColumn("From", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"), "@s30"),
+      located(web::sortedColumn("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"), "@s30"),
+      located(web::sortedColumn("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG", true,
+                                shownNumber(2, false)),
               "@n9.2"),
-      located(bookingColumn("GST Amt", "INV:GST_AMT", "GST_AMT", 14, "GST_AMT", "GST AMT", true,
-                            shownNumber(2, false)),
+      located(web::sortedColumn("GST Amt", "INV:GST_AMT", "GST_AMT", 14, "GST_AMT", "GST AMT", true,
+                                shownNumber(2, false)),
               "@n9.2"),
-      located(bookingColumn("Delivery Date", "INV:DATE_DELIVERED", "DATE_DELIVERED", 19, "DATE_DELIVERED",
-                            "DATE DELIVERED", false, portal::showSqlDate),
+      located(web::sortedColumn("Delivery Date", "INV:DATE_DELIVERED", "DATE_DELIVERED", 19, "DATE_DELIVERED",
+                                "DATE DELIVERED", false, portal::showSqlDate),
               "@d6B"),
-      located(bookingColumn("Delivery Time", "INV:TIME_DELIVERED", "TIME_DELIVERED", 20, "TIME_DELIVERED",
-                            "TIME DELIVERED", false, shownTime),
+      located(web::sortedColumn("Delivery Time", "INV:TIME_DELIVERED", "TIME_DELIVERED", 20, "TIME_DELIVERED",
+                                "TIME DELIVERED", false, shownTime),
               "@T1B"),
-      located(bookingColumn("POD Name", "INV:POD_NAME", "POD_NAME", 21, "UPPER(POD_NAME)", "POD NAME"),
+      located(web::sortedColumn("POD Name", "INV:POD_NAME", "POD_NAME", 21, "UPPER(POD_NAME)", "POD NAME"),
               "@s20"),
-      located(
-          bookingColumn("Account", "INV:CLIENT_CODE", "CLIENT_CODE", 16, "UPPER(CLIENT_CODE)", "CLIENT_CODE"),
-          "@s10")};
+      located(web::sortedColumn("Account", "INV:CLIENT_CODE", "CLIENT_CODE", 16, "UPPER(CLIENT_CODE)",
+                                "CLIENT_CODE"),
+              "@s10")};
 }
 
 std::shared_ptr<web::ListDecl> jobs(const char* procedure) {
@@ -180,7 +168,7 @@ std::shared_ptr<const web::ListDecl> bookingLocationLookup() {
   l->keyField = "LOC:ID";
   l->keyColumn = "ID";
   l->uniqueColumns = {"ID"};
-  l->columns = {located(bookingColumn("Suburb/Town", "LOC:LOC", "LOC", 1, "UPPER(LOC)", "LOC"), "@s30")};
+  l->columns = {located(web::sortedColumn("Suburb/Town", "LOC:LOC", "LOC", 1, "UPPER(LOC)", "LOC"), "@s30")};
   l->defaultOrder = "UPPER(LOC)";
   l->lookupFile = "LOCFILE";
   l->lookupKey = "LOC:ID_KEY";  // rows are found by the location's id
@@ -207,19 +195,20 @@ std::shared_ptr<const web::ListDecl> bookingAddressLookup() {
   l->uniqueColumns = {"REC_ID"};
   const auto cut = [](std::size_t n) { return [n](std::string_view v) { return leadingCut(v, n); }; };
   l->columns = {
-      located(bookingColumn("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "PUD Code"), "@s10"),
-      located(bookingColumn("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "FR_LOC", false, cut(15)),
+      located(web::sortedColumn("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "PUD Code"), "@s10"),
+      located(web::sortedColumn("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "FR_LOC", false, cut(15)),
               "@s15"),
-      located(bookingColumn("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "DET 1", false, cut(25)),
+      located(
+          web::sortedColumn("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "DET 1", false, cut(25)),
+          "@s25"),
+      located(web::sortedColumn("Address 1", "PUD:DET2", "DET2", 5, "UPPER(DET2)", "DET 2", false, cut(25)),
               "@s25"),
-      located(bookingColumn("Address 1", "PUD:DET2", "DET2", 5, "UPPER(DET2)", "DET 2", false, cut(25)),
+      located(web::sortedColumn("Address 2", "PUD:DET3", "DET3", 6, "UPPER(DET3)", "DET 3", false, cut(25)),
               "@s25"),
-      located(bookingColumn("Address 2", "PUD:DET3", "DET3", 6, "UPPER(DET3)", "DET 3", false, cut(25)),
-              "@s25"),
-      located(bookingColumn("Client Code", "PUD:CLIENT_CODE", "CLIENT_CODE", 1, "UPPER(CLIENT_CODE)",
-                            "CLIENT CODE"),
+      located(web::sortedColumn("Client Code", "PUD:CLIENT_CODE", "CLIENT_CODE", 1, "UPPER(CLIENT_CODE)",
+                                "CLIENT CODE"),
               "@s10"),
-      located(bookingColumn("Rec.ID", "PUD:REC_ID", "REC_ID", 7, "REC_ID", "REC ID"), "@n_10")};
+      located(web::sortedColumn("Rec.ID", "PUD:REC_ID", "REC_ID", 7, "REC_ID", "REC ID"), "@n_10")};
   l->defaultOrder = "UPPER(CLIENT_CODE), UPPER(CODE)";
   l->lookupFile = "PUDELADDR";
   l->lookupKey = "PUD:REC_ID_KEY";

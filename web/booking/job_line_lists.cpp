@@ -12,14 +12,8 @@ constexpr std::size_t kJobLinesAtOnce = 1000;
 
 web::ListColumn jobLineColumn(const char* caption, const char* field, const char* sqlColumn, int sort,
                               const char* tipWords) {
-  web::ListColumn c;
-  c.caption = caption;
-  c.field = field;
-  c.column = sqlColumn;
-  c.sortNumber = sort;
-  c.sortExpression = std::string("UPPER(") + sqlColumn + ")";
-  c.tip = std::string("Click here to sort by ") + tipWords;
-  return c;
+  return web::sortedColumn(caption, field, sqlColumn, sort, std::string("UPPER(") + sqlColumn + ")",
+                           tipWords);
 }
 
 std::shared_ptr<web::ListDecl> jobLineList(const char* procedure, const char* table, const char* keyField,

@@ -21,27 +21,15 @@ using web::RequestContext;
 
 namespace {
 
-ListColumn column(const char* caption, const char* field, const char* sqlColumn, int sort,
-                  const char* expression, const char* tip) {
-  ListColumn c;
-  c.caption = caption;
-  c.field = field;
-  c.column = sqlColumn;
-  c.sortNumber = sort;
-  c.sortExpression = expression;
-  c.tip = tip;
-  return c;
-}
-
 std::vector<ListColumn> addressColumns() {
-  return {column("Rec.ID", "PUD:REC_ID", "REC_ID", 7, "REC_ID", "Click here to sort by REC ID"),
-          column("Client Code", "PUD:CLIENT_CODE", "CLIENT_CODE", 1, "UPPER(CLIENT_CODE)",
-                 "Click here to sort by CLIENT CODE"),
-          column("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "Click here to sort by PUD Code"),
-          column("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "Click here to sort by DET 1"),
-          column("Address 1", "PUD:DET2", "DET2", 5, "UPPER(DET2)", "Click here to sort by DET 2"),
-          column("Address 2", "PUD:DET3", "DET3", 6, "UPPER(DET3)", "Click here to sort by DET 3"),
-          column("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "Click here to sort by FR_LOC")};
+  return {web::sortedColumn("Rec.ID", "PUD:REC_ID", "REC_ID", 7, "REC_ID", "REC ID"),
+          web::sortedColumn("Client Code", "PUD:CLIENT_CODE", "CLIENT_CODE", 1, "UPPER(CLIENT_CODE)",
+                            "CLIENT CODE"),
+          web::sortedColumn("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "PUD Code"),
+          web::sortedColumn("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "DET 1"),
+          web::sortedColumn("Address 1", "PUD:DET2", "DET2", 5, "UPPER(DET2)", "DET 2"),
+          web::sortedColumn("Address 2", "PUD:DET3", "DET3", 6, "UPPER(DET3)", "DET 3"),
+          web::sortedColumn("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "FR_LOC")};
 }
 
 std::optional<web::ListFilter> ownAddresses(RequestContext& ctx) {
@@ -173,8 +161,8 @@ std::shared_ptr<const web::ListDecl> serviceLookup() {
   l->keyColumn = "SERVICE";
   l->uniqueColumns = {"SERVICE"};
   // The services are always listed in their display order.
-  l->columns = {column("Service", "SER:SERVICE", "SERVICE", 0, "", ""),
-                column("Description", "SER:DESCR", "DESCR", 0, "", "")};
+  l->columns = {web::sortedColumn("Service", "SER:SERVICE", "SERVICE", 0, "", ""),
+                web::sortedColumn("Description", "SER:DESCR", "DESCR", 0, "", "")};
   l->defaultOrder = "DISPLAY_POSITION, SERVICE";
   l->loginRequired = false;
   l->filter = [](RequestContext&) -> std::optional<web::ListFilter> {
@@ -191,7 +179,7 @@ std::shared_ptr<const web::ListDecl> suburbLookup() {
   l->keyField = "LOC:ID";
   l->keyColumn = "ID";
   l->uniqueColumns = {"ID"};
-  l->columns = {column("Suburb/Town", "LOC:LOC", "LOC", 1, "UPPER(LOC)", "Click here to sort by LOC")};
+  l->columns = {web::sortedColumn("Suburb/Town", "LOC:LOC", "LOC", 1, "UPPER(LOC)", "LOC")};
   l->defaultOrder = "UPPER(LOC)";
   l->loginRequired = true;
   // A half-typed name in the calling field lists the names that complete it; a name

@@ -20,6 +20,7 @@
 #include "services/settings/counters.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_values.h"
+#include "web/portal/web_job_stamp.h"
 #include "web/portal/web_pricing.h"
 
 namespace vok::portal {
@@ -202,17 +203,7 @@ void stampNewJob(RequestContext& ctx, FormCall& call) {
   if (INV.TIME_READY.empty() || (INV.TIME_READY < Time::now() && INV.JOB_DATE == Date::today()))
     INV.TIME_READY = Time::now();
   INV.SERVICE = web::clipRight(INV.SERVICE.clip());
-  // The request's own login, never the program's.
-  INV.CONTACT = ctx.login().LOGIN_NAME.clip();
-  INV.BOOKED_BY = ctx.login().LOGIN_ID.clip();
-  INV.BOOKED_VIA = "W";
-  INV.STATUS.clear();
-  INV.QUOTED_JOB.clear();
-  INV.CHANNEL_NUM = 0;
-  INV.JOB_SOURCE = "Local";
-  INV.TO_ACTION = "D";
-  INV.DATE_CREATED = Date::today();
-  INV.TIME_CREATED = Time::now();
+  stampWebJob(ctx);
 }
 
 // Prices the new job in INV, then advances the web job counter and inserts the priced

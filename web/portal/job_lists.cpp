@@ -33,21 +33,6 @@ void setRange(RequestContext& ctx, const FormCall& call) {
   for (const char* name : {"FR_LOC", "TO_LOC", "REFERENCE"}) ctx.setSessionValue(name, call.field(name));
 }
 
-web::ListColumn column(const char* caption, const char* field, const char* sqlColumn, int sort,
-                       const char* sortExpression, const char* tipWord, bool right = false,
-                       std::function<std::string(std::string_view)> format = {}) {
-  web::ListColumn c;
-  c.caption = caption;
-  c.field = field;
-  c.column = sqlColumn;
-  c.sortNumber = sort;
-  c.sortExpression = sortExpression;
-  c.tip = std::string("Click here to sort by ") + tipWord;
-  c.rightJustify = right;
-  c.format = std::move(format);
-  return c;
-}
-
 std::function<std::string(std::string_view)> number(int places, bool blankZero) {
   return [places, blankZero](std::string_view v) { return showNumber(v, places, blankZero); };
 }
@@ -98,21 +83,25 @@ std::shared_ptr<const web::ListDecl> jobList() {
   l->keyColumn = "JOB_NO";
   l->uniqueColumns = {"JOB_NO"};
   l->columns = {
-      column("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true),
-      column("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true, showSqlDate),
-      column("Service", "INV:SERVICE", "SERVICE", 3, "UPPER(SERVICE)", "SERVICE"),
-      column("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
-      column("Cost Centre", "INV:COST_CENTRE", "COST_CENTRE", 17, "UPPER(COST_CENTRE)", "COST CENTRE"),
-      column("Con.Note/Docket", "INV:CON_NOTE", "CON_NOTE", 7, "UPPER(CON_NOTE)", "CON_NOTE"),
-      column("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", true, number(0, true)),
-      column("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", true, number(1, true)),
-      column("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", true, number(3, true)),
-      column("From", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
-      column("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
-      column("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG", true, number(2, false)),
-      column("GST Amt", "INV:GST_AMT", "GST_AMT", 14, "GST_AMT", "GST AMT", true, number(2, false)),
-      column("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME"),
-      column("Account", "INV:CLIENT_CODE", "CLIENT_CODE", 16, "UPPER(CLIENT_CODE)", "CLIENT_CODE")};
+      web::sortedColumn("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true),
+      web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true, showSqlDate),
+      web::sortedColumn("Service", "INV:SERVICE", "SERVICE", 3, "UPPER(SERVICE)", "SERVICE"),
+      web::sortedColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
+      web::sortedColumn("Cost Centre", "INV:COST_CENTRE", "COST_CENTRE", 17, "UPPER(COST_CENTRE)",
+                        "COST CENTRE"),
+      web::sortedColumn("Con.Note/Docket", "INV:CON_NOTE", "CON_NOTE", 7, "UPPER(CON_NOTE)", "CON_NOTE"),
+      web::sortedColumn("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", true, number(0, true)),
+      web::sortedColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", true, number(1, true)),
+      web::sortedColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", true, number(3, true)),
+      web::sortedColumn("From", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
+      web::sortedColumn("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
+      web::sortedColumn("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG", true,
+                        number(2, false)),
+      web::sortedColumn("GST Amt", "INV:GST_AMT", "GST_AMT", 14, "GST_AMT", "GST AMT", true,
+                        number(2, false)),
+      web::sortedColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME"),
+      web::sortedColumn("Account", "INV:CLIENT_CODE", "CLIENT_CODE", 16, "UPPER(CLIENT_CODE)",
+                        "CLIENT_CODE")};
   l->defaultOrder = "UPPER(CLIENT_CODE), JOB_DATE, JOB_NO";
   l->emptyRow = false;
   l->formPage = "UpdateINV";

@@ -1,0 +1,12 @@
+#pragma once
+// What every job booked on the web carries, whichever portal took it.
+#include "platform/web/request_context.h"
+
+namespace vok::portal {
+
+// On the thread's INV buffer: the request's own web user as the job's contact and
+// booker, booked via the web ("W"), a local delivery job on no channel and not a quote,
+// created now.
+void stampWebJob(web::RequestContext& ctx);
+
+}  // namespace vok::portal
