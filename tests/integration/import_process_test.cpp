@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "integration/library/file_intake.h"
 #include "integration/library/import_programs.h"
 #include "integration/scheduler/scheduler_program.h"
 #include "integration/transfer/talsched_program.h"
@@ -80,7 +81,9 @@ TEST_F(ImportProcessTest, KilledWhileImportingAndRestartedBooksEveryFileOnce) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_cont"), 2 * booked) << "no job without its containers";
   EXPECT_LE(static_cast<long long>(namesIn(acmeDir / "processed").size()), booked);
   std::set<std::string> kept;
-  for (const auto& d : {acmeDir, acmeDir / "processed"})
+  // The file the kill caught while claimed is held in the service's own folder until the
+  // next start gives it back.
+  for (const auto& d : {acmeDir, acmeDir / "processed", claimFolder(acmeDir, "vokxml")})
     for (const auto& n : namesIn(d))
       if (n[0] != '.') kept.insert(n);  // a partial copy cut short by the kill is not a file
   EXPECT_EQ(kept.size(), static_cast<std::size_t>(kFiles))
