@@ -18,9 +18,6 @@ constexpr std::string_view kRequiredText = "Required";
 constexpr std::string_view kNl = "\r\n";
 constexpr int kWizardStyle = 7;
 
-// The id of a division the kit opens with name `name`.
-std::string divId(std::string_view name) { return lowerAscii(FormEngine::noColon(name)) + "_div"; }
-
 std::string partName(const FormDecl& f, const FormField& field) {
   return lowerAscii(f.procedure + "_" + FormEngine::noColon(field.name) + "_value");
 }
@@ -97,7 +94,7 @@ void validateField(RequestContext& ctx, FormCall& call, const FormField& field) 
 }
 
 void writePrompt(RequestContext& ctx, const FormDecl& f, const FormField& field) {
-  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_prompt") +
+  ctx.raw("<div id=\"" + divisionId(f.procedure + "_" + field.name + "_prompt") +
           "\" class=\"nt-form-div nt-prompt\">");
   if (!field.prompt.empty()) {
     ctx.raw("<label for=\"" + lowerAscii(f.procedure + "_" + FormEngine::noColon(field.name)) + "\">");
@@ -109,16 +106,7 @@ void writePrompt(RequestContext& ctx, const FormDecl& f, const FormField& field)
 
 }  // namespace
 
-std::string FormEngine::noColon(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    if (c == ':')
-      out += "__";
-    else
-      out += c;
-  }
-  return out;
-}
+std::string FormEngine::noColon(std::string_view name) { return web::noColon(name); }
 
 void* FormCall::record() const {
   return form.record ? record_rows::accessOf(*form.record).buffer() : nullptr;
@@ -152,7 +140,7 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
   const FormDecl& f = call.form;
   const bool lookup = !field.lookup.empty() && !call.fixed(field);
   const bool calendar = field.datePicker && !call.fixed(field);  // laid out like a look-up
-  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div" +
+  ctx.raw("<div id=\"" + divisionId(f.procedure + "_" + field.name + "_value") + "\" class=\"nt-form-div" +
           (lookup || calendar ? " nt-lookup" : "") + "\">");
   std::string cls = "FormEntry";
   const bool readOnly = call.fixed(field);
@@ -210,7 +198,8 @@ void writeComment(RequestContext& ctx, const FormCall& call, const FormField& fi
   const FormDecl& f = call.form;
   std::string cls = "FormComments";
   if (call.errors.count(field.name)) cls += " nt-comment-error ui-state-error ui-corner-all";
-  ctx.raw("<div id=\"" + divId(f.procedure + "_" + field.name + "_comment") + "\" class=\"" + cls + "\">");
+  ctx.raw("<div id=\"" + divisionId(f.procedure + "_" + field.name + "_comment") + "\" class=\"" + cls +
+          "\">");
   ctx.text(field.comment);
   ctx.raw("</div>");
 }
@@ -228,7 +217,7 @@ void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField*
   const FormTab& tab = f.tabs[static_cast<std::size_t>(n)];
   const std::string name = "tab_" + f.procedure + std::to_string(n);
   const bool wizard = f.tabStyle == kWizardStyle;
-  ctx.raw("<div id=\"" + divId(name) + "\" class=\"nt-tab-inner" +
+  ctx.raw("<div id=\"" + divisionId(name) + "\" class=\"nt-tab-inner" +
           (f.tabStyle == 3 ? " nt-plain"
            : wizard        ? " nt-wizard"
                            : "") +
@@ -283,7 +272,7 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   } else if (focus) {
     ctx.setValue("SelectField", p + "_frm." + focus->name);
   }
-  ctx.raw("<div id=\"" + divId(p) + "\" class=\"adiv\"");
+  ctx.raw("<div id=\"" + divisionId(p) + "\" class=\"adiv\"");
   if (call.popup) {
     // In a dialog the heading is the dialog's title.
     ctx.raw(" data-popup-title=\"");
@@ -309,13 +298,13 @@ void drawCall(RequestContext& ctx, FormCall& call) {
   ctx.raw("\" />" + std::string(kNl));
   if (!call.formId.empty()) {
     // The form instance: what this page's save does and to which row (form_instance.h).
-    ctx.raw("<input type=\"hidden\" name=\"_form\" value=\"");
+    ctx.raw("<input type=\"hidden\" name=\"" + std::string(kFormStateName) + "\" value=\"");
     ctx.text(call.formId);
     ctx.raw("\" />" + std::string(kNl));
   }
   if (call.popup) ctx.raw("<input type=\"hidden\" name=\"_popup_\" value=\"1\" />" + std::string(kNl));
   const bool wizard = f.tabStyle == kWizardStyle;
-  ctx.raw("<div id=\"" + divId("Tab_" + p) + "\" class=\"nt-tab-outer\"");
+  ctx.raw("<div id=\"" + divisionId("Tab_" + p) + "\" class=\"nt-tab-outer\"");
   // The page script moves a wizard between its steps in place (each Next checked by the
   // server first); without it the step buttons post the form.
   if (wizard)
@@ -332,7 +321,7 @@ void drawCall(RequestContext& ctx, FormCall& call) {
     for (std::size_t t = 0; t < f.tabs.size(); ++t) {
       if (!call.tabShown(ctx, t)) continue;
       ctx.raw(std::string("<li") + (static_cast<int>(t) == shown ? " class=\"vok-tab-on\"" : "") +
-              "><a href=\"#" + divId("tab_" + p + std::to_string(t)) + "\">");
+              "><a href=\"#" + divisionId("tab_" + p + std::to_string(t)) + "\">");
       ctx.text(f.tabs[t].title);
       ctx.raw("</a></li>" + std::string(kNl));
     }
@@ -490,10 +479,10 @@ void popupDone(RequestContext& ctx, const FormCall& call, std::string_view key) 
 // The form drawn again: a page, or in a dialog its part alone with the alert.
 void drawForm(RequestContext& ctx, FormCall& call) {
   if (call.popup) {
-    ctx.raw("<div class=\"vok-popup-body\">" + std::string(kNl));
-    drawCall(ctx, call);
-    writeAlert(ctx, call.alert);
-    ctx.raw("</div>" + std::string(kNl));
+    Routes::popupFrame(ctx, call.form.procedure, [&] {
+      drawCall(ctx, call);
+      writeAlert(ctx, call.alert);
+    });
     return;
   }
   Routes::framePage(ctx, ctx.site().title, [&] { drawCall(ctx, call); });
@@ -632,8 +621,8 @@ bool openRecordPage(RequestContext& ctx, FormCall& call) {
   const FormDecl& f = call.form;
   const RecordSource& r = *f.record;
   void* buffer = record_rows::accessOf(r).buffer();
-  if (ctx.hasValue("_form")) {
-    auto instance = FormInstances::find(ctx.session(), f.procedure, ctx.value("_form"));
+  if (ctx.hasValue(kFormStateName)) {
+    auto instance = FormInstances::find(ctx.session(), f.procedure, ctx.value(kFormStateName));
     if (!instance || instance->saved) return false;
     fromInstance(call, *instance);
     return true;
@@ -676,11 +665,12 @@ void refuseInstance(RequestContext& ctx, FormCall& call, bool saved) {
   const std::string message =
       saved ? "This form has been saved already." : "This form is no longer open. Please open it again.";
   if (call.popup || ctx.ajax) {
-    ctx.raw("<div class=\"vok-popup-body\"><div class=\"alert\">");
-    ctx.text(message);
-    ctx.raw("</div>");
-    writeAlert(ctx, message);
-    ctx.raw("</div>");
+    Routes::popupFrame(ctx, call.form.procedure, [&] {
+      ctx.raw("<div class=\"alert\">");
+      ctx.text(message);
+      ctx.raw("</div>");
+      writeAlert(ctx, message);
+    });
     return;
   }
   ctx.alert(message);
@@ -716,9 +706,9 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
   // A look-up's choice comes back from the list, which knows nothing of the form: the
   // instance is the one the look-up button was pressed on (still checked as the session's).
   const bool lookupBack = ctx.hasValue("LookupField") && ctx.hasValue("_lookupvalue");
-  const std::string formId = ctx.hasValue("_form") ? ctx.value("_form")
-                             : lookupBack          ? ctx.sessionValue(lookupFormName(f))
-                                                   : std::string();
+  const std::string formId = ctx.hasValue(kFormStateName) ? ctx.value(kFormStateName)
+                             : lookupBack                 ? ctx.sessionValue(lookupFormName(f))
+                                                          : std::string();
   auto instance = FormInstances::find(ctx.session(), f.procedure, formId);
   if (!instance || instance->saved) {
     refuseInstance(ctx, call, instance.has_value());
@@ -728,7 +718,7 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
   if (ctx.hasValue("_lookup_")) {
     const FormField* field = fieldNamed(f, ctx.value("_lookup_"));
     if (!field || field->lookup.empty() || call.fixed(*field)) {
-      ctx.redirect(f.procedure, {{"_form", call.formId}});
+      ctx.redirect(f.procedure, {{kFormStateName, call.formId}});
       return;
     }
     // What was typed is kept in the instance while the list is open.
@@ -753,7 +743,7 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     if (field && !field->lookup.empty() && !call.fixed(*field) && field->takeLookup && !chosen.empty() &&
         field->takeLookup(ctx, call, chosen))
       (void)FormInstances::keepValues(ctx.session(), instanceOf(call));
-    std::vector<std::pair<std::string, std::string>> query{{"_form", call.formId}};
+    std::vector<std::pair<std::string, std::string>> query{{kFormStateName, call.formId}};
     if (call.popup) query.emplace_back("_popup_", "1");  // back into the dialog the look-up came from
     ctx.redirect(f.procedure, query);
     return;
@@ -808,7 +798,7 @@ void cancelCall(RequestContext& ctx, FormCall& call) {
     f.cancelled(ctx, call);
     return;
   }
-  auto instance = FormInstances::find(ctx.session(), f.procedure, ctx.value("_form"));
+  auto instance = FormInstances::find(ctx.session(), f.procedure, ctx.value(kFormStateName));
   if (!instance || instance->saved) return;
   fromInstance(call, *instance);
   db::Transaction tx;
@@ -991,7 +981,7 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   if (f.record) {
     // A record page's part works on the instance its page carries; without one nothing
     // can be typed and nothing is kept.
-    instance = FormInstances::find(ctx.session(), f.procedure, ctx.value("_form"));
+    instance = FormInstances::find(ctx.session(), f.procedure, ctx.value(kFormStateName));
     if (instance && !instance->saved)
       fromInstance(call, *instance);
     else

@@ -1,6 +1,6 @@
 #pragma once
 // The record forms open in a session's pages. Each drawn record form is an instance: a
-// random id in the page (hidden "_form"), a row in WEBFORM under the id's SHA-256 that
+// random id in the page (hidden "FormState"), a row in WEBFORM under the id's SHA-256 that
 // names the session that drew it, the form, its action (insert, change, copy, view), the
 // key of the row it opened and that row as read. A save finds its instance by the id the
 // page sent and the session that sends it, so the action and the row come from the
@@ -16,6 +16,10 @@
 #include "platform/web/web_session.h"
 
 namespace vok::web {
+
+// The hidden input of a record form's page (and the request value of its posts, checks
+// and look-ups) that carries the form's instance id.
+inline constexpr const char* kFormStateName = "FormState";
 
 struct FormInstance {
   std::string id;  // the page's value; never stored

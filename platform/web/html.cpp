@@ -29,6 +29,19 @@ std::string lowerAscii(std::string_view text) {
   return out;
 }
 
+std::string noColon(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == ':')
+      out += "__";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string divisionId(std::string_view name) { return lowerAscii(noColon(name)) + "_div"; }
+
 std::string_view clipRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;

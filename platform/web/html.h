@@ -15,6 +15,15 @@ std::string urlEncode(std::string_view text);
 // Lower case of ASCII letters (page names, tag names, request value names).
 std::string lowerAscii(std::string_view text);
 
+// A name as it stands in element ids and part names: every ":" written "__"
+// ("INV:POD_NAME" gives "INV__POD_NAME").
+std::string noColon(std::string_view name);
+
+// The id of a division the kit opens with the name `name`: the name in lower case,
+// without colons, with "_div" appended ("Agent_BrowseINV_INV:JOB_NO_7" gives
+// "agent_browseinv_inv__job_no_7_div"). The page script finds divisions by these ids.
+std::string divisionId(std::string_view name);
+
 // The text without trailing blanks.
 std::string_view clipRight(std::string_view text);
 

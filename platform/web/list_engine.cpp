@@ -187,7 +187,7 @@ void plainHeading(RequestContext& ctx, std::string_view caption) {
 // with the page script, as the record buttons do), keyed by the row alone.
 void rowChangeButton(RequestContext& ctx, const ListDecl& l, const std::string& key) {
   ctx.raw("<td><div id=\"");
-  ctx.text(lowerAscii(l.procedure + "_change_" + key) + "_div");
+  ctx.text(divisionId(l.procedure + "_change_" + key));
   ctx.raw("\" class=\"nt-row-button\"");
   if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
   ctx.raw("><form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
@@ -251,7 +251,7 @@ std::vector<Row> readRows(const ListDecl& l, const ListFilter& f, int sort, std:
 // One cell's division (its id names the list, the column and the row).
 void writeCell(RequestContext& ctx, const ListDecl& l, const ListColumn& c, const Row& r, std::size_t i) {
   ctx.raw("<div id=\"");
-  ctx.text(lowerAscii(cellId(l, c, r.key)) + "_div");
+  ctx.text(divisionId(cellId(l, c, r.key)));
   ctx.raw("\">");
   std::string_view cell = r.cells[i];
   while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
@@ -314,7 +314,7 @@ std::size_t pageNumberOf(RequestContext& ctx, const ListDecl& l, const ListFilte
 void pagingBar(RequestContext& ctx, const ListDecl& l, std::size_t page, std::size_t pages, std::size_t size,
                std::size_t shown, std::size_t total, const std::string& keep) {
   const std::string& p = l.procedure;
-  ctx.raw("<div id=\"" + lowerAscii(p) + "_nav_div\" class=\"nt-browse-nav\" data-total=\"" +
+  ctx.raw("<div id=\"" + divisionId(p + "_nav") + "\" class=\"nt-browse-nav\" data-total=\"" +
           std::to_string(total) + "\" data-page=\"" + std::to_string(page) + "\" data-pages=\"" +
           std::to_string(pages) + "\"><span class=\"nt-browse-count\">");
   const std::size_t first = total == 0 ? 0 : (page - 1) * size + 1;
@@ -378,7 +378,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   if (!lookupField.empty() && ctx.hasSessionValue(lookupField))
     current = std::string(clipRight(ctx.sessionValue(lookupField)));
 
-  ctx.raw("<div id=\"" + lowerAscii(p) + "_div\" class=\"adiv\"");
+  ctx.raw("<div id=\"" + divisionId(p) + "\" class=\"adiv\"");
   // The page script asks an embedded list again in place (a sort, a page) rather than
   // leaving the embedding form's page.
   if (embedded) ctx.raw(" data-embedded-list=\"" + lowerAscii(p) + "\"");
@@ -438,7 +438,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   }
   if (l.upperButtons && !embedded && from.empty() && !rows.empty() && !l.formPage.empty() && ctx.loggedIn())
     recordButtons(ctx, l, selected, true, false, "_update_a");
-  ctx.raw("<div id=\"" + lowerAscii(p) + "_table_div\" class=\"ui-widget\">");
+  ctx.raw("<div id=\"" + divisionId(p + "_table") + "\" class=\"ui-widget\">");
   ctx.raw("<table class=\"BrowseTable\" id=\"" + p + "_tbl\" data-click=\"" + escapeHtml(p) +
           "\" data-key=\"" + escapeHtml(l.keyField) + "\"");
   if (!carried.empty()) {

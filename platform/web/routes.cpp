@@ -146,12 +146,16 @@ void Routes::makePage(RequestContext& ctx, const PageRoute& route) {
   }
   if (ctx.value("_popup_") == "1" && tag == route.procedure) {
     // A popup: the page's own part alone, which the page script shows in a dialog.
-    ctx.raw("<div class=\"vok-popup-body\">\r\n");
-    ctx.write("<!-- Net:" + tag + " -->\r\n");
-    ctx.raw("</div>\r\n");
+    popupFrame(ctx, route.procedure, [&] { ctx.write("<!-- Net:" + tag + " -->\r\n"); });
     return;
   }
   framePage(ctx, title, [&] { ctx.write("<!-- Net:" + tag + " -->\r\n"); });
+}
+
+void Routes::popupFrame(RequestContext& ctx, std::string_view procedure, const std::function<void()>& inner) {
+  ctx.raw("<div id=\"" + divisionId("popup_" + std::string(procedure)) + "\" class=\"nt-hidden\">\r\n");
+  inner();
+  ctx.raw("</div>\r\n");
 }
 
 void Routes::framePage(RequestContext& ctx, std::string_view title, const std::function<void()>& inner) {

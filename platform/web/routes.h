@@ -67,6 +67,9 @@ class Routes {
   static void makePage(RequestContext& ctx, const PageRoute& route);
   // The same frame around what `inner` writes (a form drawn again after a failed save).
   static void framePage(RequestContext& ctx, std::string_view title, const std::function<void()>& inner);
+  // A page's part for a dialog: what `inner` writes inside the page's popup container
+  // ("popup_<page>_div", hidden until the page script opens it in its dialog).
+  static void popupFrame(RequestContext& ctx, std::string_view procedure, const std::function<void()>& inner);
   static void documentHead(RequestContext& ctx, std::string_view title);
   static void documentEnd(RequestContext& ctx);
 

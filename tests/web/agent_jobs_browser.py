@@ -87,6 +87,10 @@ try:
     click(By.CSS_SELECTOR, f"#agent_browseinv_change_{job}_div button[name='Change_btn']")
     wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
     assert value_of("INV:REFERENCE") == "ALICE-WAITING", value_of("INV:REFERENCE")
+    # The form stands shown in its popup container and carries its instance as FormState.
+    container = driver.find_element(By.CSS_SELECTOR, FORM_DIALOG + " #popup_agent_updateinv_div")
+    assert container.is_displayed() and "nt-hidden" not in container.get_attribute("class")
+    assert driver.find_elements(By.CSS_SELECTOR, FORM_DIALOG + " #Agent_UpdateINV_frm input[name='FormState']")
     assert "Machine parts" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its shipment line"
     assert "ALICE-PACK" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its pack"
     for name, value in (("INV:DATE_PICKED_UP", today), ("INV:TIME_PICKED_UP", "08:05"),
@@ -103,6 +107,8 @@ try:
     # The browser shows the cell's two blanks between date and time as one.
     assert text_of(f"agent_browseinv_del_date_time_{job}_div") == f"{today} 14:35"
     assert "J. Receiver" in driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").text
+    # The refreshed cells are found by their ids, a field's colon written "__".
+    assert text_of(f"agent_browseinv_inv__pod_name_{job}_div") == "J. Receiver"
     shot("agent-job-saved")
 
     # At a phone's width: the calendars show, the box ticked lists only the jobs not yet
@@ -117,6 +123,7 @@ try:
     click(By.NAME, "save_btn")
     wait.until(body_has(f"Jobs from {from_date} to {today}"))
     assert not driver.find_elements(By.ID, status), "the delivered job is listed"
+    shot("agent-job-list-phone")
     open_row = driver.find_element(By.CSS_SELECTOR, "#Agent_BrowseINV_tbl tbody tr[data-nt-id]")
     other = open_row.get_attribute("data-nt-id")
     assert text_of(f"agent_browseinv_job_status_{other}_div") == "In Customs"

@@ -49,7 +49,7 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   EXPECT_EQ(events, "PickUp CustomsIn CustomsOut Delivery");
   EXPECT_EQ(test::agents::one("SELECT COUNT(*) FROM inv_triggers"), "4");
   EXPECT_EQ(test::agents::one("SELECT POD_NAME FROM inv WHERE JOB_NO = 501"), "J. Receiver");
-  for (const char* name : {"agent-job-list", "agent-job-form", "agent-job-saved"})
+  for (const char* name : {"agent-job-list", "agent-job-form", "agent-job-saved", "agent-job-list-phone"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

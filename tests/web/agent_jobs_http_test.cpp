@@ -88,14 +88,14 @@ class AgentJobsTest : public ::testing::Test {
   }
 
   static std::string formIdOf(const std::string& page) {
-    static const std::regex re("name=\"_form\" value=\"([0-9a-f]+)\"");
+    static const std::regex re("name=\"FormState\" value=\"([0-9a-f]+)\"");
     std::smatch m;
     return std::regex_search(page, m, re) ? std::string(m[1]) : std::string();
   }
 
   // Posts the form instance `form` with the fields and the save button.
   static Browser::Reply save(Browser& b, const std::string& form, httplib::Params fields) {
-    fields.emplace("_form", form);
+    fields.emplace("FormState", form);
     fields.emplace("save_btn", "1");
     return b.post("/Agent_UpdateINV", fields);
   }
@@ -120,7 +120,7 @@ TEST_F(AgentJobsTest, TheListShowsTheAgentsJobsOfTheRangeWithTheirMilestoneStatu
   // The status of each row, at its own cell.
   EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_501_div\">Waiting for Pick up<"));
   EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_502_div\">In Customs<"));
-  EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_inv:weight_501_div\">1,234.5<"));
+  EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_inv__weight_501_div\">1,234.5<"));
   EXPECT_TRUE(contains(list.body, "name=\"Change_btn\""));
   // Each row has its own "Update" button, and the bar below the list none.
   for (const char* job : {"501", "502"}) {
@@ -349,7 +349,9 @@ TEST_F(AgentJobsTest, ASecondAgentReadsAndChangesNothingOfTheFirstAgentsJobs) {
                                        "/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=501",
                                        "/Agent_UpdateINV?View_btn=View&INV%3AJOB_NO=501",
                                        "/job_update?Change_btn=Change&INV%3AJOB_NO=502",
-                                       "/Agent_UpdateINV?_form=" + aliceForm,
+                                       "/Agent_UpdateINV?FormState=" + aliceForm,
+                                       "/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=501&_popup_=1",
+                                       "/Agent_UpdateINV?FormState=" + aliceForm + "&_popup_=1",
                                        "/BrowseINV_DETAIL",
                                        "/BrowseINV_DETAIL?IDET%3APOSITION=1",
                                        "/BrowseINV_DETAIL?_shownjob=501",
@@ -380,8 +382,15 @@ TEST_F(AgentJobsTest, ASecondAgentReadsAndChangesNothingOfTheFirstAgentsJobs) {
   bert.post("/Agent_UpdateINV",
             {{"INV:JOB_NO", "501"}, {"INV:POD_NAME", "Bert was here"}, {"save_btn", "1"}});
   bert.post("/Agent_UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", "501"}});
-  bert.part("/agent_updateinv_inv__pod_name_value",
-            {{"_form", aliceForm}, {"event", "1"}, {"Value", "Bert"}});
+  // The form's own partial requests (a field's check, a tab with its lists, a step)
+  // carrying Alice's form instance show nothing of her job.
+  for (const char* part : {"agent_updateinv_inv__pod_name_value", "agent_updateinv_tab_0",
+                           "agent_updateinv_tab_2", "agent_updateinv_tab_4", "agent_updateinv_nexttab_5"}) {
+    auto r =
+        bert.part(std::string("/") + part, {{"FormState", aliceForm}, {"event", "1"}, {"Value", "Bert"}});
+    for (const char* secret : {"ALICE-", "Machine parts", "Alice"})
+      EXPECT_FALSE(contains(r.body, secret)) << part << ": " << secret;
+  }
   // Bert's own job still opens and saves.
   Browser::Reply own;
   const std::string bertForm = openJob(bert, 601, &own);

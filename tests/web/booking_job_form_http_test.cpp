@@ -175,7 +175,7 @@ class BookingJobFormTest : public ::testing::Test {
     httplib::MultipartFormDataItems items;
     if (withSession) {
       fields.emplace("_token", b.token);
-      fields.emplace("_form", b.form);
+      fields.emplace("FormState", b.form);
     }
     for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
     int n = 0;
@@ -355,7 +355,7 @@ TEST_F(BookingJobFormTest, ACancelledOrAbandonedBookingGivesItsNumberBackAndLeav
   EXPECT_EQ(openNew(b), "1") << "the abandoned number is the lowest in the pool";
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_foj"), "0");
   const std::string current = b.form;
-  auto stale = b.post("/UpdateINV", with(goodBooking(), {{"_form", abandoned}}));
+  auto stale = b.post("/UpdateINV", with(goodBooking(), {{"FormState", abandoned}}));
   b.form = current;
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0") << "the abandoned form saves nothing";
   EXPECT_TRUE(has(stale.body, "This booking was closed when another new booking was opened")) << stale.body;

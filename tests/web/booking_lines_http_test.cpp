@@ -263,7 +263,7 @@ TEST_F(BookingLinesHttpTest, NewRowsTakeTheSessionJobAndTheNextPositionWhateverI
   Browser b = clerk();
   auto form = b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1");
   ASSERT_EQ(form.status, 200);
-  EXPECT_EQ(form.body.rfind("<div class=\"vok-popup-body\">", 0), 0u);
+  EXPECT_EQ(form.body.rfind("<div id=\"popup_updateinv_foj_div\" class=\"nt-hidden\">", 0), 0u);
   EXPECT_EQ(linesAttribute(form.body, "updateinv_foj_div", "data-popup-title"), "Update Extra Job Legs");
   EXPECT_TRUE(linesHold(form.body, "value=\"8\"")) << "the position it would take";
   // A blank suburb is refused and nothing is written.

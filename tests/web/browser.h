@@ -39,7 +39,7 @@ class Browser {
   // unless the values name one.
   Reply post(const std::string& path, httplib::Params values, bool withToken = true) {
     if (withToken) values.emplace("_token", token);
-    if (!form.empty() && values.find("_form") == values.end()) values.emplace("_form", form);
+    if (!form.empty() && values.find("FormState") == values.end()) values.emplace("FormState", form);
     return take(client_.Post(path.c_str(), headers(), values));
   }
 
@@ -75,7 +75,7 @@ class Browser {
     if (std::regex_search(out.setCookie, m, cookieRe)) cookie = m[1];
     static const std::regex tokenRe("data-token=\"([0-9a-f]+)\"");
     if (std::regex_search(out.body, m, tokenRe)) token = m[1];
-    static const std::regex formRe("name=\"_form\" value=\"([0-9a-f]+)\"");
+    static const std::regex formRe("name=\"FormState\" value=\"([0-9a-f]+)\"");
     if (std::regex_search(out.body, m, formRe)) form = m[1];
     return out;
   }

@@ -132,7 +132,7 @@ try:
         # The job opened for change in a dialog over the list: its proof of delivery
         # saved through the dialog, which goes on to show the job; the row's POD name
         # changes in the list behind without the page being loaded again.
-        pod_cell = f"browseinv_inv:pod_name_{job}_div"
+        pod_cell = f"browseinv_inv__pod_name_{job}_div"
         assert driver.find_element(By.ID, pod_cell).text == ""
         click(By.NAME, "Change_btn")
         dialog(FORM_DIALOG)

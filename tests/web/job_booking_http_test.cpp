@@ -220,7 +220,7 @@ TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
   auto popup = ann.post("/UpdateINV", {{"_lookup_", "INV:SERVICE"}, {"_popup_", "1"}});
   EXPECT_EQ(plain(popup.location), "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV&_popup_=1");
   auto part = ann.get("/" + popup.location);
-  EXPECT_TRUE(contains(part.body, "class=\"vok-popup-body\""));
+  EXPECT_EQ(part.body.rfind("<div id=\"popup_selectservice_div\" class=\"nt-hidden\">", 0), 0u);
   EXPECT_TRUE(contains(part.body, "data-close-popup"));
   EXPECT_TRUE(contains(part.body, "name=\"_lookupvalue\" value=\"STD\""));
   EXPECT_FALSE(contains(part.body, "Ann from"));  // no page header
@@ -252,11 +252,11 @@ TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
   for (const auto& k : cases) {
     auto back = ann.post("/UpdateINV", {{"LookupField", k.field}, {"_lookupvalue", k.value}});
     EXPECT_EQ(back.status, 303) << k.field;
-    EXPECT_EQ(back.location, "UpdateINV?_form=" + ann.form) << k.field;  // the same form, drawn again
+    EXPECT_EQ(back.location, "UpdateINV?FormState=" + ann.form) << k.field;  // the same form, drawn again
     auto form = ann.get("/" + back.location);
     EXPECT_EQ(contains(form.body, k.shows), k.taken) << k.field << " " << k.value;
   }
-  auto form = ann.get("/UpdateINV?_form=" + ann.form);
+  auto form = ann.get("/UpdateINV?FormState=" + ann.form);
   EXPECT_TRUE(contains(form.body, "value=\"typed first\""));
   EXPECT_TRUE(contains(form.body, "value=\"EAST END\""));  // the address's suburb came along
   EXPECT_TRUE(contains(form.body, "value=\"5 Dock Rd\""));
@@ -659,7 +659,7 @@ TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) 
   ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
   ann.post("/UpdatePUDELADDR",
            {{"LookupField", "PUD:LOC"}, {"_lookupvalue", std::to_string(locationId("NORTHGATE"))}});
-  EXPECT_TRUE(contains(ann.get("/UpdatePUDELADDR?_form=" + ann.form).body, "value=\"NORTHGATE\""));
+  EXPECT_TRUE(contains(ann.get("/UpdatePUDELADDR?FormState=" + ann.form).body, "value=\"NORTHGATE\""));
   EXPECT_EQ(ann.post("/UpdatePUDELADDR", {{"Delete_btn", "Delete"}, {"PUD:REC_ID", key}}).status, 303);
   EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr"), "0");
 }
@@ -688,7 +688,8 @@ TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefre
   // The job opened for change in a dialog: the form's part alone, its heading the title.
   auto form = ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job + "&_popup_=1");
   ASSERT_EQ(form.status, 200);
-  EXPECT_EQ(form.body.rfind("<div class=\"vok-popup-body\">", 0), 0u) << form.body.substr(0, 200);
+  EXPECT_EQ(form.body.rfind("<div id=\"popup_updateinv_div\" class=\"nt-hidden\">", 0), 0u)
+      << form.body.substr(0, 200);
   EXPECT_FALSE(contains(form.body, "<html"));
   EXPECT_FALSE(contains(form.body, "class=\"MainHeading\""));
   EXPECT_EQ(attributeOf(form.body, "updateinv_div", "data-popup-title"), "Job Booking");
@@ -707,7 +708,7 @@ TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefre
   // The row's cells again, each by its id; nothing of it for another client.
   auto row = ann.part("/browseinv_row", {{"INV:JOB_NO", job}});
   EXPECT_TRUE(
-      contains(row.body, "<div id=\"browseinv_inv:pod_name_" + job + "_div\">Mary &lt;Jones&gt;</div>"))
+      contains(row.body, "<div id=\"browseinv_inv__pod_name_" + job + "_div\">Mary &lt;Jones&gt;</div>"))
       << row.body;
   EXPECT_FALSE(contains(row.body, "<tr"));
   Browser bob = loggedIn("OTHER", "bob");
@@ -739,7 +740,7 @@ TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefre
   ann.get("/UpdatePUDELADDR?Insert_btn=Insert&_popup_=1");
   auto refused = ann.post("/UpdatePUDELADDR", {{"PUD:CODE", "HOME"}, {"_popup_", "1"}, {"save_btn", "1"}});
   EXPECT_EQ(refused.status, 200);
-  EXPECT_EQ(refused.body.rfind("<div class=\"vok-popup-body\">", 0), 0u);
+  EXPECT_EQ(refused.body.rfind("<div id=\"popup_updatepudeladdr_div\" class=\"nt-hidden\">", 0), 0u);
   EXPECT_TRUE(contains(refused.body, "data-alert=\"Suburb/Town Name Required\""));
   EXPECT_TRUE(contains(refused.body, "formerror"));
   auto lookup =
@@ -748,9 +749,9 @@ TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefre
   auto chosen = ann.post("/UpdatePUDELADDR", {{"LookupField", "PUD:LOC"},
                                               {"_lookupvalue", std::to_string(locationId("NORTHGATE"))},
                                               {"_popup_", "1"}});
-  EXPECT_EQ(chosen.location, "UpdatePUDELADDR?_form=" + ann.form + "&_popup_=1");
+  EXPECT_EQ(chosen.location, "UpdatePUDELADDR?FormState=" + ann.form + "&_popup_=1");
   auto back = ann.get("/" + chosen.location);
-  EXPECT_EQ(back.body.rfind("<div class=\"vok-popup-body\">", 0), 0u);
+  EXPECT_EQ(back.body.rfind("<div id=\"popup_updatepudeladdr_div\" class=\"nt-hidden\">", 0), 0u);
   EXPECT_TRUE(contains(back.body, "value=\"NORTHGATE\""));
   EXPECT_TRUE(contains(back.body, "value=\"HOME\""));
   auto added =

@@ -1,8 +1,9 @@
 // The kit's list engine and router on the real database, without a server: lists page
 // their rows with the total shown, a look-up has a Select button on every row, a list
 // may open its form on a row with the row's View button, an empty list says so, a right
-// the user lacks is refused on the server, the first exact page name wins, and a table
-// outside the portal's allow-list is refused.
+// the user lacks is refused on the server, cells are named as forms name their divisions
+// (a row refresh too), a page asked for a dialog stands in its popup container, the first
+// exact page name wins, and a table outside the portal's allow-list is refused.
 #include "platform/web/list_engine.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,36 @@ TEST_F(ListEngineTest, APlainColumnHasNoSortLinkAndEachRowItsOwnChangeButton) {
   body = draw(*l, {{"LookupField", "PUD:LOC"}, {"LookupFrom", "ProbeForm"}});
   EXPECT_EQ(body.find("probeplaces_change_1_div"), std::string::npos);
   EXPECT_EQ(body.find("<th>Update</th>"), std::string::npos);
+}
+
+TEST_F(ListEngineTest, CellsAreNamedAsFormsNameTheirDivisionsAndADialogGetsItsPopupContainer) {
+  auto l = placesList(5);
+  ListEngine::add(routes_, l, {"probeplaces"});
+  // A cell's division: list, field and row in lower case, the field's colon as "__".
+  const std::string body = draw(*l);
+  EXPECT_NE(body.find("<div id=\"probeplaces_loc__loc_1_div\">P001</div>"), std::string::npos) << body;
+  static const std::regex idRe("id=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), idRe); it != std::sregex_iterator(); ++it)
+    EXPECT_EQ((*it)[1].str().find(':'), std::string::npos) << (*it)[1];
+  // A row refresh names its cells the same way, so the page swaps them in place.
+  {
+    RequestContext ctx(site_, routes_, session_);
+    ctx.pageName = "probeplaces_row";
+    ctx.setValue("LOC:ID", "2");
+    ASSERT_TRUE(routes_.find("probeplaces")->parts(ctx, "probeplaces_row"));
+    EXPECT_EQ(ctx.body, "<div id=\"probeplaces_loc__loc_2_div\">P002</div>");
+  }
+  // Asked for a dialog, the page is its part alone inside its hidden popup container.
+  RequestContext ctx(site_, routes_, session_);
+  ctx.pageName = "probeplaces";
+  ctx.setValue("_popup_", "1");
+  Routes::makePage(ctx, *routes_.find("probeplaces"));
+  EXPECT_EQ(ctx.body.rfind("<div id=\"popup_probeplaces_div\" class=\"nt-hidden\">\r\n"
+                           "<div id=\"probeplaces_div\" class=\"adiv\">",
+                           0),
+            0u)
+      << ctx.body.substr(0, 200);
+  EXPECT_EQ(ctx.body.find("<html"), std::string::npos);
 }
 
 TEST(WebRoutes, TheFirstExactPageNameWinsAndOnlyOnePageAnswers) {

@@ -110,15 +110,17 @@ TEST_F(RequestStateTest, TwoJobFormsOpenInTwoTabsGiveEachJobItsOwnDelivery) {
   ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + y);
   const std::string tabY = ann.form;
   // The first tab is saved after the second was opened: its delivery goes to its own job.
-  EXPECT_EQ(ann.post("/UpdateINV", {{"_form", tabX}, {"INV:POD_NAME", "For X"}, {"save_btn", "1"}}).status,
-            303);
-  EXPECT_EQ(ann.post("/UpdateINV", {{"_form", tabY}, {"INV:POD_NAME", "For Y"}, {"save_btn", "1"}}).status,
-            303);
+  EXPECT_EQ(
+      ann.post("/UpdateINV", {{"FormState", tabX}, {"INV:POD_NAME", "For X"}, {"save_btn", "1"}}).status,
+      303);
+  EXPECT_EQ(
+      ann.post("/UpdateINV", {{"FormState", tabY}, {"INV:POD_NAME", "For Y"}, {"save_btn", "1"}}).status,
+      303);
   EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT(REFERENCE, ':', POD_NAME) ORDER BY JOB_NO) FROM inv"),
             "X:For X,Y:For Y");
   // A page of another site that opens a form cannot save it: it has no instance.
   const std::string z = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'X'");
-  auto forged = ann.post("/UpdateINV", {{"_form", ""}, {"INV:POD_NAME", "Forged"}, {"save_btn", "1"}});
+  auto forged = ann.post("/UpdateINV", {{"FormState", ""}, {"INV:POD_NAME", "Forged"}, {"save_btn", "1"}});
   EXPECT_EQ(forged.status, 403);
   EXPECT_EQ(one("SELECT POD_NAME FROM inv WHERE JOB_NO = ?", {z}), "For X");
 }
@@ -136,7 +138,7 @@ TEST_F(RequestStateTest, ALoginOverALoginStartsANewEmptySession) {
   EXPECT_NE(b.cookie, annCookie);
   EXPECT_EQ(one("SELECT COUNT(*) FROM websession WHERE SESSION_VALUES LIKE '%ann-secret-ref%'"), "0");
   EXPECT_FALSE(contains(b.get("/JobSelection").body, "ann-secret-ref"));
-  auto old = b.post("/UpdateINV", {{"_form", annForm}, {"INV:REFERENCE", "x"}, {"save_btn", "1"}});
+  auto old = b.post("/UpdateINV", {{"FormState", annForm}, {"INV:REFERENCE", "x"}, {"save_btn", "1"}});
   EXPECT_EQ(old.status, 403);
   EXPECT_TRUE(contains(b.get("/IndexPage").body, "Bob"));
   // The earlier id is worth nothing.

@@ -47,7 +47,7 @@ bool pageHas(const std::string& text, const std::string& part) {
 
 // The form instance a page carries.
 std::string formIdOf(const std::string& page) {
-  static const std::regex re("name=\"_form\" value=\"([0-9a-f]+)\"");
+  static const std::regex re("name=\"FormState\" value=\"([0-9a-f]+)\"");
   std::smatch m;
   return std::regex_search(page, m, re) ? std::string(m[1]) : std::string();
 }
@@ -215,14 +215,14 @@ TEST_F(RecordPageTest, TwoFormsOpenInOneSessionEachSaveTheirOwnRowAndOnlyWhatWas
   ASSERT_NE(tabA, tabB);
   // Meanwhile another user changes a column the form does not change.
   recordSql("UPDATE pudeladdr SET DET2 = 'moved by the office' WHERE REC_ID = ?", {a});
-  auto savedA = ann.post("/UpdateAddress", {{"_form", tabA},
+  auto savedA = ann.post("/UpdateAddress", {{"FormState", tabA},
                                             {"PUD:CODE", "HOME"},
                                             {"PUD:LOC", ""},
                                             {"PUD:DET1", "Typed for A"},
                                             {"PUD:DET2", "1 First St"},
                                             {"save_btn", "1"}});
   EXPECT_EQ(savedA.status, 303) << savedA.body.substr(0, 2000);
-  auto savedB = ann.post("/UpdateAddress", {{"_form", tabB},
+  auto savedB = ann.post("/UpdateAddress", {{"FormState", tabB},
                                             {"PUD:CODE", "WORK"},
                                             {"PUD:LOC", ""},
                                             {"PUD:DET1", "Typed for B"},
@@ -235,8 +235,9 @@ TEST_F(RecordPageTest, TwoFormsOpenInOneSessionEachSaveTheirOwnRowAndOnlyWhatWas
   const std::string again =
       formIdOf(ann.get("/UpdateAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(b)).body);
   recordSql("UPDATE pudeladdr SET DET1 = 'office' WHERE REC_ID = ?", {b});
-  auto clash = ann.post("/UpdateAddress",
-                        {{"_form", again}, {"PUD:CODE", "WORK"}, {"PUD:DET1", "mine"}, {"save_btn", "1"}});
+  auto clash =
+      ann.post("/UpdateAddress",
+               {{"FormState", again}, {"PUD:CODE", "WORK"}, {"PUD:DET1", "mine"}, {"save_btn", "1"}});
   EXPECT_EQ(clash.status, 200);
   EXPECT_TRUE(pageHas(clash.body, "changed by another user")) << clash.body.substr(0, 2000);
   EXPECT_EQ(company(b), "WORK|office|1 First St");
@@ -256,7 +257,7 @@ TEST_F(RecordPageTest, ACheckboxStoresItsTickedOrUntickedValueAndADateEntryHasIt
   for (const auto& c : cases) {
     auto page = open();
     ASSERT_NE(formIdOf(page.body), "") << page.body.substr(0, 2000);
-    httplib::Params values{{"_form", formIdOf(page.body)}, {"PUD:DET1", "Acme Depot"}, {"save_btn", "1"}};
+    httplib::Params values{{"FormState", formIdOf(page.body)}, {"PUD:DET1", "Acme Depot"}, {"save_btn", "1"}};
     if (c.posted) values.emplace("PUD:DET4", c.posted);
     auto saved = ann.post("/FlagAddress", values);
     EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
@@ -297,19 +298,22 @@ TEST_F(RecordPageTest, AFormIdOfNobodyOfAnotherSessionOrAlreadySavedIsRefused) {
       {&eve, form, 403},                  // another session's form
   };
   for (const auto& k : cases) {
-    auto r = k.who->post("/UpdateAddress",
-                         {{"_form", k.id}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "forged"}, {"save_btn", "1"}});
+    auto r =
+        k.who->post("/UpdateAddress",
+                    {{"FormState", k.id}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "forged"}, {"save_btn", "1"}});
     EXPECT_EQ(r.status, k.status) << k.id;
     EXPECT_TRUE(pageHas(r.body, "no longer open")) << k.id;
   }
   EXPECT_EQ(company(a), "HOME|Acme Depot|1 First St");
-  auto saved = ann.post("/UpdateAddress",
-                        {{"_form", form}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "saved"}, {"save_btn", "1"}});
+  auto saved =
+      ann.post("/UpdateAddress",
+               {{"FormState", form}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "saved"}, {"save_btn", "1"}});
   EXPECT_EQ(saved.status, 303);
   recordSql("UPDATE pudeladdr SET DET1 = 'office' WHERE REC_ID = ?", {a});
   // The same form sent again (a replay, the back button) writes nothing.
-  auto replay = ann.post(
-      "/UpdateAddress", {{"_form", form}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "replayed"}, {"save_btn", "1"}});
+  auto replay =
+      ann.post("/UpdateAddress",
+               {{"FormState", form}, {"PUD:CODE", "HOME"}, {"PUD:DET1", "replayed"}, {"save_btn", "1"}});
   EXPECT_EQ(replay.status, 409);
   EXPECT_TRUE(pageHas(replay.body, "saved already"));
   EXPECT_EQ(company(a), "HOME|office|1 First St");
@@ -336,7 +340,7 @@ TEST_F(RecordPageTest, OneNewFormPostedTwiceAtOnceSavesOnce) {
         same.token = ann.token;
         statuses[static_cast<std::size_t>(i)] =
             same.post("/UpdateAddress",
-                      {{"_form", form}, {"PUD:CODE", code}, {"PUD:DET1", "Twice"}, {"save_btn", "1"}})
+                      {{"FormState", form}, {"PUD:CODE", code}, {"PUD:DET1", "Twice"}, {"save_btn", "1"}})
                 .status;
       });
     for (auto& t : clicks) t.join();
@@ -360,7 +364,7 @@ TEST_F(RecordPageTest, TextAFieldCannotHoldIsRefusedWithTheFieldsMessage) {
   for (const auto& k : cases) {
     const std::string form = formIdOf(ann.get("/UpdateAddress?Insert_btn=1").body);
     auto r = ann.post("/UpdateAddress",
-                      {{"_form", form}, {"PUD:CODE", "X"}, {"PUD:DET1", k.company}, {"save_btn", "1"}});
+                      {{"FormState", form}, {"PUD:CODE", "X"}, {"PUD:DET1", k.company}, {"save_btn", "1"}});
     EXPECT_EQ(r.status, 200) << k.message;
     EXPECT_TRUE(pageHas(r.body, web::escapeHtml(k.message))) << k.message << "\n" << r.body.substr(0, 3000);
     // The form comes back with its instance, and a good value then saves.
@@ -402,7 +406,7 @@ TEST_F(RecordPageTest, FilesTravelWithAMultipartPostAndATabThatIsNotThereIsNeith
   EXPECT_TRUE(pageHas(page.body, "<legend>Documents</legend>"));
   httplib::Client c("127.0.0.1", server_->port());
   httplib::MultipartFormDataItems items{{"_token", b.token, "", ""},
-                                        {"_form", formIdOf(page.body), "", ""},
+                                        {"FormState", formIdOf(page.body), "", ""},
                                         {"PUD:CODE", "abc", "", ""},
                                         {"PUD:DET1", "Typed Co", "", ""},
                                         {"save_btn", "1", "", ""},

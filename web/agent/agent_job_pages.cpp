@@ -6,6 +6,7 @@
 #include "platform/base/picture.h"
 #include "platform/db/statement.h"
 #include "platform/web/form_engine.h"
+#include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 #include "platform/web/list_engine.h"
 #include "platform/web/record_page.h"
@@ -280,7 +281,8 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
 // a form it drew; an insert, a copy or a delete is the office's.
 bool asksNewOrGone(const RequestContext& ctx) {
   if (ctx.hasValue("Insert_btn") || ctx.hasValue("Copy_btn") || ctx.hasValue("Delete_btn")) return true;
-  return !ctx.isPost() && !ctx.hasValue("Change_btn") && !ctx.hasValue("View_btn") && !ctx.hasValue("_form");
+  return !ctx.isPost() && !ctx.hasValue("Change_btn") && !ctx.hasValue("View_btn") &&
+         !ctx.hasValue(web::kFormStateName);
 }
 
 void refuse(RequestContext& ctx) {

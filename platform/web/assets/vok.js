@@ -98,8 +98,8 @@
     if (!part) return;
     var values = { event: "1", Value: fieldValue(el), field: el.name };
     // A record form's check works on the form instance its page carries.
-    var instance = el.form && el.form.querySelector("input[name='_form']");
-    if (instance) values._form = instance.value;
+    var instance = el.form && el.form.querySelector("input[name='FormState']");
+    if (instance) values.FormState = instance.value;
     postPart(part, values);
   }
 
@@ -116,6 +116,10 @@
 
   function fillDialog(dialog, html) {
     dialog.replaceChildren(parse(html));
+    // The page's popup container stays hidden until its dialog shows it.
+    dialog.querySelectorAll("div[id^='popup_'].nt-hidden").forEach(function (el) {
+      el.classList.remove("nt-hidden");
+    });
     var titled = dialog.querySelector("[data-popup-title]");
     if (titled && titled.getAttribute("data-popup-title")) {
       var title = document.createElement("div");
@@ -319,8 +323,8 @@
         if (!el.disabled) values[el.name] = fieldValue(el);
       });
     }
-    var instance = form.querySelector("input[name='_form']");
-    if (instance) values._form = instance.value;
+    var instance = form.querySelector("input[name='FormState']");
+    if (instance) values.FormState = instance.value;
     return postPart(name + "_nexttab_" + step, values).then(function (html) {
       var moved = parse(html).getElementById("vok-wizard-step");
       if (moved) showStep(form, outer, Number(moved.getAttribute("data-step")));
