@@ -416,6 +416,18 @@ TEST_F(AgentJobsTest, NoPageWithoutALogin) {
     EXPECT_TRUE(contains(r.body, "Agent_LoginForm_frm")) << path;
     EXPECT_FALSE(contains(r.body, "ALICE-")) << path;
   }
+  // Nor any partial request of the lists or the form (a refresh, a row, a tab, a field).
+  for (const char* part : {"agent_browseinv_refresh", "agent_browseinv_row", "browseinv_detail_refresh",
+                           "agent_viewpackid_refresh", "agent_updateinv_tab_2", "agent_updateinv_tab_4",
+                           "agent_updateinv_inv__pod_name_value"}) {
+    auto p = nobody.part(std::string("/") + part, {{"INV:JOB_NO", "501"},
+                                                   {"_shownjob", "501"},
+                                                   {"IDET:POSITION", "1"},
+                                                   {"event", "1"},
+                                                   {"Value", "Nobody"}});
+    EXPECT_FALSE(contains(p.body, "ALICE-")) << part;
+    EXPECT_FALSE(contains(p.body, "Machine parts")) << part;
+  }
   auto r = nobody.post("/Agent_UpdateINV", {{"INV:POD_NAME", "Nobody"}, {"save_btn", "1"}});
   EXPECT_NE(r.status, 200);
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE POD_NAME <> ''"), "0");
