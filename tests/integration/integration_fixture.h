@@ -16,21 +16,14 @@
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/mail/loopback_smtp.h"
 #include "tests/mail/mail_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace vok::test {
 
 namespace fs = std::filesystem;
 
-struct TempTree {
-  fs::path path;
-  TempTree() {
-    char pattern[] = "/tmp/vok-integration-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempTree() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct TempTree : TempFolder {
+  TempTree() : TempFolder("vok-integration") {}
 };
 
 inline std::string fileBytes(const fs::path& p) {

@@ -18,19 +18,12 @@
 #include "dictionary/tables/drivfile.h"
 #include "services/settings/settings_access.h"
 #include "tests/jobs_booking/booking_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace vok::test {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char pattern[] = "/tmp/vok-devices-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+struct TempDir : TempFolder {
+  TempDir() : TempFolder("vok-devices") {}
 };
 
 inline std::string fileText(const std::filesystem::path& p) {

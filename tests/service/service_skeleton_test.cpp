@@ -18,6 +18,7 @@
 #include "platform/service/service_switches.h"
 #include "platform/service/stop_signal.h"
 #include "platform/service/systemd_unit.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace vok;
@@ -25,16 +26,8 @@ using namespace vok::service;
 
 namespace {
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char pattern[] = "/tmp/vok-service-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct ServiceFolder : vok::test::TempFolder {
+  ServiceFolder() : TempFolder("vok-service") {}
 };
 
 std::string readAll(const fs::path& p) {
@@ -75,7 +68,7 @@ TEST(ServiceSwitchesTest, EachSwitchMapsToItsAction) {
 }
 
 TEST(ServiceUnitTest, InstallWritesTheUnitAndRemoveDeletesIt) {
-  TempFolder units;
+  ServiceFolder units;
   setenv("VOK_SYSTEMCTL", "none", 1);
   const auto r = installUnit(identity(), "/opt/vok/bin/msglane", "/opt/vok/bin", units.path.string(), true);
   ASSERT_TRUE(r.ok) << r.message;
@@ -96,7 +89,7 @@ TEST(ServiceUnitTest, InstallWritesTheUnitAndRemoveDeletesIt) {
 }
 
 TEST(ServiceUnitTest, PathsAUnitCannotCarryAreRefused) {
-  TempFolder units;
+  ServiceFolder units;
   setenv("VOK_SYSTEMCTL", "none", 1);
   for (const char* exe :
        {"relative/msglane", "/opt/vok\nExecStartPre=/bin/rm", "/opt/\"vok\"/msglane", "/opt/%h"}) {
@@ -110,7 +103,7 @@ TEST(ServiceUnitTest, PathsAUnitCannotCarryAreRefused) {
 // A real install (systemctl in use) makes the service user when it is missing; useradd
 // here is a script that writes down how it was asked.
 TEST(ServiceUnitTest, AnInstallMakesTheMissingServiceUserAndNoOther) {
-  TempFolder units;
+  ServiceFolder units;
   const fs::path script = units.path / "useradd", asked = units.path / "asked";
   {
     std::ofstream f(script);
@@ -143,7 +136,7 @@ TEST(ServiceUnitTest, AnInstallMakesTheMissingServiceUserAndNoOther) {
 }
 
 TEST(ServiceUnitTest, AFailingSystemctlIsToldNotHidden) {
-  TempFolder units;
+  ServiceFolder units;
   setenv("VOK_USERADD", "none", 1);
   setenv("VOK_SYSTEMCTL", "/bin/false", 1);
   const auto r = installUnit(identity(), "/opt/vok/msglane", "/opt", units.path.string(), true);
@@ -154,7 +147,7 @@ TEST(ServiceUnitTest, AFailingSystemctlIsToldNotHidden) {
 }
 
 TEST(ServiceLockTest, OneInstancePerName) {
-  TempFolder locks;
+  ServiceFolder locks;
   InstanceLock first, second, other;
   ASSERT_TRUE(first.acquire(locks.path.string(), "VokTestService"));
   EXPECT_FALSE(second.acquire(locks.path.string(), "VokTestService"));
@@ -165,7 +158,7 @@ TEST(ServiceLockTest, OneInstancePerName) {
 }
 
 TEST(ServiceLogTest, OneFilePerDayNamedByItsDate) {
-  TempFolder logs;
+  ServiceFolder logs;
   DailyLog compact(logs.path.string(), "msglane_", LogDate::Compact, ".log");
   DailyLog dashed(logs.path.string(), "QuilloLog_", LogDate::Dashed, ".txt");
   const Date day = Date::fromYmd(2024, 1, 31);

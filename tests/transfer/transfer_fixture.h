@@ -13,6 +13,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace vok::test {
@@ -135,20 +136,10 @@ inline void loadTransferFixture() {
 }
 
 // A scratch transfer folder, named to the run through $VOK_TALMER_FOLDER.
-class TransferFolder {
+class TransferFolder : public TempFolder {
  public:
-  TransferFolder() {
-    char pattern[] = "/tmp/vok-talmer-XXXXXX";
-    path = mkdtemp(pattern);
-    ::setenv("VOK_TALMER_FOLDER", path.c_str(), 1);
-  }
-  ~TransferFolder() {
-    ::unsetenv("VOK_TALMER_FOLDER");
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, ec);
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+  TransferFolder() : TempFolder("vok-talmer") { ::setenv("VOK_TALMER_FOLDER", path.c_str(), 1); }
+  ~TransferFolder() { ::unsetenv("VOK_TALMER_FOLDER"); }
 };
 
 }  // namespace vok::test

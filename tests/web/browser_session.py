@@ -2,7 +2,9 @@
 with a time limit, and the steps a person takes (click, type, look, take a screenshot).
 The script's own arguments come first on its command line: PORT SCREENSHOT_FOLDER ...
 """
+import atexit
 import os
+import shutil
 import sys
 import tempfile
 
@@ -18,12 +20,27 @@ port, shots = sys.argv[1], sys.argv[2]
 base = f"http://127.0.0.1:{port}/"
 os.makedirs(shots, exist_ok=True)
 
+# Each run's browser profile is thrown away when the script ends, however it ends.
+profile = tempfile.mkdtemp(prefix="vok-chromium-")
+atexit.register(shutil.rmtree, profile, ignore_errors=True)
+
 options = Options()
 options.binary_location = "/usr/bin/chromium"
 for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-            "--user-data-dir=" + tempfile.mkdtemp(prefix="vok-chromium-")):
+            "--user-data-dir=" + profile):
     options.add_argument(arg)
 driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def _quit_quietly():
+    try:
+        driver.quit()
+    except Exception:  # already quit by the script
+        pass
+
+
+# Registered after the profile's removal, so it runs first: the browser lets go of it.
+atexit.register(_quit_quietly)
 # A page that is being replaced (a form posted, a look-up's choice taken) is waited out.
 wait = WebDriverWait(driver, 20, ignored_exceptions=[StaleElementReferenceException])
 

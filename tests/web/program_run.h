@@ -14,24 +14,14 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
 namespace vok::test::program_run {
 
-struct Home {
-  std::filesystem::path path;
-  Home() {
-    char pattern[] = "/tmp/vok-portal-program-XXXXXX";
-    path = mkdtemp(pattern);
-    std::filesystem::create_directories(path / "units");
-  }
-  ~Home() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  Home(const Home&) = delete;
-  Home& operator=(const Home&) = delete;
+struct Home : TempFolder {
+  Home() : TempFolder("vok-portal-program") { std::filesystem::create_directories(path / "units"); }
   std::vector<std::string> environment() const {
     return {"VOK_SERVICE_HOME=" + path.string(), "VOK_LOCK_DIR=" + path.string(),
             "VOK_SYSTEMD_UNIT_DIR=" + (path / "units").string(), "VOK_SYSTEMCTL=none"};
