@@ -6,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -211,18 +213,35 @@ bool WebSessionStore::rotate(WebSession& s) {
   return save(s);
 }
 
-void WebSessionStore::destroy(WebSession& s) {
+bool WebSessionStore::destroy(WebSession& s) {
   // The row stays until it expires should the delete fail; the cookie gets a new id either way.
-  if (s.stored) (void)deleteSessionRow(hashOf(s.id));
+  const bool gone = !s.stored || deleteSessionRow(hashOf(s.id));
   s = create(s.portal);
+  return gone;
 }
 
-void WebSessionStore::purgeExpired() {
+void WebSessionStore::purgeExpired(std::string_view portal,
+                                   const std::function<void(const NamedValues&)>& ended) {
+  constexpr const char* kDead = "(LAST_SEEN < UNIX_TIMESTAMP() - ? OR CREATED < UNIX_TIMESTAMP() - ?)";
   db::Statement st;
-  if (!st.run(
-          "DELETE FROM websession WHERE LAST_SEEN < UNIX_TIMESTAMP() - ? OR CREATED < UNIX_TIMESTAMP() - ?",
-          {expiry.load(), lifetime.load()})) {
-    // Old rows are tried again at a later new session.
+  if (ended && !portal.empty()) {
+    // Each dead session is claimed by deleting its row; only the sweep whose delete took
+    // the row runs the step, so a session's values are never given back twice.
+    std::vector<std::pair<std::string, std::string>> dead;
+    if (st.run(std::string("SELECT SID_HASH, SESSION_VALUES FROM websession WHERE PORTAL = ? AND ") + kDead,
+               {std::string(portal), expiry.load(), lifetime.load()}))
+      while (st.fetch()) dead.emplace_back(st.text(1).value_or(""), st.text(2).value_or(""));
+    st.closeCursor();
+    for (const auto& [hash, values] : dead) {
+      db::Statement del;
+      if (!del.run(std::string("DELETE FROM websession WHERE SID_HASH = ? AND ") + kDead,
+                   {hash, expiry.load(), lifetime.load()}))
+        continue;
+      if (del.rowsAffected() == 1) ended(NamedValues::parse(values));
+    }
+  } else if (!st.run(std::string("DELETE FROM websession WHERE (? OR PORTAL = ?) AND ") + kDead,
+                     {portal.empty() ? 1LL : 0LL, std::string(portal), expiry.load(), lifetime.load()})) {
+    // Old rows are tried again at the next sweep.
   }
   // A form lives no longer than the session that drew it could.
   if (!st.run("DELETE FROM webform WHERE CREATED < UNIX_TIMESTAMP() - ?", {lifetime.load()})) {
