@@ -65,7 +65,8 @@ class WebSessionStore {
   // id is dead at once.
   static bool rotate(WebSession& session);
   // Ends the session: its row is deleted and the object becomes a new empty session;
-  // false when a row stays behind (the delete failed; it dies by expiry instead).
+  // true when this call deleted the row (or none was stored), false when the delete
+  // failed (the row dies by expiry instead) or found the row gone already.
   static bool destroy(WebSession& session);
   // Deletes dead sessions (of `portal` only, when given) and the form instances older
   // than a session lives (the server's timer calls it). `ended`, when given, is run with

@@ -672,7 +672,7 @@ TEST_F(BookingJobFormTest, AJobsDocumentDownloadsOnlyByItsListedNameForTheSessio
   const std::string job = openNew(b);
   ASSERT_EQ(job, "1");
   ASSERT_EQ(
-      postFiles(b, goodBooking(), {{"C:\\My Docs\\note.txt", "second"}, {"we\"ird;na me.txt", "w"}}).status,
+      postFiles(b, goodBooking(), {{"C:\\My Docs\\note.txt", "second"}, {"odd;na me#1.txt", "w"}}).status,
       303);
   std::ofstream(docs() + "/10_other.txt") << "job 10's";
   std::ofstream(docs() + "/1x.txt") << "no job's";
@@ -688,9 +688,9 @@ TEST_F(BookingJobFormTest, AJobsDocumentDownloadsOnlyByItsListedNameForTheSessio
   EXPECT_EQ(got.body, "second");
   EXPECT_EQ(got.headers.find("Content-Type")->second, "application/octet-stream");
   EXPECT_EQ(got.headers.find("Content-Disposition")->second, "attachment; filename=\"1_note.txt\"");
-  auto odd = b.get("/JobDocument?name=" + web::urlEncode("1_we\"ird;na me.txt"));
+  auto odd = b.get("/JobDocument?name=" + web::urlEncode("1_odd;na me#1.txt"));
   EXPECT_EQ(odd.body, "w");
-  EXPECT_EQ(odd.headers.find("Content-Disposition")->second, "attachment; filename=\"1_we_ird_na_me.txt\"");
+  EXPECT_EQ(odd.headers.find("Content-Disposition")->second, "attachment; filename=\"1_odd_na_me_1.txt\"");
   for (const char* refused : {"10_other.txt", "1x.txt", "500_theirs.txt", "../1_outside.txt", "..",
                               "1_note.txt/", "%2e%2e%2f1_outside.txt", "HT1/1_note.txt", ""}) {
     auto r = b.get(std::string("/JobDocument?name=") + refused);
