@@ -641,6 +641,7 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   jobSql("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (601, 7, 'ABC')");
   Browser b = browser();
   logIn(b);
+  b.get("/BrowseINV");  // the page the delete is asked from (its token)
   // Another account's job: not found, nothing written.
   auto theirs = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "500"}});
   EXPECT_EQ(theirs.status, 404);
