@@ -1042,6 +1042,9 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
   FieldAt at = findField(f, lower);
   if (!at.field) return false;
   const FormField& field = *at.field;
+  // A file input has no value request (its files travel with the post), and a field of
+  // a tab that is not there for the session is neither drawn nor taken: nothing is sent.
+  if (field.kind == FieldKind::File || !call.tabShown(ctx, static_cast<std::size_t>(at.tab))) return true;
   const std::string event = ctx.value("event");
   if (event == "257") return true;
   if (event == "1") {

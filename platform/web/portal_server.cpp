@@ -270,6 +270,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   }
   res.status = ctx.status;
   if (!ctx.location.empty()) res.set_header("Location", ctx.location);
+  for (const auto& [name, value] : ctx.headers) res.set_header(name, value);
   res.set_content(std::move(ctx.body), ctx.contentType);
 }
 
@@ -327,13 +328,19 @@ bool PortalServer::start() {
   }
   thread_ = std::thread([&s] { s.listen_after_bind(); });
   impl_->stopping = false;
+  // The sweep runs at once on start (sessions that died while the server was down) and
+  // then on its timer; it removes this portal's dead sessions, each after its end step.
   impl_->purger =
-      std::thread([impl = impl_.get(), every = std::max<long long>(site_.sessionPurgeSeconds, 1)] {
+      std::thread([this, impl = impl_.get(), every = std::max<long long>(site_.sessionPurgeSeconds, 1)] {
         runThreadStartHooks();
         std::unique_lock lock(impl->purgeMutex);
         while (!impl->stopping) {
           lock.unlock();
-          WebSessionStore::purgeExpired();
+          runWorkStartHooks();
+          if (const auto& end = routes_.sessionEnd())
+            WebSessionStore::purgeExpired(site_.portal, [&](const NamedValues& v) { end(v, site_); });
+          else
+            WebSessionStore::purgeExpired(site_.portal);
           lock.lock();
           impl->purgeWake.wait_for(lock, std::chrono::seconds(every), [impl] { return impl->stopping; });
         }

@@ -26,7 +26,10 @@ bool RequestContext::logIn() {
 
 void RequestContext::logOut() {
   login_.clear();
-  WebSessionStore::destroy(session_);
+  // The row goes first: should the step after it fail part-way, nothing is given back twice.
+  const NamedValues ended = session_.values;
+  const bool gone = WebSessionStore::destroy(session_);
+  if (gone && routes_.sessionEnd() && !ended.entries().empty()) routes_.sessionEnd()(ended, site_);
   if (!WebSessionStore::save(session_)) {
     // The new session is stored at the end of the request again.
   }

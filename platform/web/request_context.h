@@ -5,6 +5,7 @@
 // on the thread).
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/session.h"
@@ -77,6 +78,8 @@ class RequestContext {
   std::string contentType = "text/html; charset=utf-8";
   int status = 200;
   std::string location;  // a redirect (303) when not empty
+  // Further headers of the reply (a file sent as an attachment: Content-Disposition).
+  std::vector<std::pair<std::string, std::string>> headers;
   // A redirect (303) to a page of this portal; a name that is not a plain page name
   // (a scheme, a host, a path) goes to the default page instead.
   void redirect(std::string_view page);

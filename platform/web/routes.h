@@ -50,6 +50,12 @@ class Routes {
   // runs, so a removed user or account line has no access from its next request on.
   void setLoginCheck(std::function<bool(RequestContext&)> check) { loginCheck_ = std::move(check); }
   bool loginStillGood(RequestContext& ctx) const { return !loginCheck_ || loginCheck_(ctx); }
+  // The step run with a session's values when the session ends (a logout, a login taken
+  // away, or expiry found by the server's sweep), after its row is gone: what the session
+  // held back from others (a number taken for a form never saved) is given back.
+  using SessionEnd = std::function<void(const NamedValues& values, const SiteSettings& site)>;
+  void setSessionEnd(SessionEnd step) { sessionEnd_ = std::move(step); }
+  const SessionEnd& sessionEnd() const { return sessionEnd_; }
 
   // Serves the request when a page answers its page name; false otherwise. The first
   // page whose own name equals the requested one answers, and only it; a list's name
@@ -79,6 +85,7 @@ class Routes {
   std::map<std::string, PageProc, std::less<>> tags_;
   TableAllowList tables_;
   std::function<bool(RequestContext&)> loginCheck_;
+  SessionEnd sessionEnd_;
 };
 
 }  // namespace vok::web

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -37,10 +39,11 @@ std::string hexOf(const unsigned char* bytes, std::size_t size) {
   return out;
 }
 
-// Deletes the row of a session id (a login's old id, a logout).
-bool deleteSessionRow(const std::string& hash) {
+// Deletes the row of a session id (a login's old id, a logout, a dead one): the rows
+// deleted (0 or 1), -1 when the server refused.
+long long deleteSessionRow(const std::string& hash) {
   db::Statement st;
-  return st.run("DELETE FROM websession WHERE SID_HASH = ?", {hash});
+  return st.run("DELETE FROM websession WHERE SID_HASH = ?", {hash}) ? st.rowsAffected() : -1;
 }
 
 // The session holds nothing worth a row yet.
@@ -207,23 +210,31 @@ bool WebSessionStore::rotate(WebSession& s) {
   s.id = security::randomHex(32);
   s.csrfToken = derivedToken(s.id);
   s.stored = false;
-  if (wasStored && !deleteSessionRow(hashOf(oldId))) return false;
+  if (wasStored && deleteSessionRow(hashOf(oldId)) < 0) return false;
   return save(s);
 }
 
-void WebSessionStore::destroy(WebSession& s) {
-  // The row stays until it expires should the delete fail; the cookie gets a new id either way.
-  if (s.stored) (void)deleteSessionRow(hashOf(s.id));
+bool WebSessionStore::destroy(WebSession& s) {
+  // The row stays until it expires should the delete fail; the cookie gets a new id either
+  // way. A row another request (the sweep) deleted first is that request's to end.
+  const bool gone = !s.stored || deleteSessionRow(hashOf(s.id)) == 1;
   s = create(s.portal);
+  return gone;
 }
 
-void WebSessionStore::purgeExpired() {
+void WebSessionStore::purgeExpired(std::string_view portal,
+                                   const std::function<void(const NamedValues&)>& ended) {
+  // Each dead session is claimed by deleting its row; only the sweep whose delete took
+  // the row runs the end step, so a session's values are never given back twice.
+  std::vector<std::pair<std::string, std::string>> dead;
   db::Statement st;
-  if (!st.run(
-          "DELETE FROM websession WHERE LAST_SEEN < UNIX_TIMESTAMP() - ? OR CREATED < UNIX_TIMESTAMP() - ?",
-          {expiry.load(), lifetime.load()})) {
-    // Old rows are tried again at a later new session.
-  }
+  if (st.run("SELECT SID_HASH, SESSION_VALUES FROM websession WHERE (? OR PORTAL = ?) AND "
+             "(LAST_SEEN < UNIX_TIMESTAMP() - ? OR CREATED < UNIX_TIMESTAMP() - ?)",
+             {portal.empty() ? 1LL : 0LL, std::string(portal), expiry.load(), lifetime.load()}))
+    while (st.fetch()) dead.emplace_back(st.text(1).value_or(""), st.text(2).value_or(""));
+  st.closeCursor();
+  for (const auto& [hash, values] : dead)
+    if (deleteSessionRow(hash) == 1 && ended) ended(NamedValues::parse(values));
   // A form lives no longer than the session that drew it could.
   if (!st.run("DELETE FROM webform WHERE CREATED < UNIX_TIMESTAMP() - ?", {lifetime.load()})) {
     // The same.

@@ -8,6 +8,7 @@
 // visitor who only reads pages leaves no row. Until then its token is derived from its
 // id with the server's key (an HMAC), so its pages can post before it is stored, and an
 // id the browser brings back that has no row is taken up as such an empty session.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,11 +64,16 @@ class WebSessionStore {
   // Gives the session a new id and token, keeping its values (at every login): the old
   // id is dead at once.
   static bool rotate(WebSession& session);
-  // Ends the session: its row is deleted and the object becomes a new empty session.
-  static void destroy(WebSession& session);
-  // Deletes dead sessions and the form instances older than a session lives (the
-  // server's timer calls it).
-  static void purgeExpired();
+  // Ends the session: its row is deleted and the object becomes a new empty session;
+  // true when this call deleted the row (or none was stored), false when the delete
+  // failed (the row dies by expiry instead) or found the row gone already.
+  static bool destroy(WebSession& session);
+  // Deletes dead sessions (of `portal` only, when given) and the form instances older
+  // than a session lives (the server's timer calls it). `ended`, when given, is run with
+  // the values of each dead session of `portal` once its row is gone (rows of a portal
+  // are swept by that portal's own server, which knows what its sessions hold).
+  static void purgeExpired(std::string_view portal = {},
+                           const std::function<void(const NamedValues&)>& ended = {});
 
   static std::string hashOf(std::string_view id);
 };

@@ -4,7 +4,11 @@ demonstration company's booking login, open the job list, press New Job, fill th
 save, and read the confirmation. The figures the page shows are written to
 confirmation.txt in the screenshot folder for the test to compare with the stored row.
 
-Usage: booking_job_browser.py PORT SCREENSHOT_FOLDER COMPANY LOGIN PASSWORD
+With a sixth argument (a file), the file is uploaded with the booking, and the job
+opened again from the list shows it in its document list, whose link gives it back.
+The form and the opened job are also taken at a phone's width (390 px).
+
+Usage: booking_job_browser.py PORT SCREENSHOT_FOLDER COMPANY LOGIN PASSWORD [UPLOAD]
 """
 import os
 import sys
@@ -18,6 +22,15 @@ from selenium.webdriver.support.ui import Select
 from browser_session import base, body_has, click, driver, shot, type_into, value_of, wait
 
 company, login, password = sys.argv[3], sys.argv[4], sys.argv[5]
+upload = sys.argv[6] if len(sys.argv) > 6 else ""
+
+
+def at_phone_width(name):
+    # The same page as a phone shows it, then back to the desktop's width.
+    driver.set_window_size(390, 844)
+    time.sleep(0.3)
+    shot(name)
+    driver.set_window_size(1280, 900)
 
 
 def enter(name, text):
@@ -65,7 +78,10 @@ try:
     enter("INV:TO_DET1", "Harbour Legal Partners")
     enter("INV:TO_LOC", "SYDNEY")
     enter("INV:DRIVER_INSTR", "Deliver to the loading dock")
+    if upload:
+        driver.find_element(By.NAME, "FILE_NAME").send_keys(upload)
     shot("booking-job-form")
+    at_phone_width("booking-job-form-phone")
     alerts = driver.execute_script("return window.vokAlerts;")
     assert alerts == [], alerts
     click(By.NAME, "save_btn")
@@ -79,6 +95,17 @@ try:
     assert figures[0] == job, (figures, job)
     click(By.NAME, "close_btn")
     wait.until(body_has("BROWSER-1"))
+    if upload:
+        driver.find_element(By.CSS_SELECTOR, "a[href='UpdateINV?View_btn=View&INV%3AJOB_NO=" + job + "']").click()
+        stored = job + "_" + os.path.basename(upload)
+        link = wait.until(EC.presence_of_element_located((By.LINK_TEXT, stored)))
+        shot("booking-job-view")
+        at_phone_width("booking-job-view-phone")
+        sent = driver.execute_script(
+            "return fetch(arguments[0], {credentials: 'same-origin'}).then(r => r.text());",
+            link.get_attribute("href"))
+        with open(upload) as f:
+            assert sent == f.read(), sent
     print("booking job road passed")
 finally:
     driver.quit()

@@ -45,6 +45,19 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
               load.outcome == demo::DemoLoad::Outcome::AlreadySetUp)
       << load.problem;
 
+  // The login's first account keeps its documents in a folder of this machine.
+  const std::string shotsDir = std::filesystem::absolute("web-screenshots").string();
+  const std::string docs = shotsDir + "/booking-docs";
+  std::filesystem::remove_all(docs);
+  std::filesystem::create_directories(docs);
+  const std::string upload = shotsDir + "/manifest.txt";
+  std::ofstream(upload) << "Manifest of the browser booking\n";
+  {
+    db::Statement st;
+    ASSERT_TRUE(st.run("UPDATE custfile SET DOC_DIRECTORY = ? WHERE CLIENT_CODE = ?",
+                       {docs, std::string(demo::data::kClients[1].code)}));
+  }
+
   web::SiteSettings site = booking::bookingSite();
   site.port = 0;
   site.listenAddress = "127.0.0.1";
@@ -54,7 +67,7 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   std::filesystem::remove(shots + "/confirmation.txt");
   ASSERT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/booking_job_browser.py",
                               std::to_string(server.port()), shots, demo::data::kBookingLogin.company,
-                              demo::data::kBookingLogin.login, password}),
+                              demo::data::kBookingLogin.login, password, upload}),
             0);
   std::ifstream in(shots + "/confirmation.txt");
   std::string shown;
@@ -68,7 +81,9 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   EXPECT_NE(*Decimal::parse(st.text(2).value_or("0")), Decimal(0)) << "the job is priced";
   EXPECT_EQ(shown, job + "|" + dollarsOf(st.text(2).value_or("")) + "|" + dollarsOf(st.text(3).value_or("")) +
                        "|" + dollarsOf(st.text(4).value_or("")) + "|" + dollarsOf(st.text(5).value_or("")));
-  for (const char* name : {"booking-job-form", "booking-job-confirmation"})
+  EXPECT_TRUE(std::filesystem::exists(docs + "/" + job + "_manifest.txt")) << "uploaded with the booking";
+  for (const char* name : {"booking-job-form", "booking-job-confirmation", "booking-job-form-phone",
+                           "booking-job-view", "booking-job-view-phone"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

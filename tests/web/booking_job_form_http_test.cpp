@@ -21,10 +21,13 @@
 #include "platform/web/html.h"
 #include "platform/web/named_values.h"
 #include "platform/web/portal_server.h"
+#include "platform/web/web_session.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
 #include "web/booking/booking_job_form.h"
+#include "web/booking/booking_job_numbers.h"
 #include "web/booking/booking_pages.h"
 
 using namespace vok;
@@ -529,6 +532,233 @@ TEST_F(BookingJobFormTest, ALegAddedToAStoredJobIsPricedAgainUntilTheJobIsDespat
   EXPECT_EQ(jobText("SELECT INV_CHG FROM inv WHERE JOB_NO = ?", {job}), "110.00")
       << "a despatched job keeps its price";
   EXPECT_FALSE(booking::repriceBooking(999999));
+}
+
+}  // namespace
+
+namespace {
+
+// The legs, containers and documents under a number, as "legs|containers|documents".
+std::string linesUnder(const std::string& job, const std::string& folder) {
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(job + "_", 0) == 0) ++files;
+  return jobText("SELECT COUNT(*) FROM inv_foj WHERE JOB_NO = ?", {job}) + "|" +
+         jobText("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?", {job}) + "|" + std::to_string(files);
+}
+
+// A leg, a container and a document under `job`, as the leg and container forms and an
+// upload leave them.
+void linesFor(const std::string& job, int id, const std::string& folder) {
+  jobSql("INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION) VALUES (?, ?, 3, 'BRAVO', 'P')",
+         {id, job});
+  jobSql("INSERT INTO inv_cont (ID, JOB_NO, POSITION, CONTAINER_NO) VALUES (?, ?, 1, 'CONT')", {id, job});
+  std::ofstream(folder + "/" + job + "_doc.txt") << "d";
+}
+
+TEST_F(BookingJobFormTest, ALogoutGivesTheOpenBookingsNumberBackWithNothingLeftUnderIt) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(job, "1");
+  linesFor(job, 1, docs());
+  std::ofstream(docs() + "/10_other.txt") << "y";  // job 10's, not job 1's
+  auto out = b.post("/IndexPage", {{"Logout_btn", "yes"}});
+  EXPECT_EQ(out.status, 303);
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(UNUSED_NUMBER) FROM unused_num_pool WHERE COUNTER_NAME = 'INV'"),
+            "1");
+  EXPECT_EQ(linesUnder(job, docs()), "0|0|0");
+  EXPECT_TRUE(fs::exists(docs() + "/10_other.txt"));
+  // The next booking of anyone takes it.
+  Browser other = browser();
+  logIn(other);
+  EXPECT_EQ(openNew(other), "1");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM unused_num_pool"), "0");
+  // A login over a session with a booking open starts it over: the number is given back.
+  linesFor("1", 2, docs());
+  logIn(other);
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(UNUSED_NUMBER) FROM unused_num_pool"), "1");
+  EXPECT_EQ(linesUnder("1", docs()), "0|0|0");
+}
+
+TEST_F(BookingJobFormTest, SessionsThatDiedWhileTheServerWasDownGiveTheirBookingsBackAtItsStart) {
+  Browser left = browser();
+  logIn(left);
+  const std::string abandoned = openNew(left);
+  linesFor(abandoned, 1, docs());
+  Browser saver = browser();
+  logIn(saver);
+  const std::string saved = openNew(saver);
+  ASSERT_EQ(saver.post("/UpdateINV", goodBooking()).status, 303);
+  linesFor(saved, 2, docs());
+  // A live session's booking stays with it.
+  Browser busy = browser();
+  logIn(busy);
+  const std::string open = openNew(busy);
+  // Both die (idle past the expiry); another portal's dead session is not this portal's to sweep.
+  jobSql("UPDATE websession SET LAST_SEEN = LAST_SEEN - 8000 WHERE SID_HASH <> ?",
+         {web::WebSessionStore::hashOf(busy.cookie)});
+  jobSql(
+      "INSERT INTO websession (SID_HASH, PORTAL, CSRF_TOKEN, LOGGED_IN, CREATED, LAST_SEEN, SESSION_VALUES) "
+      "VALUES ('other', 'client', 't', 'Y', UNIX_TIMESTAMP() - 9000, UNIX_TIMESTAMP() - 9000, '')");
+  // The server started again sweeps at once.
+  web::SiteSettings s = booking::bookingSite();
+  s.port = 0;
+  web::PortalServer restarted(s, booking::bookingRoutes());
+  ASSERT_TRUE(restarted.start()) << restarted.problem();
+  for (int i = 0; i < 100 && jobText("SELECT COUNT(*) FROM unused_num_pool") == "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  restarted.stop();
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(UNUSED_NUMBER) FROM unused_num_pool"), abandoned);
+  EXPECT_EQ(linesUnder(abandoned, docs()), "0|0|0");
+  EXPECT_EQ(linesUnder(saved, docs()), "1|1|1") << "a saved job is never touched";
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {saved}), "1");
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(PORTAL ORDER BY PORTAL) FROM websession"), "booking,client");
+  ASSERT_EQ(busy.post("/UpdateINV", goodBooking()).status, 303) << "the live booking goes on";
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {open}), "1");
+  // A session whose booking was saved under its number gives nothing back.
+  web::NamedValues ended;
+  ended.set("UpdateINV:NewJob", saved);
+  booking::giveEndedSessionBooking(ended, s);
+  EXPECT_EQ(linesUnder(saved, docs()), "1|1|1");
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(UNUSED_NUMBER) FROM unused_num_pool"), abandoned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAccountsOrADriversJob) {
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
+      "(600, 'HT1', '2025-01-02', 'MINE', 'STD', 'Local', 'D'), "
+      "(601, 'HT1', '2025-01-02', 'DRIVEN', 'STD', 'Local', 'D'), "
+      "(500, 'OT1', '2025-01-02', 'THEIRS', 'STD', 'Local', 'D')");
+  linesFor("600", 1, docs());
+  linesFor("601", 2, docs());
+  linesFor("500", 3, docs());
+  std::ofstream(docs() + "/6000_other.txt") << "z";  // job 6000's
+  jobSql("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (601, 7, 'ABC')");
+  Browser b = browser();
+  logIn(b);
+  b.get("/BrowseINV");  // the page the delete is asked from (its token)
+  // Another account's job: not found, nothing written.
+  auto theirs = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "500"}});
+  EXPECT_EQ(theirs.status, 404);
+  EXPECT_EQ(theirs.body, "Record not found");
+  EXPECT_EQ(jobText("SELECT REFERENCE FROM inv WHERE JOB_NO = 500"), "THEIRS");
+  EXPECT_EQ(linesUnder("500", docs()), "1|1|1");
+  // A job a driver has been given stays, whole.
+  auto driven = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "601"}});
+  EXPECT_EQ(driven.status, 200);
+  EXPECT_EQ(alertOf(driven.body), "Unable to Delete, Child records exist in table INV_DRIV");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 601"), "1");
+  EXPECT_EQ(linesUnder("601", docs()), "1|1|1");
+  // The own job goes with its legs, containers and documents; the job list follows.
+  auto mine = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "600"}});
+  EXPECT_EQ(mine.status, 303) << mine.body;
+  EXPECT_EQ(mine.location, "BrowseINV");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "0");
+  EXPECT_EQ(linesUnder("600", docs()), "0|0|0");
+  EXPECT_TRUE(fs::exists(docs() + "/6000_other.txt"));
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM unused_num_pool"), "0") << "a saved job's number is never reused";
+  // Without the session's token nothing is deleted.
+  auto forged = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "601"}}, false);
+  EXPECT_EQ(forged.status, 403);
+}
+
+TEST_F(BookingJobFormTest, AJobsDocumentDownloadsOnlyByItsListedNameForTheSessionsOwnJob) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(job, "1");
+  ASSERT_EQ(
+      postFiles(b, goodBooking(), {{"C:\\My Docs\\note.txt", "second"}, {"odd;na me#1.txt", "w"}}).status,
+      303);
+  std::ofstream(docs() + "/10_other.txt") << "job 10's";
+  std::ofstream(docs() + "/1x.txt") << "no job's";
+  std::ofstream(docs() + "/500_theirs.txt") << "another account's job";
+  std::ofstream(folder_ / "docs" / "1_outside.txt") << "beside the folder";
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
+      "(500, 'OT1', '2025-01-02', 'STD', 'Local', 'D')");
+  auto view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=1");
+  EXPECT_TRUE(has(view.body, "href=\"JobDocument?name=1_note.txt\" download>1_note.txt</a>")) << view.body;
+  auto got = b.get("/JobDocument?name=1_note.txt");
+  EXPECT_EQ(got.status, 200);
+  EXPECT_EQ(got.body, "second");
+  EXPECT_EQ(got.headers.find("Content-Type")->second, "application/octet-stream");
+  EXPECT_EQ(got.headers.find("Content-Disposition")->second, "attachment; filename=\"1_note.txt\"");
+  auto odd = b.get("/JobDocument?name=" + web::urlEncode("1_odd;na me#1.txt"));
+  EXPECT_EQ(odd.body, "w");
+  EXPECT_EQ(odd.headers.find("Content-Disposition")->second, "attachment; filename=\"1_odd_na_me_1.txt\"");
+  for (const char* refused : {"10_other.txt", "1x.txt", "500_theirs.txt", "../1_outside.txt", "..",
+                              "1_note.txt/", "%2e%2e%2f1_outside.txt", "HT1/1_note.txt", ""}) {
+    auto r = b.get(std::string("/JobDocument?name=") + refused);
+    EXPECT_EQ(r.status, 404) << refused;
+    EXPECT_EQ(r.body, "Record not found") << refused;
+  }
+  // Another account's job never becomes the session's: its documents stay out of reach.
+  b.get("/UpdateINV?View_btn=View&INV:JOB_NO=500");
+  EXPECT_EQ(b.get("/JobDocument?name=500_theirs.txt").status, 404);
+  EXPECT_EQ(b.get("/JobDocument?name=1_note.txt").body, "second");
+  // Without a login: the login page, never the file.
+  Browser anonymous = browser();
+  auto anon = anonymous.get("/JobDocument?name=1_note.txt");
+  EXPECT_FALSE(has(anon.body, "second"));
+  EXPECT_EQ(booking::downloadName("a\r\nb\\c/d\"e.pdf"), "a__b_c_d_e.pdf");
+}
+
+TEST_F(BookingJobFormTest, TheFormsValueAndTabRequestsFollowTheirEvents) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  const std::string form = b.form;
+  auto value = [&](const std::string& part, httplib::Params v) {
+    v.emplace("_form", form);
+    return b.part("/" + part, v);
+  };
+  // 257: nothing changes, nothing is sent.
+  auto quiet = value("updateinv_inv__reference_value", {{"event", "257"}, {"Value", "IGNORED"}});
+  EXPECT_EQ(quiet.body, "");
+  // 1: the new value is checked, kept and drawn with its comment.
+  auto typed = value("updateinv_inv__reference_value", {{"event", "1"}, {"Value", "TYPED-REF"}});
+  EXPECT_TRUE(has(typed.body, "value=\"TYPED-REF\"")) << typed.body;
+  EXPECT_TRUE(has(typed.body, "updateinv_inv__reference_comment_div"));
+  // No event: the value division alone, as kept; 523: the value, then the comment.
+  auto redraw = value("updateinv_inv__reference_value", {});
+  EXPECT_TRUE(has(redraw.body, "value=\"TYPED-REF\""));
+  EXPECT_FALSE(has(redraw.body, "updateinv_inv__reference_comment_div"));
+  auto both = value("updateinv_inv__reference_value", {{"event", "523"}});
+  EXPECT_LT(both.body.find("updateinv_inv__reference_value_div"),
+            both.body.find("updateinv_inv__reference_comment_div"));
+  // A failed check comes back marked, with its alert.
+  auto bad = value("updateinv_inv__items_value", {{"event", "1"}, {"Value", "x"}});
+  EXPECT_TRUE(has(bad.body, "formerror") || has(bad.body, "data-alert")) << bad.body;
+  // A file input has no value request; the document list is drawn from the folder only.
+  EXPECT_EQ(value("updateinv_file_name_value", {{"event", "1"}, {"Value", "C:\\fakepath\\x.txt"}}).body, "");
+  std::ofstream(docs() + "/" + job + "_list.txt") << "l";
+  auto list = value("updateinv_doclist_value", {{"event", "1"}, {"Value", "injected"}});
+  EXPECT_TRUE(has(list.body, ">" + job + "_list.txt</textarea>")) << list.body;
+  EXPECT_FALSE(has(list.body, "injected"));
+  // A tab redraw; a tab the login does not have is nothing, nor are its fields.
+  EXPECT_TRUE(has(value("updateinv_tab_1", {}).body, "INV:ITEMS"));
+  EXPECT_TRUE(has(value("updateinv_tab_8", {}).body, "CREATE_QUOTE"));
+  Browser p = browser();
+  logIn(p, "plain");
+  const std::string plainJob = openNew(p);
+  const std::string plainForm = p.form;
+  for (const char* part : {"updateinv_tab_8", "updateinv_tab_3", "updateinv_create_quote_value"}) {
+    auto r = p.part(std::string("/") + part, {{"_form", plainForm}, {"event", "1"}, {"Value", "Y"}});
+    EXPECT_EQ(r.body, "") << part;
+  }
+  ASSERT_EQ(p.post("/UpdateINV", goodBooking()).status, 303);
+  EXPECT_EQ(jobText("SELECT COALESCE(STATUS, '') FROM inv WHERE JOB_NO = ?", {plainJob}), "");
+  // Without a login: nothing.
+  Browser anonymous = browser();
+  anonymous.get("/");
+  auto anon = anonymous.part("/updateinv_tab_0", {});
+  EXPECT_FALSE(has(anon.body, "INV:JOB_NO"));
 }
 
 }  // namespace

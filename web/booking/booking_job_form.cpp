@@ -15,6 +15,7 @@
 #include "dictionary/reads/locfile.h"
 #include "dictionary/reads/pudeladdr.h"
 #include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
@@ -22,11 +23,14 @@
 #include "platform/base/decimal.h"
 #include "platform/db/work.h"
 #include "platform/table/row_read.h"
+#include "platform/table/sql_text.h"
 #include "platform/web/html.h"
 #include "platform/web/record_page.h"
+#include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
 #include "web/booking/booking_job_numbers.h"
 #include "web/booking/booking_pages.h"
+#include "web/booking/job_lines.h"
 #include "web/portal/portal_values.h"
 #include "web/portal/web_job_stamp.h"
 #include "web/portal/web_pricing.h"
@@ -200,18 +204,35 @@ std::function<void(RequestContext&, FormCall&)> embeddedList(std::string list) {
   };
 }
 
-// The job's documents in its account's folder.
-void documentList(RequestContext& ctx, FormCall& call) {
-  const std::uint32_t job = jobNumberOf(call.field("INV:JOB_NO"));
+// The job's documents in its account's folder: the list as the folder holds it now, and
+// a link that downloads each. Nothing of a request changes it.
+void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
   const auto folder = sessionDocumentFolder(ctx);
+  std::vector<std::string> names;
+  if (folder && job != 0) names = jobDocuments(*folder, job);
   std::string list;
-  if (folder && job != 0)
-    for (const auto& name : jobDocuments(*folder, job)) list += (list.empty() ? "" : "\r\n") + name;
+  for (const auto& name : names) list += (list.empty() ? "" : "\r\n") + name;
   ctx.raw(
       "<div id=\"updateinv_doclist_value_div\" class=\"nt-form-div\"><textarea name=\"DOC_LIST\" "
       "class=\"FormEntry formreadonly\" rows=\"6\" cols=\"60\" readonly>");
   ctx.text(list);
-  ctx.raw("</textarea></div>");
+  ctx.raw("</textarea>");
+  if (!names.empty()) {
+    ctx.raw("<ul class=\"vok-doclinks\">");
+    for (const auto& name : names) {
+      ctx.raw("<li><a href=\"");
+      ctx.text(jobDocumentLink(name));
+      ctx.raw("\" download>");
+      ctx.text(name);
+      ctx.raw("</a></li>");
+    }
+    ctx.raw("</ul>");
+  }
+  ctx.raw("</div>");
+}
+
+void documentList(RequestContext& ctx, FormCall& call) {
+  writeDocumentList(ctx, jobNumberOf(call.field("INV:JOB_NO")));
 }
 
 std::optional<Decimal> typedNumber(const FormCall& call, const char* name) {
@@ -362,6 +383,22 @@ void checkChange(RequestContext& ctx, FormCall& call, const void* storedRow) {
   portal::priceWebJob();
 }
 
+// A deleted job leaves nothing under its number: its legs went with it (the table's
+// relation), its containers go in the same transaction, then its documents, the last
+// step (a refusal before it leaves them all). The job list follows, as after a cancel.
+void removeDeletedJobsLines(RequestContext& ctx, FormCall& call) {
+  const std::uint32_t job = INV.JOB_NO;
+  const db::Outcome done = db::runWork(
+      [&](db::Work& work) { work.run(table::deleteSql(ACCESS_INV_CONT.meta(), "JOB_NO = ?"), {job}); });
+  if (!done) {
+    call.fail("INV:JOB_NO", "The record could not be deleted.");
+    return;
+  }
+  if (const auto folder = sessionDocumentFolder(ctx)) removeJobDocuments(*folder, job);
+  if (jobNumberOf(ctx.sessionValue(kSessionJob)) == job) ctx.deleteSessionValue(kSessionJob);
+  call.nextPage = "BrowseINV";
+}
+
 // A new booking: its number, today, the company's defaults.
 void primeBooking(RequestContext& ctx, FormCall& call) {
   const std::uint32_t job = openNewBooking(ctx);
@@ -453,10 +490,12 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   source.insert = insertBooking;
   source.beforeUpdate = checkChange;
   // A job a driver has been given stays.
-  source.beforeDelete = [](RequestContext&, FormCall& call) {
+  source.beforeDelete = [](RequestContext& ctx, FormCall& call) {
+    ctx.deleteSessionValue("UpdateINV_ChainTo");
     if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {INV.JOB_NO}).found)
       call.fail("INV:JOB_NO", "Unable to Delete, Child records exist in table INV_DRIV");
   };
+  source.afterDelete = removeDeletedJobsLines;
   f->saved = [](RequestContext& ctx, FormCall& call) {
     const std::uint32_t job = jobNumberOf(call.rowKey);
     if (call.adding()) bookingSaved(ctx, job);
@@ -465,6 +504,13 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
       ctx.setSessionValue("ConfirmJob:Notice", problem);
   };
   return f;
+}
+
+void refreshDocumentList(RequestContext& ctx) {
+  // The session's job (its own account's); the list is read again, never taken from the request.
+  const auto job = sessionJob(ctx);
+  if (!ctx.loggedIn() || !job) return;
+  writeDocumentList(ctx, *job);
 }
 
 bool repriceBooking(std::uint32_t job) {

@@ -15,6 +15,10 @@ std::shared_ptr<const web::FormDecl> bookingJobForm();
 // GST and total (or that it could not be priced).
 void writeJobConfirmation(web::RequestContext& ctx);
 
+// The value request of the form's document list: its division drawn again from the
+// session job's folder (the list is never typed into).
+void refreshDocumentList(web::RequestContext& ctx);
+
 // Prices the job `job` again as it stands (its legs included) and writes the amounts,
 // while it is not despatched; inside the caller's transaction when one is open. False
 // when the job is not there or could not be written.

@@ -1,5 +1,6 @@
 #include "web/booking/booking_job_numbers.h"
 
+#include <optional>
 #include <string>
 
 #include "dictionary/tables/inv.h"
@@ -20,25 +21,43 @@ std::uint32_t jobNumberOf(std::string_view text) {
   return n > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(n);
 }
 
-void giveBookingBack(web::RequestContext& ctx, std::uint32_t job) {
-  if (job == 0 || jobNumberOf(ctx.sessionValue(kPendingJob)) != job) return;
+namespace {
+
+// Gives the unsaved number `job` back: its legs and containers go in one unit of work,
+// then its documents, then the number joins the pool. False (nothing given back) when a
+// job row holds the number, or it cannot be told, or the rows could not be deleted.
+bool giveNumberBack(std::uint32_t job, const std::optional<std::string>& folder) {
+  if (job == 0) return false;
   const auto saved = table::rowExists(ACCESS_INV, dict::INV_Record::JOB_NO_KEY, {job});
-  if (saved.found || saved.failed) {
-    // A job holds the number (or it cannot be told): it is not this session's to give.
-    ctx.deleteSessionValue(kPendingJob);
-    ctx.deleteSessionValue(kPendingForm);
-    return;
-  }
+  if (saved.found || saved.failed) return false;  // not the session's to give
   const db::Outcome done = db::runWork([&](db::Work& work) {
     work.run(table::deleteSql(ACCESS_INV_FOJ.meta(), "JOB_NO = ?"), {job});
     work.run(table::deleteSql(ACCESS_INV_CONT.meta(), "JOB_NO = ?"), {job});
   });
-  if (!done) return;  // the legs stay with the number, which is then not given back
-  if (const auto folder = sessionDocumentFolder(ctx)) removeJobDocuments(*folder, job);
+  if (!done) return false;  // the legs stay with the number, which is then not given back
+  if (folder) removeJobDocuments(*folder, job);
   SET_UNUSED_NUMBER("INV", job);
+  return true;
+}
+
+}  // namespace
+
+void giveBookingBack(web::RequestContext& ctx, std::uint32_t job) {
+  if (job == 0 || jobNumberOf(ctx.sessionValue(kPendingJob)) != job) return;
+  const auto saved = table::rowExists(ACCESS_INV, dict::INV_Record::JOB_NO_KEY, {job});
+  if (!saved.found && !saved.failed && !giveNumberBack(job, sessionDocumentFolder(ctx))) return;
+  // Given back, or a job holds the number (or it cannot be told): no longer this
+  // session's booking either way.
   ctx.deleteSessionValue(kPendingJob);
   ctx.deleteSessionValue(kPendingForm);
-  if (jobNumberOf(ctx.sessionValue(kSessionJob)) == job) ctx.deleteSessionValue(kSessionJob);
+  if (!saved.found && !saved.failed && jobNumberOf(ctx.sessionValue(kSessionJob)) == job)
+    ctx.deleteSessionValue(kSessionJob);
+}
+
+void giveEndedSessionBooking(const web::NamedValues& values, const web::SiteSettings& site) {
+  const std::uint32_t job = jobNumberOf(values.get(kPendingJob));
+  if (job == 0) return;
+  (void)giveNumberBack(job, localDocumentFolder(values.get("DocumentPath"), site.webFolder));
 }
 
 std::uint32_t openNewBooking(web::RequestContext& ctx) {

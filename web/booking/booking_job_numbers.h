@@ -2,11 +2,13 @@
 // The number of a booking: taken when a new booking opens (its legs and containers are
 // written under it before the job itself), kept in the session as "INV:JOB_NO" and, while
 // the booking is not saved, as "UpdateINV:NewJob". A booking cancelled or left for another
-// new one gives its number back to the pool of unused numbers and leaves nothing under it
-// (no legs, containers or documents). A number of a saved job is never given back.
+// new one, or left when its session ends, gives its number back to the pool of unused numbers and leaves
+// nothing under it (no legs, containers or documents). A number of a saved job is never given back.
 #include <cstdint>
 
+#include "platform/web/named_values.h"
 #include "platform/web/request_context.h"
+#include "platform/web/site.h"
 
 namespace vok::booking {
 
@@ -21,6 +23,9 @@ std::uint32_t openNewBooking(web::RequestContext& ctx);
 // Gives the session's unsaved booking `job` back (nothing when it is not that booking or
 // a job row holds the number).
 void giveBookingBack(web::RequestContext& ctx, std::uint32_t job);
+// A session ended (logout, expiry, a login taken away) holding an unsaved booking: its
+// number is given back as a cancel gives it (nothing when a job row holds it).
+void giveEndedSessionBooking(const web::NamedValues& values, const web::SiteSettings& site);
 // The booking `job` was saved: it is the session's job, no longer an open new one.
 void bookingSaved(web::RequestContext& ctx, std::uint32_t job);
 

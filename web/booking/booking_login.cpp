@@ -6,6 +6,7 @@
 
 #include "platform/db/statement.h"
 #include "platform/web/html.h"
+#include "web/booking/booking_job_numbers.h"
 #include "web/booking/booking_texts.h"
 #include "web/portal/portal_pages.h"
 #include "web/portal/portal_values.h"
@@ -107,6 +108,8 @@ std::shared_ptr<const web::FormDecl> bookingLoginForm() {
   f->beforeForm = [](RequestContext& ctx, FormCall&) { portal::displayLoginMessage(ctx); };
   f->afterForm = [](RequestContext& ctx, FormCall&) { portal::popupLoginMessage(ctx); };
   f->validate = [](RequestContext& ctx, FormCall& call) {
+    // A login starts the session over: a booking it left open gives its number back.
+    giveBookingBack(ctx, jobNumberOf(ctx.sessionValue(kPendingJob)));
     for (const char* name : {"WU:CONTAINERS", "WU:EXTRA_JOB_LEGS", "WU:JOB_BOOKING", "WU:INVOICES",
                              "WU:QUOTES", "WU:ACCTMAN", "DocumentPath", "INV:JOB_NO"})
       ctx.deleteSessionValue(name);

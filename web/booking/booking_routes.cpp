@@ -2,8 +2,10 @@
 // service look-up are the client portal's pages, served here unchanged.
 #include "platform/web/form_engine.h"
 #include "platform/web/list_engine.h"
+#include "web/booking/booking_document_download.h"
 #include "web/booking/booking_header.h"
 #include "web/booking/booking_job_form.h"
+#include "web/booking/booking_job_numbers.h"
 #include "web/booking/booking_lists.h"
 #include "web/booking/booking_login.h"
 #include "web/booking/booking_pages.h"
@@ -17,6 +19,8 @@ namespace vok::booking {
 web::Routes bookingRoutes() {
   web::Routes r;
   r.setTableAllowList(bookingTable);
+  // A booking left open when its session ends gives its number back.
+  r.setSessionEnd(giveEndedSessionBooking);
   web::PageRoute home;
   home.procedure = "IndexPage";
   home.names = {"indexpage", "index.htm"};
@@ -45,6 +49,21 @@ web::Routes bookingRoutes() {
   confirm.title = "Job Confirmation";
   r.addPage(confirm);
   r.addTag("ConfirmJob", writeJobConfirmation);
+  // The document list's value request (the form's other fields are the form's own parts).
+  web::PageRoute docList;
+  docList.procedure = "UpdateINV_DocList";
+  docList.names = {"updateinv_doclist_value"};
+  docList.loginRequired = true;
+  docList.post = refreshDocumentList;
+  docList.wholePage = refreshDocumentList;
+  r.addPage(docList);
+  // A document of the session's job, sent to be saved.
+  web::PageRoute document;
+  document.procedure = kDocumentPage;
+  document.names = {"jobdocument"};
+  document.loginRequired = true;
+  document.wholePage = sendJobDocument;
+  r.addPage(document);
   // The job's extra legs and containers: lists the booking form embeds, forms in their dialogs.
   web::ListEngine::add(r, extraLegList(), {"browseinv_foj"});
   web::FormEngine::add(r, extraLegForm(), {"updateinv_foj"}, "Update Extra Job Legs");
