@@ -407,11 +407,13 @@ TEST_F(FirstRun, ThePartnerCarrierRecordsAMilestoneOnTheAgentPortal) {
     EXPECT_NE(list.find(status), std::string::npos) << status;
   EXPECT_EQ(list.find("job_status_100001_div"), std::string::npos);  // not the agent's
   const std::string form = agent.get("/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=100006").body;
-  const auto at = form.find("name=\"_form\" value=\"");
+  const std::string marker = "name=\"FormState\" value=\"";
+  const auto at = form.find(marker);
   ASSERT_NE(at, std::string::npos) << form.substr(0, 2000);
-  const std::string id = form.substr(at + 20, form.find('"', at + 20) - at - 20);
+  const auto from = at + marker.size();
+  const std::string id = form.substr(from, form.find('"', from) - from);
   const std::string today = formatDate(Date::today(), "@D6");
-  auto saved = agent.post("/Agent_UpdateINV", {{"_form", id},
+  auto saved = agent.post("/Agent_UpdateINV", {{"FormState", id},
                                                {"INV:DATE_PICKED_UP", today},
                                                {"INV:TIME_PICKED_UP", "10:20"},
                                                {"INV:DATE_DELIVERED", today},

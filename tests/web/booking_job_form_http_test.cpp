@@ -715,7 +715,7 @@ TEST_F(BookingJobFormTest, TheFormsValueAndTabRequestsFollowTheirEvents) {
   const std::string job = openNew(b);
   const std::string form = b.form;
   auto value = [&](const std::string& part, httplib::Params v) {
-    v.emplace("_form", form);
+    v.emplace("FormState", form);
     return b.part("/" + part, v);
   };
   // 257: nothing changes, nothing is sent.
@@ -749,7 +749,7 @@ TEST_F(BookingJobFormTest, TheFormsValueAndTabRequestsFollowTheirEvents) {
   const std::string plainJob = openNew(p);
   const std::string plainForm = p.form;
   for (const char* part : {"updateinv_tab_8", "updateinv_tab_3", "updateinv_create_quote_value"}) {
-    auto r = p.part(std::string("/") + part, {{"_form", plainForm}, {"event", "1"}, {"Value", "Y"}});
+    auto r = p.part(std::string("/") + part, {{"FormState", plainForm}, {"event", "1"}, {"Value", "Y"}});
     EXPECT_EQ(r.body, "") << part;
   }
   ASSERT_EQ(p.post("/UpdateINV", goodBooking()).status, 303);
