@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
   showClientBooks("after the period end");
   for (std::size_t i = 0; i < broken.size() && i < 10; ++i) std::printf("  %s\n", broken[i].c_str());
   std::filesystem::remove_all(folder);
-  const bool ok =
-      total.failed == 0 && total.booked == jobs && deliveredJobs == jobs && ended.done && broken.empty();
+  const bool ok = total.failed == 0 && total.booked == jobs && deliveredJobs == jobs && afterRun.empty() &&
+                  ended.done && broken.empty();
   return ok ? 0 : 1;
 }
