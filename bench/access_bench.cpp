@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   const int times = argc > 1 ? std::atoi(argv[1]) : 4000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-  const int block = std::max(1, argc > 3 ? std::atoi(argv[3]) : 10);
+  const int block = std::max(1, argc > 3 ? std::atoi(argv[3]) : 1);
   test::TestDatabase database("bench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
