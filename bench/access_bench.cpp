@@ -1,7 +1,7 @@
 // Fetch by key and insert through the access object against a bare prepared ODBC
 // statement doing the same work, in alternating rounds; each round's ratio printed, then
 // the spread and whether the insert holds its bound of 1.1. Runs on the private server:
-//   build-release/bench/bench_access [operations per side per round] [rounds]
+//   build-release/bench/bench_access [operations per side per round] [rounds] [block]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,14 +47,13 @@ double microsecondsEach(int from, int times, Body&& body) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
-// One round: both sides in alternating blocks of 50 operations, so that a moment's load
-// falls on both; the microseconds per operation of each side.
+// One round: both sides in alternating blocks of `block` operations, so that a moment's
+// load falls on both; the microseconds per operation of each side.
 template <class Ours, class Bare>
-void pairedRound(bench::Rounds& rounds, int times, Ours&& ours, Bare&& bare) {
-  constexpr int kBlock = 50;
+void pairedRound(bench::Rounds& rounds, int times, int block, Ours&& ours, Bare&& bare) {
   double oursTotal = 0, bareTotal = 0;
-  for (int from = 0; from < times; from += kBlock) {
-    const int count = std::min(kBlock, times - from);
+  for (int from = 0; from < times; from += block) {
+    const int count = std::min(block, times - from);
     oursTotal += microsecondsEach(from, count, ours);
     bareTotal += microsecondsEach(from, count, bare);
   }
@@ -67,6 +66,7 @@ int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   const int times = argc > 1 ? std::atoi(argv[1]) : 4000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int block = std::max(1, argc > 3 ? std::atoi(argv[3]) : 1);
   test::TestDatabase database("bench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
@@ -106,11 +106,11 @@ int main(int argc, char** argv) {
   microsecondsEach(0, 200, fetchAccess), microsecondsEach(0, 200, fetchBare);
   microsecondsEach(0, 200, insertAccess), microsecondsEach(0, 200, insertBare);
 
-  std::printf("%d operations per side per round, autocommit on\n", times);
+  std::printf("%d operations per side per round in blocks of %d, autocommit on\n", times, block);
   bench::Rounds fetches("fetch by key"), inserts("insert", 1.1);
   for (int round = 0; round < rounds; ++round) {
-    pairedRound(fetches, times, fetchAccess, fetchBare);
-    pairedRound(inserts, times, insertAccess, insertBare);
+    pairedRound(fetches, times, block, fetchAccess, fetchBare);
+    pairedRound(inserts, times, block, insertAccess, insertBare);
   }
   ACCESS_INV_REFS.close();
   ACCESS_INV.close();

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/library/vokglob.h"
 #include "dictionary/table_support.h"
+#include "integration/library/older_xml_import.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_save.h"
 #include "jobs/despatch/boards/allocation_steps.h"
@@ -186,6 +188,50 @@ long long dayCount(const char* sql) {
   return st.run(sql) && st.fetch() ? st.integer(1).value_or(-1) : -1;
 }
 
+// The clients whose own systems send their jobs as XML files, a file of
+// kDayXmlJobsAFile jobs at a time, into the import folder each has.
+constexpr int kDayXmlClients = 10;
+constexpr int kDayXmlJobsAFile = 20;
+
+std::filesystem::path xmlFolderOf(const std::filesystem::path& root, int client) {
+  return root / "xml" / dayClientCode(client);
+}
+
+bool dayXmlFolders(const std::filesystem::path& root) {
+  for (int i = 1; i <= kDayXmlClients; ++i) {
+    std::filesystem::create_directories(xmlFolderOf(root, i));
+    if (!exec("UPDATE custfile SET QGT_DIRECTORY = ? WHERE CLIENT_CODE = ?",
+              {xmlFolderOf(root, i).string(), dayClientCode(i)}))
+      return false;
+  }
+  return exec("INSERT INTO service (SERVICE) VALUES ('ROAD')");
+}
+
+// File `n` of the day: the next client's jobs, dated the day; written under another
+// name and renamed, and its time set a minute back, as a finished upload looks.
+void dropXmlFile(const std::filesystem::path& root, int n) {
+  const int client = 1 + n % kDayXmlClients;
+  const auto folder = xmlFolderOf(root, client);
+  const auto part = folder / ("upload-" + std::to_string(n) + ".part");
+  {
+    std::ofstream f(part, std::ios::binary);
+    f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<jobs>\n";
+    for (int j = 0; j < kDayXmlJobsAFile; ++j)
+      f << "<job><CLIENT_CODE>" << dayClientCode(client) << "</CLIENT_CODE><JOB_DATE>"
+        << (Date::today() - 1).toSql() << "</JOB_DATE><TIME_READY>08:30:00</TIME_READY><REFERENCE>X" << n
+        << "-" << j
+        << "</REFERENCE><CONTACT>SAM</CONTACT><COD_AMOUNT>0</COD_AMOUNT><PU_SUBURB>BOTANY</PU_SUBURB>"
+           "<PU_COMPANY>DEPOT</PU_COMPANY><PU_ADDR1>12 DOCK ROAD</PU_ADDR1><SERVICE_CODE>ROAD</SERVICE_CODE>"
+           "<ITEMS>2</ITEMS><WEIGHT>30.5</WEIGHT><CUBIC>0.12</CUBIC><DEL_SUBURB>RYDE</DEL_SUBURB>"
+           "<DEL_COMPANY>SHOP</DEL_COMPANY><DEL_ADDR1>1 MAIN ST</DEL_ADDR1></job>\n";
+    f << "</jobs>\n";
+  }
+  const auto file = folder / ("jobs-" + std::to_string(n) + ".xml");
+  std::filesystem::rename(part, file);
+  std::filesystem::last_write_time(file,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+}
+
 // One client's balances and statements, to show where an invariant broke.
 void showClientBooks(const char* when) {
   db::Statement st;
@@ -224,14 +270,18 @@ int main(int argc, char** argv) {
   services::writeSystableValue("Message Exchange Log Folder", folder.string());
   services::writeSystableValue("Job Signature Folder", folder.string());
   services::writeSystableValue("Job Images Folder", folder.string());
-  std::printf("%d jobs, %d operator threads, %d clients, %d drivers\n", jobs, threads, clients, kDayDrivers);
+  if (!dayXmlFolders(folder)) return 1;
+  services::writeSystableValue("XML Jobs Log Folder", folder.string());
+  const int xmlFiles = std::max(1, jobs / 200);
+  std::printf("%d jobs, %d operator threads, %d clients, %d drivers; %d XML files of %d jobs imported\n",
+              jobs, threads, clients, kDayDrivers, xmlFiles, kDayXmlJobsAFile);
   std::fflush(stdout);
 
   // The day: jobs handed out one at a time so that the threads finish together.
   std::vector<DayDesk> desks(static_cast<std::size_t>(threads));
   std::atomic<int> nextJob{0}, ready{0};
   std::vector<std::thread> workers;
-  DayOperatorAnswers deviceAnswers;
+  DayOperatorAnswers deviceAnswers, xmlAnswers;
   std::string deviceShows;
   Clock::time_point dayStart;
   std::mutex startMutex;
@@ -263,10 +313,25 @@ int main(int argc, char** argv) {
     deviceShows = server.displayText();
     db::Connection::forThread().disconnect();
   });
+  // The XML import service: the clients' files arrive through the day, one import cycle
+  // after each, the last after the operators are done.
+  std::thread xmlThread([&] {
+    ui::setEventSource(&xmlAnswers);
+    integration::OlderXmlImport importer;
+    importer.open();
+    for (int n = 0; n < xmlFiles; ++n) {
+      while (desksDone.load() < threads && nextJob.load() < (n + 1) * (jobs / xmlFiles))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      dropXmlFile(folder, n);
+      importer.cycle();
+    }
+    db::Connection::forThread().disconnect();
+  });
   for (auto& w : workers) w.join();
   const double operatorSeconds = secondsSince(dayStart);
   desksDone = threads;
   deviceThread.join();
+  xmlThread.join();
   const double daySeconds = secondsSince(dayStart);
   DayDesk total;
   for (const auto& d : desks) {
@@ -285,6 +350,9 @@ int main(int argc, char** argv) {
   std::printf("operators done in %.1f s; replies handled by one device server (%s)\n", operatorSeconds,
               deviceShows.find("ERROR") == std::string::npos ? "no SQL errors" : "SQL ERRORS on its display");
   const long long deliveredJobs = dayCount("SELECT COUNT(*) FROM inv WHERE DATE_DELIVERED IS NOT NULL");
+  const long long importedJobs = dayCount("SELECT COUNT(*) FROM inv WHERE SERVICE = 'ROAD'");
+  std::printf("XML import: %lld of %d jobs booked from %d files\n", importedJobs, xmlFiles * kDayXmlJobsAFile,
+              xmlFiles);
   std::printf("jobs in accounts %lld, delivered %lld, driver lines %lld\n",
               dayCount("SELECT COUNT(*) FROM inv WHERE STATUS = 'A'"), deliveredJobs,
               dayCount("SELECT COUNT(*) FROM inv_driv"));
@@ -343,7 +411,8 @@ int main(int argc, char** argv) {
   showClientBooks("after the period end");
   for (std::size_t i = 0; i < broken.size() && i < 10; ++i) std::printf("  %s\n", broken[i].c_str());
   std::filesystem::remove_all(folder);
-  const bool ok =
-      total.failed == 0 && total.booked == jobs && deliveredJobs == jobs && ended.done && broken.empty();
+  const bool ok = total.failed == 0 && total.booked == jobs && deliveredJobs == jobs &&
+                  importedJobs == xmlFiles * kDayXmlJobsAFile && afterRun.empty() && ended.done &&
+                  broken.empty();
   return ok ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 // are timed in alternating blocks, so a change in the machine's load falls on both; the
 // jobs are split into rounds, each round's ratio printed, then the spread and whether the
 // bound of 1.5 held in every round.
-//   build-release/bench/bench_pricing [jobs] [rounds]
+//   build-release/bench/bench_pricing [jobs] [rounds] [jobs a block]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,8 +60,10 @@ bool addJobs(int first, int count, int legs) {
 }
 
 // The reads of one two-leg job's pricing and its write-back, as plain prepared statements.
+// The write-back stores what the pricing stores: the job's charges and distances, and
+// the extra leg's charge and distance.
 struct BareReads {
-  db::Statement job, legs, client, service, rate, control, grid, charges, write;
+  db::Statement job, legs, client, service, rate, control, grid, charges, writeLeg, write;
   BareReads() {
     job.prepare("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE");
     legs.prepare("SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION");
@@ -71,7 +73,10 @@ struct BareReads {
     control.prepare("SELECT * FROM control WHERE REC_NO = 1");
     grid.prepare("SELECT KM FROM distfile WHERE FR_GRID_NO = ? AND TO_GRID_NO = ?");
     charges.prepare("SELECT * FROM inv_addc WHERE JOB_NO = ?");
-    write.prepare("UPDATE inv SET INV_CHG = ?, LEG_CHG = ? WHERE JOB_NO = ?");
+    writeLeg.prepare("UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ? WHERE JOB_NO = ? AND POSITION = ?");
+    write.prepare(
+        "UPDATE inv SET INV_CHG = ?, GST_AMT = ?, FUEL_SURCHARGE_AMT = ?, ADDITIONAL_CHGS = ?, "
+        "WAITING_TIME_CHG = ?, KM = ?, LEG_KM = ?, LEG_CHG = ?, TOLL_CHG = ? WHERE JOB_NO = ?");
   }
   static void drain(db::Statement& s) {
     while (s.fetch())
@@ -88,7 +93,8 @@ struct BareReads {
     control.execute(), drain(control);
     for (int leg = 0; leg < 2; ++leg) grid.execute({1 + leg, 2 + leg}), drain(grid);
     charges.execute({j}), drain(charges);
-    write.execute({"38.00", "38.00", j});
+    writeLeg.execute({"30.50", 7, j, 3});
+    write.execute({"68.50", "0.00", "0.00", "0.00", "0.00", 19, 12, "38.00", "0.00", j});
     c.commit();
   }
 };
@@ -114,6 +120,7 @@ int main(int argc, char** argv) {
   vok::platform::tuneHeap();
   const int jobs = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+  const int block = std::max(1, argc > 3 ? std::atoi(argv[3]) : 5);
   test::TestDatabase database("pricingbench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
@@ -129,15 +136,16 @@ int main(int argc, char** argv) {
   for (int j = 1; j <= warm; ++j) services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0);
   for (int j = 1; j <= warm; ++j) bare.run(j);
 
+  std::printf("%d two-leg jobs in %d rounds, the two sides alternating in blocks of %d jobs\n", jobs, rounds,
+              block);
   Tally pricing, reads;
   bench::Rounds ratios("pricing against the bare reads and write-back", 1.5);
-  constexpr int kBlock = 20;
   const int perRound = (jobs + rounds - 1) / rounds;
   for (int roundFirst = 1; roundFirst <= jobs; roundFirst += perRound) {
     Tally roundPricing, roundReads;
     const int roundLast = std::min(jobs, roundFirst + perRound - 1);
-    for (int first = roundFirst; first <= roundLast; first += kBlock) {
-      const int count = std::min(kBlock, roundLast - first + 1);
+    for (int first = roundFirst; first <= roundLast; first += block) {
+      const int count = std::min(block, roundLast - first + 1);
       timeBlock(roundPricing, first, count,
                 [](int j) { services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0); });
       timeBlock(roundReads, first, count, [&](int j) { bare.run(j); });
@@ -151,8 +159,8 @@ int main(int argc, char** argv) {
   db::Statement check;
   check.run("SELECT MIN(INV_CHG), MAX(INV_CHG) FROM inv");
   check.fetch();
-  std::printf("jobs priced: %d (charges %s .. %s after the bare write-back)\n", jobs,
-              check.text(1).value_or("?").c_str(), check.text(2).value_or("?").c_str());
+  std::printf("jobs priced: %d (charges %s .. %s after the bare write-back, as the pricing wrote them)\n",
+              jobs, check.text(1).value_or("?").c_str(), check.text(2).value_or("?").c_str());
   std::printf("pricing:    %8.1f us per job, %5.1f SQL round trips per job\n", pricing.microseconds / jobs,
               static_cast<double>(pricing.statements) / jobs);
   std::printf("bare reads: %8.1f us per job, %5.1f SQL round trips per job\n", reads.microseconds / jobs,

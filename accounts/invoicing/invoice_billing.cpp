@@ -115,16 +115,23 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
     out.caption = "Warning";
     return false;
   }
-  // The statement is owed from now on: it counts in the client's period balance of its date.
+  // The statement is owed from now on: it counts in the client's period balance of its
+  // date, and the jobs it bills leave the current balance, which moving them to accounts
+  // raised (cash jobs never did). The total moves by the difference: what the statement
+  // adds beyond its jobs (account fee, card surcharge, warehouse charges). The jobs just
+  // marked are the client's jobs in accounts billed on this date: one statement a date.
   const std::optional<PeriodDates>& dates = periods.of(cycle);
   if (!dates) {
     out.message = failed;
     return false;
   }
-  const std::string bucket = "PER_BAL" + std::to_string(periodBucket(req.runDate, *dates));
-  if (!db::threadStatement("UPDATE custfile SET TOTAL_OS = TOTAL_OS + ?, " + bucket + " = " + bucket +
-                           " + ? WHERE CLIENT_CODE = ?")
-           .execute({amount, amount, req.client}) ||
+  const std::string bucket = "C.PER_BAL" + std::to_string(periodBucket(req.runDate, *dates));
+  if (!db::threadStatement(
+           "UPDATE custfile C JOIN (SELECT COALESCE(SUM(INV_CHG + GST_AMT), 0) AS BILLED FROM "
+           "inv WHERE STATUS = 'A' AND DATE_BILLED = ? AND CLIENT_CODE = ? AND CASH_JOB = 0) J "
+           "SET C.CURR_OS = C.CURR_OS - J.BILLED, C.TOTAL_OS = C.TOTAL_OS + ? - J.BILLED, " +
+           bucket + " = " + bucket + " + ? WHERE C.CLIENT_CODE = ?")
+           .execute({req.runDate.toSql(), req.client, amount, amount, req.client}) ||
       !db::threadStatement("DELETE FROM stmsum WHERE CLIENT_CODE = ?").execute({req.client})) {
     out.message = failed;
     return false;

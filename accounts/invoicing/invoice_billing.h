@@ -2,7 +2,8 @@
 // Marking a client's jobs billed after its daily invoice was printed, as one
 // transaction: the statement row made from the client's summary row, the jobs the
 // document listed (and only those, by job number) marked billed with the statement
-// number, the client's balances raised by the statement, and the summary row removed.
+// number, the statement aged into the client's period balances with its jobs taken off the
+// current balance, and the summary row removed.
 // A failure anywhere leaves the client exactly as before; a second marking of the same
 // document (another run, a re-run after a crash) finds no summary row and bills nothing.
 #include <cstddef>

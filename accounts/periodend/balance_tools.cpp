@@ -7,6 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/rights.h"
+#include "services/settings/current_balance.h"
 #include "services/settings/period_dates.h"
 
 namespace vok::periodend {
@@ -22,14 +23,11 @@ BalanceToolResult failed(const std::string& why) {
   return r;
 }
 
-// What the client's jobs in accounts owe: the current period's balance. Cash jobs are
-// paid on the spot and a job already on a daily invoice is owed through that invoice's
-// statement, so neither counts here.
+// What the client's jobs in accounts owe: the current period's balance.
 std::optional<Decimal> jobsInAccounts(const std::string& code) {
   db::Statement st;
-  if (!st.run("SELECT COALESCE(SUM(INV_CHG + GST_AMT), 0) FROM inv WHERE CLIENT_CODE = ? AND STATUS = 'A' "
-              "AND DATE_BILLED IS NULL AND "
-              "CASH_JOB = 0 LOCK IN SHARE MODE",
+  if (!st.run(std::string("SELECT COALESCE(SUM(INV_CHG + GST_AMT), 0) FROM inv WHERE CLIENT_CODE = ? AND ") +
+                  kJobsOwedOnCurrentBalance + " LOCK IN SHARE MODE",
               {code}) ||
       !st.fetch())
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "services/settings/current_balance.h"
 #include "services/settings/period_dates.h"
 
 namespace vok::pcj {
@@ -88,7 +89,8 @@ std::vector<std::string> checkReceivables(const std::string& client) {
                " (amount less lines " + text(st, 4) + ", lines " + text(st, 5) + ")";
       });
 
-  // Period balances against what the statements still owe, aged as posting ages them.
+  // The current balance against the jobs it holds, and the period balances against what
+  // the statements still owe, aged as posting ages them.
   struct Client {
     std::string cycle;
     std::array<Decimal, 13> held, owed;
@@ -98,13 +100,22 @@ std::vector<std::string> checkReceivables(const std::string& client) {
     db::Statement st;
     std::string cols;
     for (int n = 1; n <= 13; ++n) cols += ", C.PER_BAL" + std::to_string(n);
-    if (!st.run("SELECT C.CLIENT_CODE, C.BILLING_PER" + cols + " FROM custfile C WHERE 1 = 1" + only, p))
+    if (!st.run("SELECT C.CLIENT_CODE, C.BILLING_PER, C.CURR_OS, COALESCE(J.OWED, 0)" + cols +
+                    " FROM custfile C LEFT JOIN (SELECT CLIENT_CODE, SUM(INV_CHG + GST_AMT) AS OWED FROM inv "
+                    "WHERE " +
+                    kJobsOwedOnCurrentBalance +
+                    " GROUP BY CLIENT_CODE) J ON J.CLIENT_CODE = C.CLIENT_CODE WHERE 1 = 1" + only,
+                p))
       out.push_back("check failed: " + st.error().describe());
     while (st.fetch()) {
       Client& c = clients[text(st, 1)];
       c.cycle = text(st, 2);
+      const Decimal current = columnMoney(st, 3), jobs = columnMoney(st, 4);
+      if (current != jobs)
+        out.push_back("client " + text(st, 1) + ": CURR_OS " + current.toString() +
+                      " is not what its unbilled jobs owe " + jobs.toString());
       for (int n = 0; n < 13; ++n) {
-        c.held[static_cast<std::size_t>(n)] = columnMoney(st, n + 3);
+        c.held[static_cast<std::size_t>(n)] = columnMoney(st, n + 5);
         c.owed[static_cast<std::size_t>(n)] = Decimal(0).rescaled(2);
       }
     }

@@ -2,6 +2,8 @@
 // The rules the receivables books keep after anything the office does, checked against
 // the tables as they stand:
 //   - per client: TOTAL_OS = CURR_OS + PER_BAL1 .. PER_BAL13 + UNALLOC_AMT;
+//   - per client: CURR_OS = what its jobs in accounts not yet billed owe (cash jobs
+//     left out; a job on a daily invoice is owed through its statement instead);
 //   - per client: UNALLOC_AMT = − the unallocated amounts of its entries in the
 //     balances (status NEW, NA, OLD; a future entry is not in them yet);
 //   - per client: each period balance = what its statements of that period still owe,

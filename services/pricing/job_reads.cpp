@@ -1,6 +1,7 @@
 #include "services/pricing/job_reads.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "dictionary/tables/inv.h"
@@ -180,11 +181,16 @@ std::string legPart(std::size_t leg, bool cubic) {
   return sql;
 }
 
-std::string legRowsSql(std::size_t legs, bool cubic) {
-  std::string sql;
-  for (std::size_t leg = 0; leg < legs; ++leg) {
-    if (leg > 0) sql += " UNION ALL ";
-    sql += legPart(leg, cubic);
+// The statement for a number of legs: long, and the same for every job of that many
+// legs, so each thread puts it together once.
+const std::string& legRowsSql(std::size_t legs, bool cubic) {
+  thread_local std::map<std::pair<std::size_t, bool>, std::string> texts;
+  std::string& sql = texts[{legs, cubic}];
+  if (sql.empty()) {
+    for (std::size_t leg = 0; leg < legs; ++leg) {
+      if (leg > 0) sql += " UNION ALL ";
+      sql += legPart(leg, cubic);
+    }
   }
   return sql;
 }

@@ -9,7 +9,8 @@
 //         102 (50.00 + 5.00, toll 4.00); 105 is a cash job (taken, not printed);
 //         account fee 5.00 + 0.75 GST (15%). Current period 170.75, GST 15.75.
 //         Marked: 101, 102, 105. Not: 103 (not in accounts), 104 (billed before),
-//         106 (dated after the run), 107/108 (quoted, cancelled).
+//         106 (dated after the run), 107/108 (quoted, cancelled). Current balance before
+//         the run 209.00 (101, 102, 106); after the billing 44.00 (106).
 //   DAY2: job 201 (80.00 + 8.00): 88.00. E-mailed automatically.
 //   DAY3: only a cash receipt: no document.
 //   WEEK1 (weekly statement): brought forward 200.00; job 301 (300.00 + 30.00, dated
@@ -39,6 +40,10 @@ inline void job(std::uint32_t no, const char* client, const char* status, Date d
       "'Alpha', "
       "'Beta', ?, 'VAN')",
       {no, client, status, date.toSql(), charge, gst, fuel, toll, cash, quoted, "PO-" + std::to_string(no)});
+  // A job moved to accounts is on its client's current balance, as the move leaves it.
+  if (std::string(status) == "A" && cash == 0)
+    exec("UPDATE custfile SET CURR_OS = CURR_OS + ? + ?, TOTAL_OS = TOTAL_OS + ? + ? WHERE CLIENT_CODE = ?",
+         {charge, gst, charge, gst, client});
 }
 
 inline void setUpCompany() {
@@ -74,6 +79,9 @@ inline void setUpCompany() {
   job(103, "DAY1", "D", r - 1, "70.00", "7.00");
   job(104, "DAY1", "A", r - 9, "60.00", "6.00");
   exec("UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = 900 WHERE JOB_NO = 104", {(r - 8).toSql()});
+  exec(
+      "UPDATE custfile SET CURR_OS = CURR_OS - 66.00, TOTAL_OS = TOTAL_OS - 66.00 WHERE CLIENT_CODE = "
+      "'DAY1'");
   job(105, "DAY1", "A", r - 1, "30.00", "3.00", "0", "0", 1);
   job(106, "DAY1", "A", r + 1, "40.00", "4.00");
   job(107, "DAY1", "Q", r - 1, "45.00", "4.50", "0", "0", 0, "Y");

@@ -74,11 +74,12 @@ TEST_F(InvoiceRun, DailyRunNumbersBillsAndStoresEachClient) {
   EXPECT_EQ(test::billing("DAY1"),
             (V{"101|" + r() + "|1001", "102|" + r() + "|1001", "103|<null>|0", "104|" + before + "|900",
                "105|" + r() + "|1001", "106|<null>|0", "107|<null>|0", "108|<null>|0"}));
-  // The statements are owed: the client balances carry them and the books agree.
-  EXPECT_EQ(
-      test::rowsOf("SELECT TOTAL_OS, PER_BAL1 FROM custfile WHERE CLIENT_CODE IN ('DAY1', 'DAY2') ORDER BY "
-                   "CLIENT_CODE"),
-      (V{"170.75|170.75", "88.00|88.00"}));
+  // The statements are owed: the client balances carry them in period 1, the jobs they
+  // billed have left the current balance (DAY1 keeps job 106, dated after the run), and
+  // the books agree.
+  EXPECT_EQ(test::rowsOf("SELECT CURR_OS, TOTAL_OS, PER_BAL1 FROM custfile WHERE CLIENT_CODE IN ('DAY1', "
+                         "'DAY2') ORDER BY CLIENT_CODE"),
+            (V{"44.00|214.75|170.75", "0.00|88.00|88.00"}));
   EXPECT_EQ(pcj::checkReceivables("DAY1"), V{});
   EXPECT_EQ(pcj::checkReceivables("DAY2"), V{});
 
@@ -116,8 +117,8 @@ TEST_F(InvoiceRun, RefusedWriteLeavesThatClientUnbilledAndTheRunGoesOn) {
       (V{"Statement record for account DAY1 could not be created. You must rerun this invoice again."}));
   EXPECT_EQ(test::billing("DAY1"), jobsBefore);
   EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_NO FROM stmsum"), V{"DAY1|1001"});
-  EXPECT_EQ(test::rowsOf("SELECT TOTAL_OS, PER_BAL1 FROM custfile WHERE CLIENT_CODE = 'DAY1'"),
-            V{"0.00|0.00"});
+  EXPECT_EQ(test::rowsOf("SELECT CURR_OS, TOTAL_OS, PER_BAL1 FROM custfile WHERE CLIENT_CODE = 'DAY1'"),
+            V{"209.00|209.00|0.00"});
   EXPECT_EQ(test::column("SELECT CLIENT_CODE FROM stmnt"), V{"DAY2"});
 
   told.clear();

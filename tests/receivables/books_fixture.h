@@ -22,7 +22,7 @@ inline Date currentPeriodEnd() { return Date::today() + 3; }
 inline Date periodEnd(int n) { return currentPeriodEnd() - 7 * n; }
 
 inline void setUpBooks() {
-  emptyTables({"CUSTFILE", "STMNT", "PCJFILE", "PCJITEMS", "CONTROL", "COUNTERS", "UNUSED_NUM_POOL"});
+  emptyTables({"CUSTFILE", "STMNT", "PCJFILE", "PCJITEMS", "CONTROL", "COUNTERS", "UNUSED_NUM_POOL", "INV"});
   exec("DROP TRIGGER IF EXISTS refuse_last_write");
   insertWeeklyControl(currentPeriodEnd());
   exec(
@@ -38,6 +38,11 @@ inline void setUpBooks() {
             std::string(amount) + ", " + amount + ", " + gst + ")",
         {periodEnd(period).toSql(), no});
   };
+  // The current balance is a job in accounts not yet invoiced.
+  exec(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, STATUS, SERVICE, JOB_DATE, INV_CHG, GST_AMT, CASH_JOB) VALUES "
+      "(1, 'ACME', 'A', 'STD', ?, 27.27, 2.73, 0)",
+      {Date::today().toSql()});
   statement(1, "50.00", "4.55", 501);
   statement(2, "100.00", "9.09", 502);
   statement(5, "70.00", "0.00", 505);

@@ -37,7 +37,7 @@ class StatementWindows : public test::ScriptedTest {
   void SetUp() override {
     ScriptedTest::SetUp();
     test::setUpBooks();
-    test::emptyTables({"DBJNL", "STMSUM", "INV", "SYSTABLE"});
+    test::emptyTables({"DBJNL", "STMSUM", "SYSTABLE"});  // the books keep their job in accounts
   }
 };
 
