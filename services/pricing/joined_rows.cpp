@@ -74,7 +74,6 @@ db::Statement* runKept(const std::string& sql, const std::vector<db::Param>& par
     (void)it->second->prepare(sql);  // a failure shows at execute, which prepares again
   }
   if (!it->second->execute(params)) {
-    fprintf(stderr, "KEPT FAIL %s\n%s\n", it->second->error().message.c_str(), sql.c_str());
     connection.setError(it->second->error());  // the reason, for the caller, as execute() leaves it
     kept.erase(it);
     return nullptr;
