@@ -17,4 +17,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Two more tests than cores: many tests wait on servers, timers and browsers, and the
 # spare slots keep the cores busy meanwhile.
-ctest --test-dir "$root/build" --output-on-failure -j "$(($(nproc) + 2))" "$@"
+status=0
+ctest --test-dir "$root/build" --output-on-failure -j "$(($(nproc) + 2))" "$@" || status=$?
+# The pictures of the desktop tours in one folder that CI keeps, whatever the outcome.
+pictures="$root/artifacts/pictures"
+rm -rf "$pictures"
+mkdir -p "$pictures"
+for tour in tour-pictures tour; do
+  if [ -d "$root/build/$tour" ]; then cp -r "$root/build/$tour" "$pictures/$tour"; fi
+done
+echo "Pictures of the desktop tours: $pictures"
+exit "$status"

@@ -64,10 +64,11 @@ bool mayExport(std::string_view procedure) { return (ui::rightsProvider().allowe
 void lockExportChoice(ui::Window& w) {
   ui::Control* type = w.find("XLS_OR_CSV");
   if (!type) return;
-  type->disabled = true;
+  const char* why = "Your login does not have the right to export.";
+  w.disable(*type, why);
   for (ui::Control& c : w.controls())
-    if (c.parent == type->id) c.disabled = true;
-  if (ui::Control* name = w.find("EXP_FILE_NAME")) name->disabled = true;
+    if (c.parent == type->id) w.disable(c, why);
+  if (ui::Control* name = w.find("EXP_FILE_NAME")) w.disable(*name, why);
 }
 
 bool openExport(AnalysisExport& out, const ExportChoice& choice, const std::string& folder,

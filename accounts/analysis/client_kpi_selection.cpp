@@ -41,7 +41,8 @@ void ClientKpiExcelSel() {
   ReportSelection sel("ClientKpiExcelSel", w);
   w["Print"].text = "&Start";
   const bool mayWrite = mayExport("ClientKpiExcel");
-  if (!mayWrite) w["Print"].disabled = true;  // the workbook carries the clients' figures out
+  // the workbook carries the clients' figures out
+  if (!mayWrite) w.disable(w["Print"], "Your login does not have the right to export.");
 
   sel.defaults = [&] {
     if (siteEdition) {

@@ -113,8 +113,10 @@ void PrintClientActivitySel() {
       if (format == "ALL" || format == "PDF") createPdf = "1";
       if (format == "ALL" || format == "CSV") createCsv = "1";
     }
-    w.disable(pdfBox, !enable);
-    w.disable(csvBox, !enable);
+    w.disable(pdfBox, !enable,
+              "Files are made for one client: fill in its code as the From client only, or in both.");
+    w.disable(csvBox, !enable,
+              "Files are made for one client: fill in its code as the From client only, or in both.");
   };
   auto branchDefaults = sel.defaults;
   sel.defaults = [&, branchDefaults] {

@@ -70,13 +70,13 @@ struct InvoiceRunWindow {
     if (period == "D") {
       invOrStmnt = "I";
       if (runDate.empty() || runDate >= Date::today()) runDate = Date::today() - 1;
-      w.disable(w["CURR_PEND"], false);
+      w.enable(w["CURR_PEND"]);
       return;
     }
     runDate = period == "W"   ? Date(CONTROL.NEXT_PEND_W)
               : period == "F" ? Date(CONTROL.NEXT_PEND_F)
                               : Date(CONTROL.NEXT_PEND_M);
-    w.disable(w["CURR_PEND"], true);
+    w.disable(w["CURR_PEND"], "The run date of a weekly, fortnightly or monthly run is its next period end.");
   }
 
   void run() {
@@ -141,13 +141,14 @@ struct InvoiceRunWindow {
       if (!format.empty()) {
         if (format == "YRB") page = "L";
         if (format == "KDW") page = "P";
-        w.disable(pageOption, true);
-        w.disable(fuelCheck, true);
+        w.disable(pageOption, "The company's invoice format sets the page.");
+        w.disable(fuelCheck, "The company's invoice format sets the fuel surcharge line.");
       }
     };
     sel.opened = [&] {
-      w.disable(redirectEntry, !sel.allowed(1));
-      w.disable(recreate, (ui::rightsProvider().allowed("RecreateClientInvoiceSel") & 1u) == 0);
+      w.disable(redirectEntry, !sel.allowed(1), sel.rightMissing(1));
+      w.disable(recreate, (ui::rightsProvider().allowed("RecreateClientInvoiceSel") & 1u) == 0,
+                "Your login does not have the right to recreate invoices.");
     };
     sel.fieldAccepted = [&](ui::Control& c) {
       if (c.name == "BILLING_PER") periodChosen();

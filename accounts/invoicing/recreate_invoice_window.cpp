@@ -73,8 +73,8 @@ void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again
     GLO.PDF_FOLDER = folder;
     if (format == "YRB") {
       page = "L";
-      w.disable(pageOption, true);
-      w.disable(portrait, true);
+      w.disable(pageOption, "The company's invoice format sets the page.");
+      w.disable(portrait, "The company's invoice format sets the page.");
     }
   };
   sel.print = [&] {

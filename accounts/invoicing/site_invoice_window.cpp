@@ -42,12 +42,12 @@ void PrintClientInvoiceSel_ZENTA() {
     if (c.name != "BILLING_PER") return;
     if (period == "D") {
       if (runDate.empty() || runDate >= Date::today()) runDate = Date::today() - 1;
-      w.disable(date, false);
+      w.enable(date);
     } else {
       runDate = period == "W"   ? Date(CONTROL.NEXT_PEND_W)
                 : period == "F" ? Date(CONTROL.NEXT_PEND_F)
                                 : Date(CONTROL.NEXT_PEND_M);
-      w.disable(date, true);
+      w.disable(date, "The run date of a weekly, fortnightly or monthly run is its next period end.");
     }
     w.display();
   };

@@ -52,7 +52,7 @@ void GetAndEmailInvoicePDF() {
     folder = invoiceArchiveRoot();
     GLO.PDF_FOLDER = folder;
   };
-  sel.opened = [&] { w.disable(redirectEntry, !sel.allowed(1)); };
+  sel.opened = [&] { w.disable(redirectEntry, !sel.allowed(1), sel.rightMissing(1)); };
   sel.print = [&] {
     StoredInvoiceEmail req;
     req.periodDate = period;

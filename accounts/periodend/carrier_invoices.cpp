@@ -110,7 +110,10 @@ class CarrierForm : public RecordForm {
                        {static_cast<long long>(INV_CARRINV.JOB_NO), INV_CARRINV.CARR_CODE.clip()});
     invoices_.load();
     const bool usable = request() != request::View && knownCarrier(INV_CARRINV.CARR_CODE.clip());
-    for (Control* c : invoiceControls_) c->disabled = !usable;
+    for (Control* c : invoiceControls_)
+      window().disable(
+          *c, !usable,
+          request() == request::View ? "The record is only viewed." : "Enter a known carrier code first.");
     window().display();
   }
 

@@ -75,10 +75,13 @@ class EntryForm : public RecordForm {
     // Claims the entry holds already (a form that ended without OK or Cancel) count.
     GLO.AMT_ALLOCATED = vok::pcj::claimedBy(PCJFILE.REC_NO);
     if (request() != request::Insert) {
-      for (Control* c : {code, type, amount, unallocated, allocate}) c->disabled = true;
+      Window& w = window();
+      for (Control* c : {code, type, amount, unallocated, allocate})
+        w.disable(*c, "A posted entry keeps its client, type and amount.");
       const std::string status = PCJFILE.STATUS.clip();
-      if (status == "OLD" || (status == "NA" && PCJFILE.UNALLOC_AMT.value().sign() <= 0)) ok->disabled = true;
-      if (request() == request::Change && PCJFILE.UNALLOC_AMT.value().sign() > 0) allocate->disabled = false;
+      if (status == "OLD" || (status == "NA" && PCJFILE.UNALLOC_AMT.value().sign() <= 0))
+        w.disable(*ok, "The entry belongs to a closed period and is fully allocated.");
+      if (request() == request::Change && PCJFILE.UNALLOC_AMT.value().sign() > 0) w.enable(*allocate);
     } else {
       setStatusFromDate();
     }

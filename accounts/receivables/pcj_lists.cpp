@@ -108,7 +108,8 @@ class EntryList : public ListWindow {
 
   void applyPostingRight() {
     const bool may = mayPost();
-    for (Control* c : writing) c->disabled = !may;
+    for (Control* c : writing)
+      window().disable(*c, !may, "Your login does not have the right \"Update\" of receipts and credits.");
   }
 
   void getRecords() {

@@ -237,7 +237,7 @@ void UPDATESTMNT() {
     f.entry(&R::PCJ_AMT_APPLIED, "@n-13.2", "PCJ AMT APPLIED:").readOnly = true;
   });
   const FormButtons buttons = declareFormButtons(w, {.ok = "OK", .cancel = "Cancel"});
-  w.button("Help", "Help").disabled = true;
+  w.disable(w.button("Help", "Help"), "No help is installed for this window.");
   buttons.handTo(form);
   form.setFirstField(code);
   form.run();

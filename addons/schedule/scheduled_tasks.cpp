@@ -97,8 +97,8 @@ class ScheduleForm : public RecordForm {
   // "Days to run" belongs to daily tasks, "Day of the Month to Run" to monthly ones.
   void applyFrequency() {
     const std::string f = SCHEDULE.FREQUENCY.clip();
-    window().disable(daysToRun_, f != "D");
-    window().disable(dayOfMonth_, f != "M");
+    window().disable(daysToRun_, f != "D", "Only a daily task runs on chosen days.");
+    window().disable(dayOfMonth_, f != "M", "Only a monthly task runs on a day of the month.");
   }
 
   Control& frequency_;

@@ -109,8 +109,10 @@ class FileManager : public WindowManager {
         any = true;
         sql = sql || files::inDatabase(*r.table);
       }
-    for (Control* c : {pack_, release_, fix_, freshen_, info_, create_}) c->disabled = !any;
-    build_->disabled = !any || sql;
+    const char* none = "Tag the tables to work on first.";
+    for (Control* c : {pack_, release_, fix_, freshen_, info_, create_}) window().disable(*c, !any, none);
+    window().disable(*build_, !any || sql,
+                     any ? "Tables kept in the database server have no key files to build." : none);
   }
 
   void show() {

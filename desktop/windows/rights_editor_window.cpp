@@ -104,7 +104,8 @@ class RightsEditor : public WindowManager {
         locked = r.admin;
       }
       ticks_[bit] = on ? "Y" : "";
-      checks_[bit]->disabled = locked;
+      window().disable(*checks_[bit], locked,
+                       row < 0 ? "Choose a login first." : "An administrator has every right.");
       window().display(*checks_[bit]);
     }
   }

@@ -51,6 +51,9 @@ struct JobFormState {
 
 // Billed jobs ('B', and 'P' treated alike) are not priced, saved or changed in their legs.
 inline bool isBilled(const dict::INV_Record& job) { return job.STATUS == "B" || job.STATUS == "P"; }
+// What the job forms' disabled buttons say in their tool tips.
+inline constexpr const char* kBilledJobWhy = "The job has been billed: it can no longer be changed.";
+inline constexpr const char* kMustSaveJobWhy = "The job's legs or drivers are already written: save the job.";
 
 // Takes the opening copy of the job in INV, its legs and its driver lines (also the
 // form's working copy of them). The row as read is INV too unless the caller set it.

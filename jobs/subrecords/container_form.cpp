@@ -36,7 +36,8 @@ class ContainerForm : public RecordForm {
     Control& job = window()["CONT:JOB_NO"];
     job.readOnly = !(request() == request::Insert && jobNo_ == 0);
     if (!job.readOnly) select(job);
-    if (request() == request::View) window()["CONT:CONTAINER_TYPE"].disabled = true;
+    if (request() == request::View)
+      window().disable(window()["CONT:CONTAINER_TYPE"], "The record is only viewed.");
     return level;
   }
   int takeCompleted() override {

@@ -46,7 +46,8 @@ class DetailLineForm : public RecordForm {
   }
   int open() override {
     int level = RecordForm::open();
-    if (request() == request::View) window()["IDET:CONT_TYPE"].disabled = true;
+    if (request() == request::View)
+      window().disable(window()["IDET:CONT_TYPE"], "The record is only viewed.");
     return level;
   }
   int takeAccepted(Control& c) override {

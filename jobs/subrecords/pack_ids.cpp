@@ -28,7 +28,8 @@ class PackIdForm : public RecordForm {
   }
   int open() override {
     int level = RecordForm::open();
-    if (request() == request::View) window()["IPK:REASON_CODE"].disabled = true;
+    if (request() == request::View)
+      window().disable(window()["IPK:REASON_CODE"], "The record is only viewed.");
     return level;
   }
 };

@@ -1,6 +1,7 @@
 // The client form's manager (client_form.h).
 #include "maintenance/clients/client_form.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -148,9 +149,10 @@ int ClientForm::takeAccepted(Control& c) {
     window().updateAll();
     setDefaultFolders();
     return Level::Notify;
-  } else if (chooseDocument && c.id == chooseDocument->id) {
+  } else if (const auto pick = std::find(chooseFile.begin(), chooseFile.end(), &c);
+             pick != chooseFile.end()) {
     window().updateAll();
-    openClientDocument();
+    openClientDocument(static_cast<std::size_t>(pick - chooseFile.begin()));
     return Level::Notify;
   } else if (c.name == "WebServiceAdd" || c.name == "WebServiceEdit" || c.name == "WebServiceDelete") {
     webServiceButton(c.name);
@@ -223,13 +225,15 @@ void ClientForm::setDefaultFolders() {
   window().display();
 }
 
-void ClientForm::openClientDocument() {
+void ClientForm::openClientDocument(std::size_t folder) {
   FileDialogRequest ask;
-  ask.title = "Client Documents";
-  ask.folder = CUSTFILE.DOC_DIRECTORY.clip();
-  ask.filter =
-      "All Files|*.*|Excel Files|*.xls|Comma Separated Files (CSV)|*.csv|Word Documents|*.doc|XML "
-      "files|*.xml";
+  ask.folder = (CUSTFILE.*kFolders[folder].member).clip();
+  // The document folder offers its kinds of documents; the other folders any file, which
+  // opens as a document does.
+  ask.title = folder == 0 ? "Client Documents" : "Client Files";
+  ask.filter = folder == 0 ? "All Files|*.*|Excel Files|*.xls|Comma Separated Files (CSV)|*.csv|Word "
+                             "Documents|*.doc|XML files|*.xml"
+                           : "All Files|*.*";
   const auto chosen = askFile(ask);
   if (!chosen || chosen->empty()) return;
   std::error_code ec;

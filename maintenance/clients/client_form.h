@@ -57,7 +57,7 @@ class ClientForm : public ui::RecordForm {
   ui::Control* copyAddress = nullptr;
   ui::Control* showDefaults = nullptr;
   ui::Control* setDefaults = nullptr;
-  ui::Control* chooseDocument = nullptr;
+  std::array<ui::Control*, 4> chooseFile{};  // the "..." button of each folder
   ui::Control* jobs = nullptr;
   std::array<ui::Control*, 4> defaultShown{};
   std::array<ui::Control*, 4> folders{};
@@ -91,7 +91,8 @@ class ClientForm : public ui::RecordForm {
 
   void setDefaultFolders();
 
-  void openClientDocument();
+  // A file of the client's folder `folder` (of kFolders), chosen and opened.
+  void openClientDocument(std::size_t folder);
 
   // The site edition's job list is not part of this program; the standard one serves
   // every other edition.

@@ -206,10 +206,7 @@ void UpdateCUSTFILE() {
     for (std::size_t i = 0; i < kFolders.size(); ++i) {
       form.folders[i] = &f.entry(kFolders[i].member, "@s99", folderPrompts[i]);
       Control& pick = w.button(std::string("Choose") + kFolders[i].field, "...");
-      if (i == 0)
-        form.chooseDocument = &pick;
-      else
-        pick.disabled = true;  // their choice is not used
+      form.chooseFile[i] = &pick;
     }
     w.group("DefaultsGroup", "Default root directory paths");
     form.showDefaults = &w.button("ShowDefaults", "Display the default directory paths for this client");
@@ -250,7 +247,8 @@ void UpdateCUSTFILE() {
   w.button("ClientComplaints", "Client Complaints");
   w.button("ClientContacts", "Client Contacts");
   // usable where receivables are part of the program
-  payments.disabled = !ui::hasProcedure("BROWSEPCJFILECLIENT");
+  if (!ui::hasProcedure("BROWSEPCJFILECLIENT"))
+    w.disable(payments, "Receivables are not part of this program.");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
 
   form.restrictControl(kUpdate, buttons.ok, false);

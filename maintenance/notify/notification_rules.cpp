@@ -72,8 +72,8 @@ class RuleForm : public RecordForm {
     const std::string code = NOTIFY.CLIENT_CODE.clip();
     clientName_ = maint::notify::isClient(code) ? CUSTFILE.NAME.clip() : std::string();
     if (request() == request::View) {
-      window().disable(addressType_);
-      window().disable(imageButton_);
+      window().disable(addressType_, "The rule is only viewed.");
+      window().disable(imageButton_, "The rule is only viewed.");
     }
     int level = RecordForm::open();
     window().display();

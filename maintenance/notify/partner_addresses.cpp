@@ -70,7 +70,9 @@ class AddressForm : public RecordForm {
   }
 
   int open() override {
-    if (request() != request::Insert) window().disable(client_);
+    if (request() != request::Insert)
+      window().disable(client_,
+                       "The client of a stored address is kept; add a new address for another client.");
     int level = RecordForm::open();
     if (request() != request::Insert) select(address_);
     window().display();

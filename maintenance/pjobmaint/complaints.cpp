@@ -124,7 +124,8 @@ class ComplaintForm : public RecordForm {
         for (Control* t : texts) t->readOnly = t->skip = true;
         break;
       default:  // a view: everything read-only already
-        addComplaint->disabled = addAction->disabled = true;
+        window().disable(*addComplaint, "The complaint is only viewed.");
+        window().disable(*addAction, "The complaint is only viewed.");
         break;
     }
     return level;
@@ -197,7 +198,8 @@ class ComplaintForm : public RecordForm {
     field = text.substr(0, N - 1);
     window().display(shown);
     // Once text has been added the form can only be left with OK.
-    if (Control* cancel = cancelControl()) cancel->disabled = true;
+    if (Control* cancel = cancelControl())
+      window().disable(*cancel, "Text has been added to the complaint: save it with OK.");
   }
 
   std::string client_;

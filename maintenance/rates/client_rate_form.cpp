@@ -38,7 +38,8 @@ class ClientRateForm : public maintenance::RateForm<dict::RATES_Record> {
     // The breaks belong to the rate as the form opened it; a rate not yet saved has none
     // of its own, so none can be added to it.
     breaks->setWhere("RWB.REC_ID = ?", {static_cast<long long>(RATES.REC_ID)});
-    if (request() == request::Insert) window().disable(*breakAdd);
+    if (request() == request::Insert)
+      window().disable(*breakAdd, "Save the rate first: its breaks belong to it.");
     wtimeDisc = RATES.WTIME_DISC.clip() == "Y" ? "Y" : "0";
     const int level = RecordForm::open();
     breaks->load();

@@ -124,7 +124,8 @@ class WebUserForm : public RecordForm {
     const bool agent = WEBUSER.LOGIN_TYPE.clip() == "A";
     companyPrompt->text = agent ? "  Agent Code" : "Company Code";
     for (auto& c : window().controls())
-      if (c.id == accountsGroup->id || c.parent == accountsGroup->id) window().disable(c, agent);
+      if (c.id == accountsGroup->id || c.parent == accountsGroup->id)
+        window().disable(c, agent, "An agent login works under its agent code and has no client accounts.");
   }
 
   void showAudit() {

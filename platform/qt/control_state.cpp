@@ -195,6 +195,12 @@ QString entryText(const ui::ControlSnapshot& c) {
   return text;
 }
 
+QString toolTipOf(const ui::ControlSnapshot& c) {
+  if (!c.disabled || c.disabledWhy.empty()) return qs(c.tip);
+  if (c.tip.empty()) return qs(c.disabledWhy);
+  return qs(c.tip) + QLatin1Char('\n') + qs(c.disabledWhy);
+}
+
 bool ticked(const std::string& value) {
   QString v = qs(value).trimmed();
   return !v.isEmpty() && v != QLatin1String("N") && v != QLatin1String("0") && v != QLatin1String("F");
@@ -206,7 +212,7 @@ void applyControl(QWidget* w, const ui::ControlSnapshot& c, const ControlContext
     if (w->isHidden() != context.hidden) w->setHidden(context.hidden);
     w->setEnabled(!c.disabled);
   }
-  if (w->toolTip() != qs(c.tip)) w->setToolTip(qs(c.tip));
+  if (const QString tip = toolTipOf(c); w->toolTip() != tip) w->setToolTip(tip);
   // Skipped and read-only fields are no tab stops (a click still reaches them); the
   // widget's own policy comes back when the field becomes editable again.
   if (w->focusPolicy() != Qt::NoFocus) {

@@ -19,6 +19,8 @@ void applyControl(QWidget* widget, const ui::ControlSnapshot& control, const Con
 // What an entry shows for a value: text pictures without their padding, numbers
 // without their leading blanks.
 QString entryText(const ui::ControlSnapshot& control);
+// A control's tool tip: its tip, and when it is disabled for a reason, the reason.
+QString toolTipOf(const ui::ControlSnapshot& control);
 // Whether a tick box's value means ticked (its values are "Y" and "" unless the
 // window says otherwise).
 bool ticked(const std::string& value);

@@ -165,7 +165,8 @@ class StatusManager : public ui::WindowManager {
     for (std::size_t i = 0; i < panel.fields.size(); ++i)
       if (auto v = s.panelValues.find(panel.fields[i].name); v != s.panelValues.end()) values_[i] = v->second;
     for (std::size_t i = 0; i < actions_.size(); ++i)
-      window_.disable(*actions_[i], s.disabledButtons.count(panel.actions[i].name) > 0);
+      window_.disable(*actions_[i], s.disabledButtons.count(panel.actions[i].name) > 0,
+                      "Not available while the server is in its present state.");
   }
 
   // The panel as the operator left it (typed text taken into the fields first).

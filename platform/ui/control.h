@@ -74,6 +74,9 @@ struct Control {
   bool beside = false;
   bool hidden = false;
   bool disabled = false;
+  // Why the control is disabled: the right the operator lacks or the state of the record
+  // ("The job has been billed."). A renderer shows it as the control's tool tip.
+  std::string disabledWhy;
   bool readOnly = false;
   bool skip = false;       // left out of tabbing
   bool isDefault = false;  // the button Enter presses

@@ -90,7 +90,14 @@ class Window {
 
   // Changes made through these count as "the window changed" for renderers.
   void hide(Control& c, bool on = true) { c.hidden = on; }
-  void disable(Control& c, bool on = true) { c.disabled = on; }
+  // A control is disabled for a reason the operator can read (see Control::disabledWhy);
+  // enabling it again forgets the reason.
+  void disable(Control& c, bool on, std::string why) {
+    c.disabled = on;
+    c.disabledWhy = on ? std::move(why) : std::string();
+  }
+  void disable(Control& c, std::string why) { disable(c, true, std::move(why)); }
+  void enable(Control& c) { disable(c, false, {}); }
   void readOnlyAll(bool on = true);
 
  private:

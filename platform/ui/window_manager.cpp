@@ -73,8 +73,20 @@ void WindowManager::restrictAccess() {
     if (r.hide)
       c.hidden = true;
     else
-      c.disabled = true;
+      window_.disable(c, rightMissing(r.bit));
   }
+}
+
+std::string WindowManager::rightMissing(int bit) const {
+  // The names stand in bit order, '|' between them ("Access|Insert|Change|...").
+  std::string_view names = rightNames_;
+  for (int i = 0; i < bit && !names.empty(); ++i) {
+    const auto bar = names.find('|');
+    names = bar == std::string_view::npos ? std::string_view() : names.substr(bar + 1);
+  }
+  const std::string_view name = names.substr(0, names.find('|'));
+  if (name.empty()) return "Your login does not have the right to use this.";
+  return "Your login does not have the right \"" + std::string(name) + "\".";
 }
 
 int WindowManager::run() {
@@ -249,7 +261,9 @@ void WindowManager::addFormToolbar() {
     c.tip = b.tip;
     c.toolbar = true;
     c.skip = true;
-    c.disabled = !navigator->canMove(b.direction);
+    const bool back = b.direction == vcr::First || b.direction == vcr::Prior;
+    window_.disable(c, !navigator->canMove(b.direction),
+                    back ? "This is the first record." : "This is the last record.");
     if (!firstRecordButton_) firstRecordButton_ = c.id;
   }
 }

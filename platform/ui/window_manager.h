@@ -87,6 +87,8 @@ class WindowManager {
   void restrictControl(int bit, Control& control, bool hide);
   std::uint32_t rights() const { return rights_; }
   bool allowed(int bit) const { return (rights_ >> bit) & 1u; }
+  // The reason a control restricted by right `bit` shows while the right is missing.
+  std::string rightMissing(int bit) const;
   void getAllowed();
   void restrictAccess();
 

@@ -56,6 +56,7 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
     cs.beside = c.beside;
     cs.hidden = c.hidden;
     cs.disabled = c.disabled;
+    cs.disabledWhy = c.disabled ? c.disabledWhy : std::string();
     cs.readOnly = c.readOnly;
     cs.skip = c.skip;
     cs.isDefault = c.isDefault;

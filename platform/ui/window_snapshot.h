@@ -20,6 +20,7 @@ struct ControlSnapshot {
   int id = 0;
   ControlKind kind = ControlKind::String;
   std::string name, text, value, tip, picture;
+  std::string disabledWhy;  // the reason of a disabled control
   Geometry at;
   int parent = 0;
   int column = 0;

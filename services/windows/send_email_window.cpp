@@ -88,7 +88,7 @@ class SendEmailWindow : public WindowManager {
     m.heloDomain = GLO.DOMAINNAME.clip();
     if (worker_.joinable()) worker_.join();
     delivery_ = std::make_shared<Delivery>();
-    send_.disabled = true;
+    window().disable(send_, "The message is being sent.");
     int thread = currentThreadNo();
     worker_ = std::thread([d = delivery_, m = std::move(m), thread] {
       mail::SendResult r = mail::sendMessage(m);
@@ -107,7 +107,7 @@ class SendEmailWindow : public WindowManager {
     worker_.join();
     last_ = delivery_->result;
     delivery_.reset();
-    send_.disabled = false;
+    window().enable(send_);
     if (last_.sent) {
       sentAny_ = true;
       message("Email(s) Sent Successfully", "Email Sending", Icon::Information);

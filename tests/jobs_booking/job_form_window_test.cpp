@@ -1,8 +1,10 @@
 // The job form and its windows driven headless through the scripted event source.
+#include "jobs/booking/job_form_state.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_save.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
@@ -85,6 +87,96 @@ TEST_F(JobFormWindow, NewJobWithAnExtraChargeAndADriverIsPricedCostedAndSaved) {
                   " AND VALUE_AFTER_CHANGE = 'Driver: 7'"),
             1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 6001 AND ACTION = 'DELIVERY'"), 1);
+}
+
+// The form shows the job number as the digits the clerk quotes on the phone (no
+// thousands separator, even past 999) and the job date as dd/mm/yyyy; the billed
+// invoice number likewise, blank while the job is not billed.
+TEST_F(JobFormWindow, JobNumberWithoutSeparatorsAndJobDateAsDayMonthYear) {
+  putJob(106001, [](auto& j) { j.JOB_DATE = day(2026, 12, 13); });
+  script.expectWindow("View Record")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(left(w["INV:JOB_NO"].value)), "106001");
+        EXPECT_EQ(w["INV:JOB_DATE"].value, "13/12/2026");
+        EXPECT_EQ(clip(w["INV:INVOICE_BILLED"].value), "");
+      })
+      .press("&Cancel");
+  GLOBALREQUEST = request::View;
+  UPDATEINVSTD();
+  expectCleanRun();
+}
+
+// One picture, one text: an entry on a job's field and a list column of the same field
+// through the same picture show the same text, for the pictures the job windows declare
+// (job numbers with and without grouping, the date styles, money and times).
+TEST_F(JobFormWindow, EntryAndListColumnShowAFieldAsItsPictureWritesIt) {
+  putJob(106001, [](auto& j) {
+    j.JOB_DATE = day(2026, 12, 5);
+    j.INV_CHG = dec("1234.5");
+    j.GST_AMT = dec("-5");
+    j.TIME_READY = Time::fromHms(9, 5, 42);
+  });
+  struct Case {
+    const char* field;
+    const char* picture;
+    const char* shows;
+  } cases[] = {
+      {"JOB_NO", "@n_10", "    106001"},
+      {"JOB_NO", "@n13", "      106,001"},
+      {"INVOICE_BILLED", "@n_10b", "          "},
+      {"JOB_DATE", "@D6", "05/12/2026"},
+      {"JOB_DATE", "@d6b", "05/12/2026"},
+      {"JOB_DATE", "@D5-", "05-12-26"},
+      {"JOB_DATE", "@D5", "05/12/26"},
+      {"JOB_DATE", "@d17", "05/12/2026"},
+      {"JOB_DATE", "@D10-", "2026-12-05"},
+      {"DATE_BILLED", "@d6b", ""},
+      {"INV_CHG", "@n9.2", " 1,234.50"},
+      {"INV_CHG", "@n$10.2", " $1,234.50"},
+      {"INV_CHG", "@n_10.2", "   1234.50"},
+      {"GST_AMT", "@n-10.2", "     -5.00"},
+      {"GST_AMT", "@n10.2-", "     5.00-"},
+      {"TIME_READY", "@T1", "09:05"},
+      {"TIME_READY", "@T4", "09:05:42"},
+  };
+  for (const Case& c : cases) {
+    Window w("Pictures", {0, 0, 200, 100});
+    Control& entry = w.entry("Entry", Binding::field(ACCESS_INV, c.field), c.picture);
+    SqlList rows(w, w.list("List"), ACCESS_INV, "INV");
+    const int jobNo = rows.addSelectField("JOB_NO", "JOB_NO_KEY");
+    rows.addColumn("Shown", std::string_view(c.field) == "JOB_NO" ? jobNo : rows.addSelectField(c.field),
+                   c.picture);
+    rows.setWhere("INV.JOB_NO = ?", {106001});
+    ASSERT_TRUE(rows.load()) << c.picture;
+    w.display(entry);
+    EXPECT_EQ(entry.value, c.shows) << c.field << " " << c.picture;
+    const auto& shown = w.listOf(w["List"]).rows;
+    ASSERT_EQ(shown.size(), 1u) << c.picture;
+    EXPECT_EQ(shown[0].cells.at(0).text, c.shows) << c.field << " " << c.picture;
+  }
+}
+
+// A billed job opens with its writing buttons disabled, each saying why in its tip;
+// the buttons that only read stay usable.
+TEST_F(JobFormWindow, ABilledJobsDisabledButtonsSayWhy) {
+  putJob(6200, [](auto& j) {
+    j.STATUS = "B";
+    j.DATE_BILLED = day(2026, 3, 31);
+  });
+  script.expectWindow("Changing a Job Record")
+      .check([](Window& w) {
+        for (const char* name : {"OK", "MovePickup", "DriverAdd", "DriverDelete"}) {
+          EXPECT_TRUE(w[name].disabled) << name;
+          EXPECT_EQ(w[name].disabledWhy, booking::kBilledJobWhy) << name;
+        }
+        EXPECT_FALSE(w["DriverEdit"].disabled);
+        EXPECT_FALSE(w["Cancel"].disabled);
+        EXPECT_EQ(w["Cancel"].disabledWhy, "");
+      })
+      .press("&Cancel");
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
 }
 
 TEST_F(JobFormWindow, CancelOnANewJobGivesTheNumberBack) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/qt/control_state.h"
 #include "platform/qt/control_widgets.h"
 #include "platform/ui/window_manager.h"
 #include "tests/qt/qt_test_support.h"
@@ -39,6 +40,7 @@ void ControlsWindow(Values& out) {
   Window w("Every Control", {0, 0, 260, 220});
   w.prompt("NamePrompt", "&Name:");
   Control& nameEntry = w.entry("Name", Binding::local(name), "@s20");
+  nameEntry.tip = "Who you are";
   w.text("Notes", Binding::local(notes));
   w.check("Tick", "&Tick me", Binding::local(tick));
   Control& option = w.option("Size", "Size", Binding::local(size));
@@ -75,7 +77,7 @@ void ControlsWindow(Values& out) {
     int takeAccepted(Control& c) override {
       if (c.id == hide_.id) {
         window().hide(group_);
-        window().disable(name_);
+        window().disable(name_, "The name is fixed once the group is hidden.");
         std::lock_guard lock(out_.mutex);
         ++out_.pressed;
       } else if (c.id == paint_.id) {
@@ -138,11 +140,14 @@ TEST_F(Controls, EveryKindShowsAsItsWidgetAndSendsItsChanges) {
   EXPECT_TRUE(qobject_cast<QLineEdit*>(v->widget("Fixed"))->isReadOnly());
   EXPECT_TRUE(qobject_cast<QPushButton*>(v->widget("OK"))->isDefault());
   EXPECT_EQ(renderer->frame().focusWidget(), v->widget("Name"));  // the first field
+  EXPECT_EQ(v->widget("Name")->toolTip(), "Who you are");
 
   // States the logic sets show after the event that set them.
   click(v->widget("Hide"));
   ASSERT_TRUE(waitFor([&] { return v->widget("Group")->isHidden(); }));
   EXPECT_FALSE(v->widget("Name")->isEnabled());
+  // A disabled control says why in its tool tip, after its own tip.
+  EXPECT_EQ(v->widget("Name")->toolTip(), "Who you are\nThe name is fixed once the group is hidden.");
   click(v->widget("Paint"));
   ASSERT_TRUE(
       waitFor([&] { return v->widget("Name")->palette().color(QPalette::Text) == QColor(255, 0, 0); }));
@@ -179,4 +184,30 @@ TEST(EntryWidth, FitsThePicturesText) {
   edit->setText("13/12/2026");
   edit->resize(edit->minimumSizeHint().expandedTo(edit->minimumSize()));
   EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance("13/12/2026") + 8);
+}
+
+// The tool tip of a control: its tip, and while it is disabled for a reason, the reason;
+// an enabled control never shows a reason left from before.
+TEST(DisabledTip, ShowsTheReasonOnlyWhileDisabled) {
+  struct Case {
+    const char* tip;
+    bool disabled;
+    const char* why;
+    const char* shows;
+  } cases[] = {
+      {"", false, "", ""},
+      {"Save the job", false, "", "Save the job"},
+      {"", true, "The job has been billed.", "The job has been billed."},
+      {"Save the job", true, "The job has been billed.", "Save the job\nThe job has been billed."},
+      {"Save the job", true, "", "Save the job"},
+      {"Save the job", false, "The job has been billed.", "Save the job"},
+  };
+  for (const Case& c : cases) {
+    ui::ControlSnapshot s;
+    s.kind = ControlKind::Button;
+    s.tip = c.tip;
+    s.disabled = c.disabled;
+    s.disabledWhy = c.why;
+    EXPECT_EQ(qt::toolTipOf(s).toStdString(), c.shows) << c.tip << " / " << c.why;
+  }
 }

@@ -223,6 +223,8 @@ TEST_F(ListAndForm, RightsOpenHideDisableAndEdit) {
   script
       .check([](Window& w) {
         EXPECT_TRUE(w["&Add"].disabled);
+        // The disabled button names the right its operator lacks.
+        EXPECT_EQ(w["&Add"].disabledWhy, "Your login does not have the right \"Add\".");
         EXPECT_FALSE(w["&Edit"].disabled);
         EXPECT_TRUE(w["Delete"].hidden);
       })
@@ -231,7 +233,10 @@ TEST_F(ListAndForm, RightsOpenHideDisableAndEdit) {
       .check([&rights](Window&) { rights.set("UpdateSERVICE", 0b01); })  // the form may not save
       .chooseText("List", "LOC")
       .press("&Edit")
-      .check([](Window& w) { EXPECT_TRUE(w["OK"].disabled); })
+      .check([](Window& w) {
+        EXPECT_TRUE(w["OK"].disabled);
+        EXPECT_EQ(w["OK"].disabledWhy, "Your login does not have the right \"Update\".");
+      })
       .press("Cancel")
       .press("Close");
   test::BrowseSERVICE();

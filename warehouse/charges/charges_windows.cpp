@@ -85,15 +85,18 @@ class ChargeForm : public vok::wh::GuardedForm {
         WAREHOUSE_CHARGES.CUSTFILE_CODE = clip(db::textOf(st, "CUSTFILE_CODE").value_or(""));
         clientsClient_ = clip(db::textOf(st, "CUST_CLIENT_CODE").value_or(""));
         point_ = clip(db::textOf(st, "CUST_CLIENT_CLIENT_CODE").value_or(""));
-        f_.client.disabled = true;
+        window().disable(f_.client, "The charge belongs to its order's client.");
       }
     }
     exFuel_ = WAREHOUSE_CHARGES.CHARGE_AMT.value() - WAREHOUSE_CHARGES.FUEL_SURCHARGE_AMT.value();
     if (locked(WAREHOUSE_CHARGES)) {
-      for (Control* c : f_.pricing) c->disabled = true;
-      f_.ok.disabled = true;
+      const char* why = WAREHOUSE_CHARGES.INVOICE_DATE.value() != 0 || !WAREHOUSE_CHARGES.STATUS.empty()
+                            ? "The charge has been invoiced: it can no longer be changed."
+                            : "The system computes this charge: it cannot be changed by hand.";
+      for (Control* c : f_.pricing) window().disable(*c, why);
+      window().disable(f_.ok, why);
     } else if (!WAREHOUSE_CHARGES.CUSTFILE_CODE.empty() && request() != request::Insert) {
-      f_.client.disabled = true;
+      window().disable(f_.client, "A stored charge keeps its client.");
     }
     window().display();
     return level;

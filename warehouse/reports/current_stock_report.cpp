@@ -190,10 +190,11 @@ void PrintCurrentStockReport() {
   // "Export" (bit 1) of this report; the report itself needs none.
   const bool mayExport = (ui::rightsProvider().allowed("PrintCurrentStockReport") >> 1) & 1u;
   if (!mayExport) {
-    group.disabled = true;
-    exportEntry.disabled = true;
+    const char* why = "Your login does not have the right to export.";
+    w.disable(group, why);
+    w.disable(exportEntry, why);
     for (ui::Control& c : w.controls())
-      if (c.parent == group.id) c.disabled = true;
+      if (c.parent == group.id) w.disable(c, why);
   }
   {
     // The warehouse list is read once, when the window is made.

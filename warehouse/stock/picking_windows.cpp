@@ -43,7 +43,8 @@ std::uint32_t PickStockItem(const PickRequest& r) {
   f.entry(&R::REFERENCE, "@s20", "Reference").readOnly = true;
   f.entry(&R::BATCH_NO, "@s20", "Btach Number").readOnly = true;
   f.entry(&R::EXPIRY_DATE, "@d6b", "Expiry Date").readOnly = true;
-  f.check(&R::HAZARD_FLAG, "Hazardous Goods").disabled = true;
+  w.disable(f.check(&R::HAZARD_FLAG, "Hazardous Goods"),
+            "The stock item's own flag: picking does not change it.");
   std::uint32_t result = 0;
   struct Form : WindowManager {
     using WindowManager::WindowManager;

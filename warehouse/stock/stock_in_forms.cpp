@@ -196,9 +196,11 @@ class LineForm : public vok::wh::GuardedForm {
         }
     }
     const bool view = request() == request::View;
-    f_.pallets.disabled = view || !pallets;
-    f_.palletQty.disabled = view || !pallets;
-    f_.units.disabled = view || !units;
+    Window& w = window();
+    const char* viewed = "The line is only viewed.";
+    w.disable(f_.pallets, view || !pallets, view ? viewed : "The client has no pallet storage rate.");
+    w.disable(f_.palletQty, view || !pallets, view ? viewed : "The client has no pallet storage rate.");
+    w.disable(f_.units, view || !units, view ? viewed : "The client has no unit storage rate.");
     window().display();
   }
 
@@ -334,7 +336,7 @@ void UpdateORDERS_IN(std::uint32_t orderId, const std::string& client, const std
   LineForm form(w, {product, pallets, palletQty, units, copyValues}, orderId, client, clientsClient,
                 deliveryPoint);
   f.okCancel(form, {.tips = true});
-  if (GLOBALREQUEST == request::View) copyValues.disabled = true;
+  if (GLOBALREQUEST == request::View) w.disable(copyValues, "The line is only viewed.");
   form.setFirstField(&product);
   form.run();
 }

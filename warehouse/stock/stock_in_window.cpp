@@ -114,10 +114,12 @@ class StockInWindow : public vok::wh::LinkedListWindow {
 
   void followStatus() {
     const bool pending = status_ == "Pending";
-    c_.charges.disabled = pending;
-    c_.received.disabled = !pending;
-    c_.createPutAway.disabled = !pending;
-    c_.commit.disabled = !pending;
+    Window& w = window();
+    w.disable(c_.charges, pending, "A pending order has no charges yet: commit it to storage first.");
+    const char* done = "Only a pending order is received, put away and committed.";
+    w.disable(c_.received, !pending, done);
+    w.disable(c_.createPutAway, !pending, done);
+    w.disable(c_.commit, !pending, done);
     window().display();
   }
 

@@ -49,7 +49,7 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
  protected:
   int init() override {
     const int level = LinkedListWindow::init();
-    c_.charges.disabled = true;
+    window().disable(c_.charges, "Choose the orders to list first.");
     return level;
   }
 
@@ -123,8 +123,9 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
   void getRecords() {
     for (Control* c : {&c_.client}) window().update(*c);
     const bool incomplete = f_.status == "Incomplete";
-    c_.complete.disabled = !incomplete;
-    c_.charges.disabled = incomplete;
+    window().disable(c_.complete, !incomplete, "Only incomplete orders are marked completed.");
+    window().disable(c_.charges, incomplete,
+                     "An incomplete order has no charges yet: mark it completed first.");
     std::string where;
     std::vector<db::Param> params;
     auto add = [&](const std::string& condition) { where += (where.empty() ? "" : " AND ") + condition; };

@@ -17,7 +17,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
                           std::string& puCode, std::string& delCode) {
   ui::FormFields f(w, ACCESS_INV, INV);
   ui::FormFields client(w, ACCESS_CUSTFILE, CUSTFILE);
-  f.entry(&R::JOB_NO, "@n13", "Job Number").readOnly = true;
+  f.entry(&R::JOB_NO, "@n_10", "Job Number").readOnly = true;
   Control& bookedVia = f.entry(&R::BOOKED_VIA, "@s1");
   bookedVia.readOnly = true;
   bookedVia.beside = true;
@@ -131,7 +131,8 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   });
   w.button("Calculate", "Calc&ulate Charge");
   // Enabled when the program installed the quote document.
-  w.button("PrintQuote", "Print Quote").disabled = despatch::quotePrinter() == nullptr;
+  Control& printQuote = w.button("PrintQuote", "Print Quote");
+  if (despatch::quotePrinter() == nullptr) w.disable(printQuote, despatch::kNoQuotePrinterWhy);
   ok = &w.button("OK", "&OK");
   cancel = &w.button("Cancel", "&Cancel");
   // Laid out by the renderer, the form stands in three columns: the job's header, service

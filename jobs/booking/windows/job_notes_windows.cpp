@@ -162,8 +162,9 @@ void JobNotes(std::uint32_t jobNo) {
   NotesWindow notes(w, jobNo);
   notes.signatures = jobFolder("Job Signature Folder", jobNo);
   notes.images = jobFolder("Job Images Folder", jobNo);
-  if (notes.signatures.empty()) w.disable(signatures), w.hide(signatures);
-  if (notes.images.empty()) w.disable(images), w.hide(images);
+  if (notes.signatures.empty())
+    w.disable(signatures, "No \"Job Signature Folder\" is set."), w.hide(signatures);
+  if (notes.images.empty()) w.disable(images, "No \"Job Images Folder\" is set."), w.hide(images);
   GLOBALRESPONSE = static_cast<std::uint8_t>(notes.run());
 }
 

@@ -75,7 +75,9 @@ class DriverLineForm : public RecordForm {
     INV_DRIV.JOB_DATE = INV.JOB_DATE;
     statusLit = statusText();
     if (GLO.MDT_SYSTEM == "Y") mdtMsg = "THIS OPTION DOES NOT DESPATCH TO MDT";
-    if (INV_DRIV.STATUS == "P" && okControl()) window().disable(*okControl());
+    if (INV_DRIV.STATUS == "P" && okControl())
+      window().disable(*okControl(),
+                       "The driver has been paid for this job: the line can no longer be changed.");
     return RecordForm::open();
   }
   int takeCompleted() override {

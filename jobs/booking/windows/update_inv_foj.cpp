@@ -32,7 +32,7 @@ class LegForm : public RecordForm {
   }
   int open() override {
     if (request() == request::Change && positionEntry) positionEntry->readOnly = true;
-    if (booking::isBilled(INV) && okControl()) window().disable(*okControl());
+    if (booking::isBilled(INV) && okControl()) window().disable(*okControl(), booking::kBilledJobWhy);
     return RecordForm::open();
   }
   int takeAccepted(Control& c) override {

@@ -223,15 +223,17 @@ class JobForm : public JobFormWindow {
     c_.containers->text =
         containersCaption(numberOf("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?", {INV.JOB_NO}));
     c_.quote->text = quoteCaption(INV);
-    if (!INV.STATUS.empty() && !(INV.STATUS == "Q")) w.disable(*c_.quote);
-    if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok);
+    if (!INV.STATUS.empty() && !(INV.STATUS == "Q"))
+      w.disable(*c_.quote, "Only a job in operations or a quote changes between job and quote.");
+    if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok, kBilledJobWhy);
     markRequiredReference(*c_.reference);
     c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
     if (isBilled(INV)) {
       for (Control* b : {c_.ok, c_.legAdd, c_.legEdit, c_.legDelete, c_.driverAdd, c_.driverDelete})
-        w.disable(*b);
+        w.disable(*b, kBilledJobWhy);
     }
-    if (INV.STATUS == "Q" || isBilled(INV)) w.disable(*c_.movePickup);
+    if (INV.STATUS == "Q" || isBilled(INV))
+      w.disable(*c_.movePickup, INV.STATUS == "Q" ? "A quote keeps its addresses as quoted." : kBilledJobWhy);
     if (state.request != Request::Insert) {
       c_.clientCode->skip = true;
       c_.jobDate->skip = true;
@@ -284,7 +286,7 @@ class JobForm : public JobFormWindow {
       state.legWaiting = legWaitingSum(now);
       if (now.size() != state.opening.legs.size()) {
         state.cancelAllowed = false;
-        window().disable(*c_.cancel);
+        window().disable(*c_.cancel, kMustSaveJobWhy);
       }
       recomputeWaitingTime(state);
     }
@@ -311,7 +313,7 @@ class JobForm : public JobFormWindow {
   void driverLineWritten() override {
     if (!INV.STATUS.empty()) return;
     checkJobDrivers(state, true);
-    if (!state.cancelAllowed) window().disable(*c_.cancel);
+    if (!state.cancelAllowed) window().disable(*c_.cancel, kMustSaveJobWhy);
   }
 
   // After a save refused because another user changed the job: the form shows the job

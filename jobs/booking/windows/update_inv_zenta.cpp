@@ -249,13 +249,14 @@ class SiteJobForm : public JobFormWindow {
     if (GLO.HIDE_COST_CENTRE == "Y") {
       w.hide(*c_.costCentre);
       w.hide(*c_.costCentrePrompt);
-      w.disable(*c_.costCentre);
+      w.disable(*c_.costCentre, "Cost centres are switched off for this company.");
     }
     markRequiredReference(*c_.reference);
-    if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok);
+    if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok, kBilledJobWhy);
     if (isBilled(INV))
-      for (Control* b : {c_.ok, c_.lineAdd, c_.lineEdit, c_.lineDelete}) w.disable(*b);
-    if (!findProcedure("PRINTCLIENTPREALERTSEL_ZENTA")) w.disable(*c_.preAlert);
+      for (Control* b : {c_.ok, c_.lineAdd, c_.lineEdit, c_.lineDelete}) w.disable(*b, kBilledJobWhy);
+    if (!findProcedure("PRINTCLIENTPREALERTSEL_ZENTA"))
+      w.disable(*c_.preAlert, "The pre-alert and delivery note print is not installed.");
     if (state.request != Request::Insert) {
       c_.clientCode->skip = true;
       c_.jobDate->skip = true;
@@ -283,7 +284,7 @@ class SiteJobForm : public JobFormWindow {
   // Rows written at once: from now on the job must be saved.
   void mustSave() {
     state.cancelAllowed = false;
-    window().disable(*c_.cancel);
+    window().disable(*c_.cancel, kMustSaveJobWhy);
   }
 
   void lineButton(const std::string& n) {
@@ -367,11 +368,11 @@ void declareHeader(Window& w, SiteControls& c, SiteJobForm& form) {
   using R = dict::INV_Record;
   FormFields f(w, ACCESS_INV, INV);
   FormFields client(w, ACCESS_CUSTFILE, CUSTFILE);
-  f.entry(&R::JOB_NO, "@n13", "Job Number").readOnly = true;
+  f.entry(&R::JOB_NO, "@n_10", "Job Number").readOnly = true;
   f.shown(&R::BOOKED_VIA, "@s1");
   f.shown(&R::BOOKED_BY, "@s12", "Booked by:");
   w.displayString("INV_STATUS", Binding::local(form.statusText), "@s20");
-  f.shown(&R::INVOICE_BILLED, "@n13b");
+  f.shown(&R::INVOICE_BILLED, "@n_10b");
   c.clientCode = &f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
   client.shown(&dict::CUSTFILE_Record::NAME, "@s35");
   client.shown(&dict::CUSTFILE_Record::MISC, "@s60");
@@ -533,8 +534,8 @@ void declareListColumns(SqlList& lines, SqlList& packs) {
   packs.addColumn("Height", packs.addSelectField("HEIGHT"), "@n10.2");
   packs.addColumn("UoM", packs.addSelectField("HEIGHT_UOM"), "@s3");
   packs.addColumn("Reason Code", packs.addSelectField("REASON_CODE"), "@s20");
-  packs.addColumn("JOB_NO", packs.addSelectField("JOB_NO"), "@n13");
-  packs.addColumn("ID", packs.addSelectField("ID", "PRIMARY_KEY"), "@n10");
+  packs.addColumn("JOB_NO", packs.addSelectField("JOB_NO"), "@n_10");
+  packs.addColumn("ID", packs.addSelectField("ID", "PRIMARY_KEY"), "@n_10");
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ bool lookUpClientCode(std::string& code);
 using QuotePrinter = void (*)(std::uint32_t jobNo);
 void setQuotePrinter(QuotePrinter printer);
 QuotePrinter quotePrinter();
+// The tool tip of a quote button disabled for want of the quote document.
+inline constexpr const char* kNoQuotePrinterWhy = "The quote document is not installed.";
 // Prints the quote of the job when `status` is 'Q' and a printer is installed; true when
 // it printed.
 bool printQuoteOf(std::uint32_t jobNo, std::string_view status);

@@ -57,7 +57,7 @@ int MainJobsList::init() {
   (void)readCompanyRow();
   if (buttons_.quote) {
     window().hide(*buttons_.quote);
-    window().disable(*buttons_.quote);
+    window().disable(*buttons_.quote, "Quotes are printed from the quotes list.");
   }
   const auto initial = initialMainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
   rows_.setWhere(initial.sql, initial.params);
@@ -96,12 +96,13 @@ void MainJobsList::getRecords() {
   const auto& b = condition.buttons;
   if (Control* move = buttons_.move) {
     window().hide(*move, !b.moveShown);
-    window().disable(*move, !b.moveShown);
+    window().disable(*move, !b.moveShown, "Only jobs in operations or in accounts move between them.");
     move->text = b.moveText;
   }
   if (Control* quote = buttons_.quote) {
     window().hide(*quote, !b.quoteShown);
-    window().disable(*quote, !b.quoteShown || quotePrinter() == nullptr);
+    window().disable(*quote, !b.quoteShown || quotePrinter() == nullptr,
+                     b.quoteShown ? kNoQuotePrinterWhy : "Quotes are printed from the quotes list.");
   }
   if (condition.needsClientOrDates) {
     message("When selecting ALL or BILLED jobs you must also select a client or a date range.", "Warning",
