@@ -1,3 +1,3 @@
-#include "desktop/startup/app_name.h"
+#include "desktop/frame/app_name.h"
 
 vok::Text<20> AppNameDesc;

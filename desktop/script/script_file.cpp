@@ -1,4 +1,4 @@
-#include "desktop/program/script_file.h"
+#include "desktop/script/script_file.h"
 
 #include <charconv>
 #include <map>

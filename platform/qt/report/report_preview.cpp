@@ -1,4 +1,4 @@
-#include "platform/qt/report_preview.h"
+#include "platform/qt/report/report_preview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "platform/qt/page_painter.h"
+#include "platform/qt/report/page_painter.h"
 #include "platform/report/output_hooks.h"
 #include "platform/report/pdf_output.h"
 

@@ -1,4 +1,4 @@
-#include "web/program/server_window.h"
+#include "web/program/window/server_window.h"
 
 #include <atomic>
 #include <deque>
