@@ -6,7 +6,7 @@
 #include "dictionary/tables/drivfile.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
@@ -28,9 +28,9 @@ constexpr const char* kOutstanding = "(STATUS IS NULL OR STATUS <> 'P')";
 
 ArchiveOutcome archiveDriver(std::int16_t code, Date endDate, bool paysThroughSystem) {
   ArchiveOutcome out;
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) {
-    out.error = tx.error().message;
+    out.error = tx.failure().error.message;
     return out;
   }
   db::Statement st;
@@ -68,8 +68,8 @@ ArchiveOutcome archiveDriver(std::int16_t code, Date endDate, bool paysThroughSy
   if (!st.run("UPDATE drivfile SET END_DATE = ? WHERE DRIVER_CODE = ? AND END_DATE IS NULL",
               {endDate.toSql(), static_cast<int>(code)}))
     return fail();
-  if (!tx.commit()) {
-    out.error = tx.error().message;
+  if (!tx.finish()) {
+    out.error = tx.failure().error.message;
     return out;
   }
   out.archived = true;

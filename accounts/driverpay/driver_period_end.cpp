@@ -8,7 +8,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -64,9 +64,9 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
     why = "The next period date must be after the current period date.";
     return false;
   }
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) {
-    why = tx.error().message;
+    why = tx.failure().error.message;
     return false;
   }
   try {
@@ -130,8 +130,8 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
     why = f.why;
     return false;  // the transaction rolls back as it leaves
   }
-  if (!tx.commit()) {
-    why = tx.error().message;
+  if (!tx.finish()) {
+    why = tx.failure().error.message;
     return false;
   }
   return true;

@@ -6,7 +6,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 
@@ -268,9 +268,9 @@ bool write(db::Statement& st, const char* sql, const std::vector<db::Param>& par
 bool recordStatement(const DriverStatement& s, std::string& why) {
   const int code = s.driver.DRIVER_CODE;
   const std::string period = s.periodEnd.toSql();
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) {
-    why = tx.error().message;
+    why = tx.failure().error.message;
     return false;
   }
   db::Statement st;
@@ -377,8 +377,8 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
                 "?, ?)",
           params, why))
     return false;
-  if (!tx.commit()) {
-    why = tx.error().message;
+  if (!tx.finish()) {
+    why = tx.failure().error.message;
     return false;
   }
   return true;

@@ -6,7 +6,7 @@
 #include "accounts/invoicing/bound_list.h"
 #include "platform/base/decimal.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/settings/period_dates.h"
 
 namespace vok::invoicing {
@@ -143,14 +143,14 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
 
 BillingResult markClientBilled(const BillingRequest& req) {
   BillingResult out;
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) {
     out.message = failedText(req);
     return out;
   }
   PeriodDatesCache periods;
   if (!billClient(req, out, periods)) return out;
-  if (!tx.commit()) {
+  if (!tx.finish()) {
     out.message = failedText(req);
     return out;
   }
@@ -174,12 +174,12 @@ void BillingBatch::flush() {
   std::vector<BillingResult> results(work.size());
   bool all = false;
   {
-    db::Transaction tx;
+    db::Work tx;
     PeriodDatesCache periods;
     all = tx.ok();
     for (std::size_t i = 0; all && i < work.size(); ++i)
       all = billClient(work[i].request, results[i], periods);
-    all = all && tx.commit();  // any refusal: everything of the batch undone
+    all = all && tx.finish();  // any refusal: everything of the batch undone
   }
   for (std::size_t i = 0; i < work.size(); ++i) {
     if (all) {

@@ -2,13 +2,13 @@
 
 #include "accounts/invoicing/bound_list.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/settings/company_row.h"
 
 namespace vok::invoicing {
 
 std::optional<std::uint32_t> takeStatementNumber(const std::string& client) {
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) return std::nullopt;
   db::Statement st;
   // The company row first: every taker queues here, so the summary look-up below sees
@@ -20,7 +20,8 @@ std::optional<std::uint32_t> takeStatementNumber(const std::string& client) {
   if (st.fetch()) {
     auto kept = static_cast<std::uint32_t>(st.integer(1).value_or(0));
     st.closeCursor();
-    tx.rollback();  // nothing written
+    (void)tx.refuse("Statement number", "The client has one already.");
+    (void)tx.finish();  // nothing written
     return kept;
   }
   st.closeCursor();
@@ -30,7 +31,7 @@ std::optional<std::uint32_t> takeStatementNumber(const std::string& client) {
   if (!st.run("INSERT INTO stmsum (CLIENT_CODE, STMNT_NO) VALUES (?, ?)",
               {client, static_cast<long long>(next)}))
     return std::nullopt;
-  if (!tx.commit()) return std::nullopt;
+  if (!tx.finish()) return std::nullopt;
   return next;
 }
 
@@ -52,7 +53,7 @@ constexpr const char* kTotalsColumns =
 // hundreds of documents, each in the same few statements.
 std::optional<std::uint32_t> recordDocument(const std::string& client, const SummaryTotals& totals,
                                             const std::vector<std::uint32_t>& warehouseCharges) {
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) return std::nullopt;
   // The company row first (every taker queues there), with the client's summary row.
   db::Statement& lock = db::threadStatement(
@@ -93,7 +94,7 @@ std::optional<std::uint32_t> recordDocument(const std::string& client, const Sum
              .execute(ids))
       return std::nullopt;
   }
-  if (!tx.commit()) return std::nullopt;
+  if (!tx.finish()) return std::nullopt;
   return number;
 }
 

@@ -5,7 +5,7 @@
 #include "accounts/periodend/client_balances.h"
 #include "accounts/periodend/period_end_sql.h"
 #include "platform/base/text_util.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/ui/rights.h"
 #include "services/settings/current_balance.h"
 #include "services/settings/period_dates.h"
@@ -47,8 +47,8 @@ bool lockClients(const std::string& where, const std::vector<db::Param>& params,
   return true;
 }
 
-BalanceToolResult finish(db::Transaction& tx, BalanceToolResult r) {
-  if (!tx.commit()) return failed("The balances could not be saved: " + tx.error().message);
+BalanceToolResult finish(db::Work& tx, BalanceToolResult r) {
+  if (!tx.finish()) return failed("The balances could not be saved: " + tx.failure().error.message);
   r.done = true;
   return r;
 }
@@ -93,8 +93,8 @@ BalanceToolResult checkClientCurrentBalances(const std::string& fromCode, const 
     where = " WHERE CLIENT_CODE = ?";
     params = {from};
   }
-  db::Transaction tx;
-  if (!tx.ok()) return failed("The balances could not be checked: " + tx.error().message);
+  db::Work tx;
+  if (!tx.ok()) return failed("The balances could not be checked: " + tx.failure().error.message);
   std::vector<ClientBalances> clients;
   std::string why;
   if (!lockClients(where, params, clients, why)) return failed(why);
@@ -118,8 +118,8 @@ BalanceToolResult rebuildClientBalances(const std::string& clientCode, const Cli
   if (!(ui::rightsProvider().allowed("RebuildClientBalances") & kSecondRight))
     return failed("You are not allowed to rebuild client balances.");
   const std::string code = clip(clientCode);
-  db::Transaction tx;
-  if (!tx.ok()) return failed("The balances could not be rebuilt: " + tx.error().message);
+  db::Work tx;
+  if (!tx.ok()) return failed("The balances could not be rebuilt: " + tx.failure().error.message);
   std::vector<ClientBalances> clients;
   std::string why;
   if (!lockClients(code.empty() ? "" : " WHERE CLIENT_CODE = ?",

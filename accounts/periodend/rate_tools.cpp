@@ -7,7 +7,7 @@
 #include "dictionary/tables/rates.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/ui/rights.h"
 
 namespace vok::periodend {
@@ -94,8 +94,8 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
   if (in.percent.isZero()) return refused("No CHG_PERCENT has been entered. No rates increased.");
   if (in.percent < Decimal(-100)) return refused("A rate cannot be lowered by more than 100%.");
 
-  db::Transaction tx;
-  if (!tx.ok()) return refused("The rates could not be changed: " + tx.error().message, "Error");
+  db::Work tx;
+  if (!tx.ok()) return refused("The rates could not be changed: " + tx.failure().error.message, "Error");
   std::string cols = "REC_ID, SERVICE, RATE_CODE";
   for (const auto& f : kPrices) cols += std::string(", ") + f.name;
   std::string where = " WHERE RATE_DATE = ?";
@@ -140,8 +140,8 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
       result.skipped.push_back(clip(r.line.substr(0, 10)) + (rateCode.empty() ? "" : " " + rateCode) + ": " +
                                why);
     };
-    db::Transaction row;
-    if (!row.ok()) return refused("The rates could not be changed: " + row.error().message, "Error");
+    db::Work row;
+    if (!row.ok()) return refused("The rates could not be changed: " + row.failure().error.message, "Error");
     std::string set = "LAST_REVIEW = ?";
     std::vector<db::Param> values{dateParam(Date::today())};
     if (!in.nextReview.empty()) {
@@ -173,10 +173,11 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
         written = false;
       }
     if (!written) continue;
-    if (!row.commit()) return refused("The rates could not be changed: " + row.error().message, "Error");
+    if (!row.finish())
+      return refused("The rates could not be changed: " + row.failure().error.message, "Error");
     ++result.rows;
   }
-  if (!tx.commit()) return refused("The rates could not be changed: " + tx.error().message, "Error");
+  if (!tx.finish()) return refused("The rates could not be changed: " + tx.failure().error.message, "Error");
   result.done = true;
   return result;
 }
@@ -188,8 +189,8 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
   if (from.empty() || to.empty())
     return refused("Enter the rate date to copy from and the rate date to copy to.");
 
-  db::Transaction tx;
-  if (!tx.ok()) return refused("The rates could not be copied: " + tx.error().message, "Error");
+  db::Work tx;
+  if (!tx.ok()) return refused("The rates could not be copied: " + tx.failure().error.message, "Error");
   db::Statement st;
   for (Date d : {from, to}) {
     bool exists = false;
@@ -234,7 +235,7 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
             {copy, source}))
       return failedStatement(st);
   }
-  if (!tx.commit()) return refused("The rates could not be copied: " + tx.error().message, "Error");
+  if (!tx.finish()) return refused("The rates could not be copied: " + tx.failure().error.message, "Error");
   RateToolResult result;
   result.done = true;
   result.rows = static_cast<int>(sources.size());
@@ -252,7 +253,7 @@ RateToolResult changeClientRateDates(Date current, Date next, Date effective) {
     return refused("The new rate date is the one the clients already use: nothing to change.");
   if (effective.empty()) return refused("Enter the date from which the new rates apply.");
 
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) return refused("The SQL statement failed to execute", "Error");
   db::Statement st;
   for (Date d : {current, next}) {
@@ -267,7 +268,7 @@ RateToolResult changeClientRateDates(Date current, Date next, Date effective) {
     return refused("The SQL statement failed to execute", "Error");
   RateToolResult result;
   result.rows = static_cast<int>(st.rowsAffected());
-  if (!tx.commit()) return refused("The SQL statement failed to execute", "Error");
+  if (!tx.finish()) return refused("The SQL statement failed to execute", "Error");
   result.done = true;
   return result;
 }

@@ -5,7 +5,7 @@
 #include "accounts/periodend/period_end_sql.h"
 #include "dictionary/tables/service_stats.h"
 #include "platform/base/text_util.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/table/levels.h"
 
 namespace vok::periodend {
@@ -69,7 +69,7 @@ ServiceStatistics computeServiceStatistics(Date from, Date to, const std::string
     p.emplace_back(branch);
   }
   RunFigures figures;
-  db::Transaction tx;
+  db::Work tx;
   db::Statement st;
   if (!figures.ok() || !tx.ok()) return failed(st);
   ServiceStatistics s;
@@ -107,7 +107,7 @@ ServiceStatistics computeServiceStatistics(Date from, Date to, const std::string
              money(percentOf(Decimal(sh.jobs), Decimal(s.totalJobs))), service}))
       return failed(st);
   }
-  if (!tx.commit()) return failed(st);
+  if (!tx.finish()) return failed(st);
   s.done = true;
   return s;
 }

@@ -1,12 +1,12 @@
 #include "desktop/frame/main_frame.h"
 
+#include "desktop/frame/app_name.h"
 #include "desktop/frame/first_administrator.h"
 #include "desktop/frame/frame_identity.h"
 #include "desktop/frame/listen_options.h"
 #include "desktop/frame/main_menu.h"
 #include "desktop/frame/menu_options.h"
 #include "desktop/frame/user_manual.h"
-#include "desktop/startup/app_name.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/library/vokdbsupdate.h"
 #include "platform/base/text_util.h"

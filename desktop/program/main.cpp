@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "desktop/program/renderer.h"
-#include "desktop/program/script_file.h"
+#include "desktop/script/script_file.h"
 #include "desktop/startup/desktop_program.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/ui/scripted_event_source.h"

@@ -6,7 +6,7 @@
 #include "platform/qt/frame_program.h"
 #include "platform/qt/grab_tour.h"
 #include "platform/qt/qt_renderer.h"
-#include "platform/qt/report_preview.h"
+#include "platform/qt/report/report_preview.h"
 #include "platform/report/pdf_output.h"
 
 namespace vok::desktop {

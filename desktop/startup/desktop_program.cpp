@@ -1,7 +1,7 @@
 #include "desktop/startup/desktop_program.h"
 
+#include "desktop/frame/app_name.h"
 #include "desktop/frame/main_frame.h"
-#include "desktop/startup/app_name.h"
 #include "desktop/startup/library_start.h"
 #include "desktop/startup/program_procedures.h"
 #include "desktop/windows/desktop_windows.h"

@@ -24,7 +24,7 @@
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 
 namespace vok::devices {
 
@@ -309,8 +309,8 @@ struct FleetLink::Impl {
         (void)work.refuse("Error", "The packet's work did not complete.");
         (void)work.finish();
         if (++frontFailures < std::max(1, server.replyTries)) return;
-        db::Transaction aside;
-        if (!aside.ok() || !setReplyAside(server, 0, waiting.front(), frontFailures) || !aside.commit())
+        db::Work aside;
+        if (!aside.ok() || !setReplyAside(server, 0, waiting.front(), frontFailures) || !aside.finish())
           return;
         frontFailures = 0;
         waiting.pop_front();

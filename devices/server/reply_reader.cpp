@@ -7,7 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 
 namespace vok::devices {
 
@@ -134,10 +134,10 @@ namespace {
 bool afterFailure(DeviceServer& server, long long id, const std::string& text) {
   const int tries = ++server.replyFailures[id];
   if (tries < std::max(1, server.replyTries)) return false;
-  db::Transaction tx;
-  if (!tx.ok() || !setReplyAside(server, id, text, tries)) return false;
-  if (!tx.commit()) {
-    server.sqlFailed("COMMIT of a reply set aside", tx.error().describe());
+  db::Work work;
+  if (!work.ok() || !setReplyAside(server, id, text, tries)) return false;
+  if (const db::Outcome o = work.finish(); !o) {
+    server.sqlFailed("COMMIT of a reply set aside", o.error.describe());
     return false;
   }
   server.replyFailures.erase(id);

@@ -11,7 +11,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 
 namespace vok::devices {
 
@@ -50,8 +50,8 @@ void resolveWithdrawals(DeviceServer& server) {
   for (long long recId :
        ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = 'UNALLOCATE' "
            "ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID")) {
-    db::Transaction tx;
-    if (!tx.ok() || !claimRow(recId)) continue;
+    db::Work work;
+    if (!work.ok() || !claimRow(recId)) continue;
     const long long job = MDTXOUT.JOB_NO;
     const int driver = MDTXOUT.DRIVER;
     const std::string day = MDTXOUT.MSG_DATE_CREATED.toSql();
@@ -68,7 +68,7 @@ void resolveWithdrawals(DeviceServer& server) {
              .empty();
     const std::string sql = "DELETE FROM mdtxout WHERE JOB_NO = ? AND DRIVER = ?" + atOrBefore +
                             (waitingJob ? "" : " AND MSG_TYPE <> 'UNALLOCATE'");
-    if (run(server, sql, params) && !tx.commit()) server.sqlFailed(sql, tx.error().describe());
+    if (run(server, sql, params) && !work.finish()) server.sqlFailed(sql, work.failure().error.describe());
   }
 }
 
@@ -301,9 +301,9 @@ bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::ma
 void sendChunk(DeviceServer& server, const std::vector<long long>& chunk,
                std::map<int, DriverInfo>& drivers) {
   if (chunk.empty()) return;
-  db::Transaction tx;
-  if (!tx.ok()) {
-    server.sqlFailed("START TRANSACTION", tx.error().describe());
+  db::Work work;
+  if (!work.ok()) {
+    server.sqlFailed("START TRANSACTION", work.failure().error.describe());
     return;
   }
   std::string sql = "SELECT * FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND REC_ID IN (";
@@ -334,10 +334,11 @@ void sendChunk(DeviceServer& server, const std::vector<long long>& chunk,
   }
   server.flushLog();
   if (!failed) {
-    if (!tx.commit()) server.sqlFailed("COMMIT of queue rows", tx.error().describe());
+    if (const db::Outcome o = work.finish(); !o) server.sqlFailed("COMMIT of queue rows", o.error.describe());
     return;
   }
-  tx.rollback();
+  (void)work.refuse("Error", "A row of the chunk failed.");
+  (void)work.finish();  // undone: the rows go again one at a time
   if (chunk.size() > 1)
     for (long long one : chunk) sendChunk(server, {one}, drivers);
 }
@@ -406,8 +407,8 @@ void purgeSentMessages(DeviceServer& server) {
     while (st.fetch())
       rows.emplace_back(db::integerOf(st, "REC_ID").value_or(0), db::integerOf(st, "JOB_NO").value_or(0));
     for (const auto& [recId, job] : rows) {
-      db::Transaction tx;
-      if (!tx.ok()) return;
+      db::Work work;
+      if (!work.ok()) return;
       const JobCompletion done = checkJobCompletion(server, static_cast<std::uint32_t>(job));
       if (!done.ok) continue;
       if (done.delivered && (!check || done.signaturesPresent)) {
@@ -416,8 +417,8 @@ void purgeSentMessages(DeviceServer& server) {
             !run(server, "DELETE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK'", {job}))
           continue;
       }
-      if (!tx.commit())
-        server.sqlFailed("COMMIT of the purge of job " + std::to_string(job), tx.error().describe());
+      if (const db::Outcome o = work.finish(); !o)
+        server.sqlFailed("COMMIT of the purge of job " + std::to_string(job), o.error.describe());
     }
   }
 }

@@ -14,7 +14,7 @@
 #include "integration/library/service_email.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/counters.h"
@@ -391,7 +391,7 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
   };
   std::uint32_t jobNo = 0;
   {
-    db::Transaction tx;
+    db::Work tx;
     if (!tx.ok()) {
       log.Append("Start transaction failed; the file waits for the next cycle");
       return FileOutcome::Waiting;
@@ -414,11 +414,13 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
         // Another client's job is answered as if it did not exist.
         log.Append("Failed to find job (" + std::to_string(jobNo) + ") for job update process");
         scrollLine(screenStamp() + " Failed to find jobno: " + std::to_string(jobNo) + " for job update");
-        tx.rollback();
+        (void)tx.refuse("Error", "job not found for updating");
+        (void)tx.finish();
         return refuse(folder, file, f.email, " Value \"" + f.jobNo + "\" not found for updating.\r\n");
       }
       if (despatched || !status.empty()) {
-        tx.rollback();
+        (void)tx.refuse("Error", "update refused");
+        (void)tx.finish();
         return refuse(folder, file, f.email,
                       "Job (JobNo: " + std::to_string(jobNo) +
                           (despatched ? ") has already been despatched, update refused.\r\n"
@@ -497,9 +499,10 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
       if (!recordImportedFile({kServiceName, file.name, hash, "", folder.clientCode, jobNo, 1}, &e))
         failed("xml_imports", e);
     }
-    if (failure.empty() && !tx.commit()) failed("commit", tx.error());
+    if (failure.empty() && !tx.finish()) failed("commit", tx.failure().error);
     if (!failure.empty()) {
-      tx.rollback();  // before any mail
+      (void)tx.refuse("Error", failure);
+      (void)tx.finish();  // undone before any mail
       if (isDatabaseAway(dbFailure)) {
         log.Append("The database went away; the file waits for the next cycle");
         return FileOutcome::Waiting;

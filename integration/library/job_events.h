@@ -38,7 +38,7 @@ struct JobEventClaim {
 
 // The first event of `consumer` with an id above `afterId` that no other transaction
 // holds, locked until the caller's transaction ends. Call it as the first statement of a
-// db::Transaction of the caller's own: it sets that transaction's isolation level.
+// db::Work of the caller's own: it sets that transaction's isolation level.
 JobEventClaim claimNextJobEvent(JobEventConsumer consumer, long long afterId);
 
 // Removes a claimed event (inside the same transaction); false with `error` filled when

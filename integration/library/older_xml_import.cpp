@@ -12,7 +12,7 @@
 #include "integration/library/xml_file.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/mail/email_send.h"
 #include "services/settings/counters.h"
 #include "services/settings/folders.h"
@@ -281,7 +281,7 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
 
   std::vector<std::pair<std::uint32_t, std::string>> booked;  // job, mail text
   {
-    db::Transaction tx;
+    db::Work tx;
     if (!tx.ok()) {
       logLine("Start transaction failed; the file waits for the next cycle");
       return FileOutcome::Waiting;
@@ -364,12 +364,13 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
         failure = e;
       }
     }
-    if (failedWhat.empty() && !tx.commit()) {
+    if (failedWhat.empty() && !tx.finish()) {
       failedWhat = "commit";
-      failure = tx.error();
+      failure = tx.failure().error;
     }
     if (!failedWhat.empty()) {
-      tx.rollback();
+      (void)tx.refuse("Error", failedWhat);
+      (void)tx.finish();  // nothing of the file stays
       logLine("Error with " + failedWhat + ": " + failure.describe() + "; nothing of " + file.name +
               " is booked");
       if (failedWhat == "no job number" || isDatabaseAway(failure)) return FileOutcome::Waiting;

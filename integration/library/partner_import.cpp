@@ -16,7 +16,7 @@
 #include "integration/library/xml_file.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/counters.h"
@@ -394,10 +394,10 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   db::DbError failure;
   std::uint32_t jobNo = 0;
   {
-    db::Transaction tx;
+    db::Work tx;
     if (!tx.ok()) {
       logLine("Start transaction failed; " + file.name + " waits for the next cycle");
-      lastErrors = tx.error().describe();
+      lastErrors = tx.failure().error.describe();
       return FileOutcome::Waiting;
     }
     jobNo = desktop() ? GET_NEXT_NUMBER("INV") : GetNextCounterNumber("INV");
@@ -562,9 +562,10 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
       if (!recordImportedFile({kServiceName, file.name, hash, h.HAWB, INV.CLIENT_CODE.clip(), jobNo, 1}, &e))
         fail("xml_imports", e);
     }
-    if (failedWhat.empty() && !tx.commit()) fail("commit", tx.error());
+    if (failedWhat.empty() && !tx.finish()) fail("commit", tx.failure().error);
     if (!failedWhat.empty()) {
-      tx.rollback();  // before any mail
+      (void)tx.refuse("Error", failedWhat);
+      (void)tx.finish();  // undone before any mail
       logLine("Error with " + failedWhat + ": " + failure.describe() + "; nothing of " + file.name +
               " is booked");
       if (isDatabaseAway(failure)) {
@@ -624,10 +625,10 @@ bool PartnerImport::milestonePass() {
   // for ever. Only an event whose file could not be written stays, for the next cycle.
   long long after = 0;
   for (;;) {
-    db::Transaction tx;
+    db::Work tx;
     if (!tx.ok()) {
-      logLine("The job events cannot be read: " + tx.error().describe());
-      return !isDatabaseAway(tx.error());
+      logLine("The job events cannot be read: " + tx.failure().error.describe());
+      return !isDatabaseAway(tx.failure().error);
     }
     const JobEventClaim claim = claimNextJobEvent(JobEventConsumer::MilestoneFiles, after);
     if (claim.failed) {
@@ -653,12 +654,13 @@ bool PartnerImport::milestonePass() {
     }
     if (!consume) {
       // Left queued; what the look-up wrote (the client's blank format setting) stays.
-      if (!tx.commit()) logLine("The job event " + std::to_string(r.id) + ": " + tx.error().describe());
+      if (!tx.finish())
+        logLine("The job event " + std::to_string(r.id) + ": " + tx.failure().error.describe());
       continue;
     }
     db::DbError error;
-    if (!removeJobEvent(r.id, error) || !tx.commit()) {
-      const db::DbError& why = error.failed() ? error : tx.error();
+    if (!removeJobEvent(r.id, error) || !tx.finish()) {
+      const db::DbError& why = error.failed() ? error : tx.failure().error;
       logLine("The job event " + std::to_string(r.id) + " cannot be removed: " + why.describe());
       if (isDatabaseAway(why)) return false;
     }

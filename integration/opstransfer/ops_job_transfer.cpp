@@ -11,7 +11,7 @@
 #include "integration/transfer/transfer_rows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/table/levels.h"
 
 namespace vok::integration {
@@ -81,10 +81,10 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
   }
 
   if (progress.stage) progress.stage("EXPORTING JOBS");
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) {
     run.outcome = Outcome::Failed;
-    run.problem = "The transfer cannot begin: " + tx.error().describe();
+    run.problem = "The transfer cannot begin: " + tx.failure().error.describe();
     return run;
   }
   const std::string selection =
@@ -164,7 +164,8 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
   }
   if (!writeFileComplete(ownSet, "")) return undo("The file " + ownSet.string() + " cannot be created");
   made.push_back(ownSet);
-  if (!tx.commit()) return undo("The marks of the written jobs cannot be stored: " + tx.error().describe());
+  if (!tx.finish())
+    return undo("The marks of the written jobs cannot be stored: " + tx.failure().error.describe());
   run.outcome = Outcome::Written;
   return run;
 }

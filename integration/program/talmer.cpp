@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/program/script_file.h"
+#include "desktop/script/script_file.h"
 #include "integration/program/talmer_renderer.h"
 #include "integration/talmer/talmer_windows.h"
 #include "platform/core/heap_tuning.h"

@@ -7,7 +7,7 @@
 #include "platform/base/picture.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/table/levels.h"
 
 namespace vok::integration {
@@ -82,7 +82,7 @@ ScheduleCycle ReportScheduler::cycle(Date today, Time now, const std::function<b
 }
 
 bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, ScheduleCycle& counts) {
-  db::Transaction claim;
+  db::Work claim;
   if (!claim.ok()) return false;
   std::vector<db::Param> params{static_cast<long long>(recId)};
   for (auto& p : dueParams(today, now)) params.push_back(std::move(p));
@@ -111,12 +111,13 @@ bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, Schedule
   db::Statement advance;
   const bool moved = advance.run("UPDATE schedule SET NEXT_SCHED_DATE = ? WHERE REC_ID = ?",
                                  {next->toSql(), static_cast<long long>(recId)}) &&
-                     advance.rowsAffected() == 1 && claim.commit();
+                     advance.rowsAffected() == 1 && claim.finish();
   ++counts.sent;
   if (!run.logText.empty()) log(run.logText);
   if (!moved)
     log(": schedule " + std::to_string(recId) + " was run but its next date could not be stored (" +
-        (advance.failed() ? advance.error().describe() : claim.error().describe()) + "); it runs again");
+        (advance.failed() ? advance.error().describe() : claim.failure().error.describe()) +
+        "); it runs again");
   return true;
 }
 

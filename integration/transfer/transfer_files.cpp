@@ -12,7 +12,7 @@
 #include "integration/transfer/transfer_rows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/settings/user_message.h"
 
 namespace vok::integration {
@@ -106,8 +106,8 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
     jobsPart = probe.run(std::string("SELECT JOB_NO FROM inv WHERE ") + kJobCondition + " LIMIT 1") &&
                probe.fetch();  // a failed probe counts as no job
   }
-  db::Transaction tx;
-  if (!tx.ok()) return failed("The transfer cannot begin: " + tx.error().describe());
+  db::Work tx;
+  if (!tx.ok()) return failed("The transfer cannot begin: " + tx.failure().error.describe());
   int written = 0;
   if (jobsPart) {
     if (progress.phase) progress.phase("EXPORTING JOBS");
@@ -125,7 +125,8 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
       // The jobs wait for the next set; this one carries the job files' headers only.
       services::showMessage(jobSelectionFailure(st.error().message, sql), "Error");
       selected.clear();
-      tx.rollback();
+      (void)tx.refuse("Error", "the jobs could not be selected");
+      (void)tx.finish();
     }
     constexpr int kJobNoColumn = 5;  // JOB_NO, the sixth column
     for (const Row& row : selected) {
@@ -167,9 +168,9 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   if (!jobsPart)
     for (const StagedFile* f : {&jobs, &legs, &charges, &drivers}) withdrawn.emplace_back(f->name());
   if (!destination.deliver(staging.path, names, withdrawn, problem)) return failed(problem);
-  if (written > 0 && !tx.commit()) {
+  if (written > 0 && !tx.finish()) {
     destination.withdrawHandshake();
-    return failed("The sent jobs could not be marked (" + tx.error().describe() +
+    return failed("The sent jobs could not be marked (" + tx.failure().error.describe() +
                   "); the set has been withdrawn and goes again.");
   }
   return {TransferOutcome::Written, written, {}};

@@ -6,7 +6,7 @@
 
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 
 namespace vok::integration {
 
@@ -36,14 +36,14 @@ struct OlderRow {
 
 OlderRulesConversion convertOlderNotifySettings() {
   OlderRulesConversion result;
-  db::Transaction tx;
+  db::Work tx;
   db::Statement st;
   auto fail = [&](const db::DbError& e) {
     result.failed = true;
     result.problem = e.describe();
     return result;
   };
-  if (!tx.ok()) return fail(tx.error());
+  if (!tx.ok()) return fail(tx.failure().error);
   if (!st.run(
           "SELECT VARIABLENAME, VARIABLEVALUE FROM systable WHERE VARIABLENAME LIKE ? ORDER BY VARIABLENAME",
           {kOlderRowsLike}))
@@ -116,7 +116,7 @@ OlderRulesConversion convertOlderNotifySettings() {
     for (const char* sql : cleanUp)
       if (!st.run(sql)) return fail(st.error());
   }
-  if (!tx.commit()) return fail(tx.error());
+  if (!tx.finish()) return fail(tx.failure().error);
   return result;
 }
 

@@ -17,7 +17,7 @@
 #include "integration/trigger/older_rules.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/company_row.h"
@@ -162,8 +162,8 @@ bool TriggerService::start() {
 bool TriggerService::cycle(const std::function<bool()>& stopping) {
   long long after = 0;
   while (!(stopping && stopping())) {
-    db::Transaction tx;
-    if (!tx.ok()) return !isDatabaseAway(tx.error());
+    db::Work tx;
+    if (!tx.ok()) return !isDatabaseAway(tx.failure().error);
     const JobEventClaim claim = claimNextJobEvent(JobEventConsumer::Notifications, after);
     if (claim.failed) {
       logLine("The job events cannot be read: " + claim.error.describe());
@@ -173,8 +173,8 @@ bool TriggerService::cycle(const std::function<bool()>& stopping) {
     after = claim.event->id;
     if (handle(*claim.event) == Handled::DatabaseAway) return false;
     db::DbError error;
-    if (!removeJobEvent(claim.event->id, error) || !tx.commit()) {
-      const db::DbError& why = error.failed() ? error : tx.error();
+    if (!removeJobEvent(claim.event->id, error) || !tx.finish()) {
+      const db::DbError& why = error.failed() ? error : tx.failure().error;
       logLine("The job event " + std::to_string(claim.event->id) + " cannot be removed: " + why.describe());
       if (isDatabaseAway(why)) return false;
     }

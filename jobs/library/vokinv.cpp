@@ -12,9 +12,6 @@ namespace {
 vok::dict::LibraryChain chain("VOKINV");
 }  // namespace
 
-// The time-of-day offset class, one for the whole process, made as the library loads.
-MyToolsClass MyTools;
-
 void VOKINV_INIT(vok::ErrorManager* CURGLOBALERRORS, vok::IniFile* CURINIMGR) {
   if (!chain.startOnce()) return;
   vok::dict::handErrorsToTables(CURGLOBALERRORS);

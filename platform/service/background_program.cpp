@@ -4,6 +4,7 @@
 #include "platform/base/error_object.h"
 #include "platform/service/log_sink.h"
 #include "platform/service/service_program.h"
+#include "platform/service/stop_signal.h"
 
 namespace vok::service {
 
@@ -31,16 +32,17 @@ void takeOperatorRequests(StatusWindow& window, int leastSeconds, ServiceTimer& 
 
 namespace {
 
-// The run itself, once the libraries started: the work opened, cycled and closed.
-int runBackgroundWork(const BackgroundProgram& program, const ServiceSwitches& switches,
-                      BackgroundWork& work) {
-  LogLineSink sink([&work](const std::string& line) { work.message(line); });
-  MessageSink* previous = currentErrors().setSink(&sink);
-  if (!work.open()) {
-    tell(switches, program.identity.displayName + " cannot start; see its log " + work.logFileName());
-    currentErrors().setSink(previous);
-    return 2;
+// A serving program's run: its work answers on its own threads until the stop request
+// (a nudge wakes the wait too, and it waits on).
+std::string serveUntilStopped() {
+  while (!StopSignal::waitFor(-1)) {
   }
+  return " stopped";
+}
+
+// A cycling program's run: the timer's cycles, with the status window when wanted.
+std::string cycleUntilStopped(const BackgroundProgram& program, const ServiceSwitches& switches,
+                              BackgroundWork& work) {
   int seconds = numberSwitch(switches, "seconds", program.defaultSeconds);
   if (seconds > 0 && seconds < program.leastSeconds) seconds = program.leastSeconds;
 
@@ -77,10 +79,22 @@ int runBackgroundWork(const BackgroundProgram& program, const ServiceSwitches& s
       status.panelValues.clear();
     }
   });
-  window.reset();
+  return " stopped after the step \"" + last + "\" of cycle " + std::to_string(timer.cycles());
+}
+
+// The run itself, once the libraries started: the work opened, cycled and closed.
+int runBackgroundWork(const BackgroundProgram& program, const ServiceSwitches& switches,
+                      BackgroundWork& work) {
+  LogLineSink sink([&work](const std::string& line) { work.message(line); });
+  MessageSink* previous = currentErrors().setSink(&sink);
+  if (!work.open()) {
+    tell(switches, program.identity.displayName + " cannot start; see its log " + work.logFileName());
+    currentErrors().setSink(previous);
+    return work.openFailure();
+  }
+  const std::string how = program.cycles ? cycleUntilStopped(program, switches, work) : serveUntilStopped();
   work.close();
-  const std::string ended = program.identity.displayName + " stopped after the step \"" + last +
-                            "\" of cycle " + std::to_string(timer.cycles());
+  const std::string ended = program.identity.displayName + how;
   work.logLine(ended);
   tell(switches, ended);
   currentErrors().setSink(previous);

@@ -8,7 +8,8 @@
 // `BackgroundProgram` (names, caption, cycle, window panel, library start and stop) and
 // its `BackgroundWork`. Options besides the service switches: "/seconds=N" (seconds
 // between cycles; the program's default otherwise, raised to its least; 0 stops the
-// timer).
+// timer). A program that serves on threads of its own (the web portals) runs no cycle:
+// between its work's open() and close() the body only waits for the stop request.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,14 +29,18 @@ class BackgroundWork {
   // After the libraries started: settings, folders, log. False ends the program (exit
   // code 2).
   virtual bool open() = 0;
-  virtual void cycle(CycleSteps& steps) = 0;
+  // The program's exit status when open() failed: 2 (it cannot start with what it was
+  // given) unless the work says 1 (something outside it failed, as a port another
+  // program holds).
+  virtual int openFailure() const { return 2; }
+  virtual void cycle(CycleSteps&) {}
   virtual void logLine(const std::string& text) = 0;
   virtual std::string logFileName() const = 0;
   // A message of the shared services (an error object's message) while the work runs.
   virtual void message(const std::string& text) { logLine(text); }
   // Values for the status window after a cycle or the operator's requests: its display
   // text and status line, its panel's buttons and values.
-  virtual void show(ServiceStatus& status) = 0;
+  virtual void show(ServiceStatus&) {}
   // The first values of the window (settings shown once); show() by default.
   virtual void showFirst(ServiceStatus& status) { show(status); }
   // The operator's requests, oldest first, on the program's own thread between two
@@ -55,6 +60,9 @@ struct BackgroundProgram {
   // after `tell` said why.
   std::function<bool(const std::function<void(const std::string&)>& tell)> start;
   std::function<void()> stop;  // stops what `start` started
+  // False for a program that serves on its own threads: no timer, no status line and no
+  // status window of the body's (the work shows its own); it ends with "<name> stopped".
+  bool cycles = true;
 };
 
 // The seconds between cycles typed on the window (raised to the program's least; 0 stops

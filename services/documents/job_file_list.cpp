@@ -6,7 +6,7 @@
 #include "dictionary/tables/inv_misc.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/documents/job_file_subfolder.h"
 #include "services/documents/job_files.h"
 #include "services/settings/settings_access.h"
@@ -71,21 +71,21 @@ void updateJobFileList(std::uint32_t jobNo, const FileListKind& kind) {
 
   JobRowLock lock(jobNo, kind.recordType);
   if (!lock.held()) return;
-  auto& connection = vok::db::Connection::forThread();
-  vok::db::Transaction tx;  // a savepoint when the caller has a transaction open
-  if (!tx.ok()) return;
-  bool ok = connection.execute("DELETE FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?",
-                               {jobNo, kind.recordType});
-  if (ok && !names.empty() && ACCESS_INV_MISC.open() == lv::Benign) {
-    fillRow(jobNo, kind.recordType, names);
-    ok = ACCESS_INV_MISC.add() == lv::Benign;
-    ACCESS_INV_MISC.close();
-  } else if (ok && !names.empty()) {
-    ok = false;
+  vok::db::Work work;  // a savepoint when the caller has a transaction open
+  if (!work.ok()) return;
+  if (work.run("DELETE FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?", {jobNo, kind.recordType}) &&
+      !names.empty()) {
+    bool added = false;
+    if (ACCESS_INV_MISC.open() == lv::Benign) {
+      fillRow(jobNo, kind.recordType, names);
+      added = ACCESS_INV_MISC.add() == lv::Benign;
+      ACCESS_INV_MISC.close();
+    }
+    (void)work.step(added);
   }
-  // A failed list is undone as the transaction leaves scope; a refused commit leaves
-  // the old list, which the next call writes again.
-  if (ok && !tx.commit()) return;
+  // A failed list is undone; a refused commit leaves the old list, which the next call
+  // writes again.
+  (void)work.finish();
 }
 
 }  // namespace

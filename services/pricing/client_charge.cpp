@@ -11,7 +11,7 @@
 #include "dictionary/tables/inv_dim.h"
 #include "dictionary/tables/service.h"
 #include "platform/db/connection.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/job_reads.h"
 #include "services/pricing/joined_rows.h"
@@ -202,13 +202,13 @@ void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCh
   }
   // The row stays locked from its read to its write-back. A transaction the caller has
   // open is joined, not ended.
-  db::Transaction tx;  // a savepoint when the caller has a transaction open
-  if (!tx.ok()) return;
-  bool done = readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo});
-  if (done) done = writeBack(jobNo, priceBuffer(quotedCharge));
-  // Not done: undone as it leaves scope. A refused commit leaves the stored job as it
-  // was; the error object holds the reason for the caller.
-  if (done && !tx.commit()) return;
+  db::Work work;  // a savepoint when the caller has a transaction open
+  if (!work.ok()) return;
+  if (work.step(readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo})))
+    (void)work.step(writeBack(jobNo, priceBuffer(quotedCharge)));
+  // Not done: undone by finish(). A refused commit leaves the stored job as it was; the
+  // error object holds the reason for the caller.
+  (void)work.finish();
 }
 
 }  // namespace vok::services

@@ -9,7 +9,7 @@
 #include "dictionary/tables/unused_num_pool.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/settings/user_message.h"
 
 namespace {
@@ -122,9 +122,9 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
 // One transaction: pool first, then the counter. Inside a transaction of the caller's
 // the work runs under a savepoint, so that a failure undoes only its own changes.
 Attempt attempt(const std::string& name, bool pooled = true, std::uint32_t step = 1) {
-  vok::db::Transaction tx;  // a savepoint inside the caller's transaction
-  if (!tx.ok()) return {Outcome::Failed, 0};
-  const bool nested = tx.joined();
+  vok::db::Work work;  // a savepoint inside the caller's transaction
+  if (!work.ok()) return {Outcome::Failed, 0};
+  const bool nested = work.joined();
 
   std::uint32_t number = 0;
   bool ok = true;
@@ -133,12 +133,13 @@ Attempt attempt(const std::string& name, bool pooled = true, std::uint32_t step 
   if (ok && number == 0) ok = advanceCounter(name, number, retry, pooled, step);
 
   if (!ok) {
-    tx.rollback();
+    (void)work.step(false);  // undone by finish()
+    (void)work.finish();
     // A deadlock inside the caller's transaction has undone the caller's work too: it
     // cannot simply be tried again here.
     return {retry && !nested ? Outcome::Retry : Outcome::Failed, 0};
   }
-  if (!tx.commit()) return {Outcome::Failed, 0};
+  if (!work.finish()) return {Outcome::Failed, 0};
   return {Outcome::Done, number};
 }
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "desktop/frame/main_frame.h"
-#include "desktop/program/script_file.h"
+#include "desktop/script/script_file.h"
 #include "dictionary/library/library_chain.h"
 #include "platform/net/net_log.h"
 #include "tests/desktop/frame_support.h"

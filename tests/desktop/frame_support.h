@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/frame/app_name.h"
 #include "desktop/frame/listen_options.h"
-#include "desktop/startup/app_name.h"
 #include "platform/base/ini_file.h"
 #include "platform/db/connection.h"
 #include "platform/security/kit_dialogs.h"

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "platform/qt/report_preview.h"
+#include "platform/qt/report/report_preview.h"
 #include "platform/ui/request.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/qt/page_painter.h"
-#include "platform/qt/report_preview.h"
+#include "platform/qt/report/page_painter.h"
+#include "platform/qt/report/report_preview.h"
 #include "platform/report/pdf_draw.h"
 #include "services/reporting/report_run.h"
 #include "tests/qt/qt_test_support.h"

@@ -1,7 +1,7 @@
 // The portal program's window, driven headless: the request log (newest first, 500 at
 // most), the GET and POST boxes, the log option, Clear, picking a logged request, the
 // service buttons and the two ways to close it.
-#include "web/program/server_window.h"
+#include "web/program/window/server_window.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "services/settings/settings_access.h"
 
 namespace vok::utilities {
@@ -45,7 +45,7 @@ class BatchWriter {
   bool add(std::size_t line, db::Statement& insert, const std::vector<db::Param>& params,
            std::size_t& added) {
     if (!tx_) tx_.emplace();
-    if (!tx_->ok()) return fail(line, tx_->error().describe());
+    if (!tx_->ok()) return fail(line, tx_->failure().error.describe());
     if (!insert.execute(params)) {
       if (insert.error().kind != db::ErrorKind::DuplicateKey) return fail(line, insert.error().describe());
       result_.problems.push_back(where(file_, line) + "already there, left out");
@@ -59,8 +59,8 @@ class BatchWriter {
 
  private:
   bool commit(std::size_t line, std::size_t& added) {
-    bool ok = tx_->commit();
-    if (!ok) return fail(line, tx_->error().describe());
+    const bool ok = tx_->finish().done;
+    if (!ok) return fail(line, tx_->failure().error.describe());
     tx_.reset();
     added += pending_;
     pending_ = inBatch_ = 0;
@@ -80,7 +80,7 @@ class BatchWriter {
   GridImportResult& result_;
   const char* file_;
   std::size_t batchRows_;
-  std::optional<db::Transaction> tx_;
+  std::optional<db::Work> tx_;
   std::size_t inBatch_ = 0;
   std::size_t pending_ = 0;
 };

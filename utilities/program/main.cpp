@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/program/script_file.h"
+#include "desktop/script/script_file.h"
 #include "desktop/windows/desktop_windows.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/ui/scripted_event_source.h"

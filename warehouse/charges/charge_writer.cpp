@@ -5,13 +5,13 @@
 
 namespace vok::wh {
 
-namespace {
-
 Decimal decimalOf(db::Statement& st, int column) {
   const auto text = st.text(column);
   if (!text) return Decimal();
   return Decimal::parse(*text).value_or(Decimal());
 }
+
+namespace {
 
 std::uint32_t countOf(db::Statement& st, int column) {
   return static_cast<std::uint32_t>(st.integer(column).value_or(0));

@@ -28,6 +28,9 @@ bool readBandRatesOfType(const std::string& chargeType, std::map<std::string, Ba
 // Upper case: the key of a charge group in the maps above.
 std::string groupKey(const std::string& group);
 
+// A rate column of a row read from the rate tables: zero when it is empty.
+Decimal decimalOf(db::Statement& st, int column);
+
 struct ChargeLine {
   std::string serviceCode;
   std::string description;  // cut to 60 characters

@@ -35,9 +35,7 @@ bool locked(const dict::WAREHOUSE_CHARGES_Record& c) {
   return systemCharge(c.SERVICE_CODE.clip()) || c.INVOICE_DATE.value() != 0 || !c.STATUS.empty();
 }
 
-Decimal decimalOf(db::Statement& st, int column) {
-  return Decimal::parse(st.text(column).value_or("0")).value_or(Decimal());
-}
+using vok::wh::decimalOf;
 
 class ChargeForm : public vok::wh::GuardedForm {
  public:

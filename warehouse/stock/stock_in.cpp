@@ -7,7 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/stock/order_charges.h"
 
@@ -104,50 +104,52 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
 }
 
 Outcome deletePutAway(std::uint32_t lineId) {
-  db::Transaction tx;
-  if (!tx.ok()) return transactionFailed();
-  std::uint32_t orderId = 0;
-  bool finalised = false;
-  db::DbError error;
-  if (!lockOrderOfLine(lineId, orderId, finalised, error)) return transactionFailed();
-  if (finalised) return Outcome::refused("Warning", "Records already finalised.");
-  auto& c = db::Connection::forThread();
-  if (!c.execute("DELETE FROM stock_item WHERE ORDER_IN_ID = ?", {lineId})) return transactionFailed();
-  if (!tx.commit()) return transactionFailed();
-  return Outcome::ok();
+  return runStockWork([&](db::Work& work) -> Outcome {
+    std::uint32_t orderId = 0;
+    bool finalised = false;
+    db::DbError error;
+    if (!lockOrderOfLine(lineId, orderId, finalised, error)) return transactionFailed();
+    if (finalised) return Outcome::refused("Warning", "Records already finalised.");
+    if (!work.run("DELETE FROM stock_item WHERE ORDER_IN_ID = ?", {lineId})) return transactionFailed();
+    return Outcome::ok();
+  });
 }
 
 std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
   std::vector<std::string> notes;
-  db::Transaction tx;
-  if (!tx.ok()) return notes;
-  {
-    db::Statement order;
-    if (!order.run("SELECT COMPLETED_DATE FROM orders WHERE ID = ? FOR UPDATE", {orderId}) || !order.fetch())
-      return notes;
-    if (db::textOf(order, "COMPLETED_DATE").has_value()) return {"This stock is already finalised."};
-  }
-  db::Statement lines;
-  if (!lines.run(
-          "SELECT ID, PRODUCT_CODE, DATE_INTO_WH FROM orders_in WHERE ORDER_ID = ? ORDER BY ID FOR UPDATE",
-          {orderId}))
-    return notes;
-  std::vector<std::uint32_t> toMark;
-  while (lines.fetch()) {
-    if (db::textOf(lines, "DATE_INTO_WH").has_value())
-      notes.push_back("Date already entered for product " +
-                      clip(db::textOf(lines, "PRODUCT_CODE").value_or("")) +
-                      ". To change it \"Edit\" the record.");
-    else
-      toMark.push_back(static_cast<std::uint32_t>(db::integerOf(lines, "ID").value_or(0)));
-  }
-  auto& c = db::Connection::forThread();
-  for (std::uint32_t id : toMark) {
-    if (!c.execute("UPDATE orders_in SET DATE_INTO_WH = ? WHERE ID = ?", {today.toSql(), id}) ||
-        !c.execute("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?", {today.toSql(), id}))
-      return notes;
-  }
-  (void)tx.commit();  // a refused commit leaves the dates unset; the list shows them as they are
+  // A work that fails leaves the dates unset; the list shows them as they are.
+  (void)db::runWork([&](db::Work& work) {
+    notes.clear();  // a deadlock victim runs again from the start
+    {
+      db::Statement order;
+      if (!work.read(order, "SELECT COMPLETED_DATE FROM orders WHERE ID = ? FOR UPDATE", {orderId}) ||
+          !order.fetch())
+        return;
+      if (db::textOf(order, "COMPLETED_DATE").has_value()) {
+        notes = {"This stock is already finalised."};
+        return;
+      }
+    }
+    db::Statement lines;
+    if (!work.read(
+            lines,
+            "SELECT ID, PRODUCT_CODE, DATE_INTO_WH FROM orders_in WHERE ORDER_ID = ? ORDER BY ID FOR UPDATE",
+            {orderId}))
+      return;
+    std::vector<std::uint32_t> toMark;
+    while (lines.fetch()) {
+      if (db::textOf(lines, "DATE_INTO_WH").has_value())
+        notes.push_back("Date already entered for product " +
+                        clip(db::textOf(lines, "PRODUCT_CODE").value_or("")) +
+                        ". To change it \"Edit\" the record.");
+      else
+        toMark.push_back(static_cast<std::uint32_t>(db::integerOf(lines, "ID").value_or(0)));
+    }
+    for (std::uint32_t id : toMark)
+      if (!work.run("UPDATE orders_in SET DATE_INTO_WH = ? WHERE ID = ?", {today.toSql(), id}) ||
+          !work.run("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?", {today.toSql(), id}))
+        return;
+  });
   return notes;
 }
 

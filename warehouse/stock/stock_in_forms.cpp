@@ -10,7 +10,7 @@
 #include "dictionary/tables/warehouse_location.h"
 #include "platform/base/clock_time.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
@@ -149,22 +149,20 @@ class LineForm : public vok::wh::GuardedForm {
         return Level::Notify;
       }
       // The line and what it gives its put-away records are one write.
-      db::Transaction tx;
+      db::Work work;
       const int level = GuardedForm::takeCompleted();
       if (level != Level::Benign || response() != response::Completed) return level;
-      auto& c = db::Connection::forThread();
-      bool ok = true;
       if (!ORDERS_IN.DATE_INTO_WH.empty())
-        ok = c.execute("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?",
+        (void)work.run("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?",
                        {ORDERS_IN.DATE_INTO_WH.toSql(), ORDERS_IN.ID});
-      if (ok && copyValues_)
-        ok = c.execute(
+      if (copyValues_)
+        (void)work.run(
             "UPDATE stock_item SET REFERENCE = ?, BATCH_NO = ?, EXPIRY_DATE = ?, HAZARD_FLAG = ? "
             "WHERE ORDER_IN_ID = ?",
             {ORDERS_IN.REFERENCE.clip(), ORDERS_IN.BATCH_NO.clip(),
              db::Param::textOrNull(ORDERS_IN.EXPIRY_DATE.toSql()), ORDERS_IN.HAZARD_FLAG.clip(),
              ORDERS_IN.ID});
-      if (!ok || !tx.commit()) {
+      if (!work.finish()) {
         message("Transaction could not be completed successfully, please try again.", "Error", Icon::Error);
         return Level::Notify;
       }

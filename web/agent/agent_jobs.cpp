@@ -6,7 +6,7 @@
 #include "dictionary/tables/inv.h"
 #include "platform/base/picture.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/table/row_changes.h"
 
 namespace vok::agent {
@@ -262,7 +262,7 @@ AgentSave saveAgentEntries(std::string_view agent, std::uint32_t jobNo, const Ag
   AgentSave out;
   const std::string code = agentCodeOf(agent);
   constexpr const char* kNotSaved = "The job could not be saved. Please try again.";
-  db::Transaction tx;
+  db::Work tx;
   if (!tx.ok()) {
     out.message = kNotSaved;
     return out;
@@ -288,7 +288,7 @@ AgentSave saveAgentEntries(std::string_view agent, std::uint32_t jobNo, const Ag
   if (pod != cutTo(opened.podName, 20)) job.POD_NAME = pod;
   if (!table::updateColumns(dict::INV_meta, table::changedFields(dict::INV_meta, &stored, &job), &job,
                             "JOB_NO = ? AND AGENT_CODE = ?", {jobNo, code}) ||
-      !writeMilestoneEvents(stored, &out.events) || !tx.commit()) {
+      !writeMilestoneEvents(stored, &out.events) || !tx.finish()) {
     out.events.clear();
     out.message = kNotSaved;
     return out;

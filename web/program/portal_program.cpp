@@ -9,19 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/library/vokglob.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/picture.h"
 #include "platform/core/heap_tuning.h"
-#include "platform/db/connection.h"
+#include "platform/service/background_program.h"
 #include "platform/service/daily_log.h"
 #include "platform/service/service_program.h"
 #include "platform/service/status_window.h"
-#include "platform/service/stop_signal.h"
 #include "platform/service/window_host.h"
 #include "platform/web/portal_server.h"
-#include "services/settings/connect_to_mysql.h"
-#include "web/program/server_window.h"
+#include "services/settings/service_database.h"
+#include "web/program/window/server_window.h"
 
 namespace vok::portal {
 namespace {
@@ -66,93 +64,123 @@ std::string usage(const PortalProgram& program) {
   return text + " [--listen ADDRESS]\n";
 }
 
-int serve(const PortalProgram& program, const service::ServiceSwitches& switches) {
-  Options options;
-  if (!parseOptions(program, switches.others, options)) {
-    std::fputs(usage(program).c_str(), stderr);
-    return 2;
-  }
-  // The program's folder is current here: its log lives beside it.
+// The program's daily log; the program's folder is current here: its log lives beside it.
+service::DailyLog portalLogOf(const PortalProgram& program) {
   std::error_code ec;
-  const service::DailyLog log(std::filesystem::current_path(ec).string(), program.name + "_",
-                              service::LogDate::Compact, ".log");
-  auto note = [&](const std::string& text) {
-    log.appendLine(formatTime(Time::now(), "@T4") + " " + text, 1000);
-    service::tell(switches, text);
-  };
+  return service::DailyLog(std::filesystem::current_path(ec).string(), program.name + "_",
+                           service::LogDate::Compact, ".log");
+}
 
-  const char* connection = std::getenv("VOK_DB_CONNECTION");
-  if (connection && *connection)
-    db::Connection::setDefaultConnectionString(connection);
-  else
-    CONNECTTOMYSQL();
-  if (!db::Connection::forThread().ensureConnected()) {
-    note(program.name + ": the database cannot be reached");
-    return 1;
-  }
-  VOKGLOB_INIT(nullptr, nullptr);
+void appendPortalLine(const service::DailyLog& log, const std::string& text) {
+  log.appendLine(formatTime(Time::now(), "@T4") + " " + text, 1000);
+}
 
-  std::vector<web::SiteSettings> sites;
-  std::set<int> ports;
-  for (std::size_t p = 0; p < program.portals.size(); ++p) {
-    web::SiteSettings site = program.portals[p].site();
-    if (options.ports[p] >= 0) site.port = options.ports[p];
-    if (!options.listen.empty()) site.listenAddress = options.listen;
-    if (site.port != 0 && !ports.insert(site.port).second) {
-      std::fprintf(stderr, "%s: the portals need different ports\n", program.name.c_str());
-      VOKGLOB_KILL();
-      return 2;
+// The portals' work on the background programs' body: the servers answer on their own
+// threads from open() to close(); each start, refusal and the stop is a line of the daily
+// log and of the terminal.
+class PortalWork final : public service::BackgroundWork {
+ public:
+  PortalWork(const PortalProgram& program, const service::ServiceSwitches& switches)
+      : program_(program), switches_(switches), log_(portalLogOf(program)) {}
+
+  bool open() override {
+    Options options;
+    if (!parseOptions(program_, switches_.others, options)) {
+      std::fputs(usage(program_).c_str(), stderr);
+      logLine(program_.name + ": options not understood");
+      return false;
     }
-    sites.push_back(std::move(site));
-  }
-
-  std::unique_ptr<ServerWindow> window;
-  if (service::statusWindowWanted(switches))
-    window = std::make_unique<ServerWindow>(
-        program.windowText + " started at " + formatTime(Time::now(), "@T4"), program.identity);
-
-  std::mutex logMutex;
-  auto requestLine = [&](int port, const std::string& method, const std::string& path) {
-    std::lock_guard lock(logMutex);
-    const std::string line = std::to_string(port) + " " + method + " " + path;
-    if (!switches.silent) {
-      std::printf("%s\n", line.c_str());
-      std::fflush(stdout);
+    std::vector<web::SiteSettings> sites;
+    std::set<int> ports;
+    for (std::size_t p = 0; p < program_.portals.size(); ++p) {
+      web::SiteSettings site = program_.portals[p].site();
+      if (options.ports[p] >= 0) site.port = options.ports[p];
+      if (!options.listen.empty()) site.listenAddress = options.listen;
+      if (site.port != 0 && !ports.insert(site.port).second) {
+        std::fprintf(stderr, "%s: the portals need different ports\n", program_.name.c_str());
+        logLine(program_.name + ": the portals need different ports");
+        return false;
+      }
+      sites.push_back(std::move(site));
     }
-    if (window && !window->closed()) window->request(port, method + " " + path);
-  };
-  int result = 0;
-  {
-    std::vector<std::unique_ptr<web::PortalServer>> servers;
+    if (service::statusWindowWanted(switches_))
+      window_ = std::make_unique<ServerWindow>(
+          program_.windowText + " started at " + formatTime(Time::now(), "@T4"), program_.identity);
     for (std::size_t p = 0; p < sites.size(); ++p)
-      servers.push_back(std::make_unique<web::PortalServer>(sites[p], program.portals[p].routes()));
-    for (auto& server : servers) {
-      if (!switches.silent || window) server->setLogger(requestLine);
+      servers_.push_back(std::make_unique<web::PortalServer>(sites[p], program_.portals[p].routes()));
+    for (auto& server : servers_) {
+      if (!switches_.silent || window_)
+        server->setLogger([this](int port, const std::string& method, const std::string& path) {
+          request(port, method, path);
+        });
       if (!server->start()) {
-        note(program.name + ": " + server->problem());
-        result = 1;
-        break;
+        note(program_.name + ": " + server->problem());
+        failure_ = 1;
+        close();
+        return false;
       }
       note(server->site().portal + " portal listening on " + server->site().listenAddress + " port " +
            std::to_string(server->port()) + (server->site().tls() ? " (TLS)" : ""));
     }
-    // SIGTERM and SIGINT only set the stop flag; the request threads go on meanwhile.
-    if (result == 0) service::StopSignal::waitFor(-1);
-    for (auto& server : servers) server->stop();
+    return true;
   }
-  window.reset();
-  if (result == 0) note(program.name + " stopped");
-  VOKGLOB_KILL();
-  return result;
-}
+  int openFailure() const override { return failure_; }
+  void close() override {
+    for (auto& server : servers_) server->stop();
+    servers_.clear();
+    window_.reset();
+  }
+  void logLine(const std::string& text) override {
+    std::lock_guard lock(logMutex_);
+    appendPortalLine(log_, text);
+  }
+  std::string logFileName() const override {
+    return std::filesystem::path(log_.pathFor()).filename().string();
+  }
+
+ private:
+  const PortalProgram& program_;
+  const service::ServiceSwitches& switches_;
+  const service::DailyLog log_;
+  std::mutex logMutex_;
+  std::vector<std::unique_ptr<web::PortalServer>> servers_;
+  std::unique_ptr<ServerWindow> window_;
+  int failure_ = 2;
+
+  void note(const std::string& text) {
+    logLine(text);
+    service::tell(switches_, text);
+  }
+  // One request: port, method and path (never a query or a form value).
+  void request(int port, const std::string& method, const std::string& path) {
+    std::lock_guard lock(requestMutex_);
+    if (!switches_.silent) {
+      std::printf("%d %s %s\n", port, method.c_str(), path.c_str());
+      std::fflush(stdout);
+    }
+    if (window_ && !window_->closed()) window_->request(port, method + " " + path);
+  }
+  std::mutex requestMutex_;
+};
 
 }  // namespace
 
 int runPortalProgram(const PortalProgram& program, int argc, char** argv) {
   platform::tuneHeap();
+  service::BackgroundProgram body;
+  body.identity = program.identity;
+  body.cycles = false;
+  body.start = [&program](const std::function<void(const std::string&)>& tell) {
+    return services::startServiceLibraries([&](const std::string& why) {
+      const std::string line = program.name + ": " + why;
+      appendPortalLine(portalLogOf(program), line);
+      tell(line);
+    });
+  };
+  body.stop = services::stopServiceLibraries;
   return service::runShowingWindows(argc, argv, [&] {
-    return service::serviceMain(program.identity, argc, argv, [&](const service::ServiceSwitches& switches) {
-      return serve(program, switches);
+    return service::runBackgroundProgram(body, argc, argv, [&](const service::ServiceSwitches& switches) {
+      return std::make_unique<PortalWork>(program, switches);
     });
   });
 }

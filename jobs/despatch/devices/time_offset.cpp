@@ -2,6 +2,9 @@
 
 #include "platform/base/clock_time.h"
 
+// The time-of-day offset class, one for the whole process, made as the library loads.
+MyToolsClass MyTools;
+
 std::int32_t MyToolsClass::OffsetCurrentTime(std::int32_t pOffset) {
   return OffsetTime(vok::Time::now().value(), pOffset);
 }

@@ -1,0 +1,3 @@
+#include "desktop/frame/app_name.h"
+
+vok::Text<20> AppNameDesc;
