@@ -323,7 +323,9 @@ TEST_F(WindowKit, TheSelectionBarIsOneDeclaration) {
     EXPECT_FALSE(bar.isClear(bar.getRecords));
     EXPECT_EQ(bar.clear->text, c.clearText);
     EXPECT_EQ(bar.clear->icon, c.look.clear == ClearButton::Icon ? icon::Clear : "");
-    if (c.look.clear == ClearButton::Icon) EXPECT_EQ(bar.clear->tip, "Clear the selection");
+    if (c.look.clear == ClearButton::Icon) {
+      EXPECT_EQ(bar.clear->tip, "Clear the selection");
+    }
   }
 }
 
