@@ -39,8 +39,10 @@ double firstPage(bool locate) {
     ui::Window w("Service Codes");
     ui::Control& list = w.list("List");
     ui::SqlList rows(w, list, ACCESS_SERVICE, "SER");
-    rows.addColumn("Code", rows.addSelectField("SERVICE", "BY_SERVICE"), "@s10");
-    rows.addColumn("Description", rows.addSelectField("DESCR"), "@s25");
+    rows.addColumn("Code",
+                   rows.addSelectField(&dict::SERVICE_Record::SERVICE, dict::SERVICE_Record::BY_SERVICE),
+                   "@s10");
+    rows.addColumn("Description", rows.addSelectField(&dict::SERVICE_Record::DESCR), "@s25");
     rows.model().pageRows = 20;
     auto start = Clock::now();
     if (locate)
@@ -74,13 +76,28 @@ double jobsFirstPage(const std::string& day, const std::string& locate) {
     ui::Window w("Jobs");
     ui::Control& list = w.list("List");
     ui::SqlList rows(w, list, ACCESS_INV, "INV");
-    rows.addColumn("S", rows.addSelectField("STATUS"), "@s1");
-    rows.addColumn("Date", rows.addSelectField("JOB_DATE", "DATE_KEY"), "@d6");
-    rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10");
-    for (const char* field : {"REFERENCE", "CON_NOTE", "SERVICE", "ITEMS", "WEIGHT", "CUBIC", "FR_LOC",
-                              "TO_LOC", "INV_CHG", "GST_AMT", "POD_NAME"})
-      rows.addColumn(field, rows.addSelectField(field));
-    rows.addColumn("Job No.", rows.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n13");
+    rows.addColumn("S", rows.addSelectField(&dict::INV_Record::STATUS), "@s1");
+    rows.addColumn("Date", rows.addSelectField(&dict::INV_Record::JOB_DATE, dict::INV_Record::DATE_KEY),
+                   "@d6");
+    rows.addColumn("Client Code",
+                   rows.addSelectField(&dict::INV_Record::CLIENT_CODE, dict::INV_Record::CLIENT_KEY), "@s10");
+    using R = dict::INV_Record;
+    const auto column = [&rows](const char* header, auto member) {
+      rows.addColumn(header, rows.addSelectField(member));
+    };
+    column("REFERENCE", &R::REFERENCE);
+    column("CON_NOTE", &R::CON_NOTE);
+    column("SERVICE", &R::SERVICE);
+    column("ITEMS", &R::ITEMS);
+    column("WEIGHT", &R::WEIGHT);
+    column("CUBIC", &R::CUBIC);
+    column("FR_LOC", &R::FR_LOC);
+    column("TO_LOC", &R::TO_LOC);
+    column("INV_CHG", &R::INV_CHG);
+    column("GST_AMT", &R::GST_AMT);
+    column("POD_NAME", &R::POD_NAME);
+    rows.addColumn("Job No.", rows.addSelectField(&dict::INV_Record::JOB_NO, dict::INV_Record::JOB_NO_KEY),
+                   "@n13");
     if (!day.empty()) rows.setWhere("INV.JOB_DATE = ?", {day});
     rows.setSort(1);
     rows.model().pageRows = 20;

@@ -214,12 +214,17 @@ void UpdateINV_CARRINV(std::uint32_t job, const std::string& carrier) {
   Control& edit = w.button("InvEdit", "Edit");
   Control& remove = w.button("InvDelete", "Delete");
   SqlList invoices(w, list, ACCESS_INV_CARRINV_PAY, "CINVP");
-  invoices.addColumn("Invoice No", invoices.addSelectField("CARR_INV_NO", "JOB_NO_KEY"), "@s10");
-  invoices.addColumn("Date", invoices.addSelectField("CARR_INV_DATE"), "@d6");
-  invoices.addColumn("Charge", invoices.addSelectField("CARR_CHARGE"), "@n-10.2", 0, 'R');
-  invoices.addColumn("Date Paid", invoices.addSelectField("DATE_PAID"), "@d6");
-  invoices.addColumn("Amount Paid", invoices.addSelectField("AMOUNT_PAID"), "@n-10.2", 0, 'R');
-  invoices.addColumn("Notes", invoices.addSelectField("NOTES"), "@s100");
+  invoices.addColumn("Invoice No",
+                     invoices.addSelectField(&dict::INV_CARRINV_PAY_Record::CARR_INV_NO,
+                                             dict::INV_CARRINV_PAY_Record::JOB_NO_KEY),
+                     "@s10");
+  invoices.addColumn("Date", invoices.addSelectField(&dict::INV_CARRINV_PAY_Record::CARR_INV_DATE), "@d6");
+  invoices.addColumn("Charge", invoices.addSelectField(&dict::INV_CARRINV_PAY_Record::CARR_CHARGE), "@n-10.2",
+                     0, 'R');
+  invoices.addColumn("Date Paid", invoices.addSelectField(&dict::INV_CARRINV_PAY_Record::DATE_PAID), "@d6");
+  invoices.addColumn("Amount Paid", invoices.addSelectField(&dict::INV_CARRINV_PAY_Record::AMOUNT_PAID),
+                     "@n-10.2", 0, 'R');
+  invoices.addColumn("Notes", invoices.addSelectField(&dict::INV_CARRINV_PAY_Record::NOTES), "@s100");
   const FormButtons buttons = declareFormButtons(w);
   std::array<table::RelationAccess*, 2> lookups{&RELATE_CARRIER, &RELATE_INV_CARRINV_PAY};
   table::OpenRelations opened(lookups);
@@ -269,19 +274,23 @@ void BROWSEINV_CARRINV(const std::string& jobText) {
   w.entry("SEL_INV_DATE", Binding::local(sel.invoiceDate), "@d6b");
   w.prompt("SEL_INV_NO:Prompt", "Invoice Number");
   w.entry("SEL_INV_NO", Binding::local(sel.invoiceNo, 10), "@s10");
-  Control& get = w.button("GetRecords", "&Get Records");
-  Control& clearSelection = w.button("ClearSelection", "Clear");
+  const SelectionBar bar = declareSelectionBar(w, {.clear = ClearButton::Text});
+  Control& get = bar.getRecords;
+  Control& clearSelection = *bar.clear;
   Control& list = w.list("List");
   auto [locator, clearLocator] = declareLocator(w);
   auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_INV_CARRINV, "CINV");
-  rows.addColumn("Job Number", rows.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n10", 0, 'R');
-  rows.addColumn("Carrier", rows.addSelectField("CARR_CODE"), "@s10");
-  rows.addColumn("Quote No.", rows.addSelectField("CARR_QUOTE_NO"), "@s10");
-  rows.addColumn("Amt. Quoted", rows.addSelectField("CARR_QUOTE_AMT"), "@n-10.2", 0, 'R');
+  rows.addColumn("Job Number",
+                 rows.addSelectField(&dict::INV_CARRINV_Record::JOB_NO, dict::INV_CARRINV_Record::JOB_NO_KEY),
+                 "@n10", 0, 'R');
+  rows.addColumn("Carrier", rows.addSelectField(&dict::INV_CARRINV_Record::CARR_CODE), "@s10");
+  rows.addColumn("Quote No.", rows.addSelectField(&dict::INV_CARRINV_Record::CARR_QUOTE_NO), "@s10");
+  rows.addColumn("Amt. Quoted", rows.addSelectField(&dict::INV_CARRINV_Record::CARR_QUOTE_AMT), "@n-10.2", 0,
+                 'R');
   rows.addComputedColumn("Total Charge", 0, 'R');
   rows.addComputedColumn("Total Paid", 0, 'R');
-  rows.addColumn("Notes", rows.addSelectField("NOTES"), "@s100");
+  rows.addColumn("Notes", rows.addSelectField(&dict::INV_CARRINV_Record::NOTES), "@s100");
   rows.onRow = [](ListRow& row, const void* record) {
     const auto* r = static_cast<const dict::INV_CARRINV_Record*>(record);
     const auto [charged, paid] = invoiceTotals(r->JOB_NO, r->CARR_CODE.clip());

@@ -90,12 +90,18 @@ void BrowseServiceStats() {
   Control& list = w.list("List");
   // The figures of this window's own runs (service_statistics.h).
   SqlList rows(w, list, ACCESS_SERVICE_STATS, "SST");
-  rows.addColumn("Service", rows.addSelectField("SERVICE", "BY_SERVICE"), "@s10");
-  rows.addColumn("Description", rows.addSelectField("DESCR"), "@s25");
-  rows.addColumn("Client Charge", rows.addSelectField("TEMP_VAL1"), "@n-15.2", 0, 'R');
-  rows.addColumn("% of Total", rows.addSelectField("TEMP_VAL2"), "@n-15.2", 0, 'R');
-  rows.addColumn("# of Jobs", rows.addSelectField("TEMP_VAL3"), "@n9", 0, 'R');
-  rows.addColumn("% of Total", rows.addSelectField("TEMP_VAL4"), "@n-15.2", 0, 'R');
+  rows.addColumn(
+      "Service",
+      rows.addSelectField(&dict::SERVICE_STATS_Record::SERVICE, dict::SERVICE_STATS_Record::BY_SERVICE),
+      "@s10");
+  rows.addColumn("Description", rows.addSelectField(&dict::SERVICE_STATS_Record::DESCR), "@s25");
+  rows.addColumn("Client Charge", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL1), "@n-15.2", 0,
+                 'R');
+  rows.addColumn("% of Total", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL2), "@n-15.2", 0,
+                 'R');
+  rows.addColumn("# of Jobs", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL3), "@n9", 0, 'R');
+  rows.addColumn("% of Total", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL4), "@n-15.2", 0,
+                 'R');
   rows.setWhere("SST.TEMP_VAL1 > 0.00 OR SST.TEMP_VAL3 > 0.00");
   w.prompt("TotalCharge:Prompt", "Total Charge");
   w.displayString("TotalCharge", Binding::local(f.totalCharge), "@n-13.2");

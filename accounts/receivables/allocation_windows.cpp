@@ -202,13 +202,15 @@ void SelPostSTMNT_SQL() {
   Control& allocate = w.button("Allocate", "&Allocate to Selected Invoice/Statement");
   Control& leave = w.button("Return", "Return to Main Screen");
   SqlList rows(w, list, ACCESS_STMNT, "STM");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE"), "@s10", 44);
-  rows.addColumn("Date", rows.addSelectField("STMNT_DATE", "DATE_KEY"), "@d6", 44);
-  rows.addColumn("Inv/Stmnt No.", rows.addSelectField("STMNT_NO"), "@n10", 44, 'R');
-  rows.addColumn("Amount", rows.addSelectField("STMNT_AMT"), "@n-13.2", 52, 'R');
-  rows.addColumn("Amount O/S", rows.addSelectField("STMNT_AMT_OS"), "@n-13.2", 52, 'R');
-  rows.addColumn("Amt. Allocated", rows.addSelectField("PCJ_AMT_APPLIED"), "@n-13.2", 52, 'R');
-  rows.addColumn("Record No.", rows.addSelectField("PCJ_REC_NO"), "@n13", 44, 'R');
+  rows.addColumn("Client Code", rows.addSelectField(&dict::STMNT_Record::CLIENT_CODE), "@s10", 44);
+  rows.addColumn("Date", rows.addSelectField(&dict::STMNT_Record::STMNT_DATE, dict::STMNT_Record::DATE_KEY),
+                 "@d6", 44);
+  rows.addColumn("Inv/Stmnt No.", rows.addSelectField(&dict::STMNT_Record::STMNT_NO), "@n10", 44, 'R');
+  rows.addColumn("Amount", rows.addSelectField(&dict::STMNT_Record::STMNT_AMT), "@n-13.2", 52, 'R');
+  rows.addColumn("Amount O/S", rows.addSelectField(&dict::STMNT_Record::STMNT_AMT_OS), "@n-13.2", 52, 'R');
+  rows.addColumn("Amt. Allocated", rows.addSelectField(&dict::STMNT_Record::PCJ_AMT_APPLIED), "@n-13.2", 52,
+                 'R');
+  rows.addColumn("Record No.", rows.addSelectField(&dict::STMNT_Record::PCJ_REC_NO), "@n13", 44, 'R');
   rows.setSort(1);
   StatementsWindow window(w, rows, list, allocate, leave);
   w.prompt("AMT_ALLOCATED:Prompt", "Amount Allocated");

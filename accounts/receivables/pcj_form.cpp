@@ -272,10 +272,13 @@ void UpdatePCJFILE() {
   Control& ok = buttons.ok;
   Control& list = w.list("Lines");
   SqlList lines(w, list, ACCESS_PCJITEMS, "PCJI");
-  lines.addColumn("Stmnt Date", lines.addSelectField("STMNT_DATE", "REC_KEY"), "@d5", 40);
-  lines.addColumn("Stmnt Amount", lines.addSelectField("STMNT_AMT"), "@n-13.2", 52, 'R');
-  lines.addColumn("Amt Allocated", lines.addSelectField("AMOUNT"), "@n-13.2", 52, 'R');
-  lines.addColumn("GST Credit", lines.addSelectField("GST_CREDIT"), "@n-13.2", 48, 'R');
+  lines.addColumn("Stmnt Date",
+                  lines.addSelectField(&dict::PCJITEMS_Record::STMNT_DATE, dict::PCJITEMS_Record::REC_KEY),
+                  "@d5", 40);
+  lines.addColumn("Stmnt Amount", lines.addSelectField(&dict::PCJITEMS_Record::STMNT_AMT), "@n-13.2", 52,
+                  'R');
+  lines.addColumn("Amt Allocated", lines.addSelectField(&dict::PCJITEMS_Record::AMOUNT), "@n-13.2", 52, 'R');
+  lines.addColumn("GST Credit", lines.addSelectField(&dict::PCJITEMS_Record::GST_CREDIT), "@n-13.2", 48, 'R');
   lines.setSort(0);
 
   EntryForm form(w, lines);

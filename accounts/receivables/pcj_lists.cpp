@@ -188,8 +188,9 @@ void runList(const std::string& client) {
   }
   w.prompt("SEL_STATUS:Prompt", "Status");
   Control& status = w.dropList("SEL_STATUS", Binding(), kStatuses);
-  Control& get = w.button("GetRecords", "&Get Records");
-  Control& clearSelection = w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
+  const SelectionBar bar = declareSelectionBar(w);
+  Control& get = bar.getRecords;
+  Control& clearSelection = *bar.clear;
   Control& list = w.list("List");
   auto [locator, clearLocator] = declareLocator(w, "@s20");
   Control& print = w.button("PrintAdjustment", "&Print Adjustment Note");
@@ -204,19 +205,27 @@ void runList(const std::string& client) {
                                        .closeWithoutText = true});
 
   SqlList rows(w, list, ACCESS_PCJFILE, "PCJ");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 44);
-  rows.addColumn("Date", rows.addSelectField("TRAN_DATE", "DATE_KEY"), "@d5", 36);
-  rows.addColumn("Type", rows.addSelectField("TYPE"), "@s3", 20);
-  rows.addColumn("Status", rows.addSelectField("STATUS"), "@s3", 20);
-  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s10", 44);
-  rows.addColumn("Details", rows.addSelectField("DETAILS"), "@s20", 80);
-  rows.addColumn("Amount", rows.addSelectField("AMOUNT"), "@n-12.2", 48, 'R');
-  rows.addColumn("Unallocated", rows.addSelectField("UNALLOC_AMT"), "@n-12.2", 48, 'R');
-  rows.addColumn("Name on Cheque", rows.addSelectField("CHQ_NAME"), "@s30", 100);
-  rows.addColumn("Bank", rows.addSelectField("CHQ_BANK"), "@s12", 48);
-  rows.addColumn("Branch", rows.addSelectField("CHQ_BRANCH"), "@s12", 48);
-  rows.addColumn("Deposit No.", rows.addSelectField("BANK_DEPOSIT", "BANK_DEP"), "@s6", 28);
-  rows.addColumn("Record No.", rows.addSelectField("REC_NO", "REC_KEY"), "@n13", 44, 'R');
+  rows.addColumn("Client Code",
+                 rows.addSelectField(&dict::PCJFILE_Record::CLIENT_CODE, dict::PCJFILE_Record::CLIENT_KEY),
+                 "@s10", 44);
+  rows.addColumn("Date",
+                 rows.addSelectField(&dict::PCJFILE_Record::TRAN_DATE, dict::PCJFILE_Record::DATE_KEY), "@d5",
+                 36);
+  rows.addColumn("Type", rows.addSelectField(&dict::PCJFILE_Record::TYPE), "@s3", 20);
+  rows.addColumn("Status", rows.addSelectField(&dict::PCJFILE_Record::STATUS), "@s3", 20);
+  rows.addColumn("Reference", rows.addSelectField(&dict::PCJFILE_Record::REFERENCE), "@s10", 44);
+  rows.addColumn("Details", rows.addSelectField(&dict::PCJFILE_Record::DETAILS), "@s20", 80);
+  rows.addColumn("Amount", rows.addSelectField(&dict::PCJFILE_Record::AMOUNT), "@n-12.2", 48, 'R');
+  rows.addColumn("Unallocated", rows.addSelectField(&dict::PCJFILE_Record::UNALLOC_AMT), "@n-12.2", 48, 'R');
+  rows.addColumn("Name on Cheque", rows.addSelectField(&dict::PCJFILE_Record::CHQ_NAME), "@s30", 100);
+  rows.addColumn("Bank", rows.addSelectField(&dict::PCJFILE_Record::CHQ_BANK), "@s12", 48);
+  rows.addColumn("Branch", rows.addSelectField(&dict::PCJFILE_Record::CHQ_BRANCH), "@s12", 48);
+  rows.addColumn("Deposit No.",
+                 rows.addSelectField(&dict::PCJFILE_Record::BANK_DEPOSIT, dict::PCJFILE_Record::BANK_DEP),
+                 "@s6", 28);
+  rows.addColumn("Record No.",
+                 rows.addSelectField(&dict::PCJFILE_Record::REC_NO, dict::PCJFILE_Record::REC_KEY), "@n13",
+                 44, 'R');
   rows.setSort(general ? 12 : 1);
   rows.setLocator(locator, &clearLocator);
 

@@ -80,11 +80,13 @@ void BrowseSTMSUM() {
   const ListWindow::Buttons buttons =
       declareListButtons(w, {.edit = "&Change", .close = {}, .closeWithoutText = true});
   SqlList rows(w, list, ACCESS_STMSUM, "SUM");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "STMNT_KEY"), "@s10", 44);
-  rows.addColumn("Stmnt Number", rows.addSelectField("STMNT_NO"), "@n13", 52, 'R');
-  rows.addColumn("Stmnt Amount", rows.addSelectField("STMNT_AMT"), "@n-13.2", 52, 'R');
-  rows.addColumn("GST Amount", rows.addSelectField("GST_CHARGES"), "@n-13.2", 52, 'R');
-  rows.addColumn("GST Credits", rows.addSelectField("GST_CREDITS"), "@n-10.2", 44, 'R');
+  rows.addColumn("Client Code",
+                 rows.addSelectField(&dict::STMSUM_Record::CLIENT_CODE, dict::STMSUM_Record::STMNT_KEY),
+                 "@s10", 44);
+  rows.addColumn("Stmnt Number", rows.addSelectField(&dict::STMSUM_Record::STMNT_NO), "@n13", 52, 'R');
+  rows.addColumn("Stmnt Amount", rows.addSelectField(&dict::STMSUM_Record::STMNT_AMT), "@n-13.2", 52, 'R');
+  rows.addColumn("GST Amount", rows.addSelectField(&dict::STMSUM_Record::GST_CHARGES), "@n-13.2", 52, 'R');
+  rows.addColumn("GST Credits", rows.addSelectField(&dict::STMSUM_Record::GST_CREDITS), "@n-10.2", 44, 'R');
   rows.setSort(0);
   rows.setLocator(locator, &clear);
   SummaryList browse(w, rows, list);

@@ -169,7 +169,7 @@ void BrowseSTMNT() {
   w.prompt("TO_DATE:Prompt", "To Date");
   Control& to = w.entry("TO_DATE", Binding(), "@d6b");
   Control& outstanding = w.check("OS_ONLY", "O/S Only", Binding(), "1", "0");
-  Control& get = w.button("GetRecords", "&Get Records");
+  Control& get = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s20");
   Control& jobList = w.list("Jobs");
@@ -178,27 +178,40 @@ void BrowseSTMNT() {
       declareListButtons(w, {.add = {}, .edit = {}, .remove = {}, .close = {}, .closeWithoutText = true});
 
   SqlList statements(w, list, ACCESS_STMNT, "STM");
-  statements.addColumn("Client Code", statements.addSelectField("CLIENT_CODE", "STMNT_KEY"), "@s10", 44);
-  statements.addColumn("Date", statements.addSelectField("STMNT_DATE"), "@d6", 44);
-  statements.addColumn("Number", statements.addSelectField("STMNT_NO"), "@n_10", 40, 'R');
-  statements.addColumn("Invoiced Amt.", statements.addSelectField("STMNT_AMT"), "@n-13.2", 52, 'R');
-  statements.addColumn("Amount O/S", statements.addSelectField("STMNT_AMT_OS"), "@n-13.2", 52, 'R');
-  statements.addColumn("GST Charged", statements.addSelectField("GST_CHARGES"), "@n-13.2", 52, 'R');
-  statements.addColumn("GST Credits", statements.addSelectField("GST_CREDITS"), "@n-10.2", 44, 'R');
-  statements.addColumn("Admin Chg.", statements.addSelectField("ADMIN_CHARGE"), "@n-7.2", 32, 'R');
-  statements.addColumn("CC Charge", statements.addSelectField("CC_CHARGE"), "@n-10.2", 44, 'R');
-  statements.addColumn("Toll Chg.", statements.addSelectField("TOLL_CHARGE"), "@n-10.2", 44, 'R');
+  statements.addColumn(
+      "Client Code",
+      statements.addSelectField(&dict::STMNT_Record::CLIENT_CODE, dict::STMNT_Record::STMNT_KEY), "@s10", 44);
+  statements.addColumn("Date", statements.addSelectField(&dict::STMNT_Record::STMNT_DATE), "@d6", 44);
+  statements.addColumn("Number", statements.addSelectField(&dict::STMNT_Record::STMNT_NO), "@n_10", 40, 'R');
+  statements.addColumn("Invoiced Amt.", statements.addSelectField(&dict::STMNT_Record::STMNT_AMT), "@n-13.2",
+                       52, 'R');
+  statements.addColumn("Amount O/S", statements.addSelectField(&dict::STMNT_Record::STMNT_AMT_OS), "@n-13.2",
+                       52, 'R');
+  statements.addColumn("GST Charged", statements.addSelectField(&dict::STMNT_Record::GST_CHARGES), "@n-13.2",
+                       52, 'R');
+  statements.addColumn("GST Credits", statements.addSelectField(&dict::STMNT_Record::GST_CREDITS), "@n-10.2",
+                       44, 'R');
+  statements.addColumn("Admin Chg.", statements.addSelectField(&dict::STMNT_Record::ADMIN_CHARGE), "@n-7.2",
+                       32, 'R');
+  statements.addColumn("CC Charge", statements.addSelectField(&dict::STMNT_Record::CC_CHARGE), "@n-10.2", 44,
+                       'R');
+  statements.addColumn("Toll Chg.", statements.addSelectField(&dict::STMNT_Record::TOLL_CHARGE), "@n-10.2",
+                       44, 'R');
   statements.setSort(0);
   statements.setLocator(locator, &clear);
 
   SqlList jobs(w, jobList, ACCESS_INV, "INV");
-  jobs.addColumn("S", jobs.addSelectField("STATUS", "STATUS_KEY"), "@s1", 10);
-  jobs.addColumn("Job No.", jobs.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n13", 44, 'R');
-  jobs.addColumn("Job Date", jobs.addSelectField("JOB_DATE"), "@d6", 44);
-  jobs.addColumn("Service", jobs.addSelectField("SERVICE", "SERVICE_KEY"), "@s10", 44);
-  jobs.addColumn("From", jobs.addSelectField("FR_LOC"), "@s20", 80);
-  jobs.addColumn("To", jobs.addSelectField("TO_LOC"), "@s20", 80);
-  jobs.addColumn("Client", jobs.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 44);
+  jobs.addColumn("S", jobs.addSelectField(&dict::INV_Record::STATUS, dict::INV_Record::STATUS_KEY), "@s1",
+                 10);
+  jobs.addColumn("Job No.", jobs.addSelectField(&dict::INV_Record::JOB_NO, dict::INV_Record::JOB_NO_KEY),
+                 "@n13", 44, 'R');
+  jobs.addColumn("Job Date", jobs.addSelectField(&dict::INV_Record::JOB_DATE), "@d6", 44);
+  jobs.addColumn("Service", jobs.addSelectField(&dict::INV_Record::SERVICE, dict::INV_Record::SERVICE_KEY),
+                 "@s10", 44);
+  jobs.addColumn("From", jobs.addSelectField(&dict::INV_Record::FR_LOC), "@s20", 80);
+  jobs.addColumn("To", jobs.addSelectField(&dict::INV_Record::TO_LOC), "@s20", 80);
+  jobs.addColumn("Client", jobs.addSelectField(&dict::INV_Record::CLIENT_CODE, dict::INV_Record::CLIENT_KEY),
+                 "@s10", 44);
   jobs.setSort(1);
 
   StatementList browse(w, statements, list, jobs);

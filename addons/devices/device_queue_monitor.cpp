@@ -99,23 +99,30 @@ void vok::addons::runDeviceQueueMonitor(int timerHundredths) {
       declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete Message", .close = "Close"});
   Control& removeJob = w.button("RemoveJob", "Send message to remove a Job from an MDT");
   SqlList rows(w, list, ACCESS_MDTXOUT, "MXO");
-  rows.addColumn("Created Date", rows.addSelectField("MSG_DATE_CREATED"), "@d6b");
-  rows.addColumn("Time", rows.addSelectField("MSG_TIME_CREATED"), "@t4b");
-  rows.addColumn("Retry", rows.addSelectField("RETRY_COUNT"), "@n3b");
-  rows.addColumn("S", rows.addSelectField("MSG_STATUS", "STATUS_KEY"), "@s1");
-  rows.addColumn("Status", rows.addSelectField("MSG_STATUS_DESCR"), "@s20");
-  rows.addColumn("Type", rows.addSelectField("MSG_TYPE"), "@s10");
-  rows.addColumn("Sent", rows.addSelectField("MSG_SENT_FLAG", "SENT_FLAG_KEY"), "@s1");
-  rows.addColumn("Date", rows.addSelectField("MSG_SENT_DATE"), "@d6b");
-  rows.addColumn("Time", rows.addSelectField("MSG_SENT_TIME"), "@t4b");
-  rows.addColumn("Driver", rows.addSelectField("DRIVER"), "@n-6b");
-  rows.addColumn("Unit ID", rows.addSelectField("MDT_ID"), "@s20");
-  rows.addColumn("Job Number", rows.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n_10b");
-  rows.addColumn("Job Date", rows.addSelectField("JOB_DATE"), "@d6b");
-  rows.addColumn("Ready", rows.addSelectField("TIME_READY"), "@t1b");
-  rows.addColumn("Sent By", rows.addSelectField("SENT_BY"), "@s12");
-  rows.addColumn("Message Data", rows.addSelectField("MSG_DATA"), "@s255");
-  rows.addColumn("Rec. ID", rows.addSelectField("REC_ID", "REC_ID_KEY"), "@n_10");
+  rows.addColumn("Created Date", rows.addSelectField(&dict::MDTXOUT_Record::MSG_DATE_CREATED), "@d6b");
+  rows.addColumn("Time", rows.addSelectField(&dict::MDTXOUT_Record::MSG_TIME_CREATED), "@t4b");
+  rows.addColumn("Retry", rows.addSelectField(&dict::MDTXOUT_Record::RETRY_COUNT), "@n3b");
+  rows.addColumn(
+      "S", rows.addSelectField(&dict::MDTXOUT_Record::MSG_STATUS, dict::MDTXOUT_Record::STATUS_KEY), "@s1");
+  rows.addColumn("Status", rows.addSelectField(&dict::MDTXOUT_Record::MSG_STATUS_DESCR), "@s20");
+  rows.addColumn("Type", rows.addSelectField(&dict::MDTXOUT_Record::MSG_TYPE), "@s10");
+  rows.addColumn(
+      "Sent", rows.addSelectField(&dict::MDTXOUT_Record::MSG_SENT_FLAG, dict::MDTXOUT_Record::SENT_FLAG_KEY),
+      "@s1");
+  rows.addColumn("Date", rows.addSelectField(&dict::MDTXOUT_Record::MSG_SENT_DATE), "@d6b");
+  rows.addColumn("Time", rows.addSelectField(&dict::MDTXOUT_Record::MSG_SENT_TIME), "@t4b");
+  rows.addColumn("Driver", rows.addSelectField(&dict::MDTXOUT_Record::DRIVER), "@n-6b");
+  rows.addColumn("Unit ID", rows.addSelectField(&dict::MDTXOUT_Record::MDT_ID), "@s20");
+  rows.addColumn("Job Number",
+                 rows.addSelectField(&dict::MDTXOUT_Record::JOB_NO, dict::MDTXOUT_Record::JOB_NO_KEY),
+                 "@n_10b");
+  rows.addColumn("Job Date", rows.addSelectField(&dict::MDTXOUT_Record::JOB_DATE), "@d6b");
+  rows.addColumn("Ready", rows.addSelectField(&dict::MDTXOUT_Record::TIME_READY), "@t1b");
+  rows.addColumn("Sent By", rows.addSelectField(&dict::MDTXOUT_Record::SENT_BY), "@s12");
+  rows.addColumn("Message Data", rows.addSelectField(&dict::MDTXOUT_Record::MSG_DATA), "@s255");
+  rows.addColumn("Rec. ID",
+                 rows.addSelectField(&dict::MDTXOUT_Record::REC_ID, dict::MDTXOUT_Record::REC_ID_KEY),
+                 "@n_10");
   rows.setLocator(locator, &clear);
   QueueMonitor browse("BrowseMDTXOUT", w, RELATE_MDTXOUT, rows, list);
   status.binding = Binding::local(browse.status, 20);

@@ -97,20 +97,27 @@ void BROWSEDRIVFYIMSG() {
   Control& from = w.entry("SEL_FR_DATE", Binding(), "@d6b");
   w.prompt("ToPrompt", "To Date");
   Control& to = w.entry("SEL_TO_DATE", Binding(), "@d6b");
-  w.button("GetRecords", "&Get Records");
+  declareSelectionBar(w, {.clear = ClearButton::None});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   auto buttons =
       declareListButtons(w, {.add = "&Add", .edit = "&Edit", .remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_DRIVFYIMSG, "DFYI");
-  rows.addColumn("Driver", rows.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5");
-  rows.addColumn("Created", rows.addSelectField("MSG_DATE", "DATE_KEY"), "@d6b");
-  rows.addColumn("", rows.addSelectField("MSG_TIME"), "@t1b");
-  rows.addColumn("Created by", rows.addSelectField("CREATED_BY"), "@s12");
-  rows.addColumn("Seen by Driver", rows.addSelectField("DATE_SEEN"), "@d6b");
-  rows.addColumn("", rows.addSelectField("TIME_SEEN"), "@t1b");
-  rows.addColumn("MESSAGE TEXT", rows.addSelectField("MSG_TEXT"), "@s250");
-  rows.addColumn("ID", rows.addSelectField("REC_ID", "PRIMARY_KEY"), "@n_10");
+  rows.addColumn(
+      "Driver",
+      rows.addSelectField(&dict::DRIVFYIMSG_Record::DRIVER_CODE, dict::DRIVFYIMSG_Record::DRIVER_KEY),
+      "@n_5");
+  rows.addColumn("Created",
+                 rows.addSelectField(&dict::DRIVFYIMSG_Record::MSG_DATE, dict::DRIVFYIMSG_Record::DATE_KEY),
+                 "@d6b");
+  rows.addColumn("", rows.addSelectField(&dict::DRIVFYIMSG_Record::MSG_TIME), "@t1b");
+  rows.addColumn("Created by", rows.addSelectField(&dict::DRIVFYIMSG_Record::CREATED_BY), "@s12");
+  rows.addColumn("Seen by Driver", rows.addSelectField(&dict::DRIVFYIMSG_Record::DATE_SEEN), "@d6b");
+  rows.addColumn("", rows.addSelectField(&dict::DRIVFYIMSG_Record::TIME_SEEN), "@t1b");
+  rows.addColumn("MESSAGE TEXT", rows.addSelectField(&dict::DRIVFYIMSG_Record::MSG_TEXT), "@s250");
+  rows.addColumn("ID",
+                 rows.addSelectField(&dict::DRIVFYIMSG_Record::REC_ID, dict::DRIVFYIMSG_Record::PRIMARY_KEY),
+                 "@n_10");
   rows.setLocator(locator, &clear);
   // Before the first "Get Records": the messages no driver has read yet.
   const auto unread = addons::driverMessageFilter(0, {}, {});

@@ -156,15 +156,20 @@ void BROWSESCHEDULE() {
   auto buttons =
       declareListButtons(w, {.add = "&Add", .edit = "&Edit", .remove = "&Delete", .close = "&Close"});
   SqlList rows(w, list, ACCESS_SCHEDULE, "SCH");
-  rows.addColumn("Next Run", rows.addSelectField("NEXT_SCHED_DATE", "SCHEDULE_KEY"), "@d6b");
-  rows.addColumn("", rows.addSelectField("NEXT_SCHED_TIME"), "@t1b");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE"), "@s10");
-  rows.addColumn("Freq", rows.addSelectField("FREQUENCY"), "@s1");
-  rows.addColumn("Days of Week", rows.addSelectField("DAILY_DAYS_TO_RUN"), "@s10");
-  rows.addColumn("Day of Month", rows.addSelectField("MONTHLY_DAY_TO_RUN"), "@n2b");
-  rows.addColumn("Program", rows.addSelectField("PROGRAM_NAME"), "@s20");
-  rows.addColumn("Email To", rows.addSelectField("EMAIL_ADDR"), "@s250");
-  rows.addColumn("Rec. ID", rows.addSelectField("REC_ID", "PRIMARY_KEY"), "@n_10");
+  rows.addColumn(
+      "Next Run",
+      rows.addSelectField(&dict::SCHEDULE_Record::NEXT_SCHED_DATE, dict::SCHEDULE_Record::SCHEDULE_KEY),
+      "@d6b");
+  rows.addColumn("", rows.addSelectField(&dict::SCHEDULE_Record::NEXT_SCHED_TIME), "@t1b");
+  rows.addColumn("Client Code", rows.addSelectField(&dict::SCHEDULE_Record::CLIENT_CODE), "@s10");
+  rows.addColumn("Freq", rows.addSelectField(&dict::SCHEDULE_Record::FREQUENCY), "@s1");
+  rows.addColumn("Days of Week", rows.addSelectField(&dict::SCHEDULE_Record::DAILY_DAYS_TO_RUN), "@s10");
+  rows.addColumn("Day of Month", rows.addSelectField(&dict::SCHEDULE_Record::MONTHLY_DAY_TO_RUN), "@n2b");
+  rows.addColumn("Program", rows.addSelectField(&dict::SCHEDULE_Record::PROGRAM_NAME), "@s20");
+  rows.addColumn("Email To", rows.addSelectField(&dict::SCHEDULE_Record::EMAIL_ADDR), "@s250");
+  rows.addColumn("Rec. ID",
+                 rows.addSelectField(&dict::SCHEDULE_Record::REC_ID, dict::SCHEDULE_Record::PRIMARY_KEY),
+                 "@n_10");
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseSCHEDULE", w, RELATE_SCHEDULE, rows, list);
   browse.setButtons(buttons);

@@ -9,6 +9,8 @@
 #include "services/users/system_user_sync.h"
 #include "services/users/system_users.h"
 
+namespace dict = vok::dict;
+
 namespace vok::desktop {
 
 namespace {
@@ -67,11 +69,12 @@ void BrowseSYSUSER() {
   Control& change = w.button("Change", "&Change Email Address and/or Branch");
   Control& close = w.iconButton("Close", icon::Close, "Close");
   SqlList rows(w, list, ACCESS_SYSUSER, "USR");
-  rows.addColumn("Login", rows.addSelectField("LOGIN", "LOGIN_KEY"), "@s12", 51);
-  rows.addColumn("Name", rows.addSelectField("NAME"), "@s30", 120);
-  rows.addColumn("Branch", rows.addSelectField("BRANCH_ACCESS"), "@s3", 29, 'C');
-  rows.addColumn("Email Address", rows.addSelectField("EMAIL_ADDR"), "@s60", 240);
-  rows.addColumn("Rec ID", rows.addSelectField("REC_ID"), "@n10", 40, 'R');
+  rows.addColumn("Login", rows.addSelectField(&dict::SYSUSER_Record::LOGIN, dict::SYSUSER_Record::LOGIN_KEY),
+                 "@s12", 51);
+  rows.addColumn("Name", rows.addSelectField(&dict::SYSUSER_Record::NAME), "@s30", 120);
+  rows.addColumn("Branch", rows.addSelectField(&dict::SYSUSER_Record::BRANCH_ACCESS), "@s3", 29, 'C');
+  rows.addColumn("Email Address", rows.addSelectField(&dict::SYSUSER_Record::EMAIL_ADDR), "@s60", 240);
+  rows.addColumn("Rec ID", rows.addSelectField(&dict::SYSUSER_Record::REC_ID), "@n10", 40, 'R');
   vok::desktop::SysuserBrowse browse(w, rows, list, change);
   browse.setButtons({.change = &change, .close = &close});
   browse.setForm(UpdateSYSUSER);

@@ -5,6 +5,7 @@
 #include "jobs/subrecords/container_filter.h"
 #include "jobs/subrecords/container_form.h"
 #include "jobs/subrecords/window_parts.h"
+#include "platform/ui/patterns/standard_list.h"
 
 namespace {
 
@@ -75,8 +76,7 @@ void BrowseINV_CONT() {
   w.dropList("SEL_IMP_EXP", Binding::local(vars.impExp), {"ALL", "IMPORT", "EXPORT"});
   w.prompt("SEL_FCL_LCL:Prompt", "FCL/LCL");
   w.dropList("SEL_FCL_LCL", Binding::local(vars.fclLcl), {"ALL", "FCL", "LCL"});
-  w.iconButton("ClearSelection", icon::Clear, "Clear the selection");
-  w.button("GetRecords", "&Get Records");
+  declareSelectionBar(w, {.clearFirst = true});
   w.check("SEL_NO_DOCS", "No Docs.", Binding::local(vars.noDocs));
   w.check("SEL_AVAILABLE", "Available Now", Binding::local(vars.availableNow));
   w.string("OrText", "OR");

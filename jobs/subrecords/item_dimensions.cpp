@@ -10,6 +10,8 @@
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
 
+namespace dict = vok::dict;
+
 namespace {
 
 using namespace vok::ui;
@@ -91,14 +93,14 @@ void BrowseINV_DIM(std::uint32_t jobNo, const std::string& clientCode, const std
   Control& list = w.list("List");
   auto buttons = vok::jobs::addListButtons(w, "&Add", "&Edit", "Delete", "&Close");
   SqlList rows(w, list, ACCESS_INV_DIM, "IDIM");
-  const int id = rows.addSelectField("ID", "ID_KEY");
-  const int job = rows.addSelectField("JOB_NO", "JOB_NO_KEY");
-  rows.addColumn("Qty", rows.addSelectField("QTY"), "@n4", 20, 'R');
-  rows.addColumn("Height", rows.addSelectField("HEIGHT"), "@n4", 20, 'R');
-  rows.addColumn("Length", rows.addSelectField("LENGTH"), "@n4", 20, 'R');
-  rows.addColumn("Width", rows.addSelectField("WIDTH"), "@n4", 20, 'R');
-  rows.addColumn("Cubic M", rows.addSelectField("CUBIC_METRES"), "@n6.3", 30, 'R');
-  rows.addColumn("Cubic W", rows.addSelectField("CUBIC_WEIGHT"), "@n9.1", 40, 'R');
+  const int id = rows.addSelectField(&dict::INV_DIM_Record::ID, dict::INV_DIM_Record::ID_KEY);
+  const int job = rows.addSelectField(&dict::INV_DIM_Record::JOB_NO, dict::INV_DIM_Record::JOB_NO_KEY);
+  rows.addColumn("Qty", rows.addSelectField(&dict::INV_DIM_Record::QTY), "@n4", 20, 'R');
+  rows.addColumn("Height", rows.addSelectField(&dict::INV_DIM_Record::HEIGHT), "@n4", 20, 'R');
+  rows.addColumn("Length", rows.addSelectField(&dict::INV_DIM_Record::LENGTH), "@n4", 20, 'R');
+  rows.addColumn("Width", rows.addSelectField(&dict::INV_DIM_Record::WIDTH), "@n4", 20, 'R');
+  rows.addColumn("Cubic M", rows.addSelectField(&dict::INV_DIM_Record::CUBIC_METRES), "@n6.3", 30, 'R');
+  rows.addColumn("Cubic W", rows.addSelectField(&dict::INV_DIM_Record::CUBIC_WEIGHT), "@n9.1", 40, 'R');
   rows.addColumn("Job No", job, "@n_10", 44, 'R');
   rows.addColumn("ID", id, "@n_10", 44, 'R');
   rows.setSort(7);  // in the order the lines were added

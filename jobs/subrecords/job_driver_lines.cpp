@@ -7,6 +7,8 @@
 #include "jobs/subrecords/window_parts.h"
 #include "platform/ui/patterns/sql_list.h"
 
+namespace dict = vok::dict;
+
 namespace vok::jobs {
 
 namespace {
@@ -35,12 +37,13 @@ void BrowseINV_DRIV(std::uint32_t jobNo) {
   Control& list = w.list("List");
   auto buttons = vok::jobs::addListButtons(w, "&Add", "&Edit", "&Delete", "Close");
   SqlList rows(w, list, ACCESS_INV_DRIV, "INVD");
-  int job = rows.addSelectField("JOB_NO", "JOB_NO_KEY");
-  rows.addColumn("Driver", rows.addSelectField("DRIVER_CODE"), "@n4", 24, 'R');
-  rows.addColumn("Pay", rows.addSelectField("PAY_OVERRIDE"), "@n10.2", 44, 'R');
-  rows.addColumn("Revenue", rows.addSelectField("JOB_REVENUE"), "@n-10.2", 44, 'R');
-  rows.addColumn("% Revenue", rows.addSelectField("JOB_REVENUE_PERCENT"), "@n6.2", 30, 'R');
-  rows.addSelectField("TRUCK_REG");
+  int job = rows.addSelectField(&dict::INV_DRIV_Record::JOB_NO, dict::INV_DRIV_Record::JOB_NO_KEY);
+  rows.addColumn("Driver", rows.addSelectField(&dict::INV_DRIV_Record::DRIVER_CODE), "@n4", 24, 'R');
+  rows.addColumn("Pay", rows.addSelectField(&dict::INV_DRIV_Record::PAY_OVERRIDE), "@n10.2", 44, 'R');
+  rows.addColumn("Revenue", rows.addSelectField(&dict::INV_DRIV_Record::JOB_REVENUE), "@n-10.2", 44, 'R');
+  rows.addColumn("% Revenue", rows.addSelectField(&dict::INV_DRIV_Record::JOB_REVENUE_PERCENT), "@n6.2", 30,
+                 'R');
+  rows.addSelectField(&dict::INV_DRIV_Record::TRUCK_REG);
   rows.addColumn("Job No.", job, "@n_13", 52, 'R');
   rows.setWhere("INVD.JOB_NO = ?", {jobNo});
   RELATE_INV.open();

@@ -5,6 +5,8 @@
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
 
+namespace dict = vok::dict;
+
 namespace {
 
 using namespace vok::ui;
@@ -47,11 +49,13 @@ void BrowseINV_REFS(std::uint32_t jobNo) {
   Control& list = w.list("List");
   auto buttons = vok::jobs::addListButtons(w, "&Add", "&Edit", "Delete", "Close");
   SqlList rows(w, list, ACCESS_INV_REFS, "INVR");
-  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s20", 80);
-  rows.addColumn("Items", rows.addSelectField("ITEMS"), "@n4", 24, 'R');
-  rows.addColumn("Weight", rows.addSelectField("WEIGHT"), "@n9.1", 40, 'R');
-  rows.addColumn("Cubic M.", rows.addSelectField("CUBIC"), "@n9.3", 40, 'R');
-  rows.addColumn("Job No.", rows.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n_10", 44, 'R');
+  rows.addColumn("Reference", rows.addSelectField(&dict::INV_REFS_Record::REFERENCE), "@s20", 80);
+  rows.addColumn("Items", rows.addSelectField(&dict::INV_REFS_Record::ITEMS), "@n4", 24, 'R');
+  rows.addColumn("Weight", rows.addSelectField(&dict::INV_REFS_Record::WEIGHT), "@n9.1", 40, 'R');
+  rows.addColumn("Cubic M.", rows.addSelectField(&dict::INV_REFS_Record::CUBIC), "@n9.3", 40, 'R');
+  rows.addColumn("Job No.",
+                 rows.addSelectField(&dict::INV_REFS_Record::JOB_NO, dict::INV_REFS_Record::JOB_NO_KEY),
+                 "@n_10", 44, 'R');
   rows.setSort(4);
   rows.setWhere("INVR.JOB_NO = ?", {jobNo});
   ListWindow browse("BrowseINV_REFS", w, RELATE_INV_REFS, rows, list);

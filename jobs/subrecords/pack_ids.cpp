@@ -9,6 +9,8 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 
+namespace dict = vok::dict;
+
 namespace {
 
 using namespace vok::ui;
@@ -73,14 +75,18 @@ void BrowseINV_PACKID() {
   auto [locator, clear] = declareLocator(w);
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_INV_PACKID, "IPK");
-  const int id = rows.addSelectField("ID", "PRIMARY_KEY");
-  const int job = rows.addSelectField("JOB_NO", "JOB_PACK_KEY");
+  const int id = rows.addSelectField(&dict::INV_PACKID_Record::ID, dict::INV_PACKID_Record::PRIMARY_KEY);
+  const int job =
+      rows.addSelectField(&dict::INV_PACKID_Record::JOB_NO, dict::INV_PACKID_Record::JOB_PACK_KEY);
   // Sorted by pack ID first, so the search entry looks for a pack ID.
-  rows.addColumn("Pack ID", rows.addSelectField("PACK_ID", "PACK_JOB_KEY"), "@s20", 80);
-  rows.addColumn("Reason Code", rows.addSelectField("REASON_CODE"), "@s20", 80);
-  rows.addColumn("Items", rows.addSelectField("ITEMS"), "@n5b", 24, 'R');
-  rows.addColumn("Weight", rows.addSelectField("WEIGHT"), "@n9.1b", 40, 'R');
-  rows.addColumn("Cubic", rows.addSelectField("CUBIC"), "@n9.3b", 40, 'R');
+  rows.addColumn(
+      "Pack ID",
+      rows.addSelectField(&dict::INV_PACKID_Record::PACK_ID, dict::INV_PACKID_Record::PACK_JOB_KEY), "@s20",
+      80);
+  rows.addColumn("Reason Code", rows.addSelectField(&dict::INV_PACKID_Record::REASON_CODE), "@s20", 80);
+  rows.addColumn("Items", rows.addSelectField(&dict::INV_PACKID_Record::ITEMS), "@n5b", 24, 'R');
+  rows.addColumn("Weight", rows.addSelectField(&dict::INV_PACKID_Record::WEIGHT), "@n9.1b", 40, 'R');
+  rows.addColumn("Cubic", rows.addSelectField(&dict::INV_PACKID_Record::CUBIC), "@n9.3b", 40, 'R');
   rows.addColumn("KALT Job No.", job, "@n_10", 44, 'R');
   rows.addColumn("ID", id, "@n_10", 44, 'R');
   rows.setLocator(locator, &clear);

@@ -5,15 +5,17 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 
+namespace dict = vok::dict;
+
 void SelectTRUCK_REG(std::uint32_t jobNo) {
   using namespace vok::ui;
   Window w("Select Registration", {0, 0, 120, 150});
   Control& list = w.list("SQL2");
   auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_INV_DRIV, "INVD");
-  rows.addSelectField("JOB_NO", "JOB_NO_KEY");
-  rows.addSelectField("DRIVER_CODE");
-  rows.addColumn("Registration", rows.addSelectField("TRUCK_REG"), "@S10", 60);
+  rows.addSelectField(&dict::INV_DRIV_Record::JOB_NO, dict::INV_DRIV_Record::JOB_NO_KEY);
+  rows.addSelectField(&dict::INV_DRIV_Record::DRIVER_CODE);
+  rows.addColumn("Registration", rows.addSelectField(&dict::INV_DRIV_Record::TRUCK_REG), "@S10", 60);
   rows.setWhere("INVD.JOB_NO = ?", {jobNo});
   SelectWindow window("SelectTRUCK_REG", w, RELATE_INV_DRIV, rows, list, *buttons.select, *buttons.close);
   window.run();

@@ -131,14 +131,23 @@ void ViewClientAudit(std::string_view clientCode) {
   auto [locator, clear] = declareLocator(w, "@s40");
   Control& close = w.button("Close", "&Close");
   SqlList rows(w, list, ACCESS_CUSTFILE_AUDIT, "CSTA");
-  rows.addColumn("Date", rows.addSelectField("AUD_DATE"), "@d6", 44);
-  rows.addColumn("Time", rows.addSelectField("AUD_TIME"), "@t1", 24);
-  rows.addColumn("Changed By", rows.addSelectField("CHANGED_BY"), "@s12", 50);
-  rows.addColumn("Field Changed", rows.addSelectField("FIELD_CHANGED"), "@s30", 120);
-  rows.addColumn("Value Before Change", rows.addSelectField("VALUE_BEFORE_CHANGE"), "@s100", 160);
-  rows.addColumn("Value After Change", rows.addSelectField("VALUE_AFTER_CHANGE"), "@s100", 160);
-  rows.addColumn("Aud ID", rows.addSelectField("AUD_ID", "PRIMARY_KEY"), "@n10", 44, 'R');
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_CODE_KEY"), "@s10", 44);
+  rows.addColumn("Date", rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::AUD_DATE), "@d6", 44);
+  rows.addColumn("Time", rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::AUD_TIME), "@t1", 24);
+  rows.addColumn("Changed By", rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::CHANGED_BY), "@s12", 50);
+  rows.addColumn("Field Changed", rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::FIELD_CHANGED), "@s30",
+                 120);
+  rows.addColumn("Value Before Change",
+                 rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::VALUE_BEFORE_CHANGE), "@s100", 160);
+  rows.addColumn("Value After Change", rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::VALUE_AFTER_CHANGE),
+                 "@s100", 160);
+  rows.addColumn(
+      "Aud ID",
+      rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::AUD_ID, dict::CUSTFILE_AUDIT_Record::PRIMARY_KEY),
+      "@n10", 44, 'R');
+  rows.addColumn("Client Code",
+                 rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::CLIENT_CODE,
+                                     dict::CUSTFILE_AUDIT_Record::CLIENT_CODE_KEY),
+                 "@s10", 44);
   rows.setWhere("CSTA.CLIENT_CODE = ?", {clip(clientCode)});
   rows.setSort(6);
   rows.setLocator(locator, &clear);

@@ -232,9 +232,14 @@ void UpdateCUSTFILE() {
     for (const char* name : {"Add", "Edit", "Delete"}) w.button(std::string("WebService") + name, name);
   });
   SqlList webServices(w, *webList, ACCESS_CUSTWEBSRV, "CWS");
-  webServices.addColumn("Pos.", webServices.addSelectField("LINE_NO", "USER_ID_KEY"), "@n7", 20, 'R');
-  webServices.addColumn("Service Code", webServices.addSelectField("SERVICE_CODE"), "@s10", 44);
-  webServices.addColumn("Account Code", webServices.addSelectField("CLIENT_CODE"), "@s10", 44);
+  webServices.addColumn(
+      "Pos.",
+      webServices.addSelectField(&dict::CUSTWEBSRV_Record::LINE_NO, dict::CUSTWEBSRV_Record::USER_ID_KEY),
+      "@n7", 20, 'R');
+  webServices.addColumn("Service Code", webServices.addSelectField(&dict::CUSTWEBSRV_Record::SERVICE_CODE),
+                        "@s10", 44);
+  webServices.addColumn("Account Code", webServices.addSelectField(&dict::CUSTWEBSRV_Record::CLIENT_CODE),
+                        "@s10", 44);
   form.webServices = &webServices;
 
   w.button("PermanentJobs", "&Permanent Jobs");

@@ -7,6 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -114,7 +115,7 @@ void BrowseCUSTFILE() {
   Control& count = w.displayString("RecordCount", Binding(), "@n8");
   w.prompt("SEL_STATUS:Prompt", "Status");
   Control& status = w.dropList("SEL_STATUS", Binding(), {"Active", "Inactive", "All"});
-  Control& get = w.button("GetRecords", "&Get Records");
+  Control& get = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   w.string("RecordCountText", "Number of records:");
   Control& list = w.list("List");
   Control& close = w.button("Close", "&Close");
@@ -123,37 +124,42 @@ void BrowseCUSTFILE() {
   Control& remove = w.button("Delete", "Delete");
 
   SqlList rows(w, list, ACCESS_CUSTFILE, "CST");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CODE_KEY"), "@s10", 44);
-  rows.addColumn("C/B", rows.addSelectField("BRANCH"), "@s3", 16, 'C');
-  rows.addColumn("Name", rows.addSelectField("NAME", "NAME_KEY"), "@s35", 120);
-  rows.addColumn("Rep.", rows.addSelectField("SALES_REP"), "@s3", 16);
-  rows.addColumn("Class.1", rows.addSelectField("CLASS"), "@s6", 28);
-  rows.addColumn("Class.2", rows.addSelectField("CLASS_2"), "@s6", 28);
-  rows.addColumn("Def.Serv.", rows.addSelectField("DEFAULT_SERVICE"), "@s6", 28);
-  rows.addColumn("BP", rows.addSelectField("BILLING_PER"), "@s1", 12);
-  rows.addColumn("Default Pickup", rows.addSelectField("PU_LOC"), "@s20", 70);
-  rows.addColumn("Site Address 1", rows.addSelectField("OP_ADDR1"), "@s30", 100);
-  rows.addColumn("Site Address 2", rows.addSelectField("OP_ADDR2"), "@s30", 100);
-  rows.addColumn("Site Address 3", rows.addSelectField("OP_ADDR3"), "@s25", 90);
-  rows.addColumn("P/Code", rows.addSelectField("OP_PCODE"), "@s4", 20);
-  rows.addColumn("Ch", rows.addSelectField("DEFAULT_CHANNEL_NUM"), "@n1", 12);
-  rows.addColumn("S.Disc.", rows.addSelectField("SETTL_DISC"), "@n6.2", 24, 'R');
-  rows.addColumn("Rate Code 1", rows.addSelectField("RATE_CODE"), "@s10", 44);
-  rows.addColumn("Disc.", rows.addSelectField("JOB_DISC"), "@n6.2b", 24, 'R');
-  rows.addColumn("Rate Code 2", rows.addSelectField("RATE_CODE2"), "@s10", 44);
-  rows.addColumn("Disc.", rows.addSelectField("JOB_DISC2"), "@n6.2b", 24, 'R');
-  rows.addColumn("Rate Code 3", rows.addSelectField("RATE_CODE3"), "@s10", 44);
-  rows.addColumn("Disc.", rows.addSelectField("JOB_DISC3"), "@n6.2b", 24, 'R');
-  rows.addColumn("Rate Date 1", rows.addSelectField("RATE_DATE1"), "@d6", 40);
-  rows.addColumn("Change Date", rows.addSelectField("RATE_DATE_CHANGE"), "@d6", 40);
-  rows.addColumn("Rate Date 2", rows.addSelectField("RATE_DATE2"), "@d6", 40);
-  rows.addColumn("Fuel", rows.addSelectField("FUEL_SURCHARGE_FLAG"), "@s1", 12);
-  rows.addColumn("% 1", rows.addSelectField("FUEL_PERCENT_BEFORE_SWITCH"), "@n6.2b", 24, 'R');
-  rows.addColumn("Date", rows.addSelectField("FUEL_PERCENT_SWITCH_DATE"), "@d5b", 36);
-  rows.addColumn("% 2", rows.addSelectField("FUEL_PERCENT_AFTER_SWITCH"), "@n6.2b", 24, 'R');
-  rows.addColumn("E.Inv", rows.addSelectField("EMAIL_INVOICE"), "@s1", 12);
-  rows.addColumn("E.Activity", rows.addSelectField("EMAIL_ACTIVITY"), "@s1", 12);
-  rows.addColumn("E.KPI", rows.addSelectField("EMAIL_KPI"), "@s1", 12);
+  rows.addColumn("Client Code",
+                 rows.addSelectField(&dict::CUSTFILE_Record::CLIENT_CODE, dict::CUSTFILE_Record::CODE_KEY),
+                 "@s10", 44);
+  rows.addColumn("C/B", rows.addSelectField(&dict::CUSTFILE_Record::BRANCH), "@s3", 16, 'C');
+  rows.addColumn("Name", rows.addSelectField(&dict::CUSTFILE_Record::NAME, dict::CUSTFILE_Record::NAME_KEY),
+                 "@s35", 120);
+  rows.addColumn("Rep.", rows.addSelectField(&dict::CUSTFILE_Record::SALES_REP), "@s3", 16);
+  rows.addColumn("Class.1", rows.addSelectField(&dict::CUSTFILE_Record::CLASS), "@s6", 28);
+  rows.addColumn("Class.2", rows.addSelectField(&dict::CUSTFILE_Record::CLASS_2), "@s6", 28);
+  rows.addColumn("Def.Serv.", rows.addSelectField(&dict::CUSTFILE_Record::DEFAULT_SERVICE), "@s6", 28);
+  rows.addColumn("BP", rows.addSelectField(&dict::CUSTFILE_Record::BILLING_PER), "@s1", 12);
+  rows.addColumn("Default Pickup", rows.addSelectField(&dict::CUSTFILE_Record::PU_LOC), "@s20", 70);
+  rows.addColumn("Site Address 1", rows.addSelectField(&dict::CUSTFILE_Record::OP_ADDR1), "@s30", 100);
+  rows.addColumn("Site Address 2", rows.addSelectField(&dict::CUSTFILE_Record::OP_ADDR2), "@s30", 100);
+  rows.addColumn("Site Address 3", rows.addSelectField(&dict::CUSTFILE_Record::OP_ADDR3), "@s25", 90);
+  rows.addColumn("P/Code", rows.addSelectField(&dict::CUSTFILE_Record::OP_PCODE), "@s4", 20);
+  rows.addColumn("Ch", rows.addSelectField(&dict::CUSTFILE_Record::DEFAULT_CHANNEL_NUM), "@n1", 12);
+  rows.addColumn("S.Disc.", rows.addSelectField(&dict::CUSTFILE_Record::SETTL_DISC), "@n6.2", 24, 'R');
+  rows.addColumn("Rate Code 1", rows.addSelectField(&dict::CUSTFILE_Record::RATE_CODE), "@s10", 44);
+  rows.addColumn("Disc.", rows.addSelectField(&dict::CUSTFILE_Record::JOB_DISC), "@n6.2b", 24, 'R');
+  rows.addColumn("Rate Code 2", rows.addSelectField(&dict::CUSTFILE_Record::RATE_CODE2), "@s10", 44);
+  rows.addColumn("Disc.", rows.addSelectField(&dict::CUSTFILE_Record::JOB_DISC2), "@n6.2b", 24, 'R');
+  rows.addColumn("Rate Code 3", rows.addSelectField(&dict::CUSTFILE_Record::RATE_CODE3), "@s10", 44);
+  rows.addColumn("Disc.", rows.addSelectField(&dict::CUSTFILE_Record::JOB_DISC3), "@n6.2b", 24, 'R');
+  rows.addColumn("Rate Date 1", rows.addSelectField(&dict::CUSTFILE_Record::RATE_DATE1), "@d6", 40);
+  rows.addColumn("Change Date", rows.addSelectField(&dict::CUSTFILE_Record::RATE_DATE_CHANGE), "@d6", 40);
+  rows.addColumn("Rate Date 2", rows.addSelectField(&dict::CUSTFILE_Record::RATE_DATE2), "@d6", 40);
+  rows.addColumn("Fuel", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_SURCHARGE_FLAG), "@s1", 12);
+  rows.addColumn("% 1", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_PERCENT_BEFORE_SWITCH), "@n6.2b", 24,
+                 'R');
+  rows.addColumn("Date", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_PERCENT_SWITCH_DATE), "@d5b", 36);
+  rows.addColumn("% 2", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_PERCENT_AFTER_SWITCH), "@n6.2b", 24,
+                 'R');
+  rows.addColumn("E.Inv", rows.addSelectField(&dict::CUSTFILE_Record::EMAIL_INVOICE), "@s1", 12);
+  rows.addColumn("E.Activity", rows.addSelectField(&dict::CUSTFILE_Record::EMAIL_ACTIVITY), "@s1", 12);
+  rows.addColumn("E.KPI", rows.addSelectField(&dict::CUSTFILE_Record::EMAIL_KPI), "@s1", 12);
   rows.setWhere(statusCondition("Active"));
   rows.setSort(0);
   rows.setLocator(locator, &clear);

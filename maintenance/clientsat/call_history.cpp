@@ -60,11 +60,13 @@ void BrowseCUSTCALL(std::string_view clientCode) {
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_CUSTCALL, "CALL");
   // The date column follows the key: the client, then the newest date and time first.
-  rows.addColumn("Date", rows.addSelectField("CALL_DATE", "PRIMARY_KEY"), "@d6");
-  rows.addColumn("Time", rows.addSelectField("CALL_TIME"), "@t1");
-  rows.addColumn("Created By", rows.addSelectField("CREATED_BY"), "@s12");
-  rows.addColumn("Notes", rows.addSelectField("CALL_NOTES"), "@s255");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE"), "@s10");
+  rows.addColumn("Date",
+                 rows.addSelectField(&dict::CUSTCALL_Record::CALL_DATE, dict::CUSTCALL_Record::PRIMARY_KEY),
+                 "@d6");
+  rows.addColumn("Time", rows.addSelectField(&dict::CUSTCALL_Record::CALL_TIME), "@t1");
+  rows.addColumn("Created By", rows.addSelectField(&dict::CUSTCALL_Record::CREATED_BY), "@s12");
+  rows.addColumn("Notes", rows.addSelectField(&dict::CUSTCALL_Record::CALL_NOTES), "@s255");
+  rows.addColumn("Client Code", rows.addSelectField(&dict::CUSTCALL_Record::CLIENT_CODE), "@s10");
   // CALL is a word of the SQL language: the alias is quoted where it is named.
   rows.setWhere("`CALL`.CLIENT_CODE = ?", {clip(clientCode)});
   rows.setLocator(locator, &clear);

@@ -60,15 +60,17 @@ void BrowseCUSTCONT(std::string_view clientCode) {
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_CUSTCONT, "CSTC");
-  rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CODE_KEY"), "@s10");
-  rows.addColumn("Contact Name", rows.addSelectField("NAME"), "@s30");
-  rows.addColumn("Position", rows.addSelectField("POSITION"), "@s20");
-  rows.addColumn("Mobile Phone", rows.addSelectField("MOBILE"), "@s15");
-  rows.addColumn("Landline Phone", rows.addSelectField("PHONE"), "@s15");
-  rows.addColumn("Fax Number", rows.addSelectField("FAX"), "@s15");
-  rows.addColumn("E.Inv.", rows.addSelectField("EMAIL_INVOICE"), "@s1");
-  rows.addColumn("E.Act.", rows.addSelectField("EMAIL_ACTIVITY"), "@s1");
-  rows.addColumn("Email Address", rows.addSelectField("EMAIL_ADDRESS"), "@s60");
+  rows.addColumn("Client",
+                 rows.addSelectField(&dict::CUSTCONT_Record::CLIENT_CODE, dict::CUSTCONT_Record::CODE_KEY),
+                 "@s10");
+  rows.addColumn("Contact Name", rows.addSelectField(&dict::CUSTCONT_Record::NAME), "@s30");
+  rows.addColumn("Position", rows.addSelectField(&dict::CUSTCONT_Record::POSITION), "@s20");
+  rows.addColumn("Mobile Phone", rows.addSelectField(&dict::CUSTCONT_Record::MOBILE), "@s15");
+  rows.addColumn("Landline Phone", rows.addSelectField(&dict::CUSTCONT_Record::PHONE), "@s15");
+  rows.addColumn("Fax Number", rows.addSelectField(&dict::CUSTCONT_Record::FAX), "@s15");
+  rows.addColumn("E.Inv.", rows.addSelectField(&dict::CUSTCONT_Record::EMAIL_INVOICE), "@s1");
+  rows.addColumn("E.Act.", rows.addSelectField(&dict::CUSTCONT_Record::EMAIL_ACTIVITY), "@s1");
+  rows.addColumn("Email Address", rows.addSelectField(&dict::CUSTCONT_Record::EMAIL_ADDRESS), "@s60");
   // The client the list was opened for, for the life of the window; the code is bound,
   // so that any character it holds is matched as it stands.
   rows.setWhere("CSTC.CLIENT_CODE = ?", {code});

@@ -65,9 +65,12 @@ void BrowseCUSTCUBCONV(std::string_view clientCode) {
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_CUSTCUBCONV, "CSC");
-  rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "PRIMARY_KEY"), "@s10");
-  rows.addColumn("Service", rows.addSelectField("SERVICE"), "@s10");
-  rows.addColumn("Kgs per CM", rows.addSelectField("CUB_CONV"), "@n4", 0, 'R');
+  rows.addColumn(
+      "Client",
+      rows.addSelectField(&dict::CUSTCUBCONV_Record::CLIENT_CODE, dict::CUSTCUBCONV_Record::PRIMARY_KEY),
+      "@s10");
+  rows.addColumn("Service", rows.addSelectField(&dict::CUSTCUBCONV_Record::SERVICE), "@s10");
+  rows.addColumn("Kgs per CM", rows.addSelectField(&dict::CUSTCUBCONV_Record::CUB_CONV), "@n4", 0, 'R');
   // The client the list was opened for, for the life of the window: a row whose client
   // the form changed belongs to that client and leaves this list.
   rows.setWhere("CSC.CLIENT_CODE = ?", {code});

@@ -58,9 +58,11 @@ void BrowseCUSTDISC(std::string_view clientCode) {
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_CUSTDISC, "CD");
-  rows.addColumn("Service", rows.addSelectField("SERVICE", "PRIMARY_KEY"), "@s6");
-  rows.addColumn("Discount", rows.addSelectField("DISCOUNT"), "@n-6.2", 0, 'R');
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE"), "@s10");
+  rows.addColumn("Service",
+                 rows.addSelectField(&dict::CUSTDISC_Record::SERVICE, dict::CUSTDISC_Record::PRIMARY_KEY),
+                 "@s6");
+  rows.addColumn("Discount", rows.addSelectField(&dict::CUSTDISC_Record::DISCOUNT), "@n-6.2", 0, 'R');
+  rows.addColumn("Client Code", rows.addSelectField(&dict::CUSTDISC_Record::CLIENT_CODE), "@s10");
   rows.setWhere("CD.CLIENT_CODE = ?", {clip(clientCode)});
   ListWindow browse("BrowseCUSTDISC", w, RELATE_CUSTDISC, rows, list);
   browse.setButtons(buttons);

@@ -388,15 +388,18 @@ void UpdateDRIVFILE() {
   Control& histList = w.list("HistoryList");
   histList.parent = histTab.id;
   KeyBrowse history(w, histList, ACCESS_DRIVHIST, DRIVHIST.DRIVER_KEY);
-  history.addColumn("Driver", "DRIVER_CODE", "@n_6", 20, 'R');
-  history.addColumn("Pay Period", "PAY_PERIOD", "@d5-", 36);
-  history.addColumn("Gross Pay", "PER_GROSS", "@n-10.2", 40, 'R');
-  history.addColumn("Tax Amt.", "PER_TAX", "@n-10.2", 40, 'R');
-  history.addColumn("Tax %", "TAX_PER", "@n7.2", 24, 'R');
-  history.addColumn("GST Paid", "GST_AMT", "@n-10.2", 40, 'R');
-  history.addColumn("Fuel Amt", "FUEL_AMT", "@n-10.2b", 40, 'R');
-  for (int i = 1; i <= 9; ++i)
-    history.addColumn("Deduction " + std::to_string(i), "PER_DED" + std::to_string(i), "@n-10.2", 40, 'R');
+  history.addColumn("Driver", &dict::DRIVHIST_Record::DRIVER_CODE, "@n_6", 20, 'R');
+  history.addColumn("Pay Period", &dict::DRIVHIST_Record::PAY_PERIOD, "@d5-", 36);
+  history.addColumn("Gross Pay", &dict::DRIVHIST_Record::PER_GROSS, "@n-10.2", 40, 'R');
+  history.addColumn("Tax Amt.", &dict::DRIVHIST_Record::PER_TAX, "@n-10.2", 40, 'R');
+  history.addColumn("Tax %", &dict::DRIVHIST_Record::TAX_PER, "@n7.2", 24, 'R');
+  history.addColumn("GST Paid", &dict::DRIVHIST_Record::GST_AMT, "@n-10.2", 40, 'R');
+  history.addColumn("Fuel Amt", &dict::DRIVHIST_Record::FUEL_AMT, "@n-10.2b", 40, 'R');
+  using Hist = dict::DRIVHIST_Record;
+  int deduction = 0;
+  for (auto member : {&Hist::PER_DED1, &Hist::PER_DED2, &Hist::PER_DED3, &Hist::PER_DED4, &Hist::PER_DED5,
+                      &Hist::PER_DED6, &Hist::PER_DED7, &Hist::PER_DED8, &Hist::PER_DED9})
+    history.addColumn("Deduction " + std::to_string(++deduction), member, "@n-10.2", 40, 'R');
   Control& histInsert = w.button("HistoryInsert", "&Insert");
   Control& histChange = w.button("HistoryChange", "&Change");
   Control& histDelete = w.button("HistoryDelete", "&Delete");
@@ -410,25 +413,25 @@ void UpdateDRIVFILE() {
   Control& logList = w.list("LogList");
   logList.parent = logTab.id;
   KeyBrowse log(w, logList, ACCESS_DRIVLOG, DRIVLOG.DRIVER_KEY);
-  log.addColumn("Driver", "DRIVER_CODE", "@n_6", 20, 'R');
-  log.addColumn("Date", "LOG_DATE", "@d5-", 36);
-  log.addColumn("Log On", "LOG_ON", "@t1", 24);
-  log.addColumn("Log Off", "LOG_OFF", "@t1", 24);
-  log.addColumn("First Desp.", "FIRST_DESPATCH", "@t1", 24);
-  log.addColumn("Last Desp.", "LAST_DESPATCH", "@t1", 24);
-  log.addColumn("First P/Up", "FIRST_PICKUP", "@t1", 24);
-  log.addColumn("Last Del.", "LAST_DELIVERY", "@t1", 24);
-  log.addColumn("Not Working", "TIME_NOT_WORKING", "@t1", 24);
+  log.addColumn("Driver", &dict::DRIVLOG_Record::DRIVER_CODE, "@n_6", 20, 'R');
+  log.addColumn("Date", &dict::DRIVLOG_Record::LOG_DATE, "@d5-", 36);
+  log.addColumn("Log On", &dict::DRIVLOG_Record::LOG_ON, "@t1", 24);
+  log.addColumn("Log Off", &dict::DRIVLOG_Record::LOG_OFF, "@t1", 24);
+  log.addColumn("First Desp.", &dict::DRIVLOG_Record::FIRST_DESPATCH, "@t1", 24);
+  log.addColumn("Last Desp.", &dict::DRIVLOG_Record::LAST_DESPATCH, "@t1", 24);
+  log.addColumn("First P/Up", &dict::DRIVLOG_Record::FIRST_PICKUP, "@t1", 24);
+  log.addColumn("Last Del.", &dict::DRIVLOG_Record::LAST_DELIVERY, "@t1", 24);
+  log.addColumn("Not Working", &dict::DRIVLOG_Record::TIME_NOT_WORKING, "@t1", 24);
 
   // Extra payments and extra deductions.
   Control& payTab = w.tab(sheet, "AuxPayTab", "Aux Payments");
   Control& payList = w.list("AuxPayList");
   payList.parent = payTab.id;
   KeyBrowse payments(w, payList, ACCESS_AUXPAY, AUXPAY.DRIVER_KEY);
-  payments.addColumn("Amount", "PAY_AMT", "@n-10.2", 40, 'R');
-  payments.addColumn("Stat", "STATUS", "@s1", 14, 'C');
-  payments.addColumn("Period", "PERIOD_PAID", "@d5-", 36);
-  payments.addColumn("Description", "PAY_DESCR", "@s40", 160);
+  payments.addColumn("Amount", &dict::AUXPAY_Record::PAY_AMT, "@n-10.2", 40, 'R');
+  payments.addColumn("Stat", &dict::AUXPAY_Record::STATUS, "@s1", 14, 'C');
+  payments.addColumn("Period", &dict::AUXPAY_Record::PERIOD_PAID, "@d5-", 36);
+  payments.addColumn("Description", &dict::AUXPAY_Record::PAY_DESCR, "@s40", 160);
   Control& payAdd = w.button("AuxPayAdd", "&Add");
   Control& payChange = w.button("AuxPayChange", "&Change");
   Control& payDelete = w.button("AuxPayDelete", "&Delete");
@@ -438,10 +441,10 @@ void UpdateDRIVFILE() {
   Control& dedList = w.list("AuxDedList");
   dedList.parent = dedTab.id;
   KeyBrowse deductions(w, dedList, ACCESS_AUXDED, AUXDED.DRIVER_KEY);
-  deductions.addColumn("Amount", "DED_AMT", "@n-10.2", 40, 'R');
-  deductions.addColumn("Stat", "STATUS", "@s1", 14, 'C');
-  deductions.addColumn("Period", "PERIOD_DEDUCTED", "@d5-", 36);
-  deductions.addColumn("Description", "DED_DESCR", "@s40", 160);
+  deductions.addColumn("Amount", &dict::AUXDED_Record::DED_AMT, "@n-10.2", 40, 'R');
+  deductions.addColumn("Stat", &dict::AUXDED_Record::STATUS, "@s1", 14, 'C');
+  deductions.addColumn("Period", &dict::AUXDED_Record::PERIOD_DEDUCTED, "@d5-", 36);
+  deductions.addColumn("Description", &dict::AUXDED_Record::DED_DESCR, "@s40", 160);
   Control& dedAdd = w.button("AuxDedAdd", "&Add");
   Control& dedChange = w.button("AuxDedChange", "&Change");
   Control& dedDelete = w.button("AuxDedDelete", "&Delete");

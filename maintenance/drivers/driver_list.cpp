@@ -48,26 +48,32 @@ void BrowseDRIVFILE() {
   auto [locator, clear] = declareLocator(w, "@s40");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_DRIVFILE, "DRV");
-  rows.addColumn("Number", rows.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5", 24, 'R');
-  rows.addColumn("C/B", rows.addSelectField("BRANCH"), "@s3", 16);
-  rows.addColumn("Name", rows.addSelectField("NAME", "NAME_KEY"), "@s30", 100);
-  rows.addColumn("Trade Name", rows.addSelectField("TRADE_NAME"), "@s35", 100);
-  rows.addColumn("Phone", rows.addSelectField("PHONE"), "@s14", 52);
-  rows.addColumn("Mobile", rows.addSelectField("MOBILE_PHONE"), "@s14", 52);
-  rows.addColumn("PC", rows.addSelectField("PAY_CODE"), "@s1", 12, 'C');
-  rows.addColumn("Fuel %", rows.addSelectField("FUEL_RATE"), "@n6.2b", 24, 'R');
-  const int started = rows.addSelectField("START_DATE");
+  rows.addColumn("Number",
+                 rows.addSelectField(&dict::DRIVFILE_Record::DRIVER_CODE, dict::DRIVFILE_Record::DRIVER_KEY),
+                 "@n_5", 24, 'R');
+  rows.addColumn("C/B", rows.addSelectField(&dict::DRIVFILE_Record::BRANCH), "@s3", 16);
+  rows.addColumn("Name", rows.addSelectField(&dict::DRIVFILE_Record::NAME, dict::DRIVFILE_Record::NAME_KEY),
+                 "@s30", 100);
+  rows.addColumn("Trade Name", rows.addSelectField(&dict::DRIVFILE_Record::TRADE_NAME), "@s35", 100);
+  rows.addColumn("Phone", rows.addSelectField(&dict::DRIVFILE_Record::PHONE), "@s14", 52);
+  rows.addColumn("Mobile", rows.addSelectField(&dict::DRIVFILE_Record::MOBILE_PHONE), "@s14", 52);
+  rows.addColumn("PC", rows.addSelectField(&dict::DRIVFILE_Record::PAY_CODE), "@s1", 12, 'C');
+  rows.addColumn("Fuel %", rows.addSelectField(&dict::DRIVFILE_Record::FUEL_RATE), "@n6.2b", 24, 'R');
+  const int started = rows.addSelectField(&dict::DRIVFILE_Record::START_DATE);
   rows.addColumn("Date Started", started, "@d6", 40);
-  rows.addColumn("Ch", rows.addSelectField("CHANNEL_NO"), "@n1b", 12, 'C');
-  rows.addColumn("Licence No.", rows.addSelectField("LICENCE_NO"), "@s10", 40);
-  rows.addColumn("Reg.", rows.addSelectField("VEH_REG_NO", "VEH_REG_KEY"), "@s7", 30);
-  rows.addColumn("Vehicle Description", rows.addSelectField("VEH_DESCR"), "@s20", 70);
-  rows.addColumn("MDT", rows.addSelectField("MDT_FLAG"), "@s1", 14, 'C');
-  rows.addColumn("ID", rows.addSelectField("MDT_ID"), "@s6", 26);
-  rows.addColumn("Serial No", rows.addSelectField("MDT_SERIAL_NO"), "@s20", 70);
+  rows.addColumn("Ch", rows.addSelectField(&dict::DRIVFILE_Record::CHANNEL_NO), "@n1b", 12, 'C');
+  rows.addColumn("Licence No.", rows.addSelectField(&dict::DRIVFILE_Record::LICENCE_NO), "@s10", 40);
+  rows.addColumn("Reg.",
+                 rows.addSelectField(&dict::DRIVFILE_Record::VEH_REG_NO, dict::DRIVFILE_Record::VEH_REG_KEY),
+                 "@s7", 30);
+  rows.addColumn("Vehicle Description", rows.addSelectField(&dict::DRIVFILE_Record::VEH_DESCR), "@s20", 70);
+  rows.addColumn("MDT", rows.addSelectField(&dict::DRIVFILE_Record::MDT_FLAG), "@s1", 14, 'C');
+  rows.addColumn("ID", rows.addSelectField(&dict::DRIVFILE_Record::MDT_ID), "@s6", 26);
+  rows.addColumn("Serial No", rows.addSelectField(&dict::DRIVFILE_Record::MDT_SERIAL_NO), "@s20", 70);
   rows.addColumn("Date Started", started, "@d6b", 40);
-  rows.addColumn("Date Terminated", rows.addSelectField("END_DATE"), "@d6b", 40);
-  rows.addSelectField("REC_ID", "PRIMARY_KEY");  // the rows' identity
+  rows.addColumn("Date Terminated", rows.addSelectField(&dict::DRIVFILE_Record::END_DATE), "@d6b", 40);
+  rows.addSelectField(&dict::DRIVFILE_Record::REC_ID,
+                      dict::DRIVFILE_Record::PRIMARY_KEY);  // the rows' identity
   rows.setWhere(kCurrent);
   rows.setSort(0);
   rows.setLocator(locator, &clear);

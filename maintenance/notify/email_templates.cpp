@@ -79,8 +79,11 @@ void BrowseEMAIL_TEMPLATES() {
   auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"});
   buttons.close->tip = "Accept operation";
   SqlList rows(w, list, ACCESS_EMAIL_TEMPLATES, "EMA");
-  rows.addColumn("Title", rows.addSelectField("TITLE", "TITLE_KEY"), "@s50", 200);
-  rows.addColumn("Body", rows.addSelectField("BODY"), "@s255", 400);
+  rows.addColumn(
+      "Title",
+      rows.addSelectField(&dict::EMAIL_TEMPLATES_Record::TITLE, dict::EMAIL_TEMPLATES_Record::TITLE_KEY),
+      "@s50", 200);
+  rows.addColumn("Body", rows.addSelectField(&dict::EMAIL_TEMPLATES_Record::BODY), "@s255", 400);
   ListWindow browse("BrowseEMAIL_TEMPLATES", w, RELATE_EMAIL_TEMPLATES, rows, list);
   browse.setButtons(buttons);
   browse.setForm(&UpdateEMAIL_TEMPLATES);

@@ -205,20 +205,23 @@ void BrowseNOTIFY() {
   auto [locator, clear] = declareLocator(w, "@s40");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_NOTIFY, "JNOT");
-  const int id = rows.addSelectField("ID", "REC_ID_KEY");
-  rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 40);
-  rows.addColumn("Action", rows.addSelectField("ACTION"), "@s10", 40);
-  rows.addColumn("Service", rows.addSelectField("SERVICE"), "@s10", 40);
-  rows.addColumn("Format", rows.addSelectField("FORMAT"), "@s10", 40);
-  rows.addColumn("File Naming", rows.addSelectField("FILE_NAMING"), "@s20", 80);
-  rows.addColumn("Type", rows.addSelectField("ADDRESS_TYPE"), "@s3", 24, 'C');
-  rows.addColumn("Send To Address", rows.addSelectField("ADDRESS"), "@s60", 120);
-  rows.addColumn("Parameters", rows.addSelectField("PARAMS"), "@s120", 120);
-  rows.addColumn("Email Subject Line", rows.addSelectField("EMAIL_SUBJECT"), "@s120", 120);
-  rows.addColumn("Login", rows.addSelectField("LOGIN"), "@s20", 80);
-  rows.addColumn("Password", rows.addSelectField("PASSWORD"), "@s20", 80);
-  rows.addColumn("Folder", rows.addSelectField("FOLDER"), "@s60", 120);
-  rows.addColumn("Image File", rows.addSelectField("IMAGE_ON_DOC"), "@s120", 120);
+  const int id = rows.addSelectField(&dict::NOTIFY_Record::ID, dict::NOTIFY_Record::REC_ID_KEY);
+  rows.addColumn("Client",
+                 rows.addSelectField(&dict::NOTIFY_Record::CLIENT_CODE, dict::NOTIFY_Record::CLIENT_KEY),
+                 "@s10", 40);
+  rows.addColumn("Action", rows.addSelectField(&dict::NOTIFY_Record::ACTION), "@s10", 40);
+  rows.addColumn("Service", rows.addSelectField(&dict::NOTIFY_Record::SERVICE), "@s10", 40);
+  rows.addColumn("Format", rows.addSelectField(&dict::NOTIFY_Record::FORMAT), "@s10", 40);
+  rows.addColumn("File Naming", rows.addSelectField(&dict::NOTIFY_Record::FILE_NAMING), "@s20", 80);
+  rows.addColumn("Type", rows.addSelectField(&dict::NOTIFY_Record::ADDRESS_TYPE), "@s3", 24, 'C');
+  rows.addColumn("Send To Address", rows.addSelectField(&dict::NOTIFY_Record::ADDRESS), "@s60", 120);
+  rows.addColumn("Parameters", rows.addSelectField(&dict::NOTIFY_Record::PARAMS), "@s120", 120);
+  rows.addColumn("Email Subject Line", rows.addSelectField(&dict::NOTIFY_Record::EMAIL_SUBJECT), "@s120",
+                 120);
+  rows.addColumn("Login", rows.addSelectField(&dict::NOTIFY_Record::LOGIN), "@s20", 80);
+  rows.addColumn("Password", rows.addSelectField(&dict::NOTIFY_Record::PASSWORD), "@s20", 80);
+  rows.addColumn("Folder", rows.addSelectField(&dict::NOTIFY_Record::FOLDER), "@s60", 120);
+  rows.addColumn("Image File", rows.addSelectField(&dict::NOTIFY_Record::IMAGE_ON_DOC), "@s120", 120);
   rows.addColumn("ID", id, "@n_10", 40);
   rows.setSort(13);  // the list starts in rule-number order
   rows.setLocator(locator, &clear);

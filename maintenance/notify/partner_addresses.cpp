@@ -145,8 +145,11 @@ void BrowseQDEX_XML_EMAIL_NOTIFICATION() {
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"});
   SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");
-  rows.addColumn("Notification Account", rows.addSelectField("VARIABLENAME", "VARIABLENAMEKEY"), "@s50", 200);
-  rows.addColumn("Email", rows.addSelectField("VARIABLEVALUE"), "@s254", 240);
+  rows.addColumn(
+      "Notification Account",
+      rows.addSelectField(&dict::SYSTABLE_Record::VARIABLENAME, dict::SYSTABLE_Record::VARIABLENAMEKEY),
+      "@s50", 200);
+  rows.addColumn("Email", rows.addSelectField(&dict::SYSTABLE_Record::VARIABLEVALUE), "@s254", 240);
   rows.setWhere("SYS.VARIABLENAME LIKE ?",
                 {db::likeLiteral(std::string(maint::kQdexNotificationPrefix)) + "%"});
   ListWindow browse("BrowseQDEX_XML_EMAIL_NOTIFICATION", w, RELATE_SYSTABLE, rows, list);

@@ -296,13 +296,19 @@ void BrowseCUSTFILE_COMP(std::string_view clientCode) {
   auto [locator, clear] = declareLocator(w, "@s40");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_CUSTFILE_COMP, "CCOMP");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_CODE_KEY"), "@s10", 40);
-  rows.addColumn("Lodged by", rows.addSelectField("NAME_OF_PERSON"), "@s20", 80);
-  rows.addColumn("Date", rows.addSelectField("COMP_DATE"), "@d6", 40);
-  rows.addColumn("Time", rows.addSelectField("COMP_TIME"), "@t1", 24);
-  rows.addColumn("Created by", rows.addSelectField("CREATED_BY"), "@s12", 48);
-  rows.addColumn("Subject", rows.addSelectField("SUBJECT"), "@s30", 100);
-  rows.addColumn("Finalised", rows.addSelectField("FINALISED", "FINALISED_KEY"), "@s1", 16, 'C');
+  rows.addColumn("Client Code",
+                 rows.addSelectField(&dict::CUSTFILE_COMP_Record::CLIENT_CODE,
+                                     dict::CUSTFILE_COMP_Record::CLIENT_CODE_KEY),
+                 "@s10", 40);
+  rows.addColumn("Lodged by", rows.addSelectField(&dict::CUSTFILE_COMP_Record::NAME_OF_PERSON), "@s20", 80);
+  rows.addColumn("Date", rows.addSelectField(&dict::CUSTFILE_COMP_Record::COMP_DATE), "@d6", 40);
+  rows.addColumn("Time", rows.addSelectField(&dict::CUSTFILE_COMP_Record::COMP_TIME), "@t1", 24);
+  rows.addColumn("Created by", rows.addSelectField(&dict::CUSTFILE_COMP_Record::CREATED_BY), "@s12", 48);
+  rows.addColumn("Subject", rows.addSelectField(&dict::CUSTFILE_COMP_Record::SUBJECT), "@s30", 100);
+  rows.addColumn(
+      "Finalised",
+      rows.addSelectField(&dict::CUSTFILE_COMP_Record::FINALISED, dict::CUSTFILE_COMP_Record::FINALISED_KEY),
+      "@s1", 16, 'C');
   rows.setSort(0);
   rows.setLocator(locator, &clear);
   ComplaintList browse(w, rows, list, client, finalised);

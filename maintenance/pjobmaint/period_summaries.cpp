@@ -87,17 +87,19 @@ void BrowsePENDSUM() {
   Control& from = w.entry("FR_DATE", Binding(), "@d6b");
   w.prompt("TO_DATE:Prompt", "To Period Date");
   Control& to = w.entry("TO_DATE", Binding(), "@d6b");
-  Control& get = w.button("GetRecords", "&Get Records");
+  Control& get = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_PENDSUM, "PEND");
-  rows.addColumn("Period End", rows.addSelectField("PEND_DATE", "DATE_KEY"), "@d6", 40);
-  rows.addColumn("Type", rows.addSelectField("TYPE"), "@s1", 16, 'C');
-  rows.addColumn("B", rows.addSelectField("BILLING_PERIOD"), "@s1", 12, 'C');
-  rows.addColumn("Seq.", rows.addSelectField("SEQ"), "@n-7", 28, 'R');
-  rows.addColumn("Amount", rows.addSelectField("AMOUNT"), "@n-14.2", 56, 'R');
-  rows.addColumn("Description", rows.addSelectField("DESCRIPTION"), "@s40", 160);
+  rows.addColumn("Period End",
+                 rows.addSelectField(&dict::PENDSUM_Record::PEND_DATE, dict::PENDSUM_Record::DATE_KEY), "@d6",
+                 40);
+  rows.addColumn("Type", rows.addSelectField(&dict::PENDSUM_Record::TYPE), "@s1", 16, 'C');
+  rows.addColumn("B", rows.addSelectField(&dict::PENDSUM_Record::BILLING_PERIOD), "@s1", 12, 'C');
+  rows.addColumn("Seq.", rows.addSelectField(&dict::PENDSUM_Record::SEQ), "@n-7", 28, 'R');
+  rows.addColumn("Amount", rows.addSelectField(&dict::PENDSUM_Record::AMOUNT), "@n-14.2", 56, 'R');
+  rows.addColumn("Description", rows.addSelectField(&dict::PENDSUM_Record::DESCRIPTION), "@s40", 160);
   rows.setSort(0);
   rows.setLocator(locator, &clear);
   SummaryList browse(w, rows, list, get);

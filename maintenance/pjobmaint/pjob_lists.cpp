@@ -48,19 +48,21 @@ void BrowsePJOB() {
   auto [locator, clear] = declareLocator(w, "@s40");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_PJOB, "PJ");
-  const int recNo = rows.addSelectField("REC_NO", "REC_NO_KEY");
-  rows.addColumn("Client", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 40);
-  for (const char* day : {"MON", "TUE", "WED", "THU", "FRI", "SAT"}) {
-    std::string heading = day;
-    for (std::size_t i = 1; i < heading.size(); ++i) heading[i] = static_cast<char>(heading[i] - 'A' + 'a');
+  const int recNo = rows.addSelectField(&dict::PJOB_Record::REC_NO, dict::PJOB_Record::REC_NO_KEY);
+  rows.addColumn("Client",
+                 rows.addSelectField(&dict::PJOB_Record::CLIENT_CODE, dict::PJOB_Record::CLIENT_KEY), "@s10",
+                 40);
+  using R = dict::PJOB_Record;
+  for (const auto& [heading, day] :
+       {std::pair{"Mon", &R::MON}, std::pair{"Tue", &R::TUE}, std::pair{"Wed", &R::WED},
+        std::pair{"Thu", &R::THU}, std::pair{"Fri", &R::FRI}, std::pair{"Sat", &R::SAT}})
     rows.addColumn(heading, rows.addSelectField(day), "@s1", 14, 'C');
-  }
-  rows.addColumn("Freq", rows.addSelectField("FREQUENCY"), "@s1", 16, 'C');
-  rows.addColumn("Ready", rows.addSelectField("TIME_READY"), "@t1", 24, 'R');
-  rows.addColumn("Serv.", rows.addSelectField("SERVICE"), "@s6", 28);
-  rows.addColumn("From", rows.addSelectField("FR_LOC"), "@s30", 100);
-  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s30", 100);
-  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s10", 44);
+  rows.addColumn("Freq", rows.addSelectField(&dict::PJOB_Record::FREQUENCY), "@s1", 16, 'C');
+  rows.addColumn("Ready", rows.addSelectField(&dict::PJOB_Record::TIME_READY), "@t1", 24, 'R');
+  rows.addColumn("Serv.", rows.addSelectField(&dict::PJOB_Record::SERVICE), "@s6", 28);
+  rows.addColumn("From", rows.addSelectField(&dict::PJOB_Record::FR_LOC), "@s30", 100);
+  rows.addColumn("To", rows.addSelectField(&dict::PJOB_Record::TO_LOC), "@s30", 100);
+  rows.addColumn("Reference", rows.addSelectField(&dict::PJOB_Record::REFERENCE), "@s10", 44);
   rows.addColumn("Rec. ID", recNo, "@n_10", 40, 'R');
   rows.setSort(13);
   rows.setLocator(locator, &clear);
@@ -79,12 +81,12 @@ void BrowsePJOBbyClient() {
   auto buttons = declareListButtons(w);
   KeyBrowse rows(w, list, ACCESS_PJOB, PJOB.CLIENT_KEY);
   for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}) rows.addComputedColumn(day, 14);
-  rows.addColumn("Freq", "FREQUENCY", "@s1", 16, 'C');
-  rows.addColumn("Ready", "TIME_READY", "@t1", 24, 'R');
-  rows.addColumn("Serv.", "SERVICE", "@s6", 28);
-  rows.addColumn("From", "FR_LOC", "@s30", 100);
-  rows.addColumn("To", "TO_LOC", "@s30", 100);
-  rows.addColumn("Reference", "REFERENCE", "@s10", 44);
+  rows.addColumn("Freq", &dict::PJOB_Record::FREQUENCY, "@s1", 16, 'C');
+  rows.addColumn("Ready", &dict::PJOB_Record::TIME_READY, "@t1", 24, 'R');
+  rows.addColumn("Serv.", &dict::PJOB_Record::SERVICE, "@s6", 28);
+  rows.addColumn("From", &dict::PJOB_Record::FR_LOC, "@s30", 100);
+  rows.addColumn("To", &dict::PJOB_Record::TO_LOC, "@s30", 100);
+  rows.addColumn("Reference", &dict::PJOB_Record::REFERENCE, "@s10", 44);
   // LOC_MON ... LOC_SAT: 'Y' for any value of the day field.
   rows.onRow = [](ListRow& row, const void* record) {
     const auto& job = *static_cast<const dict::PJOB_Record*>(record);

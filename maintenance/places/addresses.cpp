@@ -77,14 +77,20 @@ void BrowsePUDELADDR() {
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_PUDELADDR, "PUD");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10", 44);
-  rows.addColumn("Code", rows.addSelectField("CODE", "CODE_KEY"), "@s10", 44);
-  rows.addColumn("Suburb/Town/City", rows.addSelectField("LOC"), "@s30", 112);
-  rows.addColumn("Company Name", rows.addSelectField("DET1"), "@s30", 112);
-  rows.addColumn("Address Line1", rows.addSelectField("DET2"), "@s30", 112);
-  rows.addColumn("Address Line 2", rows.addSelectField("DET3"), "@s30", 112);
-  rows.addColumn("Address Line 3", rows.addSelectField("DET4"), "@s30", 112);
-  rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "REC_ID_KEY"), "@n10", 40, 'R');
+  rows.addColumn(
+      "Client Code",
+      rows.addSelectField(&dict::PUDELADDR_Record::CLIENT_CODE, dict::PUDELADDR_Record::CLIENT_KEY), "@s10",
+      44);
+  rows.addColumn("Code", rows.addSelectField(&dict::PUDELADDR_Record::CODE, dict::PUDELADDR_Record::CODE_KEY),
+                 "@s10", 44);
+  rows.addColumn("Suburb/Town/City", rows.addSelectField(&dict::PUDELADDR_Record::LOC), "@s30", 112);
+  rows.addColumn("Company Name", rows.addSelectField(&dict::PUDELADDR_Record::DET1), "@s30", 112);
+  rows.addColumn("Address Line1", rows.addSelectField(&dict::PUDELADDR_Record::DET2), "@s30", 112);
+  rows.addColumn("Address Line 2", rows.addSelectField(&dict::PUDELADDR_Record::DET3), "@s30", 112);
+  rows.addColumn("Address Line 3", rows.addSelectField(&dict::PUDELADDR_Record::DET4), "@s30", 112);
+  rows.addColumn("Rec ID",
+                 rows.addSelectField(&dict::PUDELADDR_Record::REC_ID, dict::PUDELADDR_Record::REC_ID_KEY),
+                 "@n10", 40, 'R');
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowsePUDELADDR", w, RELATE_PUDELADDR, rows, list);
   browse.setButtons(buttons);

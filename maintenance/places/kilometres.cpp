@@ -151,9 +151,11 @@ void BrowseDISTFILE() {
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   auto [locator, clear] = declareLocator(w);
   SqlList rows(w, list, ACCESS_DISTFILE, "DIS");
-  const int fromGrid = rows.addSelectField("FR_GRID_NO", "FR_GRID_KEY");
-  const int toGrid = rows.addSelectField("TO_GRID_NO", "TO_GRID_KEY");
-  const int km = rows.addSelectField("KM");
+  const int fromGrid =
+      rows.addSelectField(&dict::DISTFILE_Record::FR_GRID_NO, dict::DISTFILE_Record::FR_GRID_KEY);
+  const int toGrid =
+      rows.addSelectField(&dict::DISTFILE_Record::TO_GRID_NO, dict::DISTFILE_Record::TO_GRID_KEY);
+  const int km = rows.addSelectField(&dict::DISTFILE_Record::KM);
   rows.addColumn("Grid 1", fromGrid, "@n6", 30, 'R');
   rows.addComputedColumn("From Name", 112);
   rows.addColumn("Grid 2", toGrid, "@n6", 30, 'R');

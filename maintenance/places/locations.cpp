@@ -164,9 +164,9 @@ void UpdateLOCFILE() {
     return;
   }
   KeyBrowse kilometres(w, list, ACCESS_DISTFILE, DISTFILE.FR_GRID_KEY);
-  kilometres.addColumn("From Grid", "FR_GRID_NO", "@n_6", 40, 'R');
-  kilometres.addColumn("To Grid", "TO_GRID_NO", "@n_6", 40, 'R');
-  kilometres.addColumn("Klms", "KM", "@n_4", 30, 'R');
+  kilometres.addColumn("From Grid", &dict::DISTFILE_Record::FR_GRID_NO, "@n_6", 40, 'R');
+  kilometres.addColumn("To Grid", &dict::DISTFILE_Record::TO_GRID_NO, "@n_6", 40, 'R');
+  kilometres.addColumn("Klms", &dict::DISTFILE_Record::KM, "@n_4", 30, 'R');
   kilometres.setLocator(locator);
 
   LocationForm form(w, {kilometres, list, insert, change, remove, grid, channel});
@@ -188,17 +188,19 @@ void BrowseLOCFILE_SQL() {
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_LOCFILE, "LOC");
-  rows.addSelectField("ID", "ID_KEY");
-  rows.addColumn("Name", rows.addSelectField("LOC", "LOC_KEY"), "@s30", 112);
-  rows.addColumn("State", rows.addSelectField("STATE"), "@s3", 22);
-  rows.addColumn("P/Code", rows.addSelectField("PCODE"), "@s4", 30);
-  rows.addColumn("Country", rows.addSelectField("COUNTRY"), "@s25", 90);
-  rows.addColumn("IATA", rows.addSelectField("IATA_CODE"), "@s3", 22);
-  rows.addColumn("Region", rows.addSelectField("REGION"), "@s5", 29);
-  rows.addColumn("Grid", rows.addSelectField("GRID_NO", "GRID_KEY"), "@n6", 27, 'R');
-  rows.addColumn("Chnl", rows.addSelectField("CHANNEL_NUM"), "@n1", 20, 'C');
-  rows.addColumn("Zone", rows.addSelectField("ZONE"), "@s6", 30);
-  rows.addColumn("Short List", rows.addSelectField("SHORT_LIST"), "@s1", 20);
+  rows.addSelectField(&dict::LOCFILE_Record::ID, dict::LOCFILE_Record::ID_KEY);
+  rows.addColumn("Name", rows.addSelectField(&dict::LOCFILE_Record::LOC, dict::LOCFILE_Record::LOC_KEY),
+                 "@s30", 112);
+  rows.addColumn("State", rows.addSelectField(&dict::LOCFILE_Record::STATE), "@s3", 22);
+  rows.addColumn("P/Code", rows.addSelectField(&dict::LOCFILE_Record::PCODE), "@s4", 30);
+  rows.addColumn("Country", rows.addSelectField(&dict::LOCFILE_Record::COUNTRY), "@s25", 90);
+  rows.addColumn("IATA", rows.addSelectField(&dict::LOCFILE_Record::IATA_CODE), "@s3", 22);
+  rows.addColumn("Region", rows.addSelectField(&dict::LOCFILE_Record::REGION), "@s5", 29);
+  rows.addColumn("Grid", rows.addSelectField(&dict::LOCFILE_Record::GRID_NO, dict::LOCFILE_Record::GRID_KEY),
+                 "@n6", 27, 'R');
+  rows.addColumn("Chnl", rows.addSelectField(&dict::LOCFILE_Record::CHANNEL_NUM), "@n1", 20, 'C');
+  rows.addColumn("Zone", rows.addSelectField(&dict::LOCFILE_Record::ZONE), "@s6", 30);
+  rows.addColumn("Short List", rows.addSelectField(&dict::LOCFILE_Record::SHORT_LIST), "@s1", 20);
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseLOCFILE_SQL", w, RELATE_LOCFILE, rows, list);
   browse.setButtons(buttons);

@@ -238,13 +238,20 @@ void BrowseTIMEZONE() {
   for (Control* b : {&insert, &change, &remove}) b->parent = currentGroup.id;
 
   SqlList offsets(w, list, ACCESS_TIMEZONE, "TZ");
-  offsets.addColumn("Branch", offsets.addSelectField("BRANCH", "USER_ID_KEY"), "@s3", 30);
-  offsets.addColumn("Offset", offsets.addSelectField("OFFSET"), "@n-5", 30, 'R');
+  offsets.addColumn(
+      "Branch", offsets.addSelectField(&dict::TIMEZONE_Record::BRANCH, dict::TIMEZONE_Record::USER_ID_KEY),
+      "@s3", 30);
+  offsets.addColumn("Offset", offsets.addSelectField(&dict::TIMEZONE_Record::OFFSET), "@n-5", 30, 'R');
   SqlList schedule(w, *scheduleList, ACCESS_TZSCHEDULE, "TZS");
-  schedule.addColumn("Branch", schedule.addSelectField("BRANCH", "USER_ID_KEY"), "@s3", 30);
-  schedule.addColumn("Offset", schedule.addSelectField("OFFSET"), "@n-5", 30, 'R');
-  schedule.addColumn("Change Date", schedule.addSelectField("CHANGE_DATE"), "@d6", 50);
-  schedule.addColumn("Change Time", schedule.addSelectField("CHANGE_TIME"), "@t1", 40);
+  schedule.addColumn(
+      "Branch",
+      schedule.addSelectField(&dict::TZSCHEDULE_Record::BRANCH, dict::TZSCHEDULE_Record::USER_ID_KEY), "@s3",
+      30);
+  schedule.addColumn("Offset", schedule.addSelectField(&dict::TZSCHEDULE_Record::OFFSET), "@n-5", 30, 'R');
+  schedule.addColumn("Change Date", schedule.addSelectField(&dict::TZSCHEDULE_Record::CHANGE_DATE), "@d6",
+                     50);
+  schedule.addColumn("Change Time", schedule.addSelectField(&dict::TZSCHEDULE_Record::CHANGE_TIME), "@t1",
+                     40);
 
   std::array<table::RelationAccess*, 1> tables{&RELATE_TZSCHEDULE};
   table::OpenRelations open(tables);

@@ -157,11 +157,14 @@ std::uint32_t vok::maintenance::runRateForm() {
   w.button("BreakEdit", "Edit");
   w.button("BreakDelete", "Delete");
   SqlList breaks(w, list, ACCESS_RATES_WBREAK, "RWB");
-  breaks.addColumn("From Kg", breaks.addSelectField("FR_WEIGHT", "REC_ID_KEY"), "@n8.1b");
-  breaks.addColumn("To Kg", breaks.addSelectField("TO_WEIGHT"), "@n8.1b");
-  breaks.addColumn("U.M.", breaks.addSelectField("UM"), "@n6.1");
-  breaks.addColumn("UM Rate", breaks.addSelectField("WEIGHT_RATE"), "@n-11.4");
-  breaks.addColumn("Rec ID", breaks.addSelectField("REC_ID"), "@n10");
+  breaks.addColumn(
+      "From Kg",
+      breaks.addSelectField(&dict::RATES_WBREAK_Record::FR_WEIGHT, dict::RATES_WBREAK_Record::REC_ID_KEY),
+      "@n8.1b");
+  breaks.addColumn("To Kg", breaks.addSelectField(&dict::RATES_WBREAK_Record::TO_WEIGHT), "@n8.1b");
+  breaks.addColumn("U.M.", breaks.addSelectField(&dict::RATES_WBREAK_Record::UM), "@n6.1");
+  breaks.addColumn("UM Rate", breaks.addSelectField(&dict::RATES_WBREAK_Record::WEIGHT_RATE), "@n-11.4");
+  breaks.addColumn("Rec ID", breaks.addSelectField(&dict::RATES_WBREAK_Record::REC_ID), "@n10");
 
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
 

@@ -61,22 +61,24 @@ void BrowseRATES() {
   auto buttons = declareListButtons(w, {.remove = "Delete"});
 
   SqlList rows(w, list, ACCESS_RATES, "RAT");
-  rows.addColumn("Rate Date", rows.addSelectField("RATE_DATE"), "@d6");
-  rows.addColumn("Service", rows.addSelectField("SERVICE", "BY_SERVICE"), "@s10");
-  rows.addColumn("From", rows.addSelectField("FR_LOC"), "@s30");
-  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s30");
-  rows.addColumn("Rate Code", rows.addSelectField("RATE_CODE"), "@s10");
-  rows.addColumn("From", rows.addSelectField("VALID_FROM_KM"), "@n4b");
-  rows.addColumn("To", rows.addSelectField("VALID_TO_KM"), "@n4b");
-  rows.addColumn("Length", rows.addSelectField("VALID_TO_LENGTH"), "@n4b");
-  rows.addColumn("Min.Chg", rows.addSelectField("MIN_CHG"), "@n10.2", 0, 'R');
-  rows.addColumn("Basic", rows.addSelectField("BASIC_CHG"), "@n10.2", 0, 'R');
-  rows.addColumn("Rate1", rows.addSelectField("KM_RATE1"), "@n6.3", 0, 'R');
-  rows.addColumn("Rate 2", rows.addSelectField("KM_RATE2"), "@n6.3", 0, 'R');
-  rows.addColumn("Rate", rows.addSelectField("WTIME_RATE"), "@n6.2", 0, 'R');
-  rows.addColumn("Free", rows.addSelectField("FREE_WTIME"), "@t1");
-  rows.addColumn("HH Rate", rows.addSelectField("HIRE_RATE"), "@n6.2", 0, 'R');
-  rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "REC_ID_KEY"), "@n10", 0, 'R');
+  rows.addColumn("Rate Date", rows.addSelectField(&dict::RATES_Record::RATE_DATE), "@d6");
+  rows.addColumn("Service", rows.addSelectField(&dict::RATES_Record::SERVICE, dict::RATES_Record::BY_SERVICE),
+                 "@s10");
+  rows.addColumn("From", rows.addSelectField(&dict::RATES_Record::FR_LOC), "@s30");
+  rows.addColumn("To", rows.addSelectField(&dict::RATES_Record::TO_LOC), "@s30");
+  rows.addColumn("Rate Code", rows.addSelectField(&dict::RATES_Record::RATE_CODE), "@s10");
+  rows.addColumn("From", rows.addSelectField(&dict::RATES_Record::VALID_FROM_KM), "@n4b");
+  rows.addColumn("To", rows.addSelectField(&dict::RATES_Record::VALID_TO_KM), "@n4b");
+  rows.addColumn("Length", rows.addSelectField(&dict::RATES_Record::VALID_TO_LENGTH), "@n4b");
+  rows.addColumn("Min.Chg", rows.addSelectField(&dict::RATES_Record::MIN_CHG), "@n10.2", 0, 'R');
+  rows.addColumn("Basic", rows.addSelectField(&dict::RATES_Record::BASIC_CHG), "@n10.2", 0, 'R');
+  rows.addColumn("Rate1", rows.addSelectField(&dict::RATES_Record::KM_RATE1), "@n6.3", 0, 'R');
+  rows.addColumn("Rate 2", rows.addSelectField(&dict::RATES_Record::KM_RATE2), "@n6.3", 0, 'R');
+  rows.addColumn("Rate", rows.addSelectField(&dict::RATES_Record::WTIME_RATE), "@n6.2", 0, 'R');
+  rows.addColumn("Free", rows.addSelectField(&dict::RATES_Record::FREE_WTIME), "@t1");
+  rows.addColumn("HH Rate", rows.addSelectField(&dict::RATES_Record::HIRE_RATE), "@n6.2", 0, 'R');
+  rows.addColumn("Rec ID", rows.addSelectField(&dict::RATES_Record::REC_ID, dict::RATES_Record::REC_ID_KEY),
+                 "@n10", 0, 'R');
   rows.setSort(1);
   rows.setLocator(locator, &clear);
 

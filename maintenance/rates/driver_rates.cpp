@@ -120,17 +120,21 @@ void BrowseDRIVRATES() {
   auto buttons = declareListButtons(w, {.remove = "Delete"});
 
   SqlList rows(w, list, ACCESS_DRIVRATES, "DR");
-  rows.addColumn("Rate Date", rows.addSelectField("RATE_DATE"), "@d6");
-  rows.addColumn("Service", rows.addSelectField("SERVICE", "BY_SERVICE"), "@s10");
-  rows.addColumn("Driver", rows.addSelectField("DRIVER_CODE"), "@n5b", 0, 'R');
-  rows.addColumn("From", rows.addSelectField("FR_LOC"), "@s20");
-  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s20");
-  rows.addColumn("Minimum", rows.addSelectField("MIN_COST"), "@n-11.2", 0, 'R');
-  rows.addColumn("Basic", rows.addSelectField("BASIC_COST"), "@n10.2", 0, 'R');
-  rows.addColumn("Km Cost", rows.addSelectField("KM_COST1"), "@n-7.2", 0, 'R');
-  rows.addColumn("up to", rows.addSelectField("KM_BRK"), "@n4", 0, 'R');
-  rows.addColumn("and then", rows.addSelectField("KM_COST2"), "@n-7.2", 0, 'R');
-  rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "REC_ID_KEY"), "@n10", 0, 'R');
+  rows.addColumn("Rate Date", rows.addSelectField(&dict::DRIVRATES_Record::RATE_DATE), "@d6");
+  rows.addColumn("Service",
+                 rows.addSelectField(&dict::DRIVRATES_Record::SERVICE, dict::DRIVRATES_Record::BY_SERVICE),
+                 "@s10");
+  rows.addColumn("Driver", rows.addSelectField(&dict::DRIVRATES_Record::DRIVER_CODE), "@n5b", 0, 'R');
+  rows.addColumn("From", rows.addSelectField(&dict::DRIVRATES_Record::FR_LOC), "@s20");
+  rows.addColumn("To", rows.addSelectField(&dict::DRIVRATES_Record::TO_LOC), "@s20");
+  rows.addColumn("Minimum", rows.addSelectField(&dict::DRIVRATES_Record::MIN_COST), "@n-11.2", 0, 'R');
+  rows.addColumn("Basic", rows.addSelectField(&dict::DRIVRATES_Record::BASIC_COST), "@n10.2", 0, 'R');
+  rows.addColumn("Km Cost", rows.addSelectField(&dict::DRIVRATES_Record::KM_COST1), "@n-7.2", 0, 'R');
+  rows.addColumn("up to", rows.addSelectField(&dict::DRIVRATES_Record::KM_BRK), "@n4", 0, 'R');
+  rows.addColumn("and then", rows.addSelectField(&dict::DRIVRATES_Record::KM_COST2), "@n-7.2", 0, 'R');
+  rows.addColumn("Rec ID",
+                 rows.addSelectField(&dict::DRIVRATES_Record::REC_ID, dict::DRIVRATES_Record::REC_ID_KEY),
+                 "@n10", 0, 'R');
   rows.setSort(1);
   rows.setLocator(locator, &clear);
 

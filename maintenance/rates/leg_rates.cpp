@@ -68,12 +68,14 @@ void BrowseCUSTRATES() {
     clear = &search.clear;
   });
   SqlList rows(w, list, ACCESS_CUSTRATES, "CR");
-  rows.addColumn("From", rows.addSelectField("FR_LOC", "PRIMARY_KEY"), "@s20");
-  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s20");
-  rows.addColumn("Service", rows.addSelectField("SERVICE"), "@s6");
-  rows.addColumn("Charge", rows.addSelectField("CLIENT_CHARGE"), "@n-10.2", 0, 'R');
-  rows.addColumn("Cost", rows.addSelectField("COST_AMT"), "@n-10.2", 0, 'R');
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE"), "@s10");
+  rows.addColumn("From",
+                 rows.addSelectField(&dict::CUSTRATES_Record::FR_LOC, dict::CUSTRATES_Record::PRIMARY_KEY),
+                 "@s20");
+  rows.addColumn("To", rows.addSelectField(&dict::CUSTRATES_Record::TO_LOC), "@s20");
+  rows.addColumn("Service", rows.addSelectField(&dict::CUSTRATES_Record::SERVICE), "@s6");
+  rows.addColumn("Charge", rows.addSelectField(&dict::CUSTRATES_Record::CLIENT_CHARGE), "@n-10.2", 0, 'R');
+  rows.addColumn("Cost", rows.addSelectField(&dict::CUSTRATES_Record::COST_AMT), "@n-10.2", 0, 'R');
+  rows.addColumn("Client Code", rows.addSelectField(&dict::CUSTRATES_Record::CLIENT_CODE), "@s10");
   // The client of the form that opened the list, for the life of the window (bound,
   // so that any character of the code is matched as it stands).
   rows.setWhere("CR.CLIENT_CODE = ?", {CUSTFILE.CLIENT_CODE.clip()});

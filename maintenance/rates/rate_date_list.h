@@ -13,6 +13,7 @@
 #include "platform/db/param.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 
 namespace vok::maintenance {
 
@@ -30,7 +31,7 @@ inline RateSelection declareRateSelection(ui::Window& w, const std::string& date
   ui::Control& service = w.entry("SEL_SERVICE", ui::Binding(), "@s6");
   w.prompt("SEL_RATE_CODE:Prompt", "Rate Code begins with");
   ui::Control& code = w.entry("SEL_RATE_CODE", ui::Binding(), "@s10");
-  w.button("GetRecords", "&Get Records");
+  ui::declareSelectionBar(w, {.clear = ui::ClearButton::None});
   return {date, service, code};
 }
 

@@ -30,12 +30,8 @@ table::RelationAccess& relationOf(const char* label) {
 }
 
 // The name of the field the member names among the table's fields.
-const char* fieldName(table::FileAccess& access, const ReferenceMember& member) {
-  const table::TableMeta& meta = access.meta();
-  const std::size_t offset = member.offsetIn(access.buffer());
-  for (const auto& field : meta.fields)
-    if (field.offset == offset) return field.name;
-  throw std::logic_error(std::string("not a field of ") + meta.label);
+const char* fieldName(table::FileAccess& access, const table::MemberField& member) {
+  return access.meta().fields[static_cast<std::size_t>(member.indexIn(access.meta(), access.buffer()))].name;
 }
 
 class ReferenceForm : public RecordForm {
@@ -146,8 +142,8 @@ void browseReference(const ReferenceTable& t) {
   SqlList rows(w, list, access, meta.prefix);
   bool first = true;
   for (const auto& c : t.columns) {
-    const int fetched = rows.addSelectField(c.field, first ? t.sortKey : "");
-    const auto& field = meta.fields[static_cast<std::size_t>(meta.fieldIndex(c.field))];
+    const int fetched = first ? rows.addSelectField(c.field, t.sortKey) : rows.addSelectField(c.field);
+    const auto& field = meta.fields[static_cast<std::size_t>(c.field.indexIn(meta, access.buffer()))];
     rows.addColumn(c.header, fetched, "@s" + std::to_string(field.length), c.width);
     first = false;
   }

@@ -3,39 +3,20 @@
 // search box, the form's fields with their prompts, and the few points where a table's
 // windows differ from the others. `browseReference` and `updateReference` build the
 // windows from such a declaration.
-#include <cstddef>
-#include <functional>
 #include <vector>
+
+#include "platform/table/record_member.h"
 
 namespace vok::mnt {
 
-// A field of the table named by its record member (`&dict::AGENT_Record::NAME`), so that
-// a misspelt field does not compile; the form finds the field by its place in the record.
-class ReferenceMember {
- public:
-  template <typename Record, typename T>
-  ReferenceMember(T Record::*member)  // implicit: the declarations list members
-      : place_([member](const void* record) -> const void* {
-          return &(static_cast<const Record*>(record)->*member);
-        }) {}
-  // Where the field starts in a record buffer of the table.
-  std::size_t offsetIn(const void* record) const {
-    return static_cast<std::size_t>(static_cast<const char*>(place_(record)) -
-                                    static_cast<const char*>(record));
-  }
-
- private:
-  std::function<const void*(const void*)> place_;
-};
-
 struct ReferenceColumn {
-  const char* header;  // "" for a list without headings
-  const char* field;   // field name without prefix
-  int width;           // display width
+  const char* header;        // "" for a list without headings
+  table::MemberField field;  // `&dict::AGENT_Record::NAME`
+  int width;                 // display width
 };
 
 struct ReferenceField {
-  ReferenceMember field;
+  table::MemberField field;
   const char* prompt;  // null: the entry has no prompt of its own
   int chars;           // how many characters the entry takes
   bool capitals;       // what is typed is turned into capitals
@@ -46,7 +27,7 @@ struct ReferenceTable {
   const char* label;      // the table's label ("SERVTYPE"); names the procedures too
   const char* listTitle;  // "Service Types"
   const char* formTitle;  // the designed form title, shown until the action message replaces it
-  const char* sortKey;    // the key ordering the first column
+  table::KeyId sortKey;   // the key ordering the first column
   bool search;            // the list has a search box on its first column
   std::vector<ReferenceColumn> columns;
   std::vector<ReferenceField> fields;

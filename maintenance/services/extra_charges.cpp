@@ -34,11 +34,17 @@ void BrowseADDCHGLIST() {
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_ADDCHGLIST, "ACL");
-  rows.addColumn("Description", rows.addSelectField("DESCRIPTION", "DESCRIPTION_KEY"), "@s50", 200);
-  rows.addColumn("Std.Chg.", rows.addSelectField("STANDARD_CHG"), "@n10.2b", 50, 'R');
-  rows.addColumn("Std. Cost", rows.addSelectField("STANDARD_COST"), "@n10.2b", 50, 'R');
-  rows.addColumn("Fuel", rows.addSelectField("FUEL_SURCHARGE_FLAG"), "@s1", 20, 'C');
-  rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "PRIMARY_KEY"), "@n10", 50, 'R');
+  rows.addColumn(
+      "Description",
+      rows.addSelectField(&dict::ADDCHGLIST_Record::DESCRIPTION, dict::ADDCHGLIST_Record::DESCRIPTION_KEY),
+      "@s50", 200);
+  rows.addColumn("Std.Chg.", rows.addSelectField(&dict::ADDCHGLIST_Record::STANDARD_CHG), "@n10.2b", 50, 'R');
+  rows.addColumn("Std. Cost", rows.addSelectField(&dict::ADDCHGLIST_Record::STANDARD_COST), "@n10.2b", 50,
+                 'R');
+  rows.addColumn("Fuel", rows.addSelectField(&dict::ADDCHGLIST_Record::FUEL_SURCHARGE_FLAG), "@s1", 20, 'C');
+  rows.addColumn("Rec ID",
+                 rows.addSelectField(&dict::ADDCHGLIST_Record::REC_ID, dict::ADDCHGLIST_Record::PRIMARY_KEY),
+                 "@n10", 50, 'R');
   ListWindow browse("BrowseADDCHGLIST", w, RELATE_ADDCHGLIST, rows, list);
   browse.setButtons(buttons);
   browse.setForm(&UpdateADDCHGLIST);

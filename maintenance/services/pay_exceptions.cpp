@@ -98,10 +98,10 @@ void BrowseCUSTPAYX() {
   Control& search = w.entry("Search", Binding(), "@s10");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   KeyBrowse rows(w, list, ACCESS_CUSTPAYX, CUSTPAYX.CLIENT_KEY);
-  rows.addColumn("Client", "CLIENT_CODE", "@s10");
-  rows.addColumn("Service", "SERVICE", "@s6");
-  rows.addColumn("% Rate", "PERCENTAGE_RATE", "@n6.2", 0, 'R');
-  rows.addColumn("$ Amount", "DOLLAR_AMT", "@n8.2", 0, 'R');
+  rows.addColumn("Client", &dict::CUSTPAYX_Record::CLIENT_CODE, "@s10");
+  rows.addColumn("Service", &dict::CUSTPAYX_Record::SERVICE, "@s6");
+  rows.addColumn("% Rate", &dict::CUSTPAYX_Record::PERCENTAGE_RATE, "@n6.2", 0, 'R');
+  rows.addColumn("$ Amount", &dict::CUSTPAYX_Record::DOLLAR_AMT, "@n8.2", 0, 'R');
   rows.setLocator(search);
   PayExceptionList browse(w, rows, list, search);
   browse.setButtons(buttons);

@@ -32,8 +32,10 @@ void BrowseRATEDATES() {
   auto buttons = declareListButtons(w, {.remove = "Delete", .close = {}});
   buttons.close = &close;
   SqlList rows(w, list, ACCESS_RATEDATES, "RATD");
-  rows.addColumn("Date", rows.addSelectField("RATE_DATE", "RATE_DATE_KEY"), "@d6", 50);
-  rows.addColumn("Notes", rows.addSelectField("NOTES"), "@s99", 200);
+  rows.addColumn(
+      "Date", rows.addSelectField(&dict::RATEDATES_Record::RATE_DATE, dict::RATEDATES_Record::RATE_DATE_KEY),
+      "@d6", 50);
+  rows.addColumn("Notes", rows.addSelectField(&dict::RATEDATES_Record::NOTES), "@s99", 200);
   ListWindow browse("BrowseRATEDATES", w, RELATE_RATEDATES, rows, list);
   browse.setButtons(buttons);
   browse.setForm(&UpdateRATEDATES);

@@ -237,9 +237,9 @@ void UpdateWEBUSER() {
     form.lineDelete = &w.button("AccountDelete", "Delete");
   }
   KeyBrowse lines(w, *form.accountsList, ACCESS_WEBUSERA, WEBUSERA.USER_ID_KEY);
-  lines.addColumn("Pos.", "LINE_NO", "@n4", 20, 'R');
-  lines.addColumn("Account Code", "CLIENT_CODE", "@s10", 50);
-  lines.addColumn("User_ID", "USER_ID", "@n_10", 40);
+  lines.addColumn("Pos.", &dict::WEBUSERA_Record::LINE_NO, "@n4", 20, 'R');
+  lines.addColumn("Account Code", &dict::WEBUSERA_Record::CLIENT_CODE, "@s10", 50);
+  lines.addColumn("User_ID", &dict::WEBUSERA_Record::USER_ID, "@n_10", 40);
   form.lines = &lines;
 
   Control& rights = w.group("RightsGroup", "Access rights");

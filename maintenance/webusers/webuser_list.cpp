@@ -58,17 +58,19 @@ void BrowseWEBUSER() {
   auto [locator, clear] = declareLocator(w, "@s40");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_WEBUSER, "WU");
-  const int userId = rows.addSelectField("USER_ID", "USER_ID_KEY");
-  rows.addColumn("Company ID", rows.addSelectField("COMPANY_CODE", "WEBUSER_KEY"), "@s12", 50);
-  rows.addColumn("Login ID", rows.addSelectField("LOGIN_ID"), "@s12", 50);
-  rows.addColumn("User Full Name", rows.addSelectField("LOGIN_NAME"), "@s25", 90);
-  rows.addColumn("Company Name", rows.addSelectField("COMPANY_NAME"), "@s40", 120);
-  rows.addColumn("Book", rows.addSelectField("JOB_BOOKING"), "@s1", 20, 'C');
-  rows.addColumn("Cont.", rows.addSelectField("CONTAINERS"), "@s1", 20, 'C');
-  rows.addColumn("+Legs", rows.addSelectField("EXTRA_JOB_LEGS"), "@s1", 20, 'C');
-  rows.addColumn("Inv.", rows.addSelectField("INVOICES"), "@s1", 20, 'C');
-  rows.addColumn("Quot.", rows.addSelectField("QUOTES"), "@s1", 20, 'C');
-  rows.addColumn("A.Man.", rows.addSelectField("ACCTMAN"), "@s1", 20, 'C');
+  const int userId = rows.addSelectField(&dict::WEBUSER_Record::USER_ID, dict::WEBUSER_Record::USER_ID_KEY);
+  rows.addColumn("Company ID",
+                 rows.addSelectField(&dict::WEBUSER_Record::COMPANY_CODE, dict::WEBUSER_Record::WEBUSER_KEY),
+                 "@s12", 50);
+  rows.addColumn("Login ID", rows.addSelectField(&dict::WEBUSER_Record::LOGIN_ID), "@s12", 50);
+  rows.addColumn("User Full Name", rows.addSelectField(&dict::WEBUSER_Record::LOGIN_NAME), "@s25", 90);
+  rows.addColumn("Company Name", rows.addSelectField(&dict::WEBUSER_Record::COMPANY_NAME), "@s40", 120);
+  rows.addColumn("Book", rows.addSelectField(&dict::WEBUSER_Record::JOB_BOOKING), "@s1", 20, 'C');
+  rows.addColumn("Cont.", rows.addSelectField(&dict::WEBUSER_Record::CONTAINERS), "@s1", 20, 'C');
+  rows.addColumn("+Legs", rows.addSelectField(&dict::WEBUSER_Record::EXTRA_JOB_LEGS), "@s1", 20, 'C');
+  rows.addColumn("Inv.", rows.addSelectField(&dict::WEBUSER_Record::INVOICES), "@s1", 20, 'C');
+  rows.addColumn("Quot.", rows.addSelectField(&dict::WEBUSER_Record::QUOTES), "@s1", 20, 'C');
+  rows.addColumn("A.Man.", rows.addSelectField(&dict::WEBUSER_Record::ACCTMAN), "@s1", 20, 'C');
   rows.addColumn("User ID", userId, "@n_10", 40, 'R');
   rows.setSort(10);
   rows.setLocator(locator, &clear);
@@ -89,13 +91,18 @@ void ViewWEBUSERaudit(std::uint32_t userId) {
   auto [locator, clear] = declareLocator(w, "@s40");
   Control& close = w.button("Close", "&Close");
   SqlList rows(w, list, ACCESS_WEBUSER_AUDIT, "WUAUD");
-  rows.addColumn("ID", rows.addSelectField("AUD_ID", "PRIMARY_KEY"), "@n_10", 30, 'R');
-  rows.addColumn("Date", rows.addSelectField("AUD_DATE"), "@d6", 40);
-  rows.addColumn("Time", rows.addSelectField("AUD_TIME"), "@t7", 30);
-  rows.addColumn("Changed By", rows.addSelectField("CHANGED_BY"), "@s12", 50);
-  rows.addColumn("Field Changed", rows.addSelectField("FIELD_CHANGED"), "@s30", 100);
-  rows.addColumn("Value Before Change", rows.addSelectField("VALUE_BEFORE_CHANGE"), "@s100", 120);
-  rows.addColumn("Value After Change", rows.addSelectField("VALUE_AFTER_CHANGE"), "@s100", 120);
+  rows.addColumn(
+      "ID", rows.addSelectField(&dict::WEBUSER_AUDIT_Record::AUD_ID, dict::WEBUSER_AUDIT_Record::PRIMARY_KEY),
+      "@n_10", 30, 'R');
+  rows.addColumn("Date", rows.addSelectField(&dict::WEBUSER_AUDIT_Record::AUD_DATE), "@d6", 40);
+  rows.addColumn("Time", rows.addSelectField(&dict::WEBUSER_AUDIT_Record::AUD_TIME), "@t7", 30);
+  rows.addColumn("Changed By", rows.addSelectField(&dict::WEBUSER_AUDIT_Record::CHANGED_BY), "@s12", 50);
+  rows.addColumn("Field Changed", rows.addSelectField(&dict::WEBUSER_AUDIT_Record::FIELD_CHANGED), "@s30",
+                 100);
+  rows.addColumn("Value Before Change", rows.addSelectField(&dict::WEBUSER_AUDIT_Record::VALUE_BEFORE_CHANGE),
+                 "@s100", 120);
+  rows.addColumn("Value After Change", rows.addSelectField(&dict::WEBUSER_AUDIT_Record::VALUE_AFTER_CHANGE),
+                 "@s100", 120);
   rows.setWhere("WUAUD.USER_ID = ?", {static_cast<std::int64_t>(userId)});
   rows.setSort(0);
   rows.setLocator(locator, &clear);

@@ -50,9 +50,9 @@ void BrowseCOUNTERS() {
   locator.tip = "Type the first letters of a counter name";
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   KeyBrowse rows(w, list, ACCESS_COUNTERS, COUNTERS.COUNTER_KEY);
-  rows.addColumn("Counter", "COUNTER_NAME", "@s10", 50);
-  rows.addColumn("Last Num. Used", "LAST_NUM_USED", "@n13", 60, 'R');
-  rows.addColumn("Description", "DESCRIPTION", "@s40", 160);
+  rows.addColumn("Counter", &dict::COUNTERS_Record::COUNTER_NAME, "@s10", 50);
+  rows.addColumn("Last Num. Used", &dict::COUNTERS_Record::LAST_NUM_USED, "@n13", 60, 'R');
+  rows.addColumn("Description", &dict::COUNTERS_Record::DESCRIPTION, "@s40", 160);
   rows.setLocator(locator);
   CounterList browse("BrowseCOUNTERS", w, RELATE_COUNTERS, rows, list);
   browse.setButtons(buttons);

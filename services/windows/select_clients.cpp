@@ -7,6 +7,7 @@
 
 using vok::windows::Selection;
 using vok::windows::typedPrefix;
+namespace dict = vok::dict;
 
 void SELECTCUSTFILE_SQL(std::string_view typed) {
   Selection s({.procedure = "SelectCUSTFILE_SQL",
@@ -17,9 +18,9 @@ void SELECTCUSTFILE_SQL(std::string_view typed) {
                .leave = "Cancel",
                .openRelated = true},
               RELATE_CUSTFILE, "CST");
-  s.column("Client Code", "CLIENT_CODE", "CODE_KEY", "@s10", 47);
-  s.column("Name", "NAME", "NAME_KEY", "@s35", 146);
-  s.column("Address 1", "OP_ADDR1", {}, "@s30", 120);
+  s.column("Client Code", &dict::CUSTFILE_Record::CLIENT_CODE, dict::CUSTFILE_Record::CODE_KEY, "@s10", 47);
+  s.column("Name", &dict::CUSTFILE_Record::NAME, dict::CUSTFILE_Record::NAME_KEY, "@s35", 146);
+  s.column("Address 1", &dict::CUSTFILE_Record::OP_ADDR1, "@s30", 120);
   // Active clients only, whatever code is given.
   s.keepTo("CST.CLIENT_CODE LIKE ? AND CST.STATUS = 'A'", {typedPrefix(typed)});
   s.run();
@@ -32,13 +33,14 @@ void SELECTPUDELADDR_SQL(std::string_view clientCode, std::string_view typed) {
                .height = 196,
                .search = true},
               RELATE_PUDELADDR, "PUD");
-  s.fetchOnly("REC_ID", "REC_ID_KEY");
-  s.column("Client Code", "CLIENT_CODE", "CLIENT_KEY", "@s10", 44);
-  s.column("Code", "CODE", {}, "@s10", 43);
-  s.column("Suburb/Town", "LOC", {}, "@s15", 64);
-  s.column("Detail Line 1", "DET1", {}, "@s25", 100);
-  s.column("Detail Line 2", "DET2", {}, "@s25", 100);
-  s.column("Detail Line 3", "DET3", {}, "@s25", 100);
+  s.fetchOnly(&dict::PUDELADDR_Record::REC_ID, dict::PUDELADDR_Record::REC_ID_KEY);
+  s.column("Client Code", &dict::PUDELADDR_Record::CLIENT_CODE, dict::PUDELADDR_Record::CLIENT_KEY, "@s10",
+           44);
+  s.column("Code", &dict::PUDELADDR_Record::CODE, "@s10", 43);
+  s.column("Suburb/Town", &dict::PUDELADDR_Record::LOC, "@s15", 64);
+  s.column("Detail Line 1", &dict::PUDELADDR_Record::DET1, "@s25", 100);
+  s.column("Detail Line 2", &dict::PUDELADDR_Record::DET2, "@s25", 100);
+  s.column("Detail Line 3", &dict::PUDELADDR_Record::DET3, "@s25", 100);
   // The common addresses (blank client code) and the client's own.
   std::string client = vok::clip(clientCode);
   std::string code = vok::clip(typed);

@@ -8,14 +8,15 @@
 using vok::windows::isAll;
 using vok::windows::Selection;
 using vok::windows::typedPrefix;
+namespace dict = vok::dict;
 
 void SELECTAGENT(std::string_view typed) {
   Selection s(
       {.procedure = "SelectAGENT", .title = "Select Agent", .width = 293, .height = 146, .search = true},
       RELATE_AGENT, "AGE");
-  s.column("Code", "AGENT_CODE", "PRIMARY", "@s10", 40);
-  s.column("Name", "NAME", {}, "@s40", 160);
-  s.column("Country", "COUNTRY", {}, "@s20", 80);
+  s.column("Code", &dict::AGENT_Record::AGENT_CODE, dict::AGENT_Record::PRIMARY, "@s10", 40);
+  s.column("Name", &dict::AGENT_Record::NAME, "@s40", 160);
+  s.column("Country", &dict::AGENT_Record::COUNTRY, "@s20", 80);
   if (!isAll(typed)) s.keepTo("AGE.AGENT_CODE LIKE ?", {typedPrefix(typed)});
   s.run();
 }
@@ -23,8 +24,8 @@ void SELECTAGENT(std::string_view typed) {
 void SELECTSERVICE_SQL(std::string_view typed) {
   Selection s({.procedure = "SelectSERVICE_SQL", .title = "Select Service Code", .width = 213, .height = 145},
               RELATE_SERVICE, "SER");
-  s.column("Code", "SERVICE", "BY_SERVICE", "@s10", 50);
-  s.column("Description", "DESCR", {}, "@s25", 100);
+  s.column("Code", &dict::SERVICE_Record::SERVICE, dict::SERVICE_Record::BY_SERVICE, "@s10", 50);
+  s.column("Description", &dict::SERVICE_Record::DESCR, "@s25", 100);
   if (!isAll(typed)) s.keepTo("SER.SERVICE LIKE ?", {typedPrefix(typed)});
   s.run();
 }
@@ -33,7 +34,7 @@ void SELECTRATEDATES() {
   Selection s(
       {.procedure = "SelectRATEDATES", .title = "Select Rate Increase Date", .width = 260, .height = 136},
       RELATE_RATEDATES, "RATD");
-  s.column("Date", "RATE_DATE", "RATE_DATE_KEY", "@d6", 47, 'R');
-  s.column("Notes", "NOTES", {}, "@s99", 396);
+  s.column("Date", &dict::RATEDATES_Record::RATE_DATE, dict::RATEDATES_Record::RATE_DATE_KEY, "@d6", 47, 'R');
+  s.column("Notes", &dict::RATEDATES_Record::NOTES, "@s99", 396);
   s.run();
 }

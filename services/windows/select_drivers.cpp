@@ -7,6 +7,7 @@
 using vok::windows::Selection;
 using vok::windows::SelectionLook;
 using vok::windows::typedPrefix;
+namespace dict = vok::dict;
 
 void SELECTDRIVFILE() {
   Selection s({.procedure = "SelectDRIVFILE",
@@ -16,12 +17,12 @@ void SELECTDRIVFILE() {
                .search = true,
                .openRelated = true},
               RELATE_DRIVFILE, "DRV");
-  s.column("Driver", "DRIVER_CODE", "DRIVER_KEY", "@n_5", 28, 'R');
-  s.column("Name", "NAME", "NAME_KEY", "@s30", 125);
-  s.column("Trade Name", "TRADE_NAME", {}, "@s35", 148);
-  s.column("Ch", "CHANNEL_NO", {}, "@n1B", 15, 'C');
-  s.column("Rec ID", "REC_ID", "PRIMARY_KEY", "@n_10", 40, 'R');
-  s.column("Termination Date", "END_DATE", {}, "@d6", 40);
+  s.column("Driver", &dict::DRIVFILE_Record::DRIVER_CODE, dict::DRIVFILE_Record::DRIVER_KEY, "@n_5", 28, 'R');
+  s.column("Name", &dict::DRIVFILE_Record::NAME, dict::DRIVFILE_Record::NAME_KEY, "@s30", 125);
+  s.column("Trade Name", &dict::DRIVFILE_Record::TRADE_NAME, "@s35", 148);
+  s.column("Ch", &dict::DRIVFILE_Record::CHANNEL_NO, "@n1B", 15, 'C');
+  s.column("Rec ID", &dict::DRIVFILE_Record::REC_ID, dict::DRIVFILE_Record::PRIMARY_KEY, "@n_10", 40, 'R');
+  s.column("Termination Date", &dict::DRIVFILE_Record::END_DATE, "@d6", 40);
   // Drivers who have left carry a termination date.
   s.keepTo("DRV.END_DATE IS NULL");
   s.run();
@@ -37,7 +38,9 @@ SelectionLook truckSizes(std::string procedure, int width, int height) {
           .leave = "Cancel"};
 }
 
-void truckSizeColumn(Selection& s) { s.column("Truck Size", "TRUCK_SIZE", "STATE_KEY", "@s10", 40); }
+void truckSizeColumn(Selection& s) {
+  s.column("Truck Size", &dict::TRUCKSIZE_Record::TRUCK_SIZE, dict::TRUCKSIZE_Record::STATE_KEY, "@s10", 40);
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 using vok::windows::isAll;
 using vok::windows::Selection;
 using vok::windows::typedPrefix;
+namespace dict = vok::dict;
 
 void SELECTLOCFILE_SQL(std::string_view typed) {
   Selection s({.procedure = "SelectLOCFILE_SQL",
@@ -15,15 +16,15 @@ void SELECTLOCFILE_SQL(std::string_view typed) {
                .height = 230,
                .search = true},
               RELATE_LOCFILE, "LOC");
-  s.fetchOnly("ID", "ID_KEY");
-  s.column("Name", "LOC", "LOC_KEY", "@s30", 112);
-  s.column("State", "STATE", {}, "@s3", 22);
-  s.column("P/Code", "PCODE", {}, "@s4", 30);
-  s.column("Grid", "GRID_NO", "GRID_KEY", "@n_7", 27, 'R');
-  s.column("Chnl", "CHANNEL_NUM", {}, "@n1", 20, 'C');
-  s.column("Zone", "ZONE", {}, "@s6", 30);
-  s.column("Region", "REGION", {}, "@s5", 29);
-  s.column("Short List", "SHORT_LIST", {}, "@s1", 4);
+  s.fetchOnly(&dict::LOCFILE_Record::ID, dict::LOCFILE_Record::ID_KEY);
+  s.column("Name", &dict::LOCFILE_Record::LOC, dict::LOCFILE_Record::LOC_KEY, "@s30", 112);
+  s.column("State", &dict::LOCFILE_Record::STATE, "@s3", 22);
+  s.column("P/Code", &dict::LOCFILE_Record::PCODE, "@s4", 30);
+  s.column("Grid", &dict::LOCFILE_Record::GRID_NO, dict::LOCFILE_Record::GRID_KEY, "@n_7", 27, 'R');
+  s.column("Chnl", &dict::LOCFILE_Record::CHANNEL_NUM, "@n1", 20, 'C');
+  s.column("Zone", &dict::LOCFILE_Record::ZONE, "@s6", 30);
+  s.column("Region", &dict::LOCFILE_Record::REGION, "@s5", 29);
+  s.column("Short List", &dict::LOCFILE_Record::SHORT_LIST, "@s1", 4);
   if (!isAll(typed)) s.keepTo("LOC.LOC LIKE ?", {typedPrefix(typed)});
   s.run();
 }
@@ -36,13 +37,13 @@ void SELECTBRANCH(std::string_view typed) {
                .height = 107,
                .leaveFirst = true},
               RELATE_BRANCHES, "BR");
-  s.column("Branch", "BRANCH", "COMPANY_KEY", "@s3", 29);
-  s.column("State", "STATE", {}, "@s3", 33);
-  s.column("Company name", "COY_NAME", {}, "@s50", 213);
-  s.column("ABN", "ABN", {}, "@s15", 73);
-  s.column("Address 1", "COY_ADDR1", {}, "@s40", 160);
-  s.column("Address 2", "COY_ADDR2", {}, "@s40", 186);
-  s.column("Address 3", "COY_ADDR3", {}, "@s40", 160);
+  s.column("Branch", &dict::BRANCHES_Record::BRANCH, dict::BRANCHES_Record::COMPANY_KEY, "@s3", 29);
+  s.column("State", &dict::BRANCHES_Record::STATE, "@s3", 33);
+  s.column("Company name", &dict::BRANCHES_Record::COY_NAME, "@s50", 213);
+  s.column("ABN", &dict::BRANCHES_Record::ABN, "@s15", 73);
+  s.column("Address 1", &dict::BRANCHES_Record::COY_ADDR1, "@s40", 160);
+  s.column("Address 2", &dict::BRANCHES_Record::COY_ADDR2, "@s40", 186);
+  s.column("Address 3", &dict::BRANCHES_Record::COY_ADDR3, "@s40", 160);
   s.keepTo("BR.BRANCH LIKE ?", {typedPrefix(typed)});
   s.run();
 }

@@ -51,12 +51,19 @@ Selection::Selection(SelectionLook look, table::RelationAccess& relation, std::s
   window_.designedHeight = look_.height;
 }
 
-void Selection::column(std::string header, std::string_view field, std::string_view key, std::string picture,
-                       int width, char align) {
+void Selection::column(std::string header, const table::MemberField& field, table::KeyId key,
+                       std::string picture, int width, char align) {
   rows_.addColumn(std::move(header), rows_.addSelectField(field, key), std::move(picture), width, align);
 }
 
-void Selection::fetchOnly(std::string_view field, std::string_view key) { rows_.addSelectField(field, key); }
+void Selection::column(std::string header, const table::MemberField& field, std::string picture, int width,
+                       char align) {
+  rows_.addColumn(std::move(header), rows_.addSelectField(field), std::move(picture), width, align);
+}
+
+void Selection::fetchOnly(const table::MemberField& field, table::KeyId key) {
+  rows_.addSelectField(field, key);
+}
 
 void Selection::keepTo(std::string condition, std::vector<db::Param> params) {
   rows_.setWhere(std::move(condition), std::move(params));

@@ -29,11 +29,14 @@ class Selection {
  public:
   Selection(SelectionLook look, table::RelationAccess& relation, std::string alias);
 
-  // A list column showing `field` (sorting by `key` when given); returns its column.
-  void column(std::string header, std::string_view field, std::string_view key, std::string picture,
+  // A list column showing the field `member` names (`&CUSTFILE_Record::NAME`), sorting by
+  // `key` when given.
+  void column(std::string header, const table::MemberField& field, table::KeyId key, std::string picture,
               int width, char align = 'L');
+  void column(std::string header, const table::MemberField& field, std::string picture, int width,
+              char align = 'L');
   // A column fetched for the row but not shown.
-  void fetchOnly(std::string_view field, std::string_view key = {});
+  void fetchOnly(const table::MemberField& field, table::KeyId key);
   // The window condition; `params` are bound to its '?' marks.
   void keepTo(std::string condition, std::vector<db::Param> params = {});
 

@@ -149,13 +149,16 @@ void BrowseSYSTABLE() {
   w.string("SearchPrompt",
            "Get all records where either \"Parameter Name\" or \"Parameter Value\" contains ");
   Control& search = w.entry("SearchText", Binding::local(searchText), "@s20");
-  Control& getRecords = w.button("GetRecords", "&Get Records");
+  Control& getRecords = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");
-  rows.addColumn("Parameter Name", rows.addSelectField("VARIABLENAME", "VARIABLENAMEKEY"), "@s50", 200);
-  rows.addColumn("Parameter Value", rows.addSelectField("VARIABLEVALUE"), "@s254", 400);
+  rows.addColumn(
+      "Parameter Name",
+      rows.addSelectField(&dict::SYSTABLE_Record::VARIABLENAME, dict::SYSTABLE_Record::VARIABLENAMEKEY),
+      "@s50", 200);
+  rows.addColumn("Parameter Value", rows.addSelectField(&dict::SYSTABLE_Record::VARIABLEVALUE), "@s254", 400);
   rows.onRow = [](ListRow& row, const void* record) {
     const auto* r = static_cast<const dict::SYSTABLE_Record*>(record);
     if (services::isSecretSettingName(clip(r->VARIABLENAME.view())))

@@ -69,8 +69,9 @@ class DateKeyOrder : public ::testing::Test {
     Control& list = w.list("List");
     SqlList rows{w, list, ACCESS_INV, "INV"};
     explicit DateList(int pageRows) {
-      rows.addColumn("Date", rows.addSelectField("JOB_DATE", "DATE_KEY"), "@D6");
-      rows.addColumn("Job", rows.addSelectField("JOB_NO"));
+      rows.addColumn("Date", rows.addSelectField(&dict::INV_Record::JOB_DATE, dict::INV_Record::DATE_KEY),
+                     "@D6");
+      rows.addColumn("Job", rows.addSelectField(&dict::INV_Record::JOB_NO));
       rows.model().pageRows = pageRows;
     }
     std::vector<std::string> jobs() {

@@ -171,7 +171,7 @@ TEST_F(RecordNavigation, AKeyOrderListMovesTheSameWay) {
   Control& change = w.button("Change", "&Edit");
   Control& close = w.button("Close", "Close");
   KeyBrowse rows(w, list, ACCESS_SERVICE, SERVICE.BY_SERVICE);
-  rows.addColumn("Code", "SERVICE", "@s10");
+  rows.addColumn("Code", &dict::SERVICE_Record::SERVICE, "@s10");
   rows.model().pageRows = 2;
   ListWindow browse("BrowseServicesByKey", w, RELATE_SERVICE, rows, list);
   browse.setButtons({.change = &change, .close = &close});

@@ -42,8 +42,8 @@ void BrowseSERVICE(FormStyle formStyle) {
   Control& remove = w.button("Delete", "Delete");
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_SERVICE, "SER");
-  int code = rows.addSelectField("SERVICE", "BY_SERVICE");
-  int descr = rows.addSelectField("DESCR");
+  int code = rows.addSelectField(&dict::SERVICE_Record::SERVICE, dict::SERVICE_Record::BY_SERVICE);
+  int descr = rows.addSelectField(&dict::SERVICE_Record::DESCR);
   rows.addColumn("Code", code, "@s10", 50);
   rows.addColumn("Description", descr, "@s25", 100);
   rows.setLocator(locator, &clear);
@@ -64,8 +64,10 @@ void SelectSERVICE_SQL(const std::string& typed) {
   Control& select = w.button("Select", "&Select");
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_SERVICE, "SER");
-  rows.addColumn("Code", rows.addSelectField("SERVICE", "BY_SERVICE"), "@s10", 50);
-  rows.addColumn("Description", rows.addSelectField("DESCR"), "@s25", 100);
+  rows.addColumn("Code",
+                 rows.addSelectField(&dict::SERVICE_Record::SERVICE, dict::SERVICE_Record::BY_SERVICE),
+                 "@s10", 50);
+  rows.addColumn("Description", rows.addSelectField(&dict::SERVICE_Record::DESCR), "@s25", 100);
   if (!typed.empty() && typed != "*ALL") rows.setWhere("SER.SERVICE LIKE ?", {db::likeLiteral(typed) + "%"});
   SelectWindow window("SelectSERVICE_SQL", w, RELATE_SERVICE, rows, list, select, close);
   window.run();
@@ -77,8 +79,8 @@ void BrowseCUSTDISCbyClient() {
   Control& locator = w.entry("Locator", Binding(), "");
   Control& close = w.button("Close", "Close");
   KeyBrowse rows(w, list, ACCESS_CUSTDISC, CUSTDISC.PRIMARY_KEY);
-  rows.addColumn("Service", "SERVICE", "@s10");
-  rows.addColumn("Discount", "DISCOUNT", "@n6.2");
+  rows.addColumn("Service", &dict::CUSTDISC_Record::SERVICE, "@s10");
+  rows.addColumn("Discount", &dict::CUSTDISC_Record::DISCOUNT, "@n6.2");
   rows.addComputedColumn("Note");
   rows.onRow = [](ListRow& row, const void* record) {
     const auto* r = static_cast<const dict::CUSTDISC_Record*>(record);

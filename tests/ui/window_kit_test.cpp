@@ -6,7 +6,9 @@
 #include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/form_builder.h"
+#include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/look_up.h"
+#include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "tests/ui/service_windows.h"
@@ -253,6 +255,78 @@ TEST_F(WindowKit, ListButtonsKeepAnEmptyCloseAndControlsBeforeIt) {
   // Without the flag an empty Close text still leaves Close out.
   Window n("List", {0, 0, 100, 100});
   EXPECT_EQ(declareListButtons(n, {.close = {}}).close, nullptr);
+}
+
+TEST_F(WindowKit, ListColumnsAreNamedByTheRecordsMembers) {
+  using R = dict::SERVICE_Record;
+  Window w("Kit", {0, 0, 100, 100});
+  Control& list = w.list("List");
+  SqlList rows(w, list, ACCESS_SERVICE, "SER");
+  rows.addColumn("Description", rows.addSelectField(&R::DESCR), "@s25");
+  rows.addColumn("Code", rows.addSelectField(&R::SERVICE, R::BY_SERVICE), "@s10");
+  rows.addSelectFields(&R::CUB_CONV, &R::MAX_WEIGHT);
+  rows.setSort(1, true);
+  ASSERT_TRUE(rows.load());
+  // The member's field is read and shown; the key orders its column.
+  EXPECT_NE(rows.lastSql().find("`SER`.`DESCR`"), std::string::npos) << rows.lastSql();
+  EXPECT_NE(rows.lastSql().find("`SER`.`MAX_WEIGHT`"), std::string::npos) << rows.lastSql();
+  // Cells are padded to their pictures; the values are compared without the blanks.
+  const auto cells = [](const ListRow& row) {
+    return clip(row.cells.at(0).text) + "|" + clip(row.cells.at(1).text);
+  };
+  ASSERT_EQ(rows.model().rows.size(), 3u);
+  EXPECT_EQ(cells(rows.model().rows[0]), "Local|LOC");
+  EXPECT_EQ(cells(rows.model().rows[2]), "Express|EXP");
+  // The selected row's fetched fields are in the buffer, the hidden ones too.
+  EXPECT_EQ(SERVICE.SERVICE.clip(), "LOC");
+  EXPECT_EQ(SERVICE.CUB_CONV, 250);
+  // Another table's member or key is refused when the list is declared.
+  EXPECT_THROW(rows.addSelectField(&Disc::DISCOUNT), std::invalid_argument);
+  EXPECT_THROW(rows.addSelectField(&R::DESCR, Disc::PRIMARY_KEY), std::invalid_argument);
+  // A key-order browse names its columns the same way.
+  KeyBrowse browse(w, w.list("Second"), ACCESS_SERVICE, R::BY_SERVICE);
+  browse.addColumn("Code", &R::SERVICE, "@s10");
+  browse.addColumn("Description", &R::DESCR, "@s25");
+  ASSERT_EQ(ACCESS_SERVICE.open(), 0);
+  const bool loaded = browse.load();
+  ACCESS_SERVICE.close();
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(browse.model().rows.size(), 3u);
+  EXPECT_EQ(cells(browse.model().rows[1]), "EXT|Extra");
+}
+
+TEST_F(WindowKit, TheSelectionBarIsOneDeclaration) {
+  struct Case {
+    SelectionBarLook look;
+    std::vector<std::string> names;  // in the window's order
+    std::string clearText;
+  };
+  const std::vector<Case> cases{
+      {{}, {"GetRecords", "ClearSelection"}, ""},
+      {{.clearFirst = true, .clearName = "ClearFilters"}, {"ClearFilters", "GetRecords"}, ""},
+      {{.clear = ClearButton::Text}, {"GetRecords", "ClearSelection"}, "Clear"},
+      {{.clear = ClearButton::None, .getName = "GETRECORDS"}, {"GETRECORDS"}, ""},
+  };
+  for (const Case& c : cases) {
+    Window w("Bar", {0, 0, 100, 100});
+    const SelectionBar bar = declareSelectionBar(w, c.look);
+    ASSERT_EQ(w.count(), static_cast<int>(c.names.size()));
+    for (int id = 1; id <= w.count(); ++id) EXPECT_EQ(w.control(id).name, c.names[id - 1]);
+    EXPECT_EQ(bar.getRecords.text, "&Get Records");
+    EXPECT_TRUE(bar.isGetRecords(bar.getRecords));
+    if (c.look.clear == ClearButton::None) {
+      EXPECT_EQ(bar.clear, nullptr);
+      continue;
+    }
+    ASSERT_NE(bar.clear, nullptr);
+    EXPECT_TRUE(bar.isClear(*bar.clear));
+    EXPECT_FALSE(bar.isClear(bar.getRecords));
+    EXPECT_EQ(bar.clear->text, c.clearText);
+    EXPECT_EQ(bar.clear->icon, c.look.clear == ClearButton::Icon ? icon::Clear : "");
+    if (c.look.clear == ClearButton::Icon) {
+      EXPECT_EQ(bar.clear->tip, "Clear the selection");
+    }
+  }
 }
 
 TEST_F(WindowKit, ALoneOkTakesWhatWasTypedAndCloses) {

@@ -101,8 +101,11 @@ void BrowseSYSTABLE() {
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.edit = "&Change"});
   SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");
-  rows.addColumn("Parameter Name", rows.addSelectField("VARIABLENAME", "VARIABLENAMEKEY"), "@s50", 200);
-  rows.addColumn("Patameter Value", rows.addSelectField("VARIABLEVALUE"), "@s254", 400);
+  rows.addColumn(
+      "Parameter Name",
+      rows.addSelectField(&dict::SYSTABLE_Record::VARIABLENAME, dict::SYSTABLE_Record::VARIABLENAMEKEY),
+      "@s50", 200);
+  rows.addColumn("Patameter Value", rows.addSelectField(&dict::SYSTABLE_Record::VARIABLEVALUE), "@s254", 400);
   rows.onRow = [](ListRow& row, const void* record) {
     maskSecretValue(row, static_cast<const dict::SYSTABLE_Record*>(record)->VARIABLENAME.view());
   };
@@ -133,8 +136,10 @@ void BrowseCONFIG() {
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, {.add = "Add", .edit = "Edit", .remove = "Delete"});
   SqlList rows(w, list, ACCESS_CONFIG, "CFG");
-  rows.addColumn("Parameter Name", rows.addSelectField("PARAMETERNAME", "PARAMETERKEY"), "@s50", 200);
-  rows.addColumn("Parameter Value", rows.addSelectField("PARAMETERVALUE"), "@s255", 400);
+  rows.addColumn("Parameter Name",
+                 rows.addSelectField(&dict::CONFIG_Record::PARAMETERNAME, dict::CONFIG_Record::PARAMETERKEY),
+                 "@s50", 200);
+  rows.addColumn("Parameter Value", rows.addSelectField(&dict::CONFIG_Record::PARAMETERVALUE), "@s255", 400);
   rows.onRow = [](ListRow& row, const void* record) {
     maskSecretValue(row, static_cast<const dict::CONFIG_Record*>(record)->PARAMETERNAME.view());
   };

@@ -228,17 +228,32 @@ void viewCharges(const std::string& where, std::vector<db::Param> params, std::u
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_WAREHOUSE_CHARGES, "WHC");
-  rows.addColumn("Service", rows.addSelectField("SERVICE_CODE"), "@s20", 70);
-  rows.addColumn("Description", rows.addSelectField("DESCR"), "@s50", 150);
-  rows.addColumn("Quantity", rows.addSelectField("CHARGE_QTY"), "@n9", 34, 'R');
-  rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-11.2", 44, 'R');
-  rows.addColumn("GST", rows.addSelectField("GST_AMT"), "@n-10.2", 40, 'R');
-  rows.addColumn("Chg. Date", rows.addSelectField("CHARGE_DATE"), "@d6b", 44);
-  rows.addColumn("Inv.Date", rows.addSelectField("INVOICE_DATE", "INVOICE_KEY"), "@d6b", 44);
-  rows.addColumn("Inv.Number", rows.addSelectField("INVOICE_NUMBER"), "@n10b", 40, 'R');
-  rows.addColumn("Client", rows.addSelectField("CUSTFILE_CODE", "CLIENT_KEY"), "@s10", 44);
-  rows.addColumn("Order ID", rows.addSelectField("ORDER_ID", "ORDER_KEY"), "@n10", 40);
-  rows.addColumn("Record ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.addColumn("Service", rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::SERVICE_CODE), "@s20", 70);
+  rows.addColumn("Description", rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::DESCR), "@s50", 150);
+  rows.addColumn("Quantity", rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::CHARGE_QTY), "@n9", 34,
+                 'R');
+  rows.addColumn("Charge", rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::CHARGE_AMT), "@n-11.2", 44,
+                 'R');
+  rows.addColumn("GST", rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::GST_AMT), "@n-10.2", 40, 'R');
+  rows.addColumn("Chg. Date", rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::CHARGE_DATE), "@d6b", 44);
+  rows.addColumn("Inv.Date",
+                 rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::INVOICE_DATE,
+                                     dict::WAREHOUSE_CHARGES_Record::INVOICE_KEY),
+                 "@d6b", 44);
+  rows.addColumn("Inv.Number", rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::INVOICE_NUMBER), "@n10b",
+                 40, 'R');
+  rows.addColumn("Client",
+                 rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::CUSTFILE_CODE,
+                                     dict::WAREHOUSE_CHARGES_Record::CLIENT_KEY),
+                 "@s10", 44);
+  rows.addColumn("Order ID",
+                 rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::ORDER_ID,
+                                     dict::WAREHOUSE_CHARGES_Record::ORDER_KEY),
+                 "@n10", 40);
+  rows.addColumn(
+      "Record ID",
+      rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::ID, dict::WAREHOUSE_CHARGES_Record::PRIMARY_KEY),
+      "@n10", 40, 'R');
   rows.setWhere(where, std::move(params));
   rows.setLocator(locator, &clear);
   ListWindow browse("ViewWarehouseCharges", w, RELATE_WAREHOUSE_CHARGES, rows, list);

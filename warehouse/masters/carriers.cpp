@@ -29,8 +29,9 @@ class CarrierForm : public RecordForm {
 };
 
 void carrierColumns(SqlList& rows) {
-  rows.addColumn("Code", rows.addSelectField("CODE", "CODE_KEY"), "@s10", 50);
-  rows.addColumn("Name", rows.addSelectField("NAME"), "@s35", 140);
+  rows.addColumn("Code", rows.addSelectField(&dict::CARRIER_Record::CODE, dict::CARRIER_Record::CODE_KEY),
+                 "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField(&dict::CARRIER_Record::NAME), "@s35", 140);
 }
 
 }  // namespace

@@ -44,16 +44,22 @@ class RateForm : public vok::wh::GuardedForm {
 };
 
 void rateColumns(SqlList& rows) {
-  rows.addColumn("Charge Group", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 80);
-  rows.addColumn("Charge Type", rows.addSelectField("CHARGE_TYPE"), "@s20", 80);
-  rows.addColumn("Rate 1", rows.addSelectField("RATE_1"), "@n-7.2", 36, 'R');
-  rows.addColumn("up to", rows.addSelectField("BREAK_1"), "@n7", 32, 'R');
-  rows.addColumn("Rate 2", rows.addSelectField("RATE_2"), "@n-7.2", 36, 'R');
-  rows.addColumn("up to", rows.addSelectField("BREAK_2"), "@n7", 32, 'R');
-  rows.addColumn("Rate 3", rows.addSelectField("RATE_3"), "@n-7.2", 36, 'R');
-  rows.addColumn("up to", rows.addSelectField("BREAK_3"), "@n7", 32, 'R');
-  rows.addColumn("Rate 4 thereafter", rows.addSelectField("RATE_4"), "@n-7.2", 40, 'R');
-  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.addColumn("Charge Group",
+                 rows.addSelectField(&dict::PRODUCT_SERV_Record::CHARGE_GROUP,
+                                     dict::PRODUCT_SERV_Record::CHARGE_GROUP_KEY),
+                 "@s20", 80);
+  rows.addColumn("Charge Type", rows.addSelectField(&dict::PRODUCT_SERV_Record::CHARGE_TYPE), "@s20", 80);
+  rows.addColumn("Rate 1", rows.addSelectField(&dict::PRODUCT_SERV_Record::RATE_1), "@n-7.2", 36, 'R');
+  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_1), "@n7", 32, 'R');
+  rows.addColumn("Rate 2", rows.addSelectField(&dict::PRODUCT_SERV_Record::RATE_2), "@n-7.2", 36, 'R');
+  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_2), "@n7", 32, 'R');
+  rows.addColumn("Rate 3", rows.addSelectField(&dict::PRODUCT_SERV_Record::RATE_3), "@n-7.2", 36, 'R');
+  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_3), "@n7", 32, 'R');
+  rows.addColumn("Rate 4 thereafter", rows.addSelectField(&dict::PRODUCT_SERV_Record::RATE_4), "@n-7.2", 40,
+                 'R');
+  rows.addColumn("ID",
+                 rows.addSelectField(&dict::PRODUCT_SERV_Record::ID, dict::PRODUCT_SERV_Record::PRIMARY_KEY),
+                 "@n10", 40, 'R');
 }
 
 }  // namespace
@@ -82,7 +88,10 @@ void BrowsePRODUCT_CG() {
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_PRODUCT_CG, "PROCC");
-  rows.addColumn("Charge Group", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 100);
+  rows.addColumn(
+      "Charge Group",
+      rows.addSelectField(&dict::PRODUCT_CG_Record::CHARGE_GROUP, dict::PRODUCT_CG_Record::CHARGE_GROUP_KEY),
+      "@s20", 100);
   ListWindow browse("BrowsePRODUCT_CG", w, RELATE_PRODUCT_CG, rows, list);
   browse.setButtons(buttons);
   browse.setForm(&UpdatePRODUCT_CG);
@@ -99,7 +108,10 @@ void SelectPRODUCT_CG(const std::string& start) {
   Control& close = w.button("Close", "Close");
   close.hidden = true;  // closing the window otherwise answers cancelled
   SqlList rows(w, list, ACCESS_PRODUCT_CG, "PROCC");
-  rows.addColumn("", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 100);
+  rows.addColumn(
+      "",
+      rows.addSelectField(&dict::PRODUCT_CG_Record::CHARGE_GROUP, dict::PRODUCT_CG_Record::CHARGE_GROUP_KEY),
+      "@s20", 100);
   if (upper(clip(start)) != "*ALL")
     rows.setWhere("PROCC.CHARGE_GROUP LIKE ?", {db::likeLiteral(clip(start)) + "%"});
   rows.setLocator(locator, &clear);

@@ -71,17 +71,24 @@ Control& partyDelivery(FormFields<R>& f) {
 }
 
 void clientColumns(SqlList& rows) {
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CODE_KEY"), "@s10", 50);
-  rows.addColumn("Name", rows.addSelectField("NAME", "NAME_KEY"), "@s35", 140);
-  rows.addColumn("ID", rows.addSelectField("ID"), "@n10", 40, 'R');
+  rows.addColumn("Client Code",
+                 rows.addSelectField(&dict::CUSTFILE_Record::CLIENT_CODE, dict::CUSTFILE_Record::CODE_KEY),
+                 "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField(&dict::CUSTFILE_Record::NAME, dict::CUSTFILE_Record::NAME_KEY),
+                 "@s35", 140);
+  rows.addColumn("ID", rows.addSelectField(&dict::CUSTFILE_Record::ID), "@n10", 40, 'R');
 }
 
 void deliveryPointColumns(SqlList& rows) {
-  rows.addSelectField("ID", "PRIMARY_KEY");
-  rows.addColumn("Code", rows.addSelectField("CUST_CLIENT_CLIENT_CODE", "CLIENT_CODE_KEY"), "@s10", 50);
-  rows.addColumn("Name", rows.addSelectField("NAME"), "@s35", 140);
-  rows.addColumn("CUST CLIENT ID", rows.addSelectField("CUST_CLIENT_CODE"), "@s20", 60);
-  rows.addSelectField("CUSTFILE_CODE");
+  rows.addSelectField(&dict::CUST_CLIENT_CLIENT_Record::ID, dict::CUST_CLIENT_CLIENT_Record::PRIMARY_KEY);
+  rows.addColumn("Code",
+                 rows.addSelectField(&dict::CUST_CLIENT_CLIENT_Record::CUST_CLIENT_CLIENT_CODE,
+                                     dict::CUST_CLIENT_CLIENT_Record::CLIENT_CODE_KEY),
+                 "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField(&dict::CUST_CLIENT_CLIENT_Record::NAME), "@s35", 140);
+  rows.addColumn("CUST CLIENT ID", rows.addSelectField(&dict::CUST_CLIENT_CLIENT_Record::CUST_CLIENT_CODE),
+                 "@s20", 60);
+  rows.addSelectField(&dict::CUST_CLIENT_CLIENT_Record::CUSTFILE_CODE);
   rows.addColumn("ID", 0, "@n10", 40, 'R');
 }
 
@@ -194,18 +201,28 @@ void BrowseCUSTFILEwarehouse() {
   Control& dpDelete = w.button("DELETE:2", "Delete");
   Control& close = w.button("Close", "Close");
   SqlList clientRows(w, clients, ACCESS_CUSTFILE, "CST");
-  clientRows.addColumn("Client Code", clientRows.addSelectField("CLIENT_CODE", "CODE_KEY"), "@s10", 50);
-  clientRows.addColumn("WH", clientRows.addSelectField("WAREHOUSE_CLIENT"), "@s1", 20, 'C');
-  clientRows.addColumn("Name", clientRows.addSelectField("NAME", "NAME_KEY"), "@s35", 140);
-  clientRows.addColumn("ID", clientRows.addSelectField("ID"), "@n10", 40, 'R');
+  clientRows.addColumn(
+      "Client Code",
+      clientRows.addSelectField(&dict::CUSTFILE_Record::CLIENT_CODE, dict::CUSTFILE_Record::CODE_KEY), "@s10",
+      50);
+  clientRows.addColumn("WH", clientRows.addSelectField(&dict::CUSTFILE_Record::WAREHOUSE_CLIENT), "@s1", 20,
+                       'C');
+  clientRows.addColumn(
+      "Name", clientRows.addSelectField(&dict::CUSTFILE_Record::NAME, dict::CUSTFILE_Record::NAME_KEY),
+      "@s35", 140);
+  clientRows.addColumn("ID", clientRows.addSelectField(&dict::CUSTFILE_Record::ID), "@n10", 40, 'R');
   clientRows.setWhere("CST.WAREHOUSE_CLIENT = 'Y'");
   clientRows.setLocator(locator, &clear);
   SqlList ccRows(w, ccList, ACCESS_CUST_CLIENT, "CC");
-  ccRows.addSelectField("ID", "PRIMARY_KEY");
-  ccRows.addColumn("Code", ccRows.addSelectField("CUST_CLIENT_CODE", "CUST_KEY"), "@s10", 50);
-  ccRows.addColumn("Name", ccRows.addSelectField("NAME"), "@s35", 140);
-  ccRows.addColumn("CUSTFILE ID", ccRows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
-  ccRows.addSelectField("CARRIER_CODE");
+  ccRows.addSelectField(&dict::CUST_CLIENT_Record::ID, dict::CUST_CLIENT_Record::PRIMARY_KEY);
+  ccRows.addColumn(
+      "Code",
+      ccRows.addSelectField(&dict::CUST_CLIENT_Record::CUST_CLIENT_CODE, dict::CUST_CLIENT_Record::CUST_KEY),
+      "@s10", 50);
+  ccRows.addColumn("Name", ccRows.addSelectField(&dict::CUST_CLIENT_Record::NAME), "@s35", 140);
+  ccRows.addColumn("CUSTFILE ID", ccRows.addSelectField(&dict::CUST_CLIENT_Record::CUSTFILE_CODE), "@s10",
+                   50);
+  ccRows.addSelectField(&dict::CUST_CLIENT_Record::CARRIER_CODE);
   SqlList dpRows(w, dpList, ACCESS_CUST_CLIENT_CLIENT, "CCC");
   deliveryPointColumns(dpRows);
 
@@ -296,10 +313,13 @@ void SelectCUST_CLIENT(const std::string& client, const std::string& prefix) {
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CUST_CLIENT, "CC");
-  rows.addSelectField("ID", "PRIMARY_KEY");
-  rows.addColumn("Code", rows.addSelectField("CUST_CLIENT_CODE", "CUST_KEY"), "@s10", 50);
-  rows.addColumn("Name", rows.addSelectField("NAME"), "@s35", 140);
-  rows.addColumn("CUSTFILE ID", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
+  rows.addSelectField(&dict::CUST_CLIENT_Record::ID, dict::CUST_CLIENT_Record::PRIMARY_KEY);
+  rows.addColumn(
+      "Code",
+      rows.addSelectField(&dict::CUST_CLIENT_Record::CUST_CLIENT_CODE, dict::CUST_CLIENT_Record::CUST_KEY),
+      "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField(&dict::CUST_CLIENT_Record::NAME), "@s35", 140);
+  rows.addColumn("CUSTFILE ID", rows.addSelectField(&dict::CUST_CLIENT_Record::CUSTFILE_CODE), "@s10", 50);
   rows.setWhere("CC.CUSTFILE_CODE = ? AND CC.CUST_CLIENT_CODE LIKE ?",
                 {clip(client), db::likeLiteral(clip(prefix)) + "%"});
   rows.setLocator(locator, &clear);
@@ -330,11 +350,15 @@ void BrowseCUST_CLIENT() {
   auto [locator, clear] = declareLocator(w);
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_CUST_CLIENT, "CC");
-  rows.addSelectField("ID", "PRIMARY_KEY");
-  rows.addColumn("Code", rows.addSelectField("CUST_CLIENT_CODE", "CUST_KEY"), "@s10", 50);
-  rows.addColumn("Name", rows.addSelectField("NAME"), "@s35", 140);
-  rows.addColumn("Delivery Instructions", rows.addSelectField("DELIVERY_INSTR"), "@s254", 140);
-  rows.addColumn("CUSTFILE ID", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
+  rows.addSelectField(&dict::CUST_CLIENT_Record::ID, dict::CUST_CLIENT_Record::PRIMARY_KEY);
+  rows.addColumn(
+      "Code",
+      rows.addSelectField(&dict::CUST_CLIENT_Record::CUST_CLIENT_CODE, dict::CUST_CLIENT_Record::CUST_KEY),
+      "@s10", 50);
+  rows.addColumn("Name", rows.addSelectField(&dict::CUST_CLIENT_Record::NAME), "@s35", 140);
+  rows.addColumn("Delivery Instructions", rows.addSelectField(&dict::CUST_CLIENT_Record::DELIVERY_INSTR),
+                 "@s254", 140);
+  rows.addColumn("CUSTFILE ID", rows.addSelectField(&dict::CUST_CLIENT_Record::CUSTFILE_CODE), "@s10", 50);
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseCUST_CLIENT", w, RELATE_CUST_CLIENT, rows, list);
   browse.setButtons({.close = &close});

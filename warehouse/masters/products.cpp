@@ -65,22 +65,31 @@ class ProductForm : public vok::wh::GuardedForm {
 };
 
 void productColumns(SqlList& rows) {
-  rows.addColumn("Product Code", rows.addSelectField("PRODUCT_CODE", "CODE_KEY"), "@s20", 80);
-  rows.addColumn("Charge Group", rows.addSelectField("CHARGE_GROUP", "CHARGE_GROUP_KEY"), "@s20", 80);
-  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CUST_KEY"), "@s10", 50);
-  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("Plt.Q", rows.addSelectField("PALLET_QTY"), "@n4", 24, 'R');
-  rows.addColumn("U.Vol", rows.addSelectField("UNIT_VOLUME"), "@n6.3", 30, 'R');
-  rows.addColumn("U.Wght", rows.addSelectField("UNIT_WEIGHT"), "@n6.2", 30, 'R');
-  rows.addColumn("Height", rows.addSelectField("STORAGE_HEIGHT"), "@n4", 24, 'R');
-  rows.addColumn("Width", rows.addSelectField("STORAGE_WIDTH"), "@n4", 24, 'R');
-  rows.addColumn("Depth", rows.addSelectField("STORAGE_DEPTH"), "@n4", 24, 'R');
-  rows.addColumn("Bch", rows.addSelectField("BATCH_FLAG"), "@s1", 16);
-  rows.addColumn("Exp", rows.addSelectField("EXPIRE_FLAG"), "@s1", 16);
-  rows.addColumn("Haz", rows.addSelectField("HAZARD_FLAG"), "@s1", 16);
-  rows.addColumn("Act", rows.addSelectField("ENABLE_FLAG"), "@s1", 16);
-  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.addColumn("Product Code",
+                 rows.addSelectField(&dict::PRODUCT_Record::PRODUCT_CODE, dict::PRODUCT_Record::CODE_KEY),
+                 "@s20", 80);
+  rows.addColumn(
+      "Charge Group",
+      rows.addSelectField(&dict::PRODUCT_Record::CHARGE_GROUP, dict::PRODUCT_Record::CHARGE_GROUP_KEY),
+      "@s20", 80);
+  rows.addColumn("WH Client",
+                 rows.addSelectField(&dict::PRODUCT_Record::CUSTFILE_CODE, dict::PRODUCT_Record::CUST_KEY),
+                 "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField(&dict::PRODUCT_Record::CUST_CLIENT_CODE), "@s10", 50);
+  rows.addColumn("Del. Point", rows.addSelectField(&dict::PRODUCT_Record::CUST_CLIENT_CLIENT_CODE), "@s10",
+                 50);
+  rows.addColumn("Plt.Q", rows.addSelectField(&dict::PRODUCT_Record::PALLET_QTY), "@n4", 24, 'R');
+  rows.addColumn("U.Vol", rows.addSelectField(&dict::PRODUCT_Record::UNIT_VOLUME), "@n6.3", 30, 'R');
+  rows.addColumn("U.Wght", rows.addSelectField(&dict::PRODUCT_Record::UNIT_WEIGHT), "@n6.2", 30, 'R');
+  rows.addColumn("Height", rows.addSelectField(&dict::PRODUCT_Record::STORAGE_HEIGHT), "@n4", 24, 'R');
+  rows.addColumn("Width", rows.addSelectField(&dict::PRODUCT_Record::STORAGE_WIDTH), "@n4", 24, 'R');
+  rows.addColumn("Depth", rows.addSelectField(&dict::PRODUCT_Record::STORAGE_DEPTH), "@n4", 24, 'R');
+  rows.addColumn("Bch", rows.addSelectField(&dict::PRODUCT_Record::BATCH_FLAG), "@s1", 16);
+  rows.addColumn("Exp", rows.addSelectField(&dict::PRODUCT_Record::EXPIRE_FLAG), "@s1", 16);
+  rows.addColumn("Haz", rows.addSelectField(&dict::PRODUCT_Record::HAZARD_FLAG), "@s1", 16);
+  rows.addColumn("Act", rows.addSelectField(&dict::PRODUCT_Record::ENABLE_FLAG), "@s1", 16);
+  rows.addColumn("ID", rows.addSelectField(&dict::PRODUCT_Record::ID, dict::PRODUCT_Record::PRIMARY_KEY),
+                 "@n10", 40, 'R');
 }
 
 }  // namespace
@@ -175,12 +184,16 @@ void SelectPRODUCT(const std::string& mode, const std::string& client, const std
   Control& list = w.list("List");
   auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_PRODUCT, "PRO");
-  rows.addColumn("Product Code", rows.addSelectField("PRODUCT_CODE", "CODE_KEY"), "@s20", 80);
-  rows.addColumn("Plt Qty", rows.addSelectField("PALLET_QTY"), "@n4", 30, 'R');
-  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
-  rows.addColumn("CUSTFILE ID", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
-  rows.addColumn("CUST CLIENT ID", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("CUST CLIENT CLIENT ID", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
+  rows.addColumn("Product Code",
+                 rows.addSelectField(&dict::PRODUCT_Record::PRODUCT_CODE, dict::PRODUCT_Record::CODE_KEY),
+                 "@s20", 80);
+  rows.addColumn("Plt Qty", rows.addSelectField(&dict::PRODUCT_Record::PALLET_QTY), "@n4", 30, 'R');
+  rows.addColumn("ID", rows.addSelectField(&dict::PRODUCT_Record::ID, dict::PRODUCT_Record::PRIMARY_KEY),
+                 "@n10", 40, 'R');
+  rows.addColumn("CUSTFILE ID", rows.addSelectField(&dict::PRODUCT_Record::CUSTFILE_CODE), "@s10", 50);
+  rows.addColumn("CUST CLIENT ID", rows.addSelectField(&dict::PRODUCT_Record::CUST_CLIENT_CODE), "@s10", 50);
+  rows.addColumn("CUST CLIENT CLIENT ID", rows.addSelectField(&dict::PRODUCT_Record::CUST_CLIENT_CLIENT_CODE),
+                 "@s10", 50);
   if (mode == "Stock In")
     rows.setWhere("PRO.CUSTFILE_CODE = ?", {clip(client)});
   else if (mode == "Stock Out")

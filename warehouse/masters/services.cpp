@@ -50,33 +50,58 @@ class ServiceRateForm : public vok::wh::GuardedForm {
 };
 
 void serviceColumns(SqlList& rows) {
-  rows.addColumn("Code", rows.addSelectField("SERVICE_CODE", "WH_KEY"), "@s20", 80);
-  rows.addColumn("Description", rows.addSelectField("SERVICE_DESCR"), "@s40", 160);
+  rows.addColumn(
+      "Code",
+      rows.addSelectField(&dict::WAREHOUSE_SERV_Record::SERVICE_CODE, dict::WAREHOUSE_SERV_Record::WH_KEY),
+      "@s20", 80);
+  rows.addColumn("Description", rows.addSelectField(&dict::WAREHOUSE_SERV_Record::SERVICE_DESCR), "@s40",
+                 160);
 }
 
 // The rates list: the charges and their change date first, then whom the rate is for.
 void rateListColumns(SqlList& rows) {
-  rows.addColumn("Service Code", rows.addSelectField("SERVICE_CODE"), "@s20", 80);
-  rows.addColumn("Charge ($)", rows.addSelectField("RATE_1"), "@n-10.2", 44, 'R');
-  rows.addColumn("up to and then", rows.addSelectField("CHANGE_DATE"), "@d6b", 50, 'R');
-  rows.addColumn("Charge ($)", rows.addSelectField("RATE_2"), "@n-10.2", 44, 'R');
-  rows.addColumn("Fuel", rows.addSelectField("CHARGE_FUEL_LEVY"), "@s1", 20, 'C');
-  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CLIENT_KEY"), "@s10", 50);
-  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.addColumn("Service Code", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::SERVICE_CODE), "@s20",
+                 80);
+  rows.addColumn("Charge ($)", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::RATE_1), "@n-10.2", 44,
+                 'R');
+  rows.addColumn("up to and then", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CHANGE_DATE), "@d6b",
+                 50, 'R');
+  rows.addColumn("Charge ($)", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::RATE_2), "@n-10.2", 44,
+                 'R');
+  rows.addColumn("Fuel", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CHARGE_FUEL_LEVY), "@s1", 20,
+                 'C');
+  rows.addColumn("WH Client",
+                 rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CUSTFILE_CODE,
+                                     dict::WAREHOUSE_RATES_Record::CLIENT_KEY),
+                 "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CUST_CLIENT_CODE),
+                 "@s10", 50);
+  rows.addColumn("Del. Point", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CUST_CLIENT_CLIENT_CODE),
+                 "@s10", 50);
+  rows.addColumn(
+      "ID", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::ID, dict::WAREHOUSE_RATES_Record::PRIMARY_KEY),
+      "@n10", 40, 'R');
 }
 
 // The rate selection: whom the rate is for first, then its two charges.
 void rateSelectColumns(SqlList& rows) {
-  rows.addColumn("Service Code", rows.addSelectField("SERVICE_CODE"), "@s20", 80);
-  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE", "CLIENT_KEY"), "@s10", 50);
-  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("Rate 1", rows.addSelectField("RATE_1"), "@n-10.2", 44, 'R');
-  rows.addColumn("change date", rows.addSelectField("CHANGE_DATE"), "@d6b", 44, 'C');
-  rows.addColumn("Rate 2", rows.addSelectField("RATE_2"), "@n-10.2", 44, 'R');
-  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.addColumn("Service Code", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::SERVICE_CODE), "@s20",
+                 80);
+  rows.addColumn("WH Client",
+                 rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CUSTFILE_CODE,
+                                     dict::WAREHOUSE_RATES_Record::CLIENT_KEY),
+                 "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CUST_CLIENT_CODE),
+                 "@s10", 50);
+  rows.addColumn("Del. Point", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CUST_CLIENT_CLIENT_CODE),
+                 "@s10", 50);
+  rows.addColumn("Rate 1", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::RATE_1), "@n-10.2", 44, 'R');
+  rows.addColumn("change date", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::CHANGE_DATE), "@d6b", 44,
+                 'C');
+  rows.addColumn("Rate 2", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::RATE_2), "@n-10.2", 44, 'R');
+  rows.addColumn(
+      "ID", rows.addSelectField(&dict::WAREHOUSE_RATES_Record::ID, dict::WAREHOUSE_RATES_Record::PRIMARY_KEY),
+      "@n10", 40, 'R');
 }
 
 }  // namespace

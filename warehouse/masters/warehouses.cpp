@@ -63,18 +63,23 @@ class LocationForm : public vok::wh::GuardedForm {
 };
 
 void locationColumns(SqlList& rows) {
-  rows.addSelectField("ID", "PRIMARY_KEY");
-  rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE", "WH_KEY"), "@s4", 24);
-  rows.addColumn("Location", rows.addSelectField("LOCATION_CODE"), "@s9", 40);
-  rows.addColumn("Row", rows.addSelectField("X"), "@s3", 20);
-  rows.addColumn("Bay", rows.addSelectField("Y"), "@s3", 20);
-  rows.addColumn("Shelf", rows.addSelectField("Z"), "@s3", 20);
-  rows.addColumn("Height", rows.addSelectField("HEIGHT"), "@n5", 28, 'R');
-  rows.addColumn("Width", rows.addSelectField("WIDTH"), "@n5", 28, 'R');
-  rows.addColumn("Depth", rows.addSelectField("DEPTH"), "@n5", 28, 'R');
-  rows.addColumn("Used", rows.addSelectField("ENABLE_FLAG"), "@s1", 20, 'C');
-  rows.addColumn("Used by client", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
-  rows.addColumn("Excl.", rows.addSelectField("EXCLUSIVE_USE_FLAG"), "@s1", 20);
+  rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::ID, dict::WAREHOUSE_LOCATION_Record::PRIMARY_KEY);
+  rows.addColumn("WH",
+                 rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::WAREHOUSE_CODE,
+                                     dict::WAREHOUSE_LOCATION_Record::WH_KEY),
+                 "@s4", 24);
+  rows.addColumn("Location", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::LOCATION_CODE), "@s9", 40);
+  rows.addColumn("Row", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::X), "@s3", 20);
+  rows.addColumn("Bay", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::Y), "@s3", 20);
+  rows.addColumn("Shelf", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::Z), "@s3", 20);
+  rows.addColumn("Height", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::HEIGHT), "@n5", 28, 'R');
+  rows.addColumn("Width", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::WIDTH), "@n5", 28, 'R');
+  rows.addColumn("Depth", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::DEPTH), "@n5", 28, 'R');
+  rows.addColumn("Used", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::ENABLE_FLAG), "@s1", 20, 'C');
+  rows.addColumn("Used by client", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::CUSTFILE_CODE),
+                 "@s10", 50);
+  rows.addColumn("Excl.", rows.addSelectField(&dict::WAREHOUSE_LOCATION_Record::EXCLUSIVE_USE_FLAG), "@s1",
+                 20);
 }
 
 }  // namespace
@@ -117,9 +122,11 @@ void BrowseWAREHOUSE() {
   Control& locations = w.button("BUTTON5", "Edit Warehouse Locations");
   Control& layout = w.button("BUTTON6", "View Warehouse Layout");
   SqlList rows(w, list, ACCESS_WAREHOUSE, "WH");
-  rows.addColumn("Code", rows.addSelectField("WAREHOUSE_CODE", "WH_KEY"), "@s4", 30);
-  rows.addColumn("Warehouse Name", rows.addSelectField("WAREHOUSE_NAME"), "@s30", 120);
-  rows.addColumn("Enabled", rows.addSelectField("ENABLE_FLAG"), "@s1", 30);
+  rows.addColumn("Code",
+                 rows.addSelectField(&dict::WAREHOUSE_Record::WAREHOUSE_CODE, dict::WAREHOUSE_Record::WH_KEY),
+                 "@s4", 30);
+  rows.addColumn("Warehouse Name", rows.addSelectField(&dict::WAREHOUSE_Record::WAREHOUSE_NAME), "@s30", 120);
+  rows.addColumn("Enabled", rows.addSelectField(&dict::WAREHOUSE_Record::ENABLE_FLAG), "@s1", 30);
   struct Browse : ListWindow {
     Browse(Window& w, SqlList& rows, Control& list, Control& locations, Control& layout)
         : ListWindow("BrowseWAREHOUSE", w, RELATE_WAREHOUSE, rows, list),

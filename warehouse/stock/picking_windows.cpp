@@ -110,18 +110,25 @@ void PickStock(std::uint32_t lineId, std::uint32_t ordered, std::uint32_t picked
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_STOCK_ITEM, "STKI");
   vok::wh::addStockItemColumns(rows);
-  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s20", 60);
-  rows.addColumn("Batch Number", rows.addSelectField("BATCH_NO"), "@s20", 60);
-  rows.addColumn("Expiry", rows.addSelectField("EXPIRY_DATE"), "@d6b", 44);
-  rows.addColumn("Haz", rows.addSelectField("HAZARD_FLAG"), "@s1", 16);
-  rows.addColumn("Status of goods", rows.addSelectField("STATUS_CODE"), "@s20", 60);
-  rows.addColumn("Date In", rows.addSelectField("DATE_INTO_WH"), "@d6b", 44);
-  rows.addColumn("Job In No.", rows.addSelectField("ORDER_IN_ID", "ORDER_IN_KEY"), "@n10", 40, 'R');
-  rows.addColumn("Rdy", rows.addSelectField("IS_READY"), "@s1", 16);
-  rows.addColumn("WH Client", rows.addSelectField("CUSTFILE_CODE"), "@s10", 50);
-  rows.addColumn("Client's client", rows.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("Del. Point", rows.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
-  rows.addColumn("ID", rows.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  rows.addColumn("Reference", rows.addSelectField(&dict::STOCK_ITEM_Record::REFERENCE), "@s20", 60);
+  rows.addColumn("Batch Number", rows.addSelectField(&dict::STOCK_ITEM_Record::BATCH_NO), "@s20", 60);
+  rows.addColumn("Expiry", rows.addSelectField(&dict::STOCK_ITEM_Record::EXPIRY_DATE), "@d6b", 44);
+  rows.addColumn("Haz", rows.addSelectField(&dict::STOCK_ITEM_Record::HAZARD_FLAG), "@s1", 16);
+  rows.addColumn("Status of goods", rows.addSelectField(&dict::STOCK_ITEM_Record::STATUS_CODE), "@s20", 60);
+  rows.addColumn("Date In", rows.addSelectField(&dict::STOCK_ITEM_Record::DATE_INTO_WH), "@d6b", 44);
+  rows.addColumn(
+      "Job In No.",
+      rows.addSelectField(&dict::STOCK_ITEM_Record::ORDER_IN_ID, dict::STOCK_ITEM_Record::ORDER_IN_KEY),
+      "@n10", 40, 'R');
+  rows.addColumn("Rdy", rows.addSelectField(&dict::STOCK_ITEM_Record::IS_READY), "@s1", 16);
+  rows.addColumn("WH Client", rows.addSelectField(&dict::STOCK_ITEM_Record::CUSTFILE_CODE), "@s10", 50);
+  rows.addColumn("Client's client", rows.addSelectField(&dict::STOCK_ITEM_Record::CUST_CLIENT_CODE), "@s10",
+                 50);
+  rows.addColumn("Del. Point", rows.addSelectField(&dict::STOCK_ITEM_Record::CUST_CLIENT_CLIENT_CODE), "@s10",
+                 50);
+  rows.addColumn("ID",
+                 rows.addSelectField(&dict::STOCK_ITEM_Record::ID, dict::STOCK_ITEM_Record::PRIMARY_KEY),
+                 "@n10", 40, 'R');
   const std::string base =
       "STKI.WAREHOUSE_CODE = ? AND STKI.PRODUCT_CODE = ? AND STKI.DATE_EXHAUSTED IS NULL AND STKI.IS_READY = "
       "'Y' AND "

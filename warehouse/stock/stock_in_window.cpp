@@ -6,6 +6,7 @@
 #include "dictionary/tables/orders_in.h"
 #include "dictionary/tables/stock_item.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/rights.h"
 #include "warehouse/stock/stock_in.h"
@@ -161,7 +162,8 @@ void StockIntoWarehouse() {
   Control& fromEntry = w.entry("FR_DATE", Binding::local(from), "@d6b");
   w.prompt("TO_DATE:Prompt", "To Date In");
   Control& toEntry = w.entry("TO_DATE", Binding::local(to), "@d6b");
-  Control& getRecords = w.button("GETRECORDS", "&Get Records");
+  Control& getRecords =
+      declareSelectionBar(w, {.clear = ClearButton::None, .getName = "GETRECORDS"}).getRecords;
   Control& orderList = w.list("LIST:3");
   auto [locator, clear] = declareLocator(w);
   Control& addOrder = w.button("INSERT:3", "Add Order");
@@ -189,44 +191,62 @@ void StockIntoWarehouse() {
   (void)toEntry;
 
   SqlList orders(w, orderList, ACCESS_ORDERS, "ORD");
-  orders.addColumn("Order ID", orders.addSelectField("ID", "PRIMARY_KEY"), "@n10", 44, 'R');
-  orders.addColumn("W/H", orders.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
-  orders.addColumn("WH Client", orders.addSelectField("CUSTFILE_CODE", "CUST_KEY"), "@s10", 50);
-  orders.addColumn("Client's client", orders.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
-  orders.addColumn("Del. Point", orders.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
-  orders.addColumn("Order Date", orders.addSelectField("ORDER_DATE", "ORDER_DATE_KEY"), "@d6b", 44);
-  orders.addColumn("Arrived", orders.addSelectField("COMPLETED_DATE"), "@d6b", 44);
-  orders.addColumn("Order Number", orders.addSelectField("ORDER_NUMBER"), "@s20", 70);
-  orders.addColumn("Reference", orders.addSelectField("REFERENCE"), "@s20", 70);
-  orders.addColumn("Type", orders.addSelectField("ORDER_TYPE"), "@s10", 40);
+  orders.addColumn("Order ID",
+                   orders.addSelectField(&dict::ORDERS_Record::ID, dict::ORDERS_Record::PRIMARY_KEY), "@n10",
+                   44, 'R');
+  orders.addColumn("W/H", orders.addSelectField(&dict::ORDERS_Record::WAREHOUSE_CODE), "@s4", 24);
+  orders.addColumn("WH Client",
+                   orders.addSelectField(&dict::ORDERS_Record::CUSTFILE_CODE, dict::ORDERS_Record::CUST_KEY),
+                   "@s10", 50);
+  orders.addColumn("Client's client", orders.addSelectField(&dict::ORDERS_Record::CUST_CLIENT_CODE), "@s10",
+                   50);
+  orders.addColumn("Del. Point", orders.addSelectField(&dict::ORDERS_Record::CUST_CLIENT_CLIENT_CODE), "@s10",
+                   50);
+  orders.addColumn(
+      "Order Date",
+      orders.addSelectField(&dict::ORDERS_Record::ORDER_DATE, dict::ORDERS_Record::ORDER_DATE_KEY), "@d6b",
+      44);
+  orders.addColumn("Arrived", orders.addSelectField(&dict::ORDERS_Record::COMPLETED_DATE), "@d6b", 44);
+  orders.addColumn("Order Number", orders.addSelectField(&dict::ORDERS_Record::ORDER_NUMBER), "@s20", 70);
+  orders.addColumn("Reference", orders.addSelectField(&dict::ORDERS_Record::REFERENCE), "@s20", 70);
+  orders.addColumn("Type", orders.addSelectField(&dict::ORDERS_Record::ORDER_TYPE), "@s10", 40);
   orders.setWhere("ORD.COMPLETED_DATE IS NULL AND ORD.ORDER_TYPE = 'Stock In'");
   orders.setLocator(locator, &clear);
 
   SqlList lines(w, lineList, ACCESS_ORDERS_IN, "ORDI");
-  lines.addColumn("Product", lines.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  lines.addColumn("Plts In", lines.addSelectField("PLTS_RECV"), "@n7", 30, 'R');
-  lines.addColumn("U/Plt", lines.addSelectField("PALLET_QTY"), "@n5", 24, 'R');
-  lines.addColumn("Units In", lines.addSelectField("UNITS_RECV"), "@n7", 30, 'R');
-  lines.addColumn("1Loc", lines.addSelectField("UNITS_IN_ONE_LOCATION"), "@s1", 16);
-  lines.addColumn("Date In", lines.addSelectField("DATE_INTO_WH"), "@d6b", 44);
-  lines.addColumn("Batch Number", lines.addSelectField("BATCH_NO"), "@s20", 60);
-  lines.addColumn("Expiry", lines.addSelectField("EXPIRY_DATE"), "@d6b", 44);
-  lines.addColumn("Haz", lines.addSelectField("HAZARD_FLAG"), "@s1", 16);
-  lines.addColumn("Reference", lines.addSelectField("REFERENCE"), "@s20", 60);
-  lines.addColumn("Order ID", lines.addSelectField("ORDER_ID", "ORDER_KEY"), "@n10", 40, 'R');
-  lines.addColumn("Product Line ID", lines.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  lines.addColumn("Product", lines.addSelectField(&dict::ORDERS_IN_Record::PRODUCT_CODE), "@s20", 70);
+  lines.addColumn("Plts In", lines.addSelectField(&dict::ORDERS_IN_Record::PLTS_RECV), "@n7", 30, 'R');
+  lines.addColumn("U/Plt", lines.addSelectField(&dict::ORDERS_IN_Record::PALLET_QTY), "@n5", 24, 'R');
+  lines.addColumn("Units In", lines.addSelectField(&dict::ORDERS_IN_Record::UNITS_RECV), "@n7", 30, 'R');
+  lines.addColumn("1Loc", lines.addSelectField(&dict::ORDERS_IN_Record::UNITS_IN_ONE_LOCATION), "@s1", 16);
+  lines.addColumn("Date In", lines.addSelectField(&dict::ORDERS_IN_Record::DATE_INTO_WH), "@d6b", 44);
+  lines.addColumn("Batch Number", lines.addSelectField(&dict::ORDERS_IN_Record::BATCH_NO), "@s20", 60);
+  lines.addColumn("Expiry", lines.addSelectField(&dict::ORDERS_IN_Record::EXPIRY_DATE), "@d6b", 44);
+  lines.addColumn("Haz", lines.addSelectField(&dict::ORDERS_IN_Record::HAZARD_FLAG), "@s1", 16);
+  lines.addColumn("Reference", lines.addSelectField(&dict::ORDERS_IN_Record::REFERENCE), "@s20", 60);
+  lines.addColumn("Order ID",
+                  lines.addSelectField(&dict::ORDERS_IN_Record::ORDER_ID, dict::ORDERS_IN_Record::ORDER_KEY),
+                  "@n10", 40, 'R');
+  lines.addColumn("Product Line ID",
+                  lines.addSelectField(&dict::ORDERS_IN_Record::ID, dict::ORDERS_IN_Record::PRIMARY_KEY),
+                  "@n10", 40, 'R');
 
   SqlList items(w, itemList, ACCESS_STOCK_ITEM, "STKI");
-  items.addColumn("Location", items.addSelectField("LOCATION_CODE"), "@s9", 40);
-  items.addColumn("Product", items.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  items.addColumn("Units In", items.addSelectField("UNITS_RECV"), "@n7", 30, 'R');
-  items.addColumn("Date In", items.addSelectField("DATE_INTO_WH"), "@d6b", 44);
-  items.addColumn("Batch Number", items.addSelectField("BATCH_NO"), "@s20", 60);
-  items.addColumn("Expiry", items.addSelectField("EXPIRY_DATE"), "@d6b", 44);
-  items.addColumn("Haz", items.addSelectField("HAZARD_FLAG"), "@s1", 16);
-  items.addColumn("Reference", items.addSelectField("REFERENCE"), "@s20", 60);
-  items.addColumn("Product Line ID", items.addSelectField("ORDER_IN_ID", "ORDER_IN_KEY"), "@n10", 40, 'R');
-  items.addColumn("Stock Item ID", items.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  items.addColumn("Location", items.addSelectField(&dict::STOCK_ITEM_Record::LOCATION_CODE), "@s9", 40);
+  items.addColumn("Product", items.addSelectField(&dict::STOCK_ITEM_Record::PRODUCT_CODE), "@s20", 70);
+  items.addColumn("Units In", items.addSelectField(&dict::STOCK_ITEM_Record::UNITS_RECV), "@n7", 30, 'R');
+  items.addColumn("Date In", items.addSelectField(&dict::STOCK_ITEM_Record::DATE_INTO_WH), "@d6b", 44);
+  items.addColumn("Batch Number", items.addSelectField(&dict::STOCK_ITEM_Record::BATCH_NO), "@s20", 60);
+  items.addColumn("Expiry", items.addSelectField(&dict::STOCK_ITEM_Record::EXPIRY_DATE), "@d6b", 44);
+  items.addColumn("Haz", items.addSelectField(&dict::STOCK_ITEM_Record::HAZARD_FLAG), "@s1", 16);
+  items.addColumn("Reference", items.addSelectField(&dict::STOCK_ITEM_Record::REFERENCE), "@s20", 60);
+  items.addColumn(
+      "Product Line ID",
+      items.addSelectField(&dict::STOCK_ITEM_Record::ORDER_IN_ID, dict::STOCK_ITEM_Record::ORDER_IN_KEY),
+      "@n10", 40, 'R');
+  items.addColumn("Stock Item ID",
+                  items.addSelectField(&dict::STOCK_ITEM_Record::ID, dict::STOCK_ITEM_Record::PRIMARY_KEY),
+                  "@n10", 40, 'R');
 
   StockInWindow window(
       w, orders, orderList,

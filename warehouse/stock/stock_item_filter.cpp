@@ -1,6 +1,8 @@
 #include "warehouse/stock/stock_item_filter.h"
 
+#include "dictionary/tables/stock_item.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/standard_list.h"
 
 namespace vok::wh {
 
@@ -30,17 +32,19 @@ StockItemFilterButtons declareStockItemFilter(ui::Window& w, StockItemFilter& fi
   w.entry("SELECT_IN_BEFORE", Binding::local(filter.inBefore), "@d6b");
   w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
   w.entry("SELECT_IN_AFTER", Binding::local(filter.inAfter), "@d6b");
-  ui::Control& getRecords = w.button("GetRecords", "&Get Records");
-  ui::Control& clear = w.iconButton("ClearSelection", ui::icon::Clear, "clear selection parameters");
-  return {getRecords, clear};
+  const ui::SelectionBar bar = ui::declareSelectionBar(w, {.clearTip = "clear selection parameters"});
+  return {bar.getRecords, *bar.clear};
 }
 
 void addStockItemColumns(ui::SqlList& rows) {
-  rows.addColumn("WH", rows.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
-  rows.addColumn("Location", rows.addSelectField("LOCATION_CODE", "LOCATION_KEY"), "@s9", 40);
-  rows.addColumn("Product", rows.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  rows.addColumn("Units In", rows.addSelectField("UNITS_RECV"), "@n7", 30, 'R');
-  rows.addColumn("On Hand", rows.addSelectField("UNITS_ONHAND"), "@n7", 30, 'R');
+  rows.addColumn("WH", rows.addSelectField(&dict::STOCK_ITEM_Record::WAREHOUSE_CODE), "@s4", 24);
+  rows.addColumn(
+      "Location",
+      rows.addSelectField(&dict::STOCK_ITEM_Record::LOCATION_CODE, dict::STOCK_ITEM_Record::LOCATION_KEY),
+      "@s9", 40);
+  rows.addColumn("Product", rows.addSelectField(&dict::STOCK_ITEM_Record::PRODUCT_CODE), "@s20", 70);
+  rows.addColumn("Units In", rows.addSelectField(&dict::STOCK_ITEM_Record::UNITS_RECV), "@n7", 30, 'R');
+  rows.addColumn("On Hand", rows.addSelectField(&dict::STOCK_ITEM_Record::UNITS_ONHAND), "@n7", 30, 'R');
 }
 
 }  // namespace vok::wh

@@ -8,6 +8,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/look_up.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/stock/stock_out.h"
@@ -166,8 +167,9 @@ void StockOutOfWarehouse() {
   Control& client = w.entry("SELECTED_CUSTFILE_CODE", Binding::local(f.client, 10), "@s10");
   w.prompt("ORDER_STATUS:Prompt", "Status");
   w.dropList("ORDER_STATUS", Binding::local(f.status, 10), {"Incomplete", "Completed"});
-  Control& clear = w.iconButton("ClearFilters", ui::icon::Clear, "Clear the selection");
-  Control& getRecords = w.button("GetRecords", "&Get Records");
+  const SelectionBar bar = declareSelectionBar(w, {.clearFirst = true, .clearName = "ClearFilters"});
+  Control& clear = *bar.clear;
+  Control& getRecords = bar.getRecords;
   Control& orderList = w.list("OrderList");
   auto [locator, clearLocator] = declareLocator(w);
   Control& addOrder = w.button("AddOrder", "Add Order");
@@ -189,43 +191,64 @@ void StockOutOfWarehouse() {
   Control& deletePick = w.button("DeletePick", "Delete Pick");
 
   SqlList orders(w, orderList, ACCESS_ORDERS, "ORD");
-  orders.addColumn("Order ID", orders.addSelectField("ID", "PRIMARY_KEY"), "@n10", 44, 'R');
-  orders.addColumn("WH", orders.addSelectField("WAREHOUSE_CODE"), "@s4", 24);
-  orders.addColumn("Order Number", orders.addSelectField("ORDER_NUMBER"), "@s20", 70);
-  orders.addColumn("Reference", orders.addSelectField("REFERENCE"), "@s20", 70);
-  orders.addColumn("WH Client", orders.addSelectField("CUSTFILE_CODE", "CUST_KEY"), "@s10", 50);
-  orders.addColumn("Client's client", orders.addSelectField("CUST_CLIENT_CODE"), "@s10", 50);
-  orders.addColumn("Del. Point", orders.addSelectField("CUST_CLIENT_CLIENT_CODE"), "@s10", 50);
-  orders.addColumn("Order Type", orders.addSelectField("ORDER_TYPE"), "@s10", 40);
-  orders.addColumn("Order Date", orders.addSelectField("ORDER_DATE", "ORDER_DATE_KEY"), "@d6b", 44);
-  orders.addColumn("Completed", orders.addSelectField("COMPLETED_DATE"), "@d6b", 44);
-  orders.addColumn("Carrier", orders.addSelectField("CARRIER_CODE"), "@s10", 44);
-  orders.addColumn("Created", orders.addSelectField("CREATED_DATE"), "@d6b", 44);
-  orders.addColumn("Time", orders.addSelectField("CREATED_TIME"), "@t1b", 30);
-  orders.addColumn("Created by", orders.addSelectField("CREATED_BY"), "@s12", 50);
+  orders.addColumn("Order ID",
+                   orders.addSelectField(&dict::ORDERS_Record::ID, dict::ORDERS_Record::PRIMARY_KEY), "@n10",
+                   44, 'R');
+  orders.addColumn("WH", orders.addSelectField(&dict::ORDERS_Record::WAREHOUSE_CODE), "@s4", 24);
+  orders.addColumn("Order Number", orders.addSelectField(&dict::ORDERS_Record::ORDER_NUMBER), "@s20", 70);
+  orders.addColumn("Reference", orders.addSelectField(&dict::ORDERS_Record::REFERENCE), "@s20", 70);
+  orders.addColumn("WH Client",
+                   orders.addSelectField(&dict::ORDERS_Record::CUSTFILE_CODE, dict::ORDERS_Record::CUST_KEY),
+                   "@s10", 50);
+  orders.addColumn("Client's client", orders.addSelectField(&dict::ORDERS_Record::CUST_CLIENT_CODE), "@s10",
+                   50);
+  orders.addColumn("Del. Point", orders.addSelectField(&dict::ORDERS_Record::CUST_CLIENT_CLIENT_CODE), "@s10",
+                   50);
+  orders.addColumn("Order Type", orders.addSelectField(&dict::ORDERS_Record::ORDER_TYPE), "@s10", 40);
+  orders.addColumn(
+      "Order Date",
+      orders.addSelectField(&dict::ORDERS_Record::ORDER_DATE, dict::ORDERS_Record::ORDER_DATE_KEY), "@d6b",
+      44);
+  orders.addColumn("Completed", orders.addSelectField(&dict::ORDERS_Record::COMPLETED_DATE), "@d6b", 44);
+  orders.addColumn("Carrier", orders.addSelectField(&dict::ORDERS_Record::CARRIER_CODE), "@s10", 44);
+  orders.addColumn("Created", orders.addSelectField(&dict::ORDERS_Record::CREATED_DATE), "@d6b", 44);
+  orders.addColumn("Time", orders.addSelectField(&dict::ORDERS_Record::CREATED_TIME), "@t1b", 30);
+  orders.addColumn("Created by", orders.addSelectField(&dict::ORDERS_Record::CREATED_BY), "@s12", 50);
   orders.setWhere("ORD.COMPLETED_DATE IS NULL AND ORD.ORDER_TYPE = 'Stock Out'");
   orders.setLocator(locator, &clearLocator);
 
   SqlList lines(w, lineList, ACCESS_ORDERS_OUT, "ORDO");
-  lines.addColumn("Product", lines.addSelectField("PRODUCT_CODE"), "@s20", 70);
-  lines.addColumn("Quantity", lines.addSelectField("PICK_TYPE_ORDERED"), "@n7", 30, 'R');
-  lines.addColumn("Ordered", lines.addSelectField("PICK_TYPE"), "@s10", 36);
-  lines.addColumn("Qty Picked", lines.addSelectField("PICK_TYPE_PICKED"), "@n-8", 34, 'R');
-  lines.addColumn("Units", lines.addSelectField("UNITS_PICKED"), "@n-8", 34, 'R');
-  lines.addColumn("Order ID", lines.addSelectField("ORDER_ID", "ORDER_KEY"), "@n10", 40, 'R');
-  lines.addColumn("ID", lines.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  lines.addColumn("Product", lines.addSelectField(&dict::ORDERS_OUT_Record::PRODUCT_CODE), "@s20", 70);
+  lines.addColumn("Quantity", lines.addSelectField(&dict::ORDERS_OUT_Record::PICK_TYPE_ORDERED), "@n7", 30,
+                  'R');
+  lines.addColumn("Ordered", lines.addSelectField(&dict::ORDERS_OUT_Record::PICK_TYPE), "@s10", 36);
+  lines.addColumn("Qty Picked", lines.addSelectField(&dict::ORDERS_OUT_Record::PICK_TYPE_PICKED), "@n-8", 34,
+                  'R');
+  lines.addColumn("Units", lines.addSelectField(&dict::ORDERS_OUT_Record::UNITS_PICKED), "@n-8", 34, 'R');
+  lines.addColumn(
+      "Order ID",
+      lines.addSelectField(&dict::ORDERS_OUT_Record::ORDER_ID, dict::ORDERS_OUT_Record::ORDER_KEY), "@n10",
+      40, 'R');
+  lines.addColumn("ID",
+                  lines.addSelectField(&dict::ORDERS_OUT_Record::ID, dict::ORDERS_OUT_Record::PRIMARY_KEY),
+                  "@n10", 40, 'R');
 
   // The location and product of each pick come with the page, in the page's own read.
   SqlList picks(w, pickRows, ACCESS_STOCK_PICK, "STKP");
-  const int itemField = picks.addSelectField("STOCK_ITEM_ID");
+  const int itemField = picks.addSelectField(&dict::STOCK_PICK_Record::STOCK_ITEM_ID);
   picks.addComputedColumn("Location", 40);
   picks.addComputedColumn("Product", 70);
-  picks.addColumn("Units", picks.addSelectField("UNITS"), "@n7", 30, 'R');
-  picks.addColumn("Date Picked", picks.addSelectField("PICK_DATE"), "@d6b", 44);
-  picks.addColumn("Status", picks.addSelectField("STATUS_CODE"), "@s20", 60);
+  picks.addColumn("Units", picks.addSelectField(&dict::STOCK_PICK_Record::UNITS), "@n7", 30, 'R');
+  picks.addColumn("Date Picked", picks.addSelectField(&dict::STOCK_PICK_Record::PICK_DATE), "@d6b", 44);
+  picks.addColumn("Status", picks.addSelectField(&dict::STOCK_PICK_Record::STATUS_CODE), "@s20", 60);
   picks.addColumn("STOCK ITEM ID", itemField, "@n10", 40, 'R');
-  picks.addColumn("ORDER DETAIL ID", picks.addSelectField("ORDER_OUT_ID", "ORDER_OUT_KEY"), "@n10", 40, 'R');
-  picks.addColumn("ID", picks.addSelectField("ID", "PRIMARY_KEY"), "@n10", 40, 'R');
+  picks.addColumn(
+      "ORDER DETAIL ID",
+      picks.addSelectField(&dict::STOCK_PICK_Record::ORDER_OUT_ID, dict::STOCK_PICK_Record::ORDER_OUT_KEY),
+      "@n10", 40, 'R');
+  picks.addColumn("ID",
+                  picks.addSelectField(&dict::STOCK_PICK_Record::ID, dict::STOCK_PICK_Record::PRIMARY_KEY),
+                  "@n10", 40, 'R');
   picks.onRow = [](ListRow& row, const void* record) {
     const auto& p = *static_cast<const dict::STOCK_PICK_Record*>(record);
     db::Statement st;

@@ -160,27 +160,31 @@ void BROWSEINV_CAN() {
   Control& to = w.entry("TO_DATE", Binding(), "@d6");
   w.prompt("JobPrompt", "Job No.");
   Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n13");
-  w.button("GetRecords", "&Get Records");
-  w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
+  declareSelectionBar(w);
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareListButtons(w, {.edit = "&View Job Details", .remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_INV_CAN, "INVC");
-  rows.addColumn("S", rows.addSelectField("STATUS"), "@s1", 0, 'C');
-  rows.addColumn("Date", rows.addSelectField("JOB_DATE", "DATE_KEY"), "@d6");
-  rows.addColumn("Client Code", rows.addSelectField("CLIENT_CODE", "CLIENT_KEY"), "@s10");
-  rows.addColumn("Reference", rows.addSelectField("REFERENCE"), "@s10");
-  rows.addColumn("Line/CN", rows.addSelectField("CON_NOTE"), "@s8");
-  rows.addColumn("Serv.", rows.addSelectField("SERVICE"), "@s6");
-  rows.addColumn("Items", rows.addSelectField("ITEMS"), "@n6b");
-  rows.addColumn("Weight", rows.addSelectField("WEIGHT"), "@n8.1b");
-  rows.addColumn("Cubic", rows.addSelectField("CUBIC"), "@n8.3b");
-  rows.addColumn("From", rows.addSelectField("FR_LOC"), "@s30");
-  rows.addColumn("To", rows.addSelectField("TO_LOC"), "@s30");
-  rows.addColumn("Job Chg.", rows.addSelectField("INV_CHG"), "@n-10.2");
-  rows.addColumn("GST", rows.addSelectField("GST_AMT"), "@n-10.2");
-  rows.addColumn("Job No.", rows.addSelectField("JOB_NO", "JOB_NO_KEY"), "@n13");
-  rows.addColumn("POD NAME", rows.addSelectField("POD_NAME"), "@s20");
+  rows.addColumn("S", rows.addSelectField(&dict::INV_CAN_Record::STATUS), "@s1", 0, 'C');
+  rows.addColumn("Date", rows.addSelectField(&dict::INV_CAN_Record::JOB_DATE, dict::INV_CAN_Record::DATE_KEY),
+                 "@d6");
+  rows.addColumn("Client Code",
+                 rows.addSelectField(&dict::INV_CAN_Record::CLIENT_CODE, dict::INV_CAN_Record::CLIENT_KEY),
+                 "@s10");
+  rows.addColumn("Reference", rows.addSelectField(&dict::INV_CAN_Record::REFERENCE), "@s10");
+  rows.addColumn("Line/CN", rows.addSelectField(&dict::INV_CAN_Record::CON_NOTE), "@s8");
+  rows.addColumn("Serv.", rows.addSelectField(&dict::INV_CAN_Record::SERVICE), "@s6");
+  rows.addColumn("Items", rows.addSelectField(&dict::INV_CAN_Record::ITEMS), "@n6b");
+  rows.addColumn("Weight", rows.addSelectField(&dict::INV_CAN_Record::WEIGHT), "@n8.1b");
+  rows.addColumn("Cubic", rows.addSelectField(&dict::INV_CAN_Record::CUBIC), "@n8.3b");
+  rows.addColumn("From", rows.addSelectField(&dict::INV_CAN_Record::FR_LOC), "@s30");
+  rows.addColumn("To", rows.addSelectField(&dict::INV_CAN_Record::TO_LOC), "@s30");
+  rows.addColumn("Job Chg.", rows.addSelectField(&dict::INV_CAN_Record::INV_CHG), "@n-10.2");
+  rows.addColumn("GST", rows.addSelectField(&dict::INV_CAN_Record::GST_AMT), "@n-10.2");
+  rows.addColumn("Job No.",
+                 rows.addSelectField(&dict::INV_CAN_Record::JOB_NO, dict::INV_CAN_Record::JOB_NO_KEY),
+                 "@n13");
+  rows.addColumn("POD NAME", rows.addSelectField(&dict::INV_CAN_Record::POD_NAME), "@s20");
   rows.setWhere("INVC.JOB_DATE = ?", {Date::today().toSql()});
   rows.setSort(1);
   rows.setLocator(locator, &clear);

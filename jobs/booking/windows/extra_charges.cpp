@@ -84,12 +84,13 @@ void BrowseINV_ADDC(std::uint32_t jobNo) {
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_INV_ADDC, "INVA");
-  rows.addColumn("Line", rows.addSelectField("LINE_NO", "JOB_NO_KEY"), "@n3");
-  rows.addColumn("Charge", rows.addSelectField("CHARGE_AMT"), "@n-10.2");
-  rows.addColumn("Cost", rows.addSelectField("COST_AMT"), "@n-10.2b");
-  rows.addColumn("Fuel?", rows.addSelectField("FUEL_SURCHARGE_FLAG"), "@s1", 0, 'C');
-  rows.addColumn("Description", rows.addSelectField("DESCRIPTION"), "@s50");
-  rows.addColumn("Job No.", rows.addSelectField("JOB_NO"), "@n13");
+  rows.addColumn(
+      "Line", rows.addSelectField(&dict::INV_ADDC_Record::LINE_NO, dict::INV_ADDC_Record::JOB_NO_KEY), "@n3");
+  rows.addColumn("Charge", rows.addSelectField(&dict::INV_ADDC_Record::CHARGE_AMT), "@n-10.2");
+  rows.addColumn("Cost", rows.addSelectField(&dict::INV_ADDC_Record::COST_AMT), "@n-10.2b");
+  rows.addColumn("Fuel?", rows.addSelectField(&dict::INV_ADDC_Record::FUEL_SURCHARGE_FLAG), "@s1", 0, 'C');
+  rows.addColumn("Description", rows.addSelectField(&dict::INV_ADDC_Record::DESCRIPTION), "@s50");
+  rows.addColumn("Job No.", rows.addSelectField(&dict::INV_ADDC_Record::JOB_NO), "@n13");
   rows.setWhere("INVA.JOB_NO = ?", {jobNo});
   ChargeList browse("BrowseINV_ADDC", w, RELATE_INV_ADDC, rows, list);
   browse.jobNo = jobNo;

@@ -174,13 +174,15 @@ void JobNotesHistory(std::uint32_t jobNo) {
   FormFields(w, ACCESS_INV_NOTES, INV_NOTES).text(&dict::INV_NOTES_Record::NOTES).readOnly = true;
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_INV_NOTES, "INVN");
-  rows.addColumn("Created", rows.addSelectField("DATE_CREATED"), "@d6");
-  rows.addColumn("", rows.addSelectField("TIME_CREATED"), "@t1");
-  rows.addColumn("", rows.addSelectField("CREATED_BY"), "@s12");
-  rows.addColumn("Emailed To", rows.addSelectField("EMAILED_TO"), "@s60");
-  rows.addColumn("Message Body", rows.addSelectField("NOTES"), "@s255");
-  rows.addColumn("JOB_NO", rows.addSelectField("JOB_NO"), "@n13");
-  rows.addColumn("REC ID", rows.addSelectField("REC_ID", "PRIMARY_KEY"), "@n13");
+  rows.addColumn("Created", rows.addSelectField(&dict::INV_NOTES_Record::DATE_CREATED), "@d6");
+  rows.addColumn("", rows.addSelectField(&dict::INV_NOTES_Record::TIME_CREATED), "@t1");
+  rows.addColumn("", rows.addSelectField(&dict::INV_NOTES_Record::CREATED_BY), "@s12");
+  rows.addColumn("Emailed To", rows.addSelectField(&dict::INV_NOTES_Record::EMAILED_TO), "@s60");
+  rows.addColumn("Message Body", rows.addSelectField(&dict::INV_NOTES_Record::NOTES), "@s255");
+  rows.addColumn("JOB_NO", rows.addSelectField(&dict::INV_NOTES_Record::JOB_NO), "@n13");
+  rows.addColumn("REC ID",
+                 rows.addSelectField(&dict::INV_NOTES_Record::REC_ID, dict::INV_NOTES_Record::PRIMARY_KEY),
+                 "@n13");
   rows.setWhere("INVN.JOB_NO = ?", {jobNo});
   INV_NOTES = {};
   HistoryWindow history("JobNotesHistory", w, RELATE_INV_NOTES, rows, list);

@@ -18,11 +18,16 @@ void SelectADDCHG() {
   auto [locator, clear] = declareLocator(w);
   auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_ADDCHGLIST, "ACL");
-  rows.addColumn("Description", rows.addSelectField("DESCRIPTION", "DESCRIPTION_KEY"), "@s50");
-  rows.addColumn("Fuel", rows.addSelectField("FUEL_SURCHARGE_FLAG"), "@s1", 0, 'C');
-  rows.addColumn("Std.Chg.", rows.addSelectField("STANDARD_CHG"), "@n-10.2");
-  rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "PRIMARY_KEY"), "@n13");
-  rows.addSelectField("STANDARD_COST");
+  rows.addColumn(
+      "Description",
+      rows.addSelectField(&dict::ADDCHGLIST_Record::DESCRIPTION, dict::ADDCHGLIST_Record::DESCRIPTION_KEY),
+      "@s50");
+  rows.addColumn("Fuel", rows.addSelectField(&dict::ADDCHGLIST_Record::FUEL_SURCHARGE_FLAG), "@s1", 0, 'C');
+  rows.addColumn("Std.Chg.", rows.addSelectField(&dict::ADDCHGLIST_Record::STANDARD_CHG), "@n-10.2");
+  rows.addColumn("Rec ID",
+                 rows.addSelectField(&dict::ADDCHGLIST_Record::REC_ID, dict::ADDCHGLIST_Record::PRIMARY_KEY),
+                 "@n13");
+  rows.addSelectField(&dict::ADDCHGLIST_Record::STANDARD_COST);
   rows.setLocator(locator, &clear);
   SelectWindow window("SelectADDCHG", w, RELATE_ADDCHGLIST, rows, list, *buttons.select, *buttons.close);
   window.run();

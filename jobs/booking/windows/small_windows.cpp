@@ -44,14 +44,18 @@ void VIEWINVAUDIT(std::uint32_t jobNo) {
   auto [locator, clear] = declareLocator(w);
   Control& close = w.button("Close", "Close");
   SqlList rows(w, list, ACCESS_INV_AUDIT, "IAUD");
-  rows.addColumn("Date", rows.addSelectField("AUD_DATE"), "@d6");
-  rows.addColumn("Time", rows.addSelectField("AUD_TIME"), "@t1");
-  rows.addColumn("Changed By", rows.addSelectField("CHANGED_BY"), "@s12");
-  rows.addColumn("Field Changed", rows.addSelectField("FIELD_CHANGED"), "@s30");
-  rows.addColumn("Value Before Change", rows.addSelectField("VALUE_BEFORE_CHANGE"), "@s100");
-  rows.addColumn("Value After Change", rows.addSelectField("VALUE_AFTER_CHANGE"), "@s100");
-  rows.addColumn("Job No.", rows.addSelectField("JOB_NO"), "@n13");
-  rows.addColumn("Aud ID", rows.addSelectField("AUD_ID", "PRIMARY_KEY"), "@n13");
+  rows.addColumn("Date", rows.addSelectField(&dict::INV_AUDIT_Record::AUD_DATE), "@d6");
+  rows.addColumn("Time", rows.addSelectField(&dict::INV_AUDIT_Record::AUD_TIME), "@t1");
+  rows.addColumn("Changed By", rows.addSelectField(&dict::INV_AUDIT_Record::CHANGED_BY), "@s12");
+  rows.addColumn("Field Changed", rows.addSelectField(&dict::INV_AUDIT_Record::FIELD_CHANGED), "@s30");
+  rows.addColumn("Value Before Change", rows.addSelectField(&dict::INV_AUDIT_Record::VALUE_BEFORE_CHANGE),
+                 "@s100");
+  rows.addColumn("Value After Change", rows.addSelectField(&dict::INV_AUDIT_Record::VALUE_AFTER_CHANGE),
+                 "@s100");
+  rows.addColumn("Job No.", rows.addSelectField(&dict::INV_AUDIT_Record::JOB_NO), "@n13");
+  rows.addColumn("Aud ID",
+                 rows.addSelectField(&dict::INV_AUDIT_Record::AUD_ID, dict::INV_AUDIT_Record::PRIMARY_KEY),
+                 "@n13");
   rows.setWhere("IAUD.JOB_NO = ?", {jobNo});
   rows.setSort(7);
   rows.setLocator(locator, &clear);

@@ -348,18 +348,19 @@ void UPDATEINVSTD() {
   JobForm form(w, layout);
   layout.build(w, form.exFuel, form.clientChg, form.statusText, form.puCode, form.delCode);
   SqlList legs(w, *layout.legList, ACCESS_INV_FOJ, "FOJ");
-  legs.addColumn("Pos", legs.addSelectField("POSITION", "JOB_NO_KEY"), "@n3");
-  legs.addColumn("A", legs.addSelectField("TO_ACTION"), "@s1");
-  legs.addColumn("Items", legs.addSelectField("ITEMS"), "@n7b");
-  legs.addColumn("Weight", legs.addSelectField("WEIGHT"), "@n10.1b");
-  legs.addColumn("Cubic", legs.addSelectField("CUBIC"), "@n10.3b");
-  legs.addColumn("Town/Suburb", legs.addSelectField("TO_LOC"), "@s15");
-  legs.addColumn("Details", legs.addSelectField("TO_DET1"), "@s25");
-  legs.addColumn("", legs.addSelectField("TO_DET2"), "@s25");
-  legs.addColumn("", legs.addSelectField("TO_DET3"), "@s25");
-  legs.addColumn("Date", legs.addSelectField("TO_DATE"), "@d6");
-  legs.addColumn("Time", legs.addSelectField("TO_TIME"), "@t1");
-  legs.addColumn("Job No.", legs.addSelectField("JOB_NO"), "@n13");
+  legs.addColumn(
+      "Pos", legs.addSelectField(&dict::INV_FOJ_Record::POSITION, dict::INV_FOJ_Record::JOB_NO_KEY), "@n3");
+  legs.addColumn("A", legs.addSelectField(&dict::INV_FOJ_Record::TO_ACTION), "@s1");
+  legs.addColumn("Items", legs.addSelectField(&dict::INV_FOJ_Record::ITEMS), "@n7b");
+  legs.addColumn("Weight", legs.addSelectField(&dict::INV_FOJ_Record::WEIGHT), "@n10.1b");
+  legs.addColumn("Cubic", legs.addSelectField(&dict::INV_FOJ_Record::CUBIC), "@n10.3b");
+  legs.addColumn("Town/Suburb", legs.addSelectField(&dict::INV_FOJ_Record::TO_LOC), "@s15");
+  legs.addColumn("Details", legs.addSelectField(&dict::INV_FOJ_Record::TO_DET1), "@s25");
+  legs.addColumn("", legs.addSelectField(&dict::INV_FOJ_Record::TO_DET2), "@s25");
+  legs.addColumn("", legs.addSelectField(&dict::INV_FOJ_Record::TO_DET3), "@s25");
+  legs.addColumn("Date", legs.addSelectField(&dict::INV_FOJ_Record::TO_DATE), "@d6");
+  legs.addColumn("Time", legs.addSelectField(&dict::INV_FOJ_Record::TO_TIME), "@t1");
+  legs.addColumn("Job No.", legs.addSelectField(&dict::INV_FOJ_Record::JOB_NO), "@n13");
   legs.addComputedColumn("Pos", 0, 'R');
   legs.onRow = [&form](ListRow& row, const void* record) {
     const auto& leg = *static_cast<const dict::INV_FOJ_Record*>(record);

@@ -510,32 +510,38 @@ void declareButtons(Window& w, SiteControls& c, bool shortForm) {
 }
 
 void declareListColumns(SqlList& lines, SqlList& packs) {
-  lines.addColumn("Pos", lines.addSelectField("POSITION", "JOB_NO_KEY"), "@n3");
-  lines.addColumn("Description", lines.addSelectField("DESCRIPTION"), "@s60");
-  lines.addColumn("Equipment Type", lines.addSelectField("CONT_TYPE"), "@s30");
-  lines.addColumn("Container No.", lines.addSelectField("CONTAINER_NO"), "@s20");
-  lines.addColumn("Bill Of Lading", lines.addSelectField("BILL_OF_LADING"), "@s20");
-  lines.addColumn("Weight", lines.addSelectField("WEIGHT"), "@n10.1b");
-  lines.addColumn("Items", lines.addSelectField("ITEMS"), "@n6b");
-  lines.addColumn("Length", lines.addSelectField("LENGTH"), "@n6b");
-  lines.addColumn("Width", lines.addSelectField("WIDTH"), "@n6b");
-  lines.addColumn("Height", lines.addSelectField("HEIGHT"), "@n6b");
-  lines.addColumn("Cubic", lines.addSelectField("CUBIC"), "@n10.3");
-  lines.addColumn("Truck Reg", lines.addSelectField("TRUCK_REG"), "@s10");
-  lines.addColumn("Job No.", lines.addSelectField("JOB_NO"), "@n13");
-  packs.addColumn("Pack ID", packs.addSelectField("PACK_ID", "JOB_PACK_KEY"), "@s20");
-  packs.addColumn("Items", packs.addSelectField("ITEMS"), "@n6");
-  packs.addColumn("Weight", packs.addSelectField("WEIGHT"), "@n-10.1");
-  packs.addColumn("Cubic", packs.addSelectField("CUBIC"), "@n-10.3");
-  packs.addColumn("Length", packs.addSelectField("LENGTH"), "@n10.2");
-  packs.addColumn("UoM", packs.addSelectField("LENGTH_UOM"), "@s3");
-  packs.addColumn("Width", packs.addSelectField("WIDTH"), "@n10.2");
-  packs.addColumn("UoM", packs.addSelectField("WIDTH_UOM"), "@s3");
-  packs.addColumn("Height", packs.addSelectField("HEIGHT"), "@n10.2");
-  packs.addColumn("UoM", packs.addSelectField("HEIGHT_UOM"), "@s3");
-  packs.addColumn("Reason Code", packs.addSelectField("REASON_CODE"), "@s20");
-  packs.addColumn("JOB_NO", packs.addSelectField("JOB_NO"), "@n_10");
-  packs.addColumn("ID", packs.addSelectField("ID", "PRIMARY_KEY"), "@n_10");
+  lines.addColumn(
+      "Pos", lines.addSelectField(&dict::INV_DETAIL_Record::POSITION, dict::INV_DETAIL_Record::JOB_NO_KEY),
+      "@n3");
+  lines.addColumn("Description", lines.addSelectField(&dict::INV_DETAIL_Record::DESCRIPTION), "@s60");
+  lines.addColumn("Equipment Type", lines.addSelectField(&dict::INV_DETAIL_Record::CONT_TYPE), "@s30");
+  lines.addColumn("Container No.", lines.addSelectField(&dict::INV_DETAIL_Record::CONTAINER_NO), "@s20");
+  lines.addColumn("Bill Of Lading", lines.addSelectField(&dict::INV_DETAIL_Record::BILL_OF_LADING), "@s20");
+  lines.addColumn("Weight", lines.addSelectField(&dict::INV_DETAIL_Record::WEIGHT), "@n10.1b");
+  lines.addColumn("Items", lines.addSelectField(&dict::INV_DETAIL_Record::ITEMS), "@n6b");
+  lines.addColumn("Length", lines.addSelectField(&dict::INV_DETAIL_Record::LENGTH), "@n6b");
+  lines.addColumn("Width", lines.addSelectField(&dict::INV_DETAIL_Record::WIDTH), "@n6b");
+  lines.addColumn("Height", lines.addSelectField(&dict::INV_DETAIL_Record::HEIGHT), "@n6b");
+  lines.addColumn("Cubic", lines.addSelectField(&dict::INV_DETAIL_Record::CUBIC), "@n10.3");
+  lines.addColumn("Truck Reg", lines.addSelectField(&dict::INV_DETAIL_Record::TRUCK_REG), "@s10");
+  lines.addColumn("Job No.", lines.addSelectField(&dict::INV_DETAIL_Record::JOB_NO), "@n13");
+  packs.addColumn(
+      "Pack ID",
+      packs.addSelectField(&dict::INV_PACKID_Record::PACK_ID, dict::INV_PACKID_Record::JOB_PACK_KEY), "@s20");
+  packs.addColumn("Items", packs.addSelectField(&dict::INV_PACKID_Record::ITEMS), "@n6");
+  packs.addColumn("Weight", packs.addSelectField(&dict::INV_PACKID_Record::WEIGHT), "@n-10.1");
+  packs.addColumn("Cubic", packs.addSelectField(&dict::INV_PACKID_Record::CUBIC), "@n-10.3");
+  packs.addColumn("Length", packs.addSelectField(&dict::INV_PACKID_Record::LENGTH), "@n10.2");
+  packs.addColumn("UoM", packs.addSelectField(&dict::INV_PACKID_Record::LENGTH_UOM), "@s3");
+  packs.addColumn("Width", packs.addSelectField(&dict::INV_PACKID_Record::WIDTH), "@n10.2");
+  packs.addColumn("UoM", packs.addSelectField(&dict::INV_PACKID_Record::WIDTH_UOM), "@s3");
+  packs.addColumn("Height", packs.addSelectField(&dict::INV_PACKID_Record::HEIGHT), "@n10.2");
+  packs.addColumn("UoM", packs.addSelectField(&dict::INV_PACKID_Record::HEIGHT_UOM), "@s3");
+  packs.addColumn("Reason Code", packs.addSelectField(&dict::INV_PACKID_Record::REASON_CODE), "@s20");
+  packs.addColumn("JOB_NO", packs.addSelectField(&dict::INV_PACKID_Record::JOB_NO), "@n_10");
+  packs.addColumn("ID",
+                  packs.addSelectField(&dict::INV_PACKID_Record::ID, dict::INV_PACKID_Record::PRIMARY_KEY),
+                  "@n_10");
 }
 
 }  // namespace

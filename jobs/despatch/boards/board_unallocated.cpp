@@ -119,7 +119,7 @@ void runUnallocatedBoard(int timerHundredths) {
   Control& ch1 = w.check("CH1", "Channel 1", Binding());
   Control& ch2 = w.check("CH2", "Channel 2", Binding());
   Control& ch3 = w.check("CH3", "Channel 3", Binding());
-  c.getRecords = &w.button("GetRecords", "&Get Records");
+  c.getRecords = &declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   // The channels and Get Records stand in one row.
   for (Control* beside : {&ch2, &ch3, c.getRecords}) beside->beside = true;
   w.prompt("FUT_READY_TIME:Prompt", "Display if ready next");
@@ -151,18 +151,21 @@ void runUnallocatedBoard(int timerHundredths) {
 
   SqlList rows(w, list, ACCESS_INV, "INV");
   despatch::addChannelAndDateColumns(rows);
-  const int readyColumn = despatch::addJobColumn(rows, "Ready", "TIME_READY", "@t1", 26, 'R');
-  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s6", 28);
+  const int readyColumn =
+      despatch::addJobColumn(rows, "Ready", &dict::INV_Record::TIME_READY, "@t1", 26, 'R');
+  despatch::addJobColumn(rows, "Serv.", &dict::INV_Record::SERVICE, "@s6", 28);
   despatch::addLoadColumns(rows);
-  despatch::addJobColumn(rows, "From Sub/Town", "FR_LOC", "@s30", 70);
-  const int companyColumn = despatch::addJobColumn(rows, "From Company", "FR_DET1", "@s30", 108);
+  despatch::addJobColumn(rows, "From Sub/Town", &dict::INV_Record::FR_LOC, "@s30", 70);
+  const int companyColumn =
+      despatch::addJobColumn(rows, "From Company", &dict::INV_Record::FR_DET1, "@s30", 108);
   const int toColumn = despatch::addComputedJobColumn(rows, "To ...", 120);
   despatch::addClientAndClassColumns(rows);
-  despatch::addJobColumn(rows, "Line/Dckt", "CON_NOTE", "@s8", 39);
+  despatch::addJobColumn(rows, "Line/Dckt", &dict::INV_Record::CON_NOTE, "@s8", 39);
   const int deliveryColumn = despatch::addCreatedAndOverdueColumns(rows);
   // Hidden fields the computed columns read.
-  for (const char* field : {"TO_LOC", "TO_ACTION", "TO_DET1", "TIME_DELIVERED", "TIME_PICKED_UP", "KM"})
-    rows.addSelectField(field);
+  using R = dict::INV_Record;
+  rows.addSelectFields(&R::TO_LOC, &R::TO_ACTION, &R::TO_DET1, &R::TIME_DELIVERED, &R::TIME_PICKED_UP,
+                       &R::KM);
   // "From Company" takes room only when the installation shows pick-up companies.
   rows.model().columns[static_cast<std::size_t>(companyColumn)].width = GLO.DISPLAY_PU_COY == "Y" ? 100 : 1;
   rows.onRow = [toColumn, deliveryColumn](ListRow& row, const void* record) {

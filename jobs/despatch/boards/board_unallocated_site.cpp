@@ -137,7 +137,7 @@ void runSiteUnallocatedBoard(int timerHundredths) {
   Control& from = w.entry("FR_DATE", Binding(), "@d6b");
   w.prompt("TO_DATE:Prompt", "To Date");
   Control& to = w.entry("TO_DATE", Binding(), "@d6b");
-  Control& getRecords = w.button("GetRecords", "&Get Records");
+  Control& getRecords = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& notPickedUp = w.check("SEL_NOT_PICKED_UP", "Jobs NOT Picked Up", Binding());
   auto [locator, clear] = despatch::declareJobLocator(w);
   auto buttons =
@@ -147,19 +147,20 @@ void runSiteUnallocatedBoard(int timerHundredths) {
 
   SqlList rows(w, list, ACCESS_INV, "INV");
   despatch::addChannelAndDateColumns(rows);
-  const int readyColumn = despatch::addJobColumn(rows, "Ready", "TIME_READY", "@t1", 25, 'R');
-  despatch::addJobColumn(rows, "Desp.", "TIME_DESPATCHED", "@t1b", 23, 'R');
-  despatch::addJobColumn(rows, "P/Up", "TIME_PICKED_UP", "@t1b", 23, 'R');
-  despatch::addJobColumn(rows, "Del.", "TIME_DELIVERED", "@t1b", 23, 'R');
-  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s10", 31);
+  const int readyColumn =
+      despatch::addJobColumn(rows, "Ready", &dict::INV_Record::TIME_READY, "@t1", 25, 'R');
+  despatch::addJobColumn(rows, "Desp.", &dict::INV_Record::TIME_DESPATCHED, "@t1b", 23, 'R');
+  despatch::addJobColumn(rows, "P/Up", &dict::INV_Record::TIME_PICKED_UP, "@t1b", 23, 'R');
+  despatch::addJobColumn(rows, "Del.", &dict::INV_Record::TIME_DELIVERED, "@t1b", 23, 'R');
+  despatch::addJobColumn(rows, "Serv.", &dict::INV_Record::SERVICE, "@s10", 31);
   despatch::addLoadColumns(rows);
-  despatch::addJobColumn(rows, "From", "FR_LOC", "@s30", 70);
-  despatch::addJobColumn(rows, "To", "TO_LOC", "@s30", 70);
+  despatch::addJobColumn(rows, "From", &dict::INV_Record::FR_LOC, "@s30", 70);
+  despatch::addJobColumn(rows, "To", &dict::INV_Record::TO_LOC, "@s30", 70);
   const int legsColumn = despatch::addComputedJobColumn(rows, "Other Legs", 50);
   despatch::addClientAndClassColumns(rows);
-  despatch::addJobColumn(rows, "XREF Job", "XREF_JOB_NO", "@s10", 40);
+  despatch::addJobColumn(rows, "XREF Job", &dict::INV_Record::XREF_JOB_NO, "@s10", 40);
   const int deliveryColumn = despatch::addCreatedAndOverdueColumns(rows);
-  for (const char* field : {"TO_ACTION", "TO_DET1", "KM"}) rows.addSelectField(field);
+  rows.addSelectFields(&dict::INV_Record::TO_ACTION, &dict::INV_Record::TO_DET1, &dict::INV_Record::KM);
   rows.onRow = [legsColumn, deliveryColumn](ListRow& row, const void* record) {
     const auto& job = *static_cast<const dict::INV_Record*>(record);
     row.cells[static_cast<std::size_t>(legsColumn)].text = otherLegs(job.JOB_NO);

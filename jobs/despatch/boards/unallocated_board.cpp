@@ -19,29 +19,29 @@ void declarePreAllocationButtons(Window& w, AllocationButtons& buttons) {
 }
 
 void addChannelAndDateColumns(SqlList& rows) {
-  addJobColumn(rows, "Ch", "CHANNEL_NUM", "@n1", 15, 'C');
-  addJobColumn(rows, "B", "BOOKED_VIA", "@s1", 10, 'C');
-  addJobColumn(rows, "D", "EXT_DOCS", "@s1", 10, 'C');
-  addJobColumn(rows, "Date", "JOB_DATE", "@d5-", 35, 'R');
+  addJobColumn(rows, "Ch", &dict::INV_Record::CHANNEL_NUM, "@n1", 15, 'C');
+  addJobColumn(rows, "B", &dict::INV_Record::BOOKED_VIA, "@s1", 10, 'C');
+  addJobColumn(rows, "D", &dict::INV_Record::EXT_DOCS, "@s1", 10, 'C');
+  addJobColumn(rows, "Date", &dict::INV_Record::JOB_DATE, "@d5-", 35, 'R');
 }
 
 void addLoadColumns(SqlList& rows) {
-  addJobColumn(rows, "Items", "ITEMS", "@n4b", 22, 'R');
-  addJobColumn(rows, "Weight", "WEIGHT", "@n8.1b", 31, 'R');
-  addJobColumn(rows, "Cubic", "CUBIC", "@n7.3b", 28, 'R');
+  addJobColumn(rows, "Items", &dict::INV_Record::ITEMS, "@n4b", 22, 'R');
+  addJobColumn(rows, "Weight", &dict::INV_Record::WEIGHT, "@n8.1b", 31, 'R');
+  addJobColumn(rows, "Cubic", &dict::INV_Record::CUBIC, "@n7.3b", 28, 'R');
 }
 
 void addClientAndClassColumns(SqlList& rows) {
-  addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10", 47);
-  addJobColumn(rows, "PreA", "PRE_ALLOCATED_DRIVER", "@n5b", 22, 'R');
-  addJobColumn(rows, "Classification", "JOB_CLASS", "@s12", 48);
-  addJobColumn(rows, "Reference", "REFERENCE", "@s20", 50);
+  addJobColumn(rows, "Client Code", &dict::INV_Record::CLIENT_CODE, "@s10", 47);
+  addJobColumn(rows, "PreA", &dict::INV_Record::PRE_ALLOCATED_DRIVER, "@n5b", 22, 'R');
+  addJobColumn(rows, "Classification", &dict::INV_Record::JOB_CLASS, "@s12", 48);
+  addJobColumn(rows, "Reference", &dict::INV_Record::REFERENCE, "@s20", 50);
 }
 
 int addCreatedAndOverdueColumns(SqlList& rows) {
-  addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 43);
-  addJobColumn(rows, "Created Date", "DATE_CREATED", "@d6", 47, 'R');
-  addJobColumn(rows, "and Time", "TIME_CREATED", "@t4", 37, 'R');
+  addJobColumn(rows, "Job No.", &dict::INV_Record::JOB_NO, "@n13", 43);
+  addJobColumn(rows, "Created Date", &dict::INV_Record::DATE_CREATED, "@d6", 47, 'R');
+  addJobColumn(rows, "and Time", &dict::INV_Record::TIME_CREATED, "@t4", 37, 'R');
   addComputedJobColumn(rows, "PH", 16);
   return addComputedJobColumn(rows, "DH", 16);
 }

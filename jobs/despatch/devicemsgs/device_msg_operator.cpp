@@ -154,13 +154,23 @@ void SendDriverMessage(std::int16_t driver, Date boardDate, std::uint32_t jobNo,
     Control& list = w.list("List");
     list.parent = historyGroup.id;
     SqlList history(w, list, ACCESS_DRIVMSGHIST, "DMH");
-    history.addColumn("Driver", history.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n5", 24, 'R');
-    history.addColumn("Date", history.addSelectField("MSG_DATE"), "@d6", 40);
-    history.addColumn("Time", history.addSelectField("MSG_TIME"), "@t1", 24);
-    history.addColumn("Job No.", history.addSelectField("JOB_NO", "JOB_KEY"), "@n_10", 40, 'R');
-    history.addColumn("Created by", history.addSelectField("CREATED_BY"), "@s12", 48);
-    history.addColumn("Message", history.addSelectField("MSG_TEXT"), "@s250", 200);
-    history.addColumn("Rec ID", history.addSelectField("REC_ID", "PRIMARY_KEY"), "@n_10", 40, 'R');
+    history.addColumn(
+        "Driver",
+        history.addSelectField(&dict::DRIVMSGHIST_Record::DRIVER_CODE, dict::DRIVMSGHIST_Record::DRIVER_KEY),
+        "@n5", 24, 'R');
+    history.addColumn("Date", history.addSelectField(&dict::DRIVMSGHIST_Record::MSG_DATE), "@d6", 40);
+    history.addColumn("Time", history.addSelectField(&dict::DRIVMSGHIST_Record::MSG_TIME), "@t1", 24);
+    history.addColumn(
+        "Job No.",
+        history.addSelectField(&dict::DRIVMSGHIST_Record::JOB_NO, dict::DRIVMSGHIST_Record::JOB_KEY), "@n_10",
+        40, 'R');
+    history.addColumn("Created by", history.addSelectField(&dict::DRIVMSGHIST_Record::CREATED_BY), "@s12",
+                      48);
+    history.addColumn("Message", history.addSelectField(&dict::DRIVMSGHIST_Record::MSG_TEXT), "@s250", 200);
+    history.addColumn(
+        "Rec ID",
+        history.addSelectField(&dict::DRIVMSGHIST_Record::REC_ID, dict::DRIVMSGHIST_Record::PRIMARY_KEY),
+        "@n_10", 40, 'R');
     history.setWhere(
         "DMH.DRIVER_CODE = ? AND DMH.MSG_DATE = ?",
         {static_cast<int>(driver), db::Param::textOrNull(boardDate.empty() ? "" : boardDate.toSql())});

@@ -79,13 +79,16 @@ void CheckPDASoftware() {
   Control& list = w.list("List");
   Control& close = w.button("Close", "&Close");
   SqlList rows(w, list, ACCESS_DRIVLOG, "DLG");
-  rows.addColumn("Driver", rows.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n5", 30, 'R');
-  rows.addColumn("Date", rows.addSelectField("LOG_DATE"), "@d6", 44);
-  rows.addColumn("PDA Software Version", rows.addSelectField("PDA_SOFTWARE_VERSION"), "@s20", 80);
-  rows.addColumn("Log On", rows.addSelectField("LOG_ON"), "@t1", 28);
-  rows.addColumn("Log Off", rows.addSelectField("LOG_OFF"), "@t1", 28);
-  rows.addColumn("MDT On", rows.addSelectField("MDT_LOG_ON"), "@t1", 28);
-  rows.addColumn("MDT Off", rows.addSelectField("MDT_LOG_OFF"), "@t1", 28);
+  rows.addColumn("Driver",
+                 rows.addSelectField(&dict::DRIVLOG_Record::DRIVER_CODE, dict::DRIVLOG_Record::DRIVER_KEY),
+                 "@n5", 30, 'R');
+  rows.addColumn("Date", rows.addSelectField(&dict::DRIVLOG_Record::LOG_DATE), "@d6", 44);
+  rows.addColumn("PDA Software Version", rows.addSelectField(&dict::DRIVLOG_Record::PDA_SOFTWARE_VERSION),
+                 "@s20", 80);
+  rows.addColumn("Log On", rows.addSelectField(&dict::DRIVLOG_Record::LOG_ON), "@t1", 28);
+  rows.addColumn("Log Off", rows.addSelectField(&dict::DRIVLOG_Record::LOG_OFF), "@t1", 28);
+  rows.addColumn("MDT On", rows.addSelectField(&dict::DRIVLOG_Record::MDT_LOG_ON), "@t1", 28);
+  rows.addColumn("MDT Off", rows.addSelectField(&dict::DRIVLOG_Record::MDT_LOG_OFF), "@t1", 28);
   selectLoggedOnToday(rows);
   rows.setSort(0);
   rows.setLocator(locator, &clear);

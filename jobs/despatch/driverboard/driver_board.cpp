@@ -488,20 +488,22 @@ void runDriverJobsBoard(bool site) {
   w.button("UpdatePickup", "Update Pickup");
 
   SqlList drivers(w, driverList, ACCESS_DRIVLOG, "DLG");
-  drivers.addColumn("Driver", drivers.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5", 0, 'R');
+  drivers.addColumn(
+      "Driver", drivers.addSelectField(&dict::DRIVLOG_Record::DRIVER_CODE, dict::DRIVLOG_Record::DRIVER_KEY),
+      "@n_5", 0, 'R');
   drivers.addComputedColumn("Veh");
-  drivers.addColumn("Ch", drivers.addSelectField("CHANNEL_NUM"), "@n3", 0, 'R');
+  drivers.addColumn("Ch", drivers.addSelectField(&dict::DRIVLOG_Record::CHANNEL_NUM), "@n3", 0, 'R');
   drivers.addComputedColumn("Name");
-  drivers.addColumn("Date", drivers.addSelectField("LOG_DATE"), "@d6");
-  drivers.addColumn("Msg", drivers.addSelectField("UNREAD_MSG"), "@s1");
-  drivers.addColumn("Branch", drivers.addSelectField("BRANCH"), "@s3");
+  drivers.addColumn("Date", drivers.addSelectField(&dict::DRIVLOG_Record::LOG_DATE), "@d6");
+  drivers.addColumn("Msg", drivers.addSelectField(&dict::DRIVLOG_Record::UNREAD_MSG), "@s1");
+  drivers.addColumn("Branch", drivers.addSelectField(&dict::DRIVLOG_Record::BRANCH), "@s3");
 
   SqlList jobs(w, jobList, ACCESS_INV_DRIV, "INVD");
   auto computed = [&jobs](const char* header, char align = 'L') {
     jobs.addComputedColumn(header, 0, align);
     return static_cast<int>(jobs.model().columns.size()) - 1;
   };
-  const int lineJob = jobs.addSelectField("JOB_NO", "JOB_NO_KEY");
+  const int lineJob = jobs.addSelectField(&dict::INV_DRIV_Record::JOB_NO, dict::INV_DRIV_Record::JOB_NO_KEY);
   jobs.addColumn("Job No.", lineJob, "@n_10", 0, 'R');
   JobColumns col{};
   col.signatures = computed("S", 'C');
@@ -520,12 +522,12 @@ void runDriverJobsBoard(bool site) {
   col.cubic = computed("Cubic", 'R');
   col.items = computed("Items", 'R');
   col.client = computed("Client");
-  jobs.addColumn("Driver", jobs.addSelectField("DRIVER_CODE"), "@n4", 0, 'R');
+  jobs.addColumn("Driver", jobs.addSelectField(&dict::INV_DRIV_Record::DRIVER_CODE), "@n4", 0, 'R');
   jobs.addColumn("Link Job No", lineJob, "@n_10", 0, 'R');
-  jobs.addColumn("Link Date", jobs.addSelectField("JOB_DATE"), "@d5-");
+  jobs.addColumn("Link Date", jobs.addSelectField(&dict::INV_DRIV_Record::JOB_DATE), "@d5-");
   col.puFlag = computed("");
   col.delFlag = computed("");
-  jobs.addSelectField("TRUCK_REG");
+  jobs.addSelectField(&dict::INV_DRIV_Record::TRUCK_REG);
   jobs.model().columns[static_cast<std::size_t>(col.accepted)].width = 24;
 
   DriverJobsBoard board(w, drivers, jobs, col, c, site);

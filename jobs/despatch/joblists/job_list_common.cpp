@@ -40,13 +40,6 @@ std::string_view jobSortKey(std::string_view field) {
   return {};
 }
 
-int addJobColumn(ui::SqlList& rows, std::string header, std::string_view field, std::string picture,
-                 int width, char align) {
-  rows.addColumn(std::move(header), rows.addSelectField(field, jobSortKey(field)), std::move(picture), width,
-                 align);
-  return static_cast<int>(rows.model().columns.size()) - 1;
-}
-
 int addComputedJobColumn(ui::SqlList& rows, std::string header, int width, char align) {
   rows.addComputedColumn(std::move(header), width, align);
   return static_cast<int>(rows.model().columns.size()) - 1;
@@ -54,24 +47,24 @@ int addComputedJobColumn(ui::SqlList& rows, std::string header, int width, char 
 
 JobListColumns addJobListColumns(ui::SqlList& rows, const JobListTexts& texts) {
   JobListColumns c;
-  addJobColumn(rows, "S", "STATUS", "@s1", 0, 'C');
+  addJobColumn(rows, "S", &dict::INV_Record::STATUS, "@s1", 0, 'C');
   c.computed.signatures = addComputedJobColumn(rows, "S", 0, 'C');
   c.computed.images = addComputedJobColumn(rows, "I", 0, 'C');
-  c.date = addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
-  addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
-  addJobColumn(rows, "Reference", "REFERENCE", texts.referencePicture);
-  addJobColumn(rows, texts.conNoteHeader, "CON_NOTE", "@s8");
-  addJobColumn(rows, "Serv.", "SERVICE", "@s6");
-  addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
-  addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
-  addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
-  addJobColumn(rows, "From", "FR_LOC", "@s30");
-  addJobColumn(rows, "To", "TO_LOC", "@s30");
-  addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
-  addJobColumn(rows, "GST", "GST_AMT", "@n9.2", 0, 'R');
+  c.date = addJobColumn(rows, "Date", &dict::INV_Record::JOB_DATE, "@D5-");
+  addJobColumn(rows, "Client Code", &dict::INV_Record::CLIENT_CODE, "@s10");
+  addJobColumn(rows, "Reference", &dict::INV_Record::REFERENCE, texts.referencePicture);
+  addJobColumn(rows, texts.conNoteHeader, &dict::INV_Record::CON_NOTE, "@s8");
+  addJobColumn(rows, "Serv.", &dict::INV_Record::SERVICE, "@s6");
+  addJobColumn(rows, "Items", &dict::INV_Record::ITEMS, "@n4B", 0, 'R');
+  addJobColumn(rows, "Weight", &dict::INV_Record::WEIGHT, "@n8.1B", 0, 'R');
+  addJobColumn(rows, "Cubic", &dict::INV_Record::CUBIC, "@n_7.3B", 0, 'R');
+  addJobColumn(rows, "From", &dict::INV_Record::FR_LOC, "@s30");
+  addJobColumn(rows, "To", &dict::INV_Record::TO_LOC, "@s30");
+  addJobColumn(rows, "Job Chg.", &dict::INV_Record::INV_CHG, "@n9.2", 0, 'R');
+  addJobColumn(rows, "GST", &dict::INV_Record::GST_AMT, "@n9.2", 0, 'R');
   c.computed.drivers = addComputedJobColumn(rows, "Driver(s)");
-  addJobColumn(rows, "Job No.", "JOB_NO", "@n13", 0, 'R');
-  addJobColumn(rows, texts.podHeader, "POD_NAME", "@s20");
+  addJobColumn(rows, "Job No.", &dict::INV_Record::JOB_NO, "@n13", 0, 'R');
+  addJobColumn(rows, texts.podHeader, &dict::INV_Record::POD_NAME, "@s20");
   fillJobComputedColumns(rows, c.computed);
   return c;
 }

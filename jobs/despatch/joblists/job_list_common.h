@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "dictionary/tables/inv.h"
+#include "platform/table/record_member.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/window.h"
 
@@ -18,10 +20,25 @@ namespace vok::despatch {
 // sorts by its own values.
 std::string_view jobSortKey(std::string_view field);
 
-// A column showing INV field `field` through `picture`, fetched with its sort key.
+// The fetched INV field `member` names, with its sort key when jobSortKey gives one.
+template <typename T>
+int addJobField(ui::SqlList& rows, T dict::INV_Record::*member) {
+  const table::TableMeta& meta = rows.access().meta();
+  const int field = table::fieldIndexOf(meta, rows.access().buffer(), member);
+  const std::string_view key = jobSortKey(meta.fields[static_cast<std::size_t>(field)].name);
+  if (key.empty()) return rows.addSelectField(member);
+  return rows.addSelectField(member,
+                             table::KeyId{meta.index, static_cast<std::uint16_t>(meta.keyIndex(key))});
+}
+
+// A column showing INV field `member` through `picture`, fetched with its sort key.
 // Returns the column's number in the list.
-int addJobColumn(ui::SqlList& rows, std::string header, std::string_view field, std::string picture,
-                 int width = 0, char align = 'L');
+template <typename T>
+int addJobColumn(ui::SqlList& rows, std::string header, T dict::INV_Record::*member, std::string picture,
+                 int width = 0, char align = 'L') {
+  rows.addColumn(std::move(header), addJobField(rows, member), std::move(picture), width, align);
+  return static_cast<int>(rows.model().columns.size()) - 1;
+}
 
 // The drivers of a job as the "Driver(s)" column shows them: each driver number after
 // one blank, in the order the database returns the job's driver lines, cut at 20.

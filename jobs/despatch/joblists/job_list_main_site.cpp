@@ -63,27 +63,27 @@ void runSiteJobsList(bool full) {
   auto buttons = declareListButtons(w, {.remove = "Delete"});
 
   SqlList rows(w, list, ACCESS_INV, "INV");
-  despatch::addJobColumn(rows, "S", "STATUS", "@s1");
-  const int dateColumn = despatch::addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
-  despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
-  despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s20");
-  despatch::addJobColumn(rows, "XREF Job", "XREF_JOB_NO", "@s10");
-  despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s10");
-  despatch::addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
-  despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
-  despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
-  despatch::addJobColumn(rows, "From", "FR_LOC", "@s30");
-  despatch::addJobColumn(rows, "To", "TO_LOC", "@s30");
+  despatch::addJobColumn(rows, "S", &dict::INV_Record::STATUS, "@s1");
+  const int dateColumn = despatch::addJobColumn(rows, "Date", &dict::INV_Record::JOB_DATE, "@D5-");
+  despatch::addJobColumn(rows, "Client Code", &dict::INV_Record::CLIENT_CODE, "@s10");
+  despatch::addJobColumn(rows, "Reference", &dict::INV_Record::REFERENCE, "@s20");
+  despatch::addJobColumn(rows, "XREF Job", &dict::INV_Record::XREF_JOB_NO, "@s10");
+  despatch::addJobColumn(rows, "Serv.", &dict::INV_Record::SERVICE, "@s10");
+  despatch::addJobColumn(rows, "Items", &dict::INV_Record::ITEMS, "@n4B", 0, 'R');
+  despatch::addJobColumn(rows, "Weight", &dict::INV_Record::WEIGHT, "@n8.1B", 0, 'R');
+  despatch::addJobColumn(rows, "Cubic", &dict::INV_Record::CUBIC, "@n_7.3B", 0, 'R');
+  despatch::addJobColumn(rows, "From", &dict::INV_Record::FR_LOC, "@s30");
+  despatch::addJobColumn(rows, "To", &dict::INV_Record::TO_LOC, "@s30");
   if (full) {
-    despatch::addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
-    despatch::addJobColumn(rows, "GST", "GST_AMT", "@n9.2", 0, 'R');
-    despatch::addJobColumn(rows, "Job Cost", "INV_COST", "@n9.2", 0, 'R');
+    despatch::addJobColumn(rows, "Job Chg.", &dict::INV_Record::INV_CHG, "@n9.2", 0, 'R');
+    despatch::addJobColumn(rows, "GST", &dict::INV_Record::GST_AMT, "@n9.2", 0, 'R');
+    despatch::addJobColumn(rows, "Job Cost", &dict::INV_Record::INV_COST, "@n9.2", 0, 'R');
   }
-  despatch::addJobColumn(rows, "Agent", "AGENT_CODE", "@s10");
+  despatch::addJobColumn(rows, "Agent", &dict::INV_Record::AGENT_CODE, "@s10");
   despatch::JobComputedColumns computed;
   computed.drivers = despatch::addComputedJobColumn(rows, "Driver(s)");
-  despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13");
-  despatch::addJobColumn(rows, "POD Name", "POD_NAME", "@s20");
+  despatch::addJobColumn(rows, "Job No.", &dict::INV_Record::JOB_NO, "@n13");
+  despatch::addJobColumn(rows, "POD Name", &dict::INV_Record::POD_NAME, "@s20");
   despatch::addDeliveredCreatedBilledColumns(rows);
   despatch::fillJobComputedColumns(rows, computed);
   rows.setSort(dateColumn);

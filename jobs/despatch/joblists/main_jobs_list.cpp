@@ -5,6 +5,7 @@
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "jobs/despatch/joblists/job_move.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "services/settings/company_row.h"
 
 namespace vok::despatch {
@@ -24,18 +25,17 @@ MainJobsFilters declareMainJobsFilters(Window& w, std::vector<std::string> statu
   f.to = &w.entry("TO_DATE", Binding(), "@D6");
   w.prompt("JobPrompt", "Job#");
   f.jobNo = &w.entry("SEL_JOB_NO", Binding(), "@n_10B");
-  w.button("GetRecords", "&Get Records");
-  w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
+  declareSelectionBar(w);
   return f;
 }
 
 void addDeliveredCreatedBilledColumns(SqlList& rows) {
-  addJobColumn(rows, "Del. Date and", "DATE_DELIVERED", "@d17");
-  addJobColumn(rows, "Time", "TIME_DELIVERED", "@T1");
-  addJobColumn(rows, "Created Date", "DATE_CREATED", "@D6");
-  addJobColumn(rows, "Time", "TIME_CREATED", "@T1");
-  addJobColumn(rows, "Billed Date and", "DATE_BILLED", "@D6");
-  addJobColumn(rows, "Invoice No.", "INVOICE_BILLED", "@n_10", 0, 'R');
+  addJobColumn(rows, "Del. Date and", &dict::INV_Record::DATE_DELIVERED, "@d17");
+  addJobColumn(rows, "Time", &dict::INV_Record::TIME_DELIVERED, "@T1");
+  addJobColumn(rows, "Created Date", &dict::INV_Record::DATE_CREATED, "@D6");
+  addJobColumn(rows, "Time", &dict::INV_Record::TIME_CREATED, "@T1");
+  addJobColumn(rows, "Billed Date and", &dict::INV_Record::DATE_BILLED, "@D6");
+  addJobColumn(rows, "Invoice No.", &dict::INV_Record::INVOICE_BILLED, "@n_10", 0, 'R');
 }
 
 MainJobsList::MainJobsList(std::string procedure, Window& w, SqlList& rows, Control& list,

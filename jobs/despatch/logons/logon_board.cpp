@@ -98,11 +98,16 @@ void BrowseDriverLogStatus() {
   SqlList rows(w, list, ACCESS_DRIVFILE, "DRV");
   rows.addComputedColumn("On", 12, 'C');
   rows.addComputedColumn("Time", 24);
-  rows.addColumn("Driver", rows.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5", 24, 'R');
-  rows.addColumn("B/C", rows.addSelectField("BRANCH"), "@s3", 18);
-  rows.addColumn("Name", rows.addSelectField("NAME", "NAME_KEY"), "@s30", 120);
-  rows.addColumn("Trade Name", rows.addSelectField("TRADE_NAME"), "@s35", 140);
-  rows.addColumn("Rec ID", rows.addSelectField("REC_ID", "PRIMARY_KEY"), "@n_10", 40, 'R');
+  rows.addColumn("Driver",
+                 rows.addSelectField(&dict::DRIVFILE_Record::DRIVER_CODE, dict::DRIVFILE_Record::DRIVER_KEY),
+                 "@n_5", 24, 'R');
+  rows.addColumn("B/C", rows.addSelectField(&dict::DRIVFILE_Record::BRANCH), "@s3", 18);
+  rows.addColumn("Name", rows.addSelectField(&dict::DRIVFILE_Record::NAME, dict::DRIVFILE_Record::NAME_KEY),
+                 "@s30", 120);
+  rows.addColumn("Trade Name", rows.addSelectField(&dict::DRIVFILE_Record::TRADE_NAME), "@s35", 140);
+  rows.addColumn("Rec ID",
+                 rows.addSelectField(&dict::DRIVFILE_Record::REC_ID, dict::DRIVFILE_Record::PRIMARY_KEY),
+                 "@n_10", 40, 'R');
   rows.setSort(2);
   rows.setLocator(locator, &clear);
 

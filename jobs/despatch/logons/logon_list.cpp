@@ -10,6 +10,7 @@
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 #include "services/windows/selection_windows.h"
 
@@ -142,26 +143,30 @@ void BrowseDRIVLOG() {
   Control& from = w.entry("FR_DATE", Binding(), "@d6");
   w.prompt("TO_DATE:Prompt", "To Date");
   Control& to = w.entry("TO_DATE", Binding(), "@d6");
-  w.button("GetRecords", "&Get Records");
+  declareSelectionBar(w, {.clear = ClearButton::None});
   Control& list = w.list("List");
   auto buttons = jobs::addListButtons(w, "&Add", "&Edit", "Delete", "Close");
   SqlList rows(w, list, ACCESS_DRIVLOG, "DLG");
   // One header row: a group's name leads the headers of its two columns.
-  rows.addColumn("Driver", rows.addSelectField("DRIVER_CODE", "DRIVER_KEY"), "@n_5", 24, 'R');
-  rows.addColumn("BR.", rows.addSelectField("BRANCH"), "@s3", 18);
-  rows.addColumn("Date", rows.addSelectField("LOG_DATE"), "@d6", 40);
-  rows.addColumn("Ch", rows.addSelectField("CHANNEL_NUM"), "@n1", 12, 'C');
-  rows.addColumn("Log On", rows.addSelectField("LOG_ON"), "@t1b", 24);
-  rows.addColumn("Log Off", rows.addSelectField("LOG_OFF"), "@t1b", 24);
-  rows.addColumn("Pickup/Deliver First", rows.addSelectField("FIRST_PICKUP"), "@t1b", 24);
-  rows.addColumn("Pickup/Deliver Last", rows.addSelectField("LAST_DELIVERY"), "@t1b", 24);
-  rows.addColumn("Working Start", rows.addSelectField("START_WORK"), "@t1b", 24);
-  rows.addColumn("Working Stop", rows.addSelectField("STOP_WORK"), "@t1b", 24);
-  rows.addColumn("MDT/PDA On", rows.addSelectField("MDT_LOG_ON"), "@t1b", 24);
-  rows.addColumn("MDT/PDA Off", rows.addSelectField("MDT_LOG_OFF"), "@t1b", 24);
-  rows.addColumn("Despatch First", rows.addSelectField("FIRST_DESPATCH"), "@t1b", 24);
-  rows.addColumn("Despatch Last", rows.addSelectField("LAST_DESPATCH"), "@t1b", 24);
-  rows.addColumn("Time Off", rows.addSelectField("TIME_NOT_WORKING"), "@t1", 24);
+  rows.addColumn("Driver",
+                 rows.addSelectField(&dict::DRIVLOG_Record::DRIVER_CODE, dict::DRIVLOG_Record::DRIVER_KEY),
+                 "@n_5", 24, 'R');
+  rows.addColumn("BR.", rows.addSelectField(&dict::DRIVLOG_Record::BRANCH), "@s3", 18);
+  rows.addColumn("Date", rows.addSelectField(&dict::DRIVLOG_Record::LOG_DATE), "@d6", 40);
+  rows.addColumn("Ch", rows.addSelectField(&dict::DRIVLOG_Record::CHANNEL_NUM), "@n1", 12, 'C');
+  rows.addColumn("Log On", rows.addSelectField(&dict::DRIVLOG_Record::LOG_ON), "@t1b", 24);
+  rows.addColumn("Log Off", rows.addSelectField(&dict::DRIVLOG_Record::LOG_OFF), "@t1b", 24);
+  rows.addColumn("Pickup/Deliver First", rows.addSelectField(&dict::DRIVLOG_Record::FIRST_PICKUP), "@t1b",
+                 24);
+  rows.addColumn("Pickup/Deliver Last", rows.addSelectField(&dict::DRIVLOG_Record::LAST_DELIVERY), "@t1b",
+                 24);
+  rows.addColumn("Working Start", rows.addSelectField(&dict::DRIVLOG_Record::START_WORK), "@t1b", 24);
+  rows.addColumn("Working Stop", rows.addSelectField(&dict::DRIVLOG_Record::STOP_WORK), "@t1b", 24);
+  rows.addColumn("MDT/PDA On", rows.addSelectField(&dict::DRIVLOG_Record::MDT_LOG_ON), "@t1b", 24);
+  rows.addColumn("MDT/PDA Off", rows.addSelectField(&dict::DRIVLOG_Record::MDT_LOG_OFF), "@t1b", 24);
+  rows.addColumn("Despatch First", rows.addSelectField(&dict::DRIVLOG_Record::FIRST_DESPATCH), "@t1b", 24);
+  rows.addColumn("Despatch Last", rows.addSelectField(&dict::DRIVLOG_Record::LAST_DESPATCH), "@t1b", 24);
+  rows.addColumn("Time Off", rows.addSelectField(&dict::DRIVLOG_Record::TIME_NOT_WORKING), "@t1", 24);
   const auto today = despatch::todaysDriverLogs(Date::today());
   rows.setWhere(today.sql, today.params);
   rows.setSort(0);

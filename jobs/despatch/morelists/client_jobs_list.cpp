@@ -93,8 +93,7 @@ void browseClientJobs(bool site, std::string_view clientCode) {
   Control& to = w.entry("TO_DATE", Binding(), "@d6");
   w.prompt("JobPrompt", "Job#");
   Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
-  w.button("GetRecords", "&Get Records");
-  w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
+  declareSelectionBar(w);
   Control& list = w.list("List");
   auto [locator, clear] = despatch::declareJobLocator(w);
   auto buttons = declareListButtons(w, {.remove = "Delete"});
@@ -102,21 +101,21 @@ void browseClientJobs(bool site, std::string_view clientCode) {
   SqlList rows(w, list, ACCESS_INV, "INV");
   despatch::JobListColumns columns;
   if (site) {
-    despatch::addJobColumn(rows, "S", "STATUS", "@s1");
-    columns.date = despatch::addJobColumn(rows, "Date", "JOB_DATE", "@D5-");
-    despatch::addJobColumn(rows, "Client Code", "CLIENT_CODE", "@s10");
-    despatch::addJobColumn(rows, "Reference", "REFERENCE", "@s10");
-    despatch::addJobColumn(rows, "XREF Job", "XREF_JOB_NO", "@s10");
-    despatch::addJobColumn(rows, "Serv.", "SERVICE", "@s10");
-    despatch::addJobColumn(rows, "Items", "ITEMS", "@n4B", 0, 'R');
-    despatch::addJobColumn(rows, "Weight", "WEIGHT", "@n8.1B", 0, 'R');
-    despatch::addJobColumn(rows, "Cubic", "CUBIC", "@n_7.3B", 0, 'R');
-    despatch::addJobColumn(rows, "From", "FR_LOC", "@s30");
-    despatch::addJobColumn(rows, "To", "TO_LOC", "@s30");
-    despatch::addJobColumn(rows, "Job Chg.", "INV_CHG", "@n9.2", 0, 'R');
+    despatch::addJobColumn(rows, "S", &dict::INV_Record::STATUS, "@s1");
+    columns.date = despatch::addJobColumn(rows, "Date", &dict::INV_Record::JOB_DATE, "@D5-");
+    despatch::addJobColumn(rows, "Client Code", &dict::INV_Record::CLIENT_CODE, "@s10");
+    despatch::addJobColumn(rows, "Reference", &dict::INV_Record::REFERENCE, "@s10");
+    despatch::addJobColumn(rows, "XREF Job", &dict::INV_Record::XREF_JOB_NO, "@s10");
+    despatch::addJobColumn(rows, "Serv.", &dict::INV_Record::SERVICE, "@s10");
+    despatch::addJobColumn(rows, "Items", &dict::INV_Record::ITEMS, "@n4B", 0, 'R');
+    despatch::addJobColumn(rows, "Weight", &dict::INV_Record::WEIGHT, "@n8.1B", 0, 'R');
+    despatch::addJobColumn(rows, "Cubic", &dict::INV_Record::CUBIC, "@n_7.3B", 0, 'R');
+    despatch::addJobColumn(rows, "From", &dict::INV_Record::FR_LOC, "@s30");
+    despatch::addJobColumn(rows, "To", &dict::INV_Record::TO_LOC, "@s30");
+    despatch::addJobColumn(rows, "Job Chg.", &dict::INV_Record::INV_CHG, "@n9.2", 0, 'R');
     columns.computed.drivers = despatch::addComputedJobColumn(rows, "Driver(s)");
-    despatch::addJobColumn(rows, "Job No.", "JOB_NO", "@n13");
-    despatch::addJobColumn(rows, "POD NAME", "POD_NAME", "@s20");
+    despatch::addJobColumn(rows, "Job No.", &dict::INV_Record::JOB_NO, "@n13");
+    despatch::addJobColumn(rows, "POD NAME", &dict::INV_Record::POD_NAME, "@s20");
     despatch::fillJobComputedColumns(rows, columns.computed);
   } else {
     columns = despatch::addJobListColumns(rows, {"@s10", "Con.Note", "POD NAME"});

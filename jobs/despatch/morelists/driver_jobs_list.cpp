@@ -20,6 +20,7 @@
 #include "platform/table/open_relations.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
+#include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
 
 using namespace vok;
@@ -132,17 +133,16 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
   Control& to = w.entry("TO_DATE", Binding(), "@d6");
   w.prompt("JobPrompt", "Job#");
   Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
-  w.button("GetRecords", "&Get Records");
-  w.iconButton("ClearSelection", ui::icon::Clear, "Clear the selection");
+  declareSelectionBar(w);
   Control& list = w.list("List");
   auto [locator, clear] = despatch::declareJobLocator(w);
   Control& close = w.button("Close", "&Close");
 
   SqlList rows(w, list, ACCESS_INV_DRIV, "INVD");
   auto lastColumn = [&rows] { return static_cast<int>(rows.model().columns.size()) - 1; };
-  auto lineColumn = [&](const char* header, const char* field, const char* picture, const char* key = "",
-                        char align = 'L') {
-    rows.addColumn(header, rows.addSelectField(field, key), picture, 0, align);
+  using R = dict::INV_DRIV_Record;
+  auto lineColumn = [&](const char* header, int fetched, const char* picture, char align = 'L') {
+    rows.addColumn(header, fetched, picture, 0, align);
     return lastColumn();
   };
   std::vector<JobColumn> jobColumns;
@@ -152,8 +152,8 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
   };
   despatch::JobComputedColumns flags;
 
-  lineColumn("Driver", "DRIVER_CODE", "@n_5", "DRIVER_KEY", 'R');
-  lineColumn("S", "STATUS", "@s1", "", 'C');
+  lineColumn("Driver", rows.addSelectField(&R::DRIVER_CODE, R::DRIVER_KEY), "@n_5", 'R');
+  lineColumn("S", rows.addSelectField(&R::STATUS), "@s1", 'C');
   if (standard) {
     rows.addComputedColumn("S", 0, 'C');
     flags.signatures = lastColumn();
@@ -162,7 +162,7 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
   }
   // The date shown is the job's; the list orders and locates by the line's own job
   // date, which the job's driver lines carry with them.
-  const int dateColumn = lineColumn("Date", "JOB_DATE", "@D5-");
+  const int dateColumn = lineColumn("Date", rows.addSelectField(&R::JOB_DATE), "@D5-");
   jobColumns.push_back({dateColumn, JobField::JobDate, "@D5-"});
   jobColumn("Client Code", JobField::Client, "@s10");
   jobColumn("Reference", JobField::Reference, "@s10");
@@ -178,10 +178,10 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
   jobColumn("Cubic", JobField::Cubic, "@n_7.3B", 'R');
   jobColumn("From", JobField::From, "@s30");
   jobColumn("To", JobField::To, "@s30");
-  lineColumn("Job No.", "JOB_NO", "@n_10", "JOB_NO_KEY", 'R');
-  lineColumn("CC", "CASH_CODE_FLAG", "@n3", "", 'R');
-  lineColumn("Driver Pay", "JOB_PAY", "@n-10.2", "", 'R');
-  lineColumn("Pay Override", "PAY_OVERRIDE", "@n-10.2", "", 'R');
+  lineColumn("Job No.", rows.addSelectField(&R::JOB_NO, R::JOB_NO_KEY), "@n_10", 'R');
+  lineColumn("CC", rows.addSelectField(&R::CASH_CODE_FLAG), "@n3", 'R');
+  lineColumn("Driver Pay", rows.addSelectField(&R::JOB_PAY), "@n-10.2", 'R');
+  lineColumn("Pay Override", rows.addSelectField(&R::PAY_OVERRIDE), "@n-10.2", 'R');
 
   rows.onRow = [jobColumns, flags](ListRow& row, const void* record) {
     const auto jobNo = static_cast<const dict::INV_DRIV_Record*>(record)->JOB_NO;

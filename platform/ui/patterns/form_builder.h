@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/table/file_access.h"
+#include "platform/table/record_member.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/window.h"
@@ -129,12 +130,7 @@ class FormFields : public FormLayout {
   // The field's index among the table's fields (for field rules: validateField(i + 1)).
   template <typename T>
   int index(T Record::*member) const {
-    const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&(record_.*member)) -
-                                                 reinterpret_cast<const char*>(&record_));
-    const auto& fields = access_.meta().fields;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      if (fields[i].offset == offset) return static_cast<int>(i);
-    throw std::invalid_argument(std::string("not a field of ") + access_.meta().label);
+    return table::fieldIndexOf(access_.meta(), &record_, member);
   }
   template <typename T>
   const char* column(T Record::*member) const {

@@ -12,11 +12,10 @@ namespace vok::ui {
 KeyBrowse::KeyBrowse(Window& window, Control& listControl, table::FileAccess& access, table::KeyId key)
     : PagedRows(window, listControl, access), key_(key) {}
 
-void KeyBrowse::addColumn(std::string header, std::string_view field, std::string picture, int width,
+void KeyBrowse::addColumn(std::string header, const table::MemberField& field, std::string picture, int width,
                           char align) {
-  int f = access_.meta().fieldIndex(field);
-  if (f < 0) throw std::invalid_argument("no field " + std::string(field));
-  addShownColumn(std::move(header), f, std::move(picture), width, align, false);
+  addShownColumn(std::move(header), field.indexIn(access_.meta(), access_.buffer()), std::move(picture),
+                 width, align, false);
 }
 
 void KeyBrowse::addComputedColumn(std::string header, int width) {

@@ -7,6 +7,7 @@
 
 #include "platform/table/file_access.h"
 #include "platform/table/record_copy.h"
+#include "platform/table/record_member.h"
 #include "platform/ui/patterns/paged_rows.h"
 
 namespace vok::ui {
@@ -15,7 +16,8 @@ class KeyBrowse : public PagedRows {
  public:
   KeyBrowse(Window& window, Control& listControl, table::FileAccess& access, table::KeyId key);
 
-  void addColumn(std::string header, std::string_view field, std::string picture = {}, int width = 0,
+  // A column showing the field named by its record member (`&SERVICE_Record::DESCR`).
+  void addColumn(std::string header, const table::MemberField& field, std::string picture = {}, int width = 0,
                  char align = 'L');
   void addComputedColumn(std::string header, int width = 0);
 

@@ -24,13 +24,16 @@ bool isText(const table::FieldMeta& f) {
 SqlList::SqlList(Window& window, Control& listControl, table::FileAccess& access, std::string alias)
     : PagedRows(window, listControl, access), alias_(std::move(alias)) {}
 
-int SqlList::addSelectField(std::string_view field, std::string_view key) {
-  const auto& meta = access_.meta();
-  int f = meta.fieldIndex(field);
-  if (f < 0) throw std::invalid_argument("no field " + std::string(field) + " in " + meta.label);
-  int k = key.empty() ? -1 : meta.keyIndex(key);
-  if (!key.empty() && k < 0) throw std::invalid_argument("no key " + std::string(key) + " in " + meta.label);
-  fetched_.push_back({f, k});
+int SqlList::addSelectField(const table::MemberField& field) {
+  return addFetched(field.indexIn(access_.meta(), access_.buffer()), -1);
+}
+
+int SqlList::addSelectField(const table::MemberField& field, table::KeyId key) {
+  return addFetched(field.indexIn(access_.meta(), access_.buffer()), table::keyIndexOf(access_.meta(), key));
+}
+
+int SqlList::addFetched(int field, int key) {
+  fetched_.push_back({field, key});
   return static_cast<int>(fetched_.size()) - 1;
 }
 

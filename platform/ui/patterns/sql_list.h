@@ -14,6 +14,7 @@
 #include "platform/db/param.h"
 #include "platform/table/file_access.h"
 #include "platform/table/record_copy.h"
+#include "platform/table/record_member.h"
 #include "platform/ui/patterns/paged_rows.h"
 #include "platform/ui/window.h"
 
@@ -32,9 +33,16 @@ class SqlList : public PagedRows {
   // `alias` is the table's prefix ("SER"); the list shows `listControl`'s model.
   SqlList(Window& window, Control& listControl, table::FileAccess& access, std::string alias);
 
-  // A fetched field, optionally bound to a key that gives its sort order; returns its
+  // A fetched field named by its record member (`&SERVICE_Record::DESCR`), optionally
+  // bound to a key that gives its sort order (`SERVICE_Record::BY_SERVICE`); returns its
   // number among the fetched fields.
-  int addSelectField(std::string_view field, std::string_view key = {});
+  int addSelectField(const table::MemberField& field);
+  int addSelectField(const table::MemberField& field, table::KeyId key);
+  // Fields fetched for each row but not shown (the computed columns read them).
+  template <typename... Members>
+  void addSelectFields(Members... members) {
+    (addSelectField(members), ...);
+  }
   // A list column showing fetched field `fetched` through `picture`.
   void addColumn(std::string header, int fetched, std::string picture = {}, int width = 0, char align = 'L');
   // A column that the table does not hold: filled by the row callback.
@@ -69,6 +77,7 @@ class SqlList : public PagedRows {
     int field;  // index in the table's fields
     int key;    // key index giving its order, -1 none
   };
+  int addFetched(int field, int key);
   bool loadFromStart();  // the first page, its first row selected
   std::string selectList() const;
   std::vector<table::KeyComponent> order() const;

@@ -27,6 +27,23 @@ ListWindow::Buttons declareListButtons(Window& w, const ListButtonTexts& t,
   return b;
 }
 
+SelectionBar declareSelectionBar(Window& w, const SelectionBarLook& look) {
+  auto clear = [&]() -> Control* {
+    switch (look.clear) {
+      case ClearButton::Icon:
+        return &w.iconButton(look.clearName, icon::Clear, look.clearTip);
+      case ClearButton::Text:
+        return &w.button(look.clearName, "Clear");
+      case ClearButton::None:
+        break;
+    }
+    return nullptr;
+  };
+  Control* first = look.clearFirst ? clear() : nullptr;
+  Control& get = w.button(look.getName, "&Get Records");
+  return {get, look.clearFirst ? first : clear()};
+}
+
 Control& declareKeyLocator(Window& w, std::string prompt, std::string picture, std::string tip) {
   if (!prompt.empty()) w.prompt("Locator:Prompt", std::move(prompt));
   Control& locator = w.entry("Locator", Binding(), std::move(picture));

@@ -45,6 +45,25 @@ inline ListWindow::Buttons declareSelectButtons(Window& w, std::string select = 
       w, {.add = {}, .edit = {}, .remove = {}, .close = std::move(close), .select = std::move(select)});
 }
 
+// The selection bar of a list whose rows the operator chooses by criteria typed above
+// it: "&Get Records" reads the rows again by the criteria, and the button that clears
+// the criteria (an icon, a "Clear" text button, or none).
+enum class ClearButton { Icon, Text, None };
+struct SelectionBarLook {
+  ClearButton clear = ClearButton::Icon;
+  std::string clearTip = "Clear the selection";  // the icon's tip
+  bool clearFirst = false;                       // the clear button stands before Get Records
+  std::string getName = "GetRecords";
+  std::string clearName = "ClearSelection";
+};
+struct SelectionBar {
+  Control& getRecords;
+  Control* clear = nullptr;
+  bool isGetRecords(const Control& c) const { return c.id == getRecords.id; }
+  bool isClear(const Control& c) const { return clear && c.id == clear->id; }
+};
+SelectionBar declareSelectionBar(Window& w, const SelectionBarLook& look = {});
+
 // The search entry of a key-order list after its prompt (none when `prompt` is empty).
 Control& declareKeyLocator(Window& w, std::string prompt, std::string picture, std::string tip = {});
 
