@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "accounts/documents/listings.h"
 #include "desktop/frame/main_menu.h"
 #include "dictionary/tables/inv.h"
 #include "jobs/booking/windows/booking_windows.h"
@@ -30,15 +29,11 @@ void showNewestJobForTour() {
   UPDATEINVSTD();
 }
 
-// A report in its preview: the demonstration company's clients with their addresses.
-void previewClientListForTour() { documents::PrintClientNameAddr("", "ZZZZZZZZZZ", "All", "", true); }
-
 }  // namespace
 
 void addDesktopTourStops(qt::TourOptions& options) {
   options.skip.insert(options.skip.end(), {"Exit", "Exit the Program", "Lock Your Screen", kManualItem});
   options.extras.emplace_back("job-form", showNewestJobForTour);
-  options.extras.emplace_back("report-preview", previewClientListForTour);
 }
 
 }  // namespace vok::desktop

@@ -1,8 +1,6 @@
 #include "platform/qt/grab_tour.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -99,7 +97,6 @@ class TourRun {
   QTimer* timer_;
   Phase phase_ = Phase::Login;
   int ticks_ = 0;
-  int modalTicks_ = 0;  // ticks a modal window has been open
   int totalTicks_ = 0;
   int pictures_ = 0;
   std::vector<Stop> stops_;
@@ -174,14 +171,6 @@ bool TourRun::answerQuestions(const QString& what) {
   }
   if (QFileDialog* dialog = renderer_.fileDialog()) {
     save(what + QStringLiteral(" file"), dialog);
-    dialog->reject();
-    return true;
-  }
-  // Another modal window (a report's preview): pictured once drawn, then closed.
-  if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-    if (++modalTicks_ < 10) return true;
-    modalTicks_ = 0;
-    save(what, dialog);
     dialog->reject();
     return true;
   }
@@ -267,8 +256,7 @@ void TourRun::tick() {
       }
       const std::vector<WindowView*> now = opened();
       if (now.empty()) {
-        // A step of the program's own (a report) may take longer to show its window.
-        if (ticks_ > (stops_[at_].extra ? 300 : 40)) {
+        if (ticks_ > 40) {
           note(QStringLiteral("(no window)  ") + path);
           ++at_;
           next(Phase::Start);
