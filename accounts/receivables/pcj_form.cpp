@@ -252,7 +252,7 @@ void UpdatePCJFILE() {
   using R = dict::PCJFILE_Record;
   FormFields custfileFields(w, ACCESS_CUSTFILE, CUSTFILE);
   w.designedHeight = 300;
-  f.shown(&R::REC_NO, "@n13");
+  f.shown(&R::REC_NO, "@n13", "Record No.");
   Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
   custfileFields.shown(&dict::CUSTFILE_Record::NAME, "@s35");
   Control& date = f.entry(&R::TRAN_DATE, "@d6", "Date");

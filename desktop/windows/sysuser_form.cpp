@@ -45,6 +45,7 @@ class SysuserForm : public WindowManager {
     w.prompt("USR:BRANCH_ACCESS:Prompt", "Branch Access");
     w.dropList("USR:BRANCH_ACCESS", Binding::local(branch_), branchCodes()).picture = "@s3";
     w.string("BranchHint", "leave blank to allow access to all branches");
+    w.prompt("USR:REC_ID:Prompt", "Rec ID");  // the caption of its column in the list
     w.entry("USR:REC_ID", Binding::local(recId_), "@n10").readOnly = true;
     Control& ok = w.button("OK", "OK");
     Control& cancel = w.button("Cancel", "Cancel");

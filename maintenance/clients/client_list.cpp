@@ -112,11 +112,11 @@ void BrowseCUSTFILE() {
   w.designedHeight = 300;
   auto [locator, clear] = declareLocator(w, "@s40");
   Control& contacts = w.button("Contacts", "Contacts for Selected Client");
+  w.prompt("RecordCountText", "Number of records:");  // the count's caption, at its left
   Control& count = w.displayString("RecordCount", Binding(), "@n8");
   w.prompt("SEL_STATUS:Prompt", "Status");
   Control& status = w.dropList("SEL_STATUS", Binding(), {"Active", "Inactive", "All"});
   Control& get = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
-  w.string("RecordCountText", "Number of records:");
   Control& list = w.list("List");
   Control& close = w.button("Close", "&Close");
   Control& insert = w.button("Insert", "&Add");

@@ -95,7 +95,7 @@ void UpdateDRIVRATES() {
       "Cost per item ", "@n9.2", "", "@n5b");
   w.string("ItemThereafter", "thereafter");
   maintenance::breakpointUsage(f, &DriverRateRow::ITEM_BRK_USAGE);
-  f.entry(&DriverRateRow::REC_ID, "@n10").readOnly = true;
+  f.entry(&DriverRateRow::REC_ID, "@n10", "Rec ID").readOnly = true;  // as its column in the list
   f.entry(&DriverRateRow::LAST_REVIEW, "@d6", "Last Reviewed");
   f.entry(&DriverRateRow::NEXT_REVIEW, "@d6", "Next Review");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});

@@ -114,8 +114,8 @@ void UpdateBRANCHES() {
 void BrowseBRANCHES() {
   Window w("Valid Branch Codes", {0, 0, 520, 220});
   Control& list = w.list("List");
-  Control& locator = w.entry("Locator", Binding(), "@s3");
-  locator.tip = "Type the first letters of a branch code";
+  // The step locator of the codes, under the caption of their column.
+  Control& locator = declareKeyLocator(w, "Code", "@s3", "Type the first letters of a branch code");
   auto buttons = declareListButtons(w, {.remove = "Delete", .view = "&View"});
   KeyBrowse rows(w, list, ACCESS_BRANCHES, BRANCHES.COMPANY_KEY);
   rows.addColumn("Code", &dict::BRANCHES_Record::BRANCH, "@s3", 20);

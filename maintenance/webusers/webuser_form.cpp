@@ -226,7 +226,7 @@ void UpdateWEBUSER() {
   w.radio(*form.loginType, "LoginTypeAgent", "Agent", "A");
   w.radio(*form.loginType, "LoginTypeClient", "Client", "C");
   form.viewAudit = &w.button("ViewAudit", "View &Audit");
-  f.shown(&R::USER_ID, "@n_10");
+  f.shown(&R::USER_ID, "@n_10", "User ID");
 
   form.accountsGroup = &w.group("AccountsGroup", "Accounts allowed to access ...");
   {

@@ -206,6 +206,11 @@ bool ticked(const std::string& value) {
   return !v.isEmpty() && v != QLatin1String("N") && v != QLatin1String("0") && v != QLatin1String("F");
 }
 
+void applyTexts(QWidget* w, const ui::ControlSnapshot& c) {
+  applyValue(w, c, {});
+  applyFont(w, c.font);
+}
+
 void applyControl(QWidget* w, const ui::ControlSnapshot& c, const ControlContext& context) {
   applyValue(w, c, context);
   if (c.kind != ui::ControlKind::Tab) {  // a tab's page is shown by its sheet

@@ -15,6 +15,9 @@ struct ControlContext {
 };
 
 void applyControl(QWidget* widget, const ui::ControlSnapshot& control, const ControlContext& context);
+// Only the texts, value and font, before the widget has its place: the layout measures
+// the widget as it will show.
+void applyTexts(QWidget* widget, const ui::ControlSnapshot& control);
 
 // What an entry shows for a value: text pictures without their padding, numbers
 // without their leading blanks.

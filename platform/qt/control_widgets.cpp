@@ -48,8 +48,8 @@ int pictureDisplayLength(const std::string& picture) {
   return pictureWidth(picture);
 }
 
-QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
-  auto* edit = new QLineEdit;
+QLineEdit* makeEntry(const ui::ControlSnapshot& c, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
   if (c.password) edit->setEchoMode(QLineEdit::Password);  // what is typed never shows
   const bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
   if (number) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -73,7 +73,7 @@ QLineEdit* makeEntry(const ui::ControlSnapshot& c) {
 
 }  // namespace
 
-QWidget* makeControlWidget(const ui::ControlSnapshot& c) {
+QWidget* makeControlWidget(const ui::ControlSnapshot& c, QWidget* parent) {
   using K = ui::ControlKind;
   QWidget* w = nullptr;
   switch (c.kind) {
@@ -82,7 +82,7 @@ QWidget* makeControlWidget(const ui::ControlSnapshot& c) {
       w = new QLabel;
       break;
     case K::Entry:
-      w = makeEntry(c);
+      w = makeEntry(c, parent);
       break;
     case K::Text:
       w = new QPlainTextEdit;
@@ -128,6 +128,7 @@ QWidget* makeControlWidget(const ui::ControlSnapshot& c) {
       break;
     }
   }
+  if (parent && w->parentWidget() != parent) w->setParent(parent);
   w->setObjectName(QString::fromStdString(c.name));
   w->setProperty("vokControl", c.id);
   return w;

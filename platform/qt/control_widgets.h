@@ -10,8 +10,9 @@
 
 namespace vok::qt {
 
-// Made without a place; the window's layout puts it where it belongs.
-QWidget* makeControlWidget(const ui::ControlSnapshot& control);
+// Made without a place (a child of `parent`, whose type it takes, when given); the
+// window's layout puts it where it belongs.
+QWidget* makeControlWidget(const ui::ControlSnapshot& control, QWidget* parent = nullptr);
 
 // The control id a widget was made for (0 for others).
 int controlIdOf(const QObject* widget);

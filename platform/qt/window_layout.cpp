@@ -89,8 +89,10 @@ std::vector<int> drawnParents(const ui::WindowSnapshot& s) {
     for (int id = g.id + 1; id <= n; ++id) {
       const auto& c = s.controls[static_cast<std::size_t>(id - 1)];
       if (c.parent != g.parent || c.toolbar) continue;
-      if (c.kind == K::Group || c.kind == K::Sheet || c.kind == K::List || c.kind == K::Option ||
-          c.kind == K::Tab || c.column != g.column || (c.kind == K::Button && field && !c.beside))
+      // An option box without a title of its own (its prompt a string before it) stays.
+      if (c.kind == K::Group || c.kind == K::Sheet || c.kind == K::List ||
+          (c.kind == K::Option && !c.text.empty()) || c.kind == K::Tab || c.column != g.column ||
+          (c.kind == K::Button && field && !c.beside))
         break;
       parents[static_cast<std::size_t>(id)] = g.id;
       field = field || isField(c);
@@ -112,7 +114,7 @@ class RowLayout {
     box->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     box->setSpacing(kRowSpacing);
     // A little short of the room: the rows' heights are measured before they are laid.
-    int height = room.height() > 0 ? room.height() * 88 / 100 - 2 * kMargin : 0;
+    int height = room.height() > 0 ? room.height() * 92 / 100 - 2 * kMargin : 0;
     if (QHBoxLayout* toolbar = toolbarRow(s_, widgets_)) {
       box->addLayout(toolbar);
       if (height > 0) height = std::max(1, height - toolbar->sizeHint().height() - kRowSpacing);
@@ -209,6 +211,7 @@ class RowLayout {
     std::vector<std::vector<QWidget*>> lines(1);
     int width = 0;
     for (QWidget* w : buttons) {
+      w->ensurePolished();
       const int wide = w->sizeHint().width() + kMargin;
       if (!lines.back().empty() && (width + wide > u.lineWidth || lines.back().size() >= u.lineCount)) {
         lines.emplace_back();
@@ -240,16 +243,22 @@ class RowLayout {
     line->addStretch(1);
   }
 
+  // A widget's hint as it will show: in the style and font it will be drawn with.
+  static QSize hintOf(QWidget* w) {
+    w->ensurePolished();
+    return w->sizeHint();
+  }
+
   static int measure(const FlowUnit& u) {
     switch (u.kind) {
       case FlowUnit::Kind::Row: {
-        int h = u.prompt ? u.prompt->sizeHint().height() : 0;
-        for (QWidget* w : u.cell) h = std::max(h, w->sizeHint().height());
+        int h = u.prompt ? hintOf(u.prompt).height() : 0;
+        for (QWidget* w : u.cell) h = std::max(h, hintOf(w).height());
         return u.grows ? kLeastTextHeight : h;
       }
       case FlowUnit::Kind::Buttons: {
         int h = 0;
-        for (QWidget* w : u.cell) h = std::max(h, w->sizeHint().height());
+        for (QWidget* w : u.cell) h = std::max(h, hintOf(w).height());
         const int lines = static_cast<int>(buttonLines(u).size());
         return lines * h + (lines - 1) * kRowSpacing;
       }
@@ -336,42 +345,38 @@ class RowLayout {
     return total;
   }
 
-  // The units in as few columns as keep each within `height`, about as tall as each
-  // other: a unit starts the next column when less than half of it would fit the even
-  // share.
+  // The units, in order, in as few columns as keep each within `height`; of the splits
+  // into that many columns, the one whose tallest column is lowest, so they come out
+  // about as tall as each other.
   static std::vector<std::vector<FlowUnit*>> split(const std::vector<FlowUnit*>& units, int height) {
-    const int total = heightOf(units);
-    if (height <= 0 || total <= height) return {units};
-    for (int parts = (total + height - 1) / height; parts <= static_cast<int>(units.size()); ++parts) {
-      const int share = total / parts + 1;
+    if (height <= 0 || heightOf(units) <= height) return {units};
+    // The columns a greedy fill needs when none may be taller than `most`.
+    auto fill = [&](int most) {
       std::vector<std::vector<FlowUnit*>> out(1);
       int used = 0;
-      bool tooTall = false;
       for (FlowUnit* u : units) {
         const int h = u->height + kRowSpacing;
-        if (used > 0 && (used + h / 2 > share || used + h > height)) {
+        if (used > 0 && used + h > most) {
           out.emplace_back();
           used = 0;
         }
         out.back().push_back(u);
         used += h;
-        tooTall = tooTall || (used > height && out.back().size() > 1);
       }
-      if (static_cast<int>(out.size()) <= parts && !tooTall) return out;
+      return out;
+    };
+    const std::size_t fewest = fill(height).size();
+    int low = 1, high = height;  // the lowest tallest column that still needs no more columns
+    for (const FlowUnit* u : units) low = std::max(low, u->height + kRowSpacing);
+    if (low >= high) return fill(height);
+    while (low < high) {
+      const int mid = low + (high - low) / 2;
+      if (fill(mid).size() <= fewest)
+        high = mid;
+      else
+        low = mid + 1;
     }
-    // Nothing even: each column as full as the height allows.
-    std::vector<std::vector<FlowUnit*>> out(1);
-    int used = 0;
-    for (FlowUnit* u : units) {
-      const int h = u->height + kRowSpacing;
-      if (used > 0 && used + h > height) {
-        out.emplace_back();
-        used = 0;
-      }
-      out.back().push_back(u);
-      used += h;
-    }
-    return out;
+    return fill(low);
   }
 
   static bool limitedWidth(QWidget* w) {
@@ -432,6 +437,7 @@ class RowLayout {
         case FlowUnit::Kind::Buttons:
           for (const auto& line : buttonLines(*u)) {
             auto* buttons = new QHBoxLayout;
+            buttons->setSpacing(kMargin);  // the spacing buttonLines counts
             buttons->addStretch(1);
             for (QWidget* w : line) buttons->addWidget(w);
             box->addLayout(buttons);

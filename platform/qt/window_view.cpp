@@ -110,8 +110,25 @@ void WindowView::sendResized() {
 }
 
 void WindowView::build() {
+  // A window laid out in rows that does not fit the room is built again in smaller type
+  // (its fields as much narrower), down to four fifths of the usual size.
+  const bool rows = !declaresGeometry(snapshot_) && room_.isValid();
+  for (int percent : {100, 94, 87, 80}) {
+    if (buildAt(percent) || !rows || percent == 80) break;
+    tearDown();
+  }
+}
+
+bool WindowView::buildAt(int percent) {
+  QFont type;  // the inherited type, or smaller
+  if (percent < 100 && type.pointSizeF() > 0) type.setPointSizeF(type.pointSizeF() * percent / 100);
+  setFont(type);
   widgets_.clear();
-  for (const auto& c : snapshot_.controls) widgets_.push_back(makeControlWidget(c));
+  // Children from the start, so they are measured in the window's type.
+  for (const auto& c : snapshot_.controls) {
+    widgets_.push_back(makeControlWidget(c, this));
+    applyTexts(widgets_.back(), c);
+  }
   toolbarHeight_ = layOutWindow(this, snapshot_, widgets_, room_);
   for (const auto& c : snapshot_.controls) wire(c, widgets_[static_cast<std::size_t>(c.id - 1)]);
   // Radios of one option exclude each other, whatever widget holds them.
@@ -124,13 +141,24 @@ void WindowView::build() {
   }
   focus_ = 0;
   apply();
+  if (!room_.isValid() || !layout()) return true;
+  layout()->activate();
+  const QSize least = layout()->minimumSize();
+  return least.width() <= room_.width() && least.height() <= room_.height();
+}
+
+void WindowView::tearDown() {
+  const QObjectList made = children();
+  for (QObject* o : made)
+    if (o->isWidgetType() || qobject_cast<QButtonGroup*>(o)) delete o;
+  delete layout();
+  widgets_.clear();
 }
 
 void WindowView::update(const ui::WindowSnapshot& snapshot) {
   if (!sameShape(snapshot_, snapshot)) {
     snapshot_ = snapshot;
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
-    delete layout();
+    tearDown();
     build();
     return;
   }

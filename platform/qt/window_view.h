@@ -52,6 +52,10 @@ class WindowView final : public QWidget {
   // The rows a shown list has room for, 0 for a list not shown.
   int rowsShown(const ListTable* table) const;
   void build();
+  // One try at building the window's widgets and layout, in type of `percent` of the
+  // usual size; true when the result fits the room.
+  bool buildAt(int percent);
+  void tearDown();
   void wire(const ui::ControlSnapshot& control, QWidget* widget);
   void apply();
   bool hiddenThroughParents(const ui::ControlSnapshot& control) const;

@@ -46,8 +46,8 @@ void UpdateCOUNTERS() {
 void BrowseCOUNTERS() {
   Window w("Counters File", {0, 0, 330, 200});
   Control& list = w.list("List");
-  Control& locator = w.entry("Locator", Binding(), "@s10");
-  locator.tip = "Type the first letters of a counter name";
+  // The step locator of the names, under the caption of their column.
+  Control& locator = declareKeyLocator(w, "Counter", "@s10", "Type the first letters of a counter name");
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   KeyBrowse rows(w, list, ACCESS_COUNTERS, COUNTERS.COUNTER_KEY);
   rows.addColumn("Counter", &dict::COUNTERS_Record::COUNTER_NAME, "@s10", 50);

@@ -146,7 +146,7 @@ void UpdateSYSTABLE() {
 void BrowseSYSTABLE() {
   Window w("System Parameters (SYSTABLE)", {0, 0, 520, 260});
   std::string searchText;
-  w.string("SearchPrompt",
+  w.prompt("SearchPrompt",
            "Get all records where either \"Parameter Name\" or \"Parameter Value\" contains ");
   Control& search = w.entry("SearchText", Binding::local(searchText), "@s20");
   Control& getRecords = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;

@@ -1,9 +1,8 @@
 // The desktop's windows as a clerk sees them on a 1280 x 800 screen: the program runs
-// on the demonstration company, offscreen; items of the frame's menus are chosen in
-// turn (the windows clerks use most, or every item with VOK_TOUR_ALL=1), and each
-// window one opens (and the record form a list opens on its first row) must fit the
-// screen without scroll bars, give every entry a prompt at its left and keep its
-// controls apart. A picture of each goes to the tour folder (the build's "tour", or
+// on the demonstration company, offscreen; every item of the frame's menus is chosen
+// in turn, and each window one opens (and the record form a list opens on its first
+// row) must fit the screen without scroll bars, give every entry a prompt at its left
+// and keep its controls apart. A picture of each goes to the tour folder (the build's "tour", or
 // VOK_TOUR_DIR), which CI keeps.
 #include <QComboBox>
 #include <QDir>
@@ -45,10 +44,16 @@ using K = ui::ControlKind;
 // Items the tour leaves alone: they end or lock the program, or change who is logged in.
 const std::set<std::string> kTourSkips = {"Exit", "Button:Exit", "CloseApp", "ds_LockScreen", "Log Out"};
 
-// The windows that must stand whole today; the tour prints what it finds on the others.
-const std::set<std::string> kMustBeWhole = {
-    "BROWSEINVMAIN_STD",   "BROWSEINVUNALLOCATED_STD", "BROWSEDRIVERJOBS_STD", "PRINTCLIENTINVOICESEL",
-    "BROWSEDRIVFILE-form", "BROWSEDRIVFILE",           "BROWSERATES"};
+// Every window the menus open must stand whole, but these, which the tour reports:
+// the lines a process writes its progress into, and a few values shown without a
+// caption of their own, have none yet; the price list's criteria and the stock-in
+// orders list are taller or wider than the screen in every type the renderer tries.
+const std::set<std::string> kStillToMend = {
+    "SENDEMAILTOCLIENTS",        "PRINTCLIENTSTATEMENTSEL", "PRINTCLIENTACTIVITYSEL",
+    "PRINTDRIVERSTMNTSEL",       "RATEINCREASESEL",         "RATESCOPY",
+    "RATEDATECHANGEFORCLIENTS",  "REBUILDCLIENTBALANCES",   "SPLITJOBREVENUERANGEOFJOBS",
+    "CLEANINVDRIVTABLE",         "PRINTCASHCURRENTSEL",     "BROWSEPCJFILE-form",
+    "PRINTPRICELISTMULTICOLUMN", "STOCKINTOWAREHOUSE"};
 
 QString tourFolder() {
   if (const char* dir = std::getenv("VOK_TOUR_DIR"); dir && *dir) return QString::fromUtf8(dir);
@@ -243,11 +248,11 @@ class FormTour : public test::FrameTest {
     renderer.frame().grab().save(tourFolder() + "/" + file + ".png");
     for (const std::string& fault : faultsOf(renderer, v)) {
       const std::string line = label + " (\"" + v->snapshot().title + "\"): " + fault;
-      if (kMustBeWhole.count(label)) {
+      if (kStillToMend.count(label)) {
+        std::printf("still to mend: %s\n", line.c_str());
+      } else {
         faults.push_back(line);
         ADD_FAILURE() << line;
-      } else {
-        std::printf("still to mend: %s\n", line.c_str());
       }
     }
   }
@@ -273,16 +278,12 @@ TEST_F(FormTour, EveryWindowOfTheMenusFitsTheScreenWithPromptsAndNoOverlaps) {
         seen.insert(item.procedure).second)
       items.push_back(item);
   ASSERT_GT(items.size(), 20u);
-  // The tour looks at the windows clerks use most; VOK_TOUR_ONLY="BROWSECUSTFILE,..."
-  // picks others, and VOK_TOUR_ALL=1 visits every item of the menus.
-  QStringList names = {"BROWSEINVMAIN_STD",    "BROWSEINVUNALLOCATED_STD", "BROWSEDRIVERJOBS_STD",
-                       "BROWSECUSTFILE",       "BROWSEDRIVFILE",           "BROWSERATES",
-                       "PRINTCLIENTINVOICESEL"};
-  if (const char* only = std::getenv("VOK_TOUR_ONLY"); only && *only)
-    names = QString::fromUtf8(only).split(QLatin1Char(','));
-  if (const char* all = std::getenv("VOK_TOUR_ALL"); !all || std::string(all) != "1")
+  // The tour looks at every item of the menus; VOK_TOUR_ONLY="BROWSECUSTFILE,..." picks some.
+  if (const char* only = std::getenv("VOK_TOUR_ONLY"); only && *only) {
+    const QStringList names = QString::fromUtf8(only).split(QLatin1Char(','));
     std::erase_if(
         items, [&](const ui::MenuItem& i) { return !names.contains(QString::fromStdString(i.procedure)); });
+  }
 
   std::vector<std::string> faults;
   int windowsSeen = 0;

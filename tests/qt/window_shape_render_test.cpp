@@ -189,10 +189,11 @@ TEST_F(WindowShape, GroupsNamingColumnsStandSideBySide) {
     }
     EXPECT_GE(ok.top(), right.bottom());
     EXPECT_TRUE(v->widget("Right")->isAncestorOf(v->widget("RightCode")));
-    // An option's radios stand one under the other inside it.
+    // An option's few short radios stand side by side inside it.
     const QRect action = placeIn(v, "Action"), deliver = placeIn(v, "Deliver"), pickup = placeIn(v, "Pickup");
     EXPECT_TRUE(action.contains(deliver) && action.contains(pickup));
-    EXPECT_GE(pickup.top(), deliver.bottom());
+    EXPECT_GE(pickup.left(), deliver.right());
+    EXPECT_EQ(pickup.top(), deliver.top());
   }
 }
 

@@ -98,7 +98,7 @@ void UpdatePRODUCT() {
   Window w("Client Product", {0, 0, 340, 300});
   FormFields f(w, ACCESS_PRODUCT, PRODUCT);
   using R = dict::PRODUCT_Record;
-  f.entry(&R::ID, "@n10b").readOnly = true;
+  f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
   Control& client = f.entry(&R::CUSTFILE_CODE, "@s10", "Warehouse Client");
   Control& clientsClient = f.entry(&R::CUST_CLIENT_CODE, "@s10", "Client's client");
   Control& point = f.entry(&R::CUST_CLIENT_CLIENT_CODE, "@s10", "Delivery Point");
