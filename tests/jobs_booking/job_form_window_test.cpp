@@ -116,35 +116,37 @@ TEST_F(JobFormWindow, EntryAndListColumnShowAFieldAsItsPictureWritesIt) {
     j.GST_AMT = dec("-5");
     j.TIME_READY = Time::fromHms(9, 5, 42);
   });
+  using R = dict::INV_Record;
   struct Case {
     const char* field;
+    table::MemberField member;
     const char* picture;
     const char* shows;
   } cases[] = {
-      {"JOB_NO", "@n_10", "    106001"},
-      {"JOB_NO", "@n13", "      106,001"},
-      {"INVOICE_BILLED", "@n_10b", "          "},
-      {"JOB_DATE", "@D6", "05/12/2026"},
-      {"JOB_DATE", "@d6b", "05/12/2026"},
-      {"JOB_DATE", "@D5-", "05-12-26"},
-      {"JOB_DATE", "@D5", "05/12/26"},
-      {"JOB_DATE", "@d17", "05/12/2026"},
-      {"JOB_DATE", "@D10-", "2026-12-05"},
-      {"DATE_BILLED", "@d6b", ""},
-      {"INV_CHG", "@n9.2", " 1,234.50"},
-      {"INV_CHG", "@n$10.2", " $1,234.50"},
-      {"INV_CHG", "@n_10.2", "   1234.50"},
-      {"GST_AMT", "@n-10.2", "     -5.00"},
-      {"GST_AMT", "@n10.2-", "     5.00-"},
-      {"TIME_READY", "@T1", "09:05"},
-      {"TIME_READY", "@T4", "09:05:42"},
+      {"JOB_NO", &R::JOB_NO, "@n_10", "    106001"},
+      {"JOB_NO", &R::JOB_NO, "@n13", "      106,001"},
+      {"INVOICE_BILLED", &R::INVOICE_BILLED, "@n_10b", "          "},
+      {"JOB_DATE", &R::JOB_DATE, "@D6", "05/12/2026"},
+      {"JOB_DATE", &R::JOB_DATE, "@d6b", "05/12/2026"},
+      {"JOB_DATE", &R::JOB_DATE, "@D5-", "05-12-26"},
+      {"JOB_DATE", &R::JOB_DATE, "@D5", "05/12/26"},
+      {"JOB_DATE", &R::JOB_DATE, "@d17", "05/12/2026"},
+      {"JOB_DATE", &R::JOB_DATE, "@D10-", "2026-12-05"},
+      {"DATE_BILLED", &R::DATE_BILLED, "@d6b", ""},
+      {"INV_CHG", &R::INV_CHG, "@n9.2", " 1,234.50"},
+      {"INV_CHG", &R::INV_CHG, "@n$10.2", " $1,234.50"},
+      {"INV_CHG", &R::INV_CHG, "@n_10.2", "   1234.50"},
+      {"GST_AMT", &R::GST_AMT, "@n-10.2", "     -5.00"},
+      {"GST_AMT", &R::GST_AMT, "@n10.2-", "     5.00-"},
+      {"TIME_READY", &R::TIME_READY, "@T1", "09:05"},
+      {"TIME_READY", &R::TIME_READY, "@T4", "09:05:42"},
   };
   for (const Case& c : cases) {
     Window w("Pictures", {0, 0, 200, 100});
     Control& entry = w.entry("Entry", Binding::field(ACCESS_INV, c.field), c.picture);
     SqlList rows(w, w.list("List"), ACCESS_INV, "INV");
-    const int jobNo = rows.addSelectField("JOB_NO", "JOB_NO_KEY");
-    rows.addColumn("Shown", std::string_view(c.field) == "JOB_NO" ? jobNo : rows.addSelectField(c.field),
+    const int jobNo = rows.addSelectField(&R::JOB_NO, R::JOB_NO_KEY);
+    rows.addColumn("Shown", std::string_view(c.field) == "JOB_NO" ? jobNo : rows.addSelectField(c.member),
                    c.picture);
     rows.setWhere("INV.JOB_NO = ?", {106001});
     ASSERT_TRUE(rows.load()) << c.picture;
