@@ -13,8 +13,6 @@
 
 namespace {
 
-namespace lv = vok::table::level;
-
 struct FileListKind {
   const char* folderSetting;
   const char* extension;
@@ -76,9 +74,9 @@ void updateJobFileList(std::uint32_t jobNo, const FileListKind& kind) {
   if (!tx.ok()) return;
   bool ok = connection.execute("DELETE FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?",
                                {jobNo, kind.recordType});
-  if (ok && !names.empty() && ACCESS_INV_MISC.open() == lv::Benign) {
+  if (ok && !names.empty() && ACCESS_INV_MISC.open() == vok::Level::Benign) {
     fillRow(jobNo, kind.recordType, names);
-    ok = ACCESS_INV_MISC.add() == lv::Benign;
+    ok = ACCESS_INV_MISC.add() == vok::Level::Benign;
     ACCESS_INV_MISC.close();
   } else if (ok && !names.empty()) {
     ok = false;
