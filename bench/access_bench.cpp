@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
   auto fetchAccess = [](int i) {
     INV.JOB_NO = static_cast<std::uint32_t>(i % kRows + 1);
-    return ACCESS_INV.tryFetch(INV.JOB_NO_KEY) == table::level::Benign;
+    return ACCESS_INV.tryFetch(INV.JOB_NO_KEY) == Level::Benign;
   };
   auto fetchBare = [&](int i) {
     if (!bareFetch.execute({i % kRows + 1}) || !bareFetch.fetch()) return false;
@@ -95,10 +95,10 @@ int main(int argc, char** argv) {
     return true;
   };
   auto insertAccess = [&](int) {
-    if (ACCESS_INV_REFS.primeRecord() != table::level::Benign) return false;
+    if (ACCESS_INV_REFS.primeRecord() != Level::Benign) return false;
     INV_REFS.JOB_NO = 1;
     INV_REFS.REFERENCE = "A" + std::to_string(reference++);
-    return ACCESS_INV_REFS.tryInsert() == table::level::Benign;
+    return ACCESS_INV_REFS.tryInsert() == Level::Benign;
   };
   auto insertBare = [&](int) { return bareInsert.execute({1, "B" + std::to_string(reference++)}); };
 

@@ -14,23 +14,16 @@ namespace vok::accounts {
 
 using ui::Binding;
 
-std::string useReportFolder(std::string_view setting) {
-  GLO.PDF_FOLDER = "";
-  GLO.PDF_FILENAME = "";
+std::string useReportFolder(std::string_view setting, report::ReportOutput& output) {
   std::string folder = clip(GET_FOLDER_NAME(setting));
-  GLO.PDF_FOLDER = folder;
+  output.folder = folder;
+  output.fileName.clear();
   if (!CHECK_DIRECTORY_EXISTENCE(folder))
     ui::message(
         "Folder " + folder +
             " does not exit. You will need to create this as it is required for storing the report files.",
         "Warning", Icon::Exclamation);
   return folder;
-}
-
-void startWithPreview() {
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 1;
 }
 
 void declareRange(ui::Window& w, const std::string& word, ui::Binding from, ui::Binding to,
@@ -41,14 +34,6 @@ void declareRange(ui::Window& w, const std::string& word, ui::Binding from, ui::
   w.entry("FR_" + field, std::move(from), picture).parent = group;
   w.prompt("To" + word + "Prompt", "To").parent = group;
   w.entry("TO_" + field, std::move(to), picture).parent = group;
-}
-
-void declareOutputChoices(ui::Window& w, bool withPrint) {
-  w.check("CREATE_PDF", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
-  w.check("PREVIEW", "Preview Report", Binding::local(GLO.PREVIEW), "1", "0");
-  if (withPrint) w.check("PRINT_IT", "Print Report", Binding::local(GLO.PRINT_IT), "1", "0");
-  w.prompt("PdfNamePrompt", "PDF File Name");
-  w.entry("PDF_FILENAME", Binding::local(GLO.PDF_FILENAME));
 }
 
 void declareExportChoice(ui::Window& w, ExportChoice& choice) {

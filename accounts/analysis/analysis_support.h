@@ -10,25 +10,20 @@
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
 #include "platform/db/statement.h"
+#include "platform/report/report_output.h"
 #include "platform/ui/window.h"
+#include "services/reporting/output_choices.h"
 
 namespace vok::accounts {
 
-// GLO.PDF_FOLDER := the folder of the SYSTABLE setting, made when missing; a folder that
-// cannot be made is reported ("Folder ... does not exit. ...") and still used.
-std::string useReportFolder(std::string_view setting);
-
-// The report's output starts as a preview that prints when confirmed, without a PDF.
-void startWithPreview();
+// The report's folder (the SYSTABLE setting) becomes `output`'s PDF folder, with no file
+// name yet; a missing folder is reported ("Folder ... does not exit. ...") and still used.
+std::string useReportFolder(std::string_view setting, report::ReportOutput& output);
 
 // A box "<word> Range" holding "From" and "To" entries FR_<WORD> and TO_<WORD>
 // ("Driver": DriverGroup, FrDriverPrompt, FR_DRIVER, ToDriverPrompt, TO_DRIVER).
 void declareRange(ui::Window& w, const std::string& word, ui::Binding from, ui::Binding to,
                   const std::string& picture);
-
-// "Create PDF File", "Preview Report", "Print Report" and "PDF File Name" on the
-// report's window, bound to the thread's report-output block.
-void declareOutputChoices(ui::Window& w, bool withPrint = true);
 
 // "Export report to" (XLS / CSV) and "File Name".
 struct ExportChoice {

@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/folders.h"
 
@@ -105,20 +106,14 @@ ExportCell dateCell(Date d) { return ExportCell::day(d).quotedInCsv(); }
 void PrintCarrierInvoiceReport() {
   CarrierInvoiceSelection sel;
   ExportChoice exportChoice;
-  GLO.PDF_FOLDER = "";
-  GLO.PDF_FILENAME = "";
   const std::string folder = clip(GET_FOLDER_NAME("PDF-Folder")) + "/temp";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);  // told below when it is still missing
-  GLO.PDF_FOLDER = folder;
   if (!CHECK_DIRECTORY_EXISTENCE(folder))
     ui::message(
         "Folder " + folder +
             " does not exit. You will need to create this as it is required for storing the report files.",
         "Warning", Icon::Exclamation);
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
 
   report::ReportLayout layout;  // the pass prints nothing
   report::ReportRun run(kProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
@@ -128,15 +123,12 @@ void PrintCarrierInvoiceReport() {
   w.prompt("ClientPrompt", "Client Code:");
   w.entry("CLIENT_CODE", Binding::local(sel.client, 100)).tip =
       "Leave it empty means generating report for all clients within the specified date range.";
-  w.prompt("FromPrompt", "From Date:");
-  w.entry("FR_DATE", Binding::local(sel.fromDate), "@d6");
-  w.prompt("ToPrompt", "To Date:");
-  w.entry("TO_DATE", Binding::local(sel.toDate), "@d6");
+  ui::CriteriaFields(w).entries({{"FromPrompt", "From Date:", "FR_DATE", Binding::local(sel.fromDate), "@d6"},
+                                 {"ToPrompt", "To Date:", "TO_DATE", Binding::local(sel.toDate), "@d6"}});
   inGroup(w, byClient, {"ClientPrompt", "CLIENT_CODE", "FromPrompt", "FR_DATE", "ToPrompt", "TO_DATE"});
-  const ui::Control& byJob = w.group("JobGroup", "By Job Number");
-  w.prompt("JobPrompt", "Job Number:");
-  w.entry("JOB_NUMBER", Binding::local(sel.jobNumber), "@n14b");
-  inGroup(w, byJob, {"JobPrompt", "JOB_NUMBER"});
+  ui::CriteriaFields(w).group(
+      "JobGroup", "By Job Number",
+      {{"JobPrompt", "Job Number:", "JOB_NUMBER", Binding::local(sel.jobNumber), "@n14b"}});
   declareExportChoice(w, exportChoice);
   exportChoice.allowed = mayExport(kProcedure);  // the carriers' charges and payments
   if (!exportChoice.allowed) lockExportChoice(w);

@@ -103,10 +103,8 @@ void PrintClientEmailReport() {
   std::uint8_t invoice = 0, kpi = 0, activity = 0, contacts = 0;
   ExportChoice exportChoice;
   (void)readCompanyRow();
-  const std::string folder = useReportFolder("Folder - Account Activity Reports");
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
+  report::ReportOutput output;
+  const std::string folder = useReportFolder("Folder - Account Activity Reports", output);
   {
     db::Statement st;
     if (st.run("SELECT CLIENT_CODE FROM custfile ORDER BY CLIENT_CODE"))
@@ -115,6 +113,7 @@ void PrintClientEmailReport() {
 
   report::ReportLayout layout;  // the pass prints nothing
   report::ReportRun run(kClientEmailProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  run.output = output;
   ui::Window& w = run.window();
   w.title = "Accounts Activity Report";
   const ui::Control& group = w.group("ClientGroup", "Select Client");

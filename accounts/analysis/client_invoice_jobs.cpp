@@ -14,6 +14,7 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
@@ -79,9 +80,6 @@ void ClientInvoiceJobsInExcel() {
   Date billed, reportDate = Date::today();
   std::uint8_t emailPrompt = 0;
   (void)readCompanyRow();
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
   EMAIL_SETUP();
 
   report::ReportLayout layout;  // the pass prints nothing
@@ -91,25 +89,24 @@ void ClientInvoiceJobsInExcel() {
   w.title = "Create CSV/XLS file with invoice jobs for client";
   w.string("Line1", "enter the client code and the billing date of the jobs for which you");
   w.string("Line2", "want to create the file.");
-  w.prompt("ClientPrompt", "Client code");
-  ui::Control& clientEntry = w.entry("FOR_CLIENT", Binding::local(client, 10), "@s10");
-  w.prompt("BilledPrompt", "Date Billed");
-  w.entry("BILLED_DATE", Binding::local(billed), "@d6");
-  w.prompt("EmailPrompt", "Email to");
-  w.entry("EMAIL_ADDR", Binding::local(emailTo, 60), "@s60");
+  ui::Control& clientEntry = ui::CriteriaFields(w).entry(
+      {"ClientPrompt", "Client code", "FOR_CLIENT", Binding::local(client, 10), "@s10"});
+  ui::CriteriaFields(w).entries(
+      {{"BilledPrompt", "Date Billed", "BILLED_DATE", Binding::local(billed), "@d6"},
+       {"EmailPrompt", "Email to", "EMAIL_ADDR", Binding::local(emailTo, 60), "@s60"}});
   w.check("EMAIL_PROMPT", "Prompt email address screen before sending", Binding::local(emailPrompt), "1",
           "0");
   ui::Control& choice = w.option("XLS_OR_CSV", "Export report to", Binding::local(type, 3));
   w.radio(choice, "XLS", "XLS - Native Excel file format", "XLS");
   w.radio(choice, "CSV", "CSV - Comma Separated Values file format", "CSV");
-  w.prompt("FileNamePrompt", "File Name");
-  w.entry("FILE_NAME", Binding::local(fileName, 255));
-  declareOutputChoices(w);
+  ui::CriteriaFields(w).entry(
+      {"FileNamePrompt", "File Name", "FILE_NAME", Binding::local(fileName, 255), ""});
+  report::declareOutputChoices(w, run.output);
 
   auto defaultName = [&] {
     if (clip(fileName).empty() && !clip(client).empty() && !billed.empty()) {
       const std::string folder = clip(GET_FOLDER_NAME("Client Invoice Jobs in Excel Format"));
-      GLO.PDF_FOLDER = folder;
+      run.output.folder = folder;
       fileName = folder + "/" + report::safeFileNamePart(clip(client)) + "_" + ymd(billed) + "_INV";
       csvFormat = clip(GET_SYSTABLE_VALUE("Client Invoice Jobs in CSV Format for: " + clip(client)));
     }
@@ -122,7 +119,7 @@ void ClientInvoiceJobsInExcel() {
       if (!typed.empty()) {
         CUSTFILE = {};
         CUSTFILE.CLIENT_CODE = typed;
-        if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != table::level::Benign) {
+        if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != Level::Benign) {
           SELECTCUSTFILE_SQL(typed);
           if (GLOBALRESPONSE == ui::response::Completed) {
             client = CUSTFILE.CLIENT_CODE.clip();
@@ -140,13 +137,13 @@ void ClientInvoiceJobsInExcel() {
   };
   run.prepare = [&](report::ReportRun& r) {
     r.window().updateAll();
-    if (GLO.PREVIEW) GLO.PRINT_IT = 1;
+    if (run.output.preview) run.output.print = 1;
   };
   run.body = [&](report::ReportRun& r) {
     // Every client starts from a cleared buffer: nothing of an earlier one is written.
     CUSTFILE = {};
     CUSTFILE.CLIENT_CODE = clip(client);
-    if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != table::level::Benign) {
+    if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != Level::Benign) {
       CUSTFILE = {};
       CUSTFILE.CLIENT_CODE = clip(client);
     }
@@ -166,7 +163,7 @@ void ClientInvoiceJobsInExcel() {
         ui::message("You do not have the right to export this report.", "Warning", Icon::Exclamation);
         return;
       }
-      path = exportPath(invoiceJobsFileName(fileName, type, brq), clip(std::string(GLO.PDF_FOLDER.view())),
+      path = exportPath(invoiceJobsFileName(fileName, type, brq), clip(std::string(run.output.folder.view())),
                         brq ? "CSV" : type);
       const InvoiceJobsFormat format = brq             ? InvoiceJobsFormat::Brq
                                        : type == "CSV" ? InvoiceJobsFormat::Csv

@@ -47,7 +47,7 @@ std::string makeWorkbook(std::string_view caller, Date from, Date to, std::strin
     CUSTFILE.NAME = "*** ALL CLIENTS ***";
   } else {
     CUSTFILE.CLIENT_CODE = code;
-    if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != table::level::Benign) {
+    if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != Level::Benign) {
       CUSTFILE = {};
       CUSTFILE.CLIENT_CODE = code;
     }
@@ -65,9 +65,6 @@ std::string makeWorkbook(std::string_view caller, Date from, Date to, std::strin
 std::string ClientKpiExcel(std::string_view caller, Date from, Date to, std::string_view fileName,
                            std::string_view emailTo, std::string_view group, std::uint8_t hidden,
                            std::string_view client) {
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
   EMAIL_SETUP();
   const bool weekly = group != "D";
   if (hidden) return makeWorkbook(caller, from, to, fileName, emailTo, weekly, client);

@@ -3,14 +3,15 @@
 // runs the edition's workbook and the window stays open for further runs.
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/client_kpi.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/folders.h"
 #include "services/windows/selection_windows.h"
 
@@ -23,22 +24,20 @@ void ClientKpiExcelSel() {
   Date from, to;
   const bool siteEdition = GLO.SYSTEM_VERSION.clip() == "ZENTA";
   ui::Window w("Create KPI report as an Excel file (XLS)", {0, 0, 260, 160});
-  w.prompt("ClientPrompt", "Client Code");
-  ui::Control& clientEntry = w.entry("FOR_CLIENT", Binding::local(client, 10), "@s10");
+  ui::Control& clientEntry = ui::CriteriaFields(w).entry(
+      {"ClientPrompt", "Client Code", "FOR_CLIENT", Binding::local(client, 10), "@s10"});
   w.string("ClientNote1", "Leave blank to report");
   w.string("ClientNote2", "for all clients");
-  w.prompt("FromPrompt", "From Date");
-  w.entry("FR_DATE", Binding::local(from), "@d6");
-  w.prompt("ToPrompt", "To Date");
-  w.entry("TO_DATE", Binding::local(to), "@d6");
-  w.prompt("EmailPrompt", "Email To");
-  ui::Control& email = w.entry("EMAIL_ADDR", Binding::local(emailTo, 60), "@s60");
-  w.prompt("FilePrompt", "Excel File Name");
-  w.entry("FILE_NAME", Binding::local(fileName, 255));
+  ui::CriteriaFields(w).entries({{"FromPrompt", "From Date", "FR_DATE", Binding::local(from), "@d6"},
+                                 {"ToPrompt", "To Date", "TO_DATE", Binding::local(to), "@d6"}});
+  ui::Control& email = ui::CriteriaFields(w).entry(
+      {"EmailPrompt", "Email To", "EMAIL_ADDR", Binding::local(emailTo, 60), "@s60"});
+  ui::CriteriaFields(w).entry(
+      {"FilePrompt", "Excel File Name", "FILE_NAME", Binding::local(fileName, 255), ""});
   ui::Control& grouping = w.option("GROUP_FLAG", "Group Jobs", Binding::local(group, 1));
   w.radio(grouping, "GROUP_D", "Daily", "D");
   w.radio(grouping, "GROUP_W", "Weekly", "W");
-  ReportSelection sel("ClientKpiExcelSel", w);
+  report::ReportSelection sel("ClientKpiExcelSel", w);
   w["Print"].text = "&Start";
   const bool mayWrite = mayExport("ClientKpiExcel");
   // the workbook carries the clients' figures out
@@ -57,7 +56,6 @@ void ClientKpiExcelSel() {
     if (from.empty() || to.empty()) return true;
     if (clip(fileName).empty()) {
       const std::string folder = clip(GET_FOLDER_NAME("Client KPI in Excel Format"));
-      GLO.PDF_FOLDER = folder;
       if (!CHECK_DIRECTORY_EXISTENCE(folder)) {
         ui::message("Cannot create specified folder. Either create it manually or try another folder.",
                     "Warning", Icon::Exclamation);
@@ -79,7 +77,7 @@ void ClientKpiExcelSel() {
       if (typed.empty()) return;  // all clients
       CUSTFILE = {};
       CUSTFILE.CLIENT_CODE = typed;
-      if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != table::level::Benign) {
+      if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != Level::Benign) {
         SELECTCUSTFILE_SQL(typed);
         if (GLOBALRESPONSE != ui::response::Completed) {
           w.focus = clientEntry.id;

@@ -238,7 +238,7 @@ std::string makeSiteWorkbook(std::string_view caller, Date from, Date to, std::s
     CUSTFILE.NAME = "*** ALL CLIENTS ***";
   } else {
     CUSTFILE.CLIENT_CODE = code;
-    if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != table::level::Benign) {
+    if (ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) != Level::Benign) {
       CUSTFILE = {};
       CUSTFILE.CLIENT_CODE = code;
     }
@@ -255,9 +255,6 @@ std::string makeSiteWorkbook(std::string_view caller, Date from, Date to, std::s
 std::string ClientKpiExcel_ZENTA(std::string_view caller, Date from, Date to, std::string_view fileName,
                                  std::string_view emailTo, std::string_view /*group: always by day*/,
                                  std::uint8_t hidden, std::string_view client) {
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
   EMAIL_SETUP();
   if (hidden) return makeSiteWorkbook(caller, from, to, fileName, emailTo, client);
   std::string written;

@@ -18,7 +18,7 @@ using ui::Binding;
 namespace {
 
 constexpr const char* kProcedure = "PrintDriverRevenue";
-constexpr double kWidth = 523;
+constexpr double kDriverRevenueWidth = 523;
 const report::Font kSmall{"Arial", 8};
 const report::Font kSmallBold{"Arial", 8, true};
 
@@ -34,13 +34,13 @@ void PrintDriverRevenue() {
   bool detailed = false;
   Date reportDate = Date::today();
   (void)readCompanyRow();
-  const std::string folder = useReportFolder("Ad-Hoc Reports Folder");
-  startWithPreview();
+  report::ReportOutput output = report::ReportOutput::previewThenPrint();
+  const std::string folder = useReportFolder("Ad-Hoc Reports Folder", output);
 
   report::ReportLayout layout;
   Band& h = layout.header;
   std::string title;
-  titleBlock(h, kWidth, Binding::local(reportDate), kLongDate, Binding::local(title));
+  titleBlock(h, kDriverRevenueWidth, Binding::local(reportDate), kLongDate, Binding::local(title));
   // Code, name | date, client, service, from, to | cost, revenue.
   const double xs[] = {0, 50, 105, 160, 210, 300, 390, 460};
   const double ws[] = {48, 53, 53, 48, 88, 88, 68, 63};
@@ -50,7 +50,7 @@ void PrintDriverRevenue() {
         xs[i + 1], 40, ws[i + 1], [&detailed, head = heads[i]] { return detailed ? head : ""; }, kSmallBold);
   h.text(xs[6], 40, "Cost", kSmallBold, ws[6], Align::Right)
       .text(xs[7], 40, "Revenue", kSmallBold, ws[7], Align::Right);
-  h.line(0, 52, kWidth, 52);
+  h.line(0, 52, kDriverRevenueWidth, 52);
   h.height = 56;
   Band driver;
   driver.name = "DRIVERHEAD";
@@ -88,7 +88,7 @@ void PrintDriverRevenue() {
   Band dt;
   dt.name = "DRIVERTOTAL";
   dt.height = 18;
-  dt.line(xs[6], 1, kWidth, 1)
+  dt.line(xs[6], 1, kDriverRevenueWidth, 1)
       .text(xs[4], 4, "Driver Total", kSmallBold)
       .computed(
           xs[6], 4, ws[6], [&] { return groupedAmount(driverPay); }, kSmallBold, Align::Right)
@@ -99,7 +99,7 @@ void PrintDriverRevenue() {
   rt.name = "REPORTTOTAL";
   rt.height = 22;
   rt.text(0, 6, "Report Totals", kBold)
-      .line(0, 2, kWidth, 2)
+      .line(0, 2, kDriverRevenueWidth, 2)
       .computed(
           xs[6] - 10, 6, ws[6] + 10, [&] { return groupedAmount(reportPay); }, kSmallBold, Align::Right)
       .computed(
@@ -107,6 +107,7 @@ void PrintDriverRevenue() {
   layout.add(rt);
 
   report::ReportRun run(kProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  run.output = output;
   run.openPdfAfter = true;
   run.title = "Driver Revenue Report";
   ui::Window& w = run.window();
@@ -116,7 +117,7 @@ void PrintDriverRevenue() {
   ui::Control& option = w.option("REPORT_OPTION", "Report option", Binding::local(sel.option, 1));
   w.radio(option, "OPTION_D", "Detailed", "D");
   w.radio(option, "OPTION_S", "Summary", "S");
-  declareOutputChoices(w);
+  report::declareOutputChoices(w, run.output);
   declareExportChoice(w, exportChoice);
   ui::Control& branchList = declareBranchChoice(w, sel.branch);
   exportChoice.allowed = mayExport(kProcedure);
@@ -127,7 +128,7 @@ void PrintDriverRevenue() {
     if (c.id == branchList.id) {
       applyLoginBranch(sel.branch);
     } else if (c.name == "CREATE_PDF") {
-      GLO.PDF_FILENAME = GLO.CREATE_PDF ? folder + "/" + stem() + ".pdf" : std::string();
+      run.output.fileName = run.output.createPdf ? folder + "/" + stem() + ".pdf" : std::string();
     } else if (c.name == "XLS_OR_CSV" || c.name == "XLS" || c.name == "CSV") {
       if (clip(exportChoice.name).empty()) return;  // no name: no export
       if (exportChoice.type.empty()) {
@@ -140,7 +141,7 @@ void PrintDriverRevenue() {
   };
   run.prepare = [&](report::ReportRun& r) {
     r.window().updateAll();
-    if (GLO.PREVIEW) GLO.PRINT_IT = 1;
+    if (run.output.preview) run.output.print = 1;
     detailed = sel.option == "D";
   };
   run.body = [&](report::ReportRun& r) {

@@ -6,6 +6,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
 
@@ -76,10 +77,8 @@ void PrintJobBookingAnalysis() {
   std::string title;
   Date reportDate = Date::today();
   (void)readCompanyRow();
-  const std::string folder = useReportFolder("Job Booking Analysis Folder");
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 1;
+  report::ReportOutput output = report::ReportOutput::previewThenPrint();
+  const std::string folder = useReportFolder("Job Booking Analysis Folder", output);
 
   report::ReportLayout layout;
   Band& h = layout.header;
@@ -112,22 +111,20 @@ void PrintJobBookingAnalysis() {
   layout.add(d);
 
   report::ReportRun run(kBookingAnalysisProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  run.output = output;
   run.title = "Client Job Booking Analysis";
   ui::Window& w = run.window();
   w.title = "Job Booking Analysis";
-  const ui::Control& dates = w.group("DateGroup", "Job Date Range");
-  w.prompt("FrDatePrompt", "From");
-  w.entry("FR_DATE", Binding::local(sel.fromDate), "@d6");
-  w.prompt("ToDatePrompt", "To");
-  w.entry("TO_DATE", Binding::local(sel.toDate), "@d6");
-  inGroup(w, dates, {"FrDatePrompt", "FR_DATE", "ToDatePrompt", "TO_DATE"});
+  ui::CriteriaFields(w).group("DateGroup", "Job Date Range",
+                              {{"FrDatePrompt", "From", "FR_DATE", Binding::local(sel.fromDate), "@d6"},
+                               {"ToDatePrompt", "To", "TO_DATE", Binding::local(sel.toDate), "@d6"}});
   ui::Control& option =
       w.option("CLIENT_OPTION", "Select Clients with ...", Binding::local(sel.clientOption, 1));
   w.radio(option, "OPTION_A", "All Bookings", "A");
   w.radio(option, "OPTION_W", "Clients With Web Bookings", "W");
   w.radio(option, "OPTION_N", "Clients Without Web Bookings", "N");
   ui::Control& branchList = declareBranchChoice(w, sel.branch);
-  declareOutputChoices(w);
+  report::declareOutputChoices(w, run.output);
   declareExportChoice(w, exportChoice);
   exportChoice.allowed = mayExport(kBookingAnalysisProcedure);
   if (!exportChoice.allowed) lockExportChoice(w);
@@ -137,7 +134,7 @@ void PrintJobBookingAnalysis() {
       applyLoginBranch(sel.branch);
       w.display();
     } else if (c.name == "CREATE_PDF") {
-      GLO.PDF_FILENAME = folder + "/" + stem(sel) + ".pdf";
+      run.output.fileName = folder + "/" + stem(sel) + ".pdf";
       w.display();
     } else if (c.name == "XLS_OR_CSV" || c.name == "XLS" || c.name == "CSV") {
       if (exportChoice.type.empty()) {
@@ -150,15 +147,15 @@ void PrintJobBookingAnalysis() {
   };
   run.prepare = [&](report::ReportRun& r) {
     r.window().updateAll();
-    if (GLO.PREVIEW) GLO.PRINT_IT = 1;
+    if (run.output.preview) run.output.print = 1;
     sel.applyDefaults(Date::today());
     // A PDF name filled in sends the report to the PDF alone.
-    if (!clip(std::string(GLO.PDF_FILENAME.view())).empty()) {
-      GLO.CREATE_PDF = 1;
-      GLO.PRINT_IT = 0;
-      GLO.PREVIEW = 0;
+    if (!clip(std::string(run.output.fileName.view())).empty()) {
+      run.output.createPdf = 1;
+      run.output.print = 0;
+      run.output.preview = 0;
     } else {
-      GLO.CREATE_PDF = 0;
+      run.output.createPdf = 0;
     }
     title = "Client Job Booking Analysis - From " + dmy(sel.fromDate) + " to " + dmy(sel.toDate);
     r.window().display();

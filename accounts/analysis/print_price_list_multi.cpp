@@ -14,6 +14,7 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
@@ -54,10 +55,8 @@ void PrintPriceListMultiColumn() {
   PriceLine shown;
   Date reportDate = Date::today();
   (void)readCompanyRow();
-  const std::string folder = useReportFolder("Price List Folder");
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 1;
+  report::ReportOutput output = report::ReportOutput::previewThenPrint();
+  const std::string folder = useReportFolder("Price List Folder", output);
 
   report::ReportLayout layout;
   layout.landscape = true;
@@ -111,21 +110,19 @@ void PrintPriceListMultiColumn() {
   layout.add(m);
 
   report::ReportRun run(kPriceListMultiProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  run.output = output;
   run.title = "Price List";
   ui::Window& w = run.window();
   w.title = "Print Price List";
-  w.prompt("ClientPrompt", "Client Code");
-  ui::Control& clientEntry = w.entry("FOR_CLIENT", Binding::local(sel.client, 10), "@s10");
-  w.prompt("TownPrompt", "From (Town/City)");
-  ui::Control& townEntry = w.entry("LOC_NAME", Binding::local(sel.fromTown, 30), "@s30");
-  w.prompt("RadiusPrompt", "Select Towns within a radius of (Klm)");
-  w.entry("MIN_KM", Binding::local(sel.minKm), "@n4b");
-  w.prompt("AndPrompt", "and");
-  w.entry("MAX_KM", Binding::local(sel.maxKm), "@n4b");
-  w.prompt("RegionPrompt", "Select Towns in region");
-  w.entry("SEL_REGION", Binding::local(sel.region, 5), "@s5");
-  w.prompt("RateMsgPrompt", "Printed For");
-  w.entry("RATE_MSG", Binding::local(sel.rateMessage, 60), "@s60");
+  ui::Control& clientEntry = ui::CriteriaFields(w).entry(
+      {"ClientPrompt", "Client Code", "FOR_CLIENT", Binding::local(sel.client, 10), "@s10"});
+  ui::Control& townEntry = ui::CriteriaFields(w).entry(
+      {"TownPrompt", "From (Town/City)", "LOC_NAME", Binding::local(sel.fromTown, 30), "@s30"});
+  ui::CriteriaFields(w).entries(
+      {{"RadiusPrompt", "Select Towns within a radius of (Klm)", "MIN_KM", Binding::local(sel.minKm), "@n4b"},
+       {"AndPrompt", "and", "MAX_KM", Binding::local(sel.maxKm), "@n4b"},
+       {"RegionPrompt", "Select Towns in region", "SEL_REGION", Binding::local(sel.region, 5), "@s5"},
+       {"RateMsgPrompt", "Printed For", "RATE_MSG", Binding::local(sel.rateMessage, 60), "@s60"}});
   const ui::Control& columns = w.group("ColumnGroup", "For Services && at Weights");
   for (int c = 0; c < kPriceColumns; ++c) {
     const std::string n = std::to_string(c + 1);
@@ -149,7 +146,7 @@ void PrintPriceListMultiColumn() {
   w.check("WITH_FUEL", "Print with Fuel Surcharge included", Binding::local(withFuel), "1", "0");
   w.check("SHORT_LIST", "Print only Towns/Suburbs on short list", Binding::local(shortList), "1", "0");
   w.check("PRINT_KLM", "Print Kilometres", Binding::local(printKm), "1", "0");
-  declareOutputChoices(w);
+  report::declareOutputChoices(w, run.output);
   declareExportChoice(w, exportChoice);
   exportChoice.allowed = mayExport(kPriceListMultiProcedure);  // the client's prices leave the system
   if (!exportChoice.allowed) lockExportChoice(w);
@@ -166,7 +163,7 @@ void PrintPriceListMultiColumn() {
           [](const std::string& t) {
             CUSTFILE = {};
             CUSTFILE.CLIENT_CODE = t;
-            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == table::level::Benign;
+            return ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY) == Level::Benign;
           },
           [](const std::string& t) { SELECTCUSTFILE_SQL(t); }, [] { return CUSTFILE.CLIENT_CODE.clip(); });
     } else if (c.id == townEntry.id) {
@@ -189,7 +186,7 @@ void PrintPriceListMultiColumn() {
             },
             [](const std::string& t) { SELECTSERVICE_SQL(t); }, [] { return SERVICE.SERVICE.clip(); });
     } else if (c.name == "CREATE_PDF") {
-      GLO.PDF_FILENAME = GLO.CREATE_PDF ? folder + "/" + stem() + ".pdf" : std::string();
+      run.output.fileName = run.output.createPdf ? folder + "/" + stem() + ".pdf" : std::string();
     } else if (c.name == "XLS_OR_CSV" || c.name == "XLS" || c.name == "CSV") {
       if (exportChoice.type.empty()) {
         if (!clip(exportChoice.name).empty())
@@ -203,7 +200,7 @@ void PrintPriceListMultiColumn() {
   };
   run.prepare = [&](report::ReportRun& r) {
     r.window().updateAll();
-    if (GLO.PREVIEW) GLO.PRINT_IT = 1;
+    if (run.output.preview) run.output.print = 1;
   };
   AnalysisExport out;
   std::optional<PriceListPricer> pricer;

@@ -30,12 +30,13 @@ void PrintRevenueProfit() {
   RevenueProfitSelection sel;
   ExportChoice exportChoice;
   (void)readCompanyRow();
-  const std::string folder = useReportFolder("Revenue And Profit Reports");
-  startWithPreview();
+  report::ReportOutput output = report::ReportOutput::previewThenPrint();
+  const std::string folder = useReportFolder("Revenue And Profit Reports", output);
 
   RevenueProfitPrinter printer;
   report::ReportRun run(kRevenueProfitProcedure, printer.layout(),
                         report::ReportRun::Variant::PausedPdfCapable);
+  run.output = output;
   run.title = "Revenue & Profit Report";
   ui::Window& w = run.window();
   w.title = "Revenu & Profit Report";
@@ -45,14 +46,14 @@ void PrintRevenueProfit() {
   ui::Control& by = w.option("REPORT_BY", "Report For", Binding::local(sel.reportBy, 1));
   w.radio(by, "BY_CLIENT", "Client", "C");
   w.radio(by, "BY_DRIVER", "Driver", "D");
-  declareOutputChoices(w);
+  report::declareOutputChoices(w, run.output);
   declareExportChoice(w, exportChoice);
   exportChoice.allowed = mayExport(kRevenueProfitProcedure);
   if (!exportChoice.allowed) lockExportChoice(w);
 
   run.accepted = [&](report::ReportRun&, ui::Control& c) {
     if (c.name == "CREATE_PDF") {
-      GLO.PDF_FILENAME = folder + "/" + stem(sel) + ".pdf";
+      run.output.fileName = folder + "/" + stem(sel) + ".pdf";
       w.display();
     } else if (c.name == "XLS_OR_CSV" || c.name == "XLS" || c.name == "CSV") {
       if (exportChoice.type.empty()) {
@@ -65,7 +66,7 @@ void PrintRevenueProfit() {
   };
   run.prepare = [&](report::ReportRun& r) {
     r.window().updateAll();
-    if (GLO.PREVIEW) GLO.PRINT_IT = 1;  // a confirmed preview prints
+    if (run.output.preview) run.output.print = 1;  // a confirmed preview prints
   };
   run.body = [&](report::ReportRun& r) {
     sel.applyDefaults(Date::today());

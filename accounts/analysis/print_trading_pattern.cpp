@@ -5,6 +5,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/rights.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
@@ -18,7 +19,7 @@ using ui::Binding;
 
 namespace {
 
-constexpr double kWidth = 523;
+constexpr double kTradingWidth = 523;
 
 }  // namespace
 
@@ -31,13 +32,11 @@ void PrintTradingPattern() {
   int clientDays = 0;
   std::string title, clientName;
   (void)readCompanyRow();
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 1;
+  report::ReportOutput output = report::ReportOutput::previewThenPrint();
 
   report::ReportLayout layout;
   Band& h = layout.header;
-  titleBlock(h, kWidth, Binding::local(reportDate), kLongDate, Binding::local(title));
+  titleBlock(h, kTradingWidth, Binding::local(reportDate), kLongDate, Binding::local(title));
   const double xs[] = {0, 58, 165, 262, 318, 390, 450};
   const double ws[] = {56, 105, 100, 56, 70, 60, 73};
   const char* top[] = {"Client Code", "Client's Group/Class", "Date", "Number", "Average", "Sales"};
@@ -48,7 +47,7 @@ void PrintTradingPattern() {
     h.text(xs[c], 36, top[i], kBold, ws[c], c < 3 ? Align::Left : Align::Right);
     if (*bottom[i]) h.text(xs[c], 46, bottom[i], kBold, ws[c], Align::Right);
   }
-  h.line(0, 58, kWidth, 58);
+  h.line(0, 58, kTradingWidth, 58);
   h.height = 62;
   Band d;
   d.name = "DETAIL";
@@ -70,7 +69,7 @@ void PrintTradingPattern() {
   Band t;
   t.name = "CLIENTTOTAL";
   t.height = 22;
-  t.line(xs[3], 1, kWidth, 1)
+  t.line(xs[3], 1, kTradingWidth, 1)
       .text(0, 4, "Client Totals for:", kBold)
       .computed(
           xs[1] + 30, 4, 150, [&] { return clientName; }, kBold)
@@ -85,38 +84,34 @@ void PrintTradingPattern() {
   layout.add(t);
 
   report::ReportRun run("PrintTradingPattern", layout, report::ReportRun::Variant::PausedPdfCapable);
+  run.output = output;
   run.title = "Client Trading Pattern";
   run.rightNames = ui::rightNameList({"Access"});
   ui::Window& w = run.window();
   w.title = "Print Trading Pattern Report";
-  const ui::Control& clients = w.group("ClientGroup", "Client Range");
-  w.prompt("FrClientPrompt", "From");
-  w.entry("FR_CLIENT", Binding::local(sel.fromClient, 10), "@s10");
-  w.prompt("ToClientPrompt", "To");
-  w.entry("TO_CLIENT", Binding::local(sel.toClient, 10), "@s10");
-  w.string("ClientNote", "Blank = ALL clients");
-  inGroup(w, clients, {"FrClientPrompt", "FR_CLIENT", "ToClientPrompt", "TO_CLIENT", "ClientNote"});
-  const ui::Control& dates = w.group("DateGroup", "Date range");
-  w.prompt("FrDatePrompt", "From");
-  w.entry("FR_DATE", Binding::local(sel.fromDate), "@d6");
-  w.prompt("ToDatePrompt", "To");
-  w.entry("TO_DATE", Binding::local(sel.toDate), "@d6");
-  w.string("DateNote", "Blank = last 7 days");
-  inGroup(w, dates, {"FrDatePrompt", "FR_DATE", "ToDatePrompt", "TO_DATE", "DateNote"});
+  ui::CriteriaFields criteria(w);
+  criteria.group("ClientGroup", "Client Range", [&] {
+    criteria.entries({{"FrClientPrompt", "From", "FR_CLIENT", Binding::local(sel.fromClient, 10), "@s10"},
+                      {"ToClientPrompt", "To", "TO_CLIENT", Binding::local(sel.toClient, 10), "@s10"}});
+    w.string("ClientNote", "Blank = ALL clients");
+  });
+  criteria.group("DateGroup", "Date range", [&] {
+    criteria.entries({{"FrDatePrompt", "From", "FR_DATE", Binding::local(sel.fromDate), "@d6"},
+                      {"ToDatePrompt", "To", "TO_DATE", Binding::local(sel.toDate), "@d6"}});
+    w.string("DateNote", "Blank = last 7 days");
+  });
   ui::Control& branchList = declareBranchChoice(w, sel.branch);
-  const ui::Control& classes = w.group("ClassGroup", "Client Group/Class");
-  w.prompt("Class1Prompt", "Group 1");
-  w.entry("CLASS1", Binding::local(sel.class1, 6), "@s6");
-  w.prompt("Class2Prompt", "Group 2");
-  w.entry("CLASS2", Binding::local(sel.class2, 6), "@s6");
-  w.string("ClassNote", "Blank = Any group");
-  inGroup(w, classes, {"Class1Prompt", "CLASS1", "Class2Prompt", "CLASS2", "ClassNote"});
+  criteria.group("ClassGroup", "Client Group/Class", [&] {
+    criteria.entries({{"Class1Prompt", "Group 1", "CLASS1", Binding::local(sel.class1, 6), "@s6"},
+                      {"Class2Prompt", "Group 2", "CLASS2", Binding::local(sel.class2, 6), "@s6"}});
+    w.string("ClassNote", "Blank = Any group");
+  });
   std::uint8_t blocks = 0;
   w.check("GROUP_DAYS", "Report in 7 day blocks", Binding::local(blocks), "1", "0");
   w.prompt("SortPrompt", "Sort By");
   w.dropList("SORT_BY", Binding::local(sel.sortBy, 20), {"Client Code", "Classification"});
-  w.check("CREATE_PDF", "Create PDF", Binding::local(GLO.CREATE_PDF), "1", "0");
-  w.check("PREVIEW", "Preview", Binding::local(GLO.PREVIEW), "1", "0");
+  w.check("CREATE_PDF", "Create PDF", Binding::local(run.output.createPdf), "1", "0");
+  w.check("PREVIEW", "Preview", Binding::local(run.output.preview), "1", "0");
 
   run.accepted = [&](report::ReportRun&, ui::Control& c) {
     if (c.id == branchList.id) {
@@ -127,18 +122,18 @@ void PrintTradingPattern() {
   run.prepare = [&](report::ReportRun& r) {
     r.window().updateAll();
     sel.applyDefaults(Date::today());
-    if (!GLO.CREATE_PDF && !GLO.PREVIEW) GLO.PRINT_IT = 1;
-    if (GLO.CREATE_PDF) {
-      GLO.PREVIEW = 0;
-      GLO.PRINT_IT = 0;
+    if (!run.output.createPdf && !run.output.preview) run.output.print = 1;
+    if (run.output.createPdf) {
+      run.output.preview = 0;
+      run.output.print = 0;
     }
     title = "Clients Trading Pattern - From " + dmy(sel.fromDate) + " to " + dmy(sel.toDate);
-    if (GLO.CREATE_PDF) {
+    if (run.output.createPdf) {
       const std::string folder = clip(GET_FOLDER_NAME("Client Trading Pattern Reports"));
-      GLO.PDF_FOLDER = folder;
-      GLO.PDF_FILENAME = folder + "/TP_" + report::safeFileNamePart(clip(sel.fromClient)) + "-" +
-                         report::safeFileNamePart(clip(sel.toClient)) + "_" + ymd(sel.fromDate) + "-" +
-                         ymd(sel.toDate) + ".PDF";
+      run.output.folder = folder;
+      run.output.fileName = folder + "/TP_" + report::safeFileNamePart(clip(sel.fromClient)) + "-" +
+                            report::safeFileNamePart(clip(sel.toClient)) + "_" + ymd(sel.fromDate) + "-" +
+                            ymd(sel.toDate) + ".PDF";
     }
     r.window().display();
   };

@@ -288,6 +288,7 @@ ActivityOutcome PrintClientActivity(const ActivityOptions& o) {
   if (extras) header.push_back("Additional Charge Details");
 
   report::ReportRun run("PrintClientActivity", d->layout, report::ReportRun::Variant::PdfCapable);
+  run.output = o.output;
   run.title = "Client Activity Report";
   run.body = [&](report::ReportRun& r) {
     out.ran = true;

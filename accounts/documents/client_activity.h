@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/date.h"
+#include "platform/report/report_output.h"
 
 namespace vok::documents {
 
@@ -13,12 +14,13 @@ struct ActivityOptions {
   std::string csvFile;    // empty: no CSV
   Date from, to;
   bool fuelColumn = false, contactColumn = false;
+  report::ReportOutput output;  // preview, print and PDF of this client's report
 };
 struct ActivityOutcome {
   bool ran = false, pdfWritten = false, csvWritten = false;
   std::string pdfFile;
 };
-// One client's report; preview, print and PDF as the thread's report-output block says.
+// One client's report; preview, print and PDF as its options' output says.
 ActivityOutcome PrintClientActivity(const ActivityOptions& o);
 
 // The recipients of one file of a client's report ("PDF" or "CSV"): the re-route

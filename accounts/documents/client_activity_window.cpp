@@ -3,7 +3,6 @@
 #include "accounts/documents/client_activity.h"
 #include "accounts/documents/document_support.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
@@ -13,10 +12,12 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
 
@@ -62,18 +63,13 @@ void PrintClientActivitySel() {
                                     printIt, createCsv, reroute, waitMsg;
   Date from = Date::today() - 1, to;
   using ui::Binding;
-  const ui::Control& range = w.group("RangeGroup", "Client Range");
-  w.prompt("FromPrompt", "From");
-  ui::Control& first = w.entry("FR_CLIENT", Binding::local(fromClient, 10), "@s10");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_CLIENT", Binding::local(toClient, 10), "@s10");
-  accounts::inGroup(w, range, {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT"});
-  const ui::Control& dates = w.group("DateGroup", "Date Range");
-  w.prompt("FromDatePrompt", "From");
-  w.entry("FR_DATE", Binding::local(from), "@d6b");
-  w.prompt("ToDatePrompt", "To");
-  w.entry("TO_DATE", Binding::local(to), "@d6b");
-  accounts::inGroup(w, dates, {"FromDatePrompt", "FR_DATE", "ToDatePrompt", "TO_DATE"});
+  ui::Control& first = ui::CriteriaFields(w).group(
+      "RangeGroup", "Client Range",
+      {{"FromPrompt", "From", "FR_CLIENT", Binding::local(fromClient, 10), "@s10"},
+       {"ToPrompt", "To", "TO_CLIENT", Binding::local(toClient, 10), "@s10"}});
+  ui::CriteriaFields(w).group("DateGroup", "Date Range",
+                              {{"FromDatePrompt", "From", "FR_DATE", Binding::local(from), "@d6b"},
+                               {"ToDatePrompt", "To", "TO_DATE", Binding::local(to), "@d6b"}});
   w.string("Note", "Enter only \"From\" field to print for one client and/or one day");
   ui::Control& option = w.option("DATE_OPTION", "Select by", Binding::local(dateOption, 1));
   w.radio(option, "DATE_OPTION_J", "Job Date", "J");
@@ -88,12 +84,12 @@ void PrintClientActivitySel() {
   ui::Control& printBox = w.check("PRINT_IT", "Print report", Binding::local(printIt, 1), "1", "");
   printBox.tip = "Meant for clients without an e-mail address";
   ui::Control& csvBox = w.check("CREATE_CSV", "Create CSV", Binding::local(createCsv, 1), "1", "");
-  w.prompt("EmailPrompt", "Re-route Report to Email Address:");
-  w.entry("EMAIL_ADDR", Binding::local(reroute, 80), "@s80");
+  ui::CriteriaFields(w).entry({"EmailPrompt", "Re-route Report to Email Address:", "EMAIL_ADDR",
+                               Binding::local(reroute, 80), "@s80"});
   w.string("EmailNote", "( Note: re-routing report(s) to specified email address)");
   w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
   ui::Control& save = w.button("SaveSelection", "Save Selection Parameters");
-  accounts::ReportSelection sel("PrintClientActivitySel", w);
+  report::ReportSelection sel("PrintClientActivitySel", w);
   BranchChoice branches(w, sel, branch);
   sel.setFirstField(&first);
   const Saved saved[] = {
@@ -142,7 +138,6 @@ void PrintClientActivitySel() {
   sel.print = [&] {
     const std::string folder = clip(GET_FOLDER_NAME("PDF-Folder-Activity"));
     if (!CHECK_DIRECTORY_EXISTENCE(folder)) return true;
-    GLO.PDF_FOLDER = folder;
     if (!clip(fromClient).empty() && clip(toClient).empty()) toClient = fromClient;
     if (clip(fromClient).empty() && !clip(toClient).empty()) fromClient = toClient;
     if (from.empty() && to.empty()) from = to = Date::today();
@@ -179,12 +174,13 @@ void PrintClientActivitySel() {
       if (!report::fileInFolder(folder, stem + (rerouted ? "_R.pdf" : ".pdf"), pdfPath) ||
           !report::fileInFolder(folder, stem + ".csv", csvPath))
         continue;
-      GLO.PDF_TITLE = "Client Activity Report";
-      GLO.PDF_SUBJECT = "Activity Report for: " + client.NAME.clip();
-      GLO.PDF_AUTHOR = cut(CONTROL.COY_NAME.clip(), 40);
-      GLO.PDF_CREATOR = "KALT";
-      GLO.PDF_FILENAME = pdfPath;
       ActivityOptions o;
+      o.output.folder = folder;
+      o.output.title = "Client Activity Report";
+      o.output.subject = "Activity Report for: " + client.NAME.clip();
+      o.output.author = cut(CONTROL.COY_NAME.clip(), 40);
+      o.output.creator = "KALT";
+      o.output.fileName = pdfPath;
       o.client = code;
       o.dateOption = dateOption == "C" ? 'C' : 'J';
       o.from = from;
@@ -192,7 +188,6 @@ void PrintClientActivitySel() {
       o.fuelColumn = fuel == "1";
       o.contactColumn = contact == "1";
       bool pdfWanted = false;
-      GLO.CREATE_PDF = 0;
       if (single) {
         if (createCsv == "1") o.csvFile = csvPath;
         pdfWanted = createPdf == "1";
@@ -200,10 +195,10 @@ void PrintClientActivitySel() {
         o.csvFile = csvPath;
         pdfWanted = true;
       }
-      GLO.CREATE_PDF = pdfWanted ? 1 : 0;
-      GLO.PRINT_IT = printIt == "1" ? 1 : 0;
-      GLO.PREVIEW = preview == "1" ? 1 : 0;
-      if (GLO.PREVIEW && !GLO.CREATE_PDF) GLO.PRINT_IT = 1;
+      o.output.createPdf = pdfWanted ? 1 : 0;
+      o.output.print = printIt == "1" ? 1 : 0;
+      o.output.preview = preview == "1" ? 1 : 0;
+      if (o.output.preview && !o.output.createPdf) o.output.print = 1;
       const ActivityOutcome out = PrintClientActivity(o);
       // Only files this run wrote are sent.
       if (pdfWanted)

@@ -67,28 +67,26 @@ NotTradingOutcome PrintClientsRecentlyNotTrading(std::uint8_t unattended, const 
   d->layout.add(det);
 
   (void)readCompanyRow();  // none: the cleared record prints blank
-  GLO.CREATE_PDF = 1;
-  GLO.PRINT_IT = 0;
-  GLO.PREVIEW = 0;
   EMAIL_SETUP();
   const std::string folder = clip(GET_FOLDER_NAME("PDF-Folder"));
   std::string path;
   // Without the folder nothing is listed, written or sent.
   if (!CHECK_DIRECTORY_EXISTENCE(folder) || !report::fileInFolder(folder, "ClientsNotTrading.pdf", path))
     return out;
-  GLO.PDF_FOLDER = folder;
-  GLO.PDF_FILENAME = path;
   report::ReportRun run("PrintClientsRecentlyNotTrading", d->layout, report::ReportRun::Variant::PdfCapable);
+  run.output.createPdf = 1;
+  run.output.folder = folder;
+  run.output.fileName = path;
   run.title = d->title;
   run.showPdfProgress = false;
   run.body = [&](report::ReportRun& r) {
     if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE STATUS = 'A' AND FREQ_OF_BOOKINGS > 0 ORDER BY "
-                                "CLIENT_CODE") != table::level::Benign) {
+                                "CLIENT_CODE") != Level::Benign) {
       ui::message("SQL Syntax Error: " + ACCESS_CUSTFILE.dbError().message, "SQL Sytax Error", Icon::Error);
       return;
     }
     std::vector<dict::CUSTFILE_Record> clients;
-    while (ACCESS_CUSTFILE.nextRow() == table::level::Benign) clients.push_back(CUSTFILE);
+    while (ACCESS_CUSTFILE.nextRow() == Level::Benign) clients.push_back(CUSTFILE);
     const Date today = Date::today();
     long count = 0;
     for (const auto& client : clients) {

@@ -22,7 +22,7 @@ ui::Control& declareBranch(ui::Window& w, std::string& branch) {
 
 }  // namespace
 
-BranchChoice::BranchChoice(ui::Window& w, accounts::ReportSelection& sel, std::string& branch)
+BranchChoice::BranchChoice(ui::Window& w, report::ReportSelection& sel, std::string& branch)
     : branch_(branch),
       loginBranch_(GLO.LOGIN_BRANCH.clip()),
       list_(declareBranch(w, branch)),

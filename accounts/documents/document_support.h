@@ -3,11 +3,11 @@
 // column helpers of their bands.
 #include <string>
 
-#include "accounts/reports/selection_window.h"
 #include "platform/base/date.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/window.h"
+#include "services/reporting/report_selection.h"
 
 namespace vok::documents {
 
@@ -16,7 +16,7 @@ namespace vok::documents {
 // choose another. Installs the selection's `defaults`, `opened` and `fieldEvent`.
 class BranchChoice {
  public:
-  BranchChoice(ui::Window& w, accounts::ReportSelection& sel, std::string& branch);
+  BranchChoice(ui::Window& w, report::ReportSelection& sel, std::string& branch);
   // The branch to report on: the operator's own when tied to one, none on a
   // single-branch company.
   std::string chosen() const;

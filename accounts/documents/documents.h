@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/decimal.h"
+#include "platform/report/report_output.h"
 
 namespace vok::documents {
 
@@ -28,6 +29,7 @@ struct PriceListRequest {
   std::array<std::int16_t, 6> weights{};
   std::array<std::string, 5> messages;
   bool withGst = true, withFuel = true, shortListOnly = true, printPrice = true, printKm = true;
+  report::ReportOutput output;  // the PDF's folder, name and properties
 };
 
 // One town of a price list as the job pricing prices it.
@@ -44,7 +46,7 @@ struct TownPrice {
 std::vector<TownPrice> priceTowns(const PriceListRequest& r, bool plus);
 
 // The three-column list of one service and the multi-service list, written as the PDF
-// that the report-output block names (never previewed or printed). True when written.
+// that the request's output names (never previewed or printed). True when written.
 bool PrintPriceList(const PriceListRequest& r);
 bool PrintPriceListPlus(const PriceListRequest& r);
 // Window "Print Price List".

@@ -14,6 +14,7 @@
 #include "platform/db/statement.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
@@ -210,25 +211,22 @@ void PrintDriverLogSel() {
   Date fromDate = Date::today(), toDate;
   using ui::Binding;
   const ui::Control& range = w.group("RangeGroup", "Driver Range");
-  w.prompt("FromPrompt", "From");
-  ui::Control& first = w.entry("FR_DRIVER", Binding::local(fromDriver), "@n_4b");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_DRIVER", Binding::local(toDriver), "@n_4b");
+  ui::Control& first =
+      ui::CriteriaFields(w).entry({"FromPrompt", "From", "FR_DRIVER", Binding::local(fromDriver), "@n_4b"});
+  ui::CriteriaFields(w).entry({"ToPrompt", "To", "TO_DRIVER", Binding::local(toDriver), "@n_4b"});
   accounts::inGroup(w, range, {"FromPrompt", "FR_DRIVER", "ToPrompt", "TO_DRIVER"});
   const ui::Control& dates = w.group("DateGroup", "Date range");
-  w.prompt("FromDatePrompt", "From");
-  w.entry("FR_DATE", Binding::local(fromDate), "@d6b");
-  w.prompt("ToDatePrompt", "To");
-  w.entry("TO_DATE", Binding::local(toDate), "@d6b");
+  ui::CriteriaFields(w).entries({{"FromDatePrompt", "From", "FR_DATE", Binding::local(fromDate), "@d6b"},
+                                 {"ToDatePrompt", "To", "TO_DATE", Binding::local(toDate), "@d6b"}});
   accounts::inGroup(w, dates, {"FromDatePrompt", "FR_DATE", "ToDatePrompt", "TO_DATE"});
   w.string("Note", "Enter only \"From\" field to print for on driver and/or one day");
   w.check("HOURLY_DRIVERS_ONLY", "Select Only Drivers Paid Hourly", Binding::local(hourly, 1), "1", "");
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview, 1), "1", "");
   w.check("PRINT_REVENUE", "Print Driver Revenue", Binding::local(revenue, 1), "1", "");
   w.check("CHANNEL_SPLIT", "Split by channel", Binding::local(split, 1), "1", "");
-  w.prompt("ChannelPrompt", "Select only channel");
-  w.entry("SEL_CHANNEL", Binding::local(channel), "@n1b");
-  accounts::ReportSelection sel("PrintDriverLogSel", w);
+  ui::CriteriaFields(w).entry(
+      {"ChannelPrompt", "Select only channel", "SEL_CHANNEL", Binding::local(channel), "@n1b"});
+  report::ReportSelection sel("PrintDriverLogSel", w);
   BranchChoice branches(w, sel, branch);
   sel.setFirstField(&first);
   sel.print = [&] {
@@ -323,13 +321,12 @@ void PrintDRIVFILE(const std::string& branch, std::int16_t fromDriver, std::int1
       params.emplace_back(branch);
     }
     sql += " ORDER BY DRIVER_CODE";
-    if (ACCESS_DRIVFILE.sendSql(sql, params) != table::level::Benign) {
+    if (ACCESS_DRIVFILE.sendSql(sql, params) != Level::Benign) {
       ui::message("SQL error in driver selection statement. Please advise Varno Computer Services.", "Error",
                   Icon::Error);
       return;
     }
-    while (ACCESS_DRIVFILE.nextRow() == table::level::Benign)
-      r.engine().print(fullDetails ? "FULLDET" : "SHORTDET");
+    while (ACCESS_DRIVFILE.nextRow() == Level::Benign) r.engine().print(fullDetails ? "FULLDET" : "SHORTDET");
   };
   run.run();
 }
@@ -339,16 +336,14 @@ void PrintDRIVFILEsel() {
   std::int16_t fromDriver = 0, toDriver = 0;
   std::string preview = "1", full, branch;
   using ui::Binding;
-  const ui::Control& range = w.group("RangeGroup", "Driver Range");
-  w.prompt("FromPrompt", "From");
-  ui::Control& first = w.entry("FR_DRIVER", Binding::local(fromDriver), "@n_4b");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_DRIVER", Binding::local(toDriver), "@n_4b");
-  accounts::inGroup(w, range, {"FromPrompt", "FR_DRIVER", "ToPrompt", "TO_DRIVER"});
+  ui::Control& first =
+      ui::CriteriaFields(w).group("RangeGroup", "Driver Range",
+                                  {{"FromPrompt", "From", "FR_DRIVER", Binding::local(fromDriver), "@n_4b"},
+                                   {"ToPrompt", "To", "TO_DRIVER", Binding::local(toDriver), "@n_4b"}});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview, 1), "1", "");
   ui::Control& fullBox =
       w.check("PRINT_FULL_DETAILS", "Print Full Driver Details", Binding::local(full, 1), "1", "");
-  accounts::ReportSelection sel("PrintDRIVFILEsel", w);
+  report::ReportSelection sel("PrintDRIVFILEsel", w);
   // The full details show dates of birth and licence numbers: they need their own right.
   sel.protect(ui::rightNameList({"Access", "Full Details"}));
   sel.restrictControl(1, fullBox, false);

@@ -12,6 +12,7 @@
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
@@ -100,12 +101,12 @@ void printJobs(bool cod, const std::string& branch, Date from, Date to, bool pre
       params.emplace_back(branch);
     }
     sql += " ORDER BY JOB_DATE, JOB_NO";
-    if (ACCESS_INV.sendSql(sql, params) != table::level::Benign) {
+    if (ACCESS_INV.sendSql(sql, params) != Level::Benign) {
       if (cod) ui::message("SQL error in statement: " + sql, "Error", Icon::Error);
       return;
     }
     std::vector<dict::INV_Record> jobs;
-    while (ACCESS_INV.nextRow() == table::level::Benign) jobs.push_back(INV);
+    while (ACCESS_INV.nextRow() == Level::Benign) jobs.push_back(INV);
     for (const auto& job : jobs) {
       INV = job;
       doc->drivers = jobDrivers(job.JOB_NO);
@@ -121,14 +122,12 @@ void jobsWindow(bool cod) {
   Date from = Date::today(), to = Date::today();
   std::string preview = "1", branch;
   using ui::Binding;
-  const ui::Control& dates = w.group("DateGroup", "Date range");
-  w.prompt("FromPrompt", "From");
-  ui::Control& first = w.entry("FR_DATE", Binding::local(from), "@d6b");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_DATE", Binding::local(to), "@d6b");
-  accounts::inGroup(w, dates, {"FromPrompt", "FR_DATE", "ToPrompt", "TO_DATE"});
+  ui::Control& first =
+      ui::CriteriaFields(w).group("DateGroup", "Date range",
+                                  {{"FromPrompt", "From", "FR_DATE", Binding::local(from), "@d6b"},
+                                   {"ToPrompt", "To", "TO_DATE", Binding::local(to), "@d6b"}});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview, 1), "1", "");
-  accounts::ReportSelection sel(cod ? "PrintCODjobsSel" : "PrintCashJobsSel", w);
+  report::ReportSelection sel(cod ? "PrintCODjobsSel" : "PrintCashJobsSel", w);
   BranchChoice branches(w, sel, branch);
   sel.setFirstField(&first);
   sel.print = [&] {
@@ -192,8 +191,8 @@ void PrintClientNameAddr(const std::string& from, const std::string& to, const s
     if (status == "Active") sql += " AND STATUS = 'A'";
     if (status == "Inactive") sql += " AND STATUS = 'I'";
     sql += " ORDER BY CLIENT_CODE";
-    if (ACCESS_CUSTFILE.sendSql(sql, params) != table::level::Benign) return;
-    while (ACCESS_CUSTFILE.nextRow() == table::level::Benign) r.engine().print("CLIENTDET");
+    if (ACCESS_CUSTFILE.sendSql(sql, params) != Level::Benign) return;
+    while (ACCESS_CUSTFILE.nextRow() == Level::Benign) r.engine().print("CLIENTDET");
   };
   run.run();
 }
@@ -203,10 +202,9 @@ void PrintClientNameAddrSel() {
   std::string from, to, status = "All", preview = "1", branch;
   using ui::Binding;
   const ui::Control& range = w.group("RangeGroup", "Client Range");
-  w.prompt("FromPrompt", "From");
-  ui::Control& first = w.entry("FR_CLIENT", Binding::local(from, 10), "@s10");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_CLIENT", Binding::local(to, 10), "@s10");
+  ui::Control& first =
+      ui::CriteriaFields(w).entry({"FromPrompt", "From", "FR_CLIENT", Binding::local(from, 10), "@s10"});
+  ui::CriteriaFields(w).entry({"ToPrompt", "To", "TO_CLIENT", Binding::local(to, 10), "@s10"});
   w.string("AllNote", "Leave range blank ro print ALL");
   accounts::inGroup(w, range, {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT", "AllNote"});
   ui::Control& option = w.option("CLIENT_STATUS", "Select", Binding::local(status, 10));
@@ -214,7 +212,7 @@ void PrintClientNameAddrSel() {
   w.radio(option, "STATUS_ACTIVE", "Active", "Active");
   w.radio(option, "STATUS_INACTIVE", "Inactive", "Inactive");
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview, 1), "1", "");
-  accounts::ReportSelection sel("PrintClientNameAddrSel", w);
+  report::ReportSelection sel("PrintClientNameAddrSel", w);
   sel.protect(ui::rightNameList({"Access", "Print"}));
   sel.restrictControl(1, w["Print"], false);
   BranchChoice branches(w, sel, branch);

@@ -222,6 +222,7 @@ bool PrintPriceList(const PriceListRequest& r) {
   std::vector<TownPrice> towns = priceTowns(r, false);
   prepare(r, d->heading);  // the heading's buffers as the pricing left them
   report::ReportRun run("PrintPriceList", d->layout, report::ReportRun::Variant::PdfCapable);
+  run.output = r.output;
   run.title = "Price List";
   run.openPdfAfter = true;
   run.body = [&](report::ReportRun& rr) {
@@ -291,6 +292,7 @@ bool PrintPriceListPlus(const PriceListRequest& r) {
   prepare(r, d->heading);
   d->heading.serviceLine.clear();  // the services head their own columns
   report::ReportRun run("PrintPriceListPlus", d->layout, report::ReportRun::Variant::PdfCapable);
+  run.output = r.output;
   run.title = "Price List";
   run.openPdfAfter = true;
   run.body = [&](report::ReportRun& rr) {

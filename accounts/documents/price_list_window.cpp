@@ -4,7 +4,6 @@
 
 #include "accounts/documents/documents.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
@@ -13,8 +12,10 @@
 #include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "services/pricing/sql_rows.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/folders.h"
 #include "services/windows/selection_windows.h"
 
@@ -51,12 +52,11 @@ void PrintPriceListSel() {
   ui::Window w("Print Price List", {0, 0, 340, 320});
   Fields f;
   using ui::Binding;
-  w.prompt("ClientPrompt", "Client Code");
-  ui::Control& client = w.entry("FR_CLIENT", Binding::local(f.client, 10), "@s10");
-  w.prompt("TownPrompt", "From (Town/City)");
-  w.entry("LOC_NAME", Binding::local(f.town, 20), "@s20");
-  w.prompt("ForPrompt", "Printed For");
-  w.entry("RATE_MSG", Binding::local(f.printedFor, 60), "@s60");
+  ui::Control& client = ui::CriteriaFields(w).entry(
+      {"ClientPrompt", "Client Code", "FR_CLIENT", Binding::local(f.client, 10), "@s10"});
+  ui::CriteriaFields(w).entries(
+      {{"TownPrompt", "From (Town/City)", "LOC_NAME", Binding::local(f.town, 20), "@s20"},
+       {"ForPrompt", "Printed For", "RATE_MSG", Binding::local(f.printedFor, 60), "@s60"}});
   const ui::Control& services = w.group("ServiceGroup", "Print for Service Codes && Weights");
   static const char* const kService[] = {"SERV_CODE",  "SERV_CODE2", "SERV_CODE3",
                                          "SERV_CODE4", "SERV_CODE5", "SERV_CODE6"};
@@ -86,13 +86,8 @@ void PrintPriceListSel() {
   for (int i = 0; i < 5; ++i) w.entry(kMsg[i], Binding::local(f.messages[i], 80), "@s80");
   accounts::inGroup(w, msgs, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
 
-  accounts::ReportSelection sel("PrintPriceListSel", w);
+  report::ReportSelection sel("PrintPriceListSel", w);
   sel.setFirstField(&client);
-  sel.defaults = [] {
-    GLO.CREATE_PDF = 1;
-    GLO.PRINT_IT = 0;
-    GLO.PREVIEW = 0;
-  };
   sel.fieldAccepted = [&](ui::Control& c) {
     bool ok = true;
     if (c.name == "LOC_NAME")
@@ -128,15 +123,13 @@ void PrintPriceListSel() {
     if (!report::fileInFolder(folder, name, path)) return true;
     CUSTFILE = dict::CUSTFILE_Record{};
     (void)vok::dict::readRow(CUSTFILE, r.client);
-    GLO.CREATE_PDF = 1;
-    GLO.PRINT_IT = 0;
-    GLO.PREVIEW = 0;
-    GLO.PDF_FOLDER = folder;
-    GLO.PDF_FILENAME = path;
-    GLO.PDF_TITLE = "Price List";
-    GLO.PDF_SUBJECT = "Price List for for Account: " + CUSTFILE.NAME.clip();
-    GLO.PDF_AUTHOR = CONTROL.COY_NAME.clip();
-    GLO.PDF_CREATOR = "KALT";
+    r.output.createPdf = 1;
+    r.output.folder = folder;
+    r.output.fileName = path;
+    r.output.title = "Price List";
+    r.output.subject = "Price List for for Account: " + CUSTFILE.NAME.clip();
+    r.output.author = CONTROL.COY_NAME.clip();
+    r.output.creator = "KALT";
     bool more = false;
     for (int i = 1; i < 6; ++i) more = more || !r.services[i].empty();
     if (more)

@@ -238,15 +238,14 @@ QuoteOutcome PrintQuote(std::uint32_t jobNo) {
   auto doc = std::make_unique<QuoteDocument>();
   doc->quoteNumber = "Q" + std::to_string(jobNo);
   doc->abnLine = CONTROL.ABN.empty() ? std::string() : "ABN: " + CONTROL.ABN.clip();
-  GLO.CREATE_PDF = 1;
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
-  GLO.PDF_FOLDER = folder;
-  GLO.PDF_FILENAME = path;
-  GLO.PDF_TITLE = "Job Quote";
-  GLO.PDF_SUBJECT = "Quote for Account: " + CUSTFILE.NAME.clip();
-  GLO.PDF_AUTHOR = CONTROL.COY_NAME.clip();
-  GLO.PDF_CREATOR = "KALT";
+  report::ReportOutput output;
+  output.createPdf = 1;
+  output.folder = folder;
+  output.fileName = path;
+  output.title = "Job Quote";
+  output.subject = "Quote for Account: " + CUSTFILE.NAME.clip();
+  output.author = CONTROL.COY_NAME.clip();
+  output.creator = "KALT";
   // The recipient is chosen for this job before its quote is made.
   GLO.ANYSTRING.clear();
   SELECTCLIENTEMAILADDRESS(INV.CLIENT_CODE.clip());
@@ -259,6 +258,7 @@ QuoteOutcome PrintQuote(std::uint32_t jobNo) {
     extras = services::readAll(ACCESS_INV_ADDC, INV_ADDC,
                                "SELECT * FROM inv_addc WHERE JOB_NO = ? ORDER BY LINE_NO", {jobNo});
   report::ReportRun run("PrintQuote", doc->layout, report::ReportRun::Variant::PdfCapable);
+  run.output = output;
   run.title = "Job Quote";
   run.openPdfAfter = true;
   run.body = [&](report::ReportRun& r) {

@@ -15,6 +15,7 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
@@ -113,32 +114,28 @@ SalesRepTotals PrintSalesRepClients() {
   d->layout.add(total);
 
   (void)readCompanyRow();  // none: the cleared record prints blank
-  GLO.PDF_FOLDER = clip(GET_FOLDER_NAME("Sales Rep. Client Reports"));
-  GLO.PDF_FILENAME = GLO.PDF_FOLDER.view();
-  GLO.CREATE_PDF = 1;
-  GLO.PREVIEW = 1;
+  report::ReportOutput output;
+  output.folder = clip(GET_FOLDER_NAME("Sales Rep. Client Reports"));
+  output.fileName = output.folder.view();
+  output.createPdf = 1;
+  output.preview = 1;
 
   report::ReportRun run("PrintSalesRepClients", d->layout, report::ReportRun::Variant::PausedPdfCapable);
+  run.output = output;
   run.openPdfAfter = true;
   ui::Window& w = run.window();
   w.title = "Print Sales Rep. Clients";
   using ui::Binding;
-  const ui::Control& reps = w.group("RepGroup", "Sales Rep. range");
-  w.prompt("FromRepPrompt", "From");
-  w.entry("FR_REP", Binding::local(d->fromRep, 3), "@s3");
-  w.prompt("ToRepPrompt", "To");
-  w.entry("TO_REP", Binding::local(d->toRep, 3), "@s3");
-  accounts::inGroup(w, reps, {"FromRepPrompt", "FR_REP", "ToRepPrompt", "TO_REP"});
-  const ui::Control& dates = w.group("DateGroup", "Job Date range");
-  w.prompt("FromDatePrompt", "From");
-  w.entry("FR_DATE", Binding::local(d->from), "@d6b");
-  w.prompt("ToDatePrompt", "To");
-  w.entry("TO_DATE", Binding::local(d->to), "@d6b");
-  accounts::inGroup(w, dates, {"FromDatePrompt", "FR_DATE", "ToDatePrompt", "TO_DATE"});
-  w.check("CREATE_PDF", "Create PDF", Binding::local(GLO.CREATE_PDF), "1", "0");
-  w.check("PREVIEW", "Preview", Binding::local(GLO.PREVIEW), "1", "0");
+  ui::CriteriaFields(w).group("RepGroup", "Sales Rep. range",
+                              {{"FromRepPrompt", "From", "FR_REP", Binding::local(d->fromRep, 3), "@s3"},
+                               {"ToRepPrompt", "To", "TO_REP", Binding::local(d->toRep, 3), "@s3"}});
+  ui::CriteriaFields(w).group("DateGroup", "Job Date range",
+                              {{"FromDatePrompt", "From", "FR_DATE", Binding::local(d->from), "@d6b"},
+                               {"ToDatePrompt", "To", "TO_DATE", Binding::local(d->to), "@d6b"}});
+  w.check("CREATE_PDF", "Create PDF", Binding::local(run.output.createPdf), "1", "0");
+  w.check("PREVIEW", "Preview", Binding::local(run.output.preview), "1", "0");
   w.prompt("PdfNamePrompt", "PDF File Name:");
-  w.displayString("PDF_FILENAME", Binding::local(GLO.PDF_FILENAME), "@s254");
+  w.displayString("PDF_FILENAME", Binding::local(run.output.fileName), "@s254");
   ui::Control& branchPrompt = w.prompt("BranchPrompt", "Branch");
   ui::Control& branchList = w.dropList("SEL_BRANCH", Binding::local(d->branch, 3));
   branchList.picture = "@s3";
@@ -152,11 +149,11 @@ SalesRepTotals PrintSalesRepClients() {
   ui::FileDrop branches(branchList, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
   (void)branches.load();
   run.title = "Clients by Sales Rep.";
-  auto pdfName = [doc] {
+  auto pdfName = [doc, &run] {
     std::string path;
     const std::string name = salesRepPdfName(doc->fromRep, doc->toRep, doc->from, doc->to, doc->repPart);
-    GLO.PDF_FILENAME =
-        report::fileInFolder(std::string(GLO.PDF_FOLDER.view()), name, path) ? path : std::string();
+    run.output.fileName =
+        report::fileInFolder(std::string(run.output.folder.view()), name, path) ? path : std::string();
   };
   run.accepted = [&](report::ReportRun&, ui::Control& c) {
     if (c.name == "SEL_BRANCH" && !loginBranch.empty()) d->branch = loginBranch;
@@ -167,11 +164,11 @@ SalesRepTotals PrintSalesRepClients() {
     r.window().updateAll();
     if (d->from.empty() && !d->to.empty()) d->from = d->to - 6;
     if (d->to.empty() && !d->from.empty()) d->to = d->from + 6;
-    if (!GLO.CREATE_PDF && !GLO.PREVIEW) GLO.PRINT_IT = 1;
-    if (GLO.CREATE_PDF) {
-      GLO.PREVIEW = 1;
-      GLO.PRINT_IT = 0;
-      GLO.PDF_FOLDER = clip(GET_FOLDER_NAME("Sales Rep. Client Reports"));
+    if (!run.output.createPdf && !run.output.preview) run.output.print = 1;
+    if (run.output.createPdf) {
+      run.output.preview = 1;
+      run.output.print = 0;
+      run.output.folder = clip(GET_FOLDER_NAME("Sales Rep. Client Reports"));
     }
     pdfName();
     d->title =
@@ -189,13 +186,13 @@ SalesRepTotals PrintSalesRepClients() {
       sql += " AND SALES_REP >= ? AND SALES_REP <= ?";
       params = {clip(d->fromRep), clip(d->toRep)};
     }
-    if (ACCESS_CUSTFILE.sendSql(sql + " ORDER BY SALES_REP, CLIENT_CODE", params) != table::level::Benign) {
+    if (ACCESS_CUSTFILE.sendSql(sql + " ORDER BY SALES_REP, CLIENT_CODE", params) != Level::Benign) {
       ui::message("SQL Syntax Error: " + ACCESS_CUSTFILE.dbError().message, "SQL Sytax Error", Icon::Error);
       r.engine().print("REPTOTAL");
       return;
     }
     std::vector<dict::CUSTFILE_Record> clients;
-    while (ACCESS_CUSTFILE.nextRow() == table::level::Benign) clients.push_back(CUSTFILE);
+    while (ACCESS_CUSTFILE.nextRow() == Level::Benign) clients.push_back(CUSTFILE);
     std::string previous;
     long count = 0;
     for (const auto& client : clients) {

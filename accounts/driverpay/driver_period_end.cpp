@@ -85,10 +85,10 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
     if (st.fetch()) throw Failure{"The summary of this driver period end exists already."};
     st.closeCursor();
     if (ACCESS_DRIVHIST.sendSql("SELECT * FROM drivhist WHERE PAY_PERIOD = ? ORDER BY DRIVER_CODE FOR UPDATE",
-                                {period}) != table::level::Benign)
+                                {period}) != Level::Benign)
       throw Failure{ACCESS_DRIVHIST.errorText()};
     std::vector<dict::DRIVHIST_Record> history;
-    while (ACCESS_DRIVHIST.nextRow() == table::level::Benign) history.push_back(DRIVHIST);
+    while (ACCESS_DRIVHIST.nextRow() == Level::Benign) history.push_back(DRIVHIST);
     PeriodTotals t;
     for (const auto& h : history) {
       const int code = h.DRIVER_CODE;

@@ -4,7 +4,6 @@
 #include "accounts/driverpay/driver_pay.h"
 #include "accounts/driverpay/driver_statement.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/reads/branches.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
@@ -18,11 +17,11 @@
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
 #include "services/reporting/report_run.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/company_row.h"
 
 namespace vok::driverpay {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using report::Font;
@@ -305,7 +304,7 @@ void PrintDriverStmntSel() {
   for (int i = 0; i < 5; ++i)
     w.entry("MSG" + std::to_string(i + 1), ui::Binding::local(messages.lines[i], 80), "@s80");
   accounts::inGroup(w, msgGroup, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
-  accounts::ReportSelection sel("PrintDriverStmntSel", w);
+  report::ReportSelection sel("PrintDriverStmntSel", w);
   // The run marks lines paid and writes pay history: printing needs "Update" too.
   sel.protect(ui::rightNameList({"Access", "Update"}));
   sel.restrictControl(1, w["Print"], false);
@@ -323,13 +322,14 @@ void PrintDriverStmntSel() {
     const dict::CONTROL_Record control = CONTROL;
     if (ACCESS_DRIVFILE.sendSql("SELECT * FROM drivfile WHERE END_DATE IS NULL AND DRIVER_CODE >= ? AND "
                                 "DRIVER_CODE <= ? ORDER BY DRIVER_CODE",
-                                {static_cast<int>(fromDriver), static_cast<int>(toDriver)}) != lv::Benign) {
+                                {static_cast<int>(fromDriver), static_cast<int>(toDriver)}) !=
+        Level::Benign) {
       ui::message("SQL error in selecting drivers. Please advise Varno Computer Services", "Error",
                   Icon::Error);
       return true;
     }
     std::vector<dict::DRIVFILE_Record> drivers;
-    while (ACCESS_DRIVFILE.nextRow() == lv::Benign) drivers.push_back(DRIVFILE);
+    while (ACCESS_DRIVFILE.nextRow() == Level::Benign) drivers.push_back(DRIVFILE);
     for (const auto& driver : drivers) {
       waitMsg = "Driver: " + std::to_string(driver.DRIVER_CODE);
       sel.window().display();

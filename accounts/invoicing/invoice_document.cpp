@@ -22,8 +22,6 @@
 
 namespace vok::invoicing {
 
-namespace lv = vok::table::level;
-
 std::string money(const Decimal& amount) {
   return moneyText(amount, {.width = 15, .dollarSign = true, .trimmed = true});
 }
@@ -72,8 +70,8 @@ void InvoiceDocument::readBranch() {
   BranchDetails& b = s_.branch;
   const std::string branch = CUSTFILE.BRANCH.clip();
   if (!branch.empty() &&
-      ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH = ?", {branch}) == lv::Benign &&
-      ACCESS_BRANCHES.nextRow() == lv::Benign) {
+      ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH = ?", {branch}) == Level::Benign &&
+      ACCESS_BRANCHES.nextRow() == Level::Benign) {
     b.coyName = BRANCHES.COY_NAME.clip();
     b.abn = BRANCHES.ABN.clip();
     b.remit = {BRANCHES.REMIT_DET1.clip(), BRANCHES.REMIT_DET2.clip(), BRANCHES.REMIT_DET3.clip()};
@@ -118,8 +116,8 @@ bool InvoiceDocument::readStoredStatement() {
     return false;
   }
   if (ACCESS_STMNT.sendSql("SELECT * FROM stmnt WHERE STMNT_DATE = ? AND CLIENT_CODE = ?",
-                           {req_.runDate.toSql(), req_.client}) != lv::Benign ||
-      ACCESS_STMNT.nextRow() != lv::Benign) {
+                           {req_.runDate.toSql(), req_.client}) != Level::Benign ||
+      ACCESS_STMNT.nextRow() != Level::Benign) {
     result_.message = "Cannot retrieve statement record for account " + req_.client + " at " +
                       formatDate(req_.runDate, "@d6");
     result_.caption = "Error";
@@ -136,8 +134,9 @@ bool InvoiceDocument::readStoredStatement() {
 
 bool InvoiceDocument::prepare() {
   if (!req_.companyRead) (void)readCompanyRow();
-  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {req_.client}) != lv::Benign ||
-      ACCESS_CUSTFILE.nextRow() != lv::Benign) {
+  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {req_.client}) !=
+          Level::Benign ||
+      ACCESS_CUSTFILE.nextRow() != Level::Benign) {
     result_.message = "Error on retrieving customer file: " + req_.client;
     return false;
   }
@@ -327,8 +326,8 @@ void InvoiceDocument::readJobs() {
   }
   sql += " ORDER BY JOB_DATE, JOB_NO";  // a stable order; the office reads them by date
   std::vector<Job>& jobs = loaded_->jobs;
-  if (ACCESS_INV.sendSql(sql, params) == lv::Benign)
-    while (ACCESS_INV.nextRow() == lv::Benign) {
+  if (ACCESS_INV.sendSql(sql, params) == Level::Benign)
+    while (ACCESS_INV.nextRow() == Level::Benign) {
       Job j;
       j.jobNo = INV.JOB_NO;
       j.date = INV.JOB_DATE;
@@ -376,21 +375,21 @@ void InvoiceDocument::readDependents() {
             "SELECT JOB_NO, POSITION, TO_LOC, TO_DET1, SERVICE, ITEMS, WEIGHT, CUBIC, LEG_CHG, WAIT_TIME, "
             "HIRE_TIME FROM inv_foj WHERE JOB_NO IN (" +
                 list + ") ORDER BY JOB_NO, POSITION",
-            params) == lv::Benign)
-      while (ACCESS_INV_FOJ.nextRow() == lv::Benign)
+            params) == Level::Benign)
+      while (ACCESS_INV_FOJ.nextRow() == Level::Benign)
         loaded_->legs[INV_FOJ.JOB_NO].push_back(
             {INV_FOJ.TO_LOC.clip(), INV_FOJ.TO_DET1.clip(), INV_FOJ.SERVICE.clip(), INV_FOJ.ITEMS,
              INV_FOJ.WEIGHT, INV_FOJ.CUBIC, INV_FOJ.LEG_CHG, INV_FOJ.WAIT_TIME, INV_FOJ.HIRE_TIME});
     if (printAdditional_ &&
         ACCESS_INV_ADDC.sendSql("SELECT * FROM inv_addc WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO",
-                                params) == lv::Benign)
-      while (ACCESS_INV_ADDC.nextRow() == lv::Benign)
+                                params) == Level::Benign)
+      while (ACCESS_INV_ADDC.nextRow() == Level::Benign)
         loaded_->extras[INV_ADDC.JOB_NO].push_back(INV_ADDC.DESCRIPTION.clip() + " ( " +
                                                    money(INV_ADDC.CHARGE_AMT) + " )");
     if (yrb &&
         ACCESS_INV_CONT.sendSql("SELECT * FROM inv_cont WHERE JOB_NO IN (" + list + ") ORDER BY JOB_NO",
-                                params) == lv::Benign)
-      while (ACCESS_INV_CONT.nextRow() == lv::Benign)
+                                params) == Level::Benign)
+      while (ACCESS_INV_CONT.nextRow() == Level::Benign)
         if (!INV_CONT.CONTAINER_NO.clip().empty())
           loaded_->containers[INV_CONT.JOB_NO].emplace_back(INV_CONT.CONTAINER_NO.clip(),
                                                             INV_CONT.CONTAINER_TYPE.clip());

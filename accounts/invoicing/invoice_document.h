@@ -16,6 +16,7 @@
 #include "platform/base/clock_time.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
+#include "platform/report/report_output.h"
 
 namespace vok::invoicing {
 
@@ -37,6 +38,8 @@ struct InvoiceRequest {
   // bill after all (another run billed it since the run chose its clients), and no
   // document is made. Empty: the document is made as it stands.
   std::function<bool()> somethingToBill;
+  // Where the document goes: preview, PDF (its file and properties), printer.
+  report::ReportOutput output;
 };
 
 // The values of the line being printed; each band shows the ones it names.

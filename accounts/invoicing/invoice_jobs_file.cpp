@@ -49,9 +49,6 @@ bool findInvoice(const std::string& client, Date date, const std::string& cycle,
 
 void ClientInvoiceJobsInExcel_Blind(const std::string& clientCode, const std::string& to,
                                     const std::string& format, Date runDate, int interactive) {
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
   EMAIL_SETUP();
   const std::string client = clip(clientCode);
   std::string name, cycle;

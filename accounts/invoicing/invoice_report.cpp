@@ -20,6 +20,7 @@ InvoiceOutcome printClientInvoice(const InvoiceRequest& request) {
   }
   report::ReportLayout layout = invoiceLayout(request.layout, state);
   report::ReportRun run(layoutProcedureName(request.layout), layout, report::ReportRun::Variant::PdfCapable);
+  run.output = request.output;
   run.title = "Invoice " + request.client;
   run.showPdfProgress = false;
   // A run prints hundreds of these one after another: each starts on a short first tick

@@ -1,7 +1,7 @@
 #pragma once
 // One client's invoice/statement as a PDF-capable report: the document is prepared
-// (number taken), its bands printed through the chosen layout, and the thread's
-// report-output block steers preview, PDF and printing.
+// (number taken), its bands printed through the chosen layout, and the request's output
+// steers preview, PDF and printing.
 #include <array>
 #include <string>
 

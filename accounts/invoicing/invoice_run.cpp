@@ -168,34 +168,34 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
   // Confirmed clients are billed in batches: one commit for many clients.
   BillingBatch billing;
   for (const Client& c : clients) {
-    GLO.CREATE_PDF = 1;
-    GLO.PRINT_IT = 0;
-    GLO.EMAIL_PDF = 0;
+    report::ReportOutput output;
+    output.createPdf = 1;
     bool twoCopies = false;
     const bool emailed = (c.emailInvoice == "P" || c.emailInvoice == "A") && !c.toAddress.empty();
     const std::string choice = upper(clip(emailed ? s.emailedChoice : s.printedChoice));
     if (choice == "DO NOT PROCESS") continue;
     if (emailed) {
-      if (choice == "CREATE PDF AND EMAIL AND PRINT") GLO.EMAIL_PDF = GLO.PRINT_IT = 1;
-      if (choice == "CREATE PDF AND PRINT") GLO.PRINT_IT = 1;
-      if (choice == "CREATE PDF AND EMAIL") GLO.EMAIL_PDF = 1;
+      if (choice == "CREATE PDF AND EMAIL AND PRINT") output.emailPdf = output.print = 1;
+      if (choice == "CREATE PDF AND PRINT") output.print = 1;
+      if (choice == "CREATE PDF AND EMAIL") output.emailPdf = 1;
     } else {
-      if (choice == "CREATE PDF AND PRINT") GLO.PRINT_IT = 1;
-      if (choice == "CREATE PDF AND PRINT 2 COPIES") GLO.PRINT_IT = 1, twoCopies = true;
+      if (choice == "CREATE PDF AND PRINT") output.print = 1;
+      if (choice == "CREATE PDF AND PRINT 2 COPIES") output.print = 1, twoCopies = true;
     }
     if (!candidates.contains(c.code)) continue;
     if (hooks.progress) hooks.progress(c.code + " " + c.name);
-    GLO.PREVIEW = s.preview ? 1 : 0;
-    GLO.PDF_TITLE = "Client Invoice";
-    GLO.PDF_SUBJECT = "Invoice for Account: " + c.name;
-    GLO.PDF_AUTHOR = s.company;
-    GLO.PDF_CREATOR = s.productTitle;
-    GLO.PDF_FOLDER = folder;
-    GLO.PDF_FILENAME = invoiceArchiveFile(s.archiveRoot, c.code, s.runDate);
+    output.preview = s.preview ? 1 : 0;
+    output.title = "Client Invoice";
+    output.subject = "Invoice for Account: " + c.name;
+    output.author = s.company;
+    output.creator = s.productTitle;
+    output.folder = folder;
+    output.fileName = invoiceArchiveFile(s.archiveRoot, c.code, s.runDate);
 
     ClientRun run;
     run.client = c.code;
     InvoiceRequest req;
+    req.output = output;
     req.layout = layout;
     req.statement = s.statement && s.billingPeriod != "D";  // daily runs always make invoices
     req.messages = s.messages;
@@ -220,7 +220,7 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
     run.pdfWritten = doc.pdfWritten;
     run.pdfFile = doc.pdfFile;
     run.printedCopies = doc.printed ? 1 : 0;
-    if (run.produced && twoCopies && GLO.PRINT_IT) {
+    if (run.produced && twoCopies && output.print) {
       InvoiceOutcome copy = produce(req);  // same number: the summary row holds it
       if (copy.printed) ++run.printedCopies;
       run.pdfWritten = run.pdfWritten && copy.pdfWritten;
@@ -229,7 +229,7 @@ std::vector<ClientRun> runInvoices(const InvoiceRunSettings& s, const InvoiceRun
       out.push_back(std::move(run));
       continue;
     }
-    if (GLO.EMAIL_PDF) {
+    if (output.emailPdf) {
       InvoiceEmail mail;
       mail.client = c.code;
       mail.mode = c.emailInvoice == "P" ? 'P' : 'A';

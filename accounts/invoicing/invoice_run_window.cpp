@@ -7,14 +7,15 @@
 #include "accounts/invoicing/invoice_run.h"
 #include "accounts/invoicing/invoicing.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/thread_context.h"
 #include "services/mail/email_setup.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/settings_access.h"
 
 namespace vok::invoicing {
@@ -85,24 +86,20 @@ struct InvoiceRunWindow {
     w.radio(first, "BILLING_PER_W", "Weekly", "W");
     w.radio(first, "BILLING_PER_F", "Fortnightly", "F");
     w.radio(first, "BILLING_PER_M", "Monthly", "M");
-    w.prompt("RunDatePrompt", "Run Date");
-    w.entry("CURR_PEND", Binding::local(runDate), "@d6b");
-    const ui::Control& range = w.group("RangeGroup", "Client Code range");
-    w.prompt("FromPrompt", "From");
-    w.entry("FR_CLIENT", Binding::local(from, 10), "@s10");
-    w.prompt("ToPrompt", "To");
-    w.entry("TO_CLIENT", Binding::local(to, 10), "@s10");
-    accounts::inGroup(w, range, {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT"});
-    w.prompt("DiscPrompt", "Settlement Discount Date");
-    w.entry("DISC_DATE", Binding::local(discDate), "@d6b");
+    ui::CriteriaFields criteria(w);
+    criteria.entry({"RunDatePrompt", "Run Date", "CURR_PEND", Binding::local(runDate), "@d6b"});
+    criteria.group("RangeGroup", "Client Code range",
+                   {{"FromPrompt", "From", "FR_CLIENT", Binding::local(from, 10), "@s10"},
+                    {"ToPrompt", "To", "TO_CLIENT", Binding::local(to, 10), "@s10"}});
+    criteria.entry({"DiscPrompt", "Settlement Discount Date", "DISC_DATE", Binding::local(discDate), "@d6b"});
     w.check("TRADING_ONLY", "Print only for Clients that have traded", Binding::local(tradingOnly), "1", "0");
     ui::Control& pageOption = w.option("PAGE_FORMAT", "Page Format", Binding::local(page, 1));
     w.radio(pageOption, "PAGE_FORMAT_P", "Portrait", "P");
     w.radio(pageOption, "PAGE_FORMAT_L", "Landscape", "L");
-    w.prompt("PortraitPrompt", "....... Lines per page");
-    w.entry("DETAILLINES_PORTRAIT", Binding::local(portraitLines, 2), "@s2");
-    w.prompt("LandscapePrompt", "..... Lines per page");
-    w.entry("DETAILLINES_LANDSCAPE", Binding::local(landscapeLines, 2), "@s2");
+    criteria.entries({{"PortraitPrompt", "....... Lines per page", "DETAILLINES_PORTRAIT",
+                       Binding::local(portraitLines, 2), "@s2"},
+                      {"LandscapePrompt", "..... Lines per page", "DETAILLINES_LANDSCAPE",
+                       Binding::local(landscapeLines, 2), "@s2"}});
     ui::Control& fuelCheck =
         w.check("SEPARATE_FUEL_COLUMN", "Print Separate Fuel Column", Binding::local(fuel, 1), "Y", "");
     ui::Control& printOption = w.option("INV_OR_STMNT", "Print Option", Binding::local(invOrStmnt, 1));
@@ -119,8 +116,9 @@ struct InvoiceRunWindow {
     w.check("PREVIEW", "Preview Invoice/Statements as they are generated", Binding::local(preview), "1", "0");
     w.prompt("FolderPrompt", "PDF Folder:");
     w.displayString("PDF_FOLDER", Binding::local(folder), "@s199");
-    w.prompt("RedirectPrompt", "Redirect Emails To");
-    ui::Control& redirectEntry = w.entry("REDIRECT_EMAIL_ADDR", Binding::local(redirect, 80), "@s80");
+    ui::Control& redirectEntry =
+        criteria.entry({"RedirectPrompt", "Redirect Emails To", "REDIRECT_EMAIL_ADDR",
+                        Binding::local(redirect, 80), "@s80"});
     redirectEntry.tip =
         "If you put an email address here then all statements that|would normally be emailed to the e-mail "
         "address "
@@ -129,7 +127,7 @@ struct InvoiceRunWindow {
     w.button("SaveSettings", "Save settings");
     ui::Control& recreate = w.button("Recreate", "Recreate Invoice");
 
-    accounts::ReportSelection sel("PrintClientInvoiceSel", w);
+    report::ReportSelection sel("PrintClientInvoiceSel", w);
     // Access runs the window; the second right lets the operator send every e-mail elsewhere.
     sel.protect(ui::rightNameList({"Access", "Redirect Emails"}));
     sel.setFirstField(&first);
@@ -137,7 +135,6 @@ struct InvoiceRunWindow {
       loadSettings();
       EMAIL_SETUP();
       folder = invoiceArchiveRoot();
-      GLO.PDF_FOLDER = folder;
       if (!format.empty()) {
         if (format == "YRB") page = "L";
         if (format == "KDW") page = "P";

@@ -14,8 +14,6 @@
 
 namespace vok::invoicing {
 
-namespace lv = vok::table::level;
-
 namespace {
 Decimal r2(const Decimal& d) { return d.rescaled(2); }
 std::string leftAligned(const std::string& text) {
@@ -100,8 +98,8 @@ void InvoiceDocument::readPayments() {
   if (ACCESS_PCJFILE.sendSql(
           "SELECT * FROM pcjfile WHERE STATUS = 'NEW' AND CLIENT_CODE = ? ORDER BY TRAN_DATE, "
           "REC_NO",
-          {req_.client}) == lv::Benign)
-    while (ACCESS_PCJFILE.nextRow() == lv::Benign) {
+          {req_.client}) == Level::Benign)
+    while (ACCESS_PCJFILE.nextRow() == Level::Benign) {
       entries.push_back(
           {PCJFILE.TRAN_DATE, PCJFILE.TYPE.clip(), PCJFILE.REFERENCE.clip(), PCJFILE.AMOUNT, r2(Decimal(0))});
       recNos.push_back(PCJFILE.REC_NO);
@@ -205,8 +203,8 @@ void InvoiceDocument::readWarehouseCharges() {
   if (ACCESS_WAREHOUSE_CHARGES.sendSql("SELECT * FROM warehouse_charges WHERE INVOICE_DATE IS NULL AND "
                                        "CUSTFILE_CODE = ? AND CHARGE_DATE <= ? "
                                        "AND STATUS <> 'B' ORDER BY CHARGE_DATE, ID",
-                                       {req_.client, req_.runDate.toSql()}) == lv::Benign)
-    while (ACCESS_WAREHOUSE_CHARGES.nextRow() == lv::Benign)
+                                       {req_.client, req_.runDate.toSql()}) == Level::Benign)
+    while (ACCESS_WAREHOUSE_CHARGES.nextRow() == Level::Benign)
       loaded_->charges.push_back({WAREHOUSE_CHARGES.ID, WAREHOUSE_CHARGES.CHARGE_DATE,
                                   WAREHOUSE_CHARGES.SERVICE_CODE.clip(), WAREHOUSE_CHARGES.DESCR.clip(),
                                   WAREHOUSE_CHARGES.CHARGE_AMT, WAREHOUSE_CHARGES.GST_AMT});

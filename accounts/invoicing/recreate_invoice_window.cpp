@@ -8,11 +8,12 @@
 #include "accounts/invoicing/invoice_recreation.h"
 #include "accounts/invoicing/invoicing.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/thread_context.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/settings_access.h"
 
 namespace vok::invoicing {
@@ -30,26 +31,25 @@ void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again
   std::array<std::string, 5> msgs;
   Date billed;
   std::uint32_t stmNo = 0;
-  const ui::Control& byClient = w.group("ClientGroup", "by Client Code and Invoice Date");
-  w.prompt("ClientPrompt", "Client code");
-  ui::Control& first = w.entry("FR_CLIENT", Binding::local(client, 10), "@s10");
-  w.prompt("DatePrompt", "Invoice date");
-  w.entry("DATE_BILLED", Binding::local(billed), "@d6b");
-  accounts::inGroup(w, byClient, {"ClientPrompt", "FR_CLIENT", "DatePrompt", "DATE_BILLED"});
+  ui::Control& first = ui::CriteriaFields(w).group(
+      "ClientGroup", "by Client Code and Invoice Date",
+      {{"ClientPrompt", "Client code", "FR_CLIENT", Binding::local(client, 10), "@s10"},
+       {"DatePrompt", "Invoice date", "DATE_BILLED", Binding::local(billed), "@d6b"}});
   const ui::Control& byNumber = w.group("NumberGroup", "by Invoice Number");
   // The number finds the stored statement it was given to; it never renumbers one.
-  w.prompt("NumberPrompt", "Invoice number of a stored statement");
-  w.entry("STM_NO", Binding::local(stmNo), "@n_10b");
+  ui::CriteriaFields(w).entry(
+      {"NumberPrompt", "Invoice number of a stored statement", "STM_NO", Binding::local(stmNo), "@n_10b"});
   accounts::inGroup(w, byNumber, {"NumberPrompt", "STM_NO"});
   ui::Control& pageOption = w.option("PAGE_FORMAT", "Page Format", Binding::local(page, 1));
   pageOption.tip = "Portrait or Landscape";
   w.radio(pageOption, "PAGE_FORMAT_P", "Portrait", "P");
   w.radio(pageOption, "PAGE_FORMAT_L", "Landscape", "L");
-  w.prompt("PortraitPrompt", "....... Lines per page");
-  ui::Control& portrait = w.entry("DETAILLINES_PORTRAIT", Binding::local(portraitLines, 2), "@s2");
+  ui::Control& portrait =
+      ui::CriteriaFields(w).entry({"PortraitPrompt", "....... Lines per page", "DETAILLINES_PORTRAIT",
+                                   Binding::local(portraitLines, 2), "@s2"});
   portrait.tip = "Leave blank to system default values of 37 and 22";
-  w.prompt("LandscapePrompt", "..... Lines per page");
-  w.entry("DETAILLINES_LANDSCAPE", Binding::local(landscapeLines, 2), "@s2");
+  ui::CriteriaFields(w).entry({"LandscapePrompt", "..... Lines per page", "DETAILLINES_LANDSCAPE",
+                               Binding::local(landscapeLines, 2), "@s2"});
   ui::Control& printOption = w.option("INV_OR_STMNT", "Print Option", Binding::local(invOrStmnt, 1));
   w.radio(printOption, "INV_OR_STMNT_I", "Invoice", "I");
   w.radio(printOption, "INV_OR_STMNT_S", "Statement", "S");
@@ -61,7 +61,7 @@ void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again
   w.displayString("PDF_FOLDER", Binding::local(folder), "@s199");
   ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
 
-  accounts::ReportSelection sel("RecreateClientInvoiceSel", w, true);
+  report::ReportSelection sel("RecreateClientInvoiceSel", w, true);
   sel.setFirstField(&first);
   sel.defaults = [&] {
     invOrStmnt = clip(GET_SYSTABLE_VALUE("Invoice-OR-Statement"));
@@ -70,7 +70,6 @@ void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again
     portraitLines = clip(GET_SYSTABLE_VALUE("Invoice-Statement-Detail-Lines-Portrait"));
     landscapeLines = clip(GET_SYSTABLE_VALUE("Invoice-Statement-Detail-Lines-Landscape"));
     folder = invoiceArchiveRoot();
-    GLO.PDF_FOLDER = folder;
     if (format == "YRB") {
       page = "L";
       w.disable(pageOption, "The company's invoice format sets the page.");

@@ -168,7 +168,8 @@ std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool da
 
 }  // namespace
 
-SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate) {
+SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate,
+                                    const report::ReportOutput& output) {
   SiteInvoiceOutcome out;
   SiteState s;
   dict::CUSTFILE_Record clientRow;
@@ -191,6 +192,7 @@ SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate) {
   const std::vector<SiteJob> jobs = clientJobs(client, runDate, cycle == "D");
   report::ReportLayout layout = siteLayout(s);
   report::ReportRun run("PrintClientInvoice_ZENTA", layout, report::ReportRun::Variant::PdfCapable);
+  run.output = output;
   run.title = "Job Invoices " + client;
   run.showPdfProgress = false;
   run.body = [&](report::ReportRun& r) {
@@ -247,21 +249,20 @@ std::vector<SiteClientRun> runSiteInvoices(const SiteRunSettings& s, const Invoi
                     st.fetch();
     if (!any) continue;
     if (hooks.progress) hooks.progress(code + " " + name);
-    // The site run always previews; its output block is this thread's own, so a
-    // standard run on another thread keeps its own file names and recipients.
-    GLO.PREVIEW = 1;
-    GLO.PRINT_IT = 1;
-    GLO.CREATE_PDF = 1;
-    GLO.EMAIL_PDF = 0;
-    GLO.PDF_TITLE = "Client Job Invoices";
-    GLO.PDF_SUBJECT = "Job invoices for Account: " + name;
-    GLO.PDF_AUTHOR = s.company;
-    GLO.PDF_CREATOR = s.productTitle;
-    GLO.PDF_FOLDER = folder;
-    GLO.PDF_FILENAME = invoiceArchiveFile(s.archiveRoot, code, s.runDate);
+    // The site run always previews; each client's document gets its own output.
+    report::ReportOutput output;
+    output.preview = 1;
+    output.print = 1;
+    output.createPdf = 1;
+    output.title = "Client Job Invoices";
+    output.subject = "Job invoices for Account: " + name;
+    output.author = s.company;
+    output.creator = s.productTitle;
+    output.folder = folder;
+    output.fileName = invoiceArchiveFile(s.archiveRoot, code, s.runDate);
     SiteClientRun run;
     run.client = code;
-    run.document = printSiteInvoice(code, s.runDate);
+    run.document = printSiteInvoice(code, s.runDate, output);
     if (daily && run.document.produced) {
       if (!run.document.pdfWritten) {
         if (hooks.tell)

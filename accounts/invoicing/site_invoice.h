@@ -10,6 +10,7 @@
 
 #include "accounts/invoicing/invoice_run.h"
 #include "platform/base/date.h"
+#include "platform/report/report_output.h"
 
 namespace vok::invoicing {
 
@@ -21,9 +22,10 @@ struct SiteInvoiceOutcome {
   std::string pdfFile;
 };
 
-// `PrintClientInvoice_ZENTA`: the client's job invoices for the run date, through the
-// thread's report-output block.
-SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate);
+// `PrintClientInvoice_ZENTA`: the client's job invoices for the run date, sent where
+// `output` says.
+SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate,
+                                    const report::ReportOutput& output);
 
 struct SiteRunSettings {
   std::string billingPeriod = "D";

@@ -4,12 +4,13 @@
 #include "accounts/invoicing/invoice_archive.h"
 #include "accounts/invoicing/site_invoice.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/thread_context.h"
+#include "services/reporting/report_selection.h"
 
 namespace vok::invoicing {
 
@@ -25,18 +26,16 @@ void PrintClientInvoiceSel_ZENTA() {
   w.radio(first, "BILLING_PER_W", "Weekly", "W");
   w.radio(first, "BILLING_PER_F", "Fortnightly", "F");
   w.radio(first, "BILLING_PER_M", "Monthly", "M");
-  w.prompt("RunDatePrompt", "Run Date");
-  ui::Control& date = w.entry("CURR_PEND", Binding::local(runDate), "@d6b");
+  ui::Control& date = ui::CriteriaFields(w).entry(
+      {"RunDatePrompt", "Run Date", "CURR_PEND", Binding::local(runDate), "@d6b"});
   const ui::Control& range = w.group("RangeGroup", "Client Code range");
-  w.prompt("FromPrompt", "From");
-  w.entry("FR_CLIENT", Binding::local(from, 10), "@s10");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_CLIENT", Binding::local(to, 10), "@s10");
+  ui::CriteriaFields(w).entries({{"FromPrompt", "From", "FR_CLIENT", Binding::local(from, 10), "@s10"},
+                                 {"ToPrompt", "To", "TO_CLIENT", Binding::local(to, 10), "@s10"}});
   w.prompt("RangeHint", "blank selects ALL clients");
   accounts::inGroup(w, range, {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT", "RangeHint"});
   w.check("PREVIEW", "Preview invoices", Binding::local(preview), "1", "0");
   ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
-  accounts::ReportSelection sel("PrintClientInvoiceSel_ZENTA", w, true);
+  report::ReportSelection sel("PrintClientInvoiceSel_ZENTA", w, true);
   sel.setFirstField(&first);
   sel.fieldAccepted = [&](ui::Control& c) {
     if (c.name != "BILLING_PER") return;

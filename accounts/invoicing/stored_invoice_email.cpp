@@ -16,7 +16,6 @@ std::vector<StoredInvoiceSent> emailStoredInvoices(const StoredInvoiceEmail& req
   std::vector<StoredInvoiceSent> out;
   const std::string folder = invoiceArchiveFolder(req.archiveRoot, req.periodDate);
   if (CHECK_DIRECTORY_EXISTENCE(folder) == 0) return out;
-  GLO.PDF_FOLDER = folder;
   const std::string from = clip(req.fromClient);
   const std::string to = clip(req.toClient).empty() ? from : clip(req.toClient);
   struct Client {
@@ -39,7 +38,6 @@ std::vector<StoredInvoiceSent> emailStoredInvoices(const StoredInvoiceEmail& req
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;  // no invoice stored for the date
     if (progress) progress(c.code + " " + c.name);
-    GLO.PDF_FILENAME = file;
     InvoiceEmail mail;
     mail.client = c.code;
     mail.mode = c.mode == "P" ? 'P' : 'A';  // anything else is sent unattended

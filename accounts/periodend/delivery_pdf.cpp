@@ -249,16 +249,17 @@ DeliveryPdfResult writeDeliveryPdf(std::uint32_t jobNo, const std::string& folde
 
 }  // namespace vok::periodend
 
-void CREATEDELIVERYPDF(std::uint32_t jobNo, const std::string& logo) {
+void CREATEDELIVERYPDF(std::uint32_t jobNo, const std::string& logo,
+                       const vok::report::ReportOutput& output) {
   vok::periodend::DeliveryPdfOptions o;
   o.logo = logo;
-  o.title = vok::clip(GLO.PDF_TITLE.view());
-  o.subject = vok::clip(GLO.PDF_SUBJECT.view());
-  o.author = vok::clip(GLO.PDF_AUTHOR.view());
-  o.creator = vok::clip(GLO.PDF_CREATOR.view());
-  const std::string file = vok::clip(GLO.PDF_FILENAME.view());
+  o.title = vok::clip(output.title.view());
+  o.subject = vok::clip(output.subject.view());
+  o.author = vok::clip(output.author.view());
+  o.creator = vok::clip(output.creator.view());
+  const std::string file = vok::clip(output.fileName.view());
   const fs::path p(file);
-  std::string folder = vok::clip(GLO.PDF_FOLDER.view());
+  std::string folder = vok::clip(output.folder.view());
   if (p.has_parent_path()) folder = p.parent_path().string();
   o.fileName = p.filename().string();
   if (!o.fileName.empty() && fs::path(o.fileName).extension().empty()) o.fileName += ".pdf";

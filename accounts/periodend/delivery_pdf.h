@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/report/report_output.h"
+
 namespace vok::periodend {
 
 struct DeliveryPdfResult {
@@ -28,7 +30,7 @@ DeliveryPdfResult writeDeliveryPdf(std::uint32_t jobNo, const std::string& folde
 
 }  // namespace vok::periodend
 
-// The exported procedure the job-event service calls: the file is GLO.PDF_FILENAME (a
-// name without a folder goes into GLO.PDF_FOLDER), its properties GLO.PDF_TITLE,
-// GLO.PDF_SUBJECT, GLO.PDF_AUTHOR and GLO.PDF_CREATOR.
-void CREATEDELIVERYPDF(std::uint32_t jobNo, const std::string& logo);
+// The exported procedure the job-event service calls: the file is `output`'s file name (a
+// name without a folder goes into its folder), with its title, subject, author and
+// creator.
+void CREATEDELIVERYPDF(std::uint32_t jobNo, const std::string& logo, const vok::report::ReportOutput& output);

@@ -79,7 +79,7 @@ class RateToolWindow : public WindowManager {
   static bool knownRateDate(Date& date) {
     if (date.empty()) return true;
     RATEDATES.RATE_DATE = date;
-    if (ACCESS_RATEDATES.tryFetch(RATEDATES.RATE_DATE_KEY) == table::level::Benign) return true;
+    if (ACCESS_RATEDATES.tryFetch(RATEDATES.RATE_DATE_KEY) == Level::Benign) return true;
     GLOBALREQUEST = request::Select;
     SELECTRATEDATES();
     if (GLOBALRESPONSE != response::Completed) return false;

@@ -18,7 +18,7 @@ constexpr const char* kClear = "DELETE FROM service_stats";
 // while this lives.
 class RunFigures {
  public:
-  RunFigures() : open_(ACCESS_SERVICE_STATS.open() == table::level::Benign) {}
+  RunFigures() : open_(ACCESS_SERVICE_STATS.open() == Level::Benign) {}
   ~RunFigures() {
     if (open_) ACCESS_SERVICE_STATS.close();
   }

@@ -13,6 +13,7 @@
 #include "dictionary/tables/pcjfile.h"
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
+#include "platform/report/report_output.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/window_manager.h"
@@ -28,25 +29,25 @@ namespace {
 
 class AdjustmentOptions : public WindowManager {
  public:
-  AdjustmentOptions(Window& w, std::uint32_t recNo, Control& ok)
-      : WindowManager("ClientCreditAdjustmentParams", w), recNo_(recNo), ok_(ok) {}
+  AdjustmentOptions(Window& w, std::uint32_t recNo, Control& ok, report::ReportOutput& output)
+      : WindowManager("ClientCreditAdjustmentParams", w), recNo_(recNo), ok_(ok), output_(output) {}
 
  protected:
   int init() override {
     EMAIL_SETUP();  // proposes the operator's own address
     const std::string folder = clip(GET_FOLDER_NAME("PDF-Folder")) + "/TEMP";
-    GLO.PDF_FOLDER = folder;
-    GLO.PDF_FILENAME.clear();
+    output_ = report::ReportOutput{};
+    output_.folder = folder;
     std::string path;
     const std::string name = report::safeFileNamePart(clip(PCJFILE.CLIENT_CODE.view())) +
                              "_CreditAdjustment_" + std::to_string(recNo_);
     if (CHECK_DIRECTORY_EXISTENCE(folder) && report::fileInFolder(folder, name + ".pdf", path)) {
       (void)readCompanyRow();  // none: a blank author
-      GLO.PDF_TITLE = "Credit Adjustment";
-      GLO.PDF_SUBJECT = "Credit Adjustment";
-      GLO.PDF_AUTHOR = CONTROL.COY_NAME.clip();
-      GLO.PDF_CREATOR = "KALT";
-      GLO.PDF_FILENAME = path;
+      output_.title = "Credit Adjustment";
+      output_.subject = "Credit Adjustment";
+      output_.author = CONTROL.COY_NAME.clip();
+      output_.creator = "KALT";
+      output_.fileName = path;
     }
     return open();
   }
@@ -55,19 +56,19 @@ class AdjustmentOptions : public WindowManager {
     if (c.id != ok_.id) return WindowManager::takeAccepted(c);
     window().updateAll();
     const bool mail = !clip(GLO.EMAILTO.view()).empty();
-    GLO.CREATE_PDF = 1;
-    GLO.PREVIEW = 0;
-    GLO.PRINT_IT = mail ? 0 : 1;
-    if (!clip(GLO.PDF_FILENAME.view()).empty()) {
-      const auto outcome = accounts::runClientCreditAdjustment(recNo_);
+    output_.createPdf = 1;
+    output_.preview = 0;
+    output_.print = mail ? 0 : 1;
+    if (!clip(output_.fileName.view()).empty()) {
+      const auto outcome = accounts::runClientCreditAdjustment(recNo_, output_);
       // The address stays as the operator typed it.
-      vok::mail::fillBlockForFile(std::string(GLO.PDF_FILENAME.view()),
+      vok::mail::fillBlockForFile(std::string(output_.fileName.view()),
                                   "Credit Adjustment for: " + clip(PCJFILE.CLIENT_CODE.view()),
                                   std::string(GLO.EMAILTO.view()));
       // Only a notice this run wrote is sent.
       if (mail && outcome.pdfWritten) (void)EMAIL_SEND();
     } else {
-      message("Cannot access directory: " + clip(GLO.PDF_FOLDER.view()), "Warning", Icon::Exclamation);
+      message("Cannot access directory: " + clip(output_.folder.view()), "Warning", Icon::Exclamation);
     }
     closeWindow(1);
     return Level::Notify;
@@ -76,6 +77,7 @@ class AdjustmentOptions : public WindowManager {
  private:
   std::uint32_t recNo_;
   Control& ok_;
+  report::ReportOutput& output_;
 };
 
 }  // namespace
@@ -89,10 +91,11 @@ void ClientCreditAdjustmentParams(std::uint32_t recNo) {
       "EmailNote",
       "Enter an email address to send the Adjustment to the specified email address. If no email address is "
       "entered then you can select to print it.");
-  w.displayString("GLO:PDF_FILENAME", Binding::local(GLO.PDF_FILENAME), "@s254");
+  report::ReportOutput output;
+  w.displayString("GLO:PDF_FILENAME", Binding::local(output.fileName), "@s254");
   // OK is the window's own (it prints or e-mails, then closes); Cancel and Esc cancel.
   const FormButtons buttons = declareFormButtons(w);
-  AdjustmentOptions window(w, recNo, buttons.ok);
+  AdjustmentOptions window(w, recNo, buttons.ok, output);
   window.setCancelControl(&buttons.cancel);
   std::array<table::RelationAccess*, 2> tables{&RELATE_CONTROL, &RELATE_CUSTFILE};
   window.openTables(tables);

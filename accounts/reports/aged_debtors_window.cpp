@@ -10,7 +10,6 @@
 
 namespace vok::accounts::aged {
 
-namespace lv = vok::table::level;
 using ui::Binding;
 
 void declareCriteria(ui::Window& w, Criteria& c) {
@@ -48,10 +47,11 @@ std::string billedPeriodOfClients() {
   Criteria all;
   report::normaliseClientRange(all.fromClient, all.toClient);
   std::string found = "W";
-  if (ACCESS_CUSTFILE.open() != lv::Benign) return found;
+  if (ACCESS_CUSTFILE.open() != Level::Benign) return found;
   for (const char* period : {"W", "F", "M"}) {
     const ClientSelect s = clientSelect(all, period, "CLIENT_CODE");
-    if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) == lv::Benign && ACCESS_CUSTFILE.nextRow() == lv::Benign) {
+    if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) == Level::Benign &&
+        ACCESS_CUSTFILE.nextRow() == Level::Benign) {
       found = period;
       break;
     }
@@ -66,8 +66,8 @@ void BranchSplit::take(const std::string& clientBranch) {
   if (!first_) closeBranch_();
   branch_ = clientBranch;
   if (!branch_.empty() &&
-      ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH = ?", {branch_}) == lv::Benign &&
-      ACCESS_BRANCHES.nextRow() == lv::Benign)
+      ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH = ?", {branch_}) == Level::Benign &&
+      ACCESS_BRANCHES.nextRow() == Level::Benign)
     CONTROL.COY_NAME = BRANCHES.COY_NAME;  // the following page headers show the branch's name
   if (!first_) run_.engine().print("STARTNEWPAGE");
   first_ = false;

@@ -15,14 +15,13 @@
 
 namespace vok::accounts {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using ui::Binding;
 
 namespace {
 
-constexpr double kWidth = 523;
+constexpr double kAgedDebtorsWidth = 523;
 // Three columns of amounts, each three lines deep.
 constexpr double kCol1 = 285, kCol2 = 365, kCol3 = 445, kColW = 78;
 constexpr double kLine = 11;
@@ -47,9 +46,10 @@ struct Ledger {
     Band& h = layout.header;
     Binding company = Binding::field(ACCESS_CONTROL, "COY_NAME");
     h.value(0, 0, 100, Binding::local(criteria.reportDate), kLongDate, kBody);
-    h.value(100, 0, kWidth - 200, company, "", kHeading, Align::Centre);
-    h.text(kWidth - 80, 0, "Page", kBody).pageNumber(kWidth - 50, 0, 50, kBody, Align::Right);
-    h.text(0, 18, "AGED DEBTORS LEDGER", kBold, kWidth, Align::Centre);
+    h.value(100, 0, kAgedDebtorsWidth - 200, company, "", kHeading, Align::Centre);
+    h.text(kAgedDebtorsWidth - 80, 0, "Page", kBody)
+        .pageNumber(kAgedDebtorsWidth - 50, 0, 50, kBody, Align::Right);
+    h.text(0, 18, "AGED DEBTORS LEDGER", kBold, kAgedDebtorsWidth, Align::Centre);
     double y = 38;
     h.text(0, y, "Name and Code", kBold).text(175, y, "Phone / Fax", kBold);
     h.text(175, y + kLine, "Contact", kBold);
@@ -63,7 +63,7 @@ struct Ledger {
               kBold, Align::Right);
     }
     h.text(kCol3 + kColW - 5, y + 2 * kLine, "+", kBold);
-    h.line(0, y + 3 * kLine + 3, kWidth, y + 3 * kLine + 3);
+    h.line(0, y + 3 * kLine + 3, kAgedDebtorsWidth, y + 3 * kLine + 3);
     h.height = y + 3 * kLine + 8;
 
     Band detail;
@@ -86,7 +86,7 @@ struct Ledger {
         detail.value(cols[c], r * kLine, kColW, b, kAmount, kBody, Align::Right);
       }
     layout.add(detail);
-    layout.add(Band::underline(0, kWidth));
+    layout.add(Band::underline(0, kAgedDebtorsWidth));
 
     Band totalsBand;
     totalsBand.name = "REPORTTOTALS";
@@ -125,7 +125,7 @@ struct Ledger {
         "PER_BAL4, PER_BAL5, PER_BAL6, PER_BAL7, PER_BAL8, PER_BAL9, PER_BAL10, PER_BAL11, PER_BAL12, "
         "PER_BAL13, "
         "UNALLOC_AMT");
-    if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) != lv::Benign) {
+    if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) != Level::Benign) {
       reportRefusedSelect(ACCESS_CUSTFILE);
     } else {
       aged::BranchSplit split(r, criteria.splitBranches != 0, [&] {
@@ -133,7 +133,7 @@ struct Ledger {
         totals.zero();
       });
       long count = 0;
-      while (ACCESS_CUSTFILE.nextRow() == lv::Benign) {
+      while (ACCESS_CUSTFILE.nextRow() == Level::Benign) {
         r.showCount(++count);
         split.take(CUSTFILE.BRANCH.clip());
         const auto& c = CUSTFILE;

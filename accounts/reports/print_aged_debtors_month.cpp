@@ -15,7 +15,6 @@
 
 namespace vok::accounts {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using ui::Binding;
@@ -130,9 +129,9 @@ struct MonthLedger {
     if (ACCESS_STMNT.sendSql(
             "SELECT STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS FROM stmnt WHERE CLIENT_CODE = "
             "? AND STMNT_AMT_OS <> 0.00",
-            {client}) != lv::Benign)
+            {client}) != Level::Benign)
       return;
-    while (ACCESS_STMNT.nextRow() == lv::Benign) {
+    while (ACCESS_STMNT.nextRow() == Level::Benign) {
       rows.push_back({STMNT.STMNT_DATE, STMNT.STMNT_NO, STMNT.STMNT_AMT, STMNT.STMNT_AMT_OS});
       auto& bucket = buckets[static_cast<std::size_t>(monthBucket(STMNT.STMNT_DATE, today))];
       bucket = bucket + STMNT.STMNT_AMT_OS;
@@ -143,7 +142,7 @@ struct MonthLedger {
     const Date today = Date::today();
     aged::ClientSelect s =
         aged::clientSelect(criteria, "", "CLIENT_CODE, NAME, BRANCH, TOTAL_OS, CURR_OS, UNALLOC_AMT");
-    if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) != lv::Benign) {
+    if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) != Level::Benign) {
       reportRefusedSelect(ACCESS_CUSTFILE);
     } else {
       aged::BranchSplit split(r, criteria.splitBranches != 0, [&] {
@@ -151,7 +150,7 @@ struct MonthLedger {
         zeroTotals();
       });
       long count = 0;
-      while (ACCESS_CUSTFILE.nextRow() == lv::Benign) {
+      while (ACCESS_CUSTFILE.nextRow() == Level::Benign) {
         const std::string code = CUSTFILE.CLIENT_CODE.clip();
         r.showCount(++count);
         r.window()["PercentText"].value = code;

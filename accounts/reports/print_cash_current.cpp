@@ -3,7 +3,6 @@
 
 #include "accounts/reports/period_end_reports.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "accounts/reports/text_lines.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
@@ -11,11 +10,11 @@
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
 #include "services/reporting/report_run.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using ui::Binding;
@@ -107,10 +106,10 @@ void PrintCashCurrent(const std::string& entryType, const std::string& billingPe
     if (ACCESS_PCJFILE.sendSql("SELECT p.* FROM pcjfile p JOIN custfile c ON c.CLIENT_CODE = p.CLIENT_CODE "
                                "WHERE p.STATUS = ? AND p.TYPE = ? AND c.BILLING_PER = ? "
                                "ORDER BY p.STATUS, p.CLIENT_CODE, p.TRAN_DATE, p.REFERENCE, p.REC_NO",
-                               {"NEW", entryType, billingPeriod}) != lv::Benign)
+                               {"NEW", entryType, billingPeriod}) != Level::Benign)
       return;
     long count = 0;
-    while (ACCESS_PCJFILE.nextRow() == lv::Benign) {
+    while (ACCESS_PCJFILE.nextRow() == Level::Benign) {
       rr.showCount(++count);
       r.totalAmt = r.totalAmt + PCJFILE.AMOUNT;
       rr.engine().print("PCJDET");
@@ -128,7 +127,7 @@ void PrintCashCurrentSel() {
   w.string("Intro", "Print Cash, Credit Notes or Credit Journals");
   billingPeriodOption(w, "PERIOD", "For", Binding::local(period, 1));
   ui::Control& types = w.dropList("TYPE2", Binding::local(type, 3), {"CSH", "C/N", "JNL"});
-  ReportSelection sel("PrintCashCurrentSel", w);
+  report::ReportSelection sel("PrintCashCurrentSel", w);
   sel.setFirstField(&types);
   sel.print = [&] {
     PrintCashCurrent(type, period);

@@ -15,7 +15,6 @@
 
 namespace vok::accounts {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using report::Font;
@@ -74,27 +73,27 @@ report::ReportLayout creditAdjustmentLayout(std::string& abnLine) {
 void printNote(report::ReportRun& r, std::uint32_t recNo, std::string& abnLine) {
   (void)readCompanyRow();  // no control row: a bare "ABN: " line, never an earlier row's number
   abnLine = "ABN: " + CONTROL.ABN.clip();
-  if (ACCESS_PCJFILE.sendSql("SELECT * FROM pcjfile WHERE REC_NO = ?", {recNo}) != lv::Benign ||
-      ACCESS_PCJFILE.nextRow() != lv::Benign)
+  if (ACCESS_PCJFILE.sendSql("SELECT * FROM pcjfile WHERE REC_NO = ?", {recNo}) != Level::Benign ||
+      ACCESS_PCJFILE.nextRow() != Level::Benign)
     return;  // no adjustment: no page
   std::string client = PCJFILE.CLIENT_CODE.clip();
   // A missing client leaves the address block as the buffer held it.
-  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}) == lv::Benign)
+  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}) == Level::Benign)
     (void)ACCESS_CUSTFILE.nextRow();  // see above: a missing client keeps the buffer
   // The items in key order (record number, then statement date); each is read again by
   // key before it prints, since the statement look-up runs between rows.
   std::vector<Date> dates;
   if (ACCESS_PCJITEMS.sendSql("SELECT * FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE", {recNo}) ==
-      lv::Benign)
-    while (ACCESS_PCJITEMS.nextRow() == lv::Benign) dates.push_back(PCJITEMS.STMNT_DATE);
+      Level::Benign)
+    while (ACCESS_PCJITEMS.nextRow() == Level::Benign) dates.push_back(PCJITEMS.STMNT_DATE);
   for (const Date& date : dates) {
     if (ACCESS_PCJITEMS.sendSql("SELECT * FROM pcjitems WHERE REC_NO = ? AND STMNT_DATE = ?",
-                                {recNo, date.toSql()}) != lv::Benign ||
-        ACCESS_PCJITEMS.nextRow() != lv::Benign)
+                                {recNo, date.toSql()}) != Level::Benign ||
+        ACCESS_PCJITEMS.nextRow() != Level::Benign)
       continue;
     if (ACCESS_STMNT.sendSql("SELECT * FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                             {client, date.toSql()}) != lv::Benign ||
-        ACCESS_STMNT.nextRow() != lv::Benign)
+                             {client, date.toSql()}) != Level::Benign ||
+        ACCESS_STMNT.nextRow() != Level::Benign)
       STMNT.STMNT_NO = 0;
     r.engine().print("PCJDET");
   }
@@ -102,10 +101,11 @@ void printNote(report::ReportRun& r, std::uint32_t recNo, std::string& abnLine) 
 
 }  // namespace
 
-ReportOutcome runClientCreditAdjustment(std::uint32_t recNo) {
+ReportOutcome runClientCreditAdjustment(std::uint32_t recNo, const report::ReportOutput& output) {
   std::string abnLine;
   report::ReportLayout layout = creditAdjustmentLayout(abnLine);
   report::ReportRun report("PrintClientCreditAdjustment", layout, report::ReportRun::Variant::PdfCapable);
+  report.output = output;
   report.title = "Credit Adjustment";
   report.openPdfAfter = true;
   report.body = [&](report::ReportRun& r) { printNote(r, recNo, abnLine); };
@@ -117,6 +117,8 @@ ReportOutcome runClientCreditAdjustment(std::uint32_t recNo) {
   return out;
 }
 
-void PrintClientCreditAdjustment(std::uint32_t recNo) { runClientCreditAdjustment(recNo); }
+void PrintClientCreditAdjustment(std::uint32_t recNo, const report::ReportOutput& output) {
+  runClientCreditAdjustment(recNo, output);
+}
 
 }  // namespace vok::accounts

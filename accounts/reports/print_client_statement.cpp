@@ -3,20 +3,20 @@
 
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
 #include "platform/report/client_range.h"
 #include "platform/table/levels.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/thread_context.h"
 #include "services/reporting/report_run.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using ui::Binding;
@@ -125,8 +125,8 @@ void PrintClientStatement(bool preview, const std::array<std::string, 5>& messag
     // Credits (outstanding amounts below zero) never show and never reduce the total.
     if (ACCESS_STMNT.sendSql(
             "SELECT * FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_AMT_OS > 0.00 ORDER BY STMNT_DATE",
-            {CUSTFILE.CLIENT_CODE.clip()}) == lv::Benign)
-      while (ACCESS_STMNT.nextRow() == lv::Benign) {
+            {CUSTFILE.CLIENT_CODE.clip()}) == Level::Benign)
+      while (ACCESS_STMNT.nextRow() == Level::Benign) {
         s.totalOs = s.totalOs + STMNT.STMNT_AMT_OS;
         printLine("INVDET");
       }
@@ -153,19 +153,16 @@ void PrintClientStatementSel() {
   std::array<std::string, 5> msgs;
   std::uint8_t preview = 0;
   ui::Control& first = billingPeriodOption(w, "BILLING_PER", "Print for ...", Binding::local(period, 1));
-  const ui::Control& range = w.group("RangeGroup", "Client Code range");
-  w.prompt("FromPrompt", "From");
-  w.entry("FR_CLIENT", Binding::local(from, 10), "@s10");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_CLIENT", Binding::local(to, 10), "@s10");
-  inGroup(w, range, {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT"});
+  ui::CriteriaFields(w).group("RangeGroup", "Client Code range",
+                              {{"FromPrompt", "From", "FR_CLIENT", Binding::local(from, 10), "@s10"},
+                               {"ToPrompt", "To", "TO_CLIENT", Binding::local(to, 10), "@s10"}});
   const ui::Control& messages = w.group("MsgGroup", "Message to print on statements");
   for (std::size_t i = 0; i < 5; ++i)
     w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80");
   inGroup(w, messages, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview), "1", "0");
   ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
-  ReportSelection sel("PrintClientStatementSel", w);
+  report::ReportSelection sel("PrintClientStatementSel", w);
   sel.setFirstField(&first);
   sel.print = [&] {
     report::normaliseClientRange(from, to);
@@ -175,15 +172,15 @@ void PrintClientStatementSel() {
     if (ACCESS_CUSTFILE.sendSql(
             "SELECT CLIENT_CODE FROM custfile WHERE CLIENT_CODE >= ? AND CLIENT_CODE <= ? "
             "AND BILLING_PER = ? ORDER BY CLIENT_CODE",
-            {clip(from), clip(to), period}) == lv::Benign)
-      while (ACCESS_CUSTFILE.nextRow() == lv::Benign) clients.push_back(CUSTFILE.CLIENT_CODE.clip());
+            {clip(from), clip(to), period}) == Level::Benign)
+      while (ACCESS_CUSTFILE.nextRow() == Level::Benign) clients.push_back(CUSTFILE.CLIENT_CODE.clip());
     for (const std::string& code : clients) {
       if (ACCESS_STMNT.sendSql("SELECT * FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_AMT_OS > 0.00 LIMIT 1",
-                               {code}) != lv::Benign ||
-          ACCESS_STMNT.nextRow() != lv::Benign)
+                               {code}) != Level::Benign ||
+          ACCESS_STMNT.nextRow() != Level::Benign)
         continue;  // nothing outstanding: no statement
-      if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {code}) != lv::Benign ||
-          ACCESS_CUSTFILE.nextRow() != lv::Benign)
+      if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {code}) != Level::Benign ||
+          ACCESS_CUSTFILE.nextRow() != Level::Benign)
         continue;
       waitMsg = code + " " + CUSTFILE.NAME.clip();
       sel.window().display(wait);

@@ -3,15 +3,16 @@
 
 #include "accounts/reports/gst_summary.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "services/reporting/report_run.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/company_row.h"
 
 namespace vok::accounts {
@@ -134,17 +135,15 @@ void PrintGSTsummarySel() {
   Date from, to;
   std::uint8_t preview = 1;
   std::string branch;
-  const ui::Control& range = w.group("DateGroup", "Date Range");
-  w.prompt("FromPrompt", "From");
-  ui::Control& first = w.entry("FR_DATE", Binding::local(from), "@d6");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_DATE", Binding::local(to), "@d6");
-  inGroup(w, range, {"FromPrompt", "FR_DATE", "ToPrompt", "TO_DATE"});
+  ui::Control& first =
+      ui::CriteriaFields(w).group("DateGroup", "Date Range",
+                                  {{"FromPrompt", "From", "FR_DATE", Binding::local(from), "@d6"},
+                                   {"ToPrompt", "To", "TO_DATE", Binding::local(to), "@d6"}});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview), "1", "0");
   ui::Control& branchPrompt = w.prompt("BranchPrompt", "Branch");
   ui::Control& branchList = w.dropList("SEL_BRANCH", Binding::local(branch, 3));
   branchList.picture = "@s3";
-  ReportSelection sel("PrintGSTsummarySel", w);
+  report::ReportSelection sel("PrintGSTsummarySel", w);
   sel.setFirstField(&first);
   ui::FileDrop branches(branchList, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");
   const std::string loginBranch = GLO.LOGIN_BRANCH.clip();

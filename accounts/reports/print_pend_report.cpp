@@ -2,17 +2,17 @@
 
 #include "accounts/reports/period_end_reports.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/pendsum.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "services/reporting/report_run.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/company_row.h"
 
 namespace vok::accounts {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using ui::Binding;
@@ -57,9 +57,9 @@ void PrintPendReport(Date pendDate, const std::string& billingPeriod, const std:
     // The key's order within one period end: date, type, billing period, sequence.
     if (ACCESS_PENDSUM.sendSql(
             "SELECT * FROM pendsum WHERE PEND_DATE = ? AND TYPE = ? AND BILLING_PERIOD = ? ORDER BY SEQ",
-            {pendDate.toSql(), type, billingPeriod}) != lv::Benign)
+            {pendDate.toSql(), type, billingPeriod}) != Level::Benign)
       return;
-    while (ACCESS_PENDSUM.nextRow() == lv::Benign) {
+    while (ACCESS_PENDSUM.nextRow() == Level::Benign) {
       r.description = PENDSUM.DESCRIPTION.clip();
       r.amount = PENDSUM.AMOUNT;
       rr.engine().print("DETAIL");
@@ -74,13 +74,13 @@ void PrintPendReportSel() {
   std::string type = "C", period = "W";
   Date date;
   w.string("Intro", "Print Period End Summary Report for the selected period");
-  w.prompt("DatePrompt", "Period End Date to Print");
-  ui::Control& dateEntry = w.entry("PEND_DATE", Binding::local(date), "@d6");
+  ui::Control& dateEntry = ui::CriteriaFields(w).entry(
+      {"DatePrompt", "Period End Date to Print", "PEND_DATE", Binding::local(date), "@d6"});
   billingPeriodOption(w, "PERIOD", "Period Closed", Binding::local(period, 1));
   ui::Control& typeOption = w.option("TYPE", "Type", Binding::local(type, 1));
   w.radio(typeOption, "TYPE_C", "Client", "C");
   w.radio(typeOption, "TYPE_D", "Driver", "D");
-  ReportSelection sel("PrintPendReportSel", w, true);
+  report::ReportSelection sel("PrintPendReportSel", w, true);
   sel.setFirstField(&dateEntry);
   sel.print = [&] {
     if (type == "D") period.clear();  // a driver period end has no billing period

@@ -19,13 +19,14 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
+#include "services/reporting/output_choices.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
 namespace vok::accounts {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using ui::Binding;
@@ -58,7 +59,7 @@ std::string exportPath(const std::string& given, const std::string& folder, cons
 
 namespace {
 
-constexpr double kWidth = 523;
+constexpr double kStmntListWidth = 523;
 using Total = Dec<11, 2>;
 
 // The export of the list's rows, CSV or Excel; written beside its name and put in
@@ -130,15 +131,17 @@ struct InvoicesBilled {
   InvoicesBilled() {
     Band& h = layout.header;
     h.value(0, 0, 100, Binding::local(reportDate), kLongDate, kBody);
-    h.value(100, 0, kWidth - 200, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading, Align::Centre);
-    h.text(kWidth - 80, 0, "Page", kBody).pageNumber(kWidth - 50, 0, 50, kBody, Align::Right);
-    h.value(0, 18, kWidth, Binding::local(title), "", kBold, Align::Centre);
+    h.value(100, 0, kStmntListWidth - 200, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading,
+            Align::Centre);
+    h.text(kStmntListWidth - 80, 0, "Page", kBody)
+        .pageNumber(kStmntListWidth - 50, 0, 50, kBody, Align::Right);
+    h.value(0, 18, kStmntListWidth, Binding::local(title), "", kBold, Align::Centre);
     const char* heads[] = {"Client code", "Date",         "Number",          "Inv. Amount",
                            "GST Amt.",    "Total Charge", "Amt. Outstanding"};
     const double xs[] = {0, 72, 130, 190, 270, 340, 423};
     const double ws[] = {70, 58, 55, 75, 65, 78, 100};
     for (int i = 0; i < 7; ++i) h.text(xs[i], 38, heads[i], kBold, ws[i], i < 2 ? Align::Left : Align::Right);
-    h.line(0, 52, kWidth, 52);
+    h.line(0, 52, kStmntListWidth, 52);
     h.height = 58;
     Band d;
     d.name = "DETAIL";
@@ -155,7 +158,7 @@ struct InvoicesBilled {
     Band t;
     t.name = "TOTALS";
     t.height = 20;
-    t.line(xs[3], 2, kWidth, 2).text(0, 6, "Totals", kBold);
+    t.line(xs[3], 2, kStmntListWidth, 2).text(0, 6, "Totals", kBold);
     Total* totals[] = {&totExGst, &totGst, &totInv, &totOs};
     for (int i = 0; i < 4; ++i)
       t.value(xs[3 + i] - 10, 6, ws[3 + i] + 10, Binding::local(*totals[i]), kBigAmount, kBold, Align::Right);
@@ -167,7 +170,8 @@ struct InvoicesBilled {
     if (fromDate.empty()) fromDate = Date::fromYmd(Date::today().year(), 1, 1);
     if (toDate.empty()) toDate = fromDate;
   }
-  std::string folder() const { return clip(std::string(GLO.PDF_FOLDER.view())); }
+  std::string reportFolder;
+  std::string folder() const { return clip(reportFolder); }
   std::string proposed(const std::string& ext) const {
     return folder() + "/" + invoicesBilledStem(fromDate, toDate) + ext;
   }
@@ -191,11 +195,11 @@ struct InvoicesBilled {
                                             : " ORDER BY STMNT_DATE, CLIENT_CODE";
     if (ACCESS_STMNT.sendSql(
             std::string("SELECT * FROM stmnt WHERE STMNT_DATE >= ? AND STMNT_DATE <= ?") + order,
-            {fromDate.toSql(), toDate.toSql()}) != lv::Benign) {
+            {fromDate.toSql(), toDate.toSql()}) != Level::Benign) {
       reportRefusedSelect(ACCESS_STMNT);
     } else {
       long count = 0;
-      while (ACCESS_STMNT.nextRow() == lv::Benign) {
+      while (ACCESS_STMNT.nextRow() == Level::Benign) {
         r.showCount(++count);
         exGst = STMNT.STMNT_AMT.value() - STMNT.GST_CHARGES.value();
         totExGst = totExGst + exGst;
@@ -218,47 +222,36 @@ void PrintSTMNT_List() {
   InvoicesBilled l;
   (void)readCompanyRow();
   // The report files go to the "temp" folder of the PDF folder.
-  GLO.PDF_FOLDER = "";
-  GLO.PDF_FILENAME = "";
-  GLO.PDF_FOLDER = clip(GET_FOLDER_NAME("PDF-Folder")) + "/temp";
-  if (!CHECK_DIRECTORY_EXISTENCE(std::string(GLO.PDF_FOLDER.view())))
+  l.reportFolder = clip(GET_FOLDER_NAME("PDF-Folder")) + "/temp";
+  if (!CHECK_DIRECTORY_EXISTENCE(l.reportFolder))
     ui::message("Folder " + l.folder() +
                     " does not exit. You will need to create this as it is required for storing the report "
                     "files.",
                 "Warning", Icon::Exclamation);
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 1;
-
   report::ReportRun run("PrintSTMNT_List", l.layout, report::ReportRun::Variant::PausedPdfCapable);
+  run.output = report::ReportOutput::previewThenPrint();
+  run.output.folder = l.reportFolder;
   ui::Window& w = run.window();
   w.title = "Invoices Billed within selected date range";
-  const ui::Control& range = w.group("DateGroup", "Date range");
-  w.prompt("FromPrompt", "From");
-  w.entry("FR_DATE", Binding::local(l.fromDate), "@d6");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_DATE", Binding::local(l.toDate), "@d6");
-  inGroup(w, range, {"FromPrompt", "FR_DATE", "ToPrompt", "TO_DATE"});
+  ui::CriteriaFields(w).group("DateGroup", "Date range",
+                              {{"FromPrompt", "From", "FR_DATE", Binding::local(l.fromDate), "@d6"},
+                               {"ToPrompt", "To", "TO_DATE", Binding::local(l.toDate), "@d6"}});
   ui::Control& sort = w.option("SORT_OPTION", "Sort entries by", Binding::local(l.sortOption, 1));
   w.radio(sort, "SORT_D", "Date", "D");
   w.radio(sort, "SORT_C", "Client", "C");
   w.radio(sort, "SORT_A", "Amount", "A");
-  w.check("CREATE_PDF", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
-  w.check("PREVIEW", "Preview Report", Binding::local(GLO.PREVIEW), "1", "0");
-  w.check("PRINT_IT", "Print Report", Binding::local(GLO.PRINT_IT), "1", "0");
-  w.prompt("PdfNamePrompt", "PDF File Name");
-  w.entry("PDF_FILENAME", Binding::local(GLO.PDF_FILENAME));
+  report::declareOutputChoices(w, run.output);
   ui::Control& type = w.option("XLS_OR_CSV", "Export report to", Binding::local(l.exportType, 3));
   w.radio(type, "XLS", "XLS - Native Excel file format", "XLS");
   w.radio(type, "CSV", "CSV - Comma Separated Values file format", "CSV");
-  w.prompt("FileNamePrompt", "File Name");
-  w.entry("EXP_FILE_NAME", Binding::local(l.exportName, 255));
+  ui::CriteriaFields(w).entry(
+      {"FileNamePrompt", "File Name", "EXP_FILE_NAME", Binding::local(l.exportName, 255), ""});
   run.title = "Invoices Billed";
 
   run.accepted = [&](report::ReportRun&, ui::Control& c) {
     if (c.name == "CREATE_PDF") {
       l.defaultDates();
-      GLO.PDF_FILENAME = GLO.CREATE_PDF ? l.proposed(".pdf") : std::string();
+      run.output.fileName = run.output.createPdf ? l.proposed(".pdf") : std::string();
       w.display();
     } else if (c.name == "XLS_OR_CSV") {
       if (clip(l.exportName).empty()) return;  // nothing proposed, nothing exported
@@ -273,7 +266,7 @@ void PrintSTMNT_List() {
   };
   run.prepare = [&](report::ReportRun& r) {
     r.window().updateAll();
-    if (GLO.PREVIEW) GLO.PRINT_IT = 1;  // a confirmed preview prints
+    if (run.output.preview) run.output.print = 1;  // a confirmed preview prints
     l.defaultDates();
     r.window().display();
   };

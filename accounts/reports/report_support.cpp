@@ -8,8 +8,6 @@
 
 namespace vok::accounts {
 
-namespace lv = vok::table::level;
-
 double titleBlock(report::Band& h, double width, ui::Binding reportDate, const char* datePicture,
                   ui::Binding title, const char* dateLabel, const char* pageLabel) {
   h.text(0, 0, dateLabel, kBody).value(30, 0, 90, std::move(reportDate), datePicture, kBody);

@@ -10,6 +10,8 @@
 #include "platform/base/text_util.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
+#include "services/reporting/output_choices.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
 #include "services/settings/folders.h"
@@ -25,18 +27,12 @@ void runActivityReport(int variant) {
   Date from, to, reportDate = Date::today();
   std::string client, type, exportName;
   (void)readCompanyRow();
-  GLO.PDF_FOLDER = "";
-  GLO.PDF_FILENAME = "";
-  GLO.PDF_FOLDER = GET_FOLDER_NAME("Folder - Account Activity Reports");
-  const std::string folder = clip(std::string(GLO.PDF_FOLDER.view()));
+  const std::string folder = clip(GET_FOLDER_NAME("Folder - Account Activity Reports"));
   if (!CHECK_DIRECTORY_EXISTENCE(folder))
     ui::message(
         "Folder " + folder +
             " does not exit. You will need to create this as it is required for storing the report files.",
         "Warning", Icon::Exclamation);
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
 
   report::ReportLayout layout;
   layout.landscape = true;
@@ -47,36 +43,31 @@ void runActivityReport(int variant) {
   layout.add(report::Band::blankLine(12));
 
   report::ReportRun run(procedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  run.output.folder = folder;
   ui::Window& w = run.window();
   w.title = "Accounts Activity Report";
   if (variant == 2) {
-    w.prompt("ClientPrompt", "Client Code");
-    ui::Control& c = w.entry("CLIENT_CODE", Binding::local(client, 100), "@s20");
+    ui::Control& c = ui::CriteriaFields(w).entry(
+        {"ClientPrompt", "Client Code", "CLIENT_CODE", Binding::local(client, 100), "@s20"});
     c.tip = "Leave it empty means generating report for all clients within the specified date range.";
   }
-  w.prompt("FromPrompt", "From Date");
-  w.entry("FR_DATE", Binding::local(from), "@d6b");
-  w.prompt("ToPrompt", "To Date");
-  w.entry("TO_DATE", Binding::local(to), "@d6b");
-  w.check("CREATE_PDF", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
-  w.check("PREVIEW", "Preview Report", Binding::local(GLO.PREVIEW), "1", "0");
-  w.check("PRINT_IT", "Print Report", Binding::local(GLO.PRINT_IT), "1", "0");
-  w.prompt("PdfNamePrompt", "PDF File Name");
-  w.entry("PDF_FILENAME", Binding::local(GLO.PDF_FILENAME));
+  ui::CriteriaFields(w).entries({{"FromPrompt", "From Date", "FR_DATE", Binding::local(from), "@d6b"},
+                                 {"ToPrompt", "To Date", "TO_DATE", Binding::local(to), "@d6b"}});
+  report::declareOutputChoices(w, run.output);
   ui::Control& typeOption = w.option("XLS_OR_CSV", "Export report to", Binding::local(type, 3));
   w.radio(typeOption, "XLS", "XLS - Native Excel file format", "XLS");
   w.radio(typeOption, "CSV", "CSV - Comma Separated Values file format", "CSV");
-  w.prompt("FileNamePrompt", "File Name");
-  w.entry("EXP_FILE_NAME", Binding::local(exportName, 255));
+  ui::CriteriaFields(w).entry(
+      {"FileNamePrompt", "File Name", "EXP_FILE_NAME", Binding::local(exportName, 255), ""});
   run.title = "Accounts Activity Report";
   auto stem = [&] { return formatDate(from, "@d12") + "_" + formatDate(to, "@d12"); };
   run.accepted = [&](report::ReportRun&, ui::Control& c) {
     if (c.name == "CREATE_PDF") {
       if (from.empty()) {
         ui::message("Enter a date range.", "Information");
-        GLO.CREATE_PDF = 0;
+        run.output.createPdf = 0;
       } else {
-        GLO.PDF_FILENAME = folder + "/Account_Activity_" + stem() + ".pdf";
+        run.output.fileName = folder + "/Account_Activity_" + stem() + ".pdf";
       }
     } else if (c.name == "XLS_OR_CSV") {
       if (from.empty()) {
@@ -93,7 +84,7 @@ void runActivityReport(int variant) {
   };
   run.prepare = [&](report::ReportRun& r) {
     r.window().updateAll();
-    if (GLO.PREVIEW) GLO.PRINT_IT = 1;
+    if (run.output.preview) run.output.print = 1;
     if (to.empty()) to = from;
   };
   run.body = [&](report::ReportRun& r) {

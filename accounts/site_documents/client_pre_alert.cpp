@@ -9,7 +9,8 @@
 
 namespace vok::site {
 
-DocumentOutcome PrintClientPreAlert_ZENTA(std::uint32_t jobNo, const std::string& reportType) {
+DocumentOutcome PrintClientPreAlert_ZENTA(std::uint32_t jobNo, const std::string& reportType,
+                                          const report::ReportOutput& output) {
   DocumentOutcome out;
   const std::string type = clip(reportType);
   JobBlock b;
@@ -42,6 +43,7 @@ DocumentOutcome PrintClientPreAlert_ZENTA(std::uint32_t jobNo, const std::string
   }
   report::ReportLayout layout = jobBlockLayout(b, true);
   report::ReportRun run("PrintClientPreAlert_ZENTA", layout, report::ReportRun::Variant::PdfCapable);
+  run.output = output;
   run.title = "Pre-Alert " + std::to_string(jobNo);
   run.showPdfProgress = false;
   run.body = [&](report::ReportRun& r) {

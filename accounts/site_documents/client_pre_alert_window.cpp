@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "accounts/reports/selection_window.h"
 #include "accounts/site_documents/site_documents.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/reporting/report_run.h"
+#include "services/reporting/report_selection.h"
 #include "services/settings/folders.h"
 
 namespace vok::site {
@@ -54,10 +55,10 @@ void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& /*jobT
   w.check("PRINT_IT", "Print the Report", Binding::local(printIt), "1", "0");
   w.check("EMAIL_PDF", "Email the Report", Binding::local(emailIt), "1", "0");
   w.check("EMAIL_SILENTLY", "Email silently (in the background)", Binding::local(silently), "1", "0");
-  w.prompt("SendToPrompt", "Send To (email address)");
-  ui::Control& address = w.entry("SEND_TO_EMAIL", Binding::local(sendTo, 100), "@s100");
+  ui::Control& address = ui::CriteriaFields(w).entry(
+      {"SendToPrompt", "Send To (email address)", "SEND_TO_EMAIL", Binding::local(sendTo, 100), "@s100"});
   w.button("SAVEEMAILADDR", "Save this email address as the default Pre-Alert address");
-  accounts::ReportSelection sel("PrintClientPreAlertSel_ZENTA", w);
+  report::ReportSelection sel("PrintClientPreAlertSel_ZENTA", w);
   w["Print"].text = "OK";
   sel.setFirstField(&type);
   sel.defaults = [&] {
@@ -95,14 +96,15 @@ void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& /*jobT
     }
     const std::string folder = GET_FOLDER_NAME("Folder - Client Pre Alert");
     if (CHECK_DIRECTORY_EXISTENCE(folder) == 0) return true;
-    GLO.PDF_FOLDER = folder;
-    GLO.PDF_FILENAME = folder + "/" + std::to_string(jobNo) + ".pdf";
-    GLO.PREVIEW = preview;
-    GLO.PRINT_IT = printIt;
-    GLO.EMAIL_PDF = emailIt;
-    GLO.CREATE_PDF = 1;  // the PDF is written in every case
-    DocumentOutcome doc = kind == "DN" ? PrintDriverDeliveryNote_ZENTA(jobNo, "", "ALL")
-                                       : PrintClientPreAlert_ZENTA(jobNo, kind);
+    report::ReportOutput output;
+    output.folder = folder;
+    output.fileName = folder + "/" + std::to_string(jobNo) + ".pdf";
+    output.preview = preview;
+    output.print = printIt;
+    output.emailPdf = emailIt;
+    output.createPdf = 1;  // the PDF is written in every case
+    DocumentOutcome doc = kind == "DN" ? PrintDriverDeliveryNote_ZENTA(jobNo, "", "ALL", output)
+                                       : PrintClientPreAlert_ZENTA(jobNo, kind, output);
     if (!emailIt) return true;
     // Only the file this document wrote is sent: an older PDF of the job stays home.
     report::emailReportPdf(doc.pdfWritten, doc.pdfFile, [&](const std::string& path) {

@@ -47,7 +47,8 @@ std::vector<GoodsLine> packLines(std::uint32_t jobNo) {
 }  // namespace
 
 DocumentOutcome PrintDriverDeliveryNote_ZENTA(std::uint32_t jobNo, const std::string& truckReg,
-                                              const std::string& jobType) {
+                                              const std::string& jobType,
+                                              const report::ReportOutput& output) {
   DocumentOutcome out;
   JobBlock b;
   b.title = "DELIVERY NOTE/TRUCK CONSIGNMENT NOTE";
@@ -76,6 +77,7 @@ DocumentOutcome PrintDriverDeliveryNote_ZENTA(std::uint32_t jobNo, const std::st
   if (!readJob(b, jobNo, jobType)) return out;
   report::ReportLayout layout = jobBlockLayout(b, false);
   report::ReportRun run("PrintDriverDeliveryNote_ZENTA", layout, report::ReportRun::Variant::PdfCapable);
+  run.output = output;
   run.title = "Delivery Note " + std::to_string(jobNo);
   run.showPdfProgress = false;
   run.body = [&](report::ReportRun& r) {

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/selection_window.h"
 #include "accounts/site_documents/site_documents.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/thread_context.h"
+#include "services/reporting/report_selection.h"
 
 namespace vok::site {
 
@@ -55,18 +56,13 @@ void PrintDriverRunDocsSel_ZENTA() {
   Date fromDate, toDate;
   std::string jobType = "ALL", waitMsg;
   std::uint8_t printRs = 1, printDn = 1, preview = 0;
-  const ui::Control& drivers = w.group("DriverGroup", "Driver Range");
-  w.prompt("FromDriverPrompt", "From");
-  ui::Control& first = w.entry("FR_DRIVER", Binding::local(fromDriver), "@n_5b");
-  w.prompt("ToDriverPrompt", "To");
-  w.entry("TO_DRIVER", Binding::local(toDriver), "@n_5b");
-  accounts::inGroup(w, drivers, {"FromDriverPrompt", "FR_DRIVER", "ToDriverPrompt", "TO_DRIVER"});
-  const ui::Control& dates = w.group("DateGroup", "Date Range");
-  w.prompt("FromDatePrompt", "From");
-  w.entry("FR_DATE", Binding::local(fromDate), "@d6b");
-  w.prompt("ToDatePrompt", "To");
-  w.entry("TO_DATE", Binding::local(toDate), "@d6b");
-  accounts::inGroup(w, dates, {"FromDatePrompt", "FR_DATE", "ToDatePrompt", "TO_DATE"});
+  ui::Control& first = ui::CriteriaFields(w).group(
+      "DriverGroup", "Driver Range",
+      {{"FromDriverPrompt", "From", "FR_DRIVER", Binding::local(fromDriver), "@n_5b"},
+       {"ToDriverPrompt", "To", "TO_DRIVER", Binding::local(toDriver), "@n_5b"}});
+  ui::CriteriaFields(w).group("DateGroup", "Date Range",
+                              {{"FromDatePrompt", "From", "FR_DATE", Binding::local(fromDate), "@d6b"},
+                               {"ToDatePrompt", "To", "TO_DATE", Binding::local(toDate), "@d6b"}});
   w.prompt("JobTypePrompt", "Select Job type");
   w.dropList("JOB_TYPE", Binding::local(jobType, 3), {"ALL", "LCL", "FCL", "LTL", "FTL", "LD", "OTH"});
   w.prompt("JobTypeHint",
@@ -75,7 +71,7 @@ void PrintDriverRunDocsSel_ZENTA() {
   w.check("PRINT_DN", "Print Delivery Notes", Binding::local(printDn), "1", "0");
   w.check("PREVIEW", "Preview reports", Binding::local(preview), "1", "0");
   ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s20");
-  accounts::ReportSelection sel("PrintDriverRunDocsSel_ZENTA", w, true);
+  report::ReportSelection sel("PrintDriverRunDocsSel_ZENTA", w, true);
   w["Print"].text = "OK";
   sel.setFirstField(&first);
   sel.print = [&] {
@@ -118,11 +114,10 @@ void PrintDriverRunDocsSel_ZENTA() {
         while (st.fetch())
           jobs.push_back(static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)));
       for (std::uint32_t job : jobs) {
-        GLO.PRINT_IT = 1;
-        GLO.CREATE_PDF = 0;
-        GLO.EMAIL_PDF = 0;
-        GLO.PREVIEW = preview;
-        PrintDriverDeliveryNote_ZENTA(job, reg, jobType);
+        report::ReportOutput output;
+        output.print = 1;
+        output.preview = preview;
+        PrintDriverDeliveryNote_ZENTA(job, reg, jobType, output);
       }
     }
     return true;

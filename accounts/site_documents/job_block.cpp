@@ -12,7 +12,6 @@
 
 namespace vok::site {
 
-namespace lv = vok::table::level;
 using report::Align;
 using report::Band;
 using report::Font;
@@ -59,7 +58,7 @@ bool readJob(JobBlock& b, std::uint32_t jobNo, const std::string& jobType) {
     sql += " AND JOB_TYPE = ?";
     params.emplace_back(clip(jobType));
   }
-  if (ACCESS_INV.sendSql(sql, params) != lv::Benign || ACCESS_INV.nextRow() != lv::Benign) return false;
+  if (ACCESS_INV.sendSql(sql, params) != Level::Benign || ACCESS_INV.nextRow() != Level::Benign) return false;
   b.jobNo = INV.JOB_NO;
   b.clientCode = INV.CLIENT_CODE.clip();
   b.jobType = INV.JOB_TYPE.clip();

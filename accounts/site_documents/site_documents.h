@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/report/report_output.h"
+
 namespace vok::site {
 
 struct DocumentOutcome {
@@ -17,11 +19,13 @@ struct DocumentOutcome {
 void PrintDriverRunSheet_ZENTA(const std::string& driverCode, const std::string& truckReg,
                                const std::string& jobDate, const std::string& jobType);
 // A job's delivery note for one truck, or (blank registration) every truck of the job;
-// steered by the thread's report-output block.
+// sent where `output` says.
 DocumentOutcome PrintDriverDeliveryNote_ZENTA(std::uint32_t jobNo, const std::string& truckReg,
-                                              const std::string& jobType);
-// A job's shipment pre-alert, "LPA" (local) or "CBPA" (cross-border).
-DocumentOutcome PrintClientPreAlert_ZENTA(std::uint32_t jobNo, const std::string& reportType);
+                                              const std::string& jobType, const report::ReportOutput& output);
+// A job's shipment pre-alert, "LPA" (local) or "CBPA" (cross-border), sent where `output`
+// says.
+DocumentOutcome PrintClientPreAlert_ZENTA(std::uint32_t jobNo, const std::string& reportType,
+                                          const report::ReportOutput& output);
 
 // "Print Driver Run Sheets and Delivery Notes".
 void PrintDriverRunDocsSel_ZENTA();

@@ -20,6 +20,7 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-namespace lv = vok::table::level;
 using vok::clip;
 using vok::Date;
 using vok::Decimal;
@@ -96,19 +96,19 @@ class MyobDump {
   }
 
   // Go: the dates and the folder; false when the export folder cannot be made.
-  bool prepare() {
+  bool prepare(vok::report::ReportOutput& output) {
     if (toDate.empty()) toDate = fromDate;
     totExGst = 0;
     totGst = 0;
     totWithGst = 0;
     folder_ = clip(GET_FOLDER_NAME(kExportFolder));
-    GLO.PDF_FOLDER = folder_;
+    output.folder = folder_;
     if (!CHECK_DIRECTORY_EXISTENCE(folder_)) {
       vok::ui::message("Problem creating directory \"" + folder_ + "\". Please restart this program.",
                        "Error", vok::Icon::Exclamation);
       return false;
     }
-    GLO.PDF_FILENAME = folder_ + "/INV_BILLED_" + stem() + ".pdf";
+    output.fileName = folder_ + "/INV_BILLED_" + stem() + ".pdf";
     return true;
   }
 
@@ -119,8 +119,8 @@ class MyobDump {
     const bool read = readStatements();
     writeFile(r, folder_ + "/MYOB_" + stem() + ".TXT", "", read);
     std::vector<std::string> branches;
-    if (ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH != ''") == lv::Benign)
-      while (ACCESS_BRANCHES.nextRow() == lv::Benign) branches.push_back(BRANCHES.BRANCH.clip());
+    if (ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH != ''") == vok::Level::Benign)
+      while (ACCESS_BRANCHES.nextRow() == vok::Level::Benign) branches.push_back(BRANCHES.BRANCH.clip());
     for (const std::string& branch : branches) {
       std::string sub;
       // A branch code becomes a folder name: one that would leave the export folder
@@ -196,9 +196,9 @@ class MyobDump {
   void readClients() {
     clients_.clear();
     if (ACCESS_CUSTFILE.sendSql("SELECT CLIENT_CODE, BRANCH FROM custfile WHERE EXPORT_INVOICES = 'Y'") !=
-        lv::Benign)
+        vok::Level::Benign)
       return;
-    while (ACCESS_CUSTFILE.nextRow() == lv::Benign)
+    while (ACCESS_CUSTFILE.nextRow() == vok::Level::Benign)
       clients_[CUSTFILE.CLIENT_CODE.clip()] = CUSTFILE.BRANCH.clip();
   }
 
@@ -206,13 +206,13 @@ class MyobDump {
     statements_.clear();
     if (ACCESS_STMNT.sendSql(
             "SELECT * FROM stmnt WHERE STMNT_DATE BETWEEN ? AND ? ORDER BY STMNT_DATE, STMNT_NO",
-            {fromDate.toSql(), toDate.toSql()}) != lv::Benign) {
+            {fromDate.toSql(), toDate.toSql()}) != vok::Level::Benign) {
       vok::ui::message("SQL Syntax Error: " + ACCESS_STMNT.errorText(), "SQL Sytax Error",
                        vok::Icon::Exclamation);
       return false;
     }
     const std::string card = defaultCardId.clip();
-    while (ACCESS_STMNT.nextRow() == lv::Benign) {
+    while (ACCESS_STMNT.nextRow() == vok::Level::Benign) {
       const auto& s = STMNT;
       Statement st;
       st.client = s.CLIENT_CODE.clip();
@@ -291,10 +291,9 @@ class MyobDump {
 
 void MYOB_INV_DUMP() {
   MyobDump d;
-  GLO.CREATE_PDF = 1;
-  GLO.PRINT_IT = 1;
-  GLO.PREVIEW = 1;
   vok::report::ReportRun run("MYOB_INV_DUMP", d.layout, vok::report::ReportRun::Variant::PausedPdfCapable);
+  run.output = vok::report::ReportOutput::previewThenPrint();
+  run.output.createPdf = 1;
   run.rightNames = "Access";  // the export writes the accounting package's books: asked, not assumed
   run.title = "MYOB Invoice Interface File Creation";
   vok::ui::Window& w = run.window();
@@ -304,20 +303,19 @@ void MYOB_INV_DUMP() {
   w.string("Explain2", "to select for transfer.");
   w.string("Explain3", "The dates refer to Billing Periods.");
   w.string("Explain4", "Dates do not have to be exact.");
-  w.prompt("FromPrompt", "From Date");
-  w.entry("FR_DATE", Binding::local(d.fromDate), "@d6");
-  w.prompt("ToPrompt", "To Date");
-  w.entry("TO_DATE", Binding::local(d.toDate), "@d6");
+  vok::ui::CriteriaFields(w).entries(
+      {{"FromPrompt", "From Date", "FR_DATE", Binding::local(d.fromDate), "@d6"},
+       {"ToPrompt", "To Date", "TO_DATE", Binding::local(d.toDate), "@d6"}});
   w.group("CardGroup", "Default \"Card ID\" ?");
-  w.prompt("CardPrompt", "Default MYOB Card ID");
-  w.entry("DEFAULT_CARD_ID", Binding::local(d.defaultCardId), "@s10");
+  vok::ui::CriteriaFields(w).entry(
+      {"CardPrompt", "Default MYOB Card ID", "DEFAULT_CARD_ID", Binding::local(d.defaultCardId), "@s10"});
   w.string(
       "CardExplain",
       "Leave blank to create records with a \"MYOB Card ID\" equal to \"Client Code\" from this system OR "
       "enter a value to make ALL \"Card ID\" values the same as the value entered here.");
   run.prepare = [&](vok::report::ReportRun& r) {
     r.window().updateAll();
-    if (!d.prepare()) {
+    if (!d.prepare(r.output)) {
       if (r.process()) r.process()->closeWindow(vok::ui::response::Cancelled);
       return;
     }

@@ -8,8 +8,9 @@
 // platform/base/session.h); a web request has a login of its own and reads no GLO.
 //
 // The blocks that callers fill right before the call that reads them (the e-mail block,
-// the report-output block, the scratch results) are one copy per thread, so two threads
-// sending mail at once never mix their recipients. The period dates are per thread too,
+// the scratch results) are one copy per thread, so two threads sending mail at once
+// never mix their recipients. A report's output choices are not here: each run is handed
+// its own (report::ReportOutput). The period dates are per thread too,
 // seeded from the last dates that any thread published (see publishPeriodDates()).
 #include <cstdint>
 
@@ -57,11 +58,6 @@ struct GloThread : GloPeriod {
   std::uint16_t EMAILPORT = 0;
   std::uint8_t EMAILSILENT = 0;
   std::uint8_t FIRSTTIME = 0;
-  // Report-output block.
-  std::uint8_t PREVIEW = 0, PRINT_IT = 0, CREATE_PDF = 0, EMAIL_PDF = 0;
-  ZText<200> PDF_FOLDER;
-  ZText<255> PDF_FILENAME, PDF_TITLE, PDF_SUBJECT;
-  ZText<40> PDF_AUTHOR, PDF_CREATOR;
   Dec<9, 2> AMT_ALLOCATED;
 };
 
@@ -100,8 +96,8 @@ struct GloView : GloThread {
 // Makes the calling thread's period dates the ones later threads start with.
 void publishPeriodDates();
 
-// The calling thread's own globals as a new thread has them (the e-mail and report
-// blocks empty, the period dates the last published).
+// The calling thread's own globals as a new thread has them (the e-mail block empty, the period dates the
+// last published).
 void resetThreadGlobals();
 
 }  // namespace vok::dict

@@ -90,8 +90,8 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
   const std::string selection =
       std::string("SELECT * FROM inv WHERE ") + kOpsJobCondition + " ORDER BY JOB_NO FOR UPDATE";
   std::vector<dict::INV_Record> jobs;
-  if (ACCESS_INV.sendSql(selection) == table::level::Benign)
-    while (ACCESS_INV.nextRow() == table::level::Benign) jobs.push_back(INV);
+  if (ACCESS_INV.sendSql(selection) == Level::Benign)
+    while (ACCESS_INV.nextRow() == Level::Benign) jobs.push_back(INV);
   if (ACCESS_INV.dbError().failed()) {
     run.outcome = Outcome::Failed;
     run.selectionFailed = true;

@@ -88,9 +88,9 @@ bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, Schedule
   for (auto& p : dueParams(today, now)) params.push_back(std::move(p));
   if (ACCESS_SCHEDULE.sendSql(
           std::string("SELECT * FROM schedule WHERE REC_ID = ? AND ") + kDue + " FOR UPDATE SKIP LOCKED",
-          params) != table::level::Benign)
+          params) != Level::Benign)
     return false;
-  if (ACCESS_SCHEDULE.nextRow() != table::level::Benign) return false;  // held or moved on by another copy
+  if (ACCESS_SCHEDULE.nextRow() != Level::Benign) return false;  // held or moved on by another copy
   const ScheduleRow row = rowFromBuffer();
 
   const ScheduleTiming timing{row.program, row.frequency, row.dailyDays, row.monthlyDay};

@@ -96,7 +96,6 @@ ScheduledRun runClientKpiExcel(const ScheduleRow& row) {
   const std::string account = head + " for Account: " + row.clientCode;
   if (row.email.empty()) return {Result::NotRun, account + " *** schedule record has NO Email address"};
   const std::string folder = clip(GET_FOLDER_NAME("Client KPI in Excel Format"));
-  GLO.PDF_FOLDER = folder;
   if (folder.empty() || !CHECK_DIRECTORY_EXISTENCE(folder))
     return {Result::NotRun,
             account + " *** the KPI folder \"" + folder + "\" does not exist and cannot be made"};

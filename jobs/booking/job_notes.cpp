@@ -33,7 +33,7 @@ bool recordJobNote(std::uint32_t jobNo, const NoteSender& send, bool& sent) {
   INV_NOTES.EMAILED_TO = sent ? std::string(utf8Cut(to, 60)) : std::string();
   INV_NOTES.NOTES = std::string(utf8Cut(GLO.EMAILMESSAGETEXT.view(), 999));
   // A refused write has shown the database's message; the caller learns it as "not recorded".
-  return ACCESS_INV_NOTES.add() == table::level::Benign;
+  return ACCESS_INV_NOTES.add() == Level::Benign;
 }
 
 }  // namespace vok::booking

@@ -6,16 +6,14 @@
 
 namespace vok::jobs {
 
-namespace lv = vok::table::level;
-
 int cubicConversionFactor(std::string_view clientCode, std::string_view service) {
   const std::string client = clip(clientCode), code = clip(service);
   if (ACCESS_CUSTCUBCONV.sendSql("SELECT * FROM custcubconv WHERE CLIENT_CODE = ? AND SERVICE = ?",
-                                 {client, code}) == lv::Benign &&
-      ACCESS_CUSTCUBCONV.nextRow() == lv::Benign && CUSTCUBCONV.CUB_CONV != 0)
+                                 {client, code}) == Level::Benign &&
+      ACCESS_CUSTCUBCONV.nextRow() == Level::Benign && CUSTCUBCONV.CUB_CONV != 0)
     return CUSTCUBCONV.CUB_CONV;
-  if (ACCESS_SERVICE.sendSql("SELECT * FROM service WHERE SERVICE = ?", {code}) == lv::Benign &&
-      ACCESS_SERVICE.nextRow() == lv::Benign)
+  if (ACCESS_SERVICE.sendSql("SELECT * FROM service WHERE SERVICE = ?", {code}) == Level::Benign &&
+      ACCESS_SERVICE.nextRow() == Level::Benign)
     return SERVICE.CUB_CONV;
   return 0;
 }

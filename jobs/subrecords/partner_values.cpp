@@ -37,13 +37,12 @@ std::string partnerValuesText(const std::vector<PartnerRow>& rows) {
 }
 
 std::optional<std::vector<PartnerRow>> readPartnerRows(std::uint32_t jobNo) {
-  namespace lv = vok::table::level;
   if (ACCESS_INV_MISC.sendSql(
           "SELECT * FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE LIKE 'QDEX%' ORDER BY RECORD_TYPE",
-          {jobNo}) != lv::Benign)
+          {jobNo}) != Level::Benign)
     return std::nullopt;
   std::vector<PartnerRow> rows;
-  while (ACCESS_INV_MISC.nextRow() == lv::Benign) {
+  while (ACCESS_INV_MISC.nextRow() == Level::Benign) {
     PartnerRow row;
     row.recordType = INV_MISC.RECORD_TYPE.clip();
     copyItems(row);

@@ -69,7 +69,7 @@ bool mustStay(const std::string& code) {
 ClientDeleteResult deleteClient() {
   const std::string code = CUSTFILE.CLIENT_CODE.clip();
   if (mustStay(code)) return ClientDeleteResult::Refused;
-  if (ACCESS_CUSTFILE.errors()->throwMessage(Msg::ConfirmDelete) != table::level::Benign)
+  if (ACCESS_CUSTFILE.errors()->throwMessage(Msg::ConfirmDelete) != Level::Benign)
     return ClientDeleteResult::Declined;
 
   // The dependent rows and the client row go together: when the relation object refuses
@@ -81,7 +81,7 @@ ClientDeleteResult deleteClient() {
     message(work.failure().error.message, "Error", Icon::Exclamation);
     return ClientDeleteResult::Declined;  // the work is undone as it leaves
   }
-  if (RELATE_CUSTFILE.deleteRecord(false) != table::level::Benign || !work.finish().done)
+  if (RELATE_CUSTFILE.deleteRecord(false) != Level::Benign || !work.finish().done)
     return ClientDeleteResult::Declined;
   return ClientDeleteResult::Deleted;
 }

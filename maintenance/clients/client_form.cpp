@@ -94,7 +94,7 @@ void ClientForm::primeFields() {
   CUSTFILE.CREDIT_LIMIT = 999999;
   CUSTFILE.CREATED = Date::today();
   CUSTFILE.CREATED_BY = GLO.LOGIN_ID.clip();
-  if (ACCESS_RATEDATES.open() != table::level::Benign) return;
+  if (ACCESS_RATEDATES.open() != Level::Benign) return;
   if (ACCESS_RATEDATES.sendSql("SELECT * FROM ratedates ORDER BY RATE_DATE DESC LIMIT 1") == 0 &&
       ACCESS_RATEDATES.nextRow() == 0) {
     CUSTFILE.RATE_DATE1 = RATEDATES.RATE_DATE;

@@ -180,7 +180,7 @@ class DriverForm : public RecordForm {
   bool knownRateDate(Date& date) {
     if (date.empty()) return true;
     RATEDATES.RATE_DATE = date;
-    if (ACCESS_RATEDATES.tryFetch(RATEDATES.RATE_DATE_KEY) == table::level::Benign) return true;
+    if (ACCESS_RATEDATES.tryFetch(RATEDATES.RATE_DATE_KEY) == Level::Benign) return true;
     if (request() == request::View) return false;
     GLOBALREQUEST = request::Select;
     SELECTRATEDATES();

@@ -48,7 +48,7 @@ class AuxForm : public RecordForm {
   bool knownDriver() {
     if (driverCode_ == 0) return true;
     DRIVFILE.DRIVER_CODE = driverCode_;
-    if (ACCESS_DRIVFILE.tryFetch(DRIVFILE.DRIVER_KEY) == table::level::Benign) return true;
+    if (ACCESS_DRIVFILE.tryFetch(DRIVFILE.DRIVER_KEY) == Level::Benign) return true;
     if (request() == request::View) return false;
     GLOBALREQUEST = request::Select;
     SELECTDRIVFILE();

@@ -70,7 +70,7 @@ class LocationForm : public RecordForm {
   int takeAccepted(Control& c) override {
     if (c.id == p_.channel.id) {
       const int field = access().meta().fieldIndex("CHANNEL_NUM") + 1;
-      if (access().validateField(field) != table::level::Benign) {
+      if (access().validateField(field) != Level::Benign) {
         select(c);
         return Level::Notify;
       }

@@ -24,7 +24,7 @@ using Fields = FormFields<R>;
 
 bool readFirstRow() {
   ACCESS_CONTROL.set(CONTROL.REC_NO_KEY);
-  return ACCESS_CONTROL.next() == table::level::Benign;
+  return ACCESS_CONTROL.next() == Level::Benign;
 }
 
 class ControlForm : public RecordForm {

@@ -47,8 +47,8 @@ std::vector<AccountLine> readAccountLines(std::uint32_t userId) {
   std::vector<AccountLine> lines;
   const table::RecordCopy keep(&WEBUSERA, sizeof WEBUSERA);
   if (ACCESS_WEBUSERA.sendSql("SELECT * FROM webusera WHERE USER_ID = ? ORDER BY LINE_NO",
-                              {static_cast<std::int64_t>(userId)}) == table::level::Benign)
-    while (ACCESS_WEBUSERA.nextRow() == table::level::Benign)
+                              {static_cast<std::int64_t>(userId)}) == Level::Benign)
+    while (ACCESS_WEBUSERA.nextRow() == Level::Benign)
       lines.push_back({WEBUSERA.LINE_NO, WEBUSERA.CLIENT_CODE.clip()});
   keep.copyTo(&WEBUSERA);
   return lines;

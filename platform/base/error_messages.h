@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/base/level.h"
 #include "platform/base/message_sink.h"
 
 namespace vok {
@@ -30,18 +31,6 @@ enum class Msg {
   ServerLost,         // the connection was lost with a statement that is not sent again
   EmptyKey,           // a record's key fields are all blank; %Field names the first
 };
-
-// Levels the error manager answers with (numbered as the access layer
-// numbers its outcomes).
-namespace Level {
-inline constexpr int Benign = 0;  // go ahead: nothing wrong, or the user agreed
-inline constexpr int User = 1;    // the user chose to try again
-inline constexpr int Retry = User;
-inline constexpr int Program = 2;
-inline constexpr int Fatal = 3;   // cannot go on
-inline constexpr int Cancel = 4;  // the user declined
-inline constexpr int Notify = 5;  // the user was told; the operation is refused
-}  // namespace Level
 
 struct MessageDef {
   std::string_view title;

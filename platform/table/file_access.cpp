@@ -80,12 +80,12 @@ db::Statement& FileAccess::cached(const std::string& sql) {
 
 int FileAccess::fail(int code, bool show) {
   errorCode_ = code;
-  if (!show) return level::Notify;
+  if (!show) return Level::Notify;
   auto* e = errors();
   e->setFile(meta_.label);
   e->setErrorText(errorText());
   e->setErrorCode(code);
-  return level::Notify;
+  return Level::Notify;
 }
 
 int FileAccess::driverFail(const db::DbError& err, bool show) {
@@ -111,7 +111,7 @@ int FileAccess::driverFail(const db::DbError& err, bool show) {
   } else if (show && !db::connectionLost(err)) {  // a lost connection was reported once already
     e->throwMessage(Msg::DriverError);
   }
-  return level::Notify;
+  return Level::Notify;
 }
 
 int FileAccess::open() {
@@ -134,13 +134,13 @@ int FileAccess::open() {
         e->setFile(meta_.label);
         e->setErrorText(st.error().message);
         if (!db::connectionLost(st.error())) e->throwMessage(Msg::OpenFailed);
-        return level::Notify;
+        return Level::Notify;
       }
       st.closeCursor();
     }
   }
   ++openCount_;
-  return level::Benign;
+  return Level::Benign;
 }
 
 int FileAccess::close() {
@@ -151,7 +151,7 @@ int FileAccess::close() {
     // opened for one call again and again prepares its statements once).
     for (auto& [text, st] : carriers_) st->closeCursor();
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 const std::vector<int>& FileAccess::columnFields(db::Statement& st) {
@@ -241,7 +241,7 @@ int FileAccess::doFetch(KeyId key, bool show) {
   if (!ok) return driverFail(st.error(), show);
   rememberPosition();
   autoIncAdded_ = false;
-  return level::Benign;
+  return Level::Benign;
 }
 
 Outcome FileAccess::fetch(KeyId key) { return doFetch(key, true); }
@@ -317,7 +317,7 @@ int FileAccess::step(bool backwards) {
   s.boundaryInclusive = false;
   rememberPosition();
   autoIncAdded_ = false;
-  return level::Benign;
+  return Level::Benign;
 }
 
 Outcome FileAccess::next() { return step(false); }
@@ -361,9 +361,9 @@ int FileAccess::checkField(int index, bool show) {
     errorCode_ = errcode::FieldRule;
     e->setMessage(r.message);
     if (show) return e->throwMessage(msg);
-    return level::Notify;
+    return Level::Notify;
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 Outcome FileAccess::validateField(int fieldNo) { return checkField(fieldNo - 1, true); }
@@ -371,16 +371,16 @@ Outcome FileAccess::tryValidateField(int fieldNo) { return checkField(fieldNo - 
 
 Outcome FileAccess::validateFields(int fromNo, int toNo) {
   for (int i = fromNo; i <= toNo; ++i)
-    if (int rc = checkField(i - 1, true); rc != level::Benign) return rc;
-  return level::Benign;
+    if (int rc = checkField(i - 1, true); rc != Level::Benign) return rc;
+  return Level::Benign;
 }
 
 Outcome FileAccess::validateRecord() { return validateFields(1, static_cast<int>(meta_.fields.size())); }
 
 Outcome FileAccess::tryValidateRecord() {
   for (size_t i = 0; i < meta_.fields.size(); ++i)
-    if (int rc = checkField(static_cast<int>(i), false); rc != level::Benign) return rc;
-  return level::Benign;
+    if (int rc = checkField(static_cast<int>(i), false); rc != Level::Benign) return rc;
+  return Level::Benign;
 }
 
 // A primary key of one field declared "no empty" must name every row: a row whose key
@@ -402,9 +402,9 @@ int FileAccess::refuseEmptyKey(bool show) {
     e->setField(std::string(meta_.prefix) + ":" + meta_.fields[k.components.front().field].name);
     e->setKey(k.messageName);
     if (show) return e->throwMessage(Msg::EmptyKey);
-    return level::Notify;
+    return Level::Notify;
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 int FileAccess::checkUniqueKeys(bool show, bool excludeSelf) {
@@ -429,24 +429,24 @@ int FileAccess::checkUniqueKeys(bool show, bool excludeSelf) {
       e->setMessage(k.messageName);
       e->setKey(k.messageName);
       if (show) e->throwMessage(Msg::DuplicateKey);
-      return level::Notify;
+      return Level::Notify;
     }
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 // Bytes that are not UTF-8 text (from a script, an import, a device) never reach the
 // database: the write is refused naming the field.
 int FileAccess::refuseInvalidText(bool inserting, bool show) {
   const int bad = firstInvalidText(buffer_, meta_);
-  if (bad < 0) return level::Benign;
+  if (bad < 0) return Level::Benign;
   errorCode_ = errcode::FieldRule;
   auto* e = errors();
   e->setFile(meta_.label);
   e->setField(meta_.fields[bad].name);
   e->setErrorText(std::string(meta_.fields[bad].name) + " holds characters that are not valid UTF-8 text");
   if (show) e->throwMessage(inserting ? Msg::InsertFailed : Msg::UpdateFailed);
-  return level::Notify;
+  return Level::Notify;
 }
 
 int FileAccess::doInsert(bool validate, bool show, int serverField, std::string_view expression) {
@@ -454,12 +454,12 @@ int FileAccess::doInsert(bool validate, bool show, int serverField, std::string_
   dbError_.clear();
   if (validate) {
     int rc = show ? validateRecord() : tryValidateRecord();
-    if (rc != level::Benign) return level::Notify;
+    if (rc != Level::Benign) return Level::Notify;
   }
   if (autoIncAdded_) return doUpdate(show);  // the primed row exists already
-  if (int rc = refuseEmptyKey(show); rc != level::Benign) return rc;
-  if (int rc = refuseInvalidText(true, show); rc != level::Benign) return rc;
-  if (int rc = checkUniqueKeys(show, false); rc != level::Benign) return rc;
+  if (int rc = refuseEmptyKey(show); rc != Level::Benign) return rc;
+  if (int rc = refuseInvalidText(true, show); rc != Level::Benign) return rc;
+  if (int rc = checkUniqueKeys(show, false); rc != Level::Benign) return rc;
   std::vector<bool> skip(meta_.fields.size(), false);
   std::vector<db::Param> params;
   int autoField = -1;
@@ -491,7 +491,7 @@ int FileAccess::doInsert(bool validate, bool show, int serverField, std::string_
     id.closeCursor();
   }
   rememberPosition();
-  return level::Benign;
+  return Level::Benign;
 }
 
 Outcome FileAccess::insert() { return doInsert(true, true); }
@@ -508,8 +508,8 @@ int FileAccess::doUpdate(bool show) {
   errorCode_ = 0;
   dbError_.clear();
   if (!hasPosition_) return fail(errcode::NoRecord, show);
-  if (int rc = refuseInvalidText(false, show); rc != level::Benign) return rc;
-  if (int rc = checkUniqueKeys(show, true); rc != level::Benign) return rc;
+  if (int rc = refuseInvalidText(false, show); rc != Level::Benign) return rc;
+  if (int rc = checkUniqueKeys(show, true); rc != Level::Benign) return rc;
   std::vector<db::Param> params;
   for (const auto& f : meta_.fields) params.push_back(fieldParam(buffer_, f));
   for (auto& p : identityParams(saved_.get())) params.push_back(p);
@@ -517,7 +517,7 @@ int FileAccess::doUpdate(bool show) {
   if (!st.execute(params)) return driverFail(st.error(), show);
   rememberPosition();
   autoIncAdded_ = false;
-  return level::Benign;
+  return Level::Benign;
 }
 
 Outcome FileAccess::update() { return doUpdate(true); }
@@ -531,7 +531,7 @@ int FileAccess::doDelete(bool show) {
   if (!st.execute(identityParams(saved_.get()))) return driverFail(st.error(), show);
   hasPosition_ = false;
   autoIncAdded_ = false;
-  return level::Benign;
+  return Level::Benign;
 }
 
 Outcome FileAccess::deleteRecord() { return doDelete(true); }
@@ -561,9 +561,9 @@ int FileAccess::primeAutoInc(bool show) {
         // the other writer's row is not yet visible to this read.
         lastTried = std::max(last + 1, lastTried + 1);
         setFieldFromText(buffer_, target, std::to_string(lastTried));
-        if (doInsert(false, false) == level::Benign) {
+        if (doInsert(false, false) == Level::Benign) {
           autoIncAdded_ = true;
-          return level::Benign;
+          return Level::Benign;
         }
         if (errorCode_ != errcode::DuplicateKey) return driverFail(dbError_, show);
         // Two writers numbering the same group go in step; a short random pause lets
@@ -571,15 +571,15 @@ int FileAccess::primeAutoInc(bool show) {
         thread_local std::minstd_rand jitter(std::random_device{}());
         std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % 8));
       }
-      if (!show) return level::Notify;
+      if (!show) return Level::Notify;
       auto* e = errors();
       e->setFile(meta_.label);
       e->setKey(k.messageName);
       e->setErrorText(errorText());
-      if (e->throwMessage(Msg::AutoIncFailed) != level::User) return level::Notify;
+      if (e->throwMessage(Msg::AutoIncFailed) != Level::User) return Level::Notify;
     }
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 int FileAccess::doPrime(bool keep, bool show) {
@@ -594,7 +594,7 @@ Outcome FileAccess::primeRecord(bool keep) { return doPrime(keep, true); }
 Outcome FileAccess::tryPrimeRecord(bool keep) { return doPrime(keep, false); }
 
 Outcome FileAccess::cancelAutoInc() {
-  if (!autoIncAdded_) return level::Benign;
+  if (!autoIncAdded_) return Level::Benign;
   autoIncAdded_ = false;
   return doDelete(false);
 }
@@ -630,7 +630,7 @@ Outcome FileAccess::sendSql(std::string_view sql, const std::vector<db::Param>& 
   auto& c = db::Connection::forThread();
   if (db::Connection::transactionWord(sql) != db::Connection::TxWord::None) {
     if (!c.execute(sql)) return driverFail(c.lastError(), false);
-    return level::Benign;
+    return Level::Benign;
   }
   // Procedures send the same few statements again and again with other values: each
   // text is prepared once per thread and table. Texts built with changing conditions
@@ -651,7 +651,7 @@ Outcome FileAccess::sendSql(std::string_view sql, const std::vector<db::Param>& 
     carrier_ = nullptr;
     return driverFail(e, false);
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 Outcome FileAccess::nextRow() {
@@ -670,7 +670,7 @@ Outcome FileAccess::nextRow() {
   carrierRowRead_ = true;
   if (!readRow(*carrier_, buffer_)) return driverFail(carrier_->error(), false);
   rememberPosition();  // a row read by the carrier can be updated or deleted like a fetched one
-  return level::Benign;
+  return Level::Benign;
 }
 
 }  // namespace vok::table

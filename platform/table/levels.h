@@ -1,16 +1,9 @@
 #pragma once
-// Outcome levels and error codes of the access layer, numbered as the class library
-// numbers them, so that callers test them the same way everywhere.
-namespace vok::table {
+// The access layer's error codes and its outcome type; the levels themselves are the
+// one set every layer answers with (platform/base/level.h).
+#include "platform/base/level.h"
 
-namespace level {
-constexpr int Benign = 0;  // done
-constexpr int User = 1;    // the user chose to try again
-constexpr int Program = 2;
-constexpr int Fatal = 3;
-constexpr int Cancel = 4;
-constexpr int Notify = 5;  // refused, not found, or at the end
-}  // namespace level
+namespace vok::table {
 
 namespace errcode {
 constexpr int None = 0;
@@ -24,14 +17,14 @@ constexpr int Changed = 89;     // another writer changed the row since it was r
 constexpr int Driver = 90;      // the database refused; see the driver's text
 }  // namespace errcode
 
-// The outcome of an access-layer operation: one of the levels above. It has to be
+// The outcome of an access-layer operation: one of the levels. It has to be
 // looked at: a call whose outcome is dropped does not compile (a caller that truly has
 // nothing to do on failure says so with a cast to void and a comment why).
 class [[nodiscard]] Outcome {
  public:
   constexpr Outcome(int level) : level_(level) {}  // NOLINT: levels are plain numbers
   constexpr operator int() const { return level_; }
-  constexpr bool done() const { return level_ == level::Benign; }
+  constexpr bool done() const { return level_ == Level::Benign; }
 
  private:
   int level_;

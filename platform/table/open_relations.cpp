@@ -7,7 +7,7 @@ namespace vok::table {
 OpenRelations::OpenRelations(std::span<RelationAccess* const> relations) {
   opened_.reserve(relations.size());
   for (RelationAccess* r : relations) {
-    if (r->open() != level::Benign) {
+    if (r->open() != Level::Benign) {
       ok_ = false;
       return;
     }

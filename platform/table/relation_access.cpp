@@ -63,7 +63,7 @@ const RelationMeta* RelationAccess::relationTo(std::uint16_t related) const {
 
 int RelationAccess::open() {
   int rc = file_.open();
-  if (rc != level::Benign || !openRelated_ || opening_) return rc;
+  if (rc != Level::Benign || !openRelated_ || opening_) return rc;
   // Opening follows the relations transitively, each table once per open cycle.
   if (file_.openCount() == 1) {
     opening_ = true;
@@ -76,13 +76,13 @@ int RelationAccess::open() {
         if (std::find(seen.begin(), seen.end(), r.relatedTable) != seen.end()) continue;
         seen.push_back(r.relatedTable);
         todo.push_back(r.relatedTable);
-        if (file_.registry().access(r.relatedTable).open() == level::Benign)
+        if (file_.registry().access(r.relatedTable).open() == Level::Benign)
           opened_.push_back(r.relatedTable);
       }
     }
     opening_ = false;
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 int RelationAccess::close() {
@@ -104,7 +104,7 @@ int RelationAccess::refuse(const TableMeta& related, bool onDelete, bool show) {
   e->setFile(related.label);
   file_.errorCode_ = errcode::Restricted;
   if (show) e->throwMessage(onDelete ? Msg::RestrictDelete : Msg::RestrictUpdate);
-  return level::Notify;
+  return Level::Notify;
 }
 
 int RelationAccess::applyDelete(const TableMeta& t, const void* record, bool show) {
@@ -142,13 +142,13 @@ int RelationAccess::applyDelete(const TableMeta& t, const void* record, bool sho
       db::DbError readError;
       if (!readRelated(relFile, where, params, rows, readError)) return file_.driverFail(readError, show);
       for (auto& row : rows) {
-        if (int rc = applyDelete(rel, row.get(), show); rc != level::Benign) return rc;
+        if (int rc = applyDelete(rel, row.get(), show); rc != Level::Benign) return rc;
         if (!conn.execute(deleteSql(rel, relFile.identityWhere()), relFile.identityParams(row.get())))
           return file_.driverFail(conn.lastError(), show);
       }
     }
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const void* after, bool show) {
@@ -184,7 +184,7 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
           copyField(changed.get(), rel.fields[l.relatedField], after, t.fields[l.field]);
       }
       if (r.onUpdate == Rule::Cascade)
-        if (int rc = applyUpdate(rel, row.get(), changed.get(), show); rc != level::Benign) return rc;
+        if (int rc = applyUpdate(rel, row.get(), changed.get(), show); rc != Level::Benign) return rc;
       std::vector<db::Param> params;
       for (const auto& f : rel.fields) params.push_back(fieldParam(changed.get(), f));
       for (auto& p : relFile.identityParams(row.get())) params.push_back(p);
@@ -192,26 +192,26 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
         return file_.driverFail(conn.lastError(), show);
     }
   }
-  return level::Benign;
+  return Level::Benign;
 }
 
 int RelationAccess::inTransaction(int (RelationAccess::*work)(bool), bool show) {
   db::Transaction tx;  // a savepoint when the caller has a transaction open
   if (!tx.ok()) return file_.driverFail(tx.error(), show);
   int rc = (this->*work)(show);
-  if (rc != level::Benign) return rc;  // rolled back as it leaves scope
+  if (rc != Level::Benign) return rc;  // rolled back as it leaves scope
   if (!tx.commit()) return file_.driverFail(tx.error(), show);
   return rc;
 }
 
 int RelationAccess::deleteWork(bool show) {
-  if (int rc = applyDelete(meta(), file_.savedRecord().get(), show); rc != level::Benign) return rc;
+  if (int rc = applyDelete(meta(), file_.savedRecord().get(), show); rc != Level::Benign) return rc;
   return show ? file_.deleteRecord() : file_.tryDelete();
 }
 
 int RelationAccess::updateWork(bool show) {
   RecordCopy after(file_.buffer(), meta().recordSize);
-  if (int rc = applyUpdate(meta(), file_.savedRecord().get(), after.get(), show); rc != level::Benign)
+  if (int rc = applyUpdate(meta(), file_.savedRecord().get(), after.get(), show); rc != Level::Benign)
     return rc;
   return show ? file_.update() : file_.tryUpdate();
 }
@@ -220,7 +220,7 @@ Outcome RelationAccess::deleteRecord(bool ask) {
   if (!file_.hasPosition()) return file_.deleteRecord();
   if (ask) {
     auto* e = file_.errors();
-    if (e->throwMessage(Msg::ConfirmDelete) != level::Benign) return level::Cancel;
+    if (e->throwMessage(Msg::ConfirmDelete) != Level::Benign) return Level::Cancel;
   }
   return inTransaction(&RelationAccess::deleteWork, true);
 }

@@ -9,7 +9,7 @@ namespace vok::table {
 
 RowRead readRowByIdentity(FileAccess& table, const void* keyRow, void* into, ReadLock lock) {
   RowRead read{true, false};
-  if (table.readStored(keyRow, into, lock == ReadLock::ForUpdate) != level::Benign) {
+  if (table.readStored(keyRow, into, lock == ReadLock::ForUpdate) != Level::Benign) {
     clearRecord(into, table.meta());
     read = {false, table.errorCode() != errcode::NoRecord};
   }

@@ -34,19 +34,19 @@ int FileAccess::readStored(const void* row, void* into, bool lock) {
   const bool ok = readRow(st, into);
   st.closeCursor();
   if (!ok) return driverFail(st.error(), false);
-  return level::Benign;
+  return Level::Benign;
 }
 
 // Writes the buffer's columns that differ from `stored` over the row `stored` is.
 int FileAccess::writeChanges(const void* stored, bool show) {
   setPosition(stored);
-  if (int rc = checkUniqueKeys(show, true); rc != level::Benign) return rc;
+  if (int rc = checkUniqueKeys(show, true); rc != Level::Benign) return rc;
   db::DbError failed;
   if (!updateColumns(meta_, changedFields(meta_, stored, buffer_), buffer_, identityWhere(),
                      identityParams(stored), &failed))
     return driverFail(failed, show);
   rememberPosition();
-  return level::Benign;
+  return Level::Benign;
 }
 
 int RelationAccess::updateUnchanged(const void* opened) {
@@ -59,18 +59,18 @@ int RelationAccess::updateUnchanged(const void* opened) {
 int RelationAccess::updateUnchangedWork(bool show) {
   const TableMeta& t = meta();
   RecordCopy stored(t.recordSize);
-  if (int rc = file_.readStored(callersRow_, stored.get(), true); rc != level::Benign) return rc;
+  if (int rc = file_.readStored(callersRow_, stored.get(), true); rc != Level::Benign) return rc;
   void* buffer = file_.buffer();
   const FieldList changes = changedFields(t, callersRow_, buffer);
   // Another writer changed a column this caller changes too (to another value).
   if (!stillAsRead(changes, callersRow_, stored.get(), buffer)) {
     file_.errorCode_ = errcode::Changed;
-    return level::Notify;
+    return Level::Notify;
   }
   // Columns the caller left alone keep what the row holds now.
   for (const auto& f : t.fields)
     if (fieldsEqual(callersRow_, buffer, f)) copyField(buffer, f, stored.get(), f);
-  if (int rc = applyUpdate(t, stored.get(), buffer, show); rc != level::Benign) return rc;
+  if (int rc = applyUpdate(t, stored.get(), buffer, show); rc != Level::Benign) return rc;
   return file_.writeChanges(stored.get(), show);
 }
 

@@ -64,7 +64,7 @@ WriteResult saveOnce(RequestContext& ctx, FormCall& call, const FormInstance& in
     restoreRow(r, instance.openedRow, opened.get());
     // The row as it stands now, locked to the end of the save.
     table::RecordCopy stored(r.table->recordSize);
-    if (access.readStored(opened.get(), stored.get(), true) != table::level::Benign) {
+    if (access.readStored(opened.get(), stored.get(), true) != Level::Benign) {
       if (isDeadlock(access.dbError())) return WriteResult::TryAgain;
       call.fail(firstOpenField(call), "Record not found");
       return WriteResult::Failed;
@@ -73,7 +73,7 @@ WriteResult saveOnce(RequestContext& ctx, FormCall& call, const FormInstance& in
     if (!takeTyped(call, buffer)) return WriteResult::Failed;
     if (r.beforeUpdate) r.beforeUpdate(ctx, call, stored.get());
     if (call.failed()) return WriteResult::Failed;
-    if (relationOf(r).updateUnchanged(opened.get()) != table::level::Benign) {
+    if (relationOf(r).updateUnchanged(opened.get()) != Level::Benign) {
       if (isDeadlock(access.dbError())) return WriteResult::TryAgain;
       const int code = access.errorCode();
       call.fail(firstOpenField(call),
@@ -188,7 +188,7 @@ bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
   }
   // The row as it stands now, locked: the checks below see what the delete removes.
   table::RecordCopy stored(r.table->recordSize);
-  if (access.readStored(access.buffer(), stored.get(), true) != table::level::Benign) {
+  if (access.readStored(access.buffer(), stored.get(), true) != Level::Benign) {
     call.fail(firstOpenField(call), "Record not found");
     return false;
   }

@@ -4,12 +4,11 @@
 #include "platform/base/text_util.h"
 
 std::string GET_INV_MISC_VALUE(std::uint32_t jobNo, std::string_view recordType, std::string_view name) {
-  namespace lv = vok::table::level;
   std::string result;
-  if (ACCESS_INV_MISC.open() != lv::Benign) return result;
+  if (ACCESS_INV_MISC.open() != vok::Level::Benign) return result;
   if (ACCESS_INV_MISC.sendSql("SELECT * FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?",
-                              {jobNo, vok::clip(recordType)}) == lv::Benign &&
-      ACCESS_INV_MISC.nextRow() == lv::Benign) {
+                              {jobNo, vok::clip(recordType)}) == vok::Level::Benign &&
+      ACCESS_INV_MISC.nextRow() == vok::Level::Benign) {
     const std::string key = vok::clip(name) + "=";
     const vok::Text<200>* fields[] = {&INV_MISC.DATA1,  &INV_MISC.DATA2,  &INV_MISC.DATA3,  &INV_MISC.DATA4,
                                       &INV_MISC.DATA5,  &INV_MISC.DATA6,  &INV_MISC.DATA7,  &INV_MISC.DATA8,

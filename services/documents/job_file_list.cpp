@@ -13,8 +13,6 @@
 
 namespace {
 
-namespace lv = vok::table::level;
-
 struct FileListKind {
   const char* folderSetting;
   const char* extension;
@@ -76,9 +74,9 @@ void updateJobFileList(std::uint32_t jobNo, const FileListKind& kind) {
   if (work.run("DELETE FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?", {jobNo, kind.recordType}) &&
       !names.empty()) {
     bool added = false;
-    if (ACCESS_INV_MISC.open() == lv::Benign) {
+    if (ACCESS_INV_MISC.open() == vok::Level::Benign) {
       fillRow(jobNo, kind.recordType, names);
-      added = ACCESS_INV_MISC.add() == lv::Benign;
+      added = ACCESS_INV_MISC.add() == vok::Level::Benign;
       ACCESS_INV_MISC.close();
     }
     (void)work.step(added);

@@ -17,12 +17,11 @@ EmailChoice choice(std::string_view name, std::string_view address) {
 }  // namespace
 
 std::vector<EmailChoice> clientEmailChoices(std::string_view clientCode) {
-  namespace lv = vok::table::level;
   std::vector<EmailChoice> list;
-  if (ACCESS_CUSTCONT.open() == lv::Benign) {
+  if (ACCESS_CUSTCONT.open() == Level::Benign) {
     if (ACCESS_CUSTCONT.sendSql("SELECT * FROM custcont WHERE CLIENT_CODE = ? ORDER BY NAME",
-                                {vok::clip(clientCode)}) == lv::Benign)
-      while (ACCESS_CUSTCONT.nextRow() == lv::Benign)
+                                {vok::clip(clientCode)}) == Level::Benign)
+      while (ACCESS_CUSTCONT.nextRow() == Level::Benign)
         list.push_back(choice(CUSTCONT.NAME.view(), CUSTCONT.EMAIL_ADDRESS.view()));
     ACCESS_CUSTCONT.close();
   }

@@ -13,14 +13,14 @@ namespace {
 using vok::mail::addSettingRow;
 using vok::mail::readSettingRow;
 using vok::mail::RowState;
-namespace lv = vok::table::level;
 
 // The operator's own e-mail address from `SYSUSER`, blank when there is none.
 std::string operatorAddress() {
   std::string address;
-  if (ACCESS_SYSUSER.open() != lv::Benign) return address;
-  if (ACCESS_SYSUSER.sendSql("SELECT * FROM sysuser WHERE LOGIN = ?", {GLO.LOGIN_ID.clip()}) == lv::Benign &&
-      ACCESS_SYSUSER.nextRow() == lv::Benign)
+  if (ACCESS_SYSUSER.open() != vok::Level::Benign) return address;
+  if (ACCESS_SYSUSER.sendSql("SELECT * FROM sysuser WHERE LOGIN = ?", {GLO.LOGIN_ID.clip()}) ==
+          vok::Level::Benign &&
+      ACCESS_SYSUSER.nextRow() == vok::Level::Benign)
     address = SYSUSER.EMAIL_ADDR.clip();
   ACCESS_SYSUSER.close();
   return address;
@@ -74,13 +74,7 @@ void EMAIL_SETUP() {
     if (port.state == RowState::Missing) addSettingRow("SmtpDefaultPort", "25");
   }
 
-  auto pdf = readSettingRow("PDF-Folder");
-  if (pdf.state == RowState::Found) {
-    GLO.PDF_FOLDER = pdf.value;
-  } else if (pdf.state == RowState::Missing) {
-    // A new PDF folder setting names the folder the program runs in.
-    const std::string folder = vok::services::currentDirectory();
-    addSettingRow("PDF-Folder", folder);
-    GLO.PDF_FOLDER = folder;
-  }
+  // A new PDF folder setting names the folder the program runs in.
+  if (readSettingRow("PDF-Folder").state == RowState::Missing)
+    addSettingRow("PDF-Folder", vok::services::currentDirectory());
 }

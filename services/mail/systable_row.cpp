@@ -4,13 +4,11 @@
 
 namespace vok::mail {
 
-namespace lv = vok::table::level;
-
 SettingRow readSettingRow(std::string_view name) {
   SettingRow row;
-  if (ACCESS_SYSTABLE.open() != lv::Benign) return row;
+  if (ACCESS_SYSTABLE.open() != Level::Benign) return row;
   SYSTABLE.VARIABLENAME = name;
-  if (ACCESS_SYSTABLE.fetch(vok::dict::SYSTABLE_Record::VARIABLENAMEKEY) == lv::Benign) {
+  if (ACCESS_SYSTABLE.fetch(vok::dict::SYSTABLE_Record::VARIABLENAMEKEY) == Level::Benign) {
     row.state = RowState::Found;
     row.value = std::string(SYSTABLE.VARIABLEVALUE.view());
   } else if (ACCESS_SYSTABLE.errorCode() == vok::table::errcode::NoRecord) {
@@ -21,7 +19,7 @@ SettingRow readSettingRow(std::string_view name) {
 }
 
 void addSettingRow(std::string_view name, std::string_view value) {
-  if (ACCESS_SYSTABLE.open() != lv::Benign) return;
+  if (ACCESS_SYSTABLE.open() != Level::Benign) return;
   SYSTABLE.VARIABLENAME = name;
   SYSTABLE.VARIABLEVALUE = value;
   // A refused write has shown the error object's message; the row stays missing and

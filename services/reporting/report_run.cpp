@@ -7,7 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include "dictionary/library/glo.h"
 #include "dictionary/library/vokglob.h"
 #include "platform/base/error_object.h"
 #include "platform/ui/message_window.h"
@@ -127,14 +126,14 @@ ReportRun::~ReportRun() {
 }
 
 void ReportRun::openPdf() {
-  pdf_.initReport(layout_.landscape, std::string(GLO.PDF_FILENAME.view()), std::string(GLO.PDF_FOLDER.view()),
+  pdf_.initReport(layout_.landscape, std::string(output.fileName.view()), std::string(output.folder.view()),
                   0);
   pdf_.setPaper(256, PaperUnits::Point, layout_.paperWidth, layout_.paperHeight, layout_.landscape);
   pdf_.setCompression(1, 1, 0, 65535, 75, 65535, 65535);
-  pdf_.setAuthor(std::string(GLO.PDF_AUTHOR.view()));
-  pdf_.setTitle(std::string(GLO.PDF_TITLE.view()));
-  pdf_.setSubject(std::string(GLO.PDF_SUBJECT.view()));
-  pdf_.setCreator(std::string(GLO.PDF_CREATOR.view()));
+  pdf_.setAuthor(std::string(output.author.view()));
+  pdf_.setTitle(std::string(output.title.view()));
+  pdf_.setSubject(std::string(output.subject.view()));
+  pdf_.setCreator(std::string(output.creator.view()));
   pdf_.setKeywords("", true);
   pdf_.enableLinkAnalyzer(1);
   pdf_.setSpecVersion(21, 1);
@@ -148,8 +147,8 @@ int ReportRun::run() {
   std::string previousName = dict::currentErrors().setProcedureName(procedure_);
   engine_ = std::make_unique<ReportEngine>(layout_);
   bool paused = variant_ == Variant::Paused || variant_ == Variant::PausedPdfCapable || holdUntilGo;
-  // The output block is read when the report opens; a paused report opens when "Go"
-  // starts it, after the operator filled the block on its window.
+  // The output choices are read when the report opens; a paused report opens when "Go"
+  // starts it, after the operator chose them on its window.
   if (variant_ == Variant::PdfCapable) openPdf();
   if (!window_.find("Cancel")) ui::ProcessWindow::declare(window_, paused);
   bool ran = false;
@@ -180,7 +179,7 @@ int ReportRun::run() {
       ui::message("The report's pages could not be written.", "Report", Icon::Exclamation);
     } else {
       pages_ = engine_->pageFiles();
-      if (!pages_.empty()) output();  // a report that printed no band has no output
+      if (!pages_.empty()) sendOutput();  // a report that printed no band has no output
     }
   } else {
     response = ui::response::Cancelled;
@@ -199,7 +198,7 @@ void ReportRun::showCount(long count, std::string text) {
   if (process_) process_->showCount(count, std::move(text));
 }
 
-void ReportRun::output() {
+void ReportRun::sendOutput() {
   std::string shownTitle = title.empty() ? procedure_ : title;
   auto preview = [&] {
     previewed_ = true;
@@ -215,9 +214,9 @@ void ReportRun::output() {
     if (!previewFlag || preview()) print();
     return;
   }
-  if (GLO.PREVIEW && !preview()) return;  // closed unconfirmed: nothing printed, no PDF
-  if (GLO.CREATE_PDF) writePdf();
-  if (GLO.PRINT_IT) print();
+  if (output.preview && !preview()) return;  // closed unconfirmed: nothing printed, no PDF
+  if (output.createPdf) writePdf();
+  if (output.print) print();
 }
 
 bool ReportRun::writePdf() {

@@ -5,8 +5,8 @@
 //
 // Three variants: the plain report (preview, then print; straight to the printer when
 // its preview flag is off), the paused report (its progress window opens paused with
-// "Go"; the criteria are entered on it), and the PDF-capable report (steered by the
-// calling thread's report-output block in `GLO`: preview, PDF, print).
+// "Go"; the criteria are entered on it), and the PDF-capable report (steered by its
+// `output`: preview, PDF, print, which its criteria window hands it).
 //
 // The preview and the printer are hooks (platform/report/output_hooks.h).
 #include <functional>
@@ -18,6 +18,7 @@
 #include "platform/report/pdf_output.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_layout.h"
+#include "platform/report/report_output.h"
 #include "platform/ui/patterns/process_window.h"
 #include "platform/ui/window.h"
 
@@ -47,6 +48,9 @@ class ReportRun {
   ui::Window& window() { return window_; }
   // Plain and paused reports: false prints at once without the preview.
   bool previewFlag = true;
+  // PDF-capable reports: where the pages go (the paused variants' output choices bind
+  // to it on the progress window). This run's own: a new run starts with none chosen.
+  ReportOutput output;
   // PDF-capable reports: open the PDF after it is written.
   bool openPdfAfter = false;
   // A PDF-capable report whose progress window is also its selection window: it opens
@@ -80,7 +84,7 @@ class ReportRun {
  private:
   bool pdfCapable() const { return variant_ == Variant::PdfCapable || variant_ == Variant::PausedPdfCapable; }
   void openPdf();
-  void output();
+  void sendOutput();
   bool writePdf();
 
   std::string procedure_;

@@ -14,7 +14,6 @@
 
 namespace {
 
-namespace lv = vok::table::level;
 using vok::services::showMessage;
 
 // How one attempt at numbering ended.
@@ -37,11 +36,11 @@ bool takeFromPool(const std::string& name, std::uint32_t& number, bool& retry) {
   auto& pool = ACCESS_UNUSED_NUM_POOL;
   if (pool.sendSql("SELECT COUNTER_NAME, UNUSED_NUMBER FROM unused_num_pool WHERE COUNTER_NAME = ? "
                    "AND UNUSED_NUMBER >= 1 ORDER BY UNUSED_NUMBER LIMIT 1 FOR UPDATE",
-                   {name}) != lv::Benign) {
+                   {name}) != vok::Level::Benign) {
     retry = isRetryable(pool);
     return false;
   }
-  if (pool.nextRow() != lv::Benign) {
+  if (pool.nextRow() != vok::Level::Benign) {
     if (pool.errorCode() == vok::table::errcode::NoMoreRows) return true;
     retry = isRetryable(pool);
     return false;
@@ -70,14 +69,14 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
   auto& counters = ACCESS_COUNTERS;
   if (counters.sendSql("SELECT COUNTER_NAME, LAST_NUM_USED, DESCRIPTION FROM counters "
                        "WHERE COUNTER_NAME = ? FOR UPDATE",
-                       {name}) != lv::Benign) {
+                       {name}) != vok::Level::Benign) {
     retry = isRetryable(counters);
     if (!retry)
       showMessage("SQL error: cannot excute SQL select on " + name +
                   " counter: " + counters.dbError().message);
     return false;
   }
-  if (counters.nextRow() != lv::Benign) {
+  if (counters.nextRow() != vok::Level::Benign) {
     if (counters.errorCode() != vok::table::errcode::NoMoreRows) {
       retry = isRetryable(counters);
       return false;
@@ -89,7 +88,7 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
     // A new counter. Two programs creating it at once: the loser's insert is refused by
     // the key (or chosen as the deadlock victim) and it tries again on the existing row.
     if (counters.sendSql("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES (?, 1, '')",
-                         {name}) != lv::Benign) {
+                         {name}) != vok::Level::Benign) {
       retry = isRetryable(counters);
       return false;
     }
@@ -149,7 +148,8 @@ struct TablesOpen {
   bool pool;
   bool counters;
   TablesOpen()
-      : pool(ACCESS_UNUSED_NUM_POOL.open() == lv::Benign), counters(ACCESS_COUNTERS.open() == lv::Benign) {
+      : pool(ACCESS_UNUSED_NUM_POOL.open() == vok::Level::Benign),
+        counters(ACCESS_COUNTERS.open() == vok::Level::Benign) {
     ok = pool && counters;
   }
   ~TablesOpen() {
@@ -188,13 +188,13 @@ std::uint32_t GET_NEXT_NUMBER(std::string_view counterName) {
 void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number) {
   const std::string name = vok::clip(counterName);
   bool stored = false;
-  if (ACCESS_UNUSED_NUM_POOL.open() == lv::Benign) {
+  if (ACCESS_UNUSED_NUM_POOL.open() == vok::Level::Benign) {
     // The insert can meet the range locks of callers that are taking numbers at the
     // same moment; when the server picks it to give way it is simply sent again.
     for (int tries = 0; tries < 20 && !stored; ++tries) {
       stored = ACCESS_UNUSED_NUM_POOL.sendSql(
                    "INSERT INTO unused_num_pool (COUNTER_NAME, UNUSED_NUMBER) VALUES (?, ?)",
-                   {name, static_cast<long long>(number)}) == lv::Benign;
+                   {name, static_cast<long long>(number)}) == vok::Level::Benign;
       if (stored || ACCESS_UNUSED_NUM_POOL.dbError().kind != vok::db::ErrorKind::Deadlock) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2 * (tries + 1)));
     }
@@ -210,7 +210,7 @@ std::uint32_t GetNextCounterNumber(std::string_view counterName) {
 std::uint32_t GetNextCounterNumbers(std::string_view counterName, std::uint32_t count) {
   const std::string name = vok::clip(counterName);
   Attempt result{Outcome::Failed, 0};
-  if (count > 0 && ACCESS_COUNTERS.open() == lv::Benign) {
+  if (count > 0 && ACCESS_COUNTERS.open() == vok::Level::Benign) {
     for (int tries = 0; tries < 20; ++tries) {
       result = attempt(name, false, count);
       if (result.outcome != Outcome::Retry) break;

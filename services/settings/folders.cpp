@@ -42,11 +42,10 @@ void reportLevel(const std::string& level, const std::error_code& ec) {
 }  // namespace
 
 std::string GET_FOLDER_NAME(std::string_view settingName) {
-  namespace lv = vok::table::level;
   std::string value;
-  if (ACCESS_SYSTABLE.open() == lv::Benign) {
+  if (ACCESS_SYSTABLE.open() == vok::Level::Benign) {
     SYSTABLE.VARIABLENAME = settingName;
-    if (ACCESS_SYSTABLE.fetch(vok::dict::SYSTABLE_Record::VARIABLENAMEKEY) == lv::Benign) {
+    if (ACCESS_SYSTABLE.fetch(vok::dict::SYSTABLE_Record::VARIABLENAMEKEY) == vok::Level::Benign) {
       value = vok::clip(SYSTABLE.VARIABLEVALUE.view());
     } else if (ACCESS_SYSTABLE.errorCode() == vok::table::errcode::NoRecord) {
       // A folder setting used for the first time names the current directory.

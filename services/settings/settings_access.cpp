@@ -20,8 +20,7 @@ struct SettingTable {
   struct Opened {
     vok::table::FileAccess& a;
     bool ok;
-    explicit Opened(vok::table::FileAccess& access)
-        : a(access), ok(access.open() == vok::table::level::Benign) {}
+    explicit Opened(vok::table::FileAccess& access) : a(access), ok(access.open() == vok::Level::Benign) {}
     ~Opened() {
       if (ok) a.close();
     }
@@ -32,15 +31,15 @@ struct SettingTable {
     if (!opened.ok) return std::nullopt;
     (record.*name) = settingName;
     // fetch() reports a refused read itself and stays quiet about a missing row.
-    if (access.fetch(key) == vok::table::level::Benign) return std::string((record.*value).view());
+    if (access.fetch(key) == vok::Level::Benign) return std::string((record.*value).view());
     if (access.errorCode() != vok::table::errcode::NoRecord) return std::nullopt;
     (record.*name) = settingName;
     (record.*value).clear();
-    if (access.add() != vok::table::level::Benign) {
+    if (access.add() != vok::Level::Benign) {
       // Another program added the same name in the meantime: its row is as good.
       if (access.errorCode() != vok::table::errcode::DuplicateKey) return std::nullopt;
       (record.*name) = settingName;
-      if (access.fetch(key) != vok::table::level::Benign) return std::nullopt;
+      if (access.fetch(key) != vok::Level::Benign) return std::nullopt;
     }
     return std::string((record.*value).view());
   }
@@ -49,14 +48,14 @@ struct SettingTable {
     Opened opened(access);
     if (!opened.ok) return false;
     (record.*name) = settingName;
-    if (access.fetch(key) == vok::table::level::Benign) {
+    if (access.fetch(key) == vok::Level::Benign) {
       (record.*value) = settingValue;
-      return access.update() == vok::table::level::Benign;
+      return access.update() == vok::Level::Benign;
     }
     if (access.errorCode() != vok::table::errcode::NoRecord) return false;
     (record.*name) = settingName;
     (record.*value) = settingValue;
-    return access.insert() == vok::table::level::Benign;
+    return access.insert() == vok::Level::Benign;
   }
 };
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-namespace lv = vok::table::level;
 using vok::services::showMessage;
 
 struct Change {
@@ -39,11 +38,12 @@ void reportStep(const std::string& status, const vok::table::FileAccess& a) {
 bool apply(const Change& c) {
   auto& tz = ACCESS_TIMEZONE;
   std::string status = "select timezone";
-  if (tz.sendSql("SELECT BRANCH, `OFFSET` FROM timezone WHERE BRANCH = ?", {c.branch}) != lv::Benign) {
+  if (tz.sendSql("SELECT BRANCH, `OFFSET` FROM timezone WHERE BRANCH = ?", {c.branch}) !=
+      vok::Level::Benign) {
     reportStep(status, tz);
     return false;
   }
-  const bool exists = tz.nextRow() == lv::Benign;
+  const bool exists = tz.nextRow() == vok::Level::Benign;
   if (!exists && tz.errorCode() != vok::table::errcode::NoMoreRows) {
     reportStep(status, tz);
     return false;
@@ -51,20 +51,21 @@ bool apply(const Change& c) {
   if (!exists) {
     status = "no timezone exist";
     if (tz.sendSql("INSERT INTO timezone (BRANCH, `OFFSET`) VALUES (?, ?)", {c.branch, c.offset}) !=
-        lv::Benign) {
+        vok::Level::Benign) {
       reportStep(status, tz);
       return false;
     }
   } else {
     status = "has timezone exist";
-    if (tz.sendSql("UPDATE timezone SET `OFFSET` = ? WHERE BRANCH = ?", {c.offset, c.branch}) != lv::Benign) {
+    if (tz.sendSql("UPDATE timezone SET `OFFSET` = ? WHERE BRANCH = ?", {c.offset, c.branch}) !=
+        vok::Level::Benign) {
       reportStep(status, tz);
       return false;
     }
   }
   auto& schedule = ACCESS_TZSCHEDULE;
   if (schedule.sendSql("DELETE FROM tzschedule WHERE BRANCH = ? AND CHANGE_DATE = ?",
-                       {c.branch, c.date.toSql()}) != lv::Benign) {
+                       {c.branch, c.date.toSql()}) != vok::Level::Benign) {
     reportStep(status, schedule);
     return false;
   }
@@ -76,18 +77,18 @@ bool apply(const Change& c) {
 namespace vok::services {
 
 void checkTimeZoneSchedule(vok::Date today, vok::Time now) {
-  const bool tzOpen = ACCESS_TIMEZONE.open() == lv::Benign;
-  const bool scheduleOpen = ACCESS_TZSCHEDULE.open() == lv::Benign;
+  const bool tzOpen = ACCESS_TIMEZONE.open() == Level::Benign;
+  const bool scheduleOpen = ACCESS_TZSCHEDULE.open() == Level::Benign;
   if (tzOpen && scheduleOpen) {
     auto& schedule = ACCESS_TZSCHEDULE;
     if (schedule.sendSql("SELECT BRANCH, CHANGE_DATE, CHANGE_TIME, `OFFSET` FROM tzschedule "
-                         "ORDER BY CHANGE_DATE, CHANGE_TIME") != lv::Benign) {
+                         "ORDER BY CHANGE_DATE, CHANGE_TIME") != Level::Benign) {
       showMessage("Error on accessing tzschedule database table: " + std::to_string(schedule.errorCode()) +
                   " : " + schedule.errorText());
     } else {
       // Read the whole schedule first: applying a change sends statements of its own.
       std::vector<Change> changes;
-      while (schedule.nextRow() == lv::Benign) {
+      while (schedule.nextRow() == Level::Benign) {
         if (TZSCHEDULE.CHANGE_DATE.empty()) continue;
         changes.push_back({vok::clip(TZSCHEDULE.BRANCH.view()), TZSCHEDULE.CHANGE_DATE,
                            TZSCHEDULE.CHANGE_TIME, TZSCHEDULE.OFFSET});

@@ -74,8 +74,8 @@ TEST(AllTables, PrimedRowInsertsFetchesByEveryKeyUpdatesAndDeletes) {
   for (const TableMeta* t : reg.tables) {
     SCOPED_TRACE(t->label);
     FileAccess& a = reg.access(t->index);
-    ASSERT_EQ(a.open(), level::Benign);
-    ASSERT_EQ(a.primeRecord(), level::Benign) << a.errorText();
+    ASSERT_EQ(a.open(), Level::Benign);
+    ASSERT_EQ(a.primeRecord(), Level::Benign) << a.errorText();
     void* rec = a.buffer();
     for (size_t i = 0; i < t->fields.size(); ++i) {
       if (t->fields[i].autoinc) continue;
@@ -86,7 +86,7 @@ TEST(AllTables, PrimedRowInsertsFetchesByEveryKeyUpdatesAndDeletes) {
       ASSERT_TRUE(setFieldFromValue(rec, t->fields[i], sampleValue(*t, static_cast<int>(i), 7)))
           << t->fields[i].name;
     }
-    ASSERT_EQ(a.insert(), level::Benign) << a.errorText();
+    ASSERT_EQ(a.insert(), Level::Benign) << a.errorText();
     RecordCopy stored(rec, t->recordSize);
 
     for (size_t k = 0; k < t->keys.size(); ++k) {
@@ -94,7 +94,7 @@ TEST(AllTables, PrimedRowInsertsFetchesByEveryKeyUpdatesAndDeletes) {
       clearRecord(rec, *t);
       for (const auto& c : t->keys[k].components)
         copyField(rec, t->fields[c.field], stored.get(), t->fields[c.field]);
-      ASSERT_EQ(a.tryFetch(KeyId{t->index, static_cast<std::uint16_t>(k)}), level::Benign) << a.errorText();
+      ASSERT_EQ(a.tryFetch(KeyId{t->index, static_cast<std::uint16_t>(k)}), Level::Benign) << a.errorText();
       for (const auto& f : t->fields) EXPECT_TRUE(fieldsEqual(rec, stored.get(), f)) << f.name;
     }
 
@@ -117,13 +117,13 @@ TEST(AllTables, PrimedRowInsertsFetchesByEveryKeyUpdatesAndDeletes) {
       std::string changed =
           std::string("changed").substr(0, pf.type == FieldType::ZText ? pf.length - 1 : pf.length);
       ASSERT_TRUE(setFieldFromValue(rec, pf, changed));
-      ASSERT_EQ(a.update(), level::Benign) << a.errorText();
+      ASSERT_EQ(a.update(), Level::Benign) << a.errorText();
       db::Statement st;
       ASSERT_TRUE(st.run("SELECT `" + std::string(t->fields[plain].name) + "` FROM `" + t->sqlName + "`"));
       ASSERT_TRUE(st.fetch());
       EXPECT_EQ(st.text(1), changed);
     }
-    ASSERT_EQ(a.deleteRecord(), level::Benign) << a.errorText();
+    ASSERT_EQ(a.deleteRecord(), Level::Benign) << a.errorText();
     db::Statement count;
     ASSERT_TRUE(count.run(std::string("SELECT COUNT(*) FROM `") + t->sqlName + "`"));
     ASSERT_TRUE(count.fetch());

@@ -58,42 +58,42 @@ class Relations : public ::testing::Test {
   void SetUp() override {
     test::emptyTables({"INV", "INV_REFS", "INV_DETAIL", "INV_ADDC", "INV_DRIV", "INV_FOJ"});
     previous_ = ErrorManager::current()->setSink(&log_);
-    ASSERT_EQ(RELATE_INV.open(), level::Benign);
+    ASSERT_EQ(RELATE_INV.open(), Level::Benign);
   }
   void TearDown() override {
     RELATE_INV.close();
     ErrorManager::current()->setSink(previous_);
   }
   void addJob(std::uint32_t jobNo) {
-    ASSERT_EQ(ACCESS_INV.primeRecord(), level::Benign);
+    ASSERT_EQ(ACCESS_INV.primeRecord(), Level::Benign);
     INV.JOB_NO = jobNo;
     INV.CLIENT_CODE = "ACME";
     INV.TO_ACTION = "D";
     INV.JOB_SOURCE = "Local";
-    ASSERT_EQ(ACCESS_INV.insert(), level::Benign) << ACCESS_INV.errorText();
+    ASSERT_EQ(ACCESS_INV.insert(), Level::Benign) << ACCESS_INV.errorText();
   }
   void addRef(std::uint32_t jobNo, const char* ref) {
-    ASSERT_EQ(ACCESS_INV_REFS.primeRecord(), level::Benign);
+    ASSERT_EQ(ACCESS_INV_REFS.primeRecord(), Level::Benign);
     INV_REFS.JOB_NO = jobNo;
     INV_REFS.REFERENCE = ref;
-    ASSERT_EQ(ACCESS_INV_REFS.insert(), level::Benign) << ACCESS_INV_REFS.errorText();
+    ASSERT_EQ(ACCESS_INV_REFS.insert(), Level::Benign) << ACCESS_INV_REFS.errorText();
   }
   void addLeg(std::uint32_t jobNo, std::uint8_t position) {
-    ASSERT_EQ(ACCESS_INV_FOJ.primeRecord(), level::Benign);
+    ASSERT_EQ(ACCESS_INV_FOJ.primeRecord(), Level::Benign);
     INV_FOJ.JOB_NO = jobNo;
     INV_FOJ.POSITION = position;
     INV_FOJ.TO_ACTION = "D";
-    ASSERT_EQ(ACCESS_INV_FOJ.insert(), level::Benign) << ACCESS_INV_FOJ.errorText();
+    ASSERT_EQ(ACCESS_INV_FOJ.insert(), Level::Benign) << ACCESS_INV_FOJ.errorText();
   }
   void addDriverLine(std::uint32_t jobNo, std::int16_t driver) {
-    ASSERT_EQ(ACCESS_INV_DRIV.primeRecord(), level::Benign);
+    ASSERT_EQ(ACCESS_INV_DRIV.primeRecord(), Level::Benign);
     INV_DRIV.JOB_NO = jobNo;
     INV_DRIV.DRIVER_CODE = driver;
-    ASSERT_EQ(ACCESS_INV_DRIV.insert(), level::Benign) << ACCESS_INV_DRIV.errorText();
+    ASSERT_EQ(ACCESS_INV_DRIV.insert(), Level::Benign) << ACCESS_INV_DRIV.errorText();
   }
   void loadJob(std::uint32_t jobNo) {
     INV.JOB_NO = jobNo;
-    ASSERT_EQ(ACCESS_INV.fetch(INV.JOB_NO_KEY), level::Benign);
+    ASSERT_EQ(ACCESS_INV.fetch(INV.JOB_NO_KEY), Level::Benign);
   }
   MessageLog log_;
   MessageSink* previous_ = nullptr;
@@ -109,7 +109,7 @@ TEST_F(Relations, DeleteCascadesToLegsAndReferences) {
   addJob(101);
   addRef(101, "OTHER");
   loadJob(100);
-  ASSERT_EQ(RELATE_INV.deleteRecord(), level::Benign);
+  ASSERT_EQ(RELATE_INV.deleteRecord(), Level::Benign);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_refs WHERE JOB_NO = 100"), 0);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_foj WHERE JOB_NO = 100"), 0);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_refs WHERE JOB_NO = 101"), 1);
@@ -121,7 +121,7 @@ TEST_F(Relations, RestrictRefusalLeavesEarlierCascadesUndone) {
   addRef(200, "R1");      // cascades first in the relation order ...
   addDriverLine(200, 7);  // ... then the driver lines restrict the delete
   loadJob(200);
-  EXPECT_EQ(RELATE_INV.deleteRecord(), level::Notify);
+  EXPECT_EQ(RELATE_INV.deleteRecord(), Level::Notify);
   ASSERT_FALSE(log_.captions.empty());
   EXPECT_EQ(log_.captions.back(), "Referential Integrity Delete Error");
   EXPECT_NE(log_.texts.back().find("INV_DRIV"), std::string::npos);
@@ -134,13 +134,13 @@ TEST_F(Relations, UpdateCascadesNewJobNumberAndRestrictResetsIt) {
   addRef(300, "R1");
   loadJob(300);
   INV.JOB_NO = 301;  // references follow (cascade); no legs or charges restrict it
-  ASSERT_EQ(RELATE_INV.update(), level::Benign);
+  ASSERT_EQ(RELATE_INV.update(), Level::Benign);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_refs WHERE JOB_NO = 301"), 1);
 
   addLeg(301, 3);  // legs restrict a change of job number
   loadJob(301);
   INV.JOB_NO = 302;
-  EXPECT_EQ(RELATE_INV.update(), level::Notify);
+  EXPECT_EQ(RELATE_INV.update(), Level::Notify);
   EXPECT_EQ(log_.captions.back(), "Referential Integrity Update Error");
   EXPECT_EQ(INV.JOB_NO, 301u);  // reset to the value it had when read
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_refs WHERE JOB_NO = 301"), 1);
@@ -149,16 +149,16 @@ TEST_F(Relations, UpdateCascadesNewJobNumberAndRestrictResetsIt) {
 
 TEST_F(Relations, DuplicateKeyIsRefusedWithTheKeyName) {
   addJob(400);
-  ASSERT_EQ(ACCESS_INV.primeRecord(), level::Benign);
+  ASSERT_EQ(ACCESS_INV.primeRecord(), Level::Benign);
   INV.JOB_NO = 400;
   INV.TO_ACTION = "D";
   INV.JOB_SOURCE = "Local";
-  EXPECT_EQ(ACCESS_INV.insert(), level::Notify);
+  EXPECT_EQ(ACCESS_INV.insert(), Level::Notify);
   EXPECT_EQ(ACCESS_INV.errorCode(), errcode::DuplicateKey);
   EXPECT_EQ(log_.captions.back(), "Duplicate Key Error");
   EXPECT_NE(log_.texts.back().find("JOB_NO_KEY"), std::string::npos);
   size_t shown = log_.captions.size();
-  EXPECT_EQ(ACCESS_INV.tryInsert(), level::Notify);  // the Try variant shows nothing
+  EXPECT_EQ(ACCESS_INV.tryInsert(), Level::Notify);  // the Try variant shows nothing
   EXPECT_EQ(log_.captions.size(), shown);
 }
 
@@ -172,16 +172,16 @@ TEST_F(Relations, FieldRulesAndTheirMessages) {
   };
   // A blank one-character list value fails; the upper limit itself passes.
   const Case cases[] = {
-      {"TO_ACTION", "", level::Notify, "Value Error",
+      {"TO_ACTION", "", Level::Notify, "Value Error",
        "The value of Pickup or Delivery or Both must be in the list : 'Delivery','Pickup','Delivery & "
        "Pickup'."},
-      {"TO_ACTION", "B", level::Benign, nullptr, nullptr},
-      {"CHANNEL_NUM", "5", level::Notify, "Range Error", "The value of CHANNEL_NUM must be in range 0 .. 4."},
-      {"CHANNEL_NUM", "4", level::Benign, nullptr, nullptr},
+      {"TO_ACTION", "B", Level::Benign, nullptr, nullptr},
+      {"CHANNEL_NUM", "5", Level::Notify, "Range Error", "The value of CHANNEL_NUM must be in range 0 .. 4."},
+      {"CHANNEL_NUM", "4", Level::Benign, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + "=" + c.value);
-    ASSERT_EQ(ACCESS_INV.primeRecord(), level::Benign);
+    ASSERT_EQ(ACCESS_INV.primeRecord(), Level::Benign);
     int idx = vok::dict::INV_meta.fieldIndex(c.field);
     ASSERT_GE(idx, 0);
     setFieldFromValue(&INV, vok::dict::INV_meta.fields[idx], c.value);
@@ -193,13 +193,13 @@ TEST_F(Relations, FieldRulesAndTheirMessages) {
       EXPECT_EQ(log_.texts.back(), c.text);
     }
   }
-  ASSERT_EQ(ACCESS_SCHEDULE.open(), level::Benign);
-  ASSERT_EQ(ACCESS_SCHEDULE.primeRecord(), level::Benign);
+  ASSERT_EQ(ACCESS_SCHEDULE.open(), Level::Benign);
+  ASSERT_EQ(ACCESS_SCHEDULE.primeRecord(), Level::Benign);
   int day = vok::dict::SCHEDULE_meta.fieldIndex("MONTHLY_DAY_TO_RUN");
   SCHEDULE.MONTHLY_DAY_TO_RUN = 31;
-  EXPECT_EQ(ACCESS_SCHEDULE.tryValidateField(day + 1), level::Benign);
+  EXPECT_EQ(ACCESS_SCHEDULE.tryValidateField(day + 1), Level::Benign);
   SCHEDULE.MONTHLY_DAY_TO_RUN = 32;
-  EXPECT_EQ(ACCESS_SCHEDULE.validateField(day + 1), level::Notify);
+  EXPECT_EQ(ACCESS_SCHEDULE.validateField(day + 1), Level::Notify);
   EXPECT_EQ(log_.texts.back(), "The value of SCH:MONTHLY_DAY_TO_RUN must be lower than 31.");
   ACCESS_SCHEDULE.close();
 }
@@ -216,13 +216,13 @@ TEST_F(Relations, AutoNumberingUnderTwoThreadsGivesDistinctPositions) {
     ACCESS_INV_DETAIL.open();
     for (int i = 0; i < 20; ++i) {
       INV_DETAIL.JOB_NO = 500;
-      if (ACCESS_INV_DETAIL.primeRecord(true) != level::Benign) {
+      if (ACCESS_INV_DETAIL.primeRecord(true) != Level::Benign) {
         ADD_FAILURE() << "prime: " << ACCESS_INV_DETAIL.errorCode() << " " << ACCESS_INV_DETAIL.errorText();
         ++failures;
         continue;
       }
       INV_DETAIL.DESCRIPTION = "line";
-      if (ACCESS_INV_DETAIL.tryInsert() != level::Benign) {
+      if (ACCESS_INV_DETAIL.tryInsert() != Level::Benign) {
         ADD_FAILURE() << "insert: " << ACCESS_INV_DETAIL.errorCode() << " " << ACCESS_INV_DETAIL.errorText();
         ++failures;
       }
@@ -261,18 +261,18 @@ TEST_F(Relations, KeyOrderReadingAndCancelledAutoNumber) {
   ACCESS_INV_REFS.setFrom(INV_REFS.JOB_NO_KEY);
   int n = 0;
   std::string last;
-  while (ACCESS_INV_REFS.next() == level::Benign && INV_REFS.JOB_NO == 600u) {
+  while (ACCESS_INV_REFS.next() == Level::Benign && INV_REFS.JOB_NO == 600u) {
     EXPECT_LT(last, INV_REFS.REFERENCE.clip());
     last = INV_REFS.REFERENCE.clip();
     ++n;
   }
   EXPECT_EQ(n, 70);
-  EXPECT_EQ(ACCESS_INV_REFS.previous(), level::Benign);  // turning back
+  EXPECT_EQ(ACCESS_INV_REFS.previous(), Level::Benign);  // turning back
   ACCESS_INV_DETAIL.open();
   INV_DETAIL.JOB_NO = 600;
-  ASSERT_EQ(ACCESS_INV_DETAIL.primeRecord(true), level::Benign);
+  ASSERT_EQ(ACCESS_INV_DETAIL.primeRecord(true), Level::Benign);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_detail WHERE JOB_NO = 600"), 1);
-  EXPECT_EQ(ACCESS_INV_DETAIL.cancelAutoInc(), level::Benign);
+  EXPECT_EQ(ACCESS_INV_DETAIL.cancelAutoInc(), Level::Benign);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_detail WHERE JOB_NO = 600"), 0);
   ACCESS_INV_DETAIL.close();
 }
@@ -280,53 +280,53 @@ TEST_F(Relations, KeyOrderReadingAndCancelledAutoNumber) {
 TEST_F(Relations, SqlCarrierReadsRowsIntoTheBufferAndRollbackLeavesNothing) {
   addJob(700);
   addJob(701);
-  ASSERT_EQ(ACCESS_SQLFILE.open(), level::Benign);
+  ASSERT_EQ(ACCESS_SQLFILE.open(), Level::Benign);
   auto& inv = ACCESS_INV;
-  ASSERT_EQ(inv.sendSql("SELECT * FROM inv WHERE JOB_NO >= ? ORDER BY JOB_NO", {700}), level::Benign);
-  ASSERT_EQ(inv.nextRow(), level::Benign);
+  ASSERT_EQ(inv.sendSql("SELECT * FROM inv WHERE JOB_NO >= ? ORDER BY JOB_NO", {700}), Level::Benign);
+  ASSERT_EQ(inv.nextRow(), Level::Benign);
   EXPECT_EQ(INV.JOB_NO, 700u);
-  ASSERT_EQ(inv.nextRow(), level::Benign);
+  ASSERT_EQ(inv.nextRow(), Level::Benign);
   EXPECT_EQ(INV.JOB_NO, 701u);
-  EXPECT_NE(inv.nextRow(), level::Benign);
+  EXPECT_NE(inv.nextRow(), Level::Benign);
 
-  ASSERT_EQ(ACCESS_SQLFILE.sendSql("START TRANSACTION"), level::Benign);
-  ASSERT_EQ(ACCESS_DUMMY.sendSql("DELETE FROM inv WHERE JOB_NO = ?", {700}), level::Benign);
-  ASSERT_EQ(ACCESS_SQLFILE.sendSql("ROLLBACK"), level::Benign);
+  ASSERT_EQ(ACCESS_SQLFILE.sendSql("START TRANSACTION"), Level::Benign);
+  ASSERT_EQ(ACCESS_DUMMY.sendSql("DELETE FROM inv WHERE JOB_NO = ?", {700}), Level::Benign);
+  ASSERT_EQ(ACCESS_SQLFILE.sendSql("ROLLBACK"), Level::Benign);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv WHERE JOB_NO = 700"), 1);
-  EXPECT_NE(ACCESS_SQLFILE.sendSql("SELECT * FROM no_such_table"), level::Benign);
+  EXPECT_NE(ACCESS_SQLFILE.sendSql("SELECT * FROM no_such_table"), Level::Benign);
   EXPECT_NE(ACCESS_SQLFILE.errorCode(), 0);
   ACCESS_SQLFILE.close();
 }
 
 TEST_F(Relations, CurrentDriverNumberIsUniqueButStockItemsMayRepeatTheirProductKey) {
   test::emptyTables({"DRIVFILE", "STOCK_ITEM"});
-  ASSERT_EQ(ACCESS_DRIVFILE.open(), level::Benign);
+  ASSERT_EQ(ACCESS_DRIVFILE.open(), Level::Benign);
   auto addDriver = [](std::int16_t code, Date endDate) {
-    EXPECT_EQ(ACCESS_DRIVFILE.primeRecord(), level::Benign);
+    EXPECT_EQ(ACCESS_DRIVFILE.primeRecord(), Level::Benign);
     DRIVFILE.DRIVER_CODE = code;
     DRIVFILE.END_DATE = endDate;
     return ACCESS_DRIVFILE.insert();
   };
   // No end date is NULL in the database, where a unique index would let both in.
-  ASSERT_EQ(addDriver(12, Date()), level::Benign);
-  EXPECT_EQ(addDriver(12, Date()), level::Notify);
+  ASSERT_EQ(addDriver(12, Date()), Level::Benign);
+  EXPECT_EQ(addDriver(12, Date()), Level::Notify);
   EXPECT_EQ(ACCESS_DRIVFILE.errorCode(), errcode::DuplicateKey);
   EXPECT_EQ(log_.captions.back(), "Duplicate Key Error");
   // A driver who left frees the number for a new one.
-  EXPECT_EQ(addDriver(13, Date::fromYmd(2025, 6, 30)), level::Benign);
-  EXPECT_EQ(addDriver(13, Date()), level::Benign);
+  EXPECT_EQ(addDriver(13, Date::fromYmd(2025, 6, 30)), Level::Benign);
+  EXPECT_EQ(addDriver(13, Date()), Level::Benign);
   // Changing a stored driver to the number of another current driver is refused too.
   DRIVFILE.END_DATE = Date();
   DRIVFILE.DRIVER_CODE = 12;
-  EXPECT_EQ(ACCESS_DRIVFILE.tryUpdate(), level::Notify);
+  EXPECT_EQ(ACCESS_DRIVFILE.tryUpdate(), Level::Notify);
   ACCESS_DRIVFILE.close();
 
-  ASSERT_EQ(ACCESS_STOCK_ITEM.open(), level::Benign);
+  ASSERT_EQ(ACCESS_STOCK_ITEM.open(), Level::Benign);
   for (int pallet = 0; pallet < 2; ++pallet) {
-    ASSERT_EQ(ACCESS_STOCK_ITEM.primeRecord(), level::Benign);
+    ASSERT_EQ(ACCESS_STOCK_ITEM.primeRecord(), Level::Benign);
     STOCK_ITEM.CUSTFILE_CODE = "ACME";
     STOCK_ITEM.PRODUCT_CODE = "WIDGET";
-    EXPECT_EQ(ACCESS_STOCK_ITEM.insert(), level::Benign) << ACCESS_STOCK_ITEM.errorText();
+    EXPECT_EQ(ACCESS_STOCK_ITEM.insert(), Level::Benign) << ACCESS_STOCK_ITEM.errorText();
   }
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM stock_item WHERE PRODUCT_CODE = 'WIDGET'"), 2);
   ACCESS_STOCK_ITEM.close();
@@ -343,13 +343,13 @@ TEST_F(Relations, KeysRegisterAtFirstUseAndAMissingTableFailsToOpen) {
 
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.execute("RENAME TABLE dummy TO dummy_away"));
-  EXPECT_EQ(ACCESS_DUMMY.open(), level::Notify);
+  EXPECT_EQ(ACCESS_DUMMY.open(), Level::Notify);
   EXPECT_EQ(log_.captions.back(), "File Access Error");
   EXPECT_NE(log_.texts.back().find("File DUMMY could not be opened"), std::string::npos);
   EXPECT_FALSE(ACCESS_DUMMY.isOpen());
   ASSERT_TRUE(c.execute("RENAME TABLE dummy_away TO dummy"));
-  EXPECT_EQ(ACCESS_DUMMY.open(), level::Benign);
-  EXPECT_EQ(ACCESS_DUMMY.open(), level::Benign);
+  EXPECT_EQ(ACCESS_DUMMY.open(), Level::Benign);
+  EXPECT_EQ(ACCESS_DUMMY.open(), Level::Benign);
   ACCESS_DUMMY.close();
   EXPECT_TRUE(ACCESS_DUMMY.isOpen());  // opened twice: the second close closes it
   ACCESS_DUMMY.close();

@@ -92,10 +92,8 @@ class ClientActivity : public test::ScriptedTest {
 
 TEST_F(ClientActivity, FiguresAndCsvLinesOfOneClient) {
   test::ReportCapture out;
-  GLO.PREVIEW = 1;
-  GLO.CREATE_PDF = 0;
-  GLO.PRINT_IT = 0;
   documents::ActivityOptions o;
+  o.output.preview = 1;
   o.client = "ACME";
   o.from = Date::fromYmd(2026, 12, 1);
   o.to = Date::fromYmd(2026, 12, 5);

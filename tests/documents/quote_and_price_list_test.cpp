@@ -76,9 +76,14 @@ class Documents : public test::ScriptedTest {
         "INSERT INTO rates (RATE_DATE, SERVICE, RATE_CODE, BASIC_CHG, KM_RATE1, KM_BRK) VALUES "
         "('2024-01-01', "
         "'VIP', '', 50.00, 2.000, 1000)");
-    GLO.CREATE_PDF = 1;
-    GLO.PREVIEW = 1;  // the capture reads the pages; the PDF is written after it
-    GLO.PRINT_IT = 0;
+  }
+
+  // A list request whose output previews (the capture reads the pages) and writes its PDF.
+  static documents::PriceListRequest listRequest() {
+    documents::PriceListRequest r;
+    r.output.createPdf = 1;
+    r.output.preview = 1;
+    return r;
   }
 
   // What the job pricing answers for the list's job to `town`.
@@ -118,7 +123,7 @@ TEST_F(Documents, PriceListTownsArePricedAsTheJobPricingPricesThem) {
                {"neither, no weight", false, false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    documents::PriceListRequest r;
+    documents::PriceListRequest r = listRequest();
     r.client = "ACME";
     r.fromTown = "Sydney";
     r.services[0] = "STD";
@@ -139,7 +144,7 @@ TEST_F(Documents, PriceListTownsArePricedAsTheJobPricingPricesThem) {
   // By hand, 12 kg with GST and fuel: Parramatta by the client's own 30.00 (+10 % fuel
   // 3.00, +10 % GST 3.30) = 36.30; Penrith by the general rate 20.00 + 50 km + 7 kg over
   // the free 5 at 0.50 = 73.50, fuel 7.35, GST 8.09: 88.94.
-  documents::PriceListRequest r;
+  documents::PriceListRequest r = listRequest();
   r.client = "ACME";
   r.fromTown = "Sydney";
   r.services[0] = "STD";
@@ -150,7 +155,7 @@ TEST_F(Documents, PriceListTownsArePricedAsTheJobPricingPricesThem) {
 }
 
 TEST_F(Documents, PriceListWhichTownsAreKept) {
-  documents::PriceListRequest r;
+  documents::PriceListRequest r = listRequest();
   r.client = "ACME";
   r.fromTown = "Sydney";
   r.services[0] = "STD";
@@ -177,14 +182,14 @@ TEST_F(Documents, PriceListWhichTownsAreKept) {
 
 TEST_F(Documents, PriceListIsWrittenAsAPdfWithThreeColumns) {
   test::ReportCapture out;
-  documents::PriceListRequest r;
+  documents::PriceListRequest r = listRequest();
   r.client = "ACME";
   r.fromTown = "Sydney";
   r.services[0] = "STD";
   r.weights[0] = 12;
   r.shortListOnly = false;
   r.messages[0] = "Rates valid to 30 June";
-  GLO.PDF_FILENAME = folder / "ACME_STD_Sydney.pdf";
+  r.output.fileName = folder / "ACME_STD_Sydney.pdf";
   script.idle(5000ms);
   ASSERT_TRUE(documents::PrintPriceList(r));
   ASSERT_EQ(out.pages.size(), 1u);
@@ -216,11 +221,11 @@ TEST_F(Documents, PriceListRunsOverPagesBy162Towns) {
   exec("DELETE FROM locfile WHERE LOC IN ('Parramatta', 'Penrith', 'Sydney', 'Newcastle')");
   exec("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (0, 9, 5)");
   test::ReportCapture out;
-  documents::PriceListRequest r;
+  documents::PriceListRequest r = listRequest();
   r.client = "ACME";
   r.fromTown = "Nowhere";  // not a town: priced from a blank town by the general rate
   r.services[0] = "STD";
-  GLO.PDF_FILENAME = folder / "many.pdf";
+  r.output.fileName = folder / "many.pdf";
   script.idle(5000ms);
   ASSERT_TRUE(documents::PrintPriceList(r));
   ASSERT_EQ(out.pages.size(), 2u) << out.text();
@@ -236,12 +241,12 @@ TEST_F(Documents, PriceListRunsOverPagesBy162Towns) {
 
 TEST_F(Documents, PriceListPlusHasAColumnPerService) {
   test::ReportCapture out;
-  documents::PriceListRequest r;
+  documents::PriceListRequest r = listRequest();
   r.client = "ACME";
   r.fromTown = "Sydney";
   r.services = {"STD", "VIP", "", "STD", "", ""};
   r.weights = {12, 0, 0, 30, 0, 0};
-  GLO.PDF_FILENAME = folder / "plus.pdf";
+  r.output.fileName = folder / "plus.pdf";
   script.idle(5000ms);
   ASSERT_TRUE(documents::PrintPriceListPlus(r));
   const std::string text = out.text();

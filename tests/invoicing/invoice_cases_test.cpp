@@ -211,11 +211,9 @@ TEST_F(InvoiceCases, InteractiveEmailOpensSendEmailWithTheInvoice) {
 TEST_F(InvoiceCases, CardSurchargeIsInTheTotalAmountDue) {
   test::exec("UPDATE custfile SET CC_PERCENTAGE = 2.00 WHERE CLIENT_CODE = 'WEEK1'");
   script.idle(60000ms);
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 0;
-  GLO.CREATE_PDF = 0;
   test::ReportCapture capture;
   invoicing::InvoiceRequest req;
+  req.output.preview = 1;
   req.layout = invoicing::LayoutKind::Landscape;
   req.client = "WEEK1";
   req.runDate = test::runDate();

@@ -22,6 +22,7 @@
 
 #include "dictionary/library/glo.h"
 #include "platform/base/date.h"
+#include "platform/report/report_output.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/ui/table_rows.h"
 
@@ -105,14 +106,13 @@ inline void setUpCompany() {
       {weekEnd(2).toSql()});
 }
 
-// The report output block set to write only a PDF, `file` in `folder`: no preview, no
-// printer.
-inline void pdfOnlyInto(const std::filesystem::path& folder, const std::string& file) {
-  GLO.PREVIEW = 0;
-  GLO.PRINT_IT = 0;
-  GLO.CREATE_PDF = 1;
-  GLO.PDF_FOLDER = folder.string();
-  GLO.PDF_FILENAME = (folder / file).string();
+// Output choices that write only a PDF, `file` in `folder`: no preview, no printer.
+inline report::ReportOutput pdfOnlyInto(const std::filesystem::path& folder, const std::string& file) {
+  report::ReportOutput o;
+  o.createPdf = 1;
+  o.folder = folder.string();
+  o.fileName = (folder / file).string();
+  return o;
 }
 
 // "JOB_NO:DATE_BILLED:INVOICE_BILLED" of the client's jobs, in job order.

@@ -73,7 +73,7 @@ class SiteDocumentPages : public test::ScriptedTest {
         "(101, 1, 'Crates', 3, 10.6, 0.75, 'CONT-A', 'ABC123', 'BL-1', 120, 80, 90)");
     for (int i = 1; i <= 8; ++i)
       SET_SYSTABLE_VALUE("Driver Delivery Note Header " + std::to_string(i), "Head" + std::to_string(i));
-    test::pdfOnlyInto(dir.path(), "101.pdf");
+    pdfOnly = test::pdfOnlyInto(dir.path(), "101.pdf");
     script.idle(60000ms);
   }
   void TearDown() override {
@@ -100,10 +100,12 @@ class SiteDocumentPages : public test::ScriptedTest {
     }
   }
   test::ScratchFolder dir;
+  report::ReportOutput pdfOnly;
 };
 
 TEST_F(SiteDocumentPages, DeliveryNotePlacesItsBlockGoodsAndTotals) {
-  const auto words = wordsOf(site::PrintDriverDeliveryNote_ZENTA(101, "ABC123", "ALL"), "delivery_note");
+  const auto words =
+      wordsOf(site::PrintDriverDeliveryNote_ZENTA(101, "ABC123", "ALL", pdfOnly), "delivery_note");
   ASSERT_FALSE(words.empty());
   expectHeaderLines(words, 3646);
   for (const NotePlace& p : {NotePlace{"Job", 0},
@@ -139,7 +141,7 @@ TEST_F(SiteDocumentPages, DeliveryNotePlacesItsBlockGoodsAndTotals) {
 
 TEST_F(SiteDocumentPages, PreAlertPlacesItsBookingNumberInfoLinesAndColumns) {
   // The job block twice, a page each; the second page then holds the goods and totals.
-  const auto out = site::PrintClientPreAlert_ZENTA(101, "CBPA");
+  const auto out = site::PrintClientPreAlert_ZENTA(101, "CBPA", pdfOnly);
   EXPECT_TRUE(test::wordStandsAt(wordsOf(out, "pre_alert"), "Booking", 5573, kNoteLeft));
   const auto words = wordsOf(out, "pre_alert", 2);
   ASSERT_FALSE(words.empty());

@@ -82,12 +82,12 @@ TEST_F(SiteDocuments, RunSheetShowsTheTrucksShareOfEachJob) {
 }
 
 TEST_F(SiteDocuments, DeliveryNoteHasABlockPerTruckAndTheJobsTotals) {
-  test::pdfOnlyInto(dir.path(), "101.pdf");
+  const report::ReportOutput pdfOnly = test::pdfOnlyInto(dir.path(), "101.pdf");
   script
       .answerAlways("Delivery Note can only be produced when a job has at least one truck allocated",
                     Button::Ok)
       .idle(60000ms);
-  auto out = site::PrintDriverDeliveryNote_ZENTA(101, "", "ALL");
+  auto out = site::PrintDriverDeliveryNote_ZENTA(101, "", "ALL", pdfOnly);
   ASSERT_TRUE(out.pdfWritten);
   const std::string text = test::pdfText(out.pdfFile);
   for (const char* want : {"DELIVERY NOTE/TRUCK CONSIGNMENT NOTE", "Truck Reg.: ABC123", "Truck Reg.: XYZ789",
@@ -97,7 +97,7 @@ TEST_F(SiteDocuments, DeliveryNoteHasABlockPerTruckAndTheJobsTotals) {
   EXPECT_LT(text.find("Truck Reg.: ABC123"), text.find("Truck Reg.: XYZ789"));
   EXPECT_EQ(test::countOf(text, "PK-9"), 2);  // the pack lines follow every truck's block
 
-  auto none = site::PrintDriverDeliveryNote_ZENTA(102, "", "ALL");
+  auto none = site::PrintDriverDeliveryNote_ZENTA(102, "", "ALL", pdfOnly);
   EXPECT_FALSE(none.printedAny);
   EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
 }
@@ -116,9 +116,9 @@ TEST_F(SiteDocuments, WindowRefusesWhileDetailLinesLackATruck) {
 }
 
 TEST_F(SiteDocuments, PreAlertLinesByKind) {
-  test::pdfOnlyInto(dir.path(), "101.pdf");
+  const report::ReportOutput pdfOnly = test::pdfOnlyInto(dir.path(), "101.pdf");
   script.idle(60000ms);
-  auto local = site::PrintClientPreAlert_ZENTA(101, "LPA");
+  auto local = site::PrintClientPreAlert_ZENTA(101, "LPA", pdfOnly);
   ASSERT_TRUE(local.pdfWritten);
   std::string text = test::pdfText(local.pdfFile);
   EXPECT_NE(text.find("Shipment Pre-alert for Local Customers"), std::string::npos);
@@ -128,7 +128,7 @@ TEST_F(SiteDocuments, PreAlertLinesByKind) {
   EXPECT_NE(text.find("Container Number: CONT-A CONT-B CONT-C CONT-D"), std::string::npos) << text;
   EXPECT_EQ(test::countOf(text, "Shipper:"), 2);  // the job block twice
   std::filesystem::remove(local.pdfFile);
-  auto cross = site::PrintClientPreAlert_ZENTA(101, "CBPA");
+  auto cross = site::PrintClientPreAlert_ZENTA(101, "CBPA", pdfOnly);
   text = test::pdfText(cross.pdfFile);
   EXPECT_NE(text.find("Customs Formalities: Cleared"), std::string::npos);
   EXPECT_NE(text.find("Driver Name: Ned Eleven"), std::string::npos);

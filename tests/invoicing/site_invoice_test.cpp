@@ -52,7 +52,6 @@ class SiteInvoice : public test::ScriptedTest {
 };
 
 TEST_F(SiteInvoice, DailyRunPrintsEachJobAndBillsWithoutAmounts) {
-  GLO.PREVIEW = 0;  // the site run previews whatever the box said
   test::ReportCapture capture;
   auto done = run("D");
   ASSERT_EQ(done.size(), 2u);
@@ -79,11 +78,10 @@ TEST_F(SiteInvoice, DailyRunPrintsEachJobAndBillsWithoutAmounts) {
 // whose footer its own totals (DAY1: 101 of 100.00 + 10.00, the cash job 105 of
 // 30.00 + 3.00 and 102 of 50.00 + 5.00, in date order).
 TEST_F(SiteInvoice, EachJobsPageShowsItsOwnNumberAndTotals) {
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 0;
-  GLO.CREATE_PDF = 0;
+  report::ReportOutput previewOnly;
+  previewOnly.preview = 1;
   test::ReportCapture capture;
-  const invoicing::SiteInvoiceOutcome out = invoicing::printSiteInvoice("DAY1", test::runDate());
+  const invoicing::SiteInvoiceOutcome out = invoicing::printSiteInvoice("DAY1", test::runDate(), previewOnly);
   ASSERT_TRUE(out.produced);
   EXPECT_EQ(out.jobs, (std::vector<std::uint32_t>{101, 105, 102}));
   const struct {
@@ -133,7 +131,7 @@ TEST_F(SiteInvoice, RunsOnTwoThreadsKeepTheirOutputApart) {
     invoicing::InvoiceRunHooks hooks;
     hooks.confirmBilling = [](const std::string&) { return false; };
     standard = invoicing::runInvoices(settings, hooks);
-    standardName = std::string(GLO.PDF_FILENAME.view());
+    if (!standard.empty()) standardName = standard.back().pdfFile;
     ui::setEventSource(nullptr);
   });
   std::thread b([&] {
@@ -146,7 +144,7 @@ TEST_F(SiteInvoice, RunsOnTwoThreadsKeepTheirOutputApart) {
     settings.runDate = test::runDate();
     settings.archiveRoot = siteRoot.path().string();
     site = invoicing::runSiteInvoices(settings, {});
-    siteName = std::string(GLO.PDF_FILENAME.view());
+    if (!site.empty()) siteName = site.back().document.pdfFile;
     ui::setEventSource(nullptr);
   });
   a.join();

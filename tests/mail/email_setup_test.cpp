@@ -26,7 +26,6 @@ class EmailSetup : public ::testing::Test {
     GLO.EMAILFROM = "";
     GLO.EMAILTO = "";
     GLO.EMAILPORT = 0;
-    GLO.PDF_FOLDER = "";
   }
   void put(const Rows& rows) {
     for (const auto& [name, value] : rows)
@@ -45,7 +44,6 @@ TEST_F(EmailSetup, EverySettingMissingIsAddedWithItsDefault) {
   EXPECT_EQ(GLO.EMAILFROM.view(), "fred@kept.example");
   EXPECT_EQ(GLO.EMAILTO.view(), "fred@kept.example");
   EXPECT_EQ(GLO.EMAILPORT, 25);
-  EXPECT_EQ(GLO.PDF_FOLDER.view(), services::currentDirectory());
   expectRows({{"SmtpDomain", ""},
               {"SmtpDefaultServer", "kept.example"},
               {"SmtpSenderAddress", ""},
@@ -95,9 +93,6 @@ TEST_F(EmailSetup, StoredSettingsFillTheBlockAndEmptyOnesDefaultWithoutNewRows) 
     EXPECT_EQ(GLO.EMAILFROM.view(), c.from) << c.label;
     EXPECT_EQ(GLO.EMAILTO.view(), c.from) << c.label;
     EXPECT_EQ(GLO.EMAILPORT, c.port) << c.label;
-    if (c.stored.count("PDF-Folder")) {
-      EXPECT_EQ(GLO.PDF_FOLDER.view(), *c.stored.at("PDF-Folder")) << c.label;
-    }
     expectRows(c.stored, c.label);  // rows that existed are never rewritten
   }
 }

@@ -98,13 +98,14 @@ TEST_F(DeliveryPdf, JobAndLegsWithTheirSignaturesAndTheDefaultLogo) {
 TEST_F(DeliveryPdf, CalledAsTheJobEventServiceCallsIt) {
   test::exec("DELETE FROM inv_foj");
   SET_SYSTABLE_VALUE("Job Milestone Default Logo", "");
-  GLO.PDF_FOLDER = (root / "milestones").string();
-  GLO.PDF_FILENAME = (root / "milestones" / "DELIVERY_20260402143000_1234567.pdf").string();
-  GLO.PDF_TITLE = "POD";
-  GLO.PDF_SUBJECT = "POD";
-  GLO.PDF_AUTHOR = "VOK";
-  GLO.PDF_CREATOR = "VOK";
-  CREATEDELIVERYPDF(1234567, "");
+  report::ReportOutput output;
+  output.folder = (root / "milestones").string();
+  output.fileName = (root / "milestones" / "DELIVERY_20260402143000_1234567.pdf").string();
+  output.title = "POD";
+  output.subject = "POD";
+  output.author = "VOK";
+  output.creator = "VOK";
+  CREATEDELIVERYPDF(1234567, "", output);
   const std::string file = (root / "milestones" / "DELIVERY_20260402143000_1234567.pdf").string();
   ASSERT_TRUE(fs::exists(file));
   EXPECT_NE(test::pdfInfo(file).find("POD"), std::string::npos);

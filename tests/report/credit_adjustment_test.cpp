@@ -47,22 +47,21 @@ class CreditAdjustment : public test::ScriptedTest {
         "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, STMNT_DATE, STMNT_AMT, AMOUNT, GST_CREDIT) "
         "VALUES (501, 'ACME', '2026-09-30', 440.00, -50.00, -4.55)");
     exec("INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO) VALUES ('ACME', '2026-09-30', 3141)");
-    GLO.PREVIEW = 0;
-    GLO.PRINT_IT = 0;
-    GLO.CREATE_PDF = 1;
-    GLO.PDF_FOLDER = dir.path().string();
-    GLO.PDF_TITLE = "Credit Adjustment";
-    GLO.PDF_AUTHOR = "Varno Couriers";
+    output.createPdf = 1;
+    output.folder = dir.path().string();
+    output.title = "Credit Adjustment";
+    output.author = "Varno Couriers";
   }
   test::ScratchFolder dir;
+  report::ReportOutput output;  // a PDF alone
 };
 
 }  // namespace
 
 TEST_F(CreditAdjustment, ListsTheCreditedInvoices) {
-  GLO.PDF_FILENAME = dir / "ACME_CreditAdjustment_501.pdf";
+  output.fileName = dir / "ACME_CreditAdjustment_501.pdf";
   script.idle(30000ms);
-  accounts::ReportOutcome out = accounts::runClientCreditAdjustment(501);
+  accounts::ReportOutcome out = accounts::runClientCreditAdjustment(501, output);
   ASSERT_TRUE(out.pdfWritten);
   EXPECT_EQ(out.pdfFile, dir / "ACME_CreditAdjustment_501.pdf");
   EXPECT_TRUE(test::qpdfChecks(out.pdfFile));
@@ -91,12 +90,12 @@ TEST_F(CreditAdjustment, NoAdjustmentOrNoItemsPrintsNothing) {
   for (std::uint32_t recNo : {999u, 502u}) {
     SCOPED_TRACE(recNo);
     std::string file = dir / ("none" + std::to_string(recNo) + ".pdf");
-    GLO.PDF_FILENAME = file;
+    output.fileName = file;
     test::ScratchFolder unused;
     ui::ScriptedEventSource s;
     ui::setEventSource(&s);
     s.idle(3000ms);
-    accounts::ReportOutcome out = accounts::runClientCreditAdjustment(recNo);
+    accounts::ReportOutcome out = accounts::runClientCreditAdjustment(recNo, output);
     EXPECT_FALSE(out.pdfWritten);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(

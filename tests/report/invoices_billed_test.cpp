@@ -45,8 +45,6 @@ class InvoicesBilled : public test::ScriptedTest {
     exec("INSERT INTO control (REC_NO, COY_NAME) VALUES (1, 'Varno Couriers')");
     SET_SYSTABLE_VALUE("PDF-Folder", dir.path().string());
     folder = (dir.path() / "temp").string();
-    GLO.PDF_TITLE = "Invoices Billed";
-    GLO.PDF_AUTHOR = "Varno Couriers";
   }
   // November: ALPHA 103 (15th; 50.00 + 5.00 GST, 55.00 outstanding), BRAVO 102 (15th;
   // 200.00 + 20.00, paid), ALPHA 101 (30th; 100.00 + 10.00, 110.00 outstanding).
@@ -123,7 +121,8 @@ TEST_F(InvoicesBilled, WritesThePdfUnderTheProposedName) {
   std::string text = test::pdfText(pdf);
   EXPECT_NE(text.find("Invoices Billed from 01/11/2026 to 30/11/2026"), std::string::npos) << text;
   EXPECT_NE(text.find("385.00"), std::string::npos) << text;
-  EXPECT_NE(test::pdfInfo(pdf).find("Author:          Varno Couriers"), std::string::npos);
+  // The window chooses no document properties: none reach the file from elsewhere.
+  EXPECT_EQ(test::pdfInfo(pdf).find("Varno Couriers"), std::string::npos);
   EXPECT_EQ(out.previews + out.prints, 0);
   if (const char* look = std::getenv("VOK_REPORT_LOOK"))
     fs::copy_file(pdf, fs::path(look) / "InvoicesBilled.pdf", fs::copy_options::overwrite_existing);

@@ -1,7 +1,7 @@
-// The report procedure: its progress window, the output step steered by the thread's
-// report-output block, the paused variant's Go button, the PDF status window with its
-// cancel question, e-mailing only a PDF that was written, and two reports on two
-// threads that keep their own output blocks.
+// The report procedure: its progress window, the output step steered by the output
+// choices handed to the run, the paused variant's Go button, the PDF status window with
+// its cancel question, e-mailing only a PDF that was written, two reports on two threads
+// that keep their own choices, and two runs on one thread that never see each other's.
 #include "services/reporting/report_run.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +46,15 @@ void printRows(ReportRun& r, std::string& line, int rows) {
   }
 }
 
-void fillBlock(bool preview, bool pdf, bool print, const std::string& file, const std::string& title) {
-  GLO.PREVIEW = preview;
-  GLO.CREATE_PDF = pdf;
-  GLO.PRINT_IT = print;
-  GLO.PDF_FOLDER = "";
-  GLO.PDF_FILENAME = file;
-  GLO.PDF_TITLE = title;
-  GLO.PDF_AUTHOR = "ACME Freight";
+ReportOutput choices(bool preview, bool pdf, bool print, const std::string& file, const std::string& title) {
+  ReportOutput o;
+  o.preview = preview;
+  o.createPdf = pdf;
+  o.print = print;
+  o.fileName = file;
+  o.title = title;
+  o.author = "ACME Freight";
+  return o;
 }
 
 class ReportRunTest : public test::ScriptedTest {
@@ -82,7 +83,7 @@ class ReportRunTest : public test::ScriptedTest {
 
 }  // namespace
 
-TEST_F(ReportRunTest, PdfCapableReportFollowsTheOutputBlock) {
+TEST_F(ReportRunTest, PdfCapableReportFollowsItsOutputChoices) {
   struct Case {
     bool preview, confirm, pdf, print;
     bool previewed, written, printed;
@@ -96,9 +97,9 @@ TEST_F(ReportRunTest, PdfCapableReportFollowsTheOutputBlock) {
     previewedPages = printedPages = 0;
     std::string file = dir / "out.pdf";
     fs::remove(file);
-    fillBlock(c.preview, c.pdf, c.print, file, "Run Report");
     Layout l;
     ReportRun report("PrintRunTest", l.layout, ReportRun::Variant::PdfCapable);
+    report.output = choices(c.preview, c.pdf, c.print, file, "Run Report");
     report.showPdfProgress = false;
     report.body = [&](ReportRun& r) { printRows(r, l.line, 70); };
     ScriptedEventSource s;
@@ -121,9 +122,9 @@ TEST_F(ReportRunTest, PdfCapableReportFollowsTheOutputBlock) {
 }
 
 TEST_F(ReportRunTest, AReportWithoutBandsHasNoOutput) {
-  fillBlock(true, true, true, dir / "empty.pdf", "Empty");
   Layout l;
   ReportRun report("PrintRunTest", l.layout, ReportRun::Variant::PdfCapable);
+  report.output = choices(true, true, true, dir / "empty.pdf", "Empty");
   report.body = [](ReportRun&) {};
   script.idle(3000ms);
   EXPECT_EQ(report.run(), response::Completed);
@@ -185,8 +186,8 @@ TEST_F(ReportRunTest, StatusWindowCancelLeavesNoFinishedFile) {
   Layout l;
   std::string file = dir / "long.pdf";
   std::ofstream(file) << "an older file";
-  fillBlock(false, true, false, file, "Long");
   ReportRun report("PrintRunTest", l.layout, ReportRun::Variant::PdfCapable);
+  report.output = choices(false, true, false, file, "Long");
   report.body = [&](ReportRun& r) { printRows(r, l.line, 500 * 55); };
   script.idle(300ms).press("Cancel").answer("Cancel PDF?", Button::Yes);
   EXPECT_EQ(report.run(), response::Completed);
@@ -205,8 +206,8 @@ TEST_F(ReportRunTest, StatusWindowCancelLeavesNoFinishedFile) {
 TEST_F(ReportRunTest, StatusWindowCancelAnsweredNoGoesOn) {
   Layout l;
   std::string file = dir / "kept.pdf";
-  fillBlock(false, true, false, file, "Kept");
   ReportRun report("PrintRunTest", l.layout, ReportRun::Variant::PdfCapable);
+  report.output = choices(false, true, false, file, "Kept");
   report.body = [&](ReportRun& r) { printRows(r, l.line, 60 * 55); };
   script.idle(300ms).press("Cancel").answer("Cancel PDF?", Button::No).idle(30000ms);
   EXPECT_EQ(report.run(), response::Completed);
@@ -229,8 +230,8 @@ TEST_F(ReportRunTest, StatusWindowCancelAnsweredNoGoesOn) {
 
 TEST_F(ReportRunTest, AFailedWriteIsReportedAndNotMailed) {
   Layout l;
-  fillBlock(false, true, false, dir / "no-such-folder/x.pdf", "Fails");
   ReportRun report("PrintRunTest", l.layout, ReportRun::Variant::PdfCapable);
+  report.output = choices(false, true, false, dir / "no-such-folder/x.pdf", "Fails");
   report.showPdfProgress = false;
   report.body = [&](ReportRun& r) { printRows(r, l.line, 2); };
   script.idle(3000ms).answer("PDF Not Written", Button::Ok);
@@ -244,7 +245,58 @@ TEST_F(ReportRunTest, AFailedWriteIsReportedAndNotMailed) {
   EXPECT_NE(messages[0].text.find("could not be written"), std::string::npos);
 }
 
-TEST(ReportRunThreads, TwoReportsKeepTheirOwnOutputBlocks) {
+// Each run goes where its own choices say: a run handed nothing writes, previews and
+// prints nothing although the run before it on the same thread did all three, and a
+// later PDF carries none of the earlier one's name or properties.
+TEST_F(ReportRunTest, ARunNeverSeesAnEarlierRunsChoices) {
+  struct Case {
+    const char* name;
+    bool given;  // false: the run is handed no choices at all
+    bool preview, pdf, print;
+    std::size_t previewed, printed;
+    bool written;
+  };
+  const std::string first = dir / "first.pdf";
+  for (const Case& c : {Case{"first", true, true, true, true, 1, 1, true},
+                        Case{"nothing chosen", false, false, false, false, 0, 0, false},
+                        Case{"pdf alone", true, false, true, false, 0, 0, true}}) {
+    SCOPED_TRACE(c.name);
+    previewedPages = printedPages = 0;
+    Layout l;
+    ReportRun report("PrintRunTest", l.layout, ReportRun::Variant::PdfCapable);
+    report.showPdfProgress = false;
+    const std::string file = c.given && c.written && c.print ? first : dir / "later.pdf";
+    if (c.given) {
+      report.output = choices(c.preview, c.pdf, c.print, file, std::string("Report ") + c.name);
+      if (!c.print) report.output.author.clear();
+    }
+    report.body = [&](ReportRun& r) { printRows(r, l.line, 3); };
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.idle(3000ms);
+    EXPECT_EQ(report.run(), response::Completed);
+    EXPECT_EQ(previewedPages, c.previewed);
+    EXPECT_EQ(printedPages, c.printed);
+    EXPECT_EQ(report.pdfWritten(), c.written);
+    EXPECT_EQ(report.pdfFile().empty(), !c.written);
+    if (c.written && report.pdfFile() != first) {
+      EXPECT_EQ(report.pdfFile(), file);
+      const std::string info = test::pdfInfo(file);
+      EXPECT_NE(info.find("Report pdf alone"), std::string::npos) << info;
+      EXPECT_EQ(info.find("Report first"), std::string::npos) << info;
+      EXPECT_EQ(info.find("ACME Freight"), std::string::npos) << info;
+    }
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    setEventSource(&script);
+  }
+  EXPECT_TRUE(fs::exists(first));
+  EXPECT_NE(test::pdfInfo(first).find("Report first"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_TRUE(entry.path().filename() == "first.pdf" || entry.path().filename() == "later.pdf")
+        << "unexpected: " << entry.path();
+}
+
+TEST(ReportRunThreads, TwoReportsKeepTheirOwnOutputChoices) {
   test::ScratchFolder dir;
   std::barrier both(2);
   struct Result {
@@ -259,11 +311,13 @@ TEST(ReportRunThreads, TwoReportsKeepTheirOwnOutputBlocks) {
     threads.push_back(start(
         [&, t] {
           std::string name = t == 0 ? "first" : "second";
-          fillBlock(false, true, false, dir / (name + ".pdf"), "Report of the " + name + " thread");
+          const ReportOutput mine =
+              choices(false, true, false, dir / (name + ".pdf"), "Report of the " + name + " thread");
           GLO.EMAILTO = name + "@example.com";
           both.arrive_and_wait();  // both blocks are filled before either report runs
           Layout l;
           ReportRun report("PrintRunTest", l.layout, ReportRun::Variant::PdfCapable);
+          report.output = mine;
           report.showPdfProgress = false;
           report.body = [&](ReportRun& r) {
             for (int i = 0; i < 200; ++i) {

@@ -72,7 +72,7 @@ TEST(CompanyRow, ReadForUpdateWritesTheRowItRead) {
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(readCompanyRow(CompanyRowLock::ForUpdate));
     CONTROL.COY_NAME = "After";
-    ASSERT_EQ(ACCESS_CONTROL.update(), table::level::Benign) << ACCESS_CONTROL.errorText();
+    ASSERT_EQ(ACCESS_CONTROL.update(), Level::Benign) << ACCESS_CONTROL.errorText();
     ASSERT_TRUE(tx.commit());
   }
   EXPECT_EQ(companyRow().COY_NAME.clip(), "After");

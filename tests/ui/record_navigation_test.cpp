@@ -146,7 +146,7 @@ TEST_F(RecordNavigation, FormsNotCalledByAListForAChangeHaveNoRecordButtons) {
       })
       .press("Cancel");
   SERVICE.SERVICE = "A2";
-  ASSERT_EQ(ACCESS_SERVICE.tryFetch(SERVICE.BY_SERVICE), table::level::Benign);
+  ASSERT_EQ(ACCESS_SERVICE.tryFetch(SERVICE.BY_SERVICE), Level::Benign);
   GLOBALREQUEST = request::Change;
   test::UpdateSERVICE();
   expectCleanRun();

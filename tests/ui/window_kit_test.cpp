@@ -1,10 +1,12 @@
 // The window declaration kit: a form declared by the record's members, its tabs and
-// buttons; a look-up declared on a form field; the standard list buttons and rights.
+// buttons; criteria declared over local values; a look-up declared on a form field; the standard list buttons
+// and rights.
 #include <gtest/gtest.h>
 
 #include "dictionary/tables/custdisc.h"
 #include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/look_up.h"
@@ -344,6 +346,50 @@ TEST_F(WindowKit, ALoneOkTakesWhatWasTypedAndCloses) {
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
   EXPECT_EQ(clip(typed), "kept");
+  setEventSource(&script);
+}
+
+// Criteria over local values: each a prompt and an entry in the order declared, a group
+// holding its own, and what is typed lands in the local values.
+TEST_F(WindowKit, CriteriaAreDeclaredOverLocalValues) {
+  std::string fromClient, toClient;
+  std::int16_t driver = 0;
+  ScriptedEventSource s;
+  setEventSource(&s);
+  s.expectWindow("Criteria")
+      .type("FR_CLIENT", "ACME")
+      .type("TO_CLIENT", "ZETA")
+      .type("DRIVER", "21")
+      .press("OK");
+  Window w("Criteria", {0, 0, 200, 100});
+  CriteriaFields c(w);
+  Control& first = c.group("RangeGroup", "Client range",
+                           {{"FromPrompt", "From", "FR_CLIENT", Binding::local(fromClient, 10), "@s10"},
+                            {"ToPrompt", "To", "TO_CLIENT", Binding::local(toClient, 10), "@s10"}});
+  Control& alone = c.entry({"DriverPrompt", "Driver", "DRIVER", Binding::local(driver), "@n4"});
+  EXPECT_EQ(first.name, "FR_CLIENT");
+  EXPECT_EQ(alone.name, "DRIVER");
+  EXPECT_EQ(alone.picture, "@n4");
+  EXPECT_EQ(w["FromPrompt"].text, "From");
+  EXPECT_EQ(w["DriverPrompt"].text, "Driver");
+  const int group = w["RangeGroup"].id;
+  for (const char* inside : {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT"})
+    EXPECT_EQ(w[inside].parent, group) << inside;
+  EXPECT_EQ(w["DriverPrompt"].parent, 0);
+  EXPECT_EQ(alone.parent, 0);
+  // Prompt before its entry, criteria in the order given.
+  EXPECT_LT(w["FromPrompt"].id, first.id);
+  EXPECT_LT(first.id, w["ToPrompt"].id);
+  EXPECT_LT(w["TO_CLIENT"].id, w["DriverPrompt"].id);
+  EXPECT_LT(w["DriverPrompt"].id, alone.id);
+  Control& ok = declareLoneOk(w);
+  WindowManager dialog("Criteria", w);
+  dialog.setOkControl(&ok);
+  dialog.run();
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_EQ(clip(fromClient), "ACME");
+  EXPECT_EQ(clip(toClient), "ZETA");
+  EXPECT_EQ(driver, 21);
   setEventSource(&script);
 }
 

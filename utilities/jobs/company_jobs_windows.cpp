@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
@@ -41,11 +42,8 @@ class CompanyJobsSelection : public WindowManager {
 
  protected:
   int takeCompleted() override {
-    // The report reads the output block of this thread: preview, then print.
-    GLO.CREATE_PDF = 0;
-    GLO.PREVIEW = 1;
-    GLO.PRINT_IT = 1;
-    PrintJobsToFromCoy(search_, clip(csvFile_));
+    // Preview, then print.
+    PrintJobsToFromCoy(search_, clip(csvFile_), report::ReportOutput::previewThenPrint());
     closeWindow(response::Completed);
     return Level::Notify;
   }
@@ -57,7 +55,8 @@ class CompanyJobsSelection : public WindowManager {
 
 }  // namespace
 
-void PrintJobsToFromCoy(const CompanyJobSearch& search, const std::string& csvFile) {
+void PrintJobsToFromCoy(const CompanyJobSearch& search, const std::string& csvFile,
+                        const report::ReportOutput& output) {
   const std::string title = companyJobsTitle(search);
   const std::string today = formatDate(Date::today(), "@d8");
   const std::string company = companyName();
@@ -99,6 +98,7 @@ void PrintJobsToFromCoy(const CompanyJobSearch& search, const std::string& csvFi
   l.landscape = true;
 
   report::ReportRun report("PrintJobsToFromCoy", l, report::ReportRun::Variant::PdfCapable);
+  report.output = output;
   report.title = "Jobs from/to specified company names";
   report.body = [&](report::ReportRun& r) {
     long seen = 0;
@@ -138,19 +138,15 @@ void PrintJobsToFromCoySel() {
   std::string csvFile;  // emptied each time the window opens
   Window w("Jobs from/to specified company names", {0, 0, 300, 190});
   holding(w, w.group("DateRange", "Date range"), [&] {
-    w.prompt("FromPrompt", "From");
-    w.entry("FROM_DATE", Binding::local(search.from), "@d6");
-    w.prompt("ToPrompt", "To");
-    w.entry("TO_DATE", Binding::local(search.to), "@d6");
+    ui::CriteriaFields(w).entries({{"FromPrompt", "From", "FROM_DATE", Binding::local(search.from), "@d6"},
+                                   {"ToPrompt", "To", "TO_DATE", Binding::local(search.to), "@d6"}});
   });
   w.string("Note1", "Leaving either Pickup or Delivery to Name blank does");
   w.string("Note2", "not test for the value in that field.");
-  w.prompt("PickupPrompt", "Pickup from Name");
-  w.entry("PICKUP_NAME", Binding::local(search.pickup, 25), "@s25");
-  w.prompt("DeliveryPrompt", "Delivery to Name");
-  w.entry("DELIVERY_NAME", Binding::local(search.delivery, 25), "@s25");
-  w.prompt("CsvPrompt", "CSV File");
-  w.entry("MOD:EXPORT_FILE_NAME", Binding::local(csvFile, 255), "@s255");
+  ui::CriteriaFields(w).entries(
+      {{"PickupPrompt", "Pickup from Name", "PICKUP_NAME", Binding::local(search.pickup, 25), "@s25"},
+       {"DeliveryPrompt", "Delivery to Name", "DELIVERY_NAME", Binding::local(search.delivery, 25), "@s25"},
+       {"CsvPrompt", "CSV File", "MOD:EXPORT_FILE_NAME", Binding::local(csvFile, 255), "@s255"}});
   w.string("Note3", "Enter a file name above if you wish to create a CSV file");
   const FormButtons buttons = declareFormButtons(w, {.ok = "&Print", .okName = "Print"});
   CompanyJobsSelection window(w, search, csvFile);

@@ -4,6 +4,7 @@
 // Rights "Access" under "PrintJobsToFromCoySel", as the program's other tools ask.
 #include <string>
 
+#include "platform/report/report_output.h"
 #include "utilities/jobs/company_jobs.h"
 
 namespace vok::utilities {
@@ -12,6 +13,7 @@ void PrintJobsToFromCoySel();
 
 // The report; `csvFile` (blank: none) gets the same lines. A file name with ".." in it
 // is refused; one without a folder is written in the current folder.
-void PrintJobsToFromCoy(const CompanyJobSearch& search, const std::string& csvFile);
+void PrintJobsToFromCoy(const CompanyJobSearch& search, const std::string& csvFile,
+                        const report::ReportOutput& output);
 
 }  // namespace vok::utilities

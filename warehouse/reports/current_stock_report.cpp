@@ -18,6 +18,7 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/look_up.h"
 #include "platform/ui/rights.h"
@@ -130,13 +131,7 @@ void PrintCurrentStockReport() {
   std::string warehouse, client, summary = "Y", format, exportName, title;
   std::string product, location, storageType, onHand, received;
   const std::string today = formatDate(Date::today(), "@d8");
-  GLO.PDF_FOLDER = "";
-  GLO.PDF_FILENAME = "";
-  GLO.CREATE_PDF = 0;
-  GLO.PREVIEW = 1;
-  GLO.PRINT_IT = 1;
   const std::string folder = GET_FOLDER_NAME("Warehouse Current Stock Reports");
-  GLO.PDF_FOLDER = folder;
   if (!CHECK_DIRECTORY_EXISTENCE(folder))
     ui::message(
         "Folder " + folder +
@@ -166,6 +161,8 @@ void PrintCurrentStockReport() {
   l.add(detail);
 
   report::ReportRun report("PrintCurrentStockReport", l, report::ReportRun::Variant::PdfCapable);
+  report.output = report::ReportOutput::previewThenPrint();
+  report.output.folder = folder;
   report.openPdfAfter = true;
   report.holdUntilGo = true;
   report.title = "Warehouse Stock Report";
@@ -174,18 +171,19 @@ void PrintCurrentStockReport() {
   w.prompt("Warehouse:Prompt", "Warehouse");
   ui::Control& warehouseDrop = w.dropList("Warehouse", Binding::local(warehouse, 4));
   w.check("SUMMARY_REPORT", "One Line Per Product Code", Binding::local(summary, 1));
-  w.prompt("CLIENT_CODE:Prompt", "Client Code");
-  ui::Control& clientEntry = w.entry("CLIENT_CODE", Binding::local(client, 10), "@s10");
-  ui::Control& pdfCheck = w.check("CreatePdf", "Create PDF File", Binding::local(GLO.CREATE_PDF), "1", "0");
-  w.check("Preview", "Preview Report", Binding::local(GLO.PREVIEW), "1", "0");
-  w.check("Print", "Print Report", Binding::local(GLO.PRINT_IT), "1", "0");
+  ui::Control& clientEntry = ui::CriteriaFields(w).entry(
+      {"CLIENT_CODE:Prompt", "Client Code", "CLIENT_CODE", Binding::local(client, 10), "@s10"});
+  ui::Control& pdfCheck =
+      w.check("CreatePdf", "Create PDF File", Binding::local(report.output.createPdf), "1", "0");
+  w.check("Preview", "Preview Report", Binding::local(report.output.preview), "1", "0");
+  w.check("Print", "Print Report", Binding::local(report.output.print), "1", "0");
   w.prompt("PdfFileName:Prompt", "PDF File Name");
-  w.entry("PdfFileName", Binding::local(GLO.PDF_FILENAME), "@s254").readOnly = true;
+  w.entry("PdfFileName", Binding::local(report.output.fileName), "@s254").readOnly = true;
   ui::Control& group = w.option("XLS_OR_CSV", "Export report to", Binding::local(format, 3));
   w.radio(group, "XLS", "XLS - Native Excel file format", "XLS");
   w.radio(group, "CSV", "CSV - Comma Separated Values file format", "CSV");
-  w.prompt("EXP_FILE_NAME:Prompt", "File Name");
-  ui::Control& exportEntry = w.entry("EXP_FILE_NAME", Binding::local(exportName, 255), "@s255");
+  ui::Control& exportEntry = ui::CriteriaFields(w).entry(
+      {"EXP_FILE_NAME:Prompt", "File Name", "EXP_FILE_NAME", Binding::local(exportName, 255), "@s255"});
   // The export carries the client's stock out of the system: it needs the right
   // "Export" (bit 1) of this report; the report itself needs none.
   const bool mayExport = (ui::rightsProvider().allowed("PrintCurrentStockReport") >> 1) & 1u;
@@ -213,11 +211,11 @@ void PrintCurrentStockReport() {
     if (c.id == clientEntry.id) {
       (void)lookUps.take(*r.process(), c);
     } else if (c.id == pdfCheck.id) {
-      if (GLO.CREATE_PDF && clip(client).empty()) {
+      if (report.output.createPdf && clip(client).empty()) {
         ui::message("Enter the client code first.", "Information", Icon::Information);
-        GLO.CREATE_PDF = 0;
-      } else if (GLO.CREATE_PDF) {
-        GLO.PDF_FILENAME = folder + "/" + exportStem(client) + ".pdf";
+        report.output.createPdf = 0;
+      } else if (report.output.createPdf) {
+        report.output.fileName = folder + "/" + exportStem(client) + ".pdf";
       }
     } else if (c.id == group.id || c.parent == group.id) {
       if (clip(client).empty()) {
@@ -232,7 +230,7 @@ void PrintCurrentStockReport() {
     w.display();
   };
   report.prepare = [&](report::ReportRun&) {
-    if (GLO.PREVIEW) GLO.PRINT_IT = 1;
+    if (report.output.preview) report.output.print = 1;
     title = "Warehouse Stock Report for Client Code " + clip(client) + " as at " + today + ", " +
             formatTime(Time::now(), "@t1");
     w.display();

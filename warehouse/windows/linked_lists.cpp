@@ -58,7 +58,7 @@ int LinkedListWindow::callChild(std::size_t i, int req) {
   if (!c.form) return response::Cancelled;
   if (req == request::Insert) {
     if (!parentSelected(i)) return response::Cancelled;  // nothing to add it to
-    if (c.rows->access().primeRecord() != table::level::Benign) return response::Cancelled;
+    if (c.rows->access().primeRecord() != Level::Benign) return response::Cancelled;
   } else if (!c.rows->fetchSelected()) {
     return response::Cancelled;
   }

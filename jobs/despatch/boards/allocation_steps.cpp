@@ -63,8 +63,8 @@ void tellAlreadyOn(std::int16_t driver, std::uint32_t jobNo) {
 int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
   // The job is read again and held, so that its line, split and despatch agree with
   // what is stored now, and a job deleted meanwhile gets no driver line.
-  if (ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}) != table::level::Benign ||
-      ACCESS_INV.nextRow() != table::level::Benign)
+  if (ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}) != Level::Benign ||
+      ACCESS_INV.nextRow() != Level::Benign)
     return 1;
   const Decimal manualCost = INV.INV_COST;
   switch (addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
@@ -115,9 +115,9 @@ struct MarkedJob {
 DriverLogRead readDriverLog(std::int16_t driver, Date date) {
   DriverLogRead read;
   if (ACCESS_DRIVLOG.sendSql("SELECT * FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                             {static_cast<int>(driver), dateParam(date)}) != table::level::Benign)
+                             {static_cast<int>(driver), dateParam(date)}) != Level::Benign)
     return read;
-  read.found = ACCESS_DRIVLOG.nextRow() == table::level::Benign;
+  read.found = ACCESS_DRIVLOG.nextRow() == Level::Benign;
   read.ok = read.found || !ACCESS_DRIVLOG.dbError().failed();
   return read;
 }

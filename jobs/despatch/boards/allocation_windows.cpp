@@ -43,8 +43,8 @@ int acceptCurrentDriver(WindowManager& wm, Control& entry, std::int16_t& driver)
   if (driver == 0) return Level::Benign;
   const int sent = ACCESS_DRIVFILE.sendSql(
       "SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL", {static_cast<int>(driver)});
-  if (sent == table::level::Benign && ACCESS_DRIVFILE.nextRow() == table::level::Benign) return Level::Benign;
-  if (sent != table::level::Benign || ACCESS_DRIVFILE.dbError().failed()) {
+  if (sent == Level::Benign && ACCESS_DRIVFILE.nextRow() == Level::Benign) return Level::Benign;
+  if (sent != Level::Benign || ACCESS_DRIVFILE.dbError().failed()) {
     message(kDriverSelectFailed, "Error", Icon::Error);
     wm.select(entry);
     return Level::Notify;
@@ -57,8 +57,8 @@ int acceptCurrentDriver(WindowManager& wm, Control& entry, std::int16_t& driver)
 }
 
 bool readJob(std::uint32_t jobNo) {
-  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {jobNo}) == table::level::Benign &&
-         ACCESS_INV.nextRow() == table::level::Benign;
+  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {jobNo}) == Level::Benign &&
+         ACCESS_INV.nextRow() == Level::Benign;
 }
 
 // The job lines every allocation window shows.

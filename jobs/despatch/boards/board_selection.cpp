@@ -35,7 +35,7 @@ std::string destination(std::string_view action, std::string_view place, std::st
 }
 
 bool readFirst(table::FileAccess& access, std::string_view sql, const std::vector<db::Param>& params) {
-  return access.sendSql(sql, params) == table::level::Benign && access.nextRow() == table::level::Benign;
+  return access.sendSql(sql, params) == Level::Benign && access.nextRow() == Level::Benign;
 }
 
 }  // namespace
@@ -86,8 +86,8 @@ BoardCondition unallocatedCondition(UnallocatedSelection& sel, bool multiBranch,
 std::string unallocatedDestinations(const dict::INV_Record& job, bool showCompany) {
   std::string text = destination(job.TO_ACTION.view(), job.TO_LOC.view(), job.TO_DET1.view(), showCompany);
   if (ACCESS_INV_FOJ.sendSql("SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {job.JOB_NO}) ==
-      table::level::Benign) {
-    while (text.size() < kDestinationsLength && ACCESS_INV_FOJ.nextRow() == table::level::Benign)
+      Level::Benign) {
+    while (text.size() < kDestinationsLength && ACCESS_INV_FOJ.nextRow() == Level::Benign)
       text += "; " + destination(INV_FOJ.TO_ACTION.view(), INV_FOJ.TO_LOC.view(), INV_FOJ.TO_DET1.view(),
                                  showCompany);
   }

@@ -65,7 +65,7 @@ void primeDeviceRow(std::int16_t driver, std::string_view type) {
   MDTXOUT.SENT_BY = GLO.LOGIN_ID.view();
 }
 
-bool addDeviceRow() { return ACCESS_MDTXOUT.add() == table::level::Benign; }
+bool addDeviceRow() { return ACCESS_MDTXOUT.add() == Level::Benign; }
 
 bool queueDeviceVersionRequest(std::int16_t driver) {
   primeDeviceRow(driver, kDeviceVersionRequest);

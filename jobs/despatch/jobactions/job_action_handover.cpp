@@ -48,8 +48,8 @@ constexpr const char* kChooseOption = "Please select \"New Driver Option\" for t
 
 // The job of the window, read into INV; false when it cannot be had.
 bool readJob(std::uint32_t jobNo) {
-  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {jobNo}) == table::level::Benign &&
-         ACCESS_INV.nextRow() == table::level::Benign;
+  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {jobNo}) == Level::Benign &&
+         ACCESS_INV.nextRow() == Level::Benign;
 }
 
 class AddDriverWindow : public despatch::DriverChangeWindow {
@@ -117,9 +117,9 @@ class AddDriverWindow : public despatch::DriverChangeWindow {
     if (newDriver == 0) return Level::Benign;
     const int sent = ACCESS_DRIVFILE.sendSql(
         "SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL", {static_cast<int>(newDriver)});
-    const int got = sent == table::level::Benign ? int(ACCESS_DRIVFILE.nextRow()) : sent;
-    if (got == table::level::Benign) return Level::Benign;
-    if (sent != table::level::Benign || ACCESS_DRIVFILE.dbError().failed()) {
+    const int got = sent == Level::Benign ? int(ACCESS_DRIVFILE.nextRow()) : sent;
+    if (got == Level::Benign) return Level::Benign;
+    if (sent != Level::Benign || ACCESS_DRIVFILE.dbError().failed()) {
       message("SQL statement error in selecting driver record. Please notify your software developer.",
               "Error", Icon::Error);
       select(*newDriverEntry);

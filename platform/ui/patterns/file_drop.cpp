@@ -22,9 +22,9 @@ bool FileDrop::load() {
   const auto& meta = access_.meta();
   table::RecordCopy saved(access_.buffer(), meta.recordSize);  // the table's buffer is the caller's
   drop_.choices.clear();
-  if (access_.open() != table::level::Benign) return false;
+  if (access_.open() != Level::Benign) return false;
   access_.set(key_);
-  while (access_.next() == table::level::Benign)
+  while (access_.next() == Level::Benign)
     drop_.choices.push_back(table::fieldText(access_.buffer(), meta.fields[field_]));
   access_.close();
   saved.copyTo(access_.buffer());

@@ -70,7 +70,7 @@ bool KeyBrowse::readPage(Page page, const table::RecordCopy* from) {
   std::vector<table::RecordCopy> rows;
   bool more = false;
   bool skipFirst = from != nullptr;  // the boundary row itself is on the page before
-  while ((backwards ? access_.previous() : access_.next()) == table::level::Benign) {
+  while ((backwards ? access_.previous() : access_.next()) == Level::Benign) {
     if (!inRange(access_.buffer())) break;
     if (skipFirst) {
       skipFirst = false;
@@ -133,7 +133,7 @@ bool KeyBrowse::fetchSelected() {
   int id = meta.identityKey();
   records_[model().selected].copyTo(access_.buffer());
   if (id < 0) return true;
-  return access_.tryFetch({meta.index, static_cast<std::uint16_t>(id)}) == table::level::Benign;
+  return access_.tryFetch({meta.index, static_cast<std::uint16_t>(id)}) == Level::Benign;
 }
 
 bool KeyBrowse::refreshSelected() {

@@ -14,7 +14,7 @@ int ListWindow::init() {
   setRequest(GLOBALREQUEST);
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
-  if (relation_.open() != table::level::Benign) {
+  if (relation_.open() != Level::Benign) {
     setResponse(response::Cancelled);
     return Level::Notify;
   }
@@ -67,7 +67,7 @@ int ListWindow::callUpdate(int req) {
     case request::Insert:
       // Cleared, the table's defaults, automatic numbers; numbering that failed (and
       // was not tried again) opens no form.
-      if (access.primeRecord() != table::level::Benign) return response::Cancelled;
+      if (access.primeRecord() != Level::Benign) return response::Cancelled;
       break;
     case request::Change:
     case request::Delete:

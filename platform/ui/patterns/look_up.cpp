@@ -19,10 +19,10 @@ const table::FieldMeta& codeField(const LookUpTable& t) {
 bool found(const LookUpTable& t, const std::string& code) {
   auto& access = t.access;
   const bool opened = !access.isOpen();
-  if (opened && access.open() != table::level::Benign) return false;
+  if (opened && access.open() != Level::Benign) return false;
   if (t.scope) t.scope();
-  bool hit = table::setFieldFromText(access.buffer(), codeField(t), code) &&
-             access.tryFetch(t.key) == table::level::Benign;
+  bool hit =
+      table::setFieldFromText(access.buffer(), codeField(t), code) && access.tryFetch(t.key) == Level::Benign;
   if (opened) access.close();
   return hit;
 }

@@ -39,7 +39,7 @@ int RecordForm::init() {
     return Level::Notify;
   }
   window().alerts.insert(historyKey());
-  if (relation_.open() != table::level::Benign) {
+  if (relation_.open() != Level::Benign) {
     setResponse(response::Cancelled);
     return Level::Notify;
   }
@@ -116,7 +116,7 @@ int RecordForm::primeUpdate() {
       return Level::Benign;
     case request::Delete: {
       int level = relation_.deleteRecord(true);
-      setResponse(level == table::level::Benign ? response::Completed : response::Cancelled);
+      setResponse(level == Level::Benign ? response::Completed : response::Cancelled);
       sendRefresh();
       return Level::Notify;  // a delete never opens the window
     }
@@ -176,7 +176,7 @@ int RecordForm::takeCompleted() {
 
 int RecordForm::save() {
   if (request() == request::Insert) {
-    if (access().insert() == table::level::Benign) {
+    if (access().insert() == Level::Benign) {
       closeWindow(response::Completed);
       return Level::Benign;
     }
@@ -225,7 +225,7 @@ void RecordForm::discard() { primed_.copyTo(access().buffer()); }
 
 RecordForm::Write RecordForm::writeChanges() {
   if (!opened_.valid()) keepOpenedRow();
-  if (relation_.updateUnchanged(opened_.get()) == table::level::Benign) {
+  if (relation_.updateUnchanged(opened_.get()) == Level::Benign) {
     opened_.assign(access().buffer());  // the row as stored now
     return Write::Done;
   }
@@ -249,7 +249,7 @@ RecordForm::Write RecordForm::writeChanges() {
 bool RecordForm::reload() {
   auto& a = access();
   table::RecordCopy now(a.meta().recordSize);
-  if (a.readStored(opened_.get(), now.get()) != table::level::Benign) return false;
+  if (a.readStored(opened_.get(), now.get()) != Level::Benign) return false;
   now.copyTo(a.buffer());
   opened_ = now;
   primed_ = now;

@@ -17,7 +17,7 @@ int SelectWindow::init() {
   setRequest(GLOBALREQUEST);
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
-  relationOpened_ = relation_.open() == table::level::Benign;
+  relationOpened_ = relation_.open() == Level::Benign;
   bool selecting = request() != request::None;
   select_.hidden = !selecting;
   select_.isDefault = selecting;

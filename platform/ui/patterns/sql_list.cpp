@@ -287,7 +287,7 @@ bool SqlList::readOne(table::RecordCopy& record) {
   // Fetch by the identity key through the access object, keeping its own buffer.
   for (auto c : meta.keys[id].components)
     table::copyField(access_.buffer(), meta.fields[c.field], record.get(), meta.fields[c.field]);
-  return access_.tryFetch({meta.index, static_cast<std::uint16_t>(id)}) == table::level::Benign;
+  return access_.tryFetch({meta.index, static_cast<std::uint16_t>(id)}) == Level::Benign;
 }
 
 bool SqlList::fetchSelected() {

@@ -8,7 +8,7 @@
 
 #include "platform/ui/window_manager.h"
 
-namespace vok::accounts {
+namespace vok::report {
 
 class ReportSelection : public ui::WindowManager {
  public:
@@ -33,4 +33,4 @@ class ReportSelection : public ui::WindowManager {
   int takeCompleted() override;
 };
 
-}  // namespace vok::accounts
+}  // namespace vok::report

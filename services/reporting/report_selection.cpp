@@ -1,24 +1,23 @@
-#include "accounts/reports/selection_window.h"
+#include "services/reporting/report_selection.h"
 
-#include "accounts/reports/report_support.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "services/settings/company_row.h"
 
-namespace vok::accounts {
+namespace vok::report {
 
 namespace {
 // Print is the form's OK; Enter does not print.
-const ui::OkCancel kPrintCancel{.ok = "&Print", .okIsDefault = false, .okName = "Print"};
+const ui::OkCancel kSelectionPrintCancel{.ok = "&Print", .okIsDefault = false, .okName = "Print"};
 
-ui::Window& withButtons(ui::Window& w) {
-  ui::declareFormButtons(w, kPrintCancel);
+ui::Window& withSelectionButtons(ui::Window& w) {
+  ui::declareFormButtons(w, kSelectionPrintCancel);
   return w;
 }
 }  // namespace
 
 ReportSelection::ReportSelection(std::string procedure, ui::Window& w, bool protectedByRights)
-    : WindowManager(std::move(procedure), withButtons(w)) {
+    : WindowManager(std::move(procedure), withSelectionButtons(w)) {
   ui::FormButtons{w["Print"], w["Cancel"]}.handTo(*this);
   if (protectedByRights) protect(ui::rightNameList({"Access"}));
 }
@@ -48,4 +47,4 @@ int ReportSelection::takeCompleted() {
   return WindowManager::takeCompleted();
 }
 
-}  // namespace vok::accounts
+}  // namespace vok::report
