@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/procedure_thread.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
@@ -231,6 +233,26 @@ TEST_F(DriverBoard, WithoutDevicesTheDeviceOnlyButtonsAreHidden) {
       .press("Close");
   BrowseDRIVERjobs_STD();
   expectCleanRun();
+}
+
+// A board opened on another thread holds its own thread's tables open, never those of
+// the thread that happened to open a board first: a board on a later thread would
+// otherwise read through statements of a thread that has ended.
+TEST_F(DriverBoard, HoldsTheTablesOfItsOwnThread) {
+  const table::FileAccess* testThreadService = &ACCESS_SERVICE;
+  const bool testThreadServiceWasOpen = testThreadService->isOpen();
+  bool ownServiceOpen = false;
+  bool testThreadServiceOpen = false;
+  script
+      .check([&](Window&) {
+        ownServiceOpen = ACCESS_SERVICE.isOpen();
+        testThreadServiceOpen = testThreadService->isOpen();
+      })
+      .press("Close");
+  ui::start([] { BrowseDRIVERjobs_STD(); }, &script).join();
+  expectCleanRun();
+  EXPECT_TRUE(ownServiceOpen);
+  EXPECT_EQ(testThreadServiceOpen, testThreadServiceWasOpen);
 }
 
 }  // namespace

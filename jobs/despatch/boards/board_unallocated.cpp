@@ -48,7 +48,7 @@ class StandardBoard : public despatch::UnallocatedBoard {
       : despatch::UnallocatedBoard("BrowseINVunallocated_STD", w, rows, list, controls.allocation,
                                    "BrowseINVunallocated"),
         c_(controls) {
-    openTables(kTables);
+    openTables(tables());
   }
 
   despatch::UnallocatedSelection sel;
@@ -99,9 +99,11 @@ class StandardBoard : public despatch::UnallocatedBoard {
     despatch::UnallocatedBoard::reload();
   }
 
-  static inline const std::array<table::RelationAccess*, 8> kTables{
-      &RELATE_BRANCHES, &RELATE_CONTROL,  &RELATE_COUNTERS, &RELATE_CUSTFILE,
-      &RELATE_SERVICE,  &RELATE_TIMEZONE, &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  // Made at each call: the relation objects are the opening thread's own.
+  static std::array<table::RelationAccess*, 8> tables() {
+    return {&RELATE_BRANCHES, &RELATE_CONTROL,  &RELATE_COUNTERS, &RELATE_CUSTFILE,
+            &RELATE_SERVICE,  &RELATE_TIMEZONE, &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  }
 
   BoardControls c_;
 };

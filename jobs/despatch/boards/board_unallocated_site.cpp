@@ -49,7 +49,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
       : despatch::UnallocatedBoard("BrowseINVunallocated_ZENTA", w, rows, list, buttons,
                                    "BrowseINVunallocated_ZENTA"),
         getRecords_(getRecords) {
-    openTables(kTables);
+    openTables(tables());
   }
 
   despatch::SiteUnallocatedSelection sel;
@@ -107,9 +107,11 @@ class SiteBoard : public despatch::UnallocatedBoard {
     return !st.failed();
   }
 
-  static inline const std::array<table::RelationAccess*, 6> kTables{&RELATE_CONTROL,  &RELATE_CUSTFILE,
-                                                                    &RELATE_SERVICE,  &RELATE_TIMEZONE,
-                                                                    &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  // Made at each call: the relation objects are the opening thread's own.
+  static std::array<table::RelationAccess*, 6> tables() {
+    return {&RELATE_CONTROL,  &RELATE_CUSTFILE, &RELATE_SERVICE,
+            &RELATE_TIMEZONE, &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  }
 
   Control& getRecords_;
   std::vector<std::uint32_t> previous_, current_;

@@ -86,7 +86,7 @@ class DriverJobsBoard : public WindowManager {
         col_(columns),
         c_(c),
         site_(site) {
-    openTables(kTables);
+    openTables(tables());
     // Deleting (cancelling) a job from either edition of the board needs its own right.
     protect(rightNameList({"Access", "Delete Job"}));
     restrictControl(kDeleteJobRight, w["Delete"], false);
@@ -428,9 +428,11 @@ class DriverJobsBoard : public WindowManager {
     }
   }
 
-  static inline const std::array<table::RelationAccess*, 8> kTables{
-      &RELATE_BRANCHES, &RELATE_DRIVFILE, &RELATE_INV_MISC, &RELATE_SERVICE,
-      &RELATE_INV,      &RELATE_DRIVLOG,  &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  // Made at each call: the relation objects are the opening thread's own.
+  static std::array<table::RelationAccess*, 8> tables() {
+    return {&RELATE_BRANCHES, &RELATE_DRIVFILE, &RELATE_INV_MISC, &RELATE_SERVICE,
+            &RELATE_INV,      &RELATE_DRIVLOG,  &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  }
 
   SqlList& drivers_;
   SqlList& jobs_;

@@ -48,7 +48,7 @@ class StandardJobsList : public despatch::MainJobsList {
       : despatch::MainJobsList("BrowseINVmain_STD", w, rows, list, filters, buttons),
         branchPrompt_(branchPrompt),
         branch_(branch) {
-    openTables(kTables);
+    openTables(tables());
     protect(rightNameList({"Access", "Move Job to Accounts", "Create Quote PDF"}));
     restrictControl(kMoveRight, *buttons.move, true);
     restrictControl(kQuoteRight, *buttons.quote, true);
@@ -73,9 +73,11 @@ class StandardJobsList : public despatch::MainJobsList {
   }
 
  private:
-  static inline const std::array<table::RelationAccess*, 9> kTables{
-      &RELATE_BRANCHES, &RELATE_CONTROL, &RELATE_COUNTERS, &RELATE_CUSTFILE, &RELATE_DUMMY,
-      &RELATE_INV_MISC, &RELATE_STMSUM,  &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  // Made at each call: the relation objects are the opening thread's own.
+  static std::array<table::RelationAccess*, 9> tables() {
+    return {&RELATE_BRANCHES, &RELATE_CONTROL, &RELATE_COUNTERS, &RELATE_CUSTFILE, &RELATE_DUMMY,
+            &RELATE_INV_MISC, &RELATE_STMSUM,  &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  }
 
   Control& branchPrompt_;
   Control& branch_;

@@ -40,13 +40,15 @@ class SiteJobsList : public despatch::MainJobsList {
   SiteJobsList(const char* procedure, Window& w, SqlList& rows, Control& list,
                const despatch::MainJobsFilters& filters, Control* move)
       : despatch::MainJobsList(procedure, w, rows, list, filters, {.move = move}) {
-    openTables(kTables);
+    openTables(tables());
   }
 
  private:
-  static inline const std::array<table::RelationAccess*, 7> kTables{
-      &RELATE_CONTROL, &RELATE_COUNTERS, &RELATE_CUSTFILE, &RELATE_DUMMY,
-      &RELATE_STMSUM,  &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  // Made at each call: the relation objects are the opening thread's own.
+  static std::array<table::RelationAccess*, 7> tables() {
+    return {&RELATE_CONTROL, &RELATE_COUNTERS, &RELATE_CUSTFILE, &RELATE_DUMMY,
+            &RELATE_STMSUM,  &RELATE_INV_DRIV, &RELATE_INV_FOJ};
+  }
 };
 
 void runSiteJobsList(bool full) {

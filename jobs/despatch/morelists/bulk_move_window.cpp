@@ -32,7 +32,7 @@ class BulkMoveWindow : public WindowManager {
  public:
   BulkMoveWindow(Window& w, Control& date, Control& client, Control& wait, const FormButtons& buttons)
       : WindowManager("BulkMoveToAccts", w), date_(date), client_(client), wait_(wait) {
-    openTables(kTables);
+    openTables(tables());
     buttons.handTo(*this);
     setFirstField(&date);
   }
@@ -81,8 +81,10 @@ class BulkMoveWindow : public WindowManager {
   }
 
  private:
-  static inline const std::array<table::RelationAccess*, 5> kTables{
-      &RELATE_CONTROL, &RELATE_CUSTFILE, &RELATE_STMSUM, &RELATE_INV, &RELATE_INV_DRIV};
+  // Made at each call: the relation objects are the opening thread's own.
+  static std::array<table::RelationAccess*, 5> tables() {
+    return {&RELATE_CONTROL, &RELATE_CUSTFILE, &RELATE_STMSUM, &RELATE_INV, &RELATE_INV_DRIV};
+  }
 
   Control& date_;
   Control& client_;

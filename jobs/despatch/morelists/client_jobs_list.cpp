@@ -34,7 +34,7 @@ class ClientJobsList : public ListWindow {
  public:
   ClientJobsList(const char* procedure, Window& w, SqlList& rows, Control& list, std::string clientCode)
       : ListWindow(procedure, w, RELATE_INV, rows, list), rows_(rows), client_(clip(clientCode)) {
-    openTables(kTables);
+    openTables(tables());
   }
 
   despatch::ClientJobsSelection sel;
@@ -69,9 +69,11 @@ class ClientJobsList : public ListWindow {
   }
 
  private:
-  static inline const std::array<table::RelationAccess*, 7> kTables{
-      &RELATE_CONTROL,  &RELATE_CUSTFILE, &RELATE_COUNTERS, &RELATE_DUMMY,
-      &RELATE_INV_DRIV, &RELATE_INV_MISC, &RELATE_INV_FOJ};
+  // Made at each call: the relation objects are the opening thread's own.
+  static std::array<table::RelationAccess*, 7> tables() {
+    return {&RELATE_CONTROL,  &RELATE_CUSTFILE, &RELATE_COUNTERS, &RELATE_DUMMY,
+            &RELATE_INV_DRIV, &RELATE_INV_MISC, &RELATE_INV_FOJ};
+  }
 
   SqlList& rows_;
   std::string client_;

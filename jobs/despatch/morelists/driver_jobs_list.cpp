@@ -84,7 +84,7 @@ class DriverJobsList : public ListWindow {
       : ListWindow(std::move(procedure), w, RELATE_INV_DRIV, rows, list),
         rows_(rows),
         argument_(std::move(driverCode)) {
-    openTables(kTables);
+    openTables(tables());
   }
 
   despatch::DriverJobsSelection sel;
@@ -113,8 +113,10 @@ class DriverJobsList : public ListWindow {
   }
 
  private:
-  static inline const std::array<table::RelationAccess*, 4> kTables{&RELATE_INV, &RELATE_INV_MISC,
-                                                                    &RELATE_DRIVFILE, &RELATE_COUNTERS};
+  // Made at each call: the relation objects are the opening thread's own.
+  static std::array<table::RelationAccess*, 4> tables() {
+    return {&RELATE_INV, &RELATE_INV_MISC, &RELATE_DRIVFILE, &RELATE_COUNTERS};
+  }
 
   SqlList& rows_;
   std::string argument_;
