@@ -1,11 +1,13 @@
 // Fetch by key and insert through the access object against a bare prepared ODBC
-// statement doing the same work, in alternating rounds; each round's ratio printed, then
-// the spread and whether the insert holds its bound of 1.1. Runs on the private server:
+// statement doing the same work (the insert: the same five columns, the same values
+// bound), in alternating rounds; each round's ratio printed, then the spread and whether
+// the insert holds its bound of 1.1. Runs on the private server:
 //   build-release/bench/bench_access [operations per side per round] [rounds] [block]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "bench/bench_sql.h"
 #include "bench/rounds.h"
@@ -47,17 +49,28 @@ double microsecondsEach(int from, int times, Body&& body) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
+double medianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // One round: both sides in alternating blocks of `block` operations, so that a moment's
-// load falls on both; the microseconds per operation of each side.
+// load falls on both. A side's figure is the median block's microseconds per operation:
+// another program taking the core for a few milliseconds lands on one block of one side
+// and would carry the mean of the whole round with it. The means are printed beside.
 template <class Ours, class Bare>
 void pairedRound(bench::Rounds& rounds, int times, int block, Ours&& ours, Bare&& bare) {
+  std::vector<double> oursBlocks, bareBlocks;
   double oursTotal = 0, bareTotal = 0;
   for (int from = 0; from < times; from += block) {
     const int count = std::min(block, times - from);
-    oursTotal += microsecondsEach(from, count, ours);
-    bareTotal += microsecondsEach(from, count, bare);
+    const double o = microsecondsEach(from, count, ours), b = microsecondsEach(from, count, bare);
+    oursBlocks.push_back(o / count), bareBlocks.push_back(b / count);
+    oursTotal += o, bareTotal += b;
   }
-  rounds.add(oursTotal / times, bareTotal / times, "us");
+  rounds.add(medianOf(oursBlocks), medianOf(bareBlocks), "us (median)");
+  std::printf("    means: ours %.1f us, bare %.1f us, ratio %.2f\n", oursTotal / times, bareTotal / times,
+              oursTotal / bareTotal);
 }
 
 }  // namespace
@@ -79,8 +92,10 @@ int main(int argc, char** argv) {
   ACCESS_INV_REFS.open();
   db::Statement bareFetch, bareInsert;
   (void)bareFetch.prepare(table::selectSql(dict::INV_meta, "`JOB_NO` = ?", "", 1));
+  // The same columns with the same values bound as ours binds them (the decimals as text
+  // at the column's places, as every decimal of the access layer goes to the server).
   (void)bareInsert.prepare(
-      "INSERT INTO inv_refs (JOB_NO, REFERENCE, ITEMS, WEIGHT, CUBIC) VALUES (?, ?, 0, 0, 0)");
+      "INSERT INTO inv_refs (JOB_NO, REFERENCE, ITEMS, WEIGHT, CUBIC) VALUES (?, ?, ?, ?, ?)");
   const int columns = static_cast<int>(dict::INV_meta.fields.size());
   int reference = 0;
 
@@ -100,7 +115,10 @@ int main(int argc, char** argv) {
     INV_REFS.REFERENCE = "A" + std::to_string(reference++);
     return ACCESS_INV_REFS.tryInsert() == Level::Benign;
   };
-  auto insertBare = [&](int) { return bareInsert.execute({1, "B" + std::to_string(reference++)}); };
+  auto insertBare = [&](int) {
+    return bareInsert.execute(
+        {1, "B" + std::to_string(reference++), 0, std::string("0.0"), std::string("0.000")});
+  };
 
   // Warm both sides (prepared statements, buffer pool) before timing.
   microsecondsEach(0, 200, fetchAccess), microsecondsEach(0, 200, fetchBare);

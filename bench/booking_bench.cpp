@@ -228,8 +228,13 @@ int main(int argc, char** argv) {
     const auto& s = sessions[static_cast<std::size_t>(i)];
     const httplib::Headers cookie{{"Cookie", s.cookie}};
     auto form = h.Get("/UpdateINV?Insert_btn=Insert", cookie);
+    // The save names the form's instance, as the page's hidden field does.
+    std::smatch m;
+    static const std::regex formState("name=\"FormState\" value=\"([^\"]+)\"");
+    if (!form || !std::regex_search(form->body, m, formState)) return false;
     httplib::Params fields = kJob;
     fields.emplace("_token", s.token);
+    fields.emplace("FormState", m[1]);
     auto saved = h.Post("/UpdateINV", cookie, fields);
     return form && saved && saved->status == 303;
   });

@@ -7,16 +7,16 @@
 //     allocation: driver line, revenue split, cost, audit row, device queue row);
 //   - the pickup and the delivery reported from the driver's device, each handled by the
 //     device server's reply dispatch in one transaction as the server's reply reader does;
-//   - the job moved to accounts (the Move button of the job lists).
+//   - the job moved to accounts (the Move button of the job lists);
+//   - beside the operators, web clients booking through the client portal: its own HTTP
+//     server in this process on loopback, browsers that log in once and then open the
+//     new-job form and save it, one booking in ten of the operators' spread over the day;
+//   - and clients' XML files booked by the import service's cycle.
 // Then, over the day, the daily invoice run (every client confirmed, PDFs drawn) and the
 // weekly client period end; last, the receivables invariants. Printed: jobs per second
 // of the day, the invoice run's and the period end's time, and the invariants' result
 // (the exit status is non-zero when a step failed or an invariant is broken).
-//
-// Not in the day: the web portal's booking has no entry point outside its HTTP handler
-// (bench_booking measures it over HTTP), nor the XML import (bench_xml_import measures
-// it from a file).
-//   build-release/bench/bench_courier_day [jobs] [threads] [clients]
+//   build-release/bench/bench_courier_day [jobs] [threads] [clients] [browsers]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,6 +33,7 @@
 #include "accounts/periodend/client_period_end.h"
 #include "accounts/receivables/receivables_check.h"
 #include "bench/bench_sql.h"
+#include "bench/day_web_bookings.h"
 #include "devices/messages/device_message.h"
 #include "devices/server/device_server.h"
 #include "devices/server/reply_handlers.h"
@@ -52,8 +53,10 @@
 #include "platform/ui/event_source.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
+#include "platform/web/portal_server.h"
 #include "services/settings/settings_access.h"
 #include "tests/support/test_db.h"
+#include "web/portal/portal_pages.h"
 
 using namespace vok;
 using Clock = std::chrono::steady_clock;
@@ -255,6 +258,12 @@ int main(int argc, char** argv) {
   const int jobs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 20000);
   const int threads = std::max(1, argc > 2 ? std::atoi(argv[2]) : 8);
   const int clients = std::max(1, argc > 3 ? std::atoi(argv[3]) : 300);
+  // The web clients are the ones after the XML clients.
+  const int browsers =
+      std::clamp(argc > 4 ? std::atoi(argv[4]) : 4, 1, std::max(1, clients - kDayXmlClients));
+  const auto webClientOf = [clients](int browser) {
+    return dayClientCode(1 + (kDayXmlClients + browser - 1) % clients);
+  };
   test::TestDatabase database("courierday");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
@@ -273,8 +282,21 @@ int main(int argc, char** argv) {
   if (!dayXmlFolders(folder)) return 1;
   services::writeSystableValue("XML Jobs Log Folder", folder.string());
   const int xmlFiles = std::max(1, jobs / 200);
-  std::printf("%d jobs, %d operator threads, %d clients, %d drivers; %d XML files of %d jobs imported\n",
-              jobs, threads, clients, kDayDrivers, xmlFiles, kDayXmlJobsAFile);
+  if (!bench::seedDayWebBookings(browsers, webClientOf)) return 1;
+  web::SiteSettings site = portal::clientSite();
+  site.port = 0;
+  site.listenAddress = "127.0.0.1";
+  site.threads = 2 * browsers;
+  web::PortalServer portalServer(site, portal::clientRoutes());
+  if (!portalServer.start()) {
+    std::fprintf(stderr, "%s\n", portalServer.problem().c_str());
+    return 1;
+  }
+  const int webJobs = std::max(1, jobs / 10);
+  std::printf(
+      "%d jobs, %d operator threads, %d clients, %d drivers; %d XML files of %d jobs imported; %d web "
+      "bookings from %d browsers\n",
+      jobs, threads, clients, kDayDrivers, xmlFiles, kDayXmlJobsAFile, webJobs, browsers);
   std::fflush(stdout);
 
   // The day: jobs handed out one at a time so that the threads finish together.
@@ -327,12 +349,40 @@ int main(int argc, char** argv) {
     }
     db::Connection::forThread().disconnect();
   });
+  // The web clients: web booking k of n waits until the operators are k n-ths into their
+  // jobs, so the bookings come through the day beside theirs.
+  std::atomic<int> nextWebJob{0}, webBooked{0}, webFailed{0};
+  std::atomic<long long> webMicroseconds{0};
+  std::vector<std::thread> browserThreads;
+  for (int b = 1; b <= browsers; ++b)
+    browserThreads.emplace_back([&, b] {
+      bench::DayWebBrowser browser(portalServer.port());
+      if (!browser.logIn(b)) {
+        std::fprintf(stderr, "web client %d could not log in\n", b);
+        ++webFailed;
+        return;
+      }
+      for (int k; (k = nextWebJob++) < webJobs;) {
+        while (desksDone.load() < threads && nextJob.load() < static_cast<long long>(k) * jobs / webJobs)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto t = Clock::now();
+        if (browser.book("WEB-" + std::to_string(k)))
+          ++webBooked;
+        else
+          ++webFailed;
+        webMicroseconds += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t).count();
+      }
+      if (!browser.problem().empty())
+        std::fprintf(stderr, "web client %d: %s\n", b, browser.problem().c_str());
+    });
   for (auto& w : workers) w.join();
   const double operatorSeconds = secondsSince(dayStart);
   desksDone = threads;
   deviceThread.join();
   xmlThread.join();
+  for (auto& b : browserThreads) b.join();
   const double daySeconds = secondsSince(dayStart);
+  portalServer.stop();
   DayDesk total;
   for (const auto& d : desks) {
     total.booked += d.booked, total.allocated += d.allocated, total.delivered += d.delivered;
@@ -353,6 +403,12 @@ int main(int argc, char** argv) {
   const long long importedJobs = dayCount("SELECT COUNT(*) FROM inv WHERE SERVICE = 'ROAD'");
   std::printf("XML import: %lld of %d jobs booked from %d files\n", importedJobs, xmlFiles * kDayXmlJobsAFile,
               xmlFiles);
+  const long long webStored = dayCount("SELECT COUNT(*) FROM inv WHERE BOOKED_VIA = 'W'");
+  std::printf(
+      "web bookings: %d of %d saved (%lld stored, %d failed), %.1f bookings/s over the day, %.1f ms a "
+      "booking (form and save)\n",
+      webBooked.load(), webJobs, webStored, webFailed.load(), webBooked.load() / daySeconds,
+      webMicroseconds.load() / 1000.0 / std::max(1, webBooked.load() + webFailed.load()));
   std::printf("jobs in accounts %lld, delivered %lld, driver lines %lld\n",
               dayCount("SELECT COUNT(*) FROM inv WHERE STATUS = 'A'"), deliveredJobs,
               dayCount("SELECT COUNT(*) FROM inv_driv"));
@@ -412,7 +468,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < broken.size() && i < 10; ++i) std::printf("  %s\n", broken[i].c_str());
   std::filesystem::remove_all(folder);
   const bool ok = total.failed == 0 && total.booked == jobs && deliveredJobs == jobs &&
-                  importedJobs == xmlFiles * kDayXmlJobsAFile && afterRun.empty() && ended.done &&
-                  broken.empty();
+                  importedJobs == xmlFiles * kDayXmlJobsAFile && webBooked.load() == webJobs &&
+                  webStored == webJobs && afterRun.empty() && ended.done && broken.empty();
   return ok ? 0 : 1;
 }

@@ -151,6 +151,13 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
       case JobRead::Failed:
         return Step::Failed;
     }
+    // A job on an invoice is owed through that invoice's statement, which the billing took
+    // off the client's current balance: its charges stay as billed (the form offers no OK
+    // for it), also when the invoice run billed it while this form was open.
+    if (!stored.DATE_BILLED.empty()) {
+      problem = kBilledJobWhy;
+      return Step::Failed;
+    }
     const FieldList changes = operatorChanges(form);
     if (!stillAsRead(changes, &form.opening.asRead, &stored, &INV)) return Step::Changed;
     job = stored;

@@ -10,7 +10,11 @@
 #include "accounts/invoicing/invoice_run.h"
 #include "accounts/periodend/client_period_end.h"
 #include "accounts/receivables/receivables_check.h"
+#include "jobs/booking/job_opening.h"
+#include "jobs/booking/job_save.h"
 #include "jobs/despatch/joblists/job_move.h"
+#include "platform/base/error_object.h"
+#include "platform/base/message_sink.h"
 #include "tests/receivables/client_books.h"
 #include "tests/report/report_pages.h"
 #include "tests/ui/table_rows.h"
@@ -51,6 +55,23 @@ class DailyClientBooks : public test::ScriptedTest {
         {no, client, (Date::today() - 1).toSql(), charge, gst, cash});
     ASSERT_TRUE(despatch::moveJobBetweenOpsAndAccts(no)) << no;
   }
+  // The daily invoice run of yesterday's jobs, billed as the operator confirms it.
+  void runDailyInvoices(std::size_t clients) {
+    test::ReportCapture capture;
+    script.idle(std::chrono::minutes(1));
+    invoicing::InvoiceRunSettings s;
+    s.runDate = Date::today() - 1;
+    s.archiveRoot = archive.path().string();
+    s.company = "Varno Couriers";
+    invoicing::InvoiceRunHooks hooks;
+    hooks.confirmBilling = [](const std::string&) { return true; };
+    V told;
+    hooks.tell = [&told](const std::string& text, const std::string&) { told.push_back(text); };
+    const auto run = invoicing::runInvoices(s, hooks);
+    ASSERT_EQ(run.size(), clients);
+    for (const auto& r : run) EXPECT_TRUE(r.billed);
+    EXPECT_EQ(told, V{});
+  }
   static V books(const char* client) {
     return test::rowsOf("SELECT CURR_OS, PER_BAL1, PER_BAL2, TOTAL_OS FROM custfile WHERE CLIENT_CODE = ?",
                         {client});
@@ -66,20 +87,7 @@ TEST_F(DailyClientBooks, MovedBilledAndClosedEachStatementIsOwedOnce) {
   EXPECT_EQ(books("DAILY"), V{"165.00|0.00|0.00|165.00"});
   EXPECT_EQ(pcj::checkReceivables(), V{});
 
-  test::ReportCapture capture;
-  script.idle(std::chrono::minutes(1));
-  invoicing::InvoiceRunSettings s;
-  s.runDate = Date::today() - 1;
-  s.archiveRoot = archive.path().string();
-  s.company = "Varno Couriers";
-  invoicing::InvoiceRunHooks hooks;
-  hooks.confirmBilling = [](const std::string&) { return true; };
-  V told;
-  hooks.tell = [&told](const std::string& text, const std::string&) { told.push_back(text); };
-  const auto run = invoicing::runInvoices(s, hooks);
-  ASSERT_EQ(run.size(), 2u);
-  EXPECT_TRUE(run[0].billed && run[1].billed);
-  EXPECT_EQ(told, V{});
+  runDailyInvoices(2);
   EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_AMT, STMNT_AMT_OS FROM stmnt ORDER BY CLIENT_CODE"),
             (V{"DAILY|170.50|170.50", "OTHER|22.00|22.00"}));
   // The statement (jobs 165.00 and the fee 5.50) is owed in period 1; the jobs it billed
@@ -138,6 +146,58 @@ TEST_F(DailyClientBooks, CheckHoldsTheCurrentBalanceToTheUnbilledJobs) {
                {c.current, c.current});
     EXPECT_EQ(pcj::checkReceivables("DAILY"), c.broken) << c.what;
   }
+}
+
+// What the job form says, kept instead of shown.
+class DailyBooksMessages : public MessageSink {
+ public:
+  int show(std::string_view, std::string_view text, Icon, unsigned, unsigned defaultButton) override {
+    said.emplace_back(text);
+    return static_cast<int>(defaultButton);
+  }
+  V said;
+};
+
+// A job on a daily invoice is owed through the invoice's statement: the job form's save
+// changes neither its charge nor the client's balances, whether the form was open while
+// the invoice run billed the job or was opened on the billed job.
+TEST_F(DailyClientBooks, BilledJobSavedOnTheJobFormLeavesTheBooksAsBilled) {
+  jobMovedToAccounts(1, "DAILY", "100.00", "10.00");
+  // As the job form books it (its choices valid), quoted so that the typed charge stands.
+  test::exec("UPDATE inv SET QUOTED_JOB = 'Y', TO_ACTION = 'D', JOB_SOURCE = 'Local' WHERE JOB_NO = 1");
+  DailyBooksMessages messages;
+  MessageSink* const previous = ErrorManager::current()->setSink(&messages);
+  const auto openJob = [](booking::JobFormState& form) {
+    INV = {};
+    INV.JOB_NO = 1;
+    ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0) << ACCESS_INV.errorText();
+    form.request = booking::Request::Change;
+    booking::takeOpeningCopy(form);
+  };
+  booking::JobFormState openDuringRun;
+  openJob(openDuringRun);
+  const dict::INV_Record onTheForm = INV;
+  runDailyInvoices(1);
+  const V billed{"0.00|115.50|0.00|115.50"};  // the jobs 110.00 and the fee 5.50
+  ASSERT_EQ(books("DAILY"), billed);
+
+  for (const bool openedAfterRun : {false, true}) {
+    booking::JobFormState openedAfter;
+    booking::JobFormState& form = openedAfterRun ? openedAfter : openDuringRun;
+    if (openedAfterRun)
+      openJob(form);
+    else
+      INV = onTheForm;
+    messages.said.clear();
+    EXPECT_EQ(booking::okJob(form, Decimal(150)), booking::SaveOutcome::Failed) << openedAfterRun;
+    EXPECT_EQ(messages.said, V{"The job could not be saved; nothing of this save was recorded.|" +
+                               std::string(booking::kBilledJobWhy)})
+        << openedAfterRun;
+    EXPECT_EQ(test::rowsOf("SELECT INV_CHG, GST_AMT FROM inv WHERE JOB_NO = 1"), V{"100.00|10.00"});
+    EXPECT_EQ(books("DAILY"), billed) << openedAfterRun;
+    EXPECT_EQ(pcj::checkReceivables(), V{}) << openedAfterRun;
+  }
+  ErrorManager::current()->setSink(previous);
 }
 
 }  // namespace
