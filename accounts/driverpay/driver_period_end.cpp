@@ -30,16 +30,17 @@ struct Failure {
   std::string why;
 };
 
-// Runs one write of the period end; a refusal ends the run (the transaction rolls back).
-void write(db::Statement& st, std::string_view sql, const std::vector<db::Param>& params) {
-  if (!st.run(sql, params)) throw Failure{st.error().message};
+// Runs one write of the period end as a step of its work; a refusal ends the run (the
+// work is undone as it leaves).
+void write(db::Work& tx, std::string_view sql, const std::vector<db::Param>& params) {
+  if (!tx.run(sql, params)) throw Failure{tx.failure().error.message};
 }
 
-void summaryLines(db::Statement& st, Date periodEnd, const PeriodTotals& t, const dict::CONTROL_Record& con) {
+void summaryLines(db::Work& tx, Date periodEnd, const PeriodTotals& t, const dict::CONTROL_Record& con) {
   int seq = 0;
   auto line = [&](std::string text, const Decimal& amount, const char* action) {
     if (text.size() > 40) text.resize(40);
-    write(st,
+    write(tx,
           "INSERT INTO pendsum (PEND_DATE, TYPE, BILLING_PERIOD, SEQ, PRINT_ACTION, DESCRIPTION, AMOUNT) "
           "VALUES (?, 'D', '', ?, ?, ?, ?)",
           {periodEnd.toSql(), ++seq, action, text, plainMoney(amount)});
@@ -98,17 +99,17 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
       st.closeCursor();
       if (!current) continue;  // archived since the statement: nothing of this driver changes
       // Exactly what the statement stamped with this period.
-      write(st, "UPDATE inv_driv SET STATUS = 'P' WHERE STATUS = 'X' AND DRIVER_CODE = ? AND PERIOD_PAID = ?",
+      write(tx, "UPDATE inv_driv SET STATUS = 'P' WHERE STATUS = 'X' AND DRIVER_CODE = ? AND PERIOD_PAID = ?",
             {code, period});
-      write(st,
+      write(tx,
             "UPDATE auxded SET STATUS = 'P' WHERE STATUS = 'A' AND DRIVER_CODE = ? AND PERIOD_DEDUCTED = ?",
             {code, period});
-      write(st, "UPDATE auxpay SET STATUS = 'P' WHERE STATUS = 'A' AND DRIVER_CODE = ? AND PERIOD_PAID = ?",
+      write(tx, "UPDATE auxpay SET STATUS = 'P' WHERE STATUS = 'A' AND DRIVER_CODE = ? AND PERIOD_PAID = ?",
             {code, period});
       if (h.PER_NETT.value() < Decimal()) {
         // What the driver owes goes onto the next statement as an open extra payment of
         // the (negative) nett; the period's history row stays, as its paid lines need it.
-        write(st,
+        write(tx,
               "INSERT INTO auxpay (DRIVER_CODE, STATUS, PERIOD_PAID, PAY_AMT, PAY_DESCR) VALUES (?, 'A', "
               "NULL, ?, ?)",
               {code, plainMoney(h.PER_NETT.value()), "CARRIED F/WD FROM " + formatDate(periodEnd, "@d5-")});
@@ -123,9 +124,9 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
       t.otherDeductions += h.AUX_DEDUCTIONS.value();
       t.nett += h.PER_NETT.value();
     }
-    write(st, "UPDATE control SET LAST_DRIV_PEND = DRIV_PEND, DRIV_PEND = ? WHERE REC_NO = 1",
+    write(tx, "UPDATE control SET LAST_DRIV_PEND = DRIV_PEND, DRIV_PEND = ? WHERE REC_NO = 1",
           {nextPeriodEnd.toSql()});
-    summaryLines(st, periodEnd, t, con);
+    summaryLines(tx, periodEnd, t, con);
   } catch (const Failure& f) {
     why = f.why;
     return false;  // the transaction rolls back as it leaves

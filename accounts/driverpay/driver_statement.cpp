@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/drivhist.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "services/pricing/pricing.h"
@@ -42,9 +44,8 @@ void workTimes(const dict::DRIVFILE_Record& driver, dict::DRIVLOG_Record& day) {
         readAll(ACCESS_INV_DRIV, INV_DRIV, "SELECT * FROM inv_driv WHERE DRIVER_CODE = ? AND JOB_DATE = ?",
                 {static_cast<int>(day.DRIVER_CODE), day.LOG_DATE.toSql()});
     for (const auto& line : lines) {
-      auto jobs = readAll(ACCESS_INV, INV, "SELECT * FROM inv WHERE JOB_NO = ?", {line.JOB_NO});
-      if (jobs.empty()) continue;
-      const auto& job = jobs.front();
+      dict::INV_Record job;
+      if (!dict::readRow(job, line.JOB_NO)) continue;
       if (job.DATE_PICKED_UP == day.LOG_DATE && !job.TIME_PICKED_UP.empty() &&
           (start.empty() || job.TIME_PICKED_UP < start))
         start = job.TIME_PICKED_UP;
@@ -69,10 +70,8 @@ void jobsOf(DriverStatement& s) {
   for (auto& line : lines) {
     StatementJob j;
     j.line = line;
-    auto jobs = readAll(ACCESS_INV, INV, "SELECT * FROM inv WHERE JOB_NO = ?", {line.JOB_NO});
-    if (!jobs.empty()) {
+    if (dict::readRow(j.job, line.JOB_NO)) {
       j.jobFound = true;
-      j.job = jobs.front();
       INV = j.job;  // the pay computation works on the thread's buffers
       j.pay = !line.PAY_OVERRIDE.value().isZero() ? line.PAY_OVERRIDE.value()
                                                   : Decimal::fromDouble(services::CALCULATEDRIVERPAY(), 2);
@@ -254,17 +253,6 @@ DriverStatement prepareStatement(const dict::DRIVFILE_Record& driver, const dict
   return s;
 }
 
-namespace {
-
-// Runs one write of the recording; false (with `why`) when the server refused it.
-bool write(db::Statement& st, const char* sql, const std::vector<db::Param>& params, std::string& why) {
-  if (st.run(sql, params)) return true;
-  why = st.error().message;
-  return false;
-}
-
-}  // namespace
-
 bool recordStatement(const DriverStatement& s, std::string& why) {
   const int code = s.driver.DRIVER_CODE;
   const std::string period = s.periodEnd.toSql();
@@ -273,6 +261,11 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
     why = tx.failure().error.message;
     return false;
   }
+  // A write the server refused: the work stops there and `why` says what the server said.
+  auto stopped = [&] {
+    why = tx.failure().error.message;
+    return false;
+  };
   db::Statement st;
   // Every printed line is still unpaid, held until the commit.
   for (const auto& j : s.jobs) {
@@ -283,7 +276,7 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
       why = st.error().message;
       return false;
     }
-    if (!st.fetch() || st.text(1).value_or("P") == "P") {
+    if (!st.fetch() || db::textOf(st, "STATUS").value_or("P") == "P") {
       why = "Job " + std::to_string(l.JOB_NO) + " of driver " + std::to_string(code) +
             " was paid or removed while the statement printed.";
       return false;
@@ -292,29 +285,26 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
   }
   // Lines and extra items an earlier run of this period took go back to open; the ones
   // printed now are stamped again below.
-  if (!write(st,
-             "UPDATE inv_driv SET STATUS = '', PERIOD_PAID = NULL WHERE DRIVER_CODE = ? AND STATUS = 'X' "
-             "AND PERIOD_PAID = ?",
-             {code, period}, why) ||
-      !write(
-          st,
+  if (!tx.run("UPDATE inv_driv SET STATUS = '', PERIOD_PAID = NULL WHERE DRIVER_CODE = ? AND STATUS = 'X' "
+              "AND PERIOD_PAID = ?",
+              {code, period}) ||
+      !tx.run(
           "UPDATE auxpay SET PERIOD_PAID = NULL WHERE DRIVER_CODE = ? AND STATUS = 'A' AND PERIOD_PAID = ?",
-          {code, period}, why) ||
-      !write(st,
-             "UPDATE auxded SET PERIOD_DEDUCTED = NULL WHERE DRIVER_CODE = ? AND STATUS = 'A' AND "
-             "PERIOD_DEDUCTED = ?",
-             {code, period}, why))
-    return false;
+          {code, period}) ||
+      !tx.run("UPDATE auxded SET PERIOD_DEDUCTED = NULL WHERE DRIVER_CODE = ? AND STATUS = 'A' AND "
+              "PERIOD_DEDUCTED = ?",
+              {code, period}))
+    return stopped();
   for (const auto& j : s.jobs)
-    if (!write(st,
-               "UPDATE inv_driv SET STATUS = 'X', PERIOD_PAID = ? WHERE JOB_NO = ? AND DRIVER_CODE = ? AND "
-               "TRUCK_REG = ?",
-               {period, j.line.JOB_NO, code, j.line.TRUCK_REG.clip()}, why))
-      return false;
+    if (!tx.run("UPDATE inv_driv SET STATUS = 'X', PERIOD_PAID = ? WHERE JOB_NO = ? AND DRIVER_CODE = ? AND "
+                "TRUCK_REG = ?",
+                {period, j.line.JOB_NO, code, j.line.TRUCK_REG.clip()}))
+      return stopped();
   auto stampEach = [&](const std::vector<std::uint32_t>& recNos, const char* sql, const char* what) {
     for (std::uint32_t recNo : recNos) {
-      if (!write(st, sql, {period, recNo, code}, why)) return false;
-      if (st.rowsAffected() != 1) {
+      long long stamped = 0;
+      if (!tx.run(sql, {period, recNo, code}, &stamped)) return stopped();
+      if (stamped != 1) {
         why = std::string(what) + " " + std::to_string(recNo) + " of driver " + std::to_string(code) +
               " changed while the statement printed.";
         return false;
@@ -331,12 +321,11 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
           "Extra deduction"))
     return false;
   for (const auto& d : s.days)
-    if (!write(st, "UPDATE drivlog SET START_WORK = ?, STOP_WORK = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-               {d.day.START_WORK.empty() ? db::Param() : db::Param(d.day.START_WORK.toSql()),
-                d.day.STOP_WORK.empty() ? db::Param() : db::Param(d.day.STOP_WORK.toSql()), code,
-                d.day.LOG_DATE.toSql()},
-               why))
-      return false;
+    if (!tx.run("UPDATE drivlog SET START_WORK = ?, STOP_WORK = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
+                {d.day.START_WORK.empty() ? db::Param() : db::Param(d.day.START_WORK.toSql()),
+                 d.day.STOP_WORK.empty() ? db::Param() : db::Param(d.day.STOP_WORK.toSql()), code,
+                 d.day.LOG_DATE.toSql()}))
+      return stopped();
   const auto& drv = s.driver;
   std::vector<db::Param> params = {s.gross.rescaled(2).toString(),
                                    s.gst.rescaled(2).toString(),
@@ -364,8 +353,7 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
   st.closeCursor();
   params.emplace_back(code);
   params.emplace_back(period);
-  if (!write(
-          st,
+  if (!tx.run(
           replace
               ? "UPDATE drivhist SET PER_GROSS = ?, GST_AMT = ?, PER_TAX = ?, TAX_PER = ?, FUEL_AMT = ?, "
                 "PER_DED1 = ?, PER_DED2 = ?, PER_DED3 = ?, PER_DED4 = ?, PER_DED5 = ?, PER_DED6 = ?, "
@@ -375,8 +363,8 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
                 "PER_DED3, PER_DED4, PER_DED5, PER_DED6, PER_DED7, PER_DED8, PER_DED9, AUX_DEDUCTIONS, "
                 "PER_NETT, DRIVER_CODE, PAY_PERIOD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "?, ?)",
-          params, why))
-    return false;
+          params))
+    return stopped();
   if (!tx.finish()) {
     why = tx.failure().error.message;
     return false;

@@ -6,6 +6,7 @@
 #include "accounts/periodend/client_period_roll.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/ui/rights.h"
 
 namespace vok::periodend {
@@ -27,8 +28,9 @@ bool lockControl(db::Work& work, char period, PeriodDates& dates) {
     work.refuse("Warning", "The company control record is missing.");
     return false;
   }
-  dates.current = dateAt(st, 1);
-  for (int n = 0; n < 13; ++n) dates.ends[static_cast<std::size_t>(n)] = dateAt(st, 2 + n);
+  dates.current = dateAt(st, "NEXT_PEND" + s);
+  for (int n = 1; n <= 13; ++n)
+    dates.ends[static_cast<std::size_t>(n - 1)] = dateAt(st, "AGE_PER" + std::to_string(n) + s);
   return true;
 }
 
@@ -43,7 +45,7 @@ bool invoicesPrinted(db::Work& work, char period) {
           {std::string(1, period)}))
     return false;
   if (st.fetch()) {
-    work.refuse("Warning", "No Invoice/Statement printed for account " + textAt(st, 1));
+    work.refuse("Warning", "No Invoice/Statement printed for account " + textAt(st, "CLIENT_CODE"));
     return false;
   }
   if (period != 'W') return true;
@@ -54,7 +56,8 @@ bool invoicesPrinted(db::Work& work, char period) {
           "NULL) ORDER BY C.CLIENT_CODE LIMIT 1"))
     return false;
   if (st.fetch()) {
-    work.refuse("Warning", "Some DAILY invoices have not been printed for account " + textAt(st, 1));
+    work.refuse("Warning",
+                "Some DAILY invoices have not been printed for account " + textAt(st, "CLIENT_CODE"));
     return false;
   }
   return true;
@@ -76,10 +79,12 @@ bool moveControlDates(db::Work& work, char period, const PeriodDates& after) {
 // control record's lock that every period end takes first.
 bool summaryNotWritten(db::Work& work, const ClientPeriodEndRequest& r) {
   db::Statement st;
-  if (!work.read(st, "SELECT COUNT(*) FROM pendsum WHERE PEND_DATE = ? AND TYPE = 'C' AND BILLING_PERIOD = ?",
-                 {dateParam(r.periodEnd), std::string(1, r.period)}))
+  if (!work.read(
+          st,
+          "SELECT COUNT(*) AS WRITTEN FROM pendsum WHERE PEND_DATE = ? AND TYPE = 'C' AND BILLING_PERIOD = ?",
+          {dateParam(r.periodEnd), std::string(1, r.period)}))
     return false;
-  if (st.fetch() && st.integer(1).value_or(0) > 0) {
+  if (st.fetch() && db::integerOf(st, "WRITTEN").value_or(0) > 0) {
     work.refuse("Warning",
                 "The period-end summary of " + formatDate(r.periodEnd, "@d6") + " has already been written.");
     return false;

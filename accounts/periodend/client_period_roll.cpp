@@ -34,15 +34,21 @@ bool reAgeCurrentStatements(ClientBalances& c, RollContext& ctx) {
   if (!ctx.work.read(st,
                      "SELECT (SELECT COALESCE(SUM(STMNT_AMT_OS), 0) FROM stmnt WHERE CLIENT_CODE = ? AND "
                      "STMNT_DATE > ?) + (SELECT COALESCE(SUM(L.AMOUNT), 0) FROM pcjitems L JOIN pcjfile E ON "
-                     "E.REC_NO = L.REC_NO WHERE E.STATUS = 'FUT' AND E.CLIENT_CODE = ? AND L.STMNT_DATE > ?)",
+                     "E.REC_NO = L.REC_NO WHERE E.STATUS = 'FUT' AND E.CLIENT_CODE = ? AND L.STMNT_DATE > ?) "
+                     "AS OWED",
                      {c.code, dateParam(start), c.code, dateParam(start)}))
     return false;
   if (!st.fetch()) return true;
-  const Decimal owed = moneyAt(st, 1);
+  const Decimal owed = moneyAt(st, "OWED");
   c.bal[1] -= owed;
   c.bal[0] += owed;
   return true;
 }
+
+// The figures a statement summary hands on to its statement, column for column.
+constexpr const char* kStatementFigures[] = {
+    "GST_CHARGES",     "GST_CREDITS",     "ADMIN_CHARGE",      "FUEL_CHARGE",  "CC_CHARGE",
+    "TRANSPORT_TOTAL", "WAREHOUSE_TOTAL", "PAYMENTS_RECEIVED", "CREDIT_NOTES", "CREDIT_JOURNALS"};
 
 // Step 3: the summary becomes the statement dated the period end. A statement of that
 // date already there keeps its lines: what it owes is its new amount less them, and
@@ -58,10 +64,10 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
     return false;
   if (!sum.fetch()) return true;
   const long long number = db::integerOf(sum, "STMNT_NO").value_or(0);
-  const Decimal amount = moneyAt(sum, 2);
+  const Decimal amount = moneyAt(sum, "STMNT_AMT");
   std::vector<db::Param> figures;
-  for (int col = 3; col <= 12; ++col) figures.push_back(money(moneyAt(sum, col)));
-  ctx.totals.gst += moneyAt(sum, 3);
+  for (const char* column : kStatementFigures) figures.push_back(money(moneyAt(sum, column)));
+  ctx.totals.gst += moneyAt(sum, "GST_CHARGES");
   sum.closeCursor();
 
   const Decimal difference = amount - c.currOs;
@@ -77,11 +83,9 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
     return false;
   Decimal outstanding = amount;
   const bool replace = existing.fetch();
-  static const char* const kColumns[] = {
-      "GST_CHARGES",     "GST_CREDITS",     "ADMIN_CHARGE",      "FUEL_CHARGE",  "CC_CHARGE",
-      "TRANSPORT_TOTAL", "WAREHOUSE_TOTAL", "PAYMENTS_RECEIVED", "CREDIT_NOTES", "CREDIT_JOURNALS"};
   if (replace) {
-    const Decimal oldAmount = moneyAt(existing, 1), oldOutstanding = moneyAt(existing, 2);
+    const Decimal oldAmount = moneyAt(existing, "STMNT_AMT"),
+                  oldOutstanding = moneyAt(existing, "STMNT_AMT_OS");
     existing.closeCursor();
     const Decimal lines = oldAmount - oldOutstanding;
     outstanding = amount - lines;
@@ -90,8 +94,8 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
     c.bal[0] -= oldOutstanding;
     std::string sql = "UPDATE stmnt SET STMNT_NO = ?, STMNT_AMT = ?, STMNT_AMT_OS = ?";
     std::vector<db::Param> p{number, money(amount), money(outstanding)};
-    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-      sql += std::string(", ") + kColumns[i] + " = ?";
+    for (std::size_t i = 0; i < std::size(kStatementFigures); ++i) {
+      sql += std::string(", ") + kStatementFigures[i] + " = ?";
       p.push_back(figures[i]);
     }
     sql += " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?";
@@ -101,8 +105,8 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
   } else {
     std::string cols = "CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS", marks = "?, ?, ?, ?, ?";
     std::vector<db::Param> p{c.code, dateParam(ctx.request.periodEnd), number, money(amount), money(amount)};
-    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-      cols += std::string(", ") + kColumns[i];
+    for (std::size_t i = 0; i < std::size(kStatementFigures); ++i) {
+      cols += std::string(", ") + kStatementFigures[i];
       marks += ", ?";
       p.push_back(figures[i]);
     }
@@ -162,8 +166,8 @@ bool entriesOf(RollContext& ctx, const std::string& sql, const std::vector<db::P
   db::Statement st;
   if (!ctx.work.read(st, sql, params)) return false;
   while (st.fetch())
-    out.push_back({static_cast<std::uint32_t>(st.integer(1).value_or(0)), textAt(st, 2), moneyAt(st, 3),
-                   moneyAt(st, 4), dateAt(st, 5)});
+    out.push_back({static_cast<std::uint32_t>(db::integerOf(st, "REC_NO").value_or(0)), textAt(st, "TYPE"),
+                   moneyAt(st, "AMOUNT"), moneyAt(st, "UNALLOC_AMT"), dateAt(st, "TRAN_DATE")});
   return true;
 }
 
@@ -214,7 +218,8 @@ bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
     if (!ctx.work.read(lines, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ?", {e.recNo}))
       return false;
     while (lines.fetch())
-      c.bal[static_cast<std::size_t>(periodBucket(dateAt(lines, 1), ctx.after) - 1)] -= moneyAt(lines, 2);
+      c.bal[static_cast<std::size_t>(periodBucket(dateAt(lines, "STMNT_DATE"), ctx.after) - 1)] -=
+          moneyAt(lines, "AMOUNT");
     c.totalOs -= e.amount;
     c.unalloc -= e.unalloc;
     if (e.type == "CSH" && e.tranDate > c.lastCashDate) {
