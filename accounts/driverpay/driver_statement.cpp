@@ -2,13 +2,18 @@
 
 #include <cstdio>
 
+#include "dictionary/reads/auxded.h"
+#include "dictionary/reads/auxpay.h"
+#include "dictionary/reads/drivlog.h"
 #include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/tables/drivhist.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 
@@ -283,28 +288,44 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
     }
     st.closeCursor();
   }
+  using Line = dict::INV_DRIV_Record;
+  using Payment = dict::AUXPAY_Record;
+  using Deduction = dict::AUXDED_Record;
+  using Day = dict::DRIVLOG_Record;
+  const auto& drv = s.driver;
+  const Date none;  // an empty period: NULL
   // Lines and extra items an earlier run of this period took go back to open; the ones
   // printed now are stamped again below.
-  if (!tx.run("UPDATE inv_driv SET STATUS = '', PERIOD_PAID = NULL WHERE DRIVER_CODE = ? AND STATUS = 'X' "
-              "AND PERIOD_PAID = ?",
-              {code, period}) ||
-      !tx.run(
-          "UPDATE auxpay SET PERIOD_PAID = NULL WHERE DRIVER_CODE = ? AND STATUS = 'A' AND PERIOD_PAID = ?",
-          {code, period}) ||
-      !tx.run("UPDATE auxded SET PERIOD_DEDUCTED = NULL WHERE DRIVER_CODE = ? AND STATUS = 'A' AND "
-              "PERIOD_DEDUCTED = ?",
-              {code, period}))
+  if (!tx.step(table::updateWhere<Line>({table::set(&Line::STATUS, ""), table::set(&Line::PERIOD_PAID, none)},
+                                        table::eq(&Line::DRIVER_CODE, drv.DRIVER_CODE) &&
+                                            table::eq(&Line::STATUS, "X") &&
+                                            table::eq(&Line::PERIOD_PAID, s.periodEnd))) ||
+      !tx.step(table::updateWhere<Payment>({table::set(&Payment::PERIOD_PAID, none)},
+                                           table::eq(&Payment::DRIVER_CODE, drv.DRIVER_CODE) &&
+                                               table::eq(&Payment::STATUS, "A") &&
+                                               table::eq(&Payment::PERIOD_PAID, s.periodEnd))) ||
+      !tx.step(table::updateWhere<Deduction>({table::set(&Deduction::PERIOD_DEDUCTED, none)},
+                                             table::eq(&Deduction::DRIVER_CODE, drv.DRIVER_CODE) &&
+                                                 table::eq(&Deduction::STATUS, "A") &&
+                                                 table::eq(&Deduction::PERIOD_DEDUCTED, s.periodEnd))))
     return stopped();
   for (const auto& j : s.jobs)
-    if (!tx.run("UPDATE inv_driv SET STATUS = 'X', PERIOD_PAID = ? WHERE JOB_NO = ? AND DRIVER_CODE = ? AND "
-                "TRUCK_REG = ?",
-                {period, j.line.JOB_NO, code, j.line.TRUCK_REG.clip()}))
+    if (!tx.step(table::updateWhere<Line>(
+            {table::set(&Line::STATUS, "X"), table::set(&Line::PERIOD_PAID, s.periodEnd)},
+            table::eq(&Line::JOB_NO, j.line.JOB_NO) && table::eq(&Line::DRIVER_CODE, drv.DRIVER_CODE) &&
+                table::eq(&Line::TRUCK_REG, j.line.TRUCK_REG))))
       return stopped();
-  auto stampEach = [&](const std::vector<std::uint32_t>& recNos, const char* sql, const char* what) {
+  // Each open extra item printed is stamped with the period; one that changed meanwhile
+  // stops the recording.
+  auto stampEach = [&]<class Record>(const std::vector<std::uint32_t>& recNos, Date Record::*stamped,
+                                     const char* what) {
     for (std::uint32_t recNo : recNos) {
-      long long stamped = 0;
-      if (!tx.run(sql, {period, recNo, code}, &stamped)) return stopped();
-      if (stamped != 1) {
+      const table::Changed done = table::updateWhere<Record>(
+          {table::set(stamped, s.periodEnd)}, table::eq(&Record::REC_NO, recNo) &&
+                                                  table::eq(&Record::DRIVER_CODE, drv.DRIVER_CODE) &&
+                                                  table::eq(&Record::STATUS, "A"));
+      if (!tx.step(done)) return stopped();
+      if (done.rows != 1) {
         why = std::string(what) + " " + std::to_string(recNo) + " of driver " + std::to_string(code) +
               " changed while the statement printed.";
         return false;
@@ -312,21 +333,14 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
     }
     return true;
   };
-  if (!stampEach(s.extraPayments,
-                 "UPDATE auxpay SET PERIOD_PAID = ? WHERE REC_NO = ? AND DRIVER_CODE = ? AND STATUS = 'A'",
-                 "Extra payment") ||
-      !stampEach(
-          s.extraDeductions,
-          "UPDATE auxded SET PERIOD_DEDUCTED = ? WHERE REC_NO = ? AND DRIVER_CODE = ? AND STATUS = 'A'",
-          "Extra deduction"))
+  if (!stampEach(s.extraPayments, &Payment::PERIOD_PAID, "Extra payment") ||
+      !stampEach(s.extraDeductions, &Deduction::PERIOD_DEDUCTED, "Extra deduction"))
     return false;
   for (const auto& d : s.days)
-    if (!tx.run("UPDATE drivlog SET START_WORK = ?, STOP_WORK = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                {d.day.START_WORK.empty() ? db::Param() : db::Param(d.day.START_WORK.toSql()),
-                 d.day.STOP_WORK.empty() ? db::Param() : db::Param(d.day.STOP_WORK.toSql()), code,
-                 d.day.LOG_DATE.toSql()}))
+    if (!tx.step(table::updateWhere<Day>(
+            {table::set(&Day::START_WORK, d.day.START_WORK), table::set(&Day::STOP_WORK, d.day.STOP_WORK)},
+            table::eq(&Day::DRIVER_CODE, drv.DRIVER_CODE) && table::eq(&Day::LOG_DATE, d.day.LOG_DATE))))
       return stopped();
-  const auto& drv = s.driver;
   std::vector<db::Param> params = {s.gross.rescaled(2).toString(),
                                    s.gst.rescaled(2).toString(),
                                    std::to_string(s.paygTax),

@@ -4,10 +4,13 @@
 #include <optional>
 
 #include "accounts/invoicing/bound_list.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/stmsum.h"
 #include "platform/base/decimal.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/settings/period_dates.h"
 
 namespace vok::invoicing {
@@ -136,7 +139,7 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
            "SET C.CURR_OS = C.CURR_OS - J.BILLED, C.TOTAL_OS = C.TOTAL_OS + ? - J.BILLED, " +
            bucket + " = " + bucket + " + ? WHERE C.CLIENT_CODE = ?")
            .execute({req.runDate.toSql(), req.client, amount, amount, req.client}) ||
-      !db::threadStatement("DELETE FROM stmsum WHERE CLIENT_CODE = ?").execute({req.client})) {
+      !table::deleteWhere(table::eq(&dict::STMSUM_Record::CLIENT_CODE, req.client))) {
     out.message = failed;
     return false;
   }
@@ -194,6 +197,13 @@ void BillingBatch::flush() {
     }
     if (work[i].done) work[i].done(work[i].request, results[i]);
   }
+}
+
+bool hasJobsInAccounts(const std::string& client, bool daily, Date runDate) {
+  using I = dict::INV_Record;
+  auto where = table::eq(&I::STATUS, "A") && table::eq(&I::CLIENT_CODE, client);
+  if (daily) where = where && table::isNull(&I::DATE_BILLED) && table::le(&I::JOB_DATE, runDate);
+  return table::Rows<I>().where(where).exists().found;
 }
 
 }  // namespace vok::invoicing

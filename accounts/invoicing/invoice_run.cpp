@@ -46,11 +46,7 @@ bool withWarehouseCharges(const InvoiceRunSettings& s, Date nextPendW) {
 bool somethingToBill(const InvoiceRunSettings& s, const std::string& client, Date nextPendW,
                      const InvoiceRunHooks& hooks) {
   const bool daily = s.billingPeriod == "D";
-  if (daily ? anyRow("SELECT 1 FROM inv WHERE STATUS = 'A' AND DATE_BILLED IS NULL AND CLIENT_CODE = ? AND "
-                     "JOB_DATE <= ? LIMIT 1",
-                     {client, s.runDate.toSql()})
-            : anyRow("SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? LIMIT 1", {client}))
-    return true;
+  if (hasJobsInAccounts(client, daily, s.runDate)) return true;
   if (withWarehouseCharges(s, nextPendW)) {
     bool failed = false;
     if (anyRow("SELECT 1 FROM warehouse_charges WHERE INVOICE_DATE IS NULL AND CUSTFILE_CODE = ? AND "

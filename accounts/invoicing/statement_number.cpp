@@ -5,6 +5,7 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/settings/company_row.h"
 
 namespace vok::invoicing {
@@ -112,10 +113,11 @@ bool writeSummaryTotals(const std::string& client, std::uint32_t number, const S
     return false;
   if (st.rowsAffected() > 0) return true;
   // The server counts changed rows only: a row written with the same totals counts 0.
-  db::Statement check;
-  return check.run("SELECT 1 FROM stmsum WHERE CLIENT_CODE = ? AND STMNT_NO = ?",
-                   {client, static_cast<long long>(number)}) &&
-         check.fetch();
+  using S = dict::STMSUM_Record;
+  return table::Rows<S>()
+      .where(table::eq(&S::CLIENT_CODE, client) && table::eq(&S::STMNT_NO, number))
+      .exists()
+      .found;
 }
 
 }  // namespace vok::invoicing

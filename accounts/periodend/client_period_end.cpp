@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "accounts/periodend/client_period_roll.h"
+#include "dictionary/reads/pendsum.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
-#include "platform/db/named_columns.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/rights.h"
 
 namespace vok::periodend {
@@ -78,13 +79,15 @@ bool moveControlDates(db::Work& work, char period, const PeriodDates& after) {
 // a date, so the database keeps it as a plain index: the run checks it, under the
 // control record's lock that every period end takes first.
 bool summaryNotWritten(db::Work& work, const ClientPeriodEndRequest& r) {
-  db::Statement st;
-  if (!work.read(
-          st,
-          "SELECT COUNT(*) AS WRITTEN FROM pendsum WHERE PEND_DATE = ? AND TYPE = 'C' AND BILLING_PERIOD = ?",
-          {dateParam(r.periodEnd), std::string(1, r.period)}))
-    return false;
-  if (st.fetch() && db::integerOf(st, "WRITTEN").value_or(0) > 0) {
+  using S = dict::PENDSUM_Record;
+  table::Rows<S> summary;
+  const table::RowRead written =
+      summary
+          .where(table::eq(&S::PEND_DATE, r.periodEnd) && table::eq(&S::TYPE, "C") &&
+                 table::eq(&S::BILLING_PERIOD, std::string(1, r.period)))
+          .exists();
+  if (!work.step(!written.failed)) return false;
+  if (written) {
     work.refuse("Warning",
                 "The period-end summary of " + formatDate(r.periodEnd, "@d6") + " has already been written.");
     return false;

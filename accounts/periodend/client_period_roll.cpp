@@ -3,7 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/pcjfile.h"
+#include "dictionary/reads/pcjitems.h"
+#include "dictionary/reads/stmnt.h"
+#include "dictionary/reads/stmsum.h"
+#include "dictionary/reads/warehouse_charges.h"
 #include "platform/db/named_columns.h"
+#include "platform/table/row_query.h"
 
 namespace vok::periodend {
 
@@ -11,8 +18,20 @@ namespace {
 
 const Decimal kZero = Decimal(0).rescaled(2);
 
+using Entries = dict::PCJFILE_Record;
+
 void say(RollContext& ctx, const std::string& line1, const std::string& line2) {
   if (ctx.progress) ctx.progress(line1, line2);
+}
+
+// The number of the client's statement dated `date` into `number`, left as it is when
+// there is none; false when the read failed (the work keeps why).
+bool statementNumberOf(RollContext& ctx, const std::string& client, Date date, long long& number) {
+  dict::STMNT_Record statement;
+  const table::RowRead read = dict::readRow(statement, client, date);
+  if (!ctx.work.step(!read.failed)) return false;
+  if (read) number = statement.STMNT_NO;
+  return true;
 }
 
 // Steps 1 and 2: every balance and sale moves one period older; period 13 collects.
@@ -114,7 +133,7 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
   }
   say(ctx, "", "DELETE STMSUM");
   // The summary goes in the same transaction: it turns into a statement exactly once.
-  return ctx.work.run("DELETE FROM stmsum WHERE CLIENT_CODE = ?", {c.code});
+  return ctx.work.step(table::deleteWhere(table::eq(&dict::STMSUM_Record::CLIENT_CODE, c.code)));
 }
 
 // Step 5: the jobs in accounts are billed.
@@ -141,14 +160,13 @@ bool billJobs(const ClientBalances& c, RollContext& ctx) {
     ctx.totals.transport += j.charge - j.fuel;
     ctx.totals.fuel += j.fuel;
     if (j.billed.empty() || !daily) j.billed = ctx.request.periodEnd;
-    db::Statement stm;
-    if (!ctx.work.read(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                       {c.code, dateParam(j.billed)}))
-      return false;
-    if (stm.fetch()) j.invoice = db::integerOf(stm, "STMNT_NO").value_or(j.invoice);
+    if (!statementNumberOf(ctx, c.code, j.billed, j.invoice)) return false;
     say(ctx, "", "UPDATE INV " + std::to_string(j.no));
-    if (!ctx.work.run("UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ?, STATUS = 'B' WHERE JOB_NO = ?",
-                      {dateParam(j.billed), j.invoice, j.no}))
+    using I = dict::INV_Record;
+    if (!ctx.work.step(
+            table::updateWhere<I>({table::set(&I::DATE_BILLED, j.billed),
+                                   table::set(&I::INVOICE_BILLED, j.invoice), table::set(&I::STATUS, "B")},
+                                  table::eq(&I::JOB_NO, j.no))))
       return false;
   }
   return true;
@@ -183,7 +201,9 @@ bool closeEntries(const ClientBalances& c, RollContext& ctx) {
     return false;
   for (const Entry& e : carried) {
     say(ctx, "", "UPDATE NA PCJ:" + std::to_string(e.recNo));
-    if (e.unalloc.isZero() && !ctx.work.run("UPDATE pcjfile SET STATUS = 'OLD' WHERE REC_NO = ?", {e.recNo}))
+    if (e.unalloc.isZero() &&
+        !ctx.work.step(table::updateWhere<Entries>({table::set(&Entries::STATUS, "OLD")},
+                                                   table::eq(&Entries::REC_NO, e.recNo))))
       return false;
   }
   if (!entriesOf(
@@ -196,8 +216,10 @@ bool closeEntries(const ClientBalances& c, RollContext& ctx) {
     if (e.type == "CSH") ctx.totals.cash += e.amount;
     if (e.type == "C/N") ctx.totals.creditNotes += e.amount;
     if (e.type == "JNL") ctx.totals.journals += e.amount;
-    if (!ctx.work.run("UPDATE pcjfile SET STATUS = ?, PEND_DATE = ? WHERE REC_NO = ?",
-                      {e.unalloc.isZero() ? "OLD" : "NA", dateParam(ctx.request.periodEnd), e.recNo}))
+    if (!ctx.work.step(
+            table::updateWhere<Entries>({table::set(&Entries::STATUS, e.unalloc.isZero() ? "OLD" : "NA"),
+                                         table::set(&Entries::PEND_DATE, ctx.request.periodEnd)},
+                                        table::eq(&Entries::REC_NO, e.recNo))))
       return false;
   }
   return true;
@@ -214,12 +236,11 @@ bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
                  {c.code, dateParam(ctx.request.nextPeriodEnd)}, future))
     return false;
   for (const Entry& e : future) {
-    db::Statement lines;
-    if (!ctx.work.read(lines, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ?", {e.recNo}))
-      return false;
-    while (lines.fetch())
-      c.bal[static_cast<std::size_t>(periodBucket(dateAt(lines, "STMNT_DATE"), ctx.after) - 1)] -=
-          moneyAt(lines, "AMOUNT");
+    table::Rows<dict::PCJITEMS_Record> lines;
+    lines.where(table::eq(&dict::PCJITEMS_Record::REC_NO, e.recNo));
+    for (dict::PCJITEMS_Record line; lines.next(line);)
+      c.bal[static_cast<std::size_t>(periodBucket(line.STMNT_DATE, ctx.after) - 1)] -= line.AMOUNT.value();
+    if (!ctx.work.step(!lines.failed())) return false;
     c.totalOs -= e.amount;
     c.unalloc -= e.unalloc;
     if (e.type == "CSH" && e.tranDate > c.lastCashDate) {
@@ -231,7 +252,9 @@ bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
       c.currSales -= e.amount;
     }
     say(ctx, "", "PUT PCJ:" + std::to_string(e.recNo));
-    if (!ctx.work.run("UPDATE pcjfile SET STATUS = 'NEW' WHERE REC_NO = ?", {e.recNo})) return false;
+    if (!ctx.work.step(table::updateWhere<Entries>({table::set(&Entries::STATUS, "NEW")},
+                                                   table::eq(&Entries::REC_NO, e.recNo))))
+      return false;
   }
   return true;
 }
@@ -256,15 +279,13 @@ bool billWarehouseCharges(const ClientBalances& c, RollContext& ctx) {
   for (Charge& ch : charges) {
     ctx.totals.warehouse += ch.amount;
     ctx.totals.gst += ch.gst;
-    db::Statement stm;
-    if (!ctx.work.read(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                       {c.code, dateParam(ctx.request.periodEnd)}))
-      return false;
-    if (stm.fetch()) ch.invoice = db::integerOf(stm, "STMNT_NO").value_or(ch.invoice);
+    if (!statementNumberOf(ctx, c.code, ctx.request.periodEnd, ch.invoice)) return false;
     say(ctx, "", "UPDATE warehouse_charges ");
-    if (!ctx.work.run(
-            "UPDATE warehouse_charges SET INVOICE_DATE = ?, INVOICE_NUMBER = ?, STATUS = 'B' WHERE ID = ?",
-            {dateParam(ctx.request.periodEnd), ch.invoice, ch.id}))
+    using W = dict::WAREHOUSE_CHARGES_Record;
+    if (!ctx.work.step(
+            table::updateWhere<W>({table::set(&W::INVOICE_DATE, ctx.request.periodEnd),
+                                   table::set(&W::INVOICE_NUMBER, ch.invoice), table::set(&W::STATUS, "B")},
+                                  table::eq(&W::ID, ch.id))))
       return false;
   }
   return true;
@@ -290,8 +311,10 @@ bool rollClient(ClientBalances& c, RollContext& ctx) {
       !billWarehouseCharges(c, ctx))
     return false;
   say(ctx, "", "Purge STMNT file ...");
-  if (!ctx.work.run("DELETE FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE <= ? AND STMNT_AMT_OS = 0.00",
-                    {c.code, dateParam(ctx.request.periodEnd - 4000)}))
+  using S = dict::STMNT_Record;
+  if (!ctx.work.step(table::deleteWhere(table::eq(&S::CLIENT_CODE, c.code) &&
+                                        table::le(&S::STMNT_DATE, ctx.request.periodEnd - 4000) &&
+                                        table::eq(&S::STMNT_AMT_OS, Decimal(0)))))
     return false;
   say(ctx, "", "UPDATE CUSTFILE: " + c.code);
   const ClientUpdate u = clientUpdate(c);
