@@ -3,16 +3,18 @@
 #include <cctype>
 
 #include "accounts/driverpay/driver_pay.h"
-#include "dictionary/tables/drivfile.h"
+#include "dictionary/reads/auxded.h"
+#include "dictionary/reads/auxpay.h"
+#include "dictionary/reads/drivfile.h"
+#include "dictionary/reads/inv_driv.h"
 #include "platform/base/text_util.h"
-#include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
-#include "services/pricing/sql_rows.h"
 #include "services/settings/settings_access.h"
 #include "services/windows/selection_windows.h"
 
@@ -21,53 +23,74 @@ namespace vok::driverpay {
 namespace {
 
 // Anything not yet paid is outstanding: open and printed job lines ('', 'A', 'X') and
-// open extra deductions and payments ('', 'A'; a carried-forward amount is 'A').
-constexpr const char* kOutstanding = "(STATUS IS NULL OR STATUS <> 'P')";
+// open extra deductions and payments ('', 'A'; a carried-forward amount is 'A'); a
+// status never set (NULL) is outstanding too, as "not equal" takes it.
+template <class Record>
+table::Where<Record> outstandingOf(std::int16_t code) {
+  return table::eq(&Record::DRIVER_CODE, code) && table::ne(&Record::STATUS, "P");
+}
+
+// The driver's current row (the one without an end date).
+table::Where<dict::DRIVFILE_Record> currentDriver(std::int16_t code) {
+  using D = dict::DRIVFILE_Record;
+  return table::eq(&D::DRIVER_CODE, code) && table::isNull(&D::END_DATE);
+}
+
+// Whether the driver has an outstanding row in `Record`'s table, held until the commit.
+template <class Record>
+table::RowRead holdOutstanding(std::int16_t code, db::DbError& error) {
+  table::Rows<Record> rows;
+  const table::RowRead found = rows.where(outstandingOf<Record>(code)).forUpdate().exists();
+  if (found.failed) error = rows.error();
+  return found;
+}
 
 }  // namespace
 
 ArchiveOutcome archiveDriver(std::int16_t code, Date endDate, bool paysThroughSystem) {
+  using Line = dict::INV_DRIV_Record;
+  using Deduction = dict::AUXDED_Record;
+  using Payment = dict::AUXPAY_Record;
   ArchiveOutcome out;
   db::Work tx;
   if (!tx.ok()) {
     out.error = tx.failure().error.message;
     return out;
   }
-  db::Statement st;
-  auto fail = [&] {
-    out.error = st.error().message;
+  auto fail = [&](const db::DbError& error) {
+    out.error = error.message;
     return out;  // the transaction rolls back as it leaves
   };
   // The driver row is held first, so a statement or period end of this driver waits.
-  if (!st.run("SELECT REC_ID FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL FOR UPDATE",
-              {static_cast<int>(code)}))
-    return fail();
-  if (!st.fetch()) return out;  // no current driver of that number: nothing to archive
-  st.closeCursor();
-  const std::string where = std::string(" WHERE DRIVER_CODE = ? AND ") + kOutstanding;
+  table::Rows<dict::DRIVFILE_Record> driver;
+  const table::RowRead held = driver.where(currentDriver(code)).forUpdate().exists();
+  if (held.failed) return fail(driver.error());
+  if (!held) return out;  // no current driver of that number: nothing to archive
   if (paysThroughSystem) {
-    struct Check {
-      const char* table;
-      bool* found;
-    } checks[] = {
-        {"inv_driv", &out.unpaidJobs}, {"auxded", &out.openDeductions}, {"auxpay", &out.openPayments}};
-    for (const auto& c : checks) {
-      if (!st.run("SELECT 1 FROM " + std::string(c.table) + where + " LIMIT 1 FOR UPDATE",
-                  {static_cast<int>(code)}))
-        return fail();
-      *c.found = st.fetch();
-      st.closeCursor();
-    }
+    db::DbError error;
+    const table::RowRead jobs = holdOutstanding<Line>(code, error);
+    if (jobs.failed) return fail(error);
+    const table::RowRead deductions = holdOutstanding<Deduction>(code, error);
+    if (deductions.failed) return fail(error);
+    const table::RowRead payments = holdOutstanding<Payment>(code, error);
+    if (payments.failed) return fail(error);
+    out.unpaidJobs = jobs.found;
+    out.openDeductions = deductions.found;
+    out.openPayments = payments.found;
     if (out.unpaidJobs || out.openDeductions || out.openPayments) return out;
   } else {
-    if (!st.run("UPDATE inv_driv SET STATUS = 'P'" + where, {static_cast<int>(code)}) ||
-        !st.run("DELETE FROM auxded" + where, {static_cast<int>(code)}) ||
-        !st.run("DELETE FROM auxpay" + where, {static_cast<int>(code)}))
-      return fail();
+    if (const table::Changed paid =
+            table::updateWhere<Line>({table::set(&Line::STATUS, "P")}, outstandingOf<Line>(code));
+        !paid)
+      return fail(paid.error);
+    if (const table::Changed gone = table::deleteWhere(outstandingOf<Deduction>(code)); !gone)
+      return fail(gone.error);
+    if (const table::Changed gone = table::deleteWhere(outstandingOf<Payment>(code)); !gone)
+      return fail(gone.error);
   }
-  if (!st.run("UPDATE drivfile SET END_DATE = ? WHERE DRIVER_CODE = ? AND END_DATE IS NULL",
-              {endDate.toSql(), static_cast<int>(code)}))
-    return fail();
+  const table::Changed ended = table::updateWhere<dict::DRIVFILE_Record>(
+      {table::set(&dict::DRIVFILE_Record::END_DATE, endDate)}, currentDriver(code));
+  if (!ended) return fail(ended.error);
   if (!tx.finish()) {
     out.error = tx.failure().error.message;
     return out;
@@ -91,9 +114,7 @@ class ArchiveWindow : public ui::WindowManager {
       window().display();
       return Level::Benign;
     }
-    if (services::readFirst(ACCESS_DRIVFILE,
-                            "SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL",
-                            {static_cast<int>(code_)})) {
+    if (table::Rows<dict::DRIVFILE_Record>().where(currentDriver(code_)).first(DRIVFILE)) {
       name_ = DRIVFILE.NAME.clip();
     } else {
       GLOBALREQUEST = ui::request::Select;

@@ -2,14 +2,20 @@
 #include <array>
 
 #include "accounts/driverpay/driver_pay.h"
+#include "dictionary/reads/auxded.h"
+#include "dictionary/reads/auxpay.h"
+#include "dictionary/reads/drivfile.h"
+#include "dictionary/reads/drivhist.h"
+#include "dictionary/reads/inv_driv.h"
+#include "dictionary/reads/pendsum.h"
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/drivhist.h"
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/levels.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
@@ -30,16 +36,32 @@ struct Failure {
   std::string why;
 };
 
-// Runs one write of the period end; a refusal ends the run (the transaction rolls back).
-void write(db::Statement& st, std::string_view sql, const std::vector<db::Param>& params) {
-  if (!st.run(sql, params)) throw Failure{st.error().message};
+// Runs one write of the period end as a step of its work; a refusal ends the run (the
+// work is undone as it leaves).
+void write(db::Work& tx, std::string_view sql, const std::vector<db::Param>& params) {
+  if (!tx.run(sql, params)) throw Failure{tx.failure().error.message};
 }
 
-void summaryLines(db::Statement& st, Date periodEnd, const PeriodTotals& t, const dict::CONTROL_Record& con) {
+// The same for a change made through the typed row queries.
+void write(db::Work& tx, const table::Changed& changed) {
+  if (!tx.step(changed)) throw Failure{changed.error.message};
+}
+
+// Marks the driver's rows of `Record`'s table that the statement stamped with the period
+// (`stamped`: the period field, `from`: the status they carry) as paid.
+template <class Record>
+void markPaid(db::Work& tx, std::int16_t code, Date period, Date Record::*stamped, const char* from) {
+  write(tx,
+        table::updateWhere<Record>({table::set(&Record::STATUS, "P")},
+                                   table::eq(&Record::STATUS, from) &&
+                                       table::eq(&Record::DRIVER_CODE, code) && table::eq(stamped, period)));
+}
+
+void summaryLines(db::Work& tx, Date periodEnd, const PeriodTotals& t, const dict::CONTROL_Record& con) {
   int seq = 0;
   auto line = [&](std::string text, const Decimal& amount, const char* action) {
     if (text.size() > 40) text.resize(40);
-    write(st,
+    write(tx,
           "INSERT INTO pendsum (PEND_DATE, TYPE, BILLING_PERIOD, SEQ, PRINT_ACTION, DESCRIPTION, AMOUNT) "
           "VALUES (?, 'D', '', ?, ?, ?, ?)",
           {periodEnd.toSql(), ++seq, action, text, plainMoney(amount)});
@@ -70,45 +92,47 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
     return false;
   }
   try {
-    db::Statement st;
     // The control row is held first: a second operator's period end waits here and then
     // finds the period already closed.
     if (!readCompanyRow(CompanyRowLock::ForUpdate)) throw Failure{"The company record cannot be read."};
     const dict::CONTROL_Record con = CONTROL;
     if (con.DRIV_PEND != periodEnd) throw Failure{"The driver pay period was closed meanwhile."};
-    const std::string period = periodEnd.toSql();
+    using Summary = dict::PENDSUM_Record;
+    using History = dict::DRIVHIST_Record;
+    using Driver = dict::DRIVFILE_Record;
     // Summary lines of a period end are written once.
-    if (!st.run("SELECT 1 FROM pendsum WHERE PEND_DATE = ? AND TYPE = 'D' AND BILLING_PERIOD = '' LIMIT 1 "
-                "FOR UPDATE",
-                {period}))
-      throw Failure{st.error().message};
-    if (st.fetch()) throw Failure{"The summary of this driver period end exists already."};
-    st.closeCursor();
-    if (ACCESS_DRIVHIST.sendSql("SELECT * FROM drivhist WHERE PAY_PERIOD = ? ORDER BY DRIVER_CODE FOR UPDATE",
-                                {period}) != Level::Benign)
-      throw Failure{ACCESS_DRIVHIST.errorText()};
-    std::vector<dict::DRIVHIST_Record> history;
-    while (ACCESS_DRIVHIST.nextRow() == Level::Benign) history.push_back(DRIVHIST);
+    table::Rows<Summary> summary;
+    const table::RowRead written =
+        summary
+            .where(table::eq(&Summary::PEND_DATE, periodEnd) && table::eq(&Summary::TYPE, "D") &&
+                   table::eq(&Summary::BILLING_PERIOD, ""))
+            .forUpdate()
+            .exists();
+    if (written.failed) throw Failure{summary.error().message};
+    if (written) throw Failure{"The summary of this driver period end exists already."};
+    table::Rows<History> held;
+    held.where(table::eq(&History::PAY_PERIOD, periodEnd)).orderBy(&History::DRIVER_CODE).forUpdate();
+    std::vector<History> history;
+    for (History h; held.next(h);) history.push_back(h);
+    if (held.failed()) throw Failure{held.error().message};
     PeriodTotals t;
     for (const auto& h : history) {
-      const int code = h.DRIVER_CODE;
-      if (!st.run("SELECT 1 FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL FOR UPDATE", {code}))
-        throw Failure{st.error().message};
-      bool current = st.fetch();
-      st.closeCursor();
+      const std::int16_t code = h.DRIVER_CODE;
+      table::Rows<Driver> driver;
+      const table::RowRead current =
+          driver.where(table::eq(&Driver::DRIVER_CODE, code) && table::isNull(&Driver::END_DATE))
+              .forUpdate()
+              .exists();
+      if (current.failed) throw Failure{driver.error().message};
       if (!current) continue;  // archived since the statement: nothing of this driver changes
       // Exactly what the statement stamped with this period.
-      write(st, "UPDATE inv_driv SET STATUS = 'P' WHERE STATUS = 'X' AND DRIVER_CODE = ? AND PERIOD_PAID = ?",
-            {code, period});
-      write(st,
-            "UPDATE auxded SET STATUS = 'P' WHERE STATUS = 'A' AND DRIVER_CODE = ? AND PERIOD_DEDUCTED = ?",
-            {code, period});
-      write(st, "UPDATE auxpay SET STATUS = 'P' WHERE STATUS = 'A' AND DRIVER_CODE = ? AND PERIOD_PAID = ?",
-            {code, period});
+      markPaid(tx, code, periodEnd, &dict::INV_DRIV_Record::PERIOD_PAID, "X");
+      markPaid(tx, code, periodEnd, &dict::AUXDED_Record::PERIOD_DEDUCTED, "A");
+      markPaid(tx, code, periodEnd, &dict::AUXPAY_Record::PERIOD_PAID, "A");
       if (h.PER_NETT.value() < Decimal()) {
         // What the driver owes goes onto the next statement as an open extra payment of
         // the (negative) nett; the period's history row stays, as its paid lines need it.
-        write(st,
+        write(tx,
               "INSERT INTO auxpay (DRIVER_CODE, STATUS, PERIOD_PAID, PAY_AMT, PAY_DESCR) VALUES (?, 'A', "
               "NULL, ?, ?)",
               {code, plainMoney(h.PER_NETT.value()), "CARRIED F/WD FROM " + formatDate(periodEnd, "@d5-")});
@@ -123,9 +147,9 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
       t.otherDeductions += h.AUX_DEDUCTIONS.value();
       t.nett += h.PER_NETT.value();
     }
-    write(st, "UPDATE control SET LAST_DRIV_PEND = DRIV_PEND, DRIV_PEND = ? WHERE REC_NO = 1",
+    write(tx, "UPDATE control SET LAST_DRIV_PEND = DRIV_PEND, DRIV_PEND = ? WHERE REC_NO = 1",
           {nextPeriodEnd.toSql()});
-    summaryLines(st, periodEnd, t, con);
+    summaryLines(tx, periodEnd, t, con);
   } catch (const Failure& f) {
     why = f.why;
     return false;  // the transaction rolls back as it leaves

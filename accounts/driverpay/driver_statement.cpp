@@ -2,11 +2,18 @@
 
 #include <cstdio>
 
+#include "dictionary/reads/auxded.h"
+#include "dictionary/reads/auxpay.h"
+#include "dictionary/reads/drivlog.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/tables/drivhist.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/pricing/pricing.h"
 #include "services/pricing/sql_rows.h"
 
@@ -42,9 +49,8 @@ void workTimes(const dict::DRIVFILE_Record& driver, dict::DRIVLOG_Record& day) {
         readAll(ACCESS_INV_DRIV, INV_DRIV, "SELECT * FROM inv_driv WHERE DRIVER_CODE = ? AND JOB_DATE = ?",
                 {static_cast<int>(day.DRIVER_CODE), day.LOG_DATE.toSql()});
     for (const auto& line : lines) {
-      auto jobs = readAll(ACCESS_INV, INV, "SELECT * FROM inv WHERE JOB_NO = ?", {line.JOB_NO});
-      if (jobs.empty()) continue;
-      const auto& job = jobs.front();
+      dict::INV_Record job;
+      if (!dict::readRow(job, line.JOB_NO)) continue;
       if (job.DATE_PICKED_UP == day.LOG_DATE && !job.TIME_PICKED_UP.empty() &&
           (start.empty() || job.TIME_PICKED_UP < start))
         start = job.TIME_PICKED_UP;
@@ -69,10 +75,8 @@ void jobsOf(DriverStatement& s) {
   for (auto& line : lines) {
     StatementJob j;
     j.line = line;
-    auto jobs = readAll(ACCESS_INV, INV, "SELECT * FROM inv WHERE JOB_NO = ?", {line.JOB_NO});
-    if (!jobs.empty()) {
+    if (dict::readRow(j.job, line.JOB_NO)) {
       j.jobFound = true;
-      j.job = jobs.front();
       INV = j.job;  // the pay computation works on the thread's buffers
       j.pay = !line.PAY_OVERRIDE.value().isZero() ? line.PAY_OVERRIDE.value()
                                                   : Decimal::fromDouble(services::CALCULATEDRIVERPAY(), 2);
@@ -254,17 +258,6 @@ DriverStatement prepareStatement(const dict::DRIVFILE_Record& driver, const dict
   return s;
 }
 
-namespace {
-
-// Runs one write of the recording; false (with `why`) when the server refused it.
-bool write(db::Statement& st, const char* sql, const std::vector<db::Param>& params, std::string& why) {
-  if (st.run(sql, params)) return true;
-  why = st.error().message;
-  return false;
-}
-
-}  // namespace
-
 bool recordStatement(const DriverStatement& s, std::string& why) {
   const int code = s.driver.DRIVER_CODE;
   const std::string period = s.periodEnd.toSql();
@@ -273,6 +266,11 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
     why = tx.failure().error.message;
     return false;
   }
+  // A write the server refused: the work stops there and `why` says what the server said.
+  auto stopped = [&] {
+    why = tx.failure().error.message;
+    return false;
+  };
   db::Statement st;
   // Every printed line is still unpaid, held until the commit.
   for (const auto& j : s.jobs) {
@@ -283,38 +281,51 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
       why = st.error().message;
       return false;
     }
-    if (!st.fetch() || st.text(1).value_or("P") == "P") {
+    if (!st.fetch() || db::textOf(st, "STATUS").value_or("P") == "P") {
       why = "Job " + std::to_string(l.JOB_NO) + " of driver " + std::to_string(code) +
             " was paid or removed while the statement printed.";
       return false;
     }
     st.closeCursor();
   }
+  using Line = dict::INV_DRIV_Record;
+  using Payment = dict::AUXPAY_Record;
+  using Deduction = dict::AUXDED_Record;
+  using Day = dict::DRIVLOG_Record;
+  const auto& drv = s.driver;
+  const Date none;  // an empty period: NULL
   // Lines and extra items an earlier run of this period took go back to open; the ones
   // printed now are stamped again below.
-  if (!write(st,
-             "UPDATE inv_driv SET STATUS = '', PERIOD_PAID = NULL WHERE DRIVER_CODE = ? AND STATUS = 'X' "
-             "AND PERIOD_PAID = ?",
-             {code, period}, why) ||
-      !write(
-          st,
-          "UPDATE auxpay SET PERIOD_PAID = NULL WHERE DRIVER_CODE = ? AND STATUS = 'A' AND PERIOD_PAID = ?",
-          {code, period}, why) ||
-      !write(st,
-             "UPDATE auxded SET PERIOD_DEDUCTED = NULL WHERE DRIVER_CODE = ? AND STATUS = 'A' AND "
-             "PERIOD_DEDUCTED = ?",
-             {code, period}, why))
-    return false;
+  if (!tx.step(table::updateWhere<Line>({table::set(&Line::STATUS, ""), table::set(&Line::PERIOD_PAID, none)},
+                                        table::eq(&Line::DRIVER_CODE, drv.DRIVER_CODE) &&
+                                            table::eq(&Line::STATUS, "X") &&
+                                            table::eq(&Line::PERIOD_PAID, s.periodEnd))) ||
+      !tx.step(table::updateWhere<Payment>({table::set(&Payment::PERIOD_PAID, none)},
+                                           table::eq(&Payment::DRIVER_CODE, drv.DRIVER_CODE) &&
+                                               table::eq(&Payment::STATUS, "A") &&
+                                               table::eq(&Payment::PERIOD_PAID, s.periodEnd))) ||
+      !tx.step(table::updateWhere<Deduction>({table::set(&Deduction::PERIOD_DEDUCTED, none)},
+                                             table::eq(&Deduction::DRIVER_CODE, drv.DRIVER_CODE) &&
+                                                 table::eq(&Deduction::STATUS, "A") &&
+                                                 table::eq(&Deduction::PERIOD_DEDUCTED, s.periodEnd))))
+    return stopped();
   for (const auto& j : s.jobs)
-    if (!write(st,
-               "UPDATE inv_driv SET STATUS = 'X', PERIOD_PAID = ? WHERE JOB_NO = ? AND DRIVER_CODE = ? AND "
-               "TRUCK_REG = ?",
-               {period, j.line.JOB_NO, code, j.line.TRUCK_REG.clip()}, why))
-      return false;
-  auto stampEach = [&](const std::vector<std::uint32_t>& recNos, const char* sql, const char* what) {
+    if (!tx.step(table::updateWhere<Line>(
+            {table::set(&Line::STATUS, "X"), table::set(&Line::PERIOD_PAID, s.periodEnd)},
+            table::eq(&Line::JOB_NO, j.line.JOB_NO) && table::eq(&Line::DRIVER_CODE, drv.DRIVER_CODE) &&
+                table::eq(&Line::TRUCK_REG, j.line.TRUCK_REG))))
+      return stopped();
+  // Each open extra item printed is stamped with the period; one that changed meanwhile
+  // stops the recording.
+  auto stampEach = [&]<class Record>(const std::vector<std::uint32_t>& recNos, Date Record::*stamped,
+                                     const char* what) {
     for (std::uint32_t recNo : recNos) {
-      if (!write(st, sql, {period, recNo, code}, why)) return false;
-      if (st.rowsAffected() != 1) {
+      const table::Changed done = table::updateWhere<Record>(
+          {table::set(stamped, s.periodEnd)}, table::eq(&Record::REC_NO, recNo) &&
+                                                  table::eq(&Record::DRIVER_CODE, drv.DRIVER_CODE) &&
+                                                  table::eq(&Record::STATUS, "A"));
+      if (!tx.step(done)) return stopped();
+      if (done.rows != 1) {
         why = std::string(what) + " " + std::to_string(recNo) + " of driver " + std::to_string(code) +
               " changed while the statement printed.";
         return false;
@@ -322,22 +333,14 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
     }
     return true;
   };
-  if (!stampEach(s.extraPayments,
-                 "UPDATE auxpay SET PERIOD_PAID = ? WHERE REC_NO = ? AND DRIVER_CODE = ? AND STATUS = 'A'",
-                 "Extra payment") ||
-      !stampEach(
-          s.extraDeductions,
-          "UPDATE auxded SET PERIOD_DEDUCTED = ? WHERE REC_NO = ? AND DRIVER_CODE = ? AND STATUS = 'A'",
-          "Extra deduction"))
+  if (!stampEach(s.extraPayments, &Payment::PERIOD_PAID, "Extra payment") ||
+      !stampEach(s.extraDeductions, &Deduction::PERIOD_DEDUCTED, "Extra deduction"))
     return false;
   for (const auto& d : s.days)
-    if (!write(st, "UPDATE drivlog SET START_WORK = ?, STOP_WORK = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-               {d.day.START_WORK.empty() ? db::Param() : db::Param(d.day.START_WORK.toSql()),
-                d.day.STOP_WORK.empty() ? db::Param() : db::Param(d.day.STOP_WORK.toSql()), code,
-                d.day.LOG_DATE.toSql()},
-               why))
-      return false;
-  const auto& drv = s.driver;
+    if (!tx.step(table::updateWhere<Day>(
+            {table::set(&Day::START_WORK, d.day.START_WORK), table::set(&Day::STOP_WORK, d.day.STOP_WORK)},
+            table::eq(&Day::DRIVER_CODE, drv.DRIVER_CODE) && table::eq(&Day::LOG_DATE, d.day.LOG_DATE))))
+      return stopped();
   std::vector<db::Param> params = {s.gross.rescaled(2).toString(),
                                    s.gst.rescaled(2).toString(),
                                    std::to_string(s.paygTax),
@@ -364,8 +367,7 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
   st.closeCursor();
   params.emplace_back(code);
   params.emplace_back(period);
-  if (!write(
-          st,
+  if (!tx.run(
           replace
               ? "UPDATE drivhist SET PER_GROSS = ?, GST_AMT = ?, PER_TAX = ?, TAX_PER = ?, FUEL_AMT = ?, "
                 "PER_DED1 = ?, PER_DED2 = ?, PER_DED3 = ?, PER_DED4 = ?, PER_DED5 = ?, PER_DED6 = ?, "
@@ -375,8 +377,8 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
                 "PER_DED3, PER_DED4, PER_DED5, PER_DED6, PER_DED7, PER_DED8, PER_DED9, AUX_DEDUCTIONS, "
                 "PER_NETT, DRIVER_CODE, PAY_PERIOD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "?, ?)",
-          params, why))
-    return false;
+          params))
+    return stopped();
   if (!tx.finish()) {
     why = tx.failure().error.message;
     return false;

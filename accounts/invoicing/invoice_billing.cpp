@@ -4,9 +4,13 @@
 #include <optional>
 
 #include "accounts/invoicing/bound_list.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/stmsum.h"
 #include "platform/base/decimal.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/settings/period_dates.h"
 
 namespace vok::invoicing {
@@ -51,22 +55,25 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
   db::Statement& st = db::threadStatement(
       "SELECT C.BILLING_PER, S.STMNT_NO, S.STMNT_AMT, S.CC_CHARGE, S.GST_CHARGES, S.GST_CREDITS, "
       "S.ADMIN_CHARGE, S.FUEL_CHARGE, S.TRANSPORT_TOTAL, S.WAREHOUSE_TOTAL, S.TOLL_CHARGE, "
-      "(SELECT COUNT(*) FROM stmnt T WHERE T.CLIENT_CODE = C.CLIENT_CODE AND T.STMNT_DATE = ?) "
+      "(SELECT COUNT(*) FROM stmnt T WHERE T.CLIENT_CODE = C.CLIENT_CODE AND T.STMNT_DATE = ?) AS DATED "
       "FROM custfile C LEFT JOIN stmsum S ON S.CLIENT_CODE = C.CLIENT_CODE WHERE C.CLIENT_CODE = ? "
       "FOR UPDATE");
   if (!st.execute({req.runDate.toSql(), req.client}) || !st.fetch()) {
     out.message = failed;
     return false;
   }
-  const std::string cycle = st.text(1).value_or("");
-  if (!st.text(2)) {
+  const std::string cycle = db::textOf(st, "BILLING_PER").value_or("");
+  if (!db::textOf(st, "STMNT_NO")) {
     st.closeCursor();
     out.message = noSummary(req.client);
     return false;
   }
   std::vector<std::string> v;
-  for (int c = 2; c <= 11; ++c) v.push_back(st.text(c).value_or("0"));
-  const long long alreadyDated = st.integer(12).value_or(0);
+  for (const char* column :
+       {"STMNT_NO", "STMNT_AMT", "CC_CHARGE", "GST_CHARGES", "GST_CREDITS", "ADMIN_CHARGE", "FUEL_CHARGE",
+        "TRANSPORT_TOTAL", "WAREHOUSE_TOTAL", "TOLL_CHARGE"})
+    v.push_back(db::textOf(st, column).value_or("0"));
+  const long long alreadyDated = db::integerOf(st, "DATED").value_or(0);
   st.closeCursor();
   // A summary row with another number belongs to a later document: this one is stale.
   if (v[0] != std::to_string(req.statementNo)) {
@@ -132,7 +139,7 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
            "SET C.CURR_OS = C.CURR_OS - J.BILLED, C.TOTAL_OS = C.TOTAL_OS + ? - J.BILLED, " +
            bucket + " = " + bucket + " + ? WHERE C.CLIENT_CODE = ?")
            .execute({req.runDate.toSql(), req.client, amount, amount, req.client}) ||
-      !db::threadStatement("DELETE FROM stmsum WHERE CLIENT_CODE = ?").execute({req.client})) {
+      !table::deleteWhere(table::eq(&dict::STMSUM_Record::CLIENT_CODE, req.client))) {
     out.message = failed;
     return false;
   }
@@ -190,6 +197,13 @@ void BillingBatch::flush() {
     }
     if (work[i].done) work[i].done(work[i].request, results[i]);
   }
+}
+
+bool hasJobsInAccounts(const std::string& client, bool daily, Date runDate) {
+  using I = dict::INV_Record;
+  auto where = table::eq(&I::STATUS, "A") && table::eq(&I::CLIENT_CODE, client);
+  if (daily) where = where && table::isNull(&I::DATE_BILLED) && table::le(&I::JOB_DATE, runDate);
+  return table::Rows<I>().where(where).exists().found;
 }
 
 }  // namespace vok::invoicing

@@ -36,6 +36,10 @@ struct BillingRequest {
 
 BillingResult markClientBilled(const BillingRequest& request);
 
+// Whether the client has jobs in accounts (status "A"); for a daily run, jobs not yet
+// billed dated up to the run date.
+bool hasJobsInAccounts(const std::string& client, bool daily, Date runDate);
+
 // The billing of several clients in one transaction, so a run pays for one commit per
 // batch instead of one per client. Each client is billed exactly as markClientBilled
 // does; when any client of the batch is refused (or the commit is), the whole batch is

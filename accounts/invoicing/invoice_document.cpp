@@ -6,14 +6,14 @@
 #include "accounts/invoicing/invoice_document_rows.h"
 #include "accounts/invoicing/statement_number.h"
 #include "accounts/reports/report_support.h"
-#include "dictionary/tables/branches.h"
+#include "dictionary/reads/branches.h"
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/stmnt.h"
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_addc.h"
 #include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_foj.h"
-#include "dictionary/tables/stmnt.h"
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
@@ -69,9 +69,7 @@ Decimal InvoiceDocument::gstByDate(const Decimal& amount) const {
 void InvoiceDocument::readBranch() {
   BranchDetails& b = s_.branch;
   const std::string branch = CUSTFILE.BRANCH.clip();
-  if (!branch.empty() &&
-      ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH = ?", {branch}) == Level::Benign &&
-      ACCESS_BRANCHES.nextRow() == Level::Benign) {
+  if (!branch.empty() && dict::readRow(BRANCHES, branch)) {
     b.coyName = BRANCHES.COY_NAME.clip();
     b.abn = BRANCHES.ABN.clip();
     b.remit = {BRANCHES.REMIT_DET1.clip(), BRANCHES.REMIT_DET2.clip(), BRANCHES.REMIT_DET3.clip()};
@@ -115,9 +113,7 @@ bool InvoiceDocument::readStoredStatement() {
     result_.caption = "";
     return false;
   }
-  if (ACCESS_STMNT.sendSql("SELECT * FROM stmnt WHERE STMNT_DATE = ? AND CLIENT_CODE = ?",
-                           {req_.runDate.toSql(), req_.client}) != Level::Benign ||
-      ACCESS_STMNT.nextRow() != Level::Benign) {
+  if (!dict::readRow(STMNT, req_.client, req_.runDate)) {
     result_.message = "Cannot retrieve statement record for account " + req_.client + " at " +
                       formatDate(req_.runDate, "@d6");
     result_.caption = "Error";
@@ -134,9 +130,7 @@ bool InvoiceDocument::readStoredStatement() {
 
 bool InvoiceDocument::prepare() {
   if (!req_.companyRead) (void)readCompanyRow();
-  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {req_.client}) !=
-          Level::Benign ||
-      ACCESS_CUSTFILE.nextRow() != Level::Benign) {
+  if (!dict::readRow(CUSTFILE, req_.client)) {
     result_.message = "Error on retrieving customer file: " + req_.client;
     return false;
   }

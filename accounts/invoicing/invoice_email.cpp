@@ -3,6 +3,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "services/mail/email_send.h"
 #include "services/reporting/report_run.h"
@@ -22,7 +23,7 @@ std::string contactCopies(const std::string& client, bool pdfInvoicesOnly) {
   db::Statement st;
   if (st.run(sql, {clip(client)}))
     while (st.fetch()) {
-      std::string address = clip(st.text(1).value_or(""));
+      std::string address = clip(db::textOf(st, "EMAIL_ADDRESS").value_or(""));
       if (address.empty()) continue;
       std::string next = cc.empty() ? address : cc + ", " + address;
       if (next.size() > 255) break;  // the copy list holds 255 characters

@@ -6,9 +6,10 @@
 #include "accounts/invoicing/invoicing.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/custfile.h"
+#include "dictionary/reads/stmnt.h"
+#include "dictionary/reads/stmsum.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
-#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
@@ -25,20 +26,17 @@ namespace {
 // The invoice's number, and whether it still stands as the run's summary row.
 bool findInvoice(const std::string& client, Date date, const std::string& cycle, std::uint32_t& number,
                  bool& currentRun) {
-  db::Statement st;
   currentRun = false;
-  if (st.run("SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?", {client, date.toSql()}) &&
-      st.fetch()) {
-    number = static_cast<std::uint32_t>(db::integerOf(st, "STMNT_NO").value_or(0));
+  if (dict::STMNT_Record printed; dict::readRow(printed, client, date)) {
+    number = printed.STMNT_NO;
     return true;
   }
-  st.closeCursor();
   bool periodEnd = cycle == "D";
   dict::CONTROL_Record c;
   if (!periodEnd && (cycle == "W" || cycle == "F" || cycle == "M") && readCompanyRow(c))
     periodEnd = (cycle == "W" ? c.NEXT_PEND_W : cycle == "F" ? c.NEXT_PEND_F : c.NEXT_PEND_M) == date;
-  if (periodEnd && st.run("SELECT STMNT_NO FROM stmsum WHERE CLIENT_CODE = ?", {client}) && st.fetch()) {
-    number = static_cast<std::uint32_t>(st.integer(1).value_or(0));
+  if (dict::STMSUM_Record summary; periodEnd && dict::readRow(summary, client)) {
+    number = summary.STMNT_NO;
     currentRun = true;
     return true;
   }

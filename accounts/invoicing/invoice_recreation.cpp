@@ -7,9 +7,11 @@
 #include "accounts/invoicing/invoice_run.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/custfile.h"
+#include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "services/settings/company_row.h"
 #include "services/settings/folders.h"
 
@@ -31,9 +33,7 @@ RecreateOutcome recreateInvoice(const RecreateRequest& req) {
     client = clip(db::textOf(st, "CLIENT_CODE").value_or(""));
     date = Date::fromSql(db::textOf(st, "STMNT_DATE").value_or(""));
   } else if (!client.empty() && !date.empty()) {
-    if (!st.run("SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                {client, date.toSql()}) ||
-        !st.fetch()) {
+    if (!table::rowExists(ACCESS_STMNT, dict::STMNT_Record::STMNT_KEY, {client, date.toSql()})) {
       out.message = "No invoice was ever printed for the selected client and date.";
       out.caption = "Warning";
       return out;

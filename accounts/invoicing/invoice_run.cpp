@@ -12,6 +12,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/client_range.h"
 #include "services/settings/company_row.h"
@@ -45,11 +46,7 @@ bool withWarehouseCharges(const InvoiceRunSettings& s, Date nextPendW) {
 bool somethingToBill(const InvoiceRunSettings& s, const std::string& client, Date nextPendW,
                      const InvoiceRunHooks& hooks) {
   const bool daily = s.billingPeriod == "D";
-  if (daily ? anyRow("SELECT 1 FROM inv WHERE STATUS = 'A' AND DATE_BILLED IS NULL AND CLIENT_CODE = ? AND "
-                     "JOB_DATE <= ? LIMIT 1",
-                     {client, s.runDate.toSql()})
-            : anyRow("SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? LIMIT 1", {client}))
-    return true;
+  if (hasJobsInAccounts(client, daily, s.runDate)) return true;
   if (withWarehouseCharges(s, nextPendW)) {
     bool failed = false;
     if (anyRow("SELECT 1 FROM warehouse_charges WHERE INVOICE_DATE IS NULL AND CUSTFILE_CODE = ? AND "
@@ -72,7 +69,7 @@ std::set<std::string> clientsWithSomethingToBill(const InvoiceRunSettings& s, co
   auto collect = [&out](const std::string& sql, const std::vector<db::Param>& params) {
     db::Statement st;
     if (!st.run(sql, params)) return false;
-    while (st.fetch()) out.insert(clip(st.text(1).value_or("")));
+    while (st.fetch()) out.insert(clip(db::textOf(st, "CLIENT_CODE").value_or("")));
     return !st.failed();
   };
   if (s.billingPeriod == "D")
@@ -84,7 +81,8 @@ std::set<std::string> clientsWithSomethingToBill(const InvoiceRunSettings& s, co
     collect("SELECT DISTINCT CLIENT_CODE FROM inv WHERE STATUS = 'A' AND CLIENT_CODE BETWEEN ? AND ?",
             {from, to});
   if (withWarehouseCharges(s, nextPendW) &&
-      !collect("SELECT DISTINCT CUSTFILE_CODE FROM warehouse_charges WHERE INVOICE_DATE IS NULL AND "
+      !collect("SELECT DISTINCT CUSTFILE_CODE AS CLIENT_CODE FROM warehouse_charges WHERE INVOICE_DATE IS "
+               "NULL AND "
                "CUSTFILE_CODE BETWEEN ? AND ? AND CHARGE_DATE <= ? AND STATUS <> 'B'",
                {from, to, s.runDate.toSql()}) &&
       hooks.tell)
@@ -107,7 +105,7 @@ void contactJobsFiles(const InvoiceRunSettings& s, const Client& c, const Invoic
                "'Y' AND EMAIL_INVOICE_FORMAT = ? ORDER BY EMAIL_ADDRESS",
                {c.code, std::string(format)}))
       while (st.fetch()) {
-        std::string a = clip(st.text(1).value_or(""));
+        std::string a = clip(db::textOf(st, "EMAIL_ADDRESS").value_or(""));
         if (to.empty())
           to = a;
         else

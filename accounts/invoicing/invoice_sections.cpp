@@ -9,6 +9,7 @@
 #include "dictionary/tables/warehouse_charges.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/levels.h"
 
@@ -112,8 +113,8 @@ void InvoiceDocument::readPayments() {
   db::Statement st;
   if (!st.run("SELECT REC_NO, GST_CREDIT FROM pcjitems WHERE REC_NO IN (" + credits + ")", params)) return;
   while (st.fetch()) {
-    const auto recNo = st.integer(1).value_or(0);
-    const Decimal gst = Decimal::parse(st.text(2).value_or("0")).value_or(Decimal(0));
+    const auto recNo = db::integerOf(st, "REC_NO").value_or(0);
+    const Decimal gst = Decimal::parse(db::textOf(st, "GST_CREDIT").value_or("0")).value_or(Decimal(0));
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (recNos[i] == recNo && entries[i].type != "CSH")
         entries[i].gstCredit = r2(entries[i].gstCredit + gst);

@@ -238,16 +238,7 @@ std::vector<SiteClientRun> runSiteInvoices(const SiteRunSettings& s, const Invoi
                              clip(db::textOf(st, "NAME").value_or("")));
   }
   for (const auto& [code, name] : clients) {
-    db::Statement st;
-    const bool any =
-        daily ? st.run(
-                    "SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? AND JOB_DATE <= ? AND "
-                    "DATE_BILLED IS NULL LIMIT 1",
-                    {code, s.runDate.toSql()}) &&
-                    st.fetch()
-              : st.run("SELECT 1 FROM inv WHERE STATUS = 'A' AND CLIENT_CODE = ? LIMIT 1", {code}) &&
-                    st.fetch();
-    if (!any) continue;
+    if (!hasJobsInAccounts(code, daily, s.runDate)) continue;
     if (hooks.progress) hooks.progress(code + " " + name);
     // The site run always previews; each client's document gets its own output.
     report::ReportOutput output;

@@ -1,8 +1,11 @@
 #include "accounts/invoicing/statement_number.h"
 
 #include "accounts/invoicing/bound_list.h"
+#include "dictionary/reads/stmsum.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/settings/company_row.h"
 
 namespace vok::invoicing {
@@ -10,21 +13,20 @@ namespace vok::invoicing {
 std::optional<std::uint32_t> takeStatementNumber(const std::string& client) {
   db::Work tx;
   if (!tx.ok()) return std::nullopt;
-  db::Statement st;
   // The company row first: every taker queues here, so the summary look-up below sees
   // the rows committed by whoever went before.
   dict::CONTROL_Record company;
   if (!readCompanyRow(company, CompanyRowLock::ForUpdate)) return std::nullopt;
   const long long last = company.LAST_STMNT;
-  if (!st.run("SELECT STMNT_NO FROM stmsum WHERE CLIENT_CODE = ?", {client})) return std::nullopt;
-  if (st.fetch()) {
-    auto kept = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-    st.closeCursor();
+  dict::STMSUM_Record summary;
+  const table::RowRead kept = dict::readRow(summary, client);
+  if (kept.failed) return std::nullopt;
+  if (kept) {
     (void)tx.refuse("Statement number", "The client has one already.");
     (void)tx.finish();  // nothing written
-    return kept;
+    return static_cast<std::uint32_t>(summary.STMNT_NO);
   }
-  st.closeCursor();
+  db::Statement st;
   const auto next = static_cast<std::uint32_t>(last + 1);
   if (!st.run("UPDATE control SET LAST_STMNT = ? WHERE REC_NO = 1", {static_cast<long long>(next)}))
     return std::nullopt;
@@ -60,8 +62,8 @@ std::optional<std::uint32_t> recordDocument(const std::string& client, const Sum
       "SELECT C.LAST_STMNT, S.STMNT_NO FROM control C LEFT JOIN stmsum S ON S.CLIENT_CODE = ? "
       "WHERE C.REC_NO = 1 FOR UPDATE");
   if (!lock.execute({client}) || !lock.fetch()) return std::nullopt;
-  const long long last = lock.integer(1).value_or(0);
-  const std::optional<long long> kept = lock.integer(2);
+  const long long last = db::integerOf(lock, "LAST_STMNT").value_or(0);
+  const std::optional<long long> kept = db::integerOf(lock, "STMNT_NO");
   lock.closeCursor();
   std::vector<db::Param> params = totalsParams(totals);
   std::uint32_t number = 0;
@@ -111,10 +113,11 @@ bool writeSummaryTotals(const std::string& client, std::uint32_t number, const S
     return false;
   if (st.rowsAffected() > 0) return true;
   // The server counts changed rows only: a row written with the same totals counts 0.
-  db::Statement check;
-  return check.run("SELECT 1 FROM stmsum WHERE CLIENT_CODE = ? AND STMNT_NO = ?",
-                   {client, static_cast<long long>(number)}) &&
-         check.fetch();
+  using S = dict::STMSUM_Record;
+  return table::Rows<S>()
+      .where(table::eq(&S::CLIENT_CODE, client) && table::eq(&S::STMNT_NO, number))
+      .exists()
+      .found;
 }
 
 }  // namespace vok::invoicing

@@ -26,12 +26,13 @@ BalanceToolResult failed(const std::string& why) {
 // What the client's jobs in accounts owe: the current period's balance.
 std::optional<Decimal> jobsInAccounts(const std::string& code) {
   db::Statement st;
-  if (!st.run(std::string("SELECT COALESCE(SUM(INV_CHG + GST_AMT), 0) FROM inv WHERE CLIENT_CODE = ? AND ") +
+  if (!st.run(std::string(
+                  "SELECT COALESCE(SUM(INV_CHG + GST_AMT), 0) AS OWED FROM inv WHERE CLIENT_CODE = ? AND ") +
                   kJobsOwedOnCurrentBalance + " LOCK IN SHARE MODE",
               {code}) ||
       !st.fetch())
     return std::nullopt;
-  return moneyAt(st, 1);
+  return moneyAt(st, "OWED");
 }
 
 bool lockClients(const std::string& where, const std::vector<db::Param>& params,
@@ -58,7 +59,8 @@ BalanceToolResult finish(db::Work& tx, BalanceToolResult r) {
 bool ageStatements(ClientBalances& c, const PeriodDates& dates, std::string& why) {
   db::Statement st;
   const char* const reads[] = {
-      "SELECT STMNT_DATE, STMNT_AMT_OS FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_AMT_OS != 0.00 LOCK IN "
+      "SELECT STMNT_DATE, STMNT_AMT_OS AS AMOUNT FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_AMT_OS != 0.00 "
+      "LOCK IN "
       "SHARE MODE",
       "SELECT L.STMNT_DATE, L.AMOUNT FROM pcjitems L JOIN pcjfile E ON E.REC_NO = L.REC_NO WHERE E.STATUS = "
       "'FUT' "
@@ -69,8 +71,8 @@ bool ageStatements(ClientBalances& c, const PeriodDates& dates, std::string& why
       return false;
     }
     while (st.fetch()) {
-      const Decimal amount = moneyAt(st, 2);
-      c.bal[static_cast<std::size_t>(periodBucket(dateAt(st, 1), dates) - 1)] += amount;
+      const Decimal amount = moneyAt(st, "AMOUNT");
+      c.bal[static_cast<std::size_t>(periodBucket(dateAt(st, "STMNT_DATE"), dates) - 1)] += amount;
       c.totalOs += amount;
     }
   }
@@ -105,10 +107,9 @@ BalanceToolResult checkClientCurrentBalances(const std::string& fromCode, const 
     const auto owed = jobsInAccounts(c.code);
     if (!owed) return failed("The jobs of " + c.code + " could not be read: nothing was changed.");
     if (*owed == c.currOs) continue;
-    db::Statement st;
-    if (!st.run("UPDATE custfile SET CURR_OS = ?, TOTAL_OS = ? WHERE CLIENT_CODE = ?",
+    if (!tx.run("UPDATE custfile SET CURR_OS = ?, TOTAL_OS = ? WHERE CLIENT_CODE = ?",
                 {money(*owed), money(c.totalOs - c.currOs + *owed), c.code}))
-      return failed("The balances of " + c.code + " could not be written: " + st.error().message);
+      return failed("The balances of " + c.code + " could not be written: " + tx.failure().error.message);
     ++r.changed;
   }
   return finish(tx, r);
@@ -141,13 +142,13 @@ BalanceToolResult rebuildClientBalances(const std::string& clientCode, const Cli
     c.bal.fill(kBalanceZero);
     if (!ageStatements(c, *dates, why)) return failed(why + ": nothing was changed.");
     db::Statement st;
-    if (!st.run(
-            "SELECT COALESCE(SUM(UNALLOC_AMT), 0) FROM pcjfile WHERE CLIENT_CODE = ? AND STATUS IN ('NA', "
-            "'NEW') LOCK IN SHARE MODE",
-            {c.code}) ||
+    if (!st.run("SELECT COALESCE(SUM(UNALLOC_AMT), 0) AS UNALLOC FROM pcjfile WHERE CLIENT_CODE = ? AND "
+                "STATUS IN ('NA', "
+                "'NEW') LOCK IN SHARE MODE",
+                {c.code}) ||
         !st.fetch())
       return failed("The entries of " + c.code + " could not be read: nothing was changed.");
-    c.unalloc = kBalanceZero - moneyAt(st, 1);
+    c.unalloc = kBalanceZero - moneyAt(st, "UNALLOC");
     c.totalOs += c.unalloc;
     std::string sql = "UPDATE custfile SET ";
     std::vector<db::Param> p;
@@ -160,8 +161,8 @@ BalanceToolResult rebuildClientBalances(const std::string& clientCode, const Cli
     p.push_back(money(c.totalOs));
     p.push_back(money(c.unalloc));
     p.emplace_back(c.code);
-    if (!st.run(sql, p))
-      return failed("The balances of " + c.code + " could not be written: " + st.error().message +
+    if (!tx.run(sql, p))
+      return failed("The balances of " + c.code + " could not be written: " + tx.failure().error.message +
                     ": nothing was changed.");
     ++r.changed;
   }

@@ -41,7 +41,7 @@ bool addContacts(ClientMail& m, const std::string& client, const std::string& ki
     return false;
   }
   while (st.fetch()) {
-    const std::string address = textAt(st, 1);
+    const std::string address = textAt(st, "EMAIL_ADDRESS");
     if (m.to.empty())
       m.to = address;
     else
@@ -80,7 +80,9 @@ BulkEmailResult sendEmailToClients(const BulkEmail& in, const ClientProgress& pr
       r.message = "The clients could not be read: " + st.error().message;
       return r;
     }
-    while (st.fetch()) clients.push_back({textAt(st, 1), textAt(st, 2), textAt(st, 3), textAt(st, 4)});
+    while (st.fetch())
+      clients.push_back({textAt(st, "CLIENT_CODE"), textAt(st, "NAME"),
+                         textAt(st, "EMAIL_ACTIVITY_TO_ADDRESS"), textAt(st, "EMAIL_INVOICE_TO_ADDRESS")});
   }
   r.done = true;
   const std::string subject = clip(GLO.EMAILSUBJECT.view()), redirect = clip(in.redirect);

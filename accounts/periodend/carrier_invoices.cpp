@@ -10,8 +10,10 @@
 #include "dictionary/tables/inv_carrinv_pay.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/open_relations.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/look_up.h"
@@ -35,20 +37,20 @@ LookUpTable carrierLookUp() {
 
 bool knownCarrier(const std::string& code) {
   if (clip(code).empty()) return false;
-  db::Statement st;
-  return st.run("SELECT 1 FROM carrier WHERE CODE = ?", {clip(code)}) && st.fetch();
+  return table::rowExists(ACCESS_CARRIER, dict::CARRIER_Record::CODE_KEY, {clip(code)}).found;
 }
 
 // What a job's carrier invoiced and was paid, from its invoice rows.
 std::pair<std::string, std::string> invoiceTotals(std::uint32_t job, const std::string& carrier) {
   db::Statement st;
-  if (!st.run(
-          "SELECT COALESCE(SUM(CARR_CHARGE), 0), COALESCE(SUM(AMOUNT_PAID), 0) FROM inv_carrinv_pay WHERE "
-          "JOB_NO = ? AND CARR_CODE = ?",
-          {static_cast<long long>(job), clip(carrier)}) ||
+  if (!st.run("SELECT COALESCE(SUM(CARR_CHARGE), 0) AS CHARGED, COALESCE(SUM(AMOUNT_PAID), 0) AS PAID FROM "
+              "inv_carrinv_pay WHERE "
+              "JOB_NO = ? AND CARR_CODE = ?",
+              {static_cast<long long>(job), clip(carrier)}) ||
       !st.fetch())
     return {"0.00", "0.00"};
-  return {format(st.text(1).value_or("0"), "@n-10.2"), format(st.text(2).value_or("0"), "@n-10.2")};
+  return {format(db::textOf(st, "CHARGED").value_or("0"), "@n-10.2"),
+          format(db::textOf(st, "PAID").value_or("0"), "@n-10.2")};
 }
 
 class PaymentForm : public RecordForm {

@@ -18,19 +18,19 @@ const std::string& clientBalanceColumns() {
 
 ClientBalances readClientBalances(db::Statement& st) {
   ClientBalances c;
-  c.code = textAt(st, 1);
-  c.billingPeriod = textAt(st, 2);
-  c.totalOs = moneyAt(st, 3);
-  c.currOs = moneyAt(st, 4);
-  c.bfwd = moneyAt(st, 5);
-  c.unalloc = moneyAt(st, 6);
-  c.currSales = moneyAt(st, 7);
-  c.ytdSales = moneyAt(st, 8);
-  c.lastCashAmt = moneyAt(st, 9);
-  c.lastCashDate = dateAt(st, 10);
-  for (int n = 0; n < 13; ++n) {
-    c.bal[static_cast<std::size_t>(n)] = moneyAt(st, 11 + n);
-    c.sales[static_cast<std::size_t>(n)] = moneyAt(st, 24 + n);
+  c.code = textAt(st, "CLIENT_CODE");
+  c.billingPeriod = textAt(st, "BILLING_PER");
+  c.totalOs = moneyAt(st, "TOTAL_OS");
+  c.currOs = moneyAt(st, "CURR_OS");
+  c.bfwd = moneyAt(st, "BFWD");
+  c.unalloc = moneyAt(st, "UNALLOC_AMT");
+  c.currSales = moneyAt(st, "CURR_SALES");
+  c.ytdSales = moneyAt(st, "YTD_SALES");
+  c.lastCashAmt = moneyAt(st, "LAST_CASH_AMT");
+  c.lastCashDate = dateAt(st, "LAST_CASH_DATE");
+  for (int n = 1; n <= 13; ++n) {
+    c.bal[static_cast<std::size_t>(n - 1)] = moneyAt(st, "PER_BAL" + std::to_string(n));
+    c.sales[static_cast<std::size_t>(n - 1)] = moneyAt(st, "PER_SALES" + std::to_string(n));
   }
   return c;
 }

@@ -20,7 +20,7 @@ struct ClientBalances {
   std::array<Decimal, 13> sales;  // [0] PER_SALES1 .. [12] PER_SALES13
 };
 
-// "CLIENT_CODE, BILLING_PER, ..., PER_SALES13": the columns read() expects, in order.
+// "CLIENT_CODE, BILLING_PER, ..., PER_SALES13": the columns readClientBalances() reads by name.
 const std::string& clientBalanceColumns();
 ClientBalances readClientBalances(db::Statement& st);
 

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "accounts/periodend/client_period_roll.h"
+#include "dictionary/reads/pendsum.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/rights.h"
 
 namespace vok::periodend {
@@ -27,8 +29,9 @@ bool lockControl(db::Work& work, char period, PeriodDates& dates) {
     work.refuse("Warning", "The company control record is missing.");
     return false;
   }
-  dates.current = dateAt(st, 1);
-  for (int n = 0; n < 13; ++n) dates.ends[static_cast<std::size_t>(n)] = dateAt(st, 2 + n);
+  dates.current = dateAt(st, "NEXT_PEND" + s);
+  for (int n = 1; n <= 13; ++n)
+    dates.ends[static_cast<std::size_t>(n - 1)] = dateAt(st, "AGE_PER" + std::to_string(n) + s);
   return true;
 }
 
@@ -43,7 +46,7 @@ bool invoicesPrinted(db::Work& work, char period) {
           {std::string(1, period)}))
     return false;
   if (st.fetch()) {
-    work.refuse("Warning", "No Invoice/Statement printed for account " + textAt(st, 1));
+    work.refuse("Warning", "No Invoice/Statement printed for account " + textAt(st, "CLIENT_CODE"));
     return false;
   }
   if (period != 'W') return true;
@@ -54,7 +57,8 @@ bool invoicesPrinted(db::Work& work, char period) {
           "NULL) ORDER BY C.CLIENT_CODE LIMIT 1"))
     return false;
   if (st.fetch()) {
-    work.refuse("Warning", "Some DAILY invoices have not been printed for account " + textAt(st, 1));
+    work.refuse("Warning",
+                "Some DAILY invoices have not been printed for account " + textAt(st, "CLIENT_CODE"));
     return false;
   }
   return true;
@@ -75,11 +79,15 @@ bool moveControlDates(db::Work& work, char period, const PeriodDates& after) {
 // a date, so the database keeps it as a plain index: the run checks it, under the
 // control record's lock that every period end takes first.
 bool summaryNotWritten(db::Work& work, const ClientPeriodEndRequest& r) {
-  db::Statement st;
-  if (!work.read(st, "SELECT COUNT(*) FROM pendsum WHERE PEND_DATE = ? AND TYPE = 'C' AND BILLING_PERIOD = ?",
-                 {dateParam(r.periodEnd), std::string(1, r.period)}))
-    return false;
-  if (st.fetch() && st.integer(1).value_or(0) > 0) {
+  using S = dict::PENDSUM_Record;
+  table::Rows<S> summary;
+  const table::RowRead written =
+      summary
+          .where(table::eq(&S::PEND_DATE, r.periodEnd) && table::eq(&S::TYPE, "C") &&
+                 table::eq(&S::BILLING_PERIOD, std::string(1, r.period)))
+          .exists();
+  if (!work.step(!written.failed)) return false;
+  if (written) {
     work.refuse("Warning",
                 "The period-end summary of " + formatDate(r.periodEnd, "@d6") + " has already been written.");
     return false;

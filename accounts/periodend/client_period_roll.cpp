@@ -3,7 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/pcjfile.h"
+#include "dictionary/reads/pcjitems.h"
+#include "dictionary/reads/stmnt.h"
+#include "dictionary/reads/stmsum.h"
+#include "dictionary/reads/warehouse_charges.h"
 #include "platform/db/named_columns.h"
+#include "platform/table/row_query.h"
 
 namespace vok::periodend {
 
@@ -11,8 +18,20 @@ namespace {
 
 const Decimal kZero = Decimal(0).rescaled(2);
 
+using Entries = dict::PCJFILE_Record;
+
 void say(RollContext& ctx, const std::string& line1, const std::string& line2) {
   if (ctx.progress) ctx.progress(line1, line2);
+}
+
+// The number of the client's statement dated `date` into `number`, left as it is when
+// there is none; false when the read failed (the work keeps why).
+bool statementNumberOf(RollContext& ctx, const std::string& client, Date date, long long& number) {
+  dict::STMNT_Record statement;
+  const table::RowRead read = dict::readRow(statement, client, date);
+  if (!ctx.work.step(!read.failed)) return false;
+  if (read) number = statement.STMNT_NO;
+  return true;
 }
 
 // Steps 1 and 2: every balance and sale moves one period older; period 13 collects.
@@ -34,15 +53,21 @@ bool reAgeCurrentStatements(ClientBalances& c, RollContext& ctx) {
   if (!ctx.work.read(st,
                      "SELECT (SELECT COALESCE(SUM(STMNT_AMT_OS), 0) FROM stmnt WHERE CLIENT_CODE = ? AND "
                      "STMNT_DATE > ?) + (SELECT COALESCE(SUM(L.AMOUNT), 0) FROM pcjitems L JOIN pcjfile E ON "
-                     "E.REC_NO = L.REC_NO WHERE E.STATUS = 'FUT' AND E.CLIENT_CODE = ? AND L.STMNT_DATE > ?)",
+                     "E.REC_NO = L.REC_NO WHERE E.STATUS = 'FUT' AND E.CLIENT_CODE = ? AND L.STMNT_DATE > ?) "
+                     "AS OWED",
                      {c.code, dateParam(start), c.code, dateParam(start)}))
     return false;
   if (!st.fetch()) return true;
-  const Decimal owed = moneyAt(st, 1);
+  const Decimal owed = moneyAt(st, "OWED");
   c.bal[1] -= owed;
   c.bal[0] += owed;
   return true;
 }
+
+// The figures a statement summary hands on to its statement, column for column.
+constexpr const char* kStatementFigures[] = {
+    "GST_CHARGES",     "GST_CREDITS",     "ADMIN_CHARGE",      "FUEL_CHARGE",  "CC_CHARGE",
+    "TRANSPORT_TOTAL", "WAREHOUSE_TOTAL", "PAYMENTS_RECEIVED", "CREDIT_NOTES", "CREDIT_JOURNALS"};
 
 // Step 3: the summary becomes the statement dated the period end. A statement of that
 // date already there keeps its lines: what it owes is its new amount less them, and
@@ -58,10 +83,10 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
     return false;
   if (!sum.fetch()) return true;
   const long long number = db::integerOf(sum, "STMNT_NO").value_or(0);
-  const Decimal amount = moneyAt(sum, 2);
+  const Decimal amount = moneyAt(sum, "STMNT_AMT");
   std::vector<db::Param> figures;
-  for (int col = 3; col <= 12; ++col) figures.push_back(money(moneyAt(sum, col)));
-  ctx.totals.gst += moneyAt(sum, 3);
+  for (const char* column : kStatementFigures) figures.push_back(money(moneyAt(sum, column)));
+  ctx.totals.gst += moneyAt(sum, "GST_CHARGES");
   sum.closeCursor();
 
   const Decimal difference = amount - c.currOs;
@@ -77,11 +102,9 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
     return false;
   Decimal outstanding = amount;
   const bool replace = existing.fetch();
-  static const char* const kColumns[] = {
-      "GST_CHARGES",     "GST_CREDITS",     "ADMIN_CHARGE",      "FUEL_CHARGE",  "CC_CHARGE",
-      "TRANSPORT_TOTAL", "WAREHOUSE_TOTAL", "PAYMENTS_RECEIVED", "CREDIT_NOTES", "CREDIT_JOURNALS"};
   if (replace) {
-    const Decimal oldAmount = moneyAt(existing, 1), oldOutstanding = moneyAt(existing, 2);
+    const Decimal oldAmount = moneyAt(existing, "STMNT_AMT"),
+                  oldOutstanding = moneyAt(existing, "STMNT_AMT_OS");
     existing.closeCursor();
     const Decimal lines = oldAmount - oldOutstanding;
     outstanding = amount - lines;
@@ -90,8 +113,8 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
     c.bal[0] -= oldOutstanding;
     std::string sql = "UPDATE stmnt SET STMNT_NO = ?, STMNT_AMT = ?, STMNT_AMT_OS = ?";
     std::vector<db::Param> p{number, money(amount), money(outstanding)};
-    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-      sql += std::string(", ") + kColumns[i] + " = ?";
+    for (std::size_t i = 0; i < std::size(kStatementFigures); ++i) {
+      sql += std::string(", ") + kStatementFigures[i] + " = ?";
       p.push_back(figures[i]);
     }
     sql += " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?";
@@ -101,8 +124,8 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
   } else {
     std::string cols = "CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS", marks = "?, ?, ?, ?, ?";
     std::vector<db::Param> p{c.code, dateParam(ctx.request.periodEnd), number, money(amount), money(amount)};
-    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-      cols += std::string(", ") + kColumns[i];
+    for (std::size_t i = 0; i < std::size(kStatementFigures); ++i) {
+      cols += std::string(", ") + kStatementFigures[i];
       marks += ", ?";
       p.push_back(figures[i]);
     }
@@ -110,7 +133,7 @@ bool statementFromSummary(ClientBalances& c, RollContext& ctx) {
   }
   say(ctx, "", "DELETE STMSUM");
   // The summary goes in the same transaction: it turns into a statement exactly once.
-  return ctx.work.run("DELETE FROM stmsum WHERE CLIENT_CODE = ?", {c.code});
+  return ctx.work.step(table::deleteWhere(table::eq(&dict::STMSUM_Record::CLIENT_CODE, c.code)));
 }
 
 // Step 5: the jobs in accounts are billed.
@@ -137,14 +160,13 @@ bool billJobs(const ClientBalances& c, RollContext& ctx) {
     ctx.totals.transport += j.charge - j.fuel;
     ctx.totals.fuel += j.fuel;
     if (j.billed.empty() || !daily) j.billed = ctx.request.periodEnd;
-    db::Statement stm;
-    if (!ctx.work.read(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                       {c.code, dateParam(j.billed)}))
-      return false;
-    if (stm.fetch()) j.invoice = db::integerOf(stm, "STMNT_NO").value_or(j.invoice);
+    if (!statementNumberOf(ctx, c.code, j.billed, j.invoice)) return false;
     say(ctx, "", "UPDATE INV " + std::to_string(j.no));
-    if (!ctx.work.run("UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ?, STATUS = 'B' WHERE JOB_NO = ?",
-                      {dateParam(j.billed), j.invoice, j.no}))
+    using I = dict::INV_Record;
+    if (!ctx.work.step(
+            table::updateWhere<I>({table::set(&I::DATE_BILLED, j.billed),
+                                   table::set(&I::INVOICE_BILLED, j.invoice), table::set(&I::STATUS, "B")},
+                                  table::eq(&I::JOB_NO, j.no))))
       return false;
   }
   return true;
@@ -162,8 +184,8 @@ bool entriesOf(RollContext& ctx, const std::string& sql, const std::vector<db::P
   db::Statement st;
   if (!ctx.work.read(st, sql, params)) return false;
   while (st.fetch())
-    out.push_back({static_cast<std::uint32_t>(st.integer(1).value_or(0)), textAt(st, 2), moneyAt(st, 3),
-                   moneyAt(st, 4), dateAt(st, 5)});
+    out.push_back({static_cast<std::uint32_t>(db::integerOf(st, "REC_NO").value_or(0)), textAt(st, "TYPE"),
+                   moneyAt(st, "AMOUNT"), moneyAt(st, "UNALLOC_AMT"), dateAt(st, "TRAN_DATE")});
   return true;
 }
 
@@ -179,7 +201,9 @@ bool closeEntries(const ClientBalances& c, RollContext& ctx) {
     return false;
   for (const Entry& e : carried) {
     say(ctx, "", "UPDATE NA PCJ:" + std::to_string(e.recNo));
-    if (e.unalloc.isZero() && !ctx.work.run("UPDATE pcjfile SET STATUS = 'OLD' WHERE REC_NO = ?", {e.recNo}))
+    if (e.unalloc.isZero() &&
+        !ctx.work.step(table::updateWhere<Entries>({table::set(&Entries::STATUS, "OLD")},
+                                                   table::eq(&Entries::REC_NO, e.recNo))))
       return false;
   }
   if (!entriesOf(
@@ -192,8 +216,10 @@ bool closeEntries(const ClientBalances& c, RollContext& ctx) {
     if (e.type == "CSH") ctx.totals.cash += e.amount;
     if (e.type == "C/N") ctx.totals.creditNotes += e.amount;
     if (e.type == "JNL") ctx.totals.journals += e.amount;
-    if (!ctx.work.run("UPDATE pcjfile SET STATUS = ?, PEND_DATE = ? WHERE REC_NO = ?",
-                      {e.unalloc.isZero() ? "OLD" : "NA", dateParam(ctx.request.periodEnd), e.recNo}))
+    if (!ctx.work.step(
+            table::updateWhere<Entries>({table::set(&Entries::STATUS, e.unalloc.isZero() ? "OLD" : "NA"),
+                                         table::set(&Entries::PEND_DATE, ctx.request.periodEnd)},
+                                        table::eq(&Entries::REC_NO, e.recNo))))
       return false;
   }
   return true;
@@ -210,11 +236,11 @@ bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
                  {c.code, dateParam(ctx.request.nextPeriodEnd)}, future))
     return false;
   for (const Entry& e : future) {
-    db::Statement lines;
-    if (!ctx.work.read(lines, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ?", {e.recNo}))
-      return false;
-    while (lines.fetch())
-      c.bal[static_cast<std::size_t>(periodBucket(dateAt(lines, 1), ctx.after) - 1)] -= moneyAt(lines, 2);
+    table::Rows<dict::PCJITEMS_Record> lines;
+    lines.where(table::eq(&dict::PCJITEMS_Record::REC_NO, e.recNo));
+    for (dict::PCJITEMS_Record line; lines.next(line);)
+      c.bal[static_cast<std::size_t>(periodBucket(line.STMNT_DATE, ctx.after) - 1)] -= line.AMOUNT.value();
+    if (!ctx.work.step(!lines.failed())) return false;
     c.totalOs -= e.amount;
     c.unalloc -= e.unalloc;
     if (e.type == "CSH" && e.tranDate > c.lastCashDate) {
@@ -226,7 +252,9 @@ bool bringInFutureEntries(ClientBalances& c, RollContext& ctx) {
       c.currSales -= e.amount;
     }
     say(ctx, "", "PUT PCJ:" + std::to_string(e.recNo));
-    if (!ctx.work.run("UPDATE pcjfile SET STATUS = 'NEW' WHERE REC_NO = ?", {e.recNo})) return false;
+    if (!ctx.work.step(table::updateWhere<Entries>({table::set(&Entries::STATUS, "NEW")},
+                                                   table::eq(&Entries::REC_NO, e.recNo))))
+      return false;
   }
   return true;
 }
@@ -251,15 +279,13 @@ bool billWarehouseCharges(const ClientBalances& c, RollContext& ctx) {
   for (Charge& ch : charges) {
     ctx.totals.warehouse += ch.amount;
     ctx.totals.gst += ch.gst;
-    db::Statement stm;
-    if (!ctx.work.read(stm, "SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                       {c.code, dateParam(ctx.request.periodEnd)}))
-      return false;
-    if (stm.fetch()) ch.invoice = db::integerOf(stm, "STMNT_NO").value_or(ch.invoice);
+    if (!statementNumberOf(ctx, c.code, ctx.request.periodEnd, ch.invoice)) return false;
     say(ctx, "", "UPDATE warehouse_charges ");
-    if (!ctx.work.run(
-            "UPDATE warehouse_charges SET INVOICE_DATE = ?, INVOICE_NUMBER = ?, STATUS = 'B' WHERE ID = ?",
-            {dateParam(ctx.request.periodEnd), ch.invoice, ch.id}))
+    using W = dict::WAREHOUSE_CHARGES_Record;
+    if (!ctx.work.step(
+            table::updateWhere<W>({table::set(&W::INVOICE_DATE, ctx.request.periodEnd),
+                                   table::set(&W::INVOICE_NUMBER, ch.invoice), table::set(&W::STATUS, "B")},
+                                  table::eq(&W::ID, ch.id))))
       return false;
   }
   return true;
@@ -285,8 +311,10 @@ bool rollClient(ClientBalances& c, RollContext& ctx) {
       !billWarehouseCharges(c, ctx))
     return false;
   say(ctx, "", "Purge STMNT file ...");
-  if (!ctx.work.run("DELETE FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE <= ? AND STMNT_AMT_OS = 0.00",
-                    {c.code, dateParam(ctx.request.periodEnd - 4000)}))
+  using S = dict::STMNT_Record;
+  if (!ctx.work.step(table::deleteWhere(table::eq(&S::CLIENT_CODE, c.code) &&
+                                        table::le(&S::STMNT_DATE, ctx.request.periodEnd - 4000) &&
+                                        table::eq(&S::STMNT_AMT_OS, Decimal(0)))))
     return false;
   say(ctx, "", "UPDATE CUSTFILE: " + c.code);
   const ClientUpdate u = clientUpdate(c);

@@ -13,6 +13,7 @@
 #include "platform/base/clock_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/report/pdf_output.h"
@@ -96,12 +97,14 @@ struct Stop {
   std::string signature;  // PNG or empty
 };
 
-Stop stopAt(db::Statement& st, int first) {
+// The place and time of a stop from the columns named `side` ("FR_" or "TO_") LOC, DET1-4,
+// DATE and TIME.
+Stop stopAt(db::Statement& st, const std::string& side) {
   Stop s;
-  s.loc = textAt(st, first);
-  for (int i = 0; i < 4; ++i) s.det[i] = textAt(st, first + 1 + i);
-  s.date = dateAt(st, first + 5);
-  s.time = Time::fromSql(st.text(first + 6).value_or(""));
+  s.loc = textAt(st, side + "LOC");
+  for (int i = 0; i < 4; ++i) s.det[i] = textAt(st, side + "DET" + std::to_string(i + 1));
+  s.date = dateAt(st, side + "DATE");
+  s.time = Time::fromSql(db::textOf(st, side + "TIME").value_or(""));
   return s;
 }
 
@@ -156,23 +159,23 @@ DeliveryPdfResult writeTo(std::uint32_t jobNo, const std::string& path, const De
     const char* label;
     std::string value;
   } details[] = {
-      {"Job Number:", std::to_string(st.integer(1).value_or(0))},  // no digit grouping
-      {"Service .....:", textAt(st, 2)},
-      {"Client Code:", textAt(st, 3)},
-      {"Job Date  :", formatDate(dateAt(st, 4), "@d6")},
-      {"Items/Parcels:", format(st.text(5).value_or("0"), "@n4b")},
-      {"Weight ......:", format(st.text(6).value_or("0"), "@n8.1b")},
-      {"Reference :", textAt(st, 7)},
-      {"Cubice Metres:", format(st.text(8).value_or("0"), "@n7.3b")},
-      {"Order No..:", textAt(st, 9)},
+      {"Job Number:", std::to_string(db::integerOf(st, "JOB_NO").value_or(0))},  // no digit grouping
+      {"Service .....:", textAt(st, "SERVICE")},
+      {"Client Code:", textAt(st, "CLIENT_CODE")},
+      {"Job Date  :", formatDate(dateAt(st, "JOB_DATE"), "@d6")},
+      {"Items/Parcels:", format(db::textOf(st, "ITEMS").value_or("0"), "@n4b")},
+      {"Weight ......:", format(db::textOf(st, "WEIGHT").value_or("0"), "@n8.1b")},
+      {"Reference :", textAt(st, "REFERENCE")},
+      {"Cubice Metres:", format(db::textOf(st, "CUBIC").value_or("0"), "@n7.3b")},
+      {"Order No..:", textAt(st, "ORDER_NO")},
   };
   for (std::size_t i = 0; i < std::size(details); ++i) {
     const double x = i % 2 == 0 ? 0 : 270, y = 70 + 14 * static_cast<double>(i / 2);
     job.text(x, y, details[i].label, kLabel).text(x + 100, y, clip(details[i].value), kValue, 150);
   }
-  Stop pickup = stopAt(st, 10), delivery = stopAt(st, 17);
-  delivery.podName = textAt(st, 24);
-  delivery.goodsCond = textAt(st, 25);
+  Stop pickup = stopAt(st, "FR_"), delivery = stopAt(st, "TO_");
+  delivery.podName = textAt(st, "POD_NAME");
+  delivery.goodsCond = textAt(st, "GOODS_COND");
   delivery.signature = pngOf(signatureFile(signatures, jobNo, 2), scratch, ++images);
   addStop(job, 150, pickup, "Job Leg");
   addStop(job, 255, delivery, "Job Leg");
@@ -184,11 +187,12 @@ DeliveryPdfResult writeTo(std::uint32_t jobNo, const std::string& path, const De
               {static_cast<long long>(jobNo)}))
     return failed(jobNo, "SQL Syntax Error: " + st.error().message);
   while (st.fetch()) {
-    Stop leg = stopAt(st, 2);
-    leg.podName = textAt(st, 9);
-    leg.goodsCond = textAt(st, 10);
-    leg.signature = pngOf(signatureFile(signatures, jobNo, static_cast<int>(st.integer(1).value_or(0))),
-                          scratch, ++images);
+    Stop leg = stopAt(st, "TO_");
+    leg.podName = textAt(st, "POD_NAME");
+    leg.goodsCond = textAt(st, "GOODS_COND");
+    leg.signature =
+        pngOf(signatureFile(signatures, jobNo, static_cast<int>(db::integerOf(st, "POSITION").value_or(0))),
+              scratch, ++images);
     Band b;
     b.name = "LEG";
     b.height = 112;

@@ -5,19 +5,17 @@
 
 namespace vok::periodend {
 
-Decimal moneyAt(db::Statement& st, int column) {
-  auto text = st.text(column);
+Decimal moneyAt(db::Statement& st, std::string_view column) {
+  auto text = db::textOf(st, column);
   return (text ? Decimal::parse(*text).value_or(Decimal(0)) : Decimal(0)).rescaled(2);
 }
 
-Decimal moneyAt(db::Statement& st, std::string_view column) {
-  return moneyAt(st, db::columnNumber(st, column));
+Date dateAt(db::Statement& st, std::string_view column) {
+  return Date::fromSql(db::textOf(st, column).value_or(""));
 }
 
-Date dateAt(db::Statement& st, std::string_view column) { return dateAt(st, db::columnNumber(st, column)); }
-
-Date dateAt(db::Statement& st, int column) { return Date::fromSql(st.text(column).value_or("")); }
-
-std::string textAt(db::Statement& st, int column) { return clip(st.text(column).value_or("")); }
+std::string textAt(db::Statement& st, std::string_view column) {
+  return clip(db::textOf(st, column).value_or(""));
+}
 
 }  // namespace vok::periodend

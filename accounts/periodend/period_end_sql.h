@@ -10,12 +10,11 @@
 
 namespace vok::periodend {
 
-// A money column of the current row, 0.00 when NULL.
-Decimal moneyAt(db::Statement& st, int column);
-Decimal moneyAt(db::Statement& st, std::string_view column);  // the column named
+// Columns of the current row read by name: a money column 0.00 when NULL, a date empty
+// and a text (clipped) empty when NULL.
+Decimal moneyAt(db::Statement& st, std::string_view column);
 Date dateAt(db::Statement& st, std::string_view column);
-Date dateAt(db::Statement& st, int column);
-std::string textAt(db::Statement& st, int column);
+std::string textAt(db::Statement& st, std::string_view column);
 inline db::Param money(const Decimal& d) { return db::Param(d.rescaled(2).toString()); }
 inline db::Param dateParam(Date d) { return db::Param::textOrNull(d.toSql()); }
 

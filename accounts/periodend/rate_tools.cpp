@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "accounts/periodend/period_end_sql.h"
+#include "dictionary/tables/ratedates.h"
 #include "dictionary/tables/rates.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/work.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/rights.h"
 
 namespace vok::periodend {
@@ -23,9 +26,11 @@ RateToolResult refused(std::string message, std::string caption = "Warning") {
   return r;
 }
 
-RateToolResult failedStatement(const db::Statement& st) {
-  return refused("The rates could not be changed: " + st.error().message + ". Nothing was changed.", "Error");
+RateToolResult failedWith(const std::string& why) {
+  return refused("The rates could not be changed: " + why + ". Nothing was changed.", "Error");
 }
+
+RateToolResult failedStatement(const db::Statement& st) { return failedWith(st.error().message); }
 
 bool mayUpdate(const char* procedure) { return ui::rightsProvider().allowed(procedure) & kUpdateRight; }
 
@@ -56,18 +61,16 @@ Decimal raised(const Decimal& value, const Decimal& percent, int places) {
   return Decimal::fromUnits(product.units(), product.places() + 2).rescaled(places);
 }
 
-// A price of the current row at its field's own places (a kilometre or weight rate has
-// three or four), 0 when NULL.
-Decimal priceAt(db::Statement& st, int column, int places) {
-  auto text = st.text(column);
+// A price column of the current row at its field's own places (a kilometre or weight
+// rate has three or four), 0 when NULL.
+Decimal priceAt(db::Statement& st, std::string_view column, int places) {
+  auto text = db::textOf(st, column);
   return (text ? Decimal::parse(*text).value_or(Decimal(0)) : Decimal(0)).rescaled(places);
 }
 
-bool rateDateExists(Date d, bool& exists, db::Statement& st) {
-  if (!st.run("SELECT COUNT(*) FROM ratedates WHERE RATE_DATE = ?", {dateParam(d)}) || !st.fetch())
-    return false;
-  exists = st.integer(1).value_or(0) > 0;
-  return true;
+// Whether the date is in the Rate Increase Dates table (failed: it could not be read).
+table::RowRead rateDateExists(Date d) {
+  return table::rowExists(ACCESS_RATEDATES, dict::RATEDATES_Record::RATE_DATE_KEY, {dateParam(d)});
 }
 
 // Every column of a rate row but its id, in the table's order.
@@ -122,9 +125,11 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
     return failedStatement(st);
   while (st.fetch()) {
     // The progress line: service and rate code, ten characters each.
-    Row r{st.integer(1).value_or(0), format(textAt(st, 2), "@s10") + format(textAt(st, 3), "@s10"), {}};
+    Row r{db::integerOf(st, "REC_ID").value_or(0),
+          format(textAt(st, "SERVICE"), "@s10") + format(textAt(st, "RATE_CODE"), "@s10"),
+          {}};
     for (std::size_t i = 0; i < kPrices.size(); ++i)
-      r.prices[i] = priceAt(st, static_cast<int>(4 + i), kPrices[i].places);
+      r.prices[i] = priceAt(st, kPrices[i].name, kPrices[i].places);
     rows.push_back(std::move(r));
   }
   RateToolResult result;
@@ -132,10 +137,10 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
     if (progress) progress(r.line);
     // A rate that cannot be written stays as it was, with its weight breaks; the others
     // go on. The operator is told which.
-    auto skip = [&](const db::Statement& failed) {
-      const std::string why = failed.error().kind == db::ErrorKind::DataError
+    auto skip = [&](const db::DbError& failed) {
+      const std::string why = failed.kind == db::ErrorKind::DataError
                                   ? "a price would be more than its field can hold"
-                                  : failed.error().message;
+                                  : failed.message;
       const std::string rateCode = clip(r.line.substr(10));
       result.skipped.push_back(clip(r.line.substr(0, 10)) + (rateCode.empty() ? "" : " " + rateCode) + ": " +
                                why);
@@ -153,23 +158,25 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
       values.emplace_back(raised(r.prices[i], in.percent, kPrices[i].places).toString());
     }
     values.emplace_back(r.id);
-    if (!st.run("UPDATE rates SET " + set + " WHERE REC_ID = ?", values)) {
-      skip(st);
+    if (!row.run("UPDATE rates SET " + set + " WHERE REC_ID = ?", values)) {
+      skip(row.failure().error);
       continue;
     }
     // The weight breaks are rounded by the same rule as the rate's own prices.
     db::Statement breaks;
-    if (!breaks.run("SELECT FR_WEIGHT, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ? FOR UPDATE", {r.id})) {
-      skip(breaks);
+    if (!row.read(breaks, "SELECT FR_WEIGHT, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ? FOR UPDATE",
+                  {r.id})) {
+      skip(row.failure().error);
       continue;
     }
     std::vector<std::pair<std::string, Decimal>> found;
-    while (breaks.fetch()) found.emplace_back(breaks.text(1).value_or("0"), priceAt(breaks, 2, 4));
+    while (breaks.fetch())
+      found.emplace_back(db::textOf(breaks, "FR_WEIGHT").value_or("0"), priceAt(breaks, "WEIGHT_RATE", 4));
     bool written = true;
     for (const auto& [from, rate] : found)
-      if (written && !st.run("UPDATE rates_wbreak SET WEIGHT_RATE = ? WHERE REC_ID = ? AND FR_WEIGHT = ?",
-                             {raised(rate, in.percent, 4).toString(), r.id, from})) {
-        skip(st);
+      if (written && !row.run("UPDATE rates_wbreak SET WEIGHT_RATE = ? WHERE REC_ID = ? AND FR_WEIGHT = ?",
+                              {raised(rate, in.percent, 4).toString(), r.id, from})) {
+        skip(row.failure().error);
         written = false;
       }
     if (!written) continue;
@@ -191,13 +198,13 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
 
   db::Work tx;
   if (!tx.ok()) return refused("The rates could not be copied: " + tx.failure().error.message, "Error");
-  db::Statement st;
   for (Date d : {from, to}) {
-    bool exists = false;
-    if (!rateDateExists(d, exists, st)) return failedStatement(st);
+    const table::RowRead exists = rateDateExists(d);
+    if (exists.failed) return failedWith(db::Connection::forThread().lastError().message);
     if (!exists)
       return refused("The rate date " + formatDate(d, "@d6") + " is not in the Rate Increase Dates table.");
   }
+  db::Statement st;
   // The guard holds the target range (the gap included) until the copy commits, so no
   // rate can come into it meanwhile.
   if (!st.run("SELECT RATE_CODE FROM rates WHERE RATE_DATE = ? AND (RATE_CODE BETWEEN ? AND ?) LIMIT 1 FOR "
@@ -206,13 +213,13 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
     return refused("SQL error in statement trying to check for existing new rate code");
   if (st.fetch())
     return refused(
-        "The \"Rate Code\" " + textAt(st, 1) +
+        "The \"Rate Code\" " + textAt(st, "RATE_CODE") +
         " already exists in the rate table. Cannot proceed for fear of overwriting existing records.");
   std::vector<long long> sources;
   if (!st.run("SELECT REC_ID FROM rates WHERE RATE_DATE = ? AND (RATE_CODE BETWEEN ? AND ?) ORDER BY REC_ID",
               {dateParam(from), fromCode, toCode}))
     return failedStatement(st);
-  while (st.fetch()) sources.push_back(st.integer(1).value_or(0));
+  while (st.fetch()) sources.push_back(db::integerOf(st, "REC_ID").value_or(0));
 
   // The copy's columns: the source's, with the new date and no review yet.
   std::string select;
@@ -223,17 +230,17 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
     select += name == "RATE_DATE" ? "?" : name == "LAST_REVIEW" ? "NULL" : "`" + std::string(name) + "`";
   }
   for (long long source : sources) {
-    if (!st.run("INSERT INTO rates (" + rateColumnsWithoutId() + ") SELECT " + select +
+    if (!tx.run("INSERT INTO rates (" + rateColumnsWithoutId() + ") SELECT " + select +
                     " FROM rates WHERE REC_ID = ?",
                 {dateParam(to), source}))
-      return failedStatement(st);
-    if (!st.run("SELECT LAST_INSERT_ID()") || !st.fetch()) return failedStatement(st);
-    const long long copy = st.integer(1).value_or(0);
-    if (!st.run(
+      return failedWith(tx.failure().error.message);
+    if (!st.run("SELECT LAST_INSERT_ID() AS COPY_ID") || !st.fetch()) return failedStatement(st);
+    const long long copy = db::integerOf(st, "COPY_ID").value_or(0);
+    if (!tx.run(
             "INSERT INTO rates_wbreak (REC_ID, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE) SELECT ?, FR_WEIGHT, "
             "TO_WEIGHT, UM, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ?",
             {copy, source}))
-      return failedStatement(st);
+      return failedWith(tx.failure().error.message);
   }
   if (!tx.finish()) return refused("The rates could not be copied: " + tx.failure().error.message, "Error");
   RateToolResult result;
@@ -255,19 +262,19 @@ RateToolResult changeClientRateDates(Date current, Date next, Date effective) {
 
   db::Work tx;
   if (!tx.ok()) return refused("The SQL statement failed to execute", "Error");
-  db::Statement st;
   for (Date d : {current, next}) {
-    bool exists = false;
-    if (!rateDateExists(d, exists, st)) return refused("The SQL statement failed to execute", "Error");
+    const table::RowRead exists = rateDateExists(d);
+    if (exists.failed) return refused("The SQL statement failed to execute", "Error");
     if (!exists)
       return refused("The rate date " + formatDate(d, "@d6") + " is not in the Rate Increase Dates table.");
   }
-  if (!st.run("UPDATE custfile SET RATE_DATE1 = RATE_DATE2, RATE_DATE_CHANGE = ?, RATE_DATE2 = ? WHERE "
+  long long changed = 0;
+  if (!tx.run("UPDATE custfile SET RATE_DATE1 = RATE_DATE2, RATE_DATE_CHANGE = ?, RATE_DATE2 = ? WHERE "
               "RATE_DATE2 = ?",
-              {dateParam(effective), dateParam(next), dateParam(current)}))
+              {dateParam(effective), dateParam(next), dateParam(current)}, &changed))
     return refused("The SQL statement failed to execute", "Error");
   RateToolResult result;
-  result.rows = static_cast<int>(st.rowsAffected());
+  result.rows = static_cast<int>(changed);
   if (!tx.finish()) return refused("The SQL statement failed to execute", "Error");
   result.done = true;
   return result;

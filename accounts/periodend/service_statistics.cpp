@@ -5,6 +5,7 @@
 #include "accounts/periodend/period_end_sql.h"
 #include "dictionary/tables/service_stats.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/work.h"
 #include "platform/table/levels.h"
 
@@ -74,29 +75,34 @@ ServiceStatistics computeServiceStatistics(Date from, Date to, const std::string
   if (!figures.ok() || !tx.ok()) return failed(st);
   ServiceStatistics s;
   std::map<std::string, Share> shares;
-  if (!st.run("SELECT I.SERVICE, COUNT(*), COALESCE(SUM(I.INV_CHG), 0)" + jobs + " GROUP BY I.SERVICE", p))
+  if (!st.run("SELECT I.SERVICE, COUNT(*) AS JOBS, COALESCE(SUM(I.INV_CHG), 0) AS CHARGE" + jobs +
+                  " GROUP BY I.SERVICE",
+              p))
     return failed(st);
   while (st.fetch()) {
-    Share& sh = shares[textAt(st, 1)];
-    sh.jobs += st.integer(2).value_or(0);
-    sh.charge += moneyAt(st, 3);
-    s.totalJobs += st.integer(2).value_or(0);
-    s.totalCharge += moneyAt(st, 3);
+    Share& sh = shares[textAt(st, "SERVICE")];
+    const long long jobCount = db::integerOf(st, "JOBS").value_or(0);
+    const Decimal charge = moneyAt(st, "CHARGE");
+    sh.jobs += jobCount;
+    sh.charge += charge;
+    s.totalJobs += jobCount;
+    s.totalCharge += charge;
   }
   s.totalLegs = s.totalJobs;
   // The legs of jobs that are not quoted move their charge from the job's service to
   // the leg's.
-  if (!st.run(
-          "SELECT I.SERVICE, F.SERVICE, COUNT(*), COALESCE(SUM(F.LEG_CHG), 0) FROM inv_foj F JOIN inv I ON "
-          "I.JOB_NO = F.JOB_NO WHERE COALESCE(I.QUOTED_JOB, '') = '' AND I.JOB_NO IN (SELECT I.JOB_NO" +
-              jobs + ") GROUP BY I.SERVICE, F.SERVICE",
-          p))
+  if (!st.run("SELECT I.SERVICE AS JOB_SERVICE, F.SERVICE AS LEG_SERVICE, COUNT(*) AS LEGS, "
+              "COALESCE(SUM(F.LEG_CHG), "
+              "0) AS LEG_CHARGE FROM inv_foj F JOIN inv I ON "
+              "I.JOB_NO = F.JOB_NO WHERE COALESCE(I.QUOTED_JOB, '') = '' AND I.JOB_NO IN (SELECT I.JOB_NO" +
+                  jobs + ") GROUP BY I.SERVICE, F.SERVICE",
+              p))
     return failed(st);
   while (st.fetch()) {
-    const Decimal legs = moneyAt(st, 4);
-    shares[textAt(st, 1)].charge -= legs;
-    shares[textAt(st, 2)].charge += legs;
-    s.totalLegs += st.integer(3).value_or(0);
+    const Decimal legs = moneyAt(st, "LEG_CHARGE");
+    shares[textAt(st, "JOB_SERVICE")].charge -= legs;
+    shares[textAt(st, "LEG_SERVICE")].charge += legs;
+    s.totalLegs += db::integerOf(st, "LEGS").value_or(0);
   }
   if (!st.run(kClear)) return failed(st);
   for (const auto& [service, sh] : shares) {

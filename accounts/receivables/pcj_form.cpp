@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
+#include "services/settings/company_row.h"
 #include "services/settings/counters.h"
 #include "services/settings/period_dates.h"
 #include "services/windows/selection_windows.h"
@@ -70,8 +71,7 @@ class EntryForm : public RecordForm {
   int open() override {
     CUSTFILE.NAME.clear();
     if (!PCJFILE.CLIENT_CODE.clip().empty()) readClient();
-    CONTROL.REC_NO = 1;
-    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    (void)readCompanyRow();  // none: a cleared record
     // Claims the entry holds already (a form that ended without OK or Cancel) count.
     GLO.AMT_ALLOCATED = vok::pcj::claimedBy(PCJFILE.REC_NO);
     if (request() != request::Insert) {

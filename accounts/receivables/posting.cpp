@@ -4,14 +4,13 @@
 #include <array>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "dictionary/library/glo.h"
 #include "platform/base/money_text.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/field_value.h"
@@ -61,13 +60,20 @@ Result stepFail(const db::Statement& st, std::string step, std::string caption =
   return r;
 }
 
-Decimal money(db::Statement& st, int column) {
-  auto text = st.text(column);
+// Columns of the current row by name: money 0.00 when NULL, a date empty when NULL.
+Decimal money(db::Statement& st, std::string_view column) {
+  auto text = db::textOf(st, column);
   if (!text) return Decimal::fromUnits(0, 2);
   return Decimal::parse(*text).value_or(Decimal::fromUnits(0, 2)).rescaled(2);
 }
 
-Date dateOf(db::Statement& st, int column) { return Date::fromSql(st.text(column).value_or("")); }
+Date dateOf(db::Statement& st, std::string_view column) {
+  return Date::fromSql(db::textOf(st, column).value_or(""));
+}
+
+std::string clippedText(db::Statement& st, std::string_view column) {
+  return clip(db::textOf(st, column).value_or(""));
+}
 
 std::string sql(const Decimal& d) { return d.rescaled(2).toString(); }
 
@@ -81,21 +87,11 @@ std::string shownDate(Date d) {
 
 Decimal zero() { return Decimal::fromUnits(0, 2); }
 
-// The statements of these routines stay prepared on the thread's connection, one per
-// text, so a posting costs its round trips and no preparing.
-db::Statement& prepared(const std::string& sql) {
-  auto& connection = db::Connection::forThread();  // made first, so it outlives the cache
-  thread_local std::unordered_map<std::string, std::unique_ptr<db::Statement>> cache;
-  auto& slot = cache[sql];
-  if (!slot) slot = std::make_unique<db::Statement>(connection);
-  if (!slot->prepared()) (void)slot->prepare(sql);  // a failure shows at execute
-  return *slot;
-}
-
-// Runs `sql` prepared as a step of `work`; `st` is the statement (its rows, or its error
-// when false). Outside a work (`nullptr`) it is a read of its own.
+// Runs `sql` as a step of `work` on the thread's statement for its text (prepared once,
+// so a posting costs its round trips and no preparing); `st` is the statement (its rows,
+// or its error when false). Outside a work (`nullptr`) it is a read of its own.
 bool exec(db::Work* work, db::Statement*& st, const std::string& sql, const std::vector<db::Param>& params) {
-  st = &prepared(sql);
+  st = &db::threadStatement(sql);
   return work ? work->execute(*st, params) : st->execute(params);
 }
 
@@ -114,7 +110,7 @@ std::optional<Client> lockClient(db::Work& work, const std::string& code, db::St
     return std::nullopt;
   db::Statement& st = *held;
   if (!st.fetch()) return Client{"\x01", {}};  // marks "no such client"
-  Client c{clip(st.text(1).value_or("")), dateOf(st, 2)};
+  Client c{clippedText(st, "BILLING_PER"), dateOf(st, "LAST_CASH_DATE")};
   st.closeCursor();
   return c;
 }
@@ -125,15 +121,16 @@ struct LineTotals {
   Decimal gst = zero();
 };
 bool linesOn(db::Work& work, const std::string& client, Date date, LineTotals& out, db::Statement*& held) {
-  if (!exec(
-          &work, held,
-          "SELECT COALESCE(SUM(AMOUNT), 0), COALESCE(SUM(GST_CREDIT), 0) FROM pcjitems WHERE CLIENT_CODE = ? "
-          "AND STMNT_DATE = ?",
-          {client, date.toSql()}))
+  if (!exec(&work, held,
+            "SELECT COALESCE(SUM(AMOUNT), 0) AS AMOUNT, COALESCE(SUM(GST_CREDIT), 0) AS GST FROM pcjitems "
+            "WHERE "
+            "CLIENT_CODE = ? "
+            "AND STMNT_DATE = ?",
+            {client, date.toSql()}))
     return false;
   db::Statement& st = *held;
   if (!st.fetch()) return false;
-  out = {money(st, 1), money(st, 2)};
+  out = {money(st, "AMOUNT"), money(st, "GST")};
   st.closeCursor();
   return true;
 }
@@ -219,9 +216,9 @@ struct Claim {
 bool readLines(db::Work& work, std::uint32_t recNo, const std::string& client, std::vector<Claim>& claims,
                db::Statement*& st) {
   if (!exec(&work, st,
-            "SELECT STMNT_DATE, SUM(AMOUNT), SUM(GST_CREDIT), SUM(CASE WHEN REC_NO = ? THEN AMOUNT ELSE 0 "
-            "END), "
-            "SUM(CASE WHEN REC_NO = ? THEN GST_CREDIT ELSE 0 END), SUM(REC_NO = ?) FROM pcjitems WHERE "
+            "SELECT STMNT_DATE, SUM(AMOUNT) AS AMOUNT, SUM(GST_CREDIT) AS GST, SUM(CASE WHEN REC_NO = ? THEN "
+            "AMOUNT ELSE 0 END) AS MINE, SUM(CASE WHEN REC_NO = ? THEN GST_CREDIT ELSE 0 END) AS MY_GST, "
+            "SUM(REC_NO = ?) AS MY_LINES FROM pcjitems WHERE "
             "CLIENT_CODE = ? "
             "AND STMNT_DATE IN (SELECT STMNT_DATE FROM stmnt WHERE PCJ_REC_NO = ? AND CLIENT_CODE = ?) GROUP "
             "BY "
@@ -231,13 +228,13 @@ bool readLines(db::Work& work, std::uint32_t recNo, const std::string& client, s
   std::map<std::int32_t, Claim*> byDate;
   for (Claim& c : claims) byDate[c.date.value()] = &c;
   while (st->fetch()) {
-    auto it = byDate.find(dateOf(*st, 1).value());
+    auto it = byDate.find(dateOf(*st, "STMNT_DATE").value());
     if (it == byDate.end()) continue;
     Claim& c = *it->second;
-    c.lines = {money(*st, 2), money(*st, 3)};
-    c.mine = money(*st, 4);
-    c.myGst = money(*st, 5);
-    c.hasLine = st->integer(6).value_or(0) > 0;
+    c.lines = {money(*st, "AMOUNT"), money(*st, "GST")};
+    c.mine = money(*st, "MINE");
+    c.myGst = money(*st, "MY_GST");
+    c.hasLine = db::integerOf(*st, "MY_LINES").value_or(0) > 0;
   }
   return !st->failed();
 }
@@ -278,17 +275,18 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
       return dbFail(*st);
     if (!st->fetch())
       return st->failed() ? dbFail(*st) : fail("This entry was deleted by another user. Nothing was posted.");
-    amount = money(*st, 1);
-    status = clip(st->text(2).value_or(""));
-    type = clip(st->text(3).value_or(""));
-    const std::string storedClient = clip(st->text(4).value_or(""));
+    amount = money(*st, "AMOUNT");
+    status = clippedText(*st, "STATUS");
+    type = clippedText(*st, "TYPE");
+    const std::string storedClient = clippedText(*st, "CLIENT_CODE");
     st->closeCursor();
     if (storedClient != client) return fail("This entry belongs to another client. Nothing was posted.");
     if (status == "OLD") return fail("This entry is closed and fully allocated. Nothing was posted.");
-    if (!exec(&work, st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) ||
+    if (!exec(&work, st, "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?",
+              {recNo}) ||
         !st->fetch())
       return dbFail(*st);
-    onLines = money(*st, 1);
+    onLines = money(*st, "ON_LINES");
     st->closeCursor();
   }
   const bool inBalances = status == "NEW" || status == "NA";
@@ -304,15 +302,15 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
             {recNo}))
     return dbFail(*st);
   while (st->fetch()) {
-    if (clip(st->text(1).value_or("")) != client) {
+    if (clippedText(*st, "CLIENT_CODE") != client) {
       stray = true;
       continue;
     }
     Claim c;
-    c.date = dateOf(*st, 2);
-    c.statementAmount = money(*st, 3);
-    c.gstCharged = money(*st, 4);
-    c.applied = money(*st, 5);
+    c.date = dateOf(*st, "STMNT_DATE");
+    c.statementAmount = money(*st, "STMNT_AMT");
+    c.gstCharged = money(*st, "GST_CHARGES");
+    c.applied = money(*st, "PCJ_AMT_APPLIED");
     claims.push_back(c);
   }
   if (st->failed()) return dbFail(*st);
@@ -440,7 +438,7 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
   // The entry's client, read before the transaction: inside it the client is held first.
   if (!exec(nullptr, st, "SELECT CLIENT_CODE FROM pcjfile WHERE REC_NO = ?", {recNo})) return dbFail(*st);
   if (!st->fetch()) return st->failed() ? dbFail(*st) : fail("This entry was deleted by another user.");
-  const std::string client = clip(st->text(1).value_or(""));
+  const std::string client = clippedText(*st, "CLIENT_CODE");
   st->closeCursor();
 
   db::Work work;
@@ -452,10 +450,10 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
             {recNo}))
     return dbFail(*st);
   if (!st->fetch()) return st->failed() ? dbFail(*st) : fail("This entry was deleted by another user.");
-  const std::string status = clip(st->text(1).value_or(""));
-  const std::string type = clip(st->text(2).value_or(""));
-  const Decimal amount = money(*st, 3), unallocated = money(*st, 4);
-  const bool sameClient = clip(st->text(5).value_or("")) == client;
+  const std::string status = clippedText(*st, "STATUS");
+  const std::string type = clippedText(*st, "TYPE");
+  const Decimal amount = money(*st, "AMOUNT"), unallocated = money(*st, "UNALLOC_AMT");
+  const bool sameClient = clippedText(*st, "CLIENT_CODE") == client;
   st->closeCursor();
   if (!sameClient) return fail("This entry was changed by another user. Please try again.");
   if (status != "NEW" && status != "FUT")
@@ -472,7 +470,7 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
   if (!exec(&work, st, "SELECT STMNT_DATE, AMOUNT FROM pcjitems WHERE REC_NO = ? ORDER BY STMNT_DATE",
             {recNo}))
     return stepFail(*st, "SQL error: Problem accessing PCJITEMS table.");
-  while (st->fetch()) lines.push_back({dateOf(*st, 1), money(*st, 2)});
+  while (st->fetch()) lines.push_back({dateOf(*st, "STMNT_DATE"), money(*st, "AMOUNT")});
   if (st->failed()) return dbFail(*st);
 
   Deltas deltas;
@@ -484,7 +482,7 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
       return dbFail(*st);
     const bool found = st->fetch();
     if (st->failed()) return dbFail(*st);
-    const Decimal statementAmount = found ? money(*st, 1) : zero();
+    const Decimal statementAmount = found ? money(*st, "STMNT_AMT") : zero();
     st->closeCursor();
     if (inBalances && !l.amount.isZero()) {
       if (!dates)
@@ -540,21 +538,22 @@ void releaseClaims(std::uint32_t recNo) {
 
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount) {
   db::Statement* st = nullptr;
-  if (!exec(nullptr, st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) ||
+  if (!exec(nullptr, st, "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?",
+            {recNo}) ||
       !st->fetch())
     return amount;
-  const Decimal left = (amount - money(*st, 1)).rescaled(2);
+  const Decimal left = (amount - money(*st, "ON_LINES")).rescaled(2);
   st->closeCursor();
   return left;
 }
 
 Decimal claimedBy(std::uint32_t recNo) {
   db::Statement* st = nullptr;
-  if (!exec(nullptr, st, "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ?",
-            {recNo}) ||
+  if (!exec(nullptr, st,
+            "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) AS CLAIMED FROM stmnt WHERE PCJ_REC_NO = ?", {recNo}) ||
       !st->fetch())
     return zero();
-  const Decimal claimed = money(*st, 1);
+  const Decimal claimed = money(*st, "CLAIMED");
   st->closeCursor();
   return claimed;
 }
@@ -581,9 +580,9 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
     return refuse(dbFail(*st));
   if (!st->fetch())
     return refuse(st->failed() ? dbFail(*st) : fail("This statement was deleted by another user."));
-  const Decimal statementAmount = money(*st, 1);
-  const std::uint32_t owner = static_cast<std::uint32_t>(st->integer(2).value_or(0));
-  const Decimal held = money(*st, 3);
+  const Decimal statementAmount = money(*st, "STMNT_AMT");
+  const std::uint32_t owner = static_cast<std::uint32_t>(db::integerOf(*st, "PCJ_REC_NO").value_or(0));
+  const Decimal held = money(*st, "PCJ_AMT_APPLIED");
   st->closeCursor();
   if (owner != 0 && owner != recNo && !held.isZero() && owner != replace) {
     r.heldBy = owner;
@@ -596,22 +595,24 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   // lines and its claims on other statements.
   Decimal amount = entryAmount;
   if (!exec(&work, st, "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?", {recNo})) return refuse(dbFail(*st));
-  if (st->fetch()) amount = money(*st, 1);
+  if (st->fetch()) amount = money(*st, "AMOUNT");
   if (st->failed()) return refuse(dbFail(*st));
   st->closeCursor();
-  if (!exec(&work, st, "SELECT COALESCE(SUM(AMOUNT), 0) FROM pcjitems WHERE REC_NO = ?", {recNo}) ||
+  if (!exec(&work, st, "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?",
+            {recNo}) ||
       !st->fetch())
     return refuse(dbFail(*st));
-  Decimal left = amount - money(*st, 1);
+  Decimal left = amount - money(*st, "ON_LINES");
   st->closeCursor();
   if (!exec(&work, st,
-            "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) FROM stmnt WHERE PCJ_REC_NO = ? AND NOT (CLIENT_CODE = "
+            "SELECT COALESCE(SUM(PCJ_AMT_APPLIED), 0) AS CLAIMED FROM stmnt WHERE PCJ_REC_NO = ? AND NOT "
+            "(CLIENT_CODE = "
             "? AND "
             "STMNT_DATE = ?)",
             {recNo, client, statementDate.toSql()}) ||
       !st->fetch())
     return refuse(dbFail(*st));
-  left -= money(*st, 1);
+  left -= money(*st, "CLAIMED");
   st->closeCursor();
   Decimal a = std::min({wanted.rescaled(2), r.outstanding, left});
   if (a.sign() < 0) a = zero();

@@ -6,6 +6,7 @@
 
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "services/settings/current_balance.h"
 #include "services/settings/period_dates.h"
@@ -14,8 +15,8 @@ namespace vok::pcj {
 
 namespace {
 
-Decimal columnMoney(db::Statement& st, int column) {
-  auto text = st.text(column);
+Decimal columnMoney(db::Statement& st, std::string_view column) {
+  auto text = db::textOf(st, column);
   return text ? Decimal::parse(*text).value_or(Decimal(0)).rescaled(2) : Decimal(0).rescaled(2);
 }
 
@@ -31,7 +32,10 @@ void collect(std::vector<std::string>& out, const std::string& sql, const std::v
   while (st.fetch()) out.push_back(describe(st));
 }
 
-std::string text(db::Statement& st, int column) { return clip(st.text(column).value_or("<null>")); }
+// A column of the current row by name, "<null>" for NULL.
+std::string text(db::Statement& st, std::string_view column) {
+  return clip(db::textOf(st, column).value_or("<null>"));
+}
 
 }  // namespace
 
@@ -44,40 +48,43 @@ std::vector<std::string> checkReceivables(const std::string& client) {
   for (int n = 1; n <= 13; ++n) buckets += " + C.PER_BAL" + std::to_string(n);
   collect(out,
           "SELECT C.CLIENT_CODE, C.TOTAL_OS, C.CURR_OS" + buckets +
-              " + C.UNALLOC_AMT FROM custfile C WHERE "
+              " + C.UNALLOC_AMT AS BALANCES FROM custfile C WHERE "
               "C.TOTAL_OS <> C.CURR_OS" +
               buckets + " + C.UNALLOC_AMT" + only,
           p, [](db::Statement& st) {
-            return "client " + text(st, 1) + ": TOTAL_OS " + text(st, 2) + " is not its balances' sum " +
-                   text(st, 3);
+            return "client " + text(st, "CLIENT_CODE") + ": TOTAL_OS " + text(st, "TOTAL_OS") +
+                   " is not its balances' sum " + text(st, "BALANCES");
           });
   collect(
       out,
-      "SELECT C.CLIENT_CODE, C.UNALLOC_AMT, -COALESCE(E.OPEN, 0) FROM custfile C LEFT JOIN (SELECT "
+      "SELECT C.CLIENT_CODE, C.UNALLOC_AMT, -COALESCE(E.OPEN, 0) AS ENTRIES FROM custfile C LEFT JOIN "
+      "(SELECT "
       "CLIENT_CODE, "
       "SUM(UNALLOC_AMT) AS OPEN FROM pcjfile WHERE STATUS IN ('NEW', 'NA', 'OLD') GROUP BY CLIENT_CODE) E ON "
       "E.CLIENT_CODE = C.CLIENT_CODE WHERE C.UNALLOC_AMT <> -COALESCE(E.OPEN, 0)" +
           only,
       p, [](db::Statement& st) {
-        return "client " + text(st, 1) + ": UNALLOC_AMT " + text(st, 2) + " is not its entries' " +
-               text(st, 3);
+        return "client " + text(st, "CLIENT_CODE") + ": UNALLOC_AMT " + text(st, "UNALLOC_AMT") +
+               " is not its entries' " + text(st, "ENTRIES");
       });
   const std::string onlyEntry = client.empty() ? "" : " AND E.CLIENT_CODE = ?";
   collect(
       out,
-      "SELECT E.REC_NO, E.UNALLOC_AMT, E.AMOUNT - COALESCE(L.DONE, 0) FROM pcjfile E LEFT JOIN (SELECT "
+      "SELECT E.REC_NO, E.UNALLOC_AMT, E.AMOUNT - COALESCE(L.DONE, 0) AS LEFT_OVER FROM pcjfile E LEFT JOIN "
+      "(SELECT "
       "REC_NO, "
       "SUM(AMOUNT) AS DONE FROM pcjitems GROUP BY REC_NO) L ON L.REC_NO = E.REC_NO WHERE E.UNALLOC_AMT <> "
       "E.AMOUNT - COALESCE(L.DONE, 0)" +
           onlyEntry,
       p, [](db::Statement& st) {
-        return "entry " + text(st, 1) + ": UNALLOC_AMT " + text(st, 2) + " is not amount less lines " +
-               text(st, 3);
+        return "entry " + text(st, "REC_NO") + ": UNALLOC_AMT " + text(st, "UNALLOC_AMT") +
+               " is not amount less lines " + text(st, "LEFT_OVER");
       });
   const std::string onlyStatement = client.empty() ? "" : " AND S.CLIENT_CODE = ?";
   collect(
       out,
-      "SELECT S.CLIENT_CODE, S.STMNT_DATE, S.STMNT_AMT_OS, S.STMNT_AMT - COALESCE(L.DONE, 0), L.DONE FROM "
+      "SELECT S.CLIENT_CODE, S.STMNT_DATE, S.STMNT_AMT_OS, S.STMNT_AMT - COALESCE(L.DONE, 0) AS LEFT_OVER, "
+      "L.DONE FROM "
       "stmnt S "
       "LEFT JOIN (SELECT CLIENT_CODE, STMNT_DATE, SUM(AMOUNT) AS DONE FROM pcjitems GROUP BY CLIENT_CODE, "
       "STMNT_DATE) L ON L.CLIENT_CODE = S.CLIENT_CODE AND L.STMNT_DATE = S.STMNT_DATE WHERE (S.STMNT_AMT_OS "
@@ -85,8 +92,9 @@ std::vector<std::string> checkReceivables(const std::string& client) {
       "S.STMNT_AMT - COALESCE(L.DONE, 0) OR (L.DONE IS NOT NULL AND S.STMNT_AMT_OS < 0))" +
           onlyStatement,
       p, [](db::Statement& st) {
-        return "statement " + text(st, 1) + " " + text(st, 2) + ": STMNT_AMT_OS " + text(st, 3) +
-               " (amount less lines " + text(st, 4) + ", lines " + text(st, 5) + ")";
+        return "statement " + text(st, "CLIENT_CODE") + " " + text(st, "STMNT_DATE") + ": STMNT_AMT_OS " +
+               text(st, "STMNT_AMT_OS") + " (amount less lines " + text(st, "LEFT_OVER") + ", lines " +
+               text(st, "DONE") + ")";
       });
 
   // The current balance against the jobs it holds, and the period balances against what
@@ -100,7 +108,7 @@ std::vector<std::string> checkReceivables(const std::string& client) {
     db::Statement st;
     std::string cols;
     for (int n = 1; n <= 13; ++n) cols += ", C.PER_BAL" + std::to_string(n);
-    if (!st.run("SELECT C.CLIENT_CODE, C.BILLING_PER, C.CURR_OS, COALESCE(J.OWED, 0)" + cols +
+    if (!st.run("SELECT C.CLIENT_CODE, C.BILLING_PER, C.CURR_OS, COALESCE(J.OWED, 0) AS OWED" + cols +
                     " FROM custfile C LEFT JOIN (SELECT CLIENT_CODE, SUM(INV_CHG + GST_AMT) AS OWED FROM inv "
                     "WHERE " +
                     kJobsOwedOnCurrentBalance +
@@ -108,14 +116,14 @@ std::vector<std::string> checkReceivables(const std::string& client) {
                 p))
       out.push_back("check failed: " + st.error().describe());
     while (st.fetch()) {
-      Client& c = clients[text(st, 1)];
-      c.cycle = text(st, 2);
-      const Decimal current = columnMoney(st, 3), jobs = columnMoney(st, 4);
+      Client& c = clients[text(st, "CLIENT_CODE")];
+      c.cycle = text(st, "BILLING_PER");
+      const Decimal current = columnMoney(st, "CURR_OS"), jobs = columnMoney(st, "OWED");
       if (current != jobs)
-        out.push_back("client " + text(st, 1) + ": CURR_OS " + current.toString() +
+        out.push_back("client " + text(st, "CLIENT_CODE") + ": CURR_OS " + current.toString() +
                       " is not what its unbilled jobs owe " + jobs.toString());
       for (int n = 0; n < 13; ++n) {
-        c.held[static_cast<std::size_t>(n)] = columnMoney(st, n + 5);
+        c.held[static_cast<std::size_t>(n)] = columnMoney(st, "PER_BAL" + std::to_string(n + 1));
         c.owed[static_cast<std::size_t>(n)] = Decimal(0).rescaled(2);
       }
     }
@@ -131,18 +139,23 @@ std::vector<std::string> checkReceivables(const std::string& client) {
   };
   {
     db::Statement st;
-    if (!st.run("SELECT S.CLIENT_CODE, S.STMNT_DATE, S.STMNT_AMT_OS FROM stmnt S WHERE S.STMNT_AMT_OS <> 0" +
+    if (!st.run("SELECT S.CLIENT_CODE, S.STMNT_DATE, S.STMNT_AMT_OS AS AMOUNT FROM stmnt S WHERE "
+                "S.STMNT_AMT_OS <> 0" +
                     onlyStatement,
                 p))
       out.push_back("check failed: " + st.error().describe());
-    while (st.fetch()) age(text(st, 1), Date::fromSql(st.text(2).value_or("")), columnMoney(st, 3));
+    while (st.fetch())
+      age(text(st, "CLIENT_CODE"), Date::fromSql(db::textOf(st, "STMNT_DATE").value_or("")),
+          columnMoney(st, "AMOUNT"));
     if (!st.run("SELECT E.CLIENT_CODE, L.STMNT_DATE, L.AMOUNT FROM pcjfile E JOIN pcjitems L ON L.REC_NO = "
                 "E.REC_NO "
                 "WHERE E.STATUS = 'FUT'" +
                     onlyEntry,
                 p))
       out.push_back("check failed: " + st.error().describe());
-    while (st.fetch()) age(text(st, 1), Date::fromSql(st.text(2).value_or("")), columnMoney(st, 3));
+    while (st.fetch())
+      age(text(st, "CLIENT_CODE"), Date::fromSql(db::textOf(st, "STMNT_DATE").value_or("")),
+          columnMoney(st, "AMOUNT"));
   }
   for (const auto& [code, c] : clients) {
     auto [d, fresh] = datesOf.try_emplace(c.cycle);

@@ -152,7 +152,7 @@ TEST_F(ClientPeriodEnd, AFailureHalfWayLeavesEverythingAsItWas) {
   EXPECT_EQ(r.caption, "Error");
   EXPECT_EQ(r.message.rfind("Update Error: Period End will be rolled back: ", 0), 0u) << r.message;
   EXPECT_NE(r.message.find("job 21 is locked by the test"), std::string::npos) << r.message;
-  EXPECT_NE(r.message.find("; LAST SQL COMMAND: UPDATE inv SET"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("; LAST SQL COMMAND: UPDATE `inv` SET"), std::string::npos) << r.message;
   EXPECT_EQ(test::everything(), before);
   EXPECT_BOOKS_BALANCE();
 
