@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dictionary/tables/completedjobs.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "services/documents/job_file_list.h"
 #include "services/documents/job_file_subfolder.h"
 
@@ -242,12 +244,13 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
       UPDATE_JOB_SIGNATURE_LIST(jobNo);
     else if (!ensureJobCheckRow(server, jobNo))
       r.ok = false;
-    db::Statement st;
-    if (!st.run("SELECT JOB_NO FROM completedjobs WHERE JOB_NO = ?", {static_cast<long long>(jobNo)})) {
+    const table::RowRead completed = table::rowExists(
+        ACCESS_COMPLETEDJOBS, dict::COMPLETEDJOBS_Record::PRIMARY_KEY, {static_cast<long long>(jobNo)});
+    if (completed.failed) {
       r.ok = false;
       return r;
     }
-    if (st.fetch()) return r;
+    if (completed.found) return r;
     if (!runJobFileSql(server,
                        "INSERT INTO completedjobs (JOB_NO, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?)",
                        {static_cast<long long>(jobNo), Date::today().toSql(), hms(Time::now())})) {

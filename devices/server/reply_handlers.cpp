@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "devices/server/job_files.h"
+#include "dictionary/reads/mdtxout.h"
+#include "dictionary/tables/drivlog.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_read.h"
 
 namespace vok::devices {
 
@@ -271,15 +274,12 @@ Outcome messageRead(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   std::uint64_t id = 0;
   if (!digitsValue(v.msgId, 0xFFFFFFFFull, id)) return refuse(server, v, "the message id is not a number");
   if (server.variant() != Variant::Quillo) {
-    db::Statement st;
-    if (!w.read(st, "SELECT MSG_TYPE, XREF_NO FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)}))
-      return Outcome::Failed;
-    if (st.fetch() && clip(db::textOf(st, "MSG_TYPE").value_or("")) == "FYIMSG") {
-      const long long xref = db::integerOf(st, "XREF_NO").value_or(0);
-      st.closeCursor();
+    dict::MDTXOUT_Record sent;
+    const table::RowRead read = dict::readRow(sent, static_cast<std::uint32_t>(id));
+    if (!w.step(!read.failed)) return Outcome::Failed;
+    if (read.found && sent.MSG_TYPE.clip() == "FYIMSG")
       (void)put(w, "UPDATE drivfyimsg SET DATE_SEEN = ?, TIME_SEEN = ? WHERE REC_ID = ?",
-                {Date::today().toSql(), hms(Time::now()), xref});
-    }
+                {Date::today().toSql(), hms(Time::now()), static_cast<long long>(sent.XREF_NO)});
   }
   (void)put(w, "DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)});
   return outcomeOf(w);
@@ -312,11 +312,10 @@ Outcome timeRequest(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   const Driver d = findDriver(w, code, {});
   if (!w.ok()) return Outcome::Failed;
   if (!d.found || d.mdtType.empty()) return Outcome::Done;
-  bool logged = false;
-  (void)first(w, "SELECT DRIVER_CODE FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-              {static_cast<int>(code), Date::today().toSql()}, "DRIVER_CODE", logged);
-  if (!w.ok()) return Outcome::Failed;
-  if (!logged) return Outcome::Done;
+  const table::RowRead logged = table::rowExists(ACCESS_DRIVLOG, dict::DRIVLOG_Record::DRIVER_KEY,
+                                                 {static_cast<int>(code), Date::today().toSql()});
+  if (!w.step(!logged.failed)) return Outcome::Failed;
+  if (!logged.found) return Outcome::Done;
   (void)addControlRow(w, d, "SYSTEM", "00:00:02");
   return outcomeOf(w);
 }

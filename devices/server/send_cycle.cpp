@@ -19,11 +19,12 @@ namespace {
 
 constexpr std::size_t kSendGatewayWidth = 5999;
 
+// The REC_ID of every row the select finds.
 std::vector<long long> ids(std::string_view sql, const std::vector<db::Param>& params = {}) {
   std::vector<long long> out;
   db::Statement st;
   if (!st.run(sql, params)) return out;
-  while (st.fetch()) out.push_back(st.integer(1).value_or(0));
+  while (st.fetch()) out.push_back(db::integerOf(st, "REC_ID").value_or(0));
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::integration {
@@ -55,9 +56,9 @@ JobEventClaim claimNextJobEvent(JobEventConsumer consumer, long long afterId) {
   }
   if (st.fetch()) {
     JobEvent e;
-    e.id = st.integer(1).value_or(0);
-    e.jobNo = static_cast<std::uint32_t>(st.integer(2).value_or(0));
-    e.action = clipped(st.text(3).value_or(""));
+    e.id = db::integerOf(st, "ID").value_or(0);
+    e.jobNo = static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0));
+    e.action = clipped(db::textOf(st, "ACTION").value_or(""));
     claim.event = std::move(e);
   } else if (st.failed()) {
     claim.failed = true;

@@ -1,6 +1,7 @@
 // The client portal: home page, header and footer, login, account selection.
 #include <memory>
 
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
@@ -106,7 +107,7 @@ std::vector<std::pair<std::string, std::string>> accountChoices(RequestContext& 
   db::Statement st;
   if (st.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? ORDER BY UPPER(CLIENT_CODE)", {*user}))
     while (st.fetch()) {
-      std::string code(web::clipRight(st.text(1).value_or("")));
+      std::string code(web::clipRight(db::textOf(st, "CLIENT_CODE").value_or("")));
       out.emplace_back(code, code);
     }
   return out;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/login_throttle.h"
 #include "platform/security/password_hash.h"
@@ -98,11 +99,11 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     refuse(ctx, call, "LOGIN_COY", notValid, wasLoggedIn);
     return;
   }
-  const long long userId = st.integer(1).value_or(0);
-  const std::string storedCode(web::clipRight(st.text(2).value_or("")));
-  const std::string stored(web::clipRight(st.text(3).value_or("")));
-  const std::string loginName(web::clipRight(st.text(4).value_or("")));
-  const std::string companyName(web::clipRight(st.text(5).value_or("")));
+  const long long userId = db::integerOf(st, "USER_ID").value_or(0);
+  const std::string storedCode(web::clipRight(db::textOf(st, "COMPANY_CODE").value_or("")));
+  const std::string stored(web::clipRight(db::textOf(st, "PASSWORD").value_or("")));
+  const std::string loginName(web::clipRight(db::textOf(st, "LOGIN_NAME").value_or("")));
+  const std::string companyName(web::clipRight(db::textOf(st, "COMPANY_NAME").value_or("")));
   st.closeCursor();
 
   bool good = false;
@@ -166,7 +167,9 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
   int count = 0;
   if (accounts.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? ORDER BY LINE_NO", {userId}))
     while (accounts.fetch()) {
-      if (++count == 1) ctx.setSessionValue("CurrentAccount", web::clipRight(accounts.text(1).value_or("")));
+      if (++count == 1)
+        ctx.setSessionValue("CurrentAccount",
+                            web::clipRight(db::textOf(accounts, "CLIENT_CODE").value_or("")));
       ctx.setSessionValue("NumberOfAccounts", std::to_string(count));
     }
 }
@@ -177,13 +180,15 @@ bool loginStillGood(web::RequestContext& ctx, LoginType type) {
     return false;
   const std::string account(web::clipRight(ctx.sessionValue("CurrentAccount")));
   auto& st = db::threadStatement(
-      "SELECT COUNT(*), (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND a.CLIENT_CODE = ?) "
-      "FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE = ?");
+      "SELECT COUNT(*) AS USERS, (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND "
+      "a.CLIENT_CODE = ?) AS ACCOUNTS FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE "
+      "= ?");
   bool good = false;
   if (st.execute(
           {account, std::stoll(user), ctx.sessionValue("LoginID"), type == LoginType::Client ? "C" : "A"}) &&
       st.fetch())
-    good = st.integer(1).value_or(0) == 1 && (account.empty() || st.integer(2).value_or(0) > 0);
+    good = db::integerOf(st, "USERS").value_or(0) == 1 &&
+           (account.empty() || db::integerOf(st, "ACCOUNTS").value_or(0) > 0);
   st.closeCursor();
   return good;
 }
