@@ -377,19 +377,15 @@ Outcome deviceLogOff(DeviceServer&, db::Work& w, std::int16_t driverCode, const 
 }
 
 Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, const std::string& word) {
-  db::Statement& st =
-      keptStatement("SELECT MSG_STATUS, MSG_TYPE, RETRY_COUNT, DRIVER, JOB_NO FROM mdtxout WHERE REC_ID = ?");
-  if (!w.execute(st, {static_cast<long long>(recId)})) return Outcome::Failed;
-  if (!st.fetch()) {
-    st.closeCursor();
-    return Outcome::Done;  // a report on a row that is gone changes nothing
-  }
-  const std::string status = clip(db::textOf(st, "MSG_STATUS").value_or(""));
-  const std::string type = clip(db::textOf(st, "MSG_TYPE").value_or(""));
-  const long long retries = db::integerOf(st, "RETRY_COUNT").value_or(0);
-  const long long driver = db::integerOf(st, "DRIVER").value_or(0);
-  const long long job = db::integerOf(st, "JOB_NO").value_or(0);
-  st.closeCursor();
+  dict::MDTXOUT_Record row;
+  const table::RowRead read = dict::readRow(row, recId);
+  if (!w.step(!read.failed)) return Outcome::Failed;
+  if (!read.found) return Outcome::Done;  // a report on a row that is gone changes nothing
+  const std::string status = row.MSG_STATUS.clip();
+  const std::string type = row.MSG_TYPE.clip();
+  const long long retries = row.RETRY_COUNT;
+  const long long driver = row.DRIVER;
+  const long long job = row.JOB_NO;
   const long long rec = recId;
   const bool tarn = server.isTarn();
   if (word == "INSERVER") {
