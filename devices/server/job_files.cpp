@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "dictionary/tables/completedjobs.h"
+#include "dictionary/reads/completedjobs.h"
+#include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
 #include "services/documents/job_file_list.h"
 #include "services/documents/job_file_subfolder.h"
@@ -259,8 +261,11 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
       r.ok = false;
       return r;
     }
-    if (!runJobFileSql(server, "DELETE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK'",
-                       {static_cast<long long>(jobNo)})) {
+    using Queue = dict::MDTXOUT_Record;
+    if (const table::Changed gone =
+            table::deleteWhere(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::MSG_TYPE, "JOBCHECK"));
+        !gone) {
+      server.sqlFailed(db::Connection::forThread().lastFailedStatement(), gone.error.describe());
       r.ok = false;
       return r;
     }

@@ -5,9 +5,9 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/custfile.h"
 #include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_cont.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/reads/timezone.h"
-#include "dictionary/tables/inv_cont.h"
-#include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/service.h"
 #include "integration/library/field_values.h"
 #include "integration/library/job_file_layout.h"
@@ -18,6 +18,7 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
@@ -435,11 +436,14 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
       if (ACCESS_INV.tryUpdate() != 0)
         failed("inv", ACCESS_INV.dbError());
       else {
-        db::Statement del;
-        if (!del.run("DELETE FROM inv_foj WHERE JOB_NO = ?", {static_cast<long long>(jobNo)}))
-          failed("inv_foj", del.error());
-        else if (!del.run("DELETE FROM inv_cont WHERE JOB_NO = ?", {static_cast<long long>(jobNo)}))
-          failed("inv_cont", del.error());
+        // The job's legs and containers go: the file's take their places.
+        if (const table::Changed legs = table::deleteWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, jobNo));
+            !legs)
+          failed("inv_foj", legs.error);
+        else if (const table::Changed boxes =
+                     table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, jobNo));
+                 !boxes)
+          failed("inv_cont", boxes.error);
       }
     } else {
       log.Append("Creating new job...");

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "dictionary/reads/inv_triggers.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 
 namespace vok::integration {
 
@@ -69,9 +71,9 @@ JobEventClaim claimNextJobEvent(JobEventConsumer consumer, long long afterId) {
 }
 
 bool removeJobEvent(long long id, db::DbError& error) {
-  db::Statement del;
-  if (del.run("DELETE FROM inv_triggers WHERE ID = ?", {id})) return true;
-  error = del.error();
+  const table::Changed gone = table::deleteWhere(table::eq(&dict::INV_TRIGGERS_Record::ID, id));
+  if (gone) return true;
+  error = gone.error;
   return false;
 }
 

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "dictionary/reads/webuser.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/login_throttle.h"
 #include "platform/security/password_hash.h"
+#include "platform/table/row_query.h"
 #include "platform/web/html.h"
 
 namespace vok::portal {
@@ -14,6 +16,13 @@ namespace {
 
 constexpr const char* kHeldBackMessage = "Too many failed logins. Please wait a minute and try again.";
 constexpr const char* kNotCheckedMessage = "The login cannot be checked now. Please try again.";
+
+// The stored password replaced by `hash`, only while it is still the one just checked.
+bool replacePassword(long long userId, const std::string& stored, const std::string& hash) {
+  using User = dict::WEBUSER_Record;
+  return table::updateWhere<User>({table::set(&User::PASSWORD, hash)},
+                                  table::eq(&User::USER_ID, userId) && table::eq(&User::PASSWORD, stored));
+}
 
 bool isHash(std::string_view stored) { return stored.rfind("$argon2id$", 0) == 0 && stored.size() > 12; }
 
@@ -113,9 +122,7 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     good = security::verifyPassword(stored, password);
     if (good && security::hashNeedsRehash(stored)) {
       const std::string again = security::hashPassword(password);
-      db::Statement up;
-      if (!again.empty() && !up.run("UPDATE webuser SET PASSWORD = ? WHERE USER_ID = ? AND PASSWORD = ?",
-                                    {again, userId, stored})) {
+      if (!again.empty() && !replacePassword(userId, stored, again)) {
         // The older hash still verifies; it is made again at the next login.
       }
     }
@@ -126,9 +133,7 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     (void)security::verifyPassword(decoyHash(), password);
     if (good) {
       const std::string hash = security::hashPassword(password);
-      db::Statement up;
-      if (hash.empty() || !up.run("UPDATE webuser SET PASSWORD = ? WHERE USER_ID = ? AND PASSWORD = ?",
-                                  {hash, userId, stored})) {
+      if (hash.empty() || !replacePassword(userId, stored, hash)) {
         // The plain password stays until the next good login replaces it.
       }
     }
