@@ -3,12 +3,16 @@
 #include <cstdio>
 
 #include "dictionary/reads/countries.h"
+#include "dictionary/reads/inv_driv.h"
+#include "dictionary/reads/inv_packid.h"
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv.h"
 #include "integration/library/field_values.h"
 #include "integration/library/file_intake.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "services/settings/settings_access.h"
 
 namespace vok::integration {
@@ -53,12 +57,11 @@ std::vector<std::string> miscItems(std::uint32_t jobNo, const std::string& type,
 
 // The name of a country by its two-letter code; blank when none.
 std::string countryName(const std::string& code) {
-  db::Statement st;
-  std::string out;
-  if (st.run("SELECT COUNTRY FROM countries WHERE COUNTRY_CODE = ?", {code}) && st.fetch())
-    out = clip(db::textOf(st, "COUNTRY").value_or(""));
-  st.closeCursor();
-  return out;
+  dict::COUNTRIES_Record row;
+  table::Rows<dict::COUNTRIES_Record> rows;
+  return rows.where(table::eq(&dict::COUNTRIES_Record::COUNTRY_CODE, code)).first(row).found
+             ? row.COUNTRY.clip()
+             : std::string();
 }
 
 // The codes of a town of the localities; blank when it is none.
@@ -69,14 +72,10 @@ struct TownCodes {
 
 TownCodes townCodes(const std::string& town) {
   TownCodes out;
-  db::Statement st;
-  if (st.run("SELECT IATA_CODE, PCODE, COUNTRY FROM locfile WHERE LOC = ?", {town}) && st.fetch()) {
-    out.found = true;
-    out.iata = clip(db::textOf(st, "IATA_CODE").value_or(""));
-    out.postcode = clip(db::textOf(st, "PCODE").value_or(""));
-    out.country = clip(db::textOf(st, "COUNTRY").value_or(""));
-  }
-  st.closeCursor();
+  dict::LOCFILE_Record row;
+  table::Rows<dict::LOCFILE_Record> rows;
+  if (rows.where(table::eq(&dict::LOCFILE_Record::LOC, town)).first(row).found)
+    out = {true, row.IATA_CODE.clip(), row.PCODE.clip(), row.COUNTRY.clip()};
   return out;
 }
 
@@ -88,10 +87,11 @@ std::string countryCode(const std::string& country) {
 
 // The EDI numbers of the job's packages, in their order.
 std::vector<std::string> packageEdis(std::uint32_t jobNo) {
-  db::Statement st;
+  using Package = dict::INV_PACKID_Record;
   std::vector<std::string> edis;
-  if (st.run("SELECT EDI FROM inv_packid WHERE JOB_NO = ? ORDER BY ID", {static_cast<long long>(jobNo)}))
-    while (st.fetch()) edis.push_back(clip(db::textOf(st, "EDI").value_or("")));
+  table::Rows<Package> rows;
+  rows.where(table::eq(&Package::JOB_NO, jobNo)).orderBy(&Package::ID);
+  for (Package row; rows.next(row);) edis.push_back(row.EDI.clip());
   return edis;
 }
 
@@ -281,13 +281,12 @@ std::string milestoneXmlText(const std::string& format, const MilestoneEvent& ev
   out.element("", "Volume", fixed(INV.CUBIC.value(), 3));
   out.add("<VolumeUOM>MTQ</VolumeUOM>");
   {
-    db::Statement st;
+    using Line = dict::INV_DRIV_Record;
     std::vector<std::pair<std::string, std::string>> trucks;
-    if (st.run("SELECT TRUCK_REG, DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE",
-               {static_cast<long long>(jobNo)}))
-      while (st.fetch())
-        trucks.emplace_back(clip(db::textOf(st, "TRUCK_REG").value_or("")),
-                            std::to_string(db::integerOf(st, "DRIVER_CODE").value_or(0)));
+    table::Rows<Line> lines;
+    lines.where(table::eq(&Line::JOB_NO, jobNo)).orderBy(&Line::DRIVER_CODE);
+    for (Line line; lines.next(line);)
+      trucks.emplace_back(line.TRUCK_REG.clip(), std::to_string(line.DRIVER_CODE));
     if (!trucks.empty()) {
       out.add("<TruckInformation>");
       for (const auto& [reg, driver] : trucks) {

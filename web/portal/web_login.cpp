@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dictionary/reads/webuser.h"
+#include "dictionary/reads/webusera.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/login_throttle.h"
@@ -168,15 +169,14 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     ctx.setSessionValue("CurrentAgent", upper(storedCode));
     return;
   }
-  db::Statement accounts;
+  using Account = dict::WEBUSERA_Record;
+  table::Rows<Account> accounts;
+  accounts.where(table::eq(&Account::USER_ID, userId)).orderBy(&Account::LINE_NO);
   int count = 0;
-  if (accounts.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? ORDER BY LINE_NO", {userId}))
-    while (accounts.fetch()) {
-      if (++count == 1)
-        ctx.setSessionValue("CurrentAccount",
-                            web::clipRight(db::textOf(accounts, "CLIENT_CODE").value_or("")));
-      ctx.setSessionValue("NumberOfAccounts", std::to_string(count));
-    }
+  for (Account account; accounts.next(account);) {
+    if (++count == 1) ctx.setSessionValue("CurrentAccount", web::clipRight(account.CLIENT_CODE.view()));
+    ctx.setSessionValue("NumberOfAccounts", std::to_string(count));
+  }
 }
 
 bool loginStillGood(web::RequestContext& ctx, LoginType type) {
