@@ -167,15 +167,17 @@ Outcome saveBinaryFile(DeviceServer& server, const DeviceValues& values) {
 }
 
 bool ensureJobCheckRow(DeviceServer& server, std::uint32_t jobNo) {
-  db::Statement st;
-  if (!st.run("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK' LIMIT 1",
-              {static_cast<long long>(jobNo)})) {
+  using Queue = dict::MDTXOUT_Record;
+  table::Rows<Queue> checks;
+  const table::RowRead check =
+      checks.where(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::MSG_TYPE, "JOBCHECK")).exists();
+  if (check.failed) {
     server.sqlFailed(
         "SELECT * FROM mdtxout WHERE JOB_NO = " + std::to_string(jobNo) + " AND MSG_TYPE = 'JOBCHECK'",
-        st.error().describe());
+        checks.error().describe());
     return false;
   }
-  if (st.fetch()) return true;
+  if (check.found) return true;
   const char* note = server.isMsglane() ? "Waiting for signatures files to be created as image file"
                                         : "Waiting for signatures files to be created as GIF files";
   return runJobFileSql(

@@ -6,6 +6,7 @@
 #include "dictionary/reads/drivlog.h"
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_driv.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/time_offset.h"
@@ -155,11 +156,12 @@ Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
         "POSITION = ?",
         {day, time, pod, cond, job, v.atPos});
   if (!w.ok()) return Outcome::Failed;
-  bool openLeg = false;
-  (void)first(w, "SELECT POSITION FROM inv_foj WHERE JOB_NO = ? AND TO_TIME IS NULL LIMIT 1", {job},
-              "POSITION", openLeg);
-  if (!w.ok()) return Outcome::Failed;
-  if (!openLeg) {
+  using Leg = dict::INV_FOJ_Record;
+  table::Rows<Leg> legs;
+  const table::RowRead openLeg =
+      legs.where(table::eq(&Leg::JOB_NO, job) && table::isNull(&Leg::TO_TIME)).exists();
+  if (!w.step(!openLeg.failed)) return Outcome::Failed;
+  if (!openLeg.found) {
     // The delivered stamp is set once, by the first delivery after which no leg is
     // open; that is when the job is delivered, and its one 'DELIVERY' event goes with it.
     long long stamped = 0;
