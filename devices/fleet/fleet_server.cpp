@@ -23,6 +23,7 @@
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 
@@ -343,7 +344,7 @@ struct FleetLink::Impl {
                   "MSG_SENT_TIME, REC_ID",
                   {std::string(stamp)}))
         return;
-      while (st.fetch()) rows.push_back(st.integer(1).value_or(0));
+      while (st.fetch()) rows.push_back(db::integerOf(st, "REC_ID").value_or(0));
     }
     for (long long recId : rows) {
       db::Work work;

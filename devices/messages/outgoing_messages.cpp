@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "devices/server/device_server.h"
-#include "dictionary/tables/custfile.h"
-#include "dictionary/tables/inv.h"
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/timezone.h"
 #include "dictionary/tables/inv_foj.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
-#include "platform/db/statement.h"
 
 namespace vok::devices {
 
@@ -47,11 +47,9 @@ std::string dmy(Date d) {
 Time branchTime(const DriverInfo& driver) {
   const Time now = Time::now();
   if (!driver.found) return now;
-  db::Statement st;
-  if (!st.run("SELECT OFFSET FROM timezone WHERE BRANCH = ?", {clip(driver.branch)}) || !st.fetch())
-    return now;
-  const long long offset = st.integer(1).value_or(0);
-  const std::int32_t moved = MyTools.OffsetCurrentTime(static_cast<std::int32_t>(offset));
+  dict::TIMEZONE_Record zone;
+  if (!dict::readRow(zone, clip(driver.branch)).found) return now;
+  const std::int32_t moved = MyTools.OffsetCurrentTime(static_cast<std::int32_t>(zone.OFFSET));
   return moved > 0 ? Time(moved) : now;
 }
 
@@ -81,17 +79,9 @@ std::string deleteNotice(Variant v, const std::string& option, Date upTo) {
 
 // Reads the job and its client into INV and CUSTFILE; false when the job is missing.
 bool readJob(std::uint32_t jobNo, std::string& clientName) {
-  if (ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {static_cast<long long>(jobNo)}) != 0 ||
-      ACCESS_INV.nextRow() != 0)
-    return false;
-  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()}) ==
-          0 &&
-      ACCESS_CUSTFILE.nextRow() == 0) {
-    clientName = CUSTFILE.NAME.clip();
-  } else {
-    CUSTFILE = dict::CUSTFILE_Record{};
-    clientName = "***";
-  }
+  if (!dict::readRow(INV, jobNo).found) return false;
+  // A missing client reads as a cleared CUSTFILE.
+  clientName = dict::readRow(CUSTFILE, INV.CLIENT_CODE.clip()).found ? CUSTFILE.NAME.clip() : "***";
   if (INV.TO_ACTION.empty()) INV.TO_ACTION = "D";  // in the buffer only: the job is not saved
   return true;
 }

@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dictionary/reads/completedjobs.h"
+#include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
+#include "platform/table/row_read.h"
 #include "services/documents/job_file_list.h"
 #include "services/documents/job_file_subfolder.h"
 
@@ -163,15 +167,17 @@ Outcome saveBinaryFile(DeviceServer& server, const DeviceValues& values) {
 }
 
 bool ensureJobCheckRow(DeviceServer& server, std::uint32_t jobNo) {
-  db::Statement st;
-  if (!st.run("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK' LIMIT 1",
-              {static_cast<long long>(jobNo)})) {
+  using Queue = dict::MDTXOUT_Record;
+  table::Rows<Queue> checks;
+  const table::RowRead check =
+      checks.where(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::MSG_TYPE, "JOBCHECK")).exists();
+  if (check.failed) {
     server.sqlFailed(
         "SELECT * FROM mdtxout WHERE JOB_NO = " + std::to_string(jobNo) + " AND MSG_TYPE = 'JOBCHECK'",
-        st.error().describe());
+        checks.error().describe());
     return false;
   }
-  if (st.fetch()) return true;
+  if (check.found) return true;
   const char* note = server.isMsglane() ? "Waiting for signatures files to be created as image file"
                                         : "Waiting for signatures files to be created as GIF files";
   return runJobFileSql(
@@ -242,12 +248,13 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
       UPDATE_JOB_SIGNATURE_LIST(jobNo);
     else if (!ensureJobCheckRow(server, jobNo))
       r.ok = false;
-    db::Statement st;
-    if (!st.run("SELECT JOB_NO FROM completedjobs WHERE JOB_NO = ?", {static_cast<long long>(jobNo)})) {
+    const table::RowRead completed = table::rowExists(
+        ACCESS_COMPLETEDJOBS, dict::COMPLETEDJOBS_Record::PRIMARY_KEY, {static_cast<long long>(jobNo)});
+    if (completed.failed) {
       r.ok = false;
       return r;
     }
-    if (st.fetch()) return r;
+    if (completed.found) return r;
     if (!runJobFileSql(server,
                        "INSERT INTO completedjobs (JOB_NO, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?)",
                        {static_cast<long long>(jobNo), Date::today().toSql(), hms(Time::now())})) {
@@ -256,8 +263,11 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
       r.ok = false;
       return r;
     }
-    if (!runJobFileSql(server, "DELETE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK'",
-                       {static_cast<long long>(jobNo)})) {
+    using Queue = dict::MDTXOUT_Record;
+    if (const table::Changed gone =
+            table::deleteWhere(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::MSG_TYPE, "JOBCHECK"));
+        !gone) {
+      server.sqlFailed(db::Connection::forThread().lastFailedStatement(), gone.error.describe());
       r.ok = false;
       return r;
     }

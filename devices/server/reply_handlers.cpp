@@ -3,12 +3,19 @@
 #include <vector>
 
 #include "devices/server/job_files.h"
+#include "dictionary/reads/drivlog.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
+#include "dictionary/reads/inv_foj.h"
+#include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
+#include "platform/table/row_read.h"
 
 namespace vok::devices {
 
@@ -19,6 +26,15 @@ bool put(db::Work& w, std::string_view sql, const std::vector<db::Param>& params
          long long* affected = nullptr) {
   return w.execute(keptStatement(sql), params, affected);
 }
+
+// A typed change (table::updateWhere, table::deleteWhere) as a step of the reply's work,
+// unless the work has stopped already.
+template <class Change>
+bool change(db::Work& w, Change&& run) {
+  return w.ok() && w.step(run().done);
+}
+
+using Queue = dict::MDTXOUT_Record;
 
 // A read of the reply's work: column `column` of the first row, or nothing.
 std::optional<std::string> first(db::Work& w, std::string_view sql, const std::vector<db::Param>& params,
@@ -60,8 +76,11 @@ bool eventStamp(const DeviceValues& v, std::string& day, std::string& time) {
 }
 
 void setJobRowsStatus(db::Work& w, long long job, std::string_view status, std::string_view text) {
-  (void)put(w, "UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?",
-            {std::string(status), std::string(text), job});
+  (void)change(w, [&] {
+    return table::updateWhere<Queue>(
+        {table::set(&Queue::MSG_STATUS, status), table::set(&Queue::MSG_STATUS_DESCR, text)},
+        table::eq(&Queue::JOB_NO, job));
+  });
 }
 
 // The acceptance time of msglane: now at the driver's branch.
@@ -137,11 +156,12 @@ Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
         "POSITION = ?",
         {day, time, pod, cond, job, v.atPos});
   if (!w.ok()) return Outcome::Failed;
-  bool openLeg = false;
-  (void)first(w, "SELECT POSITION FROM inv_foj WHERE JOB_NO = ? AND TO_TIME IS NULL LIMIT 1", {job},
-              "POSITION", openLeg);
-  if (!w.ok()) return Outcome::Failed;
-  if (!openLeg) {
+  using Leg = dict::INV_FOJ_Record;
+  table::Rows<Leg> legs;
+  const table::RowRead openLeg =
+      legs.where(table::eq(&Leg::JOB_NO, job) && table::isNull(&Leg::TO_TIME)).exists();
+  if (!w.step(!openLeg.failed)) return Outcome::Failed;
+  if (!openLeg.found) {
     // The delivered stamp is set once, by the first delivery after which no leg is
     // open; that is when the job is delivered, and its one 'DELIVERY' event goes with it.
     long long stamped = 0;
@@ -179,8 +199,12 @@ Outcome driverMessage(DeviceServer& server, db::Work& w, const DeviceValues& v) 
            "(?, ?, ?, ?, '', ?)",
            {static_cast<int>(code), day, time, job, std::string(utf8Cut(text, 250))}))
     return Outcome::Failed;
-  (void)put(w, "UPDATE drivlog SET UNREAD_MSG = 'Y' WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-            {static_cast<int>(code), Date::today().toSql()});
+  (void)change(w, [&] {
+    using Log = dict::DRIVLOG_Record;
+    return table::updateWhere<Log>(
+        {table::set(&Log::UNREAD_MSG, "Y")},
+        table::eq(&Log::DRIVER_CODE, code) && table::eq(&Log::LOG_DATE, Date::today()));
+  });
   return outcomeOf(w);
 }
 
@@ -271,17 +295,14 @@ Outcome messageRead(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   std::uint64_t id = 0;
   if (!digitsValue(v.msgId, 0xFFFFFFFFull, id)) return refuse(server, v, "the message id is not a number");
   if (server.variant() != Variant::Quillo) {
-    db::Statement st;
-    if (!w.read(st, "SELECT MSG_TYPE, XREF_NO FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)}))
-      return Outcome::Failed;
-    if (st.fetch() && clip(db::textOf(st, "MSG_TYPE").value_or("")) == "FYIMSG") {
-      const long long xref = db::integerOf(st, "XREF_NO").value_or(0);
-      st.closeCursor();
+    dict::MDTXOUT_Record sent;
+    const table::RowRead read = dict::readRow(sent, static_cast<std::uint32_t>(id));
+    if (!w.step(!read.failed)) return Outcome::Failed;
+    if (read.found && sent.MSG_TYPE.clip() == "FYIMSG")
       (void)put(w, "UPDATE drivfyimsg SET DATE_SEEN = ?, TIME_SEEN = ? WHERE REC_ID = ?",
-                {Date::today().toSql(), hms(Time::now()), xref});
-    }
+                {Date::today().toSql(), hms(Time::now()), static_cast<long long>(sent.XREF_NO)});
   }
-  (void)put(w, "DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(id)});
+  (void)change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, id)); });
   return outcomeOf(w);
 }
 
@@ -312,11 +333,10 @@ Outcome timeRequest(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   const Driver d = findDriver(w, code, {});
   if (!w.ok()) return Outcome::Failed;
   if (!d.found || d.mdtType.empty()) return Outcome::Done;
-  bool logged = false;
-  (void)first(w, "SELECT DRIVER_CODE FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-              {static_cast<int>(code), Date::today().toSql()}, "DRIVER_CODE", logged);
-  if (!w.ok()) return Outcome::Failed;
-  if (!logged) return Outcome::Done;
+  const table::RowRead logged = table::rowExists(ACCESS_DRIVLOG, dict::DRIVLOG_Record::DRIVER_KEY,
+                                                 {static_cast<int>(code), Date::today().toSql()});
+  if (!w.step(!logged.failed)) return Outcome::Failed;
+  if (!logged.found) return Outcome::Done;
   (void)addControlRow(w, d, "SYSTEM", "00:00:02");
   return outcomeOf(w);
 }
@@ -350,8 +370,12 @@ Outcome deviceLogOn(DeviceServer& server, db::Work& w, std::int16_t driverCode, 
              {now, static_cast<int>(d.code), today}))
       return Outcome::Failed;
   } else if (server.isMsglane()) {
-    if (!put(w, "UPDATE drivlog SET MDT_LOG_OFF = NULL WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-             {static_cast<int>(d.code), today}))
+    using Log = dict::DRIVLOG_Record;
+    if (!change(w, [&] {
+          return table::updateWhere<Log>(
+              {table::set(&Log::MDT_LOG_OFF, Time())},  // NULL
+              table::eq(&Log::DRIVER_CODE, d.code) && table::eq(&Log::LOG_DATE, Date::fromSql(today)));
+        }))
       return Outcome::Failed;
   }
   if (d.mdtType.empty()) return Outcome::Done;
@@ -378,32 +402,34 @@ Outcome deviceLogOff(DeviceServer&, db::Work& w, std::int16_t driverCode, const 
 }
 
 Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, const std::string& word) {
-  db::Statement& st =
-      keptStatement("SELECT MSG_STATUS, MSG_TYPE, RETRY_COUNT, DRIVER, JOB_NO FROM mdtxout WHERE REC_ID = ?");
-  if (!w.execute(st, {static_cast<long long>(recId)})) return Outcome::Failed;
-  if (!st.fetch()) {
-    st.closeCursor();
-    return Outcome::Done;  // a report on a row that is gone changes nothing
-  }
-  const std::string status = clip(db::textOf(st, "MSG_STATUS").value_or(""));
-  const std::string type = clip(db::textOf(st, "MSG_TYPE").value_or(""));
-  const long long retries = db::integerOf(st, "RETRY_COUNT").value_or(0);
-  const long long driver = db::integerOf(st, "DRIVER").value_or(0);
-  const long long job = db::integerOf(st, "JOB_NO").value_or(0);
-  st.closeCursor();
+  dict::MDTXOUT_Record row;
+  const table::RowRead read = dict::readRow(row, recId);
+  if (!w.step(!read.failed)) return Outcome::Failed;
+  if (!read.found) return Outcome::Done;  // a report on a row that is gone changes nothing
+  const std::string status = row.MSG_STATUS.clip();
+  const std::string type = row.MSG_TYPE.clip();
+  const long long retries = row.RETRY_COUNT;
+  const long long driver = row.DRIVER;
+  const long long job = row.JOB_NO;
   const long long rec = recId;
   const bool tarn = server.isTarn();
+  // The row marked as arrived ('A') with the text the office sees.
+  auto arrived = [&](std::string_view text) {
+    return change(w, [&] {
+      return table::updateWhere<Queue>(
+          {table::set(&Queue::MSG_STATUS, "A"), table::set(&Queue::MSG_STATUS_DESCR, text)},
+          table::eq(&Queue::REC_ID, recId));
+    });
+  };
   if (word == "INSERVER") {
-    (void)put(w, "UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = ? WHERE REC_ID = ?",
-              {std::string(tarn ? "In Tracker" : "In Server"), rec});
+    (void)arrived(tarn ? "In Tracker" : "In Server");
   } else if (word == "INPDA") {
     if (type == "JOB" || type == "MESSAGE" || (tarn && type == "FYIMSG"))
-      (void)put(w, "UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = 'In PDA' WHERE REC_ID = ?",
-                {rec});
+      (void)arrived("In PDA");
     else if (type == "UNALLOCATE" && !tarn)
-      (void)put(w, "DELETE FROM mdtxout WHERE JOB_NO = ?", {job});
+      (void)change(w, [&] { return table::deleteWhere(table::eq(&Queue::JOB_NO, job)); });
     else
-      (void)put(w, "DELETE FROM mdtxout WHERE REC_ID = ?", {rec});
+      (void)change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); });
   } else if (word == "UNREACHABLE") {
     if (!(status.empty() || status == "X")) return Outcome::Done;
     if (type == "JOB" && retries > server.retryLimit) {
@@ -413,29 +439,38 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
     } else if (type == "JOB") {
       (void)put(w, "UPDATE mdtxout SET RETRY_COUNT = LEAST(RETRY_COUNT + 1, 255) WHERE REC_ID = ?", {rec});
     } else {
-      (void)put(
-          w,
-          "UPDATE mdtxout SET MSG_STATUS = '', MSG_SENT_FLAG = 'N', MSG_STATUS_DESCR = 'Reset Msg to NEW', "
-          "RETRY_COUNT = 0 WHERE REC_ID = ?",
-          {rec});
+      (void)change(w, [&] {
+        return table::updateWhere<Queue>(
+            {table::set(&Queue::MSG_STATUS, ""), table::set(&Queue::MSG_SENT_FLAG, "N"),
+             table::set(&Queue::MSG_STATUS_DESCR, "Reset Msg to NEW"), table::set(&Queue::RETRY_COUNT, 0)},
+            table::eq(&Queue::REC_ID, recId));
+      });
     }
   } else if (server.isMsglane()) {
-    (void)put(w, "UPDATE mdtxout SET MSG_STATUS = 'A', MSG_STATUS_DESCR = ? WHERE REC_ID = ?",
-              {std::string(utf8Cut(upper(word), 20)), rec});
+    (void)arrived(utf8Cut(upper(word), 20));
   }
   return outcomeOf(w);
 }
 
 bool giveJobBackUnreachable(DeviceServer&, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
                             std::int16_t driver) {
-  const long long job = jobNo;
-  const int code = driver;
-  return put(w, "DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(recId)}) &&
-         put(w,
-             "UPDATE inv SET DATE_DESPATCHED = NULL, TIME_DESPATCHED = NULL, DATE_ACCEPTED = NULL, "
-             "TIME_ACCEPTED = NULL, PRE_ALLOCATED_DRIVER = ?, JOB_CLASS = 'Unreachable' WHERE JOB_NO = ?",
-             {code, job}) &&
-         put(w, "DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?", {job, code});
+  using Job = dict::INV_Record;
+  using Line = dict::INV_DRIV_Record;
+  return change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }) &&
+         change(w,
+                [&] {
+                  // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again.
+                  return table::updateWhere<Job>(
+                      {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),
+                       table::set(&Job::DATE_ACCEPTED, Date()), table::set(&Job::TIME_ACCEPTED, Time()),
+                       table::set(&Job::PRE_ALLOCATED_DRIVER, driver),
+                       table::set(&Job::JOB_CLASS, "Unreachable")},
+                      table::eq(&Job::JOB_NO, jobNo));
+                }) &&
+         change(w, [&] {
+           return table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) &&
+                                     table::eq(&Line::DRIVER_CODE, driver));
+         });
 }
 
 Outcome dispatchMessage(DeviceServer& server, db::Work& w, const DeviceValues& v, std::uint32_t refId) {

@@ -6,12 +6,13 @@
 
 #include "devices/server/device_server.h"
 #include "devices/server/job_files.h"
-#include "dictionary/tables/mdtxout.h"
+#include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 
 namespace vok::devices {
 
@@ -19,11 +20,12 @@ namespace {
 
 constexpr std::size_t kSendGatewayWidth = 5999;
 
+// The REC_ID of every row the select finds.
 std::vector<long long> ids(std::string_view sql, const std::vector<db::Param>& params = {}) {
   std::vector<long long> out;
   db::Statement st;
   if (!st.run(sql, params)) return out;
-  while (st.fetch()) out.push_back(st.integer(1).value_or(0));
+  while (st.fetch()) out.push_back(db::integerOf(st, "REC_ID").value_or(0));
   return out;
 }
 
@@ -42,6 +44,16 @@ bool run(DeviceServer& server, std::string_view sql, const std::vector<db::Param
   server.sqlFailed(jobs::statementText(sql, params), st.error().describe());
   return false;
 }
+
+// A typed change (table::updateWhere, table::deleteWhere) of the cycle; a failure is
+// logged with the statement that failed.
+bool change(DeviceServer& server, const table::Changed& done) {
+  if (done) return true;
+  server.sqlFailed(db::Connection::forThread().lastFailedStatement(), done.error.describe());
+  return false;
+}
+
+using Queue = dict::MDTXOUT_Record;
 
 // A withdrawal whose job row was never sent: both go and the device never hears of the
 // job. A withdrawal after the job was sent: the job's older rows for the driver go and
@@ -98,12 +110,11 @@ bool throttled(const DeviceServer& server, const std::string& mdtId) {
 bool markSent(DeviceServer& server, const QueueRow& row, const BuiltMessage& built) {
   const std::string today = Date::today().toSql();
   const std::string now = hms(Time::now());
-  if (built.deleteAfter)
-    return run(server, "DELETE FROM mdtxout WHERE REC_ID = ?", {static_cast<long long>(row.recId)});
+  if (built.deleteAfter) return change(server, table::deleteWhere(table::eq(&Queue::REC_ID, row.recId)));
   const bool fresh = row.status.empty() || row.status == "X" || row.status == "!";
   if (!fresh && row.type == jobs::kDeviceJob)
-    return run(server, "UPDATE mdtxout SET MSG_SENT_FLAG = 'Y' WHERE REC_ID = ?",
-               {static_cast<long long>(row.recId)});
+    return change(server, table::updateWhere<Queue>({table::set(&Queue::MSG_SENT_FLAG, "Y")},
+                                                    table::eq(&Queue::REC_ID, row.recId)));
   const std::string status = server.isMsglane() ? "A" : "X";
   int retries = 0;
   if (server.isTarn()) {
@@ -129,9 +140,10 @@ bool refuseTooLong(DeviceServer& server, const QueueRow& row, const BuiltMessage
               "): message of " + std::to_string(utf8Length(built.text)) +
               " characters is longer than the gateway takes (" + std::to_string(kSendGatewayWidth) +
               "); not sent");
-  failed = !run(server,
-                "UPDATE mdtxout SET MSG_STATUS = '!', MSG_STATUS_DESCR = 'Message too long' WHERE REC_ID = ?",
-                {static_cast<long long>(row.recId)});
+  failed =
+      !change(server, table::updateWhere<Queue>({table::set(&Queue::MSG_STATUS, "!"),
+                                                 table::set(&Queue::MSG_STATUS_DESCR, "Message too long")},
+                                                table::eq(&Queue::REC_ID, row.recId)));
   return !failed;  // the mark is kept: commit
 }
 
@@ -412,9 +424,10 @@ void purgeSentMessages(DeviceServer& server) {
       const JobCompletion done = checkJobCompletion(server, static_cast<std::uint32_t>(job));
       if (!done.ok) continue;
       if (done.delivered && (!check || done.signaturesPresent)) {
-        if (!run(server, "DELETE FROM mdtxout WHERE REC_ID = ?", {recId})) continue;
+        if (!change(server, table::deleteWhere(table::eq(&Queue::REC_ID, recId)))) continue;
         if (!check && server.isMsglane() &&
-            !run(server, "DELETE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOBCHECK'", {job}))
+            !change(server, table::deleteWhere(table::eq(&Queue::JOB_NO, job) &&
+                                               table::eq(&Queue::MSG_TYPE, "JOBCHECK"))))
           continue;
       }
       if (const db::Outcome o = work.finish(); !o)

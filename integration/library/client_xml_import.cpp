@@ -3,18 +3,23 @@
 #include <optional>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables/custfile.h"
-#include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_cont.h"
-#include "dictionary/tables/inv_foj.h"
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_cont.h"
+#include "dictionary/reads/inv_foj.h"
+#include "dictionary/reads/timezone.h"
+#include "dictionary/tables/service.h"
 #include "integration/library/field_values.h"
 #include "integration/library/job_file_layout.h"
 #include "integration/library/job_mail_text.h"
 #include "integration/library/log_writer.h"
 #include "integration/library/service_email.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
+#include "platform/table/row_read.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/counters.h"
@@ -72,8 +77,8 @@ std::vector<ClientFolder> readClientFolders(bool makeFolders) {
           "SELECT CLIENT_CODE, QGT_DIRECTORY FROM custfile WHERE QGT_DIRECTORY != '' ORDER BY CLIENT_CODE")) {
     while (st.fetch()) {
       ClientFolder f;
-      f.clientCode = upper(clip(st.text(1).value_or("")));
-      std::string dir = clip(st.text(2).value_or(""));
+      f.clientCode = upper(clip(db::textOf(st, "CLIENT_CODE").value_or("")));
+      std::string dir = clip(db::textOf(st, "QGT_DIRECTORY").value_or(""));
       if (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
       f.jobDir = dir;
       f.processedDir = f.jobDir / "processed";
@@ -143,15 +148,17 @@ bool ClientXmlImport::cycle(const std::function<bool()>& stopAsked) {
 bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobFields& f, Checked& c) {
   const std::string code = up(clip(f.clientCode));
   // The client named in the file.
-  db::Statement st;
-  if (!st.run("SELECT CLIENT_CODE, BRANCH FROM custfile WHERE CLIENT_CODE = ?", {code})) {
+  // A code longer than the column holds names no client (the key would cut it short).
+  dict::CUSTFILE_Record client;
+  const bool fits = utf8Length(code) <= decltype(client.CLIENT_CODE)::capacity;
+  const table::RowRead read = fits ? dict::readRow(client, code) : table::RowRead{};
+  if (read.failed) {
     c.databaseAway = true;
-    c.dbError = st.error();
+    c.dbError = ACCESS_CUSTFILE.dbError();
     return false;
   }
-  const bool known = !code.empty() && st.fetch();
-  if (known) c.branch = clip(st.text(2).value_or(""));
-  st.closeCursor();
+  const bool known = !code.empty() && read.found;
+  if (known) c.branch = clip(client.BRANCH.view());
   if (!known) {
     c.invalid(f.clientCode, "client_code");
     scrollLine(screenStamp() + " Failed to read client code " + f.clientCode);
@@ -223,14 +230,14 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
     c.invalid(f.items, xml2 ? "qty" : "items");
   auto knownService = [&](const std::string& service, const char* tag) {
     if (service.empty()) return;
-    db::Statement s;
-    if (!s.run("SELECT COUNT(*) FROM service WHERE SERVICE = ?", {up(service)}) || !s.fetch()) {
+    const table::RowRead known =
+        table::rowExists(ACCESS_SERVICE, dict::SERVICE_Record::BY_SERVICE, {up(service)});
+    if (known.failed) {
       c.databaseAway = true;
-      c.dbError = s.error();
+      c.dbError = db::Connection::forThread().lastError();
       return;
     }
-    if (s.integer(1).value_or(0) == 0) c.invalid(service, tag);
-    s.closeCursor();
+    if (!known.found) c.invalid(service, tag);
   };
   knownService(f.serviceCode, xml2 ? "type" : "service_code");
   auto action = [&](const std::string& a, const char* tag) {
@@ -370,11 +377,8 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
                                   const ClientJobFields& f, Checked& c) {
   std::int32_t offset = 0;
   if (!c.branch.empty()) {
-    db::Statement tz;
-    // OFFSET is a word of the SQL language: the column is named in backquotes.
-    if (tz.run("SELECT `OFFSET` FROM timezone WHERE BRANCH = ?", {c.branch}) && tz.fetch())
-      offset = static_cast<std::int32_t>(tz.integer(1).value_or(0));
-    tz.closeCursor();
+    dict::TIMEZONE_Record zone;
+    if (dict::readRow(zone, c.branch).found) offset = zone.OFFSET;
   }
   log.Append("CLIENT: " + up(f.clientCode) + " TIMEZONE OFFSET: " + std::to_string(offset));
   const Time localTime = offsetClockTime(Time::now(), offset);
@@ -399,17 +403,16 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
     if (update) {
       jobNo = *c.jobNo;
       log.Append("Updating Job: " + std::to_string(jobNo));
-      db::Statement lock;
-      if (!lock.run("SELECT CLIENT_CODE, TIME_DESPATCHED, STATUS FROM inv WHERE JOB_NO = ? FOR UPDATE",
-                    {static_cast<long long>(jobNo)})) {
-        log.Append("Database error, the file waits for the next cycle: " + lock.error().describe());
+      // The job, locked, into INV: the row the update below writes.
+      const table::RowRead read = dict::readRow(INV, jobNo, table::ReadLock::ForUpdate);
+      if (read.failed) {
+        log.Append("Database error, the file waits for the next cycle: " + ACCESS_INV.dbError().describe());
         return FileOutcome::Waiting;
       }
-      const bool found = lock.fetch();
-      const std::string owner = found ? up(clip(lock.text(1).value_or(""))) : "";
-      const bool despatched = found && lock.text(2).has_value();
-      const std::string status = found ? clip(lock.text(3).value_or("")) : "";
-      lock.closeCursor();
+      const bool found = read.found;
+      const std::string owner = found ? up(clip(INV.CLIENT_CODE.view())) : "";
+      const bool despatched = found && !INV.TIME_DESPATCHED.empty();
+      const std::string status = found ? clip(INV.STATUS.view()) : "";
       if (!found || owner != folder.clientCode) {
         // Another client's job is answered as if it did not exist.
         log.Append("Failed to find job (" + std::to_string(jobNo) + ") for job update process");
@@ -426,24 +429,21 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
                           (despatched ? ") has already been despatched, update refused.\r\n"
                                       : ") has been moved to accounts, update refused.\r\n"));
       }
-      INV = {};
-      INV.JOB_NO = jobNo;
-      if (ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) != 0) {
+      log.Append("Updating existing job: " + std::to_string(jobNo) + " - " + clip(INV.BOOKED_BY.view()) +
+                 "...");
+      fillJob(f, c.jobDate, ready, c.cod, c.weight, c.cubic, c.items, true);
+      log.Append("Updating main job details on database...");
+      if (ACCESS_INV.tryUpdate() != 0)
         failed("inv", ACCESS_INV.dbError());
-      } else {
-        log.Append("Updating existing job: " + std::to_string(jobNo) + " - " + clip(INV.BOOKED_BY.view()) +
-                   "...");
-        fillJob(f, c.jobDate, ready, c.cod, c.weight, c.cubic, c.items, true);
-        log.Append("Updating main job details on database...");
-        if (ACCESS_INV.tryUpdate() != 0)
-          failed("inv", ACCESS_INV.dbError());
-        else {
-          db::Statement del;
-          if (!del.run("DELETE FROM inv_foj WHERE JOB_NO = ?", {static_cast<long long>(jobNo)}))
-            failed("inv_foj", del.error());
-          else if (!del.run("DELETE FROM inv_cont WHERE JOB_NO = ?", {static_cast<long long>(jobNo)}))
-            failed("inv_cont", del.error());
-        }
+      else {
+        // The job's legs and containers go: the file's take their places.
+        if (const table::Changed legs = table::deleteWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, jobNo));
+            !legs)
+          failed("inv_foj", legs.error);
+        else if (const table::Changed boxes =
+                     table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, jobNo));
+                 !boxes)
+          failed("inv_cont", boxes.error);
       }
     } else {
       log.Append("Creating new job...");

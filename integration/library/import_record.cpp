@@ -3,6 +3,7 @@
 #include "integration/library/file_intake.h"
 #include "platform/base/date_time.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::integration {
@@ -19,13 +20,13 @@ std::optional<ImportedFile> firstRow(db::Statement& st, db::DbError* failed) {
     return std::nullopt;
   }
   ImportedFile f;
-  f.serviceName = clip(st.text(1).value_or(""));
-  f.fileName = clip(st.text(2).value_or(""));
-  f.contentHash = clip(st.text(3).value_or(""));
-  f.waybill = clip(st.text(4).value_or(""));
-  f.clientCode = clip(st.text(5).value_or(""));
-  f.firstJobNo = static_cast<std::uint32_t>(st.integer(6).value_or(0));
-  f.jobs = static_cast<std::uint32_t>(st.integer(7).value_or(0));
+  f.serviceName = clip(db::textOf(st, "SERVICE_NAME").value_or(""));
+  f.fileName = clip(db::textOf(st, "FILE_NAME").value_or(""));
+  f.contentHash = clip(db::textOf(st, "CONTENT_HASH").value_or(""));
+  f.waybill = clip(db::textOf(st, "WAYBILL").value_or(""));
+  f.clientCode = clip(db::textOf(st, "CLIENT_CODE").value_or(""));
+  f.firstJobNo = static_cast<std::uint32_t>(db::integerOf(st, "FIRST_JOB_NO").value_or(0));
+  f.jobs = static_cast<std::uint32_t>(db::integerOf(st, "JOBS").value_or(0));
   st.closeCursor();
   return f;
 }

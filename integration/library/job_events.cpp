@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include "dictionary/reads/inv_triggers.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 
 namespace vok::integration {
 
@@ -55,9 +58,9 @@ JobEventClaim claimNextJobEvent(JobEventConsumer consumer, long long afterId) {
   }
   if (st.fetch()) {
     JobEvent e;
-    e.id = st.integer(1).value_or(0);
-    e.jobNo = static_cast<std::uint32_t>(st.integer(2).value_or(0));
-    e.action = clipped(st.text(3).value_or(""));
+    e.id = db::integerOf(st, "ID").value_or(0);
+    e.jobNo = static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0));
+    e.action = clipped(db::textOf(st, "ACTION").value_or(""));
     claim.event = std::move(e);
   } else if (st.failed()) {
     claim.failed = true;
@@ -68,9 +71,9 @@ JobEventClaim claimNextJobEvent(JobEventConsumer consumer, long long afterId) {
 }
 
 bool removeJobEvent(long long id, db::DbError& error) {
-  db::Statement del;
-  if (del.run("DELETE FROM inv_triggers WHERE ID = ?", {id})) return true;
-  error = del.error();
+  const table::Changed gone = table::deleteWhere(table::eq(&dict::INV_TRIGGERS_Record::ID, id));
+  if (gone) return true;
+  error = gone.error;
   return false;
 }
 

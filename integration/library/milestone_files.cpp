@@ -2,11 +2,17 @@
 
 #include <cstdio>
 
+#include "dictionary/reads/countries.h"
+#include "dictionary/reads/inv_driv.h"
+#include "dictionary/reads/inv_packid.h"
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv.h"
 #include "integration/library/field_values.h"
 #include "integration/library/file_intake.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "services/settings/settings_access.h"
 
 namespace vok::integration {
@@ -42,19 +48,51 @@ std::vector<std::string> miscItems(std::uint32_t jobNo, const std::string& type,
   }
   std::vector<std::string> items;
   if (st.run(sql + " ORDER BY ID LIMIT 1", params) && st.fetch())
-    for (int i = 1; i <= 20; ++i) items.push_back(clip(st.text(i).value_or("")));
+    for (int i = 1; i <= 20; ++i)
+      items.push_back(clip(db::textOf(st, "DATA" + std::to_string(i)).value_or("")));
   if (found) *found = !items.empty();
   st.closeCursor();
   return items;
 }
 
-// One text column of the first row of `sql` with one bound value; blank when none.
-std::string lookUp(const char* sql, const std::string& value) {
-  db::Statement st;
-  std::string out;
-  if (st.run(sql, {value}) && st.fetch()) out = clip(st.text(1).value_or(""));
-  st.closeCursor();
+// The name of a country by its two-letter code; blank when none.
+std::string countryName(const std::string& code) {
+  dict::COUNTRIES_Record row;
+  table::Rows<dict::COUNTRIES_Record> rows;
+  return rows.where(table::eq(&dict::COUNTRIES_Record::COUNTRY_CODE, code)).first(row).found
+             ? row.COUNTRY.clip()
+             : std::string();
+}
+
+// The codes of a town of the localities; blank when it is none.
+struct TownCodes {
+  bool found = false;
+  std::string iata, postcode, country;
+};
+
+TownCodes townCodes(const std::string& town) {
+  TownCodes out;
+  dict::LOCFILE_Record row;
+  table::Rows<dict::LOCFILE_Record> rows;
+  if (rows.where(table::eq(&dict::LOCFILE_Record::LOC, town)).first(row).found)
+    out = {true, row.IATA_CODE.clip(), row.PCODE.clip(), row.COUNTRY.clip()};
   return out;
+}
+
+// The two-letter code of a country by its name; blank when none.
+std::string countryCode(const std::string& country) {
+  dict::COUNTRIES_Record row;
+  return !country.empty() && dict::readRow(row, country).found ? row.COUNTRY_CODE.clip() : std::string();
+}
+
+// The EDI numbers of the job's packages, in their order.
+std::vector<std::string> packageEdis(std::uint32_t jobNo) {
+  using Package = dict::INV_PACKID_Record;
+  std::vector<std::string> edis;
+  table::Rows<Package> rows;
+  rows.where(table::eq(&Package::JOB_NO, jobNo)).orderBy(&Package::ID);
+  for (Package row; rows.next(row);) edis.push_back(row.EDI.clip());
+  return edis;
 }
 
 class Lines {
@@ -76,12 +114,10 @@ class Lines {
 std::string cut35(const std::string& s) { return std::string(utf8Cut(s, 35)); }
 
 void station(Lines& out, const char* tag, const std::string& town) {
-  const std::string iata = lookUp("SELECT IATA_CODE FROM locfile WHERE LOC = ?", town);
-  const std::string country = lookUp("SELECT COUNTRY FROM locfile WHERE LOC = ?", town);
-  const std::string code =
-      country.empty() ? "" : lookUp("SELECT COUNTRY_CODE FROM countries WHERE COUNTRY = ?", country);
+  const TownCodes codes = townCodes(town);
+  const std::string code = countryCode(codes.country);
   out.add(std::string("  <") + tag + ">");
-  out.element("    ", "Code", iata);
+  out.element("    ", "Code", codes.iata);
   out.element("    ", "Name", town);
   out.element("    ", "Country", code);
   out.add(std::string("  </") + tag + ">");
@@ -104,8 +140,7 @@ void consignee(Lines& out, std::uint32_t jobNo) {
   out.element("", "Zip", v("AddressZip"));
   out.element("", "Country", v("AddressCountry"));
   const std::string country = v("AddressCountry");
-  out.element("", "CountryName",
-              country.empty() ? "" : lookUp("SELECT COUNTRY FROM countries WHERE COUNTRY_CODE = ?", country));
+  out.element("", "CountryName", country.empty() ? "" : countryName(country));
   out.add("</Address>");
 }
 
@@ -127,15 +162,10 @@ void shipper(Lines& out, std::uint32_t jobNo) {
   if (!v("AddressLine2").empty()) out.element("", "Line", cut35(v("AddressLine2")));
   out.element("", "City", v("AddressCity"));
   const std::string town = INV.FR_LOC.clip();
-  db::Statement st;
-  if (st.run("SELECT PCODE, COUNTRY FROM locfile WHERE LOC = ?", {town}) && st.fetch()) {
-    const std::string pcode = clip(st.text(1).value_or("")), country = clip(st.text(2).value_or(""));
-    st.closeCursor();
-    out.element("  ", "Zip", pcode);
-    out.element(
-        "  ", "Country",
-        country.empty() ? "" : lookUp("SELECT COUNTRY_CODE FROM countries WHERE COUNTRY = ?", country));
-    out.element("  ", "CountryName", country);
+  if (const TownCodes codes = townCodes(town); codes.found) {
+    out.element("  ", "Zip", codes.postcode);
+    out.element("  ", "Country", countryCode(codes.country));
+    out.element("  ", "CountryName", codes.country);
   }
   out.add("</Address>");
 }
@@ -251,12 +281,12 @@ std::string milestoneXmlText(const std::string& format, const MilestoneEvent& ev
   out.element("", "Volume", fixed(INV.CUBIC.value(), 3));
   out.add("<VolumeUOM>MTQ</VolumeUOM>");
   {
-    db::Statement st;
+    using Line = dict::INV_DRIV_Record;
     std::vector<std::pair<std::string, std::string>> trucks;
-    if (st.run("SELECT TRUCK_REG, DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE",
-               {static_cast<long long>(jobNo)}))
-      while (st.fetch())
-        trucks.emplace_back(clip(st.text(1).value_or("")), std::to_string(st.integer(2).value_or(0)));
+    table::Rows<Line> lines;
+    lines.where(table::eq(&Line::JOB_NO, jobNo)).orderBy(&Line::DRIVER_CODE);
+    for (Line line; lines.next(line);)
+      trucks.emplace_back(line.TRUCK_REG.clip(), std::to_string(line.DRIVER_CODE));
     if (!trucks.empty()) {
       out.add("<TruckInformation>");
       for (const auto& [reg, driver] : trucks) {
@@ -285,8 +315,7 @@ std::string milestoneXmlText(const std::string& format, const MilestoneEvent& ev
   if (event.code == "ERDL")
     out.add("  <LocationCode>ZJF</LocationCode>");
   else
-    out.element("  ", "LocationCode",
-                lookUp("SELECT IATA_CODE FROM locfile WHERE LOC = ?", INV.TO_LOC.clip()));
+    out.element("  ", "LocationCode", townCodes(INV.TO_LOC.clip()).iata);
   if (event.code == "POD") {
     out.add("  <Remark>");
     out.element("   ", "Text", INV.POD_NAME.clip());
@@ -296,11 +325,7 @@ std::string milestoneXmlText(const std::string& format, const MilestoneEvent& ev
   out.add("</Events>");
   out.add("<References>");
   {
-    db::Statement st;
-    std::vector<std::string> edis;
-    if (st.run("SELECT EDI FROM inv_packid WHERE JOB_NO = ? ORDER BY ID", {static_cast<long long>(jobNo)}))
-      while (st.fetch()) edis.push_back(clip(st.text(1).value_or("")));
-    for (const std::string& edi : edis) {
+    for (const std::string& edi : packageEdis(jobNo)) {
       out.add(" <Reference>");
       out.add("  <Qualifier>EDI</Qualifier>");
       out.element("  ", "Value", edi);
@@ -318,11 +343,7 @@ std::string milestoneTextFile(const MilestoneEvent& event) {
   const std::string incoterm = GetMiscValue(miscItems(jobNo, "QDEX"), "IncoTerm");
   const std::string when = compactDateTime(event.date, event.time);
   Lines out;
-  db::Statement st;
-  std::vector<std::string> edis;
-  if (st.run("SELECT EDI FROM inv_packid WHERE JOB_NO = ? ORDER BY ID", {static_cast<long long>(jobNo)}))
-    while (st.fetch()) edis.push_back(clip(st.text(1).value_or("")));
-  for (const std::string& edi : edis)
+  for (const std::string& edi : packageEdis(jobNo))
     out.add(std::to_string(jobNo) + "\t" + edi + "\t" + incoterm + "\t" + event.code + "\t" + when);
   return out.text();
 }

@@ -5,6 +5,7 @@
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
+#include "dictionary/tables/service.h"
 #include "integration/library/field_values.h"
 #include "integration/library/job_file_layout.h"
 #include "integration/library/job_mail_text.h"
@@ -13,6 +14,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_read.h"
 #include "services/mail/email_send.h"
 #include "services/settings/counters.h"
 #include "services/settings/folders.h"
@@ -263,16 +265,17 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     for (const auto& [code, tag] :
          {std::pair{&r.SERVICE_CODE, "SERVICE_CODE"}, std::pair{&r.EL_SERVICE, "EL_SERVICE"}}) {
       if (code->empty() || knownServices.count(upper(*code))) continue;
-      db::Statement s;
-      if (!s.run("SELECT COUNT(*) FROM service WHERE SERVICE = ?", {upper(*code)}) || !s.fetch()) {
-        logLine("Database error, the file waits for the next cycle: " + s.error().describe());
+      const table::RowRead known =
+          table::rowExists(ACCESS_SERVICE, dict::SERVICE_Record::BY_SERVICE, {upper(*code)});
+      if (known.failed) {
+        logLine("Database error, the file waits for the next cycle: " +
+                db::Connection::forThread().lastError().describe());
         return FileOutcome::Waiting;
       }
-      if (s.integer(1).value_or(0) == 0)
+      if (!known.found)
         bad(*code, tag);
       else
         knownServices.insert(upper(*code));
-      s.closeCursor();
     }
     checked.push_back(c);
   }

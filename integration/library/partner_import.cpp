@@ -4,9 +4,12 @@
 #include <optional>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/inv_packid.h"
+#include "dictionary/tables/locfile.h"
+#include "dictionary/tables/service.h"
 #include "integration/library/field_values.h"
 #include "integration/library/job_events.h"
 #include "integration/library/job_file_layout.h"
@@ -17,6 +20,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_read.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/counters.h"
@@ -31,16 +35,15 @@ namespace {
 
 std::string cut(const std::string& s, std::size_t n) { return std::string(utf8Cut(s, n)); }
 
-// Whether a row answers `sql` with the one bound value; nullopt when the database failed.
-std::optional<bool> exists(const char* sql, const std::string& value, db::DbError* error = nullptr) {
-  db::Statement st;
-  if (!st.run(sql, {value})) {
-    if (error) *error = st.error();
+// Whether a row of `table` holds `value` in `key`; nullopt when the database failed.
+std::optional<bool> exists(table::FileAccess& table, table::KeyId key, const std::string& value,
+                           db::DbError* error = nullptr) {
+  const table::RowRead found = table::rowExists(table, key, {value});
+  if (found.failed) {
+    if (error) *error = db::Connection::forThread().lastError();
     return std::nullopt;
   }
-  const bool found = st.fetch();
-  st.closeCursor();
-  return found;
+  return found.found;
 }
 
 // "yyyymmddhhmm": the date and time; nullopt when the text is not blank and not a real
@@ -156,12 +159,12 @@ std::vector<std::string> PartnerImport::readSettings() {
 
   std::vector<std::string> errors;
   auto error = [&](const std::string& text) { errors.push_back(text); };
-  if (!exists("SELECT CLIENT_CODE FROM custfile WHERE CLIENT_CODE = ?", s.defaultAccount).value_or(false))
+  if (!exists(ACCESS_CUSTFILE, dict::CUSTFILE_Record::CODE_KEY, s.defaultAccount).value_or(false))
     error(
         "Default Pickup account for QDEX XML job import is not valid. You must enter a valid client code in "
         "the "
         "System Parameters table for the parameter \"QDEX-XML Default Pickup Account\"");
-  if (!exists("SELECT LOC FROM locfile WHERE LOC = ?", s.defaultCity).value_or(false)) {
+  if (!exists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, s.defaultCity).value_or(false)) {
     const std::string town = desktop() ? std::string() : " \"" + s.defaultCity + "\"";
     error("Default Pickup City/Town" + town +
           " for QDEX XML job import is not valid. You must enter a valid City/Town in the System "
@@ -309,7 +312,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   };
   if (!client.empty()) {
     db::DbError e;
-    const auto found = exists("SELECT CLIENT_CODE FROM custfile WHERE CLIENT_CODE = ?", cut(client, 10), &e);
+    const auto found = exists(ACCESS_CUSTFILE, dict::CUSTFILE_Record::CODE_KEY, cut(client, 10), &e);
     if (!found) dbFailed(e);
     c.clientFound = found.value_or(false);
     if (!c.clientFound) {
@@ -321,14 +324,14 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   }
   {
     db::DbError e;
-    const auto found = exists("SELECT SERVICE FROM service WHERE SERVICE = ?", upper(h.SERVICECODE), &e);
+    const auto found = exists(ACCESS_SERVICE, dict::SERVICE_Record::BY_SERVICE, upper(h.SERVICECODE), &e);
     if (!found) dbFailed(e);
     if (!found.value_or(false)) c.invalid(h.SERVICECODE, "ServiceCode");
   }
   if (!s.addresses.empty()) {
     const std::string city = upper(s.addresses.back().ADDRESSCITY);
     db::DbError e;
-    const auto found = exists("SELECT LOC FROM locfile WHERE LOC = ?", cut(city, 30), &e);
+    const auto found = exists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, cut(city, 30), &e);
     if (!found) dbFailed(e);
     // An unknown town is logged, not added: the job keeps the town as written and the
     // milestone files give its codes blank.
@@ -415,17 +418,14 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     INV.TO_ACTION = "D";
     if (!client.empty()) {
       INV.CLIENT_CODE = client;
-      db::Statement cst;
-      if (cst.run("SELECT PU_LOC, NAME, OP_ADDR1, OP_ADDR2, OP_ADDR3 FROM custfile WHERE CLIENT_CODE = ?",
-                  {cut(client, 10)}) &&
-          cst.fetch()) {
-        INV.FR_LOC = upper(clip(cst.text(1).value_or("")));
-        INV.FR_DET1 = upper(clip(cst.text(2).value_or("")));
-        INV.FR_DET2 = upper(clip(cst.text(3).value_or("")));
-        INV.FR_DET3 = upper(clip(cst.text(4).value_or("")));
-        INV.FR_DET4 = upper(clip(cst.text(5).value_or("")));
+      dict::CUSTFILE_Record pickup;
+      if (dict::readRow(pickup, cut(client, 10)).found) {
+        INV.FR_LOC = upper(pickup.PU_LOC.clip());
+        INV.FR_DET1 = upper(pickup.NAME.clip());
+        INV.FR_DET2 = upper(pickup.OP_ADDR1.clip());
+        INV.FR_DET3 = upper(pickup.OP_ADDR2.clip());
+        INV.FR_DET4 = upper(pickup.OP_ADDR3.clip());
       }
-      cst.closeCursor();
     } else {
       INV.CLIENT_CODE = settings.defaultAccount;
       INV.FR_LOC = upper(settings.defaultCity);

@@ -3,25 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dictionary/reads/systable.h"
 #include "platform/base/text_util.h"
-#include "platform/db/statement.h"
 
 namespace vok::integration {
 
 SystableRead readSystableRow(const std::string& name) {
-  SystableRead r;
-  db::Statement st;
-  if (!st.run("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = ?",
-              {std::string(utf8Cut(name, 50))})) {
-    r.failed = true;
-    return r;
-  }
-  if (st.fetch()) {
-    r.found = true;
-    r.value = clip(st.text(1).value_or(""));
-  }
-  st.closeCursor();
-  return r;
+  dict::SYSTABLE_Record row;
+  const table::RowRead read = dict::readRow(row, utf8Cut(name, 50));
+  return {read.found, read.found ? row.VARIABLEVALUE.clip() : std::string(), read.failed};
 }
 
 bool addSystableRow(const std::string& name, const std::string& value) {

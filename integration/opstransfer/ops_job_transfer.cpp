@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "integration/library/file_intake.h"
 #include "integration/opstransfer/job_documents.h"
@@ -13,6 +14,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/levels.h"
+#include "platform/table/row_read.h"
 
 namespace vok::integration {
 
@@ -119,16 +121,12 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
         !appendJobRowLines(jobNo, rows, problem))
       return fail("The job " + std::to_string(job.JOB_NO) + " cannot be read: " + problem);
 
-    db::Statement client;
-    std::string documentFolder;
-    if (!client.run("SELECT DOC_DIRECTORY FROM custfile WHERE CLIENT_CODE = ?", {job.CLIENT_CODE.clip()}))
+    dict::CUSTFILE_Record client;
+    const table::RowRead clientRead = dict::readRow(client, job.CLIENT_CODE.clip());
+    if (clientRead.failed)
       return fail("The client of job " + std::to_string(job.JOB_NO) +
-                  " cannot be read: " + client.error().describe());
-    if (client.fetch()) documentFolder = clip(client.text(1).value_or(""));
-    if (client.failed())
-      return fail("The client of job " + std::to_string(job.JOB_NO) +
-                  " cannot be read: " + client.error().describe());
-    client.closeCursor();
+                  " cannot be read: " + ACCESS_CUSTFILE.dbError().describe());
+    const std::string documentFolder = clientRead.found ? client.DOC_DIRECTORY.clip() : std::string();
 
     const DocumentCopy copy = copyJobDocuments(documentFolder, job.JOB_NO, documentsInto);
     if (!copy.ok) {

@@ -6,6 +6,7 @@
 #include "integration/scheduler/schedule_dates.h"
 #include "platform/base/picture.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/levels.h"
@@ -65,7 +66,7 @@ ScheduleCycle ReportScheduler::cycle(Date today, Time now, const std::function<b
       return counts;
     }
     while (due.fetch())
-      if (auto id = due.integer(1)) ids.push_back(static_cast<std::uint32_t>(*id));
+      if (auto id = db::integerOf(due, "REC_ID")) ids.push_back(static_cast<std::uint32_t>(*id));
     if (due.failed()) {
       counts.queryFailed = true;
       log(": ERROR - the due schedules could not be read, loop did not start (" + due.error().describe() +

@@ -9,14 +9,13 @@
 #include "accounts/analysis/client_kpi.h"
 #include "accounts/documents/not_trading.h"
 #include "dictionary/library/glo.h"
-#include "dictionary/tables/custfile.h"
+#include "dictionary/reads/custfile.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "services/mail/email_send.h"
-#include "services/pricing/sql_rows.h"
 #include "services/settings/folders.h"
 #include "services/settings/settings_access.h"
 
@@ -61,9 +60,10 @@ std::string senderAddress() {
 }
 
 std::string clientName(const std::string& code) {
-  CUSTFILE = {};
-  if (services::readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {code}))
+  // A code longer than the column names no client (the key would cut it short).
+  if (utf8Length(code) <= decltype(CUSTFILE.CLIENT_CODE)::capacity && dict::readRow(CUSTFILE, code).found)
     return CUSTFILE.NAME.clip();
+  CUSTFILE = {};
   return code;
 }
 

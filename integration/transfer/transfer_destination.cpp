@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "dictionary/reads/systable.h"
 #include "jobs/despatch/ftp/ftp_client.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -23,9 +24,8 @@ constexpr const char* kDefaultFolder = "/mnt/j/TALMER";
 // A setting as it stands; a missing one is empty and is not added, so looking at the
 // settings every cycle leaves no rows behind.
 std::string setting(const char* name) {
-  db::Statement st;
-  if (!st.run("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = ?", {name}) || !st.fetch()) return {};
-  return clip(st.text(1).value_or(""));
+  dict::SYSTABLE_Record row;
+  return dict::readRow(row, name).found ? row.VARIABLEVALUE.clip() : std::string();
 }
 
 bool syncPath(const fs::path& path, int flags) {

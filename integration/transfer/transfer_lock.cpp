@@ -1,13 +1,14 @@
 #include "integration/transfer/transfer_lock.h"
 
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::integration {
 
 TransferLock::TransferLock(std::string name) : name_(std::move(name)) {
   db::Statement st;
-  held_ = st.run("SELECT GET_LOCK(CONCAT(?, DATABASE()), 0)", {name_}) && st.fetch() &&
-          st.integer(1).value_or(0) == 1;
+  held_ = st.run("SELECT GET_LOCK(CONCAT(?, DATABASE()), 0) AS HELD", {name_}) && st.fetch() &&
+          db::integerOf(st, "HELD").value_or(0) == 1;
   st.closeCursor();
 }
 

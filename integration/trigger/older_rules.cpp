@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 
@@ -49,7 +50,9 @@ OlderRulesConversion convertOlderNotifySettings() {
           {kOlderRowsLike}))
     return fail(st.error());
   std::vector<OlderRow> rows;
-  while (st.fetch()) rows.push_back({clip(st.text(1).value_or("")), st.text(2).value_or("")});
+  while (st.fetch())
+    rows.push_back(
+        {clip(db::textOf(st, "VARIABLENAME").value_or("")), db::textOf(st, "VARIABLEVALUE").value_or("")});
   if (st.failed()) return fail(st.error());
   st.closeCursor();
   if (rows.empty()) return result;
@@ -73,8 +76,8 @@ OlderRulesConversion convertOlderNotifySettings() {
                   "'DELIVERY', 'EM')",
                   {client}))
         return fail(st.error());
-      if (!st.run("SELECT LAST_INSERT_ID()") || !st.fetch()) return fail(st.error());
-      added.push_back(st.integer(1).value_or(0));
+      if (!st.run("SELECT LAST_INSERT_ID() AS ID") || !st.fetch()) return fail(st.error());
+      added.push_back(db::integerOf(st, "ID").value_or(0));
       st.closeCursor();
       ++result.rulesAdded;
     }

@@ -3,11 +3,14 @@
 #include <cctype>
 #include <cstdio>
 
-#include "dictionary/tables/inv.h"
+#include "dictionary/reads/inv.h"
 #include "platform/base/picture.h"
+#include "platform/base/same_text.h"
+#include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/row_changes.h"
+#include "platform/table/row_read.h"
 
 namespace vok::agent {
 
@@ -147,19 +150,10 @@ bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, Agent
 }
 
 bool writeMilestoneEvents(const dict::INV_Record& before, std::vector<std::string>* events) {
-  db::Statement st;
-  if (!st.run("SELECT DATE_PICKED_UP, TIME_PICKED_UP, CUSTOM_ARRIVAL_DATE, CUSTOM_ARRIVAL_TIME, "
-              "CUSTOM_CLEARED_DATE, CUSTOM_CLEARED_TIME, DATE_DELIVERED, TIME_DELIVERED FROM inv WHERE "
-              "JOB_NO = ?",
-              {before.JOB_NO}) ||
-      !st.fetch())
-    return false;
+  dict::INV_Record stored;
+  if (!dict::readRow(stored, before.JOB_NO).found) return false;
   std::array<MilestoneStamp, 4> now{};
-  for (int i = 0; i < 4; ++i) {
-    now[static_cast<std::size_t>(i)].date = Date::fromSql(st.text(2 * i + 1).value_or(""));
-    now[static_cast<std::size_t>(i)].time = Time::fromSql(st.text(2 * i + 2).value_or(""));
-  }
-  st.closeCursor();
+  for (std::size_t i = 0; i < now.size(); ++i) now[i] = stampOf(stored, static_cast<Milestone>(i));
   int h = 0, mi = 0, sec = 0, hs = 0;
   Time::now().toHms(h, mi, sec, hs);
   const std::string today = Date::today().toSql();
@@ -208,15 +202,23 @@ std::optional<std::uint32_t> jobNumberOf(std::string_view text) {
   return static_cast<std::uint32_t>(n);
 }
 
+namespace {
+
+// The job into INV when it is the agent's (`code`); otherwise INV is cleared and no row
+// is the one its update writes (nothing of an earlier row stays behind).
+bool readJobOfAgent(const std::string& code, std::uint32_t jobNo, table::ReadLock lock) {
+  if (!code.empty() && jobNo != 0 && dict::readRow(INV, jobNo, lock).found &&
+      sameTextIgnoringCase(clip(INV.AGENT_CODE.view()), code))
+    return true;
+  INV = {};
+  ACCESS_INV.forgetPosition();
+  return false;
+}
+
+}  // namespace
+
 bool readAgentJob(std::string_view agent, std::uint32_t jobNo) {
-  const std::string code = agentCodeOf(agent);
-  if (code.empty() || jobNo == 0 ||
-      ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? AND AGENT_CODE = ?", {jobNo, code}) != 0 ||
-      ACCESS_INV.nextRow() != 0) {
-    INV = {};  // nothing of an earlier row stays behind
-    return false;
-  }
-  return true;
+  return readJobOfAgent(agentCodeOf(agent), jobNo, table::ReadLock::None);
 }
 
 AgentEntries entriesOfJob() {
@@ -268,11 +270,7 @@ AgentSave saveAgentEntries(std::string_view agent, std::uint32_t jobNo, const Ag
     return out;
   }
   // The row as it stands, held until the commit: only the agent's own job.
-  if (code.empty() || jobNo == 0 ||
-      ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? AND AGENT_CODE = ? FOR UPDATE", {jobNo, code}) !=
-          0 ||
-      ACCESS_INV.nextRow() != 0) {
-    INV = {};
+  if (!readJobOfAgent(code, jobNo, table::ReadLock::ForUpdate)) {
     out.message = "Record not found";
     return out;
   }

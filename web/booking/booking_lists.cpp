@@ -2,8 +2,9 @@
 // Every criterion reaches SQL as a bound value, a typed "%" or "_" as itself.
 #include "web/booking/booking_lists.h"
 
+#include "dictionary/tables/locfile.h"
 #include "platform/base/date.h"
-#include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "platform/web/html.h"
 #include "web/booking/booking_pages.h"
 #include "web/portal/portal_values.h"
@@ -100,8 +101,7 @@ std::shared_ptr<web::ListDecl> jobs(const char* procedure) {
 
 // A location name exactly as typed exists.
 bool exactLocation(const std::string& name) {
-  db::Statement st;
-  return st.run("SELECT ID FROM locfile WHERE LOC = ?", {name}) && st.fetch();
+  return table::rowExists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, {name}).found;
 }
 
 std::string sessionText(const RequestContext& ctx, const char* name) {

@@ -4,8 +4,11 @@
 
 #include <memory>
 
-#include "platform/db/statement.h"
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/webuser.h"
+#include "platform/base/text_util.h"
 #include "platform/web/html.h"
+#include "services/settings/company_row.h"
 #include "web/booking/booking_job_numbers.h"
 #include "web/booking/booking_texts.h"
 #include "web/portal/portal_pages.h"
@@ -28,30 +31,42 @@ std::optional<long long> bookingUserId(const RequestContext& ctx) {
   return std::stoll(id);
 }
 
-const char* permissionColumn(Permission p) {
+using PermissionFlag = Text<1> dict::WEBUSER_Record::*;
+
+PermissionFlag permissionFlag(Permission p) {
   switch (p) {
     case Permission::JobBooking:
-      return "JOB_BOOKING";
+      return &dict::WEBUSER_Record::JOB_BOOKING;
     case Permission::Invoices:
-      return "INVOICES";
+      return &dict::WEBUSER_Record::INVOICES;
     case Permission::Quotes:
-      return "QUOTES";
+      return &dict::WEBUSER_Record::QUOTES;
     case Permission::AccountManager:
-      return "ACCTMAN";
+      return &dict::WEBUSER_Record::ACCTMAN;
     case Permission::Containers:
-      return "CONTAINERS";
+      return &dict::WEBUSER_Record::CONTAINERS;
     case Permission::ExtraJobLegs:
-      return "EXTRA_JOB_LEGS";
+      return &dict::WEBUSER_Record::EXTRA_JOB_LEGS;
   }
-  return "JOB_BOOKING";
+  return &dict::WEBUSER_Record::JOB_BOOKING;
+}
+
+// The web user's row; false (and `into` cleared) when there is none. An id past the
+// column's range names no user.
+bool readWebUser(long long id, dict::WEBUSER_Record& into) {
+  if (id > 0xFFFFFFFFLL) {
+    into = {};
+    return false;
+  }
+  return dict::readRow(into, static_cast<std::uint32_t>(id)).found;
 }
 
 // The client's document folder; nothing when the client has no row.
 std::optional<std::string> documentFolder(const std::string& client) {
-  db::Statement st;
-  if (!st.run("SELECT DOC_DIRECTORY FROM custfile WHERE CLIENT_CODE = ?", {client}) || !st.fetch())
+  dict::CUSTFILE_Record row;
+  if (utf8Length(client) > decltype(row.CLIENT_CODE)::capacity || !dict::readRow(row, client).found)
     return std::nullopt;
-  return std::string(web::clipRight(st.text(1).value_or("")));
+  return std::string(web::clipRight(row.DOC_DIRECTORY.view()));
 }
 
 // What a booking login adds to the client login's values: the user's permission flags
@@ -59,26 +74,23 @@ std::optional<std::string> documentFolder(const std::string& client) {
 void setBookingValues(RequestContext& ctx) {
   auto user = bookingUserId(ctx);
   if (!user) return;
-  db::Statement st;
-  if (st.run("SELECT CONTAINERS, EXTRA_JOB_LEGS, JOB_BOOKING, INVOICES, QUOTES, ACCTMAN FROM webuser "
-             "WHERE USER_ID = ?",
-             {*user}) &&
-      st.fetch()) {
-    const char* names[] = {"WU:CONTAINERS", "WU:EXTRA_JOB_LEGS", "WU:JOB_BOOKING",
-                           "WU:INVOICES",   "WU:QUOTES",         "WU:ACCTMAN"};
-    for (int i = 0; i < 6; ++i) ctx.setSessionValue(names[i], web::clipRight(st.text(i + 1).value_or("")));
+  dict::WEBUSER_Record row;
+  if (readWebUser(*user, row)) {
+    const std::pair<const char*, Permission> flags[] = {
+        {"WU:CONTAINERS", Permission::Containers},  {"WU:EXTRA_JOB_LEGS", Permission::ExtraJobLegs},
+        {"WU:JOB_BOOKING", Permission::JobBooking}, {"WU:INVOICES", Permission::Invoices},
+        {"WU:QUOTES", Permission::Quotes},          {"WU:ACCTMAN", Permission::AccountManager}};
+    for (const auto& [name, permission] : flags)
+      ctx.setSessionValue(name, web::clipRight((row.*permissionFlag(permission)).view()));
   }
-  st.closeCursor();
   const std::string account = portal::currentAccount(ctx);
   if (!account.empty())
     if (auto folder = documentFolder(account)) ctx.setSessionValue("DocumentPath", *folder);
-  db::Statement con;
-  if (con.run("SELECT DEFAULT_ITEMS_FLAG, DEFAULT_WEIGHT_FLAG, DEFAULT_JOB_TO_CON FROM control WHERE REC_NO "
-              "= 1") &&
-      con.fetch()) {
-    ctx.setSessionValue("CON:DEFAULT_ITEMS_FLAG", web::clipRight(con.text(1).value_or("")));
-    ctx.setSessionValue("CON:DEFAULT_WEIGHT_FLAG", web::clipRight(con.text(2).value_or("")));
-    ctx.setSessionValue("CON:DEFAULT_JOB_TO_CON", std::to_string(con.integer(3).value_or(0)));
+  dict::CONTROL_Record company;
+  if (readCompanyRow(company).found) {
+    ctx.setSessionValue("CON:DEFAULT_ITEMS_FLAG", web::clipRight(company.DEFAULT_ITEMS_FLAG.view()));
+    ctx.setSessionValue("CON:DEFAULT_WEIGHT_FLAG", web::clipRight(company.DEFAULT_WEIGHT_FLAG.view()));
+    ctx.setSessionValue("CON:DEFAULT_JOB_TO_CON", std::to_string(company.DEFAULT_JOB_TO_CON));
   }
 }
 
@@ -87,10 +99,8 @@ void setBookingValues(RequestContext& ctx) {
 bool permitted(RequestContext& ctx, Permission permission) {
   auto user = bookingUserId(ctx);
   if (!user) return false;
-  db::Statement st;
-  return st.run(std::string("SELECT ") + permissionColumn(permission) + " FROM webuser WHERE USER_ID = ?",
-                {*user}) &&
-         st.fetch() && web::clipRight(st.text(1).value_or("")) == "Y";
+  dict::WEBUSER_Record row;
+  return readWebUser(*user, row) && web::clipRight((row.*permissionFlag(permission)).view()) == "Y";
 }
 
 std::shared_ptr<const web::FormDecl> bookingLoginForm() {

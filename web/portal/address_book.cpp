@@ -4,8 +4,10 @@
 // another's addresses whatever key a request carries.
 #include <memory>
 
+#include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "platform/web/html.h"
 #include "platform/web/record_page.h"
 #include "web/portal/job_pages.h"
@@ -189,8 +191,8 @@ std::shared_ptr<const web::ListDecl> suburbLookup() {
     const std::string typed =
         field.empty() ? std::string() : std::string(web::clipRight(ctx.sessionValue(field)));
     if (typed.empty()) return web::ListFilter{};
-    db::Statement st;
-    if (st.run("SELECT ID FROM locfile WHERE LOC = ?", {typed}) && st.fetch()) return web::ListFilter{};
+    if (table::rowExists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, {typed}).found)
+      return web::ListFilter{};
     return web::ListFilter{"LOC LIKE ? ESCAPE '\\\\'", {likePattern(typed, "", "%")}};
   };
   return l;

@@ -1,7 +1,10 @@
 // The client portal: home page, header and footer, login, account selection.
 #include <memory>
 
+#include "dictionary/reads/webusera.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
 #include "platform/web/list_engine.h"
@@ -106,7 +109,7 @@ std::vector<std::pair<std::string, std::string>> accountChoices(RequestContext& 
   db::Statement st;
   if (st.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? ORDER BY UPPER(CLIENT_CODE)", {*user}))
     while (st.fetch()) {
-      std::string code(web::clipRight(st.text(1).value_or("")));
+      std::string code(web::clipRight(db::textOf(st, "CLIENT_CODE").value_or("")));
       out.emplace_back(code, code);
     }
   return out;
@@ -201,9 +204,11 @@ web::Routes clientRoutes() {
 bool accountOfLogin(const RequestContext& ctx, const std::string& code) {
   auto user = sessionUserId(ctx);
   if (!user || code.empty()) return false;
-  db::Statement st;
-  return st.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? AND CLIENT_CODE = ?", {*user, code}) &&
-         st.fetch();
+  using Account = dict::WEBUSERA_Record;
+  table::Rows<Account> accounts;
+  return accounts.where(table::eq(&Account::USER_ID, *user) && table::eq(&Account::CLIENT_CODE, code))
+      .exists()
+      .found;
 }
 
 std::shared_ptr<const web::FormDecl> accountForm(AccountChoice choice) {

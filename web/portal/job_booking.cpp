@@ -7,12 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_audit.h"
+#include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "platform/base/money_text.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/field_value.h"
+#include "platform/table/row_read.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
 #include "platform/web/list_engine.h"
@@ -72,7 +76,7 @@ std::optional<std::int16_t> offeredServiceCubicFactor(std::string_view code) {
   auto& st = db::threadStatement("SELECT CUB_CONV FROM service WHERE SERVICE = ? AND DISPLAY_ON_WEB = 'Y'");
   std::optional<std::int16_t> factor;
   if (st.execute({std::string(code)}) && st.fetch())
-    factor = static_cast<std::int16_t>(st.integer(1).value_or(0));
+    factor = static_cast<std::int16_t>(db::integerOf(st, "CUB_CONV").value_or(0));
   st.closeCursor();
   return factor;
 }
@@ -105,10 +109,10 @@ bool takeService(RequestContext&, FormCall& call, std::string_view key) {
 // A suburb of the suburb list (its record id) into the field.
 bool takeSuburb(FormCall& call, std::string_view key, const std::string& fieldName) {
   if (!digitsKey(key)) return false;
-  db::Statement st;
-  if (!st.run("SELECT LOC FROM locfile WHERE ID = ?", {std::stoull(std::string(key))}) || !st.fetch())
-    return false;
-  call.fields.set(fieldName, std::string(web::clipRight(st.text(1).value_or(""))));
+  const unsigned long long id = std::stoull(std::string(key));
+  dict::LOCFILE_Record suburb;
+  if (id > 0xFFFFFFFFULL || !dict::readRow(suburb, static_cast<std::uint32_t>(id)).found) return false;
+  call.fields.set(fieldName, std::string(web::clipRight(suburb.LOC.view())));
   return true;
 }
 
@@ -243,9 +247,9 @@ std::string jobBeyondClient(const INV_Record& job) {
     return "This job has been moved to accounts or billed.";
   if (!job.DATE_DESPATCHED.empty() || job.PRE_ALLOCATED_DRIVER != 0)
     return "This job has been allocated to a driver.";
-  db::Statement st;
-  if (!st.run("SELECT 1 FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {job.JOB_NO}) || st.fetch())
-    return "This job has been allocated to a driver.";
+  const table::RowRead driverLine =
+      table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO});
+  if (driverLine.failed || driverLine.found) return "This job has been allocated to a driver.";
   return {};
 }
 

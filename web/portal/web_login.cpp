@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "dictionary/reads/webuser.h"
+#include "dictionary/reads/webusera.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/login_throttle.h"
 #include "platform/security/password_hash.h"
+#include "platform/table/row_query.h"
 #include "platform/web/html.h"
 
 namespace vok::portal {
@@ -13,6 +17,13 @@ namespace {
 
 constexpr const char* kHeldBackMessage = "Too many failed logins. Please wait a minute and try again.";
 constexpr const char* kNotCheckedMessage = "The login cannot be checked now. Please try again.";
+
+// The stored password replaced by `hash`, only while it is still the one just checked.
+bool replacePassword(long long userId, const std::string& stored, const std::string& hash) {
+  using User = dict::WEBUSER_Record;
+  return table::updateWhere<User>({table::set(&User::PASSWORD, hash)},
+                                  table::eq(&User::USER_ID, userId) && table::eq(&User::PASSWORD, stored));
+}
 
 bool isHash(std::string_view stored) { return stored.rfind("$argon2id$", 0) == 0 && stored.size() > 12; }
 
@@ -98,11 +109,11 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     refuse(ctx, call, "LOGIN_COY", notValid, wasLoggedIn);
     return;
   }
-  const long long userId = st.integer(1).value_or(0);
-  const std::string storedCode(web::clipRight(st.text(2).value_or("")));
-  const std::string stored(web::clipRight(st.text(3).value_or("")));
-  const std::string loginName(web::clipRight(st.text(4).value_or("")));
-  const std::string companyName(web::clipRight(st.text(5).value_or("")));
+  const long long userId = db::integerOf(st, "USER_ID").value_or(0);
+  const std::string storedCode(web::clipRight(db::textOf(st, "COMPANY_CODE").value_or("")));
+  const std::string stored(web::clipRight(db::textOf(st, "PASSWORD").value_or("")));
+  const std::string loginName(web::clipRight(db::textOf(st, "LOGIN_NAME").value_or("")));
+  const std::string companyName(web::clipRight(db::textOf(st, "COMPANY_NAME").value_or("")));
   st.closeCursor();
 
   bool good = false;
@@ -112,9 +123,7 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     good = security::verifyPassword(stored, password);
     if (good && security::hashNeedsRehash(stored)) {
       const std::string again = security::hashPassword(password);
-      db::Statement up;
-      if (!again.empty() && !up.run("UPDATE webuser SET PASSWORD = ? WHERE USER_ID = ? AND PASSWORD = ?",
-                                    {again, userId, stored})) {
+      if (!again.empty() && !replacePassword(userId, stored, again)) {
         // The older hash still verifies; it is made again at the next login.
       }
     }
@@ -125,9 +134,7 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     (void)security::verifyPassword(decoyHash(), password);
     if (good) {
       const std::string hash = security::hashPassword(password);
-      db::Statement up;
-      if (hash.empty() || !up.run("UPDATE webuser SET PASSWORD = ? WHERE USER_ID = ? AND PASSWORD = ?",
-                                  {hash, userId, stored})) {
+      if (hash.empty() || !replacePassword(userId, stored, hash)) {
         // The plain password stays until the next good login replaces it.
       }
     }
@@ -162,13 +169,14 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     ctx.setSessionValue("CurrentAgent", upper(storedCode));
     return;
   }
-  db::Statement accounts;
+  using Account = dict::WEBUSERA_Record;
+  table::Rows<Account> accounts;
+  accounts.where(table::eq(&Account::USER_ID, userId)).orderBy(&Account::LINE_NO);
   int count = 0;
-  if (accounts.run("SELECT CLIENT_CODE FROM webusera WHERE USER_ID = ? ORDER BY LINE_NO", {userId}))
-    while (accounts.fetch()) {
-      if (++count == 1) ctx.setSessionValue("CurrentAccount", web::clipRight(accounts.text(1).value_or("")));
-      ctx.setSessionValue("NumberOfAccounts", std::to_string(count));
-    }
+  for (Account account; accounts.next(account);) {
+    if (++count == 1) ctx.setSessionValue("CurrentAccount", web::clipRight(account.CLIENT_CODE.view()));
+    ctx.setSessionValue("NumberOfAccounts", std::to_string(count));
+  }
 }
 
 bool loginStillGood(web::RequestContext& ctx, LoginType type) {
@@ -177,13 +185,15 @@ bool loginStillGood(web::RequestContext& ctx, LoginType type) {
     return false;
   const std::string account(web::clipRight(ctx.sessionValue("CurrentAccount")));
   auto& st = db::threadStatement(
-      "SELECT COUNT(*), (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND a.CLIENT_CODE = ?) "
-      "FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE = ?");
+      "SELECT COUNT(*) AS USERS, (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND "
+      "a.CLIENT_CODE = ?) AS ACCOUNTS FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE "
+      "= ?");
   bool good = false;
   if (st.execute(
           {account, std::stoll(user), ctx.sessionValue("LoginID"), type == LoginType::Client ? "C" : "A"}) &&
       st.fetch())
-    good = st.integer(1).value_or(0) == 1 && (account.empty() || st.integer(2).value_or(0) > 0);
+    good = db::integerOf(st, "USERS").value_or(0) == 1 &&
+           (account.empty() || db::integerOf(st, "ACCOUNTS").value_or(0) > 0);
   st.closeCursor();
   return good;
 }

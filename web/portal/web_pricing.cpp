@@ -4,16 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/custfile.h"
 #include "dictionary/tables/distfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/rates.h"
-#include "dictionary/tables/service.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "services/pricing/band_charge.h"
 #include "services/pricing/pricing.h"
@@ -73,7 +74,7 @@ Dec<7, 1> chargeableWeight(const std::string& service, const Decimal& weight, co
   std::int16_t factor = 0;
   if (knownFactor)
     factor = *knownFactor;
-  else if (readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {service}))
+  else if (dict::readRow(SERVICE, service).found)
     factor = SERVICE.CUB_CONV;
   Dec<7, 1> chargeable = cubic * Decimal(factor);
   if (weight > chargeable.value()) chargeable = weight;
@@ -206,15 +207,14 @@ void legCharge(Leg& leg) {
   // in one read (NULL where the client has none); the fixed charge wins.
   const std::string client = INV.CLIENT_CODE.clip();
   auto& own = db::threadStatement(
-      "SELECT (SELECT DISCOUNT FROM custdisc WHERE CLIENT_CODE = ? AND SERVICE = ? LIMIT 1), "
+      "SELECT (SELECT DISCOUNT FROM custdisc WHERE CLIENT_CODE = ? AND SERVICE = ? LIMIT 1) AS DISCOUNT, "
       "(SELECT CLIENT_CHARGE FROM custrates WHERE CLIENT_CODE = ? AND FR_LOC = ? AND TO_LOC = ? AND SERVICE "
-      "= ? "
-      "LIMIT 1)");
+      "= ? LIMIT 1) AS CLIENT_CHARGE");
   std::optional<Decimal> discount;
   std::optional<Decimal> fixedCharge;
   if (own.execute({client, leg.service, client, leg.fromLoc, leg.toLoc, leg.service}) && own.fetch()) {
-    if (const auto d = own.text(1)) discount = Decimal::parse(*d);
-    if (const auto c = own.text(2)) fixedCharge = Decimal::parse(*c);
+    if (const auto d = db::textOf(own, "DISCOUNT")) discount = Decimal::parse(*d);
+    if (const auto c = db::textOf(own, "CLIENT_CHARGE")) fixedCharge = Decimal::parse(*c);
   }
   own.closeCursor();
   if (discount) charge = ((Decimal(100) - *discount) * charge.value()).divide(Decimal(100), 10);
@@ -246,7 +246,7 @@ Decimal percentOf(const Decimal& amount, const Decimal& percent) {
 
 void CalculateWebJobCharge(std::optional<std::int16_t> serviceCubicFactor) {
   (void)readCompanyRow();  // none: the cleared record, never an earlier request's
-  (void)readFirst(ACCESS_CUSTFILE, "SELECT * FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()});
+  (void)dict::readRow(CUSTFILE, INV.CLIENT_CODE.clip());  // none: cleared, never an earlier client
   INV.KM = 0;
   INV.LEG_KM = 0;
   INV.INV_CHG = 0;
