@@ -93,7 +93,7 @@ ui::Control& declareBranchChoice(ui::Window& w, std::string& branch) {
   std::vector<std::string> codes{""};
   db::Statement st;
   if (st.run("SELECT BRANCH FROM branches ORDER BY BRANCH"))
-    while (st.fetch()) codes.push_back(clip(st.text(1).value_or("")));
+    while (st.fetch()) codes.push_back(clip(db::textOf(st, "BRANCH").value_or("")));
   list.choices = codes;
   if (!multiBranch()) {
     prompt.hidden = true;
@@ -119,11 +119,7 @@ std::string plainAmount(const Decimal& value, int places) {
 }
 
 Decimal decimalOf(db::Statement& st, std::string_view column, int places) {
-  return decimalOf(st, db::columnNumber(st, column), places);
-}
-
-Decimal decimalOf(db::Statement& st, int column, int places) {
-  auto text = st.text(column);
+  auto text = db::textOf(st, column);
   if (!text) return Decimal(0).rescaled(places);
   auto d = Decimal::parse(*text);
   return d ? d->rescaled(places) : Decimal(0).rescaled(places);

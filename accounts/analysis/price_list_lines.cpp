@@ -5,6 +5,7 @@
 #include "accounts/analysis/price_list_multi.h"
 #include "dictionary/tables/inv.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "services/pricing/pricing.h"
 
 namespace vok::accounts {
@@ -50,8 +51,8 @@ bool PriceListPricer::start() {
     if (!st.run("SELECT GRID_NO, LOC FROM locfile WHERE LOC = ?", {origin}))
       reportRefused(st);
     else if (st.fetch()) {
-      originGrid = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-      origin = clip(st.text(2).value_or(origin));
+      originGrid = static_cast<std::uint32_t>(db::integerOf(st, "GRID_NO").value_or(0));
+      origin = clip(db::textOf(st, "LOC").value_or(origin));
     }
   }
   std::vector<db::Param> params;
@@ -90,7 +91,7 @@ bool PriceListPricer::start() {
     reportRefused(towns);
     return false;
   }
-  while (towns.fetch()) towns_.push_back(clip(towns.text(1).value_or("")));
+  while (towns.fetch()) towns_.push_back(clip(db::textOf(towns, "LOC").value_or("")));
 
   // The job every cell is priced as.
   INV = {};

@@ -3,6 +3,7 @@
 #include "accounts/site_documents/job_block.h"
 #include "accounts/site_documents/site_documents.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
@@ -30,7 +31,8 @@ DocumentOutcome PrintClientPreAlert_ZENTA(std::uint32_t jobNo, const std::string
     if (st.run("SELECT DRIVER_CODE, TRUCK_REG FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE",
                {jobNo}) &&
         st.fetch())
-      readDriverLines(b, static_cast<int>(st.integer(1).value_or(0)), clip(st.text(2).value_or("")));
+      readDriverLines(b, static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0)),
+                      clip(db::textOf(st, "TRUCK_REG").value_or("")));
   }
   std::string containers, bills;
   collectContainers(jobNo, "", containers, bills);

@@ -7,8 +7,11 @@
 #include "accounts/site_documents/site_documents.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/control.h"
+#include "dictionary/tables/cust_email.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "services/mail/email_send.h"
@@ -29,14 +32,13 @@ std::string savedAddress(const std::string& client) {
              "REC_ID",
              {client}) &&
       st.fetch())
-    return clip(st.text(1).value_or(""));
+    return clip(db::textOf(st, "EMAIL_ADDR").value_or(""));
   return {};
 }
 
 bool hasSavedAddress(const std::string& client) {
-  db::Statement st;
-  return st.run("SELECT 1 FROM cust_email WHERE CLIENT_CODE = ? AND ADDR_TYPE = 'Pre-Alert'", {client}) &&
-         st.fetch();
+  return table::rowExists(ACCESS_CUST_EMAIL, dict::CUST_EMAIL_Record::CLIENT_KEY, {client, "Pre-Alert"})
+      .found;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::desktop {
@@ -49,7 +50,7 @@ bool readLoginBranch(std::string_view loginId) {
   db::Statement st;
   // The login id goes in as a parameter, never as text of the statement.
   if (!st.run("SELECT BRANCH_ACCESS FROM sysuser WHERE LOGIN = ?", {db::Param(clip(loginId))})) return false;
-  if (st.fetch()) GLO.LOGIN_BRANCH = st.text(1).value_or("");
+  if (st.fetch()) GLO.LOGIN_BRANCH = db::textOf(st, "BRANCH_ACCESS").value_or("");
   return true;
 }
 

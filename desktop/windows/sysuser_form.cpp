@@ -5,6 +5,7 @@
 #include "desktop/windows/sysuser_windows.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/sysuser.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/kit_status.h"
 #include "platform/security/secwin_api.h"
@@ -24,7 +25,7 @@ std::vector<std::string> branchCodes() {
   std::vector<std::string> codes{""};
   db::Statement st;
   if (!st.run("SELECT BRANCH FROM branches ORDER BY BRANCH")) return codes;
-  while (st.fetch()) codes.push_back(st.text(1).value_or(""));
+  while (st.fetch()) codes.push_back(db::textOf(st, "BRANCH").value_or(""));
   return codes;
 }
 

@@ -11,6 +11,7 @@
 #include "maintenance/notify/notify_lookups.h"
 #include "maintenance/notify/notify_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -34,7 +35,7 @@ std::vector<std::string> optionValues(const char* type, std::size_t width) {
   db::Statement st;
   if (!st.run("SELECT OPTION_VALUE FROM notify_options WHERE OPTION_TYPE = ?", {std::string(type)}))
     return values;
-  while (st.fetch()) values.push_back(clip(st.text(1).value_or("").substr(0, width)));
+  while (st.fetch()) values.push_back(clip(db::textOf(st, "OPTION_VALUE").value_or("").substr(0, width)));
   std::stable_sort(values.begin(), values.end());
   return values;
 }

@@ -5,6 +5,7 @@
 #include "maintenance/places/places_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/ui/message_window.h"
@@ -117,7 +118,7 @@ class KilometreList : public ListWindow {
     if (from.empty()) return;
     db::Statement st;
     if (!st.run("SELECT GRID_NO FROM locfile WHERE LOC = ?", {from}) || !st.fetch()) return;
-    const long long grid = st.integer(1).value_or(0);
+    const long long grid = db::integerOf(st, "GRID_NO").value_or(0);
     st.closeCursor();
     if (grid <= 0) return;
     rows_.setWhere("DIS.FR_GRID_NO = ? AND DIS.TO_GRID_NO > ?", {grid, 0});
@@ -135,7 +136,7 @@ std::string namesOfGrid(std::uint32_t grid) {
   db::Statement st;
   std::string names;
   if (!st.run("SELECT LOC FROM locfile WHERE GRID_NO = ? ORDER BY LOC", {grid})) return names;
-  while (st.fetch()) names += (names.empty() ? "" : ", ") + clip(st.text(1).value_or(""));
+  while (st.fetch()) names += (names.empty() ? "" : ", ") + clip(db::textOf(st, "LOC").value_or(""));
   return names;
 }
 

@@ -3,11 +3,13 @@
 #include <map>
 #include <optional>
 
+#include "dictionary/tables/stock_item.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_read.h"
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/stock/order_charges.h"
 
@@ -42,10 +44,10 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
       return error.failed() ? stockStepFailed(work)
                             : Outcome::refused("Warning", "The product line no longer exists.");
     if (finalised) return Outcome::refused("Warning", "Records already finalised.");
-    db::Statement exists;
-    if (!work.read(exists, "SELECT ID FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {lineId}))
-      return transactionFailed();
-    if (exists.fetch()) return Outcome::refused("Warning", "Records already created.");
+    const table::RowRead made =
+        table::rowExists(ACCESS_STOCK_ITEM, dict::STOCK_ITEM_Record::ORDER_IN_KEY, {lineId});
+    if (!work.step(!made.failed)) return transactionFailed();
+    if (made.found) return Outcome::refused("Warning", "Records already created.");
     db::Statement line;
     if (!work.read(line,
                    "SELECT i.PRODUCT_CODE, i.PALLET_QTY, i.PLTS_RECV, i.UNITS_RECV, i.UNITS_IN_ONE_LOCATION, "
