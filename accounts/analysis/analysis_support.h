@@ -55,6 +55,7 @@ bool multiBranch();
 
 // The report's select was refused: "SQL Syntax Error: " and the server's message.
 void reportRefused(const db::Statement& st);
+void reportRefused(const db::DbError& error);
 
 // Texts: a date as yyyymmdd, as dd/mm/yyyy; an empty date as "".
 std::string ymd(Date d);

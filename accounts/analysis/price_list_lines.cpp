@@ -3,6 +3,7 @@
 
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/price_list_multi.h"
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
@@ -47,12 +48,13 @@ bool PriceListPricer::start() {
   std::uint32_t originGrid = 0;
   std::string origin = clip(sel.fromTown);
   {
-    db::Statement st;
-    if (!st.run("SELECT GRID_NO, LOC FROM locfile WHERE LOC = ?", {origin}))
-      reportRefused(st);
-    else if (st.fetch()) {
-      originGrid = static_cast<std::uint32_t>(db::integerOf(st, "GRID_NO").value_or(0));
-      origin = clip(db::textOf(st, "LOC").value_or(origin));
+    table::Rows<dict::LOCFILE_Record> rows;
+    dict::LOCFILE_Record town;
+    if (rows.where(table::eq(&dict::LOCFILE_Record::LOC, origin)).first(town)) {
+      originGrid = town.GRID_NO;
+      origin = town.LOC.clip();
+    } else if (rows.failed()) {
+      reportRefused(rows.error());
     }
   }
   std::vector<db::Param> params;

@@ -6,6 +6,7 @@
 
 #include "accounts/site_documents/site_documents.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/cust_email.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/cust_email.h"
 #include "platform/base/text_util.h"
@@ -26,13 +27,17 @@ using ui::Binding;
 
 namespace {
 
+// The client's Pre-Alert address rows.
+table::Where<dict::CUST_EMAIL_Record> preAlertOf(const std::string& client) {
+  using R = dict::CUST_EMAIL_Record;
+  return table::eq(&R::CLIENT_CODE, client) && table::eq(&R::ADDR_TYPE, std::string_view("Pre-Alert"));
+}
+
 std::string savedAddress(const std::string& client) {
-  db::Statement st;
-  if (st.run("SELECT EMAIL_ADDR FROM cust_email WHERE CLIENT_CODE = ? AND ADDR_TYPE = 'Pre-Alert' ORDER BY "
-             "REC_ID",
-             {client}) &&
-      st.fetch())
-    return clip(db::textOf(st, "EMAIL_ADDR").value_or(""));
+  using R = dict::CUST_EMAIL_Record;
+  R saved;
+  if (table::Rows<R>().where(preAlertOf(client)).orderBy(&R::REC_ID).first(saved))
+    return saved.EMAIL_ADDR.clip();
   return {};
 }
 
@@ -75,9 +80,10 @@ void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& /*jobT
                   {client, clip(sendTo)}))
         ui::message("SQL error: " + st.error().describe());
     } else if (savedAddress(client) != clip(sendTo)) {
-      if (!st.run("UPDATE cust_email SET EMAIL_ADDR = ? WHERE CLIENT_CODE = ? AND ADDR_TYPE = 'Pre-Alert'",
-                  {clip(sendTo), client}))
-        ui::message("SQL error: " + st.error().describe());
+      if (const table::Changed saved = table::updateWhere(
+              {table::set(&dict::CUST_EMAIL_Record::EMAIL_ADDR, clip(sendTo))}, preAlertOf(client));
+          !saved)
+        ui::message("SQL error: " + saved.error.describe());
     }
   };
   sel.print = [&] {

@@ -179,7 +179,7 @@ Outcome deletePick(std::uint32_t pickId) {
         "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED - ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED - ? "
         "WHERE ID = ?",
         {units, pallets, lineId});
-    work.run("DELETE FROM stock_pick WHERE ID = ?", {pickId});
+    (void)work.step(table::deleteWhere(table::eq(&dict::STOCK_PICK_Record::ID, pickId)));
     return Outcome::ok();
   });
 }

@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 
+#include "dictionary/reads/orders_in.h"
+#include "dictionary/reads/stock_item.h"
 #include "dictionary/tables/stock_item.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
@@ -112,7 +114,8 @@ Outcome deletePutAway(std::uint32_t lineId) {
     db::DbError error;
     if (!lockOrderOfLine(lineId, orderId, finalised, error)) return transactionFailed();
     if (finalised) return Outcome::refused("Warning", "Records already finalised.");
-    if (!work.run("DELETE FROM stock_item WHERE ORDER_IN_ID = ?", {lineId})) return transactionFailed();
+    if (!work.step(table::deleteWhere(table::eq(&dict::STOCK_ITEM_Record::ORDER_IN_ID, lineId))))
+      return transactionFailed();
     return Outcome::ok();
   });
 }
@@ -147,9 +150,13 @@ std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
       else
         toMark.push_back(static_cast<std::uint32_t>(db::integerOf(lines, "ID").value_or(0)));
     }
+    using Line = dict::ORDERS_IN_Record;
+    using Item = dict::STOCK_ITEM_Record;
     for (std::uint32_t id : toMark)
-      if (!work.run("UPDATE orders_in SET DATE_INTO_WH = ? WHERE ID = ?", {today.toSql(), id}) ||
-          !work.run("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?", {today.toSql(), id}))
+      if (!work.step(
+              table::updateWhere({table::set(&Line::DATE_INTO_WH, today)}, table::eq(&Line::ID, id))) ||
+          !work.step(table::updateWhere({table::set(&Item::DATE_INTO_WH, today)},
+                                        table::eq(&Item::ORDER_IN_ID, id))))
         return;
   });
   return notes;

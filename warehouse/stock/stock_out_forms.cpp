@@ -2,6 +2,8 @@
 // The completion date is the completion's to set; a line that has picks keeps its
 // product and pick type and never orders less than it picked.
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/cust_client.h"
+#include "dictionary/reads/cust_client_client.h"
 #include "dictionary/reads/orders_out.h"
 #include "dictionary/tables/carrier.h"
 #include "dictionary/tables/cust_client.h"
@@ -98,11 +100,11 @@ class StockOutOrderForm : public vok::wh::GuardedForm {
   void follow(Control& c) {
     auto& o = ORDERS;
     if (c.id == f_.client.id && o.CUST_CLIENT_CODE.empty() && !o.CUSTFILE_CODE.empty()) {
-      db::Statement st;
+      using CC = dict::CUST_CLIENT_Record;
+      table::Rows<CC> rows;
+      rows.where(table::eq(&CC::CUSTFILE_CODE, o.CUSTFILE_CODE.clip())).limit(2);
       std::vector<std::string> codes;
-      if (st.run("SELECT CUST_CLIENT_CODE FROM cust_client WHERE CUSTFILE_CODE = ? LIMIT 2",
-                 {o.CUSTFILE_CODE.clip()}))
-        while (st.fetch()) codes.push_back(db::textOf(st, "CUST_CLIENT_CODE").value_or(""));
+      for (CC row; rows.next(row);) codes.push_back(row.CUST_CLIENT_CODE.clip());
       if (codes.size() == 1) {
         o.CUST_CLIENT_CODE = codes.front();
         window().display();
@@ -110,19 +112,18 @@ class StockOutOrderForm : public vok::wh::GuardedForm {
       }
     }
     if (c.id == f_.point.id && o.SHIP_TO.empty()) {
-      db::Statement st;
-      if (st.run("SELECT NAME, ADDR1, ADDR2, ADDR3, STATE, PCODE FROM cust_client_client WHERE CUSTFILE_CODE "
-                 "= ? AND "
-                 "CUST_CLIENT_CODE = ? AND CUST_CLIENT_CLIENT_CODE = ?",
-                 {o.CUSTFILE_CODE.clip(), o.CUST_CLIENT_CODE.clip(), o.CUST_CLIENT_CLIENT_CODE.clip()}) &&
-          st.fetch()) {
-        std::string text = clip(db::textOf(st, "NAME").value_or(""));
-        for (const char* column : {"ADDR1", "ADDR2", "ADDR3"})
-          if (const std::string line = clip(db::textOf(st, column).value_or("")); !line.empty())
-            text += "\r\n" + line;
-        for (const char* column : {"STATE", "PCODE"})
-          if (const std::string part = clip(db::textOf(st, column).value_or("")); !part.empty())
-            text += "  " + part;
+      using CCC = dict::CUST_CLIENT_CLIENT_Record;
+      CCC p;
+      if (table::Rows<CCC>()
+              .where(table::eq(&CCC::CUSTFILE_CODE, o.CUSTFILE_CODE.clip()) &&
+                     table::eq(&CCC::CUST_CLIENT_CODE, o.CUST_CLIENT_CODE.clip()) &&
+                     table::eq(&CCC::CUST_CLIENT_CLIENT_CODE, o.CUST_CLIENT_CLIENT_CODE.clip()))
+              .first(p)) {
+        std::string text = p.NAME.clip();
+        for (const std::string& line : {p.ADDR1.clip(), p.ADDR2.clip(), p.ADDR3.clip()})
+          if (!line.empty()) text += "\r\n" + line;
+        for (const std::string& part : {p.STATE.clip(), p.PCODE.clip()})
+          if (!part.empty()) text += "  " + part;
         o.SHIP_TO = text;
       }
     }
