@@ -2,6 +2,7 @@
 
 #include "accounts/reports/invoices_billed.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/branches.h"
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
@@ -91,9 +92,9 @@ ui::Control& declareBranchChoice(ui::Window& w, std::string& branch) {
   ui::Control& list = w.dropList("SEL_BRANCH", Binding::local(branch, 3));
   list.picture = "@s3";
   std::vector<std::string> codes{""};
-  db::Statement st;
-  if (st.run("SELECT BRANCH FROM branches ORDER BY BRANCH"))
-    while (st.fetch()) codes.push_back(clip(st.text(1).value_or("")));
+  table::Rows<dict::BRANCHES_Record> rows;
+  rows.orderBy(&dict::BRANCHES_Record::BRANCH);
+  for (dict::BRANCHES_Record b; rows.next(b);) codes.push_back(b.BRANCH.clip());
   list.choices = codes;
   if (!multiBranch()) {
     prompt.hidden = true;
@@ -103,8 +104,10 @@ ui::Control& declareBranchChoice(ui::Window& w, std::string& branch) {
   return list;
 }
 
-void reportRefused(const db::Statement& st) {
-  ui::message("SQL Syntax Error: " + st.error().message, "SQL Sytax Error", Icon::Exclamation);
+void reportRefused(const db::Statement& st) { reportRefused(st.error()); }
+
+void reportRefused(const db::DbError& error) {
+  ui::message("SQL Syntax Error: " + error.message, "SQL Sytax Error", Icon::Exclamation);
 }
 
 std::string ymd(Date d) { return d.empty() ? std::string() : formatDate(d, "@d12"); }
@@ -119,11 +122,7 @@ std::string plainAmount(const Decimal& value, int places) {
 }
 
 Decimal decimalOf(db::Statement& st, std::string_view column, int places) {
-  return decimalOf(st, db::columnNumber(st, column), places);
-}
-
-Decimal decimalOf(db::Statement& st, int column, int places) {
-  auto text = st.text(column);
+  auto text = db::textOf(st, column);
   if (!text) return Decimal(0).rescaled(places);
   auto d = Decimal::parse(*text);
   return d ? d->rescaled(places) : Decimal(0).rescaled(places);

@@ -55,6 +55,7 @@ bool multiBranch();
 
 // The report's select was refused: "SQL Syntax Error: " and the server's message.
 void reportRefused(const db::Statement& st);
+void reportRefused(const db::DbError& error);
 
 // Texts: a date as yyyymmdd, as dd/mm/yyyy; an empty date as "".
 std::string ymd(Date d);
@@ -62,9 +63,8 @@ std::string dmy(Date d);
 // Amounts: "1,234.50" (thousands separators), "1234.50" (plain); a leading minus.
 std::string groupedAmount(const Decimal& value, int places = 2);
 std::string plainAmount(const Decimal& value, int places = 2);
-// A decimal column of a result row (SQL NULL and unreadable text are 0).
-Decimal decimalOf(db::Statement& st, int column, int places);
-// The same, the column named (its name or alias in the select list).
+// A decimal column of a result row, named by its name or alias in the select list (SQL
+// NULL and unreadable text are 0).
 Decimal decimalOf(db::Statement& st, std::string_view column, int places);
 
 }  // namespace vok::accounts

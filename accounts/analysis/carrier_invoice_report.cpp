@@ -6,6 +6,7 @@
 #include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
@@ -39,8 +40,9 @@ bool selectCarrierInvoices(const CarrierInvoiceSelection& sel, std::vector<Carri
   }
   db::Statement st;
   if (!st.run("SELECT i.CLIENT_CODE, q.JOB_NO, i.JOB_DATE, q.CARR_CODE, q.CARR_QUOTE_AMT, q.CARR_QUOTE_NO, "
-              "q.NOTES, "
-              "p.CARR_INV_NO, p.CARR_INV_DATE, p.CARR_CHARGE, p.DATE_PAID, p.AMOUNT_PAID, p.NOTES FROM inv i "
+              "q.NOTES AS QUOTE_NOTES, p.CARR_INV_NO, p.CARR_INV_DATE, p.CARR_CHARGE, p.DATE_PAID, "
+              "p.AMOUNT_PAID, "
+              "p.NOTES AS PAYMENT_NOTES FROM inv i "
               "JOIN "
               "inv_carrinv q ON q.JOB_NO = i.JOB_NO LEFT JOIN inv_carrinv_pay p ON p.JOB_NO = q.JOB_NO AND "
               "p.CARR_CODE = q.CARR_CODE WHERE " +
@@ -52,20 +54,20 @@ bool selectCarrierInvoices(const CarrierInvoiceSelection& sel, std::vector<Carri
   std::string quote;
   while (st.fetch()) {
     CarrierInvoiceRow r;
-    auto text = [&](int c) { return clip(st.text(c).value_or("")); };
-    r.client = text(1);
-    r.jobNo = st.integer(2).value_or(0);
-    r.jobDate = Date::fromSql(text(3));
-    r.carrier = text(4);
-    r.quoteAmount = decimalOf(st, 5, 2);
-    r.quoteNo = text(6);
-    r.quoteNotes = text(7);
-    r.invoiceNo = text(8);
-    r.invoiceDate = Date::fromSql(text(9));
-    r.charge = decimalOf(st, 10, 2);
-    r.datePaid = Date::fromSql(text(11));
-    r.amountPaid = decimalOf(st, 12, 2);
-    r.paymentNotes = text(13);
+    auto text = [&](std::string_view c) { return clip(db::textOf(st, c).value_or("")); };
+    r.client = text("CLIENT_CODE");
+    r.jobNo = db::integerOf(st, "JOB_NO").value_or(0);
+    r.jobDate = Date::fromSql(text("JOB_DATE"));
+    r.carrier = text("CARR_CODE");
+    r.quoteAmount = decimalOf(st, "CARR_QUOTE_AMT", 2);
+    r.quoteNo = text("CARR_QUOTE_NO");
+    r.quoteNotes = text("QUOTE_NOTES");
+    r.invoiceNo = text("CARR_INV_NO");
+    r.invoiceDate = Date::fromSql(text("CARR_INV_DATE"));
+    r.charge = decimalOf(st, "CARR_CHARGE", 2);
+    r.datePaid = Date::fromSql(text("DATE_PAID"));
+    r.amountPaid = decimalOf(st, "AMOUNT_PAID", 2);
+    r.paymentNotes = text("PAYMENT_NOTES");
     const std::string key = std::to_string(r.jobNo) + "\t" + r.carrier;
     r.firstOfQuote = key != quote;
     quote = key;

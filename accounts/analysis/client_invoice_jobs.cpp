@@ -8,6 +8,8 @@
 #include "accounts/reports/invoices_billed.h"
 #include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/stmnt.h"
+#include "dictionary/reads/stmsum.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
@@ -51,11 +53,9 @@ constexpr const char* kClientInvoiceJobsProcedure = "ClientInvoiceJobsInExcel";
 // The invoice of the client billed on `billed`: its number, and whether it is the
 // current period's (still a statement summary). False when there is none.
 bool findInvoice(const std::string& client, Date billed, std::uint32_t& number, bool& current) {
-  db::Statement st;
-  if (st.run("SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-             {client, billed.toSql()}) &&
-      st.fetch()) {
-    number = static_cast<std::uint32_t>(st.integer(1).value_or(0));
+  dict::STMNT_Record statement;
+  if (dict::readRow(statement, client, billed)) {
+    number = statement.STMNT_NO;
     current = false;
     return true;
   }
@@ -66,9 +66,9 @@ bool findInvoice(const std::string& client, Date billed, std::uint32_t& number, 
                    : period == "M" ? CONTROL.NEXT_PEND_M
                                    : Date();
   if (end.empty() || end != billed) return false;
-  db::Statement sum;
-  if (!sum.run("SELECT STMNT_NO FROM stmsum WHERE CLIENT_CODE = ?", {client}) || !sum.fetch()) return false;
-  number = static_cast<std::uint32_t>(sum.integer(1).value_or(0));
+  dict::STMSUM_Record summary;
+  if (!dict::readRow(summary, client)) return false;
+  number = summary.STMNT_NO;
   current = true;
   return true;
 }

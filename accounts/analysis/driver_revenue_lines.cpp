@@ -2,6 +2,7 @@
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/driver_revenue.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 
 namespace vok::accounts {
 
@@ -34,12 +35,13 @@ bool selectDriverRevenue(const DriverRevenueSelection& sel, std::vector<DriverRe
   std::string sql;
   if (detailed)
     sql = std::string("SELECT v.DRIVER_CODE, ") + kName +
-          ", v.JOB_DATE, i.CLIENT_CODE, i.SERVICE, i.FR_LOC, i.TO_LOC, " + kPay +
-          ", COALESCE(v.JOB_REVENUE, 0) FROM inv_driv v JOIN inv i ON i.JOB_NO = v.JOB_NO WHERE " + where +
-          " ORDER BY v.DRIVER_CODE, v.JOB_DATE, v.JOB_NO";
+          " AS NAME, v.JOB_DATE, i.CLIENT_CODE, i.SERVICE, i.FR_LOC, i.TO_LOC, " + kPay +
+          " AS PAY, COALESCE(v.JOB_REVENUE, 0) AS REVENUE FROM inv_driv v JOIN inv i ON i.JOB_NO = v.JOB_NO "
+          "WHERE " +
+          where + " ORDER BY v.DRIVER_CODE, v.JOB_DATE, v.JOB_NO";
   else
     sql =
-        "SELECT g.DRIVER_CODE, g.NAME, NULL, NULL, NULL, NULL, NULL, g.PAY, g.REVENUE FROM (SELECT "
+        "SELECT g.DRIVER_CODE, g.NAME, g.PAY, g.REVENUE FROM (SELECT "
         "v.DRIVER_CODE, " +
         std::string(kName) + " AS NAME, SUM(" + kPay +
         ") AS PAY, SUM(COALESCE(v.JOB_REVENUE, 0)) AS REVENUE FROM inv_driv v JOIN inv i ON i.JOB_NO = "
@@ -53,16 +55,17 @@ bool selectDriverRevenue(const DriverRevenueSelection& sel, std::vector<DriverRe
   }
   while (st.fetch()) {
     DriverRevenueLine l;
-    l.driver = static_cast<int>(st.integer(1).value_or(0));
-    auto name = st.text(2);
+    // The summary has no job columns: they read as NULL, as a line without a job.
+    l.driver = static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0));
+    auto name = db::textOf(st, "NAME");
     l.name = name ? clip(*name) : "*** NOT ON FILE ***";
-    l.jobDate = Date::fromSql(st.text(3).value_or(""));
-    l.client = clip(st.text(4).value_or(""));
-    l.service = clip(st.text(5).value_or(""));
-    l.from = clip(st.text(6).value_or(""));
-    l.to = clip(st.text(7).value_or(""));
-    l.pay = decimalOf(st, 8, 2);
-    l.revenue = decimalOf(st, 9, 2);
+    l.jobDate = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
+    l.client = clip(db::textOf(st, "CLIENT_CODE").value_or(""));
+    l.service = clip(db::textOf(st, "SERVICE").value_or(""));
+    l.from = clip(db::textOf(st, "FR_LOC").value_or(""));
+    l.to = clip(db::textOf(st, "TO_LOC").value_or(""));
+    l.pay = decimalOf(st, "PAY", 2);
+    l.revenue = decimalOf(st, "REVENUE", 2);
     lines.push_back(std::move(l));
   }
   return true;

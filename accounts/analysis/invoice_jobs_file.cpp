@@ -2,13 +2,16 @@
 
 #include "accounts/analysis/analysis_support.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 
 namespace vok::accounts {
 
 const char* const kInvoiceJobColumns =
-    "JOB_NO, JOB_DATE, FR_LOC, TIME_FORMAT(WT_AT_PICKUP, '%H:%i'), TO_LOC, TIME_FORMAT(WT_AT_DELIVERY, "
-    "'%H:%i'), REFERENCE, CON_NOTE, SERVICE, ITEMS, WEIGHT, CUBIC, TIME_FORMAT(WAIT_TIME, '%H:%i'), "
-    "TIME_FORMAT(HIRE_TIME, '%H:%i'), INV_CHG, FUEL_SURCHARGE_AMT, GST_AMT";
+    "JOB_NO, JOB_DATE, FR_LOC, TIME_FORMAT(WT_AT_PICKUP, '%H:%i') AS WT_AT_PICKUP, TO_LOC, "
+    "TIME_FORMAT(WT_AT_DELIVERY, '%H:%i') AS WT_AT_DELIVERY, REFERENCE, CON_NOTE, SERVICE, ITEMS, WEIGHT, "
+    "CUBIC, "
+    "TIME_FORMAT(WAIT_TIME, '%H:%i') AS WAIT_TIME, TIME_FORMAT(HIRE_TIME, '%H:%i') AS HIRE_TIME, INV_CHG, "
+    "FUEL_SURCHARGE_AMT, GST_AMT";
 
 bool selectInvoiceJobs(db::Statement& st, const std::string& client, const std::string& billed,
                        bool currentPeriod, bool unbilledOnly) {
@@ -34,7 +37,9 @@ std::string ddmmyyyy(Date d) {
   return text;
 }
 
-std::string textOf(db::Statement& st, int column) { return clip(st.text(column).value_or("")); }
+std::string clippedOf(db::Statement& st, std::string_view column) {
+  return clip(db::textOf(st, column).value_or(""));
+}
 
 // A measure that is empty when 0.
 ExportCell unlessZero(const Decimal& value, int places) {
@@ -61,18 +66,19 @@ bool InvoiceJobsFile::open(InvoiceJobsFormat format, const std::string& path, st
 }
 
 void InvoiceJobsFile::job(std::uint32_t invoice, db::Statement& st) {
-  const long long jobNo = st.integer(1).value_or(0);
-  const Date jobDate = Date::fromSql(st.text(2).value_or(""));
-  const Decimal charge = decimalOf(st, 15, 2), fuel = decimalOf(st, 16, 2), gst = decimalOf(st, 17, 2);
+  const long long jobNo = db::integerOf(st, "JOB_NO").value_or(0);
+  const Date jobDate = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
+  const Decimal charge = decimalOf(st, "INV_CHG", 2), fuel = decimalOf(st, "FUEL_SURCHARGE_AMT", 2),
+                gst = decimalOf(st, "GST_AMT", 2);
   const Decimal beforeFuel = charge - fuel, total = charge + gst;
-  const long long items = st.integer(10).value_or(0);
+  const long long items = db::integerOf(st, "ITEMS").value_or(0);
   if (format_ == InvoiceJobsFormat::Brq) {
     const std::string flag = gst.isZero() ? "N" : "Y";
     out_.line({ExportCell::of("HDR"), ExportCell::of(brqSender_),
                ExportCell::of(std::to_string(invoice) + "-" + std::to_string(jobNo)),
-               ExportCell::of(ddmmyyyy(jobDate)), ExportCell::of(textOf(st, 7)), ExportCell::plain(charge, 2),
-               ExportCell::plain(total, 2)});
-    out_.line({ExportCell::of("DET"), ExportCell::of(textOf(st, 9)),
+               ExportCell::of(ddmmyyyy(jobDate)), ExportCell::of(clippedOf(st, "REFERENCE")),
+               ExportCell::plain(charge, 2), ExportCell::plain(total, 2)});
+    out_.line({ExportCell::of("DET"), ExportCell::of(clippedOf(st, "SERVICE")),
                items ? ExportCell::count(items) : ExportCell::empty(), ExportCell::plain(beforeFuel, 2),
                ExportCell::of(flag)});
     if (!fuel.isZero())
@@ -80,12 +86,14 @@ void InvoiceJobsFile::job(std::uint32_t invoice, db::Statement& st) {
                  ExportCell::plain(fuel, 2), ExportCell::of(flag)});
     return;
   }
-  auto time = [&](int column) { return ExportCell::bare(textOf(st, column)); };
+  auto time = [&](std::string_view column) { return ExportCell::bare(clippedOf(st, column)); };
   out_.line({ExportCell::count(invoice), ExportCell::day(jobDate), ExportCell::count(jobNo),
-             ExportCell::of(textOf(st, 3)), time(4), ExportCell::of(textOf(st, 5)), time(6),
-             ExportCell::of(textOf(st, 7)), ExportCell::of(textOf(st, 8)), ExportCell::of(textOf(st, 9)),
-             items ? ExportCell::count(items) : ExportCell::empty(), unlessZero(decimalOf(st, 11, 1), 1),
-             unlessZero(decimalOf(st, 12, 3), 3), time(13), time(14), ExportCell::plain(beforeFuel, 2),
+             ExportCell::of(clippedOf(st, "FR_LOC")), time("WT_AT_PICKUP"),
+             ExportCell::of(clippedOf(st, "TO_LOC")), time("WT_AT_DELIVERY"),
+             ExportCell::of(clippedOf(st, "REFERENCE")), ExportCell::of(clippedOf(st, "CON_NOTE")),
+             ExportCell::of(clippedOf(st, "SERVICE")), items ? ExportCell::count(items) : ExportCell::empty(),
+             unlessZero(decimalOf(st, "WEIGHT", 1), 1), unlessZero(decimalOf(st, "CUBIC", 3), 3),
+             time("WAIT_TIME"), time("HIRE_TIME"), ExportCell::plain(beforeFuel, 2),
              ExportCell::plain(fuel, 2), ExportCell::plain(gst, 2), ExportCell::plain(total, 2)});
 }
 

@@ -3,8 +3,10 @@
 
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/price_list_multi.h"
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "services/pricing/pricing.h"
 
 namespace vok::accounts {
@@ -46,12 +48,13 @@ bool PriceListPricer::start() {
   std::uint32_t originGrid = 0;
   std::string origin = clip(sel.fromTown);
   {
-    db::Statement st;
-    if (!st.run("SELECT GRID_NO, LOC FROM locfile WHERE LOC = ?", {origin}))
-      reportRefused(st);
-    else if (st.fetch()) {
-      originGrid = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-      origin = clip(st.text(2).value_or(origin));
+    table::Rows<dict::LOCFILE_Record> rows;
+    dict::LOCFILE_Record town;
+    if (rows.where(table::eq(&dict::LOCFILE_Record::LOC, origin)).first(town)) {
+      originGrid = town.GRID_NO;
+      origin = town.LOC.clip();
+    } else if (rows.failed()) {
+      reportRefused(rows.error());
     }
   }
   std::vector<db::Param> params;
@@ -90,7 +93,7 @@ bool PriceListPricer::start() {
     reportRefused(towns);
     return false;
   }
-  while (towns.fetch()) towns_.push_back(clip(towns.text(1).value_or("")));
+  while (towns.fetch()) towns_.push_back(clip(db::textOf(towns, "LOC").value_or("")));
 
   // The job every cell is priced as.
   INV = {};

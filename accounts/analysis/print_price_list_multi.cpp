@@ -13,6 +13,7 @@
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
@@ -169,10 +170,7 @@ void PrintPriceListMultiColumn() {
     } else if (c.id == townEntry.id) {
       ok = lookUp(
           sel.fromTown,
-          [](const std::string& t) {
-            db::Statement st;
-            return st.run("SELECT 1 FROM locfile WHERE LOC = ?", {t}) && st.fetch();
-          },
+          [](const std::string& t) { return table::rowExists(ACCESS_LOCFILE, LOCFILE.LOC_KEY, {t}).found; },
           [](const std::string& t) { SELECTLOCFILE_SQL(t); }, [] { return LOCFILE.LOC.clip(); });
     } else if (c.name.rfind("SERV_CODE_", 0) == 0) {
       // Columns 13 to 17 are taken as typed.
@@ -181,8 +179,7 @@ void PrintPriceListMultiColumn() {
         ok = lookUp(
             sel.services[static_cast<std::size_t>(n - 1)],
             [](const std::string& t) {
-              db::Statement st;
-              return st.run("SELECT 1 FROM service WHERE SERVICE = ?", {t}) && st.fetch();
+              return table::rowExists(ACCESS_SERVICE, SERVICE.BY_SERVICE, {t}).found;
             },
             [](const std::string& t) { SELECTSERVICE_SQL(t); }, [] { return SERVICE.SERVICE.clip(); });
     } else if (c.name == "CREATE_PDF") {

@@ -2,6 +2,7 @@
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 
 namespace vok::accounts {
 
@@ -36,9 +37,9 @@ bool selectRevenueLines(const RevenueProfitSelection& sel, std::vector<RevenueLi
       params.emplace_back(sel.toDriver);
     }
     sql =
-        "SELECT g.DRIVER_CODE, g.SERVICE, g.CHG, g.COST, g.JOBS, "
+        "SELECT g.DRIVER_CODE AS CODE, g.SERVICE, g.CHG, g.COST, g.JOBS, "
         "(SELECT f.NAME FROM drivfile f WHERE f.DRIVER_CODE = g.DRIVER_CODE "
-        "ORDER BY f.END_DATE IS NULL DESC, f.END_DATE DESC LIMIT 1) "
+        "ORDER BY f.END_DATE IS NULL DESC, f.END_DATE DESC LIMIT 1) AS NAME "
         "FROM (SELECT d.DRIVER_CODE, i.SERVICE, SUM(i.INV_CHG) AS CHG, SUM(i.INV_COST) AS COST, "
         "COUNT(*) AS JOBS FROM inv_driv d JOIN inv i ON i.JOB_NO = d.JOB_NO WHERE " +
         where + " GROUP BY d.DRIVER_CODE, i.SERVICE) g ORDER BY g.DRIVER_CODE, g.SERVICE";
@@ -51,7 +52,8 @@ bool selectRevenueLines(const RevenueProfitSelection& sel, std::vector<RevenueLi
       params.emplace_back(clip(sel.toClient));
     }
     sql =
-        "SELECT g.CLIENT_CODE, g.SERVICE, g.CHG, g.COST, g.JOBS, c.NAME FROM (SELECT CLIENT_CODE, SERVICE, "
+        "SELECT g.CLIENT_CODE AS CODE, g.SERVICE, g.CHG, g.COST, g.JOBS, c.NAME FROM (SELECT CLIENT_CODE, "
+        "SERVICE, "
         "SUM(INV_CHG) AS CHG, SUM(INV_COST) AS COST, COUNT(*) AS JOBS FROM inv WHERE " +
         where +
         " GROUP BY CLIENT_CODE, SERVICE) g LEFT JOIN custfile c ON c.CLIENT_CODE = g.CLIENT_CODE "
@@ -64,12 +66,12 @@ bool selectRevenueLines(const RevenueProfitSelection& sel, std::vector<RevenueLi
   const char* missing = sel.reportBy == "D" ? "*** DRIVER NOT ON FILE ***" : "*** CLIENT NOT ON FILE ***";
   while (st.fetch()) {
     RevenueLine l;
-    l.code = clip(st.text(1).value_or(""));
-    l.service = clip(st.text(2).value_or(""));
-    l.charge = decimalOf(st, 3, 2);
-    l.cost = decimalOf(st, 4, 2);
-    l.jobs = st.integer(5).value_or(0);
-    auto name = st.text(6);
+    l.code = clip(db::textOf(st, "CODE").value_or(""));
+    l.service = clip(db::textOf(st, "SERVICE").value_or(""));
+    l.charge = decimalOf(st, "CHG", 2);
+    l.cost = decimalOf(st, "COST", 2);
+    l.jobs = db::integerOf(st, "JOBS").value_or(0);
+    auto name = db::textOf(st, "NAME");
     l.name = name ? clip(*name) : missing;
     lines.push_back(std::move(l));
   }

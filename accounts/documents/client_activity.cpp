@@ -310,9 +310,7 @@ ActivityOutcome PrintClientActivity(const ActivityOptions& o) {
       d->totalFuel += d->fuelAmt;
       std::vector<std::string> extraTexts;
       if (extras)
-        for (const auto& x :
-             services::readAll(ACCESS_INV_ADDC, INV_ADDC,
-                               "SELECT * FROM inv_addc WHERE JOB_NO = ? ORDER BY LINE_NO", {job.JOB_NO}))
+        for (const auto& x : jobExtras(job.JOB_NO))
           extraTexts.push_back(x.DESCRIPTION.clip() + " ( $" +
                                moneyText(x.CHARGE_AMT.value(), {.trimmed = true}) + " )");
       INV = job;
@@ -342,9 +340,7 @@ ActivityOutcome PrintClientActivity(const ActivityOptions& o) {
         }
         csv << csvLine(f);
       }
-      for (const auto& leg :
-           services::readAll(ACCESS_INV_FOJ, INV_FOJ,
-                             "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {job.JOB_NO})) {
+      for (const auto& leg : jobLegs(job.JOB_NO)) {
         d->leg = &leg;
         r.engine().print("INVFOJ");
         if (csv.is_open()) {

@@ -1,6 +1,8 @@
 #include "accounts/documents/document_support.h"
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_addc.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/picture.h"
@@ -70,6 +72,27 @@ double listingHeader(report::Band& h, double width, const std::string& title,
   h.line(0, 46, width, 46);
   h.height = 50;
   return h.height;
+}
+
+namespace {
+
+template <class Record, class Order>
+std::vector<Record> linesOfJob(std::uint32_t jobNo, Order Record::*order) {
+  table::Rows<Record> rows;
+  rows.where(table::eq(&Record::JOB_NO, jobNo)).orderBy(order);
+  std::vector<Record> out;
+  for (Record r; rows.next(r);) out.push_back(r);
+  return out;
+}
+
+}  // namespace
+
+std::vector<dict::INV_FOJ_Record> jobLegs(std::uint32_t jobNo) {
+  return linesOfJob(jobNo, &dict::INV_FOJ_Record::POSITION);
+}
+
+std::vector<dict::INV_ADDC_Record> jobExtras(std::uint32_t jobNo) {
+  return linesOfJob(jobNo, &dict::INV_ADDC_Record::LINE_NO);
 }
 
 }  // namespace vok::documents

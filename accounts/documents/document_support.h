@@ -2,7 +2,10 @@
 // What the listing documents share: the branch choice of their selection windows and the
 // column helpers of their bands.
 #include <string>
+#include <vector>
 
+#include "dictionary/tables/inv_addc.h"
+#include "dictionary/tables/inv_foj.h"
 #include "platform/base/date.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/patterns/file_drop.h"
@@ -40,5 +43,11 @@ struct Column {
 // `title` is read at print time and must outlive the report.
 double listingHeader(report::Band& header, double width, const std::string& title,
                      std::initializer_list<Column> columns);
+
+// A job's legs in position order and its additional charges in line order, read into
+// records of their own (the thread's buffers are left as they were); none when the read
+// fails.
+std::vector<dict::INV_FOJ_Record> jobLegs(std::uint32_t jobNo);
+std::vector<dict::INV_ADDC_Record> jobExtras(std::uint32_t jobNo);
 
 }  // namespace vok::documents

@@ -11,6 +11,7 @@
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
@@ -186,10 +187,10 @@ void PrintDriverLog(const DriverLogCriteria& c) {
       d->revenue = Decimal();
       if (c.printRevenue) {
         db::Statement st;
-        if (st.run("SELECT SUM(JOB_REVENUE) FROM inv_driv WHERE DRIVER_CODE = ? AND JOB_DATE = ?",
+        if (st.run("SELECT SUM(JOB_REVENUE) AS REVENUE FROM inv_driv WHERE DRIVER_CODE = ? AND JOB_DATE = ?",
                    {static_cast<int>(day.DRIVER_CODE), day.LOG_DATE.toSql()}) &&
             st.fetch())
-          d->revenue = Decimal::parse(st.text(1).value_or("0")).value_or(Decimal());
+          d->revenue = Decimal::parse(db::textOf(st, "REVENUE").value_or("0")).value_or(Decimal());
         d->driverRevenue += d->revenue;
         d->totalRevenue += d->revenue;
       }

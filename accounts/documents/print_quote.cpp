@@ -251,12 +251,9 @@ QuoteOutcome PrintQuote(std::uint32_t jobNo) {
   SELECTCLIENTEMAILADDRESS(INV.CLIENT_CODE.clip());
   const std::string recipient = clip(GLO.ANYSTRING.view());
 
-  const auto legs = services::readAll(ACCESS_INV_FOJ, INV_FOJ,
-                                      "SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {jobNo});
+  const auto legs = jobLegs(jobNo);
   std::vector<dict::INV_ADDC_Record> extras;
-  if (CONTROL.PRINT_ADDITIONAL_CHGS == "Y")
-    extras = services::readAll(ACCESS_INV_ADDC, INV_ADDC,
-                               "SELECT * FROM inv_addc WHERE JOB_NO = ? ORDER BY LINE_NO", {jobNo});
+  if (CONTROL.PRINT_ADDITIONAL_CHGS == "Y") extras = jobExtras(jobNo);
   report::ReportRun run("PrintQuote", doc->layout, report::ReportRun::Variant::PdfCapable);
   run.output = output;
   run.title = "Job Quote";

@@ -11,6 +11,7 @@
 #include "dictionary/tables/custfile.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
@@ -210,12 +211,13 @@ SalesRepTotals PrintSalesRepClients() {
       db::Statement st;
       d->jobs = 0;
       d->sales = Decimal();
-      if (!st.run("SELECT COUNT(*), SUM(INV_CHG) FROM inv WHERE CLIENT_CODE = ? AND JOB_DATE BETWEEN ? AND ?",
+      if (!st.run("SELECT COUNT(*) AS JOBS, SUM(INV_CHG) AS SALES FROM inv WHERE CLIENT_CODE = ? AND "
+                  "JOB_DATE BETWEEN ? AND ?",
                   {client.CLIENT_CODE.clip(), d->from.toSql(), d->to.toSql()})) {
         ui::message("SQL error in statement: " + st.sql(), "Error", Icon::Error);
       } else if (st.fetch()) {
-        d->jobs = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-        d->sales = Decimal::parse(st.text(2).value_or("0")).value_or(Decimal());
+        d->jobs = static_cast<std::uint32_t>(db::integerOf(st, "JOBS").value_or(0));
+        d->sales = Decimal::parse(db::textOf(st, "SALES").value_or("0")).value_or(Decimal());
         d->repJobs += d->jobs;
         d->repSales += d->sales;
         d->totals.jobs += d->jobs;

@@ -1,6 +1,7 @@
 #include "accounts/reports/aged_debtors_window.h"
 
 #include "accounts/reports/report_support.h"
+#include "dictionary/reads/branches.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
@@ -65,9 +66,7 @@ void BranchSplit::take(const std::string& clientBranch) {
   if (!on_ || (!first_ && clientBranch == branch_)) return;
   if (!first_) closeBranch_();
   branch_ = clientBranch;
-  if (!branch_.empty() &&
-      ACCESS_BRANCHES.sendSql("SELECT * FROM branches WHERE BRANCH = ?", {branch_}) == Level::Benign &&
-      ACCESS_BRANCHES.nextRow() == Level::Benign)
+  if (!branch_.empty() && dict::readRow(BRANCHES, branch_).found)
     CONTROL.COY_NAME = BRANCHES.COY_NAME;  // the following page headers show the branch's name
   if (!first_) run_.engine().print("STARTNEWPAGE");
   first_ = false;

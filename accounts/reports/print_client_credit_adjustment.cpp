@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/pcjfile.h"
+#include "dictionary/reads/pcjitems.h"
+#include "dictionary/reads/stmnt.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/pcjfile.h"
@@ -73,13 +77,10 @@ report::ReportLayout creditAdjustmentLayout(std::string& abnLine) {
 void printNote(report::ReportRun& r, std::uint32_t recNo, std::string& abnLine) {
   (void)readCompanyRow();  // no control row: a bare "ABN: " line, never an earlier row's number
   abnLine = "ABN: " + CONTROL.ABN.clip();
-  if (ACCESS_PCJFILE.sendSql("SELECT * FROM pcjfile WHERE REC_NO = ?", {recNo}) != Level::Benign ||
-      ACCESS_PCJFILE.nextRow() != Level::Benign)
-    return;  // no adjustment: no page
+  if (!dict::readRow(PCJFILE, recNo)) return;  // no adjustment: no page
   std::string client = PCJFILE.CLIENT_CODE.clip();
-  // A missing client leaves the address block as the buffer held it.
-  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {client}) == Level::Benign)
-    (void)ACCESS_CUSTFILE.nextRow();  // see above: a missing client keeps the buffer
+  // A missing client prints an empty address block, never the client an earlier read left.
+  (void)dict::readRow(CUSTFILE, client);
   // The items in key order (record number, then statement date); each is read again by
   // key before it prints, since the statement look-up runs between rows.
   std::vector<Date> dates;
@@ -87,14 +88,8 @@ void printNote(report::ReportRun& r, std::uint32_t recNo, std::string& abnLine) 
       Level::Benign)
     while (ACCESS_PCJITEMS.nextRow() == Level::Benign) dates.push_back(PCJITEMS.STMNT_DATE);
   for (const Date& date : dates) {
-    if (ACCESS_PCJITEMS.sendSql("SELECT * FROM pcjitems WHERE REC_NO = ? AND STMNT_DATE = ?",
-                                {recNo, date.toSql()}) != Level::Benign ||
-        ACCESS_PCJITEMS.nextRow() != Level::Benign)
-      continue;
-    if (ACCESS_STMNT.sendSql("SELECT * FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-                             {client, date.toSql()}) != Level::Benign ||
-        ACCESS_STMNT.nextRow() != Level::Benign)
-      STMNT.STMNT_NO = 0;
+    if (!dict::readRow(PCJITEMS, recNo, date)) continue;
+    (void)dict::readRow(STMNT, client, date);  // none: a cleared row, statement number 0
     r.engine().print("PCJDET");
   }
 }

@@ -3,6 +3,7 @@
 
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/report_support.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/stmnt.h"
@@ -179,9 +180,7 @@ void PrintClientStatementSel() {
                                {code}) != Level::Benign ||
           ACCESS_STMNT.nextRow() != Level::Benign)
         continue;  // nothing outstanding: no statement
-      if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {code}) != Level::Benign ||
-          ACCESS_CUSTFILE.nextRow() != Level::Benign)
-        continue;
+      if (!dict::readRow(CUSTFILE, code)) continue;
       waitMsg = code + " " + CUSTFILE.NAME.clip();
       sel.window().display(wait);
       ui::ThreadContext::current().source().windowChanged(sel.window());

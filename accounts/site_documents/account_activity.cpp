@@ -9,6 +9,7 @@
 
 #include "accounts/invoicing/csv_text.h"
 #include "accounts/reports/xlsx_sheet.h"
+#include "dictionary/reads/inv_addc.h"
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
@@ -216,8 +217,9 @@ std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<
         if (!type.empty()) j.equipment[type] += static_cast<long>(db::integerOf(q, "ITEMS").value_or(0));
       }
     Decimal demurrage(0);
-    if (q.run("SELECT COST_AMT FROM inv_addc WHERE JOB_NO = ?", {j.jobNo}))
-      while (q.fetch()) demurrage = demurrage + dec(db::textOf(q, "COST_AMT"));
+    using Addc = dict::INV_ADDC_Record;
+    if (const auto total = table::Rows<Addc>().where(table::eq(&Addc::JOB_NO, j.jobNo)).sum(&Addc::COST_AMT))
+      demurrage = *total;
     j.f["demurrage"] = moneyText(demurrage, kActivityAmount);
     addTrucks(j, dec(std::optional<std::string>(j.inv_cost)));
     j.f["entered"] = "";

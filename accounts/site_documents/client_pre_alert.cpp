@@ -2,7 +2,9 @@
 // every goods line of the job and the job's totals.
 #include "accounts/site_documents/job_block.h"
 #include "accounts/site_documents/site_documents.h"
+#include "dictionary/reads/inv_driv.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
@@ -26,11 +28,10 @@ DocumentOutcome PrintClientPreAlert_ZENTA(std::uint32_t jobNo, const std::string
     return out;
   }
   if (type == "CBPA") {
-    db::Statement st;
-    if (st.run("SELECT DRIVER_CODE, TRUCK_REG FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE",
-               {jobNo}) &&
-        st.fetch())
-      readDriverLines(b, static_cast<int>(st.integer(1).value_or(0)), clip(st.text(2).value_or("")));
+    using R = dict::INV_DRIV_Record;
+    R first;
+    if (table::Rows<R>().where(table::eq(&R::JOB_NO, jobNo)).orderBy(&R::DRIVER_CODE).first(first))
+      readDriverLines(b, first.DRIVER_CODE, first.TRUCK_REG.clip());
   }
   std::string containers, bills;
   collectContainers(jobNo, "", containers, bills);

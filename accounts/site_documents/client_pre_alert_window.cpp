@@ -6,9 +6,13 @@
 
 #include "accounts/site_documents/site_documents.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/cust_email.h"
 #include "dictionary/tables/control.h"
+#include "dictionary/tables/cust_email.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "services/mail/email_send.h"
@@ -23,20 +27,23 @@ using ui::Binding;
 
 namespace {
 
+// The client's Pre-Alert address rows.
+table::Where<dict::CUST_EMAIL_Record> preAlertOf(const std::string& client) {
+  using R = dict::CUST_EMAIL_Record;
+  return table::eq(&R::CLIENT_CODE, client) && table::eq(&R::ADDR_TYPE, std::string_view("Pre-Alert"));
+}
+
 std::string savedAddress(const std::string& client) {
-  db::Statement st;
-  if (st.run("SELECT EMAIL_ADDR FROM cust_email WHERE CLIENT_CODE = ? AND ADDR_TYPE = 'Pre-Alert' ORDER BY "
-             "REC_ID",
-             {client}) &&
-      st.fetch())
-    return clip(st.text(1).value_or(""));
+  using R = dict::CUST_EMAIL_Record;
+  R saved;
+  if (table::Rows<R>().where(preAlertOf(client)).orderBy(&R::REC_ID).first(saved))
+    return saved.EMAIL_ADDR.clip();
   return {};
 }
 
 bool hasSavedAddress(const std::string& client) {
-  db::Statement st;
-  return st.run("SELECT 1 FROM cust_email WHERE CLIENT_CODE = ? AND ADDR_TYPE = 'Pre-Alert'", {client}) &&
-         st.fetch();
+  return table::rowExists(ACCESS_CUST_EMAIL, dict::CUST_EMAIL_Record::CLIENT_KEY, {client, "Pre-Alert"})
+      .found;
 }
 
 }  // namespace
@@ -73,9 +80,10 @@ void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& /*jobT
                   {client, clip(sendTo)}))
         ui::message("SQL error: " + st.error().describe());
     } else if (savedAddress(client) != clip(sendTo)) {
-      if (!st.run("UPDATE cust_email SET EMAIL_ADDR = ? WHERE CLIENT_CODE = ? AND ADDR_TYPE = 'Pre-Alert'",
-                  {clip(sendTo), client}))
-        ui::message("SQL error: " + st.error().describe());
+      if (const table::Changed saved = table::updateWhere(
+              {table::set(&dict::CUST_EMAIL_Record::EMAIL_ADDR, clip(sendTo))}, preAlertOf(client));
+          !saved)
+        ui::message("SQL error: " + saved.error.describe());
     }
   };
   sel.print = [&] {

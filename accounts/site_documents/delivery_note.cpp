@@ -5,6 +5,7 @@
 #include "accounts/site_documents/job_block.h"
 #include "accounts/site_documents/site_documents.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_driv.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
@@ -58,16 +59,12 @@ DocumentOutcome PrintDriverDeliveryNote_ZENTA(std::uint32_t jobNo, const std::st
   // The trucks of the job, each with the driver of its first row.
   std::map<std::string, int> trucks;
   {
-    db::Statement st;
-    const bool one = !clip(truckReg).empty();
-    std::vector<db::Param> params{jobNo};
-    if (one) params.emplace_back(clip(truckReg));
-    if (st.run(std::string("SELECT TRUCK_REG, DRIVER_CODE FROM inv_driv WHERE JOB_NO = ?") +
-                   (one ? " AND TRUCK_REG = ?" : "") + " ORDER BY DRIVER_CODE",
-               params))
-      while (st.fetch())
-        trucks.emplace(clip(db::textOf(st, "TRUCK_REG").value_or("")),
-                       static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0)));
+    using R = dict::INV_DRIV_Record;
+    auto which = table::eq(&R::JOB_NO, jobNo);
+    if (!clip(truckReg).empty()) which = which && table::eq(&R::TRUCK_REG, clip(truckReg));
+    table::Rows<R> rows;
+    rows.where(which).orderBy(&R::DRIVER_CODE);
+    for (R line; rows.next(line);) trucks.emplace(line.TRUCK_REG.clip(), static_cast<int>(line.DRIVER_CODE));
   }
   if (trucks.empty()) {
     ui::message("Delivery Note can only be produced when a job has at least one truck allocated",

@@ -8,6 +8,7 @@
 #include "accounts/reports/report_support.h"
 #include "accounts/site_documents/site_documents.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_detail.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -37,8 +38,12 @@ int jobsWithoutTruck(int fromDriver, int toDriver, Date fromDate, Date toDate) {
   while (st.fetch()) jobs.push_back(db::integerOf(st, "JOB_NO").value_or(0));
   int missing = 0;
   for (long long job : jobs) {
-    db::Statement line;
-    if (line.run("SELECT 1 FROM inv_detail WHERE JOB_NO = ? AND TRUCK_REG = ''", {job}) && line.fetch()) {
+    using R = dict::INV_DETAIL_Record;
+    if (table::Rows<R>()
+            .where(table::eq(&R::JOB_NO, static_cast<std::uint32_t>(job)) &&
+                   table::eq(&R::TRUCK_REG, std::string_view()))
+            .exists()
+            .found) {
       ++missing;
       ui::message(
           "Job Number: " + std::to_string(job) + " has Shipment Detail lines not assigned to a Truck Reg.",

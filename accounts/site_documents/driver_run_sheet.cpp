@@ -1,8 +1,10 @@
 // The run sheet of one truck for one day: a line per job it carries, with the packages
 // and whole kilograms on this truck and its first two container numbers.
 #include "accounts/site_documents/site_documents.h"
+#include "dictionary/reads/inv.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/same_text.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -169,30 +171,21 @@ void PrintDriverRunSheet_ZENTA(const std::string& driverCode, const std::string&
   run.body = [&](report::ReportRun& r) {
     int lineNo = 0;
     for (std::uint32_t jobNo : jobs) {
-      db::Statement job;
-      std::string sql =
-          "SELECT XREF_JOB_NO, FR_DET1, FR_LOC, TO_DET1, TO_LOC, DATE_PICKED_UP, TIME_PICKED_UP, "
-          "DATE_DELIVERED, "
-          "TIME_DELIVERED FROM inv WHERE JOB_NO = ?";
-      std::vector<db::Param> params{jobNo};
-      if (clip(jobType) != "ALL") {
-        sql += " AND JOB_TYPE = ?";
-        params.emplace_back(clip(jobType));
-      }
-      if (!job.run(sql, params) || !job.fetch()) continue;  // not on file, or another job type
+      dict::INV_Record job;
+      if (!dict::readRow(job, jobNo)) continue;  // not on file
+      if (clip(jobType) != "ALL" && !sameTextIgnoringCase(job.JOB_TYPE.clip(), clip(jobType))) continue;
       RunSheetLine& x = s.line;
       x = RunSheetLine{};
       x.jobNo = jobNo;
-      auto t = [&](int c) { return clip(job.text(c).value_or("")); };
-      x.xref = t(1);
-      x.frDet1 = t(2);
-      x.frLoc = t(3);
-      x.toDet1 = t(4);
-      x.toLoc = t(5);
-      x.pickedUp = Date::fromSql(t(6));
-      x.pickedUpTime = t(7).substr(0, 5);
-      x.delivered = Date::fromSql(t(8));
-      x.deliveredTime = t(9).substr(0, 5);
+      x.xref = job.XREF_JOB_NO.clip();
+      x.frDet1 = job.FR_DET1.clip();
+      x.frLoc = job.FR_LOC.clip();
+      x.toDet1 = job.TO_DET1.clip();
+      x.toLoc = job.TO_LOC.clip();
+      x.pickedUp = job.DATE_PICKED_UP;
+      x.pickedUpTime = job.TIME_PICKED_UP.toSql().substr(0, 5);
+      x.delivered = job.DATE_DELIVERED;
+      x.deliveredTime = job.TIME_DELIVERED.toSql().substr(0, 5);
       db::Statement lines;
       const char* detail =
           "SELECT ITEMS, WEIGHT, CONTAINER_NO FROM inv_detail WHERE JOB_NO = ? AND TRUCK_REG = ?";

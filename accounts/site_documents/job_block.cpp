@@ -1,8 +1,10 @@
 #include "accounts/site_documents/job_block.h"
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/inv.h"
 #include "platform/base/picture.h"
+#include "platform/base/same_text.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -52,13 +54,12 @@ void readHeaderSettings(JobBlock& b) {
 }
 
 bool readJob(JobBlock& b, std::uint32_t jobNo, const std::string& jobType) {
-  std::string sql = "SELECT * FROM inv WHERE JOB_NO = ?";
-  std::vector<db::Param> params{jobNo};
-  if (clip(jobType) != "ALL") {
-    sql += " AND JOB_TYPE = ?";
-    params.emplace_back(clip(jobType));
+  if (!dict::readRow(INV, jobNo)) return false;
+  if (clip(jobType) != "ALL" && !sameTextIgnoringCase(INV.JOB_TYPE.clip(), clip(jobType))) {
+    INV = {};  // a job of another type is none of this block's: as if not found
+    ACCESS_INV.forgetPosition();
+    return false;
   }
-  if (ACCESS_INV.sendSql(sql, params) != Level::Benign || ACCESS_INV.nextRow() != Level::Benign) return false;
   b.jobNo = INV.JOB_NO;
   b.clientCode = INV.CLIENT_CODE.clip();
   b.jobType = INV.JOB_TYPE.clip();

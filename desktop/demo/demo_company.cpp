@@ -32,6 +32,7 @@
 #include "dictionary/tables/unused_num_pool.h"
 #include "platform/base/error_object.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/scripted_event_source.h"
@@ -61,8 +62,9 @@ std::string sqlNameOf(const char* label) { return dict::registry().find(label)->
 
 std::optional<long long> rowsIn(const char* label) {
   db::Statement st;
-  if (!st.run("SELECT COUNT(*) FROM `" + sqlNameOf(label) + "`") || !st.fetch()) return std::nullopt;
-  return st.integer(1).value_or(0);
+  if (!st.run("SELECT COUNT(*) AS RECORDS FROM `" + sqlNameOf(label) + "`") || !st.fetch())
+    return std::nullopt;
+  return db::integerOf(st, "RECORDS").value_or(0);
 }
 
 // Why the database is not an empty one, or nothing when it is.
@@ -99,7 +101,8 @@ class LoadLock {
  public:
   LoadLock() {
     db::Statement st;
-    held_ = st.run("SELECT GET_LOCK(?, 30)", {kLoadLock}) && st.fetch() && st.integer(1).value_or(0) == 1;
+    held_ = st.run("SELECT GET_LOCK(?, 30) AS HELD", {kLoadLock}) && st.fetch() &&
+            db::integerOf(st, "HELD").value_or(0) == 1;
   }
   ~LoadLock() {
     if (!held_) return;

@@ -1,7 +1,9 @@
 #include "desktop/frame/frame_identity.h"
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/sysuser.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::desktop {
@@ -46,10 +48,12 @@ std::string companyOfConnection(std::string_view connectionString) {
 }
 
 bool readLoginBranch(std::string_view loginId) {
-  db::Statement st;
-  // The login id goes in as a parameter, never as text of the statement.
-  if (!st.run("SELECT BRANCH_ACCESS FROM sysuser WHERE LOGIN = ?", {db::Param(clip(loginId))})) return false;
-  if (st.fetch()) GLO.LOGIN_BRANCH = st.text(1).value_or("");
+  dict::SYSUSER_Record user;
+  const table::RowRead read = table::Rows<dict::SYSUSER_Record>()
+                                  .where(table::eq(&dict::SYSUSER_Record::LOGIN, clip(loginId)))
+                                  .first(user);
+  if (read.failed) return false;
+  if (read.found) GLO.LOGIN_BRANCH = user.BRANCH_ACCESS.clip();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "desktop/frame/main_menu.h"
 #include "dictionary/tables/inv.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/request.h"
 
@@ -16,7 +17,8 @@ namespace {
 void showNewestJobForTour() {
   db::Statement st;
   long long jobNo = 0;
-  if (st.run("SELECT MAX(JOB_NO) FROM inv") && st.fetch()) jobNo = st.integer(1).value_or(0);
+  if (st.run("SELECT MAX(JOB_NO) AS NEWEST FROM inv") && st.fetch())
+    jobNo = db::integerOf(st, "NEWEST").value_or(0);
   st.closeCursor();
   if (jobNo <= 0) {
     std::fprintf(stderr, "voksql: no booked job to show\n");

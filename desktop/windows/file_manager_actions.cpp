@@ -5,6 +5,7 @@
 
 #include "dictionary/table_support.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
 
@@ -33,21 +34,21 @@ bool inDatabase(const table::TableMeta& t) { return !t.local; }
 
 std::optional<bool> exists(const table::TableMeta& t) {
   db::Statement st;
-  if (!st.run("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+  if (!st.run("SELECT COUNT(*) AS FOUND FROM information_schema.tables WHERE table_schema = DATABASE() AND "
               "table_name = ?",
               {std::string(t.sqlName)}) ||
       !st.fetch())
     return std::nullopt;
-  return st.integer(1).value_or(0) > 0;
+  return db::integerOf(st, "FOUND").value_or(0) > 0;
 }
 
 std::optional<long long> countRecords(const table::TableMeta& t, std::string& error) {
   db::Statement st;
-  if (!st.run("SELECT COUNT(*) FROM " + quoted(t.sqlName)) || !st.fetch()) {
+  if (!st.run("SELECT COUNT(*) AS RECORDS FROM " + quoted(t.sqlName)) || !st.fetch()) {
     error = st.error().message;
     return std::nullopt;
   }
-  return st.integer(1).value_or(0);
+  return db::integerOf(st, "RECORDS").value_or(0);
 }
 
 bool createTable(const table::TableMeta& t, std::string& error) {
@@ -65,7 +66,8 @@ bool packTable(const table::TableMeta& t, std::string& error) {
     return false;
   }
   while (st.fetch()) {
-    std::string type = st.text(3).value_or(""), text = st.text(4).value_or("");
+    std::string type = db::textOf(st, "Msg_type").value_or(""),
+                text = db::textOf(st, "Msg_text").value_or("");
     if (type == "error") {
       error = text;
       return false;
@@ -79,7 +81,8 @@ std::string checkTable(const table::TableMeta& t) {
   if (!st.run("CHECK TABLE " + quoted(t.sqlName))) return st.error().message;
   std::string problems;
   while (st.fetch()) {
-    std::string type = st.text(3).value_or(""), text = st.text(4).value_or("");
+    std::string type = db::textOf(st, "Msg_type").value_or(""),
+                text = db::textOf(st, "Msg_text").value_or("");
     if (type == "status" && text == "OK") continue;
     if (type == "note") continue;
     if (!problems.empty()) problems += "|";

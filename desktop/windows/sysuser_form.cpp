@@ -3,8 +3,11 @@
 // checks the operator's "Change" right and the branch again and sends the refresh list
 // "|SYSUSER|BRANCHES|".
 #include "desktop/windows/sysuser_windows.h"
+#include "dictionary/reads/branches.h"
+#include "dictionary/reads/sysuser.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/sysuser.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/kit_status.h"
 #include "platform/security/secwin_api.h"
@@ -22,9 +25,9 @@ using namespace vok::ui;
 
 std::vector<std::string> branchCodes() {
   std::vector<std::string> codes{""};
-  db::Statement st;
-  if (!st.run("SELECT BRANCH FROM branches ORDER BY BRANCH")) return codes;
-  while (st.fetch()) codes.push_back(st.text(1).value_or(""));
+  table::Rows<dict::BRANCHES_Record> rows;
+  rows.orderBy(&dict::BRANCHES_Record::BRANCH);
+  for (dict::BRANCHES_Record b; rows.next(b);) codes.push_back(b.BRANCH.clip());
   return codes;
 }
 
@@ -102,8 +105,7 @@ class SysuserForm : public WindowManager {
     if (message("Are you sure you want to delete the highlighted record?", "Confirm Delete", Icon::Question,
                 Button::Yes | Button::No, Button::No) != Button::Yes)
       return;
-    db::Statement st;
-    if (st.run("DELETE FROM sysuser WHERE REC_ID = ?", {recId_})) {
+    if (table::deleteWhere(table::eq(&dict::SYSUSER_Record::REC_ID, recId_))) {
       setResponse(ui::response::Completed);
       users::sendRefresh(users::kSysuserRefreshList);
     }

@@ -8,6 +8,7 @@
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivhist.h"
 #include "maintenance/drivers/driver_windows.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
@@ -72,8 +73,8 @@ class DeductionForm : public AuxForm {
   int takeCompleted() override {
     if (request() == request::Insert && !(isProtected() && !mayWrite())) {
       db::Statement st;
-      if (st.run("SELECT COALESCE(MAX(REC_NO), 0) + 1 FROM auxded") && st.fetch())
-        AUXDED.REC_NO = static_cast<std::uint32_t>(st.integer(1).value_or(1));
+      if (st.run("SELECT COALESCE(MAX(REC_NO), 0) + 1 AS NEXT_NO FROM auxded") && st.fetch())
+        AUXDED.REC_NO = static_cast<std::uint32_t>(db::integerOf(st, "NEXT_NO").value_or(1));
     }
     return AuxForm::takeCompleted();
   }

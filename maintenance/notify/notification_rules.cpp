@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/reads/notify_options.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/notify.h"
 #include "dictionary/tables/service.h"
 #include "maintenance/notify/notify_lookups.h"
 #include "maintenance/notify/notify_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -31,10 +33,11 @@ constexpr const char* kRefresh = "|NOTIFY|NOTIFY|";
 // equal values stay as often as they are stored. A list that cannot be read is empty.
 std::vector<std::string> optionValues(const char* type, std::size_t width) {
   std::vector<std::string> values;
-  db::Statement st;
-  if (!st.run("SELECT OPTION_VALUE FROM notify_options WHERE OPTION_TYPE = ?", {std::string(type)}))
-    return values;
-  while (st.fetch()) values.push_back(clip(st.text(1).value_or("").substr(0, width)));
+  using R = dict::NOTIFY_OPTIONS_Record;
+  table::Rows<R> rows;
+  rows.where(table::eq(&R::OPTION_TYPE, std::string_view(type)));
+  for (R row; rows.next(row);) values.push_back(clip(row.OPTION_VALUE.clip().substr(0, width)));
+  if (rows.failed()) return {};
   std::stable_sort(values.begin(), values.end());
   return values;
 }

@@ -1,10 +1,12 @@
 // BrowseDISTFILE and UpdateDISTFILE: the kilometre grid between grid numbers. The form
 // keeps a saved row's reverse pair alike, in the same transaction as the row.
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/distfile.h"
 #include "maintenance/places/place_lookups.h"
 #include "maintenance/places/places_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/ui/message_window.h"
@@ -115,10 +117,10 @@ class KilometreList : public ListWindow {
   void getRecords() {
     const std::string from = clip(from_);
     if (from.empty()) return;
-    db::Statement st;
-    if (!st.run("SELECT GRID_NO FROM locfile WHERE LOC = ?", {from}) || !st.fetch()) return;
-    const long long grid = st.integer(1).value_or(0);
-    st.closeCursor();
+    dict::LOCFILE_Record town;
+    if (!table::Rows<dict::LOCFILE_Record>().where(table::eq(&dict::LOCFILE_Record::LOC, from)).first(town))
+      return;
+    const long long grid = town.GRID_NO;
     if (grid <= 0) return;
     rows_.setWhere("DIS.FR_GRID_NO = ? AND DIS.TO_GRID_NO > ?", {grid, 0});
     rows_.load();
@@ -132,10 +134,11 @@ class KilometreList : public ListWindow {
 
 // The names of the locations with grid number `grid`, in name order.
 std::string namesOfGrid(std::uint32_t grid) {
-  db::Statement st;
+  using R = dict::LOCFILE_Record;
   std::string names;
-  if (!st.run("SELECT LOC FROM locfile WHERE GRID_NO = ? ORDER BY LOC", {grid})) return names;
-  while (st.fetch()) names += (names.empty() ? "" : ", ") + clip(st.text(1).value_or(""));
+  table::Rows<R> rows;
+  rows.where(table::eq(&R::GRID_NO, grid)).orderBy(&R::LOC);
+  for (R town; rows.next(town);) names += (names.empty() ? "" : ", ") + town.LOC.clip();
   return names;
 }
 

@@ -1,5 +1,6 @@
 #include "maintenance/rates/rate_lookups.h"
 
+#include "dictionary/reads/ratedates.h"
 #include "dictionary/tables/ratedates.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
@@ -26,9 +27,7 @@ LookUp select(bool viewing, F&& window) {
 }  // namespace
 
 LookUp lookUpRateDate(Date typed, bool viewing) {
-  if (typed.empty() ||
-      found(ACCESS_RATEDATES, "SELECT * FROM ratedates WHERE RATE_DATE = ?", {typed.toSql()}))
-    return LookUp::Kept;
+  if (typed.empty() || dict::readRow(RATEDATES, typed).found) return LookUp::Kept;
   return select(viewing, [] { SELECTRATEDATES(); });
 }
 

@@ -103,3 +103,26 @@ TEST_F(CreditAdjustment, NoAdjustmentOrNoItemsPrintsNothing) {
     ui::setEventSource(&script);
   }
 }
+
+// A note whose client is no longer on file prints an empty address block: never the
+// address of the client the thread read before it.
+TEST_F(CreditAdjustment, MissingClientPrintsNoEarlierClient) {
+  exec(
+      "INSERT INTO pcjfile (REC_NO, CLIENT_CODE, TRAN_DATE, REFERENCE, TYPE, AMOUNT) "
+      "VALUES (503, 'GONE', '2026-11-22', 'CN79', 'CRN', -20.00)");
+  exec(
+      "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, STMNT_DATE, STMNT_AMT, AMOUNT, GST_CREDIT) "
+      "VALUES (503, 'GONE', '2026-10-31', 220.00, -20.00, -1.82)");
+  output.fileName = dir / "ACME_first.pdf";
+  script.idle(30000ms);
+  ASSERT_TRUE(accounts::runClientCreditAdjustment(501, output).pdfWritten);  // reads Acme Freight
+  output.fileName = dir / "GONE_CreditAdjustment_503.pdf";
+  script.idle(30000ms);
+  accounts::ReportOutcome out = accounts::runClientCreditAdjustment(503, output);
+  ASSERT_TRUE(out.pdfWritten);
+  std::string text = test::pdfText(out.pdfFile);
+  EXPECT_NE(text.find("CN79"), std::string::npos) << text;
+  EXPECT_NE(text.find("22/11/2026"), std::string::npos) << text;
+  for (std::string stale : {"Acme Freight", "1 Dock Rd", "Botany", "ACME"})
+    EXPECT_EQ(text.find(stale), std::string::npos) << stale << " in\n" << text;
+}

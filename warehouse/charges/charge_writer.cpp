@@ -1,33 +1,34 @@
 #include "warehouse/charges/charge_writer.h"
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "services/settings/company_row.h"
 
 namespace vok::wh {
 
-Decimal decimalOf(db::Statement& st, int column) {
-  const auto text = st.text(column);
+Decimal decimalOf(db::Statement& st, std::string_view column) {
+  const auto text = db::textOf(st, column);
   if (!text) return Decimal();
   return Decimal::parse(*text).value_or(Decimal());
 }
 
 namespace {
 
-std::uint32_t countOf(db::Statement& st, int column) {
-  return static_cast<std::uint32_t>(st.integer(column).value_or(0));
+std::uint32_t countOf(db::Statement& st, std::string_view column) {
+  return static_cast<std::uint32_t>(db::integerOf(st, column).value_or(0));
 }
 
 constexpr const char* kBandColumns = "RATE_1, BREAK_1, RATE_2, BREAK_2, RATE_3, BREAK_3, RATE_4";
 
-BandRates bandsOf(db::Statement& st, int first) {
+BandRates bandsOf(db::Statement& st) {
   BandRates r;
-  r.rate[0] = decimalOf(st, first);
-  r.limit[0] = countOf(st, first + 1);
-  r.rate[1] = decimalOf(st, first + 2);
-  r.limit[1] = countOf(st, first + 3);
-  r.rate[2] = decimalOf(st, first + 4);
-  r.limit[2] = countOf(st, first + 5);
-  r.rate[3] = decimalOf(st, first + 6);
+  r.rate[0] = decimalOf(st, "RATE_1");
+  r.limit[0] = countOf(st, "BREAK_1");
+  r.rate[1] = decimalOf(st, "RATE_2");
+  r.limit[1] = countOf(st, "BREAK_2");
+  r.rate[2] = decimalOf(st, "RATE_3");
+  r.limit[2] = countOf(st, "BREAK_3");
+  r.rate[3] = decimalOf(st, "RATE_4");
   return r;
 }
 
@@ -55,7 +56,7 @@ std::optional<BandRates> readBandRates(const std::string& group, const std::stri
     failed = st.failed();
     return std::nullopt;
   }
-  return bandsOf(st, 1);
+  return bandsOf(st);
 }
 
 bool readBandRatesOfType(const std::string& chargeType, std::map<std::string, BandRates>& byGroup) {
@@ -64,7 +65,7 @@ bool readBandRatesOfType(const std::string& chargeType, std::map<std::string, Ba
                   " FROM product_serv WHERE CHARGE_TYPE = ? ORDER BY ID",
               {chargeType}))
     return false;
-  while (st.fetch()) byGroup.try_emplace(groupKey(st.text(1).value_or("")), bandsOf(st, 2));
+  while (st.fetch()) byGroup.try_emplace(groupKey(db::textOf(st, "CHARGE_GROUP").value_or("")), bandsOf(st));
   return !st.failed();
 }
 

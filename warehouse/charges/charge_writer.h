@@ -29,7 +29,7 @@ bool readBandRatesOfType(const std::string& chargeType, std::map<std::string, Ba
 std::string groupKey(const std::string& group);
 
 // A rate column of a row read from the rate tables: zero when it is empty.
-Decimal decimalOf(db::Statement& st, int column);
+Decimal decimalOf(db::Statement& st, std::string_view column);
 
 struct ChargeLine {
   std::string serviceCode;

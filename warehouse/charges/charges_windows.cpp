@@ -1,6 +1,9 @@
 // ViewWarehouseChargesSelect, ViewWarehouseCharges and UpdateWAREHOUSE_CHARGES: finding,
 // checking and correcting warehouse charges before the invoice run bills them. Charges
 // the system wrote and charges already in an invoice run are looked at, not changed.
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/orders.h"
+#include "dictionary/reads/warehouse_serv.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/warehouse_charges.h"
 #include "dictionary/tables/warehouse_rates.h"
@@ -9,6 +12,7 @@
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/rights.h"
+#include "services/settings/company_row.h"
 #include "warehouse/charges/charge_rules.h"
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/masters/client_chain.h"
@@ -76,13 +80,11 @@ class ChargeForm : public vok::wh::GuardedForm {
   int open() override {
     const int level = GuardedForm::open();
     if (orderId_ != 0) {
-      db::Statement st;
-      if (st.run("SELECT CUSTFILE_CODE, CUST_CLIENT_CODE, CUST_CLIENT_CLIENT_CODE FROM orders WHERE ID = ?",
-                 {orderId_}) &&
-          st.fetch()) {
-        WAREHOUSE_CHARGES.CUSTFILE_CODE = clip(db::textOf(st, "CUSTFILE_CODE").value_or(""));
-        clientsClient_ = clip(db::textOf(st, "CUST_CLIENT_CODE").value_or(""));
-        point_ = clip(db::textOf(st, "CUST_CLIENT_CLIENT_CODE").value_or(""));
+      dict::ORDERS_Record order;
+      if (dict::readRow(order, orderId_)) {
+        WAREHOUSE_CHARGES.CUSTFILE_CODE = order.CUSTFILE_CODE.clip();
+        clientsClient_ = order.CUST_CLIENT_CODE.clip();
+        point_ = order.CUST_CLIENT_CLIENT_CODE.clip();
         window().disable(f_.client, "The charge belongs to its order's client.");
       }
     }
@@ -129,12 +131,12 @@ class ChargeForm : public vok::wh::GuardedForm {
         rateService_ = WAREHOUSE_RATES.SERVICE_CODE.clip();
       }
       if (!w.SERVICE_CODE.empty() && w.DESCR.empty()) {
-        db::Statement st;
-        if (!st.run("SELECT SERVICE_DESCR FROM warehouse_serv WHERE SERVICE_CODE = ?",
-                    {w.SERVICE_CODE.clip()}))
+        dict::WAREHOUSE_SERV_Record service;
+        const auto read = dict::readRow(service, w.SERVICE_CODE.clip());
+        if (read.failed)
           message("SQL error: in statement to retrieve warehouse service description", "Error", Icon::Error);
-        else if (st.fetch())
-          w.DESCR = clip(db::textOf(st, "SERVICE_DESCR").value_or(""));
+        else if (read.found)
+          w.DESCR = service.SERVICE_DESCR.clip();
       }
     } else {
       return level;
@@ -176,7 +178,7 @@ class ChargeForm : public vok::wh::GuardedForm {
     if (!st.fetch()) return;
     rateService_ = clip(db::textOf(st, "SERVICE_CODE").value_or(""));
     const Date change = Date::fromSql(db::textOf(st, "CHANGE_DATE").value_or(""));
-    const Decimal rate = w.CHARGE_DATE > change ? decimalOf(st, 3) : decimalOf(st, 1);
+    const Decimal rate = w.CHARGE_DATE > change ? decimalOf(st, "RATE_2") : decimalOf(st, "RATE_1");
     exFuel_ = vok::wh::money(rate * Decimal(static_cast<long long>(w.CHARGE_QTY)));
     w.FUEL_SURCHARGE_AMT = 0;
     if (clip(db::textOf(st, "CHARGE_FUEL_LEVY").value_or("")) == "Y")
@@ -187,26 +189,15 @@ class ChargeForm : public vok::wh::GuardedForm {
   }
 
   Decimal fuelPercent() {
-    db::Statement st;
-    if (!st.run("SELECT c.FUEL_SURCHARGE_FLAG, k.FUEL_RATE1_BEFORE_SWITCH, k.FUEL_RATE1_AFTER_SWITCH, "
-                "k.FUEL_RATE2_BEFORE_SWITCH, k.FUEL_RATE2_AFTER_SWITCH, k.FUEL_PERCENT_SWITCH_DATE AS "
-                "COMPANY_SWITCH, "
-                "c.FUEL_PERCENT_BEFORE_SWITCH, c.FUEL_PERCENT_AFTER_SWITCH, c.FUEL_PERCENT_SWITCH_DATE AS "
-                "CLIENT_SWITCH "
-                "FROM custfile c JOIN control k ON k.REC_NO = 1 WHERE c.CLIENT_CODE = ?",
-                {WAREHOUSE_CHARGES.CUSTFILE_CODE.clip()}) ||
-        !st.fetch())
+    dict::CUSTFILE_Record client;
+    dict::CONTROL_Record company;
+    if (!dict::readRow(client, WAREHOUSE_CHARGES.CUSTFILE_CODE.clip()) || !readCompanyRow(company))
       return Decimal();
-    vok::wh::FuelRates r{decimalOf(st, 2),
-                         decimalOf(st, 3),
-                         decimalOf(st, 4),
-                         decimalOf(st, 5),
-                         Date::fromSql(db::textOf(st, "COMPANY_SWITCH").value_or("")),
-                         decimalOf(st, 7),
-                         decimalOf(st, 8),
-                         Date::fromSql(db::textOf(st, "CLIENT_SWITCH").value_or(""))};
-    return vok::wh::fuelPercent(r, db::textOf(st, "FUEL_SURCHARGE_FLAG").value_or(""),
-                                WAREHOUSE_CHARGES.CHARGE_DATE);
+    vok::wh::FuelRates r{company.FUEL_RATE1_BEFORE_SWITCH.value(), company.FUEL_RATE1_AFTER_SWITCH.value(),
+                         company.FUEL_RATE2_BEFORE_SWITCH.value(), company.FUEL_RATE2_AFTER_SWITCH.value(),
+                         company.FUEL_PERCENT_SWITCH_DATE,         client.FUEL_PERCENT_BEFORE_SWITCH.value(),
+                         client.FUEL_PERCENT_AFTER_SWITCH.value(), client.FUEL_PERCENT_SWITCH_DATE};
+    return vok::wh::fuelPercent(r, client.FUEL_SURCHARGE_FLAG.view(), WAREHOUSE_CHARGES.CHARGE_DATE);
   }
 
   void applyGst() {

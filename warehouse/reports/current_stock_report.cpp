@@ -9,6 +9,7 @@
 #include <map>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/warehouse.h"
 #include "dictionary/tables/warehouse.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/picture.h"
@@ -197,9 +198,9 @@ void PrintCurrentStockReport() {
   {
     // The warehouse list is read once, when the window is made.
     std::vector<std::string> codes;
-    db::Statement st;
-    if (st.run("SELECT WAREHOUSE_CODE FROM warehouse ORDER BY WAREHOUSE_CODE"))
-      while (st.fetch()) codes.push_back(clip(db::textOf(st, "WAREHOUSE_CODE").value_or("")));
+    table::Rows<dict::WAREHOUSE_Record> rows;
+    rows.orderBy(&dict::WAREHOUSE_Record::WAREHOUSE_CODE);
+    for (dict::WAREHOUSE_Record w; rows.next(w);) codes.push_back(w.WAREHOUSE_CODE.clip());
     warehouseDrop.choices = codes;
   }
 

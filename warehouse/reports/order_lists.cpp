@@ -1,10 +1,15 @@
 // PrintPickList, PrintShippingList and PrintPutawayList: the printed lists of one order
 // for the warehouse floor and the consignee. Each reads its rows with bound values into
 // the report's own variables and prints one detail band per row.
+#include <memory>
 #include <vector>
 
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/orders.h"
 #include "platform/base/picture.h"
+#include "platform/base/same_text.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
@@ -27,10 +32,20 @@ const report::Font kBold{"Arial", 10, true};
 const report::Font kTitle{"Arial", 14, true};
 const report::Font kUnder{"Arial", 10, false, false, true};
 
+// One row of a select: its texts by column name (or alias).
 struct Row {
   std::vector<std::string> text;
-  std::string get(std::size_t i) const { return i < text.size() ? text[i] : std::string(); }
+  std::shared_ptr<const std::vector<std::string>> names;
+  std::string get(std::string_view column) const {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (sameTextIgnoringCase((*names)[i], column)) return text[i];
+    return {};
+  }
 };
+
+void showListFailure(const std::string& error) {
+  ui::message("SQL Syntax Error: " + error, "SQL Sytax Error", Icon::Exclamation);
+}
 
 // The rows of a select as texts (NULL as empty), trailing blanks cut. A failed select
 // is shown, so that a shorter list never passes for the whole one; the list goes on
@@ -39,14 +54,14 @@ std::vector<Row> select(const std::string& sql, const std::vector<db::Param>& pa
   std::vector<Row> rows;
   db::Statement st;
   if (st.run(sql, params)) {
+    const auto names = std::make_shared<const std::vector<std::string>>(st.columnNames());
     while (st.fetch()) {
-      Row r;
-      for (int c = 1; c <= st.columnCount(); ++c) r.text.push_back(clip(st.text(c).value_or("")));
+      Row r{{}, names};
+      for (const std::string& name : *names) r.text.push_back(clip(db::textOf(st, name).value_or("")));
       rows.push_back(std::move(r));
     }
   }
-  if (st.failed())
-    ui::message("SQL Syntax Error: " + st.error().message, "SQL Sytax Error", Icon::Exclamation);
+  if (st.failed()) showListFailure(st.error().message);
   return rows;
 }
 
@@ -95,19 +110,19 @@ void commonHeader(Band& h, Heading& v, const std::string& title) {
   h.text(in(1354), in(240), title, kTitle, in(5000), Align::Centre);
 }
 
-void readOrder(std::uint32_t orderId, Heading& v, std::string& client) {
+// The order of the list (cleared when there is none) and its heading.
+dict::ORDERS_Record readOrder(std::uint32_t orderId, Heading& v) {
   v.company = companyRow().COY_NAME.clip();
-  for (const auto& r : select("SELECT CUSTFILE_CODE, SHIP_TO, DELIVERY_INSTR, WAREHOUSE_CODE, CARRIER_CODE "
-                              "FROM orders WHERE ID = ?",
-                              {orderId})) {
-    client = r.get(0);
-    v.shipTo = r.get(1);
-    v.instructions = r.get(2);
-    v.warehouse = r.get(3);
-    v.carrier = r.get(4);
-  }
-  for (const auto& r : select("SELECT NAME FROM custfile WHERE CLIENT_CODE = ?", {client}))
-    v.client = r.get(0);
+  dict::ORDERS_Record order;
+  if (dict::readRow(order, orderId).failed) showListFailure(ACCESS_ORDERS.errorText());
+  v.shipTo = order.SHIP_TO.clip();
+  v.instructions = order.DELIVERY_INSTR.clip();
+  v.warehouse = order.WAREHOUSE_CODE.clip();
+  v.carrier = order.CARRIER_CODE.clip();
+  dict::CUSTFILE_Record client;
+  if (dict::readRow(client, order.CUSTFILE_CODE.clip()).failed) showListFailure(ACCESS_CUSTFILE.errorText());
+  v.client = client.NAME.clip();
+  return order;
 }
 
 int run(const char* procedure, const report::ReportLayout& layout,
@@ -158,8 +173,7 @@ void PrintPickList(std::uint32_t orderId) {
       .value(in(7292), 0, in(400), Binding::local(d.haz), "");
   l.add(detail);
   run("PrintPickList", l, [&](report::ReportRun& r) {
-    std::string client;
-    readOrder(orderId, v, client);
+    readOrder(orderId, v);
     for (const auto& line : select(
              "SELECT ID, PICK_TYPE FROM orders_out WHERE ORDER_ID = ? ORDER BY PRODUCT_CODE, ID", {orderId}))
       for (const auto& pick :
@@ -167,18 +181,20 @@ void PrintPickList(std::uint32_t orderId) {
                   "s.EXPIRY_DATE, "
                   "s.HAZARD_FLAG FROM stock_pick p LEFT JOIN stock_item s ON s.ID = p.STOCK_ITEM_ID "
                   "WHERE p.ORDER_OUT_ID = ? ORDER BY p.ID",
-                  {std::stoul(line.get(0))})) {
-        const long long units = std::stoll(pick.get(0).empty() ? "0" : pick.get(0));
-        const long long quantity = line.get(1) == "Pallet" ? 1 : units;  // one pick row is one pallet
+                  {std::stoul(line.get("ID"))})) {
+        const std::string picked = pick.get("UNITS");
+        const long long units = std::stoll(picked.empty() ? "0" : picked);
+        const long long quantity =
+            line.get("PICK_TYPE") == "Pallet" ? 1 : units;  // one pick row is one pallet
         d.quantity = std::to_string(quantity);
-        d.type = line.get(1) + (quantity >= 2 ? "s" : "");
+        d.type = line.get("PICK_TYPE") + (quantity >= 2 ? "s" : "");
         d.units = std::to_string(units);
-        d.warehouse = pick.get(1);
-        d.product = pick.get(2);
-        d.location = pick.get(3);
-        d.batch = pick.get(4);
-        d.expiry = formatDate(Date::fromSql(pick.get(5)), "@d6b");
-        d.haz = pick.get(6) == "Y" ? "YES" : "--";
+        d.warehouse = pick.get("WAREHOUSE_CODE");
+        d.product = pick.get("PRODUCT_CODE");
+        d.location = pick.get("LOCATION_CODE");
+        d.batch = pick.get("BATCH_NO");
+        d.expiry = formatDate(Date::fromSql(pick.get("EXPIRY_DATE")), "@d6b");
+        d.haz = pick.get("HAZARD_FLAG") == "Y" ? "YES" : "--";
         r.engine().print("PICKDETAIL");
       }
   });
@@ -217,28 +233,25 @@ void PrintShippingList(std::uint32_t orderId) {
       .value(in(6875), 0, in(700), Binding::local(units), "", {}, Align::Right);
   l.add(detail);
   run("PrintShippingList", l, [&](report::ReportRun& r) {
-    std::string client, clientsClient, point;
-    readOrder(orderId, v, client);
-    for (const auto& o :
-         select("SELECT CUST_CLIENT_CODE, CUST_CLIENT_CLIENT_CODE FROM orders WHERE ID = ?", {orderId})) {
-      clientsClient = o.get(0);
-      point = o.get(1);
-    }
+    const dict::ORDERS_Record order = readOrder(orderId, v);
+    const std::string client = order.CUSTFILE_CODE.clip(), clientsClient = order.CUST_CLIENT_CODE.clip(),
+                      point = order.CUST_CLIENT_CLIENT_CODE.clip();
     // Each product once, with the units picked over all its lines; products with nothing
     // picked are left out.
-    for (const auto& p : select("SELECT l.PRODUCT_CODE, SUM(k.UNITS) FROM orders_out l JOIN stock_pick k "
-                                "ON k.ORDER_OUT_ID = l.ID WHERE l.ORDER_ID = ? GROUP BY l.PRODUCT_CODE "
-                                "HAVING SUM(k.UNITS) <> 0 ORDER BY l.PRODUCT_CODE",
-                                {orderId})) {
-      product = p.get(0);
-      units = format(std::stoll(p.get(1).empty() ? "0" : p.get(1)), "@n7");
+    for (const auto& p :
+         select("SELECT l.PRODUCT_CODE, SUM(k.UNITS) AS UNITS FROM orders_out l JOIN stock_pick k "
+                "ON k.ORDER_OUT_ID = l.ID WHERE l.ORDER_ID = ? GROUP BY l.PRODUCT_CODE "
+                "HAVING SUM(k.UNITS) <> 0 ORDER BY l.PRODUCT_CODE",
+                {orderId})) {
+      product = p.get("PRODUCT_CODE");
+      units = format(std::stoll(p.get("UNITS").empty() ? "0" : p.get("UNITS")), "@n7");
       descr.clear();
       for (const auto& d :
            select("SELECT DESCR FROM product WHERE PRODUCT_CODE = ? AND (CUSTFILE_CODE = '' OR "
                   "CUSTFILE_CODE = ?) AND (CUST_CLIENT_CODE = '' OR CUST_CLIENT_CODE = ?) AND "
                   "(CUST_CLIENT_CLIENT_CODE = '' OR CUST_CLIENT_CLIENT_CODE = ?) LIMIT 1",
                   {product, client, clientsClient, point}))
-        descr = d.get(0);
+        descr = d.get("DESCR");
       r.engine().print("SHIPDETAIL");
     }
   });
@@ -276,21 +289,20 @@ void PrintPutawayList(std::uint32_t orderId) {
       .value(in(7292), 0, in(400), Binding::local(haz), "");
   l.add(detail);
   run("PrintPutawayList", l, [&](report::ReportRun& r) {
-    std::string client;
-    readOrder(orderId, v, client);
+    readOrder(orderId, v);
     for (const auto& line :
          select("SELECT ID FROM orders_in WHERE ORDER_ID = ? ORDER BY PRODUCT_CODE, ID", {orderId})) {
-      v.lineId = line.get(0);
+      v.lineId = line.get("ID");
       for (const auto& s :
            select("SELECT PRODUCT_CODE, LOCATION_CODE, UNITS_RECV, BATCH_NO, EXPIRY_DATE, "
                   "HAZARD_FLAG FROM stock_item WHERE ORDER_IN_ID = ? ORDER BY LOCATION_CODE, ID",
-                  {std::stoul(line.get(0))})) {
-        product = s.get(0);
-        location = s.get(1);
-        units = format(std::stoll(s.get(2).empty() ? "0" : s.get(2)), "@n7");
-        batch = s.get(3);
-        expiry = formatDate(Date::fromSql(s.get(4)), "@d6b");
-        haz = s.get(5) == "Y" ? "YES" : "--";
+                  {std::stoul(line.get("ID"))})) {
+        product = s.get("PRODUCT_CODE");
+        location = s.get("LOCATION_CODE");
+        units = format(std::stoll(s.get("UNITS_RECV").empty() ? "0" : s.get("UNITS_RECV")), "@n7");
+        batch = s.get("BATCH_NO");
+        expiry = formatDate(Date::fromSql(s.get("EXPIRY_DATE")), "@d6b");
+        haz = s.get("HAZARD_FLAG") == "Y" ? "YES" : "--";
         r.engine().print("PUTAWAYDETAIL");
       }
     }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dictionary/reads/orders.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -22,10 +23,9 @@ Outcome writeOrderCharges(std::uint32_t orderId, Date chargeDate, const GstRates
     totals.push_back({clip(db::textOf(groups, "CHARGE_GROUP").value_or("")),
                       static_cast<std::uint32_t>(db::integerOf(groups, "PALLETS").value_or(0)),
                       static_cast<std::uint32_t>(db::integerOf(groups, "UNITS").value_or(0))});
-  db::Statement client;
-  if (!client.run("SELECT CUSTFILE_CODE FROM orders WHERE ID = ?", {orderId}) || !client.fetch())
-    return transactionFailed();
-  const std::string clientCode = clip(db::textOf(client, "CUSTFILE_CODE").value_or(""));
+  dict::ORDERS_Record order;
+  if (!dict::readRow(order, orderId)) return transactionFailed();
+  const std::string clientCode = order.CUSTFILE_CODE.clip();
   const std::string direction = source.direction;
   ChargeWriter writer(gst);
   for (const auto& t : totals) {

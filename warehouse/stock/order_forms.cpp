@@ -3,23 +3,19 @@
 #include <array>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/orders.h"
 #include "dictionary/tables/orders.h"
 #include "dictionary/tables/warehouse.h"
 #include "platform/base/clock_time.h"
-#include "platform/db/statement.h"
 #include "platform/ui/patterns/file_drop.h"
 
 namespace vok::wh {
 
 using namespace vok::dict;
 
-bool rowExists(const char* sql, const std::vector<db::Param>& params) {
-  db::Statement st;
-  return st.run(sql, params) && st.fetch();
-}
-
 bool orderCompleted(std::uint32_t orderId) {
-  return rowExists("SELECT 1 FROM orders WHERE ID = ? AND COMPLETED_DATE IS NOT NULL", {orderId});
+  ORDERS_Record order;
+  return readRow(order, orderId) && !order.COMPLETED_DATE.empty();
 }
 
 void stampNewOrder(const char* type) {

@@ -3,16 +3,11 @@
 // database, a new order's creation stamp, and how an order's form runs with its
 // warehouse chosen from the warehouses.
 #include <cstdint>
-#include <vector>
 
-#include "platform/db/param.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/window.h"
 
 namespace vok::wh {
-
-// True when the query finds a row.
-bool rowExists(const char* sql, const std::vector<db::Param>& params);
 
 // The order is completed: nothing of it changes any more.
 bool orderCompleted(std::uint32_t orderId);

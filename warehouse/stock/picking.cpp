@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dictionary/reads/stock_pick.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
@@ -139,12 +140,11 @@ Outcome pickStock(std::uint32_t lineId, std::uint32_t stockItemId, std::uint32_t
 
 Outcome deletePick(std::uint32_t pickId) {
   return runStockWork([&](db::Work& work) -> Outcome {
-    db::Statement find;
-    if (!work.read(find, "SELECT ORDER_OUT_ID FROM stock_pick WHERE ID = ?", {pickId}))
-      return transactionFailed();
-    if (!find.fetch()) return warn("This pick no longer exists.");
-    const auto lineId = static_cast<std::uint32_t>(db::integerOf(find, "ORDER_OUT_ID").value_or(0));
-    find.closeCursor();
+    dict::STOCK_PICK_Record found;
+    const auto read = dict::readRow(found, pickId);
+    if (read.failed) return stockStepFailed(work);
+    if (!read) return warn("This pick no longer exists.");
+    const std::uint32_t lineId = found.ORDER_OUT_ID;
     Line line;
     db::DbError error;
     if (!lockLine(lineId, line, error)) return error.failed() ? stockStepFailed(work) : transactionFailed();
@@ -179,7 +179,7 @@ Outcome deletePick(std::uint32_t pickId) {
         "UPDATE orders_out SET UNITS_PICKED = UNITS_PICKED - ?, PICK_TYPE_PICKED = PICK_TYPE_PICKED - ? "
         "WHERE ID = ?",
         {units, pallets, lineId});
-    work.run("DELETE FROM stock_pick WHERE ID = ?", {pickId});
+    (void)work.step(table::deleteWhere(table::eq(&dict::STOCK_PICK_Record::ID, pickId)));
     return Outcome::ok();
   });
 }

@@ -3,11 +3,15 @@
 #include <map>
 #include <optional>
 
+#include "dictionary/reads/orders_in.h"
+#include "dictionary/reads/stock_item.h"
+#include "dictionary/tables/stock_item.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_read.h"
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/stock/order_charges.h"
 
@@ -42,10 +46,10 @@ Outcome createPutAway(std::uint32_t lineId, Date today, const std::string& login
       return error.failed() ? stockStepFailed(work)
                             : Outcome::refused("Warning", "The product line no longer exists.");
     if (finalised) return Outcome::refused("Warning", "Records already finalised.");
-    db::Statement exists;
-    if (!work.read(exists, "SELECT ID FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {lineId}))
-      return transactionFailed();
-    if (exists.fetch()) return Outcome::refused("Warning", "Records already created.");
+    const table::RowRead made =
+        table::rowExists(ACCESS_STOCK_ITEM, dict::STOCK_ITEM_Record::ORDER_IN_KEY, {lineId});
+    if (!work.step(!made.failed)) return transactionFailed();
+    if (made.found) return Outcome::refused("Warning", "Records already created.");
     db::Statement line;
     if (!work.read(line,
                    "SELECT i.PRODUCT_CODE, i.PALLET_QTY, i.PLTS_RECV, i.UNITS_RECV, i.UNITS_IN_ONE_LOCATION, "
@@ -110,7 +114,8 @@ Outcome deletePutAway(std::uint32_t lineId) {
     db::DbError error;
     if (!lockOrderOfLine(lineId, orderId, finalised, error)) return transactionFailed();
     if (finalised) return Outcome::refused("Warning", "Records already finalised.");
-    if (!work.run("DELETE FROM stock_item WHERE ORDER_IN_ID = ?", {lineId})) return transactionFailed();
+    if (!work.step(table::deleteWhere(table::eq(&dict::STOCK_ITEM_Record::ORDER_IN_ID, lineId))))
+      return transactionFailed();
     return Outcome::ok();
   });
 }
@@ -145,9 +150,13 @@ std::vector<std::string> markReceived(std::uint32_t orderId, Date today) {
       else
         toMark.push_back(static_cast<std::uint32_t>(db::integerOf(lines, "ID").value_or(0)));
     }
+    using Line = dict::ORDERS_IN_Record;
+    using Item = dict::STOCK_ITEM_Record;
     for (std::uint32_t id : toMark)
-      if (!work.run("UPDATE orders_in SET DATE_INTO_WH = ? WHERE ID = ?", {today.toSql(), id}) ||
-          !work.run("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?", {today.toSql(), id}))
+      if (!work.step(
+              table::updateWhere({table::set(&Line::DATE_INTO_WH, today)}, table::eq(&Line::ID, id))) ||
+          !work.step(table::updateWhere({table::set(&Item::DATE_INTO_WH, today)},
+                                        table::eq(&Item::ORDER_IN_ID, id))))
         return;
   });
   return notes;

@@ -9,8 +9,10 @@
 #include "dictionary/tables/stock_item.h"
 #include "dictionary/tables/warehouse_location.h"
 #include "platform/base/clock_time.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
@@ -25,7 +27,6 @@ using namespace vok::ui;
 namespace {
 
 using vok::wh::orderCompleted;
-using vok::wh::rowExists;
 
 class OrderForm : public vok::wh::GuardedForm {
  public:
@@ -34,7 +35,7 @@ class OrderForm : public vok::wh::GuardedForm {
         type_(type) {
     addLookUp(client, vok::wh::warehouseClientLookUp(false), LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
-      return rowExists("SELECT 1 FROM orders_in WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
+      return table::rowExists(ACCESS_ORDERS_IN, dict::ORDERS_IN_Record::ORDER_KEY, {ORDERS.ID}).found
                  ? std::string(
                        "This record cannot be deleted as there are order detail records associated with it.")
                  : std::string();
@@ -97,14 +98,14 @@ class LineForm : public vok::wh::GuardedForm {
     // product, and is deleted only with them gone; nothing of a finalised order goes.
     deleteGuard = [] {
       if (orderCompleted(ORDERS_IN.ORDER_ID)) return std::string("Records already finalised.");
-      return rowExists("SELECT 1 FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {ORDERS_IN.ID})
+      return table::rowExists(ACCESS_STOCK_ITEM, dict::STOCK_ITEM_Record::ORDER_IN_KEY, {ORDERS_IN.ID}).found
                  ? std::string("This line has put away records. Delete the put away list first.")
                  : std::string();
     };
     changeGuard = [](const void* opened) -> std::string {
       const auto& was = *static_cast<const dict::ORDERS_IN_Record*>(opened);
       if (upper(was.PRODUCT_CODE.clip()) == upper(ORDERS_IN.PRODUCT_CODE.clip())) return {};
-      return rowExists("SELECT 1 FROM stock_item WHERE ORDER_IN_ID = ? LIMIT 1", {was.ID})
+      return table::rowExists(ACCESS_STOCK_ITEM, dict::STOCK_ITEM_Record::ORDER_IN_KEY, {was.ID}).found
                  ? std::string(
                        "This line has put away records. Delete the put away list before changing its "
                        "product.")
@@ -182,13 +183,13 @@ class LineForm : public vok::wh::GuardedForm {
                     {ORDERS_IN.PRODUCT_CODE.clip()}) &&
         product.fetch()) {
       if (ORDERS_IN.PALLET_QTY == 0)
-        ORDERS_IN.PALLET_QTY = static_cast<std::int16_t>(product.integer(1).value_or(0));
+        ORDERS_IN.PALLET_QTY = static_cast<std::int16_t>(db::integerOf(product, "PALLET_QTY").value_or(0));
       db::Statement rates;
       if (rates.run(
               "SELECT CHARGE_TYPE FROM product_serv WHERE CHARGE_GROUP = ? AND CHARGE_TYPE LIKE '%Storage'",
-              {product.text(2).value_or("")}))
+              {db::textOf(product, "CHARGE_GROUP").value_or("")}))
         while (rates.fetch()) {
-          const std::string type = clip(rates.text(1).value_or(""));
+          const std::string type = clip(db::textOf(rates, "CHARGE_TYPE").value_or(""));
           pallets = pallets || type == "Pallet Storage";
           units = units || type == "Unit Storage";
         }

@@ -2,6 +2,9 @@
 // The completion date is the completion's to set; a line that has picks keeps its
 // product and pick type and never orders less than it picked.
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/cust_client.h"
+#include "dictionary/reads/cust_client_client.h"
+#include "dictionary/reads/orders_out.h"
 #include "dictionary/tables/carrier.h"
 #include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/cust_client_client.h"
@@ -9,8 +12,11 @@
 #include "dictionary/tables/orders.h"
 #include "dictionary/tables/orders_out.h"
 #include "dictionary/tables/product.h"
+#include "dictionary/tables/stock_pick.h"
 #include "platform/base/clock_time.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
@@ -25,7 +31,6 @@ using namespace vok::ui;
 namespace {
 
 using vok::wh::orderCompleted;
-using vok::wh::rowExists;
 
 class StockOutOrderForm : public vok::wh::GuardedForm {
  public:
@@ -49,7 +54,7 @@ class StockOutOrderForm : public vok::wh::GuardedForm {
     addLookUp(f.carrier, vok::wh::carrierLookUp(), LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
       if (orderCompleted(ORDERS.ID)) return std::string("This order has already been completed.");
-      return rowExists("SELECT 1 FROM orders_out WHERE ORDER_ID = ? LIMIT 1", {ORDERS.ID})
+      return table::rowExists(ACCESS_ORDERS_OUT, dict::ORDERS_OUT_Record::ORDER_KEY, {ORDERS.ID}).found
                  ? std::string(
                        "This record cannot be deleted as there are order detail records associated with it.")
                  : std::string();
@@ -95,11 +100,11 @@ class StockOutOrderForm : public vok::wh::GuardedForm {
   void follow(Control& c) {
     auto& o = ORDERS;
     if (c.id == f_.client.id && o.CUST_CLIENT_CODE.empty() && !o.CUSTFILE_CODE.empty()) {
-      db::Statement st;
+      using CC = dict::CUST_CLIENT_Record;
+      table::Rows<CC> rows;
+      rows.where(table::eq(&CC::CUSTFILE_CODE, o.CUSTFILE_CODE.clip())).limit(2);
       std::vector<std::string> codes;
-      if (st.run("SELECT CUST_CLIENT_CODE FROM cust_client WHERE CUSTFILE_CODE = ? LIMIT 2",
-                 {o.CUSTFILE_CODE.clip()}))
-        while (st.fetch()) codes.push_back(st.text(1).value_or(""));
+      for (CC row; rows.next(row);) codes.push_back(row.CUST_CLIENT_CODE.clip());
       if (codes.size() == 1) {
         o.CUST_CLIENT_CODE = codes.front();
         window().display();
@@ -107,17 +112,18 @@ class StockOutOrderForm : public vok::wh::GuardedForm {
       }
     }
     if (c.id == f_.point.id && o.SHIP_TO.empty()) {
-      db::Statement st;
-      if (st.run("SELECT NAME, ADDR1, ADDR2, ADDR3, STATE, PCODE FROM cust_client_client WHERE CUSTFILE_CODE "
-                 "= ? AND "
-                 "CUST_CLIENT_CODE = ? AND CUST_CLIENT_CLIENT_CODE = ?",
-                 {o.CUSTFILE_CODE.clip(), o.CUST_CLIENT_CODE.clip(), o.CUST_CLIENT_CLIENT_CODE.clip()}) &&
-          st.fetch()) {
-        std::string text = clip(st.text(1).value_or(""));
-        for (int i = 2; i <= 4; ++i)
-          if (const std::string line = clip(st.text(i).value_or("")); !line.empty()) text += "\r\n" + line;
-        for (int i = 5; i <= 6; ++i)
-          if (const std::string part = clip(st.text(i).value_or("")); !part.empty()) text += "  " + part;
+      using CCC = dict::CUST_CLIENT_CLIENT_Record;
+      CCC p;
+      if (table::Rows<CCC>()
+              .where(table::eq(&CCC::CUSTFILE_CODE, o.CUSTFILE_CODE.clip()) &&
+                     table::eq(&CCC::CUST_CLIENT_CODE, o.CUST_CLIENT_CODE.clip()) &&
+                     table::eq(&CCC::CUST_CLIENT_CLIENT_CODE, o.CUST_CLIENT_CLIENT_CODE.clip()))
+              .first(p)) {
+        std::string text = p.NAME.clip();
+        for (const std::string& line : {p.ADDR1.clip(), p.ADDR2.clip(), p.ADDR3.clip()})
+          if (!line.empty()) text += "\r\n" + line;
+        for (const std::string& part : {p.STATE.clip(), p.PCODE.clip()})
+          if (!part.empty()) text += "  " + part;
         o.SHIP_TO = text;
       }
     }
@@ -148,7 +154,8 @@ class StockOutLineForm : public vok::wh::GuardedForm {
              [this](const std::string&) { SelectPRODUCT("Stock Out", client_, clientsClient_, point_); }},
         LookUpWhen::AlsoOnOk);
     deleteGuard = [] {
-      return rowExists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {ORDERS_OUT.ID})
+      return table::rowExists(ACCESS_STOCK_PICK, dict::STOCK_PICK_Record::ORDER_OUT_KEY, {ORDERS_OUT.ID})
+                     .found
                  ? std::string("This record cannot be deleted as there are stock picks associated with it.")
                  : std::string();
     };
@@ -156,10 +163,11 @@ class StockOutLineForm : public vok::wh::GuardedForm {
     // and orders at least what was picked.
     changeGuard = [](const void* opened) -> std::string {
       const auto& was = *static_cast<const dict::ORDERS_OUT_Record*>(opened);
-      db::Statement st;
-      if (!st.run("SELECT PICK_TYPE_PICKED FROM orders_out WHERE ID = ?", {was.ID}) || !st.fetch()) return {};
-      const auto picked = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-      const bool picks = rowExists("SELECT 1 FROM stock_pick WHERE ORDER_OUT_ID = ? LIMIT 1", {was.ID});
+      dict::ORDERS_OUT_Record stored;
+      if (!dict::readRow(stored, was.ID)) return {};
+      const std::uint32_t picked = stored.PICK_TYPE_PICKED;
+      const bool picks =
+          table::rowExists(ACCESS_STOCK_PICK, dict::STOCK_PICK_Record::ORDER_OUT_KEY, {was.ID}).found;
       if (picks && (upper(was.PRODUCT_CODE.clip()) != upper(ORDERS_OUT.PRODUCT_CODE.clip()) ||
                     was.PICK_TYPE.clip() != ORDERS_OUT.PICK_TYPE.clip()))
         return "This line has stock picks: delete them before changing its product or pick type.";

@@ -1,5 +1,6 @@
 // StockOutOfWarehouse: the delivery orders with their lines and picks, the filters, the
 // printed lists, picking, and the completion that writes the order's Out charges.
+#include "dictionary/reads/stock_item.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/orders.h"
 #include "dictionary/tables/orders_out.h"
@@ -251,11 +252,10 @@ void StockOutOfWarehouse() {
                   "@n10", 40, 'R');
   picks.onRow = [](ListRow& row, const void* record) {
     const auto& p = *static_cast<const dict::STOCK_PICK_Record*>(record);
-    db::Statement st;
-    if (st.run("SELECT LOCATION_CODE, PRODUCT_CODE FROM stock_item WHERE ID = ?", {p.STOCK_ITEM_ID}) &&
-        st.fetch()) {
-      row.cells[0].text = clip(st.text(1).value_or(""));
-      row.cells[1].text = clip(st.text(2).value_or(""));
+    dict::STOCK_ITEM_Record item;
+    if (dict::readRow(item, p.STOCK_ITEM_ID)) {
+      row.cells[0].text = item.LOCATION_CODE.clip();
+      row.cells[1].text = item.PRODUCT_CODE.clip();
     } else {
       row.cells[0].text = "**ERROR**";
       row.cells[1].text = "***ERROR***";

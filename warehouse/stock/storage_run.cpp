@@ -4,9 +4,11 @@
 #include <set>
 #include <vector>
 
+#include "dictionary/tables/warehouse_charges.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "services/settings/company_row.h"
 #include "warehouse/charges/charge_writer.h"
 
@@ -44,10 +46,10 @@ Outcome storageWeek(Date today, StorageWeek& week) {
 }
 
 bool storageCharged(Date weekEnd, bool& failed) {
-  db::Statement st;
-  failed = !st.run("SELECT ID FROM warehouse_charges WHERE CHARGE_DATE = ? AND SERVICE_CODE = ? LIMIT 1",
-                   {weekEnd.toSql(), kStorage});
-  return !failed && st.fetch();
+  const table::RowRead charged = table::rowExists(
+      ACCESS_WAREHOUSE_CHARGES, dict::WAREHOUSE_CHARGES_Record::CHARGE_DATE_KEY, {weekEnd.toSql(), kStorage});
+  failed = charged.failed;
+  return charged.found;
 }
 
 Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* result) {
