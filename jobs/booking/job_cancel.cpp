@@ -7,6 +7,7 @@
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/field_value.h"
@@ -87,14 +88,15 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
     return CancelOutcome::Refused;
   }
   db::Statement count;
-  if (!count.run("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}) || !count.fetch()) {
+  if (!count.run("SELECT COUNT(*) AS DRIVER_LINES FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}) ||
+      !count.fetch()) {
     const auto& e = count.error();
     tell("Failed to check if drivers are allocated to this job." + std::to_string(e.nativeCode) + " " +
              e.message,
          "Warning");
     return CancelOutcome::Refused;
   }
-  if (count.integer(1).value_or(0) >= 1) {
+  if (db::integerOf(count, "DRIVER_LINES").value_or(0) >= 1) {
     tell("You must remove Driver from this job before it can be cancelled.", "Warning");
     return CancelOutcome::Refused;
   }

@@ -11,6 +11,7 @@
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_opening.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "services/documents/inv_misc_value.h"
 #include "services/settings/company_row.h"
@@ -34,12 +35,12 @@ bool addSums(const char* sql) {
   db::Statement st;
   if (!st.run(sql, {INV.JOB_NO}) || !st.fetch()) return false;
   INV.ITEMS = static_cast<std::int16_t>(
-      std::clamp<long long>(INV.ITEMS + st.integer(1).value_or(0), INT16_MIN, INT16_MAX));
+      std::clamp<long long>(INV.ITEMS + db::integerOf(st, "ITEMS").value_or(0), INT16_MIN, INT16_MAX));
   auto weight = INV.WEIGHT;
-  weight.fromSql(st.text(2).value_or("0"));
+  weight.fromSql(db::textOf(st, "WEIGHT").value_or("0"));
   INV.WEIGHT = INV.WEIGHT.value() + weight.value();
   auto cubic = INV.CUBIC;
-  cubic.fromSql(st.text(3).value_or("0"));
+  cubic.fromSql(db::textOf(st, "CUBIC").value_or("0"));
   INV.CUBIC = INV.CUBIC.value() + cubic.value();
   return true;
 }
@@ -108,10 +109,12 @@ bool recountShipmentTotals() {
   INV.WEIGHT = Decimal(0);
   INV.CUBIC = Decimal(0);
   return addSums(
-             "SELECT COALESCE(SUM(ITEMS), 0), COALESCE(SUM(WEIGHT), 0), COALESCE(SUM(CUBIC), 0) FROM "
+             "SELECT COALESCE(SUM(ITEMS), 0) AS ITEMS, COALESCE(SUM(WEIGHT), 0) AS WEIGHT,"
+             " COALESCE(SUM(CUBIC), 0) AS CUBIC FROM "
              "inv_detail WHERE JOB_NO = ?") &&
          addSums(
-             "SELECT COALESCE(SUM(ITEMS), 0), COALESCE(SUM(WEIGHT), 0), COALESCE(SUM(CUBIC), 0) FROM "
+             "SELECT COALESCE(SUM(ITEMS), 0) AS ITEMS, COALESCE(SUM(WEIGHT), 0) AS WEIGHT,"
+             " COALESCE(SUM(CUBIC), 0) AS CUBIC FROM "
              "inv_packid WHERE JOB_NO = ?");
 }
 

@@ -1,6 +1,7 @@
 #include "jobs/subrecords/choice_lists.h"
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::jobs {
@@ -9,7 +10,7 @@ std::vector<std::string> containerTypes() {
   std::vector<std::string> out;
   db::Statement st;
   if (!st.run("SELECT `TYPE` FROM container_type ORDER BY `TYPE`")) return out;
-  while (st.fetch()) out.push_back(clip(st.text(1).value_or("")));
+  while (st.fetch()) out.push_back(clip(db::textOf(st, "TYPE").value_or("")));
   return out;
 }
 
@@ -17,7 +18,9 @@ std::vector<ReasonCode> reasonCodes() {
   std::vector<ReasonCode> out;
   db::Statement st;
   if (!st.run("SELECT REASON_CODE, DESCRIPTION FROM reason_codes ORDER BY REASON_CODE")) return out;
-  while (st.fetch()) out.push_back({clip(st.text(1).value_or("")), clip(st.text(2).value_or(""))});
+  while (st.fetch())
+    out.push_back(
+        {clip(db::textOf(st, "REASON_CODE").value_or("")), clip(db::textOf(st, "DESCRIPTION").value_or(""))});
   return out;
 }
 

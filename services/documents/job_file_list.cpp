@@ -5,6 +5,7 @@
 
 #include "dictionary/tables/inv_misc.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "services/documents/job_file_subfolder.h"
@@ -29,7 +30,8 @@ class JobRowLock {
  public:
   JobRowLock(std::uint32_t jobNo, const char* recordType)
       : name_("vok.inv_misc." + std::to_string(jobNo) + "." + recordType) {
-    held_ = st_.run("SELECT GET_LOCK(?, 30)", {name_}) && st_.fetch() && st_.integer(1).value_or(0) == 1;
+    held_ = st_.run("SELECT GET_LOCK(?, 30) AS HELD", {name_}) && st_.fetch() &&
+            vok::db::integerOf(st_, "HELD").value_or(0) == 1;
     st_.closeCursor();
   }
   ~JobRowLock() {

@@ -1,14 +1,16 @@
 #include "services/users/system_user_edit.h"
 
+#include "dictionary/tables/branches.h"
+#include "dictionary/tables/sysuser.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "services/users/system_users.h"
 
 namespace vok::users {
 
 namespace {
 bool branchExists(const std::string& branch) {
-  db::Statement st;
-  return st.run("SELECT 1 FROM branches WHERE BRANCH = ?", {branch}) && st.fetch();
+  return table::rowExists(ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, {branch}).found;
 }
 
 std::string clipped(std::string_view s) {
@@ -29,8 +31,7 @@ security::KitStatus changeSystemUser(security::LoginHandle handle, std::uint32_t
   db::Statement st;
   if (!st.run("UPDATE sysuser SET EMAIL_ADDR = ?, BRANCH_ACCESS = ? WHERE REC_ID = ?", {e, b, recId}))
     return security::KitStatus::DbError;
-  db::Statement found;
-  if (!found.run("SELECT 1 FROM sysuser WHERE REC_ID = ?", {recId}) || !found.fetch())
+  if (!table::rowExists(ACCESS_SYSUSER, dict::SYSUSER_Record::PRIMARY_KEY, {recId}).found)
     return security::KitStatus::NotFound;
   sendRefresh(kSysuserRefreshList);
   return security::KitStatus::Ok;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/login_kit.h"
 #include "platform/security/operator_store.h"
@@ -30,7 +31,8 @@ SyncOutcome syncSystemUsers(security::LoginHandle handle) {
   {
     db::Statement st;
     if (!st.run("SELECT REC_ID, LOGIN FROM sysuser")) return out;
-    while (st.fetch()) rows.emplace_back(st.integer(1).value_or(0), st.text(2).value_or(""));
+    while (st.fetch())
+      rows.emplace_back(db::integerOf(st, "REC_ID").value_or(0), db::textOf(st, "LOGIN").value_or(""));
   }
   std::set<std::string> present;
   for (const auto& [recId, login] : rows) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "dictionary/library/glo.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/operator_store.h"
 #include "platform/security/right_names.h"
@@ -15,8 +16,8 @@ void GETSYSUSEREMAIL() {
   if (login.empty()) return;
   vok::db::Statement st;
   if (st.run("SELECT EMAIL_ADDR, BRANCH_ACCESS FROM sysuser WHERE LOGIN = ?", {login}) && st.fetch()) {
-    GLO.LOGIN_EMAIL_ADDR = st.text(1).value_or("");
-    GLO.LOGIN_BRANCH = st.text(2).value_or("");
+    GLO.LOGIN_EMAIL_ADDR = vok::db::textOf(st, "EMAIL_ADDR").value_or("");
+    GLO.LOGIN_BRANCH = vok::db::textOf(st, "BRANCH_ACCESS").value_or("");
     return;
   }
   // A new row takes the e-mail address and branch the kit holds for the operator (blank

@@ -4,18 +4,18 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables/drivlog.h"
-#include "dictionary/tables/inv.h"
+#include "dictionary/reads/drivlog.h"
+#include "dictionary/reads/inv.h"
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
 #include "platform/base/picture.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
-#include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
 
@@ -30,11 +30,6 @@ constexpr const char* kLineRefused =
     "Job could not be allocated to driver as update failed. Please try again.";
 constexpr const char* kAllocationFailed =
     "Some records could not be updated. Allocation has failed. Please try again.";
-
-bool run(std::string_view sql, const std::vector<db::Param>& params) {
-  db::Statement st;
-  return st.run(sql, params);
-}
 
 enum class LineAdd { Added, AlreadyOn, Failed };
 
@@ -63,9 +58,7 @@ void tellAlreadyOn(std::int16_t driver, std::uint32_t jobNo) {
 int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
   // The job is read again and held, so that its line, split and despatch agree with
   // what is stored now, and a job deleted meanwhile gets no driver line.
-  if (ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}) != Level::Benign ||
-      ACCESS_INV.nextRow() != Level::Benign)
-    return 1;
+  if (!dict::readRow(INV, jobNo, table::ReadLock::ForUpdate)) return 1;
   const Decimal manualCost = INV.INV_COST;
   switch (addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
     case LineAdd::Added:
@@ -82,9 +75,10 @@ int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driv
   if (!booking::splitJobRevenue(jobNo, INV.INV_CHG)) ++errors;
   // The cost counts the driver just added; a manually costed job keeps its own.
   services::CALCULATEDRIVERCOST(manualCost.toDouble());
-  if (!run("UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0, INV_COST = ? "
-           "WHERE JOB_NO = ?",
-           {secondsParam(time), dateParam(date), Decimal(INV.INV_COST).toString(), jobNo}))
+  if (!work.run(
+          "UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0, INV_COST = ? "
+          "WHERE JOB_NO = ?",
+          {secondsParam(time), dateParam(date), Decimal(INV.INV_COST).toString(), jobNo}))
     ++errors;
   // The audit row is not counted: the allocation stands without it.
   booking::writeAuditRows(jobNo, {{"Allocate Driver to Job", "", "Driver: " + std::to_string(driver)}});
@@ -113,13 +107,8 @@ struct MarkedJob {
 }  // namespace
 
 DriverLogRead readDriverLog(std::int16_t driver, Date date) {
-  DriverLogRead read;
-  if (ACCESS_DRIVLOG.sendSql("SELECT * FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                             {static_cast<int>(driver), dateParam(date)}) != Level::Benign)
-    return read;
-  read.found = ACCESS_DRIVLOG.nextRow() == Level::Benign;
-  read.ok = read.found || !ACCESS_DRIVLOG.dbError().failed();
-  return read;
+  const table::RowRead read = dict::readRow(DRIVLOG, driver, date);
+  return {.ok = !read.failed, .found = read.found};
 }
 
 bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
@@ -129,7 +118,9 @@ bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Ti
 }
 
 bool markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
-  return run("UPDATE inv SET PRE_ALLOCATED_DRIVER = ? WHERE JOB_NO = ?", {static_cast<int>(driver), jobNo});
+  db::Statement st;
+  return st.run("UPDATE inv SET PRE_ALLOCATED_DRIVER = ? WHERE JOB_NO = ?",
+                {static_cast<int>(driver), jobNo});
 }
 
 PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
@@ -150,10 +141,10 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
     } else {
       while (st.fetch()) {
         MarkedJob j;
-        j.jobNo = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-        j.jobDate = Date::fromSql(st.text(2).value_or(""));
-        j.timeReady = Time::fromSql(st.text(3).value_or(""));
-        j.charge = Decimal::parse(st.text(4).value_or("0")).value_or(Decimal());
+        j.jobNo = static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0));
+        j.jobDate = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
+        j.timeReady = Time::fromSql(db::textOf(st, "TIME_READY").value_or(""));
+        j.charge = Decimal::parse(db::textOf(st, "INV_CHG").value_or("0")).value_or(Decimal());
         marked.push_back(j);
       }
       if (st.failed()) ++errors;
@@ -169,9 +160,10 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
       ++result.skipped;
       continue;
     }
-    if (!run("UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0 WHERE JOB_NO "
-             "= ?",
-             {secondsParam(time), dateParam(today), j.jobNo}))
+    if (!work.run(
+            "UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0 WHERE JOB_NO "
+            "= ?",
+            {secondsParam(time), dateParam(today), j.jobNo}))
       ++errors;
     const LineAdd line = addDriverLine(j.jobNo, driver, j.jobDate, j.charge);
     switch (line) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivlog.h"
-#include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_audit.h"
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/boards/allocation_steps.h"
@@ -56,10 +56,7 @@ int acceptCurrentDriver(WindowManager& wm, Control& entry, std::int16_t& driver)
   return Level::Notify;
 }
 
-bool readJob(std::uint32_t jobNo) {
-  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {jobNo}) == Level::Benign &&
-         ACCESS_INV.nextRow() == Level::Benign;
-}
+bool readJob(std::uint32_t jobNo) { return dict::readRow(INV, jobNo).found; }
 
 // The job lines every allocation window shows.
 void declareJobLines(Window& w) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "jobs/despatch/boards/allocation_windows.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 
@@ -31,7 +32,7 @@ FirstDriver firstDriverOf(std::uint32_t jobNo) {
   if (!st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {jobNo})) return d;
   d.found = st.fetch();
   d.ok = !st.failed();
-  if (d.found) d.driver = st.text(1).value_or("");
+  if (d.found) d.driver = db::textOf(st, "DRIVER_CODE").value_or("");
   return d;
 }
 

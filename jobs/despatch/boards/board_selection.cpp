@@ -1,6 +1,7 @@
 #include "jobs/despatch/boards/board_selection.h"
 
 #include "dictionary/reads/custfile.h"
+#include "dictionary/reads/service.h"
 #include "dictionary/reads/timezone.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -101,9 +102,7 @@ OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now, Ove
   const bool pickedUp = !job.TIME_PICKED_UP.empty();
   if (job.JOB_DATE > today || (delivered && pickedUp)) return marks;
   // A service the job names but the table lacks has no standard times.
-  if (!readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE service.SERVICE = ?",
-                 {clip(job.SERVICE.view())}))
-    return marks;
+  if (!vok::dict::readRow(SERVICE, clip(job.SERVICE.view()))) return marks;
 
   std::int64_t reference = now.value();
   const std::string client = upper(clip(left(job.CLIENT_CODE.view())));

@@ -6,6 +6,7 @@
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/mdtxout.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/levels.h"
 
@@ -188,7 +189,7 @@ bool requeueChangedJob(std::uint32_t jobNo, Date jobDate, Time timeReady) {
                 {static_cast<long long>(jobNo)}) ||
         !st.fetch())
       return false;
-    recId = st.integer(1).value_or(0);
+    recId = db::integerOf(st, "REC_ID").value_or(0);
   }
   db::Statement up;
   return up.run("UPDATE mdtxout SET MSG_SENT_FLAG = 'N', JOB_DATE = ?, TIME_READY = ? WHERE REC_ID = ?",

@@ -2,8 +2,8 @@
 // over after or before pick-up, or only to send the new driver a message.
 #include <array>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/inv.h"
 #include "jobs/despatch/jobactions/job_action_parts.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
@@ -47,10 +47,7 @@ HelpLines helpFor(despatch::HandOverKind kind) {
 constexpr const char* kChooseOption = "Please select \"New Driver Option\" for this Job.";
 
 // The job of the window, read into INV; false when it cannot be had.
-bool readJob(std::uint32_t jobNo) {
-  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {jobNo}) == Level::Benign &&
-         ACCESS_INV.nextRow() == Level::Benign;
-}
+bool readJob(std::uint32_t jobNo) { return dict::readRow(INV, jobNo).found; }
 
 class AddDriverWindow : public despatch::DriverChangeWindow {
  public:

@@ -8,6 +8,7 @@
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/ui/message_window.h"
@@ -33,7 +34,8 @@ void warnStatementReprint() {
   if (!st.run("SELECT CLIENT_CODE FROM stmsum WHERE CLIENT_CODE = ? LIMIT 1", {INV.CLIENT_CODE.clip()}))
     return;
   if (!st.fetch()) return;
-  message("The Invoice/Statement for client " + clip(st.text(1).value_or("")) + " must be reprinted.",
+  message("The Invoice/Statement for client " + clip(db::textOf(st, "CLIENT_CODE").value_or("")) +
+              " must be reprinted.",
           "Warning", Icon::Exclamation);
 }
 

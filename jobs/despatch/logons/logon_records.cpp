@@ -1,8 +1,9 @@
 #include "jobs/despatch/logons/logon_records.h"
 
+#include "dictionary/reads/drivlog.h"
 #include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/drivlog.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::despatch {
@@ -89,8 +90,9 @@ int createLogRecords(std::int16_t from, std::int16_t to, Date date, Time time) {
                 {static_cast<int>(from), static_cast<int>(to)}))
       return 0;
     while (st.fetch())
-      drivers.push_back({static_cast<std::int16_t>(st.integer(1).value_or(0)), st.text(2).value_or(""),
-                         static_cast<std::uint8_t>(st.integer(3).value_or(0))});
+      drivers.push_back({static_cast<std::int16_t>(db::integerOf(st, "DRIVER_CODE").value_or(0)),
+                         db::textOf(st, "BRANCH").value_or(""),
+                         static_cast<std::uint8_t>(db::integerOf(st, "CHANNEL_NO").value_or(0))});
   }
   db::Statement insert;
   if (!insert.prepare(kLogOnWithChannel)) return 0;
@@ -102,11 +104,9 @@ int createLogRecords(std::int16_t from, std::int16_t to, Date date, Time time) {
 
 std::optional<Time> loggedOnAt(std::int16_t driver, Date date) {
   if (date.empty()) return std::nullopt;
-  if (ACCESS_DRIVLOG.sendSql("SELECT * FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                             {static_cast<int>(driver), date.toSql()}) != 0 ||
-      ACCESS_DRIVLOG.nextRow() != 0)
-    return std::nullopt;
-  return DRIVLOG.LOG_ON;
+  dict::DRIVLOG_Record log;
+  if (!dict::readRow(log, driver, date)) return std::nullopt;
+  return log.LOG_ON;
 }
 
 }  // namespace vok::despatch

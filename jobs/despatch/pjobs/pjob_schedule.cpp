@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/inv_misc.h"
@@ -15,6 +15,7 @@
 #include "jobs/booking/job_channel.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/ui/message_window.h"
@@ -42,8 +43,8 @@ std::string markOfDate(Date jobDate) { return "JOB_DATE=" + jobDate.toSql(); }
 class RunLock {
  public:
   explicit RunLock(int waitSeconds) {
-    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.pjob.', DATABASE()), ?)", {waitSeconds}) && st_.fetch() &&
-            st_.integer(1).value_or(0) == 1;
+    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.pjob.', DATABASE()), ?) AS HELD", {waitSeconds}) &&
+            st_.fetch() && db::integerOf(st_, "HELD").value_or(0) == 1;
     st_.closeCursor();
   }
   ~RunLock() {
@@ -66,7 +67,7 @@ std::set<std::string> templatesBooked(Date jobDate) {
               "WHERE m.RECORD_TYPE = ? AND m.DATA2 = ?",
               {kMarkType, markOfDate(jobDate)}))
     return booked;
-  while (st.fetch()) booked.insert(clip(st.text(1).value_or("")));
+  while (st.fetch()) booked.insert(clip(db::textOf(st, "DATA1").value_or("")));
   return booked;
 }
 
@@ -79,12 +80,7 @@ std::vector<dict::PJOB_Record> templatesOfDay(int weekday) {
 
 // The client of the template into CUSTFILE; a client without a row leaves the buffer
 // empty, so nothing of the previous template's client (branch, default channel) stays.
-void readClient(const dict::PJOB_Record& t) {
-  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {t.CLIENT_CODE.clip()}) == 0 &&
-      ACCESS_CUSTFILE.nextRow() == 0)
-    return;
-  CUSTFILE = {};
-}
+void readClient(const dict::PJOB_Record& t) { (void)dict::readRow(CUSTFILE, t.CLIENT_CODE.clip()); }
 
 void fillJob(const dict::PJOB_Record& t, std::uint32_t jobNo, Date jobDate) {
   INV = {};
