@@ -305,7 +305,11 @@ def gen_reads(t):
     """dictionary/reads/<table>.h: the row by its key, typed by the key's components."""
     L = t.label
     out = [BANNER, "#pragma once\n", "#include <string_view>\n\n",
-           f'#include "dictionary/tables/{L.lower()}.h"\n', '#include "platform/table/row_read.h"\n\n',
+           f'#include "dictionary/tables/{L.lower()}.h"\n', '#include "platform/table/row_query.h"\n',
+           '#include "platform/table/row_read.h"\n\n',
+           "// The table of the record type, for the typed row queries (table::Rows and the others).\n",
+           f"namespace vok::table {{\ntemplate <>\nstruct TableOf<vok::dict::{L}_Record> {{\n",
+           f"  static FileAccess& access() {{ return ACCESS_{L}; }}\n}};\n}}  // namespace vok::table\n\n",
            "namespace vok::dict {\n\n"]
     k = identity_key(t)
     if k:

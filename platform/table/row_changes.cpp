@@ -28,15 +28,9 @@ void copyFields(const FieldList& fields, const void* from, void* to) {
 bool updateColumns(const TableMeta& meta, const FieldList& fields, const void* record, std::string_view where,
                    const std::vector<db::Param>& whereParams, db::DbError* failed) {
   if (fields.empty()) return true;
-  std::string sql = "UPDATE " + quoted(meta.sqlName) + " SET ";
+  const std::string sql = updateColumnsSql(meta, fields, where);
   std::vector<db::Param> params;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) sql += ", ";
-    sql += quoted(fields[i]->name) + " = ?";
-    params.push_back(fieldParam(record, *fields[i]));
-  }
-  sql += " WHERE ";
-  sql += where;
+  for (const auto* f : fields) params.push_back(fieldParam(record, *f));
   params.insert(params.end(), whereParams.begin(), whereParams.end());
   // The column set differs from save to save: prepared once, not kept.
   db::Statement st;

@@ -59,7 +59,12 @@ std::string columnList(const TableMeta& t) {
 }
 
 std::string selectSql(const TableMeta& t, const std::string& where, const std::string& order, int limit) {
-  std::string s = "SELECT " + columnList(t) + " FROM " + quoted(t.sqlName);
+  return selectSql(t, columnList(t), where, order, limit);
+}
+
+std::string selectSql(const TableMeta& t, std::string_view columns, const std::string& where,
+                      const std::string& order, int limit) {
+  std::string s = "SELECT " + std::string(columns) + " FROM " + quoted(t.sqlName);
   if (!where.empty()) s += " WHERE " + where;
   if (!order.empty()) s += " ORDER BY " + order;
   if (limit > 0) s += " LIMIT " + std::to_string(limit);
@@ -168,16 +173,27 @@ std::string insertSql(const TableMeta& t, const std::vector<bool>& skip, int ser
 }
 
 std::string updateSql(const TableMeta& t, const std::string& where) {
+  std::vector<const FieldMeta*> all;
+  for (const auto& f : t.fields) all.push_back(&f);
+  return updateColumnsSql(t, all, where) + " LIMIT 1";
+}
+
+std::string updateColumnsSql(const TableMeta& t, std::span<const FieldMeta* const> fields,
+                             std::string_view where) {
   std::string sets;
-  for (const auto& f : t.fields) {
-    if (!sets.empty()) sets += ',';
-    sets += quoted(f.name) + " = ?";
+  for (const auto* f : fields) {
+    if (!sets.empty()) sets += ", ";
+    sets += quoted(f->name) + " = ?";
   }
-  return "UPDATE " + quoted(t.sqlName) + " SET " + sets + " WHERE " + where + " LIMIT 1";
+  return "UPDATE " + quoted(t.sqlName) + " SET " + sets + " WHERE " + std::string(where);
 }
 
 std::string deleteSql(const TableMeta& t, const std::string& where) {
-  return "DELETE FROM " + quoted(t.sqlName) + " WHERE " + where + " LIMIT 1";
+  return deleteWhereSql(t, where) + " LIMIT 1";
+}
+
+std::string deleteWhereSql(const TableMeta& t, std::string_view where) {
+  return "DELETE FROM " + quoted(t.sqlName) + " WHERE " + std::string(where);
 }
 
 std::string columnType(const FieldMeta& f) {

@@ -2,6 +2,7 @@
 // SQL text built once from a table's metadata: column lists, the statements of the
 // access object and the table's DDL. Identifiers are always quoted (`OFFSET` is a
 // reserved word); every value is a `?`.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ std::string columnList(const TableMeta& t);       // `A`,`B`,...
 
 // SELECT of every column; `where` and `order` are appended when not empty.
 std::string selectSql(const TableMeta& t, const std::string& where, const std::string& order, int limit = 0);
+// The same with the select list `columns` (fixed SQL text built from the metadata).
+std::string selectSql(const TableMeta& t, std::string_view columns, const std::string& where,
+                      const std::string& order, int limit = 0);
 // "`A` <=> ? AND `B` <=> ?" over a key's components (NULL-safe, so empty dates match).
 std::string keyEquals(const TableMeta& t, const KeyMeta& k, int components = -1);
 // ORDER BY text of a key, reversed when `backwards`: the plain columns, so the key's
@@ -40,8 +44,13 @@ std::string insertSql(const TableMeta& t, const std::vector<bool>& skip);
 // text, no marker) and its value returned with the insert's reply (RETURNING).
 std::string insertSql(const TableMeta& t, const std::vector<bool>& skip, int serverField,
                       std::string_view expression);
+// One row's UPDATE of every column and DELETE (LIMIT 1), for the access object.
 std::string updateSql(const TableMeta& t, const std::string& where);
 std::string deleteSql(const TableMeta& t, const std::string& where);
+// An UPDATE of `fields` (each `= ?`) and a DELETE, of every row `where` picks.
+std::string updateColumnsSql(const TableMeta& t, std::span<const FieldMeta* const> fields,
+                             std::string_view where);
+std::string deleteWhereSql(const TableMeta& t, std::string_view where);
 
 // The column's SQL type, and the CREATE TABLE statement of the table.
 std::string columnType(const FieldMeta& f);
