@@ -1,17 +1,18 @@
 #include "jobs/booking/field_events.h"
 
 #include "dictionary/reads/custfile.h"
+#include "dictionary/reads/pudeladdr.h"
 #include "dictionary/reads/service.h"
 #include "dictionary/reads/timezone.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
-#include "dictionary/tables/pudeladdr.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
+#include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
 
 namespace vok::booking {
@@ -19,9 +20,11 @@ namespace vok::booking {
 namespace {
 
 bool readAddress(const std::string& code, const std::string& client) {
-  return ACCESS_PUDELADDR.sendSql("SELECT * FROM pudeladdr WHERE CODE = ? AND CLIENT_CODE = ?",
-                                  {code, client}) == 0 &&
-         ACCESS_PUDELADDR.nextRow() == 0;
+  using Address = dict::PUDELADDR_Record;
+  return table::Rows<Address>()
+      .where(table::eq(&Address::CODE, code) && table::eq(&Address::CLIENT_CODE, client))
+      .first(PUDELADDR)
+      .found;
 }
 
 // Whether the job has driver lines stored; `onFailure` when that cannot be read.
@@ -30,17 +33,16 @@ bool storedDriverLines(std::uint32_t jobNo, bool onFailure) {
   return lines.failed ? onFailure : lines.found;
 }
 
-// The client's own address first, then the common one (blank client code).
-bool findAddress(const std::string& code) {
-  if (code.empty()) return false;
-  return readAddress(code, INV.CLIENT_CODE.clip()) || readAddress(code, "");
-}
-
 void refuseInactive() {
   tell(INV.CLIENT_CODE.clip() + " is an inactive client. Please select an active client.", "Warning");
 }
 
 }  // namespace
+
+bool findAddress(const std::string& code) {
+  if (code.empty()) return false;
+  return readAddress(code, INV.CLIENT_CODE.clip()) || readAddress(code, "");
+}
 
 bool fetchClient(const std::string& code) {
   if (!code.empty() && dict::readRow(CUSTFILE, code)) return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dictionary/reads/inv_detail.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -13,18 +14,13 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "services/documents/inv_misc_value.h"
 #include "services/settings/company_row.h"
 
 namespace vok::booking {
 
 namespace {
-
-bool readSiteAddress(const std::string& code, const std::string& client) {
-  return ACCESS_PUDELADDR.sendSql("SELECT * FROM pudeladdr WHERE CODE = ? AND CLIENT_CODE = ?",
-                                  {code, client}) == 0 &&
-         ACCESS_PUDELADDR.nextRow() == 0;
-}
 
 void refuseInactiveSite() {
   tell(INV.CLIENT_CODE.clip() + " is an inactive client. Please select an active client.", "Warning");
@@ -92,8 +88,7 @@ bool siteClientEvent(const JobFormState& form) {
 }
 
 bool fillAddressFromCode(const std::string& code, bool pickup) {
-  if (code.empty() || !(readSiteAddress(code, INV.CLIENT_CODE.clip()) || readSiteAddress(code, "")))
-    return false;
+  if (!findAddress(code)) return false;
   auto& loc = pickup ? INV.FR_LOC : INV.TO_LOC;
   loc = PUDELADDR.LOC.view();
   auto lines = pickup ? std::array{&INV.FR_DET1, &INV.FR_DET2, &INV.FR_DET3, &INV.FR_DET4}
@@ -129,8 +124,12 @@ std::string requestedTrucksLine(std::uint32_t jobNo) {
 }
 
 std::uint8_t nextShipmentLinePosition(std::uint32_t jobNo) {
-  const long long highest =
-      numberOf("SELECT COALESCE(MAX(POSITION), 0) FROM inv_detail WHERE JOB_NO = ?", {jobNo}).value_or(0);
+  dict::INV_DETAIL_Record last;  // cleared (position 0) when the job has no shipment line
+  (void)table::Rows<dict::INV_DETAIL_Record>()
+      .where(table::eq(&dict::INV_DETAIL_Record::JOB_NO, jobNo))
+      .orderBy(&dict::INV_DETAIL_Record::POSITION, table::Descending)
+      .first(last);
+  const long long highest = last.POSITION;
   return static_cast<std::uint8_t>(std::min<long long>(highest + 1, 255));
 }
 

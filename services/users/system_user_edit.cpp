@@ -1,8 +1,8 @@
 #include "services/users/system_user_edit.h"
 
+#include "dictionary/reads/sysuser.h"
 #include "dictionary/tables/branches.h"
-#include "dictionary/tables/sysuser.h"
-#include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
 #include "services/users/system_users.h"
 
@@ -28,8 +28,9 @@ security::KitStatus changeSystemUser(security::LoginHandle handle, std::uint32_t
   std::string e = clipped(email), b = clipped(branch);
   if (e.size() > 60 || b.size() > 3) return security::KitStatus::Invalid;
   if (!b.empty() && !branchExists(b)) return security::KitStatus::Invalid;
-  db::Statement st;
-  if (!st.run("UPDATE sysuser SET EMAIL_ADDR = ?, BRANCH_ACCESS = ? WHERE REC_ID = ?", {e, b, recId}))
+  using User = dict::SYSUSER_Record;
+  if (!table::updateWhere<User>({table::set(&User::EMAIL_ADDR, e), table::set(&User::BRANCH_ACCESS, b)},
+                                table::eq(&User::REC_ID, recId)))
     return security::KitStatus::DbError;
   if (!table::rowExists(ACCESS_SYSUSER, dict::SYSUSER_Record::PRIMARY_KEY, {recId}).found)
     return security::KitStatus::NotFound;

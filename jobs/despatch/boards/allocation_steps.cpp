@@ -16,6 +16,7 @@
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using ui::message;
 using vok::Icon;
+using JobRow = dict::INV_Record;
 
 constexpr const char* kLineRefused =
     "Job could not be allocated to driver as update failed. Please try again.";
@@ -75,10 +77,11 @@ int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driv
   if (!booking::splitJobRevenue(jobNo, INV.INV_CHG)) ++errors;
   // The cost counts the driver just added; a manually costed job keeps its own.
   services::CALCULATEDRIVERCOST(manualCost.toDouble());
-  if (!work.run(
-          "UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0, INV_COST = ? "
-          "WHERE JOB_NO = ?",
-          {secondsParam(time), dateParam(date), Decimal(INV.INV_COST).toString(), jobNo}))
+  if (!work.step(table::updateWhere<JobRow>(
+          {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)),
+           table::set(&JobRow::DATE_DESPATCHED, date), table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0),
+           table::set(&JobRow::INV_COST, INV.INV_COST)},
+          table::eq(&JobRow::JOB_NO, jobNo))))
     ++errors;
   // The audit row is not counted: the allocation stands without it.
   booking::writeAuditRows(jobNo, {{"Allocate Driver to Job", "", "Driver: " + std::to_string(driver)}});
@@ -118,9 +121,8 @@ bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Ti
 }
 
 bool markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
-  db::Statement st;
-  return st.run("UPDATE inv SET PRE_ALLOCATED_DRIVER = ? WHERE JOB_NO = ?",
-                {static_cast<int>(driver), jobNo});
+  return table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, driver)},
+                                    table::eq(&JobRow::JOB_NO, jobNo));
 }
 
 PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
@@ -133,22 +135,11 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
   int errors = 0;
   std::vector<MarkedJob> marked;
   {
-    db::Statement st;
-    if (!st.run("SELECT JOB_NO, JOB_DATE, TIME_READY, INV_CHG FROM inv WHERE PRE_ALLOCATED_DRIVER = ? "
-                "ORDER BY JOB_NO FOR UPDATE",
-                {static_cast<int>(driver)})) {
-      ++errors;
-    } else {
-      while (st.fetch()) {
-        MarkedJob j;
-        j.jobNo = static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0));
-        j.jobDate = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
-        j.timeReady = Time::fromSql(db::textOf(st, "TIME_READY").value_or(""));
-        j.charge = Decimal::parse(db::textOf(st, "INV_CHG").value_or("0")).value_or(Decimal());
-        marked.push_back(j);
-      }
-      if (st.failed()) ++errors;
-    }
+    table::Rows<JobRow> rows;
+    rows.where(table::eq(&JobRow::PRE_ALLOCATED_DRIVER, driver)).orderBy(&JobRow::JOB_NO).forUpdate();
+    for (JobRow job; rows.next(job);)
+      marked.push_back({job.JOB_NO, job.JOB_DATE, job.TIME_READY, job.INV_CHG});
+    if (rows.failed()) ++errors;
   }
   const Date today = Date::today();
   for (const MarkedJob& j : marked) {
@@ -160,10 +151,10 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
       ++result.skipped;
       continue;
     }
-    if (!work.run(
-            "UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0 WHERE JOB_NO "
-            "= ?",
-            {secondsParam(time), dateParam(today), j.jobNo}))
+    if (!work.step(table::updateWhere<JobRow>(
+            {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)),
+             table::set(&JobRow::DATE_DESPATCHED, today), table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
+            table::eq(&JobRow::JOB_NO, j.jobNo))))
       ++errors;
     const LineAdd line = addDriverLine(j.jobNo, driver, j.jobDate, j.charge);
     switch (line) {

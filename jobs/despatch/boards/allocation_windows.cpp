@@ -41,10 +41,9 @@ std::int16_t chooseDriver() {
 // the driver selection. Notify keeps the cursor on the entry.
 int acceptCurrentDriver(WindowManager& wm, Control& entry, std::int16_t& driver) {
   if (driver == 0) return Level::Benign;
-  const int sent = ACCESS_DRIVFILE.sendSql(
-      "SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL", {static_cast<int>(driver)});
-  if (sent == Level::Benign && ACCESS_DRIVFILE.nextRow() == Level::Benign) return Level::Benign;
-  if (sent != Level::Benign || ACCESS_DRIVFILE.dbError().failed()) {
+  const table::RowRead current = jobs::readCurrentDriver(driver);
+  if (current.found) return Level::Benign;
+  if (current.failed) {
     message(kDriverSelectFailed, "Error", Icon::Error);
     wm.select(entry);
     return Level::Notify;

@@ -1,17 +1,18 @@
 #include "jobs/despatch/boards/board_selection.h"
 
 #include "dictionary/reads/custfile.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/reads/service.h"
 #include "dictionary/reads/timezone.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
+#include "platform/table/row_query.h"
 
 namespace vok::despatch {
 
@@ -33,10 +34,6 @@ std::string destination(std::string_view action, std::string_view place, std::st
   std::string text = "[" + clip(action) + "] " + clip(place);
   if (showCompany) text += ": " + clip(company);
   return text;
-}
-
-bool readFirst(table::FileAccess& access, std::string_view sql, const std::vector<db::Param>& params) {
-  return access.sendSql(sql, params) == Level::Benign && access.nextRow() == Level::Benign;
 }
 
 }  // namespace
@@ -86,12 +83,11 @@ BoardCondition unallocatedCondition(UnallocatedSelection& sel, bool multiBranch,
 
 std::string unallocatedDestinations(const dict::INV_Record& job, bool showCompany) {
   std::string text = destination(job.TO_ACTION.view(), job.TO_LOC.view(), job.TO_DET1.view(), showCompany);
-  if (ACCESS_INV_FOJ.sendSql("SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {job.JOB_NO}) ==
-      Level::Benign) {
-    while (text.size() < kDestinationsLength && ACCESS_INV_FOJ.nextRow() == Level::Benign)
-      text += "; " + destination(INV_FOJ.TO_ACTION.view(), INV_FOJ.TO_LOC.view(), INV_FOJ.TO_DET1.view(),
-                                 showCompany);
-  }
+  using Leg = dict::INV_FOJ_Record;
+  table::Rows<Leg> legs;
+  legs.where(table::eq(&Leg::JOB_NO, job.JOB_NO)).orderBy(&Leg::POSITION);
+  for (Leg leg; text.size() < kDestinationsLength && legs.next(leg);)
+    text += "; " + destination(leg.TO_ACTION.view(), leg.TO_LOC.view(), leg.TO_DET1.view(), showCompany);
   if (text.size() > kDestinationsLength) text.resize(kDestinationsLength);
   return text;
 }

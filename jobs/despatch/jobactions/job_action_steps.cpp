@@ -4,8 +4,9 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/tables/drivlog.h"
-#include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
@@ -16,6 +17,7 @@
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 
@@ -25,6 +27,9 @@ namespace {
 
 using ui::message;
 using vok::Icon;
+using JobRow = dict::INV_Record;
+using LegRow = dict::INV_FOJ_Record;
+using DriverLineRow = dict::INV_DRIV_Record;
 
 void audit(std::uint32_t jobNo, std::string label, std::string before, std::string after) {
   booking::writeAuditRows(jobNo, {{std::move(label), std::move(before), std::move(after)}});
@@ -42,21 +47,27 @@ bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
     const bool jobFound = read.found;
     const Decimal charge = job.INV_CHG;  // 0 when the job is gone
 
-    if (!work.run("DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
-                  {jobNo, static_cast<int>(driver)}))
+    if (!work.step(table::deleteWhere(table::eq(&DriverLineRow::JOB_NO, jobNo) &&
+                                      table::eq(&DriverLineRow::DRIVER_CODE, driver))))
       return;
     const table::RowRead others =
         table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
     if (!work.step(!others.failed)) return;
     if (!others.found) {
-      if (!work.run(
-              "UPDATE inv SET TIME_DESPATCHED = NULL, DATE_DESPATCHED = NULL, TIME_ACCEPTED = NULL, "
-              "DATE_ACCEPTED = NULL, TIME_PICKED_UP = NULL, DATE_PICKED_UP = NULL, DATE_DELIVERED = NULL, "
-              "TIME_DELIVERED = NULL, FR_DATE = NULL, FR_TIME = NULL, TO_DATE = NULL, TO_TIME = NULL, "
-              "POD_NAME = '' WHERE JOB_NO = ?",
-              {jobNo}) ||
-          !work.run("UPDATE inv_foj SET TO_DATE = NULL, TO_TIME = NULL, POD_NAME = '' WHERE JOB_NO = ?",
-                    {jobNo}))
+      // Nothing of the despatch stays: no times, no receiver, on the job or its legs.
+      if (!work.step(table::updateWhere<JobRow>(
+              {table::set(&JobRow::TIME_DESPATCHED, Time()), table::set(&JobRow::DATE_DESPATCHED, Date()),
+               table::set(&JobRow::TIME_ACCEPTED, Time()), table::set(&JobRow::DATE_ACCEPTED, Date()),
+               table::set(&JobRow::TIME_PICKED_UP, Time()), table::set(&JobRow::DATE_PICKED_UP, Date()),
+               table::set(&JobRow::DATE_DELIVERED, Date()), table::set(&JobRow::TIME_DELIVERED, Time()),
+               table::set(&JobRow::FR_DATE, Date()), table::set(&JobRow::FR_TIME, Time()),
+               table::set(&JobRow::TO_DATE, Date()), table::set(&JobRow::TO_TIME, Time()),
+               table::set(&JobRow::POD_NAME, "")},
+              table::eq(&JobRow::JOB_NO, jobNo))) ||
+          !work.step(table::updateWhere<LegRow>(
+              {table::set(&LegRow::TO_DATE, Date()), table::set(&LegRow::TO_TIME, Time()),
+               table::set(&LegRow::POD_NAME, "")},
+              table::eq(&LegRow::JOB_NO, jobNo))))
         return;
     } else if (jobFound && !work.step(booking::splitJobRevenue(jobNo, charge))) {
       return;
@@ -96,17 +107,18 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
   bool updated = true;
   switch (kind) {
     case HandOverKind::BeforePickup:
-      updated = work.run(
-          "UPDATE inv SET PRE_ALLOCATED_DRIVER = 0, DATE_ACCEPTED = NULL, TIME_ACCEPTED = NULL, "
-          "DATE_PICKED_UP = NULL, TIME_PICKED_UP = NULL, DATE_DELIVERED = NULL, TIME_DELIVERED = NULL, "
-          "POD_NAME = '' WHERE JOB_NO = ?",
-          {h.jobNo});
+      updated = work.step(table::updateWhere<JobRow>(
+          {table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0), table::set(&JobRow::DATE_ACCEPTED, Date()),
+           table::set(&JobRow::TIME_ACCEPTED, Time()), table::set(&JobRow::DATE_PICKED_UP, Date()),
+           table::set(&JobRow::TIME_PICKED_UP, Time()), table::set(&JobRow::DATE_DELIVERED, Date()),
+           table::set(&JobRow::TIME_DELIVERED, Time()), table::set(&JobRow::POD_NAME, "")},
+          table::eq(&JobRow::JOB_NO, h.jobNo)));
       break;
     case HandOverKind::AfterPickup:
-      updated = work.run(
-          "UPDATE inv SET PRE_ALLOCATED_DRIVER = 0, DATE_DELIVERED = NULL, TIME_DELIVERED = NULL, "
-          "POD_NAME = '' WHERE JOB_NO = ?",
-          {h.jobNo});
+      updated = work.step(table::updateWhere<JobRow>(
+          {table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0), table::set(&JobRow::DATE_DELIVERED, Date()),
+           table::set(&JobRow::TIME_DELIVERED, Time()), table::set(&JobRow::POD_NAME, "")},
+          table::eq(&JobRow::JOB_NO, h.jobNo)));
       break;
     case HandOverKind::MessageOnly:
       break;
@@ -205,10 +217,12 @@ bool writeDelivery(std::uint32_t jobNo, Date date, Time time, std::string_view p
             Icon::Information);
     return false;
   }
-  db::Statement st;
-  if (!st.run("UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = ?, POD_NAME = ? WHERE JOB_NO = ?",
-              {dateParam(date), secondsParam(time), clip(podName), jobNo})) {
-    message("SQL error: " + st.error().message, "Error", Icon::Information);
+  const table::Changed written = table::updateWhere<JobRow>(
+      {table::set(&JobRow::DATE_DELIVERED, date), table::set(&JobRow::TIME_DELIVERED, wholeSeconds(time)),
+       table::set(&JobRow::POD_NAME, clip(podName))},
+      table::eq(&JobRow::JOB_NO, jobNo));
+  if (!written) {
+    message("SQL error: " + written.error.message, "Error", Icon::Information);
     return false;
   }
   return true;
@@ -219,10 +233,11 @@ bool writePickup(std::uint32_t jobNo, Date date, Time time) {
     message("You must enter the pickup date/time. The job was not updated.", "Warning", Icon::Information);
     return false;
   }
-  db::Statement st;
-  if (!st.run("UPDATE inv SET DATE_PICKED_UP = ?, TIME_PICKED_UP = ? WHERE JOB_NO = ?",
-              {dateParam(date), secondsParam(time), jobNo})) {
-    message("SQL error: " + st.error().message, "Error", Icon::Information);
+  const table::Changed written = table::updateWhere<JobRow>(
+      {table::set(&JobRow::DATE_PICKED_UP, date), table::set(&JobRow::TIME_PICKED_UP, wholeSeconds(time))},
+      table::eq(&JobRow::JOB_NO, jobNo));
+  if (!written) {
+    message("SQL error: " + written.error.message, "Error", Icon::Information);
     return false;
   }
   return true;

@@ -1,10 +1,11 @@
 #include "jobs/despatch/logons/logon_records.h"
 
+#include "dictionary/reads/drivfile.h"
 #include "dictionary/reads/drivlog.h"
-#include "dictionary/tables/drivfile.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 
 namespace vok::despatch {
 
@@ -83,16 +84,14 @@ int createLogRecords(std::int16_t from, std::int16_t to, Date date, Time time) {
   };
   std::vector<Driver> drivers;
   {
-    db::Statement st;
-    if (!st.run("SELECT DRIVER_CODE, BRANCH, CHANNEL_NO FROM drivfile WHERE END_DATE IS NULL AND DRIVER_CODE "
-                ">= ? "
-                "AND DRIVER_CODE <= ? ORDER BY DRIVER_CODE",
-                {static_cast<int>(from), static_cast<int>(to)}))
-      return 0;
-    while (st.fetch())
-      drivers.push_back({static_cast<std::int16_t>(db::integerOf(st, "DRIVER_CODE").value_or(0)),
-                         db::textOf(st, "BRANCH").value_or(""),
-                         static_cast<std::uint8_t>(db::integerOf(st, "CHANNEL_NO").value_or(0))});
+    using Current = dict::DRIVFILE_Record;
+    table::Rows<Current> current;
+    current
+        .where(table::isNull(&Current::END_DATE) && table::ge(&Current::DRIVER_CODE, from) &&
+               table::le(&Current::DRIVER_CODE, to))
+        .orderBy(&Current::DRIVER_CODE);
+    for (Current d; current.next(d);)
+      drivers.push_back({d.DRIVER_CODE, std::string(d.BRANCH.view()), d.CHANNEL_NO});
   }
   db::Statement insert;
   if (!insert.prepare(kLogOnWithChannel)) return 0;
