@@ -9,6 +9,7 @@
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_audit.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/row_changes.h"
@@ -91,8 +92,10 @@ bool writeShares(std::uint32_t jobNo, const Decimal& amount) {
                 {jobNo}))
       return false;
     while (st.fetch()) {
-      lines.push_back({static_cast<std::int16_t>(st.integer(1).value_or(0)), st.text(2),
-                       Decimal::parse(st.text(3).value_or("0")).value_or(Decimal())});
+      lines.push_back(
+          {static_cast<std::int16_t>(db::integerOf(st, "DRIVER_CODE").value_or(0)),
+           db::textOf(st, "TRUCK_REG"),
+           Decimal::parse(db::textOf(st, "JOB_REVENUE_PERCENT").value_or("0")).value_or(Decimal())});
     }
     if (st.failed()) return false;
   }
@@ -128,7 +131,7 @@ DriverCount checkJobDrivers(JobFormState& form, bool write) {
     runSql("UPDATE inv_driv SET JOB_DATE = ? WHERE JOB_NO = ?",
            {db::Param::textOrNull(INV.JOB_DATE.toSql()), INV.JOB_NO});
   db::Statement st;
-  if (!st.run("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO})) {
+  if (!st.run("SELECT COUNT(*) AS DRIVER_LINES FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO})) {
     tell("Cannot get correct driver information for this job. You should check this job again.", "Warning");
     return {};
   }
@@ -145,7 +148,7 @@ DriverCount checkJobDrivers(JobFormState& form, bool write) {
     INV.POD_NAME.clear();
     return {};
   }
-  DriverCount count{true, st.integer(1).value_or(0)};
+  DriverCount count{true, db::integerOf(st, "DRIVER_LINES").value_or(0)};
   if (count.lines > 0) {
     if (write) splitJobRevenue(INV.JOB_NO, INV.INV_CHG);
     settleDespatch(INV, count.lines);

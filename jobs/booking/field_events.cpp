@@ -1,31 +1,36 @@
 #include "jobs/booking/field_events.h"
 
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/pudeladdr.h"
+#include "dictionary/reads/service.h"
+#include "dictionary/reads/timezone.h"
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/pudeladdr.h"
-#include "dictionary/tables/service.h"
-#include "dictionary/tables/timezone.h"
+#include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "platform/base/text_util.h"
+#include "platform/table/row_query.h"
+#include "platform/table/row_read.h"
 
 namespace vok::booking {
 
 namespace {
 
 bool readAddress(const std::string& code, const std::string& client) {
-  return ACCESS_PUDELADDR.sendSql("SELECT * FROM pudeladdr WHERE CODE = ? AND CLIENT_CODE = ?",
-                                  {code, client}) == 0 &&
-         ACCESS_PUDELADDR.nextRow() == 0;
+  using Address = dict::PUDELADDR_Record;
+  return table::Rows<Address>()
+      .where(table::eq(&Address::CODE, code) && table::eq(&Address::CLIENT_CODE, client))
+      .first(PUDELADDR)
+      .found;
 }
 
-// The client's own address first, then the common one (blank client code).
-bool findAddress(const std::string& code) {
-  if (code.empty()) return false;
-  return readAddress(code, INV.CLIENT_CODE.clip()) || readAddress(code, "");
+// Whether the job has driver lines stored; `onFailure` when that cannot be read.
+bool storedDriverLines(std::uint32_t jobNo, bool onFailure) {
+  const table::RowRead lines = table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
+  return lines.failed ? onFailure : lines.found;
 }
 
 void refuseInactive() {
@@ -34,10 +39,13 @@ void refuseInactive() {
 
 }  // namespace
 
+bool findAddress(const std::string& code) {
+  if (code.empty()) return false;
+  return readAddress(code, INV.CLIENT_CODE.clip()) || readAddress(code, "");
+}
+
 bool fetchClient(const std::string& code) {
-  if (!code.empty() && ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {code}) == 0 &&
-      ACCESS_CUSTFILE.nextRow() == 0)
-    return true;
+  if (!code.empty() && dict::readRow(CUSTFILE, code)) return true;
   CUSTFILE = {};  // no client: the form shows no earlier job's client name or phone
   return false;
 }
@@ -49,8 +57,7 @@ void setReadyTime(const JobFormState& form) {
   Time ready = Time::now();
   const dict::CUSTFILE_Record kept = CUSTFILE;
   if (fetchClient(upper(left(INV.CLIENT_CODE.clip()))) && !CUSTFILE.BRANCH.empty() &&
-      ACCESS_TIMEZONE.sendSql("SELECT * FROM timezone WHERE BRANCH = ?", {CUSTFILE.BRANCH.clip()}) == 0 &&
-      ACCESS_TIMEZONE.nextRow() == 0) {
+      dict::readRow(TIMEZONE, CUSTFILE.BRANCH.clip())) {
     ready = offsetCurrentTime(TIMEZONE.OFFSET);
   }
   CUSTFILE = kept;
@@ -141,9 +148,7 @@ bool movePickupToDelivery() {
 
 void airfreightAccepted() {
   if (INV.AIRFREIGHT_WEIGHT.value().isZero() || INV.SERVICE.empty()) return;
-  if (ACCESS_SERVICE.sendSql("SELECT * FROM service WHERE SERVICE = ?", {INV.SERVICE.clip()}) != 0 ||
-      ACCESS_SERVICE.nextRow() != 0 || SERVICE.CUB_CONV == 0)
-    return;
+  if (!dict::readRow(SERVICE, INV.SERVICE.clip()) || SERVICE.CUB_CONV == 0) return;
   INV.CUBIC = INV.AIRFREIGHT_WEIGHT.value().divide(Decimal(167), 3);
   if (INV.WEIGHT.value().isZero())
     INV.WEIGHT = INV.CUBIC.value() * Decimal(static_cast<long long>(SERVICE.CUB_CONV));
@@ -165,8 +170,7 @@ void timeDeliveredAccepted() {
 void jobDateAccepted(const JobFormState& form) {
   if (form.request == Request::Insert || INV.JOB_DATE == form.opening.job.JOB_DATE) return;
   // The lines on the form count as well as those stored (another user may have added one).
-  if (!form.driverLines.empty() ||
-      numberOf("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}).value_or(0) > 0) {
+  if (!form.driverLines.empty() || storedDriverLines(INV.JOB_NO, false)) {
     tell("Job date cannot be changed after it has been allocated to a driver.", "Warning");
     INV.JOB_DATE = form.opening.job.JOB_DATE;
   }
@@ -178,8 +182,7 @@ std::string quoteCaption(const dict::INV_Record& job) {
 
 std::string switchQuote() {
   if (INV.STATUS.empty()) {
-    if (!INV.TIME_DESPATCHED.empty() ||
-        numberOf("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}).value_or(1) > 0) {
+    if (!INV.TIME_DESPATCHED.empty() || storedDriverLines(INV.JOB_NO, true)) {
       tell("Job has been despatched to driver. Cannot be changed to a quote.", "Warning");
     } else {
       INV.STATUS = "Q";

@@ -17,6 +17,11 @@ bool clientAccepted(const JobFormState& form);
 // job, the opening code put back on a change); a new job takes the client's defaults.
 bool clientEvent(const JobFormState& form);
 
+// Reads the pick-up or delivery address of `code` into PUDELADDR: the job's client's own
+// first, then the common one (blank client code); false when the code is empty, or
+// (PUDELADDR cleared) when neither is there.
+bool findAddress(const std::string& code);
+
 // Reads the client by code into CUSTFILE; false, with CUSTFILE empty, when there is none
 // (or the code is empty).
 bool fetchClient(const std::string& code);

@@ -1,8 +1,9 @@
 #include "jobs/booking/job_cancel.h"
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/table_support.h"
-#include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_can.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
@@ -10,6 +11,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/field_value.h"
+#include "platform/table/row_query.h"
 #include "services/settings/counters.h"
 
 namespace vok::booking {
@@ -86,19 +88,20 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
     tell("This record cannot be deleted. Only \"Jobs in Operations\" can be deleted.", "Information");
     return CancelOutcome::Refused;
   }
-  db::Statement count;
-  if (!count.run("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}) || !count.fetch()) {
-    const auto& e = count.error();
+  table::Rows<dict::INV_DRIV_Record> lines;
+  lines.where(table::eq(&dict::INV_DRIV_Record::JOB_NO, INV.JOB_NO));
+  const auto count = lines.count();
+  if (!count) {
+    const auto& e = lines.error();
     tell("Failed to check if drivers are allocated to this job." + std::to_string(e.nativeCode) + " " +
              e.message,
          "Warning");
     return CancelOutcome::Refused;
   }
-  if (count.integer(1).value_or(0) >= 1) {
+  if (*count >= 1) {
     tell("You must remove Driver from this job before it can be cancelled.", "Warning");
     return CancelOutcome::Refused;
   }
-  count.closeCursor();
   std::string unfit;
   if (!copyJobToCancelled(INV, unfit)) {
     tell("Job " + std::to_string(INV.JOB_NO) + " cannot be cancelled: its " + unfit +
@@ -131,7 +134,10 @@ db::Outcome giveUpNewJob(std::uint32_t jobNo) {
   if (jobNo == 0) return db::Outcome::ok();
   const db::Outcome given = db::runWork([jobNo](db::Work& work) {
     // A number whose job is stored is no new job's: nothing of it is touched.
-    const auto stored = numberOf("SELECT COUNT(*) FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo});
+    const auto stored = table::Rows<dict::INV_Record>()
+                            .where(table::eq(&dict::INV_Record::JOB_NO, jobNo))
+                            .forUpdate()
+                            .count();
     if (!work.step(stored.has_value())) return;
     if (*stored != 0) {
       work.refuse("Warning", "Job " + std::to_string(jobNo) + " is stored; its number stays in use.");

@@ -1,12 +1,14 @@
 #include "jobs/booking/job_opening.h"
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_cont.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/booking_sql.h"
 #include "platform/base/picture.h"
+#include "platform/table/row_query.h"
 #include "services/settings/company_row.h"
 #include "services/settings/counters.h"
 
@@ -86,6 +88,10 @@ std::string containersCaption(std::optional<long long> count) {
   if (!count || *count == 0) return "Containers";
   if (*count == 1) return "1 Container";
   return std::to_string(*count) + " Containers";
+}
+
+std::optional<long long> jobContainerCount(std::uint32_t jobNo) {
+  return table::Rows<dict::INV_CONT_Record>().where(table::eq(&dict::INV_CONT_Record::JOB_NO, jobNo)).count();
 }
 
 Decimal chargeExFuel(const dict::INV_Record& job) {

@@ -21,6 +21,8 @@ std::string jobStatusText(const dict::INV_Record& job);
 
 // "Containers", "1 Container" or the count followed by " Containers".
 std::string containersCaption(std::optional<long long> count);
+// The job's container rows; nullopt when they cannot be counted.
+std::optional<long long> jobContainerCount(std::uint32_t jobNo);
 
 // INV_CHG_EXFUEL and CLIENT_CHG of the job.
 Decimal chargeExFuel(const dict::INV_Record& job);

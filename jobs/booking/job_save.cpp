@@ -16,6 +16,7 @@
 #include "jobs/booking/job_pricing.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/row_changes.h"
@@ -50,7 +51,7 @@ bool requeueDeviceMessage(const dict::INV_Record& job) {
               {job.JOB_NO}))
     return false;
   if (!st.fetch()) return !st.failed();
-  const long long recId = st.integer(1).value_or(0);
+  const long long recId = db::integerOf(st, "REC_ID").value_or(0);
   st.closeCursor();
   return runSql("UPDATE mdtxout SET MSG_SENT_FLAG = 'N', JOB_DATE = ?, TIME_READY = ? WHERE REC_ID = ?",
                 {dateParam(job.JOB_DATE), timeParam(job.TIME_READY), recId});
@@ -68,7 +69,7 @@ bool carrySingleTruck(std::uint32_t jobNo) {
   db::Statement st;
   if (!st.run("SELECT TRUCK_REG FROM inv_driv WHERE JOB_NO = ?", {jobNo})) return false;
   if (!st.fetch()) return !st.failed();
-  const std::string truck = clip(st.text(1).value_or(""));
+  const std::string truck = clip(db::textOf(st, "TRUCK_REG").value_or(""));
   st.closeCursor();
   return runSql("UPDATE inv_detail SET TRUCK_REG = ? WHERE JOB_NO = ?", {truck, jobNo});
 }

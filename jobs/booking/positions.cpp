@@ -3,8 +3,10 @@
 #include <limits>
 #include <string>
 
+#include "dictionary/reads/inv_addc.h"
+#include "dictionary/reads/inv_foj.h"
 #include "jobs/booking/booking_messages.h"
-#include "jobs/booking/booking_sql.h"
+#include "platform/table/row_query.h"
 
 namespace vok::booking {
 
@@ -15,8 +17,12 @@ std::optional<std::uint32_t> nextNumber(long long highest, std::uint32_t step, s
 }
 
 std::optional<std::uint8_t> nextLegPosition(std::uint32_t jobNo) {
-  const long long highest =
-      numberOf("SELECT MAX(POSITION) FROM inv_foj WHERE JOB_NO = ?", {jobNo}).value_or(0);
+  dict::INV_FOJ_Record last;  // cleared (position 0) when the job has no leg
+  (void)table::Rows<dict::INV_FOJ_Record>()
+      .where(table::eq(&dict::INV_FOJ_Record::JOB_NO, jobNo))
+      .orderBy(&dict::INV_FOJ_Record::POSITION, table::Descending)
+      .first(last);
+  const long long highest = last.POSITION;
   const auto next = nextNumber(highest, 10, std::numeric_limits<std::uint8_t>::max());
   if (!next) {
     tell("No further leg can be added: the highest leg position is " + std::to_string(highest) +
@@ -28,9 +34,12 @@ std::optional<std::uint8_t> nextLegPosition(std::uint32_t jobNo) {
 }
 
 std::optional<std::uint32_t> nextChargeLine(std::uint32_t jobNo) {
-  const long long highest =
-      numberOf("SELECT LINE_NO FROM inv_addc WHERE JOB_NO = ? ORDER BY LINE_NO DESC LIMIT 1", {jobNo})
-          .value_or(0);
+  dict::INV_ADDC_Record last;  // cleared (line 0) when the job has no charge line
+  (void)table::Rows<dict::INV_ADDC_Record>()
+      .where(table::eq(&dict::INV_ADDC_Record::JOB_NO, jobNo))
+      .orderBy(&dict::INV_ADDC_Record::LINE_NO, table::Descending)
+      .first(last);
+  const long long highest = last.LINE_NO;
   const auto next = nextNumber(highest, 5, std::numeric_limits<std::uint32_t>::max());
   if (!next) {
     tell("No further charge line can be added: the highest line number is " + std::to_string(highest) + ".",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dictionary/reads/inv_detail.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -11,19 +12,15 @@
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_opening.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "services/documents/inv_misc_value.h"
 #include "services/settings/company_row.h"
 
 namespace vok::booking {
 
 namespace {
-
-bool readSiteAddress(const std::string& code, const std::string& client) {
-  return ACCESS_PUDELADDR.sendSql("SELECT * FROM pudeladdr WHERE CODE = ? AND CLIENT_CODE = ?",
-                                  {code, client}) == 0 &&
-         ACCESS_PUDELADDR.nextRow() == 0;
-}
 
 void refuseInactiveSite() {
   tell(INV.CLIENT_CODE.clip() + " is an inactive client. Please select an active client.", "Warning");
@@ -34,12 +31,12 @@ bool addSums(const char* sql) {
   db::Statement st;
   if (!st.run(sql, {INV.JOB_NO}) || !st.fetch()) return false;
   INV.ITEMS = static_cast<std::int16_t>(
-      std::clamp<long long>(INV.ITEMS + st.integer(1).value_or(0), INT16_MIN, INT16_MAX));
+      std::clamp<long long>(INV.ITEMS + db::integerOf(st, "ITEMS").value_or(0), INT16_MIN, INT16_MAX));
   auto weight = INV.WEIGHT;
-  weight.fromSql(st.text(2).value_or("0"));
+  weight.fromSql(db::textOf(st, "WEIGHT").value_or("0"));
   INV.WEIGHT = INV.WEIGHT.value() + weight.value();
   auto cubic = INV.CUBIC;
-  cubic.fromSql(st.text(3).value_or("0"));
+  cubic.fromSql(db::textOf(st, "CUBIC").value_or("0"));
   INV.CUBIC = INV.CUBIC.value() + cubic.value();
   return true;
 }
@@ -91,8 +88,7 @@ bool siteClientEvent(const JobFormState& form) {
 }
 
 bool fillAddressFromCode(const std::string& code, bool pickup) {
-  if (code.empty() || !(readSiteAddress(code, INV.CLIENT_CODE.clip()) || readSiteAddress(code, "")))
-    return false;
+  if (!findAddress(code)) return false;
   auto& loc = pickup ? INV.FR_LOC : INV.TO_LOC;
   loc = PUDELADDR.LOC.view();
   auto lines = pickup ? std::array{&INV.FR_DET1, &INV.FR_DET2, &INV.FR_DET3, &INV.FR_DET4}
@@ -108,10 +104,12 @@ bool recountShipmentTotals() {
   INV.WEIGHT = Decimal(0);
   INV.CUBIC = Decimal(0);
   return addSums(
-             "SELECT COALESCE(SUM(ITEMS), 0), COALESCE(SUM(WEIGHT), 0), COALESCE(SUM(CUBIC), 0) FROM "
+             "SELECT COALESCE(SUM(ITEMS), 0) AS ITEMS, COALESCE(SUM(WEIGHT), 0) AS WEIGHT,"
+             " COALESCE(SUM(CUBIC), 0) AS CUBIC FROM "
              "inv_detail WHERE JOB_NO = ?") &&
          addSums(
-             "SELECT COALESCE(SUM(ITEMS), 0), COALESCE(SUM(WEIGHT), 0), COALESCE(SUM(CUBIC), 0) FROM "
+             "SELECT COALESCE(SUM(ITEMS), 0) AS ITEMS, COALESCE(SUM(WEIGHT), 0) AS WEIGHT,"
+             " COALESCE(SUM(CUBIC), 0) AS CUBIC FROM "
              "inv_packid WHERE JOB_NO = ?");
 }
 
@@ -126,8 +124,12 @@ std::string requestedTrucksLine(std::uint32_t jobNo) {
 }
 
 std::uint8_t nextShipmentLinePosition(std::uint32_t jobNo) {
-  const long long highest =
-      numberOf("SELECT COALESCE(MAX(POSITION), 0) FROM inv_detail WHERE JOB_NO = ?", {jobNo}).value_or(0);
+  dict::INV_DETAIL_Record last;  // cleared (position 0) when the job has no shipment line
+  (void)table::Rows<dict::INV_DETAIL_Record>()
+      .where(table::eq(&dict::INV_DETAIL_Record::JOB_NO, jobNo))
+      .orderBy(&dict::INV_DETAIL_Record::POSITION, table::Descending)
+      .first(last);
+  const long long highest = last.POSITION;
   return static_cast<std::uint8_t>(std::min<long long>(highest + 1, 255));
 }
 

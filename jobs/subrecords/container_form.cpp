@@ -1,10 +1,11 @@
 #include "jobs/subrecords/container_form.h"
 
 #include "dictionary/tables/container_type.h"
+#include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_cont.h"
 #include "jobs/subrecords/choice_lists.h"
 #include "jobs/subrecords/window_parts.h"
-#include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
@@ -14,9 +15,7 @@ namespace {
 using namespace vok::ui;
 
 bool jobExists(std::uint32_t jobNo) {
-  vok::db::Statement st;
-  return st.run("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {jobNo}) && st.fetch() &&
-         st.integer(1).value_or(0) > 0;
+  return vok::table::rowExists(ACCESS_INV, vok::dict::INV_Record::JOB_NO_KEY, {jobNo}).found;
 }
 
 class ContainerForm : public RecordForm {

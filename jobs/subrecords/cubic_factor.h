@@ -2,7 +2,8 @@
 // The cubic conversion factor (kilograms per cubic metre) of a client and service: the
 // client's own factor from `CUSTCUBCONV` when it has a row for the service with a
 // factor other than 0, else the service's `SER.CUB_CONV`, else 0. Read through the
-// thread's `CUSTCUBCONV` and `SERVICE` buffers, which are left holding what was read.
+// thread's `CUSTCUBCONV` and `SERVICE` buffers, which are left holding what was read
+// (cleared where there was no row).
 // Errors of either look-up are not reported: they count as "no factor there".
 #include <string_view>
 

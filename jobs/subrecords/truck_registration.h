@@ -1,7 +1,7 @@
 #pragma once
 // Whether a job's driver lines carry a truck registration: the typed registration is
-// looked up among the job's `INV_DRIV` rows as a bound value, read through the
-// thread's `INV_DRIV` buffer.
+// looked up among the job's `INV_DRIV` rows as a bound value (the thread's `INV_DRIV`
+// buffer is left as it was).
 #include <cstdint>
 #include <string>
 #include <string_view>

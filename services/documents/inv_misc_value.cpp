@@ -1,26 +1,27 @@
 #include "services/documents/inv_misc_value.h"
 
-#include "dictionary/tables/inv_misc.h"
+#include "dictionary/reads/inv_misc.h"
 #include "platform/base/text_util.h"
+#include "platform/table/row_query.h"
 
 std::string GET_INV_MISC_VALUE(std::uint32_t jobNo, std::string_view recordType, std::string_view name) {
+  using Misc = vok::dict::INV_MISC_Record;
   std::string result;
-  if (ACCESS_INV_MISC.open() != vok::Level::Benign) return result;
-  if (ACCESS_INV_MISC.sendSql("SELECT * FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?",
-                              {jobNo, vok::clip(recordType)}) == vok::Level::Benign &&
-      ACCESS_INV_MISC.nextRow() == vok::Level::Benign) {
+  Misc row;
+  if (vok::table::Rows<Misc>()
+          .where(vok::table::eq(&Misc::JOB_NO, jobNo) &&
+                 vok::table::eq(&Misc::RECORD_TYPE, vok::clip(recordType)))
+          .first(row)) {
     const std::string key = vok::clip(name) + "=";
-    const vok::Text<200>* fields[] = {&INV_MISC.DATA1,  &INV_MISC.DATA2,  &INV_MISC.DATA3,  &INV_MISC.DATA4,
-                                      &INV_MISC.DATA5,  &INV_MISC.DATA6,  &INV_MISC.DATA7,  &INV_MISC.DATA8,
-                                      &INV_MISC.DATA9,  &INV_MISC.DATA10, &INV_MISC.DATA11, &INV_MISC.DATA12,
-                                      &INV_MISC.DATA13, &INV_MISC.DATA14, &INV_MISC.DATA15, &INV_MISC.DATA16,
-                                      &INV_MISC.DATA17, &INV_MISC.DATA18, &INV_MISC.DATA19, &INV_MISC.DATA20};
+    const vok::Text<200>* fields[] = {&row.DATA1,  &row.DATA2,  &row.DATA3,  &row.DATA4,  &row.DATA5,
+                                      &row.DATA6,  &row.DATA7,  &row.DATA8,  &row.DATA9,  &row.DATA10,
+                                      &row.DATA11, &row.DATA12, &row.DATA13, &row.DATA14, &row.DATA15,
+                                      &row.DATA16, &row.DATA17, &row.DATA18, &row.DATA19, &row.DATA20};
     for (const auto* field : fields) {
       const std::string item = field->clip();
       if (item.rfind(key, 0) == 0) result = vok::clip(std::string_view(item).substr(key.size()));
       if (!result.empty()) break;
     }
   }
-  ACCESS_INV_MISC.close();
   return result;
 }

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tables/inv_misc.h"
+#include "dictionary/reads/inv_misc.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/documents/job_file_subfolder.h"
 #include "services/documents/job_files.h"
 #include "services/settings/settings_access.h"
@@ -29,7 +31,8 @@ class JobRowLock {
  public:
   JobRowLock(std::uint32_t jobNo, const char* recordType)
       : name_("vok.inv_misc." + std::to_string(jobNo) + "." + recordType) {
-    held_ = st_.run("SELECT GET_LOCK(?, 30)", {name_}) && st_.fetch() && st_.integer(1).value_or(0) == 1;
+    held_ = st_.run("SELECT GET_LOCK(?, 30) AS HELD", {name_}) && st_.fetch() &&
+            vok::db::integerOf(st_, "HELD").value_or(0) == 1;
     st_.closeCursor();
   }
   ~JobRowLock() {
@@ -71,7 +74,9 @@ void updateJobFileList(std::uint32_t jobNo, const FileListKind& kind) {
   if (!lock.held()) return;
   vok::db::Work work;  // a savepoint when the caller has a transaction open
   if (!work.ok()) return;
-  if (work.run("DELETE FROM inv_misc WHERE JOB_NO = ? AND RECORD_TYPE = ?", {jobNo, kind.recordType}) &&
+  using Misc = vok::dict::INV_MISC_Record;
+  if (work.step(vok::table::deleteWhere(vok::table::eq(&Misc::JOB_NO, jobNo) &&
+                                        vok::table::eq(&Misc::RECORD_TYPE, kind.recordType))) &&
       !names.empty()) {
     bool added = false;
     if (ACCESS_INV_MISC.open() == vok::Level::Benign) {

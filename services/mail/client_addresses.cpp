@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "dictionary/tables/custcont.h"
+#include "dictionary/reads/custcont.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
+#include "platform/table/row_query.h"
 
 namespace vok::mail {
 
@@ -18,13 +19,10 @@ EmailChoice choice(std::string_view name, std::string_view address) {
 
 std::vector<EmailChoice> clientEmailChoices(std::string_view clientCode) {
   std::vector<EmailChoice> list;
-  if (ACCESS_CUSTCONT.open() == Level::Benign) {
-    if (ACCESS_CUSTCONT.sendSql("SELECT * FROM custcont WHERE CLIENT_CODE = ? ORDER BY NAME",
-                                {vok::clip(clientCode)}) == Level::Benign)
-      while (ACCESS_CUSTCONT.nextRow() == Level::Benign)
-        list.push_back(choice(CUSTCONT.NAME.view(), CUSTCONT.EMAIL_ADDRESS.view()));
-    ACCESS_CUSTCONT.close();
-  }
+  using Contact = dict::CUSTCONT_Record;
+  table::Rows<Contact> contacts;
+  contacts.where(table::eq(&Contact::CLIENT_CODE, vok::clip(clientCode))).orderBy(&Contact::NAME);
+  for (Contact c; contacts.next(c);) list.push_back(choice(c.NAME.view(), c.EMAIL_ADDRESS.view()));
   auto addRecipient = [&list](std::string_view name, std::string_view address) {
     EmailChoice c = choice(name, address);
     if (c.name.empty()) return;

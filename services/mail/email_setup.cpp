@@ -3,8 +3,9 @@
 #include <charconv>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables/sysuser.h"
+#include "dictionary/reads/sysuser.h"
 #include "platform/base/text_util.h"
+#include "platform/table/row_query.h"
 #include "services/mail/systable_row.h"
 #include "services/settings/current_dir.h"
 
@@ -16,14 +17,10 @@ using vok::mail::RowState;
 
 // The operator's own e-mail address from `SYSUSER`, blank when there is none.
 std::string operatorAddress() {
-  std::string address;
-  if (ACCESS_SYSUSER.open() != vok::Level::Benign) return address;
-  if (ACCESS_SYSUSER.sendSql("SELECT * FROM sysuser WHERE LOGIN = ?", {GLO.LOGIN_ID.clip()}) ==
-          vok::Level::Benign &&
-      ACCESS_SYSUSER.nextRow() == vok::Level::Benign)
-    address = SYSUSER.EMAIL_ADDR.clip();
-  ACCESS_SYSUSER.close();
-  return address;
+  using User = vok::dict::SYSUSER_Record;
+  User user;  // cleared when the operator has no row
+  (void)vok::table::Rows<User>().where(vok::table::eq(&User::LOGIN, GLO.LOGIN_ID.clip())).first(user);
+  return user.EMAIL_ADDR.clip();
 }
 
 // The numeric value of a port setting; a value that names no port gives the default.

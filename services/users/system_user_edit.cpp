@@ -1,14 +1,16 @@
 #include "services/users/system_user_edit.h"
 
-#include "platform/db/statement.h"
+#include "dictionary/reads/sysuser.h"
+#include "dictionary/tables/branches.h"
+#include "platform/table/row_query.h"
+#include "platform/table/row_read.h"
 #include "services/users/system_users.h"
 
 namespace vok::users {
 
 namespace {
 bool branchExists(const std::string& branch) {
-  db::Statement st;
-  return st.run("SELECT 1 FROM branches WHERE BRANCH = ?", {branch}) && st.fetch();
+  return table::rowExists(ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, {branch}).found;
 }
 
 std::string clipped(std::string_view s) {
@@ -26,11 +28,11 @@ security::KitStatus changeSystemUser(security::LoginHandle handle, std::uint32_t
   std::string e = clipped(email), b = clipped(branch);
   if (e.size() > 60 || b.size() > 3) return security::KitStatus::Invalid;
   if (!b.empty() && !branchExists(b)) return security::KitStatus::Invalid;
-  db::Statement st;
-  if (!st.run("UPDATE sysuser SET EMAIL_ADDR = ?, BRANCH_ACCESS = ? WHERE REC_ID = ?", {e, b, recId}))
+  using User = dict::SYSUSER_Record;
+  if (!table::updateWhere<User>({table::set(&User::EMAIL_ADDR, e), table::set(&User::BRANCH_ACCESS, b)},
+                                table::eq(&User::REC_ID, recId)))
     return security::KitStatus::DbError;
-  db::Statement found;
-  if (!found.run("SELECT 1 FROM sysuser WHERE REC_ID = ?", {recId}) || !found.fetch())
+  if (!table::rowExists(ACCESS_SYSUSER, dict::SYSUSER_Record::PRIMARY_KEY, {recId}).found)
     return security::KitStatus::NotFound;
   sendRefresh(kSysuserRefreshList);
   return security::KitStatus::Ok;

@@ -5,14 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/reads/sysuser.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/security/login_kit.h"
 #include "platform/security/operator_store.h"
+#include "platform/table/row_query.h"
 
 namespace vok::users {
 
 namespace {
+using UserRow = dict::SYSUSER_Record;
+
 // Logins compare without case, as the database's collation does.
 std::string key(std::string_view login) { return upper(clip(login)); }
 }  // namespace
@@ -26,11 +30,11 @@ SyncOutcome syncSystemUsers(security::LoginHandle handle) {
   for (const auto& u : operators) kitLogins.insert(key(u.login.substr(0, security::kLoginIdLength)));
 
   // Rows of logins that left the kit go; the others stay as they are.
-  std::vector<std::pair<long long, std::string>> rows;
+  std::vector<std::pair<std::uint32_t, std::string>> rows;
   {
-    db::Statement st;
-    if (!st.run("SELECT REC_ID, LOGIN FROM sysuser")) return out;
-    while (st.fetch()) rows.emplace_back(st.integer(1).value_or(0), st.text(2).value_or(""));
+    table::Rows<UserRow> stored;
+    for (UserRow row; stored.next(row);) rows.emplace_back(row.REC_ID, std::string(row.LOGIN.view()));
+    if (stored.failed()) return out;
   }
   std::set<std::string> present;
   for (const auto& [recId, login] : rows) {
@@ -38,8 +42,7 @@ SyncOutcome syncSystemUsers(security::LoginHandle handle) {
       present.insert(key(login));
       continue;
     }
-    db::Statement del;
-    if (del.run("DELETE FROM sysuser WHERE REC_ID = ?", {recId}))
+    if (table::deleteWhere(table::eq(&UserRow::REC_ID, recId)))
       ++out.deleted;
     else
       ++out.failed;

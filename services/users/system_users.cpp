@@ -3,20 +3,23 @@
 #include <mutex>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/sysuser.h"
 #include "platform/db/statement.h"
 #include "platform/security/operator_store.h"
 #include "platform/security/right_names.h"
 #include "platform/security/rights.h"
+#include "platform/table/row_query.h"
 
 void GETSYSUSEREMAIL() {
   GLO.LOGIN_EMAIL_ADDR.clear();
   GLO.LOGIN_BRANCH.clear();
   std::string login = GLO.LOGIN_ID.clip();
   if (login.empty()) return;
-  vok::db::Statement st;
-  if (st.run("SELECT EMAIL_ADDR, BRANCH_ACCESS FROM sysuser WHERE LOGIN = ?", {login}) && st.fetch()) {
-    GLO.LOGIN_EMAIL_ADDR = st.text(1).value_or("");
-    GLO.LOGIN_BRANCH = st.text(2).value_or("");
+  using User = vok::dict::SYSUSER_Record;
+  User user;
+  if (vok::table::Rows<User>().where(vok::table::eq(&User::LOGIN, login)).first(user)) {
+    GLO.LOGIN_EMAIL_ADDR = user.EMAIL_ADDR.view();
+    GLO.LOGIN_BRANCH = user.BRANCH_ACCESS.view();
     return;
   }
   // A new row takes the e-mail address and branch the kit holds for the operator (blank

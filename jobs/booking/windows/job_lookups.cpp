@@ -1,10 +1,10 @@
 #include "jobs/booking/windows/job_lookups.h"
 
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
-#include "dictionary/tables/service.h"
 #include "jobs/booking/field_events.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/request.h"
@@ -39,7 +39,7 @@ bool lookUpClient(bool viewing) {
 
 bool lookUpService(bool viewing) {
   const std::string code = INV.SERVICE.clip();
-  if (code.empty() || found(ACCESS_SERVICE, "SELECT * FROM service WHERE SERVICE = ?", {code})) return true;
+  if (code.empty() || dict::readRow(SERVICE, code)) return true;
   if (!selected(viewing, [&] { SELECTSERVICE_SQL(code); })) return false;
   INV.SERVICE = SERVICE.SERVICE.view();
   return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "dictionary/reads/inv_dim.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
 #include "jobs/booking/booking_messages.h"
@@ -11,6 +12,7 @@
 #include "jobs/booking/job_opening.h"
 #include "jobs/subrecords/subrecord_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/table/row_query.h"
 #include "services/settings/settings_access.h"
 
 namespace vok::booking {
@@ -19,13 +21,12 @@ namespace {
 
 // The job's cubic metres from its dimension lines, when they sum to something new.
 void takeDimensionsCubic() {
-  const auto thousandths =
-      numberOf("SELECT ROUND(SUM(CUBIC_METRES) * 1000) FROM inv_dim WHERE JOB_NO = ?", {INV.JOB_NO});
-  if (!thousandths || *thousandths == 0) return;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%03lld", *thousandths / 1000, *thousandths % 1000);
+  const auto total = table::Rows<dict::INV_DIM_Record>()
+                         .where(table::eq(&dict::INV_DIM_Record::JOB_NO, INV.JOB_NO))
+                         .sum(&dict::INV_DIM_Record::CUBIC_METRES);
+  if (!total || total->isZero()) return;
   auto sum = INV.CUBIC;
-  sum.fromSql(text);
+  sum.fromSql(total->toString());
   if (sum.value() == INV.CUBIC.value()) return;
   tell("Cubic Metres will be changed as a result of these new dimensions", "Warning");
   INV.CUBIC = sum;
@@ -36,7 +37,7 @@ void takeDimensionsCubic() {
 std::optional<std::string> itemsFromContainers() {
   const std::string option = clip(GET_CONFIG_VALUE("Update Items With Number Of Containers"));
   if (option.empty() || (option[0] != 'Y' && option[0] != 'y')) return std::nullopt;
-  const auto count = numberOf("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?", {INV.JOB_NO});
+  const auto count = jobContainerCount(INV.JOB_NO);
   if (!count) return containersCaption(std::nullopt);
   INV.ITEMS = static_cast<std::int16_t>(std::min<long long>(*count, INT16_MAX));
   return containersCaption(static_cast<long long>(INV.ITEMS));

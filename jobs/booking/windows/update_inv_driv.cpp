@@ -3,12 +3,14 @@
 // that holds its lines (UpdateINV_DRIV_Held), the line goes to that form instead: the
 // form's save writes it, with its audit row, in the save's transaction.
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/booking/job_form_state.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/error_object.h"
 #include "platform/base/picture.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
@@ -24,10 +26,10 @@ namespace {
 std::string driverText() { return "Driver: " + std::to_string(INV_DRIV.DRIVER_CODE); }
 
 bool lineStored() {
-  return booking::numberOf(
-             "SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ? AND TRUCK_REG = ?",
+  return table::rowExists(
+             ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY,
              {INV_DRIV.JOB_NO, static_cast<int>(INV_DRIV.DRIVER_CODE), INV_DRIV.TRUCK_REG.clip()})
-             .value_or(0) > 0;
+      .found;
 }
 
 std::string statusText() {

@@ -220,8 +220,7 @@ class JobForm : public JobFormWindow {
     Window& w = window();
     if (!(GLO.ENABLE_CONTAINERS == "Y")) w.hide(*c_.containers);
     if (!(GLO.ENABLE_DIMENSIONS == "Y")) w.hide(*c_.dimensions);
-    c_.containers->text =
-        containersCaption(numberOf("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?", {INV.JOB_NO}));
+    c_.containers->text = containersCaption(jobContainerCount(INV.JOB_NO));
     c_.quote->text = quoteCaption(INV);
     if (!INV.STATUS.empty() && !(INV.STATUS == "Q"))
       w.disable(*c_.quote, "Only a job in operations or a quote changes between job and quote.");

@@ -4,18 +4,19 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables/drivlog.h"
-#include "dictionary/tables/inv.h"
+#include "dictionary/reads/drivlog.h"
+#include "dictionary/reads/inv.h"
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
 #include "platform/base/picture.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
-#include "platform/table/levels.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
 
@@ -25,16 +26,12 @@ namespace {
 
 using ui::message;
 using vok::Icon;
+using JobRow = dict::INV_Record;
 
 constexpr const char* kLineRefused =
     "Job could not be allocated to driver as update failed. Please try again.";
 constexpr const char* kAllocationFailed =
     "Some records could not be updated. Allocation has failed. Please try again.";
-
-bool run(std::string_view sql, const std::vector<db::Param>& params) {
-  db::Statement st;
-  return st.run(sql, params);
-}
 
 enum class LineAdd { Added, AlreadyOn, Failed };
 
@@ -63,9 +60,7 @@ void tellAlreadyOn(std::int16_t driver, std::uint32_t jobNo) {
 int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
   // The job is read again and held, so that its line, split and despatch agree with
   // what is stored now, and a job deleted meanwhile gets no driver line.
-  if (ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}) != Level::Benign ||
-      ACCESS_INV.nextRow() != Level::Benign)
-    return 1;
+  if (!dict::readRow(INV, jobNo, table::ReadLock::ForUpdate)) return 1;
   const Decimal manualCost = INV.INV_COST;
   switch (addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
     case LineAdd::Added:
@@ -82,9 +77,11 @@ int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driv
   if (!booking::splitJobRevenue(jobNo, INV.INV_CHG)) ++errors;
   // The cost counts the driver just added; a manually costed job keeps its own.
   services::CALCULATEDRIVERCOST(manualCost.toDouble());
-  if (!run("UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0, INV_COST = ? "
-           "WHERE JOB_NO = ?",
-           {secondsParam(time), dateParam(date), Decimal(INV.INV_COST).toString(), jobNo}))
+  if (!work.step(table::updateWhere<JobRow>(
+          {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)),
+           table::set(&JobRow::DATE_DESPATCHED, date), table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0),
+           table::set(&JobRow::INV_COST, INV.INV_COST)},
+          table::eq(&JobRow::JOB_NO, jobNo))))
     ++errors;
   // The audit row is not counted: the allocation stands without it.
   booking::writeAuditRows(jobNo, {{"Allocate Driver to Job", "", "Driver: " + std::to_string(driver)}});
@@ -113,13 +110,8 @@ struct MarkedJob {
 }  // namespace
 
 DriverLogRead readDriverLog(std::int16_t driver, Date date) {
-  DriverLogRead read;
-  if (ACCESS_DRIVLOG.sendSql("SELECT * FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                             {static_cast<int>(driver), dateParam(date)}) != Level::Benign)
-    return read;
-  read.found = ACCESS_DRIVLOG.nextRow() == Level::Benign;
-  read.ok = read.found || !ACCESS_DRIVLOG.dbError().failed();
-  return read;
+  const table::RowRead read = dict::readRow(DRIVLOG, driver, date);
+  return {.ok = !read.failed, .found = read.found};
 }
 
 bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
@@ -129,7 +121,8 @@ bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Ti
 }
 
 bool markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
-  return run("UPDATE inv SET PRE_ALLOCATED_DRIVER = ? WHERE JOB_NO = ?", {static_cast<int>(driver), jobNo});
+  return table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, driver)},
+                                    table::eq(&JobRow::JOB_NO, jobNo));
 }
 
 PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
@@ -142,22 +135,11 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
   int errors = 0;
   std::vector<MarkedJob> marked;
   {
-    db::Statement st;
-    if (!st.run("SELECT JOB_NO, JOB_DATE, TIME_READY, INV_CHG FROM inv WHERE PRE_ALLOCATED_DRIVER = ? "
-                "ORDER BY JOB_NO FOR UPDATE",
-                {static_cast<int>(driver)})) {
-      ++errors;
-    } else {
-      while (st.fetch()) {
-        MarkedJob j;
-        j.jobNo = static_cast<std::uint32_t>(st.integer(1).value_or(0));
-        j.jobDate = Date::fromSql(st.text(2).value_or(""));
-        j.timeReady = Time::fromSql(st.text(3).value_or(""));
-        j.charge = Decimal::parse(st.text(4).value_or("0")).value_or(Decimal());
-        marked.push_back(j);
-      }
-      if (st.failed()) ++errors;
-    }
+    table::Rows<JobRow> rows;
+    rows.where(table::eq(&JobRow::PRE_ALLOCATED_DRIVER, driver)).orderBy(&JobRow::JOB_NO).forUpdate();
+    for (JobRow job; rows.next(job);)
+      marked.push_back({job.JOB_NO, job.JOB_DATE, job.TIME_READY, job.INV_CHG});
+    if (rows.failed()) ++errors;
   }
   const Date today = Date::today();
   for (const MarkedJob& j : marked) {
@@ -169,9 +151,10 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
       ++result.skipped;
       continue;
     }
-    if (!run("UPDATE inv SET TIME_DESPATCHED = ?, DATE_DESPATCHED = ?, PRE_ALLOCATED_DRIVER = 0 WHERE JOB_NO "
-             "= ?",
-             {secondsParam(time), dateParam(today), j.jobNo}))
+    if (!work.step(table::updateWhere<JobRow>(
+            {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)),
+             table::set(&JobRow::DATE_DESPATCHED, today), table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
+            table::eq(&JobRow::JOB_NO, j.jobNo))))
       ++errors;
     const LineAdd line = addDriverLine(j.jobNo, driver, j.jobDate, j.charge);
     switch (line) {

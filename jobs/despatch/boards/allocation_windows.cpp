@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivlog.h"
-#include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_audit.h"
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/boards/allocation_steps.h"
@@ -41,10 +41,9 @@ std::int16_t chooseDriver() {
 // the driver selection. Notify keeps the cursor on the entry.
 int acceptCurrentDriver(WindowManager& wm, Control& entry, std::int16_t& driver) {
   if (driver == 0) return Level::Benign;
-  const int sent = ACCESS_DRIVFILE.sendSql(
-      "SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL", {static_cast<int>(driver)});
-  if (sent == Level::Benign && ACCESS_DRIVFILE.nextRow() == Level::Benign) return Level::Benign;
-  if (sent != Level::Benign || ACCESS_DRIVFILE.dbError().failed()) {
+  const table::RowRead current = jobs::readCurrentDriver(driver);
+  if (current.found) return Level::Benign;
+  if (current.failed) {
     message(kDriverSelectFailed, "Error", Icon::Error);
     wm.select(entry);
     return Level::Notify;
@@ -56,10 +55,7 @@ int acceptCurrentDriver(WindowManager& wm, Control& entry, std::int16_t& driver)
   return Level::Notify;
 }
 
-bool readJob(std::uint32_t jobNo) {
-  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {jobNo}) == Level::Benign &&
-         ACCESS_INV.nextRow() == Level::Benign;
-}
+bool readJob(std::uint32_t jobNo) { return dict::readRow(INV, jobNo).found; }
 
 // The job lines every allocation window shows.
 void declareJobLines(Window& w) {

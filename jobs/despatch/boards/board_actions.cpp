@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "dictionary/reads/inv_driv.h"
 #include "jobs/despatch/boards/allocation_windows.h"
-#include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 
 namespace vok::despatch {
@@ -27,11 +28,13 @@ struct FirstDriver {
 
 FirstDriver firstDriverOf(std::uint32_t jobNo) {
   FirstDriver d;
-  db::Statement st;
-  if (!st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {jobNo})) return d;
-  d.found = st.fetch();
-  d.ok = !st.failed();
-  if (d.found) d.driver = st.text(1).value_or("");
+  dict::INV_DRIV_Record line;
+  const table::RowRead read = table::Rows<dict::INV_DRIV_Record>()
+                                  .where(table::eq(&dict::INV_DRIV_Record::JOB_NO, jobNo))
+                                  .first(line);
+  d.found = read.found;
+  d.ok = !read.failed;
+  if (d.found) d.driver = std::to_string(line.DRIVER_CODE);
   return d;
 }
 

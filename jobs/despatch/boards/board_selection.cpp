@@ -1,16 +1,18 @@
 #include "jobs/despatch/boards/board_selection.h"
 
 #include "dictionary/reads/custfile.h"
+#include "dictionary/reads/inv_foj.h"
+#include "dictionary/reads/service.h"
 #include "dictionary/reads/timezone.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
 #include "jobs/despatch/devices/time_offset.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
+#include "platform/table/row_query.h"
 
 namespace vok::despatch {
 
@@ -32,10 +34,6 @@ std::string destination(std::string_view action, std::string_view place, std::st
   std::string text = "[" + clip(action) + "] " + clip(place);
   if (showCompany) text += ": " + clip(company);
   return text;
-}
-
-bool readFirst(table::FileAccess& access, std::string_view sql, const std::vector<db::Param>& params) {
-  return access.sendSql(sql, params) == Level::Benign && access.nextRow() == Level::Benign;
 }
 
 }  // namespace
@@ -85,12 +83,11 @@ BoardCondition unallocatedCondition(UnallocatedSelection& sel, bool multiBranch,
 
 std::string unallocatedDestinations(const dict::INV_Record& job, bool showCompany) {
   std::string text = destination(job.TO_ACTION.view(), job.TO_LOC.view(), job.TO_DET1.view(), showCompany);
-  if (ACCESS_INV_FOJ.sendSql("SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {job.JOB_NO}) ==
-      Level::Benign) {
-    while (text.size() < kDestinationsLength && ACCESS_INV_FOJ.nextRow() == Level::Benign)
-      text += "; " + destination(INV_FOJ.TO_ACTION.view(), INV_FOJ.TO_LOC.view(), INV_FOJ.TO_DET1.view(),
-                                 showCompany);
-  }
+  using Leg = dict::INV_FOJ_Record;
+  table::Rows<Leg> legs;
+  legs.where(table::eq(&Leg::JOB_NO, job.JOB_NO)).orderBy(&Leg::POSITION);
+  for (Leg leg; text.size() < kDestinationsLength && legs.next(leg);)
+    text += "; " + destination(leg.TO_ACTION.view(), leg.TO_LOC.view(), leg.TO_DET1.view(), showCompany);
   if (text.size() > kDestinationsLength) text.resize(kDestinationsLength);
   return text;
 }
@@ -101,9 +98,7 @@ OverdueMarks overdueMarks(const dict::INV_Record& job, Date today, Time now, Ove
   const bool pickedUp = !job.TIME_PICKED_UP.empty();
   if (job.JOB_DATE > today || (delivered && pickedUp)) return marks;
   // A service the job names but the table lacks has no standard times.
-  if (!readFirst(ACCESS_SERVICE, "SELECT * FROM service WHERE service.SERVICE = ?",
-                 {clip(job.SERVICE.view())}))
-    return marks;
+  if (!vok::dict::readRow(SERVICE, clip(job.SERVICE.view()))) return marks;
 
   std::int64_t reference = now.value();
   const std::string client = upper(clip(left(job.CLIENT_CODE.view())));

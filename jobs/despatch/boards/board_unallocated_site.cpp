@@ -21,6 +21,7 @@
 #include "jobs/despatch/boards/unallocated_board.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/list_window.h"
@@ -39,7 +40,7 @@ std::string otherLegs(std::uint32_t jobNo) {
   db::Statement st;
   std::string text;
   if (!st.run("SELECT TO_LOC FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION", {jobNo})) return text;
-  while (st.fetch()) text += " " + clip(st.text(1).value_or(""));
+  while (st.fetch()) text += " " + clip(db::textOf(st, "TO_LOC").value_or(""));
   return std::string(utf8Cut(text, 120));
 }
 
@@ -103,7 +104,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
     db::Statement st;
     if (!st.run("SELECT JOB_NO FROM inv WHERE " + where.sql, where.params)) return false;
     jobs.clear();
-    while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(st.integer(1).value_or(0)));
+    while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)));
     return !st.failed();
   }
 

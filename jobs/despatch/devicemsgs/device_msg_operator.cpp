@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/drivlog.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivmsghist.h"
 #include "jobs/despatch/devicemsgs/device_msg_windows.h"
@@ -12,6 +13,7 @@
 #include "jobs/despatch/logons/logon_records.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -133,10 +135,10 @@ void SendDriverMessage(std::int16_t driver, Date boardDate, std::uint32_t jobNo,
   std::string text = driverMessageOpening(jobNo, fromSuburb, toSuburb);
   {
     // The despatcher is reading the driver's messages of the day now.
-    db::Statement st;
-    st.run("UPDATE drivlog SET UNREAD_MSG = '' WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-           {static_cast<int>(driver),
-            db::Param::textOrNull(boardDate.empty() ? std::string() : boardDate.toSql())});
+    using Log = dict::DRIVLOG_Record;
+    (void)table::updateWhere<Log>(
+        {table::set(&Log::UNREAD_MSG, "")},
+        table::eq(&Log::DRIVER_CODE, driver) && table::eq(&Log::LOG_DATE, boardDate));
   }
   RELATE_DRIVMSGHIST.open();
   {

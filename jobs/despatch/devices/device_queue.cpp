@@ -3,15 +3,19 @@
 #include <cstdio>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/mdtxout.h"
+#include "dictionary/reads/drivfile.h"
+#include "dictionary/reads/mdtxout.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/levels.h"
+#include "platform/table/row_query.h"
 
 namespace vok::jobs {
 
 namespace {
+
+using MdtRow = dict::MDTXOUT_Record;
 
 // The clock as the operator's inserts stamp it: whole seconds.
 Time clockSeconds() {
@@ -72,17 +76,15 @@ bool queueDeviceVersionRequest(std::int16_t driver) {
   return addDeviceRow();
 }
 
-bool readCurrentDriver(std::int16_t driver) {
-  if (ACCESS_DRIVFILE.sendSql("SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL",
-                              {static_cast<int>(driver)}) == 0 &&
-      ACCESS_DRIVFILE.nextRow() == 0)
-    return true;
-  DRIVFILE.MDT_FLAG = "";
-  return false;
+table::RowRead readCurrentDriver(std::int16_t driver) {
+  using Driver = dict::DRIVFILE_Record;
+  return table::Rows<Driver>()
+      .where(table::eq(&Driver::DRIVER_CODE, driver) && table::isNull(&Driver::END_DATE))
+      .first(DRIVFILE);
 }
 
 bool driverTakesDeviceRows(std::int16_t driver) {
-  const bool known = readCurrentDriver(driver);
+  const bool known = readCurrentDriver(driver).found;
   return known && GLO.MDT_SYSTEM == "Y" && DRIVFILE.MDT_FLAG == "Y";
 }
 
@@ -167,10 +169,10 @@ DeviceSql insertTimeSync(std::int16_t driver, std::string_view mdtId) {
 }
 
 bool jobHasDeviceJobRow(std::uint32_t jobNo) {
-  db::Statement st;
-  return st.run("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOB' LIMIT 1",
-                {static_cast<long long>(jobNo)}) &&
-         st.fetch();
+  return table::Rows<MdtRow>()
+      .where(table::eq(&MdtRow::JOB_NO, jobNo) && table::eq(&MdtRow::MSG_TYPE, "JOB"))
+      .exists()
+      .found;
 }
 
 DeviceSql resendJobRows(std::uint32_t jobNo) {
@@ -181,19 +183,16 @@ DeviceSql resendJobRows(std::uint32_t jobNo) {
 }
 
 bool requeueChangedJob(std::uint32_t jobNo, Date jobDate, Time timeReady) {
-  long long recId = 0;
-  {
-    db::Statement st;
-    if (!st.run("SELECT REC_ID FROM mdtxout WHERE MSG_TYPE = 'JOB' AND JOB_NO = ? ORDER BY REC_ID LIMIT 1",
-                {static_cast<long long>(jobNo)}) ||
-        !st.fetch())
-      return false;
-    recId = st.integer(1).value_or(0);
-  }
-  db::Statement up;
-  return up.run("UPDATE mdtxout SET MSG_SENT_FLAG = 'N', JOB_DATE = ?, TIME_READY = ? WHERE REC_ID = ?",
-                {db::Param::textOrNull(jobDate.empty() ? std::string() : jobDate.toSql()),
-                 db::Param::textOrNull(timeReady.empty() ? std::string() : timeReady.toSql()), recId});
+  MdtRow first;
+  if (!table::Rows<MdtRow>()
+           .where(table::eq(&MdtRow::MSG_TYPE, "JOB") && table::eq(&MdtRow::JOB_NO, jobNo))
+           .orderBy(&MdtRow::REC_ID)
+           .first(first))
+    return false;
+  return table::updateWhere<MdtRow>(
+      {table::set(&MdtRow::MSG_SENT_FLAG, "N"), table::set(&MdtRow::JOB_DATE, jobDate),
+       table::set(&MdtRow::TIME_READY, timeReady)},
+      table::eq(&MdtRow::REC_ID, first.REC_ID));
 }
 
 std::string resendLegData(char legChoice, int legNo) {

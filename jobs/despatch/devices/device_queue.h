@@ -17,6 +17,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/db/param.h"
+#include "platform/table/row_read.h"
 
 namespace vok::jobs {
 
@@ -54,9 +55,10 @@ bool addDeviceRow();
 // with no device id, job 0, no data and blank status text. False when it was not added.
 bool queueDeviceVersionRequest(std::int16_t driver);
 
-// Reads the current (not departed) driver `driver` into DRIVFILE. False when there is
-// none; DRV.MDT_FLAG is then blank, so no record writer queues a row for the driver.
-bool readCurrentDriver(std::int16_t driver);
+// Reads the current (not departed) driver `driver` into DRIVFILE. Not found when there is
+// none or the read was refused (`failed` tells which); DRIVFILE is then cleared
+// (DRV.MDT_FLAG blank), so no record writer queues a row for the driver.
+table::RowRead readCurrentDriver(std::int16_t driver);
 
 // Reads the driver (readCurrentDriver) and tells whether record writers queue rows for
 // them: devices in use (GLO.MDT_SYSTEM 'Y') and the driver works with one.

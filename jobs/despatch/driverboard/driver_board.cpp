@@ -26,8 +26,10 @@
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/table/open_relations.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/file_drop.h"
@@ -265,13 +267,10 @@ class DriverJobsBoard : public WindowManager {
   void checkedLineAction(const std::string& n) {
     const std::uint32_t jobNo = INV_DRIV.JOB_NO;
     const std::int16_t driver = INV_DRIV.DRIVER_CODE;
-    db::Statement st;
-    bool ran = st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
-                      {static_cast<long long>(jobNo), static_cast<int>(driver)});
-    if (ran) {
-      const bool found = st.fetch();
-      st.closeCursor();
-      if (!found) {
+    const table::RowRead line = table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY,
+                                                 {static_cast<long long>(jobNo), static_cast<int>(driver)});
+    if (!line.failed) {
+      if (!line.found) {
         message("This job is NOT allocated to driver " + std::to_string(driver), "Warning",
                 Icon::Information);
       } else if (jobs_.fetchSelected() && readJobIntoBuffer(jobNo)) {
@@ -376,8 +375,8 @@ class DriverJobsBoard : public WindowManager {
                "START_DATE <= ?) AND (END_DATE IS NULL OR END_DATE >= ?)",
                {static_cast<int>(log.DRIVER_CODE), log.LOG_DATE.toSql(), log.LOG_DATE.toSql()}) &&
         st.fetch()) {
-      row.cells[1].text = clip(st.text(1).value_or(""));
-      row.cells[3].text = clip(st.text(2).value_or("")).substr(0, 25);
+      row.cells[1].text = clip(db::textOf(st, "VEH_TYPE").value_or(""));
+      row.cells[3].text = clip(db::textOf(st, "NAME").value_or("")).substr(0, 25);
     }
     if (!log.UNREAD_MSG.clip().empty()) {
       ListCell& driver = row.cells[0];

@@ -3,11 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
-#include "dictionary/tables/service.h"
 #include "jobs/despatch/driverboard/driver_board.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 using namespace vok;
@@ -20,10 +21,7 @@ constexpr std::size_t kDestinationsLength = 120;
 
 // A duration kept in a time column: hundredths of a second (a stored time counts
 // midnight as 1).
-std::int32_t hundredths(std::optional<std::string> sql) {
-  const Time t = Time::fromSql(sql.value_or(""));
-  return t.empty() ? 0 : t.value() - 1;
-}
+std::int32_t hundredths(Time t) { return t.empty() ? 0 : t.value() - 1; }
 
 }  // namespace
 
@@ -54,17 +52,13 @@ BoardCondition driverJobsCondition(std::int16_t driver, Date logDate, bool undel
 }
 
 std::optional<ServiceTimes> serviceTimes(std::string_view service) {
-  db::Statement st;
-  if (!st.run("SELECT TIME_TO_PICKUP, TIME_TO_DELIVER, TIME_PER_KM, TIME_BEFORE_FAIL_ALERT FROM service "
-              "WHERE SERVICE = ?",
-              {clip(service)}) ||
-      !st.fetch())
-    return std::nullopt;
+  dict::SERVICE_Record row;
+  if (!dict::readRow(row, clip(service))) return std::nullopt;
   ServiceTimes t;
-  t.toPickup = static_cast<std::int32_t>(st.integer(1).value_or(0));
-  t.toDeliver = static_cast<std::int32_t>(st.integer(2).value_or(0));
-  t.perKm = hundredths(st.text(3));
-  t.beforeFailAlert = hundredths(st.text(4));
+  t.toPickup = row.TIME_TO_PICKUP;
+  t.toDeliver = row.TIME_TO_DELIVER;
+  t.perKm = hundredths(row.TIME_PER_KM);
+  t.beforeFailAlert = hundredths(row.TIME_BEFORE_FAIL_ALERT);
   return t;
 }
 
@@ -94,7 +88,8 @@ std::string jobDestinations(const dict::INV_Record& job) {
   if (st.run("SELECT TO_ACTION, TO_LOC FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
              {static_cast<long long>(job.JOB_NO)}))
     while (st.fetch() && text.size() < kDestinationsLength)
-      text = clip(text) + "  [" + clip(st.text(1).value_or("")) + "] " + clip(st.text(2).value_or(""));
+      text = clip(text) + "  [" + clip(db::textOf(st, "TO_ACTION").value_or("")) + "] " +
+             clip(db::textOf(st, "TO_LOC").value_or(""));
   if (text.size() > kDestinationsLength) text.resize(kDestinationsLength);
   return text;
 }

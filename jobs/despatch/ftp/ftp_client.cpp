@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::jobs {
@@ -73,7 +74,7 @@ FtpTlsPolicy ftpTlsPolicy() {
     db::Statement st;
     if (!st.run("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = ?", {name}) || !st.fetch())
       return std::string();
-    return clip(st.text(1).value_or(""));
+    return clip(db::textOf(st, "VARIABLEVALUE").value_or(""));
   };
   FtpTlsPolicy p;
   p.required = upper(setting("FTP TLS Required")) == "Y";

@@ -2,8 +2,9 @@
 // over after or before pick-up, or only to send the new driver a message.
 #include <array>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/inv.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/jobactions/job_action_parts.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
@@ -47,10 +48,7 @@ HelpLines helpFor(despatch::HandOverKind kind) {
 constexpr const char* kChooseOption = "Please select \"New Driver Option\" for this Job.";
 
 // The job of the window, read into INV; false when it cannot be had.
-bool readJob(std::uint32_t jobNo) {
-  return ACCESS_INV.sendSql("SELECT * FROM inv WHERE JOB_NO = ?", {jobNo}) == Level::Benign &&
-         ACCESS_INV.nextRow() == Level::Benign;
-}
+bool readJob(std::uint32_t jobNo) { return dict::readRow(INV, jobNo).found; }
 
 class AddDriverWindow : public despatch::DriverChangeWindow {
  public:
@@ -115,11 +113,9 @@ class AddDriverWindow : public despatch::DriverChangeWindow {
   // keeps the cursor on it, so no driver the operator did not choose is added.
   int takeNewDriver() {
     if (newDriver == 0) return Level::Benign;
-    const int sent = ACCESS_DRIVFILE.sendSql(
-        "SELECT * FROM drivfile WHERE DRIVER_CODE = ? AND END_DATE IS NULL", {static_cast<int>(newDriver)});
-    const int got = sent == Level::Benign ? int(ACCESS_DRIVFILE.nextRow()) : sent;
-    if (got == Level::Benign) return Level::Benign;
-    if (sent != Level::Benign || ACCESS_DRIVFILE.dbError().failed()) {
+    const table::RowRead current = jobs::readCurrentDriver(newDriver);
+    if (current.found) return Level::Benign;
+    if (current.failed) {
       message("SQL statement error in selecting driver record. Please notify your software developer.",
               "Error", Icon::Error);
       select(*newDriverEntry);

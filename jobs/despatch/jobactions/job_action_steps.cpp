@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
-#include "dictionary/tables/inv.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
+#include "dictionary/reads/inv_foj.h"
+#include "dictionary/tables/drivlog.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
@@ -14,6 +17,8 @@
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 
 namespace vok::despatch {
@@ -22,15 +27,9 @@ namespace {
 
 using ui::message;
 using vok::Icon;
-
-bool run(db::Statement& st, std::string_view sql, const std::vector<db::Param>& params) {
-  return st.run(sql, params);
-}
-
-bool run(std::string_view sql, const std::vector<db::Param>& params) {
-  db::Statement st;
-  return run(st, sql, params);
-}
+using JobRow = dict::INV_Record;
+using LegRow = dict::INV_FOJ_Record;
+using DriverLineRow = dict::INV_DRIV_Record;
 
 void audit(std::uint32_t jobNo, std::string label, std::string before, std::string after) {
   booking::writeAuditRows(jobNo, {{std::move(label), std::move(before), std::move(after)}});
@@ -42,31 +41,33 @@ bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
   return bool(db::runWork([&](db::Work& work) {
     // The job's row is held while its drivers are counted, so two despatchers taking
     // the last two drivers off at once cannot both leave the job despatched.
-    db::Statement job;
-    if (!work.step(run(job, "SELECT INV_CHG FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}))) return;
-    const bool jobFound = job.fetch();
-    if (!work.step(!job.failed())) return;
-    const Decimal charge =
-        jobFound ? Decimal::parse(job.text(1).value_or("0")).value_or(Decimal()) : Decimal();
-    job.closeCursor();
+    dict::INV_Record job;
+    const table::RowRead read = dict::readRow(job, jobNo, table::ReadLock::ForUpdate);
+    if (!work.step(!read.failed)) return;
+    const bool jobFound = read.found;
+    const Decimal charge = job.INV_CHG;  // 0 when the job is gone
 
-    if (!work.run("DELETE FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
-                  {jobNo, static_cast<int>(driver)}))
+    if (!work.step(table::deleteWhere(table::eq(&DriverLineRow::JOB_NO, jobNo) &&
+                                      table::eq(&DriverLineRow::DRIVER_CODE, driver))))
       return;
-    db::Statement left;
-    if (!work.step(run(left, "SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {jobNo}) && left.fetch()))
-      return;
-    const long long others = left.integer(1).value_or(0);
-    left.closeCursor();
-    if (others == 0) {
-      if (!work.run(
-              "UPDATE inv SET TIME_DESPATCHED = NULL, DATE_DESPATCHED = NULL, TIME_ACCEPTED = NULL, "
-              "DATE_ACCEPTED = NULL, TIME_PICKED_UP = NULL, DATE_PICKED_UP = NULL, DATE_DELIVERED = NULL, "
-              "TIME_DELIVERED = NULL, FR_DATE = NULL, FR_TIME = NULL, TO_DATE = NULL, TO_TIME = NULL, "
-              "POD_NAME = '' WHERE JOB_NO = ?",
-              {jobNo}) ||
-          !work.run("UPDATE inv_foj SET TO_DATE = NULL, TO_TIME = NULL, POD_NAME = '' WHERE JOB_NO = ?",
-                    {jobNo}))
+    const table::RowRead others =
+        table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
+    if (!work.step(!others.failed)) return;
+    if (!others.found) {
+      // Nothing of the despatch stays: no times, no receiver, on the job or its legs.
+      if (!work.step(table::updateWhere<JobRow>(
+              {table::set(&JobRow::TIME_DESPATCHED, Time()), table::set(&JobRow::DATE_DESPATCHED, Date()),
+               table::set(&JobRow::TIME_ACCEPTED, Time()), table::set(&JobRow::DATE_ACCEPTED, Date()),
+               table::set(&JobRow::TIME_PICKED_UP, Time()), table::set(&JobRow::DATE_PICKED_UP, Date()),
+               table::set(&JobRow::DATE_DELIVERED, Date()), table::set(&JobRow::TIME_DELIVERED, Time()),
+               table::set(&JobRow::FR_DATE, Date()), table::set(&JobRow::FR_TIME, Time()),
+               table::set(&JobRow::TO_DATE, Date()), table::set(&JobRow::TO_TIME, Time()),
+               table::set(&JobRow::POD_NAME, "")},
+              table::eq(&JobRow::JOB_NO, jobNo))) ||
+          !work.step(table::updateWhere<LegRow>(
+              {table::set(&LegRow::TO_DATE, Date()), table::set(&LegRow::TO_TIME, Time()),
+               table::set(&LegRow::POD_NAME, "")},
+              table::eq(&LegRow::JOB_NO, jobNo))))
         return;
     } else if (jobFound && !work.step(booking::splitJobRevenue(jobNo, charge))) {
       return;
@@ -93,7 +94,7 @@ namespace {
 constexpr int kAlreadyOnJob = -1;
 
 // Steps inside the hand-over's transaction; returns the count of failures.
-int handOverInTransaction(const HandOver& h, HandOverKind kind) {
+int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) {
   // The job is read again and held, so that the new line and the split follow the job as
   // it is stored now (a job form may have changed its charge since the window opened).
   dict::INV_Record job{};
@@ -106,17 +107,18 @@ int handOverInTransaction(const HandOver& h, HandOverKind kind) {
   bool updated = true;
   switch (kind) {
     case HandOverKind::BeforePickup:
-      updated =
-          run("UPDATE inv SET PRE_ALLOCATED_DRIVER = 0, DATE_ACCEPTED = NULL, TIME_ACCEPTED = NULL, "
-              "DATE_PICKED_UP = NULL, TIME_PICKED_UP = NULL, DATE_DELIVERED = NULL, TIME_DELIVERED = NULL, "
-              "POD_NAME = '' WHERE JOB_NO = ?",
-              {h.jobNo});
+      updated = work.step(table::updateWhere<JobRow>(
+          {table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0), table::set(&JobRow::DATE_ACCEPTED, Date()),
+           table::set(&JobRow::TIME_ACCEPTED, Time()), table::set(&JobRow::DATE_PICKED_UP, Date()),
+           table::set(&JobRow::TIME_PICKED_UP, Time()), table::set(&JobRow::DATE_DELIVERED, Date()),
+           table::set(&JobRow::TIME_DELIVERED, Time()), table::set(&JobRow::POD_NAME, "")},
+          table::eq(&JobRow::JOB_NO, h.jobNo)));
       break;
     case HandOverKind::AfterPickup:
-      updated =
-          run("UPDATE inv SET PRE_ALLOCATED_DRIVER = 0, DATE_DELIVERED = NULL, TIME_DELIVERED = NULL, "
-              "POD_NAME = '' WHERE JOB_NO = ?",
-              {h.jobNo});
+      updated = work.step(table::updateWhere<JobRow>(
+          {table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0), table::set(&JobRow::DATE_DELIVERED, Date()),
+           table::set(&JobRow::TIME_DELIVERED, Time()), table::set(&JobRow::POD_NAME, "")},
+          table::eq(&JobRow::JOB_NO, h.jobNo)));
       break;
     case HandOverKind::MessageOnly:
       break;
@@ -132,17 +134,18 @@ int handOverInTransaction(const HandOver& h, HandOverKind kind) {
   }
   // A driver already on the job is refused (the job would otherwise count that driver
   // twice in its revenue split), and the despatcher is told why: trying again cannot help.
-  db::Statement add;
-  if (!run(add,
-           "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) SELECT ?, ?, ? FROM DUAL WHERE NOT EXISTS "
-           "(SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
-           {h.jobNo, static_cast<int>(h.newDriver), dateParam(job.JOB_DATE), h.jobNo,
-            static_cast<int>(h.newDriver)})) {
+  long long added = 0;
+  if (!work.run(
+          "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) SELECT ?, ?, ? FROM DUAL WHERE NOT EXISTS "
+          "(SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
+          {h.jobNo, static_cast<int>(h.newDriver), dateParam(job.JOB_DATE), h.jobNo,
+           static_cast<int>(h.newDriver)},
+          &added)) {
     message("Job could not be allocated to driver as update failed. Please try again.", "Warning",
             Icon::Information);
     return 1;
   }
-  if (add.rowsAffected() != 1) {
+  if (added != 1) {
     message("Driver " + std::to_string(h.newDriver) + " is already allocated to job " +
                 std::to_string(h.jobNo) + ". The job was not allocated again.",
             "Warning", Icon::Information);
@@ -175,20 +178,15 @@ int handOverInTransaction(const HandOver& h, HandOverKind kind) {
 
 bool handJobToDriver(const HandOver& h) {
   {
-    db::Statement log;
-    if (!run(log, "SELECT 1 FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ? LIMIT 1",
-             {static_cast<int>(h.newDriver), dateParam(INV.JOB_DATE)})) {
+    const table::RowRead loggedOn =
+        table::rowExists(ACCESS_DRIVLOG, dict::DRIVLOG_Record::DRIVER_KEY,
+                         {static_cast<int>(h.newDriver), dateParam(INV.JOB_DATE)});
+    if (loggedOn.failed) {
       message("SQL error in \"AddNewDriver\": cannot SELECT driver log record. Please report this error.",
               "Error", Icon::Error);
       return false;
     }
-    const bool loggedOn = log.fetch();
-    if (log.failed()) {
-      message("SQL error in \"AddNewDriver\": cannot SELECT driver log record. Please report this error.",
-              "Error", Icon::Error);
-      return false;
-    }
-    if (!loggedOn) {
+    if (!loggedOn.found) {
       message(
           "Driver is not logged on for the job date. Job will not be allocated to driver. Create driver log "
           "record and try again.",
@@ -203,7 +201,7 @@ bool handJobToDriver(const HandOver& h) {
             "Warning", Icon::Exclamation);
     errors = 1;
   } else {
-    errors = handOverInTransaction(h, handOverKindOf(h.splitType));
+    errors = handOverInTransaction(work, h, handOverKindOf(h.splitType));
   }
   if (errors == kAlreadyOnJob) return false;  // the work is undone as it leaves scope
   if (errors != 0) work.step(false);
@@ -219,10 +217,12 @@ bool writeDelivery(std::uint32_t jobNo, Date date, Time time, std::string_view p
             Icon::Information);
     return false;
   }
-  db::Statement st;
-  if (!run(st, "UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = ?, POD_NAME = ? WHERE JOB_NO = ?",
-           {dateParam(date), secondsParam(time), clip(podName), jobNo})) {
-    message("SQL error: " + st.error().message, "Error", Icon::Information);
+  const table::Changed written = table::updateWhere<JobRow>(
+      {table::set(&JobRow::DATE_DELIVERED, date), table::set(&JobRow::TIME_DELIVERED, wholeSeconds(time)),
+       table::set(&JobRow::POD_NAME, clip(podName))},
+      table::eq(&JobRow::JOB_NO, jobNo));
+  if (!written) {
+    message("SQL error: " + written.error.message, "Error", Icon::Information);
     return false;
   }
   return true;
@@ -233,10 +233,11 @@ bool writePickup(std::uint32_t jobNo, Date date, Time time) {
     message("You must enter the pickup date/time. The job was not updated.", "Warning", Icon::Information);
     return false;
   }
-  db::Statement st;
-  if (!run(st, "UPDATE inv SET DATE_PICKED_UP = ?, TIME_PICKED_UP = ? WHERE JOB_NO = ?",
-           {dateParam(date), secondsParam(time), jobNo})) {
-    message("SQL error: " + st.error().message, "Error", Icon::Information);
+  const table::Changed written = table::updateWhere<JobRow>(
+      {table::set(&JobRow::DATE_PICKED_UP, date), table::set(&JobRow::TIME_PICKED_UP, wholeSeconds(time))},
+      table::eq(&JobRow::JOB_NO, jobNo));
+  if (!written) {
+    message("SQL error: " + written.error.message, "Error", Icon::Information);
     return false;
   }
   return true;

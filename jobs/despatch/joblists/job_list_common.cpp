@@ -9,6 +9,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/request.h"
 #include "services/windows/selection_windows.h"
@@ -74,7 +75,7 @@ std::string jobDriverList(std::uint32_t jobNo) {
   std::string text;
   if (!st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ?", {static_cast<long long>(jobNo)}))
     return text;
-  while (st.fetch()) text = clip(text) + " " + std::to_string(st.integer(1).value_or(0));
+  while (st.fetch()) text = clip(text) + " " + std::to_string(db::integerOf(st, "DRIVER_CODE").value_or(0));
   if (text.size() > kDriverListLength) text.resize(kDriverListLength);
   return text;
 }
@@ -87,7 +88,7 @@ JobDocumentFlags jobDocumentFlags(std::uint32_t jobNo) {
               {static_cast<long long>(jobNo)}))
     return flags;
   while (st.fetch()) {
-    const std::string type = upper(clip(st.text(1).value_or("")));
+    const std::string type = upper(clip(db::textOf(st, "RECORD_TYPE").value_or("")));
     if (type == "SIGNATURES") flags.signatures = "Y";
     if (type == "IMAGES") flags.images = "Y";
   }

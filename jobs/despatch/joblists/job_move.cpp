@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/reads/stmsum.h"
 #include "dictionary/tables/inv.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/ui/message_window.h"
@@ -29,12 +31,10 @@ constexpr const char* kToOperations =
 // A client with a statement summary has had its invoice/statement printed: the move
 // changes what it should say.
 void warnStatementReprint() {
-  db::Statement st;
-  if (!st.run("SELECT CLIENT_CODE FROM stmsum WHERE CLIENT_CODE = ? LIMIT 1", {INV.CLIENT_CODE.clip()}))
-    return;
-  if (!st.fetch()) return;
-  message("The Invoice/Statement for client " + clip(st.text(1).value_or("")) + " must be reprinted.",
-          "Warning", Icon::Exclamation);
+  dict::STMSUM_Record summary;
+  if (!dict::readRow(summary, INV.CLIENT_CODE.clip())) return;
+  message("The Invoice/Statement for client " + summary.CLIENT_CODE.clip() + " must be reprinted.", "Warning",
+          Icon::Exclamation);
 }
 
 struct ClientStatement {

@@ -1,9 +1,11 @@
 #include "jobs/despatch/logons/logon_records.h"
 
-#include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/drivlog.h"
+#include "dictionary/reads/drivfile.h"
+#include "dictionary/reads/drivlog.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_query.h"
 
 namespace vok::despatch {
 
@@ -82,15 +84,14 @@ int createLogRecords(std::int16_t from, std::int16_t to, Date date, Time time) {
   };
   std::vector<Driver> drivers;
   {
-    db::Statement st;
-    if (!st.run("SELECT DRIVER_CODE, BRANCH, CHANNEL_NO FROM drivfile WHERE END_DATE IS NULL AND DRIVER_CODE "
-                ">= ? "
-                "AND DRIVER_CODE <= ? ORDER BY DRIVER_CODE",
-                {static_cast<int>(from), static_cast<int>(to)}))
-      return 0;
-    while (st.fetch())
-      drivers.push_back({static_cast<std::int16_t>(st.integer(1).value_or(0)), st.text(2).value_or(""),
-                         static_cast<std::uint8_t>(st.integer(3).value_or(0))});
+    using Current = dict::DRIVFILE_Record;
+    table::Rows<Current> current;
+    current
+        .where(table::isNull(&Current::END_DATE) && table::ge(&Current::DRIVER_CODE, from) &&
+               table::le(&Current::DRIVER_CODE, to))
+        .orderBy(&Current::DRIVER_CODE);
+    for (Current d; current.next(d);)
+      drivers.push_back({d.DRIVER_CODE, std::string(d.BRANCH.view()), d.CHANNEL_NO});
   }
   db::Statement insert;
   if (!insert.prepare(kLogOnWithChannel)) return 0;
@@ -102,11 +103,9 @@ int createLogRecords(std::int16_t from, std::int16_t to, Date date, Time time) {
 
 std::optional<Time> loggedOnAt(std::int16_t driver, Date date) {
   if (date.empty()) return std::nullopt;
-  if (ACCESS_DRIVLOG.sendSql("SELECT * FROM drivlog WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
-                             {static_cast<int>(driver), date.toSql()}) != 0 ||
-      ACCESS_DRIVLOG.nextRow() != 0)
-    return std::nullopt;
-  return DRIVLOG.LOG_ON;
+  dict::DRIVLOG_Record log;
+  if (!dict::readRow(log, driver, date)) return std::nullopt;
+  return log.LOG_ON;
 }
 
 }  // namespace vok::despatch

@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/inv.h"
+#include "dictionary/tables/custfile.h"
+#include "dictionary/tables/inv_driv.h"
 #include "jobs/despatch/joblists/job_move.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "services/settings/settings_access.h"
 
@@ -20,13 +24,14 @@ namespace {
 
 // Whether the job's client can be read; tells the operator when it cannot.
 bool clientReadable() {
-  db::Statement st;
   const std::string jobNo = std::to_string(INV.JOB_NO);
-  if (!st.run("SELECT CLIENT_CODE FROM custfile WHERE CLIENT_CODE = ?", {INV.CLIENT_CODE.clip()})) {
+  const table::RowRead client =
+      table::rowExists(ACCESS_CUSTFILE, dict::CUSTFILE_Record::CODE_KEY, {INV.CLIENT_CODE.clip()});
+  if (client.failed) {
     message("SQL statement to get client for job number " + jobNo + " failed.", "Error", Icon::Error);
     return false;
   }
-  if (!st.fetch()) {
+  if (!client.found) {
     message("Cannot read client account " + INV.CLIENT_CODE.clip() + " for job number " + jobNo, "Error",
             Icon::Error);
     return false;
@@ -35,9 +40,7 @@ bool clientReadable() {
 }
 
 bool hasDriver(std::uint32_t jobNo) {
-  db::Statement st;
-  return st.run("SELECT JOB_NO FROM inv_driv WHERE JOB_NO = ? LIMIT 1", {static_cast<long long>(jobNo)}) &&
-         st.fetch();
+  return table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo}).found;
 }
 
 // The job in INV is ready for billing by the run's rules.
@@ -84,14 +87,13 @@ bool bulkMoveToAccounts(BulkMove run, const std::function<void(const std::string
       message("SQL statement for selecting jobs failed.", "Error", Icon::Error);
       return false;
     }
-    while (st.fetch()) candidates.push_back(static_cast<std::uint32_t>(st.integer(1).value_or(0)));
+    while (st.fetch())
+      candidates.push_back(static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)));
   }
 
   for (std::uint32_t jobNo : candidates) {
     // Read again as it stands now: another operator may have moved it meanwhile.
-    INV = {};
-    INV.JOB_NO = jobNo;
-    if (ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) != 0 || !INV.STATUS.clip().empty()) continue;
+    if (!dict::readRow(INV, jobNo) || !INV.STATUS.clip().empty()) continue;
     if (!readyForBilling(run, podRequired, completedRequired)) continue;
     if (progress) progress(INV.CLIENT_CODE.clip() + " " + formatDate(INV.JOB_DATE, "@D5-"));
     if (!clientReadable()) continue;

@@ -20,6 +20,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
+#include "services/settings/company_row.h"
 #include "services/settings/settings_access.h"
 #include "services/windows/selection_windows.h"
 
@@ -45,10 +46,8 @@ class BulkMoveWindow : public WindowManager {
 
  protected:
   int init() override {
-    CONTROL = {};
-    CONTROL.REC_NO = 1;
-    // Without a control row the list works from the cleared buffer's defaults.
-    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    // Without a company row the list works from the cleared buffer's defaults.
+    (void)readCompanyRow();
     latest_ = despatch::latestTransferDate();
     toDate = latest_;
     completedReq = despatch::completedDateRequiredForBilling() ? "Y" : "";

@@ -24,6 +24,7 @@
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/request.h"
+#include "services/settings/company_row.h"
 
 using namespace vok;
 using namespace vok::ui;
@@ -42,10 +43,8 @@ class ClientJobsList : public ListWindow {
 
  protected:
   int init() override {
-    CONTROL = {};
-    CONTROL.REC_NO = 1;
-    // Without a control row the list works from the cleared buffer's defaults.
-    (void)ACCESS_CONTROL.tryFetch(dict::CONTROL_Record::REC_NO_KEY);
+    // Without a company row the list works from the cleared buffer's defaults.
+    (void)readCompanyRow();
     if (computed.signatures >= 0) despatch::shapeDocumentColumns(rows_, computed);
     const auto initial = despatch::initialClientJobsWhere(client_);
     rows_.setWhere(initial.sql, initial.params);

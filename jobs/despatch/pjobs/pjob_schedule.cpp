@@ -4,19 +4,21 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/pjob.h"
+#include "dictionary/reads/pjob_foj.h"
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/inv_misc.h"
-#include "dictionary/tables/pjob.h"
-#include "dictionary/tables/pjob_foj.h"
 #include "dictionary/tables/service.h"
 #include "jobs/booking/job_channel.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
 #include "services/settings/company_row.h"
@@ -28,11 +30,10 @@ namespace {
 
 constexpr const char* kMarkType = "PJOB";  // INV_MISC kind of a job's booking mark
 
-// The day's templates: the weekday column comes from this table, never from outside.
-constexpr const char* kTemplatesOfDay[] = {
-    "SELECT * FROM pjob WHERE MON = 'Y'", "SELECT * FROM pjob WHERE TUE = 'Y'",
-    "SELECT * FROM pjob WHERE WED = 'Y'", "SELECT * FROM pjob WHERE THU = 'Y'",
-    "SELECT * FROM pjob WHERE FRI = 'Y'", "SELECT * FROM pjob WHERE SAT = 'Y'"};
+// The template's flag of each weekday, Monday first.
+using PjobTemplate = dict::PJOB_Record;
+constexpr Text<1> PjobTemplate::*kRunsOnDay[] = {&PjobTemplate::MON, &PjobTemplate::TUE, &PjobTemplate::WED,
+                                                 &PjobTemplate::THU, &PjobTemplate::FRI, &PjobTemplate::SAT};
 
 std::string markOfTemplate(std::uint32_t recNo) { return "REC_NO=" + std::to_string(recNo); }
 std::string markOfDate(Date jobDate) { return "JOB_DATE=" + jobDate.toSql(); }
@@ -42,8 +43,8 @@ std::string markOfDate(Date jobDate) { return "JOB_DATE=" + jobDate.toSql(); }
 class RunLock {
  public:
   explicit RunLock(int waitSeconds) {
-    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.pjob.', DATABASE()), ?)", {waitSeconds}) && st_.fetch() &&
-            st_.integer(1).value_or(0) == 1;
+    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.pjob.', DATABASE()), ?) AS HELD", {waitSeconds}) &&
+            st_.fetch() && db::integerOf(st_, "HELD").value_or(0) == 1;
     st_.closeCursor();
   }
   ~RunLock() {
@@ -66,25 +67,21 @@ std::set<std::string> templatesBooked(Date jobDate) {
               "WHERE m.RECORD_TYPE = ? AND m.DATA2 = ?",
               {kMarkType, markOfDate(jobDate)}))
     return booked;
-  while (st.fetch()) booked.insert(clip(st.text(1).value_or("")));
+  while (st.fetch()) booked.insert(clip(db::textOf(st, "DATA1").value_or("")));
   return booked;
 }
 
 std::vector<dict::PJOB_Record> templatesOfDay(int weekday) {
   std::vector<dict::PJOB_Record> rows;
-  if (ACCESS_PJOB.sendSql(kTemplatesOfDay[weekday - 1]) != 0) return rows;
-  while (ACCESS_PJOB.nextRow() == 0) rows.push_back(PJOB);
+  table::Rows<PjobTemplate> ofDay;
+  ofDay.where(table::eq(kRunsOnDay[weekday - 1], "Y"));
+  for (PjobTemplate t; ofDay.next(t);) rows.push_back(t);
   return rows;
 }
 
 // The client of the template into CUSTFILE; a client without a row leaves the buffer
 // empty, so nothing of the previous template's client (branch, default channel) stays.
-void readClient(const dict::PJOB_Record& t) {
-  if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE CLIENT_CODE = ?", {t.CLIENT_CODE.clip()}) == 0 &&
-      ACCESS_CUSTFILE.nextRow() == 0)
-    return;
-  CUSTFILE = {};
-}
+void readClient(const dict::PJOB_Record& t) { (void)dict::readRow(CUSTFILE, t.CLIENT_CODE.clip()); }
 
 void fillJob(const dict::PJOB_Record& t, std::uint32_t jobNo, Date jobDate) {
   INV = {};
@@ -119,13 +116,16 @@ void fillJob(const dict::PJOB_Record& t, std::uint32_t jobNo, Date jobDate) {
 // a leg could not be written.
 bool addLegs(const dict::PJOB_Record& t) {
   std::vector<dict::PJOB_FOJ_Record> legs;
-  if (ACCESS_PJOB_FOJ.sendSql("SELECT * FROM pjob_foj WHERE REC_NO = ? ORDER BY POSITION", {t.REC_NO}) != 0) {
+  using TemplateLeg = dict::PJOB_FOJ_Record;
+  table::Rows<TemplateLeg> templateLegs;
+  templateLegs.where(table::eq(&TemplateLeg::REC_NO, t.REC_NO)).orderBy(&TemplateLeg::POSITION);
+  for (TemplateLeg leg; templateLegs.next(leg);) legs.push_back(leg);
+  if (templateLegs.failed() && legs.empty()) {
     ui::message(
         "SQL error retrieving extra job legs on permanent job record number " + std::to_string(t.REC_NO),
         "Error");
     return true;  // the job is booked without legs
   }
-  while (ACCESS_PJOB_FOJ.nextRow() == 0) legs.push_back(PJOB_FOJ);
   int count = 0;
   for (const auto& leg : legs) {
     INV_FOJ = {};

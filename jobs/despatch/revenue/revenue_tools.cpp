@@ -6,6 +6,7 @@
 #include "jobs/booking/driver_lines.h"
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 
@@ -46,9 +47,9 @@ long long splitJobRevenueRange(const RevenueRange& range, const Progress& progre
     db::Statement st;
     if (!st.run(sql, params)) return 0;
     while (st.fetch())
-      jobs.push_back({static_cast<std::uint32_t>(st.integer(1).value_or(0)),
-                      Date::fromSql(st.text(2).value_or("")),
-                      Decimal::parse(st.text(3).value_or("0")).value_or(Decimal())});
+      jobs.push_back({static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)),
+                      Date::fromSql(db::textOf(st, "JOB_DATE").value_or("")),
+                      Decimal::parse(db::textOf(st, "INV_CHG").value_or("0")).value_or(Decimal())});
   }
   for (const auto& job : jobs) {
     tell(progress, revenueProgressText(job.date, job.jobNo));
@@ -66,7 +67,7 @@ long long cleanOrphanDriverLines(const Progress& progress) {
             "SELECT id.JOB_NO FROM inv_driv AS id WHERE NOT EXISTS (SELECT 1 FROM inv AS i WHERE i.JOB_NO = "
             "id.JOB_NO)"))
       return 0;
-    while (st.fetch()) orphans.push_back(static_cast<std::uint32_t>(st.integer(1).value_or(0)));
+    while (st.fetch()) orphans.push_back(static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)));
   }
   for (const std::uint32_t jobNo : orphans) {
     tell(progress, std::to_string(jobNo));
