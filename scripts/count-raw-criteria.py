@@ -2,16 +2,16 @@
 """Counts the prompt-and-entry pairs of dialogs and criteria windows still written by hand.
 
 A raw pair is a `.prompt(...)` statement whose next statement declares the entry (or drop
-list, shown value, option box, password or text box; a check box carries its own text) of a value that is not a
-record field: a local value (`Binding::local`) or the control's own (`Binding()`, a binding
-made elsewhere). A prompt before a record field's control (`f.entry(&R::NAME, ...)`,
-`Binding::field`, `f.bind(...)`) belongs to a record form and is not counted, nor one
-before a declared criterion. Record forms declare their fields through `FormFields` and criteria
-windows through `ui::CriteriaFields`, neither of which leaves a `.prompt(` statement, so
-what this counts is what is left to convert. Sources: tracked .cpp/.h outside platform/,
-tests/ and bench/ (the platform's own patterns declare prompts by design).
+list, shown value, option box, password or text box) of a value that is not a record
+field: a local value (`Binding::local`) or the control's own (`Binding()`, a binding made
+elsewhere). Not counted: a prompt before a record field's control (`f.entry(&R::NAME, ..)`,
+`Binding::field`, `f.bind(..)`: a record form's), before a check box (it carries its own
+text) or before a declared criterion. Criteria windows declare their criteria through
+`ui::CriteriaFields`, which leaves no `.prompt(` statement, so the figure is what is left
+to convert. Sources: tracked .cpp/.h outside platform/, tests/ and bench/ (the platform's
+own patterns declare prompts by design).
 
-  scripts/count-raw-criteria.py [ROOT] [--list]   prints the figure (and each pair's place)
+  scripts/count-raw-criteria.py [ROOT] [--list]   the figure (and each pair's place)
 
 Not a CI gate: a figure to read before and after converting windows.
 """

@@ -73,16 +73,15 @@ class TrackingList : public ListWindow {
 void BrowseINV_CONT() {
   SelectionVars vars;
   Window w("Containers", {0, 0, 460, 260});
-  ui::CriteriaFields(w).entries(
-      {ui::Criterion::dropList("SEL_IMP_EXP:Prompt", "Import/Export", "SEL_IMP_EXP",
-                               Binding::local(vars.impExp), {"ALL", "IMPORT", "EXPORT"}),
-       ui::Criterion::dropList("SEL_FCL_LCL:Prompt", "FCL/LCL", "SEL_FCL_LCL", Binding::local(vars.fclLcl),
-                               {"ALL", "FCL", "LCL"})});
+  CriteriaFields(w).entries({Criterion::dropList("SEL_IMP_EXP:Prompt", "Import/Export", "SEL_IMP_EXP",
+                                                 Binding::local(vars.impExp), {"ALL", "IMPORT", "EXPORT"}),
+                             Criterion::dropList("SEL_FCL_LCL:Prompt", "FCL/LCL", "SEL_FCL_LCL",
+                                                 Binding::local(vars.fclLcl), {"ALL", "FCL", "LCL"})});
   declareSelectionBar(w, {.clearFirst = true});
   w.check("SEL_NO_DOCS", "No Docs.", Binding::local(vars.noDocs));
   w.check("SEL_AVAILABLE", "Available Now", Binding::local(vars.availableNow));
   w.string("OrText", "OR");
-  ui::CriteriaFields(w).entries(
+  CriteriaFields(w).entries(
       {{"SEL_AVAIL_FROM:Prompt", "Available From", "SEL_AVAIL_FROM", Binding::local(vars.from), "@d6b"},
        {"SEL_AVAIL_TO:Prompt", "To", "SEL_AVAIL_TO", Binding::local(vars.to), "@d6b"}});
   Control& list = w.list("List");
