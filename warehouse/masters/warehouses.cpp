@@ -260,16 +260,12 @@ void AddWarehouseLocations(const std::string& warehouse) {
   std::string fromRow, toRow, fromShelf, toShelf;
   std::int16_t fromBay = 0, toBay = 0;
   std::uint32_t height = 0, width = 0, depth = 0;
-  auto text = [&](const char* name, const char* prompt, std::string& value) {
-    ui::CriteriaFields(w).entry(
-        {std::string(name) + ":Prompt", prompt, name, Binding::local(value, 3), "@s3"});
-  };
-  text("FR_X", "From Row", fromRow);
-  text("TO_X", "To Row", toRow);
-  ui::CriteriaFields(w).entries({{"FR_Y:Prompt", "From Bay", "FR_Y", Binding::local(fromBay), "@n3b"},
-                                 {"TO_Y:Prompt", "To Bay", "TO_Y", Binding::local(toBay), "@n3b"}});
-  text("FR_Z", "From Shelf", fromShelf);
-  text("TO_Z", "To Shelf", toShelf);
+  ui::CriteriaFields(w).entries({{"FR_X:Prompt", "From Row", "FR_X", Binding::local(fromRow, 3), "@s3"},
+                                 {"TO_X:Prompt", "To Row", "TO_X", Binding::local(toRow, 3), "@s3"},
+                                 {"FR_Y:Prompt", "From Bay", "FR_Y", Binding::local(fromBay), "@n3b"},
+                                 {"TO_Y:Prompt", "To Bay", "TO_Y", Binding::local(toBay), "@n3b"},
+                                 {"FR_Z:Prompt", "From Shelf", "FR_Z", Binding::local(fromShelf, 3), "@s3"},
+                                 {"TO_Z:Prompt", "To Shelf", "TO_Z", Binding::local(toShelf, 3), "@s3"}});
   w.group("AssignGroup", "Assign to all locations");
   ui::CriteriaFields(w).entries({{"HEIGHT:Prompt", "Height", "HEIGHT", Binding::local(height), "@n5b"},
                                  {"WIDTH:Prompt", "Width", "WIDTH", Binding::local(width), "@n5b"},
