@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/rights.h"
 #include "services/settings/folders.h"
 
@@ -29,20 +30,18 @@ std::string useReportFolder(std::string_view setting, report::ReportOutput& outp
 
 void declareRange(ui::Window& w, const std::string& word, ui::Binding from, ui::Binding to,
                   const std::string& picture) {
-  const int group = w.group(word + "Group", word + " Range").id;
   const std::string field = upper(word);
-  w.prompt("Fr" + word + "Prompt", "From").parent = group;
-  w.entry("FR_" + field, std::move(from), picture).parent = group;
-  w.prompt("To" + word + "Prompt", "To").parent = group;
-  w.entry("TO_" + field, std::move(to), picture).parent = group;
+  ui::CriteriaFields(w).group(word + "Group", word + " Range",
+                              {{"Fr" + word + "Prompt", "From", "FR_" + field, std::move(from), picture},
+                               {"To" + word + "Prompt", "To", "TO_" + field, std::move(to), picture}});
 }
 
 void declareExportChoice(ui::Window& w, ExportChoice& choice) {
   ui::Control& type = w.option("XLS_OR_CSV", "Export report to", Binding::local(choice.type, 3));
   w.radio(type, "XLS", "XLS - Native Excel file format", "XLS");
   w.radio(type, "CSV", "CSV - Comma Separated Values file format", "CSV");
-  w.prompt("FileNamePrompt", "File Name");
-  w.entry("EXP_FILE_NAME", Binding::local(choice.name, 255));
+  ui::CriteriaFields(w).entry(
+      {"FileNamePrompt", "File Name", "EXP_FILE_NAME", Binding::local(choice.name, 255), ""});
 }
 
 bool mayExport(std::string_view procedure) { return (ui::rightsProvider().allowed(procedure) >> 1) & 1u; }
@@ -88,9 +87,10 @@ void applyLoginBranch(std::string& branch) {
 }
 
 ui::Control& declareBranchChoice(ui::Window& w, std::string& branch) {
-  ui::Control& prompt = w.prompt("BranchPrompt", "Branch");
-  ui::Control& list = w.dropList("SEL_BRANCH", Binding::local(branch, 3));
-  list.picture = "@s3";
+  ui::CriteriaFields criteria(w);
+  ui::Control& list = criteria.entry(
+      ui::Criterion::dropList("BranchPrompt", "Branch", "SEL_BRANCH", Binding::local(branch, 3), {}, "@s3"));
+  ui::Control& prompt = criteria.promptOf(list);
   std::vector<std::string> codes{""};
   table::Rows<dict::BRANCHES_Record> rows;
   rows.orderBy(&dict::BRANCHES_Record::BRANCH);

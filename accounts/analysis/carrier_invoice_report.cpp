@@ -122,9 +122,9 @@ void PrintCarrierInvoiceReport() {
   ui::Window& w = run.window();
   w.title = "Accounts Activity Report";
   const ui::Control& byClient = w.group("ClientGroup", "By Client Code & Date:");
-  w.prompt("ClientPrompt", "Client Code:");
-  w.entry("CLIENT_CODE", Binding::local(sel.client, 100)).tip =
-      "Leave it empty means generating report for all clients within the specified date range.";
+  ui::CriteriaFields(w)
+      .entry({"ClientPrompt", "Client Code:", "CLIENT_CODE", Binding::local(sel.client, 100), ""})
+      .tip = "Leave it empty means generating report for all clients within the specified date range.";
   ui::CriteriaFields(w).entries({{"FromPrompt", "From Date:", "FR_DATE", Binding::local(sel.fromDate), "@d6"},
                                  {"ToPrompt", "To Date:", "TO_DATE", Binding::local(sel.toDate), "@d6"}});
   inGroup(w, byClient, {"ClientPrompt", "CLIENT_CODE", "FromPrompt", "FR_DATE", "ToPrompt", "TO_DATE"});

@@ -108,8 +108,8 @@ void PrintTradingPattern() {
   });
   std::uint8_t blocks = 0;
   w.check("GROUP_DAYS", "Report in 7 day blocks", Binding::local(blocks), "1", "0");
-  w.prompt("SortPrompt", "Sort By");
-  w.dropList("SORT_BY", Binding::local(sel.sortBy, 20), {"Client Code", "Classification"});
+  ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "SortPrompt", "Sort By", "SORT_BY", Binding::local(sel.sortBy, 20), {"Client Code", "Classification"}));
   w.check("CREATE_PDF", "Create PDF", Binding::local(run.output.createPdf), "1", "0");
   w.check("PREVIEW", "Preview", Binding::local(run.output.preview), "1", "0");
 

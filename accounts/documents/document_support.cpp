@@ -7,6 +7,7 @@
 #include "dictionary/tables/control.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 
 namespace vok::documents {
 
@@ -16,8 +17,8 @@ using report::Font;
 namespace {
 
 ui::Control& declareBranch(ui::Window& w, std::string& branch) {
-  w.prompt("BranchPrompt", "Branch");
-  ui::Control& list = w.dropList("SEL_BRANCH", ui::Binding::local(branch, 3));
+  ui::Control& list = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("BranchPrompt", "Branch", "SEL_BRANCH", ui::Binding::local(branch, 3)));
   list.picture = "@s3";
   return list;
 }

@@ -64,8 +64,8 @@ void PrintPriceListSel() {
                                         "SERV_WEIGHT4", "SERV_WEIGHT5", "SERV_WEIGHT6"};
   static const char* const kRow[] = {"Row1", "Row2", "Row3", "Row4", "Row5", "Row6"};
   for (int i = 0; i < 6; ++i) {
-    w.prompt(kRow[i], std::to_string(i + 1) + ".");
-    w.entry(kService[i], Binding::local(f.services[i], 10), "@s10");
+    ui::CriteriaFields(w).entry(
+        {kRow[i], std::to_string(i + 1) + ".", kService[i], Binding::local(f.services[i], 10), "@s10"});
     w.entry(kWeight[i], Binding::local(f.weights[i]), "@n4b");
   }
   accounts::inGroup(w, services,

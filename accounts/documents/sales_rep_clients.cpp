@@ -135,11 +135,11 @@ SalesRepTotals PrintSalesRepClients() {
                                {"ToDatePrompt", "To", "TO_DATE", Binding::local(d->to), "@d6b"}});
   w.check("CREATE_PDF", "Create PDF", Binding::local(run.output.createPdf), "1", "0");
   w.check("PREVIEW", "Preview", Binding::local(run.output.preview), "1", "0");
-  w.prompt("PdfNamePrompt", "PDF File Name:");
-  w.displayString("PDF_FILENAME", Binding::local(run.output.fileName), "@s254");
-  ui::Control& branchPrompt = w.prompt("BranchPrompt", "Branch");
-  ui::Control& branchList = w.dropList("SEL_BRANCH", Binding::local(d->branch, 3));
-  branchList.picture = "@s3";
+  ui::CriteriaFields(w).entry(ui::Criterion::shown("PdfNamePrompt", "PDF File Name:", "PDF_FILENAME",
+                                                   Binding::local(run.output.fileName), "@s254"));
+  ui::Control& branchList = ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "BranchPrompt", "Branch", "SEL_BRANCH", Binding::local(d->branch, 3), {}, "@s3"));
+  ui::Control& branchPrompt = ui::CriteriaFields(w).promptOf(branchList);
   const std::string loginBranch = GLO.LOGIN_BRANCH.clip();
   if (!(GLO.MULTI_BRANCH == "Y")) {
     w.hide(branchPrompt);

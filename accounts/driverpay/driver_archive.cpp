@@ -11,6 +11,7 @@
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
@@ -168,11 +169,11 @@ void ArchiveDriver() {
   std::int16_t code = 0;
   Date date;
   std::string name;
-  w.prompt("DriverPrompt", "Driver number to be archived");
-  ui::Control& driver = w.entry("ARC_DRIVER", ui::Binding::local(code), "@n_5b");
+  ui::Control& driver = ui::CriteriaFields(w).entry(
+      {"DriverPrompt", "Driver number to be archived", "ARC_DRIVER", ui::Binding::local(code), "@n_5b"});
   w.displayString("DRV:NAME", ui::Binding::local(name), "@s30");
-  w.prompt("DatePrompt", "Termination Date");
-  w.entry("ARC_DATE", ui::Binding::local(date), "@d6");
+  ui::CriteriaFields(w).entry(
+      {"DatePrompt", "Termination Date", "ARC_DATE", ui::Binding::local(date), "@d6"});
   ui::declareFormButtons(w, ui::OkCancel{});
   ArchiveWindow win(w, code, date, name);
   ui::FormButtons{w["OK"], w["Cancel"]}.handTo(win);

@@ -17,6 +17,7 @@
 #include "platform/table/levels.h"
 #include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
@@ -201,10 +202,10 @@ void PeriodEndForDrivers() {
   std::string waitMsg, waitMsg2;
   w.string("Note1", "Make sure that Driver Statements have been printed.");
   w.string("Note2", "Print all reports required and backup your files (if possible).");
-  w.prompt("PeriodPrompt", "Current Period Date");
-  w.displayString("PERIOD_DATE", ui::Binding::local(period), "@d6");
-  w.prompt("NextPrompt", "Next Period Date");
-  ui::Control& nextEntry = w.entry("NEXT_PEND_DATE", ui::Binding::local(next), "@d6");
+  ui::CriteriaFields(w).entry(ui::Criterion::shown("PeriodPrompt", "Current Period Date", "PERIOD_DATE",
+                                                   ui::Binding::local(period), "@d6"));
+  ui::Control& nextEntry = ui::CriteriaFields(w).entry(
+      {"NextPrompt", "Next Period Date", "NEXT_PEND_DATE", ui::Binding::local(next), "@d6"});
   w.displayString("WAIT_MSG", ui::Binding::local(waitMsg), "@s40");
   w.displayString("WAIT_MSG2", ui::Binding::local(waitMsg2), "@s40");
   ui::declareFormButtons(w, ui::OkCancel{});

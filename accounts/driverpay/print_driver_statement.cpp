@@ -13,6 +13,7 @@
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "services/pricing/sql_rows.h"
@@ -291,10 +292,9 @@ void PrintDriverStmntSel() {
   std::string waitMsg;
   MessageLines messages;
   const ui::Control& range = w.group("RangeGroup", "Driver Range");
-  w.prompt("FromPrompt", "From");
-  ui::Control& from = w.entry("FR_DRIVER", ui::Binding::local(fromDriver), "@n_4b");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_DRIVER", ui::Binding::local(toDriver), "@n_4b");
+  ui::Control& from = ui::CriteriaFields(w).entries(
+      {{"FromPrompt", "From", "FR_DRIVER", ui::Binding::local(fromDriver), "@n_4b"},
+       {"ToPrompt", "To", "TO_DRIVER", ui::Binding::local(toDriver), "@n_4b"}});
   accounts::inGroup(w, range, {"FromPrompt", "FR_DRIVER", "ToPrompt", "TO_DRIVER"});
   w.displayString("WAIT_MSG", ui::Binding::local(waitMsg), "@s40");
   w.check("EXCLUDE_HOURLY_DRIVERS", "Exclude Drivers Paid Hourly", ui::Binding::local(excludeHourly), "1",

@@ -109,13 +109,14 @@ struct InvoiceRunWindow {
     for (std::size_t i = 0; i < 5; ++i)
       w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80");
     accounts::inGroup(w, messages, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
-    w.prompt("PrintedPrompt", "Invoices not emailed");
-    w.dropList("INVOICES_NOT_EMAILED", Binding::local(printed, 30), kPrintedChoices);
-    w.prompt("EmailedPrompt", "Invoices emailed");
-    w.dropList("INVOICES_EMAILED", Binding::local(emailed, 30), kEmailedChoices);
+    ui::CriteriaFields(w).entries(
+        {ui::Criterion::dropList("PrintedPrompt", "Invoices not emailed", "INVOICES_NOT_EMAILED",
+                                 Binding::local(printed, 30), kPrintedChoices),
+         ui::Criterion::dropList("EmailedPrompt", "Invoices emailed", "INVOICES_EMAILED",
+                                 Binding::local(emailed, 30), kEmailedChoices)});
     w.check("PREVIEW", "Preview Invoice/Statements as they are generated", Binding::local(preview), "1", "0");
-    w.prompt("FolderPrompt", "PDF Folder:");
-    w.displayString("PDF_FOLDER", Binding::local(folder), "@s199");
+    ui::CriteriaFields(w).entry(
+        ui::Criterion::shown("FolderPrompt", "PDF Folder:", "PDF_FOLDER", Binding::local(folder), "@s199"));
     ui::Control& redirectEntry =
         criteria.entry({"RedirectPrompt", "Redirect Emails To", "REDIRECT_EMAIL_ADDR",
                         Binding::local(redirect, 80), "@s80"});

@@ -57,8 +57,8 @@ void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again
   for (std::size_t i = 0; i < 5; ++i)
     w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80");
   accounts::inGroup(w, messages, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
-  w.prompt("FolderPrompt", "PDF Folder:");
-  w.displayString("PDF_FOLDER", Binding::local(folder), "@s199");
+  ui::CriteriaFields(w).entry(
+      ui::Criterion::shown("FolderPrompt", "PDF Folder:", "PDF_FOLDER", Binding::local(folder), "@s199"));
   ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
 
   report::ReportSelection sel("RecreateClientInvoiceSel", w, true);

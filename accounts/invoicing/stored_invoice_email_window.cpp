@@ -32,8 +32,8 @@ void GetAndEmailInvoicePDF() {
   w.check("SEND_OTHER", "Send Invoice to client contacts ", Binding::local(sendOther), "1", "0");
   ui::CriteriaFields(w).entry(
       {"BodyPrompt", "Email Body Text", "EMAIL_BODY", Binding::local(body, 1023), "@s255"});
-  w.prompt("FolderPrompt", "PDF Folder:");
-  w.displayString("PDF_FOLDER", Binding::local(folder), "@s199");
+  ui::CriteriaFields(w).entry(
+      ui::Criterion::shown("FolderPrompt", "PDF Folder:", "PDF_FOLDER", Binding::local(folder), "@s199"));
   ui::Control& redirectEntry = ui::CriteriaFields(w).entry(
       {"RedirectPrompt", "Redirect Emails To", "REDIRECT_EMAIL_ADDR", Binding::local(redirect, 80), "@s80"});
   redirectEntry.tip =

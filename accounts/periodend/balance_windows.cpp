@@ -6,6 +6,7 @@
 #include "accounts/periodend/balance_tools.h"
 #include "accounts/periodend/period_end_windows.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
@@ -52,10 +53,8 @@ void CheckClientCurrBal() {
   std::string from, to, line;
   Window w("Check Client Current Balances", {0, 0, 240, 120});
   w.group("Range", "Client Code range");
-  w.prompt("From:Prompt", "From");
-  w.entry("From", Binding::local(from, 10), "@s10");
-  w.prompt("To:Prompt", "To");
-  w.entry("To", Binding::local(to, 10), "@s10");
+  ui::CriteriaFields(w).entries({{"From:Prompt", "From", "From", Binding::local(from, 10), "@s10"},
+                                 {"To:Prompt", "To", "To", Binding::local(to, 10), "@s10"}});
   w.displayString("Message", Binding::local(line, 30), "@s30");
   const FormButtons buttons = declareFormButtons(w);
   Window* shown = &w;
@@ -74,8 +73,8 @@ void CheckClientCurrBal() {
 void RebuildClientBalances() {
   std::string client, line;
   Window w("Rebuild Client Balances", {0, 0, 260, 110});
-  w.prompt("Client:Prompt", "Rebuild Balances for");
-  w.entry("Client", Binding::local(client, 10), "@s10");
+  ui::CriteriaFields(w).entry(
+      {"Client:Prompt", "Rebuild Balances for", "Client", Binding::local(client, 10), "@s10"});
   w.string("Note", "Leave above field blank to rebuild for ALL clients.");
   w.displayString("Message", Binding::local(line, 30), "@s30");
   const FormButtons buttons = declareFormButtons(w);

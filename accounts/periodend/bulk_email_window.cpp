@@ -10,6 +10,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
@@ -78,27 +79,26 @@ void SendEmailToClients() {
   w.group("Files", "Files to send with each email");
   w.displayString("GLO:EMAILFILELIST", Binding::local(GLO.EMAILFILELIST), "@s255");
   Control& attach = w.button("AttachFiles", "Attach Files");
-  w.prompt("GLO:EMAILSUBJECT:Prompt", "Email Subject");
-  w.entry("GLO:EMAILSUBJECT", Binding::local(GLO.EMAILSUBJECT), "@s60");
+  ui::CriteriaFields(w).entry({"GLO:EMAILSUBJECT:Prompt", "Email Subject", "GLO:EMAILSUBJECT",
+                               Binding::local(GLO.EMAILSUBJECT), "@s60"});
   w.group("Body", "Email Body Message");
   w.text("GLO:EMAILMESSAGETEXT", Binding::local(GLO.EMAILMESSAGETEXT));
   w.group("Range", "Client Code range");
-  w.prompt("From:Prompt", "From");
-  w.entry("From", Binding::local(f.from, 10), "@s10");
-  w.prompt("To:Prompt", "To");
-  w.entry("To", Binding::local(f.to, 10), "@s10");
+  ui::CriteriaFields(w).entries({{"From:Prompt", "From", "From", Binding::local(f.from, 10), "@s10"},
+                                 {"To:Prompt", "To", "To", Binding::local(f.to, 10), "@s10"}});
   w.string("RangeNote", "blank selects ALL clients");
-  w.prompt("Status:Prompt", "Select for client status");
-  w.dropList("Status", Binding::local(f.status, 12), {"--Select--", "All", "Active", "Inactive"});
+  ui::CriteriaFields(w).entry(ui::Criterion::dropList("Status:Prompt", "Select for client status", "Status",
+                                                      Binding::local(f.status, 12),
+                                                      {"--Select--", "All", "Active", "Inactive"}));
   w.check("Contacts", "Send to client contacts", Binding::local(f.contacts, 1));
   w.check("Stop", "Stop at each account that will be emailed", Binding::local(f.stop, 1));
-  w.prompt("Kind:Prompt", "Send to email addresses of");
-  w.dropList("Kind", Binding::local(f.kind, 20),
-             {"--Select--", "All", "Activity Recipients", "Invoice Recipients"});
-  w.prompt("GLO:EMAILFROM:Prompt", "Sender Address");
-  w.entry("GLO:EMAILFROM", Binding::local(GLO.EMAILFROM), "@s60");
-  w.prompt("Redirect:Prompt", "Redirect All Emails To this address");
-  w.entry("Redirect", Binding::local(f.redirect, 80), "@s80");
+  ui::CriteriaFields(w).entries(
+      {ui::Criterion::dropList("Kind:Prompt", "Send to email addresses of", "Kind",
+                               Binding::local(f.kind, 20),
+                               {"--Select--", "All", "Activity Recipients", "Invoice Recipients"}),
+       {"GLO:EMAILFROM:Prompt", "Sender Address", "GLO:EMAILFROM", Binding::local(GLO.EMAILFROM), "@s60"},
+       {"Redirect:Prompt", "Redirect All Emails To this address", "Redirect", Binding::local(f.redirect, 80),
+        "@s80"}});
   w.string("RedirectNote1", "If you put an email address here then all statements that");
   w.string("RedirectNote2", "would normally be emailed to the e-mail address in the");
   w.string("RedirectNote3", "client file will be directed to this address just for this run.");

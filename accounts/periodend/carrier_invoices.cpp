@@ -14,6 +14,7 @@
 #include "platform/db/statement.h"
 #include "platform/table/open_relations.h"
 #include "platform/table/row_read.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/look_up.h"
@@ -268,14 +269,11 @@ void BROWSEINV_CARRINV(const std::string& jobText) {
     job = std::stoll(digits);
   Selection sel;
   Window w("Carrier Invoices", {0, 0, 460, 260});
-  w.prompt("SEL_JOB_NO:Prompt", "Job Number");
-  w.entry("SEL_JOB_NO", Binding::local(sel.job), "@n10b");
-  w.prompt("SEL_CARR_CODE:Prompt", "Carrier Code");
-  w.entry("SEL_CARR_CODE", Binding::local(sel.carrier, 10), "@s10");
-  w.prompt("SEL_INV_DATE:Prompt", "Invoice Date");
-  w.entry("SEL_INV_DATE", Binding::local(sel.invoiceDate), "@d6b");
-  w.prompt("SEL_INV_NO:Prompt", "Invoice Number");
-  w.entry("SEL_INV_NO", Binding::local(sel.invoiceNo, 10), "@s10");
+  ui::CriteriaFields(w).entries(
+      {{"SEL_JOB_NO:Prompt", "Job Number", "SEL_JOB_NO", Binding::local(sel.job), "@n10b"},
+       {"SEL_CARR_CODE:Prompt", "Carrier Code", "SEL_CARR_CODE", Binding::local(sel.carrier, 10), "@s10"},
+       {"SEL_INV_DATE:Prompt", "Invoice Date", "SEL_INV_DATE", Binding::local(sel.invoiceDate), "@d6b"},
+       {"SEL_INV_NO:Prompt", "Invoice Number", "SEL_INV_NO", Binding::local(sel.invoiceNo, 10), "@s10"}});
   const SelectionBar bar = declareSelectionBar(w, {.clear = ClearButton::Text});
   Control& get = bar.getRecords;
   Control& clearSelection = *bar.clear;

@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
@@ -112,13 +113,16 @@ void PeriodEndForClients() {
   w.radio(period, "Weekly", "Weekly and Daily", "W");
   w.radio(period, "Fortnightly", "Fortnightly", "F");
   w.radio(period, "Monthly", "Monthly", "M");
-  w.prompt("CURR_PEND_DATE:Prompt", "Current Period Date");
   // The period closed is always the control record's current one.
-  w.entry("CURR_PEND_DATE", Binding::local(f.currPendDate), "@d6").readOnly = true;
-  w.prompt("NEXT_PEND_DATE:Prompt", "Next Period Date");
-  w.entry("NEXT_PEND_DATE", Binding::local(f.nextPendDate), "@d6");
-  w.prompt("PEND_OPTION:Prompt", "Close option");
-  Control& option = w.dropList("PEND_OPTION", Binding::local(f.pendOption, 6), {"Period", "Year"});
+  ui::CriteriaFields(w)
+      .entry({"CURR_PEND_DATE:Prompt", "Current Period Date", "CURR_PEND_DATE",
+              Binding::local(f.currPendDate), "@d6"})
+      .readOnly = true;
+  ui::CriteriaFields(w).entry(
+      {"NEXT_PEND_DATE:Prompt", "Next Period Date", "NEXT_PEND_DATE", Binding::local(f.nextPendDate), "@d6"});
+  Control& option = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("PEND_OPTION:Prompt", "Close option", "PEND_OPTION",
+                              Binding::local(f.pendOption, 6), {"Period", "Year"}));
   w.displayString("MSG1", Binding::local(f.msg1, 20), "@s20");
   w.displayString("MSG2", Binding::local(f.msg2, 25), "@s25");
   w.string("Note3", "Note:");

@@ -12,6 +12,7 @@
 #include "dictionary/tables/service.h"
 #include "platform/base/picture.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
@@ -104,8 +105,8 @@ void runProtected(RateToolWindow& window, const FormButtons& buttons) {
 }
 
 Control& dateEntry(Window& w, const char* name, const char* prompt, Date& d, const char* picture = "@d6") {
-  w.prompt(std::string(name) + ":Prompt", prompt);
-  return w.entry(name, Binding::local(d), picture);
+  return ui::CriteriaFields(w).entry(
+      {std::string(name) + ":Prompt", prompt, name, Binding::local(d), picture});
 }
 
 }  // namespace
@@ -117,14 +118,14 @@ void RateIncreaseSel() {
   Window w("Rate Increase Selection", {0, 0, 320, 200});
   Control& date = dateEntry(w, "SEL_RATE_DATE", "Rate Date", rateDate);
   w.string("SEL_RATE_DATE:Note", "The \"Rate Increase Date\" set of rates to be changed");
-  w.prompt("SEL_SERVICE:Prompt", "Service Code");
-  Control& serviceEntry = w.entry("SEL_SERVICE", Binding::local(service, 10), "@s10");
+  Control& serviceEntry = ui::CriteriaFields(w).entry(
+      {"SEL_SERVICE:Prompt", "Service Code", "SEL_SERVICE", Binding::local(service, 10), "@s10"});
   w.string("SEL_SERVICE:Note", "Leave blank to select all services");
-  w.prompt("SEL_RATE_CODE:Prompt", "Rate Code");
-  w.entry("SEL_RATE_CODE", Binding::local(rateCode, 10), "@s10");
+  ui::CriteriaFields(w).entry(
+      {"SEL_RATE_CODE:Prompt", "Rate Code", "SEL_RATE_CODE", Binding::local(rateCode, 10), "@s10"});
   w.string("SEL_RATE_CODE:Note", "Leave blank to select all rate codes");
-  w.prompt("CHG_PERCENT:Prompt", "Charge Percent");
-  w.entry("CHG_PERCENT", Binding::local(percent), "@n-7.2");
+  ui::CriteriaFields(w).entry(
+      {"CHG_PERCENT:Prompt", "Charge Percent", "CHG_PERCENT", Binding::local(percent), "@n-7.2"});
   w.string("CHG_PERCENT:Note", "% to increase client charge by");
   dateEntry(w, "NEXT_REVIEW_DATE", "Next Review", nextReview, "@d5");
   w.string("NEXT_REVIEW_DATE:Note", "Written to each rate only when entered");
@@ -154,10 +155,9 @@ void RatesCopy() {
            "Enter the existing rate date in \"Date to copy from\" and the new one in \"Date to copy "
            "to\"; both must exist in the \"Rate Increase Dates\" table.");
   w.group("Codes", "Rate Codes to duplicate");
-  w.prompt("FR_RATE_CODE:Prompt", "From Rate Code");
-  w.entry("FR_RATE_CODE", Binding::local(fromCode, 10), "@s10");
-  w.prompt("TO_RATE_CODE:Prompt", "To Rate Code");
-  w.entry("TO_RATE_CODE", Binding::local(toCode, 10), "@s10");
+  ui::CriteriaFields(w).entries(
+      {{"FR_RATE_CODE:Prompt", "From Rate Code", "FR_RATE_CODE", Binding::local(fromCode, 10), "@s10"},
+       {"TO_RATE_CODE:Prompt", "To Rate Code", "TO_RATE_CODE", Binding::local(toCode, 10), "@s10"}});
   w.string("CodesNote",
            "A blank \"From Rate Code\" takes the general rates (blank rate code). The \"To Rate Code\" "
            "must not exist in the rates of the target date. To copy the whole rate set leave the "

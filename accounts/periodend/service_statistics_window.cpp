@@ -10,6 +10,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service_stats.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -103,18 +104,16 @@ void BrowseServiceStats() {
   rows.addColumn("% of Total", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL4), "@n-15.2", 0,
                  'R');
   rows.setWhere("SST.TEMP_VAL1 > 0.00 OR SST.TEMP_VAL3 > 0.00");
-  w.prompt("TotalCharge:Prompt", "Total Charge");
-  w.displayString("TotalCharge", Binding::local(f.totalCharge), "@n-13.2");
-  w.prompt("TotalJobs:Prompt", "Total Jobs");
-  w.displayString("TotalJobs", Binding::local(f.totalJobs), "@n9");
-  w.prompt("TotalLegs:Prompt", "Total Legs");
-  w.displayString("TotalLegs", Binding::local(f.totalLegs), "@n9");
-  w.prompt("FromDate:Prompt", "From Date");
-  w.entry("FromDate", Binding::local(f.from), "@d6");
-  w.prompt("ToDate:Prompt", "To Date");
-  w.entry("ToDate", Binding::local(f.to), "@d6");
-  w.prompt("SEL_BRANCH:Prompt", "Branch");
-  Control& branchList = w.dropList("SEL_BRANCH", Binding::local(f.branch, 3));
+  ui::CriteriaFields(w).entries({ui::Criterion::shown("TotalCharge:Prompt", "Total Charge", "TotalCharge",
+                                                      Binding::local(f.totalCharge), "@n-13.2"),
+                                 ui::Criterion::shown("TotalJobs:Prompt", "Total Jobs", "TotalJobs",
+                                                      Binding::local(f.totalJobs), "@n9"),
+                                 ui::Criterion::shown("TotalLegs:Prompt", "Total Legs", "TotalLegs",
+                                                      Binding::local(f.totalLegs), "@n9"),
+                                 {"FromDate:Prompt", "From Date", "FromDate", Binding::local(f.from), "@d6"},
+                                 {"ToDate:Prompt", "To Date", "ToDate", Binding::local(f.to), "@d6"}});
+  Control& branchList = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("SEL_BRANCH:Prompt", "Branch", "SEL_BRANCH", Binding::local(f.branch, 3)));
   branchList.picture = "@s3";
   Control& get = w.button("GetStatistics", "&Get Statistics");
   Control& close = w.button("Close", "Close");

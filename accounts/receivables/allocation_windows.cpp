@@ -14,6 +14,7 @@
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -183,8 +184,8 @@ void PostSTMNT() {
   f.shown(&R::STMNT_AMT, "@n-13.2", "Statement Amount");
   f.shown(&R::STMNT_AMT_OS, "@n-13.2", "Amount Outstanding");
   Dec<9, 2> amount;
-  w.prompt("STM:PCJ_AMT_APPLIED:Prompt", "Amount to Allocate");
-  Control& entry = w.entry("STM:PCJ_AMT_APPLIED", Binding::local(amount), "@n-13.2");
+  Control& entry = ui::CriteriaFields(w).entry({"STM:PCJ_AMT_APPLIED:Prompt", "Amount to Allocate",
+                                                "STM:PCJ_AMT_APPLIED", Binding::local(amount), "@n-13.2"});
   const FormButtons buttons = declareFormButtons(w);
   ClaimForm form(w, amount, entry);
   buttons.handTo(form);
@@ -213,9 +214,10 @@ void SelPostSTMNT_SQL() {
   rows.addColumn("Record No.", rows.addSelectField(&dict::STMNT_Record::PCJ_REC_NO), "@n13", 44, 'R');
   rows.setSort(1);
   StatementsWindow window(w, rows, list, allocate, leave);
-  w.prompt("AMT_ALLOCATED:Prompt", "Amount Allocated");
-  w.displayString("AMT_ALLOCATED", Binding::local(window.allocated), "@n-13.2");
-  w.prompt("AMT_TO_ALLOCATE:Prompt", "Amt. left for Allocation");
-  w.displayString("AMT_TO_ALLOCATE", Binding::local(window.left), "@n-13.2");
+  ui::CriteriaFields(w).entries(
+      {ui::Criterion::shown("AMT_ALLOCATED:Prompt", "Amount Allocated", "AMT_ALLOCATED",
+                            Binding::local(window.allocated), "@n-13.2"),
+       ui::Criterion::shown("AMT_TO_ALLOCATE:Prompt", "Amt. left for Allocation", "AMT_TO_ALLOCATE",
+                            Binding::local(window.left), "@n-13.2")});
   window.run();
 }

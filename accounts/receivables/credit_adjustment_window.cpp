@@ -15,6 +15,7 @@
 #include "platform/report/file_name_parts.h"
 #include "platform/report/report_output.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/window_manager.h"
 #include "services/mail/email_send.h"
@@ -85,8 +86,8 @@ class AdjustmentOptions : public WindowManager {
 void ClientCreditAdjustmentParams(std::uint32_t recNo) {
   Window w("Client Credit Adjustment Options", {0, 0, 320, 110});
   w.designedHeight = 110;
-  w.prompt("GLO:EMAILTO:Prompt", "Email To");
-  w.entry("GLO:EMAILTO", Binding::local(GLO.EMAILTO), "@s255");
+  ui::CriteriaFields(w).entry(
+      {"GLO:EMAILTO:Prompt", "Email To", "GLO:EMAILTO", Binding::local(GLO.EMAILTO), "@s255"});
   w.string(
       "EmailNote",
       "Enter an email address to send the Adjustment to the specified email address. If no email address is "

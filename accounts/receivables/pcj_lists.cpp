@@ -10,6 +10,7 @@
 #include "dictionary/tables/pcjfile.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
@@ -171,23 +172,22 @@ void runList(const std::string& client) {
   const bool general = client.empty();
   Window w("Payments/Credit Notes/Credit Journals", {0, 0, 560, 280});
   w.designedHeight = 280;
-  w.prompt("FR_DATE:Prompt", "From Date");
-  Control& frDate = w.entry("FR_DATE", Binding(), "@d6b");
-  w.prompt("TO_DATE:Prompt", "To Date");
-  Control& toDate = w.entry("TO_DATE", Binding(), "@d6b");
+  Control& frDate =
+      ui::CriteriaFields(w).entry({"FR_DATE:Prompt", "From Date", "FR_DATE", Binding(), "@d6b"});
+  Control& toDate = ui::CriteriaFields(w).entry({"TO_DATE:Prompt", "To Date", "TO_DATE", Binding(), "@d6b"});
   Control* frRecNo = nullptr;
   Control* toRecNo = nullptr;
   Control* selClient = nullptr;
   if (general) {
-    w.prompt("FR_REC_NO:Prompt", "From Record No.");
-    frRecNo = &w.entry("FR_REC_NO", Binding(), "@n_10b");
-    w.prompt("TO_REC_NO:Prompt", "To Record No.");
-    toRecNo = &w.entry("TO_REC_NO", Binding(), "@n_10b");
-    w.prompt("SEL_CLIENT:Prompt", "Client");
-    selClient = &w.entry("SEL_CLIENT", Binding(), "@s10");
+    frRecNo = &ui::CriteriaFields(w).entry(
+        {"FR_REC_NO:Prompt", "From Record No.", "FR_REC_NO", Binding(), "@n_10b"});
+    toRecNo =
+        &ui::CriteriaFields(w).entry({"TO_REC_NO:Prompt", "To Record No.", "TO_REC_NO", Binding(), "@n_10b"});
+    selClient =
+        &ui::CriteriaFields(w).entry({"SEL_CLIENT:Prompt", "Client", "SEL_CLIENT", Binding(), "@s10"});
   }
-  w.prompt("SEL_STATUS:Prompt", "Status");
-  Control& status = w.dropList("SEL_STATUS", Binding(), kStatuses);
+  Control& status = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("SEL_STATUS:Prompt", "Status", "SEL_STATUS", Binding(), kStatuses));
   const SelectionBar bar = declareSelectionBar(w);
   Control& get = bar.getRecords;
   Control& clearSelection = *bar.clear;

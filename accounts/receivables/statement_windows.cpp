@@ -12,6 +12,7 @@
 #include "dictionary/tables/stmnt.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -162,12 +163,10 @@ class StatementList : public ListWindow {
 void BrowseSTMNT() {
   Window w("Invoice/Statement File", {0, 0, 520, 320});
   w.designedHeight = 320;
-  w.prompt("SEL_CLIENT:Prompt", "Client");
-  Control& client = w.entry("SEL_CLIENT", Binding(), "@s10");
-  w.prompt("FR_DATE:Prompt", "From Date");
-  Control& from = w.entry("FR_DATE", Binding(), "@d6b");
-  w.prompt("TO_DATE:Prompt", "To Date");
-  Control& to = w.entry("TO_DATE", Binding(), "@d6b");
+  Control& client =
+      ui::CriteriaFields(w).entry({"SEL_CLIENT:Prompt", "Client", "SEL_CLIENT", Binding(), "@s10"});
+  Control& from = ui::CriteriaFields(w).entry({"FR_DATE:Prompt", "From Date", "FR_DATE", Binding(), "@d6b"});
+  Control& to = ui::CriteriaFields(w).entry({"TO_DATE:Prompt", "To Date", "TO_DATE", Binding(), "@d6b"});
   Control& outstanding = w.check("OS_ONLY", "O/S Only", Binding(), "1", "0");
   Control& get = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& list = w.list("List");

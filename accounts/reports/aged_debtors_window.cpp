@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/report/client_range.h"
 #include "platform/table/levels.h"
+#include "platform/ui/patterns/criteria_fields.h"
 
 namespace vok::accounts::aged {
 
@@ -15,14 +16,13 @@ using ui::Binding;
 
 void declareCriteria(ui::Window& w, Criteria& c) {
   const ui::Control& range = w.group("RangeGroup", "Client Code Range");
-  w.prompt("FromPrompt", "From");
-  w.entry("FR_CLIENT", Binding::local(c.fromClient, 10), "@s10");
-  w.prompt("ToPrompt", "To");
-  w.entry("TO_CLIENT", Binding::local(c.toClient, 10), "@s10");
+  ui::CriteriaFields(w).entries(
+      {{"FromPrompt", "From", "FR_CLIENT", Binding::local(c.fromClient, 10), "@s10"},
+       {"ToPrompt", "To", "TO_CLIENT", Binding::local(c.toClient, 10), "@s10"}});
   w.string("AllNote", "leave blank to print ALL");
   inGroup(w, range, {"FromPrompt", "FR_CLIENT", "ToPrompt", "TO_CLIENT", "AllNote"});
-  w.prompt("BranchPrompt", "Branch Code");
-  ui::Control& branch = w.entry("BRANCH", Binding::local(c.branch, 3), "@s3");
+  ui::Control& branch = ui::CriteriaFields(w).entry(
+      {"BranchPrompt", "Branch Code", "BRANCH", Binding::local(c.branch, 3), "@s3"});
   branch.tip = "To print only for one Company/Branch enter the code here";
   w.check("SPLIT_BRANCHES", "Split by Branch", Binding::local(c.splitBranches), "1", "0");
   w.check("REPORT_PREVIEW", "Preview Report", Binding::local(c.preview), "1", "0");

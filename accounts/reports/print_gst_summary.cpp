@@ -140,9 +140,9 @@ void PrintGSTsummarySel() {
                                   {{"FromPrompt", "From", "FR_DATE", Binding::local(from), "@d6"},
                                    {"ToPrompt", "To", "TO_DATE", Binding::local(to), "@d6"}});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview), "1", "0");
-  ui::Control& branchPrompt = w.prompt("BranchPrompt", "Branch");
-  ui::Control& branchList = w.dropList("SEL_BRANCH", Binding::local(branch, 3));
-  branchList.picture = "@s3";
+  ui::Control& branchList = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("BranchPrompt", "Branch", "SEL_BRANCH", Binding::local(branch, 3), {}, "@s3"));
+  ui::Control& branchPrompt = ui::CriteriaFields(w).promptOf(branchList);
   report::ReportSelection sel("PrintGSTsummarySel", w);
   sel.setFirstField(&first);
   ui::FileDrop branches(branchList, ACCESS_BRANCHES, dict::BRANCHES_Record::COMPANY_KEY, "BRANCH");

@@ -68,8 +68,9 @@ void PrintDriverRunDocsSel_ZENTA() {
   ui::CriteriaFields(w).group("DateGroup", "Date Range",
                               {{"FromDatePrompt", "From", "FR_DATE", Binding::local(fromDate), "@d6b"},
                                {"ToDatePrompt", "To", "TO_DATE", Binding::local(toDate), "@d6b"}});
-  w.prompt("JobTypePrompt", "Select Job type");
-  w.dropList("JOB_TYPE", Binding::local(jobType, 3), {"ALL", "LCL", "FCL", "LTL", "FTL", "LD", "OTH"});
+  ui::CriteriaFields(w).entry(ui::Criterion::dropList("JobTypePrompt", "Select Job type", "JOB_TYPE",
+                                                      Binding::local(jobType, 3),
+                                                      {"ALL", "LCL", "FCL", "LTL", "FTL", "LD", "OTH"}));
   w.prompt("JobTypeHint",
            "To select only Jobs of a particular|change the default value of ALL|to the Job Types you want");
   w.check("PRINT_RS", "Print Run Sheets", Binding::local(printRs), "1", "0");

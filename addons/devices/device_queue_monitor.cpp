@@ -1,6 +1,7 @@
 #include "addons/devices/device_queue_filter.h"
 #include "addons/devices/device_queue_windows.h"
 #include "dictionary/tables/mdtxout.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -85,12 +86,12 @@ void BROWSEMDTXOUT() { vok::addons::runDeviceQueueMonitor(1500); }
 
 void vok::addons::runDeviceQueueMonitor(int timerHundredths) {
   Window w("MDT jobs that are incomplete and awaiting responses", {0, 0, 640, 320});
-  w.prompt("StatusPrompt", "Status");
-  Control& status = w.dropList("SEL_STATUS_DESCR", Binding(), vok::addons::kQueueStatusChoices);
-  w.prompt("DriverPrompt", "Driver Number");
-  Control& driver = w.entry("SEL_DRIVER", Binding(), "@n_5b");
-  w.prompt("OlderPrompt", "Older than");
-  Control& older = w.entry("OLDER_THAN_MIN", Binding(), "@n3b");
+  Control& status = ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "StatusPrompt", "Status", "SEL_STATUS_DESCR", Binding(), vok::addons::kQueueStatusChoices));
+  Control& driver =
+      ui::CriteriaFields(w).entry({"DriverPrompt", "Driver Number", "SEL_DRIVER", Binding(), "@n_5b"});
+  Control& older =
+      ui::CriteriaFields(w).entry({"OlderPrompt", "Older than", "OLDER_THAN_MIN", Binding(), "@n3b"});
   w.string("MinutesText", "minutes");
   Control& message = w.string("INTERFACE_SERVER_MSG", "");
   Control& list = w.list("List");

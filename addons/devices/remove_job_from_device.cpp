@@ -5,6 +5,7 @@
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
@@ -42,10 +43,9 @@ void RemoveJobFromMDTonly() {
   w.string("Text1", "This option simply send a message");
   w.string("Text2", "to remove the selected job from the");
   w.string("Text3", "driver's MDT");
-  w.prompt("DriverPrompt", "Driver Number");
-  Control& driver = w.entry("DRIVER_NUMBER", Binding(), "@n_5b");
-  w.prompt("JobPrompt", "Job Number");
-  Control& job = w.entry("JOB_NUMBER", Binding(), "@n_10b");
+  Control& driver =
+      ui::CriteriaFields(w).entry({"DriverPrompt", "Driver Number", "DRIVER_NUMBER", Binding(), "@n_5b"});
+  Control& job = ui::CriteriaFields(w).entry({"JobPrompt", "Job Number", "JOB_NUMBER", Binding(), "@n_10b"});
   RemoveJobWindow manager("RemoveJobFromMDTonly", w);
   driver.binding = Binding::local(manager.driver);
   job.binding = Binding::local(manager.jobNo);

@@ -2,6 +2,7 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/drivfyimsg.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -91,12 +92,10 @@ void UpdateDRIVFYIMSG() {
 
 void BROWSEDRIVFYIMSG() {
   Window w("Messages for Drivers that are requested by the driver from their MDT/PDA", {0, 0, 600, 300});
-  w.prompt("DriverPrompt", "Driver code");
-  Control& driver = w.entry("SEL_DRIVER_CODE", Binding(), "@n_5b");
-  w.prompt("FromPrompt", "From Date");
-  Control& from = w.entry("SEL_FR_DATE", Binding(), "@d6b");
-  w.prompt("ToPrompt", "To Date");
-  Control& to = w.entry("SEL_TO_DATE", Binding(), "@d6b");
+  Control& driver =
+      ui::CriteriaFields(w).entry({"DriverPrompt", "Driver code", "SEL_DRIVER_CODE", Binding(), "@n_5b"});
+  Control& from = ui::CriteriaFields(w).entry({"FromPrompt", "From Date", "SEL_FR_DATE", Binding(), "@d6b"});
+  Control& to = ui::CriteriaFields(w).entry({"ToPrompt", "To Date", "SEL_TO_DATE", Binding(), "@d6b"});
   declareSelectionBar(w, {.clear = ClearButton::None});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);

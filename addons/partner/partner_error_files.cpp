@@ -11,6 +11,7 @@
 #include "integration/library/partner_import.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
@@ -187,20 +188,17 @@ void HALVIK_FAILED_XML() {
   std::string logName;
   Window w("XML error files", {0, 0, 460, 300});
   w.button("Close", "&Close");
-  w.prompt("LogPrompt", "Log File name: ");
-  w.displayString("LogFileName", Binding::local(logName), "@s120");
+  ui::CriteriaFields(w).entry(
+      ui::Criterion::shown("LogPrompt", "Log File name: ", "LogFileName", Binding::local(logName), "@s120"));
   Control& list = w.list("FileList", {{.header = "XML File Name", .width = 320}});
   holding(w, w.group("Values", "Values in the selected XML file"), [&] {
-    w.prompt("CityPrompt", "Address City");
-    w.entry("ADDRESSCITY", Binding::local(shown.city, 25), "@s25");
-    w.prompt("ServicePrompt", "Service Code");
-    w.entry("SERVICECODE", Binding::local(shown.service, 10), "@s10");
-    w.prompt("PickupPrompt", "Pick Up Date Time");
-    w.entry("PICKUPDATETIME", Binding::local(shown.pickup, 12), "@s12");
-    w.prompt("DeliveryPrompt", "Delivery Date Time");
-    w.entry("DELIVERYDATETIME", Binding::local(shown.delivery, 12), "@s12");
-    w.prompt("EmailPrompt", "Address Email");
-    w.entry("ADDRESSEMAIL", Binding::local(shown.email, 100), "@s100");
+    ui::CriteriaFields(w).entries(
+        {{"CityPrompt", "Address City", "ADDRESSCITY", Binding::local(shown.city, 25), "@s25"},
+         {"ServicePrompt", "Service Code", "SERVICECODE", Binding::local(shown.service, 10), "@s10"},
+         {"PickupPrompt", "Pick Up Date Time", "PICKUPDATETIME", Binding::local(shown.pickup, 12), "@s12"},
+         {"DeliveryPrompt", "Delivery Date Time", "DELIVERYDATETIME", Binding::local(shown.delivery, 12),
+          "@s12"},
+         {"EmailPrompt", "Address Email", "ADDRESSEMAIL", Binding::local(shown.email, 100), "@s100"}});
   });
   w.button("CreateJob", "Create Job from Selected File with manual changes");
   ErrorFilesWindow window(w, list, shown, logName);

@@ -2,6 +2,7 @@
 
 #include "desktop/windows/secret_entry.h"
 #include "platform/security/operator_store.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 
 namespace vok::desktop {
@@ -25,8 +26,8 @@ bool loginWindow(std::string_view caption, std::string_view problem, std::string
   w.string("Program", std::string(caption));
   problemLine(w, problem);
   std::string typedLogin;
-  w.prompt("LoginPrompt", "&Login ID:");
-  Control& loginEntry = w.entry("Login", Binding::local(typedLogin, security::kMaxLoginLength), "@s128");
+  Control& loginEntry = ui::CriteriaFields(w).entry(
+      {"LoginPrompt", "&Login ID:", "Login", Binding::local(typedLogin, security::kMaxLoginLength), "@s128"});
   w.prompt("PasswordPrompt", "&Password:");
   SecretWindow manager("ds_Login", w);
   SecretEntry& pass = manager.secret("Password");

@@ -5,6 +5,7 @@
 #include "desktop/windows/secret_entry.h"
 #include "platform/security/operator_admin.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 
 namespace vok::desktop {
@@ -52,16 +53,12 @@ bool operatorForm(security::LoginHandle handle, const security::Operator* existi
          existing->branch, existing->active,    existing->admin};
   std::string active = d.active ? "Y" : "", admin = d.admin ? "Y" : "";
   Window w(existing ? "Login User Will Be Changed" : "Login User Will Be Added", {0, 0, 220, 150});
-  w.prompt("LoginPrompt", "&Login ID:");
-  Control& first = w.entry("Login", Binding::local(d.login, security::kMaxLoginLength), "@s128");
-  w.prompt("FirstNamePrompt", "&First Name:");
-  w.entry("FirstName", Binding::local(d.firstName, 40), "@s40");
-  w.prompt("SurnamePrompt", "&Surname:");
-  w.entry("Surname", Binding::local(d.surname, 40), "@s40");
-  w.prompt("EmailPrompt", "&Email Address:");
-  w.entry("Email", Binding::local(d.email, 60), "@s60");
-  w.prompt("BranchPrompt", "&Branch:");
-  w.entry("Branch", Binding::local(d.branch, 3), "@s3");
+  Control& first = ui::CriteriaFields(w).entries(
+      {{"LoginPrompt", "&Login ID:", "Login", Binding::local(d.login, security::kMaxLoginLength), "@s128"},
+       {"FirstNamePrompt", "&First Name:", "FirstName", Binding::local(d.firstName, 40), "@s40"},
+       {"SurnamePrompt", "&Surname:", "Surname", Binding::local(d.surname, 40), "@s40"},
+       {"EmailPrompt", "&Email Address:", "Email", Binding::local(d.email, 60), "@s60"},
+       {"BranchPrompt", "&Branch:", "Branch", Binding::local(d.branch, 3), "@s3"}});
   w.check("Active", "&Active", Binding::local(active));
   w.check("Admin", "Ad&ministrator", Binding::local(admin));
   SecretEntry* pass = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/security/kit_status.h"
 #include "platform/security/secwin_api.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
 #include "services/users/system_user_edit.h"
@@ -39,17 +40,22 @@ class SysuserForm : public WindowManager {
     email_ = SYSUSER.EMAIL_ADDR.clip();
     branch_ = SYSUSER.BRANCH_ACCESS.clip();
     recId_ = SYSUSER.REC_ID;
-    w.prompt("USR:LOGIN:Prompt", "Login:");
-    w.entry("USR:LOGIN", Binding::local(login_), "@s12").readOnly = true;
-    w.prompt("USR:NAME:Prompt", "Name:");
-    w.entry("USR:NAME", Binding::local(name_), "@s30").readOnly = true;
-    w.prompt("USR:EMAIL_ADDR:Prompt", "Email Address");
-    emailEntry_ = &w.entry("USR:EMAIL_ADDR", Binding::local(email_), "@s60");
-    w.prompt("USR:BRANCH_ACCESS:Prompt", "Branch Access");
-    w.dropList("USR:BRANCH_ACCESS", Binding::local(branch_), branchCodes()).picture = "@s3";
+    ui::CriteriaFields(w)
+        .entry({"USR:LOGIN:Prompt", "Login:", "USR:LOGIN", Binding::local(login_), "@s12"})
+        .readOnly = true;
+    ui::CriteriaFields(w)
+        .entry({"USR:NAME:Prompt", "Name:", "USR:NAME", Binding::local(name_), "@s30"})
+        .readOnly = true;
+    emailEntry_ = &ui::CriteriaFields(w).entry(
+        {"USR:EMAIL_ADDR:Prompt", "Email Address", "USR:EMAIL_ADDR", Binding::local(email_), "@s60"});
+    ui::CriteriaFields(w).entry(ui::Criterion::dropList("USR:BRANCH_ACCESS:Prompt", "Branch Access",
+                                                        "USR:BRANCH_ACCESS", Binding::local(branch_),
+                                                        branchCodes(), "@s3"));
     w.string("BranchHint", "leave blank to allow access to all branches");
-    w.prompt("USR:REC_ID:Prompt", "Rec ID");  // the caption of its column in the list
-    w.entry("USR:REC_ID", Binding::local(recId_), "@n10").readOnly = true;
+    // "Rec ID" is the caption of its column in the list.
+    ui::CriteriaFields(w)
+        .entry({"USR:REC_ID:Prompt", "Rec ID", "USR:REC_ID", Binding::local(recId_), "@n10"})
+        .readOnly = true;
     Control& ok = w.button("OK", "OK");
     Control& cancel = w.button("Cancel", "Cancel");
     setOkControl(&ok);

@@ -5,6 +5,7 @@
 #include "jobs/subrecords/container_filter.h"
 #include "jobs/subrecords/container_form.h"
 #include "jobs/subrecords/window_parts.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/standard_list.h"
 
 namespace {
@@ -72,18 +73,17 @@ class TrackingList : public ListWindow {
 void BrowseINV_CONT() {
   SelectionVars vars;
   Window w("Containers", {0, 0, 460, 260});
-  w.prompt("SEL_IMP_EXP:Prompt", "Import/Export");
-  w.dropList("SEL_IMP_EXP", Binding::local(vars.impExp), {"ALL", "IMPORT", "EXPORT"});
-  w.prompt("SEL_FCL_LCL:Prompt", "FCL/LCL");
-  w.dropList("SEL_FCL_LCL", Binding::local(vars.fclLcl), {"ALL", "FCL", "LCL"});
+  CriteriaFields(w).entries({Criterion::dropList("SEL_IMP_EXP:Prompt", "Import/Export", "SEL_IMP_EXP",
+                                                 Binding::local(vars.impExp), {"ALL", "IMPORT", "EXPORT"}),
+                             Criterion::dropList("SEL_FCL_LCL:Prompt", "FCL/LCL", "SEL_FCL_LCL",
+                                                 Binding::local(vars.fclLcl), {"ALL", "FCL", "LCL"})});
   declareSelectionBar(w, {.clearFirst = true});
   w.check("SEL_NO_DOCS", "No Docs.", Binding::local(vars.noDocs));
   w.check("SEL_AVAILABLE", "Available Now", Binding::local(vars.availableNow));
   w.string("OrText", "OR");
-  w.prompt("SEL_AVAIL_FROM:Prompt", "Available From");
-  w.entry("SEL_AVAIL_FROM", Binding::local(vars.from), "@d6b");
-  w.prompt("SEL_AVAIL_TO:Prompt", "To");
-  w.entry("SEL_AVAIL_TO", Binding::local(vars.to), "@d6b");
+  CriteriaFields(w).entries(
+      {{"SEL_AVAIL_FROM:Prompt", "Available From", "SEL_AVAIL_FROM", Binding::local(vars.from), "@d6b"},
+       {"SEL_AVAIL_TO:Prompt", "To", "SEL_AVAIL_TO", Binding::local(vars.to), "@d6b"}});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   auto buttons = vok::jobs::addListButtons(w, "Add", "Edit", "Delete", "Close");

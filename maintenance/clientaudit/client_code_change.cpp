@@ -18,6 +18,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/work.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
@@ -174,10 +175,9 @@ bool renameClientCode(std::string_view oldCode, std::string_view newCode, std::s
 
 void ChangeCUSTFILEcode() {
   Window w("Change Client  Code", {0, 0, 220, 110});
-  w.prompt("ExistingCode:Prompt", "Existing Code");
-  Control& existing = w.entry("ExistingCode", Binding(), "@s10");
-  w.prompt("NewCode:Prompt", "New Code");
-  Control& fresh = w.entry("NewCode", Binding(), "@s10");
+  Control& existing = ui::CriteriaFields(w).entry(
+      {"ExistingCode:Prompt", "Existing Code", "ExistingCode", Binding(), "@s10"});
+  Control& fresh = ui::CriteriaFields(w).entry({"NewCode:Prompt", "New Code", "NewCode", Binding(), "@s10"});
   Control& line1 = w.text("Message1", Binding());
   Control& line2 = w.text("Message2", Binding());
   // The window answers OK and Cancel itself; Enter and Esc do neither.

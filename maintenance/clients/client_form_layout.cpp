@@ -16,6 +16,7 @@
 #include "maintenance/clients/client_form.h"
 #include "maintenance/clients/client_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -213,9 +214,9 @@ void UpdateCUSTFILE() {
     form.setDefaults = &w.button("SetDefaults", "Set default directories for this client");
     const char* defaultPrompts[4] = {"Documents:", "Import Jobs:", "POD:", "Miscellaneous:"};
     for (std::size_t i = 0; i < kFolders.size(); ++i) {
-      w.prompt(std::string("Default") + kFolders[i].field + ":Prompt", defaultPrompts[i]);
-      form.defaultShown[i] = &w.displayString(std::string("Default") + kFolders[i].field,
-                                              Binding::local(form.defaults[i]), "@s255");
+      const std::string name = std::string("Default") + kFolders[i].field;
+      form.defaultShown[i] = &ui::CriteriaFields(w).entry(ui::Criterion::shown(
+          name + ":Prompt", defaultPrompts[i], name, Binding::local(form.defaults[i]), "@s255"));
     }
     w.string("DefaultsNote1",
              "The default \"root\" & \"sub-dir\" paths can be maintained through the "

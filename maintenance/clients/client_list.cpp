@@ -5,6 +5,7 @@
 #include "maintenance/clients/client_windows.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
@@ -112,10 +113,11 @@ void BrowseCUSTFILE() {
   w.designedHeight = 300;
   auto [locator, clear] = declareLocator(w, "@s40");
   Control& contacts = w.button("Contacts", "Contacts for Selected Client");
-  w.prompt("RecordCountText", "Number of records:");  // the count's caption, at its left
-  Control& count = w.displayString("RecordCount", Binding(), "@n8");
-  w.prompt("SEL_STATUS:Prompt", "Status");
-  Control& status = w.dropList("SEL_STATUS", Binding(), {"Active", "Inactive", "All"});
+  // The count with its caption at its left.
+  Control& count = ui::CriteriaFields(w).entry(
+      ui::Criterion::shown("RecordCountText", "Number of records:", "RecordCount", Binding(), "@n8"));
+  Control& status = ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "SEL_STATUS:Prompt", "Status", "SEL_STATUS", Binding(), {"Active", "Inactive", "All"}));
   Control& get = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& list = w.list("List");
   Control& close = w.button("Close", "&Close");

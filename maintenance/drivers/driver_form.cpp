@@ -18,6 +18,7 @@
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
@@ -403,8 +404,9 @@ void UpdateDRIVFILE() {
   Control& histInsert = w.button("HistoryInsert", "&Insert");
   Control& histChange = w.button("HistoryChange", "&Change");
   Control& histDelete = w.button("HistoryDelete", "&Delete");
-  w.prompt("HistoryLocator:Prompt", "Search for Date").parent = histTab.id;
-  Control& histLocator = w.entry("HistoryLocator", Binding(), "@d6");
+  Control& histLocator = ui::CriteriaFields(w).entry(
+      {"HistoryLocator:Prompt", "Search for Date", "HistoryLocator", Binding(), "@d6"});
+  ui::CriteriaFields(w).promptOf(histLocator).parent = histTab.id;
   for (Control* c : {&histInsert, &histChange, &histDelete, &histLocator}) c->parent = histTab.id;
   history.setLocator(histLocator);
 

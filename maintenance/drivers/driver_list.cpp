@@ -3,6 +3,7 @@
 #include "dictionary/tables/drivfile.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
@@ -42,8 +43,8 @@ class DriverList : public ListWindow {
 void BrowseDRIVFILE() {
   Window w("Driver Master File", {0, 0, 560, 260});
   w.designedHeight = 260;
-  w.prompt("SEL_STATUS:Prompt", "Select");
-  Control& status = w.dropList("SEL_STATUS", Binding(), {"Active", "Terminated"});
+  Control& status = ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "SEL_STATUS:Prompt", "Select", "SEL_STATUS", Binding(), {"Active", "Terminated"}));
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");
   auto buttons = declareListButtons(w, {.remove = "Delete"});

@@ -15,6 +15,7 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -179,8 +180,9 @@ void UpdateNOTIFY() {
     f.entry(&R::PARAMS, "@s120", "Parameters").tip = "Leave blank if unsure.";
     f.dropList(&R::FILE_NAMING, std::move(namings), "File Naming Format");
     f.entry(&R::ADDRESS, "@s60", "Send To Address");
-    w.prompt("JNOT:ADDRESS_TYPE:Prompt", "Address Type");
-    Control& addressType = w.dropList("JNOT:ADDRESS_TYPE", addressTypeBinding(), {"Email", "FTP", "SMS"});
+    Control& addressType = ui::CriteriaFields(w).entry(
+        ui::Criterion::dropList("JNOT:ADDRESS_TYPE:Prompt", "Address Type", "JNOT:ADDRESS_TYPE",
+                                addressTypeBinding(), {"Email", "FTP", "SMS"}));
     f.entry(&R::EMAIL_SUBJECT, "@s120", "Email Subject Line");
     Control& ftp = w.group("FtpGroup", "Required When \"Address Type\" is FTP");
     Control* login = nullptr;

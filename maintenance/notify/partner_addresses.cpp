@@ -11,6 +11,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -125,8 +126,9 @@ void UpdateQDEX_XML_EMAIL_NOTIFICATION() {
     Window w("Form SYSTABLE", {0, 0, 360, 100});
     using R = dict::SYSTABLE_Record;
     FormFields f(w, ACCESS_SYSTABLE, SYSTABLE);
-    w.prompt("SELECTED_CLIENT_CODE:Prompt", "Client Code");
-    Control& client = w.entry("SELECTED_CLIENT_CODE", Binding::local(clientCode), "@s10");
+    Control& client =
+        ui::CriteriaFields(w).entry({"SELECTED_CLIENT_CODE:Prompt", "Client Code", "SELECTED_CLIENT_CODE",
+                                     Binding::local(clientCode), "@s10"});
     Control& name = f.entry(&R::VARIABLENAME, "@s50", "Variable Name");
     w.prompt("SYS:VARIABLEVALUE:Prompt", "Email Address");
     Control& address = f.entry(&R::VARIABLEVALUE, "@s254");

@@ -12,6 +12,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -289,8 +290,8 @@ void BrowseCUSTFILE_COMP(std::string_view clientCode) {
 
   Window w("Client Complaints", {0, 0, 520, 260});
   w.designedHeight = 260;
-  w.prompt("SELECTED_CLIENT:Prompt", "Client Code");
-  Control& client = w.entry("SELECTED_CLIENT", Binding(), "@s10");
+  Control& client = ui::CriteriaFields(w).entry(
+      {"SELECTED_CLIENT:Prompt", "Client Code", "SELECTED_CLIENT", Binding(), "@s10"});
   Control& finalised = w.check("INCLUDE_FINALISED", "Include Finalised Complaints", Binding());
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");

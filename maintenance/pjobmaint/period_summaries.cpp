@@ -8,6 +8,7 @@
 #include "dictionary/tables/pendsum.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -83,10 +84,10 @@ void BrowsePENDSUM() {
 
   Window w("Period End Summary File", {0, 0, 460, 260});
   w.designedHeight = 260;
-  w.prompt("FR_DATE:Prompt", "From Period Date");
-  Control& from = w.entry("FR_DATE", Binding(), "@d6b");
-  w.prompt("TO_DATE:Prompt", "To Period Date");
-  Control& to = w.entry("TO_DATE", Binding(), "@d6b");
+  Control& from =
+      ui::CriteriaFields(w).entry({"FR_DATE:Prompt", "From Period Date", "FR_DATE", Binding(), "@d6b"});
+  Control& to =
+      ui::CriteriaFields(w).entry({"TO_DATE:Prompt", "To Period Date", "TO_DATE", Binding(), "@d6b"});
   Control& get = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w, "@s40");

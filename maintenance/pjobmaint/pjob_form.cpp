@@ -12,6 +12,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
@@ -227,8 +228,8 @@ void UpdatePJOB() {
   legs.addColumn("Detail 2", &dict::PJOB_FOJ_Record::TO_DET2, "@s30", 100);
   legs.addColumn("Detail 3", &dict::PJOB_FOJ_Record::TO_DET3, "@s30", 100);
   legs.addColumn("TO DET 4", &dict::PJOB_FOJ_Record::TO_DET4, "@s30", 100);
-  w.prompt("LegLocator:Prompt", "Position");
-  Control& legLocator = w.entry("LegLocator", Binding(), "@n3");
+  Control& legLocator =
+      ui::CriteriaFields(w).entry({"LegLocator:Prompt", "Position", "LegLocator", Binding(), "@n3"});
   legs.setLocator(legLocator);
   form.legs = &legs;
   form.legInsert = &w.button("LegInsert", "&Add");

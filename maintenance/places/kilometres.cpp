@@ -10,6 +10,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -147,8 +148,8 @@ std::string namesOfGrid(std::uint32_t grid) {
 void BrowseDISTFILE() {
   std::string fromText;
   Window w("Kilometre File", {0, 0, 330, 230});
-  w.prompt("FromPrompt", "From City/Town/Suburb");
-  Control& fromEntry = w.entry("From", Binding::local(fromText), "@s30");
+  Control& fromEntry = ui::CriteriaFields(w).entry(
+      {"FromPrompt", "From City/Town/Suburb", "From", Binding::local(fromText), "@s30"});
   Control& getRecords = w.button("GetRecords", "&Get  Records");
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.remove = "Delete"});

@@ -11,6 +11,7 @@
 #include "maintenance/rates/rate_lookups.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
@@ -25,12 +26,12 @@ struct RateSelection {
   ui::Control& code;
 };
 inline RateSelection declareRateSelection(ui::Window& w, const std::string& datePrompt) {
-  w.prompt("SEL_RATE_DATE:Prompt", datePrompt);
-  ui::Control& date = w.entry("SEL_RATE_DATE", ui::Binding(), "@d6");
-  w.prompt("SEL_SERVICE:Prompt", "Service begins with");
-  ui::Control& service = w.entry("SEL_SERVICE", ui::Binding(), "@s6");
-  w.prompt("SEL_RATE_CODE:Prompt", "Rate Code begins with");
-  ui::Control& code = w.entry("SEL_RATE_CODE", ui::Binding(), "@s10");
+  ui::Control& date = ui::CriteriaFields(w).entry(
+      {"SEL_RATE_DATE:Prompt", datePrompt, "SEL_RATE_DATE", ui::Binding(), "@d6"});
+  ui::Control& service = ui::CriteriaFields(w).entry(
+      {"SEL_SERVICE:Prompt", "Service begins with", "SEL_SERVICE", ui::Binding(), "@s6"});
+  ui::Control& code = ui::CriteriaFields(w).entry(
+      {"SEL_RATE_CODE:Prompt", "Rate Code begins with", "SEL_RATE_CODE", ui::Binding(), "@s10"});
   ui::declareSelectionBar(w, {.clear = ui::ClearButton::None});
   return {date, service, code};
 }

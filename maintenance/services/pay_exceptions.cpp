@@ -5,6 +5,7 @@
 #include "dictionary/tables/service.h"
 #include "maintenance/services/service_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/list_window.h"
@@ -94,8 +95,8 @@ void UpdateCUSTPAYX() {
 void BrowseCUSTPAYX() {
   Window w("Driver Pay Exceptions", {0, 0, 360, 220});
   Control& list = w.list("List");
-  w.prompt("Search:Prompt", "Search for Client");
-  Control& search = w.entry("Search", Binding(), "@s10");
+  Control& search =
+      ui::CriteriaFields(w).entry({"Search:Prompt", "Search for Client", "Search", Binding(), "@s10"});
   auto buttons = declareListButtons(w, {.remove = "Delete"});
   KeyBrowse rows(w, list, ACCESS_CUSTPAYX, CUSTPAYX.CLIENT_KEY);
   rows.addColumn("Client", &dict::CUSTPAYX_Record::CLIENT_CODE, "@s10");

@@ -13,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/security/password_hash.h"
 #include "platform/table/record_copy.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/key_browse.h"
 #include "platform/ui/patterns/record_form.h"
@@ -219,8 +220,10 @@ void UpdateWEBUSER() {
   f.entry(&R::COMPANY_NAME, "@s40", "Company Name");
   form.loginId = &f.entry(&R::LOGIN_ID, "@s12", "Login ID");
   f.entry(&R::LOGIN_NAME, "@s25", "User Name");
-  w.prompt(f.name(&R::PASSWORD) + ":Prompt", "Password");
-  w.entry(f.name(&R::PASSWORD), Binding::local(form.newPassword, 64), "@s64").password = true;
+  ui::CriteriaFields(w)
+      .entry({f.name(&R::PASSWORD) + ":Prompt", "Password", f.name(&R::PASSWORD),
+              Binding::local(form.newPassword, 64), "@s64"})
+      .password = true;
   f.entry(&R::PHONE, "@s15", "Phone");
   form.loginType = &w.option(f.name(&R::LOGIN_TYPE), "User is", f.bind(&R::LOGIN_TYPE));
   w.radio(*form.loginType, "LoginTypeAgent", "Agent", "A");

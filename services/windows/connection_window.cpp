@@ -2,6 +2,7 @@
 
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
 
@@ -52,25 +53,22 @@ class ConnectionWindow : public WindowManager {
 bool ConnectToMySQL(services::ConnectionSettings& settings) {
   services::ConnectionSettings edited = settings;
   Window w("Connect to MySQL database", {0, 0, 220, 170});
-  Control& group = w.group("ConnectionGroup", " Connection ");
-  auto inGroup = [&group](Control& c) -> Control& {
-    c.parent = group.id;
-    return c;
-  };
-  inGroup(w.prompt("ServerPrompt", "Server:"));
-  Control& server = inGroup(w.entry("Server", Binding::local(edited.server), "@s255"));
-  Control& driver = inGroup(w.option("Driver", "ODBC Driver", Binding::local(edited.driver)));
-  for (const auto& d : kDriverChoices) w.radio(driver, d.caption, d.caption, d.driver);
-  inGroup(w.prompt("DatabaseNamePrompt", "Database Name:"));
-  inGroup(w.entry("DatabaseName", Binding::local(edited.databaseName), "@s255"));
-  inGroup(w.prompt("UserNamePrompt", "UserName:"));
-  inGroup(w.entry("UserName", Binding::local(edited.userName), "@s255"));
-  inGroup(w.prompt("PasswordPrompt", "Password:"));
-  inGroup(w.entry("Password", passwordBinding(edited.password), "@s255"));
   std::string remember = edited.rememberPassword ? "Y" : "";
   std::string autoLogon = edited.autoLogon ? "Y" : "";
-  inGroup(w.check("RememberPassword", " Remember Password", Binding::local(remember)));
-  inGroup(w.check("AutoLogon", " Auto Logon", Binding::local(autoLogon)));
+  ui::CriteriaFields c(w);
+  Control* serverEntry = nullptr;
+  c.group("ConnectionGroup", " Connection ", [&] {
+    serverEntry = &c.entry({"ServerPrompt", "Server:", "Server", Binding::local(edited.server), "@s255"});
+    Control& driver = w.option("Driver", "ODBC Driver", Binding::local(edited.driver));
+    for (const auto& d : kDriverChoices) w.radio(driver, d.caption, d.caption, d.driver);
+    c.entries({{"DatabaseNamePrompt", "Database Name:", "DatabaseName", Binding::local(edited.databaseName),
+                "@s255"},
+               {"UserNamePrompt", "UserName:", "UserName", Binding::local(edited.userName), "@s255"},
+               {"PasswordPrompt", "Password:", "Password", passwordBinding(edited.password), "@s255"}});
+    w.check("RememberPassword", " Remember Password", Binding::local(remember));
+    w.check("AutoLogon", " Auto Logon", Binding::local(autoLogon));
+  });
+  Control& server = *serverEntry;
   Control& connect = w.button("Connect", "&Connect");
   Control& cancel = w.button("Cancel", "Cancel");
   connect.isDefault = true;

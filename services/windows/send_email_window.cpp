@@ -8,6 +8,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
@@ -141,8 +142,7 @@ class SendEmailWindow : public WindowManager {
 
 Control& labelled(Window& w, const std::string& name, const std::string& prompt, Binding binding,
                   const std::string& picture) {
-  w.prompt(name + "Prompt", prompt);
-  return w.entry(name, std::move(binding), picture);
+  return ui::CriteriaFields(w).entry({name + "Prompt", prompt, name, std::move(binding), picture});
 }
 
 }  // namespace

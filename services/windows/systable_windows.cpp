@@ -5,6 +5,7 @@
 #include "dictionary/tables/systable.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -146,9 +147,9 @@ void UpdateSYSTABLE() {
 void BrowseSYSTABLE() {
   Window w("System Parameters (SYSTABLE)", {0, 0, 520, 260});
   std::string searchText;
-  w.prompt("SearchPrompt",
-           "Get all records where either \"Parameter Name\" or \"Parameter Value\" contains ");
-  Control& search = w.entry("SearchText", Binding::local(searchText), "@s20");
+  Control& search = ui::CriteriaFields(w).entry(
+      {"SearchPrompt", "Get all records where either \"Parameter Name\" or \"Parameter Value\" contains ",
+       "SearchText", Binding::local(searchText), "@s20"});
   Control& getRecords = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);

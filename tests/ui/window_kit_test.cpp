@@ -393,6 +393,41 @@ TEST_F(WindowKit, CriteriaAreDeclaredOverLocalValues) {
   setEventSource(&script);
 }
 
+// A criterion may be a drop list (its picture reads the choice) or a value only shown;
+// the prompt declared with each is found from it, to hide the two together.
+TEST_F(WindowKit, CriteriaMayBeDropListsAndShownValues) {
+  std::string branch = "SYD";
+  std::int32_t count = 42;
+  Window w("Criteria", {0, 0, 200, 100});
+  CriteriaFields c(w);
+  Control& list = c.entry(Criterion::dropList("BranchPrompt", "Branch", "SEL_BRANCH",
+                                              Binding::local(branch, 3), {"", "MEL", "SYD"}, "@s3"));
+  Control& shown = c.entry(
+      Criterion::shown("CountPrompt", "Number of records:", "RecordCount", Binding::local(count), "@n8"));
+  Control& plain = c.entry({"NamePrompt", "Name", "NAME", Binding(), "@s20"});
+  struct Expected {
+    const Control* control;
+    ControlKind kind;
+    const char* picture;
+    const char* prompt;
+  };
+  for (const Expected& e : {Expected{&list, ControlKind::DropList, "@s3", "Branch"},
+                            Expected{&shown, ControlKind::String, "@n8", "Number of records:"},
+                            Expected{&plain, ControlKind::Entry, "@s20", "Name"}}) {
+    SCOPED_TRACE(e.control->name);
+    EXPECT_EQ(e.control->kind, e.kind);
+    EXPECT_EQ(e.control->picture, e.picture);
+    const Control& prompt = c.promptOf(*e.control);
+    EXPECT_EQ(prompt.kind, ControlKind::Prompt);
+    EXPECT_EQ(prompt.text, e.prompt);
+    EXPECT_EQ(prompt.id + 1, e.control->id);
+  }
+  EXPECT_EQ(list.choices, (std::vector<std::string>{"", "MEL", "SYD"}));
+  w.display();
+  EXPECT_EQ(clip(list.value), "SYD");
+  EXPECT_EQ(clip(left(shown.value)), "42");
+}
+
 TEST_F(WindowKit, ALookUpUnderAParentCodeFindsOnlyThatParentsRows) {
   // A discount's service looked up under its client: the code is the key's second part.
   exec("INSERT INTO custdisc (CLIENT_CODE, SERVICE, DISCOUNT) VALUES ('P1', 'EXP', 5)");

@@ -2,6 +2,7 @@
 // OK imports (grid_import.h), tells the operator what was added and every row left
 // out, and closes the window whatever the outcome.
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
@@ -60,10 +61,10 @@ class GridImportWindow : public WindowManager {
 void ImportCSV_grid() {
   std::string localityFile, distanceFile;
   Window w("Import CSV grid files into MySQL tables", {0, 0, 360, 120});
-  w.prompt("LocalityPrompt", "CSV location file name");
-  w.entry("MOD:LOCFILE_NAME", Binding::local(localityFile), "@s200");
-  w.prompt("DistancePrompt", "CSV distance file name");
-  w.entry("MOD:KM_FILE_NAME", Binding::local(distanceFile), "@s200");
+  ui::CriteriaFields(w).entries({{"LocalityPrompt", "CSV location file name", "MOD:LOCFILE_NAME",
+                                  Binding::local(localityFile), "@s200"},
+                                 {"DistancePrompt", "CSV distance file name", "MOD:KM_FILE_NAME",
+                                  Binding::local(distanceFile), "@s200"}});
   w.string("Phase", "");
   w.string("Item", "");
   w.string("Third", "");

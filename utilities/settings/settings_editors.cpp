@@ -3,6 +3,7 @@
 #include "dictionary/tables/config.h"
 #include "dictionary/tables/systable.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -96,8 +97,8 @@ std::pair<std::string, std::string> prefixRange(std::string_view prefix) {
 void BrowseSYSTABLE() {
   Window w("System Parameters (SYSTABLE)", {0, 0, 520, 260});
   std::string prefixText;
-  w.prompt("PrefixPrompt", "Display Parameters starting with");
-  Control& prefix = w.entry("Prefix", Binding::local(prefixText), "@s10");
+  Control& prefix = ui::CriteriaFields(w).entry(
+      {"PrefixPrompt", "Display Parameters starting with", "Prefix", Binding::local(prefixText), "@s10"});
   Control& list = w.list("List");
   auto buttons = declareListButtons(w, {.edit = "&Change"});
   SqlList rows(w, list, ACCESS_SYSTABLE, "SYS");

@@ -10,6 +10,7 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/rights.h"
 #include "services/settings/company_row.h"
@@ -272,17 +273,17 @@ void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId) {
   Control& descr = f.entry(&R::DESCR, "@s60", "Description");
   Control& date = f.entry(&R::CHARGE_DATE, "@d6b", "Charge Date");
   Control& quantity = f.entry(&R::CHARGE_QTY, "@n_9", "Quantity charged");
-  w.prompt("ExFuel:Prompt", "Charge (ex.GST/ Fuel)");
-  Control& charge = w.entry("ExFuel",
-                            Binding(
-                                Binding::Kind::Decimal, [&] { return exFuel.toString(); },
-                                [&](const std::string& v) {
-                                  const auto d = Decimal::parse(v);
-                                  if (!d) return false;
-                                  exFuel = vok::wh::money(*d);
-                                  return true;
-                                }),
-                            "@n-12.2");
+  Control& charge =
+      ui::CriteriaFields(w).entry({"ExFuel:Prompt", "Charge (ex.GST/ Fuel)", "ExFuel",
+                                   Binding(
+                                       Binding::Kind::Decimal, [&] { return exFuel.toString(); },
+                                       [&](const std::string& v) {
+                                         const auto d = Decimal::parse(v);
+                                         if (!d) return false;
+                                         exFuel = vok::wh::money(*d);
+                                         return true;
+                                       }),
+                                   "@n-12.2"});
   f.entry(&R::FUEL_SURCHARGE_AMT, "@n-10.2", "Fuel Surcharge");
   f.entry(&R::GST_AMT, "@n-10.2", "GST");
   f.entry(&R::INVOICE_DATE, "@d6b", "Date Invoiced").readOnly = true;
@@ -319,16 +320,14 @@ void ViewWarehouseChargesSelect() {
                            "You must enter at least one value.", "All fields can be filled in but some",
                            "combinations will not make sense", "e.g. Order Number and Client."})
     w.string(std::string("Note") + line, line);
-  w.prompt("SEL_CUSTFILE_CODE:Prompt", "Warehouse Client");
-  Control& clientEntry = w.entry("SEL_CUSTFILE_CODE", Binding::local(client, 10), "@s10");
-  w.prompt("SEL_CHARGE_DATE:Prompt", "Charge Date");
-  w.entry("SEL_CHARGE_DATE", Binding::local(chargeDate), "@d6b");
-  w.prompt("SEL_INVOICE_DATE:Prompt", "Invoice Date");
-  w.entry("SEL_INVOICE_DATE", Binding::local(invoiceDate), "@d6b");
-  w.prompt("SEL_INVOICE_NUMBER:Prompt", "Invoice Number");
-  w.entry("SEL_INVOICE_NUMBER", Binding::local(invoiceNumber, 10), "@s10");
-  w.prompt("SEL_ORDER_ID:Prompt", "Our Order Number");
-  w.entry("SEL_ORDER_ID", Binding::local(orderId), "@n10b");
+  Control& clientEntry = ui::CriteriaFields(w).entries(
+      {{"SEL_CUSTFILE_CODE:Prompt", "Warehouse Client", "SEL_CUSTFILE_CODE", Binding::local(client, 10),
+        "@s10"},
+       {"SEL_CHARGE_DATE:Prompt", "Charge Date", "SEL_CHARGE_DATE", Binding::local(chargeDate), "@d6b"},
+       {"SEL_INVOICE_DATE:Prompt", "Invoice Date", "SEL_INVOICE_DATE", Binding::local(invoiceDate), "@d6b"},
+       {"SEL_INVOICE_NUMBER:Prompt", "Invoice Number", "SEL_INVOICE_NUMBER",
+        Binding::local(invoiceNumber, 10), "@s10"},
+       {"SEL_ORDER_ID:Prompt", "Our Order Number", "SEL_ORDER_ID", Binding::local(orderId), "@n10b"}});
   w.check("ALL_UNBILLED", "All Charges Not Invoiced", Binding::local(unbilled, 1));
   Control& ok = w.button("OK", "&OK");
   Control& cancel = w.button("Cancel", "&Cancel");

@@ -7,6 +7,7 @@
 #include "dictionary/tables/cust_client_client.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -185,9 +186,9 @@ void UpdateCUST_CLIENT_CLIENT(const std::string& client, const std::string& clie
 void BrowseCUSTFILEwarehouse() {
   Window w("Client File", {0, 0, 420, 360});
   std::string status = "Warehouse Clients";
-  w.prompt("SEL_STATUS:Prompt", "Select");
-  Control& statusList =
-      w.dropList("SEL_STATUS", Binding::local(status, 22), {"Warehouse Clients", "Non Warehouse Clients"});
+  Control& statusList = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("SEL_STATUS:Prompt", "Select", "SEL_STATUS", Binding::local(status, 22),
+                              {"Warehouse Clients", "Non Warehouse Clients"}));
   Control& clients = w.list("LIST");
   auto [locator, clear] = declareLocator(w);
   Control& changeStatus = w.button("CHANGE", "Change Client Status");

@@ -1,5 +1,6 @@
 // ViewWarehouseLayout: the character map of a warehouse, marking the locations that
 // hold ready stock of a client, client's client, delivery point or product.
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/look_up.h"
 #include "platform/ui/window_manager.h"
 #include "warehouse/locations/warehouse_layout.h"
@@ -13,14 +14,19 @@ void ViewWarehouseLayout(const std::string& warehouse, const std::string& client
   Window w("Warehouse Layout", {0, 0, 500, 300});
   std::string selClient = clip(client), selClientsClient = clip(clientsClient),
               selPoint = clip(deliveryPoint), selProduct;
-  w.prompt("SELECT_CUSTFILE_CODE:Prompt", "Warehouse Client");
-  Control& clientEntry = w.entry("SELECT_CUSTFILE_CODE", Binding::local(selClient, 10), "@s10");
-  w.prompt("SELECT_CUST_CLIENT_CODE:Prompt", "Client's client");
-  Control& ccEntry = w.entry("SELECT_CUST_CLIENT_CODE", Binding::local(selClientsClient, 10), "@s10");
-  w.prompt("SELECT_CUST_CLIENT_CLIENT_CODE:Prompt", "Delivery Point");
-  Control& dpEntry = w.entry("SELECT_CUST_CLIENT_CLIENT_CODE", Binding::local(selPoint, 10), "@s10");
-  w.prompt("SELECT_PRODUCT:Prompt", "Product code");
-  w.entry("SELECT_PRODUCT", Binding::local(selProduct, 20), "@s20").tip =
+  Control& clientEntry =
+      ui::CriteriaFields(w).entry({"SELECT_CUSTFILE_CODE:Prompt", "Warehouse Client", "SELECT_CUSTFILE_CODE",
+                                   Binding::local(selClient, 10), "@s10"});
+  Control& ccEntry =
+      ui::CriteriaFields(w).entry({"SELECT_CUST_CLIENT_CODE:Prompt", "Client's client",
+                                   "SELECT_CUST_CLIENT_CODE", Binding::local(selClientsClient, 10), "@s10"});
+  Control& dpEntry =
+      ui::CriteriaFields(w).entry({"SELECT_CUST_CLIENT_CLIENT_CODE:Prompt", "Delivery Point",
+                                   "SELECT_CUST_CLIENT_CLIENT_CODE", Binding::local(selPoint, 10), "@s10"});
+  ui::CriteriaFields(w)
+      .entry(
+          {"SELECT_PRODUCT:Prompt", "Product code", "SELECT_PRODUCT", Binding::local(selProduct, 20), "@s20"})
+      .tip =
       "you can enter any portion of the product code to\ndisplay all products that have these characters "
       "in\ntheir "
       "code";

@@ -9,6 +9,7 @@
 #include "platform/base/clock_time.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -259,25 +260,16 @@ void AddWarehouseLocations(const std::string& warehouse) {
   std::string fromRow, toRow, fromShelf, toShelf;
   std::int16_t fromBay = 0, toBay = 0;
   std::uint32_t height = 0, width = 0, depth = 0;
-  auto text = [&](const char* name, const char* prompt, std::string& value) {
-    w.prompt(std::string(name) + ":Prompt", prompt);
-    w.entry(name, Binding::local(value, 3), "@s3");
-  };
-  text("FR_X", "From Row", fromRow);
-  text("TO_X", "To Row", toRow);
-  w.prompt("FR_Y:Prompt", "From Bay");
-  w.entry("FR_Y", Binding::local(fromBay), "@n3b");
-  w.prompt("TO_Y:Prompt", "To Bay");
-  w.entry("TO_Y", Binding::local(toBay), "@n3b");
-  text("FR_Z", "From Shelf", fromShelf);
-  text("TO_Z", "To Shelf", toShelf);
+  ui::CriteriaFields(w).entries({{"FR_X:Prompt", "From Row", "FR_X", Binding::local(fromRow, 3), "@s3"},
+                                 {"TO_X:Prompt", "To Row", "TO_X", Binding::local(toRow, 3), "@s3"},
+                                 {"FR_Y:Prompt", "From Bay", "FR_Y", Binding::local(fromBay), "@n3b"},
+                                 {"TO_Y:Prompt", "To Bay", "TO_Y", Binding::local(toBay), "@n3b"},
+                                 {"FR_Z:Prompt", "From Shelf", "FR_Z", Binding::local(fromShelf, 3), "@s3"},
+                                 {"TO_Z:Prompt", "To Shelf", "TO_Z", Binding::local(toShelf, 3), "@s3"}});
   w.group("AssignGroup", "Assign to all locations");
-  w.prompt("HEIGHT:Prompt", "Height");
-  w.entry("HEIGHT", Binding::local(height), "@n5b");
-  w.prompt("WIDTH:Prompt", "Width");
-  w.entry("WIDTH", Binding::local(width), "@n5b");
-  w.prompt("DEPTH:Prompt", "Depth");
-  w.entry("DEPTH", Binding::local(depth), "@n5b");
+  ui::CriteriaFields(w).entries({{"HEIGHT:Prompt", "Height", "HEIGHT", Binding::local(height), "@n5b"},
+                                 {"WIDTH:Prompt", "Width", "WIDTH", Binding::local(width), "@n5b"},
+                                 {"DEPTH:Prompt", "Depth", "DEPTH", Binding::local(depth), "@n5b"}});
   Control& ok = w.button("OKBUTTON", "&OK");
   Control& cancel = w.button("CANCELBUTTON", "&Cancel");
   struct Generator : WindowManager {

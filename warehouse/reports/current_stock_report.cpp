@@ -169,8 +169,8 @@ void PrintCurrentStockReport() {
   report.title = "Warehouse Stock Report";
   ui::Window& w = report.window();
   w.title = "Report Progress...";
-  w.prompt("Warehouse:Prompt", "Warehouse");
-  ui::Control& warehouseDrop = w.dropList("Warehouse", Binding::local(warehouse, 4));
+  ui::Control& warehouseDrop = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("Warehouse:Prompt", "Warehouse", "Warehouse", Binding::local(warehouse, 4)));
   w.check("SUMMARY_REPORT", "One Line Per Product Code", Binding::local(summary, 1));
   ui::Control& clientEntry = ui::CriteriaFields(w).entry(
       {"CLIENT_CODE:Prompt", "Client Code", "CLIENT_CODE", Binding::local(client, 10), "@s10"});
@@ -178,8 +178,10 @@ void PrintCurrentStockReport() {
       w.check("CreatePdf", "Create PDF File", Binding::local(report.output.createPdf), "1", "0");
   w.check("Preview", "Preview Report", Binding::local(report.output.preview), "1", "0");
   w.check("Print", "Print Report", Binding::local(report.output.print), "1", "0");
-  w.prompt("PdfFileName:Prompt", "PDF File Name");
-  w.entry("PdfFileName", Binding::local(report.output.fileName), "@s254").readOnly = true;
+  ui::CriteriaFields(w)
+      .entry({"PdfFileName:Prompt", "PDF File Name", "PdfFileName", Binding::local(report.output.fileName),
+              "@s254"})
+      .readOnly = true;
   ui::Control& group = w.option("XLS_OR_CSV", "Export report to", Binding::local(format, 3));
   w.radio(group, "XLS", "XLS - Native Excel file format", "XLS");
   w.radio(group, "CSV", "CSV - Comma Separated Values file format", "CSV");

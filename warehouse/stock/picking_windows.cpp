@@ -7,6 +7,7 @@
 #include "dictionary/tables/stock_pick.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/refresh_notifier.h"
@@ -38,8 +39,8 @@ std::uint32_t PickStockItem(const PickRequest& r) {
   f.entry(&R::ID, "@n10", "Stock Item ID").readOnly = true;
   f.entry(&R::UNITS_ONHAND, "@n_7", "Units on Hand").readOnly = true;
   f.entry(&R::LOCATION_CODE, "@s9", "Location").readOnly = true;
-  w.prompt("UNITS_PICKED:Prompt", "Units Picked");
-  Control& units = w.entry("UNITS_PICKED", Binding::local(unitsPicked), "@n7b");
+  Control& units = ui::CriteriaFields(w).entry(
+      {"UNITS_PICKED:Prompt", "Units Picked", "UNITS_PICKED", Binding::local(unitsPicked), "@n7b"});
   f.entry(&R::REFERENCE, "@s20", "Reference").readOnly = true;
   f.entry(&R::BATCH_NO, "@s20", "Btach Number").readOnly = true;
   f.entry(&R::EXPIRY_DATE, "@d6b", "Expiry Date").readOnly = true;

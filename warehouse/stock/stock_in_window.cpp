@@ -6,6 +6,7 @@
 #include "dictionary/tables/orders_in.h"
 #include "dictionary/tables/stock_item.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/rights.h"
@@ -156,12 +157,12 @@ void StockIntoWarehouse() {
   Window w("Stock Into Warehouse Orders", {0, 0, 560, 420});
   std::string status = "Pending";
   Date from, to;
-  w.prompt("ORDER_STATUS:Prompt", "Select");
-  Control& statusList = w.dropList("ORDER_STATUS", Binding::local(status, 10), {"Pending", "Finalised"});
-  w.prompt("FR_DATE:Prompt", "From Date In");
-  Control& fromEntry = w.entry("FR_DATE", Binding::local(from), "@d6b");
-  w.prompt("TO_DATE:Prompt", "To Date In");
-  Control& toEntry = w.entry("TO_DATE", Binding::local(to), "@d6b");
+  Control& statusList = ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "ORDER_STATUS:Prompt", "Select", "ORDER_STATUS", Binding::local(status, 10), {"Pending", "Finalised"}));
+  Control& fromEntry = ui::CriteriaFields(w).entry(
+      {"FR_DATE:Prompt", "From Date In", "FR_DATE", Binding::local(from), "@d6b"});
+  Control& toEntry =
+      ui::CriteriaFields(w).entry({"TO_DATE:Prompt", "To Date In", "TO_DATE", Binding::local(to), "@d6b"});
   Control& getRecords =
       declareSelectionBar(w, {.clear = ClearButton::None, .getName = "GETRECORDS"}).getRecords;
   Control& orderList = w.list("LIST:3");

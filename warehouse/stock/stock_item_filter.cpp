@@ -2,6 +2,7 @@
 
 #include "dictionary/tables/stock_item.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/standard_list.h"
 
 namespace vok::wh {
@@ -22,16 +23,15 @@ void StockItemFilter::appendTo(std::string& where, std::vector<db::Param>& param
 StockItemFilterButtons declareStockItemFilter(ui::Window& w, StockItemFilter& filter,
                                               const std::string& expiryPrompt) {
   using ui::Binding;
-  w.prompt("SELECT_BATCH:Prompt", "Batch No.");
-  w.entry("SELECT_BATCH", Binding::local(filter.batch, 20), "@s20");
-  w.prompt("SELECT_REFERENCE:Prompt", "Reference");
-  w.entry("SELECT_REFERENCE", Binding::local(filter.reference, 20), "@s20");
-  w.prompt("SELECT_EXPIRY:Prompt", expiryPrompt);
-  w.entry("SELECT_EXPIRY", Binding::local(filter.expiry), "@d6b");
-  w.prompt("SELECT_IN_BEFORE:Prompt", "In Warehouse before");
-  w.entry("SELECT_IN_BEFORE", Binding::local(filter.inBefore), "@d6b");
-  w.prompt("SELECT_IN_AFTER:Prompt", "In Warehouse after");
-  w.entry("SELECT_IN_AFTER", Binding::local(filter.inAfter), "@d6b");
+  ui::CriteriaFields(w).entries(
+      {{"SELECT_BATCH:Prompt", "Batch No.", "SELECT_BATCH", Binding::local(filter.batch, 20), "@s20"},
+       {"SELECT_REFERENCE:Prompt", "Reference", "SELECT_REFERENCE", Binding::local(filter.reference, 20),
+        "@s20"},
+       {"SELECT_EXPIRY:Prompt", expiryPrompt, "SELECT_EXPIRY", Binding::local(filter.expiry), "@d6b"},
+       {"SELECT_IN_BEFORE:Prompt", "In Warehouse before", "SELECT_IN_BEFORE", Binding::local(filter.inBefore),
+        "@d6b"},
+       {"SELECT_IN_AFTER:Prompt", "In Warehouse after", "SELECT_IN_AFTER", Binding::local(filter.inAfter),
+        "@d6b"}});
   const ui::SelectionBar bar = ui::declareSelectionBar(w, {.clearTip = "clear selection parameters"});
   return {bar.getRecords, *bar.clear};
 }

@@ -8,6 +8,7 @@
 #include "dictionary/tables/warehouse.h"
 #include "dictionary/tables/warehouse_location.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
@@ -92,17 +93,19 @@ void StockInWarehouse() {
   Window w("Stock Currently In Warehouse", {0, 0, 600, 320});
   std::string warehouse, client, clientsClient, point, product;
   vok::wh::StockItemFilter filter;
-  w.prompt("WAREHOUSE:Prompt", "Warehouse");
-  Control& warehouseDrop = w.dropList("WAREHOUSE", Binding::local(warehouse, 4));
+  Control& warehouseDrop = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("WAREHOUSE:Prompt", "Warehouse", "WAREHOUSE", Binding::local(warehouse, 4)));
   w.check("SELECT_HAZ", "Select Hazardous Stock", Binding::local(filter.hazardous, 1));
-  w.prompt("SELECT_CUSTFILE_CODE:Prompt", "WH Client");
-  Control& clientEntry = w.entry("SELECT_CUSTFILE_CODE", Binding::local(client, 10), "@s10");
-  w.prompt("SELECT_CUST_CLIENT_CODE:Prompt", "Client's client");
-  Control& ccEntry = w.entry("SELECT_CUST_CLIENT_CODE", Binding::local(clientsClient, 10), "@s10");
-  w.prompt("SELECT_CUST_CLIENT_CLIENT_CODE:Prompt", "Del. Point");
-  Control& dpEntry = w.entry("SELECT_CUST_CLIENT_CLIENT_CODE", Binding::local(point, 10), "@s10");
-  w.prompt("SELECT_PRODUCT:Prompt", "Product");
-  w.entry("SELECT_PRODUCT", Binding::local(product, 20), "@s20");
+  Control& clientEntry =
+      ui::CriteriaFields(w).entry({"SELECT_CUSTFILE_CODE:Prompt", "WH Client", "SELECT_CUSTFILE_CODE",
+                                   Binding::local(client, 10), "@s10"});
+  Control& ccEntry =
+      ui::CriteriaFields(w).entry({"SELECT_CUST_CLIENT_CODE:Prompt", "Client's client",
+                                   "SELECT_CUST_CLIENT_CODE", Binding::local(clientsClient, 10), "@s10"});
+  Control& dpEntry = ui::CriteriaFields(w).entries(
+      {{"SELECT_CUST_CLIENT_CLIENT_CODE:Prompt", "Del. Point", "SELECT_CUST_CLIENT_CLIENT_CODE",
+        Binding::local(point, 10), "@s10"},
+       {"SELECT_PRODUCT:Prompt", "Product", "SELECT_PRODUCT", Binding::local(product, 20), "@s20"}});
   const auto criteria = vok::wh::declareStockItemFilter(w, filter, "Stock Expires on or before");
   Control& getRecords = criteria.getRecords;
   Control& clear = criteria.clear;

@@ -8,6 +8,7 @@
 #include "dictionary/tables/stock_pick.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/look_up.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/rights.h"
@@ -160,14 +161,14 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
 void StockOutOfWarehouse() {
   Window w("Stock Delivery Orders", {0, 0, 550, 330});
   Filters f;
-  w.prompt("FR_ORDER_DATE:Prompt", "From Order Date");
-  w.entry("FR_ORDER_DATE", Binding::local(f.from), "@d6b");
-  w.prompt("TO_ORDER_DATE:Prompt", "To Order Date");
-  w.entry("TO_ORDER_DATE", Binding::local(f.to), "@d6b");
-  w.prompt("SELECTED_CUSTFILE_CODE:Prompt", "WH Client");
-  Control& client = w.entry("SELECTED_CUSTFILE_CODE", Binding::local(f.client, 10), "@s10");
-  w.prompt("ORDER_STATUS:Prompt", "Status");
-  w.dropList("ORDER_STATUS", Binding::local(f.status, 10), {"Incomplete", "Completed"});
+  ui::CriteriaFields(w).entries(
+      {{"FR_ORDER_DATE:Prompt", "From Order Date", "FR_ORDER_DATE", Binding::local(f.from), "@d6b"},
+       {"TO_ORDER_DATE:Prompt", "To Order Date", "TO_ORDER_DATE", Binding::local(f.to), "@d6b"}});
+  Control& client = ui::CriteriaFields(w).entries(
+      {{"SELECTED_CUSTFILE_CODE:Prompt", "WH Client", "SELECTED_CUSTFILE_CODE", Binding::local(f.client, 10),
+        "@s10"},
+       ui::Criterion::dropList("ORDER_STATUS:Prompt", "Status", "ORDER_STATUS", Binding::local(f.status, 10),
+                               {"Incomplete", "Completed"})});
   const SelectionBar bar = declareSelectionBar(w, {.clearFirst = true, .clearName = "ClearFilters"});
   Control& clear = *bar.clear;
   Control& getRecords = bar.getRecords;

@@ -1,6 +1,7 @@
 // CalculateStorageCharges: the window that runs the weekly storage charge for the week
 // ending on the company's next weekly period end.
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
@@ -14,8 +15,9 @@ void CalculateStorageCharges() {
   Window w("Calculate Storage Charges", {0, 0, 260, 110});
   vok::wh::StorageWeek week;
   std::string msg1, msg2;
-  w.prompt("WeekEnd:Prompt", "Calculate Storage charge for Week ending");
-  w.displayString("WeekEnd", Binding::local(week.weekEnd), "@d6b");
+  ui::CriteriaFields(w).entry(ui::Criterion::shown("WeekEnd:Prompt",
+                                                   "Calculate Storage charge for Week ending", "WeekEnd",
+                                                   Binding::local(week.weekEnd), "@d6b"));
   w.displayString("MSG1", Binding::local(msg1, 50), "@s50");
   w.displayString("MSG2", Binding::local(msg2, 50), "@s50");
   Control& ok = w.button("OKBUTTON", "&OK");

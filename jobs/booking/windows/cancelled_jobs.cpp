@@ -7,6 +7,7 @@
 #include "dictionary/tables/service.h"
 #include "jobs/booking/cancelled_jobs_filter.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
@@ -150,16 +151,12 @@ void UPDATEINV_CAN() {
 
 void BROWSEINV_CAN() {
   Window w("Cancelled Jobs File", {0, 0, 560, 300});
-  w.prompt("BranchPrompt", "Branch");
-  Control& branch = w.dropList("SEL_BRANCH", Binding());
-  w.prompt("ClientPrompt", "Client");
-  Control& client = w.entry("SEL_CLIENT", Binding(), "@s10");
-  w.prompt("FromPrompt", "From Date");
-  Control& from = w.entry("FR_DATE", Binding(), "@d6");
-  w.prompt("ToPrompt", "To Date");
-  Control& to = w.entry("TO_DATE", Binding(), "@d6");
-  w.prompt("JobPrompt", "Job No.");
-  Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n13");
+  Control& branch =
+      ui::CriteriaFields(w).entry(ui::Criterion::dropList("BranchPrompt", "Branch", "SEL_BRANCH", Binding()));
+  Control& client = ui::CriteriaFields(w).entry({"ClientPrompt", "Client", "SEL_CLIENT", Binding(), "@s10"});
+  Control& from = ui::CriteriaFields(w).entry({"FromPrompt", "From Date", "FR_DATE", Binding(), "@d6"});
+  Control& to = ui::CriteriaFields(w).entry({"ToPrompt", "To Date", "TO_DATE", Binding(), "@d6"});
+  Control& jobNo = ui::CriteriaFields(w).entry({"JobPrompt", "Job No.", "SEL_JOB_NO", Binding(), "@n13"});
   declareSelectionBar(w);
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);

@@ -4,6 +4,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
 #include "jobs/despatch/joblists/job_list_common.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 
 namespace vok::booking {
@@ -101,14 +102,15 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   });
   const int chargesFrom = f.check(&R::QUOTED_JOB, "Quoted Charge").id;
   f.check(&R::CASH_JOB, "Cash Job ", "1", "0");
-  w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge");
-  jobCharge = &w.entry("INV_CHG_EXFUEL", Binding::local(exFuel), "@n-10.2");
+  jobCharge = &ui::CriteriaFields(w).entry(
+      {"INV_CHG_EXFUEL:Prompt", "Job Charge", "INV_CHG_EXFUEL", Binding::local(exFuel), "@n-10.2"});
   f.entry(&R::COD_AMT, "@n-13.2b", "COD Amt");
   f.entry(&R::ADDITIONAL_CHGS, "@n-10.2", "Add. Charges").readOnly = true;
   f.entry(&R::FUEL_SURCHARGE_AMT, "@n-10.2", "Fuel Surcharge").readOnly = true;
   f.entry(&R::TOLL_CHG, "@n-10.2", "Toll Surcharge").readOnly = true;
-  w.prompt("CLIENT_CHG:Prompt", "Client Charge");
-  w.entry("CLIENT_CHG", Binding::local(clientChg), "@n-13.2").readOnly = true;
+  ui::CriteriaFields(w)
+      .entry({"CLIENT_CHG:Prompt", "Client Charge", "CLIENT_CHG", Binding::local(clientChg), "@n-13.2"})
+      .readOnly = true;
   f.entry(&R::GST_AMT, "@n-10.2", "GST charged").readOnly = true;
   f.entry(&R::FUEL_SURCHARGE_PER, "@n7.2", "Fuel Surcharge %").tip =
       "Enter 0.01 to charge ZERO fuel surcharge.";

@@ -4,6 +4,7 @@
 #include "dictionary/tables/inv_audit.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -16,8 +17,8 @@ using namespace vok::ui;
 std::string Get_Job_Cancellation_Reason() {
   std::string reason;
   Window w("Job Cancellation Reason", {0, 0, 260, 80});
-  w.prompt("ReasonPrompt", "Reason for cancellation");
-  w.entry("CANCELLATION_REASON", Binding::local(reason), "@s60");
+  ui::CriteriaFields(w).entry(
+      {"ReasonPrompt", "Reason for cancellation", "CANCELLATION_REASON", Binding::local(reason), "@s60"});
   w.string("Note", "Leave the field   \"Reason ...\"   blank to NOT cancel the job.");
   Control& ok = declareLoneOk(w);
   WindowManager prompt("Get_Job_Cancellation_Reason", w);

@@ -33,6 +33,7 @@
 #include "jobs/subrecords/partner_document_view.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/look_up.h"
@@ -378,8 +379,8 @@ void declareHeader(Window& w, SiteControls& c, SiteJobForm& form) {
   client.shown(&dict::CUSTFILE_Record::MISC, "@s60");
   client.shown(&dict::CUSTFILE_Record::PHONE, "@s20", "Phone");
   c.jobDate = &f.entry(&R::JOB_DATE, "@d6", "Job Date");
-  w.prompt("XJOB_PRE:Prompt", "XREF Job No.");
-  c.xrefPre = &w.dropList("XJOB_PRE", Binding::local(form.xrefPre), kXrefPrefixes);
+  c.xrefPre = &ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "XJOB_PRE:Prompt", "XREF Job No.", "XJOB_PRE", Binding::local(form.xrefPre), kXrefPrefixes));
   w.entry("XJOB_POST", Binding::local(form.xrefPost), "@s8");
   c.reference = &f.entry(&R::REFERENCE, "@s20", "Reference");
   c.costCentre = &f.entry(&R::COST_CENTRE, "@s20", "Cost Centre");
@@ -481,12 +482,13 @@ void declareListsAndCharges(Window& w, SiteControls& c, SiteJobForm& form, bool 
     form.restrictControl(kCostingRight, autoCost, true);
   }
   f.check(&R::QUOTED_JOB, "Auto Rate", "", "Y");
-  w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge");
-  w.entry("INV_CHG_EXFUEL", Binding::local(form.exFuel), "@n-10.2");
+  ui::CriteriaFields(w).entry(
+      {"INV_CHG_EXFUEL:Prompt", "Job Charge", "INV_CHG_EXFUEL", Binding::local(form.exFuel), "@n-10.2"});
   f.entry(&R::ADDITIONAL_CHGS, "@n-10.2", "Add. Charges").readOnly = true;
   f.entry(&R::GST_AMT, "@n-10.2", "GST charged", "this is NOT included in INV_CHG amount").readOnly = true;
-  w.prompt("CLIENT_CHG:Prompt", "Client Charge");
-  w.entry("CLIENT_CHG", Binding::local(form.clientChg), "@n$-13.2").readOnly = true;
+  ui::CriteriaFields(w)
+      .entry({"CLIENT_CHG:Prompt", "Client Charge", "CLIENT_CHG", Binding::local(form.clientChg), "@n$-13.2"})
+      .readOnly = true;
   form.restrictControl(shortForm ? kShortDeletePackRight : kDeletePackRight, *c.packDelete, false);
 }
 

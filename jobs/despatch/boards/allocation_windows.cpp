@@ -15,6 +15,7 @@
 #include "jobs/despatch/logons/logon_records.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
@@ -219,14 +220,14 @@ void AllocateJob(std::uint32_t jobNo) {
   Window w("Allocate Job to Driver", {0, 0, 220, 120});
   AllocateJobWindow window(w, jobNo);
   declareJobLines(w);
-  w.prompt("DriverPrompt", "Driver Number");
-  Control& driver = w.entry("DRIVER_NUMBER", Binding::local(window.driverNumber), "@n_5b");
+  Control& driver = ui::CriteriaFields(w).entry(
+      {"DriverPrompt", "Driver Number", "DRIVER_NUMBER", Binding::local(window.driverNumber), "@n_5b"});
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false}, [&] {
-    w.prompt("DatePrompt", "Date Allocated");
-    w.entry("DATE_ALLOCATED", Binding::local(window.dateAllocated), "@d6");
+    ui::CriteriaFields(w).entry(
+        {"DatePrompt", "Date Allocated", "DATE_ALLOCATED", Binding::local(window.dateAllocated), "@d6"});
   });
-  w.prompt("TimePrompt", "Time Allocated");
-  w.entry("TIME_ALLOCATED", Binding::local(window.timeAllocated), "@t1");
+  ui::CriteriaFields(w).entry(
+      {"TimePrompt", "Time Allocated", "TIME_ALLOCATED", Binding::local(window.timeAllocated), "@t1"});
   window.driverEntry = &driver;
   buttons.handTo(window);
   window.setFirstField(&driver);
@@ -237,8 +238,8 @@ void PreAllocateJob(std::uint32_t /*jobNo*/) {
   Window w("Pre-Allocate Job to Driver", {0, 0, 220, 120});
   PreAllocateWindow window(w);
   declareJobLines(w);
-  w.prompt("DriverPrompt", "Driver Number");
-  Control& driver = w.entry("DRIVER_NUMBER", Binding::local(window.driverNumber), "@n_5b");
+  Control& driver = ui::CriteriaFields(w).entry(
+      {"DriverPrompt", "Driver Number", "DRIVER_NUMBER", Binding::local(window.driverNumber), "@n_5b"});
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   w.string("Note1", "PRE-ALLOCATION will NOT");
   w.string("Note2", "despatch/link the job to the");
@@ -256,10 +257,9 @@ void AllocatePreAllocated() {
   w.string("Note2", "selected driver below.");
   w.string("Note3", "Jobs dated after TODAY will not be allocated");
   w.string("Note4", "for drivers with an MDT.");
-  w.prompt("DriverPrompt", "Driver Number");
-  Control& driver = w.entry("DRIVER_NUMBER", Binding::local(window.driverNumber), "@n_5b");
-  w.prompt("TimePrompt", "Time Allocated");
-  w.entry("TIME_ALLOCATED", Binding::local(window.timeAllocated), "@t1");
+  Control& driver = ui::CriteriaFields(w).entries(
+      {{"DriverPrompt", "Driver Number", "DRIVER_NUMBER", Binding::local(window.driverNumber), "@n_5b"},
+       {"TimePrompt", "Time Allocated", "TIME_ALLOCATED", Binding::local(window.timeAllocated), "@t1"}});
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   window.driverEntry = &driver;
   buttons.handTo(window);

@@ -24,6 +24,7 @@
 #include "platform/db/statement.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -124,8 +125,8 @@ void runUnallocatedBoard(int timerHundredths) {
   c.getRecords = &declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   // The channels and Get Records stand in one row.
   for (Control* beside : {&ch2, &ch3, c.getRecords}) beside->beside = true;
-  w.prompt("FUT_READY_TIME:Prompt", "Display if ready next");
-  Control& readyWithin = w.entry("FUT_READY_TIME", Binding(), "@t1b");
+  Control& readyWithin = ui::CriteriaFields(w).entry(
+      {"FUT_READY_TIME:Prompt", "Display if ready next", "FUT_READY_TIME", Binding(), "@t1b"});
   readyWithin.tip =
       "Display jobs whose ready time falls within the \nnext ...\nE.g. if you enter 2:00 then jobs that "
       "are\\ready "

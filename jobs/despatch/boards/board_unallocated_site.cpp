@@ -24,6 +24,7 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
@@ -128,18 +129,18 @@ void runSiteUnallocatedBoard(int timerHundredths) {
   despatch::AllocationButtons c;
   Control& list = w.list("List");
   c.allocate = &w.button("Allocate", "Allocate &Job");
-  w.prompt("SEL_JOB_CLASS:Prompt", "Job Class");
-  Control& jobClass = w.dropList("SEL_JOB_CLASS", Binding(), {"All", "Local", "Import", "Export", "Transit"});
+  Control& jobClass = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("SEL_JOB_CLASS:Prompt", "Job Class", "SEL_JOB_CLASS", Binding(),
+                              {"All", "Local", "Import", "Export", "Transit"}));
   Control& notAllocated = w.check("SEL_NOT_ALLOCATED", "Jobs NOT Allocated", Binding());
   Control& today = w.check("SEL_TODAY", "Jobs Dated Today or Earlier", Binding());
-  w.prompt("SEL_JOB_TYPE:Prompt", "Type");
-  Control& jobType = w.dropList("SEL_JOB_TYPE", Binding(), {"All", "LCL", "FCL", "LTL", "FTL", "LD", "OTH"});
+  Control& jobType = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("SEL_JOB_TYPE:Prompt", "Type", "SEL_JOB_TYPE", Binding(),
+                              {"All", "LCL", "FCL", "LTL", "FTL", "LD", "OTH"}));
   w.string("Or", "OR");
   Control& notDelivered = w.check("SEL_NOT_DELIVERED", "Jobs NOT Delivered", Binding());
-  w.prompt("FR_DATE:Prompt", "From Date");
-  Control& from = w.entry("FR_DATE", Binding(), "@d6b");
-  w.prompt("TO_DATE:Prompt", "To Date");
-  Control& to = w.entry("TO_DATE", Binding(), "@d6b");
+  Control& from = ui::CriteriaFields(w).entry({"FR_DATE:Prompt", "From Date", "FR_DATE", Binding(), "@d6b"});
+  Control& to = ui::CriteriaFields(w).entry({"TO_DATE:Prompt", "To Date", "TO_DATE", Binding(), "@d6b"});
   Control& getRecords = declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
   Control& notPickedUp = w.check("SEL_NOT_PICKED_UP", "Jobs NOT Picked Up", Binding());
   auto [locator, clear] = despatch::declareJobLocator(w);

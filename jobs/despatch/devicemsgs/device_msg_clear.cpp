@@ -10,6 +10,7 @@
 #include "jobs/despatch/devicemsgs/device_msg_windows.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/jobactions/job_action_parts.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
@@ -61,8 +62,8 @@ void ClearDriverMDT(std::int16_t driver) {
   Date clearDate(Date::today().value() - kClearDaysBack);
   std::string clearOption(jobs::kClearCompletedJobs);
   Window w("Clear MDT of all jobs", {0, 0, 260, 150});
-  w.prompt("DriverPrompt", "Driver:");
-  w.displayString("DLG:DRIVER_CODE", Binding::local(shownDriver), "@n5");
+  ui::CriteriaFields(w).entry(
+      ui::Criterion::shown("DriverPrompt", "Driver:", "DLG:DRIVER_CODE", Binding::local(shownDriver), "@n5"));
   w.string("Sure", "Are you sure?");
   w.entry("CLEAR_DATE", Binding::local(clearDate), "@d6");
   const FormButtons buttons = declareFormButtons(w, {.escCancels = false}, [&] {

@@ -15,6 +15,7 @@
 #include "platform/db/statement.h"
 #include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
@@ -143,10 +144,9 @@ void SendDriverMessage(std::int16_t driver, Date boardDate, std::uint32_t jobNo,
   RELATE_DRIVMSGHIST.open();
   {
     Window w("Send Driver a Message", {0, 0, 360, 260});
-    w.prompt("DRIVER_CODE:Prompt", "Driver Code");
-    Control& driverEntry = w.entry("DRIVER_CODE", Binding::local(driverCode), "@n_5b");
-    w.prompt("JOB_NO:Prompt", "Message relates to Job Number");
-    w.entry("JOB_NO", Binding::local(job), "@n_10b");
+    Control& driverEntry = ui::CriteriaFields(w).entries(
+        {{"DRIVER_CODE:Prompt", "Driver Code", "DRIVER_CODE", Binding::local(driverCode), "@n_5b"},
+         {"JOB_NO:Prompt", "Message relates to Job Number", "JOB_NO", Binding::local(job), "@n_10b"}});
     Control& group = w.group("MessageGroup", "Message to send to driver");
     Control& box = w.text("DRIVER_MSG", Binding::local(text));
     box.parent = group.id;
@@ -214,8 +214,8 @@ void RequestJobData(std::int16_t driver, std::uint32_t jobNo) {
   std::uint8_t legNo = 0;
   std::string dataType = "T";
   Window w("Send Driver a Message", {0, 0, 300, 190});
-  w.prompt("JOB_NO:Prompt", "Request Job Data from MDT for Job No.");
-  w.entry("JOB_NO", Binding::local(job), "@n_10");
+  ui::CriteriaFields(w).entry(
+      {"JOB_NO:Prompt", "Request Job Data from MDT for Job No.", "JOB_NO", Binding::local(job), "@n_10"});
   Control& legs = w.option("STD_LEG", "Information for ALL legs", Binding::local(leg));
   w.radio(legs, "LegAll", "All Job Legs", "A");
   w.radio(legs, "LegFirst", "First Leg (Pickup)", "1");
@@ -241,8 +241,8 @@ void RequestJobData(std::int16_t driver, std::uint32_t jobNo) {
 void ResendJobToDriver(std::int16_t driver, std::uint32_t jobNo) {
   std::uint32_t job = jobNo;
   Window w("Resend Job to Driver", {0, 0, 240, 80});
-  w.prompt("JOB_NO:Prompt", "Resend this Job To Driver");
-  w.entry("JOB_NO", Binding::local(job), "@n_10");
+  ui::CriteriaFields(w).entry(
+      {"JOB_NO:Prompt", "Resend this Job To Driver", "JOB_NO", Binding::local(job), "@n_10"});
   Control *send = nullptr, *cancel = nullptr;
   addSendButtons(w, "&Re-Send Job to Driver", send, cancel);
   DeviceMessageWindow manager("ResendJobToDriver", w, *send, *cancel, [&] {
@@ -260,8 +260,8 @@ void ResendJobToDriver(std::int16_t driver, std::uint32_t jobNo) {
 void SendTimeSyncMsg(std::int16_t driver) {
   std::int16_t driverCode = driver;
   Window w("Synchronise Time on MDT", {0, 0, 220, 80});
-  w.prompt("DRIVER_CODE:Prompt", "Send Sync message to driver");
-  w.entry("DRIVER_CODE", Binding::local(driverCode), "@n_5b");
+  ui::CriteriaFields(w).entry({"DRIVER_CODE:Prompt", "Send Sync message to driver", "DRIVER_CODE",
+                               Binding::local(driverCode), "@n_5b"});
   Control *send = nullptr, *cancel = nullptr;
   addSendButtons(w, "&Send Sync Time", send, cancel);
   DeviceMessageWindow manager("SendTimeSyncMsg", w, *send, *cancel, [&] {

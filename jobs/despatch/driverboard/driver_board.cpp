@@ -32,6 +32,7 @@
 #include "platform/table/row_read.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
@@ -450,8 +451,8 @@ void runDriverJobsBoard(bool site) {
   c.clearMdt = &w.button("ClearMdt", "Clear Jobs from Driver MDT");
   Control& driverList = w.list("Drivers");
   Control& jobList = w.list("Jobs");
-  w.prompt("WorkingDatePrompt", "Working Date");
-  c.workingDate = &w.entry("WORKING_DATE", Binding(), "@d6");
+  c.workingDate =
+      &ui::CriteriaFields(w).entry({"WorkingDatePrompt", "Working Date", "WORKING_DATE", Binding(), "@d6"});
   c.channels[0] = &w.check("C1", "Channel 1", Binding());
   c.channels[0]->tip = "Select drivers on channel 1";
   c.channels[2] = &w.check("C3", "Channel 3", Binding());

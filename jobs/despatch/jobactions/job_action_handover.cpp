@@ -10,6 +10,7 @@
 #include "jobs/despatch/jobactions/job_action_windows.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
@@ -152,10 +153,10 @@ void AddNewDriverToJob(std::uint32_t jobNo, std::int16_t currentDriver) {
   w.prompt("MessagePrompt", "Driver message");
   despatch::addJobRouteLines(w, "@n_10");
   w.text("DRIVER_MSG", Binding::local(window.driverMsg));
-  w.prompt("CurrentPrompt", "Current Driver");
-  w.displayString("CURRENT_DRIVER", Binding::local(window.currentDriver), "@n_5");
-  w.prompt("NewPrompt", "New Driver");
-  Control& newDriver = w.entry("NEW_DRIVER", Binding::local(window.newDriver), "@n_5b");
+  ui::CriteriaFields(w).entry(ui::Criterion::shown("CurrentPrompt", "Current Driver", "CURRENT_DRIVER",
+                                                   Binding::local(window.currentDriver), "@n_5"));
+  Control& newDriver = ui::CriteriaFields(w).entry(
+      {"NewPrompt", "New Driver", "NEW_DRIVER", Binding::local(window.newDriver), "@n_5b"});
   for (int i : {1, 2, 3})
     w.displayString("HELP" + std::to_string(i + 1), Binding::local(window.help[i]), "@s60");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});

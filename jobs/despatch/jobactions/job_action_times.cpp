@@ -6,6 +6,7 @@
 #include "jobs/despatch/jobactions/entered_time.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
@@ -49,12 +50,10 @@ void UpdatePOD(std::uint32_t jobNo, Date date, Time time, const std::string& pod
   Text<20> podName2;
   podName2 = podName;
   Window w("Update Job POD", {0, 0, 180, 80});
-  w.prompt("DatePrompt", "Date Delivered");
-  Control& first = w.entry("DATE_DELIVERED2", Binding::local(dateDelivered2), "@d6");
-  w.prompt("TimePrompt", "Time Delivered");
-  w.entry("TIME_DELIVERED2", Binding::local(timeDelivered2), "@t1");
-  w.prompt("NamePrompt", "Receiver Name");
-  w.entry("POD_NAME2", Binding::local(podName2), "@s20");
+  Control& first = ui::CriteriaFields(w).entries(
+      {{"DatePrompt", "Date Delivered", "DATE_DELIVERED2", Binding::local(dateDelivered2), "@d6"},
+       {"TimePrompt", "Time Delivered", "TIME_DELIVERED2", Binding::local(timeDelivered2), "@t1"},
+       {"NamePrompt", "Receiver Name", "POD_NAME2", Binding::local(podName2), "@s20"}});
   const FormButtons buttons = declareFormButtons(w, {.cancel = "Cancel", .okIsDefault = false});
   TimeEntryWindow window("UpdatePOD", w, buttons, [&] {
     return despatch::writeDelivery(jobNo, dateDelivered2, despatch::keptSeconds(timeDelivered2, time),
@@ -68,10 +67,9 @@ void UpdatePickupTime(std::uint32_t jobNo, Date date, Time time) {
   Date datePickup2 = date;
   Time timePickup2 = time;
   Window w("Update Job Pickup", {0, 0, 180, 70});
-  w.prompt("DatePrompt", "Date Picked up");
-  Control& first = w.entry("DATE_PICKUP2", Binding::local(datePickup2), "@d6");
-  w.prompt("TimePrompt", "Time Picked up");
-  w.entry("TIME_PICKUP2", Binding::local(timePickup2), "@t1");
+  Control& first = ui::CriteriaFields(w).entries(
+      {{"DatePrompt", "Date Picked up", "DATE_PICKUP2", Binding::local(datePickup2), "@d6"},
+       {"TimePrompt", "Time Picked up", "TIME_PICKUP2", Binding::local(timePickup2), "@t1"}});
   const FormButtons buttons = declareFormButtons(w, {.cancel = "Cancel", .okIsDefault = false});
   TimeEntryWindow window("UpdatePickupTime", w, buttons, [&] {
     return despatch::writePickup(jobNo, datePickup2, despatch::keptSeconds(timePickup2, time));

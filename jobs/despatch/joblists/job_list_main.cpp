@@ -25,6 +25,7 @@
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -87,9 +88,9 @@ class StandardJobsList : public despatch::MainJobsList {
 
 void BrowseINVmain_STD() {
   Window w("Jobs File", {0, 0, 640, 320});
-  Control& branchPrompt = w.prompt("BranchPrompt", "Branch code");
-  Control& branch = w.dropList("SEL_BRANCH", Binding());
-  branch.picture = "@s3";
+  Control& branch = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("BranchPrompt", "Branch code", "SEL_BRANCH", Binding(), {}, "@s3"));
+  Control& branchPrompt = ui::CriteriaFields(w).promptOf(branch);
   const auto filters = despatch::declareMainJobsFilters(
       w, {"Operations", "Accounts", "Billed", "All Jobs", "Quotes"}, "Client code");
   Control& list = w.list("List");

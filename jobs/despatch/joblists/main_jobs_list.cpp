@@ -5,6 +5,7 @@
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "jobs/despatch/joblists/job_move.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/standard_list.h"
 #include "services/settings/company_row.h"
 
@@ -15,16 +16,13 @@ using namespace vok::ui;
 MainJobsFilters declareMainJobsFilters(Window& w, std::vector<std::string> statuses,
                                        std::string clientPrompt) {
   MainJobsFilters f;
-  w.prompt("StatusPrompt", "Select Jobs in");
-  f.status = &w.dropList("SEL_STATUS", Binding(), std::move(statuses));
-  w.prompt("ClientPrompt", std::move(clientPrompt));
-  f.client = &w.entry("SEL_CLIENT", Binding(), "@s10");
-  w.prompt("FromPrompt", "From Date");
-  f.from = &w.entry("FR_DATE", Binding(), "@d6");
-  w.prompt("ToPrompt", "To Date");
-  f.to = &w.entry("TO_DATE", Binding(), "@D6");
-  w.prompt("JobPrompt", "Job#");
-  f.jobNo = &w.entry("SEL_JOB_NO", Binding(), "@n_10B");
+  f.status = &ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "StatusPrompt", "Select Jobs in", "SEL_STATUS", Binding(), std::move(statuses)));
+  f.client = &ui::CriteriaFields(w).entry(
+      {"ClientPrompt", std::move(clientPrompt), "SEL_CLIENT", Binding(), "@s10"});
+  f.from = &ui::CriteriaFields(w).entry({"FromPrompt", "From Date", "FR_DATE", Binding(), "@d6"});
+  f.to = &ui::CriteriaFields(w).entry({"ToPrompt", "To Date", "TO_DATE", Binding(), "@D6"});
+  f.jobNo = &ui::CriteriaFields(w).entry({"JobPrompt", "Job#", "SEL_JOB_NO", Binding(), "@n_10B"});
   declareSelectionBar(w);
   return f;
 }

@@ -9,6 +9,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -77,19 +78,17 @@ class LogStatusBoard : public ListWindow {
 
 void BrowseDriverLogStatus() {
   Window w("Drivers Logged On for selected date", {0, 0, 520, 280});
-  w.prompt("SEL_DATE:Prompt", "Log Date");
-  Control& date = w.entry("SEL_DATE", Binding(), "@d6");
-  w.prompt("FR_DRIVER:Prompt", "From Driver");
-  Control& from = w.entry("FR_DRIVER", Binding(), "@n_5b");
-  w.prompt("SEL_TIME:Prompt", "Log Time");
-  Control& time = w.entry("SEL_TIME", Binding(), "@t1b");
-  w.prompt("TO_DRIVER:Prompt", "To Driver");
-  Control& to = w.entry("TO_DRIVER", Binding(), "@n_5b");
+  Control& date = ui::CriteriaFields(w).entry({"SEL_DATE:Prompt", "Log Date", "SEL_DATE", Binding(), "@d6"});
+  Control& from =
+      ui::CriteriaFields(w).entry({"FR_DRIVER:Prompt", "From Driver", "FR_DRIVER", Binding(), "@n_5b"});
+  Control& time = ui::CriteriaFields(w).entry({"SEL_TIME:Prompt", "Log Time", "SEL_TIME", Binding(), "@t1b"});
+  Control& to =
+      ui::CriteriaFields(w).entry({"TO_DRIVER:Prompt", "To Driver", "TO_DRIVER", Binding(), "@n_5b"});
   w.button(
       "CreateLogRecords",
       "Create Log Records for Drivers not Logged On using date, time and driver range specified on the left");
-  w.prompt("SEL_BRANCH:Prompt", "Branch");
-  Control& branch = w.dropList("SEL_BRANCH", Binding());
+  Control& branch = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("SEL_BRANCH:Prompt", "Branch", "SEL_BRANCH", Binding()));
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
   w.button("LogDriverOn", "Log Selected Driver On");

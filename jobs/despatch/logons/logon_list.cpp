@@ -6,6 +6,7 @@
 #include "jobs/despatch/logons/logon_windows.h"
 #include "jobs/subrecords/window_parts.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -137,12 +138,10 @@ void UpdateDRIVLOG() {
 void BrowseDRIVLOG() {
   Window w("Driver Log File", {0, 0, 520, 260});
   auto [locator, clear] = declareLocator(w);
-  w.prompt("SEL_DRIVER:Prompt", "Driver Number");
-  Control& driver = w.entry("SEL_DRIVER", Binding(), "@n_5b");
-  w.prompt("FR_DATE:Prompt", "From Date");
-  Control& from = w.entry("FR_DATE", Binding(), "@d6");
-  w.prompt("TO_DATE:Prompt", "To Date");
-  Control& to = w.entry("TO_DATE", Binding(), "@d6");
+  Control& driver =
+      ui::CriteriaFields(w).entry({"SEL_DRIVER:Prompt", "Driver Number", "SEL_DRIVER", Binding(), "@n_5b"});
+  Control& from = ui::CriteriaFields(w).entry({"FR_DATE:Prompt", "From Date", "FR_DATE", Binding(), "@d6"});
+  Control& to = ui::CriteriaFields(w).entry({"TO_DATE:Prompt", "To Date", "TO_DATE", Binding(), "@d6"});
   declareSelectionBar(w, {.clear = ClearButton::None});
   Control& list = w.list("List");
   auto buttons = jobs::addListButtons(w, "&Add", "&Edit", "Delete", "Close");

@@ -16,6 +16,7 @@
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
@@ -96,10 +97,10 @@ class BulkMoveWindow : public WindowManager {
 void BulkMoveToAccts() {
   Window w("Move Jobs from Operations to Accounts", {0, 0, 260, 200});
   w.prompt("Intro", "Marks jobs in operations dated to the selected date ready for billing to the client.");
-  w.prompt("DatePrompt", "Transfer jobs dated to");
-  Control& date = w.entry("TO_DATE", Binding(), "@D6");
-  w.prompt("ClientPrompt", "Jobs for Client");
-  Control& client = w.entry("CLIENT_CODE", Binding(), "@s10");
+  Control& date =
+      ui::CriteriaFields(w).entry({"DatePrompt", "Transfer jobs dated to", "TO_DATE", Binding(), "@D6"});
+  Control& client =
+      ui::CriteriaFields(w).entry({"ClientPrompt", "Jobs for Client", "CLIENT_CODE", Binding(), "@s10"});
   Control& zero = w.check("ZERO_PRICE_FLAG", "Move Zero Priced Jobs", Binding(), "1", "0");
   Control& completed = w.check("COMPLETED_REQ", "Only completed jobs are moved to accounts", Binding());
   w.prompt("Note0", "If a client is selected only jobs for that client are transferred");

@@ -20,6 +20,7 @@
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
 #include "platform/table/open_relations.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/patterns/standard_list.h"
@@ -86,14 +87,12 @@ namespace {
 // site edition the cross-reference job number instead, and opens the site job form.
 void browseClientJobs(bool site, std::string_view clientCode) {
   Window w(site ? "Jobs File (ZENTA)" : "Jobs File", {0, 0, 600, 300});
-  w.prompt("StatusPrompt", "Select Jobs in");
-  Control& status = w.dropList("SEL_STATUS", Binding(), {"Operations", "Accounts", "Billed", "All"});
-  w.prompt("FromPrompt", "From Date");
-  Control& from = w.entry("FR_DATE", Binding(), "@d6");
-  w.prompt("ToPrompt", "To Date");
-  Control& to = w.entry("TO_DATE", Binding(), "@d6");
-  w.prompt("JobPrompt", "Job#");
-  Control& jobNo = w.entry("SEL_JOB_NO", Binding(), "@n_10B");
+  Control& status = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("StatusPrompt", "Select Jobs in", "SEL_STATUS", Binding(),
+                              {"Operations", "Accounts", "Billed", "All"}));
+  Control& from = ui::CriteriaFields(w).entry({"FromPrompt", "From Date", "FR_DATE", Binding(), "@d6"});
+  Control& to = ui::CriteriaFields(w).entry({"ToPrompt", "To Date", "TO_DATE", Binding(), "@d6"});
+  Control& jobNo = ui::CriteriaFields(w).entry({"JobPrompt", "Job#", "SEL_JOB_NO", Binding(), "@n_10B"});
   declareSelectionBar(w);
   Control& list = w.list("List");
   auto [locator, clear] = despatch::declareJobLocator(w);

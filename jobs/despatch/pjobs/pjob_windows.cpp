@@ -10,6 +10,7 @@
 #include "jobs/despatch/pjobs/pjob_schedule.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/thread_context.h"
@@ -135,15 +136,14 @@ class ScheduleWindow : public WindowManager {
 void PjobsScheduleSel() {
   Window w("Schedule Permanent Jobs", {0, 0, 230, 170});
   ScheduleControls c;
-  w.prompt("DayPrompt", "Select Jobs performed on");
-  c.day =
-      &w.dropList("SELECTED_DAY", Binding(),
-                  std::vector<std::string>(std::begin(despatch::kWeekdays), std::end(despatch::kWeekdays)));
-  w.prompt("DatePrompt", "Date to be assigned to these Jobs");
-  c.date = &w.entry("ASSIGN_JOB_DATE", Binding(), "@d6");
-  c.branchPrompt = &w.prompt("BranchPrompt", "Branch");
-  c.branch = &w.dropList("SEL_BRANCH", Binding());
-  c.branch->picture = "@s3";
+  c.day = &ui::CriteriaFields(w).entry(ui::Criterion::dropList(
+      "DayPrompt", "Select Jobs performed on", "SELECTED_DAY", Binding(),
+      std::vector<std::string>(std::begin(despatch::kWeekdays), std::end(despatch::kWeekdays))));
+  c.date = &ui::CriteriaFields(w).entry(
+      {"DatePrompt", "Date to be assigned to these Jobs", "ASSIGN_JOB_DATE", Binding(), "@d6"});
+  c.branch = &ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("BranchPrompt", "Branch", "SEL_BRANCH", Binding(), {}, "@s3"));
+  c.branchPrompt = &ui::CriteriaFields(w).promptOf(*c.branch);
   w.group("LastScheduled", "");
   using R = dict::CONTROL_Record;
   FormFields control(w, ACCESS_CONTROL, CONTROL);
@@ -157,8 +157,8 @@ void PjobsScheduleSel() {
   for (const auto& [prompt, member] : lines) {
     // Named by the field alone, as the schedule's date lines always were.
     const std::string name = control.column(member);
-    w.prompt(name + "Prompt", prompt);
-    w.displayString(name, control.bind(member), "@d5-");
+    ui::CriteriaFields(w).entry(
+        ui::Criterion::shown(name + "Prompt", prompt, name, control.bind(member), "@d5-"));
   }
   c.waitMsg = &w.displayString("WAIT_MSG", Binding(), "@s20");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});

@@ -22,6 +22,7 @@
 #include "platform/table/field_value.h"
 #include "platform/table/record_copy.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/field_history.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/refresh_notifier.h"
@@ -192,12 +193,12 @@ void JobQuote() {
 
   JobQuoteWindow window(w);
   finv.group("ChargeGroup", "Client Charge", [&] {
-    w.prompt("INV_CHG_EXFUEL:Prompt", "Job Charge");
-    w.entry("INV_CHG_EXFUEL", decimalLocal(window.exFuel), "@n9.2");
+    ui::CriteriaFields(w).entry(
+        {"INV_CHG_EXFUEL:Prompt", "Job Charge", "INV_CHG_EXFUEL", decimalLocal(window.exFuel), "@n9.2"});
     finv.entry(&R::FUEL_SURCHARGE_AMT, "@n9.2", "Fuel Surcharge", "included in INV_CHG");
     finv.entry(&R::GST_AMT, "@n9.2", "GST charged", "this is NOT included in INV_CHG amount");
-    w.prompt("CLIENT_CHG:Prompt", "Client Charge");
-    w.displayString("CLIENT_CHG", decimalLocal(window.clientChg), "@n$10.2");
+    ui::CriteriaFields(w).entry(ui::Criterion::shown("CLIENT_CHG:Prompt", "Client Charge", "CLIENT_CHG",
+                                                     decimalLocal(window.clientChg), "@n$10.2"));
   });
 
   Control& calculate = w.button("Calculate", "&Calculate Charge");

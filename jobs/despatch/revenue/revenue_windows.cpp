@@ -6,6 +6,7 @@
 #include "dictionary/tables/branches.h"
 #include "jobs/despatch/revenue/revenue_tools.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
@@ -114,14 +115,12 @@ class CleanOrphansWindow : public OneShotTool {
 
 void SplitJobRevenueRangeOfJobs() {
   Window w("Split Job Revenue to Drivers", {0, 0, 180, 110});
-  w.prompt("FromPrompt", "From Date");
-  Control& from = w.entry("FR_DATE", Binding(), "@d6");
-  w.prompt("ToPrompt", "To Date");
-  Control& to = w.entry("TO_DATE", Binding(), "@d6");
+  Control& from = ui::CriteriaFields(w).entry({"FromPrompt", "From Date", "FR_DATE", Binding(), "@d6"});
+  Control& to = ui::CriteriaFields(w).entry({"ToPrompt", "To Date", "TO_DATE", Binding(), "@d6"});
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
-  Control& branchPrompt = w.prompt("BranchPrompt", "Branch");
-  Control& branch = w.dropList("SEL_BRANCH", Binding());
-  branch.picture = "@s3";
+  Control& branch = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("BranchPrompt", "Branch", "SEL_BRANCH", Binding(), {}, "@s3"));
+  Control& branchPrompt = ui::CriteriaFields(w).promptOf(branch);
   Control& msg1 = w.displayString("MSG1", Binding(), "@s40");
   SplitRangeWindow tool(w, buttons, msg1, branchPrompt, branch);
   from.binding = Binding::local(tool.frDate);

@@ -6,6 +6,17 @@ namespace vok::ui {
 
 Control& CriteriaFields::entry(const Criterion& c) {
   w_.prompt(c.promptName, c.prompt);
+  switch (c.shape) {
+    case CriterionShape::DropList: {
+      Control& list = w_.dropList(c.name, c.value, c.choices);
+      if (!c.picture.empty()) list.picture = c.picture;
+      return list;
+    }
+    case CriterionShape::Shown:
+      return w_.displayString(c.name, c.value, c.picture);
+    case CriterionShape::Entry:
+      break;
+  }
   return w_.entry(c.name, c.value, c.picture);
 }
 
