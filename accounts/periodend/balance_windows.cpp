@@ -56,7 +56,7 @@ void CheckClientCurrBal() {
   w.entry("From", Binding::local(from, 10), "@s10");
   w.prompt("To:Prompt", "To");
   w.entry("To", Binding::local(to, 10), "@s10");
-  w.displayString("Message", Binding::local(line, 30), "@s30");
+  w.messageLine("Message", Binding::local(line, 30), "@s30");
   const FormButtons buttons = declareFormButtons(w);
   Window* shown = &w;
   ToolWindow window("CheckClientCurrBal", w, buttons.ok, [&] {
@@ -77,7 +77,7 @@ void RebuildClientBalances() {
   w.prompt("Client:Prompt", "Rebuild Balances for");
   w.entry("Client", Binding::local(client, 10), "@s10");
   w.string("Note", "Leave above field blank to rebuild for ALL clients.");
-  w.displayString("Message", Binding::local(line, 30), "@s30");
+  w.messageLine("Message", Binding::local(line, 30), "@s30");
   const FormButtons buttons = declareFormButtons(w);
   Window* shown = &w;
   ToolWindow window("RebuildClientBalances", w, buttons.ok, [&] {

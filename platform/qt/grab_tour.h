@@ -9,7 +9,6 @@
 // in the folder says which picture shows which item, and which items opened nothing.
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vok::qt {
@@ -25,7 +24,15 @@ struct TourOptions {
   std::vector<std::string> skip;
   // Windows shown after the menus, each on a procedure thread of its own, pictured under
   // its name ("job-form").
-  std::vector<std::pair<std::string, std::function<void()>>> extras;
+  struct Extra {
+    std::string name;
+    std::function<void()> show;
+    // A button of the window `show` opens that the tour presses once the window is drawn
+    // ("PAUSE", a paused report's "Go"); the report preview that follows is pictured
+    // instead of the window, then closed unconfirmed. Empty: the window is pictured.
+    std::string press;
+  };
+  std::vector<Extra> extras;
 };
 
 void startGrabTour(QtRenderer& renderer, TourOptions options);

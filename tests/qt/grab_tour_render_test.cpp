@@ -1,6 +1,6 @@
 // The screenshot tour over voksql's frame, offscreen, on the demonstration company: it
 // logs in, chooses every item of the frame's menus, saves a picture of each window it
-// opens (and of the job form) into the folder VOK_TOUR_PICTURES names, which CI keeps,
+// opens (and of the job form and a report's preview) into the folder VOK_TOUR_PICTURES names, which CI keeps,
 // lists them in tour.txt and ends the program.
 #include <QAction>
 #include <QMenu>
@@ -17,6 +17,7 @@
 #include "desktop/program/tour_windows.h"
 #include "desktop/startup/desktop_program.h"
 #include "platform/qt/grab_tour.h"
+#include "platform/qt/report/report_preview.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/qt/qt_test_support.h"
 
@@ -43,6 +44,7 @@ TEST_F(GrabTour, PicturesEveryMenuItemAndEndsTheProgram) {
   const fs::path folder = grabTourFolder();
   fs::remove_all(folder);
   qt::QtRenderer renderer;
+  qt::installReportPreview(&renderer.frame());
   qt::TourOptions options{folder.string(), "admin", test::kAdminPass, {}, {}};
   desktop::addDesktopTourStops(options);
   qt::startGrabTour(renderer, options);
@@ -71,9 +73,9 @@ TEST_F(GrabTour, PicturesEveryMenuItemAndEndsTheProgram) {
     pictured.insert(line.substr(line.find("  ") + 2));
   }
   // The login, the frame, the menus and the windows the items open, the job form last.
-  for (const char* what :
-       {"login", "frame", "Working menu", "Working > Unallocated Jobs", "Master Files > Client File",
-        "Reports > Aged Debtors Report", "Toolbar > Display Jobs allocated to Drivers", "job-form"})
+  for (const char* what : {"login", "frame", "Working menu", "Working > Unallocated Jobs",
+                           "Master Files > Client File", "Reports > Aged Debtors Report",
+                           "Toolbar > Display Jobs allocated to Drivers", "job-form", "report-preview"})
     EXPECT_TRUE(pictured.count(what)) << what;
   EXPECT_GT(pictured.size(), 60u);
   EXPECT_EQ(leftOpen, 0) << "windows the tour could not close";
