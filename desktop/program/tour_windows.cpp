@@ -41,7 +41,7 @@ void showAgedDebtorsForTour() {
 void addDesktopTourStops(qt::TourOptions& options) {
   options.skip.insert(options.skip.end(), {"Exit", "Exit the Program", "Lock Your Screen", kManualItem});
   options.extras.push_back({"job-form", showNewestJobForTour, {}});
-  options.extras.push_back({"report-preview", showAgedDebtorsForTour, "PAUSE"});
+  options.extras.push_back({"report-preview", showAgedDebtorsForTour, "Pause"});
 }
 
 }  // namespace vok::desktop

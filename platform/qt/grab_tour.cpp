@@ -296,7 +296,8 @@ void TourRun::tick() {
       }
       const std::vector<WindowView*> now = opened();
       if (now.empty()) {
-        if (ticks_ > 40) {
+        // A window of the program's own steps (a report reading its criteria) may take longer.
+        if (ticks_ > (stops_[at_].extra ? 300 : 40)) {
           note(QStringLiteral("(no window)  ") + path);
           ++at_;
           next(Phase::Start);

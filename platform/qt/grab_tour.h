@@ -28,7 +28,7 @@ struct TourOptions {
     std::string name;
     std::function<void()> show;
     // A button of the window `show` opens that the tour presses once the window is drawn
-    // ("PAUSE", a paused report's "Go"); the report preview that follows is pictured
+    // ("Pause", a paused report's "Go"); the report preview that follows is pictured
     // instead of the window, then closed unconfirmed. Empty: the window is pictured.
     std::string press;
   };
