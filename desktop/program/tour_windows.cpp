@@ -6,7 +6,6 @@
 #include "dictionary/tables/inv.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/db/statement.h"
-#include "platform/ui/procedure_registry.h"
 #include "platform/ui/request.h"
 
 namespace vok::desktop {
@@ -30,18 +29,14 @@ void showNewestJobForTour() {
   UPDATEINVSTD();
 }
 
-// A report with figures in its preview: the aged debtors ledger of the demonstration
-// company, through its own criteria window (the tour presses its "Go").
-void showAgedDebtorsForTour() {
-  if (!ui::callProcedure("PRINTAGEDDEBTORS")) std::fprintf(stderr, "voksql: no aged debtors report\n");
-}
-
 }  // namespace
 
 void addDesktopTourStops(qt::TourOptions& options) {
   options.skip.insert(options.skip.end(), {"Exit", "Exit the Program", "Lock Your Screen", kManualItem});
-  options.extras.push_back({"job-form", showNewestJobForTour, {}});
-  options.extras.push_back({"report-preview", showAgedDebtorsForTour, "Pause"});
+  options.extras.push_back({"job-form", showNewestJobForTour, {}, {}});
+  // A report with figures in the print preview: the aged debtors ledger, through its menu
+  // item and its criteria window, whose "Go" the tour presses.
+  options.extras.push_back({"report-preview", {}, "Pause", "Reports > Aged Debtors Report"});
 }
 
 }  // namespace vok::desktop

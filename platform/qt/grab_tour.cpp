@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "platform/qt/qt_renderer.h"
@@ -78,6 +79,7 @@ class TourRun {
     QPointer<QAction> action;  // an item, chosen
     std::function<void()> extra;
     QString press;  // an extra's button pressed once its window is drawn (TourOptions::Extra)
+    QString item;   // an extra's menu item, found again when its stop starts
   };
   enum class Phase { Login, Frame, Start, Menu, Waiting, Closing, Done };
 
@@ -89,6 +91,7 @@ class TourRun {
   void note(const QString& line) { index_ << line; }
   void planStops();
   void addItems(QMenu* menu, const QString& path);
+  QAction* itemAt(const QString& path) const;
   bool skipped(const QString& text) const;
   std::vector<WindowView*> opened() const;
   bool answerQuestions(const QString& what);
@@ -132,6 +135,26 @@ bool TourRun::skipped(const QString& text) const {
   return std::find(options_.skip.begin(), options_.skip.end(), plain) != options_.skip.end();
 }
 
+// The menu item at a path of the index ("Reports > Aged Debtors Report") as the menus
+// stand now; null when there is none.
+QAction* TourRun::itemAt(const QString& path) const {
+  std::function<QAction*(QMenu*, const QString&)> find = [&](QMenu* menu, const QString& at) -> QAction* {
+    for (QAction* a : menu->actions()) {
+      const QString here = at + QStringLiteral(" > ") + plainMenuText(a->text());
+      if (a->menu()) {
+        if (QAction* found = find(a->menu(), here)) return found;
+      } else if (here == path) {
+        return a;
+      }
+    }
+    return nullptr;
+  };
+  for (QAction* bar : renderer_.frame().menuBar()->actions())
+    if (bar->menu())
+      if (QAction* found = find(bar->menu(), plainMenuText(bar->text()))) return found;
+  return nullptr;
+}
+
 void TourRun::addItems(QMenu* menu, const QString& path) {
   for (QAction* a : menu->actions()) {
     if (a->isSeparator() || !a->isVisible() || a->property("vokOpenWindow").toBool()) continue;
@@ -157,8 +180,8 @@ void TourRun::planStops() {
       if (a->isVisible() && !a->isSeparator() && !skipped(a->text()))
         stops_.push_back({QStringLiteral("Toolbar > ") + plainMenuText(a->text()), nullptr, a, {}});
   for (const TourOptions::Extra& e : options_.extras)
-    stops_.push_back(
-        {QString::fromStdString(e.name), nullptr, nullptr, e.show, QString::fromStdString(e.press)});
+    stops_.push_back({QString::fromStdString(e.name), nullptr, nullptr, e.show,
+                      QString::fromStdString(e.press), QString::fromStdString(e.item)});
 }
 
 std::vector<WindowView*> TourRun::opened() const {
@@ -230,6 +253,7 @@ void TourRun::startStop() {
     extras_.push_back(ui::start(s.extra));
     return next(Phase::Waiting);
   }
+  if (!s.item.isEmpty()) s.action = itemAt(s.item);
   if (!s.action || !s.action->isEnabled()) {
     note(QStringLiteral("(disabled)  ") + s.path);
     ++at_;
