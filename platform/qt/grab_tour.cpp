@@ -79,7 +79,7 @@ class TourRun {
     QPointer<QAction> action;  // an item, chosen
     std::function<void()> extra;
     QString press;  // an extra's button pressed once its window is drawn (TourOptions::Extra)
-    QString item;   // an extra's menu item, found again when its stop starts
+    QString item;   // a menu item's stop that presses: the name its second picture goes under
   };
   enum class Phase { Login, Frame, Start, Menu, Waiting, Closing, Done };
 
@@ -91,7 +91,6 @@ class TourRun {
   void note(const QString& line) { index_ << line; }
   void planStops();
   void addItems(QMenu* menu, const QString& path);
-  QAction* itemAt(const QString& path) const;
   bool skipped(const QString& text) const;
   std::vector<WindowView*> opened() const;
   bool answerQuestions(const QString& what);
@@ -135,26 +134,6 @@ bool TourRun::skipped(const QString& text) const {
   return std::find(options_.skip.begin(), options_.skip.end(), plain) != options_.skip.end();
 }
 
-// The menu item at a path of the index ("Reports > Aged Debtors Report") as the menus
-// stand now; null when there is none.
-QAction* TourRun::itemAt(const QString& path) const {
-  std::function<QAction*(QMenu*, const QString&)> find = [&](QMenu* menu, const QString& at) -> QAction* {
-    for (QAction* a : menu->actions()) {
-      const QString here = at + QStringLiteral(" > ") + plainMenuText(a->text());
-      if (a->menu()) {
-        if (QAction* found = find(a->menu(), here)) return found;
-      } else if (here == path) {
-        return a;
-      }
-    }
-    return nullptr;
-  };
-  for (QAction* bar : renderer_.frame().menuBar()->actions())
-    if (bar->menu())
-      if (QAction* found = find(bar->menu(), plainMenuText(bar->text()))) return found;
-  return nullptr;
-}
-
 void TourRun::addItems(QMenu* menu, const QString& path) {
   for (QAction* a : menu->actions()) {
     if (a->isSeparator() || !a->isVisible() || a->property("vokOpenWindow").toBool()) continue;
@@ -179,9 +158,19 @@ void TourRun::planStops() {
     for (QAction* a : bar->actions())
       if (a->isVisible() && !a->isSeparator() && !skipped(a->text()))
         stops_.push_back({QStringLiteral("Toolbar > ") + plainMenuText(a->text()), nullptr, a, {}});
-  for (const TourOptions::Extra& e : options_.extras)
-    stops_.push_back({QString::fromStdString(e.name), nullptr, nullptr, e.show,
-                      QString::fromStdString(e.press), QString::fromStdString(e.item)});
+  for (const TourOptions::Extra& e : options_.extras) {
+    if (e.item.empty()) {
+      stops_.push_back(
+          {QString::fromStdString(e.name), nullptr, nullptr, e.show, QString::fromStdString(e.press), {}});
+      continue;
+    }
+    // The item's own stop pictures its window, then presses and pictures what follows.
+    for (Stop& s : stops_)
+      if (s.action && s.path == QString::fromStdString(e.item)) {
+        s.press = QString::fromStdString(e.press);
+        s.item = QString::fromStdString(e.name);
+      }
+  }
 }
 
 std::vector<WindowView*> TourRun::opened() const {
@@ -231,7 +220,7 @@ bool TourRun::pressAndPicturePreview(const std::vector<WindowView*>& now) {
     return false;
   }
   if (++previewTicks_ < 20) return true;  // its pages drawn
-  save(path, preview);
+  save(stops_[at_].item.isEmpty() ? path : stops_[at_].item, preview);
   preview->reject();
   for (auto it = now.rbegin(); it != now.rend(); ++it) renderer_.endWindow(*it);
   next(Phase::Closing);
@@ -253,7 +242,6 @@ void TourRun::startStop() {
     extras_.push_back(ui::start(s.extra));
     return next(Phase::Waiting);
   }
-  if (!s.item.isEmpty()) s.action = itemAt(s.item);
   if (!s.action || !s.action->isEnabled()) {
     note(QStringLiteral("(disabled)  ") + s.path);
     ++at_;
@@ -329,8 +317,12 @@ void TourRun::tick() {
         return;
       }
       if (ticks_ < 10) return;  // drawn and filled
-      if (!stops_[at_].press.isEmpty() && pressAndPicturePreview(now)) return;
-      save(path);
+      if (!stops_[at_].press.isEmpty()) {
+        if (!pressed_) save(path);
+        if (pressAndPicturePreview(now)) return;
+      } else {
+        save(path);
+      }
       for (auto it = now.rbegin(); it != now.rend(); ++it) renderer_.endWindow(*it);
       return next(Phase::Closing);
     }
