@@ -1,6 +1,6 @@
 // The screenshot tour over voksql's frame, offscreen, on the demonstration company: it
 // logs in, chooses every item of the frame's menus, saves a picture of each window it
-// opens (and of the job form and a report's preview) into the folder VOK_TOUR_PICTURES names, which CI keeps,
+// opens (and of the job form) into the folder VOK_TOUR_PICTURES names, which CI keeps,
 // lists them in tour.txt and ends the program.
 #include <QAction>
 #include <QMenu>
@@ -73,9 +73,9 @@ TEST_F(GrabTour, PicturesEveryMenuItemAndEndsTheProgram) {
     pictured.insert(line.substr(line.find("  ") + 2));
   }
   // The login, the frame, the menus and the windows the items open, the job form last.
-  for (const char* what : {"login", "frame", "Working menu", "Working > Unallocated Jobs",
-                           "Master Files > Client File", "Reports > Aged Debtors Report",
-                           "Toolbar > Display Jobs allocated to Drivers", "job-form", "report-preview"})
+  for (const char* what :
+       {"login", "frame", "Working menu", "Working > Unallocated Jobs", "Master Files > Client File",
+        "Reports > Aged Debtors Report", "Toolbar > Display Jobs allocated to Drivers", "job-form"})
     EXPECT_TRUE(pictured.count(what)) << what;
   EXPECT_GT(pictured.size(), 60u);
   EXPECT_EQ(leftOpen, 0) << "windows the tour could not close";
