@@ -127,11 +127,17 @@ void PrintPriceListMultiColumn() {
   const ui::Control& columns = w.group("ColumnGroup", "For Services && at Weights");
   for (int c = 0; c < kPriceColumns; ++c) {
     const std::string n = std::to_string(c + 1);
-    w.string("Line" + n, n + ".").parent = columns.id;
-    w.entry("SERV_CODE_" + n, Binding::local(sel.services[static_cast<std::size_t>(c)], 10), "@s10").parent =
-        columns.id;
-    w.entry("SERV_WEIGHT_" + n, Binding::local(sel.weights[static_cast<std::size_t>(c)]), "@n5b").parent =
-        columns.id;
+    // A numbered line: its number the prompt, the service code and its weight side by side.
+    w.prompt("Line" + n, n + ".").parent = columns.id;
+    ui::Control& code =
+        w.entry("SERV_CODE_" + n, Binding::local(sel.services[static_cast<std::size_t>(c)], 10), "@s10");
+    code.parent = columns.id;
+    code.tip = "Service Code";
+    ui::Control& weight =
+        w.entry("SERV_WEIGHT_" + n, Binding::local(sel.weights[static_cast<std::size_t>(c)]), "@n5b");
+    weight.parent = columns.id;
+    weight.beside = true;
+    weight.tip = "Kgs";
   }
   ui::Control& type = w.option("RATE_TYPE", "Type", Binding::local(sel.rateType, 1));
   w.radio(type, "TYPE_L", "Local", "L");

@@ -87,7 +87,7 @@ void PrintClientActivitySel() {
   ui::CriteriaFields(w).entry({"EmailPrompt", "Re-route Report to Email Address:", "EMAIL_ADDR",
                                Binding::local(reroute, 80), "@s80"});
   w.string("EmailNote", "( Note: re-routing report(s) to specified email address)");
-  w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
+  w.messageLine("WAIT_MSG", Binding::local(waitMsg), "@s30");
   ui::Control& save = w.button("SaveSelection", "Save Selection Parameters");
   report::ReportSelection sel("PrintClientActivitySel", w);
   BranchChoice branches(w, sel, branch);

@@ -296,7 +296,7 @@ void PrintDriverStmntSel() {
       {{"FromPrompt", "From", "FR_DRIVER", ui::Binding::local(fromDriver), "@n_4b"},
        {"ToPrompt", "To", "TO_DRIVER", ui::Binding::local(toDriver), "@n_4b"}});
   accounts::inGroup(w, range, {"FromPrompt", "FR_DRIVER", "ToPrompt", "TO_DRIVER"});
-  w.displayString("WAIT_MSG", ui::Binding::local(waitMsg), "@s40");
+  w.messageLine("WAIT_MSG", ui::Binding::local(waitMsg), "@s40");
   w.check("EXCLUDE_HOURLY_DRIVERS", "Exclude Drivers Paid Hourly", ui::Binding::local(excludeHourly), "1",
           "0");
   w.check("REPORT_PREVIEW", "Report Preview", ui::Binding::local(preview), "1", "0");

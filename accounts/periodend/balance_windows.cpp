@@ -55,7 +55,7 @@ void CheckClientCurrBal() {
   w.group("Range", "Client Code range");
   ui::CriteriaFields(w).entries({{"From:Prompt", "From", "From", Binding::local(from, 10), "@s10"},
                                  {"To:Prompt", "To", "To", Binding::local(to, 10), "@s10"}});
-  w.displayString("Message", Binding::local(line, 30), "@s30");
+  w.messageLine("Message", Binding::local(line, 30), "@s30");
   const FormButtons buttons = declareFormButtons(w);
   Window* shown = &w;
   ToolWindow window("CheckClientCurrBal", w, buttons.ok, [&] {
@@ -76,7 +76,7 @@ void RebuildClientBalances() {
   ui::CriteriaFields(w).entry(
       {"Client:Prompt", "Rebuild Balances for", "Client", Binding::local(client, 10), "@s10"});
   w.string("Note", "Leave above field blank to rebuild for ALL clients.");
-  w.displayString("Message", Binding::local(line, 30), "@s30");
+  w.messageLine("Message", Binding::local(line, 30), "@s30");
   const FormButtons buttons = declareFormButtons(w);
   Window* shown = &w;
   ToolWindow window("RebuildClientBalances", w, buttons.ok, [&] {

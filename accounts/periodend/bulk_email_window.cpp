@@ -102,7 +102,7 @@ void SendEmailToClients() {
   w.string("RedirectNote1", "If you put an email address here then all statements that");
   w.string("RedirectNote2", "would normally be emailed to the e-mail address in the");
   w.string("RedirectNote3", "client file will be directed to this address just for this run.");
-  w.displayString("Message", Binding::local(f.msg, 50), "@s50");
+  w.messageLine("Message", Binding::local(f.msg, 50), "@s50");
   const FormButtons buttons = declareFormButtons(w, {.ok = "&Send"});
   BulkEmailWindow window(w, f, buttons.ok, attach);
   window.setCancelControl(&buttons.cancel);

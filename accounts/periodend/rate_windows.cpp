@@ -129,7 +129,7 @@ void RateIncreaseSel() {
   w.string("CHG_PERCENT:Note", "% to increase client charge by");
   dateEntry(w, "NEXT_REVIEW_DATE", "Next Review", nextReview, "@d5");
   w.string("NEXT_REVIEW_DATE:Note", "Written to each rate only when entered");
-  w.displayString("MSG1", Binding::local(msg, 20), "@s20");
+  w.messageLine("MSG1", Binding::local(msg, 20), "@s20");
   const FormButtons buttons = declareFormButtons(w, {.ok = "Change &Rates"});
   Window* shown = &w;
   RateToolWindow window("RateIncreaseSel", w, buttons.ok, [&] {
@@ -162,7 +162,7 @@ void RatesCopy() {
            "A blank \"From Rate Code\" takes the general rates (blank rate code). The \"To Rate Code\" "
            "must not exist in the rates of the target date. To copy the whole rate set leave the "
            "\"From ...\" field blank and enter \"zzzzzz\" as the \"To Rate Code\".");
-  w.displayString("MSG1", Binding::local(msg, 20), "@s20");
+  w.messageLine("MSG1", Binding::local(msg, 20), "@s20");
   const FormButtons buttons = declareFormButtons(w, {.ok = "Copy Rates"});
   Window* shown = &w;
   RateToolWindow window("RatesCopy", w, buttons.ok, [&] {
@@ -189,7 +189,7 @@ void RateDateChangeForClients() {
   w.string("Note",
            "All clients whose rate date is the selected one are changed to the new date. Clients to be "
            "left out must be set back one by one afterwards, or change the dates client by client.");
-  w.displayString("MSG1", Binding::local(msg, 20), "@s20");
+  w.messageLine("MSG1", Binding::local(msg, 20), "@s20");
   const FormButtons buttons = declareFormButtons(w, {.ok = "Change Dates"});
   RateToolWindow window("RateDateChangeForClients", w, buttons.ok,
                         [&] { return changeClientRateDates(current, next, effective); });

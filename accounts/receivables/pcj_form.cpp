@@ -255,6 +255,9 @@ void UpdatePCJFILE() {
   f.shown(&R::REC_NO, "@n13", "Record No.");
   Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
   custfileFields.shown(&dict::CUSTFILE_Record::NAME, "@s35");
+  // "Future Period Transaction" beside the client's name; bound once the form holds it.
+  Control& statusLiteral = w.displayString("PCJ_STATUS_LIT", Binding(), "@s27");
+  statusLiteral.beside = true;
   Control& date = f.entry(&R::TRAN_DATE, "@d6", "Date");
   w.string("LinesLabel", "Statements Paid");
   f.entry(&R::REFERENCE, "@s10", "Reference");
@@ -282,7 +285,7 @@ void UpdatePCJFILE() {
   lines.setSort(0);
 
   EntryForm form(w, lines);
-  w.displayString("PCJ_STATUS_LIT", Binding::local(form.statusLiteral, 27), "@s27");
+  statusLiteral.binding = Binding::local(form.statusLiteral, 27);
   form.code = &code;
   form.date = &date;
   form.type = &type;

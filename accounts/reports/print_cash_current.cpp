@@ -124,9 +124,10 @@ void PrintCashCurrent(const std::string& entryType, const std::string& billingPe
 void PrintCashCurrentSel() {
   ui::Window w("Print Payments/Cash Receipts", {0, 0, 200, 110});
   std::string type = "CSH", period = "W";
-  w.string("Intro", "Print Cash, Credit Notes or Credit Journals");
-  billingPeriodOption(w, "PERIOD", "For", Binding::local(period, 1));
+  // The window's heading names what the drop list chooses: it is the list's prompt.
+  w.prompt("TYPE2:Prompt", "Print Cash, Credit Notes or Credit Journals");
   ui::Control& types = w.dropList("TYPE2", Binding::local(type, 3), {"CSH", "C/N", "JNL"});
+  billingPeriodOption(w, "PERIOD", "For", Binding::local(period, 1));
   report::ReportSelection sel("PrintCashCurrentSel", w);
   sel.setFirstField(&types);
   sel.print = [&] {

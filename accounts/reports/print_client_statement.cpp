@@ -162,7 +162,7 @@ void PrintClientStatementSel() {
     w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80");
   inGroup(w, messages, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview), "1", "0");
-  ui::Control& wait = w.displayString("WAIT_MSG", Binding::local(waitMsg), "@s30");
+  ui::Control& wait = w.messageLine("WAIT_MSG", Binding::local(waitMsg), "@s30");
   report::ReportSelection sel("PrintClientStatementSel", w);
   sel.setFirstField(&first);
   sel.print = [&] {

@@ -35,7 +35,7 @@ void showNewestJobForTour() {
 
 void addDesktopTourStops(qt::TourOptions& options) {
   options.skip.insert(options.skip.end(), {"Exit", "Exit the Program", "Lock Your Screen", kManualItem});
-  options.extras.emplace_back("job-form", showNewestJobForTour);
+  options.extras.push_back({"job-form", showNewestJobForTour, {}, {}});
 }
 
 }  // namespace vok::desktop

@@ -1,6 +1,8 @@
 #include "platform/qt/grab_tour.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -17,6 +19,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "platform/qt/qt_renderer.h"
@@ -75,6 +78,8 @@ class TourRun {
     QPointer<QMenu> menu;      // a menu of the bar, pictured open
     QPointer<QAction> action;  // an item, chosen
     std::function<void()> extra;
+    QString press;  // an extra's button pressed once its window is drawn (TourOptions::Extra)
+    QString item;   // a menu item's stop that presses: the name its second picture goes under
   };
   enum class Phase { Login, Frame, Start, Menu, Waiting, Closing, Done };
 
@@ -89,6 +94,7 @@ class TourRun {
   bool skipped(const QString& text) const;
   std::vector<WindowView*> opened() const;
   bool answerQuestions(const QString& what);
+  bool pressAndPicturePreview(const std::vector<WindowView*>& now);
   void startStop();
   void finish();
 
@@ -103,6 +109,8 @@ class TourRun {
   std::size_t at_ = 0;
   std::vector<WindowView*> before_;
   bool pictured_ = false;
+  bool pressed_ = false;  // the stop's button has been pressed
+  int previewTicks_ = 0;  // ticks its preview has been open
   std::vector<ui::ProcedureThread> extras_;
   QStringList index_;
 };
@@ -150,8 +158,19 @@ void TourRun::planStops() {
     for (QAction* a : bar->actions())
       if (a->isVisible() && !a->isSeparator() && !skipped(a->text()))
         stops_.push_back({QStringLiteral("Toolbar > ") + plainMenuText(a->text()), nullptr, a, {}});
-  for (auto& [name, show] : options_.extras)
-    stops_.push_back({QString::fromStdString(name), nullptr, nullptr, show});
+  for (const TourOptions::Extra& e : options_.extras) {
+    if (e.item.empty()) {
+      stops_.push_back(
+          {QString::fromStdString(e.name), nullptr, nullptr, e.show, QString::fromStdString(e.press), {}});
+      continue;
+    }
+    // The item's own stop pictures its window, then presses and pictures what follows.
+    for (Stop& s : stops_)
+      if (s.action && s.path == QString::fromStdString(e.item)) {
+        s.press = QString::fromStdString(e.press);
+        s.item = QString::fromStdString(e.name);
+      }
+  }
 }
 
 std::vector<WindowView*> TourRun::opened() const {
@@ -177,11 +196,44 @@ bool TourRun::answerQuestions(const QString& what) {
   return false;
 }
 
+// A stop that presses a button of its window (a report's "Go"): pressed once, then the
+// report's preview, a modal window of its own, is pictured once drawn and closed
+// unconfirmed. True while the stop still waits for its preview; false when there is
+// none to wait for (the window itself is then pictured).
+bool TourRun::pressAndPicturePreview(const std::vector<WindowView*>& now) {
+  const QString& path = stops_[at_].path;
+  if (!pressed_) {
+    auto* button = qobject_cast<QAbstractButton*>(now.back()->widget(stops_[at_].press.toStdString()));
+    if (!button || !button->isEnabled()) {
+      note(QStringLiteral("(no %1 to press)  ").arg(stops_[at_].press) + path);
+      return false;
+    }
+    button->click();
+    pressed_ = true;
+    ticks_ = 0;
+    return true;
+  }
+  auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (!preview || qobject_cast<QMessageBox*>(preview) || qobject_cast<QFileDialog*>(preview)) {
+    if (ticks_ <= 600) return true;  // the report is still reading its rows
+    note(QStringLiteral("(no preview)  ") + path);
+    return false;
+  }
+  if (++previewTicks_ < 20) return true;  // its pages drawn
+  save(stops_[at_].item.isEmpty() ? path : stops_[at_].item, preview);
+  preview->reject();
+  for (auto it = now.rbegin(); it != now.rend(); ++it) renderer_.endWindow(*it);
+  next(Phase::Closing);
+  return true;
+}
+
 void TourRun::startStop() {
   if (at_ >= stops_.size()) return finish();
   Stop& s = stops_[at_];
   before_ = renderer_.windows();
   pictured_ = false;
+  pressed_ = false;
+  previewTicks_ = 0;
   if (s.menu) {
     renderer_.frame().menuBar()->setActiveAction(s.menu->menuAction());
     return next(Phase::Menu);
@@ -256,7 +308,8 @@ void TourRun::tick() {
       }
       const std::vector<WindowView*> now = opened();
       if (now.empty()) {
-        if (ticks_ > 40) {
+        // A window of the program's own steps (a report reading its criteria) may take longer.
+        if (ticks_ > (stops_[at_].extra ? 300 : 40)) {
           note(QStringLiteral("(no window)  ") + path);
           ++at_;
           next(Phase::Start);
@@ -264,7 +317,12 @@ void TourRun::tick() {
         return;
       }
       if (ticks_ < 10) return;  // drawn and filled
-      save(path);
+      if (!stops_[at_].press.isEmpty()) {
+        if (!pressed_) save(path);
+        if (pressAndPicturePreview(now)) return;
+      } else {
+        save(path);
+      }
       for (auto it = now.rbegin(); it != now.rend(); ++it) renderer_.endWindow(*it);
       return next(Phase::Closing);
     }

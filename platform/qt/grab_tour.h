@@ -9,7 +9,6 @@
 // in the folder says which picture shows which item, and which items opened nothing.
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vok::qt {
@@ -23,9 +22,20 @@ struct TourOptions {
   // Items not chosen, by their text without '&' (ending the program, locking the screen,
   // starting another program).
   std::vector<std::string> skip;
-  // Windows shown after the menus, each on a procedure thread of its own, pictured under
-  // its name ("job-form").
-  std::vector<std::pair<std::string, std::function<void()>>> extras;
+  // Windows shown after the menus, each on a procedure thread of its own (or opened by a
+  // menu item again), pictured under its name ("job-form").
+  struct Extra {
+    std::string name;
+    std::function<void()> show;
+    // A button of the window it opens that the tour presses once the window is drawn
+    // ("Pause", a paused report's "Go"); the report preview that follows is pictured
+    // instead of the window, then closed unconfirmed. Empty: the window is pictured.
+    std::string press;
+    // Instead of `show`: the menu item that opens the window, by its path in the tour's
+    // index ("Reports > Aged Debtors Report").
+    std::string item;
+  };
+  std::vector<Extra> extras;
 };
 
 void startGrabTour(QtRenderer& renderer, TourOptions options);

@@ -145,7 +145,13 @@ class RowLayout {
       if (c.kind == K::Text) w->setMinimumHeight(kLeastTextHeight);
       FlowUnit* last = current();
       const bool besideRow = c.beside && last && last->kind == FlowUnit::Kind::Row && !last->cell.empty();
-      if (c.kind == K::Prompt) {
+      if (c.message) {
+        // The window's message line: across the holder, never a prompt's field.
+        fieldOpen = false;
+        FlowUnit& u = row(c);
+        u.cell.push_back(w);
+        u.spans = true;
+      } else if (c.kind == K::Prompt) {
         promptSeen = true;
         if (besideRow) {
           last->cell.push_back(w);
@@ -288,6 +294,19 @@ class RowLayout {
       u.lineCount = wide ? 99 : 3;
       if (!u.sheet) u.height = measure(u);
     }
+    // A window of one column too tall for the room flows on into narrower columns: its
+    // buttons then take the lines of a narrow column, or one line would widen it.
+    if (parent == 0 && lastColumn == 0 && width_ > 0 && height > 0) {
+      int total = 0;
+      for (const FlowUnit& u : units) total += u.height + kRowSpacing;
+      if (total > height)
+        for (FlowUnit& u : units)
+          if (u.kind == FlowUnit::Kind::Buttons) {
+            u.lineWidth = kButtonLineWidth;
+            u.lineCount = 3;
+            u.height = measure(u);
+          }
+    }
     // A sheet's pages get what its column leaves them.
     for (FlowUnit& u : units) {
       if (!u.sheet) continue;
@@ -357,8 +376,18 @@ class RowLayout {
       for (FlowUnit* u : units) {
         const int h = u->height + kRowSpacing;
         if (used > 0 && used + h > most) {
+          // A caption over the unit goes on with it ("Products received ..." over its list).
+          FlowUnit* caption = out.back().size() > 1 && out.back().back()->kind == FlowUnit::Kind::Block &&
+                                      qobject_cast<QLabel*>(out.back().back()->block)
+                                  ? out.back().back()
+                                  : nullptr;
+          if (caption) out.back().pop_back();
           out.emplace_back();
           used = 0;
+          if (caption) {
+            out.back().push_back(caption);
+            used = caption->height + kRowSpacing;
+          }
         }
         out.back().push_back(u);
         used += h;

@@ -86,6 +86,9 @@ struct Control {
   // A button of the window's toolbar row (record navigation of a form), drawn above
   // the other controls.
   bool toolbar = false;
+  // A line the window writes what it is doing into (the client or job a process is at):
+  // it reads on its own, so it stands across its holder without a prompt.
+  bool message = false;
   // A button that shows no text shows this standard picture (icon::Close, ...) instead,
   // and its tip says what it does.
   std::string icon;

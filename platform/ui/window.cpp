@@ -100,6 +100,12 @@ Control& Window::displayString(std::string name, Binding binding, std::string pi
   return c;
 }
 
+Control& Window::messageLine(std::string name, Binding binding, std::string picture) {
+  Control& c = displayString(std::move(name), std::move(binding), std::move(picture));
+  c.message = true;
+  return c;
+}
+
 Control& Window::image(std::string name, std::string file) {
   Control& c = add(ControlKind::Image, std::move(name));
   c.value = std::move(file);

@@ -51,6 +51,8 @@ class Window {
   Control& string(std::string name, std::string text);
   // Text the window shows of a variable, through a picture; the operator cannot edit it.
   Control& displayString(std::string name, Binding binding, std::string picture);
+  // A display string that is the window's message or progress line (Control::message).
+  Control& messageLine(std::string name, Binding binding, std::string picture);
   Control& image(std::string name, std::string file = {});
   Control& progress(std::string name);
   Control& group(std::string name, std::string text);

@@ -61,6 +61,7 @@ WindowSnapshot snapshot(const Window& w, std::string procedure) {
     cs.skip = c.skip;
     cs.isDefault = c.isDefault;
     cs.toolbar = c.toolbar;
+    cs.message = c.message;
     cs.icon = c.icon;
     cs.font = c.font;
     cs.fontColor = c.fontColor;

@@ -28,7 +28,8 @@ struct ControlSnapshot {
   bool hidden = false, disabled = false, readOnly = false, skip = false, isDefault = false;
   bool password = false;  // a password entry: `value` is always empty
   bool toolbar = false;
-  std::string icon;  // a button's standard picture
+  bool message = false;  // the window's message or progress line (Control::message)
+  std::string icon;      // a button's standard picture
   Font font;
   Color fontColor = kNoColor, background = kNoColor;
   Color selectedFore = kNoColor, selectedBack = kNoColor;

@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -44,17 +43,6 @@ using K = ui::ControlKind;
 // Items the tour leaves alone: they end or lock the program, or change who is logged in.
 const std::set<std::string> kTourSkips = {"Exit", "Button:Exit", "CloseApp", "ds_LockScreen", "Log Out"};
 
-// Every window the menus open must stand whole, but these, which the tour reports:
-// the lines a process writes its progress into, and a few values shown without a
-// caption of their own, have none yet; the price list's criteria and the stock-in
-// orders list are taller or wider than the screen in every type the renderer tries.
-const std::set<std::string> kStillToMend = {
-    "SENDEMAILTOCLIENTS",        "PRINTCLIENTSTATEMENTSEL", "PRINTCLIENTACTIVITYSEL",
-    "PRINTDRIVERSTMNTSEL",       "RATEINCREASESEL",         "RATESCOPY",
-    "RATEDATECHANGEFORCLIENTS",  "REBUILDCLIENTBALANCES",   "SPLITJOBREVENUERANGEOFJOBS",
-    "CLEANINVDRIVTABLE",         "PRINTCASHCURRENTSEL",     "BROWSEPCJFILE-form",
-    "PRINTPRICELISTMULTICOLUMN", "STOCKINTOWAREHOUSE"};
-
 QString tourFolder() {
   if (const char* dir = std::getenv("VOK_TOUR_DIR"); dir && *dir) return QString::fromUtf8(dir);
   return QStringLiteral(VOK_TOUR_FOLDER);
@@ -66,9 +54,10 @@ QRect placeOf(qt::WindowView* v, QWidget* w) {
   return QRect(w->mapTo(v, QPoint(0, 0)), w->size());
 }
 
+// Entries and the values a window shows; a window's message line reads on its own.
 bool isEntryLike(const ui::ControlSnapshot& c) {
   return c.kind == K::Entry || c.kind == K::Text || c.kind == K::DropList ||
-         (c.kind == K::String && c.text.empty() && !c.picture.empty());
+         (c.kind == K::String && c.text.empty() && !c.picture.empty() && !c.message);
 }
 
 // The group box or tab page holding a widget: the rows of one holder are compared.
@@ -248,12 +237,8 @@ class FormTour : public test::FrameTest {
     renderer.frame().grab().save(tourFolder() + "/" + file + ".png");
     for (const std::string& fault : faultsOf(renderer, v)) {
       const std::string line = label + " (\"" + v->snapshot().title + "\"): " + fault;
-      if (kStillToMend.count(label)) {
-        std::printf("still to mend: %s\n", line.c_str());
-      } else {
-        faults.push_back(line);
-        ADD_FAILURE() << line;
-      }
+      faults.push_back(line);
+      ADD_FAILURE() << line;
     }
   }
 

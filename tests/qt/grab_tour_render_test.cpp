@@ -17,6 +17,7 @@
 #include "desktop/program/tour_windows.h"
 #include "desktop/startup/desktop_program.h"
 #include "platform/qt/grab_tour.h"
+#include "platform/qt/report/report_preview.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/qt/qt_test_support.h"
 
@@ -43,6 +44,7 @@ TEST_F(GrabTour, PicturesEveryMenuItemAndEndsTheProgram) {
   const fs::path folder = grabTourFolder();
   fs::remove_all(folder);
   qt::QtRenderer renderer;
+  qt::installReportPreview(&renderer.frame());
   qt::TourOptions options{folder.string(), "admin", test::kAdminPass, {}, {}};
   desktop::addDesktopTourStops(options);
   qt::startGrabTour(renderer, options);

@@ -121,7 +121,7 @@ void SplitJobRevenueRangeOfJobs() {
   Control& branch = ui::CriteriaFields(w).entry(
       ui::Criterion::dropList("BranchPrompt", "Branch", "SEL_BRANCH", Binding(), {}, "@s3"));
   Control& branchPrompt = ui::CriteriaFields(w).promptOf(branch);
-  Control& msg1 = w.displayString("MSG1", Binding(), "@s40");
+  Control& msg1 = w.messageLine("MSG1", Binding(), "@s40");
   SplitRangeWindow tool(w, buttons, msg1, branchPrompt, branch);
   from.binding = Binding::local(tool.frDate);
   to.binding = Binding::local(tool.toDate);
@@ -135,7 +135,7 @@ void SplitJobRevenueRangeOfJobs() {
 
 void CleanInvDrivTable() {
   Window w("Clean Orphaned Job Driver records", {0, 0, 160, 60});
-  Control& msg1 = w.displayString("MSG1", Binding(), "@s30");
+  Control& msg1 = w.messageLine("MSG1", Binding(), "@s30");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false});
   CleanOrphansWindow tool("CleanInvDrivTable", w, buttons, msg1);
   msg1.binding = Binding::local(tool.msg1);
