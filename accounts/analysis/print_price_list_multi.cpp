@@ -128,9 +128,10 @@ void PrintPriceListMultiColumn() {
   for (int c = 0; c < kPriceColumns; ++c) {
     const std::string n = std::to_string(c + 1);
     // A numbered line: its number the prompt, the service code and its weight side by side.
-    w.prompt("Line" + n, n + ".").parent = columns.id;
-    ui::Control& code =
-        w.entry("SERV_CODE_" + n, Binding::local(sel.services[static_cast<std::size_t>(c)], 10), "@s10");
+    ui::CriteriaFields line(w);
+    ui::Control& code = line.entry({"Line" + n, n + ".", "SERV_CODE_" + n,
+                                    Binding::local(sel.services[static_cast<std::size_t>(c)], 10), "@s10"});
+    line.promptOf(code).parent = columns.id;
     code.parent = columns.id;
     code.tip = "Service Code";
     ui::Control& weight =

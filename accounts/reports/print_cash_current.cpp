@@ -9,6 +9,7 @@
 #include "dictionary/tables/pcjfile.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
+#include "platform/ui/patterns/criteria_fields.h"
 #include "services/reporting/report_run.h"
 #include "services/reporting/report_selection.h"
 #include "services/settings/company_row.h"
@@ -125,8 +126,9 @@ void PrintCashCurrentSel() {
   ui::Window w("Print Payments/Cash Receipts", {0, 0, 200, 110});
   std::string type = "CSH", period = "W";
   // The window's heading names what the drop list chooses: it is the list's prompt.
-  w.prompt("TYPE2:Prompt", "Print Cash, Credit Notes or Credit Journals");
-  ui::Control& types = w.dropList("TYPE2", Binding::local(type, 3), {"CSH", "C/N", "JNL"});
+  ui::Control& types = ui::CriteriaFields(w).entry(
+      ui::Criterion::dropList("TYPE2:Prompt", "Print Cash, Credit Notes or Credit Journals", "TYPE2",
+                              Binding::local(type, 3), {"CSH", "C/N", "JNL"}));
   billingPeriodOption(w, "PERIOD", "For", Binding::local(period, 1));
   report::ReportSelection sel("PrintCashCurrentSel", w);
   sel.setFirstField(&types);
