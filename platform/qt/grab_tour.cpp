@@ -307,6 +307,13 @@ void TourRun::tick() {
         return;
       }
       const std::vector<WindowView*> now = opened();
+      // Once its button is pressed the criteria window closes while the report reads its
+      // rows; the stop keeps waiting for the preview (within its own bound).
+      if (pressed_) {
+        if (pressAndPicturePreview(now)) return;
+        for (auto it = now.rbegin(); it != now.rend(); ++it) renderer_.endWindow(*it);
+        return next(Phase::Closing);
+      }
       if (now.empty()) {
         // A window of the program's own steps (a report reading its criteria) may take longer.
         if (ticks_ > (stops_[at_].extra ? 300 : 40)) {
@@ -317,8 +324,8 @@ void TourRun::tick() {
         return;
       }
       if (ticks_ < 10) return;  // drawn and filled
-      if (!stops_[at_].press.isEmpty()) {
-        if (!pressed_) save(path);
+      if (!stops_[at_].press.isEmpty() && !pressed_) {
+        save(path);
         if (pressAndPicturePreview(now)) return;
       } else {
         save(path);
