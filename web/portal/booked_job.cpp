@@ -43,7 +43,7 @@ bool writeBookedJob(web::RequestContext& ctx, std::uint32_t job, const std::stri
     ctx.raw("</div>\r\n</div>\r\n");
     return true;
   }
-  ctx.raw("<table class=\"FormTable vok-figures\">\r\n");
+  ctx.raw("<table class=\"vok-figures\">\r\n");
   figure(ctx, "charge", "Charge (ex. GST)", dollars(INV.INV_CHG.value()));
   figure(ctx, "fuel", "Fuel Surcharge", dollars(INV.FUEL_SURCHARGE_AMT.value()), "included in the charge");
   figure(ctx, "gst", "GST Amount", dollars(INV.GST_AMT.value()));
