@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A booking clerk books a job in headless Chromium, as a person does: log in with the
 demonstration company's booking login, open the job list, press New Job (and Cancel it
-once, back to the list), fill the form with its date from the calendar, add an extra leg
+once, back to the list), fill the form with its date from the calendar and its delivery
+side from a common address code typed in, add an extra leg
 and a container (a type of the company's list, its arrival day from the calendar) in
 their dialogs, save, and read the confirmation. The figures the page shows are written to
 confirmation.txt in the screenshot folder for the test to compare with the stored row;
@@ -56,6 +57,15 @@ def enter(name, text):
             pass
         time.sleep(0.25)
     raise AssertionError(f"{name} does not hold {text}")
+
+
+def holds(name, text):
+    def check(d):
+        try:
+            return d.find_element(By.NAME, name).get_attribute("value") == text
+        except Exception:  # drawn again meanwhile
+            return False
+    return check
 
 
 def choose_day(entry_id, day):
@@ -118,8 +128,16 @@ try:
     enter("INV:WEIGHT", "12.5")
     enter("INV:FR_DET1", "Parramatta Print & Signs")
     enter("INV:FR_LOC", "parramatta")
-    enter("INV:TO_DET1", "Harbour Legal Partners")
-    enter("INV:TO_LOC", "SYDNEY")
+    # The delivery side from the account's common address, filled as soon as its code
+    # is typed and left.
+    code = wait.until(EC.element_to_be_clickable((By.NAME, "DEL_ADDR_CODE")))
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", code)
+    code.send_keys("dock")
+    code.send_keys(Keys.TAB)
+    wait.until(holds("INV:TO_DET1", "Harbour Legal Partners"))
+    for name, shown in (("INV:TO_DET2", "Level 12, 20 Martin Place"), ("INV:TO_LOC", "SYDNEY"),
+                        ("DEL_ADDR_CODE", "")):
+        assert value_of(name) == shown, (name, value_of(name))
     enter("INV:DRIVER_INSTR", "Deliver to the loading dock")
 
     def leg():

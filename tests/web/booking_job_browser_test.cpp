@@ -1,8 +1,8 @@
 // A clerk books a job in headless Chromium (Selenium under /usr/bin/python3) on the
 // demonstration company, against the real server and database: log in with its booking
-// login, New Job from the job list (Cancel leads back to it), fill with an extra leg and a
-// container, save, and the confirmation's figures are the stored row's; the job viewed
-// again shows them, and its Close leads to the list.
+// login, New Job from the job list (Cancel leads back to it), fill (the delivery side from
+// a common address code) with an extra leg and a container, save, and the confirmation's figures are the
+// stored row's; the job viewed again shows them, and its Close leads to the list.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,6 +53,15 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
       << load.problem;
   const std::string account = demo::data::kClients[1].code;  // the login's first account
   std::filesystem::create_directories(docs + "/" + account);
+  {
+    // A common delivery address of the account, which the clerk takes by its code.
+    db::Statement st;
+    ASSERT_TRUE(st.run("DELETE FROM pudeladdr WHERE REC_ID = 9001"));
+    ASSERT_TRUE(
+        st.run("INSERT INTO pudeladdr (REC_ID, CLIENT_CODE, CODE, LOC, DET1, DET2) VALUES (9001, ?, "
+               "'DOCK', 'SYDNEY', 'Harbour Legal Partners', 'Level 12, 20 Martin Place')",
+               {account}));
+  }
   const std::string upload = shotsDir + "/manifest.txt";
   std::ofstream(upload) << "Manifest of the browser booking\n";
 
@@ -85,14 +94,16 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   // the day chosen in the calendar.
   st.closeCursor();
   ASSERT_TRUE(
-      st.run("SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT(TO_DET1, '/', TO_LOC)) FROM inv_foj f "
-             "WHERE f.JOB_NO = i.JOB_NO), (SELECT GROUP_CONCAT(CONCAT_WS('/', CONTAINER_NO, "
-             "CONTAINER_TYPE, ETA_DATE)) FROM inv_cont c WHERE c.JOB_NO = i.JOB_NO)) FROM inv i "
-             "WHERE JOB_NO = ?",
-             {std::stoull(job)}) &&
+      st.run(
+          "SELECT CONCAT_WS('|', TO_DET2, (SELECT GROUP_CONCAT(CONCAT(TO_DET1, '/', TO_LOC)) FROM inv_foj f "
+          "WHERE f.JOB_NO = i.JOB_NO), (SELECT GROUP_CONCAT(CONCAT_WS('/', CONTAINER_NO, "
+          "CONTAINER_TYPE, ETA_DATE)) FROM inv_cont c WHERE c.JOB_NO = i.JOB_NO)) FROM inv i "
+          "WHERE JOB_NO = ?",
+          {std::stoull(job)}) &&
       st.fetch());
   EXPECT_EQ(st.text(1).value_or(""),
-            "Chatswood Print Shop/CHATSWOOD|MSCU7654321/40ft High Cube/" + (Date::today() + 3).toSql());
+            "Level 12, 20 Martin Place|Chatswood Print Shop/CHATSWOOD|MSCU7654321/40ft High Cube/" +
+                (Date::today() + 3).toSql());
   for (const char* name : {"booking-job-form", "booking-job-confirmation", "booking-job-form-phone",
                            "booking-job-confirmation-phone", "booking-container-dialog", "booking-job-view",
                            "booking-job-view-phone"})
