@@ -97,6 +97,16 @@ std::optional<std::string> jobDocumentName(std::uint32_t job, const std::string&
   return jobPrefix(job) + name;
 }
 
+std::optional<std::string> renameFile(const web::RequestContext& ctx, std::uint32_t job,
+                                      const std::string& fileName) {
+  const auto folder = sessionDocumentFolder(ctx);
+  const auto name = jobDocumentName(job, fileName);
+  if (!folder || !name) return std::nullopt;
+  const fs::path target = fs::path(*folder) / *name;
+  if (target.filename().string() != *name || !within(target, *folder)) return std::nullopt;
+  return target.string();
+}
+
 std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job) {
   if (!ctx.refusedUploads.empty())
     return "The file " + ctx.refusedUploads.front() + " is larger than " +
@@ -106,20 +116,17 @@ std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job) {
   if (!folder) return "This account has no document folder: the files cannot be uploaded.";
   std::error_code e;
   if (!fs::is_directory(*folder, e)) return "The document folder of this account cannot be found.";
-  for (const auto& u : ctx.uploads) {
-    const auto name = jobDocumentName(job, u.fileName);
-    if (!name || !within(fs::path(*folder) / *name, *folder) || fs::path(*name).filename().string() != *name)
+  for (const auto& u : ctx.uploads)
+    if (!renameFile(ctx, job, u.fileName))
       return "The file name " + u.fileName + " cannot be used. Please rename the file and upload it again.";
-  }
   return {};
 }
 
 std::string storeUploads(const web::RequestContext& ctx, std::uint32_t job) {
   if (ctx.uploads.empty()) return {};
   if (std::string problem = uploadProblem(ctx, job); !problem.empty()) return problem;
-  const fs::path folder = *sessionDocumentFolder(ctx);
   for (const auto& u : ctx.uploads) {
-    const fs::path target = folder / *jobDocumentName(job, u.fileName);
+    const std::string target = *renameFile(ctx, job, u.fileName);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(u.content.data(), static_cast<std::streamsize>(u.content.size()));
     out.close();
