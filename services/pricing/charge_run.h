@@ -66,8 +66,8 @@ void CalcLegCharge(ChargeRun& run);
 // Prices the main leg and the extra legs, totals them on INV, applies the site-edition
 // driver multiplier and the round-up. The priced extra legs are left in run.pricedLegs.
 // An extra leg without a service of its own is priced on the job's. A leg whose charge
-// does not fit its column stops the pricing with run.refusal set (INV then holds
-// figures the caller must not keep).
+// does not fit its column stops the pricing with run.refusal set; the job's figures in
+// INV are then those it had, and nothing is to be written.
 void PriceJobLegs(ChargeRun& run, bool siteEdition);
 // The extra legs' charges and kilometres written to their rows: in one statement, or
 // each on its own should that fail, so that a leg the database refuses does not hold

@@ -176,10 +176,8 @@ std::vector<dict::INV_FOJ_Record> priceBuffer(double quotedCharge, std::string& 
   const JobContext* context = readJobContext(read) ? &read : nullptr;
   bool siteEdition = false;
   ChargeRun run = startRun(context, siteEdition);
-  const dict::INV_Record before = INV;
   PriceJobLegs(run, siteEdition);
   if (!run.refusal.empty()) {
-    INV = before;
     refusal = std::move(run.refusal);
     return {};
   }

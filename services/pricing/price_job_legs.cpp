@@ -1,4 +1,7 @@
 // The legs of a job priced one after another and totalled on the job.
+#include <string>
+#include <utility>
+
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -118,6 +121,20 @@ vok::Decimal roundUpTo(const vok::Decimal& amount, const vok::Decimal& unit) {
 }
 
 void PriceJobLegs(ChargeRun& run, bool siteEdition) {
+  // What a refused pricing puts back.
+  const auto km = INV.KM;
+  const auto legKm = INV.LEG_KM;
+  const auto charge = INV.INV_CHG;
+  const auto legCharge = INV.LEG_CHG;
+  const auto waiting = INV.WAITING_TIME_CHG;
+  const auto refuse = [&](std::string why) {
+    run.refusal = std::move(why);
+    INV.KM = km;
+    INV.LEG_KM = legKm;
+    INV.INV_CHG = charge;
+    INV.LEG_CHG = legCharge;
+    INV.WAITING_TIME_CHG = waiting;
+  };
   INV.KM = 0;
   INV.LEG_KM = 0;
   INV.INV_CHG = 0;
@@ -148,7 +165,7 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
   priceLeg(run, inputs[0], haveRows ? &rows[0] : nullptr);
   INV.LEG_CHG = run.legCharge;
   if (!INV.LEG_CHG.fits()) {
-    run.refusal = tooLarge(inputs[0], 0, run.legCharge.value());
+    refuse(tooLarge(inputs[0], 0, run.legCharge.value()));
     return;
   }
   INV.LEG_KM = run.legKm;
@@ -162,7 +179,7 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
     if (!leg.LEG_CHG.fits()) {
       // Its row could not take the charge: counted in the total, it would be billed
       // while the leg shows nothing.
-      run.refusal = tooLarge(inputs[i + 1], leg.POSITION, run.legCharge.value());
+      refuse(tooLarge(inputs[i + 1], leg.POSITION, run.legCharge.value()));
       return;
     }
     leg.LEG_KM = run.legKm;

@@ -22,14 +22,10 @@ Decimal percentOf(const Decimal& amount, const Decimal& percent) {
 std::string CalculateWebJobCharge() {
   (void)readCompanyRow();  // none: the cleared record, never an earlier request's
   (void)dict::readRow(CUSTFILE, INV.CLIENT_CODE.clip());  // none: cleared, never an earlier client
-  const dict::INV_Record before = INV;
   services::ChargeRun run;
   run.rules = services::kWebPricing;
   services::PriceJobLegs(run, false);
-  if (!run.refusal.empty()) {
-    INV = before;
-    return run.refusal;
-  }
+  if (!run.refusal.empty()) return run.refusal;
   services::writeLegs(run.pricedLegs);
   return {};
 }
