@@ -91,8 +91,9 @@ void writeJobConfirmation(web::RequestContext& ctx) {
     } else if (const std::string legs = unchargedLegs(); !legs.empty()) {
       // A total that leaves a leg out says so.
       ctx.raw("<div class=\"alert\" id=\"confirmjob_unpriced_legs\">");
-      ctx.text("No price was found for " + legs +
-               ". The charge below leaves it out; our office will confirm the charge of the job.");
+      const bool several = legs.find(", ") != std::string::npos;
+      ctx.text("No price was found for " + legs + ". The charge below leaves " + (several ? "them" : "it") +
+               " out; our office will confirm the charge of the job.");
       ctx.raw("</div>\r\n");
     }
     ctx.raw(
