@@ -516,7 +516,7 @@ class PriceRoads : public ::testing::Test {
     roadSql(
         "INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (1, 2, 12), (3, 2, 7), (1, 4, 24), (3, 4, "
         "30), "
-        "(2, 5, 9000)");
+        "(2, 5, 9000), (1, 5, 9000)");
     resetWorld();
   }
 
@@ -699,8 +699,8 @@ TEST_F(PriceRoads, ALegNoRateCanPriceIsNamedOnTheConfirmation) {
   EXPECT_EQ(inputIn(confirmation, "l:InvoiceCharge"), "$54.00");
 }
 
-// A leg whose charge no leg can hold (9000 km at 20.00 a km: 180000.00) is neither
-// counted in the total nor stored as 0.00: the pricing is refused and says why.
+// A leg whose charge no leg can hold (10.00 + 9000 km at 20.00, less 10 %: 162009.00) is
+// neither counted in the total nor stored as 0.00: the pricing is refused and says why.
 TEST_F(PriceRoads, ALegTooDearForItsColumnRefusesThePricingOnEveryRoad) {
   rate("GOLD", "", "", "10.00", [](auto& r) {
     r.KM_BRK = 10000;
@@ -747,6 +747,12 @@ TEST_F(PriceRoads, ALegTooDearForItsColumnRefusesThePricingOnEveryRoad) {
                                        {"save_btn", "1"}});
   EXPECT_EQ(alertIn(leg.body), why);
   EXPECT_EQ(stored(static_cast<std::uint32_t>(std::stoul(job))), "225.00|225.00|12|");
+  // The client portal: a job whose own leg comes to as much is not booked.
+  Browser client = loggedIn(*client_);
+  EXPECT_EQ(clientPortal(client, {.to = "FAR REACH"}),
+            "refused: The job's own leg from NORTH SIDE to FAR REACH comes to 162009.00, more than one leg's "
+            "charge can hold (99999.99). The job has not been priced; please ask our office to price it.");
+  EXPECT_EQ(roadText("SELECT COUNT(*) FROM inv WHERE TO_LOC = 'FAR REACH'"), "0");
 }
 
 }  // namespace
