@@ -365,7 +365,10 @@ void stampBooking(RequestContext& ctx, FormCall& call) {
 // Prices the new booking (its legs written under its number included) and inserts it,
 // in the save's transaction: no booking is stored unpriced.
 web::WriteResult insertBooking(RequestContext&, FormCall& call) {
-  portal::priceWebJob();
+  if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) {
+    call.fail("INV:JOB_NO", refusal);
+    return web::WriteResult::Failed;
+  }
   if (!ACCESS_INV.tryInsert().done()) {
     if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
     call.fail("INV:JOB_NO",
@@ -397,7 +400,7 @@ void checkChange(RequestContext& ctx, FormCall& call, const void* storedRow) {
   INV.FR_LOC = upperText(INV.FR_LOC.clip());
   INV.TO_LOC = upperText(INV.TO_LOC.clip());
   markQuote(ctx, call);
-  portal::priceWebJob();
+  if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) call.fail("INV:JOB_NO", refusal);
 }
 
 // A deleted job leaves nothing under its number: its legs went with it (the table's
@@ -555,14 +558,18 @@ void refreshDocumentList(RequestContext& ctx) {
   writeDocumentList(ctx, *job);
 }
 
-bool repriceBooking(std::uint32_t job) {
+bool repriceBooking(std::uint32_t job, std::string* refusal) {
   const db::Outcome done = db::runWork([&](db::Work& work) {
     if (!dict::readRow(INV, job, table::ReadLock::ForUpdate).found) {
       work.refuse("Job", "Record not found");
       return;
     }
     if (despatched(INV)) return;  // its price stands as it was despatched
-    portal::priceWebJob();
+    if (std::string why = portal::priceWebJob(); !why.empty()) {
+      work.refuse("Job", why);
+      if (refusal) *refusal = std::move(why);
+      return;
+    }
     work.step(ACCESS_INV.tryUpdate().done());
   });
   return static_cast<bool>(done);

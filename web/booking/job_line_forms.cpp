@@ -19,11 +19,13 @@ void bindToSessionJob(web::FormDecl& form, web::RecordSource& source, const JobL
     const auto job = sessionJob(ctx);
     if (!job || line.storedJob(stored) != *job) call.fail(line.showField, "Record not found");
   };
-  source.afterUpdate = [line](web::RequestContext& ctx, web::FormCall&, const void* stored) {
-    jobLinesChanged(ctx, line.storedJob(stored));
+  source.afterUpdate = [line](web::RequestContext& ctx, web::FormCall& call, const void* stored) {
+    if (const std::string refusal = jobLinesChanged(ctx, line.storedJob(stored)); !refusal.empty())
+      call.fail(line.showField, refusal);
   };
-  source.afterDelete = [line](web::RequestContext& ctx, web::FormCall&) {
-    jobLinesChanged(ctx, line.bufferJob());
+  source.afterDelete = [line](web::RequestContext& ctx, web::FormCall& call) {
+    if (const std::string refusal = jobLinesChanged(ctx, line.bufferJob()); !refusal.empty())
+      call.fail(line.showField, refusal);
   };
   // The row saved is the list's selected row.
   form.saved = [line](web::RequestContext& ctx, web::FormCall& call) {

@@ -223,7 +223,10 @@ web::WriteResult insertWebJob(RequestContext&, FormCall& call) {
     return web::WriteResult::Failed;
   }
   INV.JOB_NO = 0;
-  priceWebJob(*factor);
+  if (const std::string refusal = priceWebJob(); !refusal.empty()) {
+    call.fail("INV:JOB_NO", refusal);
+    return web::WriteResult::Failed;
+  }
   if (!ACCESS_INV.tryValidateRecord().done()) {
     call.fail("INV:JOB_NO", "The job could not be saved. Please try again.");
     return web::WriteResult::Failed;
