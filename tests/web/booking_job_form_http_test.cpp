@@ -24,6 +24,7 @@
 #include "platform/web/web_session.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/page_text.h"
 #include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
 #include "web/booking/booking_job_form.h"
@@ -50,8 +51,6 @@ std::string jobText(const std::string& query, const std::vector<db::Param>& para
   if (!st.run(query, params) || !st.fetch()) return "none";
   return st.text(1).value_or("null");
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The alert a page carries for its script to show.
 std::string alertOf(const std::string& body) {
