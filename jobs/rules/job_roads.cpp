@@ -35,7 +35,8 @@ Verdict jobForm(Action a, Stage s) {
   if (s == Stage::Quote && recordsProgress(a)) return refused(Reason::Quote);
   if (a == Action::Delete) {
     // Only jobs in operations are cancelled (the cancel itself refuses a job with drivers).
-    if (s == Stage::InAccounts || s == Stage::Quote) return refused(Reason::InAccounts);
+    if (s == Stage::InAccounts) return refused(Reason::InAccounts);
+    if (s == Stage::Quote) return refused(Reason::Quote);
   }
   return allowed();
 }

@@ -116,7 +116,7 @@ TEST(JobStages, WhatEachRoadMayDoAtEachStage) {
   const Case cases[] = {
       {Road::JobForm, Action::Change, "job form save", "yyyyyByC"},
       {Road::JobForm, Action::Lines, "job form legs", "yyyyyByC"},
-      {Road::JobForm, Action::Delete, "job form cancel", "yyyyABAC"},
+      {Road::JobForm, Action::Delete, "job form cancel", "yyyyABQC"},
       {Road::JobForm, Action::Deliver, "office's manual delivery", "yyyyyBQC"},
       {Road::JobForm, Action::PickUp, "office's pick-up", "yyyyyBQC"},
       {Road::ClientPortal, Action::Change, "client change", "yDPVAByC"},
