@@ -8,6 +8,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/inv_packid.h"
+#include "dictionary/tables/inv_triggers.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/service.h"
 #include "integration/library/field_values.h"
@@ -17,6 +18,7 @@
 #include "integration/library/log_writer.h"
 #include "integration/library/milestone_files.h"
 #include "integration/library/xml_file.h"
+#include "jobs/rules/job_events.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
@@ -548,15 +550,8 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
                                    "AddressEmail=" + a.ADDRESSEMAIL});
       misc(rowType, items);
     }
-    if (failedWhat.empty()) {
-      db::Statement st;
-      if (!st.run("INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, "
-                  "'Booking', ?, ?), "
-                  "(?, 'ETD', ?, ?)",
-                  {static_cast<long long>(jobNo), today.toSql(), now.toSql(), static_cast<long long>(jobNo),
-                   today.toSql(), now.toSql()}))
-        fail("inv_triggers", st.error());
-    }
+    if (failedWhat.empty() && !jobrules::writeJobEvents(jobNo, {"Booking", "ETD"}))
+      fail("inv_triggers", ACCESS_INV_TRIGGERS.dbError());
     if (failedWhat.empty()) {
       db::DbError e;
       if (!recordImportedFile({kServiceName, file.name, hash, h.HAWB, INV.CLIENT_CODE.clip(), jobNo, 1}, &e))

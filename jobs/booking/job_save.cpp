@@ -14,6 +14,8 @@
 #include "jobs/booking/job_channel.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_pricing.h"
+#include "jobs/rules/job_events.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -72,15 +74,6 @@ bool carrySingleTruck(std::uint32_t jobNo) {
   const std::string truck = clip(db::textOf(st, "TRUCK_REG").value_or(""));
   st.closeCursor();
   return runSql("UPDATE inv_detail SET TRUCK_REG = ? WHERE JOB_NO = ?", {truck, jobNo});
-}
-
-bool writeJobEvents(std::uint32_t jobNo, const std::vector<std::string>& events) {
-  for (const auto& action : events) {
-    if (!runSql("INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?, ?)",
-                {jobNo, action, dateParam(Date::today()), timeParam(Time::now())}))
-      return false;
-  }
-  return true;
 }
 
 // The columns this operator changed: the form's job against the row as the form read it.
@@ -155,8 +148,10 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
     // A job on an invoice is owed through that invoice's statement, which the billing took
     // off the client's current balance: its charges stay as billed (the form offers no OK
     // for it), also when the invoice run billed it while this form was open.
-    if (!stored.DATE_BILLED.empty()) {
-      problem = kBilledJobWhy;
+    if (const jobrules::Verdict v =
+            jobrules::check(jobrules::Road::JobForm, jobrules::Action::Change, stored);
+        !v) {
+      problem = v.message;
       return Step::Failed;
     }
     const FieldList changes = operatorChanges(form);
@@ -165,13 +160,19 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
     copyFields(changes, &INV, &job);
   }
   const dict::INV_Record& before = isNew ? form.opening.job : stored;
+  // The office's manual delivery (also over one a device recorded): never on a quote.
+  if (deliveryChanged(form.opening.job, job) && jobrules::isQuote(job)) {
+    problem = jobrules::messageOf(jobrules::Reason::Quote);
+    return Step::Failed;
+  }
   std::vector<AuditRow> auditRows = audit.rows;
   if (const Step s = settleDriverLines(form, job, before, auditRows); s != Step::Done) return s;
   if (!moveClientTotals(isNew ? dict::INV_Record{} : stored, job)) return Step::Failed;
   if (!writeAuditRows(job.JOB_NO, auditRows)) return Step::Failed;
   if (form.siteEdition) {
     // The milestones this operator changed on a stored job.
-    if (form.request == Request::Change && !writeJobEvents(job.JOB_NO, siteJobEvents(form.opening.job, job)))
+    if (form.request == Request::Change &&
+        !jobrules::writeJobEvents(job.JOB_NO, siteJobEvents(form.opening.job, job)))
       return Step::Failed;
   } else if (deliveryChanged(form.opening.job, job) && (isNew || deliveryChanged(stored, job)) &&
              !addDeliveryTrigger(job.JOB_NO)) {
@@ -219,9 +220,7 @@ void settleJobTimes(dict::INV_Record& job) {
 }
 
 bool addDeliveryTrigger(std::uint32_t jobNo) {
-  return runSql(
-      "INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, 'DELIVERY', ?, ?)",
-      {jobNo, dateParam(Date::today()), timeParam(Time::now())});
+  return jobrules::writeJobEvent(jobNo, jobrules::kDeliveryEvent);
 }
 
 bool reloadJob(JobFormState& form) {

@@ -224,7 +224,6 @@ class JobForm : public JobFormWindow {
     c_.quote->text = quoteCaption(INV);
     if (!INV.STATUS.empty() && !(INV.STATUS == "Q"))
       w.disable(*c_.quote, "Only a job in operations or a quote changes between job and quote.");
-    if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok, kBilledJobWhy);
     markRequiredReference(*c_.reference);
     c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
     if (isBilled(INV)) {
