@@ -223,7 +223,10 @@ TEST_F(RequestStateTest, DeadSessionsAndFormsAreRemovedOnATimer) {
   sql("INSERT INTO webform (FORM_HASH, SID_HASH, FORM_NAME, ACTION, ROW_KEY, CREATED, SAVED, OPENED_ROW, "
       "FORM_VALUES) VALUES ('old', 'dead', 'UpdateINV', 1, '', 1, '', '', '')");
   start({}, 1);
-  for (int i = 0; i < 100 && one("SELECT COUNT(*) FROM websession WHERE SID_HASH = 'dead'") != "0"; ++i)
+  // The sweep claims the session's row first and then removes its forms: wait for both.
+  for (int i = 0; i < 200 && (one("SELECT COUNT(*) FROM websession WHERE SID_HASH = 'dead'") != "0" ||
+                              one("SELECT COUNT(*) FROM webform") != "0");
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(one("SELECT GROUP_CONCAT(SID_HASH) FROM websession"), "live");
   EXPECT_EQ(one("SELECT COUNT(*) FROM webform"), "0");
