@@ -436,7 +436,7 @@ int WindowManager::takeWindowEvent(const Event& e) {
         if (c.kind == ControlKind::List && e.row > 0) window_.listOf(c).pageRows = e.row;
         return Level::Benign;
       }
-      if (e.at.width > 0 && e.at.height > 0) {
+      if (e.at.width > 0 && e.at.height > 0 && e.code != kArrangedSize) {
         window_.at.width = std::max(e.at.width, window_.minWidth);
         window_.at.height = std::max(e.at.height, window_.minHeight);
       }
