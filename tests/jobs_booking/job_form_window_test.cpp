@@ -6,6 +6,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
+#include "platform/ui/unsaved_windows.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_booking/operator_desk.h"
@@ -138,6 +139,31 @@ TEST_F(JobFormWindow, AJobWithoutDestinationWeightOrReferenceIsSavedOnlyWhenConf
   expectCleanRun();
   EXPECT_EQ(script.messages().size(), 2u);
   EXPECT_EQ(text("SELECT CONCAT_WS('/', CONTACT, WEIGHT) FROM inv WHERE JOB_NO = 6001"), "Sam/5.0");
+}
+
+// A form tells the frame while it holds changes the clerk has not saved; when the
+// program is closed over them it closes without asking and gives the new number back.
+TEST_F(JobFormWindow, UnsavedChangesAreKnownToTheFrameAndDroppedWhenItClosesOverThem) {
+  std::vector<std::string> before, after;
+  script.expectWindow("Adding a Job Record")
+      .check([&](Window&) { before = ui::unsavedWindows(); })
+      .type("INV:CLIENT_CODE", "ACME")
+      .check([&](Window&) {
+        after = ui::unsavedWindows();
+        ui::setClosingOverChanges(true);
+      })
+      .close();
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  ui::setClosingOverChanges(false);
+  expectCleanRun();
+  EXPECT_TRUE(before.empty());
+  EXPECT_EQ(after, (std::vector<std::string>{"Adding a Job Record"}));
+  EXPECT_TRUE(ui::unsavedWindows().empty());  // closed: nothing held any more
+  EXPECT_TRUE(script.messages().empty());     // nothing asked
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM unused_num_pool"), 1);  // 6001 given back
 }
 
 // The form shows the job number as the digits the clerk quotes on the phone (no

@@ -75,6 +75,7 @@ class JobForm : public JobFormWindow {
     legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
     loadLegs();
     loadDriverRows();
+    markShown();
     return level;
   }
 
@@ -333,6 +334,7 @@ class JobForm : public JobFormWindow {
   // After a save refused because another user changed the job: the form shows the job
   // as it is stored now.
   void showJobAgain() {
+    markShown();
     showCharges();
     statusText = jobStatusText(INV);
     (void)fetchClient(INV.CLIENT_CODE.clip());
