@@ -236,12 +236,12 @@ TEST_F(Frame, ExitOverUnsavedChangesAsksFirst) {
       "the form holds changes", [](const ui::Window&) { return !ui::unsavedWindows().empty(); },
       std::chrono::seconds(10));
   ui::chooseMenu(script, "Button:Exit");
-  script.answer("Exit the Program", ui::Button::No).check([&](ui::Window& w) {
+  script.answer("Exit the Program", Button::No).check([&](ui::Window& w) {
     closingWhenAsked = ui::closingOverChanges();
     EXPECT_FALSE(w.title.empty());  // the frame is still open
   });
   ui::chooseMenu(script, "Button:Exit");
-  script.answer("Exit the Program", ui::Button::Yes);
+  script.answer("Exit the Program", Button::Yes);
   Main();
   ui::unregisterProcedure("BROWSECUSTFILE");
   ui::noteUnsaved(&form, "", false);
