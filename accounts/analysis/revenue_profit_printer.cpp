@@ -2,12 +2,14 @@
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/xlsx_sheet.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/report/xlsx_sheet.h"
 
 namespace vok::accounts {
+
+using report::XlsxSheet;
 
 using report::Align;
 using report::Band;

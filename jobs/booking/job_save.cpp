@@ -1,5 +1,6 @@
 #include "jobs/booking/job_save.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,40 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
   }
   tell("The job could not be saved; nothing of this save was recorded.|" + saved.message, "Error");
   return SaveOutcome::Failed;
+}
+
+namespace {
+
+std::vector<std::string> lacking(const dict::INV_Record& job) {
+  std::vector<std::string> out;
+  if (job.TO_LOC.empty() && job.TO_DET1.empty() && job.TO_DET2.empty() && job.TO_DET3.empty() &&
+      job.TO_DET4.empty())
+    out.push_back("no delivery suburb or address");
+  if (job.WEIGHT.value().isZero()) out.push_back("no weight");
+  if (job.REFERENCE.empty() && !(CONTROL.REFERENCE_REQUIRED == "Y")) out.push_back("no reference");
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> missingJobDetails(const JobFormState& form, const dict::INV_Record& job) {
+  std::vector<std::string> missing = lacking(job);
+  if (form.request != Request::Insert) {
+    const auto before = lacking(form.opening.job);
+    std::erase_if(missing, [&](const std::string& m) {
+      return std::find(before.begin(), before.end(), m) != before.end();
+    });
+  }
+  // A reference alone is no reason to ask: many jobs have none.
+  if (missing.size() == 1 && missing.front() == "no reference") missing.clear();
+  return missing;
+}
+
+std::string missingDetailsQuestion(const std::vector<std::string>& missing) {
+  std::string list;
+  for (std::size_t i = 0; i < missing.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  return "This job has " + list + ".|Save it as it is?";
 }
 
 SaveOutcome okJob(JobFormState& form, const Decimal& typedCharge) {

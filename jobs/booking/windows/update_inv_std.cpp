@@ -75,6 +75,7 @@ class JobForm : public JobFormWindow {
     legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
     loadLegs();
     loadDriverRows();
+    markShown();
     return level;
   }
 
@@ -188,6 +189,13 @@ class JobForm : public JobFormWindow {
       closeWindow(response::Cancelled);
       return Level::Benign;
     }
+    // A job the save would take without a place to go, a weight or a reference is
+    // saved only when the operator says so.
+    if (const auto missing = missingJobDetails(state, INV);
+        !isBilled(INV) && !missing.empty() && !askYesNo(missingDetailsQuestion(missing), "Confirm")) {
+      firstMissing(missing.front());
+      return Level::Notify;
+    }
     const SaveOutcome outcome = okJob(state, exFuel);
     if (outcome == SaveOutcome::Changed) showJobAgain();
     window().display();
@@ -211,6 +219,14 @@ class JobForm : public JobFormWindow {
   }
 
  private:
+  // The cursor to the entry of the first detail the operator chose to give.
+  void firstMissing(const std::string& missing) {
+    const char* name = missing.find("delivery") != std::string::npos ? "INV:TO_LOC"
+                       : missing.find("weight") != std::string::npos ? "INV:WEIGHT"
+                                                                     : "INV:REFERENCE";
+    if (Control* c = window().find(name)) select(*c);
+  }
+
   void showCharges() {
     exFuel = chargeExFuel(INV);
     clientChg = clientCharge(INV);
@@ -317,6 +333,7 @@ class JobForm : public JobFormWindow {
   // After a save refused because another user changed the job: the form shows the job
   // as it is stored now.
   void showJobAgain() {
+    markShown();
     showCharges();
     statusText = jobStatusText(INV);
     (void)fetchClient(INV.CLIENT_CODE.clip());
