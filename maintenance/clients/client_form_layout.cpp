@@ -155,16 +155,17 @@ void UpdateCUSTFILE() {
 
   f.tab(sheet, "FinancialsTab", "Financials Summary", [&] {
     // The closed periods as a table: each row names its period by the date it ended.
-    Control& periods = w.list(
-        "PeriodList",
-        {{"Period ending", 70, 'L'}, {"Amount O/S (incl.GST)", 70, 'R'}, {"Sales (ex. GST)", 70, 'R'}});
+    Control& periods = w.list("PeriodList", {{"Period ending", 70, 'L'},
+                                             {"Amount O/S (incl.GST)", 70, 'R'},
+                                             {"Sales (ex. GST)", 70, 'R'},
+                                             {"", 0, 'L'}});
     form.periodList = &periods;
     money(f, &R::CURR_OS, "Current Period Bal");
     money(f, &R::CURR_SALES, "Current Period");
     money(f, &R::BFWD, "Brought Forward");
     money(f, &R::UNALLOC_AMT, "Unallocated Amt.");
     money(f, &R::TOTAL_OS, "Total O/S");
-    w.displayString("TotalSum", Binding::local(form.totalSum), "@s80").beside = true;
+    w.displayString("TotalSum", Binding::local(form.totalSum), "@s80");
     money(f, &R::YTD_SALES, "YTD Sales");
     f.shown(&R::LAST_SALE, "@d6b", "Date of Last Job");
     f.shown(&R::LAST_CASH_DATE, "@d6b", "Last Cash Receipt");

@@ -93,6 +93,13 @@ void addressLines(Fields& f, std::initializer_list<T R::*> lines, const std::str
   for (auto line : lines) f.entry(line, "@s40", {}, which + ", line " + std::to_string(++n));
 }
 
+// The lines of one of the company's messages, each saying which line it is.
+template <typename T>
+void messageLines(Fields& f, std::initializer_list<T R::*> lines, const std::string& which) {
+  int n = 0;
+  for (auto line : lines) f.entry(line, "@s76", {}, which + ", line " + std::to_string(++n));
+}
+
 void generalTab(Fields& f) {
   f.entry(&R::COY_NAME, "@s50", "Company Name");
   f.group("SiteAddress", "Site Address", [&] {
@@ -201,11 +208,12 @@ void driverTab(Fields& f) {
 
 void messagesTab(Fields& f) {
   f.group("ClientMessage", "Client Statement Message", [&] {
-    for (auto line : {&R::CLIENT_MSG1, &R::CLIENT_MSG2, &R::CLIENT_MSG3, &R::CLIENT_MSG4, &R::CLIENT_MSG5})
-      f.entry(line, "@s76");
+    messageLines(f, {&R::CLIENT_MSG1, &R::CLIENT_MSG2, &R::CLIENT_MSG3, &R::CLIENT_MSG4, &R::CLIENT_MSG5},
+                 "Client statement message");
   });
   f.group("InvoiceMessage", "Header Message on Client Invoice/Statement", [&] {
-    for (auto line : {&R::INV_MSG1, &R::INV_MSG2, &R::INV_MSG3, &R::INV_MSG4}) f.entry(line, "@s76");
+    messageLines(f, {&R::INV_MSG1, &R::INV_MSG2, &R::INV_MSG3, &R::INV_MSG4},
+                 "Invoice/statement header message");
   });
 }
 
