@@ -284,7 +284,7 @@ void UpdatePCJFILE() {
   SqlList lines(w, list, ACCESS_PCJITEMS, "PCJI");
   lines.addColumn("Stmnt Date",
                   lines.addSelectField(&dict::PCJITEMS_Record::STMNT_DATE, dict::PCJITEMS_Record::REC_KEY),
-                  "@d5", 40);
+                  "@d5-", 40);
   lines.addColumn("Stmnt Amount", lines.addSelectField(&dict::PCJITEMS_Record::STMNT_AMT), "@n-13.2", 52,
                   'R');
   lines.addColumn("Amt Allocated", lines.addSelectField(&dict::PCJITEMS_Record::AMOUNT), "@n-13.2", 52, 'R');
@@ -296,6 +296,7 @@ void UpdatePCJFILE() {
   form.code = &code;
   form.date = &date;
   form.type = &type;
+  type.tip = pcj::meaningsTip(pcj::kEntryTypeMeanings);
   form.amount = &amount;
   form.unallocated = &unallocated;
   form.allocate = &allocate;

@@ -72,7 +72,7 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
                        {name}) != vok::Level::Benign) {
     retry = isRetryable(counters);
     if (!retry)
-      showMessage("SQL error: cannot excute SQL select on " + name +
+      showMessage("SQL error: cannot execute SQL select on " + name +
                   " counter: " + counters.dbError().message);
     return false;
   }

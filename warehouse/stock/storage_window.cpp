@@ -19,8 +19,8 @@ void CalculateStorageCharges() {
   ui::CriteriaFields(w).entry(ui::Criterion::shown("WeekEnd:Prompt",
                                                    "Calculate Storage charge for Week ending", "WeekEnd",
                                                    Binding::local(week.weekEnd), "@d6b"));
-  w.displayString("MSG1", Binding::local(msg1, 50), "@s50");
-  w.displayString("MSG2", Binding::local(msg2, 50), "@s50");
+  w.messageLine("MSG1", Binding::local(msg1, 50), "@s50");
+  w.messageLine("MSG2", Binding::local(msg2, 50), "@s50");
   Control& ok = w.button("OKBUTTON", "&OK");
   Control& cancel = w.button("CANCELBUTTON", "&Cancel");
   struct Storage : WindowManager {

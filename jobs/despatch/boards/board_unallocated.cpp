@@ -130,8 +130,7 @@ void runUnallocatedBoard(int timerHundredths) {
       {"FUT_READY_TIME:Prompt", "Display if ready next", "FUT_READY_TIME", Binding(), "@t1b"});
   readyWithin.tip =
       "Display jobs whose ready time falls within the \nnext ...\nE.g. if you enter 2:00 then jobs that "
-      "are\\ready "
-      "in the \nnext 2:00 hours will be displayed.";
+      "are\nready in the \nnext 2:00 hours will be displayed.";
   w.string("Hours", "hours").beside = true;
   Control& futureDate = w.entry("FUT_DATE", Binding(), "@d6b");
   futureDate.beside = true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "dictionary/tables/inv.h"
 #include "platform/table/record_member.h"
@@ -31,12 +32,18 @@ int addJobField(ui::SqlList& rows, T dict::INV_Record::*member) {
                              table::KeyId{meta.index, static_cast<std::uint16_t>(meta.keyIndex(key))});
 }
 
+// The job status column says what its one-letter codes mean.
+void explainJobStatus(ui::ListColumn& column);
+
 // A column showing INV field `member` through `picture`, fetched with its sort key.
 // Returns the column's number in the list.
 template <typename T>
 int addJobColumn(ui::SqlList& rows, std::string header, T dict::INV_Record::*member, std::string picture,
                  int width = 0, char align = 'L') {
-  rows.addColumn(std::move(header), addJobField(rows, member), std::move(picture), width, align);
+  const int field = addJobField(rows, member);
+  rows.addColumn(std::move(header), field, std::move(picture), width, align);
+  if constexpr (std::is_same_v<T, decltype(dict::INV_Record::STATUS)>)
+    if (member == &dict::INV_Record::STATUS) explainJobStatus(rows.model().columns.back());
   return static_cast<int>(rows.model().columns.size()) - 1;
 }
 

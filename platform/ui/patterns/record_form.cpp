@@ -75,7 +75,7 @@ std::string RecordForm::subjectOf(const std::string& declaredTitle) {
   if (title != "View Record" && title.rfind("Record Will Be", 0) != 0) return {};
   std::string subject = declaredTitle;
   while (!subject.empty() && subject.back() == ' ') subject.pop_back();
-  if (request() == request::Insert) return subject + " (new)";
+  if (request() == request::Insert) return subject;  // "Record Will Be Added" says it is new
   auto& a = access();
   const auto& meta = a.meta();
   for (const auto& key : meta.keys) {
