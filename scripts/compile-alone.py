@@ -78,7 +78,7 @@ def main():
     p.add_argument("--changed-since")
     p.add_argument("--all", action="store_true")
     p.add_argument("files", nargs="*")
-    a = p.parse_args()
+    a = p.parse_intermixed_args()
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     commands = load_commands(os.path.abspath(a.build_dir))
     if a.all:

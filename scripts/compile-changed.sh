@@ -27,4 +27,4 @@ mapfile -t files < <({
 } | sort -u)
 echo "compile-changed: ${#files[@]} files changed since $(git rev-parse --short "$base")."
 [ ${#files[@]} -eq 0 ] && exit 0
-python3 "$root/scripts/compile-alone.py" "$build" --jobs "$(nproc)" "${files[@]}"
+python3 "$root/scripts/compile-alone.py" "$build" --jobs "${VOK_CHECK_JOBS:-$(nproc)}" "${files[@]}"
