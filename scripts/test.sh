@@ -13,6 +13,10 @@ python3 "$root/scripts/check-sql-count.py" "$root"
 "$root/scripts/db-start.sh"
 # A unity build unless VOK_UNITY=OFF: a cold build costs a fraction of the file-by-file one.
 VOK_UNITY="${VOK_UNITY:-ON}" "$root/scripts/build.sh" debug
+# The unity batches hide a file that uses a header it does not include (an earlier file
+# of its batch did); the file-by-file build of an edit loop then fails. The files changed
+# since the base are compiled on their own, which costs seconds, not a second build.
+"$root/scripts/compile-changed.sh" "$root/build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Two more tests than cores: many tests wait on servers, timers and browsers, and the

@@ -43,7 +43,7 @@ struct SiteState {
   Decimal extraAmount;
 };
 
-std::string amount(const Decimal& d) { return moneyText(d); }
+std::string siteAmount(const Decimal& d) { return moneyText(d); }
 
 std::string joined(const std::string& list, const std::string& more, std::size_t width) {
   std::string out = list.empty() ? more : list + ", " + more;
@@ -88,7 +88,7 @@ report::ReportLayout siteLayout(const SiteState& s) {
   det.text(6, 139, "Description", label).text(w - 106, 139, "Charge", label, 100, Align::Right);
   det.text(6, 158, "Freight Charges:", value)
       .computed(
-          w - 106, 158, 100, [&s] { return amount(s.job.freight); }, value, Align::Right);
+          w - 106, 158, 100, [&s] { return siteAmount(s.job.freight); }, value, Align::Right);
   l.add(det);
   Band extra;
   extra.name = "INVADDITIONALCHG";
@@ -97,7 +97,7 @@ report::ReportLayout siteLayout(const SiteState& s) {
       .computed(
           6, 0, w - 120, [&s] { return s.extraText; }, value)
       .computed(
-          w - 106, 0, 100, [&s] { return amount(s.extraAmount); }, value, Align::Right);
+          w - 106, 0, 100, [&s] { return siteAmount(s.extraAmount); }, value, Align::Right);
   l.add(extra);
   Band comment;
   comment.name = "INVCOMMENT";
@@ -112,9 +112,9 @@ report::ReportLayout siteLayout(const SiteState& s) {
   auto total = [&](double y, const char* caption, std::function<std::string()> v) {
     f.text(w - 260, y, caption, label).computed(w - 106, y, 100, std::move(v), label, Align::Right);
   };
-  total(8, "TOTAL CHARGES", [&s] { return amount(s.job.charge); });
-  total(24, "TAXES", [&s] { return amount(s.job.gst); });
-  total(40, "TOTAL CLIENT CHARGE", [&s] { return amount(s.job.charge + s.job.gst); });
+  total(8, "TOTAL CHARGES", [&s] { return siteAmount(s.job.charge); });
+  total(24, "TAXES", [&s] { return siteAmount(s.job.gst); });
+  total(40, "TOTAL CLIENT CHARGE", [&s] { return siteAmount(s.job.charge + s.job.gst); });
   // Each job is an invoice of its own: its page closes, footer and all, before the next
   // job is read into the header's and footer's state.
   l.add(Band::startNewPage());

@@ -6,6 +6,7 @@
 
 #include "platform/base/text_util.h"
 #include "platform/db/transaction.h"
+#include "platform/table/field_value.h"
 #include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 #include "platform/web/record_rows.h"
