@@ -74,7 +74,7 @@ web_password_shown=""
 if [ "${VOK_DEMO:-1}" != "0" ] && [ "$(sql_number 'SELECT COUNT(*) FROM control')" = "0" ]; then
   web_password="${VOK_DEMO_WEB_PASSWORD:-}"
   [ -z "$web_password" ] && web_password="$(python3 -c 'import secrets; print(secrets.token_urlsafe(9))')"
-  if VOK_DEMO_WEB_PASSWORD="$web_password" \
+  if VOK_DEMO_WEB_PASSWORD="$web_password" VOK_DEMO_DOCUMENTS="$root/var/documents" \
     VOK_DB_CONNECTION="$("$root/scripts/odbc-connection.sh" "$db")" "$root/build-release/desktop/demo/vokdemo"; then
     [ -z "${VOK_DEMO_WEB_PASSWORD:-}" ] && web_password_shown="$web_password"
   else

@@ -45,13 +45,13 @@ namespace {
 // Every table the load writes. The load starts only when all of them are empty, so
 // that after a failure emptying them again takes away exactly what it wrote.
 constexpr std::array kLoadedTables{
-    "CONTROL",          "BRANCHES",     "TIMEZONE",     "COUNTERS", "UNUSED_NUM_POOL", "STATES",
-    "COUNTRIES",        "LOCFILE",      "DISTFILE",     "SERVICE",  "RATEDATES",       "RATES",
-    "RATES_WBREAK",     "DRIVRATES",    "CUSTFILE",     "DRIVFILE", "DRIVLOG",         "INV",
-    "INV_DRIV",         "INV_AUDIT",    "INV_TRIGGERS", "INV_FOJ",  "INV_ADDC",        "MDTXOUT",
-    "WEBUSER",          "WEBUSERA",     "PCJFILE",      "PCJITEMS", "WAREHOUSE",       "WAREHOUSE_LOCATION",
-    "PRODUCT_CG",       "PRODUCT_SERV", "PRODUCT",      "ORDERS",   "ORDERS_IN",       "STOCK_ITEM",
-    "WAREHOUSE_CHARGES"};
+    "CONTROL",           "BRANCHES",      "TIMEZONE",     "COUNTERS", "UNUSED_NUM_POOL", "STATES",
+    "COUNTRIES",         "LOCFILE",       "DISTFILE",     "SERVICE",  "RATEDATES",       "RATES",
+    "RATES_WBREAK",      "DRIVRATES",     "CUSTFILE",     "DRIVFILE", "DRIVLOG",         "INV",
+    "INV_DRIV",          "INV_AUDIT",     "INV_TRIGGERS", "INV_FOJ",  "INV_ADDC",        "MDTXOUT",
+    "WEBUSER",           "WEBUSERA",      "PCJFILE",      "PCJITEMS", "WAREHOUSE",       "WAREHOUSE_LOCATION",
+    "PRODUCT_CG",        "PRODUCT_SERV",  "PRODUCT",      "ORDERS",   "ORDERS_IN",       "STOCK_ITEM",
+    "WAREHOUSE_CHARGES", "CONTAINER_TYPE"};
 
 constexpr const char* kLoadLock = "vok.demonstration_company";
 
@@ -173,7 +173,8 @@ DemoLoad loadDemonstrationCompany(Date today, Time now) {
   DemoLoad result;
   const bool written = writeCompany(dates, result.problem) && writePlaces(result.problem) &&
                        writeServicesAndRates(dates, result.problem) && writeClients(dates, result.problem) &&
-                       writeDrivers(dates, result.problem) && writeWebUsers(result.problem);
+                       writeContainerTypes(result.problem) && writeDrivers(dates, result.problem) &&
+                       writeWebUsers(result.problem);
   int jobs = written ? writeJobs(dates, result.problem) : -1;
   if (jobs >= 0 && !(writeAgentLogin(result.problem) && writeReceipts(dates, result.problem) &&
                      writeWarehouse(dates, result.problem)))

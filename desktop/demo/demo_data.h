@@ -195,6 +195,15 @@ inline constexpr std::array<Client, 3> kClients{{
      "Heavy parts: tail-lift truck", "W"},
 }};
 
+// The clients' document folders on the office's file server, "<root>\<client code>"; the
+// setting "Portal Document Folders" maps the root to a folder of the portals' machine
+// (VOK_DEMO_DOCUMENTS as the company is loaded), where the portals keep the uploads.
+inline constexpr const char* kDocumentRoot = "D:\\ClientDocs";
+
+// The container types a job's containers are chosen from.
+inline constexpr std::array<const char*, 4> kContainerTypes{"20ft General Purpose", "40ft General Purpose",
+                                                            "40ft High Cube", "20ft Refrigerated"};
+
 // The web logins of the clients (company code, login name; the password is
 // VOK_DEMO_WEB_PASSWORD as the company is loaded). The client portal's login books for
 // the first client; the booking portal's for the second and third. The booking portal

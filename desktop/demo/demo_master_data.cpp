@@ -4,6 +4,7 @@
 #include "desktop/demo/demo_data.h"
 #include "desktop/demo/demo_steps.h"
 #include "dictionary/tables/branches.h"
+#include "dictionary/tables/container_type.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/counters.h"
 #include "dictionary/tables/countries.h"
@@ -323,7 +324,17 @@ bool writeClients(const DemoDates& dates, std::string& problem) {
     c.EMAIL_INVOICE_TO_ADDRESS = client.email;
     c.EMAIL_INVOICE_TO_NAME = client.contact;
     c.MISC = client.note;
+    c.DOC_DIRECTORY = std::string(data::kDocumentRoot) + "\\" + client.code;
     if (!addRow(ACCESS_CUSTFILE, "client", problem)) return false;
+  }
+  return true;
+}
+
+bool writeContainerTypes(std::string& problem) {
+  for (const char* type : data::kContainerTypes) {
+    (void)ACCESS_CONTAINER_TYPE.tryPrimeRecord();
+    CONTAINER_TYPE.TYPE = type;
+    if (!addRow(ACCESS_CONTAINER_TYPE, "container type", problem)) return false;
   }
   return true;
 }

@@ -39,8 +39,9 @@ bool writePlaces(std::string& problem);   // states, country, suburbs, kilometre
 bool writeServicesAndRates(const DemoDates& dates,
                            std::string& problem);  // services, rate date, rates, weight breaks, driver rates
 bool writeClients(const DemoDates& dates, std::string& problem);
+bool writeContainerTypes(std::string& problem);
 bool writeDrivers(const DemoDates& dates, std::string& problem);
-bool writeWebUsers(std::string& problem);  // the booking portal's login and port
+bool writeWebUsers(std::string& problem);  // the booking portal's login, port and document folders
 
 // Books, despatches, delivers and moves to accounts the demonstration jobs; returns the
 // number booked, -1 after a failure.

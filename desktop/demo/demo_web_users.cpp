@@ -1,8 +1,9 @@
 // The demonstration company's logins on the client and booking portals: a client user
-// of one account, and a booking user who books for two of the clients; and the booking
-// portal's port set beside the client portal's.
+// of one account, and a booking user who books for two of the clients; the booking
+// portal's port set beside the client portal's, and the clients' document folders.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -55,6 +56,29 @@ bool writeClientLogin(const data::WebLogin& login, std::initializer_list<const c
   return true;
 }
 
+// The clients' document folders: the root of the office's folders mapped to
+// VOK_DEMO_DOCUMENTS, each client's folder made there. Without it the folders stay the
+// office's alone (the portals offer no uploads).
+bool mapDocumentFolders(std::string& problem) {
+  const char* local = std::getenv("VOK_DEMO_DOCUMENTS");
+  if (!local || !*local) return true;
+  const std::filesystem::path root = std::filesystem::absolute(local);
+  for (const auto& client : data::kClients) {
+    std::error_code e;
+    std::filesystem::create_directories(root / client.code, e);
+    if (e) {
+      problem = "the document folder " + (root / client.code).string() + " could not be made: " + e.message();
+      return false;
+    }
+  }
+  if (!services::writeSystableValue("Portal Document Folders",
+                                    std::string(data::kDocumentRoot) + "=" + root.string())) {
+    problem = "the portals' document folders could not be set";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool writeWebUsers(std::string& problem) {
@@ -65,7 +89,7 @@ bool writeWebUsers(std::string& problem) {
     problem = "the booking portal's port could not be set";
     return false;
   }
-  return true;
+  return mapDocumentFolders(problem);
 }
 
 }  // namespace vok::demo

@@ -369,9 +369,10 @@ void drawCall(RequestContext& ctx, FormCall& call) {
     ctx.setSessionValue("showtab_" + p, std::to_string(shown));
 }
 
-std::string nextPageOf(RequestContext& ctx, const FormCall& call) {
+std::string nextPageOf(RequestContext& ctx, const FormCall& call, bool leaving = false) {
   const FormDecl& f = call.form;
   if (!call.nextPage.empty()) return call.nextPage;
+  if (leaving && !f.cancelPage.empty()) return f.cancelPage;
   if (!f.nextPage.empty()) return f.nextPage;
   std::string refer = ctx.sessionValue("SaveRefer" + f.procedure);
   return refer.empty() ? ctx.site().defaultPage : refer;
@@ -450,8 +451,9 @@ void saveReferer(RequestContext& ctx, const FormDecl& f) {
     ctx.setSessionValue("SaveRefer" + f.procedure, ctx.refererPage);
 }
 
-void goOn(RequestContext& ctx, const FormCall& call) {
-  const std::string page = nextPageOf(ctx, call);
+// `leaving`: the form is left unsaved (Cancel, Close), not saved.
+void goOn(RequestContext& ctx, const FormCall& call, bool leaving = false) {
+  const std::string page = nextPageOf(ctx, call, leaving);
   if (call.nextQuery.empty())
     ctx.redirect(page);
   else
@@ -753,7 +755,7 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     if (call.popup)
       popupDone(ctx, call, {});
     else
-      goOn(ctx, call);
+      goOn(ctx, call, true);
     return;
   }
   takeFields(ctx, call);
@@ -867,7 +869,7 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     if (call.popup)
       popupDone(ctx, call, {});
     else
-      goOn(ctx, call);
+      goOn(ctx, call, true);
     return;
   }
   if (f.record) {
@@ -1051,10 +1053,18 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
     if (call.fixed(field)) return true;
     call.fields.set(field.name, ctx.hasValue("NewValue") ? ctx.value("NewValue") : ctx.value("Value"));
     validateField(ctx, call, field);
-    if (!call.failed()) keep(field);
+    std::vector<const FormField*> filled;
+    if (!call.failed() && field.onValue)
+      for (const std::string& name : field.onValue(ctx, call))
+        if (const FormField* other = fieldNamed(f, name); other && other != &field) filled.push_back(other);
+    if (!call.failed()) {
+      keep(field);
+      for (const FormField* other : filled) keep(*other);
+    }
     // Text the field cannot hold is shown as nothing (the page keeps what was typed).
     if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
     writeValue(ctx, call, field, false);
+    for (const FormField* other : filled) writeValue(ctx, call, *other, false);
     writeAlert(ctx, call.alert);
     writeComment(ctx, call, field);
     return true;

@@ -75,6 +75,10 @@ struct FormField {
   // A date entry with a calendar beside it (shown by the page script): the chosen day is
   // written into the entry as dd/mm/yyyy and checked like typed text.
   bool datePicker = false;
+  // Run when a value request changed the field and it passed its check (a typed code that
+  // fills other fields): it may set other fields of the call, or refuse the value through
+  // FormCall::fail; it returns the fields it set, which are kept and drawn again with it.
+  std::function<std::vector<std::string>(RequestContext&, FormCall&)> onValue;
 };
 
 struct FormTab {
@@ -99,7 +103,8 @@ struct FormDecl {
   // A right the session's user must hold to use the form (checked on the server at every
   // request); none: the login is enough.
   std::function<bool(RequestContext&)> allowed;
-  std::string nextPage;  // the page after a save; empty: the page the form was opened from
+  std::string nextPage;    // the page after a save; empty: the page the form was opened from
+  std::string cancelPage;  // where Cancel and Close lead; empty: the page after a save
   // Hooks: markup before and after the form element; the record check after the field
   // checks (it runs even when a field failed, so a login is checked as typed); the
   // work after a save that passed.

@@ -96,9 +96,14 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 ProgramRun schemaTool(const std::string& connection) {
   return runProgram(VOK_SCHEMA_PROGRAM, {connection}, {});
 }
+// The folder of this machine that the run command gives the clients' document folders.
+std::filesystem::path demoDocuments() {
+  return std::filesystem::temp_directory_path() / ("vok_demo_docs_" + std::to_string(::getpid()));
+}
 ProgramRun demoLoader(const std::string& connection) {
   return runProgram(VOK_DEMO_PROGRAM, {},
-                    {"VOK_DB_CONNECTION=" + connection, "VOK_DEMO_WEB_PASSWORD=Coastal-Demo-1"});
+                    {"VOK_DB_CONNECTION=" + connection, "VOK_DEMO_WEB_PASSWORD=Coastal-Demo-1",
+                     "VOK_DEMO_DOCUMENTS=" + demoDocuments().string()});
 }
 
 std::string text(const std::string& sql, const std::vector<db::Param>& params = {}) {
@@ -126,7 +131,10 @@ class FirstRunDatabase : public ::testing::Environment {
     loadedAt = Time::now();
     ui::installMessageWindows();
   }
-  void TearDown() override { db_.reset(); }
+  void TearDown() override {
+    db_.reset();
+    std::filesystem::remove_all(demoDocuments());
+  }
 
   ProgramRun first;
   Date loadedOn;  // when the first load had finished
@@ -158,8 +166,9 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
   struct Count {
     const char* table;
     long long rows;
-  } counts[] = {{"branches", 1}, {"service", 3},   {"rates", 4},    {"rates_wbreak", 3}, {"drivrates", 3},
-                {"locfile", 8},  {"distfile", 56}, {"custfile", 3}, {"drivfile", 3}};
+  } counts[] = {{"branches", 1},  {"service", 3},       {"rates", 4},     {"rates_wbreak", 3},
+                {"drivrates", 3}, {"locfile", 8},       {"distfile", 56}, {"custfile", 3},
+                {"drivfile", 3},  {"container_type", 4}};
   for (const auto& c : counts)
     EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM ") + c.table), c.rows) << c.table;
 
@@ -228,6 +237,17 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
            "u.LOGIN_TYPE = 'C'"),
       "PARRA/megan/C/Y/$argon2id$/PARRAPRT,MASCAUTO HARBOUR/anna/C/Y/$argon2id$/HARBLAW");
   EXPECT_EQ(text("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = 'Booking Portal Port'"), "8882");
+  // Each client's documents in its folder on the office's server, which the portals find
+  // in the folder of this machine the load was given (made for each client).
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(DOC_DIRECTORY ORDER BY CLIENT_CODE SEPARATOR ' ') FROM custfile"),
+            "D:\\ClientDocs\\HARBLAW D:\\ClientDocs\\MASCAUTO D:\\ClientDocs\\PARRAPRT");
+  EXPECT_EQ(text("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = 'Portal Document Folders'"),
+            "D:\\ClientDocs=" + demoDocuments().string());
+  for (const char* client : {"HARBLAW", "MASCAUTO", "PARRAPRT"})
+    EXPECT_TRUE(std::filesystem::is_directory(demoDocuments() / client)) << client;
+  // The container types a container of a booking is chosen from.
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(TYPE ORDER BY TYPE) FROM container_type"),
+            "20ft General Purpose,20ft Refrigerated,40ft General Purpose,40ft High Cube");
 
   // A second start finds the control record and leaves the company as it is.
   const long long jobs = number("SELECT COUNT(*) FROM inv");

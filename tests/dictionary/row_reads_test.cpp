@@ -38,7 +38,9 @@ TEST(RowReads, ReadsTheRowByItsKeyAndClearsWhenThereIsNone) {
     EXPECT_EQ(read.found, c.found) << c.code;
     EXPECT_FALSE(read.failed) << c.code;
     EXPECT_EQ(client.NAME.clip(), c.name) << c.code;
-    if (!c.found) EXPECT_EQ(client.ID, 0) << c.code;
+    if (!c.found) {
+      EXPECT_EQ(client.ID, 0) << c.code;
+    }
   }
   EXPECT_EQ(CUSTFILE.NAME.clip(), "the thread's buffer");  // the reads leave the buffer alone
 }

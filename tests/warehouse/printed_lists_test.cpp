@@ -306,7 +306,9 @@ TEST_F(PrintedLists, AnExportNamedByHandTakesItsTypeFromTheName) {
     EXPECT_TRUE(script.problems().empty()) << c.typed << ::testing::PrintToString(script.problems());
     const auto shown = script.messages();
     ASSERT_EQ(shown.size(), before + (c.message ? 1 : 0)) << c.typed;
-    if (c.message) EXPECT_EQ(shown.back().text, c.message);
+    if (c.message) {
+      EXPECT_EQ(shown.back().text, c.message);
+    }
     EXPECT_EQ(namesIn(dir), c.files) << c.typed;
   }
   EXPECT_EQ(readAll(dir / "acme_stock.csv"),

@@ -1,7 +1,7 @@
 // The booking portal (kalt2web's pages) over real HTTP on loopback against the real
 // server: the login of client users on the kit's login, the account choice limited to
 // the login's accounts, logout as a POST that ends the whole session, the job list
-// without quotes, the quote list of the last 91 days behind the quotes permission, the
+// without quotes, the quote list from 91 days back behind the quotes permission, the
 // look-ups, a table of requests that must be refused, and the client portal's job list
 // paging through all of a year's jobs.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/page_text.h"
 #include "web/booking/booking_lists.h"
 #include "web/booking/booking_pages.h"
 #include "web/portal/portal_pages.h"
@@ -47,8 +48,6 @@ const std::string& bookingHash(const std::string& password) {
   if (h.empty()) h = security::hashPassword(password);
   return h;
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string sqlDay(int daysFromToday) { return (Date::today() + daysFromToday).toSql(); }
 
@@ -266,7 +265,7 @@ TEST_F(BookingHttpTest, TheJobListLeavesQuotesOutAndTheQuoteListShowsTheLast91Da
 
   auto quotes = b.get("/BrowseINVquotes");
   EXPECT_TRUE(has(quotes.body, "Quotes from the last 3 months"));
-  EXPECT_EQ(listedJobs(quotes.body), (std::set<std::string>{"104", "105"}));
+  EXPECT_EQ(listedJobs(quotes.body), (std::set<std::string>{"104", "105", "107"}));
   EXPECT_EQ(booking::quoteWindowStart(Date::fromYmd(2024, 3, 15)).toSql(), "2023-12-15");
 
   // Without the quotes permission: no menu item and no list, whatever is asked.

@@ -1,15 +1,21 @@
 #!/usr/bin/python3
 """A booking clerk books a job in headless Chromium, as a person does: log in with the
-demonstration company's booking login, open the job list, press New Job, fill the form,
-save, and read the confirmation. The figures the page shows are written to
-confirmation.txt in the screenshot folder for the test to compare with the stored row.
+demonstration company's booking login, open the job list, press New Job (and Cancel it
+once, back to the list), fill the form with its date from the calendar and its delivery
+side from a common address code typed in, add an extra leg
+and a container (a type of the company's list, its arrival day from the calendar) in
+their dialogs, save, and read the confirmation. The figures the page shows are written to
+confirmation.txt in the screenshot folder for the test to compare with the stored row;
+the job opened again from the list shows them under "Job N booked", and its Close leads
+back to the list.
 
 With a sixth argument (a file), the file is uploaded with the booking, and the job
 opened again from the list shows it in its document list, whose link gives it back.
-The form and the opened job are also taken at a phone's width (390 px).
+The form, the confirmation and the opened job are also taken at a phone's width (390 px).
 
 Usage: booking_job_browser.py PORT SCREENSHOT_FOLDER COMPANY LOGIN PASSWORD [UPLOAD]
 """
+import datetime
 import os
 import sys
 import time
@@ -20,6 +26,8 @@ from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
 
 from browser_session import base, body_has, click, driver, shot, type_into, value_of, wait
+
+FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
 
 company, login, password = sys.argv[3], sys.argv[4], sys.argv[5]
 upload = sys.argv[6] if len(sys.argv) > 6 else ""
@@ -51,6 +59,40 @@ def enter(name, text):
     raise AssertionError(f"{name} does not hold {text}")
 
 
+def holds(name, text):
+    def check(d):
+        try:
+            return d.find_element(By.NAME, name).get_attribute("value") == text
+        except Exception:  # drawn again meanwhile
+            return False
+    return check
+
+
+def choose_day(entry_id, day):
+    # A day chosen in the calendar beside the entry (what the browser's date picker
+    # hands the page), which writes it into the entry as dd/mm/yyyy.
+    picker = wait.until(EC.visibility_of_element_located((By.ID, entry_id + "_calendar")))
+    driver.execute_script(
+        "arguments[0].value = arguments[1];"
+        "arguments[0].dispatchEvent(new Event('change', {bubbles: true}));", picker, day.isoformat())
+    shown = day.strftime("%d/%m/%Y")
+    wait.until(lambda d: d.find_element(By.ID, entry_id).get_attribute("value") == shown)
+
+
+def on_job_list():
+    wait.until(lambda d: d.current_url.split("?")[0].endswith("/BrowseINV"))
+    wait.until(body_has("Jobs from"))
+    assert "Record not found" not in driver.find_element(By.TAG_NAME, "body").text
+
+
+def in_dialog(button_list, fill):
+    click(By.CSS_SELECTOR, "#" + button_list + "_update_b button[data-record='Insert_btn']")
+    wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    fill()
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+
+
 try:
     driver.set_window_size(1280, 900)
     driver.get(base + "LoginForm")
@@ -60,24 +102,61 @@ try:
     click(By.NAME, "save_btn")
     wait.until(body_has("Job Enquiry"))
 
+    # A new booking cancelled leads back to the job list.
     driver.get(base + "BrowseINV")
+    click(By.NAME, "Insert_btn")
+    wait.until(EC.presence_of_element_located((By.NAME, "INV:FR_DET1")))
+    click(By.NAME, "cancel_btn")
+    on_job_list()
+
     click(By.NAME, "Insert_btn")
     wait.until(EC.presence_of_element_located((By.NAME, "INV:FR_DET1")))
     # A field's message would stop the page in a modal alert: keep them instead, to look at.
     driver.execute_script("window.vokAlerts = []; window.alert = function (t) { window.vokAlerts.push(t); };")
     job = value_of("INV:JOB_NO")
     assert job.isdigit(), job
-    for tab in ("General Job Details", "Total Quantities", "Extra Job Legs", "Containers", "Create a Quote"):
+    for tab in ("General Job Details", "Total Quantities", "Extra Job Legs", "Containers", "Upload Documents",
+                "Create a Quote"):
         assert body_has(tab)(driver), tab
+    # The day from the calendar: tomorrow, then today again (the job list shows today's).
+    today = datetime.date.today()
+    choose_day("updateinv_inv__job_date", today + datetime.timedelta(days=1))
+    choose_day("updateinv_inv__job_date", today)
     Select(driver.find_element(By.NAME, "INV:SERVICE")).select_by_value("STD")
     enter("INV:REFERENCE", "BROWSER-1")
     enter("INV:ITEMS", "3")
     enter("INV:WEIGHT", "12.5")
     enter("INV:FR_DET1", "Parramatta Print & Signs")
     enter("INV:FR_LOC", "parramatta")
-    enter("INV:TO_DET1", "Harbour Legal Partners")
-    enter("INV:TO_LOC", "SYDNEY")
+    # The delivery side from the account's common address, filled as soon as its code
+    # is typed and left.
+    code = wait.until(EC.element_to_be_clickable((By.NAME, "DEL_ADDR_CODE")))
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", code)
+    code.send_keys("dock")
+    code.send_keys(Keys.TAB)
+    wait.until(holds("INV:TO_DET1", "Harbour Legal Partners"))
+    for name, shown in (("INV:TO_DET2", "Level 12, 20 Martin Place"), ("INV:TO_LOC", "SYDNEY"),
+                        ("DEL_ADDR_CODE", "")):
+        assert value_of(name) == shown, (name, value_of(name))
     enter("INV:DRIVER_INSTR", "Deliver to the loading dock")
+
+    def leg():
+        enter("FOJ:TO_DET1", "Chatswood Print Shop")
+        enter("FOJ:TO_LOC", "CHATSWOOD")
+
+    in_dialog("BrowseINV_FOJ", leg)
+    wait.until(lambda d: "Chatswood Print Shop" in d.find_element(By.ID, "browseinv_foj_div").text)
+
+    def container():
+        types = [o.text for o in Select(driver.find_element(By.NAME, "CONT:CONTAINER_TYPE")).options]
+        assert "40ft High Cube" in types, types
+        enter("CONT:CONTAINER_NO", "MSCU7654321")
+        Select(driver.find_element(By.NAME, "CONT:CONTAINER_TYPE")).select_by_visible_text("40ft High Cube")
+        choose_day("updateinv_cont_cont__eta_date", today + datetime.timedelta(days=3))
+        shot("booking-container-dialog")
+
+    in_dialog("BrowseINV_CONT", container)
+    wait.until(lambda d: "MSCU7654321" in d.find_element(By.ID, "browseinv_cont_div").text)
     if upload:
         driver.find_element(By.NAME, "FILE_NAME").send_keys(upload)
     shot("booking-job-form")
@@ -88,24 +167,37 @@ try:
     wait.until(body_has("Job Confirmation"))
     wait.until(EC.presence_of_element_located((By.NAME, "l:InvoiceTotal")))
     shot("booking-job-confirmation")
+    at_phone_width("booking-job-confirmation-phone")
     figures = [value_of(name) for name in
                ("INV:JOB_NO", "l:InvoiceCharge", "l:FuelSurcharge", "l:InvoiceGST", "l:InvoiceTotal")]
     with open(os.path.join(sys.argv[2], "confirmation.txt"), "w") as out:
         out.write("|".join(figures))
     assert figures[0] == job, (figures, job)
     click(By.NAME, "close_btn")
+    on_job_list()
     wait.until(body_has("BROWSER-1"))
+    # The job opened again: booked, with the confirmation's figures; Close is the list.
+    driver.find_element(By.CSS_SELECTOR, "a[href='UpdateINV?View_btn=View&INV%3AJOB_NO=" + job + "']").click()
+    wait.until(body_has("Job " + job + " booked"))
+    shown = [driver.find_element(By.ID, "bookedjob_" + f).text for f in ("charge", "fuel", "gst", "total")]
+    assert shown == figures[1:], (shown, figures)
     if upload:
-        driver.find_element(By.CSS_SELECTOR, "a[href='UpdateINV?View_btn=View&INV%3AJOB_NO=" + job + "']").click()
         stored = job + "_" + os.path.basename(upload)
         link = wait.until(EC.presence_of_element_located((By.LINK_TEXT, stored)))
-        shot("booking-job-view")
-        at_phone_width("booking-job-view-phone")
         sent = driver.execute_script(
             "return fetch(arguments[0], {credentials: 'same-origin'}).then(r => r.text());",
             link.get_attribute("href"))
         with open(upload) as f:
             assert sent == f.read(), sent
+    shot("booking-job-view")
+    at_phone_width("booking-job-view-phone")
+    click(By.NAME, "close_btn")
+    on_job_list()
     print("booking job road passed")
+except Exception:
+    # What the page held when the road broke, for the test's log.
+    print(driver.execute_script(
+        "var d = document.querySelector('dialog[open]'); return d ? d.outerHTML : document.body.outerHTML;"))
+    raise
 finally:
     driver.quit()

@@ -1,7 +1,8 @@
 // A clerk books a job in headless Chromium (Selenium under /usr/bin/python3) on the
 // demonstration company, against the real server and database: log in with its booking
-// login, New Job from the job list, fill, save, and the confirmation's figures are the
-// stored row's.
+// login, New Job from the job list (Cancel leads back to it), fill (the delivery side from
+// a common address code) with an extra leg and a container, save, and the confirmation's figures are the
+// stored row's; the job viewed again shows them, and its Close leads to the list.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "desktop/demo/demo_company.h"
 #include "desktop/demo/demo_data.h"
+#include "platform/base/date.h"
 #include "platform/base/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/web/portal_server.h"
@@ -40,23 +42,28 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   ASSERT_NE(source, nullptr);
   const std::string password = "Demo-web-pass-1";
   ::setenv("VOK_DEMO_WEB_PASSWORD", password.c_str(), 1);
+  // The clients' document folders of the demonstration company, on this machine.
+  const std::string shotsDir = std::filesystem::absolute("web-screenshots").string();
+  const std::string docs = shotsDir + "/booking-docs";
+  std::filesystem::remove_all(docs);
+  ::setenv("VOK_DEMO_DOCUMENTS", docs.c_str(), 1);
   const demo::DemoLoad load = demo::loadDemonstrationCompany();
   ASSERT_TRUE(load.outcome == demo::DemoLoad::Outcome::Loaded ||
               load.outcome == demo::DemoLoad::Outcome::AlreadySetUp)
       << load.problem;
-
-  // The login's first account keeps its documents in a folder of this machine.
-  const std::string shotsDir = std::filesystem::absolute("web-screenshots").string();
-  const std::string docs = shotsDir + "/booking-docs";
-  std::filesystem::remove_all(docs);
-  std::filesystem::create_directories(docs);
+  const std::string account = demo::data::kClients[1].code;  // the login's first account
+  std::filesystem::create_directories(docs + "/" + account);
+  {
+    // A common delivery address of the account, which the clerk takes by its code.
+    db::Statement st;
+    ASSERT_TRUE(st.run("DELETE FROM pudeladdr WHERE REC_ID = 9001"));
+    ASSERT_TRUE(
+        st.run("INSERT INTO pudeladdr (REC_ID, CLIENT_CODE, CODE, LOC, DET1, DET2) VALUES (9001, ?, "
+               "'DOCK', 'SYDNEY', 'Harbour Legal Partners', 'Level 12, 20 Martin Place')",
+               {account}));
+  }
   const std::string upload = shotsDir + "/manifest.txt";
   std::ofstream(upload) << "Manifest of the browser booking\n";
-  {
-    db::Statement st;
-    ASSERT_TRUE(st.run("UPDATE custfile SET DOC_DIRECTORY = ? WHERE CLIENT_CODE = ?",
-                       {docs, std::string(demo::data::kClients[1].code)}));
-  }
 
   web::SiteSettings site = booking::bookingSite();
   site.port = 0;
@@ -81,9 +88,25 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   EXPECT_NE(*Decimal::parse(st.text(2).value_or("0")), Decimal(0)) << "the job is priced";
   EXPECT_EQ(shown, job + "|" + dollarsOf(st.text(2).value_or("")) + "|" + dollarsOf(st.text(3).value_or("")) +
                        "|" + dollarsOf(st.text(4).value_or("")) + "|" + dollarsOf(st.text(5).value_or("")));
-  EXPECT_TRUE(std::filesystem::exists(docs + "/" + job + "_manifest.txt")) << "uploaded with the booking";
+  EXPECT_TRUE(std::filesystem::exists(docs + "/" + account + "/" + job + "_manifest.txt"))
+      << "uploaded with the booking";
+  // The leg and the container were written under the job, the container's arrival on
+  // the day chosen in the calendar.
+  st.closeCursor();
+  ASSERT_TRUE(
+      st.run(
+          "SELECT CONCAT_WS('|', TO_DET2, (SELECT GROUP_CONCAT(CONCAT(TO_DET1, '/', TO_LOC)) FROM inv_foj f "
+          "WHERE f.JOB_NO = i.JOB_NO), (SELECT GROUP_CONCAT(CONCAT_WS('/', CONTAINER_NO, "
+          "CONTAINER_TYPE, ETA_DATE)) FROM inv_cont c WHERE c.JOB_NO = i.JOB_NO)) FROM inv i "
+          "WHERE JOB_NO = ?",
+          {std::stoull(job)}) &&
+      st.fetch());
+  EXPECT_EQ(st.text(1).value_or(""),
+            "Level 12, 20 Martin Place|Chatswood Print Shop/CHATSWOOD|MSCU7654321/40ft High Cube/" +
+                (Date::today() + 3).toSql());
   for (const char* name : {"booking-job-form", "booking-job-confirmation", "booking-job-form-phone",
-                           "booking-job-view", "booking-job-view-phone"})
+                           "booking-job-confirmation-phone", "booking-container-dialog", "booking-job-view",
+                           "booking-job-view-phone"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

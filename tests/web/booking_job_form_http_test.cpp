@@ -24,6 +24,7 @@
 #include "platform/web/web_session.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/page_text.h"
 #include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
 #include "web/booking/booking_job_form.h"
@@ -50,8 +51,6 @@ std::string jobText(const std::string& query, const std::vector<db::Param>& para
   if (!st.run(query, params) || !st.fetch()) return "none";
   return st.text(1).value_or("null");
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The alert a page carries for its script to show.
 std::string alertOf(const std::string& body) {
@@ -433,6 +432,170 @@ TEST_F(BookingJobFormTest, AQuoteIsBookedOnlyWhereTheLoginMayAndStaysOutOfTheJob
   const std::string job = inputValue(page.body, "INV:JOB_NO");
   ASSERT_EQ(p.post("/UpdateINV", with(goodBooking(), {{"CREATE_QUOTE", "Y"}})).status, 303);
   EXPECT_EQ(jobText("SELECT COALESCE(STATUS, '') FROM inv WHERE JOB_NO = ?", {job}), "");
+}
+
+// The figure `id` of a booked job's price block ("charge", "fuel", "gst", "total").
+std::string bookedFigure(const std::string& body, const std::string& id) {
+  const std::regex re("id=\"bookedjob_" + id + "\">([^<]*)<");
+  std::smatch m;
+  return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(no figure)");
+}
+
+TEST_F(BookingJobFormTest, CancelAndCloseLeadToTheJobListAndASaveToItsConfirmation) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  struct Case {
+    std::string opened;
+    const char* button;
+  } cases[] = {{"/UpdateINV?Insert_btn=Insert", "cancel_btn"},
+               {"/UpdateINV?View_btn=View&INV:JOB_NO=" + job, "close_btn"},
+               {"/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job, "cancel_btn"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    ASSERT_EQ(b.get(c.opened).status, 200);
+    auto left = b.post("/UpdateINV", {{c.button, "1"}});
+    EXPECT_EQ(left.status, 303);
+    EXPECT_EQ(left.location, "BrowseINV");
+    auto list = b.get("/" + left.location);
+    EXPECT_TRUE(has(list.body, "Jobs from")) << list.body.substr(0, 2000);
+    EXPECT_FALSE(has(list.body, "Record not found"));
+  }
+  // The confirmation's Close is the job list too.
+  EXPECT_TRUE(has(b.get("/ConfirmJob").body, "<form action=\"BrowseINV\" method=\"get\""));
+  b.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_EQ(b.post("/UpdateINV", goodBooking()).location, "ConfirmJob");
+}
+
+TEST_F(BookingJobFormTest, ATypedAddressCodeFillsItsSideAsSoonAsItIsTyped) {
+  Browser b = browser();
+  logIn(b);
+  openNew(b);
+  const std::string form = b.form;
+  auto value = [&](const std::string& part, httplib::Params v) {
+    v.emplace("FormState", form);
+    return b.part("/" + part, v);
+  };
+  // A code of no address of the account is refused as typed; nothing is filled.
+  struct Refusal {
+    const char* part;
+    const char* typed;
+    const char* alert;
+  } refusals[] = {{"updateinv_pu_addr_code_value", "nope", "Pickup Address Code not found: NOPE"},
+                  {"updateinv_del_addr_code_value", "YARD", "Delivery Address Code not found: YARD"}};
+  for (const auto& r : refusals) {
+    auto refused = value(r.part, {{"event", "1"}, {"Value", r.typed}});
+    EXPECT_EQ(alertOf(refused.body), r.alert);
+    EXPECT_EQ(inputValue(refused.body, "INV:FR_DET1"), "(no input)");
+    EXPECT_EQ(inputValue(refused.body, "INV:TO_DET1"), "(no input)");
+  }
+  EXPECT_EQ(inputValue(value("updateinv_tab_2", {}).body, "INV:TO_DET1"), "");
+  // The account's code, typed in small letters: the pickup side is drawn again filled,
+  // blank where the address is blank, and the code is spent.
+  value("updateinv_inv__fr_det3", {{"event", "1"}, {"Value", "typed before"}});
+  auto filled = value("updateinv_pu_addr_code_value", {{"event", "1"}, {"Value", "depot"}});
+  EXPECT_EQ(alertOf(filled.body), "(no alert)");
+  const std::map<std::string, std::string> pickup{{"INV:FR_DET1", "Harbour depot"},
+                                                  {"INV:FR_DET2", "1 Quay St"},
+                                                  {"INV:FR_DET3", ""},
+                                                  {"INV:FR_DET4", ""},
+                                                  {"INV:FR_LOC", "ALPHA"},
+                                                  {"PU_ADDR_CODE", ""}};
+  for (const auto& [name, shown] : pickup) EXPECT_EQ(inputValue(filled.body, name), shown) << name;
+  EXPECT_EQ(inputValue(filled.body, "INV:TO_DET1"), "(no input)") << "the delivery side is not touched";
+  // The form keeps it: the tab drawn again, then the booking saved, hold the address.
+  const std::string tab = value("updateinv_tab_2", {}).body;
+  for (const auto& [name, shown] : pickup) EXPECT_EQ(inputValue(tab, name), shown) << name;
+  ASSERT_EQ(
+      b.post("/UpdateINV", with(goodBooking(), {{"INV:FR_DET2", "1 Quay St"}, {"INV:FR_DET3", ""}})).status,
+      303);
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', FR_DET1, FR_DET2, FR_LOC) FROM inv"),
+            "Harbour depot|1 Quay St|ALPHA");
+}
+
+TEST_F(BookingJobFormTest, DatesAreChosenInACalendarOnTheJobAndContainerForms) {
+  Browser b = browser();
+  logIn(b);
+  auto job = b.get("/UpdateINV?Insert_btn=Insert");
+  auto container = b.get("/UpdateINV_CONT?Insert_btn=Insert&_popup_=1");
+  struct Case {
+    const std::string* page;
+    const char* entry;
+  } cases[] = {{&job.body, "updateinv_inv__job_date"},
+               {&container.body, "updateinv_cont_cont__eta_date"},
+               {&container.body, "updateinv_cont_cont__first_available_date"},
+               {&container.body, "updateinv_cont_cont__last_available_date"},
+               {&container.body, "updateinv_cont_cont__slot_date"}};
+  for (const auto& c : cases)
+    EXPECT_TRUE(
+        has(*c.page, std::string("data-date-for=\"") + c.entry + "\" id=\"" + c.entry + "_calendar\""))
+        << c.entry;
+  EXPECT_FALSE(has(container.body, "data-date-for=\"updateinv_cont_cont__eta_time\""));
+}
+
+TEST_F(BookingJobFormTest, AViewedJobShowsItsPriceAndAQuoteStaysOneUntilTheOfficeBooksIt) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  auto view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=" + job);
+  EXPECT_TRUE(has(view.body, ">Job " + job + " booked<")) << view.body.substr(0, 3000);
+  const std::map<std::string, std::string> figures{
+      {"charge", "$55.00"}, {"fuel", "$5.00"}, {"gst", "$5.50"}, {"total", "$60.50"}};
+  for (const auto& [id, shown] : figures) EXPECT_EQ(bookedFigure(view.body, id), shown) << id;
+  EXPECT_EQ(bookedFigure(b.get("/UpdateINV?Insert_btn=Insert").body, "total"), "(no figure)");
+  b.post("/UpdateINV", {{"cancel_btn", "1"}});
+
+  const std::string quote = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", with(goodBooking(), {{"CREATE_QUOTE", "Y"}})).status, 303);
+  view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=" + quote);
+  EXPECT_TRUE(has(view.body, ">Quote " + quote + " saved<"));
+  EXPECT_EQ(bookedFigure(view.body, "total"), "$60.50");
+  const std::string stays =
+      "A quote is booked as a job by our office: clearing the quote box keeps it a quote.";
+  EXPECT_TRUE(has(view.body, stays));
+  // The box cleared and saved: still a quote, and the confirmation says why.
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + quote);
+  auto cleared = b.post("/UpdateINV", with(goodBooking(), {{"CREATE_QUOTE", ""}}));
+  ASSERT_EQ(cleared.status, 303) << alertOf(cleared.body);
+  EXPECT_EQ(jobText("SELECT STATUS FROM inv WHERE JOB_NO = ?", {quote}), "Q");
+  EXPECT_TRUE(has(b.get("/ConfirmJob").body, stays));
+  EXPECT_FALSE(has(b.get("/ConfirmJob").body, stays)) << "said once";
+  // A job's change says nothing of quotes.
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  EXPECT_FALSE(has(b.get("/ConfirmJob").body, stays));
+}
+
+TEST_F(BookingJobFormTest, AJobsShipmentLinesAreListedForTheSessionsOwnJobsOnly) {
+  jobSql("DELETE FROM inv_detail");
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, JOB_SOURCE, TO_ACTION) VALUES "
+      "(600, 'HT1', '2025-01-02', 'MINE', 'Local', 'D'), (601, 'OT1', '2025-01-02', 'THEIRS', 'Local', 'D')");
+  jobSql(
+      "INSERT INTO inv_detail (JOB_NO, POSITION, DESCRIPTION, CONTAINER_NO, ITEMS) VALUES "
+      "(600, 1, 'Own pallets', 'OWN-1', 2), (601, 1, 'Their pallets', 'THEIRS-1', 5)");
+  Browser anonymous = browser();
+  anonymous.get("/IndexPage");
+  Browser b = browser();
+  logIn(b);
+  struct Case {
+    Browser* who;
+    const char* path;
+    bool listed;  // the own job's line
+  } cases[] = {{&b, "/BrowseINV_DETAIL?_shownjob=600", true},
+               {&b, "/browseinv_detail_updateinv?_shownjob=600&_ParentProc=UpdateINV", true},
+               {&b, "/BrowseINV_DETAIL?_shownjob=601", false},
+               {&b, "/BrowseINV_DETAIL", false},
+               {&anonymous, "/BrowseINV_DETAIL?_shownjob=600", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto page = c.who->get(c.path);
+    EXPECT_NE(page.status, 404);
+    EXPECT_EQ(has(page.body, ">OWN-1<"), c.listed) << page.body.substr(0, 2000);
+    EXPECT_FALSE(has(page.body, "THEIRS-1"));
+  }
 }
 
 TEST_F(BookingJobFormTest, EightClerksBookingAtOnceGetEightNumbersAndEightPricedJobs) {

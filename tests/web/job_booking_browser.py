@@ -7,7 +7,7 @@ form opened in a dialog over the list and see the list's row change, log out. Th
 addresses are added through the address form in a dialog over the address book. At a phone's width and
 at a desktop's, with screenshots of the booking form.
 
-Usage: job_booking_browser.py PORT SCREENSHOT_FOLDER EXPECTED_CHARGE
+Usage: job_booking_browser.py PORT SCREENSHOT_FOLDER EXPECTED_CHARGE EXPECTED_TOTAL
 """
 import sys
 
@@ -17,6 +17,7 @@ from selenium.webdriver.support import expected_conditions as EC
 from browser_session import base, body_has, click, driver, mark_page, same_page, shot, type_into, value_of, wait
 
 charge = sys.argv[3]
+total = sys.argv[4]
 
 
 def choose_row(containing):
@@ -109,6 +110,11 @@ try:
         assert value_of("INV:INV_CHG") == charge, value_of("INV:INV_CHG")
         job = value_of("INV:JOB_NO")
         assert value_of("INV:FR_DET1") == f"ACME {size.upper()} DEPOT"
+        # Word of the booking above the job, with its figures as stored (GST 10 %).
+        booked = driver.find_element(By.ID, "bookedjob_div").text
+        assert f"Job {job} booked" in booked, booked
+        assert driver.find_element(By.ID, "bookedjob_charge").text == "$" + charge, booked
+        assert driver.find_element(By.ID, "bookedjob_total").text == "$" + total, booked
         shot(f"booked-{size}")
 
         click(By.LINK_TEXT, "Job Enquiry")

@@ -35,7 +35,7 @@ TEST(JobBookingBrowser, AClientBooksAJobFromTheAddressBookSeesItsPriceAndFindsIt
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   // The price worked out by hand from the fixture's rates (see job_booking_http_test).
   EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/job_booking_browser.py",
-                              std::to_string(server.port()), shots, "34.10"}),
+                              std::to_string(server.port()), shots, "34.10", "37.51"}),
             0);
   EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv WHERE CLIENT_CODE = 'B10' AND INV_CHG = 34.10"), "2");
   for (const char* name :

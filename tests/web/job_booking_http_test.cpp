@@ -179,12 +179,20 @@ TEST_F(JobBookingTest, ABookedJobIsNumberedStampedAndPricedAsTheCompanyPricesIt)
           {std::stoul(job)}),
       "34.10 30.96 3.10 3.41 30");
 
-  // The booked job is shown with its price.
+  // The booked job is shown with its price, and once with word that it was booked and its
+  // figures as the stored row gives them (34.10 + 3.41 = 37.51).
   auto view = ann.get("/" + r.location);
   EXPECT_TRUE(contains(view.body, "value=\"34.10\"")) << view.body.substr(0, 3000);
   EXPECT_TRUE(contains(view.body, "value=\"1001\""));
   EXPECT_TRUE(contains(view.body, "name=\"close_btn\""));
   EXPECT_FALSE(contains(view.body, "name=\"save_btn\""));
+  EXPECT_TRUE(contains(view.body, ">Job 1001 booked<"));
+  for (const char* figure : {"id=\"bookedjob_charge\">$34.10<", "id=\"bookedjob_fuel\">$3.10<",
+                             "id=\"bookedjob_gst\">$3.41<", "id=\"bookedjob_total\">$37.51<"})
+    EXPECT_TRUE(contains(view.body, figure)) << figure;
+  auto later = ann.get("/" + r.location);
+  EXPECT_TRUE(contains(later.body, "value=\"34.10\""));
+  EXPECT_FALSE(contains(later.body, "booked<")) << "told once, after the booking";
 }
 
 TEST_F(JobBookingTest, WhereTheRulesDifferTheWebPriceTakesTheServicesCubicFactor) {

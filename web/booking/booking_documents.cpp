@@ -100,6 +100,16 @@ std::optional<std::string> jobDocumentName(std::uint32_t job, const std::string&
   return jobPrefix(job) + name;
 }
 
+std::optional<std::string> renameFile(const web::RequestContext& ctx, std::uint32_t job,
+                                      const std::string& fileName) {
+  const auto folder = sessionDocumentFolder(ctx);
+  const auto name = jobDocumentName(job, fileName);
+  if (!folder || !name) return std::nullopt;
+  const fs::path target = fs::path(*folder) / *name;
+  if (target.filename().string() != *name || !within(target, *folder)) return std::nullopt;
+  return target.string();
+}
+
 std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job) {
   if (!ctx.refusedUploads.empty())
     return "The file " + ctx.refusedUploads.front() + " is larger than " +
@@ -109,11 +119,9 @@ std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job) {
   if (!folder) return "This account has no document folder: the files cannot be uploaded.";
   std::error_code e;
   if (!fs::is_directory(*folder, e)) return "The document folder of this account cannot be found.";
-  for (const auto& u : ctx.uploads) {
-    const auto name = jobDocumentName(job, u.fileName);
-    if (!name || !within(fs::path(*folder) / *name, *folder) || fs::path(*name).filename().string() != *name)
+  for (const auto& u : ctx.uploads)
+    if (!renameFile(ctx, job, u.fileName))
       return "The file name " + u.fileName + " cannot be used. Please rename the file and upload it again.";
-  }
   return {};
 }
 
@@ -159,19 +167,19 @@ std::string numberedName(const std::string& name, int n) {
 std::string storeUploads(const web::RequestContext& ctx, std::uint32_t job) {
   if (ctx.uploads.empty()) return {};
   if (std::string problem = uploadProblem(ctx, job); !problem.empty()) return problem;
-  const fs::path folder = *sessionDocumentFolder(ctx);
   constexpr int kOtherNames = 99;
   std::string told;
   for (const auto& u : ctx.uploads) {
     // A document already stored under the name stays: the file takes the first free
     // numbered name beside it, and the clerk is told.
-    const std::string name = *jobDocumentName(job, u.fileName);
+    const fs::path first = *renameFile(ctx, job, u.fileName);
+    const std::string name = first.filename().string();
     std::string stored;
     bool failed = false;
     for (int n = 1; n <= kOtherNames && stored.empty() && !failed; ++n) {
       const std::string candidate = n == 1 ? name : numberedName(name, n);
       if (candidate.size() > kLongestDocumentName + 12) break;
-      if (writeNewFile(folder / candidate, u.content, failed)) stored = candidate;
+      if (writeNewFile(first.parent_path() / candidate, u.content, failed)) stored = candidate;
     }
     if (stored.empty()) return "The file " + u.fileName + " could not be stored. Please upload it again.";
     if (stored != name)

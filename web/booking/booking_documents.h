@@ -22,6 +22,12 @@ std::optional<std::string> sessionDocumentFolder(const web::RequestContext& ctx)
 // no plain file name (empty, ".", "..", a folder part, a control character, too long).
 std::optional<std::string> jobDocumentName(std::uint32_t job, const std::string& browserName);
 
+// The upload step: the full name under which the file the browser sent as `fileName` for
+// job `job` is written (the account's document folder and the job document name); nullopt
+// when the session has no folder or the name cannot be used.
+std::optional<std::string> renameFile(const web::RequestContext& ctx, std::uint32_t job,
+                                      const std::string& fileName);
+
 // What is wrong with the request's files for job `job` (too large, a bad name, no folder);
 // empty when every one may be stored.
 std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job);

@@ -36,6 +36,7 @@
 #include "web/booking/booking_job_numbers.h"
 #include "web/booking/booking_pages.h"
 #include "web/booking/job_lines.h"
+#include "web/portal/booked_job.h"
 #include "web/portal/portal_values.h"
 #include "web/portal/web_job_stamp.h"
 #include "web/portal/web_pricing.h"
@@ -59,6 +60,11 @@ constexpr const char* kQuoteBox = "CREATE_QUOTE";
 
 FormField besideOf(FormField f) {
   f.sameRow = true;
+  return f;
+}
+
+FormField datePicked(FormField f) {
+  f.datePicker = true;
   return f;
 }
 
@@ -144,7 +150,7 @@ std::vector<FormField> generalFields(const BookingPage& page) {
       page.field(&INV_Record::CON_NOTE, "Cons. Number", "", "Leave blank to default to \"Job Number\"");
   return {page.shown(&INV_Record::JOB_NO, "Job Number"),
           besideOf(con),
-          page.field(&INV_Record::JOB_DATE, "Job Date", kDatePicture, "dd/mm/yyyy"),
+          datePicked(page.field(&INV_Record::JOB_DATE, "Job Date", kDatePicture, "dd/mm/yyyy")),
           besideOf(page.field(&INV_Record::TIME_READY, "Time Ready", kTimePicture, "hh:mm")),
           service,
           besideOf(page.field(&INV_Record::REFERENCE, "Reference")),
@@ -159,12 +165,28 @@ std::vector<FormField> quantityFields(const BookingPage& page) {
   return {items, besideOf(weight), besideOf(page.field(&INV_Record::CUBIC, "Total Cubic Metres"))};
 }
 
+// A common address code as typed: its address fills the side's five fields (the code is
+// then spent); a code of no address is refused with the field's message.
+bool takeTypedCode(RequestContext& ctx, FormCall& call, const char* name, const char* side) {
+  const std::string code = upperText(typedText(call, name));
+  if (code.empty()) return false;
+  if (takeAddress(ctx, call, code, side, true)) return true;
+  call.fail(name, std::string(side[0] == 'F' ? "Pickup" : "Delivery") + " Address Code not found: " + code);
+  return false;
+}
+
 std::vector<FormField> addressFields(const BookingPage& page) {
   auto code = [](const char* name, const char* prompt, const char* side) {
     FormField f{name, prompt, "", FieldKind::Text, 10};
     f.lookup = "SelectPUDELADDR";
     f.takeLookup = [side](RequestContext& ctx, FormCall& call, std::string_view key) {
       return takeAddress(ctx, call, key, side, false);
+    };
+    // Typed, the code fills its side at once.
+    f.onValue = [name, side](RequestContext& ctx, FormCall& call) {
+      if (!takeTypedCode(ctx, call, name, side)) return std::vector<std::string>{};
+      const std::string p = std::string("INV:") + side;
+      return std::vector<std::string>{p + "_DET1", p + "_DET2", p + "_DET3", p + "_DET4", p + "_LOC"};
     };
     return f;
   };
@@ -308,13 +330,8 @@ void checkBooking(RequestContext& ctx, FormCall& call) {
 void takeTypedCodes(RequestContext& ctx, FormCall& call) {
   if (!call.adding() && call.action != 2) return;
   for (const auto& [name, side] :
-       {std::pair<const char*, const char*>{"PU_ADDR_CODE", "FR"}, {"DEL_ADDR_CODE", "TO"}}) {
-    const std::string code = upperText(typedText(call, name));
-    if (code.empty() || call.failed()) continue;
-    if (!takeAddress(ctx, call, code, side, true))
-      call.fail(name,
-                std::string(side[0] == 'F' ? "Pickup" : "Delivery") + " Address Code not found: " + code);
-  }
+       {std::pair<const char*, const char*>{"PU_ADDR_CODE", "FR"}, {"DEL_ADDR_CODE", "TO"}})
+    if (!call.failed()) takeTypedCode(ctx, call, name, side);
 }
 
 // A quote when the box is ticked and the login may book quotes (asked of its user row now).
@@ -358,7 +375,10 @@ void stampBooking(RequestContext& ctx, FormCall& call) {
 // Prices the new booking (its legs written under its number included) and inserts it,
 // in the save's transaction: no booking is stored unpriced.
 web::WriteResult insertBooking(RequestContext&, FormCall& call) {
-  portal::priceWebJob();
+  if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) {
+    call.fail("INV:JOB_NO", refusal);
+    return web::WriteResult::Failed;
+  }
   if (!ACCESS_INV.tryInsert().done()) {
     if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
     call.fail("INV:JOB_NO",
@@ -399,7 +419,7 @@ void checkChange(RequestContext& ctx, FormCall& call, const void* storedRow) {
   INV.SERVICE = upperText(INV.SERVICE.clip());
   INV.FR_LOC = upperText(INV.FR_LOC.clip());
   INV.TO_LOC = upperText(INV.TO_LOC.clip());
-  portal::priceWebJob();
+  if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) call.fail("INV:JOB_NO", refusal);
 }
 
 // A deleted job leaves nothing under its number: all its legs, containers and pack IDs go in the
@@ -419,6 +439,25 @@ void removeDeletedJobsLines(RequestContext& ctx, FormCall& call) {
   if (const auto folder = sessionDocumentFolder(ctx)) removeJobDocuments(*folder, job);
   if (jobNumberOf(ctx.sessionValue(kSessionJob)) == job) ctx.deleteSessionValue(kSessionJob);
   call.nextPage = "BrowseINV";
+}
+
+// A quote the account saved stays a quote here: our office books it as a job.
+constexpr const char* kQuoteStays =
+    "A quote is booked as a job by our office: clearing the quote box keeps it a quote.";
+
+bool storedQuote(const FormCall& call) { return !call.adding() && call.field(kQuoteBox) == "Y"; }
+
+void quoteNote(RequestContext& ctx, FormCall& call) {
+  if (!storedQuote(call)) return;
+  ctx.raw("<div class=\"FormComments\" id=\"updateinv_quote_note\">");
+  ctx.text(kQuoteStays);
+  ctx.raw("</div>");
+}
+
+// A job opened from the lists: its number and price above the form, as booked.
+void bookedFigures(RequestContext& ctx, FormCall& call) {
+  if (call.adding() || call.rowKey.empty()) return;
+  (void)portal::writeBookedJob(ctx, jobNumberOf(call.rowKey), portal::currentAccount(ctx));
 }
 
 // A new booking: its number, today, the company's defaults.
@@ -450,6 +489,7 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
     return (ctx.hasValue("View_btn") && !ctx.hasValue("Delete_btn")) || ctx.hasValue("close_btn") ||
            ctx.hasValue("cancel_btn");
   };
+  f->cancelPage = "BrowseINV";  // Cancel, and Close on a job viewed, lead to the job list
   BookingPage page(*f, ACCESS_INV, INV);
   page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
   page.owned([](RequestContext& ctx) {
@@ -489,7 +529,7 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
                upload("FILE_NAME3", "Upload file 3"), upload("FILE_NAME4", "Upload file 4")},
               documentList,
               [](RequestContext& ctx, const FormCall&) { return sessionDocumentFolder(ctx).has_value(); }},
-             {"Create a Quote", {quote}, {}, flag("WU:QUOTES")}};
+             {"Create a Quote", {quote}, quoteNote, flag("WU:QUOTES")}};
   f->prime = primeBooking;
   // A copy is a new booking with a number of its own; what was booked stays, what was
   // done with the job does not.
@@ -531,9 +571,14 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
     const std::uint32_t job = jobNumberOf(call.rowKey);
     if (call.adding()) bookingSaved(ctx, job);
     ctx.deleteSessionValue("ConfirmJob:Notice");
-    if (std::string problem = storeUploads(ctx, job); !problem.empty())
-      ctx.setSessionValue("ConfirmJob:Notice", problem);
+    std::string notice = storeUploads(ctx, job);
+    // The box of a quote cleared: the row stays a quote, and the page says why.
+    if (call.action == 2 && call.field(kQuoteBox) != "Y" && dict::readRow(INV, job).found &&
+        INV.STATUS.clip() == "Q")
+      notice += (notice.empty() ? "" : " ") + std::string(kQuoteStays);
+    if (!notice.empty()) ctx.setSessionValue("ConfirmJob:Notice", notice);
   };
+  f->beforeForm = bookedFigures;
   return f;
 }
 
@@ -544,7 +589,7 @@ void refreshDocumentList(RequestContext& ctx) {
   writeDocumentList(ctx, *job);
 }
 
-bool repriceBooking(std::uint32_t job) {
+bool repriceBooking(std::uint32_t job, std::string* refusal) {
   const db::Outcome done = db::runWork([&](db::Work& work) {
     if (!dict::readRow(INV, job, table::ReadLock::ForUpdate).found) {
       work.refuse("Job", "Record not found");
@@ -552,7 +597,11 @@ bool repriceBooking(std::uint32_t job) {
     }
     // Its price stands once its stage takes no change (despatched and later).
     if (!jobrules::check(jobrules::Road::BookingPortal, jobrules::Action::Change, INV)) return;
-    portal::priceWebJob();
+    if (std::string why = portal::priceWebJob(); !why.empty()) {
+      work.refuse("Job", why);
+      if (refusal) *refusal = std::move(why);
+      return;
+    }
     work.step(ACCESS_INV.tryUpdate().done());
   });
   return static_cast<bool>(done);

@@ -150,11 +150,10 @@ std::shared_ptr<const web::ListDecl> bookingQuoteList() {
   auto l = jobs("BrowseINVquotes");
   l->heading = "Quotes from the last 3 months";
   l->allowed = [](RequestContext& ctx) { return permitted(ctx, Permission::Quotes); };
-  // The account's quotes of the last 91 days, up to today.
+  // The account's quotes from 91 days back, those dated later than today included.
   l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
-    const Date today = Date::today();
-    return web::ListFilter{"CLIENT_CODE = ? AND JOB_DATE >= ? AND JOB_DATE <= ? AND STATUS = 'Q'",
-                           {portal::currentAccount(ctx), quoteWindowStart(today).toSql(), today.toSql()}};
+    return web::ListFilter{"CLIENT_CODE = ? AND JOB_DATE >= ? AND STATUS = 'Q'",
+                           {portal::currentAccount(ctx), quoteWindowStart(Date::today()).toSql()}};
   };
   return l;
 }

@@ -13,6 +13,7 @@
 #include "web/booking/extra_legs.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_pages.h"
+#include "web/portal/portal_values.h"
 #include "web/portal/web_login.h"
 
 namespace vok::booking {
@@ -45,6 +46,9 @@ web::Routes bookingRoutes() {
   web::ListEngine::add(r, portal::serviceLookup(), {"selectservice"}, "Select Service Code");
   web::ListEngine::add(r, bookingLocationLookup(), {"selectlocfile"}, "Select Location");
   web::ListEngine::add(r, bookingAddressLookup(), {"selectpudeladdr"}, "Pickup/Delivery Addresses");
+  // A job's shipment lines, as the client portal lists them: only the session account's.
+  web::ListEngine::add(r, portal::shipmentLinesList("CLIENT_CODE", portal::currentAccount),
+                       {"browseinv_detail"});
   web::ListEngine::add(r, bookingQuoteList(), {"browseinvquotes", "quoyebrowsing"}, "Quote Browsing");
   web::FormEngine::add(r, bookingJobForm(), {"updateinv"}, "Job Booking");
   web::PageRoute confirm;

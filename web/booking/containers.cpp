@@ -47,11 +47,12 @@ ContainerChoices containerTypeChoices(RequestContext&) {
   return out;
 }
 
-// A date field, shown and typed day/month/four-digit year.
+// A date field, shown and typed day/month/four-digit year, or chosen in its calendar.
 FormField containerDateField(const web::RecordPage<INV_CONT_Record>& page, vok::Date INV_CONT_Record::*member,
                              const char* prompt, bool sameRow) {
   FormField f = page.field(member, prompt, "@D6", "dd/mm/yyyy");
   f.sameRow = sameRow;
+  f.datePicker = true;
   return f;
 }
 

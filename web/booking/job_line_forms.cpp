@@ -39,11 +39,13 @@ void bindToFormJob(web::FormDecl& form, web::RecordSource& source, const JobLine
     if (const std::string why = linesClosed(ctx, line.bufferJob()); !why.empty())
       call.fail(line.showField, why);
   };
-  source.afterUpdate = [line](web::RequestContext& ctx, web::FormCall&, const void* stored) {
-    jobLinesChanged(ctx, line.storedJob(stored));
+  source.afterUpdate = [line](web::RequestContext& ctx, web::FormCall& call, const void* stored) {
+    if (const std::string refusal = jobLinesChanged(ctx, line.storedJob(stored)); !refusal.empty())
+      call.fail(line.showField, refusal);
   };
-  source.afterDelete = [line](web::RequestContext& ctx, web::FormCall&) {
-    jobLinesChanged(ctx, line.bufferJob());
+  source.afterDelete = [line](web::RequestContext& ctx, web::FormCall& call) {
+    if (const std::string refusal = jobLinesChanged(ctx, line.bufferJob()); !refusal.empty())
+      call.fail(line.showField, refusal);
   };
   // The row saved is the list's selected row.
   form.saved = [line](web::RequestContext& ctx, web::FormCall& call) {

@@ -64,11 +64,14 @@ std::optional<std::uint32_t> sessionJob(const web::RequestContext& ctx) {
   return job;
 }
 
-void jobLinesChanged(web::RequestContext& ctx, std::uint32_t jobNo) {
+std::string jobLinesChanged(web::RequestContext& ctx, std::uint32_t jobNo) {
   (void)ctx;
   // A booking not saved yet has no row to price: its save prices it with these lines.
-  // A saved job is priced again here, in the line's transaction, while not despatched.
-  (void)repriceBooking(jobNo);
+  // A saved job is priced again here, in the line's transaction, while not despatched;
+  // a line with which it cannot be priced is not kept.
+  std::string refusal;
+  (void)repriceBooking(jobNo, &refusal);
+  return refusal;
 }
 
 }  // namespace vok::booking

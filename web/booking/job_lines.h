@@ -36,6 +36,8 @@ std::optional<std::uint32_t> sessionJob(const web::RequestContext& ctx);
 // A leg or container of `jobNo` was added, changed or deleted. Called inside the write's
 // transaction, after the write went through: what it writes (the job priced again) is
 // committed or undone with the line. A saved job not yet despatched is priced again.
-void jobLinesChanged(web::RequestContext& ctx, std::uint32_t jobNo);
+// Returns why the line cannot be kept (the job could not be priced with it), in words for
+// the user; empty when it can.
+std::string jobLinesChanged(web::RequestContext& ctx, std::uint32_t jobNo);
 
 }  // namespace vok::booking

@@ -27,6 +27,7 @@
 #include "platform/web/list_engine.h"
 #include "platform/web/record_page.h"
 #include "services/settings/counters.h"
+#include "web/portal/booked_job.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_values.h"
 #include "web/portal/web_job_stamp.h"
@@ -43,8 +44,9 @@ using web::RequestContext;
 namespace {
 
 constexpr const char* kJobTypes[] = {"LCL", "FCL", "LTL", "FTL", "LD", "OTH"};
-constexpr const char* kDatePicture = "@D6";  // dd/mm/yyyy
-constexpr const char* kTimePicture = "@T1";  // hh:mm
+constexpr const char* kDatePicture = "@D6";              // dd/mm/yyyy
+constexpr const char* kTimePicture = "@T1";              // hh:mm
+constexpr const char* kJustBooked = "UpdateINV:Booked";  // the job the last save booked
 
 using JobPage = web::RecordPage<INV_Record>;
 
@@ -226,7 +228,10 @@ web::WriteResult insertWebJob(RequestContext&, FormCall& call) {
     return web::WriteResult::Failed;
   }
   INV.JOB_NO = 0;
-  priceWebJob(*factor);
+  if (const std::string refusal = priceWebJob(); !refusal.empty()) {
+    call.fail("INV:JOB_NO", refusal);
+    return web::WriteResult::Failed;
+  }
   if (!ACCESS_INV.tryValidateRecord().done()) {
     call.fail("INV:JOB_NO", "The job could not be saved. Please try again.");
     return web::WriteResult::Failed;
@@ -356,6 +361,12 @@ std::shared_ptr<const web::FormDecl> jobForm() {
     call.fields.set("INV:JOB_DATE", showDate(Date::today()));
   };
   f->validate = checkNewJob;
+  // The job just booked is shown once with word of its booking and its price.
+  f->beforeForm = [](RequestContext& ctx, FormCall& call) {
+    if (call.action != 5 || call.rowKey.empty() || ctx.sessionValue(kJustBooked) != call.rowKey) return;
+    ctx.deleteSessionValue(kJustBooked);
+    writeBookedJob(ctx, static_cast<std::uint32_t>(std::stoul(call.rowKey)), currentAccount(ctx));
+  };
   web::RecordSource& source = page.source();
   source.beforeInsert = stampNewJob;
   source.insert = insertWebJob;
@@ -375,6 +386,7 @@ std::shared_ptr<const web::FormDecl> jobForm() {
     if (call.adding()) {
       ctx.setSessionValue("SAVE_JOB_NO", call.rowKey);
       ctx.setSessionValue("INV:JOB_NO", call.rowKey);  // the job list's chosen row
+      ctx.setSessionValue(kJustBooked, call.rowKey);
     }
     // The job is shown as saved, with its number and price.
     call.nextPage = "UpdateINV";
