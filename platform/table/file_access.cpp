@@ -513,7 +513,7 @@ int FileAccess::doUpdate(bool show) {
   std::vector<db::Param> params;
   for (const auto& f : meta_.fields) params.push_back(fieldParam(buffer_, f));
   for (auto& p : identityParams(saved_.get())) params.push_back(p);
-  db::Statement& st = cached(updateSql(meta_, identityWhere()));
+  db::Statement& st = cached(updateOneRowSql(meta_, identityWhere()));
   if (!st.execute(params)) return driverFail(st.error(), show);
   rememberPosition();
   autoIncAdded_ = false;
@@ -527,7 +527,7 @@ int FileAccess::doDelete(bool show) {
   errorCode_ = 0;
   dbError_.clear();
   if (!hasPosition_) return fail(errcode::NoRecord, show);
-  db::Statement& st = cached(deleteSql(meta_, identityWhere()));
+  db::Statement& st = cached(deleteOneRowSql(meta_, identityWhere()));
   if (!st.execute(identityParams(saved_.get()))) return driverFail(st.error(), show);
   hasPosition_ = false;
   autoIncAdded_ = false;

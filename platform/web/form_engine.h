@@ -178,8 +178,11 @@ class FormCall {
   std::set<std::string> errors;  // fields that failed their check in this call
   bool retrying = false;
   bool viewOnly = false;
-  std::string formId;         // a record form's instance (form_instance.h), carried by the page
-  std::string rowKey;         // the row the instance opened; after a save, the row it wrote
+  std::string formId;  // a record form's instance (form_instance.h), carried by the page
+  std::string rowKey;  // the row the instance opened; after a save, the row it wrote
+  // A change's row as its instance opened it, for the save's hooks (beforeUpdate,
+  // afterUpdate): what the typed fields differ from is what the operator changed.
+  const void* opened = nullptr;
   bool savedAlready = false;  // the save found its instance saved by another request
   bool popup = false;         // drawn in a dialog over the page that opened it
   int tab = 0;

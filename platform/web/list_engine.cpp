@@ -116,12 +116,34 @@ void embeddedButton(RequestContext& ctx, std::string_view name, std::string_view
   listButton(ctx, true, name, value, text, confirm);
 }
 
-// The same bar for a list inside another form: the form to open, the key field and the
-// list are data of the bar; the key is the table's selected row when pressed.
+// The request values the declaration carries that this request has ("a=1&b=2").
+std::string carriedText(const RequestContext& ctx, const ListDecl& l) {
+  std::string carried;
+  for (const auto& name : l.carry)
+    if (ctx.hasValue(name))
+      carried += (carried.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(ctx.value(name));
+  return carried;
+}
+
+// The carried values as hidden inputs of a record button's form.
+void carriedInputs(RequestContext& ctx, const ListDecl& l) {
+  for (const auto& name : l.carry)
+    if (ctx.hasValue(name)) hiddenInput(ctx, name, ctx.value(name));
+}
+
+// The same bar for a list inside another form: the form to open, the key field, the list
+// and the values it carries are data of the bar; the key is the table's selected row
+// when pressed.
 void embeddedRecordButtons(RequestContext& ctx, const ListDecl& l, bool haveRows) {
   ctx.raw("<div id=\"" + l.procedure +
           "_update_b\" class=\"nt-button-bar\" data-embedded=\"1\" data-list=\"" + lowerAscii(l.procedure) +
-          "\" data-form=\"" + escapeHtml(l.formPage) + "\" data-key=\"" + escapeHtml(l.keyField) + "\">");
+          "\" data-form=\"" + escapeHtml(l.formPage) + "\" data-key=\"" + escapeHtml(l.keyField) + "\"");
+  if (const std::string carried = carriedText(ctx, l); !carried.empty()) {
+    ctx.raw(" data-carry=\"");
+    ctx.text(carried);
+    ctx.raw("\"");
+  }
+  ctx.raw(">");
   if (!l.insertText.empty()) embeddedButton(ctx, "Insert_btn", "Insert", l.insertText);
   if (haveRows && !l.copyText.empty()) embeddedButton(ctx, "Copy_btn", "Copy", l.copyText);
   if (haveRows && !l.changeText.empty()) embeddedButton(ctx, "Change_btn", "Change", l.changeText);
@@ -160,6 +182,7 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
   ctx.raw(">");
   ctx.raw("<form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
   hiddenInput(ctx, l.keyField, selected, true);
+  carriedInputs(ctx, l);
   if (!l.insertText.empty()) button(ctx, "Insert_btn", "Insert", l.insertText);
   if (haveRows && !l.copyText.empty()) button(ctx, "Copy_btn", "Copy", l.copyText);
   if (haveRows && !l.changeText.empty()) button(ctx, "Change_btn", "Change", l.changeText);
@@ -170,6 +193,7 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
     ctx.raw("<form method=\"post\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
     hiddenInput(ctx, "_token", ctx.token());
     hiddenInput(ctx, l.keyField, selected, true);
+    carriedInputs(ctx, l);
     button(ctx, "Delete_btn", "Delete", l.deleteText, l.deleteQuestion);
     ctx.raw("</form>");
   }
@@ -192,6 +216,7 @@ void rowChangeButton(RequestContext& ctx, const ListDecl& l, const std::string& 
   if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
   ctx.raw("><form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
   hiddenInput(ctx, l.keyField, key);
+  carriedInputs(ctx, l);
   ctx.raw(
       "<button type=\"submit\" class=\"MainButton nt-small-button\" name=\"Change_btn\" value=\"Change\" "
       "title=\"Click here to Change this record\">");
@@ -405,10 +430,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   ctx.setSessionValue(p + "_page", std::to_string(page));
   std::string keep;  // lookup mode stays on through a sort or another page
   if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
-  std::string carried;  // and so do the values the declaration carries
-  for (const auto& name : l.carry)
-    if (ctx.hasValue(name))
-      carried += (carried.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(ctx.value(name));
+  const std::string carried = carriedText(ctx, l);  // and so do the values the declaration carries
   if (!carried.empty()) keep += "&" + carried;
   const bool viewButtons = from.empty() && !l.rowViewText.empty() && !l.formPage.empty() && ctx.loggedIn();
   const bool changeButtons =

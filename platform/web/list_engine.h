@@ -110,8 +110,9 @@ struct ListDecl {
   // A change button at the end of every row (outside lookups), under a plain heading of
   // the same text: the record form opened on that row to change it.
   std::string rowChangeText;
-  // Request values a drawing carries on into its row clicks, sort and page links (a list
-  // inside a form: the job the form shows); the filter still decides what may be seen.
+  // Request values a drawing carries on into its row clicks, sort and page links, its
+  // record buttons (and so into the record form) and the page script's refreshes of it (a
+  // list inside a form: the job the form shows); the filter still decides what may be seen.
   std::vector<std::string> carry;
   // The record buttons also above the table (division "P_update_a") when rows are listed.
   bool upperButtons = false;

@@ -616,7 +616,8 @@ class PriceRoads : public ::testing::Test {
     const std::string bookingForm = b.form;  // the leg form's pages carry their own
     std::size_t legs = 0;
     for (const char* to : j.legs) {
-      b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1");
+      // The leg form opened from the booking form's legs list (which carries the form).
+      b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1&LinesOfForm=" + bookingForm);
       auto leg = b.post("/UpdateINV_FOJ", {{"FOJ:TO_DET1", "Stop"},
                                            {"FOJ:TO_LOC", to},
                                            {"FOJ:TO_ACTION", "D"},
@@ -739,7 +740,7 @@ TEST_F(PriceRoads, ALegTooDearForItsColumnRefusesThePricingOnEveryRoad) {
   ASSERT_EQ(bookingPortal(b, {}), "225.00|225.00|12|");
   const std::string job = roadText("SELECT MAX(JOB_NO) FROM inv WHERE JOB_NO <> 900");
   b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
-  b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1");
+  b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1&LinesOfForm=" + b.form);
   auto leg = b.post("/UpdateINV_FOJ", {{"FOJ:TO_DET1", "Stop"},
                                        {"FOJ:TO_LOC", "FAR REACH"},
                                        {"FOJ:TO_ACTION", "D"},

@@ -4,7 +4,6 @@
 
 #include "dictionary/tables/inv.h"
 #include "platform/base/picture.h"
-#include "platform/db/statement.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/form_instance.h"
 #include "platform/web/html.h"
@@ -221,16 +220,23 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
     const std::string agent = sessionAgent(ctx);
     return !agent.empty() && agentCodeOf(INV.AGENT_CODE.clip()) == agent;
   });
-  // The save: only while the job as it stands is still the agent's and keeps its rules;
-  // the columns the agent typed differently are written by the page, then the events of
-  // the milestones that write changed, in the same transaction.
+  // The save: only while the job as it stands (locked by the save) is still the agent's
+  // and keeps its rules, and what the agent changed (the page writes nothing else) is
+  // what the job's stage takes; then, in the same transaction, the events of the
+  // milestones that write changed and the audit of a changed delivery.
   page.source().beforeUpdate = [](RequestContext& ctx, FormCall& call, const void* stored) {
-    AgentSave refusal;
-    if (!agentMayWrite(*static_cast<const R*>(stored), sessionAgent(ctx), refusal))
+    const R& was = *static_cast<const R*>(stored);
+    AgentRefusal refusal;
+    if (!agentMayWrite(was, sessionAgent(ctx), refusal)) {
       call.fail(refusal.field.empty() ? "INV:POD_NAME" : refusal.field, refusal.message);
+      return;
+    }
+    const R& opened = call.opened ? *static_cast<const R*>(call.opened) : was;
+    if (const auto refused = agentChangeRefused(opened, INV, was))
+      call.fail(refused->field.empty() ? "INV:POD_NAME" : refused->field, refused->message);
   };
-  page.source().afterUpdate = [](RequestContext&, FormCall& call, const void* stored) {
-    if (!writeMilestoneEvents(*static_cast<const R*>(stored)))
+  page.source().afterUpdate = [](RequestContext& ctx, FormCall& call, const void* stored) {
+    if (!recordAgentSave(*static_cast<const R*>(stored), INV, ctx.login().LOGIN_ID.clip()))
       call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
   };
   FormField instructions = page.shown(&R::DRIVER_INSTR, "");

@@ -166,7 +166,7 @@ std::shared_ptr<const web::ListDecl> serviceLookup() {
   l->columns = {web::sortedColumn("Service", "SER:SERVICE", "SERVICE", 0, "", ""),
                 web::sortedColumn("Description", "SER:DESCR", "DESCR", 0, "", "")};
   l->defaultOrder = "DISPLAY_POSITION, SERVICE";
-  l->loginRequired = false;
+  l->loginRequired = true;
   l->filter = [](RequestContext&) -> std::optional<web::ListFilter> {
     return web::ListFilter{"DISPLAY_ON_WEB = 'Y'", {}};
   };

@@ -179,6 +179,17 @@
     });
   }
 
+  // What a list carries into its requests (a list inside a form: the form it stands in),
+  // added to `values` (an object or URLSearchParams).
+  function carriedOf(list, values) {
+    var holder = listTable(list) || Array.prototype.find.call(document.querySelectorAll("[data-list][data-carry]"),
+      function (el) { return el.getAttribute("data-list") === list; });
+    new URLSearchParams((holder && holder.getAttribute("data-carry")) || "").forEach(function (v, k) {
+      if (values instanceof URLSearchParams) values.set(k, v); else values[k] = v;
+    });
+    return values;
+  }
+
   // A record button of a list inside another form (no form of its own): the request is
   // made here, for the row selected in the list's table; a delete posts with the token.
   function openEmbeddedRecord(button) {
@@ -189,6 +200,7 @@
     values.append(button.getAttribute("data-record"), button.value);
     values.append(bar.getAttribute("data-key"), (table && table.getAttribute("data-nt-value")) || "");
     values.set("_popup_", "1");
+    carriedOf(list, values);
     var post = button.getAttribute("data-record") === "Delete_btn";
     if (post) values.append("_token", token());
     return askRecord(bar.getAttribute("data-form"), post, values, list);
@@ -233,10 +245,10 @@
   // A changed row's cells are sent again; an added or removed row redraws the list.
   function refreshList(list, action, key) {
     if (!list) return Promise.resolve();
-    var whole = function () { return postPart(list + "_refresh", {}); };
+    var whole = function () { return postPart(list + "_refresh", carriedOf(list, {})); };
     var table = listTable(list);
     if (action !== "2" || !key || !table) return whole();
-    var values = {};
+    var values = carriedOf(list, {});
     values[table.getAttribute("data-key")] = key;
     return postPart(list + "_row", values).then(function (html) { return html ? html : whole(); });
   }
