@@ -31,7 +31,8 @@ struct SiteJob {
   std::uint32_t jobNo = 0;
   std::string xref, toLoc, comment, trucks, drivers;
   Date jobDate, despatched, delivered;
-  Decimal charge, gst, freight;
+  Decimal charge, gst, fuel, toll, freight;
+  bool cash = false;
   std::vector<std::pair<std::string, Decimal>> extras;
 };
 
@@ -126,7 +127,7 @@ std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool da
   db::Statement st;
   const std::string sql =
       "SELECT JOB_NO, XREF_JOB_NO, TO_LOC, COMMENT, JOB_DATE, DATE_DESPATCHED, DATE_DELIVERED, INV_CHG, "
-      "GST_AMT FROM "
+      "GST_AMT, FUEL_SURCHARGE_AMT, TOLL_CHG, CASH_JOB FROM "
       "inv WHERE STATUS = 'A' AND CLIENT_CODE = ?" +
       std::string(daily ? " AND JOB_DATE <= ? AND DATE_BILLED IS NULL" : "") + " ORDER BY JOB_DATE, JOB_NO";
   std::vector<db::Param> params{client};
@@ -143,6 +144,9 @@ std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool da
     j.delivered = Date::fromSql(db::textOf(st, "DATE_DELIVERED").value_or(""));
     j.charge = Decimal::parse(db::textOf(st, "INV_CHG").value_or("0")).value_or(Decimal(0));
     j.gst = Decimal::parse(db::textOf(st, "GST_AMT").value_or("0")).value_or(Decimal(0));
+    j.fuel = Decimal::parse(db::textOf(st, "FUEL_SURCHARGE_AMT").value_or("0")).value_or(Decimal(0));
+    j.toll = Decimal::parse(db::textOf(st, "TOLL_CHG").value_or("0")).value_or(Decimal(0));
+    j.cash = db::integerOf(st, "CASH_JOB").value_or(0) != 0;
     jobs.push_back(std::move(j));
   }
   for (SiteJob& j : jobs) {
@@ -198,7 +202,7 @@ SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate,
   run.body = [&](report::ReportRun& r) {
     for (const SiteJob& j : jobs) {
       s.job = j;
-      out.jobs.push_back(j.jobNo);
+      out.jobs.push_back({j.jobNo, j.charge, j.gst, j.fuel, j.toll, j.cash});
       r.engine().print("INVDET");
       for (const auto& [text, amt] : j.extras) {
         s.extraText = text;

@@ -25,6 +25,7 @@
 #include "platform/table/row_changes.h"
 #include "services/pricing/pricing.h"
 #include "services/settings/company_row.h"
+#include "services/settings/work_mark.h"
 
 namespace vok::booking {
 
@@ -257,11 +258,16 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
   // server undo it as a deadlock victim and the save run again).
   const dict::INV_Record typed = INV;
   Step step = Step::Failed;
+  // Should the answer to the COMMIT be lost with the connection, the mark tells whether
+  // the server saved the job.
+  services::WorkMark mark;
   const db::Outcome saved = db::runWork([&](db::Work& work) {
     INV = typed;
     std::string problem;
     step = writeJob(form, audit, problem);
-    if (step == Step::Changed)
+    if (step == Step::Done)
+      (void)mark.write(work);  // a failed write stops the work
+    else if (step == Step::Changed)
       work.refuse(kRecordChangedTitle, kRecordChangedText);
     else if (step == Step::Failed && !problem.empty())
       work.refuse("Error", problem);
@@ -269,6 +275,7 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
       work.step(false);
   });
   if (saved) {
+    mark.remove();
     form.closeAllowed = true;
     return SaveOutcome::Saved;
   }
@@ -278,6 +285,14 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
     tell(kRecordChangedText, kRecordChangedTitle);
     reloadJob(form);
     return SaveOutcome::Changed;
+  }
+  if (saved.mayHaveLanded) {
+    tell(
+        "The connection to the database server was lost as the job was being saved, and whether the save was "
+        "recorded could not be found out. Look at job " +
+            std::to_string(typed.JOB_NO) + " before saving it again.",
+        "Error");
+    return SaveOutcome::Failed;
   }
   tell("The job could not be saved; nothing of this save was recorded.|" + saved.message, "Error");
   return SaveOutcome::Failed;

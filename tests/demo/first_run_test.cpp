@@ -38,6 +38,7 @@
 #include "tests/support/test_db.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/web/browser.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
 extern char** environ;

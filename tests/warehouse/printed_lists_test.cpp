@@ -18,6 +18,8 @@
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/charges/charges_windows.h"
+#include "warehouse/reports/stock_reports.h"
 #include "warehouse/stock/picking.h"
 #include "warehouse/stock/stock_in.h"
 #include "warehouse/stock/stock_windows.h"

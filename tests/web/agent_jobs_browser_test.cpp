@@ -13,6 +13,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/web/agent_fixture.h"
 #include "tests/web/browser_script.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;

@@ -19,6 +19,7 @@
 #include "tests/web/agent_fixture.h"
 #include "tests/web/browser.h"
 #include "web/agent/agent_jobs.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;

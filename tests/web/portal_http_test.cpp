@@ -13,6 +13,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;

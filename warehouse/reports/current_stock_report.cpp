@@ -30,7 +30,7 @@
 #include "services/settings/folders.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/reports/report_units.h"
-#include "warehouse/stock/stock_windows.h"
+#include "warehouse/reports/stock_reports.h"
 
 using namespace vok;
 using report::Align;

@@ -3,7 +3,7 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
-#include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/booking/windows/quote_printer.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 
@@ -147,7 +147,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   w.button("Calculate", "Calc&ulate Charge");
   // Enabled when the program installed the quote document.
   Control& printQuote = w.button("PrintQuote", "Print Quote");
-  if (despatch::quotePrinter() == nullptr) w.disable(printQuote, despatch::kNoQuotePrinterWhy);
+  if (booking::quotePrinter() == nullptr) w.disable(printQuote, booking::kNoQuotePrinterWhy);
   ok = &w.button("OK", "&OK");
   cancel = &w.button("Cancel", "&Cancel");
   // Laid out by the renderer, the form stands in three columns: the job's header, service

@@ -25,7 +25,7 @@
 #include "jobs/booking/windows/job_form_window.h"
 #include "jobs/booking/windows/job_lookups.h"
 #include "jobs/booking/windows/job_related_windows.h"
-#include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/booking/windows/quote_printer.h"
 #include "platform/base/picture.h"
 #include "platform/table/field_value.h"
 #include "platform/ui/patterns/field_history.h"
@@ -148,7 +148,7 @@ class JobForm : public JobFormWindow {
     } else if (n == "PrintQuote") {
       // The quote is made from the job as stored, which must be held as a quote.
       window().updateAll();
-      (void)despatch::printQuoteOf(INV.JOB_NO, "Q");
+      (void)booking::printQuoteOf(INV.JOB_NO, "Q");
     } else if (n == "AdditionalCharges") {
       window().updateAll();
       BrowseINV_ADDC(INV.JOB_NO);

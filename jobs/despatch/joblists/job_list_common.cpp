@@ -20,11 +20,6 @@ namespace {
 
 constexpr std::size_t kDriverListLength = 20;
 
-QuotePrinter& installedPrinter() {
-  static QuotePrinter printer = nullptr;
-  return printer;
-}
-
 }  // namespace
 
 std::string_view jobSortKey(std::string_view field) {
@@ -145,15 +140,6 @@ bool lookUpClientCode(std::string& code) {
   SELECTCUSTFILE_SQL(typed);
   if (GLOBALRESPONSE != ui::response::Completed) return false;
   code = CUSTFILE.CLIENT_CODE.clip();
-  return true;
-}
-
-void setQuotePrinter(QuotePrinter printer) { installedPrinter() = printer; }
-QuotePrinter quotePrinter() { return installedPrinter(); }
-
-bool printQuoteOf(std::uint32_t jobNo, std::string_view status) {
-  if (status != "Q" || !installedPrinter()) return false;
-  installedPrinter()(jobNo);
   return true;
 }
 
