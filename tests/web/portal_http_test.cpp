@@ -366,14 +366,18 @@ TEST_F(PortalHttpTest, AccountSelectionTakesOnlyTheUsersOwnAccounts) {
   Browser c = clientBrowser();
   ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
   auto form = c.get("/GetAccount");
-  // The codes of the user in upper-case order, the first chosen at the first visit.
-  const auto a20 = form.body.find("value=\"A20\" selected");
-  const auto b10 = form.body.find("value=\"B10\"");
+  // The codes of the user in upper-case order, the session's own account chosen (a Save
+  // without a choice keeps it).
+  const auto a20 = form.body.find("value=\"A20\"");
+  const auto b10 = form.body.find("value=\"B10\" selected");
   const auto c30 = form.body.find("value=\"C30\"");
   ASSERT_NE(a20, std::string::npos) << form.body;
   EXPECT_LT(a20, b10);
   EXPECT_LT(b10, c30);
   EXPECT_FALSE(contains(form.body, "Z99"));
+  EXPECT_FALSE(contains(form.body, "value=\"A20\" selected"));
+  EXPECT_EQ(c.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "B10"}, {"save_btn", "1"}}).status, 303);
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, ": Account B10"));
   // Another user's code and a made-up code change nothing.
   for (const char* code : {"Z99", "NOPE", "' OR 1=1 -- "})
     EXPECT_EQ(c.post("/GetAccount", {{"CURRENT_CLIENT_CODE", code}, {"save_btn", "1"}}).status, 303) << code;
