@@ -531,6 +531,10 @@ void drawForm(RequestContext& ctx, FormCall& call) {
 
 void drawAgain(RequestContext& ctx, FormCall& call) {
   call.retrying = true;
+  // The form comes back with what was typed; a value that is not text is not kept.
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
   // The form opens again on the tab of the failed field.
   for (std::size_t t = 0; t < call.form.tabs.size(); ++t)
     for (const auto& field : call.form.tabs[t].fields)
@@ -825,10 +829,6 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     return;
   }
   if (call.failed()) {
-    // The form comes back with what was typed; a value that is not text is not kept.
-    for (const auto& t : f.tabs)
-      for (const auto& field : t.fields)
-        if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
     drawAgain(ctx, call);
     return;
   }
