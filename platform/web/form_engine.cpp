@@ -221,9 +221,9 @@ void writeAlert(RequestContext& ctx, std::string_view alert) {
 void writeErrors(RequestContext& ctx, const FormCall& call) {
   if (call.failedOrder.empty()) return;
   ctx.raw("<div id=\"vok-errors\" class=\"vok-errors\" role=\"alert\"><p>");
-  ctx.text(call.failedOrder.size() == 1 ? "Please correct this before saving:"
-                                        : "Please correct these " + std::to_string(call.failedOrder.size()) +
-                                              " things before saving:");
+  ctx.text(call.failedOrder.size() == 1
+               ? "Please correct this:"
+               : "Please correct these " + std::to_string(call.failedOrder.size()) + " things:");
   ctx.raw("</p><ul>");
   for (const auto& name : call.failedOrder) {
     ctx.raw("<li data-field=\"");

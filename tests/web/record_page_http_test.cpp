@@ -574,7 +574,7 @@ TEST_F(RecordPageTest, ASaveShowsEveryErrorBesideItsFieldAndAboveTheFormAndKeeps
   const std::string summary = page.substr(top, page.find("</div>", top) - top);
   const char* messages[] = {"Address Code Required", "Company Name holds at most 30 characters.",
                             "Suburb/Town Required"};
-  EXPECT_TRUE(pageHas(summary, "Please correct these 3 things before saving:")) << summary;
+  EXPECT_TRUE(pageHas(summary, "Please correct these 3 things:")) << summary;
   std::size_t last = 0;
   for (const char* m : messages) {
     const auto at = summary.find(web::escapeHtml(m));
