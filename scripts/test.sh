@@ -23,12 +23,13 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # spare slots keep the cores busy meanwhile.
 status=0
 ctest --test-dir "$root/build" --output-on-failure -j "$(($(nproc) + 2))" "$@" || status=$?
-# The pictures of the desktop tours in one folder that CI keeps, whatever the outcome.
+# The pictures of the desktop tours and of the portals' browser runs (each page at 390
+# and 1280 px wide) in one folder that CI keeps, whatever the outcome.
 pictures="$root/artifacts/pictures"
 rm -rf "$pictures"
 mkdir -p "$pictures"
-for tour in tour-pictures tour; do
-  if [ -d "$root/build/$tour" ]; then cp -r "$root/build/$tour" "$pictures/$tour"; fi
+for tour in tour-pictures tour tests/web/web-screenshots; do
+  if [ -d "$root/build/$tour" ]; then cp -r "$root/build/$tour" "$pictures/$(basename "$tour")"; fi
 done
-echo "Pictures of the desktop tours: $pictures"
+echo "Pictures of the desktop tours and the portals: $pictures"
 exit "$status"

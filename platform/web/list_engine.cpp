@@ -23,8 +23,26 @@ ListColumn sortedColumn(std::string caption, std::string field, std::string sqlC
   return c;
 }
 
+ListColumn onPhone(ListColumn column) {
+  column.onPhone = true;
+  return column;
+}
+
 namespace {
 constexpr std::string_view kListLineEnd = "\r\n";
+constexpr std::size_t kPhoneColumnsByDefault = 2;
+
+// Whether column `i` shows on a phone: as the list marks its columns, else its first two.
+bool shownOnPhone(const ListDecl& l, std::size_t i) {
+  bool marked = false;
+  for (const auto& c : l.columns) marked = marked || c.onPhone;
+  return marked ? l.columns[i].onPhone : i < kPhoneColumnsByDefault;
+}
+
+// The class that leaves a column out on a narrow screen (none for one that shows).
+std::string wideOnly(const ListDecl& l, std::size_t i) {
+  return shownOnPhone(l, i) ? "" : " class=\"vok-wide\"";
+}
 
 // The sort the request asks, else the one the session kept (a refresh keeps the order).
 int sortNumberOf(const RequestContext& ctx, const ListDecl& l) {
@@ -201,8 +219,8 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
 }
 
 // A heading without a sort link.
-void plainHeading(RequestContext& ctx, std::string_view caption) {
-  ctx.raw("<th>");
+void plainHeading(RequestContext& ctx, std::string_view caption, const std::string& attributes = {}) {
+  ctx.raw("<th" + attributes + ">");
   ctx.text(caption);
   ctx.raw("</th>" + std::string(kListLineEnd));
 }
@@ -478,15 +496,16 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("<thead class=\"ui-widget-header\">" + std::string(kListLineEnd) + "<tr>" +
             std::string(kListLineEnd));
     if (viewButtons) ctx.raw("<th></th>" + std::string(kListLineEnd));
-    for (const auto& c : l.columns) {
+    for (std::size_t i = 0; i < l.columns.size(); ++i) {
+      const auto& c = l.columns[i];
       if (!c.sortable) {
-        plainHeading(ctx, c.caption);
+        plainHeading(ctx, c.caption, wideOnly(l, i));
         continue;
       }
       // A header sorts by its column; a second click turns the direction.
       const int next = sort == c.sortNumber ? -c.sortNumber : c.sortNumber;
-      ctx.raw("<th><a href=\"" + escapeHtml(p) + "?" + urlEncode(p + "_sort") + "=" + std::to_string(next) +
-              escapeHtml(keep) + "\" title=\"");
+      ctx.raw("<th" + wideOnly(l, i) + "><a href=\"" + escapeHtml(p) + "?" + urlEncode(p + "_sort") + "=" +
+              std::to_string(next) + escapeHtml(keep) + "\" title=\"");
       ctx.text(c.tip);
       ctx.raw("\">");
       ctx.text(c.caption);
@@ -517,7 +536,9 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     }
     for (std::size_t i = 0; i < l.columns.size(); ++i) {
       const auto& c = l.columns[i];
-      ctx.raw(c.rightJustify ? "<td class=\"RightJustify\">" : "<td>");
+      const bool wide = !shownOnPhone(l, i);
+      ctx.raw(c.rightJustify ? (wide ? "<td class=\"RightJustify vok-wide\">" : "<td class=\"RightJustify\">")
+                             : (wide ? "<td class=\"vok-wide\">" : "<td>"));
       writeCell(ctx, l, c, r, i);
       ctx.raw("</td>" + std::string(kListLineEnd));
     }

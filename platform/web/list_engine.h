@@ -66,11 +66,17 @@ struct ListColumn {
   // The display picture of the column as the list's locator field: kept in the session
   // value "P_LocatorPic" while the list is sorted by this column.
   std::string locatorPicture;
+  // Shown on a phone's narrow screen too; the other columns are left out there. A list
+  // that marks none shows its first two (the row's buttons always show).
+  bool onPhone = false;
 };
 
 // A column whose heading sorts the list: the row field it shows (naming its cells), the
 // SQL column it reads, its sort number and expression; the heading's tip is "Click here
 // to sort by " and `tipWords` (no tip when they are empty).
+// The column, marked as one that matters on a phone.
+ListColumn onPhone(ListColumn column);
+
 ListColumn sortedColumn(std::string caption, std::string field, std::string sqlColumn, int sort,
                         std::string sortExpression, std::string_view tipWords, bool rightJustify = false,
                         std::function<std::string(std::string_view)> format = {});

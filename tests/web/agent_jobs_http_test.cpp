@@ -142,9 +142,18 @@ TEST_F(AgentJobsTest, TheListShowsTheAgentsJobsOfTheRangeWithTheirMilestoneStatu
   const auto bar = list.body.find("id=\"Agent_BrowseINV_update_b\"");
   ASSERT_NE(bar, std::string::npos);
   EXPECT_FALSE(contains(list.body.substr(bar), "Change_btn"));
-  // The worked-out columns have plain headings; the others sort.
-  for (const char* plain : {"<th>Picked Up</th>", "<th>Delivered</th>", "<th>Status</th>", "<th>Update</th>"})
+  // The worked-out columns have plain headings; the others sort. On a phone the list
+  // keeps the job, its status, the POD name and the row's button; the rest are left out.
+  for (const char* plain : {"<th class=\"vok-wide\">Picked Up</th>", "<th class=\"vok-wide\">Delivered</th>",
+                            "<th>Status</th>", "<th>Update</th>"})
     EXPECT_TRUE(contains(list.body, plain)) << plain;
+  EXPECT_TRUE(contains(list.body, "<th><a href=\"Agent_BrowseINV?Agent_BrowseINV_sort=5\""));
+  EXPECT_TRUE(contains(list.body, "<th><a href=\"Agent_BrowseINV?Agent_BrowseINV_sort=15\""));
+  EXPECT_TRUE(
+      contains(list.body, "<th class=\"vok-wide\"><a href=\"Agent_BrowseINV?Agent_BrowseINV_sort=2\""));
+  EXPECT_TRUE(
+      contains(list.body, "<td class=\"vok-wide\"><div id=\"agent_browseinv_inv__reference_501_div\""));
+  EXPECT_TRUE(contains(list.body, "<td><div id=\"agent_browseinv_job_status_501_div\""));
   EXPECT_TRUE(
       contains(list.body, "Agent_BrowseINV_sort=15\" title=\"Click here to sort by POD NAME\">POD Name"));
   for (const char* sort : {"Agent_BrowseINV_sort=24", "Agent_BrowseINV_sort=25", "Agent_BrowseINV_sort=23"})

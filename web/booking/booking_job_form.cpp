@@ -512,7 +512,11 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   };
   f->tabs = {{"General Job Details", generalFields(page)},
              {"Total Quantities", quantityFields(page)},
-             {"Pickup Details and  Delivery Details", addressFields(page)},
+             {"Pickup Details and  Delivery Details",
+              addressFields(page),
+              {},
+              {},
+              {"Pickup Details", "Delivery Details"}},
              {"Extra Job Legs", {}, embeddedList("BrowseINV_FOJ"), flag("WU:EXTRA_JOB_LEGS")},
              {"Containers", {}, embeddedList("BrowseINV_CONT"), flag("WU:CONTAINERS")},
              {"Other Details", {instructions}},

@@ -316,7 +316,11 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   instructions.kind = FieldKind::TextArea;
   f->tabs = {
       {"General Job Details", generalFields(page)},
-      {"Pickup Details and  Delivery Details", addressFields(page)},
+      {"Pickup Details and  Delivery Details",
+       addressFields(page),
+       {},
+       {},
+       {"Pickup Details", "Delivery Details"}},
       {"Shipment Lines",
        {},
        [lines = shipmentLinesList("CLIENT_CODE", currentAccount)](RequestContext& ctx, FormCall& call) {

@@ -4,6 +4,7 @@
 
 #include "dictionary/reads/webuser.h"
 #include "dictionary/reads/webusera.h"
+#include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/login_throttle.h"
@@ -84,6 +85,17 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
   const std::string password(web::clipRight(call.field("LOGIN_PASSWORD")));
   const bool wasLoggedIn = ctx.loggedIn();
   const std::string notValid = notValidMessage(type, code, login);
+
+  // Bytes that are no text name no login: the field's own message, never a fault of the
+  // service (nothing is looked up or counted for them).
+  for (const char* name : {"LOGIN_COY", "LOGIN_ID"})
+    if (!validUtf8(call.field(name))) {
+      const auto own = call.messages.find(name);
+      refuse(ctx, call, name,
+             own != call.messages.end() ? own->second : std::string("This text cannot be a login."),
+             wasLoggedIn);
+      return;
+    }
 
   const std::string counted = throttleName(type, code, login);
   switch (security::grantUnknownNameCheck(counted)) {

@@ -54,9 +54,30 @@
     });
   }
 
-  function showAlert(el) {
+  // A message stands in the page (or the dialog) above its form, never in a pop-up that
+  // stops the typing; a form that came back with its errors listed shows no other.
+  function showAlert(el, where) {
     var text = el && el.getAttribute("data-alert");
-    if (text) window.alert(text);
+    if (!text) return;
+    var host = where || document.querySelector("dialog.vok-popup[open]") || document.querySelector(".PageBodyDiv") ||
+      document.body;
+    if (host.querySelector("#vok-errors")) return;
+    var box = host.querySelector(".vok-message");
+    if (!box) {
+      box = document.createElement("div");
+      box.className = "vok-message";
+      box.setAttribute("role", "alert");
+      var first = host.querySelector(".adiv");
+      if (first && first.parentNode) first.parentNode.insertBefore(box, first); else host.prepend(box);
+    }
+    box.textContent = text;
+  }
+
+  // A field's check passed: the message its last check left goes.
+  function clearMessage(el) {
+    var host = el.closest("dialog.vok-popup") || document.querySelector(".PageBodyDiv") || document.body;
+    var box = host.querySelector(".vok-message");
+    if (box) box.remove();
   }
 
   // What a field posts: an unticked box posts nothing, sent as empty.
@@ -100,7 +121,9 @@
     // A record form's check works on the form instance its page carries.
     var instance = el.form && el.form.querySelector("input[name='FormState']");
     if (instance) values.FormState = instance.value;
-    postPart(part, values);
+    postPart(part, values).then(function (html) {
+      if (html.indexOf("id=\"vok-alert\"") < 0) clearMessage(el);
+    });
   }
 
   // ---- Dialogs. A dialog holds a page's part (a record form opened from its list, or a
@@ -130,7 +153,7 @@
     var alertEl = dialog.querySelector("#vok-alert");
     if (alertEl) {
       alertEl.remove();
-      showAlert(alertEl);
+      showAlert(alertEl, dialog);
     }
     showCalendars(dialog);
     var focus = dialog.querySelector("[data-focus]");
