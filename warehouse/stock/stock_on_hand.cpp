@@ -1,6 +1,7 @@
 // StockInWarehouse and ChangeStockItemDetails: the stock on hand, filtered by warehouse,
 // client, product, batch, reference, hazard, expiry and date received, and the form that
 // moves an item or corrects its details (never its quantities).
+#include "dictionary/reads/stock_item.h"
 #include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/cust_client_client.h"
 #include "dictionary/tables/custfile.h"
