@@ -7,11 +7,11 @@
 #include "dictionary/reads/inv_foj.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
-#include "platform/base/money_text.h"
 #include "platform/table/row_query.h"
 #include "platform/web/html.h"
 #include "web/booking/booking_job_form.h"
 #include "web/booking/booking_job_numbers.h"
+#include "web/portal/booked_job.h"
 #include "web/portal/portal_values.h"
 
 namespace vok::booking {
@@ -50,14 +50,6 @@ std::string unchargedLegs() {
     from = to;
   }
   return listed;
-}
-
-std::string dollars(const Decimal& amount) {
-  MoneyStyle style;
-  style.width = 13;
-  style.dollarSign = true;
-  style.trimmed = true;
-  return moneyText(amount, style);
 }
 
 }  // namespace
@@ -100,7 +92,9 @@ void writeJobConfirmation(web::RequestContext& ctx) {
         "<form action=\"BrowseINV\" method=\"get\" name=\"ConfirmJob_frm\" id=\"ConfirmJob_frm\">\r\n"
         "<div id=\"tab_confirmjob_div\"><div id=\"tab_confirmjob0_div\" class=\"nt-tab-inner nt-rounded\">"
         "<table class=\"FormTable nt-form-table\">\r\n");
-    const auto shown = [&](const Decimal& amount) { return priced ? dollars(amount) : std::string(); };
+    const auto shown = [&](const Decimal& amount) {
+      return priced ? portal::dollars(amount) : std::string();
+    };
     const std::string kind = INV.STATUS.clip() == "Q" ? "Quote Number:" : "Job Number:";
     confirmRow(ctx, "INV:JOB_NO", kind.c_str(), std::to_string(INV.JOB_NO));
     confirmRow(ctx, "l:InvoiceCharge", "Charge (ex. GST)", shown(INV.INV_CHG.value()));

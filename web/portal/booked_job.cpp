@@ -7,8 +7,6 @@
 
 namespace vok::portal {
 
-namespace {
-
 std::string dollars(const Decimal& amount) {
   MoneyStyle style;
   style.width = 13;
@@ -16,6 +14,8 @@ std::string dollars(const Decimal& amount) {
   style.trimmed = true;
   return moneyText(amount, style);
 }
+
+namespace {
 
 void figure(web::RequestContext& ctx, const char* id, const char* label, const std::string& amount,
             const char* note = "") {

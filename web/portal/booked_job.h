@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/decimal.h"
 #include "platform/web/request_context.h"
 
 namespace vok::portal {
@@ -12,5 +13,8 @@ namespace vok::portal {
 // The job `job` of the session's account (`account`), read afresh; nothing is written
 // when it is not there or not that account's. True when it was written.
 bool writeBookedJob(web::RequestContext& ctx, std::uint32_t job, const std::string& account);
+
+// An amount as the portals show money: "$1,234.50".
+std::string dollars(const Decimal& amount);
 
 }  // namespace vok::portal
