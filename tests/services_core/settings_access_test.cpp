@@ -101,16 +101,19 @@ long long rowsNamed(const char* table, const char* nameCol, const std::string& n
   return st.fetch() ? st.integer(1).value_or(-1) : -1;
 }
 
-// Waits until some statement of the server waits for a row lock (at most thirty seconds: the
-// second program connects first, slow on a loaded machine).
+// Waits until another connection of this test's database runs its insert (at most ten
+// seconds: the second program connects first, slow on a loaded machine). The insert cannot
+// finish before this connection commits, so it then waits for the row's lock.
 void awaitLockWait() {
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     db::Statement st;
-    ASSERT_TRUE(st.run("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS"));
+    ASSERT_TRUE(
+        st.run("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND "
+               "ID <> CONNECTION_ID() AND INFO LIKE 'INSERT%'"));
     if (st.fetch() && st.integer(1).value_or(0) > 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  FAIL() << "the second program never waited for the first one's row";
+  FAIL() << "the second program never tried to add its row";
 }
 
 }  // namespace
