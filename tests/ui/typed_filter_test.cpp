@@ -111,8 +111,8 @@ TEST_F(TypedFilter, AFieldBoundByItsMemberReadsItsTablesBuffer) {
   INV = INV_R{};
   INV.CLIENT_CODE = "ABC";
   INV.JOB_NO = 77;
-  EXPECT_EQ(Binding::field(&INV_R::CLIENT_CODE).display("@s10"), "ABC");
-  EXPECT_EQ(clip(Binding::field(&INV_R::JOB_NO).display("@n6")), "77");
+  EXPECT_EQ(Binding::field(&INV_R::CLIENT_CODE).display("@s10"), "ABC       ");
+  EXPECT_EQ(Binding::field(&INV_R::JOB_NO).display("@n6"), "    77");
   const Binding b = Binding::field(&INV_R::CLIENT_CODE);
   ASSERT_TRUE(b.accept("XYZ", "@s10"));
   EXPECT_EQ(INV.CLIENT_CODE.clip(), "XYZ");
@@ -121,7 +121,7 @@ TEST_F(TypedFilter, AFieldBoundByItsMemberReadsItsTablesBuffer) {
                std::invalid_argument);
   // A field held as data is found by its name, and a wrong name is refused.
   EXPECT_EQ(Binding::fieldNamed(ACCESS_INV.meta(), ACCESS_INV.buffer(), "CLIENT_CODE").display("@s10"),
-            "XYZ");
+            "XYZ       ");
   EXPECT_THROW((void)Binding::fieldNamed(ACCESS_INV.meta(), ACCESS_INV.buffer(), "CLIENT_CDOE"),
                std::invalid_argument);
 }
