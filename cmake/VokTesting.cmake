@@ -73,6 +73,9 @@ function(vok_finish_tests)
   get_property(depends DIRECTORY PROPERTY VOK_TEST_DEPENDS)
   list(REMOVE_DUPLICATES libs)
   add_executable(${target} ${sources})
+  # Test files repeat small file-scope helpers (stored(), rows(), kJobNo) far more than the
+  # libraries do, so their programs keep smaller batches.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VOK_TEST_UNITY_BATCH_SIZE})
   target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gtest_main Threads::Threads)
   if(definitions)
     list(REMOVE_DUPLICATES definitions)

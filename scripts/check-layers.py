@@ -7,8 +7,12 @@ lists, and a header belongs to the library whose sources stand in its folder (or
 nearest folder above that has some). A file of library A may include a header of
 library B only when A links B, directly or through the libraries it links
 (target_link_libraries). The platform (platform/*) knows nothing of couriers: a
-platform library that links a library outside the platform is refused too. Programs,
-tests and benchmarks stand on top and are not checked.
+platform library that links a library outside the platform is refused too. The links
+have no cycle: libraries that link each other (directly or round several) are refused,
+since neither then stands above the other. A job rule library (under jobs/rules) links
+no windows: neither the window libraries of the platform (platform/ui, platform/qt) nor
+any *_windows library, directly or through what it links. Programs, tests and
+benchmarks stand on top and are not checked.
 
 Usage: scripts/check-layers.py [root]    (--graph prints the libraries and their links)
 """
@@ -155,6 +159,49 @@ def platform_library(lib):
     return lib["home"] == "platform" or lib["home"].startswith("platform/")
 
 
+def window_library(name, lib):
+    home = lib["home"]
+    return name.endswith("_windows") or any(home == f or home.startswith(f + "/") for f in WINDOW_FOLDERS)
+
+
+def rule_library(lib):
+    return lib["home"] == RULES or lib["home"].startswith(RULES + "/")
+
+
+WINDOW_FOLDERS = ("platform/ui", "platform/qt")
+RULES = "jobs/rules"
+
+
+def path_between(libraries, start, goal):
+    """The shortest chain of links from start to goal (both included), or None."""
+    before, todo = {start: None}, [start]
+    while todo:
+        at = todo.pop(0)
+        for other in sorted(libraries[at]["links"]):
+            if other == goal:
+                chain = [goal, at]
+                while before[chain[-1]] is not None:
+                    chain.append(before[chain[-1]])
+                return chain[::-1]
+            if other not in before:
+                before[other] = at
+                todo.append(other)
+    return None
+
+
+def cycles(libraries, reached):
+    """One chain per group of libraries that link each other: from the group's first
+    name round to it again."""
+    out, seen = [], set()
+    for name in sorted(libraries):
+        if name in seen or name not in reached[name]:
+            continue
+        group = {other for other in reached[name] if name in reached[other]} | {name}
+        seen |= group
+        out.append(path_between(libraries, name, name))
+    return out
+
+
 def check(root):
     libraries, programs = read_libraries(root)
     reached = reach(libraries)
@@ -165,6 +212,15 @@ def check(root):
             for other in sorted(lib["links"]):
                 if not platform_library(libraries[other]):
                     problems.append(f"{lib['home']}: {name} links {other} (the platform links nothing above it)")
+    for chain in cycles(libraries, reached):
+        problems.append(f"{libraries[chain[0]]['home']}: {' -> '.join(chain)} (libraries that link each other)")
+    for name, lib in sorted(libraries.items()):
+        if not rule_library(lib):
+            continue
+        for other in sorted(reached[name]):
+            if window_library(other, libraries[other]):
+                chain = path_between(libraries, name, other)
+                problems.append(f"{lib['home']}: {' -> '.join(chain)} (a job rule library links no windows)")
     for folder, dirs, files in os.walk(root):
         rel = os.path.relpath(folder, root)
         rel = "" if rel == "." else rel

@@ -13,18 +13,23 @@ python3 "$root/scripts/check-sql-count.py" "$root"
 "$root/scripts/db-start.sh"
 # A unity build unless VOK_UNITY=OFF: a cold build costs a fraction of the file-by-file one.
 VOK_UNITY="${VOK_UNITY:-ON}" "$root/scripts/build.sh" debug
+# The unity batches hide a file that uses a header it does not include (an earlier file
+# of its batch did); the file-by-file build of an edit loop then fails. The files changed
+# since the base are compiled on their own, which costs seconds, not a second build.
+"$root/scripts/compile-changed.sh" "$root/build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Two more tests than cores: many tests wait on servers, timers and browsers, and the
 # spare slots keep the cores busy meanwhile.
 status=0
 ctest --test-dir "$root/build" --output-on-failure -j "$(($(nproc) + 2))" "$@" || status=$?
-# The pictures of the desktop tours in one folder that CI keeps, whatever the outcome.
+# The pictures of the desktop tours and of the portals' browser runs (each page at 390
+# and 1280 px wide) in one folder that CI keeps, whatever the outcome.
 pictures="$root/artifacts/pictures"
 rm -rf "$pictures"
 mkdir -p "$pictures"
-for tour in tour-pictures tour; do
-  if [ -d "$root/build/$tour" ]; then cp -r "$root/build/$tour" "$pictures/$tour"; fi
+for tour in tour-pictures tour tests/web/web-screenshots; do
+  if [ -d "$root/build/$tour" ]; then cp -r "$root/build/$tour" "$pictures/$(basename "$tour")"; fi
 done
-echo "Pictures of the desktop tours: $pictures"
+echo "Pictures of the desktop tours and the portals: $pictures"
 exit "$status"

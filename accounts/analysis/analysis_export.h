@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "accounts/reports/xlsx_sheet.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
+#include "platform/report/xlsx_sheet.h"
 
 namespace vok::accounts {
+
+using report::XlsxSheet;
 
 struct ExportCell {
   enum class Kind { Empty, Text, Number, Date, Formula };

@@ -8,11 +8,11 @@
 #include "accounts/analysis/kpi_figures.h"
 #include "accounts/analysis/kpi_workbook.h"
 #include "accounts/reports/invoices_billed.h"
-#include "accounts/reports/xlsx_sheet.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
+#include "platform/report/xlsx_sheet.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "services/mail/email_send.h"
@@ -22,6 +22,8 @@
 #include "services/settings/settings_access.h"
 
 namespace vok::accounts {
+
+using report::XlsxSheet;
 
 namespace {
 

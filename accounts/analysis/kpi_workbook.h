@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "accounts/analysis/kpi_figures.h"
-#include "accounts/reports/xlsx_sheet.h"
+#include "platform/report/xlsx_sheet.h"
 
 namespace vok::accounts {
+
+using report::XlsxSheet;
 
 // Writes the sheets into `book` (opened, its first sheet current).
 void writeKpiSheets(XlsxSheet& book, const KpiFigures& figures, bool weekly);

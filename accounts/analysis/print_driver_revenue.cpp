@@ -17,7 +17,7 @@ using ui::Binding;
 
 namespace {
 
-constexpr const char* kProcedure = "PrintDriverRevenue";
+constexpr const char* kDriverRevenueProcedure = "PrintDriverRevenue";
 constexpr double kDriverRevenueWidth = 523;
 const report::Font kSmall{"Arial", 8};
 const report::Font kSmallBold{"Arial", 8, true};
@@ -106,7 +106,7 @@ void PrintDriverRevenue() {
           xs[7] - 10, 6, ws[7] + 10, [&] { return groupedAmount(reportRevenue); }, kSmallBold, Align::Right);
   layout.add(rt);
 
-  report::ReportRun run(kProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
+  report::ReportRun run(kDriverRevenueProcedure, layout, report::ReportRun::Variant::PausedPdfCapable);
   run.output = output;
   run.openPdfAfter = true;
   run.title = "Driver Revenue Report";
@@ -120,7 +120,7 @@ void PrintDriverRevenue() {
   report::declareOutputChoices(w, run.output);
   declareExportChoice(w, exportChoice);
   ui::Control& branchList = declareBranchChoice(w, sel.branch);
-  exportChoice.allowed = mayExport(kProcedure);
+  exportChoice.allowed = mayExport(kDriverRevenueProcedure);
   if (!exportChoice.allowed) lockExportChoice(w);
   auto stem = [&] { return "DriverRevenue_" + ymd(sel.fromDate) + "_" + ymd(sel.toDate); };
 

@@ -146,10 +146,12 @@ void PrintPriceListMultiColumn() {
   w.radio(type, "TYPE_N", "National", "N");
   w.radio(type, "TYPE_I", "International", "I");
   const ui::Control& messages = w.group("MessageGroup", "Message to print at end of price list");
-  for (int i = 0; i < 5; ++i)
-    w.entry("MSG" + std::to_string(i + 1), Binding::local(sel.messages[static_cast<std::size_t>(i)], 80),
-            "@s80")
-        .parent = messages.id;
+  for (int i = 0; i < 5; ++i) {
+    ui::Control& line = w.entry("MSG" + std::to_string(i + 1),
+                                Binding::local(sel.messages[static_cast<std::size_t>(i)], 80), "@s80");
+    line.parent = messages.id;
+    line.tip = "Message at the end of the price list, line " + std::to_string(i + 1);
+  }
   std::uint8_t withGst = 0, withFuel = 0, shortList = 0, printKm = 0;
   w.check("WITH_GST", "Print With GST included", Binding::local(withGst), "1", "0");
   w.check("WITH_FUEL", "Print with Fuel Surcharge included", Binding::local(withFuel), "1", "0");

@@ -2,13 +2,15 @@
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/xlsx_sheet.h"
 #include "dictionary/reads/control.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/report/xlsx_sheet.h"
 
 namespace vok::accounts {
+
+using report::XlsxSheet;
 
 using report::Align;
 using report::Band;
@@ -19,8 +21,8 @@ constexpr double kRevenueProfitWidth = 523;
 // Code, name, service, charge, cost, jobs, profit, margin.
 constexpr double kX[] = {0, 48, 178, 236, 298, 360, 402, 470};
 constexpr double kW[] = {46, 128, 56, 60, 60, 40, 66, 53};
-const report::Font kSmall{"Arial", 8};
-const report::Font kSmallBold{"Arial", 8, true};
+const report::Font kProfitSmall{"Arial", 8};
+const report::Font kProfitSmallBold{"Arial", 8, true};
 
 std::string counted(long long n) { return groupedAmount(Decimal(n), 0); }
 
@@ -40,8 +42,8 @@ RevenueProfitPrinter::RevenueProfitPrinter() {
                           "Costs",        "# Jobs", "Amount",  "% Profit"};
   for (int i = 0; i < 8; ++i) {
     Align a = i < 3 ? Align::Left : Align::Right;
-    if (*top[i]) h.text(kX[i], 36, top[i], kSmallBold, kW[i], a);
-    h.text(kX[i], 46, bottom[i], kSmallBold, kW[i], a);
+    if (*top[i]) h.text(kX[i], 36, top[i], kProfitSmallBold, kW[i], a);
+    h.text(kX[i], 46, bottom[i], kProfitSmallBold, kW[i], a);
   }
   h.line(0, 58, kRevenueProfitWidth, 58);
   h.height = 62;
@@ -50,21 +52,21 @@ RevenueProfitPrinter::RevenueProfitPrinter() {
   d.name = "DETAIL";
   d.height = 11;
   d.computed(
-       kX[0], 0, kW[0], [this] { return code_; }, kSmall)
+       kX[0], 0, kW[0], [this] { return code_; }, kProfitSmall)
       .computed(
-          kX[1], 0, kW[1], [this] { return name_; }, kSmall)
+          kX[1], 0, kW[1], [this] { return name_; }, kProfitSmall)
       .computed(
-          kX[2], 0, kW[2], [this] { return service_; }, kSmall)
+          kX[2], 0, kW[2], [this] { return service_; }, kProfitSmall)
       .computed(
-          kX[3], 0, kW[3], [this] { return groupedAmount(charge_); }, kSmall, Align::Right)
+          kX[3], 0, kW[3], [this] { return groupedAmount(charge_); }, kProfitSmall, Align::Right)
       .computed(
-          kX[4], 0, kW[4], [this] { return groupedAmount(cost_); }, kSmall, Align::Right)
+          kX[4], 0, kW[4], [this] { return groupedAmount(cost_); }, kProfitSmall, Align::Right)
       .computed(
-          kX[5], 0, kW[5], [this] { return counted(jobs_); }, kSmall, Align::Right)
+          kX[5], 0, kW[5], [this] { return counted(jobs_); }, kProfitSmall, Align::Right)
       .computed(
-          kX[6], 0, kW[6], [this] { return groupedAmount(profit_); }, kSmall, Align::Right)
+          kX[6], 0, kW[6], [this] { return groupedAmount(profit_); }, kProfitSmall, Align::Right)
       .computed(
-          kX[7], 0, kW[7], [this] { return groupedAmount(margin_); }, kSmall, Align::Right);
+          kX[7], 0, kW[7], [this] { return groupedAmount(margin_); }, kProfitSmall, Align::Right);
   layout_.add(d);
 
   auto totals = [this](Band& b, double y, const report::Font& f) {
@@ -82,15 +84,15 @@ RevenueProfitPrinter::RevenueProfitPrinter() {
   Band s;
   s.name = "SUBTOTAL";
   s.height = 20;
-  s.line(kX[3], 1, kRevenueProfitWidth, 1).text(kX[1], 4, "Sub Totals", kSmallBold);
-  totals(s, 4, kSmallBold);
+  s.line(kX[3], 1, kRevenueProfitWidth, 1).text(kX[1], 4, "Sub Totals", kProfitSmallBold);
+  totals(s, 4, kProfitSmallBold);
   layout_.add(s);
 
   Band t;
   t.name = "REPORTTOTAL";
   t.height = 24;
   t.line(0, 2, kRevenueProfitWidth, 2).text(0, 8, "*** REPORT TOTALS ***", kBold);
-  totals(t, 8, kSmallBold);
+  totals(t, 8, kProfitSmallBold);
   layout_.add(t);
 }
 

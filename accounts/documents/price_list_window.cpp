@@ -66,7 +66,8 @@ void PrintPriceListSel() {
   for (int i = 0; i < 6; ++i) {
     ui::CriteriaFields(w).entry(
         {kRow[i], std::to_string(i + 1) + ".", kService[i], Binding::local(f.services[i], 10), "@s10"});
-    w.entry(kWeight[i], Binding::local(f.weights[i]), "@n4b");
+    w.entry(kWeight[i], Binding::local(f.weights[i]), "@n4b").tip =
+        "Weight (Kgs) to price service code " + std::to_string(i + 1) + " at";
   }
   accounts::inGroup(w, services,
                     {"Row1", "SERV_CODE", "SERV_WEIGHT", "Row2", "SERV_CODE2", "SERV_WEIGHT2", "Row3",
@@ -83,7 +84,9 @@ void PrintPriceListSel() {
   w.radio(type, "RATE_TYPE_I", "International", "I");
   const ui::Control& msgs = w.group("MessageGroup", "Message to print at end of price list");
   static const char* const kMsg[] = {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"};
-  for (int i = 0; i < 5; ++i) w.entry(kMsg[i], Binding::local(f.messages[i], 80), "@s80");
+  for (int i = 0; i < 5; ++i)
+    w.entry(kMsg[i], Binding::local(f.messages[i], 80), "@s80").tip =
+        "Message at the end of the price list, line " + std::to_string(i + 1);
   accounts::inGroup(w, msgs, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
 
   report::ReportSelection sel("PrintPriceListSel", w);

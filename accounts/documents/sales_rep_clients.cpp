@@ -32,8 +32,8 @@ using report::Font;
 
 namespace {
 
-const Font kBody{"Arial", 8};
-const Font kBold{"Arial", 8, true};
+const Font kRepBody{"Arial", 8};
+const Font kRepBold{"Arial", 8, true};
 
 std::string salesRepDateText(Date d) { return std::to_string(d.year() * 10000 + d.month() * 100 + d.day()); }
 
@@ -93,25 +93,25 @@ SalesRepTotals PrintSalesRepClients() {
   Band det;
   det.name = "DETAIL";
   det.computed(
-         0, 0, 40, [] { return CUSTFILE.SALES_REP.clip(); }, kBody)
+         0, 0, 40, [] { return CUSTFILE.SALES_REP.clip(); }, kRepBody)
       .computed(
-          50, 0, 60, [] { return CUSTFILE.CLIENT_CODE.clip(); }, kBody)
+          50, 0, 60, [] { return CUSTFILE.CLIENT_CODE.clip(); }, kRepBody)
       .computed(
-          120, 0, 200, [] { return cut(CUSTFILE.NAME.clip(), 35); }, kBody)
+          120, 0, 200, [] { return cut(CUSTFILE.NAME.clip(), 35); }, kRepBody)
       .computed(
-          330, 0, 60, [doc] { return std::to_string(doc->jobs); }, kBody, Align::Right)
+          330, 0, 60, [doc] { return std::to_string(doc->jobs); }, kRepBody, Align::Right)
       .computed(
-          400, 0, 90, [doc] { return format(doc->sales, "@n-14.2"); }, kBody, Align::Right);
+          400, 0, 90, [doc] { return format(doc->sales, "@n-14.2"); }, kRepBody, Align::Right);
   d->layout.add(det);
   Band total;
   total.name = "REPTOTAL";
   total.height = 20;
   total.line(330, 1, 490, 1)
-      .text(120, 4, "Sales Rep. Total", kBold)
+      .text(120, 4, "Sales Rep. Total", kRepBold)
       .computed(
-          330, 4, 60, [doc] { return std::to_string(doc->repJobs); }, kBold, Align::Right)
+          330, 4, 60, [doc] { return std::to_string(doc->repJobs); }, kRepBold, Align::Right)
       .computed(
-          400, 4, 90, [doc] { return format(doc->repSales, "@n-14.2"); }, kBold, Align::Right);
+          400, 4, 90, [doc] { return format(doc->repSales, "@n-14.2"); }, kRepBold, Align::Right);
   d->layout.add(total);
 
   (void)readCompanyRow();  // none: the cleared record prints blank

@@ -302,7 +302,8 @@ void PrintDriverStmntSel() {
   w.check("REPORT_PREVIEW", "Report Preview", ui::Binding::local(preview), "1", "0");
   const ui::Control& msgGroup = w.group("MessageGroup", "Message for Drivers");
   for (int i = 0; i < 5; ++i)
-    w.entry("MSG" + std::to_string(i + 1), ui::Binding::local(messages.lines[i], 80), "@s80");
+    w.entry("MSG" + std::to_string(i + 1), ui::Binding::local(messages.lines[i], 80), "@s80").tip =
+        "Message for drivers, line " + std::to_string(i + 1);
   accounts::inGroup(w, msgGroup, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
   report::ReportSelection sel("PrintDriverStmntSel", w);
   // The run marks lines paid and writes pay history: printing needs "Update" too.

@@ -43,6 +43,50 @@ std::string failedText(const BillingRequest& req) {
   return req.summaryMessageForBoth ? noSummary(req.client) : noStatement(req.client);
 }
 
+// The first listed job that is no longer as the document printed it ("job 100123: charge
+// 225.49 printed, 252.92 now"), its row locked until the caller's transaction ends; an
+// empty text when the jobs could not be read; nullopt when every job is as printed.
+std::optional<std::string> jobChangedSincePrinted(const BillingRequest& req,
+                                                  const std::vector<std::uint32_t>& numbers) {
+  using I = dict::INV_Record;
+  std::map<std::uint32_t, const PrintedJob*> printed;
+  for (const PrintedJob& j : req.jobs) printed[j.jobNo] = &j;
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < numbers.size(); at += kLongestBoundList) {
+    const std::vector<std::uint32_t> part(
+        numbers.begin() + static_cast<std::ptrdiff_t>(at),
+        numbers.begin() + static_cast<std::ptrdiff_t>(std::min(numbers.size(), at + kLongestBoundList)));
+    table::Rows<I> rows;
+    rows.where(table::in(&I::JOB_NO, part)).forUpdate();
+    I row;
+    while (rows.next(row)) {
+      const auto found = printed.find(row.JOB_NO);
+      if (found == printed.end()) continue;
+      ++seen;
+      const PrintedJob& p = *found->second;
+      const std::string job = "job " + std::to_string(p.jobNo);
+      if (!(row.STATUS == "A") || !row.DATE_BILLED.empty()) return job + ": no longer unbilled in accounts";
+      if (row.CLIENT_CODE.clip() != req.client)
+        return job + ": moved to account " + std::string(row.CLIENT_CODE.clip());
+      if ((row.CASH_JOB != 0) != p.cash) return job + ": cash flag changed";
+      const struct {
+        const char* name;
+        Decimal now;
+        const Decimal& then;
+      } figures[] = {{"charge", row.INV_CHG.value(), p.charge},
+                     {"GST", row.GST_AMT.value(), p.gst},
+                     {"fuel surcharge", row.FUEL_SURCHARGE_AMT.value(), p.fuel},
+                     {"toll", row.TOLL_CHG.value(), p.toll}};
+      for (const auto& f : figures)
+        if (!(f.now == f.then))
+          return job + ": " + f.name + " " + f.then.toString() + " printed, " + f.now.toString() + " now";
+    }
+    if (rows.failed()) return std::string();
+  }
+  if (seen != printed.size()) return std::string("a listed job is no longer stored");
+  return std::nullopt;
+}
+
 // The client's billing inside the caller's transaction: false (with the reason in `out`)
 // leaves work the caller must roll back.
 bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache& periods) {
@@ -96,14 +140,26 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
     out.message = failed;
     return false;
   }
-  // The listed jobs, each only while still unbilled in accounts: a job billed or moved
-  // meanwhile makes the count short and the whole client is left as it was.
+  // The listed jobs, locked, each still as the document printed it: the statement's
+  // amount is the printed one, so a job whose charge changed (or that moved to another
+  // client, was billed or left accounts) since leaves the whole client as it was.
+  const std::vector<std::uint32_t> numbers = jobNumbers(req.jobs);
+  if (const auto changed = jobChangedSincePrinted(req, numbers)) {
+    if (changed->empty()) {
+      out.message = failed;
+      return false;
+    }
+    out.message = "Jobs for account " + req.client + " changed after the invoice was printed (" + *changed +
+                  "); nothing was marked as Billed. Please reprint the invoice.";
+    out.caption = "Warning";
+    return false;
+  }
+  // Marked only while still unbilled in accounts (the lock holds them so).
   long long marked = 0;
-  for (std::size_t at = 0; at < req.jobs.size(); at += kLongestBoundList) {
+  for (std::size_t at = 0; at < numbers.size(); at += kLongestBoundList) {
     std::vector<db::Param> params{req.runDate.toSql()};
     if (req.setInvoiceNumber) params.emplace_back(static_cast<long long>(req.statementNo));
-    const std::string list =
-        boundList(req.jobs, at, std::min(kLongestBoundList, req.jobs.size() - at), params);
+    const std::string list = boundList(numbers, at, std::min(kLongestBoundList, numbers.size() - at), params);
     db::Statement& mark = db::threadStatement(
         std::string(req.setInvoiceNumber
                         ? "UPDATE inv FORCE INDEX (PRIMARY) SET DATE_BILLED = ?, INVOICE_BILLED = ? WHERE"
@@ -147,6 +203,13 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> jobNumbers(const std::vector<PrintedJob>& jobs) {
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(jobs.size());
+  for (const PrintedJob& j : jobs) numbers.push_back(j.jobNo);
+  return numbers;
+}
 
 BillingResult markClientBilled(const BillingRequest& req) {
   BillingResult out;

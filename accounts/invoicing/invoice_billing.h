@@ -1,11 +1,12 @@
 #pragma once
 // Marking a client's jobs billed after its daily invoice was printed, as one
 // transaction: the statement row made from the client's summary row, the jobs the
-// document listed (and only those, by job number) marked billed with the statement
-// number, the statement aged into the client's period balances with its jobs taken off the
-// current balance, and the summary row removed.
-// A failure anywhere leaves the client exactly as before; a second marking of the same
-// document (another run, a re-run after a crash) finds no summary row and bills nothing.
+// document listed (and only those, by job number, each still the client's, unbilled in
+// accounts and at the figures the document printed, else the client is not billed)
+// marked billed with the statement number, the statement aged into the client's period balances with its jobs
+// taken off the current balance, and the summary row removed. A failure anywhere leaves the client exactly as
+// before; a second marking of the same document (another run, a re-run after a crash) finds no summary row
+// and bills nothing.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,8 +14,22 @@
 #include <vector>
 
 #include "platform/base/date.h"
+#include "platform/base/decimal.h"
 
 namespace vok::invoicing {
+
+// A job as the document printed it: the figures its billing must still find.
+struct PrintedJob {
+  std::uint32_t jobNo = 0;
+  Decimal charge;  // INV_CHG
+  Decimal gst;     // GST_AMT
+  Decimal fuel;    // FUEL_SURCHARGE_AMT
+  Decimal toll;    // TOLL_CHG
+  bool cash = false;
+};
+
+// The job numbers of a document, in its order.
+std::vector<std::uint32_t> jobNumbers(const std::vector<PrintedJob>& jobs);
 
 struct BillingResult {
   bool done = false;
@@ -26,10 +41,10 @@ struct BillingResult {
 struct BillingRequest {
   std::string client;
   Date runDate;
-  std::uint32_t statementNo = 0;    // the number the document printed
-  std::vector<std::uint32_t> jobs;  // the jobs the document listed
-  bool setInvoiceNumber = true;     // the site edition leaves INVOICE_BILLED as it is
-  bool withCardCharge = true;       // the site edition's statement row has no card surcharge
+  std::uint32_t statementNo = 0;  // the number the document printed
+  std::vector<PrintedJob> jobs;   // the jobs the document listed, with their printed figures
+  bool setInvoiceNumber = true;   // the site edition leaves INVOICE_BILLED as it is
+  bool withCardCharge = true;     // the site edition's statement row has no card surcharge
   // The text of both refusals in the site edition ("Statement summary record ...").
   bool summaryMessageForBoth = false;
 };

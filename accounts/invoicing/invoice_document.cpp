@@ -351,7 +351,7 @@ void InvoiceDocument::readJobs() {
 
 void InvoiceDocument::jobSection() {
   for (const Job& j : loaded_->jobs) {
-    result_.jobs.push_back(j.jobNo);
+    result_.jobs.push_back({j.jobNo, j.charge, j.gst, j.fuel, j.toll, j.cash});
     if (j.cash) continue;  // cash jobs were paid at the door: neither printed nor counted
     printJob(j);
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/invoicing/invoice_billing.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
@@ -83,7 +84,7 @@ struct InvoiceState {
 struct InvoiceResult {
   bool produced = false;  // pages were printed (the document was not skipped)
   std::uint32_t statementNo = 0;
-  std::vector<std::uint32_t> jobs;  // every job the document took (cash jobs included)
+  std::vector<PrintedJob> jobs;  // every job the document took (cash jobs included), as printed
   std::vector<std::uint32_t> warehouseCharges;
   InvoiceTotals totals;
   std::string message, caption;  // why it was skipped, or a warning about the summary row

@@ -54,7 +54,7 @@ struct ClientRun {
   int printedCopies = 0;
   bool emailed = false;
   bool billed = false;
-  std::vector<std::uint32_t> jobs;
+  std::vector<PrintedJob> jobs;
 };
 
 std::vector<ClientRun> runInvoices(const InvoiceRunSettings& settings, const InvoiceRunHooks& hooks);

@@ -100,6 +100,8 @@ struct InvoiceRunWindow {
                        Binding::local(portraitLines, 2), "@s2"},
                       {"LandscapePrompt", "..... Lines per page", "DETAILLINES_LANDSCAPE",
                        Binding::local(landscapeLines, 2), "@s2"}});
+    w["DETAILLINES_PORTRAIT"].tip = kPortraitLinesTip;
+    w["DETAILLINES_LANDSCAPE"].tip = kLandscapeLinesTip;
     ui::Control& fuelCheck =
         w.check("SEPARATE_FUEL_COLUMN", "Print Separate Fuel Column", Binding::local(fuel, 1), "Y", "");
     ui::Control& printOption = w.option("INV_OR_STMNT", "Print Option", Binding::local(invOrStmnt, 1));
@@ -107,7 +109,8 @@ struct InvoiceRunWindow {
     w.radio(printOption, "INV_OR_STMNT_S", "Statement", "S");
     const ui::Control& messages = w.group("MsgGroup", "Message to print on statements");
     for (std::size_t i = 0; i < 5; ++i)
-      w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80");
+      w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80").tip =
+          "Statement message, line " + std::to_string(i + 1);
     accounts::inGroup(w, messages, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
     ui::CriteriaFields(w).entries(
         {ui::Criterion::dropList("PrintedPrompt", "Invoices not emailed", "INVOICES_NOT_EMAILED",

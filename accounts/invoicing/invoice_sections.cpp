@@ -16,7 +16,7 @@
 namespace vok::invoicing {
 
 namespace {
-Decimal r2(const Decimal& d) { return d.rescaled(2); }
+Decimal sectionCents(const Decimal& d) { return d.rescaled(2); }
 std::string leftAligned(const std::string& text) {
   const std::size_t at = text.find_first_not_of(' ');
   return at == std::string::npos ? std::string() : clip(text.substr(at));
@@ -36,7 +36,7 @@ void InvoiceDocument::tollLine() {
   pageRule();
   s_.line = InvoiceLine{};
   s_.line.text = "TOLL Surcharge of " + money(s_.totals.toll) + " is included in the job charges";
-  s_.line.charge = s_.line.gst = s_.line.total = r2(Decimal(0));
+  s_.line.charge = s_.line.gst = s_.line.total = sectionCents(Decimal(0));
   emit("OTHER_CHARGE_DET", 1);
 }
 
@@ -62,12 +62,12 @@ void InvoiceDocument::accountFee() {
     else
       pageRule();
     t.adminGst = gstByDate(fee);
-    t.adminChg = r2(fee);
-    t.gstCharges = r2(t.gstCharges + t.adminGst);
+    t.adminChg = sectionCents(fee);
+    t.gstCharges = sectionCents(t.gstCharges + t.adminGst);
   }
-  const Decimal withGst = r2(t.adminChg + t.adminGst);
-  t.currOs = r2(t.currOs + withGst);
-  t.totalOs = r2(t.totalOs + withGst);
+  const Decimal withGst = sectionCents(t.adminChg + t.adminGst);
+  t.currOs = sectionCents(t.currOs + withGst);
+  t.totalOs = sectionCents(t.totalOs + withGst);
   s_.line = InvoiceLine{};
   s_.line.text = "Account Fee ";
   s_.line.charge = t.adminChg;
@@ -80,8 +80,8 @@ void InvoiceDocument::totalJobCharges() {
   const InvoiceTotals& t = s_.totals;
   s_.line = InvoiceLine{};
   s_.line.text = "Total Job Charges";
-  s_.line.charge = r2(t.currOs - t.gstCharges);
-  if (req_.layout == LayoutKind::Kdw) s_.line.charge = r2(t.currOs - t.gstCharges - t.fuel);
+  s_.line.charge = sectionCents(t.currOs - t.gstCharges);
+  if (req_.layout == LayoutKind::Kdw) s_.line.charge = sectionCents(t.currOs - t.gstCharges - t.fuel);
   s_.line.fuel = t.fuel;
   s_.line.gst = t.gstCharges;
   s_.line.total = t.currOs;
@@ -101,8 +101,8 @@ void InvoiceDocument::readPayments() {
           "REC_NO",
           {req_.client}) == Level::Benign)
     while (ACCESS_PCJFILE.nextRow() == Level::Benign) {
-      entries.push_back(
-          {PCJFILE.TRAN_DATE, PCJFILE.TYPE.clip(), PCJFILE.REFERENCE.clip(), PCJFILE.AMOUNT, r2(Decimal(0))});
+      entries.push_back({PCJFILE.TRAN_DATE, PCJFILE.TYPE.clip(), PCJFILE.REFERENCE.clip(), PCJFILE.AMOUNT,
+                         sectionCents(Decimal(0))});
       recNos.push_back(PCJFILE.REC_NO);
       if (entries.back().type != "CSH") credits += credits.empty() ? "?" : ", ?";
     }
@@ -117,7 +117,7 @@ void InvoiceDocument::readPayments() {
     const Decimal gst = Decimal::parse(db::textOf(st, "GST_CREDIT").value_or("0")).value_or(Decimal(0));
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (recNos[i] == recNo && entries[i].type != "CSH")
-        entries[i].gstCredit = r2(entries[i].gstCredit + gst);
+        entries[i].gstCredit = sectionCents(entries[i].gstCredit + gst);
   }
 }
 
@@ -125,13 +125,13 @@ void InvoiceDocument::paymentsAndCredits() {
   const bool portrait = req_.layout == LayoutKind::Portrait || req_.layout == LayoutKind::Kdw;
   InvoiceTotals& t = s_.totals;
   for (const InvoicePayment& e : loaded_->payments) {
-    t.totalOs = r2(t.totalOs - e.amount);
+    t.totalOs = sectionCents(t.totalOs - e.amount);
     std::string lit = e.type == "CSH"   ? "Payment - Thank You"
                       : e.type == "C/N" ? "Credit Note"
                       : e.type == "JNL" ? "Credit Journal"
                                         : "";
     const Decimal lineGst = e.gstCredit;
-    t.gstCredits = r2(t.gstCredits + lineGst);
+    t.gstCredits = sectionCents(t.gstCredits + lineGst);
     pageRule();
     if (req_.statement) {
       InvoiceLine& l = s_.line;
@@ -140,9 +140,9 @@ void InvoiceDocument::paymentsAndCredits() {
       l.kind = e.type;
       l.reference = e.reference;
       l.text = lit;
-      l.total = r2(-e.amount);
-      l.gst = r2(-lineGst);
-      l.charge = r2(-(e.amount - lineGst));  // the credit without its GST
+      l.total = sectionCents(-e.amount);
+      l.gst = sectionCents(-lineGst);
+      l.charge = sectionCents(-(e.amount - lineGst));  // the credit without its GST
       emit("PCJDET", 1);
     }
     if (portrait && !t.gstCredits.isZero()) {
@@ -158,18 +158,18 @@ void InvoiceDocument::settlementDiscount() {
   if (req_.recreate) return;
   InvoiceTotals& t = s_.totals;
   if (settlDisc_.isZero() || t.transport.sign() <= 0) return;
-  const Decimal discount = r2(t.transport * settlDisc_.divide(Decimal(100), 8));
+  const Decimal discount = sectionCents(t.transport * settlDisc_.divide(Decimal(100), 8));
   if (deductDisc_) {
     InvoiceLine& l = s_.line;
     l = InvoiceLine{};
     l.text = "Discount on this Invoice @ " + leftAligned(format(settlDisc_, "@n-7.2")) + "%";
-    l.charge = r2(-discount);
-    l.gst = r2(l.charge.divide(Decimal(10), 4));
-    l.total = r2(l.charge + l.gst);
+    l.charge = sectionCents(-discount);
+    l.gst = sectionCents(l.charge.divide(Decimal(10), 4));
+    l.total = sectionCents(l.charge + l.gst);
     emit("SETTLDISC2", 2);
-    t.totalOs = r2(t.totalOs + l.total);
-    t.currOs = r2(t.currOs + l.total);
-    t.gstCharges = r2(t.gstCharges + l.gst);
+    t.totalOs = sectionCents(t.totalOs + l.total);
+    t.currOs = sectionCents(t.currOs + l.total);
+    t.gstCharges = sectionCents(t.gstCharges + l.gst);
     return;
   }
   if (Date::today() >= req_.discountDate) return;
@@ -190,7 +190,7 @@ void InvoiceDocument::referenceSummary() {
     s_.line.reference = clip(key).empty() ? "( Blank )" : key;
     s_.line.charge = amounts.first;
     s_.line.gst = amounts.second;
-    s_.line.total = r2(amounts.first + amounts.second);
+    s_.line.total = sectionCents(amounts.first + amounts.second);
     emit("SUMMARYDET", 1);
   }
 }
@@ -221,19 +221,19 @@ void InvoiceDocument::warehouseSection() {
     s_.line.text = "Total for Transport Charges";
     s_.line.charge = t.transport;
     s_.line.gst = t.transportGst;
-    s_.line.total = r2(t.transport + t.transportGst);
+    s_.line.total = sectionCents(t.transport + t.transportGst);
     emit("SECTIONTOTAL");
     while (counter_ < req_.linesPerPage) emit("BLANKLINE", 1);
     emit("CONTINUE");
     counter_ = 0;
   }
   for (const InvoiceWarehouseCharge& c : charges) {
-    const Decimal lineTotal = r2(c.amount + c.gst);
-    t.totalOs = r2(t.totalOs + lineTotal);
-    t.currOs = r2(t.currOs + lineTotal);
-    t.warehouse = r2(t.warehouse + c.amount);
-    t.warehouseGst = r2(t.warehouseGst + c.gst);
-    t.gstCharges = r2(t.gstCharges + c.gst);
+    const Decimal lineTotal = sectionCents(c.amount + c.gst);
+    t.totalOs = sectionCents(t.totalOs + lineTotal);
+    t.currOs = sectionCents(t.currOs + lineTotal);
+    t.warehouse = sectionCents(t.warehouse + c.amount);
+    t.warehouseGst = sectionCents(t.warehouseGst + c.gst);
+    t.gstCharges = sectionCents(t.gstCharges + c.gst);
     if (counter_ >= req_.linesPerPage) {
       emit("CONTINUE");
       counter_ = 0;
@@ -256,19 +256,19 @@ void InvoiceDocument::warehouseSection() {
     s_.line.text = "Total for Warehouse Charges";
     s_.line.charge = t.warehouse;
     s_.line.gst = t.warehouseGst;
-    s_.line.total = r2(t.warehouse + t.warehouseGst);
+    s_.line.total = sectionCents(t.warehouse + t.warehouseGst);
     emit("SECTIONTOTAL");
   }
 }
 
 void InvoiceDocument::creditCardSurcharge() {
   InvoiceTotals& t = s_.totals;
-  Decimal charge = r2(Decimal(0)), gst = r2(Decimal(0));
+  Decimal charge = sectionCents(Decimal(0)), gst = sectionCents(Decimal(0));
   if (req_.recreate) {
-    charge = r2(storedCc_);
+    charge = sectionCents(storedCc_);
     gst = gstByDate(charge);
   } else if (ccPercentage_.sign() > 0) {
-    const Decimal withGst = r2(t.currOs * ccPercentage_.divide(Decimal(100), 8));
+    const Decimal withGst = sectionCents(t.currOs * ccPercentage_.divide(Decimal(100), 8));
     Decimal rate;
     bool hasRate = false;
     if (!gstStart2_.empty() && req_.runDate >= gstStart2_) {
@@ -278,13 +278,13 @@ void InvoiceDocument::creditCardSurcharge() {
       rate = gstPercent1_;
       hasRate = true;
     }
-    if (hasRate) gst = r2(withGst - (withGst * Decimal(100)).divide(Decimal(100) + rate, 6));
-    charge = r2(withGst - gst);
-    t.gstCharges = r2(t.gstCharges + gst);
+    if (hasRate) gst = sectionCents(withGst - (withGst * Decimal(100)).divide(Decimal(100) + rate, 6));
+    charge = sectionCents(withGst - gst);
+    t.gstCharges = sectionCents(t.gstCharges + gst);
     // Billed with the period (the statement's amount holds it), so owed with it too: the
     // total amount due and the client's outstanding balance carry it.
-    t.currOs = r2(t.currOs + withGst);
-    t.totalOs = r2(t.totalOs + withGst);
+    t.currOs = sectionCents(t.currOs + withGst);
+    t.totalOs = sectionCents(t.totalOs + withGst);
   }
   t.ccCharge = charge;
   if (charge.sign() <= 0) return;
@@ -293,7 +293,7 @@ void InvoiceDocument::creditCardSurcharge() {
   s_.line.text = "Credit Card Surcharge";
   s_.line.charge = charge;
   s_.line.gst = gst;
-  s_.line.total = r2(charge + gst);
+  s_.line.total = sectionCents(charge + gst);
   emit("OTHER_CHARGE_DET", 1);
 }
 

@@ -13,6 +13,13 @@ void RecreateClientInvoiceSel(const std::string& detailLinesFormat);
 // "Get and Email Existing Client Invoice/Statement": the stored PDFs sent again.
 void GetAndEmailInvoicePDF();
 
+// The tips of the two "Lines per page" boxes of the run and re-creation windows, whose
+// prompts lead from the page format's choices.
+inline constexpr const char* kPortraitLinesTip =
+    "Portrait: transaction lines per page.\nLeave blank to system default values of 37 and 22";
+inline constexpr const char* kLandscapeLinesTip =
+    "Landscape: transaction lines per page.\nLeave blank to system default values of 37 and 22";
+
 // The client's invoiced jobs of `runDate` as a CSV file or workbook ("CSV" or "XLS"),
 // e-mailed to `to` with the copies left in the e-mail block; `interactive` 1 shows the
 // sending window, 0 sends unattended. Changes no database row.

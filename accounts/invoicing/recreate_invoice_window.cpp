@@ -47,9 +47,11 @@ void RecreateClientInvoiceSel(const std::string& /*detailLinesFormat: read again
   ui::Control& portrait =
       ui::CriteriaFields(w).entry({"PortraitPrompt", "....... Lines per page", "DETAILLINES_PORTRAIT",
                                    Binding::local(portraitLines, 2), "@s2"});
-  portrait.tip = "Leave blank to system default values of 37 and 22";
-  ui::CriteriaFields(w).entry({"LandscapePrompt", "..... Lines per page", "DETAILLINES_LANDSCAPE",
-                               Binding::local(landscapeLines, 2), "@s2"});
+  portrait.tip = kPortraitLinesTip;
+  ui::CriteriaFields(w)
+      .entry({"LandscapePrompt", "..... Lines per page", "DETAILLINES_LANDSCAPE",
+              Binding::local(landscapeLines, 2), "@s2"})
+      .tip = kLandscapeLinesTip;
   ui::Control& printOption = w.option("INV_OR_STMNT", "Print Option", Binding::local(invOrStmnt, 1));
   w.radio(printOption, "INV_OR_STMNT_I", "Invoice", "I");
   w.radio(printOption, "INV_OR_STMNT_S", "Statement", "S");

@@ -31,7 +31,8 @@ struct SiteJob {
   std::uint32_t jobNo = 0;
   std::string xref, toLoc, comment, trucks, drivers;
   Date jobDate, despatched, delivered;
-  Decimal charge, gst, freight;
+  Decimal charge, gst, fuel, toll, freight;
+  bool cash = false;
   std::vector<std::pair<std::string, Decimal>> extras;
 };
 
@@ -43,7 +44,7 @@ struct SiteState {
   Decimal extraAmount;
 };
 
-std::string amount(const Decimal& d) { return moneyText(d); }
+std::string siteAmount(const Decimal& d) { return moneyText(d); }
 
 std::string joined(const std::string& list, const std::string& more, std::size_t width) {
   std::string out = list.empty() ? more : list + ", " + more;
@@ -88,7 +89,7 @@ report::ReportLayout siteLayout(const SiteState& s) {
   det.text(6, 139, "Description", label).text(w - 106, 139, "Charge", label, 100, Align::Right);
   det.text(6, 158, "Freight Charges:", value)
       .computed(
-          w - 106, 158, 100, [&s] { return amount(s.job.freight); }, value, Align::Right);
+          w - 106, 158, 100, [&s] { return siteAmount(s.job.freight); }, value, Align::Right);
   l.add(det);
   Band extra;
   extra.name = "INVADDITIONALCHG";
@@ -97,7 +98,7 @@ report::ReportLayout siteLayout(const SiteState& s) {
       .computed(
           6, 0, w - 120, [&s] { return s.extraText; }, value)
       .computed(
-          w - 106, 0, 100, [&s] { return amount(s.extraAmount); }, value, Align::Right);
+          w - 106, 0, 100, [&s] { return siteAmount(s.extraAmount); }, value, Align::Right);
   l.add(extra);
   Band comment;
   comment.name = "INVCOMMENT";
@@ -112,9 +113,9 @@ report::ReportLayout siteLayout(const SiteState& s) {
   auto total = [&](double y, const char* caption, std::function<std::string()> v) {
     f.text(w - 260, y, caption, label).computed(w - 106, y, 100, std::move(v), label, Align::Right);
   };
-  total(8, "TOTAL CHARGES", [&s] { return amount(s.job.charge); });
-  total(24, "TAXES", [&s] { return amount(s.job.gst); });
-  total(40, "TOTAL CLIENT CHARGE", [&s] { return amount(s.job.charge + s.job.gst); });
+  total(8, "TOTAL CHARGES", [&s] { return siteAmount(s.job.charge); });
+  total(24, "TAXES", [&s] { return siteAmount(s.job.gst); });
+  total(40, "TOTAL CLIENT CHARGE", [&s] { return siteAmount(s.job.charge + s.job.gst); });
   // Each job is an invoice of its own: its page closes, footer and all, before the next
   // job is read into the header's and footer's state.
   l.add(Band::startNewPage());
@@ -126,7 +127,7 @@ std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool da
   db::Statement st;
   const std::string sql =
       "SELECT JOB_NO, XREF_JOB_NO, TO_LOC, COMMENT, JOB_DATE, DATE_DESPATCHED, DATE_DELIVERED, INV_CHG, "
-      "GST_AMT FROM "
+      "GST_AMT, FUEL_SURCHARGE_AMT, TOLL_CHG, CASH_JOB FROM "
       "inv WHERE STATUS = 'A' AND CLIENT_CODE = ?" +
       std::string(daily ? " AND JOB_DATE <= ? AND DATE_BILLED IS NULL" : "") + " ORDER BY JOB_DATE, JOB_NO";
   std::vector<db::Param> params{client};
@@ -143,6 +144,9 @@ std::vector<SiteJob> clientJobs(const std::string& client, Date runDate, bool da
     j.delivered = Date::fromSql(db::textOf(st, "DATE_DELIVERED").value_or(""));
     j.charge = Decimal::parse(db::textOf(st, "INV_CHG").value_or("0")).value_or(Decimal(0));
     j.gst = Decimal::parse(db::textOf(st, "GST_AMT").value_or("0")).value_or(Decimal(0));
+    j.fuel = Decimal::parse(db::textOf(st, "FUEL_SURCHARGE_AMT").value_or("0")).value_or(Decimal(0));
+    j.toll = Decimal::parse(db::textOf(st, "TOLL_CHG").value_or("0")).value_or(Decimal(0));
+    j.cash = db::integerOf(st, "CASH_JOB").value_or(0) != 0;
     jobs.push_back(std::move(j));
   }
   for (SiteJob& j : jobs) {
@@ -198,7 +202,7 @@ SiteInvoiceOutcome printSiteInvoice(const std::string& client, Date runDate,
   run.body = [&](report::ReportRun& r) {
     for (const SiteJob& j : jobs) {
       s.job = j;
-      out.jobs.push_back(j.jobNo);
+      out.jobs.push_back({j.jobNo, j.charge, j.gst, j.fuel, j.toll, j.cash});
       r.engine().print("INVDET");
       for (const auto& [text, amt] : j.extras) {
         s.extraText = text;

@@ -17,7 +17,7 @@ namespace vok::invoicing {
 struct SiteInvoiceOutcome {
   bool produced = false;
   std::uint32_t statementNo = 0;
-  std::vector<std::uint32_t> jobs;
+  std::vector<PrintedJob> jobs;  // as printed
   bool pdfWritten = false;
   std::string pdfFile;
 };

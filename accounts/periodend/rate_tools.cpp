@@ -17,9 +17,9 @@ namespace vok::periodend {
 
 namespace {
 
-constexpr std::uint32_t kUpdateRight = 1u << 1;
+constexpr std::uint32_t kRateUpdateRight = 1u << 1;
 
-RateToolResult refused(std::string message, std::string caption = "Warning") {
+RateToolResult rateRefused(std::string message, std::string caption = "Warning") {
   RateToolResult r;
   r.message = std::move(message);
   r.caption = std::move(caption);
@@ -27,12 +27,12 @@ RateToolResult refused(std::string message, std::string caption = "Warning") {
 }
 
 RateToolResult failedWith(const std::string& why) {
-  return refused("The rates could not be changed: " + why + ". Nothing was changed.", "Error");
+  return rateRefused("The rates could not be changed: " + why + ". Nothing was changed.", "Error");
 }
 
 RateToolResult failedStatement(const db::Statement& st) { return failedWith(st.error().message); }
 
-bool mayUpdate(const char* procedure) { return ui::rightsProvider().allowed(procedure) & kUpdateRight; }
+bool mayUpdate(const char* procedure) { return ui::rightsProvider().allowed(procedure) & kRateUpdateRight; }
 
 // The price fields of a rate row with their places; the breaks, times and keys stay.
 struct PriceField {
@@ -89,16 +89,16 @@ const std::string& rateColumnsWithoutId() {
 }  // namespace
 
 RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progress) {
-  if (!mayUpdate("RateIncreaseSel")) return refused("You are not allowed to change rates.");
+  if (!mayUpdate("RateIncreaseSel")) return rateRefused("You are not allowed to change rates.");
   if (in.rateDate.empty() || in.rateDate < Date::today())
-    return refused(
+    return rateRefused(
         "You are trying to perform global rate increases on rates that are already active. You have probably "
         "selected the wrong set of rates.");
-  if (in.percent.isZero()) return refused("No CHG_PERCENT has been entered. No rates increased.");
-  if (in.percent < Decimal(-100)) return refused("A rate cannot be lowered by more than 100%.");
+  if (in.percent.isZero()) return rateRefused("No CHG_PERCENT has been entered. No rates increased.");
+  if (in.percent < Decimal(-100)) return rateRefused("A rate cannot be lowered by more than 100%.");
 
   db::Work tx;
-  if (!tx.ok()) return refused("The rates could not be changed: " + tx.failure().error.message, "Error");
+  if (!tx.ok()) return rateRefused("The rates could not be changed: " + tx.failure().error.message, "Error");
   std::string cols = "REC_ID, SERVICE, RATE_CODE";
   for (const auto& f : kPrices) cols += std::string(", ") + f.name;
   std::string where = " WHERE RATE_DATE = ?";
@@ -146,7 +146,8 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
                                why);
     };
     db::Work row;
-    if (!row.ok()) return refused("The rates could not be changed: " + row.failure().error.message, "Error");
+    if (!row.ok())
+      return rateRefused("The rates could not be changed: " + row.failure().error.message, "Error");
     std::string set = "LAST_REVIEW = ?";
     std::vector<db::Param> values{dateParam(Date::today())};
     if (!in.nextReview.empty()) {
@@ -181,28 +182,30 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
       }
     if (!written) continue;
     if (!row.finish())
-      return refused("The rates could not be changed: " + row.failure().error.message, "Error");
+      return rateRefused("The rates could not be changed: " + row.failure().error.message, "Error");
     ++result.rows;
   }
-  if (!tx.finish()) return refused("The rates could not be changed: " + tx.failure().error.message, "Error");
+  if (!tx.finish())
+    return rateRefused("The rates could not be changed: " + tx.failure().error.message, "Error");
   result.done = true;
   return result;
 }
 
 RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, const std::string& toCodeIn) {
-  if (!mayUpdate("RatesCopy")) return refused("You are not allowed to change rates.");
+  if (!mayUpdate("RatesCopy")) return rateRefused("You are not allowed to change rates.");
   const std::string fromCode = clip(fromCodeIn), toCode = clip(toCodeIn);
-  if (toCode.empty()) return refused("No records will be copied as the \"To Rate Code\" field is blank");
+  if (toCode.empty()) return rateRefused("No records will be copied as the \"To Rate Code\" field is blank");
   if (from.empty() || to.empty())
-    return refused("Enter the rate date to copy from and the rate date to copy to.");
+    return rateRefused("Enter the rate date to copy from and the rate date to copy to.");
 
   db::Work tx;
-  if (!tx.ok()) return refused("The rates could not be copied: " + tx.failure().error.message, "Error");
+  if (!tx.ok()) return rateRefused("The rates could not be copied: " + tx.failure().error.message, "Error");
   for (Date d : {from, to}) {
     const table::RowRead exists = rateDateExists(d);
     if (exists.failed) return failedWith(db::Connection::forThread().lastError().message);
     if (!exists)
-      return refused("The rate date " + formatDate(d, "@d6") + " is not in the Rate Increase Dates table.");
+      return rateRefused("The rate date " + formatDate(d, "@d6") +
+                         " is not in the Rate Increase Dates table.");
   }
   db::Statement st;
   // The guard holds the target range (the gap included) until the copy commits, so no
@@ -210,9 +213,9 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
   if (!st.run("SELECT RATE_CODE FROM rates WHERE RATE_DATE = ? AND (RATE_CODE BETWEEN ? AND ?) LIMIT 1 FOR "
               "UPDATE",
               {dateParam(to), fromCode, toCode}))
-    return refused("SQL error in statement trying to check for existing new rate code");
+    return rateRefused("SQL error in statement trying to check for existing new rate code");
   if (st.fetch())
-    return refused(
+    return rateRefused(
         "The \"Rate Code\" " + textAt(st, "RATE_CODE") +
         " already exists in the rate table. Cannot proceed for fear of overwriting existing records.");
   std::vector<long long> sources;
@@ -242,7 +245,8 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
             {copy, source}))
       return failedWith(tx.failure().error.message);
   }
-  if (!tx.finish()) return refused("The rates could not be copied: " + tx.failure().error.message, "Error");
+  if (!tx.finish())
+    return rateRefused("The rates could not be copied: " + tx.failure().error.message, "Error");
   RateToolResult result;
   result.done = true;
   result.rows = static_cast<int>(sources.size());
@@ -250,32 +254,33 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
 }
 
 RateToolResult changeClientRateDates(Date current, Date next, Date effective) {
-  if (!mayUpdate("RateDateChangeForClients")) return refused("You are not allowed to change rates.");
+  if (!mayUpdate("RateDateChangeForClients")) return rateRefused("You are not allowed to change rates.");
   if (current.empty() || next.empty())
-    return refused("Enter the clients' current rate date and the new one.");
+    return rateRefused("Enter the clients' current rate date and the new one.");
   if (next < Date::today())
-    return refused(
+    return rateRefused(
         "You are not allowed to do mass changes using a \"Rate Increase Date\" that is before today.");
   if (next == current)
-    return refused("The new rate date is the one the clients already use: nothing to change.");
-  if (effective.empty()) return refused("Enter the date from which the new rates apply.");
+    return rateRefused("The new rate date is the one the clients already use: nothing to change.");
+  if (effective.empty()) return rateRefused("Enter the date from which the new rates apply.");
 
   db::Work tx;
-  if (!tx.ok()) return refused("The SQL statement failed to execute", "Error");
+  if (!tx.ok()) return rateRefused("The SQL statement failed to execute", "Error");
   for (Date d : {current, next}) {
     const table::RowRead exists = rateDateExists(d);
-    if (exists.failed) return refused("The SQL statement failed to execute", "Error");
+    if (exists.failed) return rateRefused("The SQL statement failed to execute", "Error");
     if (!exists)
-      return refused("The rate date " + formatDate(d, "@d6") + " is not in the Rate Increase Dates table.");
+      return rateRefused("The rate date " + formatDate(d, "@d6") +
+                         " is not in the Rate Increase Dates table.");
   }
   long long changed = 0;
   if (!tx.run("UPDATE custfile SET RATE_DATE1 = RATE_DATE2, RATE_DATE_CHANGE = ?, RATE_DATE2 = ? WHERE "
               "RATE_DATE2 = ?",
               {dateParam(effective), dateParam(next), dateParam(current)}, &changed))
-    return refused("The SQL statement failed to execute", "Error");
+    return rateRefused("The SQL statement failed to execute", "Error");
   RateToolResult result;
   result.rows = static_cast<int>(changed);
-  if (!tx.finish()) return refused("The SQL statement failed to execute", "Error");
+  if (!tx.finish()) return rateRefused("The SQL statement failed to execute", "Error");
   result.done = true;
   return result;
 }

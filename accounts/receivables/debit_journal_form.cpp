@@ -14,7 +14,7 @@ void UpdateDBJNL() {
   using R = dict::DBJNL_Record;
   w.designedHeight = 130;
   RecordForm form("UpdateDBJNL", w, RELATE_DBJNL, FormStyle::A, "|DBJNL|");
-  form.setActionWords("Adding a DBJNL Record", "Changing a DBJNL Record");
+  form.setActionWords("Adding a Debit Journal", "Changing a Debit Journal");
   Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");
   f.entry(&R::JNL_DATE, "@d6", "Date");
   f.entry(&R::JNL_AMT, "@n-10.2", "Amount");

@@ -260,7 +260,6 @@ void UpdatePCJFILE() {
   Control& statusLiteral = w.displayString("PCJ_STATUS_LIT", Binding(), "@s27");
   statusLiteral.beside = true;
   Control& date = f.entry(&R::TRAN_DATE, "@d6", "Date");
-  w.string("LinesLabel", "Statements Paid");
   f.entry(&R::REFERENCE, "@s10", "Reference");
   f.entry(&R::DETAILS, "@s20", "Details");
   Control& type = f.dropList(&R::TYPE, {"CSH", "C/N", "JNL"}, "Type");
@@ -270,15 +269,23 @@ void UpdatePCJFILE() {
   f.entry(&R::CHQ_NAME, "@s30", "Name on Cheque");
   f.entry(&R::CHQ_BANK, "@s12", "Bank Name");
   f.entry(&R::CHQ_BRANCH, "@s12", "Bank Branch");
-  Control& allocate = w.button("Allocate", "&Allocate to Statements");
+  // The statements the entry pays, under their heading, with the button that allocates
+  // it; then the notes and the form's buttons.
+  Control* linesList = nullptr;
+  Control* allocateButton = nullptr;
+  f.group("LinesGroup", "Statements Paid", [&] {
+    linesList = &w.list("Lines");
+    allocateButton = &w.button("Allocate", "&Allocate to Statements");
+  });
+  Control& allocate = *allocateButton;
   f.text(&R::NOTES, "Notes");
   const FormButtons buttons = declareFormButtons(w);
   Control& ok = buttons.ok;
-  Control& list = w.list("Lines");
+  Control& list = *linesList;
   SqlList lines(w, list, ACCESS_PCJITEMS, "PCJI");
   lines.addColumn("Stmnt Date",
                   lines.addSelectField(&dict::PCJITEMS_Record::STMNT_DATE, dict::PCJITEMS_Record::REC_KEY),
-                  "@d5", 40);
+                  "@d5-", 40);
   lines.addColumn("Stmnt Amount", lines.addSelectField(&dict::PCJITEMS_Record::STMNT_AMT), "@n-13.2", 52,
                   'R');
   lines.addColumn("Amt Allocated", lines.addSelectField(&dict::PCJITEMS_Record::AMOUNT), "@n-13.2", 52, 'R');
@@ -290,6 +297,7 @@ void UpdatePCJFILE() {
   form.code = &code;
   form.date = &date;
   form.type = &type;
+  type.tip = pcj::meaningsTip(pcj::kEntryTypeMeanings);
   form.amount = &amount;
   form.unallocated = &unallocated;
   form.allocate = &allocate;

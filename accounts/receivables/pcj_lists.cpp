@@ -203,10 +203,12 @@ void runList(const std::string& client) {
                  rows.addSelectField(&dict::PCJFILE_Record::CLIENT_CODE, dict::PCJFILE_Record::CLIENT_KEY),
                  "@s10", 44);
   rows.addColumn("Date",
-                 rows.addSelectField(&dict::PCJFILE_Record::TRAN_DATE, dict::PCJFILE_Record::DATE_KEY), "@d5",
-                 36);
+                 rows.addSelectField(&dict::PCJFILE_Record::TRAN_DATE, dict::PCJFILE_Record::DATE_KEY),
+                 "@d5-", 36);
   rows.addColumn("Type", rows.addSelectField(&dict::PCJFILE_Record::TYPE), "@s3", 20);
+  rows.model().columns.back().meanings = pcj::kEntryTypeMeanings;
   rows.addColumn("Status", rows.addSelectField(&dict::PCJFILE_Record::STATUS), "@s3", 20);
+  rows.model().columns.back().meanings = pcj::kEntryStatusMeanings;
   rows.addColumn("Reference", rows.addSelectField(&dict::PCJFILE_Record::REFERENCE), "@s10", 44);
   rows.addColumn("Details", rows.addSelectField(&dict::PCJFILE_Record::DETAILS), "@s20", 80);
   rows.addColumn("Amount", rows.addSelectField(&dict::PCJFILE_Record::AMOUNT), "@n-12.2", 48, 'R');

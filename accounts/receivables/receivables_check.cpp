@@ -97,6 +97,24 @@ std::vector<std::string> checkReceivables(const std::string& client) {
                text(st, "DONE") + ")";
       });
 
+  // A daily invoice's statement against the jobs it billed (still in accounts, not yet
+  // rolled by the period end): its transport total is the charges it printed, which
+  // the jobs must still carry. A statement without one (the site edition's) says nothing.
+  collect(
+      out,
+      "SELECT S.CLIENT_CODE, S.STMNT_DATE, S.STMNT_NO, S.TRANSPORT_TOTAL, J.BILLED FROM stmnt S JOIN "
+      "custfile C ON C.CLIENT_CODE = S.CLIENT_CODE JOIN (SELECT CLIENT_CODE, DATE_BILLED, INVOICE_BILLED, "
+      "SUM(INV_CHG) AS BILLED FROM inv WHERE STATUS = 'A' AND CASH_JOB = 0 AND DATE_BILLED IS NOT NULL "
+      "GROUP BY CLIENT_CODE, DATE_BILLED, INVOICE_BILLED) J ON J.CLIENT_CODE = S.CLIENT_CODE AND "
+      "J.DATE_BILLED = S.STMNT_DATE AND J.INVOICE_BILLED = S.STMNT_NO WHERE C.BILLING_PER = 'D' AND "
+      "S.TRANSPORT_TOTAL <> 0 AND S.TRANSPORT_TOTAL <> J.BILLED" +
+          onlyStatement,
+      p, [](auto& st) {
+        return "statement " + text(st, "CLIENT_CODE") + " " + text(st, "STMNT_DATE") + ": TRANSPORT_TOTAL " +
+               text(st, "TRANSPORT_TOTAL") + " is not the charges of the jobs it billed " +
+               text(st, "BILLED");
+      });
+
   // The current balance against the jobs it holds, and the period balances against what
   // the statements still owe, aged as posting ages them.
   struct Client {

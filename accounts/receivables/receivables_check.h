@@ -11,7 +11,10 @@
 //     they reach the balances), aged by periodBucket();
 //   - per entry: UNALLOC_AMT = AMOUNT − its lines;
 //   - per statement: STMNT_AMT_OS = STMNT_AMT − its lines, never below zero once it has
-//     lines.
+//     lines;
+//   - per statement of a daily invoice with a transport total: TRANSPORT_TOTAL = the
+//     charges of the jobs it billed (those still in accounts), so no job was billed at
+//     other figures than printed.
 // The tests run it after every step; a balance check tool can show its findings.
 #include <string>
 #include <vector>

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/procedure_registry.h"
 
@@ -35,6 +37,21 @@ void UpdateSTMSUM();
 namespace vok::pcj {
 
 inline constexpr const char* kRefreshList = "|PCJITEMS|PCJFILE|";
+
+// What an entry's type and status codes mean, for the lists and the form that show them.
+inline const std::vector<std::pair<std::string, std::string>> kEntryTypeMeanings = {
+    {"CSH", "Cash receipt"}, {"C/N", "Credit note"}, {"JNL", "Credit journal"}};
+inline const std::vector<std::pair<std::string, std::string>> kEntryStatusMeanings = {
+    {"NEW", "Entry of the current period"},
+    {"FUT", "Future Period Transaction"},
+    {"NA", "Closed period, not fully allocated"},
+    {"OLD", "Closed period, fully allocated"}};
+// The meanings as one tip: "CSH: Cash receipt, C/N: Credit note, ...".
+inline std::string meaningsTip(const std::vector<std::pair<std::string, std::string>>& meanings) {
+  std::string tip;
+  for (const auto& [code, meaning] : meanings) tip += (tip.empty() ? "" : "\n") + code + ": " + meaning;
+  return tip;
+}
 
 // The receivables procedures a program can start by name.
 const ui::ProcedureList& receivablesProcedures();

@@ -40,7 +40,7 @@ class SummaryForm : public RecordForm {
  public:
   SummaryForm(Window& w, Control& code)
       : RecordForm("UpdateSTMSUM", w, RELATE_STMSUM, FormStyle::A, kRefresh), code_(code) {
-    setActionWords("Adding a Record", "Changing a Record");
+    setActionWords("Adding a Statement Summary", "Changing a Statement Summary");
     setWriteRight(kNoWriteRight);
   }
 

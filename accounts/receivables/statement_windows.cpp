@@ -241,7 +241,7 @@ void UPDATESTMNT() {
   Window w("Update the STMNT File", {0, 0, 300, 200});
   w.designedHeight = 200;
   RecordForm form("UpdateSTMNT", w, RELATE_STMNT, FormStyle::A, "|STMNT|");
-  form.setActionWords("Adding a STMNT Record", "Changing a STMNT Record");
+  form.setActionWords("Adding a Statement", "Changing a Statement");
   FormFields f(w, ACCESS_STMNT, STMNT);
   using R = dict::STMNT_Record;
   Control* code = nullptr;

@@ -6,8 +6,8 @@
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
-#include "platform/report/client_range.h"
 #include "platform/table/levels.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/patterns/criteria_fields.h"
 
 namespace vok::accounts::aged {
@@ -45,20 +45,18 @@ ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod, c
 }
 
 std::string billedPeriodOfClients() {
-  Criteria all;
-  report::normaliseClientRange(all.fromClient, all.toClient);
+  // The period most clients are billed by (weekly when none is, or on a tie with it).
   std::string found = "W";
-  if (ACCESS_CUSTFILE.open() != Level::Benign) return found;
+  long long most = 0;
   for (const char* period : {"W", "F", "M"}) {
-    const ClientSelect s = clientSelect(all, period, "CLIENT_CODE");
-    if (ACCESS_CUSTFILE.sendSql(s.sql, s.params) == Level::Benign &&
-        ACCESS_CUSTFILE.nextRow() == Level::Benign) {
+    table::Rows<dict::CUSTFILE_Record> clients;
+    clients.where(table::eq(&dict::CUSTFILE_Record::BILLING_PER, std::string(period)));
+    const long long n = clients.count().value_or(0);
+    if (n > most) {
+      most = n;
       found = period;
-      break;
     }
   }
-  CUSTFILE = {};  // the report's rows are read afresh; nothing of this look stays
-  ACCESS_CUSTFILE.close();
   return found;
 }
 

@@ -32,9 +32,9 @@ struct ClientSelect {
 // faster than every column of the wide client row).
 ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod, const std::string& columns);
 
-// The billing period a report by period starts on: weekly, the period it is designed
-// for, unless no client is billed weekly; then the first of fortnightly and monthly that
-// has clients (a report on a period without clients would print nothing).
+// The billing period a report by period starts on: the one most clients are billed by
+// (weekly, the period it is designed for, when no client is billed or on a tie), so the
+// report first shows the clients most of the book is in.
 std::string billedPeriodOfClients();
 
 // The split by branch: when a client of another branch comes, the report's totals of the

@@ -130,6 +130,7 @@ void PrintCashCurrentSel() {
   ui::Control& types = ui::CriteriaFields(w).entry(
       ui::Criterion::dropList("TYPE2:Prompt", "Print Cash, Credit Notes or Credit Journals", "TYPE2",
                               Binding::local(type, 3), {"CSH", "C/N", "JNL"}));
+  types.tip = "CSH: Cash receipts\nC/N: Credit notes\nJNL: Credit journals";
   billingPeriodOption(w, "PERIOD", "For", Binding::local(period, 1));
   report::ReportSelection sel("PrintCashCurrentSel", w);
   sel.setFirstField(&types);

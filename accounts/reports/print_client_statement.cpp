@@ -164,7 +164,8 @@ void PrintClientStatementSel() {
                                {"ToPrompt", "To", "TO_CLIENT", Binding::local(to, 10), "@s10"}});
   const ui::Control& messages = w.group("MsgGroup", "Message to print on statements");
   for (std::size_t i = 0; i < 5; ++i)
-    w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80");
+    w.entry("MSG" + std::to_string(i + 1), Binding::local(msgs[i], 80), "@s80").tip =
+        "Statement message, line " + std::to_string(i + 1);
   inGroup(w, messages, {"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"});
   w.check("REPORT_PREVIEW", "Report Preview", Binding::local(preview), "1", "0");
   ui::Control& wait = w.messageLine("WAIT_MSG", Binding::local(waitMsg), "@s30");

@@ -10,7 +10,6 @@
 
 #include "accounts/reports/invoices_billed.h"
 #include "accounts/reports/report_support.h"
-#include "accounts/reports/xlsx_sheet.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/control.h"
 #include "dictionary/reads/stmnt.h"
@@ -19,6 +18,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/report/file_name_parts.h"
+#include "platform/report/xlsx_sheet.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
@@ -28,6 +28,8 @@
 #include "services/settings/folders.h"
 
 namespace vok::accounts {
+
+using report::XlsxSheet;
 
 using report::Align;
 using report::Band;

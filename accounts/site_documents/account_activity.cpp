@@ -8,13 +8,13 @@
 #include <set>
 
 #include "accounts/invoicing/csv_text.h"
-#include "accounts/reports/xlsx_sheet.h"
 #include "dictionary/reads/inv_addc.h"
 #include "platform/base/money_text.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/report/xlsx_sheet.h"
 #include "platform/ui/message_window.h"
 
 namespace vok::site {
@@ -307,7 +307,7 @@ bool writeCsv(const ActivityRequest& r, std::vector<ActivityJob>& jobs) {
 }
 
 bool writeWorkbook(const ActivityRequest& r, std::vector<ActivityJob>& jobs) {
-  accounts::XlsxSheet sheet;
+  report::XlsxSheet sheet;
   if (!sheet.open(r.file)) return false;
   const auto& heads = r.variant == 1 ? kHeadings1 : kHeadings2;
   for (std::uint16_t c = 0; c < heads.size(); ++c)

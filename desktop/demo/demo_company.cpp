@@ -44,14 +44,26 @@ namespace {
 
 // Every table the load writes. The load starts only when all of them are empty, so
 // that after a failure emptying them again takes away exactly what it wrote.
-constexpr std::array kLoadedTables{
-    "CONTROL",           "BRANCHES",      "TIMEZONE",     "COUNTERS", "UNUSED_NUM_POOL", "STATES",
-    "COUNTRIES",         "LOCFILE",       "DISTFILE",     "SERVICE",  "RATEDATES",       "RATES",
-    "RATES_WBREAK",      "DRIVRATES",     "CUSTFILE",     "DRIVFILE", "DRIVLOG",         "INV",
-    "INV_DRIV",          "INV_AUDIT",     "INV_TRIGGERS", "INV_FOJ",  "INV_ADDC",        "MDTXOUT",
-    "WEBUSER",           "WEBUSERA",      "PCJFILE",      "PCJITEMS", "WAREHOUSE",       "WAREHOUSE_LOCATION",
-    "PRODUCT_CG",        "PRODUCT_SERV",  "PRODUCT",      "ORDERS",   "ORDERS_IN",       "STOCK_ITEM",
-    "WAREHOUSE_CHARGES", "CONTAINER_TYPE"};
+constexpr std::array kLoadedTables{"CONTROL",           "BRANCHES",
+                                   "TIMEZONE",          "COUNTERS",
+                                   "UNUSED_NUM_POOL",   "STATES",
+                                   "COUNTRIES",         "LOCFILE",
+                                   "DISTFILE",          "SERVICE",
+                                   "RATEDATES",         "RATES",
+                                   "RATES_WBREAK",      "DRIVRATES",
+                                   "CUSTFILE",          "DRIVFILE",
+                                   "DRIVLOG",           "INV",
+                                   "INV_DRIV",          "INV_AUDIT",
+                                   "INV_TRIGGERS",      "INV_FOJ",
+                                   "INV_ADDC",          "MDTXOUT",
+                                   "WEBUSER",           "WEBUSERA",
+                                   "PCJFILE",           "PCJITEMS",
+                                   "WAREHOUSE",         "WAREHOUSE_LOCATION",
+                                   "PRODUCT_CG",        "PRODUCT_SERV",
+                                   "PRODUCT",           "ORDERS",
+                                   "ORDERS_IN",         "STOCK_ITEM",
+                                   "WAREHOUSE_CHARGES", "CONTAINER_TYPE",
+                                   "PUDELADDR"};
 
 constexpr const char* kLoadLock = "vok.demonstration_company";
 

@@ -204,6 +204,29 @@ inline constexpr const char* kDocumentRoot = "D:\\ClientDocs";
 inline constexpr std::array<const char*, 4> kContainerTypes{"20ft General Purpose", "40ft General Purpose",
                                                             "40ft High Cube", "20ft Refrigerated"};
 
+// The clients' address books: places each sends to often, offered by an address code on
+// the job form and the booking portal (suburbs of kSuburbs).
+struct AddressBookEntry {
+  const char* client;
+  const char* code;
+  const char* suburb;
+  const char* lines[4];
+};
+inline constexpr std::array<AddressBookEntry, 6> kAddressBook{{
+    {"HARBLAW", "COURTS", "SYDNEY", {"Downing Centre Registry", "143-147 Liverpool Street", "", ""}},
+    {"HARBLAW",
+     "NTHOFFICE",
+     "NORTH SYDNEY",
+     {"Harbour Legal - North Office", "Level 4, 100 Miller Street", "", ""}},
+    {"PARRAPRT",
+     "MALLDOCK",
+     "PARRAMATTA",
+     {"Parramatta Mall Centre", "Loading Dock 2", "159 Church Street", ""}},
+    {"PARRAPRT", "CHATSSHOW", "CHATSWOOD", {"Chatswood Expo Hall", "Stand 14", "1 Victoria Avenue", ""}},
+    {"MASCAUTO", "BANKSREP", "BANKSTOWN", {"Bankstown Smash Repairs", "88 Rookwood Road", "", ""}},
+    {"MASCAUTO", "LIVERPOOL", "LIVERPOOL", {"Liverpool Auto Centre", "301 Hume Highway", "", ""}},
+}};
+
 // The web logins of the clients (company code, login name; the password is
 // VOK_DEMO_WEB_PASSWORD as the company is loaded). The client portal's login books for
 // the first client; the booking portal's for the second and third. The booking portal

@@ -14,6 +14,7 @@
 #include "dictionary/tables/drivrates.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/locfile.h"
+#include "dictionary/tables/pudeladdr.h"
 #include "dictionary/tables/ratedates.h"
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/rates_wbreak.h"
@@ -326,6 +327,18 @@ bool writeClients(const DemoDates& dates, std::string& problem) {
     c.MISC = client.note;
     c.DOC_DIRECTORY = std::string(data::kDocumentRoot) + "\\" + client.code;
     if (!addRow(ACCESS_CUSTFILE, "client", problem)) return false;
+  }
+  for (const auto& entry : data::kAddressBook) {
+    (void)ACCESS_PUDELADDR.tryPrimeRecord();  // a failed priming shows up as a refused add below
+    auto& a = PUDELADDR;
+    a.CLIENT_CODE = entry.client;
+    a.CODE = entry.code;
+    a.LOC = entry.suburb;
+    a.DET1 = entry.lines[0];
+    a.DET2 = entry.lines[1];
+    a.DET3 = entry.lines[2];
+    a.DET4 = entry.lines[3];
+    if (!addRow(ACCESS_PUDELADDR, "address book entry", problem)) return false;
   }
   return true;
 }

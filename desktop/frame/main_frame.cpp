@@ -17,6 +17,7 @@
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
+#include "platform/ui/unsaved_windows.h"
 #include "platform/ui/window_position.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/startup_options.h"
@@ -141,7 +142,7 @@ int MainFrame::takeWindowEvent(const ui::Event& e) {
 
 void MainFrame::choose(ui::MenuItem& item) {
   if (item.name == kExitItem || item.name == "Button:Exit") {
-    closeWindow(ui::response::Completed);
+    if (mayExit()) closeWindow(ui::response::Completed);
     return;
   }
   if (item.name == kManualItem) {
@@ -161,6 +162,19 @@ void MainFrame::choose(ui::MenuItem& item) {
     return;
   }
   children_.start([procedure = std::move(procedure), argument] { procedure(argument); });
+}
+
+bool MainFrame::mayExit() {
+  const std::vector<std::string> titles = ui::unsavedWindows();
+  if (titles.empty()) return true;
+  std::string list;
+  for (const std::string& t : titles) list += "|   " + t;
+  if (ui::message("These windows hold changes that are not saved:" + list +
+                      "|Close the program and lose these changes?",
+                  "Exit the Program", Icon::Question, Button::Yes | Button::No, Button::No) != Button::Yes)
+    return false;
+  ui::setClosingOverChanges(true);  // the forms close without asking again
+  return true;
 }
 
 void MainFrame::runKitItem(const std::string& operation) {
@@ -187,6 +201,7 @@ int MainFrame::kill() {
   // The windows the menu started close first, while the operator is still logged in
   // (they may ask for rights or save as they close).
   children_.closeAll();
+  ui::setClosingOverChanges(false);
   if (std::int32_t handle = security::appLoginHandle()) ds_Logout(handle);
   if (serverStarted_) closeDown_.stop();  // the server, and its windows, end with the frame
   serverStarted_ = false;

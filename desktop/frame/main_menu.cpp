@@ -111,7 +111,7 @@ void masterFiles(FrameMenu& menu) {
           {{"Client File", "BROWSECUSTFILE"},
            {"Change Client Code", "CHANGECUSTFILECODE"},
            {"Pickup/Delivery Addresses", "BROWSEPUDELADDR"},
-           {"Permanet Jobs (All Clients)", "BROWSEPJOB"},
+           {"Permanent Jobs (All Clients)", "BROWSEPJOB"},
            {"Driver File", "BROWSEDRIVFILE"},
            {"Archive a Driver", "ARCHIVEDRIVER"}});
   int rates = menu.addMenu("Rates Menu", m).id;
@@ -179,7 +179,7 @@ void other(FrameMenu& menu) {
            {"Print Period End Report", "PRINTPENDREPORTSEL"},
            {"View Current Invoice/Stmnt File", "BROWSESTMSUM"},
            {"Check Client Current Balances", "CHECKCLIENTCURRBAL"},
-           {"Rebuild CLient Balances", "REBUILDCLIENTBALANCES"},
+           {"Rebuild Client Balances", "REBUILDCLIENTBALANCES"},
            {"Allocate Job Revenue to Drivers", "SPLITJOBREVENUERANGEOFJOBS"},
            {"Clean Job Driver orphaned records", "CLEANINVDRIVTABLE"},
            {"System Parameters", "BROWSESYSTABLE"}});

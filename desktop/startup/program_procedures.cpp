@@ -8,7 +8,7 @@
 #include "accounts/receivables/receivables_windows.h"
 #include "addons/library/addon_procedures.h"
 #include "desktop/windows/desktop_windows.h"
-#include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/booking/windows/quote_printer.h"
 #include "jobs/library/job_procedures.h"
 #include "maintenance/library/maintenance_procedures.h"
 #include "platform/ui/procedure_registry.h"
@@ -48,7 +48,7 @@ std::vector<const ui::ProcedureList*> programLists() {
 void registerProgramProcedures() {
   for (const auto* list : programLists()) ui::registerProcedures(*list);
   // The job lists and the job form print a quote through the documents.
-  despatch::setQuotePrinter(&PRINTQUOTE);
+  booking::setQuotePrinter(&PRINTQUOTE);
 }
 
 std::vector<std::string> programProcedureNames() {

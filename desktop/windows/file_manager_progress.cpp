@@ -44,7 +44,7 @@ StepResult pack(TableRow& r) {
     ui::message(
         "This option requires exclusive file access.|Please ensure no other users are in the system. |An "
         "error "
-        "occured trying to open the file : Error " +
+        "occurred trying to open the file : Error " +
             error,
         "File Access Error", Icon::Exclamation);
     return StepResult::Stop;

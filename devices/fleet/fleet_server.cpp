@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,8 +21,12 @@
 #include "devices/server/device_server.h"
 #include "devices/server/reply_handlers.h"
 #include "devices/server/send_cycle.h"
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
+#include "jobs/rules/device_stamps.h"
+#include "jobs/rules/job_events.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -30,6 +35,9 @@
 namespace vok::devices {
 
 namespace {
+
+// Who the fleet system's deliveries are written as in the job's audit.
+constexpr std::string_view kFleetChanger = "FLEET";
 
 constexpr const char* kKeepAlive = "19,,4";
 
@@ -253,12 +261,28 @@ struct FleetLink::Impl {
       return Outcome::Refused;
     }
     const long long n = static_cast<long long>(job);
-    const std::string today = Date::today().toSql(), now = hms(Time::now());
-    auto run = [&](std::string_view sql, const std::vector<db::Param>& params) {
-      return work.run(sql, params);
-    };
+    const auto jobNo = static_cast<std::uint32_t>(job);
+    const Date today = Date::today();
+    const Time now = Time::fromSql(hms(Time::now()));
     auto status = [&](const char* s, const char* text) {
-      run("UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?", {s, text, n});
+      work.run("UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?", {s, text, n});
+    };
+    // The job, locked, and whether the fleet may report `action` on it: a job a driver has,
+    // of a stage that takes it. Set when the packet is refused or its work failed.
+    dict::INV_Record stored;
+    auto refused = [&](jobrules::Action action) -> std::optional<Outcome> {
+      const table::RowRead read = jobrules::lockJob(jobNo, stored);
+      if (!work.step(!read.failed)) return Outcome::Failed;
+      jobrules::Verdict verdict =
+          jobrules::check(jobrules::Road::FleetPacket, action, jobrules::stageOf(read.found, stored));
+      if (verdict && read.found) {
+        const std::optional<bool> driver = jobrules::anyDriverOnJob(jobNo);
+        if (!work.step(driver.has_value())) return Outcome::Failed;
+        verdict = jobrules::checkDevice(jobrules::Road::FleetPacket, action, stored, *driver);
+      }
+      if (verdict) return std::nullopt;
+      server.warn("Fleet job status refused: " + std::string(verdict.message));
+      return Outcome::Refused;
     };
     const std::string& code = p.code;
     if (!code.empty() && code[0] == '-') {
@@ -266,33 +290,41 @@ struct FleetLink::Impl {
     } else if (code == "00") {
       status("A", "Waiting for Accept");
     } else if (code == "01") {
+      if (const auto no = refused(jobrules::Action::Accept)) return *no;
       status("A", "Waiting for Pickup");
       // The acceptance carries its date too, so the job's acceptance is complete.
-      run("UPDATE inv SET DATE_ACCEPTED = ?, TIME_ACCEPTED = ? WHERE JOB_NO = ?", {today, now, n});
+      (void)jobrules::stampAccepted(work, jobNo, today, now);
     } else if (code == "02") {
+      if (const auto no = refused(jobrules::Action::PickUp)) return *no;
       status("A", "Waiting for Delivery");
-      run("UPDATE inv SET DATE_PICKED_UP = ?, TIME_PICKED_UP = ?, FR_DATE = ?, FR_TIME = ? WHERE JOB_NO = ? "
-          "AND "
-          "TIME_PICKED_UP IS NULL",
-          {today, now, today, now, n});
+      (void)jobrules::stampFirstPickUp(work, jobNo, today, now);
     } else if (code == "04") {
-      db::Statement held;
-      if (!work.read(held, "SELECT JOB_NO FROM inv WHERE JOB_NO = ? AND TIME_DELIVERED IS NULL FOR UPDATE",
-                     {n}))
-        return Outcome::Failed;
-      if (!held.fetch()) return Outcome::Done;
-      held.closeCursor();
-      const std::string pod(utf8Cut(clip(p.field(8)), 20));
-      if (position <= 2)
-        run("UPDATE inv SET DATE_DELIVERED = ?, TO_DATE = ?, TIME_DELIVERED = ?, TO_TIME = ?, POD_NAME = ? "
-            "WHERE "
-            "JOB_NO = ?",
-            {today, today, now, now, pod, n});
-      else  // the stop number of a leg is its POSITION, as the job message sent it
-        run("UPDATE inv_foj SET AT_SITE = ?, TO_TIME = ?, TO_DATE = ?, POD_NAME = ? WHERE JOB_NO = ? AND "
-            "POSITION = ?",
-            {now, now, today, pod, n, static_cast<long long>(position)});
-      run("DELETE FROM mdtxout WHERE JOB_NO = ?", {n});
+      const table::RowRead held = jobrules::lockJob(jobNo, stored);
+      if (!work.step(!held.failed)) return Outcome::Failed;
+      // A job delivered already keeps its delivery and its queue rows.
+      if (held.found && !stored.TIME_DELIVERED.empty()) return Outcome::Done;
+      if (const auto no = refused(jobrules::Action::Deliver)) return *no;
+      jobrules::StopDelivery stop;
+      stop.day = today;
+      stop.at = now;
+      stop.pod = utf8Cut(clip(p.field(8)), 20);
+      if (position <= 2) {
+        bool stamped = false;
+        if (!jobrules::stampDeliveryAtStop(work, jobNo, stop) ||
+            !jobrules::stampDelivered(work, jobNo, today, now, stamped))
+          return Outcome::Failed;
+        dict::INV_Record delivered;
+        const table::RowRead reread = dict::readRow(delivered, jobNo);
+        if (!work.step(!reread.failed) ||
+            !work.step(!reread.found || jobrules::auditDelivery(stored, delivered, kFleetChanger)))
+          return Outcome::Failed;
+      } else {
+        // The stop number of a leg is its POSITION, as the job message sent it.
+        stop.position = static_cast<int>(position);
+        stop.atSite = true;
+        if (!jobrules::stampDeliveryAtStop(work, jobNo, stop)) return Outcome::Failed;
+      }
+      work.run("DELETE FROM mdtxout WHERE JOB_NO = ?", {n});
     }
     return work.ok() ? Outcome::Done : Outcome::Failed;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 #include "platform/base/text_util.h"
@@ -175,6 +176,25 @@ DeviceValues parseDeviceMessage(std::string_view text, Variant variant) {
   }
   if (v.hasMsg) v.content = v.msg;
   return v;
+}
+
+std::string hms(Time t) {
+  int h = 0, m = 0, s = 0, hs = 0;
+  t.toHms(h, m, s, hs);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
+  return buf;
+}
+
+std::string ymd(Date d) {
+  if (d.empty()) return {};
+  return d.toSql();
+}
+
+Time wholeSeconds(Time t) {
+  int h = 0, m = 0, s = 0, hs = 0;
+  t.toHms(h, m, s, hs);
+  return Time::fromHms(h, m, s);
 }
 
 }  // namespace vok::devices

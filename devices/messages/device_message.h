@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/date_time.h"
+
 namespace vok::devices {
 
 enum class Variant { Msglane, Quillo, Tarn };
@@ -55,5 +57,10 @@ std::size_t contentWidth(Variant v);
 // A number sent by a device, taken only when it is plain digits that fit: job numbers,
 // message ids, driver codes. Anything else (blanks, signs, "1 OR 1=1") is refused.
 bool digitsValue(std::string_view text, std::uint64_t max, std::uint64_t& out);
+
+// The time as hh:mm:ss and the date as yyyy-mm-dd, as messages and statements write them.
+std::string hms(Time t);
+std::string ymd(Date d);
+Time wholeSeconds(Time t);
 
 }  // namespace vok::devices

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "devices/server/device_server.h"
 #include "dictionary/reads/custfile.h"
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/timezone.h"

@@ -2,7 +2,7 @@
 // WS_MESSAGE_OUT and WS_MESSAGE_IN.
 // "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe" or no
 // switch runs it in the foreground until SIGTERM.
-#include "devices/server/server_program.h"
+#include "devices/body/server_program.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/service/window_host.h"
 

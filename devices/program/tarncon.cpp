@@ -1,7 +1,7 @@
 // tarnCon: the device message server that talks to the fleet system over TCP.
 // "/iss", "/is", "/rs" install (and start) or remove its systemd unit; "/exe" or no
 // switch runs it in the foreground until SIGTERM.
-#include "devices/server/server_program.h"
+#include "devices/body/server_program.h"
 #include "platform/core/heap_tuning.h"
 #include "platform/service/window_host.h"
 

@@ -72,25 +72,6 @@ const VariantTraits& traitsOf(Variant v) {
   return kMsglane;
 }
 
-std::string hms(Time t) {
-  int h = 0, m = 0, s = 0, hs = 0;
-  t.toHms(h, m, s, hs);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
-  return buf;
-}
-
-std::string ymd(Date d) {
-  if (d.empty()) return {};
-  return d.toSql();
-}
-
-Time wholeSeconds(Time t) {
-  int h = 0, m = 0, s = 0, hs = 0;
-  t.toHms(h, m, s, hs);
-  return Time::fromHms(h, m, s);
-}
-
 DeviceServer::DeviceServer(Variant v)
     : traits_(traitsOf(v)), log_({}, traits_.logPrefix, traits_.logDate, traits_.logSuffix) {
   deliver = [this](std::uint32_t recId, std::int16_t driver, const std::string& text) {

@@ -146,9 +146,4 @@ bool writeMessageOut(DeviceServer& server, std::uint32_t recId, std::int16_t dri
 // many rows prepares each text once.
 db::Statement& keptStatement(std::string_view sql);
 
-// The time as hh:mm:ss and the date as yyyy-mm-dd, as messages and statements write them.
-std::string hms(Time t);
-std::string ymd(Date d);
-Time wholeSeconds(Time t);
-
 }  // namespace vok::devices

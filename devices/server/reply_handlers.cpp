@@ -10,6 +10,9 @@
 #include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/time_offset.h"
+#include "jobs/rules/device_stamps.h"
+#include "jobs/rules/job_events.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -75,6 +78,37 @@ bool eventStamp(const DeviceValues& v, std::string& day, std::string& time) {
   return true;
 }
 
+// The same as a date and a time of whole seconds.
+bool eventStamp(const DeviceValues& v, Date& day, Time& at) {
+  std::string d, t;
+  if (!eventStamp(v, d, t)) return false;
+  day = Date::fromSql(d);
+  at = Time::fromSql(t);
+  return true;
+}
+
+// The job of a progress reply, read under the reply's lock into `stored`, and whether the
+// job's rules let the sender report `action` on it: only the driver the job is allocated
+// to, on a job of its stage. Set when the reply is refused or its work failed.
+std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const DeviceValues& v,
+                                       long long job, jobrules::Action action, dict::INV_Record& stored,
+                                       std::int16_t& driver) {
+  if (!driverCode(v.uid, driver)) return refuse(server, v, "the driver id is not a driver number");
+  const auto jobNo = static_cast<std::uint32_t>(job);
+  const table::RowRead read = jobrules::lockJob(jobNo, stored);
+  if (!w.step(!read.failed)) return Outcome::Failed;
+  if (!read.found)
+    return refuse(server, v,
+                  jobrules::check(jobrules::Road::DeviceReply, action, jobrules::Stage::Cancelled).message);
+  const std::optional<bool> onJob = jobrules::driverHasJob(jobNo, driver);
+  if (!w.step(onJob.has_value())) return Outcome::Failed;
+  if (const jobrules::Verdict verdict =
+          jobrules::checkDevice(jobrules::Road::DeviceReply, action, stored, *onJob);
+      !verdict)
+    return refuse(server, v, verdict.message);
+  return std::nullopt;
+}
+
 void setJobRowsStatus(db::Work& w, long long job, std::string_view status, std::string_view text) {
   (void)change(w, [&] {
     return table::updateWhere<Queue>(
@@ -103,14 +137,13 @@ Time acceptanceTime(DeviceServer& server, const DeviceValues& v) {
 Outcome accepted(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   long long job = 0;
   if (!jobNumber(v, job)) return refuse(server, v, "the job id is not a job number");
-  if (!v.uid.empty() && !clip(v.uid).empty()) {
-    std::int16_t code = 0;
-    if (!driverCode(v.uid, code)) return refuse(server, v, "the driver id is not a driver number");
-  }
+  dict::INV_Record stored;
+  std::int16_t driver = 0;
+  if (const auto no = refusedProgress(server, w, v, job, jobrules::Action::Accept, stored, driver))
+    return *no;
   setJobRowsStatus(w, job, "A", "Waiting for Pickup");
-  const Time at = acceptanceTime(server, v);
-  (void)put(w, "UPDATE inv SET DATE_ACCEPTED = ?, TIME_ACCEPTED = ? WHERE JOB_NO = ?",
-            {Date::today().toSql(), hms(at), job});
+  const Time at = Time::fromSql(hms(acceptanceTime(server, v)));
+  (void)jobrules::stampAccepted(w, static_cast<std::uint32_t>(job), Date::today(), at);
   return outcomeOf(w);
 }
 
@@ -118,66 +151,58 @@ bool validStop(int atPos) { return atPos >= 1 && atPos <= 255; }
 
 Outcome pickedUp(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   long long job = 0;
-  std::string day, time;
+  Date day;
+  Time at;
   if (!jobNumber(v, job)) return refuse(server, v, "the job id is not a job number");
-  if (!eventStamp(v, day, time)) return refuse(server, v, "the date or time is not valid");
+  if (!eventStamp(v, day, at)) return refuse(server, v, "the date or time is not valid");
   if (!validStop(v.atPos)) return refuse(server, v, "the stop position is not valid");
+  dict::INV_Record stored;
+  std::int16_t driver = 0;
+  if (const auto no = refusedProgress(server, w, v, job, jobrules::Action::PickUp, stored, driver))
+    return *no;
   setJobRowsStatus(w, job, "A", "Waiting for Delivery");
-  if (v.atPos == 1)
-    (void)put(
-        w, "UPDATE inv SET DATE_PICKED_UP = ?, FR_DATE = ?, TIME_PICKED_UP = ?, FR_TIME = ? WHERE JOB_NO = ?",
-        {day, day, time, time, job});
-  else if (v.atPos == 2)
-    (void)put(
-        w, "UPDATE inv SET DATE_PICKED_UP = ?, TO_DATE = ?, TIME_PICKED_UP = ?, TO_TIME = ? WHERE JOB_NO = ?",
-        {day, day, time, time, job});
-  else
-    (void)put(w, "UPDATE inv_foj SET TO_DATE = ?, TO_TIME = ? WHERE JOB_NO = ? AND POSITION = ?",
-              {day, time, job, v.atPos});
-  if (!w.ok()) return Outcome::Failed;
+  if (!jobrules::stampPickUpAtStop(w, static_cast<std::uint32_t>(job), v.atPos, day, at))
+    return Outcome::Failed;
   if (!checkJobCompletion(server, static_cast<std::uint32_t>(job)).ok) return Outcome::Failed;
   return Outcome::Done;
 }
 
 Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   long long job = 0;
-  std::string day, time;
+  Date day;
+  Time at;
   if (!jobNumber(v, job)) return refuse(server, v, "the job id is not a job number");
-  if (!eventStamp(v, day, time)) return refuse(server, v, "the date or time is not valid");
-  if (v.atPos < 1 || v.atPos > 255) return refuse(server, v, "the stop position is not valid");
-  const std::string pod(utf8Cut(v.pod, 20)), cond(utf8Cut(v.recvInfo, 60));
-  if (v.atPos == 2)
-    (void)put(w, "UPDATE inv SET TO_DATE = ?, TO_TIME = ?, POD_NAME = ?, GOODS_COND = ? WHERE JOB_NO = ?",
-              {day, time, pod, cond, job});
-  else if (v.atPos >= 3)
-    (void)put(
-        w,
-        "UPDATE inv_foj SET TO_DATE = ?, TO_TIME = ?, POD_NAME = ?, GOODS_COND = ? WHERE JOB_NO = ? AND "
-        "POSITION = ?",
-        {day, time, pod, cond, job, v.atPos});
-  if (!w.ok()) return Outcome::Failed;
-  using Leg = dict::INV_FOJ_Record;
-  table::Rows<Leg> legs;
-  const table::RowRead openLeg =
-      legs.where(table::eq(&Leg::JOB_NO, job) && table::isNull(&Leg::TO_TIME)).exists();
-  if (!w.step(!openLeg.failed)) return Outcome::Failed;
-  if (!openLeg.found) {
+  if (!eventStamp(v, day, at)) return refuse(server, v, "the date or time is not valid");
+  if (!validStop(v.atPos)) return refuse(server, v, "the stop position is not valid");
+  dict::INV_Record stored;
+  std::int16_t driver = 0;
+  if (const auto no = refusedProgress(server, w, v, job, jobrules::Action::Deliver, stored, driver))
+    return *no;
+  const auto jobNo = static_cast<std::uint32_t>(job);
+  jobrules::StopDelivery stop;
+  stop.position = v.atPos;
+  stop.day = day;
+  stop.at = at;
+  stop.pod = utf8Cut(v.pod, 20);
+  stop.goodsCond = std::string(utf8Cut(v.recvInfo, 60));
+  if (!jobrules::stampDeliveryAtStop(w, jobNo, stop)) return Outcome::Failed;
+  const std::optional<bool> openLeg = jobrules::legStillOpen(jobNo);
+  if (!w.step(openLeg.has_value())) return Outcome::Failed;
+  if (!*openLeg) {
     // The delivered stamp is set once, by the first delivery after which no leg is
     // open; that is when the job is delivered, and its one 'DELIVERY' event goes with it.
-    long long stamped = 0;
-    if (!put(w,
-             "UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = ? WHERE JOB_NO = ? AND TIME_DELIVERED IS "
-             "NULL",
-             {day, time, job}, &stamped))
-      return Outcome::Failed;
-    if (stamped > 0 && server.isMsglane() &&
-        !put(w,
-             "INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, 'DELIVERY', "
-             "?, ?)",
-             {job, Date::today().toSql(), hms(Time::now())}))
+    bool stamped = false;
+    if (!jobrules::stampDelivered(w, jobNo, day, at, stamped)) return Outcome::Failed;
+    if (stamped && server.isMsglane() && !w.step(jobrules::writeJobEvent(jobNo, jobrules::kDeliveryEvent)))
       return Outcome::Failed;
   }
-  if (!checkJobCompletion(server, static_cast<std::uint32_t>(job)).ok) return Outcome::Failed;
+  // The job's delivery as it now stands, audited against the row as the reply found it.
+  dict::INV_Record now;
+  const table::RowRead reread = dict::readRow(now, jobNo);
+  if (!w.step(!reread.failed) ||
+      !w.step(!reread.found || jobrules::auditDelivery(stored, now, jobrules::deviceChanger(driver))))
+    return Outcome::Failed;
+  if (!checkJobCompletion(server, jobNo).ok) return Outcome::Failed;
   return Outcome::Done;
 }
 

@@ -14,6 +14,7 @@
 #include "integration/library/job_mail_text.h"
 #include "integration/library/log_writer.h"
 #include "integration/library/service_email.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -33,6 +34,24 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string up(const std::string& s) { return upper(s); }
+
+// The refused update's words in the client's mail, by the job rules' reason.
+std::string refusedUpdateText(jobrules::Reason reason) {
+  switch (reason) {
+    case jobrules::Reason::Despatched:
+      return "has already been despatched";
+    case jobrules::Reason::PickedUp:
+      return "has already been picked up";
+    case jobrules::Reason::Delivered:
+      return "has already been delivered";
+    case jobrules::Reason::Billed:
+      return "has been billed";
+    case jobrules::Reason::Quote:
+      return "is a quote";
+    default:
+      return "has been moved to accounts";
+  }
+}
 
 // Sets a text column only when the file gives a value (an update keeps the rest).
 template <class Field>
@@ -411,8 +430,6 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
       }
       const bool found = read.found;
       const std::string owner = found ? up(clip(INV.CLIENT_CODE.view())) : "";
-      const bool despatched = found && !INV.TIME_DESPATCHED.empty();
-      const std::string status = found ? clip(INV.STATUS.view()) : "";
       if (!found || owner != folder.clientCode) {
         // Another client's job is answered as if it did not exist.
         log.Append("Failed to find job (" + std::to_string(jobNo) + ") for job update process");
@@ -421,13 +438,16 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
         (void)tx.finish();
         return refuse(folder, file, f.email, " Value \"" + f.jobNo + "\" not found for updating.\r\n");
       }
-      if (despatched || !status.empty()) {
+      // An update rewrites the job, its legs and its containers: only a job still booked.
+      if (const jobrules::Verdict verdict =
+              jobrules::check(jobrules::Road::XmlImport, jobrules::Action::Change, INV);
+          !verdict) {
+        log.Append("Job " + std::to_string(jobNo) + ": " + std::string(verdict.message));
         (void)tx.refuse("Error", "update refused");
         (void)tx.finish();
         return refuse(folder, file, f.email,
-                      "Job (JobNo: " + std::to_string(jobNo) +
-                          (despatched ? ") has already been despatched, update refused.\r\n"
-                                      : ") has been moved to accounts, update refused.\r\n"));
+                      "Job (JobNo: " + std::to_string(jobNo) + ") " + refusedUpdateText(verdict.reason) +
+                          ", update refused.\r\n");
       }
       log.Append("Updating existing job: " + std::to_string(jobNo) + " - " + clip(INV.BOOKED_BY.view()) +
                  "...");

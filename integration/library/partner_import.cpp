@@ -8,6 +8,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/inv_packid.h"
+#include "dictionary/tables/inv_triggers.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/service.h"
 #include "integration/library/field_values.h"
@@ -17,6 +18,7 @@
 #include "integration/library/log_writer.h"
 #include "integration/library/milestone_files.h"
 #include "integration/library/xml_file.h"
+#include "jobs/rules/job_events.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
@@ -33,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string cut(const std::string& s, std::size_t n) { return std::string(utf8Cut(s, n)); }
+std::string cutPartner(const std::string& s, std::size_t n) { return std::string(utf8Cut(s, n)); }
 
 // Whether a row of `table` holds `value` in `key`; nullopt when the database failed.
 std::optional<bool> exists(table::FileAccess& table, table::KeyId key, const std::string& value,
@@ -144,7 +146,9 @@ std::vector<std::string> PartnerImport::readSettings() {
     email = SetupServiceEmail();
   }
   PartnerSettings& s = settings;
-  auto value = [](const char* name, std::size_t width) { return cut(clip(GET_SYSTABLE_VALUE(name)), width); };
+  auto value = [](const char* name, std::size_t width) {
+    return cutPartner(clip(GET_SYSTABLE_VALUE(name)), width);
+  };
   s.defaultAccount = value("QDEX-XML Default Pickup Account", 10);
   s.defaultCity = value("QDEX-XML Default Pickup City/Town", 20);
   s.defaultLine1 = value("QDEX-XML Default Pickup Detail Line 1", 30);
@@ -312,13 +316,14 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   };
   if (!client.empty()) {
     db::DbError e;
-    const auto found = exists(ACCESS_CUSTFILE, dict::CUSTFILE_Record::CODE_KEY, cut(client, 10), &e);
+    const auto found = exists(ACCESS_CUSTFILE, dict::CUSTFILE_Record::CODE_KEY, cutPartner(client, 10), &e);
     if (!found) dbFailed(e);
     c.clientFound = found.value_or(false);
     if (!c.clientFound) {
       c.invalid(h.CLIENT, "Client");
     } else if (!desktop()) {  // the desktop's mails all go to the default address
-      const SystableRead r = readSystableRow(cut("QDEX-XML Email Notification For Account " + h.CLIENT, 50));
+      const SystableRead r =
+          readSystableRow(cutPartner("QDEX-XML Email Notification For Account " + h.CLIENT, 50));
       if (r.found && !r.value.empty()) c.notify = r.value;
     }
   }
@@ -331,7 +336,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   if (!s.addresses.empty()) {
     const std::string city = upper(s.addresses.back().ADDRESSCITY);
     db::DbError e;
-    const auto found = exists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, cut(city, 30), &e);
+    const auto found = exists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, cutPartner(city, 30), &e);
     if (!found) dbFailed(e);
     // An unknown town is logged, not added: the job keeps the town as written and the
     // milestone files give its codes blank.
@@ -419,7 +424,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     if (!client.empty()) {
       INV.CLIENT_CODE = client;
       dict::CUSTFILE_Record pickup;
-      if (dict::readRow(pickup, cut(client, 10)).found) {
+      if (dict::readRow(pickup, cutPartner(client, 10)).found) {
         INV.FR_LOC = upper(pickup.PU_LOC.clip());
         INV.FR_DET1 = upper(pickup.NAME.clip());
         INV.FR_DET2 = upper(pickup.OP_ADDR1.clip());
@@ -435,7 +440,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     }
     INV.SERVICE = upper(h.SERVICECODE);
     INV.REFERENCE = h.CUSTOMERREFNO;
-    INV.DRIVER_INSTR = cut(desktop() ? instructionsWithContact(s) : h.SPECIALINSTRUCTIONS, 254);
+    INV.DRIVER_INSTR = cutPartner(desktop() ? instructionsWithContact(s) : h.SPECIALINSTRUCTIONS, 254);
     INV.SERVICE_TYPE = s.terms.INCOTERM;
     INV.JOB_DATE = today;
     INV.TIME_READY = now;
@@ -447,7 +452,8 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     for (const QdexAddress& a : s.addresses) {
       const std::string type = upper(a.ADDRESSTYPE);
       std::string second = upper(a.ADDRESSNAME2);
-      if (!a.ADDRESSNAME3.empty()) second = second.empty() ? upper(a.ADDRESSNAME3) : cut(second, 26) + " [+]";
+      if (!a.ADDRESSNAME3.empty())
+        second = second.empty() ? upper(a.ADDRESSNAME3) : cutPartner(second, 26) + " [+]";
       if (type == "SH") {
         INV.FR_LOC = upper(a.ADDRESSCITY);
         INV.FR_DET1 = upper(a.ADDRESSNAME1);
@@ -480,7 +486,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     };
     if (!s.terms.INCOTERM.empty()) {
       db::Statement st;  // a type already there is fine
-      if (!st.run("INSERT IGNORE INTO servtype (DESCRIPTION) VALUES (?)", {cut(s.terms.INCOTERM, 30)}))
+      if (!st.run("INSERT IGNORE INTO servtype (DESCRIPTION) VALUES (?)", {cutPartner(s.terms.INCOTERM, 30)}))
         fail("servtype", st.error());
     }
     if (ACCESS_INV.add() != 0) fail("inv", ACCESS_INV.dbError());
@@ -488,7 +494,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
       INV_PACKID = {};
       INV_PACKID.JOB_NO = jobNo;
       INV_PACKID.PACK_ID = s.packs[i].PACK_ID;
-      INV_PACKID.EDI = cut(s.packs[i].EDI, 30);
+      INV_PACKID.EDI = cutPartner(s.packs[i].EDI, 30);
       if (i < c.measures.size()) {
         const auto& m = c.measures[i];
         const QdexMeasurements& raw = s.measurements[i];
@@ -514,7 +520,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
                                 &INV_MISC.DATA9,  &INV_MISC.DATA10, &INV_MISC.DATA11, &INV_MISC.DATA12,
                                 &INV_MISC.DATA13, &INV_MISC.DATA14, &INV_MISC.DATA15, &INV_MISC.DATA16,
                                 &INV_MISC.DATA17, &INV_MISC.DATA18, &INV_MISC.DATA19, &INV_MISC.DATA20};
-      for (std::size_t i = 0; i < items.size() && i < 20; ++i) *data[i] = cut(items[i], 200);
+      for (std::size_t i = 0; i < items.size() && i < 20; ++i) *data[i] = cutPartner(items[i], 200);
       if (ACCESS_INV_MISC.add() != 0) fail("inv_misc", ACCESS_INV_MISC.dbError());
     };
     misc("QDEX", {"IncoTerm=" + s.terms.INCOTERM, "IncoTermPlace=" + s.terms.INCOTERMPLACE,
@@ -548,15 +554,8 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
                                    "AddressEmail=" + a.ADDRESSEMAIL});
       misc(rowType, items);
     }
-    if (failedWhat.empty()) {
-      db::Statement st;
-      if (!st.run("INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, "
-                  "'Booking', ?, ?), "
-                  "(?, 'ETD', ?, ?)",
-                  {static_cast<long long>(jobNo), today.toSql(), now.toSql(), static_cast<long long>(jobNo),
-                   today.toSql(), now.toSql()}))
-        fail("inv_triggers", st.error());
-    }
+    if (failedWhat.empty() && !jobrules::writeJobEvents(jobNo, {"Booking", "ETD"}))
+      fail("inv_triggers", ACCESS_INV_TRIGGERS.dbError());
     if (failedWhat.empty()) {
       db::DbError e;
       if (!recordImportedFile({kServiceName, file.name, hash, h.HAWB, INV.CLIENT_CODE.clip(), jobNo, 1}, &e))
@@ -594,7 +593,8 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   t += line("Delivery Time  : ", hhmm(INV.DEL_REQ_TIME)) + "\r\n";
   t += line("Contact .......: ", INV.CONTACT.clip()) + "\r\n";
   t += jobMailPickup(3) + "\r\n";
-  t += jobMailGoods(cut(fixed(INV.WEIGHT.value(), 1), figure), cut(fixed(INV.CUBIC.value(), 3), figure)) +
+  t += jobMailGoods(cutPartner(fixed(INV.WEIGHT.value(), 1), figure),
+                    cutPartner(fixed(INV.CUBIC.value(), 3), figure)) +
        "\r\n";
   t += jobMailDelivery(3);
   // The log has the mail as sent, the instructions' own line breaks escaped.
@@ -603,8 +603,8 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     t += "\r\nSpecial Instructions:\r\n" + h.SPECIALINSTRUCTIONS;
     logged += "\r\nSpecial Instructions:\r\n" + escapeControls(h.SPECIALINSTRUCTIONS);
   }
-  t = cut(t, 1024);
-  logged = escapedLines(cut(logged, 1024));
+  t = cutPartner(t, 1024);
+  logged = escapedLines(cutPartner(logged, 1024));
   if (!c.notify.empty()) {
     const auto sent = EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, c.notify,
                                       "KALT Job received in XML file \"" + file.name + "\"", "", "", "", t);

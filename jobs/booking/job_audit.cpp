@@ -273,20 +273,7 @@ std::vector<std::string> siteJobEvents(const dict::INV_Record& b, const dict::IN
 }
 
 bool writeAuditRows(std::uint32_t jobNo, const std::vector<AuditRow>& rows) {
-  const Date today = Date::today();
-  const Time now = Time::now();
-  for (const auto& r : rows) {
-    INV_AUDIT = {};
-    INV_AUDIT.AUD_DATE = today;
-    INV_AUDIT.AUD_TIME = now;
-    INV_AUDIT.JOB_NO = jobNo;
-    INV_AUDIT.CHANGED_BY = GLO.LOGIN_ID.view();
-    INV_AUDIT.FIELD_CHANGED = r.label;
-    INV_AUDIT.VALUE_BEFORE_CHANGE = r.before;
-    INV_AUDIT.VALUE_AFTER_CHANGE = r.after;
-    if (ACCESS_INV_AUDIT.add() != 0) return false;
-  }
-  return true;
+  return jobrules::writeAuditRows(jobNo, rows, GLO.LOGIN_ID.view());
 }
 
 }  // namespace vok::booking

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "jobs/booking/job_form_state.h"
+#include "jobs/rules/job_events.h"
 
 namespace vok::booking {
 
-struct AuditRow {
-  std::string label;   // IAUD.FIELD_CHANGED
-  std::string before;  // IAUD.VALUE_BEFORE_CHANGE
-  std::string after;   // IAUD.VALUE_AFTER_CHANGE
-};
+using AuditRow = jobrules::AuditRow;
 
 struct AuditResult {
   std::vector<AuditRow> rows;

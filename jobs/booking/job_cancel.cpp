@@ -7,6 +7,7 @@
 #include "dictionary/tables/inv_can.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
@@ -117,6 +118,16 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
   }
 
   const db::Outcome cancelled = db::runWork([](db::Work& work) {
+    // The job as stored now, held: billed or moved to accounts meanwhile, it stays.
+    dict::INV_Record stored;
+    bool readFailed = false;
+    const jobrules::Verdict verdict = jobrules::checkLocked(jobrules::Road::JobForm, jobrules::Action::Delete,
+                                                            INV.JOB_NO, stored, &readFailed);
+    if (!work.step(!readFailed)) return;
+    if (!verdict) {
+      work.refuse("Information", std::string(verdict.message));
+      return;
+    }
     if (!work.step(ACCESS_INV_CAN.add() == 0) || !work.step(deleteDependents(INV.JOB_NO))) return;
     RELATE_INV.open();
     work.step(RELATE_INV.deleteRecord() == 0);

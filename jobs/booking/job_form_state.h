@@ -8,6 +8,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/inv_foj.h"
+#include "jobs/rules/job_roads.h"
 
 namespace vok::booking {
 
@@ -49,10 +50,11 @@ struct JobFormState {
   bool siteEdition = false;
 };
 
-// Billed jobs ('B', and 'P' treated alike) are not priced, saved or changed in their legs.
-inline bool isBilled(const dict::INV_Record& job) { return job.STATUS == "B" || job.STATUS == "P"; }
+// Billed jobs (the job rules' one reading of it) are not priced, saved or changed in their
+// legs.
+inline bool isBilled(const dict::INV_Record& job) { return jobrules::isBilled(job); }
 // What the job forms' disabled buttons say in their tool tips.
-inline constexpr const char* kBilledJobWhy = "The job has been billed: it can no longer be changed.";
+inline constexpr const char* kBilledJobWhy = jobrules::kBilledText.data();
 inline constexpr const char* kMustSaveJobWhy = "The job's legs or drivers are already written: save the job.";
 
 // Takes the opening copy of the job in INV, its legs and its driver lines (also the

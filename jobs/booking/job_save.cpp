@@ -1,5 +1,6 @@
 #include "jobs/booking/job_save.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "jobs/booking/job_channel.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_pricing.h"
+#include "jobs/rules/job_events.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -22,6 +25,7 @@
 #include "platform/table/row_changes.h"
 #include "services/pricing/pricing.h"
 #include "services/settings/company_row.h"
+#include "services/settings/work_mark.h"
 
 namespace vok::booking {
 
@@ -72,15 +76,6 @@ bool carrySingleTruck(std::uint32_t jobNo) {
   const std::string truck = clip(db::textOf(st, "TRUCK_REG").value_or(""));
   st.closeCursor();
   return runSql("UPDATE inv_detail SET TRUCK_REG = ? WHERE JOB_NO = ?", {truck, jobNo});
-}
-
-bool writeJobEvents(std::uint32_t jobNo, const std::vector<std::string>& events) {
-  for (const auto& action : events) {
-    if (!runSql("INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, ?, ?, ?)",
-                {jobNo, action, dateParam(Date::today()), timeParam(Time::now())}))
-      return false;
-  }
-  return true;
 }
 
 // The columns this operator changed: the form's job against the row as the form read it.
@@ -155,8 +150,10 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
     // A job on an invoice is owed through that invoice's statement, which the billing took
     // off the client's current balance: its charges stay as billed (the form offers no OK
     // for it), also when the invoice run billed it while this form was open.
-    if (!stored.DATE_BILLED.empty()) {
-      problem = kBilledJobWhy;
+    if (const jobrules::Verdict v =
+            jobrules::check(jobrules::Road::JobForm, jobrules::Action::Change, stored);
+        !v) {
+      problem = v.message;
       return Step::Failed;
     }
     const FieldList changes = operatorChanges(form);
@@ -165,13 +162,19 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
     copyFields(changes, &INV, &job);
   }
   const dict::INV_Record& before = isNew ? form.opening.job : stored;
+  // The office's manual delivery (also over one a device recorded): never on a quote.
+  if (deliveryChanged(form.opening.job, job) && jobrules::isQuote(job)) {
+    problem = jobrules::messageOf(jobrules::Reason::Quote);
+    return Step::Failed;
+  }
   std::vector<AuditRow> auditRows = audit.rows;
   if (const Step s = settleDriverLines(form, job, before, auditRows); s != Step::Done) return s;
   if (!moveClientTotals(isNew ? dict::INV_Record{} : stored, job)) return Step::Failed;
   if (!writeAuditRows(job.JOB_NO, auditRows)) return Step::Failed;
   if (form.siteEdition) {
     // The milestones this operator changed on a stored job.
-    if (form.request == Request::Change && !writeJobEvents(job.JOB_NO, siteJobEvents(form.opening.job, job)))
+    if (form.request == Request::Change &&
+        !jobrules::writeJobEvents(job.JOB_NO, siteJobEvents(form.opening.job, job)))
       return Step::Failed;
   } else if (deliveryChanged(form.opening.job, job) && (isNew || deliveryChanged(stored, job)) &&
              !addDeliveryTrigger(job.JOB_NO)) {
@@ -219,9 +222,7 @@ void settleJobTimes(dict::INV_Record& job) {
 }
 
 bool addDeliveryTrigger(std::uint32_t jobNo) {
-  return runSql(
-      "INSERT INTO inv_triggers (JOB_NO, ACTION, DATE_CREATED, TIME_CREATED) VALUES (?, 'DELIVERY', ?, ?)",
-      {jobNo, dateParam(Date::today()), timeParam(Time::now())});
+  return jobrules::writeJobEvent(jobNo, jobrules::kDeliveryEvent);
 }
 
 bool reloadJob(JobFormState& form) {
@@ -257,11 +258,16 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
   // server undo it as a deadlock victim and the save run again).
   const dict::INV_Record typed = INV;
   Step step = Step::Failed;
+  // Should the answer to the COMMIT be lost with the connection, the mark tells whether
+  // the server saved the job.
+  services::WorkMark mark;
   const db::Outcome saved = db::runWork([&](db::Work& work) {
     INV = typed;
     std::string problem;
     step = writeJob(form, audit, problem);
-    if (step == Step::Changed)
+    if (step == Step::Done)
+      (void)mark.write(work);  // a failed write stops the work
+    else if (step == Step::Changed)
       work.refuse(kRecordChangedTitle, kRecordChangedText);
     else if (step == Step::Failed && !problem.empty())
       work.refuse("Error", problem);
@@ -269,6 +275,7 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
       work.step(false);
   });
   if (saved) {
+    mark.remove();
     form.closeAllowed = true;
     return SaveOutcome::Saved;
   }
@@ -279,8 +286,50 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
     reloadJob(form);
     return SaveOutcome::Changed;
   }
+  if (saved.mayHaveLanded) {
+    tell(
+        "The connection to the database server was lost as the job was being saved, and whether the save was "
+        "recorded could not be found out. Look at job " +
+            std::to_string(typed.JOB_NO) + " before saving it again.",
+        "Error");
+    return SaveOutcome::Failed;
+  }
   tell("The job could not be saved; nothing of this save was recorded.|" + saved.message, "Error");
   return SaveOutcome::Failed;
+}
+
+namespace {
+
+std::vector<std::string> lacking(const dict::INV_Record& job) {
+  std::vector<std::string> out;
+  if (job.TO_LOC.empty() && job.TO_DET1.empty() && job.TO_DET2.empty() && job.TO_DET3.empty() &&
+      job.TO_DET4.empty())
+    out.push_back("no delivery suburb or address");
+  if (job.WEIGHT.value().isZero()) out.push_back("no weight");
+  if (job.REFERENCE.empty() && !(CONTROL.REFERENCE_REQUIRED == "Y")) out.push_back("no reference");
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> missingJobDetails(const JobFormState& form, const dict::INV_Record& job) {
+  std::vector<std::string> missing = lacking(job);
+  if (form.request != Request::Insert) {
+    const auto before = lacking(form.opening.job);
+    std::erase_if(missing, [&](const std::string& m) {
+      return std::find(before.begin(), before.end(), m) != before.end();
+    });
+  }
+  // A reference alone is no reason to ask: many jobs have none.
+  if (missing.size() == 1 && missing.front() == "no reference") missing.clear();
+  return missing;
+}
+
+std::string missingDetailsQuestion(const std::vector<std::string>& missing) {
+  std::string list;
+  for (std::size_t i = 0; i < missing.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  return "This job has " + list + ".|Save it as it is?";
 }
 
 SaveOutcome okJob(JobFormState& form, const Decimal& typedCharge) {

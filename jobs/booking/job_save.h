@@ -8,6 +8,8 @@
 // audit rows, the 'DELIVERY' job event, the job row and the device re-queue. A refused
 // write leaves none of them behind and a second OK counts nothing twice.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "jobs/booking/job_audit.h"
 #include "jobs/booking/job_form_state.h"
@@ -34,6 +36,15 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
 // lines itself). In view mode only the driver check runs (it writes nothing) and the
 // job is not written.
 SaveOutcome okJob(JobFormState& form, const Decimal& typedCharge);
+
+// What a job about to be saved lacks that the save itself does not refuse, in the words
+// the form uses to ask before it saves: "no delivery suburb or address", "no weight", and
+// with either of them "no reference" (where the company does not already require one). A
+// changed job names only what it had when the form opened. Empty when nothing is missing.
+std::vector<std::string> missingJobDetails(const JobFormState& form, const dict::INV_Record& job);
+
+// "This job has no delivery suburb or address and no weight.|Save it as it is?"
+std::string missingDetailsQuestion(const std::vector<std::string>& missing);
 
 // The settling steps of the save: pickup and final delivery dates and times, the last
 // delivered leg.

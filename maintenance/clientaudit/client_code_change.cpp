@@ -178,8 +178,9 @@ void ChangeCUSTFILEcode() {
   Control& existing = ui::CriteriaFields(w).entry(
       {"ExistingCode:Prompt", "Existing Code", "ExistingCode", Binding(), "@s10"});
   Control& fresh = ui::CriteriaFields(w).entry({"NewCode:Prompt", "New Code", "NewCode", Binding(), "@s10"});
-  Control& line1 = w.text("Message1", Binding());
-  Control& line2 = w.text("Message2", Binding());
+  // What the change is doing, line by line; the clerk reads them, not types into them.
+  Control& line1 = w.messageLine("Message1", Binding(), "@s25");
+  Control& line2 = w.messageLine("Message2", Binding(), "@s25");
   // The window answers OK and Cancel itself; Enter and Esc do neither.
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   Control& ok = buttons.ok;

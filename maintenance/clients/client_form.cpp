@@ -71,6 +71,36 @@ void ClientForm::takeOpenedClient() {
       "Created: " + (CUSTFILE.CREATED.empty() ? std::string() : clip(formatDate(CUSTFILE.CREATED, "@d6"))) +
       "  By: " + CUSTFILE.CREATED_BY.clip();
   createdLine = std::string(utf8Cut(createdLine, 42));
+  showPeriods();
+}
+
+// The thirteen closed periods, newest first, each by the date it ended (the last one
+// holds everything older), and the sum Total O/S is made of.
+void ClientForm::showPeriods() {
+  const std::array<const Date*, 13> ends{&GLO.DATE1,  &GLO.DATE2,  &GLO.DATE3, &GLO.DATE4, &GLO.DATE5,
+                                         &GLO.DATE6,  &GLO.DATE7,  &GLO.DATE8, &GLO.DATE9, &GLO.DATE10,
+                                         &GLO.DATE11, &GLO.DATE12, &GLO.DATE13};
+  const dict::CUSTFILE_Record& c = CUSTFILE;
+  const std::array<Decimal, 13> owed{c.PER_BAL1,  c.PER_BAL2,  c.PER_BAL3, c.PER_BAL4, c.PER_BAL5,
+                                     c.PER_BAL6,  c.PER_BAL7,  c.PER_BAL8, c.PER_BAL9, c.PER_BAL10,
+                                     c.PER_BAL11, c.PER_BAL12, c.PER_BAL13};
+  const std::array<Decimal, 13> sold{c.PER_SALES1,  c.PER_SALES2,  c.PER_SALES3, c.PER_SALES4, c.PER_SALES5,
+                                     c.PER_SALES6,  c.PER_SALES7,  c.PER_SALES8, c.PER_SALES9, c.PER_SALES10,
+                                     c.PER_SALES11, c.PER_SALES12, c.PER_SALES13};
+  auto amount = [](const Decimal& d) { return clip(left(format(d, "@n-17.2"))); };
+  Decimal periodsOwed(0);
+  if (!periodList) return;
+  ui::ListModel& list = window().listOf(*periodList);
+  list.rows.clear();
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    std::string ended =
+        ends[i]->empty() ? std::string("period ") + std::to_string(i + 1) : clip(formatDate(*ends[i], "@d6"));
+    if (i + 1 == ends.size()) ended += " and before";
+    list.rows.push_back({{{ended}, {amount(owed[i])}, {amount(sold[i])}}});
+    periodsOwed = periodsOwed + owed[i];
+  }
+  totalSum = "= current " + amount(c.CURR_OS) + " + periods " + amount(periodsOwed) + " + unallocated " +
+             amount(c.UNALLOC_AMT);
 }
 
 void ClientForm::reset(bool force) {

@@ -44,6 +44,9 @@ class ClientForm : public ui::RecordForm {
   explicit ClientForm(ui::Window& w);
 
   std::string createdLine;
+  // The Financials Summary: the closed periods' list, and how Total O/S adds up.
+  ui::Control* periodList = nullptr;
+  std::string totalSum;
   std::array<std::string, 4> defaults;  // proposed folders
   dict::CUSTFILE_Record saved{};
   ui::Control* code = nullptr;
@@ -73,6 +76,7 @@ class ClientForm : public ui::RecordForm {
   void recordReloaded() override { takeOpenedClient(); }
 
   void takeOpenedClient();
+  void showPeriods();
 
   void reset(bool force) override;
 

@@ -70,15 +70,15 @@ void UpdateCUSTFILE() {
     f.entry(&R::NAME, "@s35", "Client Name");
     w.displayString("CreatedLine", Binding::local(form.createdLine), "@s42");
     w.group("PostalGroup", "Postal Address");
-    f.entry(&R::ADDR1, "@s30");
-    f.entry(&R::ADDR2, "@s30");
-    f.entry(&R::ADDR3, "@s25");
-    f.entry(&R::PCODE, "@s4");
+    f.entry(&R::ADDR1, "@s30", {}, "Postal address, line 1");
+    f.entry(&R::ADDR2, "@s30", {}, "Postal address, line 2");
+    f.entry(&R::ADDR3, "@s25", {}, "Postal address, line 3");
+    f.entry(&R::PCODE, "@s4", {}, "Postal address, postcode");
     w.group("SiteGroup", "Site Address");
-    f.entry(&R::OP_ADDR1, "@s30");
-    f.entry(&R::OP_ADDR2, "@s30");
-    f.entry(&R::OP_ADDR3, "@s25");
-    f.entry(&R::OP_PCODE, "@s4");
+    f.entry(&R::OP_ADDR1, "@s30", {}, "Site address, line 1");
+    f.entry(&R::OP_ADDR2, "@s30", {}, "Site address, line 2");
+    f.entry(&R::OP_ADDR3, "@s25", {}, "Site address, line 3");
+    f.entry(&R::OP_PCODE, "@s4", {}, "Site address, postcode");
     form.puLoc = &f.entry(&R::PU_LOC, "@s20", "City/Town");
     f.entry(&R::ABN, "@s15", "ABN");
     w.group("OperationalGroup", "Operational details");
@@ -89,14 +89,14 @@ void UpdateCUSTFILE() {
     f.entry(&R::FREQ_OF_BOOKINGS, "@n3b", "Frequency of bookings - at least one job every");
     w.string("FreqDays", "days").beside = true;
     f.check(&R::COD_CLIENT, "COD Only Client").tip = "Tick if jobs for this client are COD only.";
-    f.check(&R::EXCLUDE_FROM_STATS, "Exclude Jobs for this account forn Service Stats");
+    f.check(&R::EXCLUDE_FROM_STATS, "Exclude Jobs for this account for Service Stats");
     f.entry(&R::SALES_REP, "@s3", "Sales Rep.");
     w.group("ContactGroup", "Contact Information");
     f.entry(&R::PHONE, "@s20", "Phone");
     f.entry(&R::FAX, "@s20", "Fax");
     f.entry(&R::CONTACT1, "@s20", "Contact(s)");
-    f.entry(&R::CONTACT2, "@s20");
-    f.entry(&R::CONTACT3, "@s20");
+    f.entry(&R::CONTACT2, "@s20", {}, "Second contact");
+    f.entry(&R::CONTACT3, "@s20", {}, "Third contact");
     state = &f.dropList(&R::STATE, {}, "State");
     w.group("ClassGroup", "Client Groups/Classification (free format)");
     f.entry(&R::CLASS, "@s6", "1.");
@@ -111,12 +111,12 @@ void UpdateCUSTFILE() {
     w.group("RateCodesGroup", "Client Rate Codes");
     w.string("RateCodesCaption", "Rate Codes");
     w.string("DiscountCaption", "Discount");
-    f.entry(&R::RATE_CODE, "@s10");
-    f.entry(&R::JOB_DISC, "@n-7.2b").beside = true;
-    f.entry(&R::RATE_CODE2, "@s10");
-    f.entry(&R::JOB_DISC2, "@n-7.2b").beside = true;
-    f.entry(&R::RATE_CODE3, "@s10");
-    f.entry(&R::JOB_DISC3, "@n-7.2b").beside = true;
+    f.entry(&R::RATE_CODE, "@s10", {}, "First rate code");
+    f.entry(&R::JOB_DISC, "@n-7.2b", {}, "Discount with the first rate code").beside = true;
+    f.entry(&R::RATE_CODE2, "@s10", {}, "Second rate code");
+    f.entry(&R::JOB_DISC2, "@n-7.2b", {}, "Discount with the second rate code").beside = true;
+    f.entry(&R::RATE_CODE3, "@s10", {}, "Third rate code");
+    f.entry(&R::JOB_DISC3, "@n-7.2b", {}, "Discount with the third rate code").beside = true;
     w.group("ChequeGroup", "Cheques Received Details");
     f.entry(&R::CHQ_NAME, "@s30", "Name on Cheque");
     f.entry(&R::CHQ_BANK, "@s12", "Bank Name");
@@ -154,33 +154,22 @@ void UpdateCUSTFILE() {
   f.tab(sheet, "NotesTab", "General Notes", [&] { f.text(&R::NOTES); });
 
   f.tab(sheet, "FinancialsTab", "Financials Summary", [&] {
-    w.string("OsCaption", "Amount O/S");
-    w.string("OsGst", "(incl.GST)");
-    w.string("SalesCaption", "Sales");
-    w.string("SalesGst", "(ex. GST)");
-    const std::array periods{&GLO.DATE1,  &GLO.DATE2,  &GLO.DATE3, &GLO.DATE4, &GLO.DATE5,
-                             &GLO.DATE6,  &GLO.DATE7,  &GLO.DATE8, &GLO.DATE9, &GLO.DATE10,
-                             &GLO.DATE11, &GLO.DATE12, &GLO.DATE13};
-    const std::array balances{&R::PER_BAL1,  &R::PER_BAL2,  &R::PER_BAL3, &R::PER_BAL4, &R::PER_BAL5,
-                              &R::PER_BAL6,  &R::PER_BAL7,  &R::PER_BAL8, &R::PER_BAL9, &R::PER_BAL10,
-                              &R::PER_BAL11, &R::PER_BAL12, &R::PER_BAL13};
-    const std::array sales{&R::PER_SALES1,  &R::PER_SALES2,  &R::PER_SALES3, &R::PER_SALES4, &R::PER_SALES5,
-                           &R::PER_SALES6,  &R::PER_SALES7,  &R::PER_SALES8, &R::PER_SALES9, &R::PER_SALES10,
-                           &R::PER_SALES11, &R::PER_SALES12, &R::PER_SALES13};
-    for (std::size_t i = 0; i < periods.size(); ++i) {
-      w.displayString("GLO:DATE" + std::to_string(i + 1), Binding::local(*periods[i]), "@d6");
-      money(f, balances[i]);
-      money(f, sales[i]);
-    }
-    money(f, &R::TOTAL_OS, "Total O/S");
+    // The closed periods as a table: each row names its period by the date it ended.
+    Control& periods = w.list("PeriodList", {{"Period ending", 70, 'L'},
+                                             {"Amount O/S (incl.GST)", 70, 'R'},
+                                             {"Sales (ex. GST)", 70, 'R'},
+                                             {"", 0, 'L'}});
+    form.periodList = &periods;
     money(f, &R::CURR_OS, "Current Period Bal");
     money(f, &R::CURR_SALES, "Current Period");
-    money(f, &R::YTD_SALES, "YTD Sales");
     money(f, &R::BFWD, "Brought Forward");
     money(f, &R::UNALLOC_AMT, "Unallocated Amt.");
-    money(f, &R::LAST_CASH_AMT, "Amt.Received");
+    money(f, &R::TOTAL_OS, "Total O/S");
+    w.displayString("TotalSum", Binding::local(form.totalSum), "@s80");
+    money(f, &R::YTD_SALES, "YTD Sales");
     f.shown(&R::LAST_SALE, "@d6b", "Date of Last Job");
     f.shown(&R::LAST_CASH_DATE, "@d6b", "Last Cash Receipt");
+    money(f, &R::LAST_CASH_AMT, "Amt.Received");
   });
 
   f.tab(sheet, "EmailTab", "Email Addresses", [&] {

@@ -131,6 +131,7 @@ void BrowseCUSTFILE() {
                  rows.addSelectField(&dict::CUSTFILE_Record::CLIENT_CODE, dict::CUSTFILE_Record::CODE_KEY),
                  "@s10", 44);
   rows.addColumn("C/B", rows.addSelectField(&dict::CUSTFILE_Record::BRANCH), "@s3", 16, 'C');
+  rows.model().columns.back().tip = "Company/Branch";
   rows.addColumn("Name", rows.addSelectField(&dict::CUSTFILE_Record::NAME, dict::CUSTFILE_Record::NAME_KEY),
                  "@s35", 120);
   rows.addColumn("Rep.", rows.addSelectField(&dict::CUSTFILE_Record::SALES_REP), "@s3", 16);
@@ -138,6 +139,9 @@ void BrowseCUSTFILE() {
   rows.addColumn("Class.2", rows.addSelectField(&dict::CUSTFILE_Record::CLASS_2), "@s6", 28);
   rows.addColumn("Def.Serv.", rows.addSelectField(&dict::CUSTFILE_Record::DEFAULT_SERVICE), "@s6", 28);
   rows.addColumn("BP", rows.addSelectField(&dict::CUSTFILE_Record::BILLING_PER), "@s1", 12);
+  rows.model().columns.back().tip = "Billing Period";
+  rows.model().columns.back().meanings = {
+      {"D", "Daily"}, {"W", "Weekly"}, {"F", "Fortnightly"}, {"M", "Monthly"}};
   rows.addColumn("Default Pickup", rows.addSelectField(&dict::CUSTFILE_Record::PU_LOC), "@s20", 70);
   rows.addColumn("Site Address 1", rows.addSelectField(&dict::CUSTFILE_Record::OP_ADDR1), "@s30", 100);
   rows.addColumn("Site Address 2", rows.addSelectField(&dict::CUSTFILE_Record::OP_ADDR2), "@s30", 100);
@@ -157,7 +161,7 @@ void BrowseCUSTFILE() {
   rows.addColumn("Fuel", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_SURCHARGE_FLAG), "@s1", 12);
   rows.addColumn("% 1", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_PERCENT_BEFORE_SWITCH), "@n6.2b", 24,
                  'R');
-  rows.addColumn("Date", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_PERCENT_SWITCH_DATE), "@d5b", 36);
+  rows.addColumn("Date", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_PERCENT_SWITCH_DATE), "@d5-b", 36);
   rows.addColumn("% 2", rows.addSelectField(&dict::CUSTFILE_Record::FUEL_PERCENT_AFTER_SWITCH), "@n6.2b", 24,
                  'R');
   rows.addColumn("E.Inv", rows.addSelectField(&dict::CUSTFILE_Record::EMAIL_INVOICE), "@s1", 12);

@@ -21,7 +21,7 @@ class ContactForm : public RecordForm {
   ContactForm(Window& w, std::string clientCode)
       : RecordForm("UpdateCUSTCONT", w, RELATE_CUSTCONT, FormStyle::B, "|CUSTCONT|"),
         clientCode_(std::move(clientCode)) {
-    setActionWords("Adding a Contact Record", "Changing a Conatct Record");
+    setActionWords("Adding a Contact Record", "Changing a Contact Record");
   }
 
  protected:

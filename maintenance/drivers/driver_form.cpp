@@ -291,7 +291,7 @@ void UpdateDRIVFILE() {
   field(f, general, &R::TRADE_NAME, "Trade Name", "@s35");
   field(f, general, &R::NAME, "Name", "@s30");
   field(f, general, &R::ADDR1, "Address 1", "@s30");
-  field(f, general, &R::ADDR2, "", "@s30");
+  field(f, general, &R::ADDR2, "", "@s30").tip = "Address, line 2";
   field(f, general, &R::PCODE, "Postcode", "@s4");
   field(f, general, &R::PHONE, "Phone No.", "@s14");
   field(f, general, &R::MOBILE_PHONE, "Mobile Phone", "@s14");

@@ -55,16 +55,21 @@ void BrowseDRIVFILE() {
                  rows.addSelectField(&dict::DRIVFILE_Record::DRIVER_CODE, dict::DRIVFILE_Record::DRIVER_KEY),
                  "@n_5", 24, 'R');
   rows.addColumn("C/B", rows.addSelectField(&dict::DRIVFILE_Record::BRANCH), "@s3", 16);
+  rows.model().columns.back().tip = "Company/Branch";
   rows.addColumn("Name", rows.addSelectField(&dict::DRIVFILE_Record::NAME, dict::DRIVFILE_Record::NAME_KEY),
                  "@s30", 100);
   rows.addColumn("Trade Name", rows.addSelectField(&dict::DRIVFILE_Record::TRADE_NAME), "@s35", 100);
   rows.addColumn("Phone", rows.addSelectField(&dict::DRIVFILE_Record::PHONE), "@s14", 52);
   rows.addColumn("Mobile", rows.addSelectField(&dict::DRIVFILE_Record::MOBILE_PHONE), "@s14", 52);
   rows.addColumn("PC", rows.addSelectField(&dict::DRIVFILE_Record::PAY_CODE), "@s1", 12, 'C');
+  rows.model().columns.back().tip = "Pay Code";
+  rows.model().columns.back().meanings = {
+      {"A", "Award"}, {"C", "Commission"}, {"H", "Hourly"}, {"W", "Wage"}};
   rows.addColumn("Fuel %", rows.addSelectField(&dict::DRIVFILE_Record::FUEL_RATE), "@n6.2b", 24, 'R');
   const int started = rows.addSelectField(&dict::DRIVFILE_Record::START_DATE);
   rows.addColumn("Date Started", started, "@d6", 40);
   rows.addColumn("Ch", rows.addSelectField(&dict::DRIVFILE_Record::CHANNEL_NO), "@n1b", 12, 'C');
+  rows.model().columns.back().tip = "Channel";
   rows.addColumn("Licence No.", rows.addSelectField(&dict::DRIVFILE_Record::LICENCE_NO), "@s10", 40);
   rows.addColumn("Reg.",
                  rows.addSelectField(&dict::DRIVFILE_Record::VEH_REG_NO, dict::DRIVFILE_Record::VEH_REG_KEY),

@@ -108,7 +108,7 @@ void UpdateAUXPAY() {
     f.entry(&dict::AUXPAY_Record::PAY_AMT, "@n-10.2b", "Pay Amount");
     f.entry(&dict::AUXPAY_Record::PAY_DESCR, "@s40", "Description");
     AuxForm form("UpdateAUXPAY", w, RELATE_AUXPAY, "|AUXPAY|", AUXPAY.DRIVER_CODE, AUXPAY.STATUS, driver);
-    form.setActionWords("Adding a AUXPAY Record", "Changing a AUXPAY Record");
+    form.setActionWords("Adding an Extra Payment", "Changing an Extra Payment");
     f.okCancel(form);
     form.setFirstField(&driver);
     form.run();
@@ -143,7 +143,7 @@ void UpdateDRIVHIST() {
     f.entry(&R::DRIVER_SUPER_CONTRIB, "@n-8.2", "DRIVER SUPER CONTRIB:");
   });
   RecordForm form("UpdateDRIVHIST", w, RELATE_DRIVHIST, FormStyle::B, "|DRIVHIST|");
-  form.setActionWords("Adding a DRIVHIST Record", "Changing a DRIVHIST Record");
+  form.setActionWords("Adding a Pay History Line", "Changing a Pay History Line");
   f.okCancel(form, {.ok = "OK", .cancel = "Cancel"});
   w.button("Help", "Help");
   form.setFirstField(driver);

@@ -129,7 +129,7 @@ void UpdatePENDSUM() {
   FormFields f(w, ACCESS_PENDSUM, PENDSUM);
   w.designedHeight = 200;
   RecordForm form("UpdatePENDSUM", w, RELATE_PENDSUM, FormStyle::B, kPeriodSummaryRefresh);
-  form.setActionWords("Adding a PENDSUM Record", "Changing a PENDSUM Record");
+  form.setActionWords("Adding a Period End Summary", "Changing a Period End Summary");
   Control& date = f.entry(&R::PEND_DATE, "@d6", "Period End Date");
   f.entry(&R::BILLING_PERIOD, "@s1", "Billing Period").tip = "W = weekly, F = fortnightly, M = monthly";
   f.entry(&R::SEQ, "@n-7", "Sequence No.");

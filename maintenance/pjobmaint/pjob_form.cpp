@@ -39,7 +39,7 @@ class PjobForm : public RecordForm {
  public:
   explicit PjobForm(Window& w)
       : RecordForm("UpdatePJOB", w, RELATE_PJOB, FormStyle::B, maint::kPjobRefreshList) {
-    setActionWords("Adding a PJOBS Record", "Changing a PJOBS Record");
+    setActionWords("Adding a Permanent Job", "Changing a Permanent Job");
   }
 
   std::string evenOdd;  // EVEN_ODD
@@ -190,7 +190,7 @@ void UpdatePJOB() {
   f.entry(&R::TIME_READY, "@t1b", "Job Ready Time");
   f.entry(&R::START_DATE, "@d6b", "Start Date");
   f.entry(&R::STOP_DATE, "@d6b", "Stop Date");
-  w.string("StopNote", "balnk or zero means indefinite");
+  w.string("StopNote", "blank or zero means indefinite");
   w.group("HaltGroup", "Temporary Halt");
   f.entry(&R::TEMP_HALT_START, "@d6b", "From");
   f.entry(&R::TEMP_HALT_STOP, "@d6b", "To");

@@ -26,7 +26,7 @@ class ClientRateForm : public maintenance::RateForm<dict::RATES_Record> {
  public:
   explicit ClientRateForm(Window& w)
       : maintenance::RateForm<dict::RATES_Record>("UpdateRATES", w, RELATE_RATES,
-                                                  "|RATES|RATES_WBREAK|RATES_WBREAK|", RATES, "RATES") {}
+                                                  "|RATES|RATES_WBREAK|RATES_WBREAK|", RATES, "Rate") {}
   SqlList* breaks = nullptr;
   Control* breakAdd = nullptr;
   std::uint32_t inserted = 0;

@@ -103,7 +103,7 @@ void UpdateDRIVRATES() {
   std::array<table::RelationAccess*, 3> lookups{&RELATE_LOCFILE, &RELATE_RATEDATES, &RELATE_SERVICE};
   table::OpenRelations opened(lookups);
   maintenance::RateForm<DriverRateRow> form("UpdateDRIVRATES", w, RELATE_DRIVRATES, "|DRIVRATES|", DRIVRATES,
-                                            "DRIVRATES");
+                                            "Driver Cost Rate");
   buttons.handTo(form);
   form.setFirstField(&date);
   form.protect(rightNameList({"Access", "Update"}));

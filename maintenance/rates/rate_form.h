@@ -43,11 +43,11 @@ std::optional<LookUp> lookUpRateKey(Record& rate, std::string_view column, bool 
 template <typename Record>
 class RateForm : public ui::RecordForm {
  public:
-  // `table` names the rate's table in the titles ("Adding a RATES Record").
+  // `what` names the rate in words in the titles ("Adding a Rate").
   RateForm(std::string procedure, ui::Window& w, table::RelationAccess& relation, std::string refreshList,
-           Record& rate, const std::string& table)
+           Record& rate, const std::string& what)
       : RecordForm(std::move(procedure), w, relation, ui::FormStyle::B, std::move(refreshList)), rate_(rate) {
-    setActionWords("Adding a " + table + " Record", "Changing a " + table + " Record");
+    setActionWords("Adding a " + what, "Changing a " + what);
   }
 
  protected:
@@ -103,7 +103,8 @@ void breakpoints(ui::FormFields<Record>& f, const std::array<Rate Record::*, N>&
     if (i >= M) continue;
     f.beside([&] {  // in the row of its rate
       if (*upTo == 0) f.window().prompt(f.name(breaks[i]) + ":Prompt", "");
-      f.entry(breaks[i], breakPicture, upTo);
+      ui::Control& limit = f.entry(breaks[i], breakPicture, upTo);
+      if (*upTo == 0) limit.tip = words + std::to_string(i + 1) + " applies up to this break";
     });
   }
 }

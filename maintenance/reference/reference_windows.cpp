@@ -49,7 +49,7 @@ const ReferenceTable agent{
                 {"Country", &dict::AGENT_Record::COUNTRY, 80},
                 {"Phone", &dict::AGENT_Record::PHONE, 80},
                 {"Fax", &dict::AGENT_Record::FAX, 80},
-                {"Conatct", &dict::AGENT_Record::CONTACT, 80},
+                {"Contact", &dict::AGENT_Record::CONTACT, 80},
                 {"email", &dict::AGENT_Record::EMAIL, 1020}},
     .fields = {{&dict::AGENT_Record::AGENT_CODE, "Agent Code", 10, true},
                {&dict::AGENT_Record::NAME, "Agent Name", 40, true},

@@ -26,7 +26,7 @@ constexpr const char* kCheckedFields[] = {"COMM_PAY_PER", "CHANNEL_NUM1", "CHANN
 class ServiceForm : public RecordForm {
  public:
   explicit ServiceForm(Window& w) : RecordForm("UpdateSERVICE", w, RELATE_SERVICE, FormStyle::B, kRefresh) {
-    setActionWords("Adding a SERVICE Record", "Changing a SERVICE Record");
+    setActionWords("Adding a Service Code", "Changing a Service Code");
   }
 
  protected:

@@ -51,7 +51,9 @@ template <std::size_t N>
 Control& lines(FormFields<BranchRow>& f, const char* group, const char* text, const char* picture,
                std::initializer_list<Text<N> BranchRow::*> fields) {
   return f.group(group, text, [&] {
-    for (auto field : fields) f.entry(field, picture);
+    int n = 0;
+    for (auto field : fields)
+      f.entry(field, picture).tip = std::string(text) + ", line " + std::to_string(++n);
   });
 }
 

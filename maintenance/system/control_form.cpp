@@ -86,16 +86,30 @@ class ControlForm : public RecordForm {
   Control& cancel_;
 };
 
+// The lines of one of the company's addresses, each saying which line it is.
+template <typename T>
+void addressLines(Fields& f, std::initializer_list<T R::*> lines, const std::string& which) {
+  int n = 0;
+  for (auto line : lines) f.entry(line, "@s40", {}, which + ", line " + std::to_string(++n));
+}
+
+// The lines of one of the company's messages, each saying which line it is.
+template <typename T>
+void messageLines(Fields& f, std::initializer_list<T R::*> lines, const std::string& which) {
+  int n = 0;
+  for (auto line : lines) f.entry(line, "@s76", {}, which + ", line " + std::to_string(++n));
+}
+
 void generalTab(Fields& f) {
   f.entry(&R::COY_NAME, "@s50", "Company Name");
   f.group("SiteAddress", "Site Address", [&] {
-    for (auto line : {&R::COY_ADDR1, &R::COY_ADDR2, &R::COY_ADDR3}) f.entry(line, "@s40");
+    addressLines(f, {&R::COY_ADDR1, &R::COY_ADDR2, &R::COY_ADDR3}, "Site address");
   });
   f.group("PostalAddress", "Postal Address", [&] {
-    for (auto line : {&R::PO_ADDR1, &R::PO_ADDR2}) f.entry(line, "@s40");
+    addressLines(f, {&R::PO_ADDR1, &R::PO_ADDR2}, "Postal address");
   });
   f.group("RemittanceAddress", "Remittance Address", [&] {
-    for (auto line : {&R::REMIT_DET1, &R::REMIT_DET2, &R::REMIT_DET3}) f.entry(line, "@s40");
+    addressLines(f, {&R::REMIT_DET1, &R::REMIT_DET2, &R::REMIT_DET3}, "Remittance address");
   });
   f.entry(&R::ADMIN_FEE, "@n5.2b", "Account Fee charged per period ($)");
   f.entry(&R::TOLL_RATE, "@n5.2b", "Toll Surcharge rate (%)");
@@ -194,11 +208,12 @@ void driverTab(Fields& f) {
 
 void messagesTab(Fields& f) {
   f.group("ClientMessage", "Client Statement Message", [&] {
-    for (auto line : {&R::CLIENT_MSG1, &R::CLIENT_MSG2, &R::CLIENT_MSG3, &R::CLIENT_MSG4, &R::CLIENT_MSG5})
-      f.entry(line, "@s76");
+    messageLines(f, {&R::CLIENT_MSG1, &R::CLIENT_MSG2, &R::CLIENT_MSG3, &R::CLIENT_MSG4, &R::CLIENT_MSG5},
+                 "Client statement message");
   });
   f.group("InvoiceMessage", "Header Message on Client Invoice/Statement", [&] {
-    for (auto line : {&R::INV_MSG1, &R::INV_MSG2, &R::INV_MSG3, &R::INV_MSG4}) f.entry(line, "@s76");
+    messageLines(f, {&R::INV_MSG1, &R::INV_MSG2, &R::INV_MSG3, &R::INV_MSG4},
+                 "Invoice/statement header message");
   });
 }
 
@@ -233,7 +248,7 @@ void UpdateCONTROL() {
   Fields f(w, ACCESS_CONTROL, CONTROL);
   Control& sheet = f.sheet();
   f.tab(sheet, "GeneralTab", "General", [&] { generalTab(f); });
-  f.tab(sheet, "PeriodTab", "CLient Period Dates", [&] { periodTab(f); });
+  f.tab(sheet, "PeriodTab", "Client Period Dates", [&] { periodTab(f); });
   f.tab(sheet, "TaxTab", "GST, Tax and Fuel Surcharge", [&] { taxTab(f); });
   f.tab(sheet, "DriverTab", "Driver Parameters", [&] { driverTab(f); });
   f.tab(sheet, "MessagesTab", "Messages", [&] { messagesTab(f); });
@@ -242,7 +257,7 @@ void UpdateCONTROL() {
   ok.isDefault = true;
   Control& cancel = w.button("Cancel", "&Cancel");
   ControlForm form(w, cancel);
-  form.setActionWords("Changing a CONTROL Record", "Changing a CONTROL Record");
+  form.setActionWords("Company settings", "Company settings");
   form.setOkControl(&ok);
   form.setFirstField(&w["CON:COY_NAME"]);
   form.protect(rightNameList({"Access", "Update"}));

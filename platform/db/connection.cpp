@@ -88,6 +88,7 @@ bool Connection::connect(const std::string& connectionString) {
   }
   impl_->connected = true;
   inTransaction_ = false;
+  told_ = false;  // the server is back: a later loss is told again
   ++connects_;
   // A connection lost during its own set-up is a failed connect, not one to recover.
   connecting_ = true;
@@ -159,7 +160,17 @@ bool Connection::recover(const DbError& e, bool canRepeat) {
   if (!connectionLost(e) || connecting_) return false;
   lose(e);
   if (transactionLost_) return transactionLostError();  // the caller's transaction has failed
-  if (declined_) {
+  if (told_) {
+    // Asked already during this loss: one quiet try per operation, then the statement
+    // fails as the operator chose.
+    if (!triedQuietly_) {
+      triedQuietly_ = true;
+      if (connect(defaultConnectionString())) {
+        if (canRepeat) return true;
+        error_ = e;
+        return false;
+      }
+    }
     error_ = e;
     return false;
   }
@@ -168,7 +179,10 @@ bool Connection::recover(const DbError& e, bool canRepeat) {
   if (!canRepeat) {
     // The statement may have reached the server: it is reported, never sent again. The
     // operator is told once; the connection is made again for the next statement.
-    if (prompt) prompt(last, false);
+    if (prompt) {
+      prompt(last, false);
+      told_ = true;
+    }
     connect(defaultConnectionString());
     error_ = e;
     return false;
@@ -176,8 +190,8 @@ bool Connection::recover(const DbError& e, bool canRepeat) {
   int unattended = 0;
   for (;;) {
     LostAnswer answer = prompt ? prompt(last, true) : LostAnswer::Unattended;
+    if (answer != LostAnswer::Unattended) told_ = true;
     if (answer == LostAnswer::Cancel) {
-      declined_ = true;
       error_ = last;
       return false;
     }

@@ -71,9 +71,13 @@ class Connection {
   void lose(const DbError& e);
   bool recover(const DbError& e, bool canRepeat);
   bool transactionLost() const { return transactionLost_; }
-  // The operator's Cancel holds until the thread takes its next event: one failed
-  // operation asks once, not once per statement.
-  void forgetOperatorAnswer() { declined_ = false; }
+  // The operator is asked once about a lost server, not once per statement: after that
+  // answer (Retry that could not connect, Cancel, or the notice of a statement that is not
+  // sent again) the thread's statements fail without asking until a connect succeeds.
+  // Each new operation (the thread's next event) may try one connect of its own, quietly.
+  void forgetOperatorAnswer() { triedQuietly_ = false; }
+  // True while the operator has been told of a lost server that is not back yet.
+  bool operatorTold() const { return told_; }
   // Connections made by this object (the first one included).
   unsigned connectCount() const { return connects_; }
 
@@ -111,7 +115,8 @@ class Connection {
   std::string failedStatement_;
   bool inTransaction_ = false;
   bool transactionLost_ = false;
-  bool declined_ = false;
+  bool told_ = false;          // the operator was asked; not again until a connect works
+  bool triedQuietly_ = false;  // this operation tried its one quiet connect
   bool connecting_ = false;
   unsigned connects_ = 0;
   unsigned long long statements_ = 0;

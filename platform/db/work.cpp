@@ -6,7 +6,14 @@ namespace vok::db {
 
 namespace {
 constexpr const char* kFailedCaption = "Error";
+
+CommitWatch& commitWatch() {
+  static CommitWatch watch;
+  return watch;
 }
+}  // namespace
+
+void setCommitWatchForTests(CommitWatch watch) { commitWatch() = std::move(watch); }
 
 Outcome Outcome::failed(DbError error, std::string statement) {
   Outcome o;
@@ -108,13 +115,42 @@ Outcome Work::finish() {
   if (finished_) return failure_.caption.empty() ? Outcome::ok() : failure_;
   finished_ = true;
   if (ok()) {
-    if (tx_.commit()) return Outcome::ok();
-    keep(Outcome::failed(tx_.error(), joined() ? "RELEASE SAVEPOINT" : "COMMIT"));
+    CommitWatch watch;
+    if (!joined()) watch = commitWatch();
+    if (watch) (void)watch(connection_, false);
+    bool committed = tx_.commit();
+    DbError error = tx_.error();
+    if (committed && watch && watch(connection_, true)) {
+      error = {"08S01", 2013, "Lost connection to server during query", ErrorKind::Connection};
+      connection_.lose(error);
+      committed = false;
+    }
+    if (committed) return Outcome::ok();
+    if (error.kind == ErrorKind::Connection && !joined()) return afterLostCommit(error);
+    keep(Outcome::failed(error, joined() ? "RELEASE SAVEPOINT" : "COMMIT"));
     return failure_;
   }
   // Ending the transaction also ends one the lost connection left behind: the
   // connection then begins afresh for the thread's next work.
   tx_.rollback();
+  return failure_;
+}
+
+Outcome Work::afterLostCommit(const DbError& error) {
+  Outcome o = Outcome::failed(error, "COMMIT");
+  const Landing landing = commitLostProbe_ ? commitLostProbe_() : Landing::Unknown;
+  if (landing == Landing::Landed) return Outcome::ok();
+  if (landing == Landing::NotLanded) {
+    o.message =
+        "The connection to the database server was lost before the work was committed; nothing of this "
+        "work was saved.";
+  } else {
+    o.message =
+        "The connection to the database server was lost as the work was being committed; whether the "
+        "server saved it could not be found out.";
+    o.mayHaveLanded = true;
+  }
+  keep(std::move(o));
   return failure_;
 }
 

@@ -33,12 +33,16 @@ struct Outcome {
   std::string statement;
   std::vector<Param> params;  // the values the failed statement was sent with, for a log
 
-  static Outcome ok() { return {true, {}, {}, {}, {}}; }
+  static Outcome ok() { return {true, {}, {}, {}, {}, {}}; }
   static Outcome refused(std::string caption, std::string message) {
-    return {false, std::move(caption), std::move(message), {}, {}};
+    return {false, std::move(caption), std::move(message), {}, {}, {}};
   }
   // A database failure, told in plain words (no SQLSTATE, no driver codes).
   static Outcome failed(DbError error, std::string statement);
+
+  // The COMMIT got no answer (its connection was lost) and it could not be found out
+  // whether the server committed the work: the operator must look before doing it again.
+  bool mayHaveLanded = false;
 
   explicit operator bool() const { return done; }
   bool deadlocked() const { return error.kind == ErrorKind::Deadlock; }
@@ -48,6 +52,10 @@ struct Outcome {
 // The operator's words for a database failure: what kind of failure it was, with the
 // server's own text only where it names the value at fault.
 std::string plainReason(const DbError& error);
+
+// What a work whose COMMIT got no answer turned out to be, found on the connection made
+// again afterwards.
+enum class Landing { Landed, NotLanded, Unknown };
 
 class Work {
  public:
@@ -78,6 +86,14 @@ class Work {
   // A business rule said no: the work stops, and this is what the operator is told.
   bool refuse(std::string caption, std::string message);
 
+  // A connection lost at the COMMIT leaves open whether the server committed first.
+  // `probe`, run after that on the thread's connection made again, looks for what the
+  // work wrote (a row only this work writes, read with a lock so that a commit still
+  // under way is waited for): Landed makes finish() answer done; NotLanded, that
+  // nothing was saved. Without a probe, or when it cannot tell, the outcome says that
+  // it is not known (Outcome::mayHaveLanded). Not used for a work joined to its caller's.
+  void whenCommitLost(std::function<Landing()> probe) { commitLostProbe_ = std::move(probe); }
+
   // Commits when every step went through (the savepoint is released when joined);
   // otherwise, or when the commit is refused, everything of it is undone. Call once.
   Outcome finish();
@@ -92,7 +108,16 @@ class Work {
   Transaction tx_;
   Outcome failure_;
   bool finished_ = false;
+  std::function<Landing()> commitLostProbe_;
+
+  Outcome afterLostCommit(const DbError& error);
 };
+
+// For tests of lost commits: called just before a work's own COMMIT is sent (`sent`
+// false) and after the server answered it (`sent` true). Answering true after the commit
+// drops the connection there, as if the answer had been lost on its way. Null: none.
+using CommitWatch = std::function<bool(Connection& connection, bool sent)>;
+void setCommitWatchForTests(CommitWatch watch);
 
 // Runs `body` as one unit of work and finishes it; a work the server undid as a deadlock
 // victim runs again, up to `tries` times in all. A work joined to its caller's

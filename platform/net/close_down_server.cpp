@@ -48,10 +48,11 @@ bool CloseDownServer::start(std::string_view program, std::string_view descripti
     listener_.stop();
     return false;
   }
-  // Say at once when requests cannot be trusted yet.
+  // Say at once, as a state and not as an error, when requests cannot be trusted yet.
   if (auto secret = closeDownSecret(); secret && secret->empty())
-    netLog(std::string("close-down server: ") + proofText(ProofResult::NoSecret) + " \"" +
-           kCloseDownSecretSetting + "\"; requests will be refused");
+    netLog(std::string("close-down server: remote close-down is off until the SYSTABLE setting \"") +
+           kCloseDownSecretSetting +
+           "\" holds a shared secret; warnings and close-downs from other copies are " + "refused meanwhile");
   return true;
 }
 

@@ -106,7 +106,11 @@ void applyValue(QWidget* w, const ui::ControlSnapshot& c, const ControlContext& 
       break;
     case K::Entry: {
       auto* e = static_cast<QLineEdit*>(w);
-      if (!context.editing && e->text() != entryText(c)) e->setText(entryText(c));
+      // A value set by the program shows from its start (a long address its first words).
+      if (!context.editing && e->text() != entryText(c)) {
+        e->setText(entryText(c));
+        e->setCursorPosition(0);
+      }
       e->setReadOnly(c.readOnly);
       break;
     }

@@ -16,6 +16,7 @@
 
 #include "platform/base/picture.h"
 #include "platform/qt/list_table.h"
+#include "platform/qt/text_fit.h"
 
 namespace vok::qt {
 
@@ -48,8 +49,28 @@ int pictureDisplayLength(const std::string& picture) {
   return pictureWidth(picture);
 }
 
+// The most characters a shown text value, and a text entry, claim room for; a longer
+// value shows whole in the tip.
+constexpr int kLeastShownChars = 30;
+constexpr int kLeastEntryChars = 22;
+constexpr int kWantedEntryChars = 40;
+
+// An entry that asks for the width its picture needs (up to a line of a column), so it
+// takes that room where the window has it and gives way to its least width where not.
+class PictureEdit final : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  int wanted = 0;
+
+  QSize sizeHint() const override {
+    QSize hint = QLineEdit::sizeHint();
+    if (wanted > 0) hint.setWidth(std::clamp(wanted, minimumWidth(), maximumWidth()));
+    return hint;
+  }
+};
+
 QLineEdit* makeEntry(const ui::ControlSnapshot& c, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
+  auto* edit = new PictureEdit(parent);
   if (c.password) edit->setEchoMode(QLineEdit::Password);  // what is typed never shows
   const bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
   if (number) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -58,15 +79,18 @@ QLineEdit* makeEntry(const ui::ControlSnapshot& c, QWidget* parent) {
     edit->setMaxLength(chars);
   if (int chars = pictureDisplayLength(c.picture); chars > 0) {
     // Numbers, dates and times wide enough for the picture's full text in digits (a value
-    // that does not fit would not show); text scrolls, so a long text picture does not
-    // make its window wider than a screen. Never narrower than a short word.
+    // that does not fit would not show); text as wide as an address line or name needs
+    // and then scrolls, its whole value in the tip, so a long text picture does not make
+    // its window wider than a screen. Never narrower than a short word.
     const bool text = c.picture.size() > 1 && (c.picture[1] == 's' || c.picture[1] == 'S');
     const QFontMetrics fm = edit->fontMetrics();
     const int least =
-        fm.horizontalAdvance(QString(text ? std::min(chars, 18) : chars, QLatin1Char('0'))) + 16;
+        fm.horizontalAdvance(QString(text ? std::min(chars, kLeastEntryChars) : chars, QLatin1Char('0'))) +
+        16;
     const int width = std::max({least, fm.averageCharWidth() * (chars + 2) + 12, 60});
     edit->setMinimumWidth(least);
     edit->setMaximumWidth(width);
+    edit->wanted = text ? fm.averageCharWidth() * (std::min(chars, kWantedEntryChars) + 2) + 12 : width;
   }
   return edit;
 }
@@ -78,9 +102,24 @@ QWidget* makeControlWidget(const ui::ControlSnapshot& c, QWidget* parent) {
   QWidget* w = nullptr;
   switch (c.kind) {
     case K::Prompt:
-    case K::String:
       w = new QLabel;
       break;
+    case K::String: {
+      auto* l = new QLabel;
+      // A value shown through a picture takes the room its picture needs (a long text
+      // picture as much as a line of a column allows; longer values show in the tip);
+      // a number stands at the right of that room.
+      if (int chars = pictureDisplayLength(c.picture); c.text.empty() && chars > 0) {
+        const bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
+        if (number) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const QFontMetrics fm = l->fontMetrics();
+        const bool text = c.picture[1] == 's' || c.picture[1] == 'S';
+        l->setMinimumWidth(text ? fm.averageCharWidth() * std::min(chars, kLeastShownChars)
+                                : fm.horizontalAdvance(QString(chars, QLatin1Char('0'))));
+      }
+      w = l;
+      break;
+    }
     case K::Entry:
       w = makeEntry(c, parent);
       break;
@@ -128,6 +167,9 @@ QWidget* makeControlWidget(const ui::ControlSnapshot& c, QWidget* parent) {
       break;
     }
   }
+  // A value wider than its field shows whole in the field's tip.
+  if (c.kind == K::Entry || c.kind == K::DropList || (c.kind == K::String && c.text.empty()))
+    tipWholeValue(w);
   if (parent && w->parentWidget() != parent) w->setParent(parent);
   w->setObjectName(QString::fromStdString(c.name));
   w->setProperty("vokControl", c.id);

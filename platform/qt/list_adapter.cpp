@@ -69,8 +69,15 @@ QVariant ListAdapter::data(const QModelIndex& index, int role) const {
   if (!c) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       return QString::fromStdString(c->text).trimmed();
+    case Qt::ToolTipRole: {
+      // A code says what it means; any other value shows whole.
+      const QString text = QString::fromStdString(c->text).trimmed();
+      for (const auto& [code, meaning] : list_.columns[static_cast<std::size_t>(index.column())].meanings)
+        if (!text.isEmpty() && text == QString::fromStdString(code))
+          return text + QStringLiteral(": ") + QString::fromStdString(meaning);
+      return text;
+    }
     case Qt::ForegroundRole:
       return cellColour(c->fore);
     case Qt::BackgroundRole:
@@ -99,8 +106,12 @@ QVariant ListAdapter::headerData(int section, Qt::Orientation orientation, int r
   switch (role) {
     case Qt::DisplayRole:
       return QString::fromStdString(col.header);
-    case Qt::ToolTipRole:
-      return col.sortable ? QStringLiteral("Click to sort") : QVariant();
+    case Qt::ToolTipRole: {
+      QString tip = QString::fromStdString(col.tip);
+      if (col.sortable)
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Click to sort");
+      return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     default:
       return {};
   }

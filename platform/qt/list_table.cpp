@@ -3,8 +3,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "platform/qt/key_map.h"
 #include "platform/qt/units.h"
@@ -77,12 +79,18 @@ void ListTable::askPage(bool down) {
 
 void ListTable::sizeColumns() {
   const auto& columns = adapter_.snapshot().columns;
+  // Never narrower than its heading, so the heading reads whole.
+  const QFontMetrics fm = horizontalHeader()->fontMetrics();
+  const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 10;
   for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-    int width = columns[static_cast<std::size_t>(c)].width;
-    if (width > 0)
-      setColumnWidth(c, toPixels(width));
-    else
+    const auto& column = columns[static_cast<std::size_t>(c)];
+    const int heading = fm.horizontalAdvance(QString::fromStdString(column.header).trimmed()) + margins;
+    if (column.width > 0) {
+      setColumnWidth(c, std::max(toPixels(column.width), heading));
+    } else {
       resizeColumnToContents(c);
+      if (columnWidth(c) < heading) setColumnWidth(c, heading);
+    }
   }
 }
 

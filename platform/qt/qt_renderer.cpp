@@ -381,9 +381,17 @@ void QtRenderer::tile() {
     for (int c = 0; c < i % columns; ++c) x += widths[static_cast<std::size_t>(c)];
     for (int r = 0; r < i / columns; ++r) y += heights[static_cast<std::size_t>(r)];
     QMdiSubWindow* child = children[static_cast<std::size_t>(i)];
+    // The arrangement is the frame's, not the operator's: a window tiled small reopens
+    // later at its own size (its lists still fill the tile now).
+    auto* own = dynamic_cast<Child*>(child);
+    if (own) own->setListening(false);
     if (child->isMaximized()) child->showNormal();
     child->setGeometry(x, y, widths[static_cast<std::size_t>(i % columns)],
                        heights[static_cast<std::size_t>(i / columns)]);
+    if (own) own->setListening(true);
+    for (const auto& [key, o] : open_)
+      if (o.child == child && o.view)
+        QTimer::singleShot(0, o.view, [view = o.view] { view->sendResized(true); });
   }
 }
 

@@ -440,12 +440,11 @@ class RowLayout {
             line->setSpacing(kMargin);
             bool allLimited = true;
             for (QWidget* w : u->cell) {
-              // A value shown beside a field (a client's name) gives way when the column is narrow.
+              // A value shown beside a field (a client's name) keeps the room its picture
+              // asked for and gives up only the rest when the column is narrow.
               if (auto* l = qobject_cast<QLabel*>(w);
-                  l && l->property("vokShown").toBool() && w != u->cell.front()) {
-                l->setMinimumWidth(40);
+                  l && l->property("vokShown").toBool() && w != u->cell.front())
                 l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
-              }
               if (auto* b = qobject_cast<QPushButton*>(w))  // a "..." beside its entry is small
                 b->setMaximumWidth(
                     std::max(b->fontMetrics().horizontalAdvance(b->text()) + 24, b->sizeHint().height()));

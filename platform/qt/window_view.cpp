@@ -87,7 +87,7 @@ void WindowView::fitLists() {
   }
 }
 
-void WindowView::sendResized() {
+void WindowView::sendResized(bool arranged) {
   // A list tells how many rows it now shows when that is not what the runtime pages by.
   for (const auto& c : snapshot_.controls) {
     auto* table = c.kind == K::List ? static_cast<ListTable*>(widget(c.id)) : nullptr;
@@ -106,6 +106,7 @@ void WindowView::sendResized() {
   e.kind = ui::EventKind::Resized;
   e.at.width = toUnits(width());
   e.at.height = toUnits(std::max(0, height() - toolbarHeight_));
+  if (arranged) e.code = ui::kArrangedSize;
   send(std::move(e));
 }
 

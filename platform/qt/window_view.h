@@ -35,7 +35,8 @@ class WindowView final : public QWidget {
   // The operator moved the window to `at` (pixels in the MDI area), or resized it: the
   // runtime hears the new place, or each list's new row count and then the new size.
   void sendMoved(QPoint at);
-  void sendResized();
+  // `arranged`: the frame gave the size (Tile), not the operator; the window keeps its own.
+  void sendResized(bool arranged = false);
   // Once the window is shown: when a list shows room for more or fewer rows than the
   // runtime reads a page of, the runtime hears the window's size, so its pages fill the lists.
   void fitLists();

@@ -7,7 +7,7 @@ namespace vok::report {
 
 namespace {
 
-std::string trim(std::string s) {
+std::string trimPart(std::string s) {
   std::size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   std::size_t e = s.find_last_not_of(' ');
@@ -17,7 +17,7 @@ std::string trim(std::string s) {
 }  // namespace
 
 std::int16_t FileNameParts::setFullPath(std::string path, bool addSlash) {
-  path = trim(std::move(path));
+  path = trimPart(std::move(path));
   if (path.size() > 260) path.resize(260);
   if (addSlash && !path.empty() && path.back() != '/') path += '/';
   flags_ = 0;
@@ -54,7 +54,7 @@ std::string FileNameParts::fullPath() const {
 }
 
 std::uint8_t FileNameParts::setDrive(std::string drive) {
-  drive = trim(std::move(drive));
+  drive = trimPart(std::move(drive));
   if (!drive.empty() &&
       (drive.size() < 2 || !std::isalpha(static_cast<unsigned char>(drive[0])) || drive[1] != ':'))
     return 255;
@@ -64,7 +64,7 @@ std::uint8_t FileNameParts::setDrive(std::string drive) {
 }
 
 std::uint8_t FileNameParts::setDirectory(std::string directory) {
-  directory = trim(std::move(directory));
+  directory = trimPart(std::move(directory));
   if (directory.size() > 255) directory.resize(255);
   if (!directory.empty() && ((directory[0] != '.' && directory[0] != '/') || directory.back() != '/'))
     return 255;
@@ -74,14 +74,14 @@ std::uint8_t FileNameParts::setDirectory(std::string directory) {
 }
 
 void FileNameParts::setName(std::string name) {
-  name = trim(std::move(name));
+  name = trimPart(std::move(name));
   if (name.size() > 255) name.resize(255);
   name_ = name;
   setFlag(Name, !name_.empty());
 }
 
 std::uint8_t FileNameParts::setExt(std::string ext) {
-  ext = trim(std::move(ext));
+  ext = trimPart(std::move(ext));
   if (!ext.empty() && ext[0] != '.') return 255;
   ext_ = ext;
   setFlag(Ext, !ext_.empty());
@@ -96,7 +96,7 @@ std::string safeFileNamePart(std::string_view text) {
                ch == '"' || ch == '\'' || ch == '<' || ch == '>' || ch == '|' || ch == '`' || ch == '$';
     out += bad ? '_' : ch;
   }
-  out = trim(std::move(out));
+  out = trimPart(std::move(out));
   std::size_t firstNonDot = out.find_first_not_of('.');
   out = firstNonDot == std::string::npos ? std::string() : out.substr(firstNonDot);
   return out;

@@ -29,7 +29,7 @@ namespace {
 
 constexpr double kMm = 72.0 / 25.4;
 
-std::string trim(const std::string& s) {
+std::string trimBlanks(const std::string& s) {
   std::size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
@@ -186,12 +186,12 @@ void PdfOutput::init(const std::string& fileName, const std::string& folder, boo
                      std::int32_t pdfaLevel) {
   if (doneInit_) return;
   reset();
-  if (useTempFolder || trim(folder).empty()) {
+  if (useTempFolder || trimBlanks(folder).empty()) {
     std::error_code ec;
     std::string temp = fs::temp_directory_path(ec).string();
     folderName_ = ec || temp.size() > 261 ? std::string() : temp;
   } else {
-    folderName_ = trim(folder);
+    folderName_ = trimBlanks(folder);
   }
   pdfaLevel_ = pdfaLevel;
   setFileName(fileName);
@@ -205,7 +205,7 @@ void PdfOutput::kill() {
 }
 
 bool PdfOutput::setFileName(const std::string& fileName) {
-  if (trim(fileName).empty()) {
+  if (trimBlanks(fileName).empty()) {
     fileName_.clear();
     return true;
   }
@@ -227,7 +227,7 @@ bool PdfOutput::setFileName(const std::string& fileName) {
     name.setDirectory(folder.directory() + name.directory());
   }
   if (!name.hasExt()) name.setExt(".pdf");
-  fs::path full = fs::absolute(fs::path(trim(name.fullPath()))).lexically_normal();
+  fs::path full = fs::absolute(fs::path(trimBlanks(name.fullPath()))).lexically_normal();
   fileName_ = cut(full.string(), 260);
   return true;
 }
@@ -275,23 +275,25 @@ void PdfOutput::setCompression(std::int32_t compress, std::int32_t text, std::in
   mono_ = mono;
 }
 
-void PdfOutput::setTitle(const std::string& text, bool clear) { title_ = clear ? "" : cut(trim(text), 260); }
+void PdfOutput::setTitle(const std::string& text, bool clear) {
+  title_ = clear ? "" : cut(trimBlanks(text), 260);
+}
 void PdfOutput::setSubject(const std::string& text, bool clear) {
-  subject_ = clear ? "" : cut(trim(text), 260);
+  subject_ = clear ? "" : cut(trimBlanks(text), 260);
 }
 void PdfOutput::setAuthor(const std::string& text, bool clear) {
-  author_ = clear ? "" : cut(trim(text), 260);
+  author_ = clear ? "" : cut(trimBlanks(text), 260);
 }
 void PdfOutput::setCreator(const std::string& text, bool clear) {
-  creator_ = clear ? "" : cut(trim(text), 260);
+  creator_ = clear ? "" : cut(trimBlanks(text), 260);
 }
 void PdfOutput::setKeywords(const std::string& text, bool clear) {
-  keywords_ = clear ? "" : cut(trim(text), 1023);
+  keywords_ = clear ? "" : cut(trimBlanks(text), 1023);
 }
 
 void PdfOutput::setRunApplication(bool run, bool useAssociated, const std::string& program) {
   doRun_ = run;
-  runApp_ = run && !useAssociated ? trim(program) : std::string();
+  runApp_ = run && !useAssociated ? trimBlanks(program) : std::string();
 }
 
 void PdfOutput::setAnnotationDefaults(std::int32_t opacity, std::int32_t colour, std::int32_t flags,
@@ -391,8 +393,8 @@ bool PdfOutput::finishFile(const std::vector<std::string>& parts, const std::str
   if (securityLevel != 0) {
     SecuritySettings s;
     s.level = securityLevel;
-    s.userPassword = trim(userPassword);
-    s.ownerPassword = trim(ownerPassword);
+    s.userPassword = trimBlanks(userPassword);
+    s.ownerPassword = trimBlanks(ownerPassword);
     s.permissions = permissions;
     edit.setSecurity(s);
   }
@@ -407,7 +409,8 @@ bool PdfOutput::finishFile(const std::vector<std::string>& parts, const std::str
   // Checked: the written file reads back with every page drawn.
   PdfEdit check;
   std::string password;
-  if (securityLevel != 0) password = trim(ownerPassword).empty() ? trim(userPassword) : trim(ownerPassword);
+  if (securityLevel != 0)
+    password = trimBlanks(ownerPassword).empty() ? trimBlanks(userPassword) : trimBlanks(ownerPassword);
   if (check.read(output, password) != 0 || check.pageCount() != pages) {
     lastError_ = "the written file does not read back";
     std::remove(output.c_str());
@@ -460,7 +463,7 @@ bool PdfOutput::generatePdf(const std::vector<std::string>& pageFiles, PdfProgre
     std::string carried;
     while (queue.size() < perFile && next < pageFiles.size()) {
       QueuedPage q;
-      q.file = trim(pageFiles[next]);
+      q.file = trimBlanks(pageFiles[next]);
       if (paperCode_ != 0) {
         q.width = paperWidth_;
         q.height = paperHeight_;

@@ -1,5 +1,8 @@
 #include "platform/security/login_kit.h"
 
+#include <mutex>
+#include <string>
+
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -46,9 +49,18 @@ const char* statusText(KitStatus s) {
 namespace {
 
 // Checking a password against this when the login is unknown costs as much time as a
-// real check, so the answer's speed does not tell which logins exist.
-const std::string& decoyHash() {
-  static const std::string hash = hashPassword(randomHex(16));
+// real check, so the answer's speed does not tell which logins exist. Made again when the
+// hashing costs change, so it always costs what a new password's check costs.
+std::string decoyHash() {
+  static std::mutex guard;
+  static std::string hash;
+  static HashCost madeAt;
+  std::lock_guard<std::mutex> lock(guard);
+  HashCost now = hashCost();
+  if (hash.empty() || now.passes != madeAt.passes || now.memory != madeAt.memory) {
+    hash = hashPassword(randomHex(16));
+    madeAt = now;
+  }
   return hash;
 }
 

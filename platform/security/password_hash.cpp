@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,20 @@ namespace {
 // the table pays the same per guess and 64 MiB of memory.
 constexpr unsigned long long kOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr std::size_t kMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+std::atomic<unsigned long long> costPasses{kOps};
+std::atomic<std::size_t> costMemory{kMem};
 }  // namespace
+
+HashCost interactiveHashCost() { return {kOps, kMem}; }
+
+HashCost lowestHashCost() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
+
+HashCost hashCost() { return {costPasses.load(), costMemory.load()}; }
+
+void setHashCost(HashCost cost) {
+  costPasses = cost.passes;
+  costMemory = cost.memory;
+}
 
 bool sodiumReady() {
   static const bool ready = sodium_init() >= 0;
@@ -22,7 +36,8 @@ bool sodiumReady() {
 std::string hashPassword(std::string_view password) {
   if (!sodiumReady()) return {};
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), kOps, kMem) != 0) return {};
+  if (crypto_pwhash_str(out, password.data(), password.size(), costPasses.load(), costMemory.load()) != 0)
+    return {};
   return out;
 }
 
@@ -35,7 +50,7 @@ bool verifyPassword(std::string_view hash, std::string_view password) {
 bool hashNeedsRehash(std::string_view hash) {
   if (!sodiumReady()) return false;
   std::string h(hash);
-  return crypto_pwhash_str_needs_rehash(h.c_str(), kOps, kMem) != 0;
+  return crypto_pwhash_str_needs_rehash(h.c_str(), costPasses.load(), costMemory.load()) != 0;
 }
 
 bool acceptablePassword(std::string_view password) {

@@ -107,7 +107,7 @@ int FileAccess::driverFail(const db::DbError& err, bool show) {
     int k = keyName == "PRIMARY" ? databasePrimaryKey(meta_) : meta_.keyIndex(keyName);
     e->setMessage(k >= 0 ? meta_.keys[k].messageName : keyName);
     e->setKey(k >= 0 ? meta_.keys[k].messageName : keyName);
-    if (show) e->throwMessage(Msg::DuplicateKey);
+    if (show && !quietDuplicate_) e->throwMessage(Msg::DuplicateKey);
   } else if (show && !db::connectionLost(err)) {  // a lost connection was reported once already
     e->throwMessage(Msg::DriverError);
   }
@@ -428,7 +428,7 @@ int FileAccess::checkUniqueKeys(bool show, bool excludeSelf) {
       e->setFile(meta_.label);
       e->setMessage(k.messageName);
       e->setKey(k.messageName);
-      if (show) e->throwMessage(Msg::DuplicateKey);
+      if (show && !quietDuplicate_) e->throwMessage(Msg::DuplicateKey);
       return Level::Notify;
     }
   }
@@ -497,6 +497,14 @@ int FileAccess::doInsert(bool validate, bool show, int serverField, std::string_
 Outcome FileAccess::insert() { return doInsert(true, true); }
 Outcome FileAccess::tryInsert() { return doInsert(true, false); }
 Outcome FileAccess::add() { return doInsert(false, true); }
+Outcome FileAccess::tryAdd() { return doInsert(false, false); }
+
+Outcome FileAccess::addIfAbsent() {
+  quietDuplicate_ = true;
+  const int rc = doInsert(false, true);
+  quietDuplicate_ = false;
+  return rc;
+}
 
 Outcome FileAccess::tryAddWithServerValue(std::string_view field, std::string_view expression) {
   for (size_t i = 0; i < meta_.fields.size(); ++i)
@@ -513,7 +521,7 @@ int FileAccess::doUpdate(bool show) {
   std::vector<db::Param> params;
   for (const auto& f : meta_.fields) params.push_back(fieldParam(buffer_, f));
   for (auto& p : identityParams(saved_.get())) params.push_back(p);
-  db::Statement& st = cached(updateSql(meta_, identityWhere()));
+  db::Statement& st = cached(updateOneRowSql(meta_, identityWhere()));
   if (!st.execute(params)) return driverFail(st.error(), show);
   rememberPosition();
   autoIncAdded_ = false;
@@ -527,7 +535,7 @@ int FileAccess::doDelete(bool show) {
   errorCode_ = 0;
   dbError_.clear();
   if (!hasPosition_) return fail(errcode::NoRecord, show);
-  db::Statement& st = cached(deleteSql(meta_, identityWhere()));
+  db::Statement& st = cached(deleteOneRowSql(meta_, identityWhere()));
   if (!st.execute(identityParams(saved_.get()))) return driverFail(st.error(), show);
   hasPosition_ = false;
   autoIncAdded_ = false;

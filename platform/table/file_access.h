@@ -68,6 +68,11 @@ class FileAccess {
   Outcome insert();
   Outcome tryInsert();
   Outcome add();
+  Outcome tryAdd();
+  // add(), except that a row already holding the buffer's key is not shown: it answers
+  // Notify with errorCode() DuplicateKey (another writer added the row first; read it).
+  // Any other refusal is shown as add() shows it.
+  Outcome addIfAbsent();
   // add() with the value of `field` given by the server: `expression` is fixed SQL text
   // (never a value from outside), such as LAST_INSERT_ID() after a counter was advanced
   // in the same transaction. The value the row got comes back into the buffer with the
@@ -166,6 +171,7 @@ class FileAccess {
   std::unique_ptr<Scan> scan_;
   std::map<std::string, std::unique_ptr<db::Statement>> carriers_;  // the caller's statements, prepared once
   db::Statement* carrier_ = nullptr;  // the statement whose rows nextRow() reads
+  bool quietDuplicate_ = false;       // addIfAbsent(): a duplicate key is not shown
   bool carrierRowRead_ = false;       // nextRow() has read a row of the carrier's statement
 };
 

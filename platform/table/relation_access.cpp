@@ -143,7 +143,7 @@ int RelationAccess::applyDelete(const TableMeta& t, const void* record, bool sho
       if (!readRelated(relFile, where, params, rows, readError)) return file_.driverFail(readError, show);
       for (auto& row : rows) {
         if (int rc = applyDelete(rel, row.get(), show); rc != Level::Benign) return rc;
-        if (!conn.execute(deleteSql(rel, relFile.identityWhere()), relFile.identityParams(row.get())))
+        if (!conn.execute(deleteOneRowSql(rel, relFile.identityWhere()), relFile.identityParams(row.get())))
           return file_.driverFail(conn.lastError(), show);
       }
     }
@@ -188,7 +188,7 @@ int RelationAccess::applyUpdate(const TableMeta& t, const void* before, const vo
       std::vector<db::Param> params;
       for (const auto& f : rel.fields) params.push_back(fieldParam(changed.get(), f));
       for (auto& p : relFile.identityParams(row.get())) params.push_back(p);
-      if (!conn.execute(updateSql(rel, relFile.identityWhere()), params))
+      if (!conn.execute(updateOneRowSql(rel, relFile.identityWhere()), params))
         return file_.driverFail(conn.lastError(), show);
     }
   }

@@ -28,7 +28,7 @@ void copyFields(const FieldList& fields, const void* from, void* to) {
 bool updateColumns(const TableMeta& meta, const FieldList& fields, const void* record, std::string_view where,
                    const std::vector<db::Param>& whereParams, db::DbError* failed) {
   if (fields.empty()) return true;
-  const std::string sql = updateColumnsSql(meta, fields, where);
+  const std::string sql = updateAllWhereSql(meta, fields, where);
   std::vector<db::Param> params;
   for (const auto* f : fields) params.push_back(fieldParam(record, *f));
   params.insert(params.end(), whereParams.begin(), whereParams.end());

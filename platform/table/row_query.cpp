@@ -73,7 +73,14 @@ std::string conditionText(const TableMeta& t, const std::vector<Condition>& cond
       throw std::invalid_argument(std::string("not a field of ") + t.label);
     if (!out.empty()) out += " AND ";
     const std::string column = quoted(t.fields[static_cast<std::size_t>(c.field)].name);
+    if (c.compare == Compare::NotEqual && !c.values.empty() &&
+        c.values.front().kind() == db::Param::Kind::Null) {
+      out += column + " IS NOT NULL";  // no date given: the rows with one
+      continue;
+    }
     if (c.compare == Compare::NotEqual) {
+      out += column + " <> ?";
+    } else if (c.compare == Compare::NotEqualOrNull) {
       out += "NOT (" + column + " <=> ?)";
     } else if (c.compare == Compare::In) {
       if (c.values.empty()) {
@@ -270,7 +277,7 @@ Changed updateRows(FileAccess& table, const std::vector<int>& fields, const std:
   }
   std::vector<db::Param> params = values;
   const std::string where = conditionText(t, conditions, params);
-  return runChange(updateColumnsSql(t, columns, where), params);
+  return runChange(updateAllWhereSql(t, columns, where), params);
 }
 
 Changed deleteRows(FileAccess& table, const std::vector<Condition>& conditions) {
@@ -278,7 +285,7 @@ Changed deleteRows(FileAccess& table, const std::vector<Condition>& conditions) 
   if (conditions.empty()) throw std::invalid_argument(std::string("a delete of every row of ") + t.label);
   std::vector<db::Param> params;
   const std::string where = conditionText(t, conditions, params);
-  return runChange(deleteWhereSql(t, where), params);
+  return runChange(deleteAllWhereSql(t, where), params);
 }
 
 }  // namespace vok::table

@@ -45,6 +45,7 @@ struct TableOf;
 enum class Compare : std::uint8_t {
   Equal,
   NotEqual,
+  NotEqualOrNull,
   Less,
   AtMost,
   Greater,
@@ -136,8 +137,10 @@ Where<Record> compare(T Record::*member, Compare how, const V& value) {
 
 }  // namespace query_detail
 
-// Equal and not equal treat an empty date or time (NULL) as a value like any other; the
-// orderings never hold for it.
+// Equal treats an empty date or time (NULL) as a value like any other: eq(date, Date())
+// picks the rows without one. Not equal is SQL's `<>`: a row without a date or time
+// differs from no date given (ne(date, Date()) picks the rows with one) but is never
+// picked by a date given; neOrNull also picks it. The orderings never hold for it.
 template <class Record, class T, class V>
 Where<Record> eq(T Record::*member, const V& value) {
   return query_detail::compare(member, Compare::Equal, value);
@@ -145,6 +148,10 @@ Where<Record> eq(T Record::*member, const V& value) {
 template <class Record, class T, class V>
 Where<Record> ne(T Record::*member, const V& value) {
   return query_detail::compare(member, Compare::NotEqual, value);
+}
+template <class Record, class T, class V>
+Where<Record> neOrNull(T Record::*member, const V& value) {
+  return query_detail::compare(member, Compare::NotEqualOrNull, value);
 }
 template <class Record, class T, class V>
 Where<Record> lt(T Record::*member, const V& value) {

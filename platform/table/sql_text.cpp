@@ -172,14 +172,14 @@ std::string insertSql(const TableMeta& t, const std::vector<bool>& skip, int ser
   return sql;
 }
 
-std::string updateSql(const TableMeta& t, const std::string& where) {
+std::string updateOneRowSql(const TableMeta& t, const std::string& where) {
   std::vector<const FieldMeta*> all;
   for (const auto& f : t.fields) all.push_back(&f);
-  return updateColumnsSql(t, all, where) + " LIMIT 1";
+  return updateAllWhereSql(t, all, where) + " LIMIT 1";
 }
 
-std::string updateColumnsSql(const TableMeta& t, std::span<const FieldMeta* const> fields,
-                             std::string_view where) {
+std::string updateAllWhereSql(const TableMeta& t, std::span<const FieldMeta* const> fields,
+                              std::string_view where) {
   std::string sets;
   for (const auto* f : fields) {
     if (!sets.empty()) sets += ", ";
@@ -188,11 +188,11 @@ std::string updateColumnsSql(const TableMeta& t, std::span<const FieldMeta* cons
   return "UPDATE " + quoted(t.sqlName) + " SET " + sets + " WHERE " + std::string(where);
 }
 
-std::string deleteSql(const TableMeta& t, const std::string& where) {
-  return deleteWhereSql(t, where) + " LIMIT 1";
+std::string deleteOneRowSql(const TableMeta& t, const std::string& where) {
+  return deleteAllWhereSql(t, where) + " LIMIT 1";
 }
 
-std::string deleteWhereSql(const TableMeta& t, std::string_view where) {
+std::string deleteAllWhereSql(const TableMeta& t, std::string_view where) {
   return "DELETE FROM " + quoted(t.sqlName) + " WHERE " + std::string(where);
 }
 

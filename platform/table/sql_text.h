@@ -44,13 +44,14 @@ std::string insertSql(const TableMeta& t, const std::vector<bool>& skip);
 // text, no marker) and its value returned with the insert's reply (RETURNING).
 std::string insertSql(const TableMeta& t, const std::vector<bool>& skip, int serverField,
                       std::string_view expression);
-// One row's UPDATE of every column and DELETE (LIMIT 1), for the access object.
-std::string updateSql(const TableMeta& t, const std::string& where);
-std::string deleteSql(const TableMeta& t, const std::string& where);
+// The UPDATE of every column and the DELETE of one row at most (they end in LIMIT 1),
+// for the access object, whose `where` names one row.
+std::string updateOneRowSql(const TableMeta& t, const std::string& where);
+std::string deleteOneRowSql(const TableMeta& t, const std::string& where);
 // An UPDATE of `fields` (each `= ?`) and a DELETE, of every row `where` picks.
-std::string updateColumnsSql(const TableMeta& t, std::span<const FieldMeta* const> fields,
-                             std::string_view where);
-std::string deleteWhereSql(const TableMeta& t, std::string_view where);
+std::string updateAllWhereSql(const TableMeta& t, std::span<const FieldMeta* const> fields,
+                              std::string_view where);
+std::string deleteAllWhereSql(const TableMeta& t, std::string_view where);
 
 // The column's SQL type, and the CREATE TABLE statement of the table.
 std::string columnType(const FieldMeta& f);

@@ -40,6 +40,10 @@ struct Event {
   Geometry at;          // Moved, Resized: the window's new place or size
 };
 
+// Resized: `code` of a size the frame gave the window while arranging its windows
+// (Tile); the window fills its lists to it but keeps its own size for the next opening.
+inline constexpr int kArrangedSize = 1;
+
 const char* eventName(EventKind kind);
 
 }  // namespace vok::ui

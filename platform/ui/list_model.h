@@ -4,6 +4,7 @@
 // and says whether more rows lie before or after it. A renderer shows it as it is.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -15,6 +16,10 @@ struct ListColumn {
   int width = 0;          // dialog units, 0 = the renderer's choice
   char align = 'L';       // 'L', 'R' or 'C'
   bool sortable = false;  // clicking the header sorts by it
+  std::string tip;        // what a short heading stands for ("C/B": "Company/Branch")
+  // What the codes a column shows mean ({"A", "Moved to accounts"}); a renderer shows
+  // the meaning as the cell's tip.
+  std::vector<std::pair<std::string, std::string>> meanings;
 };
 
 struct ListCell {

@@ -11,7 +11,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::mutex mutex;
-std::shared_ptr<const std::function<void()>> installed;
+std::shared_ptr<const std::function<void()>> activityListener;
 Clock::duration every{};
 std::optional<Clock::time_point> lastTold;
 
@@ -19,7 +19,7 @@ std::optional<Clock::time_point> lastTold;
 
 void setOperatorActivityListener(std::function<void()> listener, Clock::duration interval) {
   std::lock_guard lock(mutex);
-  installed = listener ? std::make_shared<const std::function<void()>>(std::move(listener)) : nullptr;
+  activityListener = listener ? std::make_shared<const std::function<void()>>(std::move(listener)) : nullptr;
   every = interval;
   lastTold.reset();
 }
@@ -28,11 +28,11 @@ void noteOperatorActivity() {
   std::shared_ptr<const std::function<void()>> listener;
   {
     std::lock_guard lock(mutex);
-    if (!installed) return;
+    if (!activityListener) return;
     auto now = Clock::now();
     if (lastTold && now - *lastTold < every) return;
     lastTold = now;
-    listener = installed;
+    listener = activityListener;
   }
   (*listener)();  // outside the lock: it may take as long as a database round trip
 }

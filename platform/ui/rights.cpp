@@ -14,15 +14,15 @@ class AllRights final : public RightsProvider {
   void editRights(std::string_view, std::string_view) override {}
 };
 
-std::atomic<RightsProvider*> installed{nullptr};
+std::atomic<RightsProvider*> installedRights{nullptr};
 
 }  // namespace
 
-void setRightsProvider(RightsProvider* provider) { installed.store(provider); }
+void setRightsProvider(RightsProvider* provider) { installedRights.store(provider); }
 
 RightsProvider& rightsProvider() {
   static AllRights all;
-  RightsProvider* p = installed.load();
+  RightsProvider* p = installedRights.load();
   return p ? *p : all;
 }
 

@@ -26,7 +26,7 @@ class HeadlessSource final : public EventSource {
 };
 
 std::mutex registryMutex;
-std::map<int, std::weak_ptr<Mailbox>>& registry() {
+std::map<int, std::weak_ptr<Mailbox>>& mailboxes() {
   static std::map<int, std::weak_ptr<Mailbox>> threads;
   return threads;
 }
@@ -73,12 +73,12 @@ void Mailbox::wake() {
 
 ThreadContext::ThreadContext() : threadNo_(nextThreadNo++), mailbox_(std::make_shared<Mailbox>()) {
   std::lock_guard lock(registryMutex);
-  registry()[threadNo_] = mailbox_;
+  mailboxes()[threadNo_] = mailbox_;
 }
 
 ThreadContext::~ThreadContext() {
   std::lock_guard lock(registryMutex);
-  registry().erase(threadNo_);
+  mailboxes().erase(threadNo_);
 }
 
 ThreadContext& ThreadContext::current() {
@@ -106,8 +106,8 @@ bool postEvent(int threadNo, Event e) {
   std::shared_ptr<Mailbox> box;
   {
     std::lock_guard lock(registryMutex);
-    auto it = registry().find(threadNo);
-    if (it == registry().end()) return false;
+    auto it = mailboxes().find(threadNo);
+    if (it == mailboxes().end()) return false;
     box = it->second.lock();
   }
   if (!box) return false;
@@ -119,7 +119,7 @@ void postEventToAll(const Event& e) {
   std::vector<std::shared_ptr<Mailbox>> boxes;
   {
     std::lock_guard lock(registryMutex);
-    for (auto& [no, weak] : registry())
+    for (auto& [no, weak] : mailboxes())
       if (auto box = weak.lock()) boxes.push_back(std::move(box));
   }
   for (auto& box : boxes) box->post(e);

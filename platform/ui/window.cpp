@@ -9,7 +9,7 @@
 namespace vok::ui {
 
 namespace {
-bool sameText(std::string_view a, std::string_view b) { return sameTextIgnoringCase(a, b); }
+bool sameControlText(std::string_view a, std::string_view b) { return sameTextIgnoringCase(a, b); }
 }  // namespace
 
 Window::Window(std::string t, Geometry g)
@@ -142,9 +142,9 @@ const Control* Window::find(std::string_view key) const {
   for (const auto& c : controls_)
     if (c.name == key) return &c;
   for (const auto& c : controls_)
-    if (sameText(c.name, key)) return &c;
+    if (sameControlText(c.name, key)) return &c;
   for (const auto& c : controls_)
-    if (!c.text.empty() && sameText(c.plainText(), plainKey)) return &c;
+    if (!c.text.empty() && sameControlText(c.plainText(), plainKey)) return &c;
   return nullptr;
 }
 

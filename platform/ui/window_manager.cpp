@@ -14,6 +14,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/thread_context.h"
+#include "platform/ui/unsaved_windows.h"
 #include "platform/ui/window_position.h"
 
 namespace vok::ui {
@@ -147,8 +148,10 @@ int WindowManager::run() {
     }
     if (dispatchGuarded(e) == Level::Fatal) break;
     if (isProtected()) restrictAccess();
+    noteUnsaved(this, window_.title, !closing_ && holdsChanges());
     if (!closing_) source.windowChanged(window_);
   }
+  noteUnsaved(this, window_.title, false);
   try {
     kill();
   } catch (const std::exception& x) {
@@ -436,7 +439,7 @@ int WindowManager::takeWindowEvent(const Event& e) {
         if (c.kind == ControlKind::List && e.row > 0) window_.listOf(c).pageRows = e.row;
         return Level::Benign;
       }
-      if (e.at.width > 0 && e.at.height > 0) {
+      if (e.at.width > 0 && e.at.height > 0 && e.code != kArrangedSize) {
         window_.at.width = std::max(e.at.width, window_.minWidth);
         window_.at.height = std::max(e.at.height, window_.minHeight);
       }

@@ -6,6 +6,7 @@
 
 #include "platform/base/text_util.h"
 #include "platform/db/transaction.h"
+#include "platform/table/field_value.h"
 #include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 #include "platform/web/record_rows.h"
@@ -120,6 +121,7 @@ bool FormCall::tabShown(RequestContext& ctx, std::size_t n) const {
 
 void FormCall::fail(std::string_view name, std::string_view message) {
   errors.insert(std::string(name));
+  if (messages.emplace(std::string(name), std::string(message)).second) failedOrder.emplace_back(name);
   if (invalidField.empty()) {
     invalidField = std::string(name);
     alert = std::string(message);
@@ -152,7 +154,9 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
                              "\" data-part=\"" + partName(f, field) + "\"" + (readOnly ? " disabled" : "") +
                              (focus ? " data-focus=\"1\"" : "") +
                              (field.required ? " aria-required=\"true\"" : "");
-  const std::string value = call.field(field.name);
+  // Padding a column keeps (a fixed-width text) never reaches the input: a box that held
+  // blanks would take no typing until cleared.
+  const std::string value(clipRight(call.field(field.name)));
   if (field.kind == FieldKind::Select) {
     ctx.raw("<select" + common + ">" + std::string(kNl));
     if (field.choices) {
@@ -160,7 +164,7 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
       for (const auto& [v, text] : field.choices(ctx)) {
         ctx.raw("<option class=\" SelectList" + std::string(++n % 2 ? "1" : "2") + "\" value=\"");
         ctx.text(v);
-        ctx.raw(v == value ? "\" selected>" : "\">");
+        ctx.raw(clipRight(v) == value ? "\" selected>" : "\">");
         ctx.text(text);
         ctx.raw("</option>" + std::string(kNl));
       }
@@ -200,7 +204,9 @@ void writeComment(RequestContext& ctx, const FormCall& call, const FormField& fi
   if (call.errors.count(field.name)) cls += " nt-comment-error ui-state-error ui-corner-all";
   ctx.raw("<div id=\"" + divisionId(f.procedure + "_" + field.name + "_comment") + "\" class=\"" + cls +
           "\">");
-  ctx.text(field.comment);
+  // A failed field says why beside it; otherwise its own comment.
+  const auto why = call.messages.find(field.name);
+  ctx.text(why != call.messages.end() && call.errors.count(field.name) ? why->second : field.comment);
   ctx.raw("</div>");
 }
 
@@ -209,6 +215,25 @@ void writeAlert(RequestContext& ctx, std::string_view alert) {
   ctx.raw("<div id=\"vok-alert\" hidden data-alert=\"");
   ctx.text(alert);
   ctx.raw("\"></div>");
+}
+
+// Every message of a check that failed, in words above the form (each also stands beside
+// its field); the page script shows no other message for it.
+void writeErrors(RequestContext& ctx, const FormCall& call) {
+  if (call.failedOrder.empty()) return;
+  ctx.raw("<div id=\"vok-errors\" class=\"vok-errors\" role=\"alert\"><p>");
+  ctx.text(call.failedOrder.size() == 1
+               ? "Please correct this:"
+               : "Please correct these " + std::to_string(call.failedOrder.size()) + " things:");
+  ctx.raw("</p><ul>");
+  for (const auto& name : call.failedOrder) {
+    ctx.raw("<li data-field=\"");
+    ctx.text(name);
+    ctx.raw("\">");
+    ctx.text(call.messages.at(name));
+    ctx.raw("</li>");
+  }
+  ctx.raw("</ul></div>" + std::string(kNl));
 }
 
 // Tab `n` of the form; `hidden` for a wizard's step that is not the one shown.
@@ -232,15 +257,29 @@ void writeTab(RequestContext& ctx, const FormCall& call, int n, const FormField*
     ctx.text(tab.title);
     ctx.raw("</legend>" + std::string(kNl));
   }
-  ctx.raw("<table class=\"FormTable\">" + std::string(kNl));
+  const bool columns = tab.columns.size() == 2;
+  ctx.raw(std::string("<table class=\"FormTable") + (columns ? " vok-columns" : "") + "\">" +
+          std::string(kNl));
+  if (columns) {
+    ctx.raw("<tr class=\"vok-column-heads\">");
+    for (std::size_t c = 0; c < 2; ++c) {
+      ctx.raw("<th colspan=\"3\" class=\"vok-col" + std::to_string(c + 1) + "\">");
+      ctx.text(tab.columns[c]);
+      ctx.raw("</th>");
+    }
+    ctx.raw("</tr>" + std::string(kNl));
+  }
   for (std::size_t i = 0; i < tab.fields.size(); ++i) {
     const FormField& field = tab.fields[i];
     if (i == 0 || !field.sameRow) ctx.raw("<tr>" + std::string(kNl));
-    ctx.raw("<td>");
+    const std::string td = !columns        ? "<td>"
+                           : field.sameRow ? "<td class=\"vok-col2\">"
+                                           : "<td class=\"vok-col1\">";
+    ctx.raw(td);
     writePrompt(ctx, f, field);
-    ctx.raw("</td>" + std::string(kNl) + "<td>" + std::string(kNl));
+    ctx.raw("</td>" + std::string(kNl) + td + std::string(kNl));
     writeValue(ctx, call, field, &field == focus);
-    ctx.raw("</td>" + std::string(kNl) + "<td>");
+    ctx.raw("</td>" + std::string(kNl) + td);
     writeComment(ctx, call, field);
     ctx.raw("</td>" + std::string(kNl));
     if (i + 1 == tab.fields.size() || !tab.fields[i + 1].sameRow) ctx.raw("</tr>" + std::string(kNl));
@@ -286,6 +325,7 @@ void drawCall(RequestContext& ctx, FormCall& call) {
     ctx.text(f.heading);
     ctx.raw("</div>" + std::string(kNl));
   }
+  if (call.retrying) writeErrors(ctx, call);
   // A form with a file input is sent multipart, so its files travel with the save.
   bool files = false;
   for (const auto& t : f.tabs)
@@ -492,6 +532,10 @@ void drawForm(RequestContext& ctx, FormCall& call) {
 
 void drawAgain(RequestContext& ctx, FormCall& call) {
   call.retrying = true;
+  // The form comes back with what was typed; a value that is not text is not kept.
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
   // The form opens again on the tab of the failed field.
   for (std::size_t t = 0; t < call.form.tabs.size(); ++t)
     for (const auto& field : call.form.tabs[t].fields)
@@ -544,10 +588,7 @@ void stepWizard(RequestContext& ctx, FormCall& call) {
   call.tab = step;
   if (ctx.hasValue("wiznext_btn")) {
     if (!call.viewOnly && !f.tabs.empty())
-      for (const auto& field : f.tabs[static_cast<std::size_t>(step)].fields) {
-        validateField(ctx, call, field);
-        if (call.failed()) break;
-      }
+      for (const auto& field : f.tabs[static_cast<std::size_t>(step)].fields) validateField(ctx, call, field);
     if (call.failed()) {
       drawAgain(ctx, call);
       return;
@@ -614,6 +655,16 @@ FormInstance instanceOf(const FormCall& call) {
     for (const auto& field : t.fields)
       if (field.kind != FieldKind::Password) i.values.set(field.name, call.field(field.name));
   return i;
+}
+
+// The fields whose values differ from `before` (what a look-up's choice changed).
+std::vector<std::string> changedFields(const FormCall& call, const NamedValues& before) {
+  std::vector<std::string> names;
+  for (const auto& t : call.form.tabs)
+    for (const auto& field : t.fields)
+      if (field.kind != FieldKind::Password && call.field(field.name) != before.get(field.name))
+        names.push_back(field.name);
+  return names;
 }
 
 // Opens the record page for what the request asks: a new row, a copy or a view or
@@ -723,13 +774,17 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
       ctx.redirect(f.procedure, {{kFormStateName, call.formId}});
       return;
     }
-    // What was typed is kept in the instance while the list is open.
+    // What was typed is kept in the instance while the list is open (only the fields the
+    // post carries: a field checked meanwhile keeps what its check stored).
+    std::vector<std::string> carried;
     for (const auto& t : f.tabs)
       for (const auto& other : t.fields)
         if (!call.fixed(other) && other.kind != FieldKind::Password && ctx.hasValue(other.name) &&
-            validUtf8(ctx.value(other.name)))
+            validUtf8(ctx.value(other.name))) {
           call.fields.set(other.name, ctx.value(other.name));
-    (void)FormInstances::keepValues(ctx.session(), instanceOf(call));
+          carried.push_back(other.name);
+        }
+    (void)FormInstances::keepValues(ctx.session(), instanceOf(call), carried);
     ctx.setSessionValue(lookupFormName(f), call.formId);
     // The list may narrow itself by what was typed in the field (a half-typed suburb).
     if (validUtf8(call.field(field->name))) ctx.setSessionValue(field->name, call.field(field->name));
@@ -742,9 +797,10 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
   if (lookupBack) {
     const FormField* field = fieldNamed(f, ctx.value("LookupField"));
     const std::string chosen = ctx.value("_lookupvalue");
+    const NamedValues before = call.fields;
     if (field && !field->lookup.empty() && !call.fixed(*field) && field->takeLookup && !chosen.empty() &&
         field->takeLookup(ctx, call, chosen))
-      (void)FormInstances::keepValues(ctx.session(), instanceOf(call));
+      (void)FormInstances::keepValues(ctx.session(), instanceOf(call), changedFields(call, before));
     std::vector<std::pair<std::string, std::string>> query{{kFormStateName, call.formId}};
     if (call.popup) query.emplace_back("_popup_", "1");  // back into the dialog the look-up came from
     ctx.redirect(f.procedure, query);
@@ -760,16 +816,13 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
   }
   takeFields(ctx, call);
   if (f.taken) f.taken(ctx, call);
-  for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
+  // Every field is checked, so the form comes back with all that needs mending at once.
+  for (std::size_t t = 0; t < f.tabs.size(); ++t) {
     if (!call.tabShown(ctx, t)) continue;
-    call.tab = static_cast<int>(t);
-    for (const auto& field : f.tabs[t].fields) {
-      if (call.fixed(field)) continue;
-      validateField(ctx, call, field);
-      if (call.failed()) break;
-    }
+    for (const auto& field : f.tabs[t].fields)
+      if (!call.fixed(field)) validateField(ctx, call, field);
   }
-  if (!call.failed()) call.tab = 0;
+  call.tab = 0;
   if (f.validate) f.validate(ctx, call);
   if (!call.failed() && !record_rows::save(ctx, call, *instance) && call.savedAlready) {
     // A second save of the form at the same moment (a double click) waited for the first.
@@ -777,10 +830,6 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     return;
   }
   if (call.failed()) {
-    // The form comes back with what was typed; a value that is not text is not kept.
-    for (const auto& t : f.tabs)
-      for (const auto& field : t.fields)
-        if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
     drawAgain(ctx, call);
     return;
   }
@@ -933,19 +982,15 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     return;
   }
   ctx.deleteSessionValue(f.procedure + "_ChainTo");
-  // Take the fields in, then check them in form order; the first failure names the
-  // invalid field and its tab.
+  // Take the fields in, then check every one in form order; the first failure names the
+  // invalid field and its tab, and each failed field says why beside it.
   takeFields(ctx, call);
   if (f.taken) f.taken(ctx, call);
-  for (std::size_t t = 0; t < f.tabs.size() && !call.failed(); ++t) {
+  for (std::size_t t = 0; t < f.tabs.size(); ++t) {
     if (!call.tabShown(ctx, t)) continue;
-    call.tab = static_cast<int>(t);
-    for (const auto& field : f.tabs[t].fields) {
-      validateField(ctx, call, field);
-      if (call.failed()) break;
-    }
+    for (const auto& field : f.tabs[t].fields) validateField(ctx, call, field);
   }
-  if (!call.failed()) call.tab = 0;
+  call.tab = 0;
   keepAll(ctx, call);
   if (f.validate) f.validate(ctx, call);
   if (call.failed()) {
@@ -998,13 +1043,17 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
       for (const auto& field : t.fields)
         call.fields.set(field.name,
                         field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name));
-  // What a check found worth keeping: the session's value, or the instance's.
-  const auto keep = [&](const FormField& field) {
-    if (!f.record) {
-      keepInSession(ctx, field, call.field(field.name));
-    } else if (instance && !call.viewOnly && validUtf8(call.field(field.name))) {
-      (void)FormInstances::keepValues(ctx.session(), instanceOf(call));
+  // What a check found worth keeping: the session's value, or the instance's (only the
+  // fields this request carries or filled, so two checks at once keep both).
+  const auto keep = [&](std::vector<const FormField*> kept) {
+    std::vector<std::string> names;
+    for (const FormField* field : kept) {
+      if (!f.record)
+        keepInSession(ctx, *field, call.field(field->name));
+      else if (validUtf8(call.field(field->name)) && field->kind != FieldKind::Password)
+        names.push_back(field->name);
     }
+    if (instance && !call.viewOnly) (void)FormInstances::keepValues(ctx.session(), instanceOf(call), names);
   };
   for (std::size_t t = 0; t < f.tabs.size(); ++t) {
     const bool named =
@@ -1019,12 +1068,14 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
       // step's fields; what was typed is kept as the page version keeps it); the failed
       // ones are drawn again marked. A step that passes is the one to show after it.
       call.retrying = true;
+      std::vector<const FormField*> carried;
       for (const auto& field : f.tabs[t].fields) {
         if (!call.fixed(field) && ctx.hasValue(field.name)) {
           call.fields.set(field.name, ctx.value(field.name));
-          keep(field);
+          carried.push_back(&field);
         }
       }
+      keep(carried);
       for (const auto& field : f.tabs[t].fields) {
         if (!call.viewOnly) validateField(ctx, call, field);
         if (call.errors.count(field.name)) {
@@ -1058,8 +1109,9 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
       for (const std::string& name : field.onValue(ctx, call))
         if (const FormField* other = fieldNamed(f, name); other && other != &field) filled.push_back(other);
     if (!call.failed()) {
-      keep(field);
-      for (const FormField* other : filled) keep(*other);
+      filled.insert(filled.begin(), &field);
+      keep(filled);
+      filled.erase(filled.begin());
     }
     // Text the field cannot hold is shown as nothing (the page keeps what was typed).
     if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");

@@ -27,6 +27,7 @@
 // when the form goes on to show the row, the address of that view) instead of going on
 // to the next page, so the script refreshes the list and closes or fills the dialog.
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -89,6 +90,10 @@ struct FormTab {
   // Whether the tab is there for this call (a permission of the session, the row); a tab
   // that is not is neither drawn nor checked nor taken from a post, and keeps its number.
   std::function<bool(RequestContext&, const FormCall&)> shown;
+  // Headings of a tab laid out in two columns (pickup beside delivery): each row's first
+  // field stands in the first column, the field beside it in the second. On a narrow
+  // screen each column is one block under its heading, never interleaved with the other.
+  std::vector<std::string> columns;
 };
 
 struct FormDecl {
@@ -176,10 +181,17 @@ class FormCall {
   std::string invalidField;
   std::string alert;
   std::set<std::string> errors;  // fields that failed their check in this call
+  // Each failed field's message (its first), and the order they failed in: a save that
+  // fails shows every one beside its field and above the form.
+  std::map<std::string, std::string> messages;
+  std::vector<std::string> failedOrder;
   bool retrying = false;
   bool viewOnly = false;
-  std::string formId;         // a record form's instance (form_instance.h), carried by the page
-  std::string rowKey;         // the row the instance opened; after a save, the row it wrote
+  std::string formId;  // a record form's instance (form_instance.h), carried by the page
+  std::string rowKey;  // the row the instance opened; after a save, the row it wrote
+  // A change's row as its instance opened it, for the save's hooks (beforeUpdate,
+  // afterUpdate): what the typed fields differ from is what the operator changed.
+  const void* opened = nullptr;
   bool savedAlready = false;  // the save found its instance saved by another request
   bool popup = false;         // drawn in a dialog over the page that opened it
   int tab = 0;

@@ -1,6 +1,7 @@
 #include "platform/web/form_instance.h"
 
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/security/password_hash.h"
 
 namespace vok::web {
@@ -34,12 +35,17 @@ std::optional<FormInstance> FormInstances::open(WebSession& session, std::string
   return f;
 }
 
-std::optional<FormInstance> FormInstances::find(const WebSession& session, std::string_view procedure,
-                                                std::string_view id) {
+namespace {
+
+// The instance as stored; `locked`: its row stays locked to the end of the caller's transaction.
+std::optional<FormInstance> readInstance(const WebSession& session, std::string_view procedure,
+                                         std::string_view id, bool locked) {
   if (!plainFormId(id) || session.id.empty()) return std::nullopt;
   auto& st = db::threadStatement(
-      "SELECT ACTION, ROW_KEY, SAVED, OPENED_ROW, FORM_VALUES FROM webform WHERE FORM_HASH = ? AND "
-      "SID_HASH = ? AND FORM_NAME = ? AND CREATED >= UNIX_TIMESTAMP() - ?");
+      std::string(
+          "SELECT ACTION, ROW_KEY, SAVED, OPENED_ROW, FORM_VALUES FROM webform WHERE FORM_HASH = ? AND "
+          "SID_HASH = ? AND FORM_NAME = ? AND CREATED >= UNIX_TIMESTAMP() - ?") +
+      (locked ? " FOR UPDATE" : ""));
   if (!st.execute({WebSessionStore::hashOf(id), WebSessionStore::hashOf(session.id), std::string(procedure),
                    WebSessionStore::lifetimeSeconds()}) ||
       !st.fetch()) {
@@ -58,10 +64,26 @@ std::optional<FormInstance> FormInstances::find(const WebSession& session, std::
   return f;
 }
 
-bool FormInstances::keepValues(const WebSession& session, const FormInstance& f) {
+}  // namespace
+
+std::optional<FormInstance> FormInstances::find(const WebSession& session, std::string_view procedure,
+                                                std::string_view id) {
+  return readInstance(session, procedure, id, false);
+}
+
+bool FormInstances::keepValues(const WebSession& session, const FormInstance& f,
+                               const std::vector<std::string>& names) {
+  if (names.empty()) return true;
+  db::Transaction tx;
+  if (!tx.ok()) return false;
+  auto stored = readInstance(session, f.procedure, f.id, true);
+  if (!stored) return false;
+  for (const auto& name : names) stored->values.set(name, f.values.get(name));
   db::Statement st;
   return st.run("UPDATE webform SET FORM_VALUES = ? WHERE FORM_HASH = ? AND SID_HASH = ?",
-                {f.values.serialise(), WebSessionStore::hashOf(f.id), WebSessionStore::hashOf(session.id)});
+                {stored->values.serialise(), WebSessionStore::hashOf(f.id),
+                 WebSessionStore::hashOf(session.id)}) &&
+         tx.commit();
 }
 
 bool FormInstances::claim(const WebSession& session, const FormInstance& f) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/web/named_values.h"
 #include "platform/web/web_session.h"
@@ -41,8 +42,11 @@ class FormInstances {
   // The session's live instance of `procedure` whose id is `id`; nullopt otherwise.
   static std::optional<FormInstance> find(const WebSession& session, std::string_view procedure,
                                           std::string_view id);
-  // Writes the instance's typed values (a look-up opened, a field checked).
-  static bool keepValues(const WebSession& session, const FormInstance& form);
+  // Writes the named fields of the instance's values (a look-up opened, a field checked)
+  // over what is stored now: two requests of one form at once each keep the fields they
+  // carry, never the whole form as they read it.
+  static bool keepValues(const WebSession& session, const FormInstance& form,
+                         const std::vector<std::string>& names);
   // Claims the instance for its save, in the caller's transaction: true once; false when
   // it was saved already (or is gone). `savedKey` becomes its row key.
   static bool claim(const WebSession& session, const FormInstance& form);

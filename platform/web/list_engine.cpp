@@ -23,8 +23,26 @@ ListColumn sortedColumn(std::string caption, std::string field, std::string sqlC
   return c;
 }
 
+ListColumn onPhone(ListColumn column) {
+  column.onPhone = true;
+  return column;
+}
+
 namespace {
 constexpr std::string_view kListLineEnd = "\r\n";
+constexpr std::size_t kPhoneColumnsByDefault = 2;
+
+// Whether column `i` shows on a phone: as the list marks its columns, else its first two.
+bool shownOnPhone(const ListDecl& l, std::size_t i) {
+  bool marked = false;
+  for (const auto& c : l.columns) marked = marked || c.onPhone;
+  return marked ? l.columns[i].onPhone : i < kPhoneColumnsByDefault;
+}
+
+// The class that leaves a column out on a narrow screen (none for one that shows).
+std::string wideOnly(const ListDecl& l, std::size_t i) {
+  return shownOnPhone(l, i) ? "" : " class=\"vok-wide\"";
+}
 
 // The sort the request asks, else the one the session kept (a refresh keeps the order).
 int sortNumberOf(const RequestContext& ctx, const ListDecl& l) {
@@ -116,12 +134,34 @@ void embeddedButton(RequestContext& ctx, std::string_view name, std::string_view
   listButton(ctx, true, name, value, text, confirm);
 }
 
-// The same bar for a list inside another form: the form to open, the key field and the
-// list are data of the bar; the key is the table's selected row when pressed.
+// The request values the declaration carries that this request has ("a=1&b=2").
+std::string carriedText(const RequestContext& ctx, const ListDecl& l) {
+  std::string carried;
+  for (const auto& name : l.carry)
+    if (ctx.hasValue(name))
+      carried += (carried.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(ctx.value(name));
+  return carried;
+}
+
+// The carried values as hidden inputs of a record button's form.
+void carriedInputs(RequestContext& ctx, const ListDecl& l) {
+  for (const auto& name : l.carry)
+    if (ctx.hasValue(name)) hiddenInput(ctx, name, ctx.value(name));
+}
+
+// The same bar for a list inside another form: the form to open, the key field, the list
+// and the values it carries are data of the bar; the key is the table's selected row
+// when pressed.
 void embeddedRecordButtons(RequestContext& ctx, const ListDecl& l, bool haveRows) {
   ctx.raw("<div id=\"" + l.procedure +
           "_update_b\" class=\"nt-button-bar\" data-embedded=\"1\" data-list=\"" + lowerAscii(l.procedure) +
-          "\" data-form=\"" + escapeHtml(l.formPage) + "\" data-key=\"" + escapeHtml(l.keyField) + "\">");
+          "\" data-form=\"" + escapeHtml(l.formPage) + "\" data-key=\"" + escapeHtml(l.keyField) + "\"");
+  if (const std::string carried = carriedText(ctx, l); !carried.empty()) {
+    ctx.raw(" data-carry=\"");
+    ctx.text(carried);
+    ctx.raw("\"");
+  }
+  ctx.raw(">");
   if (!l.insertText.empty()) embeddedButton(ctx, "Insert_btn", "Insert", l.insertText);
   if (haveRows && !l.copyText.empty()) embeddedButton(ctx, "Copy_btn", "Copy", l.copyText);
   if (haveRows && !l.changeText.empty()) embeddedButton(ctx, "Change_btn", "Change", l.changeText);
@@ -160,6 +200,7 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
   ctx.raw(">");
   ctx.raw("<form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
   hiddenInput(ctx, l.keyField, selected, true);
+  carriedInputs(ctx, l);
   if (!l.insertText.empty()) button(ctx, "Insert_btn", "Insert", l.insertText);
   if (haveRows && !l.copyText.empty()) button(ctx, "Copy_btn", "Copy", l.copyText);
   if (haveRows && !l.changeText.empty()) button(ctx, "Change_btn", "Change", l.changeText);
@@ -170,6 +211,7 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
     ctx.raw("<form method=\"post\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
     hiddenInput(ctx, "_token", ctx.token());
     hiddenInput(ctx, l.keyField, selected, true);
+    carriedInputs(ctx, l);
     button(ctx, "Delete_btn", "Delete", l.deleteText, l.deleteQuestion);
     ctx.raw("</form>");
   }
@@ -177,8 +219,8 @@ void recordButtons(RequestContext& ctx, const ListDecl& l, const std::string& se
 }
 
 // A heading without a sort link.
-void plainHeading(RequestContext& ctx, std::string_view caption) {
-  ctx.raw("<th>");
+void plainHeading(RequestContext& ctx, std::string_view caption, const std::string& attributes = {}) {
+  ctx.raw("<th" + attributes + ">");
   ctx.text(caption);
   ctx.raw("</th>" + std::string(kListLineEnd));
 }
@@ -192,6 +234,7 @@ void rowChangeButton(RequestContext& ctx, const ListDecl& l, const std::string& 
   if (ctx.site().formPopups) ctx.raw(" data-popup-form=\"1\" data-list=\"" + lowerAscii(l.procedure) + "\"");
   ctx.raw("><form method=\"get\" action=\"" + escapeHtml(l.formPage) + "\" class=\"nt-inline\">");
   hiddenInput(ctx, l.keyField, key);
+  carriedInputs(ctx, l);
   ctx.raw(
       "<button type=\"submit\" class=\"MainButton nt-small-button\" name=\"Change_btn\" value=\"Change\" "
       "title=\"Click here to Change this record\">");
@@ -405,10 +448,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
   ctx.setSessionValue(p + "_page", std::to_string(page));
   std::string keep;  // lookup mode stays on through a sort or another page
   if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
-  std::string carried;  // and so do the values the declaration carries
-  for (const auto& name : l.carry)
-    if (ctx.hasValue(name))
-      carried += (carried.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(ctx.value(name));
+  const std::string carried = carriedText(ctx, l);  // and so do the values the declaration carries
   if (!carried.empty()) keep += "&" + carried;
   const bool viewButtons = from.empty() && !l.rowViewText.empty() && !l.formPage.empty() && ctx.loggedIn();
   const bool changeButtons =
@@ -456,15 +496,16 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("<thead class=\"ui-widget-header\">" + std::string(kListLineEnd) + "<tr>" +
             std::string(kListLineEnd));
     if (viewButtons) ctx.raw("<th></th>" + std::string(kListLineEnd));
-    for (const auto& c : l.columns) {
+    for (std::size_t i = 0; i < l.columns.size(); ++i) {
+      const auto& c = l.columns[i];
       if (!c.sortable) {
-        plainHeading(ctx, c.caption);
+        plainHeading(ctx, c.caption, wideOnly(l, i));
         continue;
       }
       // A header sorts by its column; a second click turns the direction.
       const int next = sort == c.sortNumber ? -c.sortNumber : c.sortNumber;
-      ctx.raw("<th><a href=\"" + escapeHtml(p) + "?" + urlEncode(p + "_sort") + "=" + std::to_string(next) +
-              escapeHtml(keep) + "\" title=\"");
+      ctx.raw("<th" + wideOnly(l, i) + "><a href=\"" + escapeHtml(p) + "?" + urlEncode(p + "_sort") + "=" +
+              std::to_string(next) + escapeHtml(keep) + "\" title=\"");
       ctx.text(c.tip);
       ctx.raw("\">");
       ctx.text(c.caption);
@@ -495,7 +536,9 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     }
     for (std::size_t i = 0; i < l.columns.size(); ++i) {
       const auto& c = l.columns[i];
-      ctx.raw(c.rightJustify ? "<td class=\"RightJustify\">" : "<td>");
+      const bool wide = !shownOnPhone(l, i);
+      ctx.raw(c.rightJustify ? (wide ? "<td class=\"RightJustify vok-wide\">" : "<td class=\"RightJustify\">")
+                             : (wide ? "<td class=\"vok-wide\">" : "<td>"));
       writeCell(ctx, l, c, r, i);
       ctx.raw("</td>" + std::string(kListLineEnd));
     }

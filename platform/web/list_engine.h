@@ -66,11 +66,17 @@ struct ListColumn {
   // The display picture of the column as the list's locator field: kept in the session
   // value "P_LocatorPic" while the list is sorted by this column.
   std::string locatorPicture;
+  // Shown on a phone's narrow screen too; the other columns are left out there. A list
+  // that marks none shows its first two (the row's buttons always show).
+  bool onPhone = false;
 };
 
 // A column whose heading sorts the list: the row field it shows (naming its cells), the
 // SQL column it reads, its sort number and expression; the heading's tip is "Click here
 // to sort by " and `tipWords` (no tip when they are empty).
+// The column, marked as one that matters on a phone.
+ListColumn onPhone(ListColumn column);
+
 ListColumn sortedColumn(std::string caption, std::string field, std::string sqlColumn, int sort,
                         std::string sortExpression, std::string_view tipWords, bool rightJustify = false,
                         std::function<std::string(std::string_view)> format = {});
@@ -110,8 +116,9 @@ struct ListDecl {
   // A change button at the end of every row (outside lookups), under a plain heading of
   // the same text: the record form opened on that row to change it.
   std::string rowChangeText;
-  // Request values a drawing carries on into its row clicks, sort and page links (a list
-  // inside a form: the job the form shows); the filter still decides what may be seen.
+  // Request values a drawing carries on into its row clicks, sort and page links, its
+  // record buttons (and so into the record form) and the page script's refreshes of it (a
+  // list inside a form: the job the form shows); the filter still decides what may be seen.
   std::vector<std::string> carry;
   // The record buttons also above the table (division "P_update_a") when rows are listed.
   bool upperButtons = false;

@@ -35,10 +35,15 @@ std::string promptOf(const FormField& field) {
 bool isDeadlock(const db::DbError& e) { return e.kind == db::ErrorKind::Deadlock; }
 
 // The typed fields into the buffer (those the call may take); false with the call failed.
+// A change takes only what was typed differently from what the opened row shows: a field
+// left as shown keeps the row's own value at its full precision (a time's seconds).
 bool takeTyped(FormCall& call, void* buffer) {
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields) {
       if (!field.column || call.fixed(field)) continue;
+      if (call.action == 2 &&
+          call.field(field.name) == table::showField(buffer, *field.column, field.picture))
+        continue;
       std::string why;
       if (!table::acceptField(buffer, *field.column, call.field(field.name), field.picture, &why)) {
         call.fail(field.name, promptOf(field) + " " + why);
@@ -70,6 +75,11 @@ WriteResult saveOnce(RequestContext& ctx, FormCall& call, const FormInstance& in
       return WriteResult::Failed;
     }
     opened.copyTo(buffer);
+    call.opened = opened.get();
+    struct Forget {  // the copy ends with this block
+      FormCall& c;
+      ~Forget() { c.opened = nullptr; }
+    } forget{call};
     if (!takeTyped(call, buffer)) return WriteResult::Failed;
     if (r.beforeUpdate) r.beforeUpdate(ctx, call, stored.get());
     if (call.failed()) return WriteResult::Failed;

@@ -109,7 +109,8 @@ void CalcLegCharge(ChargeRun& run) {
     RATES.WEIGHT_BLOCK = 1;
   const std::int64_t blocks = weightBlocks(run.weight, RATES.WEIGHT_FREE, RATES.WEIGHT_BLOCK);
 
-  const vok::Dec<7, 2> breakCharge = weightBreakCharge(run.weight, rateBreaks(run));
+  vok::Dec<7, 2> breakCharge;
+  if (run.rules.weightBreaks) breakCharge = weightBreakCharge(run.weight, rateBreaks(run));
   if (!breakCharge.value().isZero()) {
     charge = charge.value() + breakCharge.value();
   } else {

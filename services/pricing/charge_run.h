@@ -15,7 +15,20 @@ namespace vok::services {
 
 struct LegRows;
 
+// What a pricing takes into account. The office prices by every rule; the web portals
+// leave out the rate's weight-break rows, the client's own cubic factor and the rates'
+// length bounds, and take the job's own waiting time for its main leg.
+struct PricingRules {
+  bool weightBreaks = true;       // the rate's RATES_WBREAK rows before its own weight rates
+  bool clientCubicFactor = true;  // the client's CUSTCUBCONV factor before the service's
+  bool lengthLimits = true;       // VALID_TO_LENGTH against the job's longest dimension
+  bool ownWaitingTime = false;    // main leg: WAIT_TIME, not WT_AT_PICKUP + WT_AT_DELIVERY
+};
+inline constexpr PricingRules kOfficePricing{};
+inline constexpr PricingRules kWebPricing{false, false, false, true};
+
 struct ChargeRun {
+  PricingRules rules;
   // Of the whole job.
   vok::Date rateDate;
   std::int16_t longestDimension = 0;
@@ -40,6 +53,9 @@ struct ChargeRun {
   std::optional<std::vector<vok::dict::INV_ADDC_Record>> extraCharges;
   // The extra legs with their new charges and kilometres, for the caller to write back.
   std::vector<vok::dict::INV_FOJ_Record> pricedLegs;
+  // Why the job cannot be priced (a leg's charge too large for its column); empty when it
+  // can. A refused pricing is written nowhere.
+  std::string refusal;
 };
 
 // The steps of the client charge, in the order PriceJobLegs runs them per leg.
@@ -49,6 +65,9 @@ void FindClientRate(ChargeRun& run);
 void CalcLegCharge(ChargeRun& run);
 // Prices the main leg and the extra legs, totals them on INV, applies the site-edition
 // driver multiplier and the round-up. The priced extra legs are left in run.pricedLegs.
+// An extra leg without a service of its own is priced on the job's. A leg whose charge
+// does not fit its column stops the pricing with run.refusal set; the job's figures in
+// INV are then those it had, and nothing is to be written.
 void PriceJobLegs(ChargeRun& run, bool siteEdition);
 // The extra legs' charges and kilometres written to their rows: in one statement, or
 // each on its own should that fail, so that a leg the database refuses does not hold

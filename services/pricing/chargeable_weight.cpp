@@ -15,7 +15,13 @@ void GetChargeableWeight(ChargeRun& run) {
   // The client's factor for the service, else the service's own. The factor starts at 0
   // so that a factor left in the buffer by an earlier look-up is never used.
   CUSTCUBCONV.CUB_CONV = 0;
-  if (run.rows) {
+  if (!run.rules.clientCubicFactor) {
+    // The service's own factor only (the web's pricing).
+    if (run.rows ? run.rows->service.has_value() : vok::dict::readRow(SERVICE, run.service).found) {
+      if (run.rows) SERVICE = *run.rows->service;
+      CUSTCUBCONV.CUB_CONV = SERVICE.CUB_CONV;
+    }
+  } else if (run.rows) {
     // The rows read for the leg, taken as the two statements below would take them.
     const LegRows& rows = *run.rows;
     if (rows.clientFactor) CUSTCUBCONV = *rows.clientFactor;

@@ -10,6 +10,7 @@
 #include "dictionary/tables/inv_addc.h"
 #include "dictionary/tables/inv_dim.h"
 #include "dictionary/tables/service.h"
+#include "platform/base/error_object.h"
 #include "platform/db/connection.h"
 #include "platform/db/work.h"
 #include "services/pricing/charge_run.h"
@@ -169,12 +170,17 @@ void loadJobService(const JobContext* context) {
 }
 
 // Prices the job in the buffer; returns its extra legs as priced, for the caller to write.
-std::vector<dict::INV_FOJ_Record> priceBuffer(double quotedCharge) {
+// A refused pricing leaves the job's figures as they were and says why in `refusal`.
+std::vector<dict::INV_FOJ_Record> priceBuffer(double quotedCharge, std::string& refusal) {
   JobContext read;
   const JobContext* context = readJobContext(read) ? &read : nullptr;
   bool siteEdition = false;
   ChargeRun run = startRun(context, siteEdition);
   PriceJobLegs(run, siteEdition);
+  if (!run.refusal.empty()) {
+    refusal = std::move(run.refusal);
+    return {};
+  }
 
   // From here on the fuel surcharge is computed on the quoted charge (or the legs' total).
   double fuelBase = quotedCharge;
@@ -196,16 +202,28 @@ std::vector<dict::INV_FOJ_Record> priceBuffer(double quotedCharge) {
 }  // namespace
 
 void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCharge) {
+  std::string refusal;
   if (jobNo == 0) {
-    writeLegs(priceBuffer(quotedCharge));
+    const auto legs = priceBuffer(quotedCharge, refusal);
+    if (refusal.empty()) {
+      writeLegs(legs);
+    } else {
+      // The operator is told; the job keeps the figures it had.
+      ErrorManager::current()->sink().show("Job Charge", refusal, Icon::Error, Button::Ok, Button::Ok);
+    }
     return;
   }
   // The row stays locked from its read to its write-back. A transaction the caller has
   // open is joined, not ended.
   db::Work work;  // a savepoint when the caller has a transaction open
   if (!work.ok()) return;
-  if (work.step(readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo})))
-    (void)work.step(writeBack(jobNo, priceBuffer(quotedCharge)));
+  if (work.step(readFirst(ACCESS_INV, "SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE", {jobNo}))) {
+    const auto legs = priceBuffer(quotedCharge, refusal);
+    if (refusal.empty())
+      (void)work.step(writeBack(jobNo, legs));
+    else
+      (void)work.refuse("Job Charge", refusal);
+  }
   // Not done: undone by finish(). A refused commit leaves the stored job as it was; the
   // error object holds the reason for the caller.
   (void)work.finish();

@@ -44,6 +44,10 @@ constexpr std::array<Step, 16> kSteps{{
 }};
 
 bool fits(const vok::dict::RATES_Record& r, const ChargeRun& run) {
+  if (!run.rules.lengthLimits) {
+    return (r.VALID_FROM_KM == 0 && r.VALID_TO_KM == 0) ||
+           (run.legKm >= r.VALID_FROM_KM && run.legKm <= r.VALID_TO_KM);
+  }
   if (r.VALID_FROM_KM == 0 && r.VALID_TO_KM == 0 && r.VALID_TO_LENGTH == 0) return true;
   return run.legKm >= r.VALID_FROM_KM && run.legKm <= r.VALID_TO_KM &&
          (r.VALID_TO_LENGTH == 0 || run.longestDimension <= r.VALID_TO_LENGTH);

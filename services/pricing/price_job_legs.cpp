@@ -1,4 +1,7 @@
 // The legs of a job priced one after another and totalled on the job.
+#include <string>
+#include <utility>
+
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -33,17 +36,32 @@ void priceLeg(ChargeRun& run, const LegInputs& leg, const LegRows* rows) {
 }
 
 // The inputs of the main leg and of each extra leg, each leg starting where the previous
-// one ended.
-std::vector<LegInputs> legInputs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
+// one ended. A leg booked without a service (the web's leg form has none) goes on the
+// job's service: otherwise no rate could ever price it.
+std::vector<LegInputs> legInputs(const PricingRules& rules,
+                                 const std::vector<vok::dict::INV_FOJ_Record>& legs) {
   std::vector<LegInputs> inputs;
-  inputs.push_back({INV.SERVICE.clip(), INV.FR_LOC.clip(), INV.TO_LOC.clip(), INV.ITEMS,
-                    INV.WT_AT_PICKUP.value() + INV.WT_AT_DELIVERY.value(), INV.HIRE_TIME.value(), INV.WEIGHT,
-                    INV.CUBIC});
+  const std::int32_t waiting =
+      rules.ownWaitingTime ? INV.WAIT_TIME.value() : INV.WT_AT_PICKUP.value() + INV.WT_AT_DELIVERY.value();
+  inputs.push_back({INV.SERVICE.clip(), INV.FR_LOC.clip(), INV.TO_LOC.clip(), INV.ITEMS, waiting,
+                    INV.HIRE_TIME.value(), INV.WEIGHT, INV.CUBIC});
   for (const auto& leg : legs) {
-    inputs.push_back({leg.SERVICE.clip(), inputs.back().toLoc, leg.TO_LOC.clip(), leg.ITEMS,
+    std::string service = leg.SERVICE.clip();
+    if (service.empty()) service = inputs.front().service;
+    inputs.push_back({std::move(service), inputs.back().toLoc, leg.TO_LOC.clip(), leg.ITEMS,
                       leg.WAIT_TIME.value(), leg.HIRE_TIME.value(), leg.WEIGHT, leg.CUBIC});
   }
   return inputs;
+}
+
+// The refusal of a leg charge that its column cannot hold, in the words the user reads.
+std::string tooLarge(const LegInputs& leg, int position, const vok::Decimal& charge) {
+  const std::string which =
+      position == 0 ? "The job's own leg from " + leg.fromLoc + " to " + leg.toLoc
+                    : "The extra leg to " + leg.toLoc + " (position " + std::to_string(position) + ")";
+  return which + " comes to " + charge.toString() +
+         ", more than one leg's charge can hold (99999.99). The job has not been priced; please ask "
+         "our office to price it.";
 }
 
 std::int64_t driverLineCount() {
@@ -103,6 +121,20 @@ vok::Decimal roundUpTo(const vok::Decimal& amount, const vok::Decimal& unit) {
 }
 
 void PriceJobLegs(ChargeRun& run, bool siteEdition) {
+  // What a refused pricing puts back.
+  const auto km = INV.KM;
+  const auto legKm = INV.LEG_KM;
+  const auto charge = INV.INV_CHG;
+  const auto legCharge = INV.LEG_CHG;
+  const auto waiting = INV.WAITING_TIME_CHG;
+  const auto refuse = [&](std::string why) {
+    run.refusal = std::move(why);
+    INV.KM = km;
+    INV.LEG_KM = legKm;
+    INV.INV_CHG = charge;
+    INV.LEG_CHG = legCharge;
+    INV.WAITING_TIME_CHG = waiting;
+  };
   INV.KM = 0;
   INV.LEG_KM = 0;
   INV.INV_CHG = 0;
@@ -125,20 +157,31 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
                      {INV.JOB_NO});
     }
   }
-  const std::vector<LegInputs> inputs = legInputs(legs);
+  const std::vector<LegInputs> inputs = legInputs(run.rules, legs);
   std::vector<LegRows> rows;
   const bool haveRows = readLegRows(rows, inputs, run.rateDate);
 
+  run.refusal.clear();
   priceLeg(run, inputs[0], haveRows ? &rows[0] : nullptr);
+  INV.LEG_CHG = run.legCharge;
+  if (!INV.LEG_CHG.fits()) {
+    refuse(tooLarge(inputs[0], 0, run.legCharge.value()));
+    return;
+  }
   INV.LEG_KM = run.legKm;
   INV.KM = static_cast<std::int16_t>(INV.KM + run.legKm);
-  INV.LEG_CHG = run.legCharge;
   INV.INV_CHG = run.legCharge;
 
   for (std::size_t i = 0; i < legs.size(); ++i) {
     priceLeg(run, inputs[i + 1], haveRows ? &rows[i + 1] : nullptr);
     auto& leg = legs[i];
     leg.LEG_CHG = run.legCharge;
+    if (!leg.LEG_CHG.fits()) {
+      // Its row could not take the charge: counted in the total, it would be billed
+      // while the leg shows nothing.
+      refuse(tooLarge(inputs[i + 1], leg.POSITION, run.legCharge.value()));
+      return;
+    }
     leg.LEG_KM = run.legKm;
     INV_FOJ = leg;
     INV.INV_CHG = INV.INV_CHG.value() + run.legCharge.value();

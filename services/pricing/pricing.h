@@ -13,7 +13,9 @@ namespace vok::services {
 // Prices a job for its client. jobNo 0 prices the job in the INV buffer (the caller saves
 // it); another number loads that job, prices it and writes the amounts back, inside one
 // transaction. cost is not used. quotedCharge is the job's charge when INV.QUOTED_JOB is
-// 'Y'.
+// 'Y'. A job one of whose legs comes to more than a leg's charge can hold is not priced:
+// nothing is written, the buffer keeps its figures, and the operator is told (a stored
+// job's unit of work is refused with the reason).
 void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double cost, double quotedCharge);
 
 // The award-based pay of the driver in the DRIVFILE buffer for the job in INV (legs as

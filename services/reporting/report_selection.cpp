@@ -1,5 +1,6 @@
 #include "services/reporting/report_selection.h"
 
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "services/settings/company_row.h"
@@ -43,6 +44,7 @@ int ReportSelection::takeFieldEvent(const ui::Event& e) {
 }
 
 int ReportSelection::takeCompleted() {
+  if (ui::refuseReversedDateRange(*this)) return Level::Notify;
   if (print && !print()) return Level::Notify;
   return WindowManager::takeCompleted();
 }

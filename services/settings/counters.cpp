@@ -5,11 +5,13 @@
 #include <thread>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/counters.h"
 #include "dictionary/tables/unused_num_pool.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/settings/user_message.h"
 
 namespace {
@@ -17,7 +19,7 @@ namespace {
 using vok::services::showMessage;
 
 // How one attempt at numbering ended.
-enum class Outcome { Done, Failed, Retry };
+enum class Outcome { Done, Failed, Retry, Refused };
 
 struct Attempt {
   Outcome outcome = Outcome::Done;
@@ -62,17 +64,36 @@ bool takeFromPool(const std::string& name, std::uint32_t& number, bool& retry) {
   return true;
 }
 
+// The counter of the job numbers: jobs are numbered from it everywhere.
+constexpr std::string_view kJobCounter = "INV";
+
+// Whether a missing counter may start at 1. The job counter may only in a company with
+// no jobs yet: once jobs exist, 1 would be a number already given, so a lost counter row
+// is refused (and said) rather than quietly numbering from the start again.
+bool mayStartAtOne(const std::string& name, bool& refused) {
+  if (name != kJobCounter) return true;
+  const vok::table::RowRead anyJob = vok::table::Rows<vok::dict::INV_Record>().exists();
+  if (anyJob.failed) return false;
+  if (!anyJob.found) return true;
+  refused = true;
+  showMessage("The job number counter " + name +
+                  " is missing, so job numbers would start again at 1 beside the jobs already booked. No "
+                  "job number was given. Restore the counter's last number used in System Counters.",
+              "Error", vok::Icon::Error);
+  return false;
+}
+
 // Advances the counter (or creates it at 1) with its row locked. False when a statement
-// failed.
-bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry, bool create = true,
-                    std::uint32_t step = 1) {
+// failed, or the counter is missing and may not start again (`refused`).
+bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry, bool& refused,
+                    bool create = true, std::uint32_t step = 1) {
   auto& counters = ACCESS_COUNTERS;
   if (counters.sendSql("SELECT COUNTER_NAME, LAST_NUM_USED, DESCRIPTION FROM counters "
                        "WHERE COUNTER_NAME = ? FOR UPDATE",
                        {name}) != vok::Level::Benign) {
     retry = isRetryable(counters);
     if (!retry)
-      showMessage("SQL error: cannot excute SQL select on " + name +
+      showMessage("SQL error: cannot execute SQL select on " + name +
                   " counter: " + counters.dbError().message);
     return false;
   }
@@ -85,10 +106,13 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
       showMessage("SQL error, counter " + name + " not returned from the database");
       return false;
     }
+    if (!mayStartAtOne(name, refused)) return false;
     // A new counter. Two programs creating it at once: the loser's insert is refused by
     // the key (or chosen as the deadlock victim) and it tries again on the existing row.
-    if (counters.sendSql("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED, DESCRIPTION) VALUES (?, 1, '')",
-                         {name}) != vok::Level::Benign) {
+    COUNTERS = {};
+    COUNTERS.COUNTER_NAME = name;
+    COUNTERS.LAST_NUM_USED = 1;
+    if (counters.tryAdd() != vok::Level::Benign) {
       retry = isRetryable(counters);
       return false;
     }
@@ -128,14 +152,16 @@ Attempt attempt(const std::string& name, bool pooled = true, std::uint32_t step 
   std::uint32_t number = 0;
   bool ok = true;
   bool retry = false;
+  bool refused = false;
   if (pooled && GLO.USE_NUM_POOL != "N") ok = takeFromPool(name, number, retry);
-  if (ok && number == 0) ok = advanceCounter(name, number, retry, pooled, step);
+  if (ok && number == 0) ok = advanceCounter(name, number, retry, refused, pooled, step);
 
   if (!ok) {
     (void)work.step(false);  // undone by finish()
     (void)work.finish();
     // A deadlock inside the caller's transaction has undone the caller's work too: it
     // cannot simply be tried again here.
+    if (refused) return {Outcome::Refused, 0};
     return {retry && !nested ? Outcome::Retry : Outcome::Failed, 0};
   }
   if (!work.finish()) return {Outcome::Failed, 0};
@@ -175,7 +201,7 @@ std::uint32_t GET_NEXT_NUMBER(std::string_view counterName) {
       }
     }
   }
-  if (result.outcome != Outcome::Done) {
+  if (result.outcome != Outcome::Done && result.outcome != Outcome::Refused) {
     showMessage("SQL error in attempting to retrieve next job number. Please cancel and try again.", "Error",
                 vok::Icon::Error);
     result.number = 0;

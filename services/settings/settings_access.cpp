@@ -2,6 +2,8 @@
 
 #include "dictionary/tables/config.h"
 #include "dictionary/tables/systable.h"
+#include "platform/base/error_messages.h"
+#include "platform/table/row_read.h"
 
 namespace vok::services {
 
@@ -35,15 +37,13 @@ struct SettingTable {
     if (access.errorCode() != vok::table::errcode::NoRecord) return std::nullopt;
     (record.*name) = settingName;
     (record.*value).clear();
-    if (access.add() != vok::Level::Benign) {
-      // Another program added the same name in the meantime: its row is as good.
-      if (access.errorCode() != vok::table::errcode::DuplicateKey) return std::nullopt;
-      (record.*name) = settingName;
-      if (access.fetch(key) != vok::Level::Benign) return std::nullopt;
-    }
+    // Two programs reading a new name at once both add it: the second finds the first's row.
+    if (access.addIfAbsent() != vok::Level::Benign && !readAddedByOther(settingName)) return std::nullopt;
     return std::string((record.*value).view());
   }
 
+  // A first write meeting another program's first write of the same name updates that
+  // row, so the later value stands as it would for any two writes.
   bool write(std::string_view settingName, std::string_view settingValue) {
     Opened opened(access);
     if (!opened.ok) return false;
@@ -55,7 +55,24 @@ struct SettingTable {
     if (access.errorCode() != vok::table::errcode::NoRecord) return false;
     (record.*name) = settingName;
     (record.*value) = settingValue;
-    return access.insert() == vok::Level::Benign;
+    if (access.validateRecord() != vok::Level::Benign) return false;
+    if (access.addIfAbsent() == vok::Level::Benign) return true;
+    if (!readAddedByOther(settingName)) return false;
+    (record.*value) = settingValue;
+    return access.update() == vok::Level::Benign;
+  }
+
+ private:
+  // After a refused add: the row another program added under the same name, read with a
+  // lock so that it is seen even inside an older snapshot of the caller's transaction.
+  // False (reported) when the add failed otherwise or the row cannot be read.
+  bool readAddedByOther(std::string_view settingName) {
+    if (access.errorCode() != vok::table::errcode::DuplicateKey) return false;
+    (record.*name) = settingName;
+    const vok::table::RowRead row =
+        vok::table::readRowByIdentity(access, &record, &record, vok::table::ReadLock::ForUpdate);
+    if (row.failed) (void)access.errors()->throwMessage(vok::Msg::DriverError);  // shown; the answer is below
+    return row.found;
   }
 };
 

@@ -37,7 +37,7 @@ void UpdateCOUNTERS() {
   f.entry(&R::DESCRIPTION, "@s40", "Description");
   const FormButtons buttons = declareFormButtons(w, {.ok = "OK", .cancel = "Cancel"});
   RecordForm form("UpdateCOUNTERS", w, RELATE_COUNTERS, FormStyle::B, "|COUNTERS|");
-  form.setActionWords("Adding a COUNTERS Record", "Changing a COUNTERS Record");
+  form.setActionWords("Adding a Counter", "Changing a Counter");
   buttons.handTo(form);
   form.setFirstField(&name);
   form.run();

@@ -139,7 +139,7 @@ void UpdateSYSTABLE() {
   Control& value = f.entry(&R::VARIABLEVALUE, "@s254", "Parameter Value");
   const FormButtons buttons = declareFormButtons(w);
   ParameterForm form(w, name, value);
-  form.setActionWords("Adding a SYSTABLE Record", "Changing a SYSTABLE Record");
+  form.setActionWords("Adding a System Parameter", "Changing a System Parameter");
   buttons.handTo(form);
   form.setFirstField(&name);
   form.run();

@@ -38,6 +38,7 @@
 #include "tests/support/test_db.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/web/browser.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
 extern char** environ;
@@ -166,9 +167,9 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
   struct Count {
     const char* table;
     long long rows;
-  } counts[] = {{"branches", 1},  {"service", 3},       {"rates", 4},     {"rates_wbreak", 3},
-                {"drivrates", 3}, {"locfile", 8},       {"distfile", 56}, {"custfile", 3},
-                {"drivfile", 3},  {"container_type", 4}};
+  } counts[] = {{"branches", 1},  {"service", 3},        {"rates", 4},     {"rates_wbreak", 3},
+                {"drivrates", 3}, {"locfile", 8},        {"distfile", 56}, {"custfile", 3},
+                {"drivfile", 3},  {"container_type", 4}, {"pudeladdr", 6}};
   for (const auto& c : counts)
     EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM ") + c.table), c.rows) << c.table;
 

@@ -30,6 +30,7 @@
 #include "platform/ui/procedure_thread.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
+#include "platform/ui/unsaved_windows.h"
 #include "platform/ui/window_manager.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/net/net_wait.h"
@@ -218,6 +219,41 @@ TEST_F(Frame, MenuItemsStartTheirProceduresOnNewThreadsWithTheirOwnBuffers) {
     EXPECT_EQ(s.argument, c.argument) << c.item;
   }
   EXPECT_EQ(seen.count("BROWSEINV_PACKID"), 0u);
+  EXPECT_EQ(security::appLoginHandle(), 0);
+  expectCleanRun();
+}
+
+// "Exit the Program" over a window holding unsaved changes asks first: No keeps the
+// program open, Yes closes it and lets the forms close without asking again.
+TEST_F(Frame, ExitOverUnsavedChangesAsksFirst) {
+  const int form = 0;  // names the window that holds changes
+  ui::registerProcedure("BROWSECUSTFILE",
+                        [&form](const std::string&) { ui::noteUnsaved(&form, "Changing a Client", true); });
+  login.add("admin", test::kAdminPass);
+  bool closingWhenAsked = true;
+  ui::chooseMenu(script, "Client File");
+  script.waitUntil(
+      "the form holds changes", [](const ui::Window&) { return !ui::unsavedWindows().empty(); },
+      std::chrono::seconds(10));
+  ui::chooseMenu(script, "Button:Exit");
+  script.answer("Exit the Program", Button::No).check([&](ui::Window& w) {
+    closingWhenAsked = ui::closingOverChanges();
+    EXPECT_FALSE(w.title.empty());  // the frame is still open
+  });
+  ui::chooseMenu(script, "Button:Exit");
+  script.answer("Exit the Program", Button::Yes);
+  Main();
+  ui::unregisterProcedure("BROWSECUSTFILE");
+  ui::noteUnsaved(&form, "", false);
+  EXPECT_FALSE(closingWhenAsked);
+  EXPECT_FALSE(ui::closingOverChanges());  // back to normal once the program closed
+  const auto shown = script.messages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].caption, "Exit the Program");
+  EXPECT_EQ(
+      shown[0].text,
+      "These windows hold changes that are not saved:|   Changing a Client|Close the program and lose these "
+      "changes?");
   EXPECT_EQ(security::appLoginHandle(), 0);
   expectCleanRun();
 }

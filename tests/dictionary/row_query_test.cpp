@@ -56,6 +56,18 @@ TEST(RowQuery, ConditionsPickTheRowsInTheOrderAsked) {
       {"eq text", table::eq(&R::STATE, "NSW"), {"ACME", "GAMMA"}},
       {"eq ignores case as the column does", table::eq(&R::CLIENT_CODE, "beta"), {"BETA"}},
       {"ne", table::ne(&R::STATE, "NSW"), {"BETA", "DELTA"}},
+      // Not equal on a nullable date is SQL's <>: a row without a date is not picked by a
+      // date given, only by the form that names it.
+      {"ne date leaves the rows without one",
+       table::ne(&R::CREATED, Date::fromSql("2026-03-01")),
+       {"DELTA", "GAMMA"}},
+      {"neOrNull date takes them too",
+       table::neOrNull(&R::CREATED, Date::fromSql("2026-03-01")),
+       {"BETA", "DELTA", "GAMMA"}},
+      {"ne an empty date: the rows with one", table::ne(&R::CREATED, Date()), {"ACME", "DELTA", "GAMMA"}},
+      {"ne with eq",
+       table::ne(&R::CREATED, Date::fromSql("2026-03-01")) && table::eq(&R::STATE, "NSW"),
+       {"GAMMA"}},
       {"lt number", table::lt(&R::CREDIT_LIMIT, 700), {"BETA"}},
       {"le number", table::le(&R::CREDIT_LIMIT, 700), {"BETA", "DELTA"}},
       {"gt decimal", table::gt(&R::JOB_DISC, Decimal::parse("2.5").value()), {"GAMMA"}},

@@ -12,6 +12,7 @@
 #include "dictionary/tables/inv_cont.h"
 #include "integration/library/field_values.h"
 #include "tests/integration/integration_fixture.h"
+#include "tests/jobs_rules/stage_rows.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -279,6 +280,76 @@ TEST_F(ClientXmlImportTest, UpdatesOfJobsTheFolderDoesNotOwnOrCannotChangeAreRef
   }
   EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{});
   EXPECT_NE(logText().find("moved to"), std::string::npos);
+}
+
+// An update rewrites a job, its legs and its containers only while the job is booked:
+// at every later stage (also billed or delivered without a despatch stamp, or only
+// pre-allocated) the file is refused with the stage in the mail, and the job, its legs
+// and its containers stay as they were.
+TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
+  struct Case {
+    const char* name;
+    void (*fill)(dict::INV_Record&);
+    const char* mailText;  // empty: updated
+  };
+  const Case cases[] = {
+      {"booked", [](auto& j) { reachStage(j, Stage::Booked); }, ""},
+      {"pre-allocated", [](auto& j) { j.PRE_ALLOCATED_DRIVER = 7; }, "has already been despatched"},
+      {"despatched", [](auto& j) { reachStage(j, Stage::Despatched); }, "has already been despatched"},
+      {"picked up", [](auto& j) { reachStage(j, Stage::PickedUp); }, "has already been picked up"},
+      {"delivered", [](auto& j) { reachStage(j, Stage::Delivered); }, "has already been delivered"},
+      {"delivered by an agent", [](auto& j) { j.DATE_DELIVERED = Date::today(); },
+       "has already been delivered"},
+      {"in accounts", [](auto& j) { reachStage(j, Stage::InAccounts); }, "has been moved to accounts"},
+      {"billed", [](auto& j) { reachStage(j, Stage::Billed); }, "has been billed"},
+      {"billed, never despatched",
+       [](auto& j) {
+         j.DATE_BILLED = Date::today();
+         j.INVOICE_BILLED = 77;
+       },
+       "has been billed"},
+      {"quote", [](auto& j) { reachStage(j, Stage::Quote); }, "is a quote"},
+  };
+  const std::string update = sample("xml1_update_job.xml");
+  std::uint32_t no = 5100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++no;
+    putJob(no, [&](auto& j) {
+      j.CLIENT_CODE = "ACME";
+      j.REFERENCE = "OLD";
+      j.TO_LOC = "RYDE";
+      c.fill(j);
+    });
+    putLeg(no, 3, [](auto& l) { l.TO_LOC = "OLD LEG"; });
+    runOk("INSERT INTO inv_cont (JOB_NO, POSITION, CONTAINER_NO, IMP_EXP) VALUES (?, 1, 'OLD', 'IMP')",
+          {static_cast<long long>(no)});
+    const std::string job = std::to_string(no);
+    auto state = [&] {
+      return text(
+          "SELECT CONCAT_WS('|', REFERENCE, TO_LOC, (SELECT GROUP_CONCAT(TO_LOC) FROM inv_foj f WHERE "
+          "f.JOB_NO = i.JOB_NO), (SELECT COUNT(*) FROM inv_cont c WHERE c.JOB_NO = i.JOB_NO)) FROM inv i "
+          "WHERE JOB_NO = ?",
+          {static_cast<long long>(no)});
+    };
+    const std::string before = state();
+    smtp().clear();
+    const std::string name = "update-" + job + ".xml";
+    dropFile(acmeDir, name, replaced(update, "<job_no>5000</job_no>", "<job_no>" + job + "</job_no>"));
+    ASSERT_TRUE(importer.cycle());
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    if (std::string(c.mailText).empty()) {
+      EXPECT_TRUE(fs::exists(acmeDir / "processed" / name));
+      EXPECT_EQ(state(), "PO-4471-B|PENRITH|BLACKTOWN|0");
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(acmeDir / "error" / name));
+    EXPECT_EQ(state(), before) << "the job, its legs and its containers stay";
+    const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+    EXPECT_NE(body.find("Job (JobNo: " + job + ") " + c.mailText + ", update refused."), std::string::npos)
+        << body;
+  }
 }
 
 TEST_F(ClientXmlImportTest, NewJobNamingAnotherClientIsNotBookedForEither) {

@@ -83,7 +83,7 @@ TEST_F(ImportProcessTest, KilledWhileImportingAndRestartedBooksEveryFileOnce) {
   std::set<std::string> kept;
   // The file the kill caught while claimed is held in the service's own folder until the
   // next start gives it back.
-  for (const auto& d : {acmeDir, acmeDir / "processed", claimFolder(acmeDir, "vokxml")})
+  for (const auto& d : {acmeDir, acmeDir / "processed", integration::claimFolder(acmeDir, "vokxml")})
     for (const auto& n : namesIn(d))
       if (n[0] != '.') kept.insert(n);  // a partial copy cut short by the kill is not a file
   EXPECT_EQ(kept.size(), static_cast<std::size_t>(kFiles))

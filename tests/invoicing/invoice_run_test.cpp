@@ -99,6 +99,64 @@ TEST_F(InvoiceRun, DailyRunNumbersBillsAndStoresEachClient) {
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << " on the invoice\n" << text;
 }
 
+// After DAY1's invoice was printed and before the run bills it, an operator changes the
+// charge of a job on it or moves the job to another client: DAY1 is not billed at other
+// figures than it printed, the run says which job changed, and DAY2 is billed.
+TEST_F(InvoiceRun, AJobChangedAfterItsInvoiceWasPrintedRefusesThatClient) {
+  struct Case {
+    const char* what;
+    const char* change;
+    const char* said;
+  } cases[] = {
+      {"charge", "UPDATE inv SET INV_CHG = 127.43 WHERE JOB_NO = 101",
+       "job 101: charge 100.00 printed, 127.43 now"},
+      {"GST", "UPDATE inv SET GST_AMT = 12.00 WHERE JOB_NO = 102", "job 102: GST 5.00 printed, 12.00 now"},
+      {"toll", "UPDATE inv SET TOLL_CHG = 0 WHERE JOB_NO = 102", "job 102: toll 4.00 printed, 0.00 now"},
+      {"moved", "UPDATE inv SET CLIENT_CODE = 'WEEK1' WHERE JOB_NO = 101", "job 101: moved to account WEEK1"},
+      {"billed meanwhile", "UPDATE inv SET DATE_BILLED = CURDATE() WHERE JOB_NO = 105",
+       "job 105: no longer unbilled in accounts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::setUpCompany();
+    told.clear();
+    asked.clear();
+    invoicing::InvoiceRunHooks hooks;
+    hooks.confirmBilling = [&](const std::string& client) {
+      if (client == "DAY1") test::exec(c.change);  // printed, not yet billed
+      return true;
+    };
+    hooks.tell = [&](const std::string& text, const std::string&) { told.push_back(text); };
+    auto done = invoicing::runInvoices(daily(), hooks);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_FALSE(done[0].billed);
+    EXPECT_TRUE(done[1].billed);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("Jobs for account DAY1 changed after the invoice was printed ("),
+              std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find(c.said), std::string::npos) << told[0];
+    EXPECT_EQ(test::column("SELECT COUNT(*) FROM inv WHERE INVOICE_BILLED = 1001"), V{"0"});
+    EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_NO FROM stmnt"), V{"DAY2|1002"});
+    EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_NO FROM stmsum"), V{"DAY1|1001"});
+    EXPECT_EQ(test::column("SELECT TOTAL_OS FROM custfile WHERE CLIENT_CODE = 'DAY1'"), V{"209.00"});
+  }
+}
+
+// The books check finds a daily statement whose billed jobs no longer carry the charges
+// it printed.
+TEST_F(InvoiceRun, BooksCheckComparesEachStatementWithItsBilledJobs) {
+  auto done = run(daily());
+  ASSERT_EQ(done.size(), 2u);
+  ASSERT_TRUE(done[0].billed);
+  EXPECT_EQ(pcj::checkReceivables("DAY1"), V{});
+  test::exec("UPDATE inv SET INV_CHG = 127.43 WHERE JOB_NO = 101");
+  EXPECT_EQ(pcj::checkReceivables("DAY1"),
+            V{"statement DAY1 " + r() +
+              ": TRANSPORT_TOTAL 150.00 is not the charges of the jobs it billed 177.43"});
+  EXPECT_EQ(pcj::checkReceivables("DAY2"), V{});
+}
+
 // A trigger refuses DAY1's statement row: DAY1 stays exactly as it was (its jobs, its
 // balances, its summary row with the number it printed) and DAY2 is billed. Once the
 // fault is gone the re-run bills DAY1 under the same number and DAY2 nothing twice.

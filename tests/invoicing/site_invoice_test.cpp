@@ -83,7 +83,7 @@ TEST_F(SiteInvoice, EachJobsPageShowsItsOwnNumberAndTotals) {
   test::ReportCapture capture;
   const invoicing::SiteInvoiceOutcome out = invoicing::printSiteInvoice("DAY1", test::runDate(), previewOnly);
   ASSERT_TRUE(out.produced);
-  EXPECT_EQ(out.jobs, (std::vector<std::uint32_t>{101, 105, 102}));
+  EXPECT_EQ(invoicing::jobNumbers(out.jobs), (std::vector<std::uint32_t>{101, 105, 102}));
   const struct {
     const char *job, *charge, *gst, *total;
   } want[] = {{"101", "100.00", "10.00", "110.00"},

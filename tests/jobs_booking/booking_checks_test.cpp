@@ -87,30 +87,30 @@ TEST_F(BookingChecks, LegSavedWithAnUnknownTownAsksOnOkAndAnUnknownAddressCodeAs
 }
 
 TEST_F(BookingChecks, DriverLineTakesOnlyADriverTruckSizeAndServiceOnFile) {
-  script.expectWindow("Adding a INV_DRIV Record")
+  script.expectWindow("Adding a Job Driver Line")
       .type("INVD:DRIVER_CODE", "0")  // no driver yet: nothing is looked up
       .check([this](Window&) { EXPECT_EQ(script.titles().size(), 1u); })
       .type("INVD:DRIVER_CODE", "99")
       .expectWindow("Select Driver")
       .close()
-      .expectWindow("Adding a INV_DRIV Record")
+      .expectWindow("Adding a Job Driver Line")
       .check([](Window& w) { EXPECT_EQ(focused(w), "INVD:DRIVER_CODE"); })
       .type("INVD:DRIVER_CODE", "98")
       .expectWindow("Select Driver")
       .choose("List", 0)
       .press("Select")
-      .expectWindow("Adding a INV_DRIV Record")
+      .expectWindow("Adding a Job Driver Line")
       .check([](Window& w) { EXPECT_EQ(clip(left(w["INVD:DRIVER_CODE"].value)), "7"); })
       .type("INVD:TRUCK_SIZE", "HUGE")
       .expectWindow("Select Truck Size")
       .close()
-      .expectWindow("Adding a INV_DRIV Record")
+      .expectWindow("Adding a Job Driver Line")
       .check([](Window& w) { EXPECT_EQ(focused(w), "INVD:TRUCK_SIZE"); })
       .type("INVD:TRUCK_SIZE", "1T")
       .type("INVD:SERVICE", "NONE")
       .expectWindow("Select Service Code")
       .close()
-      .expectWindow("Adding a INV_DRIV Record")
+      .expectWindow("Adding a Job Driver Line")
       .type("INVD:SERVICE", "EXP")
       .press("OK");
   ASSERT_EQ(ACCESS_INV_DRIV.tryPrimeRecord(), 0);
@@ -123,7 +123,7 @@ TEST_F(BookingChecks, DriverLineTakesOnlyADriverTruckSizeAndServiceOnFile) {
 TEST_F(BookingChecks, DriverLineRightsGreyThePayOverrideAndCtrlF8EditsThem) {
   TestRights rights;
   rights.set("UpdateINV_DRIV", kAccessRight);
-  script.expectWindow("Adding a INV_DRIV Record")
+  script.expectWindow("Adding a Job Driver Line")
       .check([](Window& w) { EXPECT_TRUE(w["INVD:PAY_OVERRIDE"].disabled); })
       .key(Key::CtrlF8)
       .check([&](Window& w) {

@@ -2,6 +2,7 @@
 // open the job's sub-record windows; the notes window's address and message pickers.
 #include "dictionary/library/glo.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/booking/windows/quote_printer.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/procedure_registry.h"
@@ -196,8 +197,8 @@ TEST_F(JobFormLinks, PrintQuoteButtonPrintsThroughTheInstalledQuote) {
   printed.clear();
   for (bool installed : {false, true}) {
     SCOPED_TRACE(installed);
-    despatch::QuotePrinter printer = [](std::uint32_t job) { printed.push_back(job); };
-    despatch::setQuotePrinter(installed ? printer : nullptr);
+    booking::QuotePrinter printer = [](std::uint32_t job) { printed.push_back(job); };
+    booking::setQuotePrinter(installed ? printer : nullptr);
     ScriptedEventSource s;
     EventSource* previous = setEventSource(&s);
     s.expectWindow("Changing a Job Record").check([installed](Window& w) {
@@ -210,6 +211,6 @@ TEST_F(JobFormLinks, PrintQuoteButtonPrintsThroughTheInstalledQuote) {
     setEventSource(previous);
     EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
   }
-  despatch::setQuotePrinter(nullptr);
+  booking::setQuotePrinter(nullptr);
   EXPECT_EQ(printed, (std::vector<std::uint32_t>{5001}));
 }

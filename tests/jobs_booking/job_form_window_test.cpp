@@ -6,6 +6,7 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
+#include "platform/ui/unsaved_windows.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_booking/operator_desk.h"
@@ -63,7 +64,7 @@ TEST_F(JobFormWindow, NewJobWithAnExtraChargeAndADriverIsPricedCostedAndSaved) {
       .expectWindow("Additional Job Charges")
       .press("Close")
       .press("DriverAdd")
-      .expectWindow("Adding a INV_DRIV Record")
+      .expectWindow("Adding a Job Driver Line")
       .type("INVD:DRIVER_CODE", "7")
       .type("INVD:PAY_OVERRIDE", "40.00")
       .press("OK")
@@ -73,7 +74,8 @@ TEST_F(JobFormWindow, NewJobWithAnExtraChargeAndADriverIsPricedCostedAndSaved) {
         EXPECT_EQ(INV.INV_CHG.value(), dec("112.00"));
         EXPECT_EQ(INV.INV_COST.value(), dec("40.00"));
       })
-      .press("&OK");
+      .press("&OK")
+      .answer("This job has no delivery suburb or address, no weight and no reference.", Button::Yes);
   GLOBALREQUEST = request::Insert;
   UPDATEINVSTD();
   expectCleanRun();
@@ -87,6 +89,81 @@ TEST_F(JobFormWindow, NewJobWithAnExtraChargeAndADriverIsPricedCostedAndSaved) {
                   " AND VALUE_AFTER_CHANGE = 'Driver: 7'"),
             1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 6001 AND ACTION = 'DELIVERY'"), 1);
+}
+
+// A job the save would take without a place to go or a weight is saved only when the
+// clerk says so: the form names what is missing (the reference too, then); No keeps the
+// form open with the cursor in the first of them. A change asks only about what the job
+// had when it opened.
+TEST_F(JobFormWindow, AJobWithoutDestinationWeightOrReferenceIsSavedOnlyWhenConfirmed) {
+  script.expectWindow("Adding a Job Record")
+      .type("INV:CLIENT_CODE", "ACME")
+      .type("INV:WEIGHT", "0")
+      .press("&OK")
+      .answer("This job has no delivery suburb or address, no weight and no reference.|Save it as it is?",
+              Button::No)
+      .check([](Window& w) {
+        EXPECT_EQ(w.control(w.focus).name, "INV:TO_LOC");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+      })
+      .type("INV:TO_DET1", "12 Dock Road")
+      .type("INV:WEIGHT", "5")
+      .press("&OK");  // no reference alone is not asked about
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', JOB_NO, TO_DET1, WEIGHT, REFERENCE) FROM inv"),
+            "6001/12 Dock Road/5.0/");
+  ASSERT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(script.messages()[0].caption, "Confirm");
+
+  // Changed without a reference as it was booked: nothing new is missing, nothing asked.
+  // Taking the weight away asks again.
+  script.expectWindow("Changing a Job Record")
+      .type("INV:CONTACT", "Sam")
+      .press("&OK")
+      .expectWindow("Changing a Job Record")
+      .type("INV:WEIGHT", "0")
+      .press("&OK")
+      .answer("This job has no weight.|Save it as it is?", Button::No)
+      .check([](Window& w) { EXPECT_EQ(w.control(w.focus).name, "INV:WEIGHT"); })
+      .press("&Cancel");
+  for (int i = 0; i < 2; ++i) {
+    INV = {};
+    INV.JOB_NO = 6001;
+    ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+    GLOBALREQUEST = request::Change;
+    UPDATEINVSTD();
+  }
+  expectCleanRun();
+  EXPECT_EQ(script.messages().size(), 2u);
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', CONTACT, WEIGHT) FROM inv WHERE JOB_NO = 6001"), "Sam/5.0");
+}
+
+// A form tells the frame while it holds changes the clerk has not saved; when the
+// program is closed over them it closes without asking and gives the new number back.
+TEST_F(JobFormWindow, UnsavedChangesAreKnownToTheFrameAndDroppedWhenItClosesOverThem) {
+  std::vector<std::string> before, after;
+  script.expectWindow("Adding a Job Record")
+      .check([&](Window&) { before = ui::unsavedWindows(); })
+      .type("INV:CLIENT_CODE", "ACME")
+      .check([&](Window&) {
+        after = ui::unsavedWindows();
+        ui::setClosingOverChanges(true);
+      })
+      .close();
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  ui::setClosingOverChanges(false);
+  expectCleanRun();
+  EXPECT_TRUE(before.empty());
+  EXPECT_EQ(after, (std::vector<std::string>{"Adding a Job Record"}));
+  EXPECT_TRUE(ui::unsavedWindows().empty());  // closed: nothing held any more
+  EXPECT_TRUE(script.messages().empty());     // nothing asked
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM unused_num_pool"), 1);  // 6001 given back
 }
 
 // The form shows the job number as the digits the clerk quotes on the phone (no
@@ -290,7 +367,7 @@ TEST_F(JobFormWindow, DriverAddedOnTheFormIsWrittenOnlyByTheSave) {
     };
     script.expectWindow("Changing a Job Record")
         .press("DriverAdd")
-        .expectWindow("Adding a INV_DRIV Record")
+        .expectWindow("Adding a Job Driver Line")
         .type("INVD:DRIVER_CODE", "7")
         .press("OK")
         .expectWindow("Changing a Job Record")
@@ -364,7 +441,7 @@ TEST_F(JobFormWindow, DriverRemovedAndChangedOnTheFormAreWrittenByTheSave) {
       .answer("Are you sure you want to delete the highlighted record?", Button::Yes)
       .expectWindow("Changing a Job Record")
       .press("DriverEdit")
-      .expectWindow("Changing a INV_DRIV Record")
+      .expectWindow("Changing a Job Driver Line")
       .type("INVD:PAY_OVERRIDE", "25.00")
       .press("OK")
       .expectWindow("Changing a Job Record")

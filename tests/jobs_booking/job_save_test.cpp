@@ -2,6 +2,7 @@
 #include "jobs/booking/job_save.h"
 
 #include "jobs/booking/job_opening.h"
+#include "platform/db/work.h"
 #include "tests/jobs_booking/booking_fixture.h"
 
 using namespace vok;
@@ -252,6 +253,64 @@ TEST_F(JobSaveTest, RevenueSplitUsesTheRepricedCharge) {
   ASSERT_EQ(okJob(form, dec("200.00")), SaveOutcome::Saved);
   EXPECT_EQ(text("SELECT GROUP_CONCAT(JOB_REVENUE ORDER BY DRIVER_CODE) FROM inv_driv"), "50.00,75.00,75.00");
   EXPECT_NE(text("SELECT TIME_DESPATCHED FROM inv"), "<null>");
+}
+
+// The connection lost at the COMMIT: before it reached the server (killed from another
+// connection), after the server committed (the answer lost on the way), and after it
+// with the mark unreadable. The operator is told what happened, never that nothing was
+// saved when the job was.
+TEST_F(JobSaveTest, AConnectionLostAtTheCommitIsToldAsWhatHappened) {
+  enum class Cut { BeforeCommit, AnswerLost, AnswerLostMarkUnreadable };
+  struct Case {
+    const char* what;
+    Cut cut;
+    SaveOutcome outcome;
+    const char* said;   // a part of what the operator is told ("" nothing)
+    const char* toLoc;  // the job's delivery suburb afterwards
+  } cases[] = {
+      {"killed before the commit", Cut::BeforeCommit, SaveOutcome::Failed,
+       "nothing of this save was recorded", "NORTH"},
+      {"answer lost after the commit", Cut::AnswerLost, SaveOutcome::Saved, "", "SOUTH"},
+      {"answer lost, mark unreadable", Cut::AnswerLostMarkUnreadable, SaveOutcome::Failed,
+       "whether the save was recorded could not be found out. Look at job 700", "SOUTH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* label : kBookingTables)
+      runOk(std::string("DELETE FROM `") + dict::registry().find(label)->sqlName + "`");
+    putControl([](auto&) {});
+    INV = {};
+    form = {};
+    accountsJobOnDevice();
+    changeOnForm();
+    db::setCommitWatchForTests([&c](db::Connection& saving, bool sent) {
+      db::Connection admin;
+      if (!admin.connect(db::Connection::defaultConnectionString())) return false;
+      if (!sent && c.cut == Cut::BeforeCommit) {
+        db::Statement id(saving);
+        if (!id.run("SELECT CONNECTION_ID()") || !id.fetch()) return false;
+        const long long connection = id.integer(1).value_or(0);
+        id.closeCursor();
+        EXPECT_TRUE(admin.execute("KILL CONNECTION " + std::to_string(connection)));
+      }
+      if (sent && c.cut == Cut::AnswerLostMarkUnreadable)
+        EXPECT_TRUE(admin.execute("RENAME TABLE work_mark TO work_mark_away"));
+      return sent && c.cut != Cut::BeforeCommit;
+    });
+    const SaveOutcome outcome = okJob(form, dec("120.00"));
+    db::setCommitWatchForTests(nullptr);
+    if (c.cut == Cut::AnswerLostMarkUnreadable) runOk("RENAME TABLE work_mark_away TO work_mark");
+    EXPECT_EQ(outcome, c.outcome);
+    if (*c.said)
+      EXPECT_TRUE(sink.saw(c.said)) << (sink.said.empty() ? "" : sink.said.back().text);
+    else
+      EXPECT_TRUE(sink.said.empty()) << sink.said.front().text;
+    EXPECT_EQ(text("SELECT TO_LOC FROM inv WHERE JOB_NO = 700"), c.toLoc);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM work_mark"), c.cut == Cut::AnswerLostMarkUnreadable ? 1 : 0)
+        << "a mark is removed once it has told";
+    runOk("DELETE FROM work_mark");
+    sink.said.clear();
+  }
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ class LostSave : public BookingTest {
         .type("INV:JOB_DATE", "02/03/2026")
         .check([this](Window&) { cutter.arm(); })
         .press("&OK")
+        .answer("Save it as it is?", Button::Yes)  // a quoted job, no address or weight
         .answer(kNotSaved, Button::Ok)
         .check([this](Window&) {
           cutter.join();
@@ -118,7 +119,7 @@ class LostSave : public BookingTest {
 };
 
 TEST_F(LostSave, TheNextOkSavesTheJobUnderItsNumber) {
-  typeNewJob().press("&OK");
+  typeNewJob().press("&OK").answer("Save it as it is?", Button::Yes);
   GLOBALREQUEST = request::Insert;
   UPDATEINVSTD();
   EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());

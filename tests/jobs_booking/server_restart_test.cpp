@@ -1,6 +1,7 @@
 // A database server that restarts under a running program: the thread whose connection
 // was open connects again and prepares its statements again; the operator is asked once
-// ("The database server cannot be reached. Please try again.") and Retry goes on; a
+// ("The database server cannot be reached. Please try again.") per loss, not per
+// statement, and Retry goes on; a
 // thread without windows tries again on its own; a transaction that was open is reported
 // failed and nothing of it is kept. The server here is the test's own, killed with SIGKILL.
 #include <condition_variable>
@@ -8,9 +9,11 @@
 #include <thread>
 
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/table/schema.h"
 #include "platform/ui/request.h"
+#include "platform/ui/window_manager.h"
 #include "tests/jobs_booking/window_test_support.h"
 #include "tests/support/private_server.h"
 #include "tests/ui/ui_test_support.h"
@@ -122,6 +125,58 @@ TEST_F(ServerRestart, CancelFailsTheSaveAndTheNextTryWorks) {
   for (const auto& m : script.messages()) EXPECT_EQ(m.text.find("SQLSTATE"), std::string::npos) << m.text;
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
   EXPECT_EQ(text("SELECT TIME_FORMAT(TO_TIME, '%H:%i') FROM inv WHERE JOB_NO = 8002"), "09:15");
+}
+
+// A window whose timer reads while the server is down asks once, not on every tick:
+// after Cancel its reads fail without a word; once the server is back they work again
+// on their own, and a later loss is told again, once.
+TEST_F(ServerRestart, OnePromptPerLossNotOnePerStatement) {
+  struct Ticker : WindowManager {
+    using WindowManager::WindowManager;
+    int reads = 0, failures = 0;
+    int takeTimer() override {
+      db::Statement st;
+      if (st.run("SELECT 1") && st.fetch())
+        ++reads;
+      else
+        ++failures;
+      return Level::Benign;
+    }
+  };
+  Window w("Ticker", {0, 0, 100, 50});
+  w.timer = 5;
+  Control& close = w.button("Close", "Close");
+  Ticker ticker("Ticker", w);
+  ticker.setCancelControl(&close);
+  int readsAtStart = 0, failuresWhileDown = 0;
+  script.answerAlways(kUnreachable, Button::Cancel)
+      .expectWindow("Ticker")
+      .idle(std::chrono::milliseconds(400))
+      .check([&](Window&) {
+        readsAtStart = ticker.reads;
+        server->kill();
+      })
+      .idle(std::chrono::milliseconds(1500))
+      .check([&](Window&) {
+        failuresWhileDown = ticker.failures;
+        EXPECT_EQ(shown(kUnreachable), 1);
+        ASSERT_TRUE(server->start()) << server->problem();
+      })
+      .idle(std::chrono::milliseconds(1500))
+      .check([&](Window&) {
+        EXPECT_GT(ticker.reads, readsAtStart);
+        server->kill();
+      })
+      .idle(std::chrono::milliseconds(1500))
+      .check([&](Window&) {
+        EXPECT_EQ(shown(kUnreachable), 2);
+        ASSERT_TRUE(server->start()) << server->problem();
+      })
+      .press("Close");
+  ticker.run();
+  expectCleanRun();
+  EXPECT_GT(readsAtStart, 0);
+  EXPECT_GT(failuresWhileDown, 3);  // many statements failed; one prompt
 }
 
 TEST_F(ServerRestart, ThreadWithoutWindowsReconnectsAndPreparesAgainOnItsOwn) {

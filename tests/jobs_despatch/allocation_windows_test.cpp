@@ -3,10 +3,14 @@
 // pre-allocation mark, and the despatch of every job marked for one driver.
 #include "jobs/despatch/boards/allocation_windows.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "jobs/despatch/boards/allocation_steps.h"
 #include "platform/base/picture.h"
+#include "platform/db/statement.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/scripted_event_source.h"
@@ -306,6 +310,65 @@ TEST_F(AllocationTest, PreAllocatedJobsGoTogetherOrNotAtAll) {
   EXPECT_EQ(shares(501), "7=90.00");
   EXPECT_EQ(shares(503), "7=0.00");  // its one line, untouched
   EXPECT_EQ(deviceRows().size(), 1u);
+}
+
+// Two despatchers send the same driver's pre-allocated jobs at once. The first is held
+// before its commit (another connection holds the end of the device queue) while the
+// second starts: the second waits for the first's jobs and then finds none left marked,
+// so each job gets one driver line and one device row, and nobody is told of a driver
+// already on a job.
+TEST_F(AllocationTest, TwoDespatchersSendingOneDriversPreAllocatedJobsSendEachOnce) {
+  const Date today = Date::today();
+  putMelbourneDriver(7, "Y");
+  logOn(7, today);
+  const std::uint32_t jobs[] = {600, 601, 602, 603};
+  for (std::uint32_t no : jobs) putOpenJob(no, today, 7);
+
+  db::Connection holder;
+  ASSERT_TRUE(holder.connect(db::Connection::defaultConnectionString()));
+  ASSERT_TRUE(holder.begin());
+  {
+    db::Statement hold(holder);
+    ASSERT_TRUE(hold.run("SELECT REC_ID FROM mdtxout WHERE REC_ID >= 0 FOR UPDATE"));
+    hold.closeCursor();
+  }
+  // Lets the held queue go once both despatchers wait (or after ten seconds).
+  std::thread release([&holder] {
+    db::Connection watch;
+    if (watch.connect(db::Connection::defaultConnectionString()))
+      for (int i = 0; i < 1000; ++i) {
+        db::Statement waits(watch);
+        if (waits.run("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS") && waits.fetch() &&
+            waits.integer(1).value_or(0) >= 2)
+          break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    (void)holder.rollback();
+  });
+  despatch::PreAllocatedRun first;
+  std::thread firstDespatcher([&first] {
+    GLO.MDT_SYSTEM = "Y";
+    GLO.LOGIN_ID = "FIRST";
+    first = despatch::allocatePreAllocatedJobs(7, hm(11, 0));
+    db::Connection::forThread().disconnect();
+  });
+  // The second starts once the first is held at the queue with the jobs in hand.
+  for (int i = 0; i < 500 && count("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const despatch::PreAllocatedRun second = despatch::allocatePreAllocatedJobs(7, hm(11, 5));
+  firstDespatcher.join();
+  release.join();
+
+  EXPECT_TRUE(first.committed);
+  EXPECT_EQ(first.allocated, 4);
+  EXPECT_TRUE(second.committed);
+  EXPECT_EQ(second.allocated, 0) << "jobs sent by the first despatcher were sent again";
+  for (std::uint32_t no : jobs) {
+    EXPECT_EQ(job(no), "1/11:00:00.00/0/12.50") << no;
+    EXPECT_EQ(shares(no), "7=90.00") << no;
+  }
+  EXPECT_EQ(deviceRows().size(), 4u);
+  expectCleanRun();
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(JobActionTest, UnallocationWhoseDeviceRowIsRefusedKeepsTheDriverOnTheJob)
   selectLine(500, 7);
   script.expectWindow("Un-Allocate Job from Driver")
       .press("&OK")
-      .answer("Job could not be removerd from driver as update failed. Please try again.", Button::Ok);
+      .answer("Job could not be removed from driver as update failed. Please try again.", Button::Ok);
   UnAllocateJob();
   runOk("DROP TRIGGER refuse_device_rows");
   expectCleanRun();

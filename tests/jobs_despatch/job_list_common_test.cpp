@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/booking/windows/quote_printer.h"
 #include "jobs/despatch/joblists/job_list_selection.h"
 #include "platform/db/connection.h"
 #include "tests/support/dictionary_db.h"
@@ -157,11 +158,11 @@ TEST(JobListColumns, SortKeysOfTheJobColumns) {
 TEST(JobListQuote, OnlyAQuoteIsPrintedAndOnlyWithAPrinter) {
   static std::vector<std::uint32_t> printed;
   printed.clear();
-  EXPECT_FALSE(printQuoteOf(3, "Q")) << "no quote report installed";
-  setQuotePrinter([](std::uint32_t job) { printed.push_back(job); });
-  EXPECT_FALSE(printQuoteOf(4, "A"));
-  EXPECT_TRUE(printQuoteOf(5, "Q"));
-  setQuotePrinter(nullptr);
+  EXPECT_FALSE(booking::printQuoteOf(3, "Q")) << "no quote report installed";
+  booking::setQuotePrinter([](std::uint32_t job) { printed.push_back(job); });
+  EXPECT_FALSE(booking::printQuoteOf(4, "A"));
+  EXPECT_TRUE(booking::printQuoteOf(5, "Q"));
+  booking::setQuotePrinter(nullptr);
   EXPECT_EQ(printed, std::vector<std::uint32_t>{5});
 }
 

@@ -138,7 +138,7 @@ TEST_F(LogonWindows, FormTakesTheChosenDriversBranchAndChannelAndKeepsOneRecordA
       .press("&Add")
       .type("DLG:LOG_DATE", "07/03/2026")
       .press("&OK")
-      .answer("Could not read driver master record to retrieve defalt channel number.", Button::Ok)
+      .answer("Could not read driver master record to retrieve default channel number.", Button::Ok)
       .expectWindow("Driver Log File")
       .check([](Window& w) { EXPECT_EQ(listColumn(w, 0), V{"10"}) << "today's record"; })
       .choose("List", 0)

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The layer check on a small tree (tests/layers/tree): the tree as it stands passes, and
-each of three deliberately wrong changes is refused with the file and the include named:
-an include upward inside the platform, an include between two libraries that do not link
-each other, and a platform library that links one above it to make its include pass.
+each deliberately wrong change is refused with the file, include or links named: an
+include upward inside the platform, an include between two libraries that do not link
+each other, a platform library that links one above it to make its include pass, two
+libraries that link each other (directly, and round three), and a job rule library that
+links the windows (directly, and through another library).
 
 Usage: check_layers_test.py CHECK_LAYERS_SCRIPT
 """
@@ -20,6 +22,19 @@ def add_line(path, line):
         text = f.read()
     with open(path, "w", encoding="utf-8") as f:
         f.write(line + "\n" + text)
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def rules_library(tree, link):
+    """A job rule library under jobs/rules that links `link`."""
+    write(os.path.join(tree, "jobs/rules/CMakeLists.txt"),
+          f"add_library(demo_rules STATIC stage_rules.cpp)\ntarget_link_libraries(demo_rules PUBLIC demo_base {link})\n")
+    write(os.path.join(tree, "jobs/rules/stage_rules.cpp"), '#include "platform/base/text.h"\n')
 
 
 # (what is wrong, the change, the line the check must print)
@@ -43,6 +58,41 @@ CASES = [
                      "target_link_libraries(demo_ui PRIVATE demo_warehouse)"),
         ),
         "platform/ui: demo_ui links demo_warehouse (the platform links nothing above it)",
+    ),
+    (
+        "two business libraries link each other to include each other",
+        lambda tree: (
+            add_line(os.path.join(tree, "accounts/invoice.h"), '#include "warehouse/stock.h"'),
+            add_line(os.path.join(tree, "warehouse/stock.cpp"), '#include "accounts/invoice.h"'),
+            add_line(os.path.join(tree, "accounts/CMakeLists.txt"),
+                     "target_link_libraries(demo_accounts PUBLIC demo_warehouse)"),
+            add_line(os.path.join(tree, "warehouse/CMakeLists.txt"),
+                     "target_link_libraries(demo_warehouse PUBLIC demo_accounts)"),
+        ),
+        "accounts: demo_accounts -> demo_warehouse -> demo_accounts (libraries that link each other)",
+    ),
+    (
+        "three libraries link round in a ring",
+        lambda tree: (
+            write(os.path.join(tree, "jobs/lists/CMakeLists.txt"),
+                  "add_library(demo_lists STATIC lists.cpp)\ntarget_link_libraries(demo_lists PUBLIC demo_accounts)\n"),
+            write(os.path.join(tree, "jobs/lists/lists.cpp"), ""),
+            add_line(os.path.join(tree, "accounts/CMakeLists.txt"),
+                     "target_link_libraries(demo_accounts PUBLIC demo_warehouse)"),
+            add_line(os.path.join(tree, "warehouse/CMakeLists.txt"),
+                     "target_link_libraries(demo_warehouse PUBLIC demo_lists)"),
+        ),
+        "accounts: demo_accounts -> demo_warehouse -> demo_lists -> demo_accounts (libraries that link each other)",
+    ),
+    (
+        "a job rule library links the window library",
+        lambda tree: rules_library(tree, "demo_ui"),
+        "jobs/rules: demo_rules -> demo_ui (a job rule library links no windows)",
+    ),
+    (
+        "a job rule library links the windows through another library",
+        lambda tree: rules_library(tree, "demo_warehouse"),
+        "jobs/rules: demo_rules -> demo_warehouse -> demo_ui (a job rule library links no windows)",
     ),
 ]
 

@@ -58,7 +58,7 @@ TEST_F(Contacts, TheListShowsTheClientsContactsAndANewContactTakesItsCode) {
       .answer("Save Record", Button::No)
       .chooseText("List", "MARY")
       .press("Edit")
-      .expectWindow("Changing a Conatct Record")
+      .expectWindow("Changing a Contact Record")
       .type("CSTC:POSITION", "Manager")
       .press("OK")
       .check([](Window& w) {

@@ -235,7 +235,7 @@ TEST_F(DriverForm, ExtraDeductionsAndPaymentsFromTheTabs) {
         EXPECT_EQ(test::listColumn(w, "AuxDedList", 1), (V{"A", "A"}));
       })
       .press("AuxPayAdd")
-      .expectWindow("Adding a AUXPAY Record")
+      .expectWindow("Adding an Extra Payment")
       .type("AXP:DRIVER_CODE", "55")  // no such driver
       .expectWindow("Select Driver")
       .choose("List", 1)
@@ -276,7 +276,7 @@ TEST_F(DriverForm, PayHistoryRowsOnePerPeriod) {
         EXPECT_EQ(clip(m.rows[static_cast<std::size_t>(m.selected)].cells[1].text), "04-02-24");
       })
       .press("HistoryInsert")
-      .expectWindow("Adding a DRIVHIST Record")
+      .expectWindow("Adding a Pay History Line")
       .type("DH:PAY_PERIOD", "04/02/2024")
       .type("DH:PER_GROSS", "50")
       .press("OK")
@@ -344,7 +344,7 @@ TEST_F(DriverForm, ASaveAfterDriverLookUpsInThePayTabsChangesOnlyTheFormsDriver)
   };
   const Steps paymentFound = [](ScriptedEventSource& s) {
     s.press("AuxPayAdd")
-        .expectWindow("Adding a AUXPAY Record")
+        .expectWindow("Adding an Extra Payment")
         .type("AXP:DRIVER_CODE", "8")
         .press("&Cancel")
         .answer("Save Record", Button::No);

@@ -86,7 +86,7 @@ TEST_F(Pjobs, AddedJobTakesItsNumberOnOpeningAndKeepsItsLegs) {
   test::SentRefreshLists sent;
   script.expectWindow("Permanent Jobs")
       .press("&Add")
-      .expectWindow("Adding a PJOBS Record")
+      .expectWindow("Adding a Permanent Job")
       .check([](Window& w) {
         EXPECT_EQ(clip(left(w["PJ:REC_NO"].value)), "41");
         EXPECT_EQ(clip(w["EVEN_ODD"].value), maint::weekParity(Date::today()));
@@ -105,7 +105,7 @@ TEST_F(Pjobs, AddedJobTakesItsNumberOnOpeningAndKeepsItsLegs) {
       .type("PJF:SERVICE", "VAN")
       .type("PJF:TO_LOC", "RYDE")
       .press("&OK")
-      .expectWindow("Adding a PJOBS Record")
+      .expectWindow("Adding a Permanent Job")
       .check([](Window& w) { EXPECT_EQ(test::listColumn(w, "LegList", 1), (V{"1"})); })
       .press("&OK")
       .expectWindow("Permanent Jobs")
@@ -125,14 +125,14 @@ TEST_F(Pjobs, AddedJobTakesItsNumberOnOpeningAndKeepsItsLegs) {
 TEST_F(Pjobs, CancelledNewJobUsesUpItsNumberAndLeavesNoLegs) {
   test::exec("INSERT INTO pjob_foj (REC_NO, POSITION, TO_ACTION) VALUES (40, 1, 'D')");  // an older job's leg
   script.press("&Add")
-      .expectWindow("Adding a PJOBS Record")
+      .expectWindow("Adding a Permanent Job")
       .press("&Cancel")
       .press("&Add")
-      .expectWindow("Adding a PJOBS Record")
+      .expectWindow("Adding a Permanent Job")
       .press("&Add")
       .type("PJF:POSITION", "1")
       .press("&OK")
-      .expectWindow("Adding a PJOBS Record")
+      .expectWindow("Adding a Permanent Job")
       .press("&Cancel")
       .press("&Close");
   BrowsePJOB();
@@ -151,7 +151,7 @@ TEST_F(Pjobs, ChannelMustLieFromZeroToNine) {
   for (Case c : {Case{"10", true}, Case{"0", false}, Case{"9", false}}) {
     SCOPED_TRACE(c.typed);
     ScriptedEventSource s;
-    s.press("&Edit").expectWindow("Changing a PJOBS Record").type("PJ:DEFAULT_CHANNEL_NUM", c.typed);
+    s.press("&Edit").expectWindow("Changing a Permanent Job").type("PJ:DEFAULT_CHANNEL_NUM", c.typed);
     if (c.refused)
       s.answer("Range Error", Button::Ok)
           .check([](Window& w) { EXPECT_EQ(w.focus, w["PJ:DEFAULT_CHANNEL_NUM"].id); })

@@ -106,7 +106,7 @@ TEST_F(Summaries, AddedLineKeepsABlankTypeAndTheKeyRefusesTwins) {
   test::SentRefreshLists sent;
   auto addLine = [](ScriptedEventSource& s) -> ScriptedEventSource& {
     return s.press("&Add")
-        .expectWindow("Adding a PENDSUM Record")
+        .expectWindow("Adding a Period End Summary")
         .type("PEND:PEND_DATE", shown(kToday))
         .type("PEND:BILLING_PERIOD", "Q")
         .type("PEND:SEQ", "-3")

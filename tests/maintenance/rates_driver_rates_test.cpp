@@ -94,7 +94,7 @@ TEST_F(DriverRates, ACopySavedIsANewRowAndTheSourceStaysAsItWas) {
   script.expectWindow("Driver Rates File")
       .chooseText("List", "EX")
       .press("Copy Selected Rate")
-      .expectWindow("Adding a DRIVRATES Record")
+      .expectWindow("Adding a Driver Cost Rate")
       .check([](Window&) {
         EXPECT_EQ(DRIVRATES.WEIGHT_BRK_USAGE.clip(), "S");  // not the source's 'L'
         EXPECT_EQ(DRIVRATES.BASIC_COST.value(), Decimal(10));
@@ -117,7 +117,7 @@ TEST_F(DriverRates, ACopySavedIsANewRowAndTheSourceStaysAsItWas) {
 TEST_F(DriverRates, ANewRateStartsScaledAndTakesTwentyCharactersOfALocation) {
   script.expectWindow("Driver Rates File")
       .press("&Add")
-      .expectWindow("Adding a DRIVRATES Record")
+      .expectWindow("Adding a Driver Cost Rate")
       .check([](Window&) {
         EXPECT_EQ(DRIVRATES.WEIGHT_BRK_USAGE.clip(), "S");
         EXPECT_EQ(DRIVRATES.ITEM_BRK_USAGE.clip(), "S");
@@ -142,7 +142,7 @@ TEST_F(DriverRates, WithoutUpdateTheOkButtonIsDisabledAndNothingIsWritten) {
   script.expectWindow("Driver Rates File")
       .chooseText("List", "LOC")
       .press("&Edit")
-      .expectWindow("Changing a DRIVRATES Record")
+      .expectWindow("Changing a Driver Cost Rate")
       .check([](Window& w) { EXPECT_TRUE(w["OK"].disabled); })
       .type("DR:BASIC_COST", "99")
       .press("&Cancel")

@@ -109,7 +109,7 @@ TEST_F(ReferenceTables, EachListAddsThroughItsFormAndTheFormSendsItsRefreshList)
        "|CUSTOMSF|CUSTOMSF|"},
       {BROWSEAGENT,
        "Agent File",
-       {"Code", "Name", "Country", "Phone", "Fax", "Conatct", "email"},
+       {"Code", "Name", "Country", "Phone", "Fax", "Contact", "email"},
        {{"AGE:AGENT_CODE", "ak1"},
         {"AGE:NAME", "Air kiwi"},
         {"AGE:ADDR1", "1 Quay st"},

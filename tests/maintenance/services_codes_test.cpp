@@ -66,7 +66,7 @@ TEST_F(ServiceCodes, ListShowsItsColumnsAndTheFormStoresWhatWasEntered) {
         EXPECT_EQ(test::listColumn(w, 7), (V{"7.25", "7.25"}));
       })
       .press("&Add")
-      .expectWindow("Adding a SERVICE Record")
+      .expectWindow("Adding a Service Code")
       .type("SER:SERVICE", "EMPTY")
       .press("&OK")
       .press("&Add")
@@ -82,7 +82,7 @@ TEST_F(ServiceCodes, ListShowsItsColumnsAndTheFormStoresWhatWasEntered) {
       })
       .chooseText("List", "EXP")
       .press("&Edit")
-      .expectWindow("Changing a SERVICE Record")
+      .expectWindow("Changing a Service Code")
       .press("SER:CHARGE_TOLL")
       .type("SER:DESCR", "Express road")
       .press("&OK")
@@ -177,8 +177,7 @@ TEST_F(ServiceCodes, EachButtonFollowsItsOwnRight) {
       .press("&Close");
   BrowseSERVICE();
   expectCleanRun();
-  EXPECT_EQ(script.titles(),
-            (V{"Service Code File", "Changing a SERVICE Record", "Changing a SERVICE Record"}));
+  EXPECT_EQ(script.titles(), (V{"Service Code File", "Changing a Service Code", "Changing a Service Code"}));
   EXPECT_EQ(stored("OVN", "DESCR"), "Overnight road");
   EXPECT_EQ(stored("LOC", "DESCR"), "Local");
   ASSERT_EQ(rights.edited.size(), 1u);

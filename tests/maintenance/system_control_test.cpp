@@ -56,7 +56,7 @@ class ControlRecord : public test::ScriptedTest {
 
 TEST_F(ControlRecord, EmptyTableGetsRowOneAndCancelLeavesIt) {
   GLOBALREQUEST = request::Insert;  // whatever was asked, the one row is changed
-  script.expectWindow("Changing a CONTROL Record")
+  script.expectWindow("Company settings")
       .check([](Window& w) {
         EXPECT_EQ(clip(w["CON:COY_NAME"].value), "");
         EXPECT_EQ(clip(w["CON:LAST_STMNT"].value), "");  // blank when zero
@@ -98,7 +98,7 @@ TEST_F(ControlRecord, OkStoresEveryKindOfEntryAsTyped) {
       {"CON:DEFAULT_JOB_TO_CON", "1", "DEFAULT_JOB_TO_CON", "1"},
       {"CON:REFERENCE_REQUIRED", "Y", "REFERENCE_REQUIRED", "Y"},
   };
-  script.expectWindow("Changing a CONTROL Record").check([](Window& w) {
+  script.expectWindow("Company settings").check([](Window& w) {
     EXPECT_EQ(clip(w["CON:COY_NAME"].value), "Acme Couriers");
     EXPECT_EQ(w.find("CON:PJOB_SUN"), nullptr);  // never shown
     EXPECT_EQ(w.find("CON:REC_NO"), nullptr);
@@ -118,7 +118,7 @@ TEST_F(ControlRecord, OkStoresEveryKindOfEntryAsTyped) {
 // OK writes only what the operator changed, so their values written meanwhile stay.
 TEST_F(ControlRecord, OkWritesOnlyWhatTheOperatorChanged) {
   putControl();
-  script.expectWindow("Changing a CONTROL Record")
+  script.expectWindow("Company settings")
       .check([](Window&) { run("UPDATE control SET COY_NAME = 'Changed elsewhere', LAST_STMNT = 42"); })
       .press("&OK");  // nothing changed: nothing written
   UpdateCONTROL();
@@ -167,7 +167,7 @@ TEST_F(ControlRecord, RightsGateOpeningAndWriting) {
 
   // Access without Update: no OK button; the close box writes nothing and asks nothing.
   rights.set("UpdateCONTROL", 0b01);
-  script.expectWindow("Changing a CONTROL Record")
+  script.expectWindow("Company settings")
       .check([](Window& w) { EXPECT_TRUE(w["&OK"].hidden); })
       .type("CON:COY_NAME", "Not stored")
       .key(Key::CtrlF8)

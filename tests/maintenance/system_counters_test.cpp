@@ -67,14 +67,14 @@ TEST_F(Counters, LastNumberSetByHandIsWhereNumberingGoesOn) {
       })
       .chooseText("List", "INV")
       .press("&Edit")
-      .expectWindow("Changing a COUNTERS Record")
+      .expectWindow("Changing a Counter")
       .type("CNT:LAST_NUM_USED", "5000")  // lower than before: taken as typed
       .press("OK")
       .check([](Window& w) {
         EXPECT_EQ(column(w, 1), (V{"5,000", "17"}));
       })
       .press("&Add")
-      .expectWindow("Adding a COUNTERS Record")
+      .expectWindow("Adding a Counter")
       .type("CNT:COUNTER_NAME", "PCJ")
       .press("OK")
       .answer("Duplicate Key Error", Button::Ok)

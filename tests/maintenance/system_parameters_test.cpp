@@ -89,14 +89,14 @@ TEST_F(Parameters, ChangeStartsInTheValueAddRefusesADuplicateName) {
   test::SentRefreshLists sent;
   script.chooseText("List", "Mail Server")
       .press("&Edit")
-      .expectWindow("Changing a SYSTABLE Record")
+      .expectWindow("Changing a System Parameter")
       .check([](Window& w) { EXPECT_EQ(w.focus, w["SYS:VARIABLEVALUE"].id); })
       .focus("SYS:VARIABLENAME")  // afterwards the name can be reached freely
       .check([](Window& w) { EXPECT_EQ(w.focus, w["SYS:VARIABLENAME"].id); })
       .type("SYS:VARIABLEVALUE", "")  // a value may be empty
       .press("&OK")
       .press("&Add")
-      .expectWindow("Adding a SYSTABLE Record")
+      .expectWindow("Adding a System Parameter")
       .check([](Window& w) { EXPECT_NE(w.focus, w["SYS:VARIABLEVALUE"].id); })
       .type("SYS:VARIABLENAME", "pdf-folder")
       .type("SYS:VARIABLEVALUE", "/elsewhere")
@@ -158,7 +158,7 @@ TEST_F(Parameters, SecretsAreMaskedInTheListAndTheFormAndNeverFoundByValue) {
       .check([](Window& w) { EXPECT_EQ(names(w), V{"Remote Close Down Secret"}); })
       .chooseText("List", "Remote Close Down Secret")
       .press("&Edit")
-      .expectWindow("Changing a SYSTABLE Record")
+      .expectWindow("Changing a System Parameter")
       .check([](Window& w) {
         EXPECT_TRUE(w["SYS:VARIABLEVALUE"].password);
         EXPECT_TRUE(w["SYS:VARIABLENAME"].readOnly);  // renaming would unmask it
@@ -169,7 +169,7 @@ TEST_F(Parameters, SecretsAreMaskedInTheListAndTheFormAndNeverFoundByValue) {
       .type("SYS:VARIABLEVALUE", "typed-n3w")
       .press("&OK")
       .press("&Add")
-      .expectWindow("Adding a SYSTABLE Record")
+      .expectWindow("Adding a System Parameter")
       .check([](Window& w) { EXPECT_FALSE(w["SYS:VARIABLEVALUE"].password); })
       .type("SYS:VARIABLENAME", "Backup Password")
       .check([](Window& w) { EXPECT_TRUE(w["SYS:VARIABLEVALUE"].password); })

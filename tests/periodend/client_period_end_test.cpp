@@ -141,6 +141,38 @@ TEST_F(ClientPeriodEnd, AStatementAlreadyThereKeepsWhatWasPaidOnIt) {
   EXPECT_BOOKS_BALANCE();
 }
 
+// The close purges the statements of the closed clients that are over 4000 days old and
+// owe nothing: an old one still owing, a newer paid one and another cycle's client's stay.
+TEST_F(ClientPeriodEnd, PurgesOnlyOldStatementsThatOweNothing) {
+  const Date limit = test::openEnd() - 4000;
+  struct Row {
+    const char* client;
+    Date date;
+    const char* amount;
+    const char* owing;
+    int no;
+    bool kept;
+  } rows[] = {{"ACME", limit, "30.00", "0.00", 301, false},
+              {"ACME", limit - 1, "25.00", "7.50", 302, true},
+              {"ACME", limit + 1, "40.00", "0.00", 303, true},
+              {"BIGCO", limit - 1, "35.00", "0.00", 304, true}};
+  V kept;
+  for (const Row& r : rows) {
+    test::exec(
+        "INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS) VALUES (?, ?, ?, ?, "
+        "?)",
+        {r.client, r.date.toSql(), r.no, r.amount, r.owing});
+    if (r.kept) kept.push_back(std::to_string(r.no));
+  }
+  // What the old statement still owes stands in the oldest period balance.
+  test::exec(
+      "UPDATE custfile SET PER_BAL13 = PER_BAL13 + 7.50, TOTAL_OS = TOTAL_OS + 7.50 WHERE CLIENT_CODE = "
+      "'ACME'");
+  ASSERT_TRUE(closeClientPeriod(weekly(test::openEnd(), test::openEnd() + 7)).done);
+  EXPECT_EQ(test::column("SELECT STMNT_NO FROM stmnt WHERE STMNT_NO BETWEEN 301 AND 304 ORDER BY STMNT_NO"),
+            kept);
+}
+
 TEST_F(ClientPeriodEnd, AFailureHalfWayLeavesEverythingAsItWas) {
   // The database refuses the daily client's job, after ACME has been rolled.
   test::exec(

@@ -1,13 +1,16 @@
 // The desktop's windows as a clerk sees them on a 1280 x 800 screen: the program runs
 // on the demonstration company, offscreen; every item of the frame's menus is chosen
 // in turn, and each window one opens (and the record form a list opens on its first
-// row) must fit the screen without scroll bars, give every entry a prompt at its left
-// and keep its controls apart. A picture of each goes to the tour folder (the build's "tour", or
-// VOK_TOUR_DIR), which CI keeps.
+// row) must fit the screen without scroll bars, give every entry a prompt at its left or
+// a tip, keep its controls apart and cut no text short: not as it opens, nor with every
+// value field holding the longest value of its picture (a field narrower than its value
+// shows the value whole in its tip). A picture of each goes to the tour folder (the
+// build's "tour", or VOK_TOUR_DIR), which CI keeps.
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -17,8 +20,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -26,6 +32,7 @@
 
 #include "desktop/demo/demo_company.h"
 #include "desktop/startup/desktop_program.h"
+#include "platform/qt/text_fit.h"
 #include "platform/ui/procedure_registry.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/qt/qt_test_support.h"
@@ -58,6 +65,11 @@ QRect placeOf(qt::WindowView* v, QWidget* w) {
 bool isEntryLike(const ui::ControlSnapshot& c) {
   return c.kind == K::Entry || c.kind == K::Text || c.kind == K::DropList ||
          (c.kind == K::String && c.text.empty() && !c.picture.empty() && !c.message);
+}
+
+// An entry, text box or drop list the clerk can change.
+bool typable(const ui::ControlSnapshot& c) {
+  return (c.kind == K::Entry || c.kind == K::Text || c.kind == K::DropList) && !c.readOnly;
 }
 
 // The group box or tab page holding a widget: the rows of one holder are compared.
@@ -135,8 +147,44 @@ std::vector<std::string> faultsOf(qt::QtRenderer& renderer, qt::WindowView* v) {
     }
     return false;
   };
-  for (const Shown& f : shown)
-    if (isEntryLike(*f.control) && !prompted(f, 0)) faults.push_back("no prompt for " + f.control->name);
+  // An entry the clerk types into says what it holds itself: a prompt straight at its left
+  // (not a unit such as "hours" after another field), its tip, or the title of a group or
+  // tab that holds it alone.
+  auto caption = [&](const Shown& o) {
+    if (o.control->kind == K::Prompt) return !o.control->text.empty();
+    if (o.control->kind != K::String || o.control->text.empty()) return false;
+    for (const Shown& before : shown)
+      if (&before != &o && holderOf(before.widget) == holderOf(o.widget) && isEntryLike(*before.control) &&
+          before.at.right() <= o.at.left() + 2 && o.at.left() - before.at.right() <= 12 &&
+          rowOverlap(before.at, o.at))
+        return false;
+    return true;
+  };
+  auto saysWhatItHolds = [&](const Shown& f) {
+    if (!f.control->tip.empty()) return true;
+    QWidget* holder = holderOf(f.widget);
+    const Shown* left = nullptr;
+    for (const Shown& o : shown)
+      if (&o != &f && holderOf(o.widget) == holder && o.at.right() <= f.at.left() + 2 &&
+          rowOverlap(o.at, f.at) && o.control->kind != K::Group && o.control->kind != K::Sheet &&
+          o.control->kind != K::Tab && (!left || o.at.right() > left->at.right()))
+        left = &o;
+    if (left) return caption(*left);
+    const bool titled =
+        (qobject_cast<QGroupBox*>(holder) && !qobject_cast<QGroupBox*>(holder)->title().isEmpty()) ||
+        (holder && !dynamic_cast<qt::WindowView*>(holder) && !qobject_cast<QGroupBox*>(holder));
+    if (!titled) return false;
+    for (const Shown& o : shown)
+      if (&o != &f && holderOf(o.widget) == holder &&
+          (isEntryLike(*o.control) || o.control->kind == K::Prompt))
+        return false;
+    return true;
+  };
+  for (const Shown& f : shown) {
+    if (!isEntryLike(*f.control)) continue;
+    if (typable(*f.control) ? !saysWhatItHolds(f) : !prompted(f, 0))
+      faults.push_back("no prompt or tip for " + f.control->name);
+  }
   // Controls apart: no two leaves of the window cover each other.
   for (std::size_t i = 0; i < shown.size(); ++i)
     for (std::size_t j = i + 1; j < shown.size(); ++j) {
@@ -148,6 +196,110 @@ std::vector<std::string> faultsOf(qt::QtRenderer& renderer, qt::WindowView* v) {
       if (both.width() > 2 && both.height() > 2)
         faults.push_back(a.control->name + " overlaps " + b.control->name);
     }
+  return faults;
+}
+
+// The characters a picture holds ("@s30" 30, "@n-13.2" 13), 0 when it does not say.
+int pictureChars(const std::string& picture) {
+  static const QRegularExpression digits(QStringLiteral("^@[A-Za-z]+[-_]?(\\d+)"));
+  const QRegularExpressionMatch m = digits.match(QString::fromStdString(picture));
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// The longest value a picture shows: a text of ordinary words, or all its digits.
+QString longestValue(const std::string& picture) {
+  const int chars = pictureChars(picture);
+  if (chars <= 0 || picture.size() < 2) return {};
+  const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(picture[1])));
+  if (kind == 'n') return QString(chars, QLatin1Char('8'));
+  if (kind != 's') return {};
+  QString text;
+  while (text.size() < chars) text += QStringLiteral("Harbour City Couriers Pty Ltd, 12 Wharf Road ");
+  return text.left(chars);
+}
+
+QString withoutMarks(QString text) { return text.remove(QRegularExpression(QStringLiteral("&(?!&)"))); }
+
+// A value field cut short must show its whole value in its tip.
+std::string cutValue(QWidget* w) {
+  if (!qt::textCut(w)) return {};
+  const QString text = qt::shownText(w);
+  if (w->property("vokWholeValueTip").toBool() && qt::tipNow(w).contains(text)) return {};
+  return "\"" + text.toStdString() + "\" is cut and not in its tip";
+}
+
+// Texts the window cuts short: captions, buttons, headings and values shown without a
+// tip that holds them whole, and list cells whose value overflows its picture ("####").
+std::vector<std::string> clippedIn(qt::WindowView* v) {
+  std::vector<std::string> faults;
+  for (const auto& c : v->snapshot().controls) {
+    QWidget* w = v->widget(c.id);
+    if (placeOf(v, w).isEmpty() || c.toolbar) continue;
+    const QFontMetrics fm = w->fontMetrics();
+    std::string fault;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (c.kind == K::String && c.text.empty())
+        fault = qt::textCut(l) ? "shows \"" + l->text().toStdString() + "\" cut short" : "";
+      else if (qt::textCut(l))
+        fault = "\"" + withoutMarks(l->text()).toStdString() + "\" is cut short";
+    } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) {
+      fault = cutValue(w);
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      const QString text = withoutMarks(b->text());
+      if (!text.isEmpty() && fm.horizontalAdvance(text) + 6 > b->width())
+        fault = "button \"" + text.toStdString() + "\" is cut short";
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {  // tick boxes and radios
+      if (!b->text().isEmpty() && b->sizeHint().width() > b->width() + 1)
+        fault = "\"" + withoutMarks(b->text()).toStdString() + "\" is cut short";
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      if (!g->title().isEmpty() && fm.horizontalAdvance(withoutMarks(g->title())) + 12 > g->width())
+        fault = "group title \"" + g->title().toStdString() + "\" is cut short";
+    } else if (auto* list = dynamic_cast<qt::ListTable*>(w)) {
+      QHeaderView* header = list->horizontalHeader();
+      const QFontMetrics hm = header->fontMetrics();
+      for (int col = 0; col < list->model()->columnCount(); ++col) {
+        const QString heading = list->model()->headerData(col, Qt::Horizontal).toString().trimmed();
+        if (header->isSectionHidden(col) || heading.isEmpty()) continue;
+        if (hm.horizontalAdvance(heading) + 8 > header->sectionSize(col))
+          faults.push_back(c.name + ": heading \"" + heading.toStdString() + "\" is cut short");
+        for (int row = 0; row < std::min(list->model()->rowCount(), 60); ++row) {
+          const QString cell = list->model()->index(row, col).data().toString();
+          if (cell.contains(QStringLiteral("##")))
+            faults.push_back(c.name + ": \"" + heading.toStdString() + "\" shows " + cell.toStdString());
+        }
+      }
+    }
+    if (!fault.empty()) faults.push_back(c.name + ": " + fault);
+  }
+  return faults;
+}
+
+// The same with every value field holding the longest value its picture allows; the
+// fields get their own texts back after.
+std::vector<std::string> clippedAtLongest(qt::WindowView* v) {
+  std::vector<std::string> faults;
+  for (const auto& c : v->snapshot().controls) {
+    QWidget* w = v->widget(c.id);
+    if (placeOf(v, w).isEmpty() || c.toolbar || c.password) continue;
+    const bool value = c.kind == K::Entry || (c.kind == K::String && c.text.empty());
+    const QString longest = value ? longestValue(c.picture) : QString();
+    if (longest.isEmpty()) continue;
+    const QSignalBlocker quiet(w);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      const QString was = e->text();
+      e->setText(longest);
+      e->setCursorPosition(0);
+      if (const std::string fault = cutValue(e); !fault.empty())
+        faults.push_back(c.name + " at its longest: " + fault);
+      e->setText(was);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      const QString was = l->text();
+      l->setText(longest);
+      if (const std::string fault = cutValue(l); !fault.empty())
+        faults.push_back(c.name + " at its longest: " + fault);
+      l->setText(was);
+    }
+  }
   return faults;
 }
 
@@ -235,7 +387,10 @@ class FormTour : public test::FrameTest {
     QString file = QString::fromStdString(label);
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));
     renderer.frame().grab().save(tourFolder() + "/" + file + ".png");
-    for (const std::string& fault : faultsOf(renderer, v)) {
+    std::vector<std::string> found = faultsOf(renderer, v);
+    for (auto* more : {&clippedIn, &clippedAtLongest})
+      for (std::string& fault : more(v)) found.push_back(std::move(fault));
+    for (const std::string& fault : found) {
       const std::string line = label + " (\"" + v->snapshot().title + "\"): " + fault;
       faults.push_back(line);
       ADD_FAILURE() << line;
@@ -250,7 +405,7 @@ class FormTour : public test::FrameTest {
   std::thread program_;
 };
 
-TEST_F(FormTour, EveryWindowOfTheMenusFitsTheScreenWithPromptsAndNoOverlaps) {
+TEST_F(FormTour, EveryWindowOfTheMenusFitsTheScreenWithPromptsAndNoOverlapsOrCutTexts) {
   startProgram();
   logIn();
   qt::WindowView* frame = renderer.frameWindow();

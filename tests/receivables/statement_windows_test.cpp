@@ -46,7 +46,7 @@ TEST_F(StatementWindows, DebitJournalIsStoredAndNothingElse) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     ScriptedEventSource s;
     setEventSource(&s);
-    s.expectWindow("Adding a DBJNL Record")
+    s.expectWindow("Adding a Debit Journal")
         .type("DBJ:CLIENT_CODE", "ACME")
         .type("DBJ:JNL_DATE", formatDate(Date::today(), "@d6"))
         .type("DBJ:JNL_AMT", "-12.50")
@@ -115,7 +115,7 @@ TEST_F(StatementWindows, SummariesNeedTheirRights) {
   ScriptedEventSource s;
   setEventSource(&s);
   s.expectWindow("Current Client Statement/Invoice Summaries").choose("List", 0).press("&Change");
-  s.expectWindow("Changing a Record").type("SUM:STMNT_AMT", "120.00").press("&OK");
+  s.expectWindow("Changing a Statement Summary").type("SUM:STMNT_AMT", "120.00").press("&OK");
   s.expectWindow("Current Client Statement/Invoice Summaries").key(Key::Esc);
   BrowseSTMSUM();
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
@@ -150,7 +150,7 @@ TEST_F(StatementWindows, StatementWithLinesKeepsItsKeyAndStays) {
     ScriptedEventSource s;
     setEventSource(&s);
     s.answerAlways("Changes will be lost!", Button::Yes);
-    s.expectWindow("Changing a STMNT Record")
+    s.expectWindow("Changing a Statement")
         .type(c.field, c.value)
         .press("OK")
         .answer("Referential Integrity Update Error", Button::Ok)
@@ -173,7 +173,7 @@ TEST_F(StatementWindows, StatementWithLinesKeepsItsKeyAndStays) {
     EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_DATE, STMNT_NO FROM stmnt ORDER BY STMNT_NO"), before);
   }
   // The period 1 statement has no line: its client code changes.
-  script.expectWindow("Changing a STMNT Record").type("STM:CLIENT_CODE", "OTHER").press("OK");
+  script.expectWindow("Changing a Statement").type("STM:CLIENT_CODE", "OTHER").press("OK");
   openForm(1, request::Change);
   expectCleanRun();
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);

@@ -103,6 +103,24 @@ TEST_F(AgedDebtors, MonthlyClientsOnlyStartOnMonthlyAndUndatedPeriodsHaveHeading
   expectCleanRun();
 }
 
+// The report starts on the period most clients are billed by; weekly when none is, or on
+// a tie with it.
+TEST_F(AgedDebtors, StartsOnThePeriodMostClientsAreBilledBy) {
+  const struct {
+    const char* periods;  // one letter per client
+    const char* shown;
+  } cases[] = {{"WMM", "M"}, {"WWM", "W"}, {"FFM", "F"}, {"WF", "W"}, {"", "W"}, {"M", "M"}};
+  for (const auto& c : cases) {
+    test::emptyTables({"CUSTFILE"});
+    for (std::size_t i = 0; c.periods[i]; ++i)
+      client("C" + std::to_string(i), "", std::string(1, c.periods[i]), "0, 0, 0, 0, 0, 0");
+    script.check([&](ui::Window& w) { EXPECT_EQ(w["BILLING_PER"].value, c.shown) << c.periods; })
+        .press("Cancel");
+    PRINTAGEDDEBTORS();
+    expectCleanRun();
+  }
+}
+
 TEST_F(AgedDebtors, MonthlyPeriodAndRangeChooseTheClients) {
   smallCompany();
   struct Case {

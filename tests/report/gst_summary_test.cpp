@@ -158,3 +158,28 @@ TEST_F(GstSummary, PreviewOffPrintsStraight) {
   EXPECT_EQ(out.previews, 0);
   EXPECT_EQ(out.prints, 1);
 }
+
+// A range given backwards is refused where it is typed, before anything is printed; put
+// right, the same window prints the month.
+TEST_F(GstSummary, ARangeGivenBackwardsIsRefused) {
+  november();
+  test::ReportCapture out;
+  script.type("FR_DATE", "30/11/2026")
+      .type("TO_DATE", "01/11/2026")
+      .press("Print")
+      .answer(
+          "The From date (30/11/2026) is after the To date (01/11/2026).|Give a date range that runs "
+          "forwards.",
+          Button::Ok)
+      .check([](ui::Window& w) { EXPECT_EQ(w.control(w.focus).name, "FR_DATE"); })
+      .type("FR_DATE", "01/11/2026")
+      .type("TO_DATE", "30/11/2026")
+      .press("Print")
+      .idle(5000ms);
+  PRINTGSTSUMMARYSEL();
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  ASSERT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(script.messages()[0].caption, "Date Range");
+  ASSERT_EQ(out.pages.size(), 1u);
+  EXPECT_EQ(summaryLines(out.text()), expected({"300.00", "30.00", "80.00", "8.00", "24.00", "-2.00"}));
+}

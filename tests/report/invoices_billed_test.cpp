@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "accounts/reports/xlsx_sheet.h"
 #include "dictionary/library/glo.h"
+#include "platform/report/xlsx_sheet.h"
 #include "services/settings/settings_access.h"
 #include "tests/report/report_pages.h"
 #include "tests/ui/table_rows.h"
@@ -251,7 +251,7 @@ TEST(InvoicesBilledNames, AnAbandonedWorkbookLeavesNoFile) {
   std::string path = dir / "book.xlsx";
   std::ofstream(path) << "an older workbook";
   {
-    accounts::XlsxSheet sheet;
+    report::XlsxSheet sheet;
     ASSERT_TRUE(sheet.open(path));
     sheet.text(0, 0, "half");
   }  // never finished
@@ -259,7 +259,7 @@ TEST(InvoicesBilledNames, AnAbandonedWorkbookLeavesNoFile) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 1);
-  accounts::XlsxSheet bad;
+  report::XlsxSheet bad;
   EXPECT_TRUE(!bad.open(dir / "no/such/folder/book.xlsx") || !bad.finish());
   EXPECT_FALSE(fs::exists(dir / "no/such/folder/book.xlsx"));
 }

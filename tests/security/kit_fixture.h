@@ -11,6 +11,7 @@
 #include "platform/db/statement.h"
 #include "platform/security/login_kit.h"
 #include "platform/security/operator_admin.h"
+#include "platform/security/password_hash.h"
 #include "tests/support/dictionary_db.h"
 
 namespace vok::test {
@@ -20,6 +21,9 @@ inline constexpr const char* kAdminPassword = "first-Start-42";
 class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // These tests are about the kit's rules, not the hashing's cost: the cheapest Argon2id
+    // keeps them quick (a test about the cost raises it again).
+    security::setHashCost(security::lowestHashCost());
     emptyTables({"SECOPERATOR", "SECRIGHT", "SECSESSION", "SECPROCEDURE", "SECLOGINFAIL"});
     security::SessionStore::setExpirySeconds(600);
     security::OperatorDetails admin{"admin", "Ada", "Admin", "ada@example.com", "", true, true};
@@ -27,6 +31,8 @@ class KitTest : public ::testing::Test {
     adminHandle = security::login("admin", kAdminPassword, "TEST").handle;
     ASSERT_NE(adminHandle, 0);
   }
+
+  void TearDown() override { security::setHashCost(security::interactiveHashCost()); }
 
   // Adds an operator (by the administrator) and returns its number.
   std::uint32_t addOperator(const std::string& login, const std::string& password, bool admin = false,

@@ -20,6 +20,9 @@ static auto* const loginKitTestEnv =
 
 namespace {
 
+// Taken before any test lowers it: what a program hashes with.
+const HashCost costAtStart = hashCost();
+
 using LoginKitTest = test::KitTest;
 
 TEST_F(LoginKitTest, FirstAdministratorOnlyOnceWithAChosenPasswordStoredAsArgon2id) {
@@ -36,6 +39,14 @@ TEST_F(LoginKitTest, FirstAdministratorOnlyOnceWithAChosenPasswordStoredAsArgon2
   EXPECT_TRUE(stored->admin);
   EXPECT_EQ(stored->passHash.rfind("$argon2id$", 0), 0u) << stored->passHash;
   EXPECT_EQ(stored->passHash.find("another-password"), std::string::npos);
+  // A program hashes at the interactive costs: 64 MiB, two passes.
+  EXPECT_EQ(costAtStart.passes, interactiveHashCost().passes);
+  EXPECT_EQ(costAtStart.memory, interactiveHashCost().memory);
+  setHashCost(costAtStart);
+  std::string programs = hashPassword("another-password");
+  EXPECT_EQ(programs.rfind("$argon2id$v=19$m=65536,t=2,", 0), 0u) << programs;
+  EXPECT_TRUE(verifyPassword(programs, "another-password"));
+  EXPECT_TRUE(hashNeedsRehash(stored->passHash)) << "a hash made at lower costs is made again";
 }
 
 TEST_F(LoginKitTest, LoginAnswersByCase) {
@@ -127,6 +138,9 @@ TEST_F(LoginKitTest, ParallelWrongGuessesCheckAtMostTheLimit) {
 // An attacker learns nothing from the answers: an unknown login is counted, held back
 // and released like a real one, and a wrong password costs a hash check either way.
 TEST_F(LoginKitTest, UnknownAndKnownLoginsAnswerAlike) {
+  // About the cost: the decoy check must cost what a real one does, so the hash has to
+  // outweigh the database's round trips by far; a quarter of the programs' costs does.
+  setHashCost({1, interactiveHashCost().memory / 2});
   addOperator("clerk", "right-password");
   using Clock = std::chrono::steady_clock;
   auto timed = [](const char* name, Clock::duration& fastest) {

@@ -128,6 +128,15 @@ class DeviceServerTest : public BookingTest {
     });
   }
 
+  // The job allocated to `driver` as the despatch board leaves it: despatched, with the
+  // driver's line (a device answers only for a job its driver has).
+  void putOnDriver(std::uint32_t job, std::int16_t driver) {
+    runOk("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) VALUES (?, ?, CURDATE())",
+          {static_cast<long long>(job), static_cast<int>(driver)});
+    runOk("UPDATE inv SET DATE_DESPATCHED = CURDATE(), TIME_DESPATCHED = '08:00:00' WHERE JOB_NO = ?",
+          {static_cast<long long>(job)});
+  }
+
   long long number(const std::string& sql, const std::vector<db::Param>& params = {}) {
     return count(sql, params);
   }

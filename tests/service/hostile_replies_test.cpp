@@ -97,11 +97,12 @@ TEST_F(HostileReplies, AreLoggedAndRefusedAndChangeNothing) {
 TEST_F(HostileReplies, ARepliesDatabaseFailureKeepsItAndTheLaterOnesForTheNextCycle) {
   putDeviceDriver(7);
   putTodaysJob(1001);
+  putOnDriver(1001, 7);
   DeviceServer server(Variant::Msglane);
   server.open();
   const std::string today = Date::today().toSql();
-  gateway.reply("MsgType=P\nJobID=1001\nAtPos=1\nDate=" + today + "\nTime=10:00:00");
-  gateway.reply("MsgType=D\nJobID=1001\nAtPos=2\nDate=" + today + "\nTime=11:00:00\nPOD=A");
+  gateway.reply("MsgType=P\nJobID=1001\nUID=7\nAtPos=1\nDate=" + today + "\nTime=10:00:00");
+  gateway.reply("MsgType=D\nJobID=1001\nUID=7\nAtPos=2\nDate=" + today + "\nTime=11:00:00\nPOD=A");
   // The job row is held by another writer: the pick-up cannot be applied now.
   db::Connection other;
   ASSERT_TRUE(other.connect(db::Connection::defaultConnectionString()));
@@ -129,6 +130,7 @@ TEST_F(HostileReplies, ARepliesDatabaseFailureKeepsItAndTheLaterOnesForTheNextCy
 TEST_F(HostileReplies, AReplyThatKeepsFailingIsSetAsideAndTheLaterOnesGoOn) {
   putDeviceDriver(7);
   putTodaysJob(1001);
+  putOnDriver(1001, 7);
   DeviceServer server(Variant::Msglane);
   server.open();
   server.replyTries = 3;
@@ -138,7 +140,7 @@ TEST_F(HostileReplies, AReplyThatKeepsFailingIsSetAsideAndTheLaterOnesGoOn) {
   gateway.reply("MsgType=BINARY\nJobID=1001\nAtPos=2\nFileType=SIGNATURE\nFileExt=gif\nContent=" +
                 kGifBase64);
   const long long stuck = number("SELECT MAX(ID) FROM ws_message_in");
-  gateway.reply("MsgType=P\nJobID=1001\nAtPos=1\nDate=" + today + "\nTime=10:00:00");
+  gateway.reply("MsgType=P\nJobID=1001\nUID=7\nAtPos=1\nDate=" + today + "\nTime=10:00:00");
   auto pickedUp = [&] { return text("SELECT IFNULL(TIME_PICKED_UP, '-') FROM inv WHERE JOB_NO = 1001"); };
   auto setAside = [&] {
     return text(

@@ -67,13 +67,13 @@ TEST_F(MsglaneRoad, AllocatedJobIsSentAndItsRepliesCompleteIt) {
   const std::string today = Date::today().toSql();
   gateway.reply("MsgType=MSGSTATUS\nStatus=INPDA", jobRow);
   gateway.reply("MsgType=A\nJobID=1001\nUID=7");
-  gateway.reply("MsgType=P\nJobID=1001\nAtPos=1\nDate=" + today + "\nTime=10:22:05");
-  gateway.reply("MsgType=D\nJobID=1001\nAtPos=2\nDate=" + today +
+  gateway.reply("MsgType=P\nJobID=1001\nUID=7\nAtPos=1\nDate=" + today + "\nTime=10:22:05");
+  gateway.reply("MsgType=D\nJobID=1001\nUID=7\nAtPos=2\nDate=" + today +
                 "\nTime=11:40:00\nPOD=j smith\nRecvInfo=All good");
   gateway.reply("MsgType=BINARY\nJobID=1001\nAtPos=2\nFileType=SIGNATURE\nFileExt=gif\nContent=" +
                 kGifBase64);
   // The device sends its delivery again: applied again, but the job is delivered once.
-  gateway.reply("MsgType=D\nJobID=1001\nAtPos=2\nDate=" + today +
+  gateway.reply("MsgType=D\nJobID=1001\nUID=7\nAtPos=2\nDate=" + today +
                 "\nTime=11:40:00\nPOD=j smith\nRecvInfo=All good");
   cycle(server);
   EXPECT_EQ(gateway.waiting(), 0);

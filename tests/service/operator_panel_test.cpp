@@ -1,7 +1,7 @@
 // What the operator does from a server's status window, carried out by the server: a
 // message typed for one driver (checked, queued, then sent by the cycle like any other)
 // and tarnCon's socket buttons against a fleet system of our own on loopback.
-#include "devices/server/operator_panel.h"
+#include "devices/body/operator_panel.h"
 
 #include <sys/stat.h>
 

@@ -51,10 +51,12 @@ TEST_F(QuilloRoad, AllocatedJobIsSentInTheBarFormAndCompleted) {
             "AIn Server");
 
   gateway.reply("MsgType=A|JobID=1002|UID=7");
-  gateway.reply("MsgType=P|JobID=1002|AtPos=1|Date=" + today + "|Time=10:00:00");
-  gateway.reply("MsgType=D|JobID=1002|AtPos=2|Date=" + today + "|Time=10:30:00|POD=j smith|RecvInfo=ok");
+  gateway.reply("MsgType=P|JobID=1002|UID=7|AtPos=1|Date=" + today + "|Time=10:00:00");
+  gateway.reply("MsgType=D|JobID=1002|UID=7|AtPos=2|Date=" + today +
+                "|Time=10:30:00|POD=j smith|RecvInfo=ok");
   gateway.reply("MsgType=BINARY|JobID=1002|AtPos=2|FileExt=gif|Content=" + kGifBase64);
-  gateway.reply("MsgType=D|JobID=1002|AtPos=2|Date=" + today + "|Time=10:30:00|POD=j smith|RecvInfo=ok");
+  gateway.reply("MsgType=D|JobID=1002|UID=7|AtPos=2|Date=" + today +
+                "|Time=10:30:00|POD=j smith|RecvInfo=ok");
   readDeviceMessages(server);
   EXPECT_EQ(gateway.waiting(), 0);
   EXPECT_EQ(text("SELECT CONCAT_WS('|', DATE_ACCEPTED, DATE_PICKED_UP, TIME_PICKED_UP, TO_TIME, POD_NAME, "

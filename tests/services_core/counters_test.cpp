@@ -185,6 +185,36 @@ TEST_F(Counters, ManyThreadsNeverGetTheSameNumber) {
   EXPECT_EQ(all, expected);
 }
 
+// A lost job counter row: a company without jobs starts at 1, one with jobs is told and
+// given no number, so that numbering never starts again among numbers already given.
+TEST_F(Counters, MissingJobCounterIsRefusedOnceJobsExist) {
+  exec("DELETE FROM inv");
+  {
+    test::CapturedMessages shown;
+    EXPECT_EQ(GET_NEXT_NUMBER("INV"), 1u) << "a new company's first job";
+    EXPECT_TRUE(shown.all().empty());
+  }
+  exec("DELETE FROM counters");
+  exec("INSERT INTO inv (JOB_NO) VALUES (100007)");
+  for (const char* pool : {"", "N"}) {
+    GLO.USE_NUM_POOL = pool;
+    test::CapturedMessages shown;
+    EXPECT_EQ(GET_NEXT_NUMBER("INV"), 0u) << "pool '" << pool << "'";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM counters"), 0) << "no counter made up";
+    const auto texts = shown.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("The job number counter INV is missing"), std::string::npos) << texts[0];
+    EXPECT_EQ(shown.all()[0].caption, "Error");
+    EXPECT_EQ(texts[1], "Failed to obtain next record number. Please try again.");
+  }
+  // A number given back is still handed out; other counters still start at 1.
+  GLO.USE_NUM_POOL.clear();
+  SET_UNUSED_NUMBER("INV", 100003);
+  EXPECT_EQ(GET_NEXT_NUMBER("INV"), 100003u);
+  EXPECT_EQ(GET_NEXT_NUMBER("PJOB"), 1u);
+  exec("DELETE FROM inv");
+}
+
 // The portal's and the import services' numbering: no pool, and a counter that is not
 // there is a failure, not a new counter starting at 1 beside the real job numbers.
 TEST_F(Counters, WebCounterSkipsThePoolAndNeverCreatesACounter) {

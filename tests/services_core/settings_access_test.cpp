@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
 #include "dictionary/tables/config.h"
 #include "dictionary/tables/systable.h"
 #include "platform/db/statement.h"
@@ -85,4 +91,94 @@ TEST_F(SettingsAccess, ARefusedReadIsReportedNotTakenForEmpty) {
   }
   ASSERT_TRUE(c.execute("RENAME TABLE config_away TO config"));
   EXPECT_EQ(storedValue("config", "PARAMETERNAME", "PARAMETERVALUE", "Hide Cost Centre"), "<no row>");
+}
+
+namespace {
+
+long long rowsNamed(const char* table, const char* nameCol, const std::string& name) {
+  db::Statement st;
+  EXPECT_TRUE(st.run(std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + nameCol + " = ?", {name}));
+  return st.fetch() ? st.integer(1).value_or(-1) : -1;
+}
+
+// Waits until some statement of the server waits for a row lock (at most five seconds).
+void awaitLockWait() {
+  for (int i = 0; i < 500; ++i) {
+    db::Statement st;
+    ASSERT_TRUE(st.run("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS"));
+    if (st.fetch() && st.integer(1).value_or(0) > 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  FAIL() << "the second program never waited for the first one's row";
+}
+
+}  // namespace
+
+// Another program adds the name while this one is between finding no row and adding it:
+// its insert waits for the other's row and then meets it.
+TEST_F(SettingsAccess, ANameAddedByAnotherProgramMeanwhileIsTakenNotReported) {
+  struct Case {
+    const char* what;
+    const char* table;
+    const char* nameCol;
+    const char* valueCol;
+    std::function<void()> call;  // run on a second thread
+    const char* stored;          // the value that must stand afterwards
+  } cases[] = {
+      {"config read", "config", "PARAMETERNAME", "PARAMETERVALUE",
+       [] { EXPECT_EQ(vok::clip(GET_CONFIG_VALUE("Invoice Run Date")), "first"); }, "first"},
+      {"systable read", "systable", "VARIABLENAME", "VARIABLEVALUE",
+       [] { EXPECT_EQ(GET_SYSTABLE_VALUE("Invoice Run Date"), "first"); }, "first"},
+      {"config write", "config", "PARAMETERNAME", "PARAMETERVALUE",
+       [] { EXPECT_TRUE(services::writeConfigValue("Invoice Run Date", "second")); }, "second"},
+      {"systable write", "systable", "VARIABLENAME", "VARIABLEVALUE",
+       [] { EXPECT_TRUE(services::writeSystableValue("Invoice Run Date", "second")); }, "second"},
+  };
+  auto& c = db::Connection::forThread();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    test::emptyTables({"CONFIG", "SYSTABLE"});
+    test::CapturedMessages shown;
+    ASSERT_TRUE(c.begin());
+    ASSERT_TRUE(c.execute(std::string("INSERT INTO ") + k.table + " (" + k.nameCol + ", " + k.valueCol +
+                          ") VALUES ('Invoice Run Date', 'first')"));
+    std::thread other([&] {
+      k.call();
+      db::Connection::forThread().disconnect();
+    });
+    awaitLockWait();
+    ASSERT_TRUE(c.commit());
+    other.join();
+    EXPECT_TRUE(shown.texts().empty()) << shown.texts().front();
+    EXPECT_EQ(storedValue(k.table, k.nameCol, k.valueCol, "Invoice Run Date"), k.stored);
+    EXPECT_EQ(rowsNamed(k.table, k.nameCol, "Invoice Run Date"), 1);
+  }
+}
+
+// Two operators starting the invoice run together both read and then set a setting that
+// is not there yet: nobody is shown an error, and one row holds one of their values.
+TEST_F(SettingsAccess, TwoOperatorsReadingAndWritingANewNameAtOnce) {
+  constexpr int kRounds = 20;
+  test::CapturedMessages shown;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string name = "Invoice Run " + std::to_string(round);
+    std::barrier start(2);
+    std::vector<std::thread> operators;
+    std::string read[2];
+    for (int t = 0; t < 2; ++t)
+      operators.emplace_back([&, t] {
+        start.arrive_and_wait();
+        read[t] = GET_SYSTABLE_VALUE(name);
+        start.arrive_and_wait();
+        SET_SYSTABLE_VALUE(name, t == 0 ? "A" : "B");
+        db::Connection::forThread().disconnect();
+      });
+    for (auto& th : operators) th.join();
+    EXPECT_EQ(read[0], "") << name;
+    EXPECT_EQ(read[1], "") << name;
+    const std::string stored = storedValue("systable", "VARIABLENAME", "VARIABLEVALUE", name);
+    EXPECT_TRUE(stored == "A" || stored == "B") << name << ": " << stored;
+    EXPECT_EQ(rowsNamed("systable", "VARIABLENAME", name), 1);
+  }
+  EXPECT_TRUE(shown.texts().empty()) << shown.texts().size() << " shown, first: " << shown.texts().front();
 }

@@ -13,8 +13,10 @@
 #include "platform/ui/window.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/charges/charges_windows.h"
 #include "warehouse/locations/warehouse_layout.h"
 #include "warehouse/masters/master_windows.h"
+#include "warehouse/reports/stock_reports.h"
 #include "warehouse/stock/stock_in.h"
 #include "warehouse/stock/stock_windows.h"
 

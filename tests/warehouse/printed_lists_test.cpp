@@ -1,6 +1,7 @@
 // The printed lists of an order and the current stock report: the pick list's lines per
 // pick (pallets counted one each), the shipping list's units per product, the put-away
-// list by location, and the stock report's export with one line per product.
+// list by location, and the stock report's lines (per product, or per product and
+// location), its export (CSV, or an .xlsx workbook read back by openpyxl) and PDF name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +11,15 @@
 
 #include "dictionary/library/glo.h"
 #include "platform/report/output_hooks.h"
+#include "platform/report/pdf_output.h"
 #include "platform/ui/window.h"
 #include "tests/report/report_pages.h"
 #include "tests/report/report_test_support.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/charges/charges_windows.h"
+#include "warehouse/reports/stock_reports.h"
 #include "warehouse/stock/picking.h"
 #include "warehouse/stock/stock_in.h"
 #include "warehouse/stock/stock_windows.h"
@@ -338,4 +342,155 @@ TEST_F(PrintedLists, AnExportThatCannotBeWrittenSaysSo) {
       << shown[0].text;
   EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"ACME_STOCK.CSV"}));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "ACME_STOCK.CSV"));
+}
+
+namespace {
+
+// The cells of the first sheet of a workbook, read back by openpyxl: one line per row,
+// "A1=*Product Code|B1=..." (a bold cell's value after "*"), numbers as numbers print.
+std::string workbookRows(const std::string& file) {
+  const std::string script =
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "print('freeze=' + str(ws.freeze_panes))\n"
+      "for row in ws.iter_rows():\n"
+      "  cells = []\n"
+      "  for c in row:\n"
+      "    if c.value is None: continue\n"
+      "    b = '*' if c.font is not None and c.font.b else ''\n"
+      "    t = 'n' if isinstance(c.value, (int, float)) else ''\n"
+      "    cells.append(c.coordinate + '=' + b + t + str(c.value))\n"
+      "  if cells: print('|'.join(cells))\n";
+  return test::runTool({"/usr/bin/python3", "-c", script, file}).output;
+}
+
+// "ACME_CurrentStock_" and the minute now, as the report names its files.
+std::string stockStemNow() {
+  const Date d = Date::today();
+  int h = 0, m = 0, sec = 0, hs = 0;
+  Time::now().toHms(h, m, sec, hs);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", d.year(), d.month(), d.day(), h, m);
+  return std::string("ACME_CurrentStock_") + stamp;
+}
+
+}  // namespace
+
+// More stock of ACME in other places: two pallets of P1 (10 units each) in A012 and one
+// of P2 (20 units) in A013, beside the pallet of 40 P1 left in A011.
+class StockReport : public PrintedLists {
+ protected:
+  void SetUp() override {
+    PrintedLists::SetUp();
+    const Date day = Date::fromYmd(2026, 12, 2);
+    const auto more = order("Stock In");
+    const auto p1 = lineIn(more, "P1", 2, 10, 0);
+    const auto p2 = lineIn(more, "P2", 1, 20, 0);
+    EXPECT_TRUE(vok::wh::createPutAway(p1, day, "T"));
+    EXPECT_TRUE(vok::wh::createPutAway(p2, day, "T"));
+    (void)vok::wh::markReceived(more, day);
+    placeAll(more, "A012");
+    exec("UPDATE stock_item SET LOCATION_CODE = 'A013' WHERE ORDER_IN_ID = ?", {p2});
+    EXPECT_TRUE(vok::wh::commitStockIn(more, day));
+    stockReportsIn(dir_);
+  }
+  test::ScratchFolder dir_;
+};
+
+// The lines per product, or per product and location, as printed and as exported: a
+// workbook (.xlsx, whatever the ".XLS" choice once named it) and a CSV file.
+TEST_F(StockReport, ItsLinesArePerProductOrPerLocationInEveryForm) {
+  const struct {
+    const char* summary;
+    const char* format;
+    std::vector<std::string> printed;
+    std::string exported;
+  } cases[] = {
+      {"Y",
+       "XLS",
+       {"P1 | Pallet | 60 | 60", "P2 | Pallet | 20 | 20"},
+       "freeze=A2\n"
+       "A1=*Product Code|B1=*Location|C1=*Storage Type|D1=*Units On Hand|E1=*Originally Received\n"
+       "A2=P1|C2=Pallet|D2=n60|E2=n60\n"
+       "A3=P2|C3=Pallet|D3=n20|E3=n20\n"},
+      {"N",
+       "XLS",
+       {"P1 | A011 | Pallet | 40 | 40", "P1 | A012 | Pallet | 20 | 20", "P2 | A013 | Pallet | 20 | 20"},
+       "freeze=A2\n"
+       "A1=*Product Code|B1=*Location|C1=*Storage Type|D1=*Units On Hand|E1=*Originally Received\n"
+       "A2=P1|B2=A011|C2=Pallet|D2=n40|E2=n40\n"
+       "A3=P1|B3=A012|C3=Pallet|D3=n20|E3=n20\n"
+       "A4=P2|B4=A013|C4=Pallet|D4=n20|E4=n20\n"},
+      {"N",
+       "CSV",
+       {"P1 | A011 | Pallet | 40 | 40", "P1 | A012 | Pallet | 20 | 20", "P2 | A013 | Pallet | 20 | 20"},
+       "Product Code,Location,Storage Type,Units On Hand,Originally Received\r\n"
+       "\"P1\",\"A011\",\"Pallet\",40,40\r\n"
+       "\"P1\",\"A012\",\"Pallet\",20,20\r\n"
+       "\"P2\",\"A013\",\"Pallet\",20,20\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.summary) + " " + c.format;
+    std::string exportName;
+    script.expectWindow("Report Progress...")
+        .type("Warehouse", "MEL")
+        .type("CLIENT_CODE", "ACME")
+        .type("SUMMARY_REPORT", c.summary)
+        .type("Print", "0")
+        .type("XLS_OR_CSV", c.format)
+        .check([&](Window& w) { exportName = clip(w["EXP_FILE_NAME"].value); })
+        .press("Pause");
+    script.idle(5000ms);
+    PrintCurrentStockReport();
+    EXPECT_TRUE(script.problems().empty()) << what << ::testing::PrintToString(script.problems());
+    const std::string extension = std::string(c.format) == "XLS" ? ".xlsx" : ".CSV";
+    EXPECT_EQ(std::filesystem::path(exportName).extension(), extension) << what;
+    ASSERT_TRUE(std::filesystem::exists(exportName)) << what << " " << exportName;
+    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{std::filesystem::path(exportName).filename()}))
+        << what;
+    auto printed = detailLines("Product Code");
+    ASSERT_FALSE(printed.empty()) << what << ::testing::PrintToString(lines_);
+    printed.erase(printed.begin());
+    EXPECT_EQ(printed, c.printed) << what;
+    EXPECT_EQ(std::string(c.format) == "XLS" ? workbookRows(exportName) : readAll(exportName), c.exported)
+        << what;
+    std::filesystem::remove(exportName);
+  }
+}
+
+// "Create PDF File" names the PDF after the client and the minute, in the report folder
+// beside the export of the same run; the PDF is written there and opened.
+TEST_F(StockReport, ThePdfIsNamedAfterTheClientAndTheMinute) {
+  // What the desktop would open with its PDF program.
+  std::vector<std::filesystem::path> opened;
+  const auto previousOpen = report::PdfOutput::openFile;
+  report::PdfOutput::openFile = [&](const std::string& path, const std::string&) { opened.push_back(path); };
+  const std::string before = stockStemNow();
+  std::string pdfName, exportName;
+  script.expectWindow("Report Progress...")
+      .type("Warehouse", "MEL")
+      .type("CLIENT_CODE", "ACME")
+      .type("CreatePdf", "1")
+      .type("Preview", "0")
+      .type("Print", "0")
+      .type("XLS_OR_CSV", "XLS")
+      .check([&](Window& w) {
+        pdfName = clip(w["PdfFileName"].value);
+        exportName = clip(w["EXP_FILE_NAME"].value);
+      })
+      .press("Pause")
+      .idle(30000ms);
+  PrintCurrentStockReport();
+  const std::string after = stockStemNow();
+  report::PdfOutput::openFile = previousOpen;
+  EXPECT_TRUE(script.problems().empty()) << ::testing::PrintToString(script.problems());
+  const std::filesystem::path pdf(pdfName);
+  EXPECT_EQ(pdf.parent_path(), dir_.path());
+  EXPECT_EQ(pdf.extension(), ".pdf");
+  EXPECT_TRUE(pdf.stem() == before || pdf.stem() == after) << pdfName;
+  EXPECT_EQ(std::filesystem::path(exportName).stem(), pdf.stem());
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << pdfName;
+  EXPECT_EQ(readAll(pdfName).substr(0, 5), "%PDF-");
+  EXPECT_EQ(opened, (std::vector<std::filesystem::path>{pdf}));
+  EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{pdf.filename(), pdf.stem().string() + ".xlsx"}));
 }

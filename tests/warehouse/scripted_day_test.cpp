@@ -8,10 +8,13 @@
 #include <cstdio>
 
 #include "dictionary/library/glo.h"
+#include "platform/base/picture.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/charges/charges_windows.h"
+#include "warehouse/reports/stock_reports.h"
 #include "warehouse/stock/stock_windows.h"
 
 using namespace vok;
@@ -172,4 +175,37 @@ TEST_F(ScriptedDay, ReceivePutAwayPickCompleteAndChargeStorage) {
   expectCleanRun();
   EXPECT_EQ(one("SELECT COUNT(*) FROM warehouse_charges WHERE SERVICE_CODE = 'Storage Charge'"), "2");
   expectInvariants();
+}
+
+// A week that has not ended is refused once, in its box; the window's lines say from
+// when it can be charged, and OK, which could only close the window, is disabled. So it
+// is after answering No to recalculating a week already charged.
+TEST_F(ScriptedDay, StorageThatCannotRunLeavesOkDisabled) {
+  exec("UPDATE control SET NEXT_PEND_W = ? WHERE REC_NO = 1", {Date::today().toSql()});
+  script.answer("Storage Charges cannot be calculated until the end of period date has passed.", Button::Ok)
+      .expectWindow("Calculate Storage Charges")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["MSG1"].value),
+                  "The week can be charged from " + formatDate(Date::today() + 1, "@d6") + ",");
+        EXPECT_EQ(clip(w["MSG2"].value), "the day after its end of period date.");
+        EXPECT_TRUE(w["OKBUTTON"].disabled);
+        EXPECT_FALSE(w["CANCELBUTTON"].disabled);
+      })
+      .press("CANCELBUTTON");
+  CalculateStorageCharges();
+  expectCleanRun();
+  EXPECT_EQ(script.messages().size(), 1u);
+
+  exec("UPDATE control SET NEXT_PEND_W = ? WHERE REC_NO = 1", {(Date::today() - 1).toSql()});
+  exec(
+      "INSERT INTO warehouse_charges (CUSTFILE_CODE, SERVICE_CODE, CHARGE_DATE) VALUES ('ACME', "
+      "'Storage Charge', ?)",
+      {(Date::today() - 1).toSql()});
+  script.answer("Storage charges have already been calculated. Do you want to recalculate?", Button::No)
+      .expectWindow("Calculate Storage Charges")
+      .check([](Window& w) { EXPECT_TRUE(w["OKBUTTON"].disabled); })
+      .press("CANCELBUTTON");
+  CalculateStorageCharges();
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM warehouse_charges WHERE SERVICE_CODE = 'Storage Charge'"), "1");
 }

@@ -10,7 +10,9 @@
 #include "platform/ui/window.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/charges/charges_windows.h"
 #include "warehouse/masters/master_windows.h"
+#include "warehouse/reports/stock_reports.h"
 #include "warehouse/stock/picking.h"
 #include "warehouse/stock/stock_in.h"
 #include "warehouse/stock/stock_windows.h"
@@ -109,7 +111,11 @@ TEST_F(Windows, StockOnHandFiltersWithTheTypedTextBound) {
   committed("P2", 1, 20, "A012");
   exec("UPDATE stock_item SET BATCH_NO = '12A' WHERE PRODUCT_CODE = 'P2'");
   script.expectWindow("Stock Currently In Warehouse")
-      .check([](Window& w) { EXPECT_EQ(w.listOf(w["List"]).rows.size(), 3u); })
+      .check([](Window& w) {
+        EXPECT_EQ(w.listOf(w["List"]).rows.size(), 3u);
+        EXPECT_EQ(clip(w["WAREHOUSE"].value), "MEL");  // the warehouse that holds the stock
+      })
+      .type("WAREHOUSE", "")
       .press("GetRecords")  // no warehouse chosen: nothing
       .check([](Window& w) { EXPECT_TRUE(w.listOf(w["List"]).rows.empty()); })
       .type("WAREHOUSE", "MEL")

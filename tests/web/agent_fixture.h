@@ -24,7 +24,7 @@ inline void addAgentJob(std::uint32_t jobNo, const char* agent, int daysAgo, con
 
 inline void loadAgentFixture() {
   emptyTables({"WEBUSER", "WEBUSERA", "WEBSESSION", "WEBFORM", "SECLOGINFAIL", "INV", "INV_DRIV",
-               "INV_DETAIL", "INV_PACKID", "INV_TRIGGERS", "PUDELADDR"});
+               "INV_DETAIL", "INV_PACKID", "INV_TRIGGERS", "INV_AUDIT", "PUDELADDR"});
   sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, COMPANY_NAME) "
       "VALUES (21, 'agt1', 'alice', ?, 'A', 'Alice', 'First Agents'), "
       "(22, 'AGT2', 'bert', ?, 'A', 'Bert', 'Second Agents')",

@@ -2,8 +2,9 @@
 """The agent's main road in headless Chromium, as an agent takes it: log in, choose the
 range of job dates, see the agent's jobs with their milestone status, open one (in a
 dialog over the list), record the pick-up, customs-arrival, customs-clearance and
-delivery dates and times and the POD name, save, see the new status in the list, log
-out. Screenshots of the list and the form.
+delivery dates and times and the POD name, save, see the new status in the list; at a
+phone's width record another job's release from customs and POD name; log out.
+Screenshots of the list and the form at both widths.
 
 Usage: agent_jobs_browser.py PORT SCREENSHOT_FOLDER FROM_DATE TODAY JOB_NO
 """
@@ -49,6 +50,13 @@ def choose_from_calendar(entry_id, ddmmyyyy):
     wait.until(lambda d: d.find_element(By.ID, entry_id).get_attribute("value") == ddmmyyyy)
 
 
+def in_view(css):
+    """True when the element stands inside the window's width (no sideways scroll to reach it)."""
+    return driver.execute_script(
+        "var r = document.querySelector(arguments[0]).getBoundingClientRect();"
+        "return r.width > 0 && r.left >= 0 && r.right <= document.documentElement.clientWidth;", css)
+
+
 def tick(box_id):
     box = wait.until(EC.element_to_be_clickable((By.ID, box_id)))
     driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", box)
@@ -80,6 +88,11 @@ try:
     headings = driver.find_elements(By.CSS_SELECTOR, "#Agent_BrowseINV_tbl thead th")
     linked = {th.text.strip(): bool(th.find_elements(By.TAG_NAME, "a")) for th in headings}
     assert linked["POD Name"] and not linked["Picked Up"] and not linked["Delivered"] and not linked["Status"], linked
+    # The list uses the page's width: the status, the POD name and each row's Update button
+    # are in view without a sideways scroll.
+    for css in (f"#{status}", f"#agent_browseinv_inv__pod_name_{job}_div",
+                f"#agent_browseinv_change_{job}_div button"):
+        assert in_view(css), css
     shot("agent-job-list")
 
     # The row's own Update button opens the job.
@@ -93,6 +106,11 @@ try:
     assert driver.find_elements(By.CSS_SELECTOR, FORM_DIALOG + " #Agent_UpdateINV_frm input[name='FormState']")
     assert "Machine parts" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its shipment line"
     assert "ALICE-PACK" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its pack"
+    # An empty POD name box is empty (no padding to clear before typing), and the POD
+    # dates have their calendars.
+    assert value_of("INV:POD_NAME") == "", repr(value_of("INV:POD_NAME"))
+    for entry in ("date_picked_up", "date_delivered", "custom_arrival_date", "custom_cleared_date"):
+        assert driver.find_element(By.ID, f"agent_updateinv_inv__{entry}_calendar").is_displayed(), entry
     for name, value in (("INV:DATE_PICKED_UP", today), ("INV:TIME_PICKED_UP", "08:05"),
                         ("INV:CUSTOM_ARRIVAL_DATE", today), ("INV:CUSTOM_ARRIVAL_TIME", "09:10"),
                         ("INV:CUSTOM_CLEARED_DATE", today), ("INV:CUSTOM_CLEARED_TIME", "10:15"),
@@ -133,6 +151,25 @@ try:
     shot("agent-job-form-phone")
     click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='cancel_btn']")
     wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    # On the phone the list keeps the job, its status, the POD name and the row's Update
+    # button in view, and leaves the rest out.
+    for css in (f"#agent_browseinv_job_status_{other}_div", f"#agent_browseinv_change_{other}_div button"):
+        assert in_view(css), css
+    assert not driver.find_element(By.ID, f"agent_browseinv_inv__reference_{other}_div").is_displayed()
+    # The job's release from customs and its POD name, recorded on the phone: the
+    # calendar for the day, the POD name typed straight into its box.
+    click(By.CSS_SELECTOR, f"#agent_browseinv_change_{other}_div button[name='Change_btn']")
+    wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    assert value_of("INV:POD_NAME") == "", repr(value_of("INV:POD_NAME"))
+    choose_from_calendar("agent_updateinv_inv__custom_cleared_date", today)
+    enter("INV:CUSTOM_CLEARED_TIME", "11:20")
+    enter("INV:POD_NAME", "P. Phone")
+    shot("agent-job-form-filled-phone")
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    wait.until(lambda d: text_of(f"agent_browseinv_job_status_{other}_div") == "Released from Customs")
+    assert text_of(f"agent_browseinv_inv__pod_name_{other}_div") == "P. Phone"
+    shot("agent-job-saved-phone")
 
     click(By.NAME, "Logout_btn")
     wait.until(EC.alert_is_present()).accept()

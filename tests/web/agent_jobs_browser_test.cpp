@@ -1,7 +1,8 @@
 // The agent's main road in headless Chromium (Selenium under /usr/bin/python3) against
 // the real server and database: log in, choose the range, see the jobs with their
 // milestone status, record the four milestones and the POD name on one, see its new
-// status, log out; the job events are in the queue in the milestones' order.
+// status; at a phone's width record another's release from customs and POD name; log
+// out. The job events are in the queue in the milestones' order.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/web/agent_fixture.h"
 #include "tests/web/browser_script.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
@@ -47,9 +49,16 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
     EXPECT_EQ(st.text(2).value_or(""), Date::today().toSql());
   }
   EXPECT_EQ(events, "PickUp CustomsIn CustomsOut Delivery");
-  EXPECT_EQ(test::agents::one("SELECT COUNT(*) FROM inv_triggers"), "4");
+  EXPECT_EQ(test::agents::one("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 501"), "4");
   EXPECT_EQ(test::agents::one("SELECT POD_NAME FROM inv WHERE JOB_NO = 501"), "J. Receiver");
-  for (const char* name : {"agent-job-list", "agent-job-form", "agent-job-saved", "agent-job-list-phone"})
+  // The second job's release from customs and POD name, recorded at a phone's width.
+  EXPECT_EQ(test::agents::one("SELECT GROUP_CONCAT(ACTION) FROM inv_triggers WHERE JOB_NO = 502"),
+            "CustomsOut");
+  EXPECT_EQ(
+      test::agents::one("SELECT CONCAT(POD_NAME, '|', CUSTOM_CLEARED_DATE) FROM inv WHERE JOB_NO = 502"),
+      "P. Phone|" + Date::today().toSql());
+  for (const char* name : {"agent-job-list", "agent-job-form", "agent-job-saved", "agent-job-list-phone",
+                           "agent-job-form-filled-phone", "agent-job-saved-phone"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

@@ -1,8 +1,10 @@
 // The agent portal's job pages over real HTTP on loopback against the real database:
 // the job selection and the agent's job list with its milestone status, the job form's
-// save of the milestones and the POD name with its job events, what the office changed
-// meanwhile kept, typed dates checked, insert, copy and delete refused, and a second
-// agent trying every key and route of the first agent's jobs, lines and packs.
+// save of the milestones and the POD name with its job events and delivery audit, what
+// the office changed meanwhile kept (times at their seconds), typed dates checked, what
+// each stage of a job lets the agent record, insert, copy and delete refused, a web user
+// moved to another agent code, and a second agent trying every key and route of the first
+// agent's jobs, lines and packs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +19,7 @@
 #include "tests/web/agent_fixture.h"
 #include "tests/web/browser.h"
 #include "web/agent/agent_jobs.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
@@ -31,6 +34,12 @@ static auto* const agentJobsHttpTestEnv =
 namespace {
 
 std::string ddmmyyyy(Date d) { return formatDate(d, "@D6"); }
+
+// The alert of a page (what its script shows), for a failure's message.
+std::string alertIn(const std::string& body) {
+  const auto at = body.find("data-alert=");
+  return at == std::string::npos ? std::string("(no alert)") : body.substr(at, 200);
+}
 
 // The job events of a job, oldest first, as "ACTION" words.
 std::string eventsOf(std::uint32_t job) {
@@ -133,9 +142,18 @@ TEST_F(AgentJobsTest, TheListShowsTheAgentsJobsOfTheRangeWithTheirMilestoneStatu
   const auto bar = list.body.find("id=\"Agent_BrowseINV_update_b\"");
   ASSERT_NE(bar, std::string::npos);
   EXPECT_FALSE(contains(list.body.substr(bar), "Change_btn"));
-  // The worked-out columns have plain headings; the others sort.
-  for (const char* plain : {"<th>Picked Up</th>", "<th>Delivered</th>", "<th>Status</th>", "<th>Update</th>"})
+  // The worked-out columns have plain headings; the others sort. On a phone the list
+  // keeps the job, its status, the POD name and the row's button; the rest are left out.
+  for (const char* plain : {"<th class=\"vok-wide\">Picked Up</th>", "<th class=\"vok-wide\">Delivered</th>",
+                            "<th>Status</th>", "<th>Update</th>"})
     EXPECT_TRUE(contains(list.body, plain)) << plain;
+  EXPECT_TRUE(contains(list.body, "<th><a href=\"Agent_BrowseINV?Agent_BrowseINV_sort=5\""));
+  EXPECT_TRUE(contains(list.body, "<th><a href=\"Agent_BrowseINV?Agent_BrowseINV_sort=15\""));
+  EXPECT_TRUE(
+      contains(list.body, "<th class=\"vok-wide\"><a href=\"Agent_BrowseINV?Agent_BrowseINV_sort=2\""));
+  EXPECT_TRUE(
+      contains(list.body, "<td class=\"vok-wide\"><div id=\"agent_browseinv_inv__reference_501_div\""));
+  EXPECT_TRUE(contains(list.body, "<td><div id=\"agent_browseinv_job_status_501_div\""));
   EXPECT_TRUE(
       contains(list.body, "Agent_BrowseINV_sort=15\" title=\"Click here to sort by POD NAME\">POD Name"));
   for (const char* sort : {"Agent_BrowseINV_sort=24", "Agent_BrowseINV_sort=25", "Agent_BrowseINV_sort=23"})
@@ -184,41 +202,71 @@ TEST_F(AgentJobsTest, SavingTheFourMilestonesAndThePodWritesTheirEventsInOrderOn
   const std::string today = ddmmyyyy(Date::today());
   const httplib::Params fields{{"INV:DATE_PICKED_UP", today},      {"INV:TIME_PICKED_UP", "08:05"},
                                {"INV:CUSTOM_ARRIVAL_DATE", today}, {"INV:CUSTOM_ARRIVAL_TIME", "09:10"},
-                               {"INV:CUSTOM_CLEARED_DATE", today}, {"INV:CUSTOM_CLEARED_TIME", "10:15"},
-                               {"INV:DATE_DELIVERED", today},      {"INV:TIME_DELIVERED", "14:35"},
-                               {"INV:POD_NAME", "J. Receiver"}};
+                               {"INV:CUSTOM_CLEARED_DATE", today}, {"INV:CUSTOM_CLEARED_TIME", "10:15"}};
   auto saved = save(alice, form, fields);
   EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
-  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery");
-  EXPECT_EQ(one("SELECT CONCAT_WS(' ', DATE_PICKED_UP, TIME_PICKED_UP, CUSTOM_ARRIVAL_TIME, "
-                "CUSTOM_CLEARED_TIME, DATE_DELIVERED, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501"),
-            Date::today().toSql() + " 08:05:00.00 09:10:00.00 10:15:00.00 " + Date::today().toSql() +
-                " 14:35:00.00 J. Receiver");
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut");
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 501 AND DATE_CREATED = ?",
                 {Date::today().toSql()}),
-            "4");
+            "3");
   // The same form posted again (a second click) writes nothing more.
   EXPECT_EQ(save(alice, form, fields).status, 409);
-  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery");
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut");
   // Two tabs opened on the job before either saved, both saved with the same entries:
   // the second adds no event.
   const std::string tabA = openJob(alice, 501);
   const std::string tabB = openJob(alice, 501);
   auto changed = fields;
   for (auto& [k, v] : changed)
-    if (k == "INV:TIME_DELIVERED") v = "15:00";
+    if (k == "INV:CUSTOM_CLEARED_TIME") v = "10:45";
   EXPECT_EQ(save(alice, tabA, changed).status, 303);
   EXPECT_EQ(save(alice, tabB, changed).status, 303);
-  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery Delivery");
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut");
+  // An unchanged save adds nothing; a cleared milestone adds its event; a date cleared
+  // from under its time is refused.
+  EXPECT_EQ(save(alice, openJob(alice, 501), {}).status, 303);
+  auto half = save(alice, openJob(alice, 501), {{"INV:CUSTOM_ARRIVAL_DATE", ""}});
+  EXPECT_EQ(half.status, 200);
+  EXPECT_TRUE(
+      contains(half.body, "data-alert=\"Date Customs arrival is required with Time Customs arrival.\""))
+      << half.body.substr(0, 2000);
+  EXPECT_EQ(
+      save(alice, openJob(alice, 501), {{"INV:CUSTOM_ARRIVAL_DATE", ""}, {"INV:CUSTOM_ARRIVAL_TIME", ""}})
+          .status,
+      303);
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn");
+  EXPECT_EQ(one("SELECT CUSTOM_ARRIVAL_DATE IS NULL FROM inv WHERE JOB_NO = 501"), "1");
+  // The delivery with its proof: its event and the job's audit of each delivery field.
+  EXPECT_EQ(
+      save(alice, openJob(alice, 501),
+           {{"INV:DATE_DELIVERED", today}, {"INV:TIME_DELIVERED", "14:35"}, {"INV:POD_NAME", "J. Receiver"}})
+          .status,
+      303);
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery");
+  EXPECT_EQ(one("SELECT CONCAT_WS(' ', DATE_PICKED_UP, TIME_PICKED_UP, CUSTOM_CLEARED_TIME, DATE_DELIVERED, "
+                "TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501"),
+            Date::today().toSql() + " 08:05:00.00 10:45:00.00 " + Date::today().toSql() +
+                " 14:35:00.00 J. Receiver");
+  EXPECT_EQ(
+      one("SELECT GROUP_CONCAT(CONCAT(FIELD_CHANGED, '=', VALUE_AFTER_CHANGE, ' by ', CHANGED_BY) ORDER BY "
+          "FIELD_CHANGED SEPARATOR '; ') FROM inv_audit WHERE JOB_NO = 501 AND FIELD_CHANGED IN ('Date "
+          "Delivered', 'Time Delivered', 'POD Name')"),
+      "Date Delivered=" + today + " by alice; POD Name=J. Receiver by alice; Time Delivered=14:35 by alice");
   // The list shows the new status.
   auto list = alice.get("/Agent_BrowseINV");
   EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_501_div\">Delivered<"));
-  EXPECT_TRUE(contains(list.body, ">" + today + "  15:00<"));
-  // An unchanged save adds nothing; a cleared date adds its event.
-  EXPECT_EQ(save(alice, openJob(alice, 501), {}).status, 303);
-  EXPECT_EQ(save(alice, openJob(alice, 501), {{"INV:CUSTOM_ARRIVAL_DATE", ""}}).status, 303);
-  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut Delivery Delivery CustomsIn");
-  EXPECT_EQ(one("SELECT CUSTOM_ARRIVAL_DATE IS NULL FROM inv WHERE JOB_NO = 501"), "1");
+  EXPECT_TRUE(contains(list.body, ">" + today + "  14:35<"));
+  // Delivered: the delivery and its proof stand; nothing more is written.
+  auto late =
+      save(alice, openJob(alice, 501), {{"INV:TIME_DELIVERED", "15:00"}, {"INV:POD_NAME", "Someone else"}});
+  EXPECT_EQ(late.status, 200);
+  EXPECT_TRUE(contains(
+      late.body,
+      "data-alert=\"The delivery of this job has been recorded already and cannot be changed here.\""))
+      << late.body.substr(0, 2000);
+  EXPECT_EQ(one("SELECT CONCAT(TIME_DELIVERED, ' ', POD_NAME) FROM inv WHERE JOB_NO = 501"),
+            "14:35:00.00 J. Receiver");
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery");
 }
 
 TEST_F(AgentJobsTest, WhatTheOfficeChangedWhileTheAgentHadTheJobOpenStays) {
@@ -229,41 +277,120 @@ TEST_F(AgentJobsTest, WhatTheOfficeChangedWhileTheAgentHadTheJobOpenStays) {
   // and the pick-up the agent does not touch.
   const std::string yesterday = (Date::today() - 1).toSql();
   sql("UPDATE inv SET REFERENCE = 'OFFICE-REF', INV_CHG = 150.25, DRIVER_INSTR = 'Office note', "
-      "DATE_PICKED_UP = ?, TIME_PICKED_UP = '07:00:00', STATUS = 'A' WHERE JOB_NO = 502",
+      "DATE_PICKED_UP = ?, TIME_PICKED_UP = '07:00:00', SERVICE_TYPE = 'Air freight' WHERE JOB_NO = 502",
       {yesterday});
   auto saved = save(alice, form,
                     {{"INV:DATE_DELIVERED", ddmmyyyy(Date::today())},
                      {"INV:TIME_DELIVERED", "16:20"},
                      {"INV:POD_NAME", "Dock clerk"}});
   EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
-  EXPECT_EQ(
-      one("SELECT CONCAT_WS('|', REFERENCE, INV_CHG, DRIVER_INSTR, DATE_PICKED_UP, TIME_PICKED_UP, "
-          "STATUS, CUSTOM_ARRIVAL_TIME, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 502"),
-      "OFFICE-REF|150.25|Office note|" + yesterday + "|07:00:00.00|A|08:15:00.00|16:20:00.00|Dock clerk");
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, INV_CHG, DRIVER_INSTR, DATE_PICKED_UP, TIME_PICKED_UP, "
+                "SERVICE_TYPE, CUSTOM_ARRIVAL_TIME, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 502"),
+            "OFFICE-REF|150.25|Office note|" + yesterday +
+                "|07:00:00.00|Air freight|08:15:00.00|16:20:00.00|Dock clerk");
   EXPECT_EQ(eventsOf(502), "Delivery");
 }
 
-TEST_F(AgentJobsTest, TheSaveWithoutThePagesWritesOnlyTheAgentsChangesAndTheirEventsOnce) {
-  ASSERT_TRUE(agent::readAgentJob("agt1", 502));
-  const agent::AgentEntries opened = agent::entriesOfJob();
-  EXPECT_FALSE(agent::readAgentJob("AGT2", 502));
-  EXPECT_EQ(INV.JOB_NO, 0u);  // nothing of the row stays behind
-  agent::AgentEntries typed = opened;
-  typed.milestones[3] = {Date::today(), Time::fromHms(11, 30, 0)};
-  typed.podName = "  A receiver whose name is far too long  ";
+// A save writes what the agent changed and nothing else, at the stored precision: a time
+// the agent left as shown keeps its seconds, and a time the office changed meanwhile is
+// no conflict for a save that does not touch it.
+TEST_F(AgentJobsTest, ASaveWritesOnlyWhatTheAgentChangedAndKeepsTheTimesItLeftAtTheirSeconds) {
+  const std::string yesterday = (Date::today() - 1).toSql();
+  sql("UPDATE inv SET DATE_PICKED_UP = ?, TIME_PICKED_UP = '10:11:12' WHERE JOB_NO = 502", {yesterday});
+  Browser alice = loggedIn("AGT1", "alice");
+  const std::string podOnly = openJob(alice, 502);
+  const std::string delivery = openJob(alice, 502);
   sql("UPDATE inv SET REFERENCE = 'OFFICE' WHERE JOB_NO = 502");
-  auto first = agent::saveAgentEntries("AGT1", 502, opened, typed);
-  ASSERT_TRUE(first.saved) << first.message;
-  EXPECT_EQ(first.events, std::vector<std::string>{"Delivery"});
-  auto again = agent::saveAgentEntries("AGT1", 502, opened, typed);
-  ASSERT_TRUE(again.saved);
-  EXPECT_TRUE(again.events.empty());
+  // A name longer than the field is refused as typed, never cut.
+  auto tooLong =
+      save(alice, openJob(alice, 502), {{"INV:POD_NAME", "A receiver whose name is far too long"}});
+  EXPECT_EQ(alertIn(tooLong.body).substr(0, 50), "data-alert=\"POD Name holds at most 20 characters.\"");
+  auto first = save(alice, podOnly, {{"INV:POD_NAME", "A. Receiver"}});
+  ASSERT_EQ(first.status, 303) << alertIn(first.body);
+  EXPECT_EQ(
+      one("SELECT CONCAT_WS('|', REFERENCE, POD_NAME, TIME_PICKED_UP, CUSTOM_ARRIVAL_TIME) FROM inv WHERE "
+          "JOB_NO = 502"),
+      "OFFICE|A. Receiver|10:11:12.00|08:15:00.00");
+  EXPECT_EQ(eventsOf(502), "");
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(FIELD_CHANGED) FROM inv_audit WHERE JOB_NO = 502"), "POD Name");
+  // The office moves the pick-up time on by seconds; the other form, opened before,
+  // records the delivery.
+  sql("UPDATE inv SET TIME_PICKED_UP = '10:11:45' WHERE JOB_NO = 502");
+  auto second = save(alice, delivery,
+                     {{"INV:DATE_DELIVERED", ddmmyyyy(Date::today())}, {"INV:TIME_DELIVERED", "11:30"}});
+  ASSERT_EQ(second.status, 303) << alertIn(second.body);
+  EXPECT_EQ(
+      one("SELECT CONCAT_WS('|', TIME_PICKED_UP, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 502"),
+      "10:11:45.00|11:30:00.00|A. Receiver");
   EXPECT_EQ(eventsOf(502), "Delivery");
-  EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, POD_NAME, TIME_DELIVERED) FROM inv WHERE JOB_NO = 502"),
-            "OFFICE|A receiver whose nam|11:30:00.00");
-  auto other = agent::saveAgentEntries("AGT2", 502, opened, typed);
-  EXPECT_FALSE(other.saved);
-  EXPECT_EQ(other.message, "Record not found");
+}
+
+// What the agent may record at each stage of a job handed to it: milestones and the
+// delivery up to the delivery, nothing on a quote or past it; a refused save writes no
+// field, event or audit row.
+TEST_F(AgentJobsTest, TheJobsStageDecidesWhatTheAgentMayRecord) {
+  const std::string today = ddmmyyyy(Date::today());
+  struct Case {
+    const char* stage;  // SQL of what the office did with job 501
+    const char* field;
+    const char* typed;
+    const char* refusal;  // nullptr: saved
+  } cases[] = {
+      {"STATUS = ''", "INV:DATE_PICKED_UP", "", nullptr},
+      {"STATUS = 'Q'", "INV:DATE_PICKED_UP", "", "The job is a quote: make it into a job first."},
+      {"STATUS = 'Q'", "INV:DATE_DELIVERED", "", "The job is a quote: make it into a job first."},
+      {"STATUS = 'A'", "INV:DATE_DELIVERED", "",
+       "The job has been moved to accounts: it can no longer be changed here."},
+      {"DATE_BILLED = CURDATE(), INVOICE_BILLED = 4", "INV:DATE_DELIVERED", "",
+       "The job has been billed: it can no longer be changed."},
+      {"STATUS = 'B'", "INV:POD_NAME", "New POD", "The job has been billed: it can no longer be changed."},
+      {"DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00', POD_NAME = 'Office POD'", "INV:POD_NAME",
+       "New POD", "The delivery of this job has been recorded already and cannot be changed here."},
+      {"DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00', POD_NAME = 'Office POD'",
+       "INV:DATE_DELIVERED", "01/01/2026",
+       "The delivery of this job has been recorded already and cannot be changed here."},
+  };
+  for (const auto& c : cases) {
+    test::agents::loadAgentFixture();
+    Browser alice = loggedIn("AGT1", "alice");
+    sql(std::string("UPDATE inv SET ") + c.stage + " WHERE JOB_NO = 501");
+    const std::string before =
+        one("SELECT CONCAT_WS('|', DATE_PICKED_UP, DATE_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501");
+    const std::string value = *c.typed ? c.typed : today;
+    auto r = save(alice, openJob(alice, 501), {{c.field, value}});
+    if (!c.refusal) {
+      EXPECT_EQ(r.status, 303) << c.stage << " " << c.field;
+      continue;
+    }
+    EXPECT_EQ(r.status, 200) << c.stage << " " << c.field;
+    EXPECT_TRUE(contains(r.body, std::string("data-alert=\"") + c.refusal + "\""))
+        << c.stage << " " << c.field << r.body.substr(0, 1500);
+    EXPECT_EQ(
+        one("SELECT CONCAT_WS('|', DATE_PICKED_UP, DATE_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501"),
+        before)
+        << c.stage;
+    EXPECT_EQ(eventsOf(501), "") << c.stage;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = 501"), "0") << c.stage;
+  }
+}
+
+// An agent's web user moved by the office to another agent code works for the old agent
+// no more: its session ends at its next request.
+TEST_F(AgentJobsTest, AWebUserMovedToAnotherAgentCodeNoLongerWorksForTheOldAgent) {
+  Browser alice = loggedIn("AGT1", "alice");
+  chooseRange(alice, 7);
+  const std::string form = openJob(alice, 501);
+  ASSERT_TRUE(contains(alice.get("/Agent_BrowseINV").body, "ALICE-WAITING"));
+  sql("UPDATE webuser SET COMPANY_CODE = 'AGT2' WHERE USER_ID = 21");
+  auto list = alice.get("/Agent_BrowseINV");
+  EXPECT_FALSE(contains(list.body, "ALICE-WAITING"));
+  EXPECT_TRUE(contains(list.body, "Agent_LoginForm_frm")) << list.body.substr(0, 1000);
+  EXPECT_FALSE(
+      contains(alice.get("/Agent_UpdateINV?Change_btn=Change&INV%3AJOB_NO=501").body, "ALICE-WAITING"));
+  auto late = save(alice, form, {{"INV:POD_NAME", "Moved away"}});
+  EXPECT_TRUE(late.status == 403 || late.location == "Agent_LoginForm")
+      << late.status << " " << late.location;
+  EXPECT_EQ(one("SELECT CONCAT('[', POD_NAME, ']') FROM inv WHERE JOB_NO = 501"), "[]");
 }
 
 TEST_F(AgentJobsTest, TypedDatesAndTimesMustBeRealOnesAndARefusedSaveWritesNothing) {
@@ -276,7 +403,10 @@ TEST_F(AgentJobsTest, TypedDatesAndTimesMustBeRealOnesAndARefusedSaveWritesNothi
                {"INV:DATE_DELIVERED", "tomorrow", "Date Delivered"},
                {"INV:CUSTOM_CLEARED_DATE", "12/13/2026", "Date Customs cleared"},
                {"INV:TIME_DELIVERED", "25:00", "Time Delivered"},
-               {"INV:CUSTOM_ARRIVAL_TIME", "9:75", "Time Customs arrival"}};
+               {"INV:CUSTOM_ARRIVAL_TIME", "9:75", "Time Customs arrival"},
+               // A real date and time, but no delivery: a day to come, a time without its day.
+               {"INV:DATE_DELIVERED", "01/01/9999", "Date Delivered"},
+               {"INV:TIME_DELIVERED", "10:00", "Date Delivered"}};
   for (const auto& c : cases) {
     auto r = save(alice, openJob(alice, 501), {{c.field, c.typed}, {"INV:POD_NAME", "Somebody"}});
     EXPECT_EQ(r.status, 200) << c.field;

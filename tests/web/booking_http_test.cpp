@@ -22,6 +22,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/page_text.h"
 #include "web/booking/booking_lists.h"
 #include "web/booking/booking_pages.h"
 #include "web/portal/portal_pages.h"
@@ -47,8 +48,6 @@ const std::string& bookingHash(const std::string& password) {
   if (h.empty()) h = security::hashPassword(password);
   return h;
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string sqlDay(int daysFromToday) { return (Date::today() + daysFromToday).toSql(); }
 

@@ -160,6 +160,16 @@ try:
     if upload:
         driver.find_element(By.NAME, "FILE_NAME").send_keys(upload)
     shot("booking-job-form")
+    # On a phone each address is one block under its heading: every pickup field stands
+    # above the delivery heading, every delivery field below it.
+    driver.set_window_size(390, 844)
+    time.sleep(0.3)
+    top = "return arguments[0].getBoundingClientRect().top + window.scrollY;"
+    delivery = driver.execute_script(top, driver.find_element(By.CSS_SELECTOR, "th.vok-col2"))
+    for name in ("INV:FR_DET1", "INV:FR_DET2", "INV:FR_DET4", "INV:FR_LOC"):
+        assert driver.execute_script(top, driver.find_element(By.NAME, name)) < delivery, name
+    for name in ("INV:TO_DET1", "INV:TO_DET2", "INV:TO_LOC"):
+        assert driver.execute_script(top, driver.find_element(By.NAME, name)) > delivery, name
     at_phone_width("booking-job-form-phone")
     alerts = driver.execute_script("return window.vokAlerts;")
     assert alerts == [], alerts

@@ -24,6 +24,7 @@
 #include "platform/web/web_session.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/page_text.h"
 #include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
 #include "web/booking/booking_job_form.h"
@@ -50,8 +51,6 @@ std::string jobText(const std::string& query, const std::vector<db::Param>& para
   if (!st.run(query, params) || !st.fetch()) return "none";
   return st.text(1).value_or("null");
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The alert a page carries for its script to show.
 std::string alertOf(const std::string& body) {
@@ -88,9 +87,10 @@ class BookingJobFormTest : public ::testing::Test {
   static void TearDownTestSuite() { server_.reset(); }
 
   void SetUp() override {
-    test::emptyTables({"WEBUSER", "WEBUSERA", "WEBSESSION", "WEBFORM", "SECLOGINFAIL", "INV", "INV_FOJ",
-                       "INV_CONT", "INV_DRIV", "PUDELADDR", "LOCFILE", "DISTFILE", "SERVICE", "RATES",
-                       "CUSTFILE", "CONTROL", "COUNTERS", "UNUSED_NUM_POOL", "SYSTABLE"});
+    test::emptyTables({"WEBUSER",   "WEBUSERA", "WEBSESSION", "WEBFORM",         "SECLOGINFAIL",
+                       "INV",       "INV_FOJ",  "INV_CONT",   "INV_DRIV",        "INV_PACKID",
+                       "PUDELADDR", "LOCFILE",  "DISTFILE",   "SERVICE",         "RATES",
+                       "CUSTFILE",  "CONTROL",  "COUNTERS",   "UNUSED_NUM_POOL", "SYSTABLE"});
     folder_ = fs::temp_directory_path() / ("vok_bookjob_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "docs");
@@ -665,9 +665,26 @@ TEST_F(BookingJobFormTest, AChangedJobIsPricedAgainUntilItIsDespatched) {
   jobSql("UPDATE inv SET DATE_DESPATCHED = ?, INV_CHG = 1 WHERE JOB_NO = ?", {Date::today().toSql(), job});
   b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
   auto refused = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "LATE"}}));
-  EXPECT_EQ(alertOf(refused.body), "This job has been despatched and can no longer be changed here.");
+  EXPECT_EQ(alertOf(refused.body),
+            "This job has been allocated to a driver: it can no longer be changed here.");
   EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = ?", {job}),
             "CHANGED|1.00");
+  // Billed without a despatch stamp (by the invoice run, or by the period end alone):
+  // neither changed nor priced again.
+  for (const char* billed : {"DATE_BILLED = CURDATE(), INVOICE_BILLED = 3", "STATUS = 'B'"}) {
+    jobSql(
+        "UPDATE inv SET DATE_DESPATCHED = NULL, DATE_BILLED = NULL, INVOICE_BILLED = 0, STATUS = '', "
+        "INV_CHG = 55 WHERE JOB_NO = ?",
+        {job});
+    b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+    jobSql("UPDATE inv SET " + std::string(billed) + " WHERE JOB_NO = ?", {job});
+    jobSql("UPDATE rates SET BASIC_CHG = 68");
+    auto late = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "AFTER BILLING"}}));
+    EXPECT_EQ(alertOf(late.body), "The job has been billed: it can no longer be changed.") << billed;
+    EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = ?", {job}),
+              "CHANGED|55.00")
+        << billed;
+  }
 }
 
 }  // namespace
@@ -803,9 +820,41 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   linesFor("500", 3, docs());
   std::ofstream(docs() + "/6000_other.txt") << "z";  // job 6000's
   jobSql("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (601, 7, 'ABC')");
+  // A second leg and container of the own job, and its pack.
+  jobSql("INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION) VALUES (9, 600, 4, 'ALPHA', 'D')");
+  jobSql("INSERT INTO inv_cont (ID, JOB_NO, POSITION, CONTAINER_NO) VALUES (9, 600, 2, 'CONT-2')");
+  jobSql("INSERT INTO inv_packid (JOB_NO, PACK_ID, ITEMS) VALUES (600, 'PACK-600', 1)");
   Browser b = browser();
   logIn(b);
   b.get("/BrowseINV");  // the page the delete is asked from (its token)
+  // The own job past its booking (by a hand-made Delete post): refused, kept whole.
+  const struct {
+    int job;
+    const char* office;
+    const char* refusal;
+  } stages[] = {
+      {610, "AGENT_CODE = 'AGT1', DATE_DELIVERED = CURDATE()",
+       "The delivery of this job has been recorded already and cannot be changed here."},
+      {611, "STATUS = 'A'", "The job has been moved to accounts: it can no longer be changed here."},
+      {612, "DATE_BILLED = CURDATE(), INVOICE_BILLED = 2",
+       "The job has been billed: it can no longer be changed."},
+      {613, "DATE_PICKED_UP = CURDATE()", "This job has been picked up: it can no longer be changed here."},
+  };
+  for (const auto& st : stages) {
+    jobSql(
+        "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES (?, 'HT1', "
+        "'2025-01-02', 'STD', 'Local', 'D')",
+        {st.job});
+    jobSql("UPDATE inv SET " + std::string(st.office) + " WHERE JOB_NO = ?", {st.job});
+    linesFor(std::to_string(st.job), st.job, docs());
+    jobSql("INSERT INTO inv_packid (JOB_NO, PACK_ID, ITEMS) VALUES (?, 'KEPT', 1)", {st.job});
+    auto refused = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", std::to_string(st.job)}});
+    EXPECT_EQ(refused.status, 200) << st.job;
+    EXPECT_EQ(alertOf(refused.body), st.refusal) << st.job;
+    EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {st.job}), "1");
+    EXPECT_EQ(linesUnder(std::to_string(st.job), docs()), "1|1|1") << st.job;
+    EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_packid WHERE JOB_NO = ?", {st.job}), "1") << st.job;
+  }
   // Another account's job: not found, nothing written.
   auto theirs = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "500"}});
   EXPECT_EQ(theirs.status, 404);
@@ -824,6 +873,7 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   EXPECT_EQ(mine.location, "BrowseINV");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "0");
   EXPECT_EQ(linesUnder("600", docs()), "0|0|0");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_packid WHERE JOB_NO = 600"), "0");
   EXPECT_TRUE(fs::exists(docs() + "/6000_other.txt"));
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM unused_num_pool"), "0") << "a saved job's number is never reused";
   // Without the session's token nothing is deleted.
@@ -923,6 +973,105 @@ TEST_F(BookingJobFormTest, TheFormsValueAndTabRequestsFollowTheirEvents) {
   anonymous.get("/");
   auto anon = anonymous.part("/updateinv_tab_0", {});
   EXPECT_FALSE(has(anon.body, "INV:JOB_NO"));
+}
+
+}  // namespace
+
+namespace {
+
+// A file sent over a document of the same name of the job keeps both: the new one is
+// stored under the next free numbered name, and the confirmation says so.
+TEST_F(BookingJobFormTest, AnUploadOverADocumentOfTheSameNameKeepsBothAndSaysSo) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(postFiles(b, goodBooking(), {{"note.txt", "first"}}).status, 303);
+  const auto contentOf = [&](const std::string& name) {
+    std::ifstream in(docs() + "/" + name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const char* content : {"second", "third"}) {
+    b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+    auto again = postFiles(b, goodBooking(), {{"C:\\Docs\\note.txt", content}});
+    ASSERT_EQ(again.status, 303) << again.body;
+  }
+  EXPECT_EQ(contentOf(job + "_note.txt"), "first");
+  EXPECT_EQ(contentOf(job + "_note (2).txt"), "second");
+  EXPECT_EQ(contentOf(job + "_note (3).txt"), "third");
+  auto confirmed = b.get("/ConfirmJob");
+  EXPECT_TRUE(has(confirmed.body, web::escapeHtml("A document named " + job +
+                                                  "_note.txt is already stored with this job: the file "
+                                                  "note.txt was stored as " +
+                                                  job + "_note (3).txt.")))
+      << confirmed.body;
+  // Two files of one name in one post: both kept.
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  ASSERT_EQ(postFiles(b, goodBooking(), {{"pair.txt", "one"}, {"pair.txt", "two"}}).status, 303);
+  EXPECT_EQ(contentOf(job + "_pair.txt") + "/" + contentOf(job + "_pair (2).txt"), "one/two");
+  // Moved to accounts: no document is added.
+  jobSql("UPDATE inv SET STATUS = 'A' WHERE JOB_NO = ?", {job});
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  auto refused = postFiles(b, goodBooking(), {{"late.txt", "late"}});
+  EXPECT_EQ(alertOf(refused.body), "The job has been moved to accounts: it can no longer be changed here.");
+  EXPECT_FALSE(fs::exists(docs() + "/" + job + "_late.txt"));
+}
+
+// What was taken away counts from the next request: a login's account line, the booking
+// right, a login at all for the service look-up; and a booking needs a client.
+TEST_F(BookingJobFormTest, AccessTakenAwayCountsAtTheNextRequestAndABookingNeedsAClient) {
+  jobSql("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 700)");
+  // The account line of a logged-in clerk deleted: the session ends, nothing is booked.
+  Browser b = browser();
+  logIn(b);
+  b.get("/UpdateINV?Insert_btn=Insert");
+  jobSql("DELETE FROM webusera WHERE USER_ID = 21");
+  auto list = b.get("/BrowseINV");
+  EXPECT_TRUE(has(list.body, "LoginForm_frm")) << list.body.substr(0, 1500);
+  auto late = b.post("/UpdateINV", goodBooking());
+  EXPECT_TRUE(late.status == 403 || late.location == "LoginForm") << late.status << " " << late.location;
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(UNUSED_NUMBER) FROM unused_num_pool"), "701")
+      << "the ended session's booking gives its number back";
+
+  // Without the booking right: no menu item, no form, no save, no number taken.
+  jobSql("UPDATE webuser SET JOB_BOOKING = 'N' WHERE USER_ID = 22");
+  Browser plain = browser();
+  logIn(plain, "plain");
+  const auto menu = plain.get("/IndexPage");
+  EXPECT_FALSE(has(menu.body, "UpdateINV?Insert_btn=Insert")) << menu.body.substr(0, 3000);
+  EXPECT_TRUE(has(menu.body, "JobSelection"));
+  auto form = plain.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_EQ(form.status, 403);
+  EXPECT_FALSE(has(form.body, "name=\"save_btn\""));
+  EXPECT_EQ(plain.post("/UpdateINV", goodBooking()).status, 403);
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
+  EXPECT_EQ(jobText("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"), "701");
+  // A job of the account is still looked at.
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
+      "(650, 'HT1', '2025-01-02', 'LOOKED AT', 'STD', 'Local', 'D')");
+  EXPECT_TRUE(has(plain.get("/UpdateINV?View_btn=View&INV:JOB_NO=650").body, "LOOKED AT"));
+  EXPECT_EQ(plain.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "650"}}).status, 403);
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 650"), "1");
+
+  // The service look-up answers a login only.
+  Browser nobody = browser();
+  auto services = nobody.get("/SelectSERVICE");
+  EXPECT_FALSE(has(services.body, ">STD<")) << services.body.substr(0, 1500);
+  Browser clerk = browser();
+  logIn(clerk, "plain");
+  EXPECT_TRUE(has(clerk.get("/SelectSERVICE").body, ">STD<"));
+
+  // An account without a client row books nothing (it would be priced at nothing).
+  jobSql("UPDATE webuser SET JOB_BOOKING = 'Y' WHERE USER_ID = 22");
+  jobSql("UPDATE webusera SET CLIENT_CODE = 'NC1' WHERE USER_ID = 22");
+  Browser noClient = browser();
+  logIn(noClient, "plain");
+  openNew(noClient);
+  auto refused = noClient.post("/UpdateINV", goodBooking());
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_EQ(alertOf(refused.body), "The account NC1 is not set up as a client: no job can be booked for it.");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO <> 650"), "0");
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #!/usr/bin/python3
-"""A booking clerk adds an extra leg and a container to the job being booked, in
-headless Chromium: both lists stand inside a form of the page (as in the booking form's
-tabs); Insert opens each record form in a dialog over the page, the suburb is chosen in
-the look-up stacked over it, Save closes the dialog and the row appears in its list
-without the page being left. Then the container is changed from its list on a page of
-its own.
+"""A booking clerk adds an extra leg and a container to a job open in the booking form,
+in headless Chromium: both lists stand inside the form's tabs; Insert opens each record
+form in a dialog over the page, the suburb is chosen in the look-up stacked over it, Save
+closes the dialog and the row appears in its list without the page being left. Then the
+container is changed from its list on a page of its own, asked for the same form.
 
 Usage: booking_lines_browser.py PORT SCREENSHOT_FOLDER
 """
@@ -63,11 +62,10 @@ try:
     type_into("LOGIN_PASSWORD", "Clerk-pass-1")
     click(By.NAME, "save_btn")
     wait.until(body_has("Cleo Clerk from Harbour Traders"))
-    driver.get(base + "OpenTestJob?job=700")
-    wait.until(body_has("job 700 open"))
-
-    driver.get(base + "EmbedLines")
+    driver.get(base + "UpdateINV?Change_btn=Change&INV%3AJOB_NO=700")
+    wait.until(field_holds("INV:REFERENCE", "LINES JOB"))
     wait.until(list_has("browseinv_foj_div", "No Records found"))
+    booking_form = driver.find_element(By.NAME, "FormState").get_attribute("value")
     mark_page()
 
     # An extra leg: Insert in the legs list opens the leg form in a dialog.
@@ -128,7 +126,7 @@ try:
     shot("lines-embedded")
 
     # The container changed from its own list page: the row's cells follow.
-    driver.get(base + "BrowseINV_CONT")
+    driver.get(base + "BrowseINV_CONT?LinesOfForm=" + booking_form)
     wait.until(list_has("browseinv_cont_div", "MSCU7654321"))
     click(By.XPATH, "//tr[contains(normalize-space(.), 'MSCU7654321')]/td[1]")
     click(By.CSS_SELECTOR, "#BrowseINV_CONT_update_b button[name='Change_btn']")

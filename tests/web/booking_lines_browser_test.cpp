@@ -35,25 +35,13 @@ std::string linesRoadValue(const std::string& sql) {
   return st.text(1).value_or("");
 }
 
-// The page the booking form would be: a form whose tab holds both lists.
-std::shared_ptr<const web::FormDecl> linesRoadForm() {
-  auto f = std::make_shared<web::FormDecl>();
-  f->procedure = "EmbedLines";
-  f->tabs = {{"Lines",
-              {{"NOTE", "Note", "", web::FieldKind::Text, 10}},
-              [](web::RequestContext& ctx, web::FormCall&) {
-                ctx.write("<!-- Net:browseinv_foj --><!-- Net:browseinv_cont -->");
-              }}};
-  return f;
-}
-
 TEST(BookingLinesBrowser, AClerkAddsALegAndAContainerThroughTheirDialogsAndSeesThemListed) {
   if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
     GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
   const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  test::emptyTables(
-      {"WEBUSER", "WEBUSERA", "WEBSESSION", "WEBFORM", "INV_FOJ", "INV_CONT", "LOCFILE", "CONTAINER_TYPE"});
+  test::emptyTables({"WEBUSER", "WEBUSERA", "WEBSESSION", "WEBFORM", "INV", "INV_FOJ", "INV_CONT", "LOCFILE",
+                     "CONTAINER_TYPE"});
   linesRoadSql(
       "INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, COMPANY_NAME, "
       "JOB_BOOKING, EXTRA_JOB_LEGS, CONTAINERS) VALUES (21, 'HCC', 'clerk', ?, 'C', 'Cleo Clerk', "
@@ -62,22 +50,16 @@ TEST(BookingLinesBrowser, AClerkAddsALegAndAContainerThroughTheirDialogsAndSeesT
   linesRoadSql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (21, 1, 'HT1')");
   linesRoadSql("INSERT INTO locfile (ID, LOC) VALUES (1, 'NORTH SIDE'), (2, 'SOUTH BANK')");
   linesRoadSql("INSERT INTO container_type (TYPE) VALUES ('Dry 20'), ('FLAT RACK')");
+  // The account's job the clerk opens in the booking form, whose tabs hold both lists.
+  linesRoadSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_SOURCE, TO_ACTION, REFERENCE) VALUES (700, 'HT1', 'Local', "
+      "'D', "
+      "'LINES JOB')");
 
   web::SiteSettings site = booking::bookingSite();
   site.port = 0;
   site.listenAddress = "127.0.0.1";
   web::Routes routes = booking::bookingRoutes();
-  web::FormEngine::add(routes, linesRoadForm(), {"embedlines"});
-  // Stands in for the booking form's opening of a new job: the job number into the session.
-  web::PageRoute open;
-  open.procedure = "OpenTestJob";
-  open.names = {"opentestjob"};
-  open.wholePage = [](web::RequestContext& ctx) {
-    if (!ctx.loggedIn()) return;
-    ctx.setSessionValue("INV:JOB_NO", ctx.value("job"));
-    ctx.text("job " + ctx.value("job") + " open");
-  };
-  routes.addPage(open);
   web::PortalServer server(site, routes);
   ASSERT_TRUE(server.start()) << server.problem();
   const std::string shots = std::filesystem::absolute("web-screenshots").string();

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """A wizard form in headless Chromium, as a person takes it: Next on a blank required
-field is refused by the server (its alert, the field marked, the step kept), Next and
+field is refused by the server (its message in the page, the field marked, the step kept), Next and
 Previous move between the steps without loading the page again; then a save forged
 past the first step (its field blanked by script after it passed) is refused by the
 server, which opens that step; the honest save goes through. At a phone's width and a
@@ -45,10 +45,10 @@ try:
 
         # Next with the name blank: the server says no, the step stays, the field is marked.
         click(By.NAME, "wiznext_btn")
-        alert = wait.until(EC.alert_is_present())
-        assert alert.text == "Name Required", alert.text
-        alert.accept()
+        # Said in the page above the form, never in a pop-up.
         wait.until(lambda d: "formerror" in d.find_element(By.NAME, "NAME").get_attribute("class"))
+        wait.until(lambda d: [m.text for m in d.find_elements(By.CSS_SELECTOR, ".vok-message")] == ["Name Required"])
+        assert not EC.alert_is_present()(driver), "a pop-up"
         assert step_shown() == 0 and same_page()
         shot(f"wizard-refused-{size}")
 
@@ -72,10 +72,10 @@ try:
         # it. The server checks every step and opens the one that failed.
         driver.execute_script("document.getElementsByName('NAME')[0].value = '';")
         click(By.NAME, "save_btn")
-        alert = wait.until(EC.alert_is_present())
-        assert alert.text == "Name Required", alert.text
-        alert.accept()
         wait.until(lambda d: not same_page())
+        wait.until(lambda d: d.find_elements(By.ID, "vok-errors"))
+        assert "Name Required" in driver.find_element(By.ID, "vok-errors").text
+        assert not EC.alert_is_present()(driver), "a pop-up"
         assert step_shown() == 0
         assert "formerror" in driver.find_element(By.NAME, "NAME").get_attribute("class")
         shot(f"wizard-forged-{size}")

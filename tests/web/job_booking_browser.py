@@ -138,21 +138,24 @@ try:
         # The job opened for change in a dialog over the list: its proof of delivery
         # saved through the dialog, which goes on to show the job; the row's POD name
         # changes in the list behind without the page being loaded again.
+        # (A phone leaves the POD name's column out: the cell is read as the page holds it.)
         pod_cell = f"browseinv_inv__pod_name_{job}_div"
-        assert driver.find_element(By.ID, pod_cell).text == ""
+        held = lambda d: d.find_element(By.ID, pod_cell).get_attribute("textContent").strip()
+        assert held(driver) == ""
         click(By.NAME, "Change_btn")
         dialog(FORM_DIALOG)
         type_into("INV:POD_NAME", f"Mary {size}")
         shot(f"change-popup-{size}")
         click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
         wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, FORM_DIALOG + " button[name='close_btn']"))
-        wait.until(lambda d: d.find_element(By.ID, pod_cell).text == f"Mary {size}")
+        wait.until(lambda d: held(d) == f"Mary {size}")
         assert value_of("INV:POD_NAME") == f"Mary {size}", "the dialog shows the saved job"
         assert same_page(), "the row is refreshed in place"
         shot(f"changed-row-{size}")
         click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='close_btn']")
         no_dialog(FORM_DIALOG)
-        assert f"Mary {size}" in driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").text
+        assert f"Mary {size}" in driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").get_attribute(
+            "textContent")
 
         click(By.NAME, "Logout_btn")
         wait.until(EC.alert_is_present()).accept()

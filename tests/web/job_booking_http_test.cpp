@@ -92,7 +92,8 @@ class JobBookingTest : public ::testing::Test {
     test::emptyTables({"WEBUSER",      "WEBUSERA",  "WEBSESSION", "SECLOGINFAIL", "INV",        "INV_DRIV",
                        "INV_FOJ",      "PUDELADDR", "COUNTERS",   "CONTROL",      "CUSTFILE",   "SERVICE",
                        "LOCFILE",      "DISTFILE",  "RATES",      "CUSTDISC",     "CUSTRATES",  "CUSTCUBCONV",
-                       "RATES_WBREAK", "INV_DIM",   "INV_ADDC",   "INV_AUDIT",    "INV_DETAIL", "WEBFORM"});
+                       "RATES_WBREAK", "INV_DIM",   "INV_ADDC",   "INV_AUDIT",    "INV_DETAIL", "WEBFORM",
+                       "INV_CONT",     "INV_PACKID"});
     sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
         "COMPANY_NAME) "
         "VALUES (7, 'ACME', 'ann', ?, 'C', 'Ann', 'Acme Ltd'), (8, 'OTHER', 'bob', ?, 'C', 'Bob', 'Other "
@@ -580,26 +581,43 @@ TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothi
       {"DRIVER", "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (?, 3, 'ABC')",
        "This job has been allocated to a driver. It cannot be deleted."},
       {"DESPATCHED", "UPDATE inv SET DATE_DESPATCHED = CURDATE() WHERE JOB_NO = ?",
-       "This job has been allocated to a driver. It cannot be deleted."},
+       "This job has been allocated to a driver: it can no longer be changed here."},
+      // Delivered by an agent: no driver line, no despatch stamp.
+      {"AGENT", "UPDATE inv SET AGENT_CODE = 'AGT1', DATE_DELIVERED = CURDATE() WHERE JOB_NO = ?",
+       "The delivery of this job has been recorded already and cannot be changed here."},
       {"ACCOUNTS", "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = ?",
-       "This job has been moved to accounts or billed. It cannot be deleted."},
+       "The job has been moved to accounts: it can no longer be changed here."},
       {"BILLED", "UPDATE inv SET STATUS = 'B', DATE_BILLED = CURDATE(), INVOICE_BILLED = 7 WHERE JOB_NO = ?",
-       "This job has been moved to accounts or billed. It cannot be deleted."},
+       "The job has been billed: it can no longer be changed."},
+      {"INVOICED", "UPDATE inv SET DATE_BILLED = CURDATE() WHERE JOB_NO = ?",
+       "The job has been billed: it can no longer be changed."},
   };
   for (const auto& k : cases) {
     const std::string job = book(ann, bookingFields(k.reference));
     ASSERT_FALSE(job.empty()) << k.reference;
     if (*k.office) sql(k.office, {std::stoul(job)});
+    // Two containers and a pack of the job, as the office or an import leaves them.
+    sql("INSERT INTO inv_cont (JOB_NO, POSITION, CONTAINER_NO) VALUES (?, 1, 'C-1'), (?, 2, 'C-2')",
+        {std::stoul(job), std::stoul(job)});
+    sql("INSERT INTO inv_packid (JOB_NO, PACK_ID, ITEMS) VALUES (?, 'P-1', 1)", {std::stoul(job)});
     auto r = ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", job}});
     if (!k.refusal) {
       EXPECT_EQ(r.status, 303) << k.reference;
+      // Nothing of the job is left under its number.
+      EXPECT_EQ(
+          one("SELECT CONCAT((SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?), '/', (SELECT COUNT(*) FROM "
+              "inv_packid WHERE JOB_NO = ?))",
+              {std::stoul(job), std::stoul(job)}),
+          "0/0")
+          << k.reference;
       continue;
     }
+    EXPECT_EQ(one("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?", {std::stoul(job)}), "2") << k.reference;
     EXPECT_EQ(r.status, 200) << k.reference;
     EXPECT_TRUE(contains(r.body, k.refusal)) << k.reference << r.body.substr(0, 2000);
   }
   EXPECT_EQ(one("SELECT GROUP_CONCAT(REFERENCE ORDER BY JOB_NO) FROM inv"),
-            "DRIVER,DESPATCHED,ACCOUNTS,BILLED");
+            "DRIVER,DESPATCHED,AGENT,ACCOUNTS,BILLED,INVOICED");
 
   // The proof of delivery: not on a billed job, never over the office's or a device's.
   const std::string billed = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'BILLED'");
@@ -607,7 +625,7 @@ TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothi
   sql("UPDATE inv SET POD_NAME = 'Device POD', DATE_DELIVERED = '2026-01-06' WHERE JOB_NO = ?",
       {std::stoul(delivered)});
   for (const auto& [job, refusal] : std::vector<std::pair<std::string, std::string>>{
-           {billed, "This job has been moved to accounts or billed: its delivery cannot be changed."},
+           {billed, "The job has been billed: it can no longer be changed."},
            {delivered, "The delivery of this job has been recorded already and cannot be changed here."}}) {
     ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job);
     auto r =
@@ -617,7 +635,7 @@ TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothi
     EXPECT_TRUE(contains(r.body, refusal)) << job << r.body.substr(0, 2000);
   }
   EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT(REFERENCE, ':', POD_NAME) ORDER BY JOB_NO) FROM inv"),
-            "DRIVER:Device POD,DESPATCHED:,ACCOUNTS:,BILLED:");
+            "DRIVER:Device POD,DESPATCHED:,AGENT:,ACCOUNTS:,BILLED:,INVOICED:");
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv_audit"), "0");
 }
 

@@ -318,3 +318,40 @@ TEST(WebRoutes, ATableOutsideTheAllowListIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which headings and cells of the first row a drawn list leaves out on a phone.
+std::vector<bool> wideColumns(const std::string& body) {
+  std::vector<bool> out;
+  const auto row = body.find("<tr data-nt-id=");
+  static const std::regex cellRe("<td( class=\"[^\"]*\")?>");
+  const std::string first = body.substr(row, body.find("</tr>", row) - row);
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), cellRe); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1].str().find("vok-wide") != std::string::npos);
+  return out;
+}
+
+TEST_F(ListEngineTest, APhoneShowsTheColumnsAListMarksElseItsFirstTwoAndAlwaysTheRowsButtons) {
+  auto l = placesList(5);
+  l->columns = {{"Place", "LOC:LOC", "LOC", 1, "UPPER(LOC)", ""},
+                {"Id", "LOC:ID", "ID", 2, "ID", ""},
+                {"Again", "LOC:LOC2", "LOC", 3, "LOC", ""},
+                {"Last", "LOC:LOC3", "LOC", 4, "LOC", ""}};
+  l->formPage = "UpdateProbe";
+  l->rowChangeText = "Update";
+  // Nothing marked: the first two, and the row's button.
+  EXPECT_EQ(wideColumns(draw(*l)), (std::vector<bool>{false, false, true, true, false}));
+  // Marked: those alone, and the row's button.
+  l->columns[0].onPhone = false;
+  l->columns[3] = onPhone(l->columns[3]);
+  l->columns[1].onPhone = true;
+  const std::string body = draw(*l);
+  EXPECT_EQ(wideColumns(body), (std::vector<bool>{true, false, true, false, false}));
+  EXPECT_NE(body.find("<th class=\"vok-wide\"><a href=\"ProbePlaces?ProbePlaces_sort=1\""),
+            std::string::npos);
+  EXPECT_NE(body.find("<th><a href=\"ProbePlaces?ProbePlaces_sort=4\""), std::string::npos);
+  EXPECT_NE(body.find("<th>Update</th>"), std::string::npos);
+}
+
+}  // namespace

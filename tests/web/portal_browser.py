@@ -36,10 +36,12 @@ try:
         shot(f"login-{size}")
 
         log_in("not the password")
-        alert = wait.until(EC.alert_is_present())
-        assert "combination is not valid" in alert.text, alert.text
-        alert.accept()
+        # The refusal is told in the page, above the form and beside its field, never in
+        # a pop-up that has to be closed first.
         wait.until(body_has("combination is not valid"))
+        assert not EC.alert_is_present()(driver), "a pop-up"
+        assert "combination is not valid" in driver.find_element(By.ID, "vok-errors").text
+        assert "combination is not valid" in driver.find_element(By.ID, "loginform_login_coy_comment_div").text
         shot(f"login-refused-{size}")
 
         log_in("Secret-1")

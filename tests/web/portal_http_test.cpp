@@ -13,6 +13,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
@@ -366,14 +367,18 @@ TEST_F(PortalHttpTest, AccountSelectionTakesOnlyTheUsersOwnAccounts) {
   Browser c = clientBrowser();
   ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
   auto form = c.get("/GetAccount");
-  // The codes of the user in upper-case order, the first chosen at the first visit.
-  const auto a20 = form.body.find("value=\"A20\" selected");
-  const auto b10 = form.body.find("value=\"B10\"");
+  // The codes of the user in upper-case order, the session's own account chosen (a Save
+  // without a choice keeps it).
+  const auto a20 = form.body.find("value=\"A20\"");
+  const auto b10 = form.body.find("value=\"B10\" selected");
   const auto c30 = form.body.find("value=\"C30\"");
   ASSERT_NE(a20, std::string::npos) << form.body;
   EXPECT_LT(a20, b10);
   EXPECT_LT(b10, c30);
   EXPECT_FALSE(contains(form.body, "Z99"));
+  EXPECT_FALSE(contains(form.body, "value=\"A20\" selected"));
+  EXPECT_EQ(c.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "B10"}, {"save_btn", "1"}}).status, 303);
+  EXPECT_TRUE(contains(c.get("/IndexPage").body, ": Account B10"));
   // Another user's code and a made-up code change nothing.
   for (const char* code : {"Z99", "NOPE", "' OR 1=1 -- "})
     EXPECT_EQ(c.post("/GetAccount", {{"CURRENT_CLIENT_CODE", code}, {"save_btn", "1"}}).status, 303) << code;
@@ -504,6 +509,52 @@ TEST_F(PortalHttpTest, APageThatNeedsALoginShowsTheLoginAndGoesOnToItAfterwards)
       c.post("/LoginForm", {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}});
   EXPECT_EQ(done.status, 303);
   EXPECT_EQ(done.location, "SelectAccount");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortalHttpTest, ALoginOrCodeThatIsNotTextGetsTheFieldsOwnMessage) {
+  struct Case {
+    bool agent;
+    const char* field;
+    std::string code;
+    std::string login;
+    const char* message;
+  } cases[] = {
+      {false, "LOGIN_COY", "AC\xff\xfe", "ann", "Company Code cannot take these characters"},
+      {false, "LOGIN_ID", "ACME", "a\xc3(nn", "Login Name cannot take these characters"},
+      {true, "LOGIN_COY", "\xe2\x82", "carl", "Agent Code cannot take these characters"},
+  };
+  for (const auto& k : cases) {
+    Browser b = k.agent ? agentBrowser() : clientBrowser();
+    const std::string page = k.agent ? "Agent_LoginForm" : "LoginForm";
+    auto r = login(b, page, k.code, k.login, "Secret-1");
+    EXPECT_EQ(r.status, 200) << k.message;
+    EXPECT_FALSE(contains(r.body, "cannot be checked now")) << k.message << "\n" << r.body;
+    EXPECT_TRUE(contains(r.body, k.message)) << k.message << "\n" << r.body;
+    EXPECT_TRUE(contains(r.body, "id=\"" + web::lowerAscii(page) + "_" + web::lowerAscii(k.field) +
+                                     "_comment_div\" class=\"FormComments nt-comment-error"))
+        << k.message;
+  }
+}
+
+TEST_F(PortalHttpTest, AnEnquiryDateThatIsNoDayIsRefusedAndKeptNeverTakenAsToday) {
+  Browser c = clientBrowser();
+  ASSERT_EQ(login(c, "LoginForm", "ACME", "ann", "Secret-1").status, 303);
+  // The enquiry's dates have their calendars.
+  const std::string form = c.get("/JobSelection").body;
+  for (const char* id : {"jobselection_from_date", "jobselection_to_date"})
+    EXPECT_TRUE(contains(form, std::string("data-date-for=\"") + id + "\"")) << id;
+  for (const char* typed : {"31/02/2026", "yesterday"}) {
+    auto r = c.post("/JobSelection", {{"FROM_DATE", typed}, {"TO_DATE", ""}, {"save_btn", "1"}});
+    EXPECT_EQ(r.status, 200) << typed;
+    EXPECT_TRUE(contains(r.body, std::string("From Date &quot;") + typed + "&quot; is not a date")) << r.body;
+    EXPECT_TRUE(contains(r.body, std::string("value=\"") + typed + "\"")) << typed;
+  }
+  EXPECT_EQ(c.post("/JobSelection", {{"FROM_DATE", "01/02/2026"}, {"TO_DATE", ""}, {"save_btn", "1"}}).status,
+            303);
 }
 
 }  // namespace

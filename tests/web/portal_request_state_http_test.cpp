@@ -85,16 +85,25 @@ class RequestStateTest : public ::testing::Test {
 
 TEST_F(RequestStateTest, TwoRequestsOnOneWorkerThreadShareNothing) {
   start();
+  // Carl's account has no client row: a job is never booked for it (it would be priced
+  // as nothing, or as the client the thread read last).
+  const auto refusedFor = [](Browser& b, const std::string& reference) {
+    b.get("/UpdateINV?Insert_btn=Insert");
+    auto r = b.post("/UpdateINV", stateBooking(reference));
+    EXPECT_EQ(r.status, 200) << reference;
+    return r.body.find("The account N01 is not set up as a client: no job can be booked for it.") !=
+           std::string::npos;
+  };
   Browser carl = browser();
   logIn(carl, "NOCLI", "carl");
-  const std::string alone = book(carl, "CARL-1");
+  EXPECT_TRUE(refusedFor(carl, "CARL-1"));
   Browser ann = browser();
   logIn(ann, "ACME", "ann");
   EXPECT_EQ(book(ann, "ANN-1"), "34.10");
-  // The thread's buffers held Ann's client when Carl's next job was priced.
-  EXPECT_EQ(book(carl, "CARL-2"), alone);
-  EXPECT_EQ(alone, "0.00");
-  EXPECT_EQ(one("SELECT COUNT(DISTINCT CLIENT_CODE) FROM inv WHERE REFERENCE LIKE 'CARL%'"), "1");
+  // The thread's buffers held Ann's client when Carl booked again.
+  EXPECT_TRUE(refusedFor(carl, "CARL-2"));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE REFERENCE LIKE 'CARL%'"), "0");
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(CLIENT_CODE) FROM inv"), "B10");
 }
 
 TEST_F(RequestStateTest, TwoJobFormsOpenInTwoTabsGiveEachJobItsOwnDelivery) {
@@ -223,7 +232,10 @@ TEST_F(RequestStateTest, DeadSessionsAndFormsAreRemovedOnATimer) {
   sql("INSERT INTO webform (FORM_HASH, SID_HASH, FORM_NAME, ACTION, ROW_KEY, CREATED, SAVED, OPENED_ROW, "
       "FORM_VALUES) VALUES ('old', 'dead', 'UpdateINV', 1, '', 1, '', '', '')");
   start({}, 1);
-  for (int i = 0; i < 100 && one("SELECT COUNT(*) FROM websession WHERE SID_HASH = 'dead'") != "0"; ++i)
+  // The sweep claims the session's row first and then removes its forms: wait for both.
+  for (int i = 0; i < 200 && (one("SELECT COUNT(*) FROM websession WHERE SID_HASH = 'dead'") != "0" ||
+                              one("SELECT COUNT(*) FROM webform") != "0");
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(one("SELECT GROUP_CONCAT(SID_HASH) FROM websession"), "live");
   EXPECT_EQ(one("SELECT COUNT(*) FROM webform"), "0");

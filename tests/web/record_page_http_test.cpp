@@ -7,7 +7,11 @@
 // page needs a login unless it says otherwise.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -142,6 +146,60 @@ std::shared_ptr<const web::FormDecl> filesPage() {
   return f;
 }
 
+// A check held open until the test lets it go: two checks of one form in flight at once.
+struct HeldCheck {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false;
+  bool released = false;
+  void enterAndWait() {
+    std::unique_lock lock(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
+  }
+  bool waitEntered() {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, std::chrono::seconds(10), [this] { return entered; });
+  }
+  void release() {
+    std::lock_guard lock(m);
+    released = true;
+    cv.notify_all();
+  }
+};
+HeldCheck& heldCheck() {
+  static HeldCheck held;
+  return held;
+}
+
+// The address table with a company name whose check "Slow Co" holds open, a third line
+// kept as a padded twenty characters, and two fields that must be filled.
+std::shared_ptr<const web::FormDecl> slowAddressPage() {
+  auto f = std::make_shared<web::FormDecl>();
+  f->procedure = "SlowAddress";
+  f->nextPage = "SlowAddress";
+  web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
+  page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
+  page.owned([](web::RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
+  page.source().beforeInsert = [](web::RequestContext& ctx, web::FormCall&) {
+    PUDELADDR.CLIENT_CODE = account(ctx);
+  };
+  web::FormField company = page.field(&PUDELADDR_Record::DET1, "Company Name");
+  company.onValue = [](web::RequestContext&, web::FormCall& call) {
+    if (call.field("PUD:DET1") == "Slow Co") heldCheck().enterAndWait();
+    return std::vector<std::string>{};
+  };
+  web::FormField code = page.field(&PUDELADDR_Record::CODE, "Address Code");
+  code.required = true;
+  web::FormField suburb = page.field(&PUDELADDR_Record::LOC, "Suburb/Town");
+  suburb.required = true;
+  f->tabs = {{"Address",
+              {code, company, page.field(&PUDELADDR_Record::DET2, "Address 1"),
+               page.field(&PUDELADDR_Record::DET3, "Address 2", "@s20"), suburb}}};
+  return f;
+}
+
 class RecordPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -169,6 +227,7 @@ class RecordPageTest : public ::testing::Test {
     web::FormEngine::add(routes, addressPage(), {"UpdateAddress"});
     web::FormEngine::add(routes, flaggedAddressPage(), {"FlagAddress"});
     web::FormEngine::add(routes, filesPage(), {"UpdateFiles"});
+    web::FormEngine::add(routes, slowAddressPage(), {"SlowAddress"});
     server_ = std::make_unique<web::PortalServer>(site, std::move(routes));
     ASSERT_TRUE(server_->start()) << server_->problem();
   }
@@ -436,6 +495,116 @@ TEST_F(RecordPageTest, FilesTravelWithAMultipartPostAndATabThatIsNotThereIsNeith
   auto late = plain.post("/UpdateFiles", {{"PUD:CODE", "late"}, {"save_btn", "1"}});
   EXPECT_EQ(late.status, 409);
   EXPECT_EQ(recordOne("SELECT COUNT(*) FROM pudeladdr WHERE CODE = 'LATE'"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordPageTest, TwoValueRequestsInFlightKeepBothFields) {
+  Browser ann = loggedIn("B10");
+  const std::string form = formIdOf(ann.get("/SlowAddress?Insert_btn=1").body);
+  ASSERT_FALSE(form.empty());
+  // The company's check is held open after it read the form; the address line's check
+  // runs to its end meanwhile; then the company's ends.
+  heldCheck().entered = heldCheck().released = false;
+  auto slow = std::async(std::launch::async, [&] {
+    Browser same(server_->port(), server_->site().cookieName());
+    same.cookie = ann.cookie;
+    same.token = ann.token;
+    return same
+        .part("/slowaddress_pud__det1_value", {{"event", "1"}, {"Value", "Slow Co"}, {"FormState", form}})
+        .status;
+  });
+  ASSERT_TRUE(heldCheck().waitEntered());
+  EXPECT_EQ(ann.part("/slowaddress_pud__det2_value",
+                     {{"event", "1"}, {"Value", "2 Second St"}, {"FormState", form}})
+                .status,
+            200);
+  heldCheck().release();
+  EXPECT_EQ(slow.get(), 200);
+  // Both typed values are the form's: a save that posts neither writes both.
+  auto saved = ann.post(
+      "/SlowAddress", {{"FormState", form}, {"PUD:CODE", "BOTH"}, {"PUD:LOC", "MASCOT"}, {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
+  EXPECT_EQ(recordOne("SELECT CONCAT(CODE, '|', DET1, '|', DET2) FROM pudeladdr WHERE CLIENT_CODE = 'B10'"),
+            "BOTH|Slow Co|2 Second St");
+}
+
+TEST_F(RecordPageTest, NoInputArrivesHoldingPaddingOfItsColumn) {
+  const long long a = addAddress("B10", "HOME", "Acme Depot");
+  Browser ann = loggedIn("B10");
+  const auto input = [](const std::string& page, const std::string& name) {
+    static const std::regex valueRe("value=\"([^\"]*)\"");
+    const auto at = page.find("name=\"" + name + "\"");
+    std::smatch m;
+    const std::string rest = at == std::string::npos ? std::string() : page.substr(at, 600);
+    return std::regex_search(rest, m, valueRe) ? std::string(m[1]) : std::string("<none>");
+  };
+  // A new row and a row read: a blank third line (a twenty-character picture) is empty,
+  // the company as typed without the column's trailing blanks.
+  for (const std::string& path : {std::string("/SlowAddress?Insert_btn=1"),
+                                  "/SlowAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(a)}) {
+    const std::string page = ann.get(path).body;
+    EXPECT_EQ(input(page, "PUD:DET3"), "") << path;
+    EXPECT_EQ(input(page, "PUD:DET2"), path.find("Change") != std::string::npos ? "1 First St" : "") << path;
+  }
+  const std::string changed = ann.get("/SlowAddress?Change_btn=1&PUD:REC_ID=" + std::to_string(a)).body;
+  EXPECT_EQ(input(changed, "PUD:DET1"), "Acme Depot");
+  // A value request's answer too.
+  auto answer = ann.part("/slowaddress_pud__det3_value",
+                         {{"event", "1"}, {"Value", "Level 2      "}, {"FormState", formIdOf(changed)}});
+  EXPECT_EQ(input(answer.body, "PUD:DET3"), "Level 2") << answer.body;
+}
+
+TEST_F(RecordPageTest, ASaveShowsEveryErrorBesideItsFieldAndAboveTheFormAndKeepsWhatWasTyped) {
+  Browser ann = loggedIn("B10");
+  const std::string form = formIdOf(ann.get("/SlowAddress?Insert_btn=1").body);
+  auto r = ann.post("/SlowAddress", {{"FormState", form},
+                                     {"PUD:CODE", ""},
+                                     {"PUD:DET1", std::string(31, 'x')},
+                                     {"PUD:DET2", "Typed street"},
+                                     {"PUD:LOC", ""},
+                                     {"save_btn", "1"}});
+  EXPECT_EQ(r.status, 200);
+  const std::string& page = r.body;
+  const auto top = page.find("<div id=\"vok-errors\"");
+  ASSERT_NE(top, std::string::npos) << page.substr(0, 3000);
+  ASSERT_LT(top, page.find("<form"));
+  const std::string summary = page.substr(top, page.find("</div>", top) - top);
+  const char* messages[] = {"Address Code Required", "Company Name holds at most 30 characters.",
+                            "Suburb/Town Required"};
+  EXPECT_TRUE(pageHas(summary, "Please correct these 3 things:")) << summary;
+  std::size_t last = 0;
+  for (const char* m : messages) {
+    const auto at = summary.find(web::escapeHtml(m));
+    EXPECT_NE(at, std::string::npos) << m << "\n" << summary;
+    EXPECT_GT(at, last) << m;  // in the form's order
+    last = at;
+  }
+  // Beside each field, in its comment.
+  const std::pair<const char*, const char*> beside[] = {{"slowaddress_pud__code_comment_div", messages[0]},
+                                                        {"slowaddress_pud__det1_comment_div", messages[1]},
+                                                        {"slowaddress_pud__loc_comment_div", messages[2]}};
+  for (const auto& [id, m] : beside) {
+    const auto at = page.find(std::string("id=\"") + id + "\"");
+    ASSERT_NE(at, std::string::npos) << id;
+    const std::string cell = page.substr(at, page.find("</div>", at) - at);
+    EXPECT_TRUE(pageHas(cell, web::escapeHtml(m))) << cell;
+    EXPECT_TRUE(pageHas(cell, "nt-comment-error")) << cell;
+  }
+  // What was typed stays in its fields.
+  EXPECT_TRUE(pageHas(page, "value=\"" + std::string(31, 'x') + "\"")) << page.substr(0, 3000);
+  EXPECT_TRUE(pageHas(page, "value=\"Typed street\""));
+  EXPECT_EQ(recordOne("SELECT COUNT(*) FROM pudeladdr"), "0");
+  // Mended, it saves; the form that passes shows no list of errors.
+  auto saved = ann.post("/SlowAddress", {{"FormState", form},
+                                         {"PUD:CODE", "OK"},
+                                         {"PUD:DET1", "Fine Co"},
+                                         {"PUD:LOC", "MASCOT"},
+                                         {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303);
+  EXPECT_FALSE(pageHas(ann.get("/SlowAddress?Insert_btn=1").body, "vok-errors"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // ViewWarehouseChargesSelect, ViewWarehouseCharges and UpdateWAREHOUSE_CHARGES: finding,
 // checking and correcting warehouse charges before the invoice run bills them. Charges
 // the system wrote and charges already in an invoice run are looked at, not changed.
+#include "warehouse/charges/charges_windows.h"
+
 #include <functional>
 
 #include "dictionary/reads/custfile.h"
@@ -21,7 +23,6 @@
 #include "warehouse/charges/charge_writer.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
-#include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
 #include "warehouse/windows/window_parts.h"
 

@@ -1,6 +1,8 @@
 #include "warehouse/library/warehouse_procedures.h"
 
+#include "warehouse/charges/charges_windows.h"
 #include "warehouse/masters/master_windows.h"
+#include "warehouse/reports/stock_reports.h"
 #include "warehouse/stock/stock_windows.h"
 
 namespace vok::wh {

@@ -52,11 +52,11 @@ void rateColumns(SqlList& rows) {
                  "@s20", 80);
   rows.addColumn("Charge Type", rows.addSelectField(&dict::PRODUCT_SERV_Record::CHARGE_TYPE), "@s20", 80);
   rows.addColumn("Rate 1", rows.addSelectField(&dict::PRODUCT_SERV_Record::RATE_1), "@n-7.2", 36, 'R');
-  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_1), "@n7", 32, 'R');
+  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_1), "@n13", 40, 'R');
   rows.addColumn("Rate 2", rows.addSelectField(&dict::PRODUCT_SERV_Record::RATE_2), "@n-7.2", 36, 'R');
-  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_2), "@n7", 32, 'R');
+  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_2), "@n13", 40, 'R');
   rows.addColumn("Rate 3", rows.addSelectField(&dict::PRODUCT_SERV_Record::RATE_3), "@n-7.2", 36, 'R');
-  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_3), "@n7", 32, 'R');
+  rows.addColumn("up to", rows.addSelectField(&dict::PRODUCT_SERV_Record::BREAK_3), "@n13", 40, 'R');
   rows.addColumn("Rate 4 thereafter", rows.addSelectField(&dict::PRODUCT_SERV_Record::RATE_4), "@n-7.2", 40,
                  'R');
   rows.addColumn("ID",
@@ -129,15 +129,15 @@ void UpdatePRODUCT_SERV() {
   Control& group = f.entry(&R::CHARGE_GROUP, "@s20", "Charge Group");
   group.tip =
       "Enter *ALL to view all charge groups else enter\nthe starting characters to select those that start\n"
-      "with thes characters";
+      "with these characters";
   w.string("GroupHint", "*ALL or Starting Characters");
   f.dropList(&R::CHARGE_TYPE, kChargeTypes, "Charge Type");
   f.entry(&R::RATE_1, "@n-7.2", "Rate 1");
-  f.entry(&R::BREAK_1, "@n7", "up to");
+  f.entry(&R::BREAK_1, "@n13", "up to");
   f.entry(&R::RATE_2, "@n-7.2", "Rate 2");
-  f.entry(&R::BREAK_2, "@n7", "up to");
+  f.entry(&R::BREAK_2, "@n13", "up to");
   f.entry(&R::RATE_3, "@n-7.2", "Rate 3");
-  f.entry(&R::BREAK_3, "@n7", "up to");
+  f.entry(&R::BREAK_3, "@n13", "up to");
   f.entry(&R::RATE_4, "@n-7.2", "Rate 4");
   w.string("Thereafter", "thereafter");
   RateForm form(w, group);

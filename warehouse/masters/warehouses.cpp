@@ -173,7 +173,7 @@ void UpdateWH_LOCATION(const std::string& warehouse) {
   f.check(&R::ENABLE_FLAG, "Location is useable");
   Control& client = f.entry(&R::CUSTFILE_CODE, "@s10", "Used by Client");
   client.tip =
-      "to reserve this location for the spcific use by a client\nenter the warehouse client code here and "
+      "to reserve this location for the specific use by a client\nenter the warehouse client code here and "
       "tick\nthe checkbox if usage is exclusive";
   f.check(&R::EXCLUSIVE_USE_FLAG, "Exclusive use by client");
   f.entry(&R::CREATED_DATE, "@d6b", "Date created");

@@ -1,12 +1,14 @@
 // PrintCurrentStockReport: the stock a warehouse client holds in one warehouse now, per
 // product (or per product and location), previewed, printed, written as a PDF and
-// exported as a spreadsheet or a CSV file named after the client and the moment.
+// exported as an Excel workbook (.xlsx) or a CSV file named after the client and the
+// moment.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/warehouse.h"
@@ -18,6 +20,7 @@
 #include "platform/db/statement.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/report/report_layout.h"
+#include "platform/report/xlsx_sheet.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
@@ -27,7 +30,7 @@
 #include "services/settings/folders.h"
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/reports/report_units.h"
-#include "warehouse/stock/stock_windows.h"
+#include "warehouse/reports/stock_reports.h"
 
 using namespace vok;
 using report::Align;
@@ -54,40 +57,48 @@ std::string exportStem(const std::string& client) {
   return report::safeFileNamePart(clip(client)) + "_CurrentStock_" + stamp;
 }
 
-// The export: a CSV file, or a workbook in the spreadsheet XML that Excel opens (the
-// heading row, then one row per line, the numbers as numbers). It is written under a
-// part name beside the file and renamed to the file's own name only when it is whole,
-// so a failed run never leaves a cut-off export, nor destroys an older one of that name.
+// The export: a CSV file, or an Excel workbook (.xlsx) with the heading row in bold and
+// kept in view, then one row per line, the units as numbers. Each is written under a part
+// name beside the file and renamed to the file's own name only when it is whole, so a
+// failed run never leaves a cut-off export, nor destroys an older one of that name.
 class StockExport {
  public:
-  // False, with the reason in failure(), when the part file cannot be made.
+  // False, with the reason in failure(), when the file cannot be started.
   bool open(const std::string& path, const std::string& format) {
     path_ = path;
-    part_ = path + ".part";
     format_ = format;
+    static const std::vector<std::string> headings = {"Product Code", "Location", "Storage Type",
+                                                      "Units On Hand", "Originally Received"};
+    if (format_ != "CSV") {
+      if (!book_.open(path_, "Stock")) return fail(book_.error());
+      for (std::size_t c = 0; c < headings.size(); ++c)
+        book_.text(0, static_cast<std::uint16_t>(c), headings[c], true);
+      book_.freezeRows(1);
+      return true;
+    }
+    part_ = path + ".part";
     out_.open(part_, std::ios::binary | std::ios::trunc);
     if (!out_) return fail("it could not be created (" + std::string(std::strerror(errno)) + ")");
-    if (format_ == "CSV") {
-      out_ << "Product Code,Location,Storage Type,Units On Hand,Originally Received\r\n";
-    } else {
-      out_ << "<?xml version=\"1.0\"?>\r\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-              "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet "
-              "ss:Name=\"Stock\"><Table>\r\n";
-      row({"Product Code", "Location", "Storage Type", "Units On Hand", "Originally Received"}, {});
-    }
+    out_ << "Product Code,Location,Storage Type,Units On Hand,Originally Received\r\n";
     return true;
   }
   void line(const std::string& product, const std::string& location, const StockLine& l) {
-    if (format_ == "CSV")
-      out_ << quoteCsv(product) << ',' << quoteCsv(location) << ',' << quoteCsv(l.storageType) << ','
-           << l.onHand << ',' << l.received << "\r\n";
-    else
-      row({product, location, l.storageType}, {l.onHand, l.received});
+    if (format_ != "CSV") {
+      ++row_;
+      book_.text(row_, 0, product);
+      book_.text(row_, 1, location);
+      book_.text(row_, 2, l.storageType);
+      book_.number(row_, 3, Decimal(l.onHand), 0);
+      book_.number(row_, 4, Decimal(l.received), 0);
+      return;
+    }
+    out_ << quoteCsv(product) << ',' << quoteCsv(location) << ',' << quoteCsv(l.storageType) << ','
+         << l.onHand << ',' << l.received << "\r\n";
   }
   // Completes the file under its own name; false, with the reason in failure(), when it
-  // could not be written whole (the part file is removed).
+  // could not be written whole (nothing of it is left).
   bool close() {
-    if (format_ != "CSV") out_ << "</Table></Worksheet></Workbook>\r\n";
+    if (format_ != "CSV") return book_.finish() || fail(book_.error());
     out_.close();
     if (!out_) return fail("it could not be written in full");
     std::error_code ec;
@@ -102,28 +113,36 @@ class StockExport {
   bool fail(const std::string& why) {
     failure_ = "The export file " + path_ + " was not written: " + why + ".";
     if (out_.is_open()) out_.close();
-    std::error_code ec;
-    std::filesystem::remove(part_, ec);
+    if (!part_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(part_, ec);
+    }
     return false;
-  }
-  void row(const std::vector<std::string>& texts, const std::vector<long long>& numbers) {
-    out_ << "<Row>";
-    for (const auto& t : texts)
-      out_ << "<Cell><Data ss:Type=\"String\">" << escapeMarkup(t) << "</Data></Cell>";
-    for (long long n : numbers) out_ << "<Cell><Data ss:Type=\"Number\">" << n << "</Data></Cell>";
-    out_ << "</Row>\r\n";
   }
   std::string path_, part_, format_, failure_;
   std::ofstream out_;
+  report::XlsxSheet book_;
+  std::uint32_t row_ = 0;
 };
 
 // The export's format: the one chosen, else the typed file name's extension when it names
-// one ("CSV" or "XLS", in any case); empty when neither says.
+// one (".csv", or ".xls" / ".xlsx" for the workbook, in any case); empty when neither says.
 std::string exportFormat(const std::string& chosen, const std::string& fileName) {
   if (!clip(chosen).empty()) return clip(chosen);
   const std::string extension = upper(std::filesystem::path(fileName).extension().string());
-  if (extension == ".CSV" || extension == ".XLS") return extension.substr(1);
+  if (extension == ".CSV") return "CSV";
+  if (extension == ".XLS" || extension == ".XLSX") return "XLS";
   return {};
+}
+
+// The workbook is an .xlsx file: a name given as ".xls", or without an extension, becomes
+// ".xlsx", so a spreadsheet program opens it as what it is.
+std::string exportPath(const std::string& path, const std::string& format) {
+  if (format != "XLS") return path;
+  std::filesystem::path p(path);
+  const std::string extension = upper(p.extension().string());
+  if (extension.empty() || extension == ".XLS") p.replace_extension(".xlsx");
+  return p.string();
 }
 
 }  // namespace
@@ -161,7 +180,8 @@ void PrintCurrentStockReport() {
       .value(in(5000), 0, in(1600), Binding::local(received), "", {}, Align::Right);
   l.add(detail);
 
-  report::ReportRun report("PrintCurrentStockReport", l, report::ReportRun::Variant::PdfCapable);
+  // The PDF is opened when "Go" starts the run: its name is the one chosen on the window.
+  report::ReportRun report("PrintCurrentStockReport", l, report::ReportRun::Variant::PausedPdfCapable);
   report.output = report::ReportOutput::previewThenPrint();
   report.output.folder = folder;
   report.openPdfAfter = true;
@@ -227,7 +247,7 @@ void PrintCurrentStockReport() {
       } else if (clip(format).empty()) {
         ui::message("Select export file type.", "Information", Icon::Information);
       } else {
-        exportName = folder + "/" + exportStem(client) + "." + format;
+        exportName = folder + "/" + exportStem(client) + (format == "XLS" ? ".xlsx" : ".CSV");
       }
     }
     w.display();
@@ -255,7 +275,7 @@ void PrintCurrentStockReport() {
         ui::message("The export file must be in the folder " + folder + ".", "Warning", Icon::Exclamation);
       else if (kind.empty())
         ui::message("Select export file type.", "Information", Icon::Information);
-      else if (!(exporting = out.open(path, kind)))
+      else if (!(exporting = out.open(exportPath(path, kind), kind)))
         ui::message(out.failure(), "Warning", Icon::Exclamation);
     }
     std::map<std::pair<std::string, std::string>, StockLine> lines;

@@ -16,7 +16,7 @@
 #include "services/reporting/report_run.h"
 #include "services/settings/company_row.h"
 #include "warehouse/reports/report_units.h"
-#include "warehouse/stock/stock_windows.h"
+#include "warehouse/reports/stock_reports.h"
 
 using namespace vok;
 using report::Align;

@@ -13,6 +13,8 @@
 #include "platform/ui/patterns/standard_list.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/rights.h"
+#include "warehouse/charges/charges_windows.h"
+#include "warehouse/reports/stock_reports.h"
 #include "warehouse/stock/stock_in.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/linked_lists.h"

@@ -8,6 +8,7 @@
 #include "dictionary/tables/stock_item.h"
 #include "dictionary/tables/warehouse.h"
 #include "dictionary/tables/warehouse_location.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
@@ -93,6 +94,23 @@ void ChangeStockItemDetails() {
   form.setFirstField(&location);
   form.run();
 }
+
+namespace {
+
+// The warehouse the selection starts on: the first of `codes` that holds stock on hand,
+// else the first of them (none: no warehouse).
+std::string warehouseHoldingStock(const std::vector<std::string>& codes) {
+  using S = dict::STOCK_ITEM_Record;
+  for (const std::string& code : codes) {
+    table::Rows<S> stock;
+    stock.where(table::eq(&S::WAREHOUSE_CODE, clip(code)) && table::isNull(&S::DATE_EXHAUSTED) &&
+                table::eq(&S::IS_READY, std::string("Y")));
+    if (stock.count().value_or(0) > 0) return clip(code);
+  }
+  return codes.empty() ? std::string() : clip(codes.front());
+}
+
+}  // namespace
 
 void StockInWarehouse() {
   Window w("Stock Currently In Warehouse", {0, 0, 600, 320});
@@ -199,6 +217,7 @@ void StockInWarehouse() {
   browse.setDependencies("|STOCK_ITEM|");
   FileDrop warehouses(warehouseDrop, ACCESS_WAREHOUSE, WAREHOUSE.WH_KEY, "WAREHOUSE_CODE");
   warehouses.attach(browse);
+  warehouse = warehouseHoldingStock(warehouseDrop.choices);
   std::array<table::RelationAccess*, 4> tables{&RELATE_WAREHOUSE, &RELATE_CUSTFILE, &RELATE_CUST_CLIENT,
                                                &RELATE_CUST_CLIENT_CLIENT};
   browse.openTables(tables);

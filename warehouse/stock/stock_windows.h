@@ -1,6 +1,7 @@
 #pragma once
 // The warehouse's stock windows: stock in with put-away, stock out with picking, stock on
-// hand, the weekly storage charge and the charges view.
+// hand and the weekly storage charge. The charges view and the printed lists are their
+// own folders' (warehouse/charges/charges_windows.h, warehouse/reports/stock_reports.h).
 #include <cstdint>
 #include <string>
 
@@ -23,12 +24,3 @@ void StockInWarehouse();
 void ChangeStockItemDetails();
 
 void CalculateStorageCharges();
-
-void ViewWarehouseChargesSelect();
-void ViewWarehouseCharges(std::uint32_t orderId, const std::string& where);
-void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId);
-
-void PrintPickList(std::uint32_t orderId);
-void PrintShippingList(std::uint32_t orderId);
-void PrintPutawayList(std::uint32_t orderId);
-void PrintCurrentStockReport();

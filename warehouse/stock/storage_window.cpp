@@ -1,5 +1,6 @@
 // CalculateStorageCharges: the window that runs the weekly storage charge for the week
 // ending on the company's next weekly period end.
+#include "platform/base/picture.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
@@ -18,8 +19,8 @@ void CalculateStorageCharges() {
   ui::CriteriaFields(w).entry(ui::Criterion::shown("WeekEnd:Prompt",
                                                    "Calculate Storage charge for Week ending", "WeekEnd",
                                                    Binding::local(week.weekEnd), "@d6b"));
-  w.displayString("MSG1", Binding::local(msg1, 50), "@s50");
-  w.displayString("MSG2", Binding::local(msg2, 50), "@s50");
+  w.messageLine("MSG1", Binding::local(msg1, 50), "@s50");
+  w.messageLine("MSG2", Binding::local(msg2, 50), "@s50");
   Control& ok = w.button("OKBUTTON", "&OK");
   Control& cancel = w.button("CANCELBUTTON", "&Cancel");
   struct Storage : WindowManager {
@@ -34,17 +35,19 @@ void CalculateStorageCharges() {
       const int level = WindowManager::open();
       const vok::wh::Outcome open = vok::wh::storageWeek(Date::today(), *week);
       if (!open) {
-        if (open.message.starts_with("Storage Charges cannot")) {
-          *msg1 = "Storage Charges cannot be calculated until the end";
-          *msg2 = "of period date has passed.";
+        // The box says why; the lines say when the week can be charged.
+        if (open.message.starts_with("Storage Charges cannot") && !week->weekEnd.empty()) {
+          *msg1 = "The week can be charged from " + formatDate(week->weekEnd + 1, "@d6") + ",";
+          *msg2 = "the day after its end of period date.";
         }
-        window().display();
+        notReady(open.message);
         message(open.message, open.caption, Icon::Exclamation);
         return level;
       }
       bool failed = false;
       const bool charged = vok::wh::storageCharged(week->weekEnd, failed);
       if (failed) {
+        notReady("SQL error: attempting to read storage charges");
         message("SQL error: attempting to read storage charges", "Errror", Icon::Exclamation);
         return level;
       }
@@ -58,9 +61,17 @@ void CalculateStorageCharges() {
         // Cancel now leaves them as they are.
         ready = true;
         recalculate = true;
+      } else {
+        notReady("The storage charges of this week stay as they were calculated.");
       }
       window().display();
       return level;
+    }
+
+    // OK would only close the window: it is disabled, and says why.
+    void notReady(const std::string& why) {
+      window().disable(*ok, why);
+      window().display();
     }
 
     int takeAccepted(Control& c) override {

@@ -4,7 +4,6 @@
 
 #include "dictionary/tables/inv.h"
 #include "platform/base/picture.h"
-#include "platform/db/statement.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/form_instance.h"
 #include "platform/web/html.h"
@@ -57,6 +56,7 @@ std::shared_ptr<const web::FormDecl> jobSelection() {
     ctx.text("Leave dates empty to select all jobs for today.");
     ctx.raw("</h3>\r\n");
   };
+  f->validate = portal::checkEnquiryDates;
   f->saved = [](RequestContext& ctx, FormCall& call) {
     portal::storeJobRange(ctx, call.field("FROM_DATE"), call.field("TO_DATE"));
     ctx.setSessionValue("INCOMPLETE_ONLY", call.field("INCOMPLETE_ONLY") == "Y" ? "Y" : "");
@@ -104,7 +104,7 @@ std::shared_ptr<const web::ListDecl> agentJobList() {
   l->keyColumn = "JOB_NO";
   l->uniqueColumns = {"JOB_NO"};
   l->columns = {
-      web::sortedColumn("Job No.", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true),
+      web::onPhone(web::sortedColumn("Job No.", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true)),
       web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", false,
                         portal::showSqlDate),
       web::sortedColumn("XRef Job No.", "INV:XREF_JOB_NO", "XREF_JOB_NO", 18, "UPPER(XREF_JOB_NO)",
@@ -123,12 +123,13 @@ std::shared_ptr<const web::ListDecl> agentJobList() {
       plainColumn(web::sortedColumn("Delivered", "DEL_DATE_TIME",
                                     "CONCAT_WS('|', IFNULL(DATE_DELIVERED, ''), IFNULL(TIME_DELIVERED, ''))",
                                     25, "", "", false, showStamp)),
-      plainColumn(
+      web::onPhone(plainColumn(
           web::sortedColumn("Status", "JOB_STATUS",
                             "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(CUSTOM_ARRIVAL_DATE, ''), "
                             "IFNULL(CUSTOM_CLEARED_DATE, ''), IFNULL(DATE_DELIVERED, ''))",
-                            23, "", "", false, showStatus)),
-      web::sortedColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME")};
+                            23, "", "", false, showStatus))),
+      web::onPhone(
+          web::sortedColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME"))};
   // Without a sort chosen: by job date, then job number.
   l->defaultOrder = "JOB_DATE, JOB_NO";
   l->emptyRow = false;
@@ -221,22 +222,31 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
     const std::string agent = sessionAgent(ctx);
     return !agent.empty() && agentCodeOf(INV.AGENT_CODE.clip()) == agent;
   });
-  // The save: only while the job as it stands is still the agent's and keeps its rules;
-  // the columns the agent typed differently are written by the page, then the events of
-  // the milestones that write changed, in the same transaction.
+  // The save: only while the job as it stands (locked by the save) is still the agent's
+  // and keeps its rules, and what the agent changed (the page writes nothing else) is
+  // what the job's stage takes; then, in the same transaction, the events of the
+  // milestones that write changed and the audit of a changed delivery.
   page.source().beforeUpdate = [](RequestContext& ctx, FormCall& call, const void* stored) {
-    AgentSave refusal;
-    if (!agentMayWrite(*static_cast<const R*>(stored), sessionAgent(ctx), refusal))
+    const R& was = *static_cast<const R*>(stored);
+    AgentRefusal refusal;
+    if (!agentMayWrite(was, sessionAgent(ctx), refusal)) {
       call.fail(refusal.field.empty() ? "INV:POD_NAME" : refusal.field, refusal.message);
+      return;
+    }
+    const R& opened = call.opened ? *static_cast<const R*>(call.opened) : was;
+    if (const auto refused = agentChangeRefused(opened, INV, was))
+      call.fail(refused->field.empty() ? "INV:POD_NAME" : refused->field, refused->message);
   };
-  page.source().afterUpdate = [](RequestContext&, FormCall& call, const void* stored) {
-    if (!writeMilestoneEvents(*static_cast<const R*>(stored)))
+  page.source().afterUpdate = [](RequestContext& ctx, FormCall& call, const void* stored) {
+    if (!recordAgentSave(*static_cast<const R*>(stored), INV, ctx.login().LOGIN_ID.clip()))
       call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
   };
   FormField instructions = page.shown(&R::DRIVER_INSTR, "");
   instructions.kind = FieldKind::TextArea;
   const auto date = [&](Date R::*member, const char* prompt, bool blank) {
-    return page.field(member, prompt, blank ? "@D6B" : "@D6", "dd/mm/yyyy");
+    FormField f = page.field(member, prompt, blank ? "@D6B" : "@D6", "dd/mm/yyyy");
+    f.datePicker = true;
+    return f;
   };
   const auto time = [&](Time R::*member, const char* prompt) {
     return beside(page.field(member, prompt, "@T1b", "hh:mm"));
@@ -258,7 +268,10 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
                page.shown(&R::FR_DET2, "From Address"), beside(page.shown(&R::TO_DET2, "To Address")),
                page.shown(&R::FR_DET3, ""), beside(page.shown(&R::TO_DET3, "")), page.shown(&R::FR_DET4, ""),
                beside(page.shown(&R::TO_DET4, "")), page.shown(&R::FR_LOC, "City/Town"),
-               beside(page.shown(&R::TO_LOC, "City/Town"))}},
+               beside(page.shown(&R::TO_LOC, "City/Town"))},
+              {},
+              {},
+              {"Pickup Details", "Delivery Details"}},
              {"Shipment Lines", {}, listOfFormJob(lines)},
              {"Total Quantities",
               {page.shown(&R::ITEMS, "Total Items", "@n4"),

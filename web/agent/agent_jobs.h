@@ -1,9 +1,8 @@
 #pragma once
 // An agent's work on the jobs handed to it, apart from any page: which jobs are its own,
-// the status its milestones give a job, and the save of what an agent records (the four
-// milestones' dates and times and the proof-of-delivery name). The save writes those
-// columns alone, of that job alone, in one transaction with the job events of the
-// milestones it changed.
+// the status its milestones give a job, what a save may change (the four milestones'
+// dates and times and the proof-of-delivery name, while the job's stage takes them) and
+// the job events of the milestones a save changed.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -26,12 +25,6 @@ struct MilestoneStamp {
   Time time;
 };
 
-// What an agent records on a job.
-struct AgentEntries {
-  std::array<MilestoneStamp, 4> milestones{};
-  std::string podName;
-};
-
 // A milestone as compared: "yyyy-mm-dd" and "hh:mm" (seconds play no part; no date or
 // no time gives an empty text).
 std::string milestoneDateText(Date date);
@@ -45,52 +38,35 @@ std::string milestoneStatus(Date pickedUp, Date customsIn, Date customsOut, Date
 // The agent code of a session as the login stores it, trimmed and in capitals.
 std::string agentCodeOf(std::string_view sessionValue);
 
-// Reads the job into INV when its AGENT_CODE is `agent`; false (INV cleared) otherwise.
-bool readAgentJob(std::string_view agent, std::uint32_t jobNo);
 // A job number typed or posted ("" or anything but up to ten digits: none).
 std::optional<std::uint32_t> jobNumberOf(std::string_view text);
 
-// The entries of the job in INV.
-AgentEntries entriesOfJob();
-
-// A typed date ("dd/mm/yyyy") or time ("hh:mm"): nullopt for blank, and `valid` false
-// for text that is no real date or time.
-struct Typed {
-  bool valid = true;
-  std::optional<Date> date;
-  std::optional<Time> time;
-};
-Typed readTypedDate(std::string_view text);
-Typed readTypedTime(std::string_view text);
-
-struct AgentSave {
-  bool saved = false;
-  std::string field;                // the field a refusal names ("INV:JOB_TYPE"); empty for the job
-  std::string message;              // why it was refused
-  std::vector<std::string> events;  // the job events written, in order
+// Why a save is refused: the field it names (empty: the job) and the message.
+struct AgentRefusal {
+  std::string field;
+  std::string message;
 };
 
 // Whether the agent may write to the job as it stands (`stored`, read and locked by the
 // save): its AGENT_CODE is `agent` ("Record not found" otherwise), and its stored class,
 // type, channel, client and delivery action keep the job's rules (the rule's message and
 // field otherwise). False with `refusal` filled.
-bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, AgentSave& refusal);
+bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, AgentRefusal& refusal);
+
+// What the agent changed from `opened` (the job as the form showed it) to `typed`: the
+// milestones' dates and times and the POD name. Refused when a changed milestone has a
+// time without its date or a date after today, or when the job's stage (asked of the job
+// rules on `stored`, the row as it stands, locked) takes no milestone or delivery from an
+// agent. Nothing changed: never refused.
+std::optional<AgentRefusal> agentChangeRefused(const dict::INV_Record& opened, const dict::INV_Record& typed,
+                                               const dict::INV_Record& stored);
 
 // After the save's row write, in its transaction: one job event for each milestone the
-// write changed (the row as it stands now against `before`), in the milestones' order,
-// dated now. False when an event could not be written (the save must then be undone);
-// `events` receives the actions written.
-bool writeMilestoneEvents(const dict::INV_Record& before, std::vector<std::string>* events = nullptr);
-
-// Saves what the agent changed on the job since it was opened (`opened` against
-// `typed`): only the milestones and the POD name that differ are written, over the row
-// as it stands (locked), so what the office or a device changed meanwhile stays. A
-// milestone's event is written when the save changes the stored milestone, so a second
-// save of the same entries adds none. Refused ("Record not found") unless the job's
-// AGENT_CODE is `agent`; refused with the job's rule message when its stored class,
-// type, channel, client or delivery action breaks the job's rules. Nothing is written
-// unless everything is.
-AgentSave saveAgentEntries(std::string_view agent, std::uint32_t jobNo, const AgentEntries& opened,
-                           const AgentEntries& typed);
+// write changed (`after` against `before`), in the milestones' order, through the job
+// rules' event writer, and the job's audit rows of a changed delivery or proof of
+// delivery, changed by `login`. False when a row could not be written (the save must then
+// be undone); `events` receives the actions written.
+bool recordAgentSave(const dict::INV_Record& before, const dict::INV_Record& after, std::string_view login,
+                     std::vector<std::string>* events = nullptr);
 
 }  // namespace vok::agent

@@ -14,3 +14,10 @@ void addAgentJobPages(web::Routes& routes);
 std::string sessionAgent(const web::RequestContext& ctx);
 
 }  // namespace vok::agent
+
+namespace vok::portal {
+
+// The agent portal (port 8881): its index, header and login, and the agent's job pages.
+web::Routes agentRoutes();
+
+}  // namespace vok::portal

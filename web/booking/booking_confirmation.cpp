@@ -4,8 +4,11 @@
 #include <string>
 
 #include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/tables/inv.h"
+#include "dictionary/tables/inv_foj.h"
 #include "platform/base/money_text.h"
+#include "platform/table/row_query.h"
 #include "platform/web/html.h"
 #include "web/booking/booking_job_form.h"
 #include "web/booking/booking_job_numbers.h"
@@ -27,6 +30,26 @@ void confirmRow(web::RequestContext& ctx, const char* field, const char* prompt,
   ctx.raw("\" size=\"13\" /></div></td><td><div id=\"" + id + "_comment_div\" class=\"FormComments\">");
   ctx.text(comment);
   ctx.raw("</div></td></tr>\r\n");
+}
+
+// The legs of the job in INV that its pricing left at 0.00 (no rate for them), in words:
+// "SYDNEY to NORTH SYDNEY, NORTH SYDNEY to CHATSWOOD"; empty when every leg is charged.
+std::string unchargedLegs() {
+  std::string from = INV.TO_LOC.clip();
+  std::string listed;
+  const auto add = [&](const std::string& a, const std::string& b) {
+    listed += (listed.empty() ? "" : ", ") + a + " to " + b;
+  };
+  if (INV.LEG_CHG.value() == Decimal(0)) add(INV.FR_LOC.clip(), from);
+  table::Rows<dict::INV_FOJ_Record> legs;
+  legs.where(table::eq(&dict::INV_FOJ_Record::JOB_NO, INV.JOB_NO)).orderBy(&dict::INV_FOJ_Record::POSITION);
+  dict::INV_FOJ_Record leg;
+  while (legs.next(leg)) {
+    const std::string to = leg.TO_LOC.clip();
+    if (leg.LEG_CHG.value() == Decimal(0)) add(from, to);
+    from = to;
+  }
+  return listed;
 }
 
 std::string dollars(const Decimal& amount) {
@@ -64,6 +87,13 @@ void writeJobConfirmation(web::RequestContext& ctx) {
     if (!priced) {
       ctx.raw("<div class=\"alert\" id=\"confirmjob_unpriced\">");
       ctx.text("This job could not be priced. Its charge will be confirmed by our office.");
+      ctx.raw("</div>\r\n");
+    } else if (const std::string legs = unchargedLegs(); !legs.empty()) {
+      // A total that leaves a leg out says so.
+      ctx.raw("<div class=\"alert\" id=\"confirmjob_unpriced_legs\">");
+      const bool several = legs.find(", ") != std::string::npos;
+      ctx.text("No price was found for " + legs + ". The charge below leaves " + (several ? "them" : "it") +
+               " out; our office will confirm the charge of the job.");
       ctx.raw("</div>\r\n");
     }
     ctx.raw(

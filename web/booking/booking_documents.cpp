@@ -1,8 +1,11 @@
 #include "web/booking/booking_documents.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/web/html.h"
@@ -122,17 +125,68 @@ std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job) {
   return {};
 }
 
+namespace {
+
+// Writes `content` as a new file `path`; false when a file of that name is there already
+// (nothing of it is touched) or the file could not be written (`failed` then set).
+bool writeNewFile(const fs::path& path, const std::string& content, bool& failed) {
+  failed = false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+  if (fd < 0) {
+    failed = errno != EEXIST;
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
+  if (done != content.size() || !closed) {
+    std::error_code e;
+    fs::remove(path, e);
+    failed = true;
+    return false;
+  }
+  return true;
+}
+
+// "<stem> (n)<extension>": the n-th other name of a file.
+std::string numberedName(const std::string& name, int n) {
+  const auto dot = name.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && dot > name.find('_') + 1;
+  const std::string stem = hasExtension ? name.substr(0, dot) : name;
+  const std::string extension = hasExtension ? name.substr(dot) : std::string();
+  return stem + " (" + std::to_string(n) + ")" + extension;
+}
+
+}  // namespace
+
 std::string storeUploads(const web::RequestContext& ctx, std::uint32_t job) {
   if (ctx.uploads.empty()) return {};
   if (std::string problem = uploadProblem(ctx, job); !problem.empty()) return problem;
+  constexpr int kOtherNames = 99;
+  std::string told;
   for (const auto& u : ctx.uploads) {
-    const std::string target = *renameFile(ctx, job, u.fileName);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(u.content.data(), static_cast<std::streamsize>(u.content.size()));
-    out.close();
-    if (!out) return "The file " + u.fileName + " could not be stored. Please upload it again.";
+    // A document already stored under the name stays: the file takes the first free
+    // numbered name beside it, and the clerk is told.
+    const fs::path first = *renameFile(ctx, job, u.fileName);
+    const std::string name = first.filename().string();
+    std::string stored;
+    bool failed = false;
+    for (int n = 1; n <= kOtherNames && stored.empty() && !failed; ++n) {
+      const std::string candidate = n == 1 ? name : numberedName(name, n);
+      if (candidate.size() > kLongestDocumentName + 12) break;
+      if (writeNewFile(first.parent_path() / candidate, u.content, failed)) stored = candidate;
+    }
+    if (stored.empty()) return "The file " + u.fileName + " could not be stored. Please upload it again.";
+    if (stored != name)
+      told += (told.empty() ? "" : " ") + std::string("A document named ") + name +
+              " is already stored with this job: the file " + u.fileName + " was stored as " + stored + ".";
   }
-  return {};
+  return told;
 }
 
 std::vector<std::string> jobDocuments(const std::string& folder, std::uint32_t job) {

@@ -31,8 +31,10 @@ std::optional<std::string> renameFile(const web::RequestContext& ctx, std::uint3
 // What is wrong with the request's files for job `job` (too large, a bad name, no folder);
 // empty when every one may be stored.
 std::string uploadProblem(const web::RequestContext& ctx, std::uint32_t job);
-// Stores the request's files into the folder (a file of the same name is replaced); the
-// problem when one could not be written, else empty.
+// Stores the request's files into the folder. A document of the same name is never
+// replaced: the file is stored under the first free name "<name> (2).<ext>", "(3)", ...
+// What the clerk is told: the problem when a file could not be written, the new name of
+// each file stored under another, else empty.
 std::string storeUploads(const web::RequestContext& ctx, std::uint32_t job);
 
 // The names of the job's documents (exactly "<job>_..."), in name order.

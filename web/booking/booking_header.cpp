@@ -3,6 +3,7 @@
 #include "web/booking/booking_header.h"
 
 #include "platform/web/html.h"
+#include "web/booking/booking_pages.h"
 #include "web/booking/booking_texts.h"
 #include "web/portal/portal_pages.h"
 
@@ -58,8 +59,10 @@ void bookingPageHeader(RequestContext& ctx) {
   if (!ctx.loggedIn() && !onLogin) bookingMenuItem(ctx, "LoginForm", "Login");
   if (ctx.loggedIn()) {
     bookingMenuItem(ctx, "GetAccount", "Select Account");
-    // The booking form is its own page; the item shows once the portal routes it.
-    if (ctx.routes().find("UpdateINV")) bookingMenuItem(ctx, "UpdateINV?Insert_btn=Insert", "Job Booking");
+    // The booking form is its own page; the item shows once the portal routes it, to a
+    // login that may book.
+    if (ctx.routes().find("UpdateINV") && permitted(ctx, Permission::JobBooking))
+      bookingMenuItem(ctx, "UpdateINV?Insert_btn=Insert", "Job Booking");
     bookingMenuItem(ctx, "JobSelection", "Job Enquiry");
     if (ctx.sessionValue("WU:QUOTES") == "Y") bookingMenuItem(ctx, "BrowseINVquotes", "Quote Enquiry");
     bookingMenuItem(ctx, "BrowsePUDELADDR", "Common Addresses");

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_cont.h"
+#include "dictionary/reads/inv_foj.h"
+#include "dictionary/reads/inv_packid.h"
 #include "dictionary/reads/locfile.h"
 #include "dictionary/reads/pudeladdr.h"
 #include "dictionary/tables/inv.h"
@@ -20,10 +23,12 @@
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "dictionary/tables/service.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/decimal.h"
 #include "platform/db/work.h"
+#include "platform/table/row_changes.h"
+#include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
-#include "platform/table/sql_text.h"
 #include "platform/web/html.h"
 #include "platform/web/record_page.h"
 #include "web/booking/booking_document_download.h"
@@ -213,12 +218,13 @@ std::vector<FormField> addressFields(const BookingPage& page) {
 }
 
 // An embedded list of another page (the job's legs or containers) by its tag; the list
-// reads the job from the session's "INV:JOB_NO".
+// works on the job of this form's instance, which it carries into its requests.
 std::function<void(RequestContext&, FormCall&)> embeddedList(std::string list) {
-  return [list](RequestContext& ctx, FormCall&) {
-    const std::string names[] = {list + ":NoForm", list + ":FormName", list + ":parentIs", "_parentProc"};
-    const std::string values[] = {"1", "UpdateINV_frm", "Form", "UpdateINV"};
-    for (int i = 0; i < 4; ++i) ctx.setValue(names[i], values[i]);
+  return [list](RequestContext& ctx, FormCall& call) {
+    const std::string names[] = {list + ":NoForm", list + ":FormName", list + ":parentIs", "_parentProc",
+                                 kLinesOfForm};
+    const std::string values[] = {"1", "UpdateINV_frm", "Form", "UpdateINV", call.formId};
+    for (int i = 0; i < 5; ++i) ctx.setValue(names[i], values[i]);
     ctx.raw("<div id=\"updateinv_" + web::lowerAscii(list) + "_embedded_div\">");
     ctx.write("<!-- Net:" + web::lowerAscii(list) + " -->");
     ctx.raw("</div>\r\n");
@@ -341,6 +347,10 @@ void stampBooking(RequestContext& ctx, FormCall& call) {
     call.fail("INV:JOB_NO", "INV:CLIENT_CODE Must not be Zero or Blank");
     return;
   }
+  if (std::string why = portal::accountCannotBook(account); !why.empty()) {
+    call.fail("INV:JOB_NO", why);
+    return;
+  }
   const std::uint32_t job = jobNumberOf(call.field("INV:JOB_NO"));
   if (job == 0) {
     call.fail("INV:JOB_NO", kNoNumber);
@@ -365,7 +375,10 @@ void stampBooking(RequestContext& ctx, FormCall& call) {
 // Prices the new booking (its legs written under its number included) and inserts it,
 // in the save's transaction: no booking is stored unpriced.
 web::WriteResult insertBooking(RequestContext&, FormCall& call) {
-  portal::priceWebJob();
+  if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) {
+    call.fail("INV:JOB_NO", refusal);
+    return web::WriteResult::Failed;
+  }
   if (!ACCESS_INV.tryInsert().done()) {
     if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
     call.fail("INV:JOB_NO",
@@ -377,36 +390,48 @@ web::WriteResult insertBooking(RequestContext&, FormCall& call) {
   return web::WriteResult::Done;
 }
 
-bool despatched(const INV_Record& job) {
-  if (!job.DATE_DESPATCHED.empty() || job.PRE_ALLOCATED_DRIVER != 0) return true;
-  return table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO}).found;
+// The job rules' answer for what the booking portal does to the stored job; false with
+// the call failed at `field` when refused.
+bool bookingMay(FormCall& call, jobrules::Action action, const INV_Record& stored,
+                const char* field = "INV:JOB_NO") {
+  const jobrules::Verdict verdict = jobrules::check(jobrules::Road::BookingPortal, action, stored);
+  if (!verdict) call.fail(field, verdict.message);
+  return static_cast<bool>(verdict);
 }
 
-// A change: only while the job is not despatched, and priced again from what it now is.
+// A change: what the clerk changed is written while the job's stage takes a change (asked
+// on the row as stored, locked by the save), and the job is priced again from what it now
+// is; files sent with it while its stage takes documents. A save that changes nothing of
+// the job writes nothing of it, nor prices it again.
 void checkChange(RequestContext& ctx, FormCall& call, const void* storedRow) {
   const auto& stored = *static_cast<const INV_Record*>(storedRow);
   if (stored.CLIENT_CODE.clip() != portal::currentAccount(ctx)) {
     call.fail("INV:JOB_NO", "Record not found");
     return;
   }
-  if (despatched(stored)) {
-    call.fail("INV:JOB_NO", "This job has been despatched and can no longer be changed here.");
+  markQuote(ctx, call);
+  const bool changed = !call.opened || !table::changedFields(dict::INV_meta, call.opened, &INV).empty();
+  if (changed && !bookingMay(call, jobrules::Action::Change, stored)) return;
+  if ((!ctx.uploads.empty() || !ctx.refusedUploads.empty()) &&
+      !bookingMay(call, jobrules::Action::Upload, stored, "FILE_NAME"))
     return;
-  }
+  if (!changed) return;
   INV.SERVICE = upperText(INV.SERVICE.clip());
   INV.FR_LOC = upperText(INV.FR_LOC.clip());
   INV.TO_LOC = upperText(INV.TO_LOC.clip());
-  markQuote(ctx, call);
-  portal::priceWebJob();
+  if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) call.fail("INV:JOB_NO", refusal);
 }
 
-// A deleted job leaves nothing under its number: its legs went with it (the table's
-// relation), its containers go in the same transaction, then its documents, the last
-// step (a refusal before it leaves them all). The job list follows, as after a cancel.
+// A deleted job leaves nothing under its number: all its legs, containers and pack IDs go in the
+// same transaction, then its documents, the last step (a refusal before it leaves them
+// all). The job list follows, as after a cancel.
 void removeDeletedJobsLines(RequestContext& ctx, FormCall& call) {
   const std::uint32_t job = INV.JOB_NO;
-  const db::Outcome done = db::runWork(
-      [&](db::Work& work) { work.run(table::deleteSql(ACCESS_INV_CONT.meta(), "JOB_NO = ?"), {job}); });
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    (void)(work.step(table::deleteWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, job))) &&
+           work.step(table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, job))) &&
+           work.step(table::deleteWhere(table::eq(&dict::INV_PACKID_Record::JOB_NO, job))));
+  });
   if (!done) {
     call.fail("INV:JOB_NO", "The record could not be deleted.");
     return;
@@ -457,6 +482,13 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   f->heading = "Job Booking";
   f->cancelButton = true;
   f->nextPage = "ConfirmJob";
+  // Booking, changing and deleting jobs need the login's booking right (read from its
+  // user row at every request); without it a job of the account is only looked at.
+  f->allowed = [](RequestContext& ctx) {
+    if (permitted(ctx, Permission::JobBooking)) return true;
+    return (ctx.hasValue("View_btn") && !ctx.hasValue("Delete_btn")) || ctx.hasValue("close_btn") ||
+           ctx.hasValue("cancel_btn");
+  };
   f->cancelPage = "BrowseINV";  // Cancel, and Close on a job viewed, lead to the job list
   BookingPage page(*f, ACCESS_INV, INV);
   page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
@@ -480,7 +512,11 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   };
   f->tabs = {{"General Job Details", generalFields(page)},
              {"Total Quantities", quantityFields(page)},
-             {"Pickup Details and  Delivery Details", addressFields(page)},
+             {"Pickup Details and  Delivery Details",
+              addressFields(page),
+              {},
+              {},
+              {"Pickup Details", "Delivery Details"}},
              {"Extra Job Legs", {}, embeddedList("BrowseINV_FOJ"), flag("WU:EXTRA_JOB_LEGS")},
              {"Containers", {}, embeddedList("BrowseINV_CONT"), flag("WU:CONTAINERS")},
              {"Other Details", {instructions}},
@@ -526,9 +562,11 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   source.beforeInsert = stampBooking;
   source.insert = insertBooking;
   source.beforeUpdate = checkChange;
-  // A job a driver has been given stays.
+  // Deleted while the job's stage allows (asked on the row as stored, locked by the
+  // delete); a job a driver has been given stays.
   source.beforeDelete = [](RequestContext& ctx, FormCall& call) {
     ctx.deleteSessionValue("UpdateINV_ChainTo");
+    if (!bookingMay(call, jobrules::Action::Delete, INV)) return;
     if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {INV.JOB_NO}).found)
       call.fail("INV:JOB_NO", "Unable to Delete, Child records exist in table INV_DRIV");
   };
@@ -555,14 +593,19 @@ void refreshDocumentList(RequestContext& ctx) {
   writeDocumentList(ctx, *job);
 }
 
-bool repriceBooking(std::uint32_t job) {
+bool repriceBooking(std::uint32_t job, std::string* refusal) {
   const db::Outcome done = db::runWork([&](db::Work& work) {
     if (!dict::readRow(INV, job, table::ReadLock::ForUpdate).found) {
       work.refuse("Job", "Record not found");
       return;
     }
-    if (despatched(INV)) return;  // its price stands as it was despatched
-    portal::priceWebJob();
+    // Its price stands once its stage takes no change (despatched and later).
+    if (!jobrules::check(jobrules::Road::BookingPortal, jobrules::Action::Change, INV)) return;
+    if (std::string why = portal::priceWebJob(); !why.empty()) {
+      work.refuse("Job", why);
+      if (refusal) *refusal = std::move(why);
+      return;
+    }
     work.step(ACCESS_INV.tryUpdate().done());
   });
   return static_cast<bool>(done);

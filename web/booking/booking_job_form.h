@@ -1,6 +1,8 @@
 #pragma once
 // The booking portal's job form (UpdateINV) and its confirmation page (ConfirmJob).
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/web/form_engine.h"
 #include "platform/web/routes.h"
@@ -21,7 +23,8 @@ void refreshDocumentList(web::RequestContext& ctx);
 
 // Prices the job `job` again as it stands (its legs included) and writes the amounts,
 // while it is not despatched; inside the caller's transaction when one is open. False
-// when the job is not there or could not be written.
-bool repriceBooking(std::uint32_t job);
+// when the job is not there or could not be written; also when it cannot be priced,
+// `refusal` (when given) then saying why in words for the user.
+bool repriceBooking(std::uint32_t job, std::string* refusal = nullptr);
 
 }  // namespace vok::booking

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "dictionary/reads/inv_cont.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_cont.h"
-#include "dictionary/tables/inv_foj.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
-#include "platform/table/sql_text.h"
 #include "services/settings/counters.h"
 #include "web/booking/booking_documents.h"
 
@@ -31,8 +31,9 @@ bool giveNumberBack(std::uint32_t job, const std::optional<std::string>& folder)
   const auto saved = table::rowExists(ACCESS_INV, dict::INV_Record::JOB_NO_KEY, {job});
   if (saved.found || saved.failed) return false;  // not the session's to give
   const db::Outcome done = db::runWork([&](db::Work& work) {
-    work.run(table::deleteSql(ACCESS_INV_FOJ.meta(), "JOB_NO = ?"), {job});
-    work.run(table::deleteSql(ACCESS_INV_CONT.meta(), "JOB_NO = ?"), {job});
+    // Every line of the number, however many there are.
+    (void)(work.step(table::deleteWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, job))) &&
+           work.step(table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, job))));
   });
   if (!done) return false;  // the legs stay with the number, which is then not given back
   if (folder) removeJobDocuments(*folder, job);

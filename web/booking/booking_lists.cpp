@@ -40,9 +40,11 @@ std::string leadingCut(std::string_view text, std::size_t n) {
 // The columns of both job lists, after their View button.
 std::vector<ListColumn> jobColumns() {
   return {
-      located(web::sortedColumn("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true), "@n_10"),
-      located(web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true,
-                                portal::showSqlDate),
+      located(
+          web::onPhone(web::sortedColumn("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true)),
+          "@n_10"),
+      located(web::onPhone(web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE",
+                                             "JOB_DATE", true, portal::showSqlDate)),
               "@D6"),
       located(web::sortedColumn("Service", "INV:SERVICE", "SERVICE", 3, "UPPER(SERVICE)", "SERVICE"), "@s10"),
       located(
@@ -64,9 +66,10 @@ std::vector<ListColumn> jobColumns() {
                                 shownNumber(3, true)),
               "@n_7.3B"),
       located(web::sortedColumn("From", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"), "@s30"),
-      located(web::sortedColumn("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"), "@s30"),
-      located(web::sortedColumn("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG", true,
-                                shownNumber(2, false)),
+      located(web::onPhone(web::sortedColumn("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC")),
+              "@s30"),
+      located(web::onPhone(web::sortedColumn("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG",
+                                             "INV_CHG", true, shownNumber(2, false))),
               "@n9.2"),
       located(web::sortedColumn("GST Amt", "INV:GST_AMT", "GST_AMT", 14, "GST_AMT", "GST AMT", true,
                                 shownNumber(2, false)),
@@ -194,12 +197,15 @@ std::shared_ptr<const web::ListDecl> bookingAddressLookup() {
   l->uniqueColumns = {"REC_ID"};
   const auto cut = [](std::size_t n) { return [n](std::string_view v) { return leadingCut(v, n); }; };
   l->columns = {
-      located(web::sortedColumn("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "PUD Code"), "@s10"),
-      located(web::sortedColumn("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "FR_LOC", false, cut(15)),
-              "@s15"),
       located(
-          web::sortedColumn("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "DET 1", false, cut(25)),
-          "@s25"),
+          web::onPhone(web::sortedColumn("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "PUD Code")),
+          "@s10"),
+      located(web::onPhone(web::sortedColumn("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "FR_LOC",
+                                             false, cut(15))),
+              "@s15"),
+      located(web::onPhone(web::sortedColumn("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "DET 1",
+                                             false, cut(25))),
+              "@s25"),
       located(web::sortedColumn("Address 1", "PUD:DET2", "DET2", 5, "UPPER(DET2)", "DET 2", false, cut(25)),
               "@s25"),
       located(web::sortedColumn("Address 2", "PUD:DET3", "DET3", 6, "UPPER(DET3)", "DET 3", false, cut(25)),

@@ -14,12 +14,17 @@
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_pages.h"
 #include "web/portal/portal_values.h"
+#include "web/portal/web_login.h"
 
 namespace vok::booking {
 
 web::Routes bookingRoutes() {
   web::Routes r;
   r.setTableAllowList(bookingTable);
+  // A login whose user, or whose account line for the chosen account, has been taken
+  // away ends at its next request.
+  r.setLoginCheck(
+      [](web::RequestContext& ctx) { return portal::loginStillGood(ctx, portal::LoginType::Client); });
   // A booking left open when its session ends gives its number back.
   r.setSessionEnd(giveEndedSessionBooking);
   web::PageRoute home;

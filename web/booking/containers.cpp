@@ -63,6 +63,10 @@ FormField containerTimeField(const web::RecordPage<INV_CONT_Record>& page, vok::
   return f;
 }
 
+const JobLineForm kContainerLine{
+    "CONT:ID", "CONT:JOB_NO", "CONT:CONTAINER_NO", [] { return INV_CONT.JOB_NO; },
+    [](const void* row) { return static_cast<const dict::INV_CONT_Record*>(row)->JOB_NO; }};
+
 }  // namespace
 
 std::shared_ptr<const web::ListDecl> containerList() {
@@ -85,10 +89,7 @@ std::shared_ptr<const web::FormDecl> containerForm() {
   f->cancelButton = true;
   web::RecordPage<R> page(*f, ACCESS_INV_CONT, INV_CONT);
   page.key(&R::ID, R::ID_KEY);
-  bindToSessionJob(*f, page.source(),
-                   {"CONT:ID", "CONT:CONTAINER_NO", [] { return INV_CONT.JOB_NO; },
-                    [](const void* row) { return static_cast<const R*>(row)->JOB_NO; }},
-                   Permission::Containers);
+  bindToFormJob(*f, page.source(), kContainerLine, Permission::Containers);
 
   // A new container's position is given when it is written (one above the job's highest).
   FormField position = page.field(&R::POSITION, "Position on List", "@n3");
@@ -114,26 +115,26 @@ std::shared_ptr<const web::FormDecl> containerForm() {
                containerDateField(page, &R::LAST_AVAILABLE_DATE, "Storage starts on", true),
                containerDateField(page, &R::SLOT_DATE, "Slot Date", false),
                containerTimeField(page, &R::SLOT_TIME, "Slot Time", true)}}};
-  // A new container of the session's job, imported unless the clerk chooses otherwise;
+  // A new container of the booking form's job, imported unless the clerk chooses otherwise;
   // the position shown is the one it would take now.
   f->prime = [](RequestContext& ctx, FormCall& call) {
-    const auto job = sessionJob(ctx);
+    const auto job = formJob(ctx);
     call.fields.set("CONT:JOB_NO", job ? std::to_string(*job) : std::string());
     const int next = job ? proposedLinePosition(containerPositions(), *job) : 0;
     call.fields.set("CONT:POSITION", next > 0 ? std::to_string(next) : std::string());
     call.fields.set("CONT:IMP_EXP", "IMP");
     call.fields.set("CONT:CONTAINER_TYPE", "");
   };
-  // Written under the session's job (never the request's) at the next position.
+  // Written under the job its instance holds (never the request's) at the next position.
   page.source().insert = [](RequestContext& ctx, FormCall& call) {
-    const auto job = sessionJob(ctx);
-    if (!job) {
-      call.fail("CONT:CONTAINER_NO", kNoJobOpen);
+    const std::uint32_t job = instanceJob(call, kContainerLine);
+    if (const std::string why = linesClosed(ctx, job); !why.empty()) {
+      call.fail("CONT:CONTAINER_NO", why);
       return web::WriteResult::Failed;
     }
     INV_CONT.ID = 0;
-    INV_CONT.JOB_NO = *job;
-    return insertLineAtNextPosition(ctx, call, containerPositions(), *job);
+    INV_CONT.JOB_NO = job;
+    return insertLineAtNextPosition(ctx, call, containerPositions(), job);
   };
   return f;
 }

@@ -52,6 +52,10 @@ void checkLegPosition(RequestContext&, FormCall& call) {
   if (position < kFirstExtraLeg) call.fail("FOJ:POSITION", kLegPositionRule);
 }
 
+const JobLineForm kLegLine{
+    "FOJ:ID", "FOJ:JOB_NO", "FOJ:TO_LOC", [] { return INV_FOJ.JOB_NO; },
+    [](const void* row) { return static_cast<const dict::INV_FOJ_Record*>(row)->JOB_NO; }};
+
 }  // namespace
 
 std::shared_ptr<const web::ListDecl> extraLegList() {
@@ -73,10 +77,7 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
   f->cancelButton = true;
   web::RecordPage<R> page(*f, ACCESS_INV_FOJ, INV_FOJ);
   page.key(&R::ID, R::ID_KEY);
-  bindToSessionJob(*f, page.source(),
-                   {"FOJ:ID", "FOJ:TO_LOC", [] { return INV_FOJ.JOB_NO; },
-                    [](const void* row) { return static_cast<const R*>(row)->JOB_NO; }},
-                   Permission::ExtraJobLegs);
+  bindToFormJob(*f, page.source(), kLegLine, Permission::ExtraJobLegs);
 
   // A new leg's position is given when it is written (one above the job's highest).
   FormField position = page.field(&R::POSITION, "Position", "@n3", kLegPositionRule);
@@ -99,10 +100,10 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
        {page.shown(&R::JOB_NO, "Job Number", "@n_10"), position,
         page.field(&R::TO_DET1, "Company Name", "@s30"), page.field(&R::TO_DET2, "Address Line 1", "@s30"),
         page.field(&R::TO_DET3, "", "@s30"), page.field(&R::TO_DET4, "", "@s30"), suburb, action}}};
-  // A new leg of the session's job, delivering unless the clerk chooses otherwise; the
+  // A new leg of the booking form's job, delivering unless the clerk chooses otherwise; the
   // position shown is the one it would take now.
   f->prime = [](RequestContext& ctx, FormCall& call) {
-    const auto job = sessionJob(ctx);
+    const auto job = formJob(ctx);
     call.fields.set("FOJ:JOB_NO", job ? std::to_string(*job) : std::string());
     const int next = job ? proposedLinePosition(legPositions(), *job) : 0;
     call.fields.set("FOJ:POSITION", next > 0 ? std::to_string(next) : std::string());
@@ -116,16 +117,16 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
     if (!call.failed() && ACCESS_INV_FOJ.duplicateKeyTest(R::JOB_NO_KEY))
       call.fail("FOJ:POSITION", "Creates Duplicate Record on JOB_NO_KEY --> Job Number, Position");
   };
-  // Written under the session's job (never the request's) at the next free position.
+  // Written under the job its instance holds (never the request's) at the next free position.
   page.source().insert = [](RequestContext& ctx, FormCall& call) {
-    const auto job = sessionJob(ctx);
-    if (!job) {
-      call.fail("FOJ:TO_LOC", kNoJobOpen);
+    const std::uint32_t job = instanceJob(call, kLegLine);
+    if (const std::string why = linesClosed(ctx, job); !why.empty()) {
+      call.fail("FOJ:TO_LOC", why);
       return web::WriteResult::Failed;
     }
     INV_FOJ.ID = 0;
-    INV_FOJ.JOB_NO = *job;
-    return insertLineAtNextPosition(ctx, call, legPositions(), *job);
+    INV_FOJ.JOB_NO = job;
+    return insertLineAtNextPosition(ctx, call, legPositions(), job);
   };
   return f;
 }

@@ -26,9 +26,12 @@ std::shared_ptr<web::ListDecl> jobLineList(const char* procedure, const char* ta
   l->uniqueColumns = {"ID"};
   l->defaultOrder = "JOB_NO, POSITION";
   l->pageSize = kJobLinesAtOnce;
-  // The job the session has open, bound; none: nothing is listed.
+  // The job of the booking form the list stands in, bound; none: nothing is listed. The
+  // form's instance goes on with the list's requests (sorts, row clicks, its record forms
+  // and the refreshes after them).
+  l->carry = {kLinesOfForm};
   l->filter = [](web::RequestContext& ctx) -> std::optional<web::ListFilter> {
-    const auto job = sessionJob(ctx);
+    const auto job = formJob(ctx);
     if (!job) return std::nullopt;
     return web::ListFilter{"JOB_NO = ?", {static_cast<long long>(*job)}};
   };

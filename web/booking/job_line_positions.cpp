@@ -65,7 +65,12 @@ web::WriteResult insertLineAtNextPosition(web::RequestContext& ctx, web::FormCal
     return web::WriteResult::Failed;
   }
   lines.setPosition(position);
-  if (work.step(access.tryInsert().done())) jobLinesChanged(ctx, jobNo);
+  if (work.step(access.tryInsert().done())) {
+    if (const std::string refusal = jobLinesChanged(ctx, jobNo); !refusal.empty()) {
+      work.refuse("Job", refusal);
+      call.fail(lines.field, refusal);
+    }
+  }
   const db::Outcome outcome = work.finish();
   if (outcome) return web::WriteResult::Done;
   if (outcome.deadlocked() || access.dbError().kind == db::ErrorKind::Deadlock)

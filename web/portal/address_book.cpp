@@ -27,11 +27,11 @@ std::vector<ListColumn> addressColumns() {
   return {web::sortedColumn("Rec.ID", "PUD:REC_ID", "REC_ID", 7, "REC_ID", "REC ID"),
           web::sortedColumn("Client Code", "PUD:CLIENT_CODE", "CLIENT_CODE", 1, "UPPER(CLIENT_CODE)",
                             "CLIENT CODE"),
-          web::sortedColumn("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "PUD Code"),
-          web::sortedColumn("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "DET 1"),
+          web::onPhone(web::sortedColumn("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "PUD Code")),
+          web::onPhone(web::sortedColumn("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "DET 1")),
           web::sortedColumn("Address 1", "PUD:DET2", "DET2", 5, "UPPER(DET2)", "DET 2"),
           web::sortedColumn("Address 2", "PUD:DET3", "DET3", 6, "UPPER(DET3)", "DET 3"),
-          web::sortedColumn("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "FR_LOC")};
+          web::onPhone(web::sortedColumn("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "FR_LOC"))};
 }
 
 std::optional<web::ListFilter> ownAddresses(RequestContext& ctx) {
@@ -166,7 +166,7 @@ std::shared_ptr<const web::ListDecl> serviceLookup() {
   l->columns = {web::sortedColumn("Service", "SER:SERVICE", "SERVICE", 0, "", ""),
                 web::sortedColumn("Description", "SER:DESCR", "DESCR", 0, "", "")};
   l->defaultOrder = "DISPLAY_POSITION, SERVICE";
-  l->loginRequired = false;
+  l->loginRequired = true;
   l->filter = [](RequestContext&) -> std::optional<web::ListFilter> {
     return web::ListFilter{"DISPLAY_ON_WEB = 'Y'", {}};
   };

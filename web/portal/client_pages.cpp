@@ -222,14 +222,18 @@ std::shared_ptr<const web::FormDecl> accountForm(AccountChoice choice) {
   code.choices = accountChoices;
   f->tabs = {{"Select Account", {code}}};
   f->beforeForm = [](RequestContext& ctx, web::FormCall& call) {
-    // The first visit of the session shows the first code (in upper-case order) chosen.
-    if (!ctx.hasSessionValue("CURRENT_CLIENT_CODE")) {
-      auto choices = accountChoices(ctx);
-      if (!choices.empty()) {
-        ctx.setSessionValue("CURRENT_CLIENT_CODE", choices.front().first);
-        call.fields.set("CURRENT_CLIENT_CODE", choices.front().first);
-      }
-    }
+    // The form opens on the account the session works for, so a Save without a choice
+    // keeps it; only a session without one (or with one no longer the user's) shows the
+    // first code in upper-case order.
+    if (call.retrying) return;
+    auto choices = accountChoices(ctx);
+    if (choices.empty()) return;
+    std::string shown = choices.front().first;
+    const std::string own(web::clipRight(ctx.sessionValue("CurrentAccount")));
+    for (const auto& [code, text] : choices)
+      if (code == own) shown = code;
+    ctx.setSessionValue("CURRENT_CLIENT_CODE", shown);
+    call.fields.set("CURRENT_CLIENT_CODE", shown);
   };
   if (!choice.refusal.empty())
     f->validate = [refusal = choice.refusal](RequestContext& ctx, web::FormCall& call) {

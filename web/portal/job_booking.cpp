@@ -7,15 +7,20 @@
 #include <optional>
 #include <string>
 
+#include "dictionary/reads/inv_cont.h"
+#include "dictionary/reads/inv_packid.h"
 #include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_audit.h"
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/pudeladdr.h"
+#include "jobs/rules/job_events.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/money_text.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/field_value.h"
+#include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
@@ -199,8 +204,8 @@ void checkNewJob(RequestContext& ctx, FormCall& call) {
 // were typed.
 void stampNewJob(RequestContext& ctx, FormCall& call) {
   const std::string account = currentAccount(ctx);
-  if (account.empty()) {
-    call.fail("INV:JOB_NO", "No account is chosen");
+  if (std::string why = accountCannotBook(account); !why.empty()) {
+    call.fail("INV:JOB_NO", why);
     return;
   }
   INV.JOB_NO = 0;
@@ -223,7 +228,10 @@ web::WriteResult insertWebJob(RequestContext&, FormCall& call) {
     return web::WriteResult::Failed;
   }
   INV.JOB_NO = 0;
-  priceWebJob(*factor);
+  if (const std::string refusal = priceWebJob(); !refusal.empty()) {
+    call.fail("INV:JOB_NO", refusal);
+    return web::WriteResult::Failed;
+  }
   if (!ACCESS_INV.tryValidateRecord().done()) {
     call.fail("INV:JOB_NO", "The job could not be saved. Please try again.");
     return web::WriteResult::Failed;
@@ -242,27 +250,24 @@ web::WriteResult insertWebJob(RequestContext&, FormCall& call) {
   return web::WriteResult::Done;
 }
 
-// Whether a job has gone beyond what its client may undo: despatched or allocated to a
-// driver, moved to accounts or billed. The reason, or empty.
-std::string jobBeyondClient(const INV_Record& job) {
-  if (!web::clipRight(job.STATUS.clip()).empty() || !job.DATE_BILLED.empty() || job.INVOICE_BILLED != 0)
-    return "This job has been moved to accounts or billed.";
-  if (!job.DATE_DESPATCHED.empty() || job.PRE_ALLOCATED_DRIVER != 0)
-    return "This job has been allocated to a driver.";
-  const table::RowRead driverLine =
-      table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO});
-  if (driverLine.failed || driverLine.found) return "This job has been allocated to a driver.";
-  return {};
+// The job rules' answer for what the client does to the stored job; false with the call
+// failed at `field` when refused.
+bool clientMay(FormCall& call, jobrules::Action action, const INV_Record& stored, const char* field) {
+  const jobrules::Verdict verdict = jobrules::check(jobrules::Road::ClientPortal, action, stored);
+  if (!verdict) call.fail(field, verdict.message);
+  return static_cast<bool>(verdict);
 }
 
+// A proof of delivery is recorded (a delivery, a POD name or a customs clearance).
 bool deliveryRecorded(const INV_Record& job) {
   return !job.DATE_DELIVERED.empty() || !job.TIME_DELIVERED.empty() ||
          !web::clipRight(job.POD_NAME.clip()).empty() || !job.CUSTOM_CLEARED_DATE.empty() ||
          !job.CUSTOM_CLEARED_TIME.empty();
 }
 
-// The proof of delivery a client types: only on its own job that is not yet moved to
-// accounts or billed, and never over a delivery the office or a device has recorded.
+// The proof of delivery a client types: only on its own job while its stage takes one
+// (asked on the row as stored, locked by the save), and never over a delivery the office,
+// a device or an agent has recorded.
 void checkDelivery(RequestContext& ctx, FormCall& call, const void* storedRow) {
   const auto& stored = *static_cast<const INV_Record*>(storedRow);
   const std::string account = currentAccount(ctx);
@@ -270,12 +275,7 @@ void checkDelivery(RequestContext& ctx, FormCall& call, const void* storedRow) {
     call.fail("INV:POD_NAME", "Record not found");
     return;
   }
-  if (!web::clipRight(stored.STATUS.clip()).empty() || !stored.DATE_BILLED.empty() ||
-      stored.INVOICE_BILLED != 0) {
-    call.fail("INV:POD_NAME",
-              "This job has been moved to accounts or billed: its delivery cannot be changed.");
-    return;
-  }
+  if (!clientMay(call, jobrules::Action::Deliver, stored, "INV:POD_NAME")) return;
   if (deliveryRecorded(stored)) {
     call.fail("INV:POD_NAME",
               "The delivery of this job has been recorded already and cannot be changed here.");
@@ -284,34 +284,19 @@ void checkDelivery(RequestContext& ctx, FormCall& call, const void* storedRow) {
 
 // The job's audit row of each delivery field the client changed, in the save's transaction.
 void auditDelivery(RequestContext& ctx, FormCall& call, const void* storedRow) {
-  const auto& was = *static_cast<const INV_Record*>(storedRow);
-  struct Change {
-    const char* label;
-    std::string before, after;
-  };
-  const Change changes[] = {
-      {"Date Delivered", showDate(was.DATE_DELIVERED), showDate(INV.DATE_DELIVERED)},
-      {"Time Delivered", showTime(was.TIME_DELIVERED), showTime(INV.TIME_DELIVERED)},
-      {"Date Customs cleared", showDate(was.CUSTOM_CLEARED_DATE), showDate(INV.CUSTOM_CLEARED_DATE)},
-      {"Time Customs cleared", showTime(was.CUSTOM_CLEARED_TIME), showTime(INV.CUSTOM_CLEARED_TIME)},
-      {"POD Name", was.POD_NAME.clip(), INV.POD_NAME.clip()},
-  };
+  if (!jobrules::auditDelivery(*static_cast<const INV_Record*>(storedRow), INV, ctx.login().LOGIN_ID.clip()))
+    call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
+}
+
+// A deleted job leaves nothing under its number: its containers and pack IDs go in the
+// delete's transaction (its legs and shipment lines go with it through the table's relations).
+void removeDeletedJobsLines(RequestContext&, FormCall& call) {
   const std::uint32_t job = INV.JOB_NO;
-  for (const auto& c : changes) {
-    if (c.before == c.after) continue;
-    INV_AUDIT = {};
-    INV_AUDIT.AUD_DATE = Date::today();
-    INV_AUDIT.AUD_TIME = Time::now();
-    INV_AUDIT.JOB_NO = job;
-    INV_AUDIT.CHANGED_BY = ctx.login().LOGIN_ID.clip();
-    INV_AUDIT.FIELD_CHANGED = c.label;
-    INV_AUDIT.VALUE_BEFORE_CHANGE = c.before;
-    INV_AUDIT.VALUE_AFTER_CHANGE = c.after;
-    if (!ACCESS_INV_AUDIT.add().done()) {
-      call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
-      return;
-    }
-  }
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    (void)(work.step(table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, job))) &&
+           work.step(table::deleteWhere(table::eq(&dict::INV_PACKID_Record::JOB_NO, job))));
+  });
+  if (!done) call.fail("INV:JOB_NO", "The record could not be deleted.");
 }
 
 }  // namespace
@@ -331,7 +316,11 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   instructions.kind = FieldKind::TextArea;
   f->tabs = {
       {"General Job Details", generalFields(page)},
-      {"Pickup Details and  Delivery Details", addressFields(page)},
+      {"Pickup Details and  Delivery Details",
+       addressFields(page),
+       {},
+       {},
+       {"Pickup Details", "Delivery Details"}},
       {"Shipment Lines",
        {},
        [lines = shipmentLinesList("CLIENT_CODE", currentAccount)](RequestContext& ctx, FormCall& call) {
@@ -387,11 +376,16 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   source.insert = insertWebJob;
   source.beforeUpdate = checkDelivery;
   source.afterUpdate = auditDelivery;
-  // A client deletes only its own job that nothing has been done with yet.
+  // A client deletes only its own job while its stage allows (asked on the row as stored,
+  // locked by the delete), and none a driver has been given.
   source.beforeDelete = [](RequestContext&, FormCall& call) {
-    if (std::string why = jobBeyondClient(INV); !why.empty())
-      call.fail("INV:JOB_NO", why + " It cannot be deleted.");
+    if (!clientMay(call, jobrules::Action::Delete, INV, "INV:JOB_NO")) return;
+    const table::RowRead driverLine =
+        table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {INV.JOB_NO});
+    if (driverLine.failed || driverLine.found)
+      call.fail("INV:JOB_NO", "This job has been allocated to a driver. It cannot be deleted.");
   };
+  source.afterDelete = removeDeletedJobsLines;
   f->saved = [](RequestContext& ctx, FormCall& call) {
     if (call.adding()) {
       ctx.setSessionValue("SAVE_JOB_NO", call.rowKey);

@@ -25,9 +25,13 @@ FormField criterion(const char* name, const char* prompt, int width, const char*
   return f;
 }
 
-// The range the list is to show, from the dates as typed (unreadable ones count as
-// empty): an empty side takes the other's date, both empty give today; a last day
-// before the first becomes the first; a range is at most 366 days.
+FormField dated(FormField f) {
+  f.datePicker = true;
+  return f;
+}
+
+// The range the list is to show, from the dates as typed (checked before): an empty side takes the other's
+// date, both empty give today; a last day before the first becomes the first; a range is at most 366 days.
 void setRange(RequestContext& ctx, const FormCall& call) {
   storeJobRange(ctx, call.field("FROM_DATE"), call.field("TO_DATE"));
   for (const char* name : {"FR_LOC", "TO_LOC", "REFERENCE"}) ctx.setSessionValue(name, call.field(name));
@@ -38,6 +42,15 @@ std::function<std::string(std::string_view)> number(int places, bool blankZero) 
 }
 
 }  // namespace
+
+void checkEnquiryDates(RequestContext&, FormCall& call) {
+  for (const auto& [name, prompt] : {std::pair{"FROM_DATE", "From Date"}, std::pair{"TO_DATE", "To Date"}}) {
+    const std::string typed(web::clipRight(call.field(name)));
+    if (typed.find_first_not_of(' ') != std::string::npos && !readDate(typed))
+      call.fail(name, std::string(prompt) + " \"" + typed +
+                          "\" is not a date: type it as dd/mm/yyyy or choose it from the calendar.");
+  }
+}
 
 void storeJobRange(RequestContext& ctx, std::string_view fromDate, std::string_view toDate) {
   auto from = readDate(fromDate);
@@ -58,8 +71,8 @@ std::shared_ptr<const web::FormDecl> jobSelectionForm() {
   f->procedure = "JobSelection";
   f->loginRequired = true;
   f->tabs = {{"Date Range",
-              {criterion("FROM_DATE", "From Date", 10, "Use calendar icon to select starting date"),
-               criterion("TO_DATE", "To Date", 10, "Use calendar to select ending date")}},
+              {dated(criterion("FROM_DATE", "From Date", 10, "Use calendar icon to select starting date")),
+               dated(criterion("TO_DATE", "To Date", 10, "Use calendar to select ending date"))}},
              {"Optional Search Parameters",
               {criterion("FR_LOC", "Pickup is from Suburb/Town starting with", 20),
                criterion("TO_LOC", "Delivery to Suburb/Town starting with", 20),
@@ -71,6 +84,7 @@ std::shared_ptr<const web::FormDecl> jobSelectionForm() {
     ctx.text("Leave dates empty to select all jobs for today.");
     ctx.raw("</h3>\r\n");
   };
+  f->validate = checkEnquiryDates;
   f->saved = setRange;
   return f;
 }
@@ -83,8 +97,9 @@ std::shared_ptr<const web::ListDecl> jobList() {
   l->keyColumn = "JOB_NO";
   l->uniqueColumns = {"JOB_NO"};
   l->columns = {
-      web::sortedColumn("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true),
-      web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true, showSqlDate),
+      web::onPhone(web::sortedColumn("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true)),
+      web::onPhone(web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true,
+                                     showSqlDate)),
       web::sortedColumn("Service", "INV:SERVICE", "SERVICE", 3, "UPPER(SERVICE)", "SERVICE"),
       web::sortedColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
       web::sortedColumn("Cost Centre", "INV:COST_CENTRE", "COST_CENTRE", 17, "UPPER(COST_CENTRE)",
@@ -94,9 +109,9 @@ std::shared_ptr<const web::ListDecl> jobList() {
       web::sortedColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", true, number(1, true)),
       web::sortedColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", true, number(3, true)),
       web::sortedColumn("From", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
-      web::sortedColumn("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
-      web::sortedColumn("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG", true,
-                        number(2, false)),
+      web::onPhone(web::sortedColumn("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC")),
+      web::onPhone(web::sortedColumn("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG",
+                                     true, number(2, false))),
       web::sortedColumn("GST Amt", "INV:GST_AMT", "GST_AMT", 14, "GST_AMT", "GST AMT", true,
                         number(2, false)),
       web::sortedColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME"),

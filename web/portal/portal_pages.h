@@ -1,6 +1,7 @@
 #pragma once
-// The pages of the client portal (port 8888) and the agent portal (port 8881), each in
-// its own route table, and the settings of their server objects.
+// The pages of the client portal (port 8888) in its route table, the settings of both
+// portals' server objects (the agent portal's pages: web/agent/agent_pages.h), and what
+// the portals share.
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +14,6 @@
 namespace vok::portal {
 
 web::Routes clientRoutes();
-web::Routes agentRoutes();
 
 // The sites as the settings give them ("Client Portal Port", "Agent Portal Port",
 // "Portal Listen Address", "Portal Certificate File", "Portal Key File",

@@ -1,6 +1,8 @@
 #include "web/portal/web_job_stamp.h"
 
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/inv.h"
+#include "platform/table/row_query.h"
 
 namespace vok::portal {
 
@@ -16,6 +18,17 @@ void stampWebJob(web::RequestContext& ctx) {
   INV.TO_ACTION = "D";
   INV.DATE_CREATED = Date::today();
   INV.TIME_CREATED = Time::now();
+}
+
+std::string accountCannotBook(const std::string& account) {
+  using Client = dict::CUSTFILE_Record;
+  if (account.empty()) return "No account is chosen";
+  const table::RowRead client =
+      table::Rows<Client>().where(table::eq(&Client::CLIENT_CODE, account)).exists();
+  if (client.failed) return "The job could not be saved. Please try again.";
+  if (!client.found)
+    return "The account " + account + " is not set up as a client: no job can be booked for it.";
+  return {};
 }
 
 }  // namespace vok::portal

@@ -4,6 +4,7 @@
 
 #include "dictionary/reads/webuser.h"
 #include "dictionary/reads/webusera.h"
+#include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/security/login_throttle.h"
@@ -84,6 +85,17 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
   const std::string password(web::clipRight(call.field("LOGIN_PASSWORD")));
   const bool wasLoggedIn = ctx.loggedIn();
   const std::string notValid = notValidMessage(type, code, login);
+
+  // Bytes that are no text name no login: the field's own message, never a fault of the
+  // service (nothing is looked up or counted for them).
+  for (const char* name : {"LOGIN_COY", "LOGIN_ID"})
+    if (!validUtf8(call.field(name))) {
+      const auto own = call.messages.find(name);
+      refuse(ctx, call, name,
+             own != call.messages.end() ? own->second : std::string("This text cannot be a login."),
+             wasLoggedIn);
+      return;
+    }
 
   const std::string counted = throttleName(type, code, login);
   switch (security::grantUnknownNameCheck(counted)) {
@@ -184,13 +196,15 @@ bool loginStillGood(web::RequestContext& ctx, LoginType type) {
   if (user.empty() || user.size() > 10 || user.find_first_not_of("0123456789") != std::string::npos)
     return false;
   const std::string account(web::clipRight(ctx.sessionValue("CurrentAccount")));
+  // The user's company (an agent's code) is the one it logged in under: a user moved to
+  // another company or agent code works for the old one no more.
   auto& st = db::threadStatement(
       "SELECT COUNT(*) AS USERS, (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND "
       "a.CLIENT_CODE = ?) AS ACCOUNTS FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE "
-      "= ?");
+      "= ? AND u.COMPANY_CODE = ?");
   bool good = false;
-  if (st.execute(
-          {account, std::stoll(user), ctx.sessionValue("LoginID"), type == LoginType::Client ? "C" : "A"}) &&
+  if (st.execute({account, std::stoll(user), ctx.sessionValue("LoginID"),
+                  type == LoginType::Client ? "C" : "A", ctx.sessionValue("LoginCoy")}) &&
       st.fetch())
     good = db::integerOf(st, "USERS").value_or(0) == 1 &&
            (account.empty() || db::integerOf(st, "ACCOUNTS").value_or(0) > 0);

@@ -1,5 +1,6 @@
 // vok2web: the client portal and the agent portal in one process, each on its own port
 // (--client-port N and --agent-port N override the settings); see portal_program.h.
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 #include "web/program/portal_program.h"
 

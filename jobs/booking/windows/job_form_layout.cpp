@@ -3,7 +3,7 @@
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
-#include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/booking/windows/quote_printer.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 
@@ -14,6 +14,17 @@ using ui::Control;
 
 using R = dict::INV_Record;
 
+namespace {
+
+// The four lines of a pickup or delivery address under the suburb; each says which it is.
+template <typename T>
+void addressLines(ui::FormFields<R>& f, std::initializer_list<T R::*> lines, const std::string& which) {
+  int n = 0;
+  for (auto line : lines) f.entry(line, "@s30").tip = which + " address, line " + std::to_string(++n);
+}
+
+}  // namespace
+
 void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg, std::string& status,
                           std::string& puCode, std::string& delCode) {
   ui::FormFields f(w, ACCESS_INV, INV);
@@ -22,6 +33,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   Control& bookedVia = f.entry(&R::BOOKED_VIA, "@s1");
   bookedVia.readOnly = true;
   bookedVia.beside = true;
+  bookedVia.tip = "How the job was booked";
   w.button("CarrierDetails", "External Carrier Details");
   w.button("EmailAddress", "Email Address");
   w.button("ExternalDocuments", "External Documents").tip =
@@ -38,6 +50,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   Control& billed = f.entry(&R::INVOICE_BILLED, "@n13b");
   billed.readOnly = true;
   billed.beside = true;
+  billed.tip = "Number of the invoice/statement that billed the job";
   f.entry(&R::CON_NOTE, "@s8", "Cons.Note No.");
   reference = &f.entry(&R::REFERENCE, "@s20", "Reference");
   Control& references = w.button("References", "...");
@@ -57,27 +70,27 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
     Control& suburb = f.entry(&R::FR_LOC, "@s30");
     suburb.tip = "Pickup City/Town/Suburb";
     suburb.beside = true;
-    for (auto line : {&R::FR_DET1, &R::FR_DET2, &R::FR_DET3, &R::FR_DET4}) f.entry(line, "@s30");
+    addressLines(f, {&R::FR_DET1, &R::FR_DET2, &R::FR_DET3, &R::FR_DET4}, "Pickup");
     movePickup = &w.button("MovePickup", "Move Pickup address to Delivery address");
   });
   f.entry(&R::FR_TIME, "@t1", "Here At");
   f.beside([&] { f.entry(&R::FR_DATE, "@d6", "on"); });
   f.entry(&R::WT_AT_PICKUP, "@t1", "Waiting Time");
   f.entry(&R::OS_DESTINATION, "@s20", "O/S Destination");
-  const int deliveryFrom = f.group("DeliveryGroup", "Delivery Details (or Pickup)", [&] {
-                              w.entry("DEL_CODE", Binding::local(delCode), "@s10");
-                              Control& toSuburb = f.entry(&R::TO_LOC, "@s30");
-                              toSuburb.tip = "Delivery City/Town/Suburb";
-                              toSuburb.beside = true;
-                              for (auto line : {&R::TO_DET1, &R::TO_DET2, &R::TO_DET3, &R::TO_DET4})
-                                f.entry(line, "@s30");
-                              f.entry(&R::TO_TIME, "@t1", "Here At");
-                              f.beside([&] { f.entry(&R::TO_DATE, "@d6", "on"); });
-                              w.button("CreateTrigger", "Create DELIVERY trigger");
-                              f.entry(&R::WT_AT_DELIVERY, "@t1", "Waiting Time");
-                              f.entry(&R::POD_NAME, "@s20", "POD Name");
-                              f.entry(&R::GOODS_COND, "@s60", "Condition of Goods");
-                            }).id;
+  const int deliveryFrom =
+      f.group("DeliveryGroup", "Delivery Details (or Pickup)", [&] {
+         w.entry("DEL_CODE", Binding::local(delCode), "@s10").tip = "Delivery details code.";
+         Control& toSuburb = f.entry(&R::TO_LOC, "@s30");
+         toSuburb.tip = "Delivery City/Town/Suburb";
+         toSuburb.beside = true;
+         addressLines(f, {&R::TO_DET1, &R::TO_DET2, &R::TO_DET3, &R::TO_DET4}, "Delivery");
+         f.entry(&R::TO_TIME, "@t1", "Here At");
+         f.beside([&] { f.entry(&R::TO_DATE, "@d6", "on"); });
+         w.button("CreateTrigger", "Create DELIVERY trigger");
+         f.entry(&R::WT_AT_DELIVERY, "@t1", "Waiting Time");
+         f.entry(&R::POD_NAME, "@s20", "POD Name");
+         f.entry(&R::GOODS_COND, "@s60", "Condition of Goods");
+       }).id;
   Control& action = w.option(f.name(&R::TO_ACTION), "Action", f.bind(&R::TO_ACTION));
   w.radio(action, "ActionD", "Delivery", "D");
   w.radio(action, "ActionP", "Pickup", "P");
@@ -134,7 +147,7 @@ void JobFormLayout::build(ui::Window& w, Dec<7, 2>& exFuel, Dec<9, 2>& clientChg
   w.button("Calculate", "Calc&ulate Charge");
   // Enabled when the program installed the quote document.
   Control& printQuote = w.button("PrintQuote", "Print Quote");
-  if (despatch::quotePrinter() == nullptr) w.disable(printQuote, despatch::kNoQuotePrinterWhy);
+  if (booking::quotePrinter() == nullptr) w.disable(printQuote, booking::kNoQuotePrinterWhy);
   ok = &w.button("OK", "&OK");
   cancel = &w.button("Cancel", "&Cancel");
   // Laid out by the renderer, the form stands in three columns: the job's header, service

@@ -8,8 +8,10 @@
 #include "jobs/booking/job_cancel.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "platform/table/row_changes.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
+#include "platform/ui/unsaved_windows.h"
 
 namespace vok::booking {
 
@@ -49,8 +51,21 @@ int JobFormWindow::kill() {
   return Level::Benign;
 }
 
+bool JobFormWindow::holdsChanges() const {
+  if (!marked_ || state.closeAllowed || state.request == Request::View) return false;
+  return !state.cancelAllowed || !table::changedFields(dict::INV_meta, &shown_, &INV).empty();
+}
+
 int JobFormWindow::takeCloseEvent() {
   if (state.closeAllowed) return Level::Benign;
+  if (ui::closingOverChanges()) {
+    // The operator closed the program over this form: nothing of it is kept, and a new
+    // job's number is given back without a word.
+    state.closeAllowed = true;
+    if (state.request == Request::Insert) (void)giveUpNewJob(INV.JOB_NO);
+    setResponse(ui::response::Cancelled);
+    return Level::Benign;
+  }
   tell("Please use the \"OK\" or \"Cancel\" button.", "Information");
   return Level::Notify;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/job_form_state.h"
 #include "platform/base/decimal.h"
@@ -32,6 +33,10 @@ class JobFormWindow : public ui::WindowManager {
   int refuseWithoutJobNumber();
   int kill() override;
   int takeCloseEvent() override;
+  // The job as the form showed it when it opened: what the operator changed since is
+  // unsaved until OK (the frame asks before closing the program over it).
+  void markShown() { shown_ = INV, marked_ = true; }
+  bool holdsChanges() const override;
   // Esc cancels the form as its Cancel button does.
   int takeAlertKey(ui::Key key, ui::Control* focus) override;
   // Cancel, when the job allows it; a new job's number is given up.
@@ -52,6 +57,8 @@ class JobFormWindow : public ui::WindowManager {
  private:
   std::string refreshList_;
   std::string notCreated_;
+  dict::INV_Record shown_{};
+  bool marked_ = false;
 };
 
 }  // namespace vok::booking

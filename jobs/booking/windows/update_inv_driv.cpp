@@ -48,7 +48,7 @@ class DriverLineForm : public RecordForm {
       : RecordForm("UpdateINV_DRIV", w, RELATE_INV_DRIV, FormStyle::B, held ? "" : "|INV_DRIV|"),
         held_(held),
         index_(index) {
-    setActionWords("Adding a INV_DRIV Record", "Changing a INV_DRIV Record");
+    setActionWords("Adding a Job Driver Line", "Changing a Job Driver Line");
   }
   std::string statusLit, mdtMsg;
 

@@ -78,7 +78,7 @@ class LegForm : public RecordForm {
 }  // namespace
 
 void UpdateINV_FOJ(std::uint32_t jobNo, std::uint8_t position) {
-  Window w("Job Follow Om Record", {0, 0, 300, 260});
+  Window w("Job Follow On Record", {0, 0, 300, 260});
   using R = vok::dict::INV_FOJ_Record;
   FormFields f(w, ACCESS_INV_FOJ, INV_FOJ);
   Control& pos = f.entry(&R::POSITION, "@n3", "Position In List");

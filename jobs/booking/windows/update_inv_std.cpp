@@ -26,7 +26,7 @@
 #include "jobs/booking/windows/job_form_window.h"
 #include "jobs/booking/windows/job_lookups.h"
 #include "jobs/booking/windows/job_related_windows.h"
-#include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/booking/windows/quote_printer.h"
 #include "platform/base/picture.h"
 #include "platform/table/field_value.h"
 #include "platform/ui/patterns/field_history.h"
@@ -76,6 +76,7 @@ class JobForm : public JobFormWindow {
     legs->setWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, INV.JOB_NO));
     loadLegs();
     loadDriverRows();
+    markShown();
     return level;
   }
 
@@ -148,7 +149,7 @@ class JobForm : public JobFormWindow {
     } else if (n == "PrintQuote") {
       // The quote is made from the job as stored, which must be held as a quote.
       window().updateAll();
-      (void)despatch::printQuoteOf(INV.JOB_NO, "Q");
+      (void)booking::printQuoteOf(INV.JOB_NO, "Q");
     } else if (n == "AdditionalCharges") {
       window().updateAll();
       BrowseINV_ADDC(INV.JOB_NO);
@@ -189,6 +190,13 @@ class JobForm : public JobFormWindow {
       closeWindow(response::Cancelled);
       return Level::Benign;
     }
+    // A job the save would take without a place to go, a weight or a reference is
+    // saved only when the operator says so.
+    if (const auto missing = missingJobDetails(state, INV);
+        !isBilled(INV) && !missing.empty() && !askYesNo(missingDetailsQuestion(missing), "Confirm")) {
+      firstMissing(missing.front());
+      return Level::Notify;
+    }
     const SaveOutcome outcome = okJob(state, exFuel);
     if (outcome == SaveOutcome::Changed) showJobAgain();
     window().display();
@@ -212,6 +220,14 @@ class JobForm : public JobFormWindow {
   }
 
  private:
+  // The cursor to the entry of the first detail the operator chose to give.
+  void firstMissing(const std::string& missing) {
+    const char* name = missing.find("delivery") != std::string::npos ? "INV:TO_LOC"
+                       : missing.find("weight") != std::string::npos ? "INV:WEIGHT"
+                                                                     : "INV:REFERENCE";
+    if (Control* c = window().find(name)) select(*c);
+  }
+
   void showCharges() {
     exFuel = chargeExFuel(INV);
     clientChg = clientCharge(INV);
@@ -225,7 +241,6 @@ class JobForm : public JobFormWindow {
     c_.quote->text = quoteCaption(INV);
     if (!INV.STATUS.empty() && !(INV.STATUS == "Q"))
       w.disable(*c_.quote, "Only a job in operations or a quote changes between job and quote.");
-    if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok, kBilledJobWhy);
     markRequiredReference(*c_.reference);
     c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
     if (isBilled(INV)) {
@@ -319,6 +334,7 @@ class JobForm : public JobFormWindow {
   // After a save refused because another user changed the job: the form shows the job
   // as it is stored now.
   void showJobAgain() {
+    markShown();
     showCharges();
     statusText = jobStatusText(INV);
     (void)fetchClient(INV.CLIENT_CODE.clip());

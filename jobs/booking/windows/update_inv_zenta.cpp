@@ -255,7 +255,6 @@ class SiteJobForm : public JobFormWindow {
       w.disable(*c_.costCentre, "Cost centres are switched off for this company.");
     }
     markRequiredReference(*c_.reference);
-    if (!INV.DATE_BILLED.empty()) w.disable(*c_.ok, kBilledJobWhy);
     if (isBilled(INV))
       for (Control* b : {c_.ok, c_.lineAdd, c_.lineEdit, c_.lineDelete}) w.disable(*b, kBilledJobWhy);
     if (!findProcedure("PRINTCLIENTPREALERTSEL_ZENTA"))

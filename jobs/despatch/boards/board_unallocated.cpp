@@ -122,15 +122,15 @@ void runUnallocatedBoard(int timerHundredths) {
   Control& ch1 = w.check("CH1", "Channel 1", Binding());
   Control& ch2 = w.check("CH2", "Channel 2", Binding());
   Control& ch3 = w.check("CH3", "Channel 3", Binding());
+  Control& ch4 = w.check("CH4", "Channel 4", Binding());
   c.getRecords = &declareSelectionBar(w, {.clear = ClearButton::None}).getRecords;
-  // The channels and Get Records stand in one row.
-  for (Control* beside : {&ch2, &ch3, c.getRecords}) beside->beside = true;
+  // The four channels and Get Records stand in one row.
+  for (Control* beside : {&ch2, &ch3, &ch4, c.getRecords}) beside->beside = true;
   Control& readyWithin = ui::CriteriaFields(w).entry(
       {"FUT_READY_TIME:Prompt", "Display if ready next", "FUT_READY_TIME", Binding(), "@t1b"});
   readyWithin.tip =
       "Display jobs whose ready time falls within the \nnext ...\nE.g. if you enter 2:00 then jobs that "
-      "are\\ready "
-      "in the \nnext 2:00 hours will be displayed.";
+      "are\nready in the \nnext 2:00 hours will be displayed.";
   w.string("Hours", "hours").beside = true;
   Control& futureDate = w.entry("FUT_DATE", Binding(), "@d6b");
   futureDate.beside = true;
@@ -141,7 +141,6 @@ void runUnallocatedBoard(int timerHundredths) {
   c.branch = &w.dropList("SEL_BRANCH", Binding());
   c.branch->picture = "@s3";
   c.branch->tip = "Select jobs for this branch, plus any jobs that do not have a branch code";
-  Control& ch4 = w.check("CH4", "Channel 4", Binding());
   auto [locator, clear] = despatch::declareJobLocator(w);
   Control& future = w.check("FUT_DATED_JOBS", "Display Future", Binding());
   future.tip = "Display ALL jobs dated after today";
@@ -150,6 +149,7 @@ void runUnallocatedBoard(int timerHundredths) {
                                         .remove = "Delete highlighted job",
                                         .close = "E&xit this window"});
   Control& warnMe = w.check("WARN_ME", "Warn Me When List Changes", Binding());
+  w.string("Legend", "Red: delivery overdue (DH).  Blue: pick-up overdue (PH).");
   despatch::declarePreAllocationButtons(w, c.allocation);
 
   SqlList rows(w, list, ACCESS_INV, "INV");

@@ -457,11 +457,13 @@ void runDriverJobsBoard(bool site) {
   Control& jobList = w.list("Jobs");
   c.workingDate =
       &ui::CriteriaFields(w).entry({"WorkingDatePrompt", "Working Date", "WORKING_DATE", Binding(), "@d6"});
-  c.channels[0] = &w.check("C1", "Channel 1", Binding());
-  c.channels[0]->tip = "Select drivers on channel 1";
-  c.channels[2] = &w.check("C3", "Channel 3", Binding());
-  c.channels[2]->tip = "Select drivers on channel 3";
-  c.channels[0]->beside = c.channels[2]->beside = true;  // in the working date's row
+  // The four channels, in their order, in the working date's row.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i + 1);
+    c.channels[i] = &w.check("C" + n, "Channel " + n, Binding());
+    c.channels[i]->tip = "Select drivers on channel " + n;
+    c.channels[i]->beside = true;
+  }
   w.button("Insert", "Add");
   Control& addDriver = w.button("AddDriver", "Add New Driver on Job");
   addDriver.tip = "Add another driver to this job or Change the driver on the selected job.";
@@ -470,14 +472,10 @@ void runDriverJobsBoard(bool site) {
   w.button("Change", "View/Update Selected Job");
   w.button("Delete", "Delete");
   c.branchPrompt = &w.prompt("BranchPrompt", "Branch/Company");
-  c.channels[1] = &w.check("C2", "Channel 2", Binding());
-  c.channels[1]->tip = "Select drivers on channel 2";
   w.iconButton("PreviousDate", ui::icon::Previous, "Previous date");
   w.iconButton("NextDate", ui::icon::Next, "Next date");
-  c.channels[3] = &w.check("C4", "Channel 4", Binding());
-  c.channels[3]->tip = "Select drivers on channel 4";
-  // Channel 2, the date buttons and channel 4 stand in one row.
-  w["PreviousDate"].beside = w["NextDate"].beside = c.channels[3]->beside = true;
+  // The date buttons stand in one row.
+  w["NextDate"].beside = true;
   w.button("Resend", "Resend Job to Driver MDT");
   w.button("Messages", "Send/View Driver Messages").tip =
       "send a message to the selected driver and for the selected job";
@@ -489,9 +487,10 @@ void runDriverJobsBoard(bool site) {
   c.branch = &w.dropList("SEL_BRANCH", Binding());
   c.branch->picture = "@s3";
   w.button("UpdateDelivery", "Update Delivery");
-  w.iconButton("Close", ui::icon::Close, "Close");
   w.button("SyncTime", "Sync time on driver's MDT");
   w.button("UpdatePickup", "Update Pickup");
+  w.string("Legend", "Red: delivery overdue.  Blue: pick-up overdue.  Yellow driver: unread message.");
+  w.iconButton("Close", ui::icon::Close, "Close");
 
   SqlList drivers(w, driverList, ACCESS_DRIVLOG, "DLG");
   drivers.addColumn(
@@ -531,8 +530,8 @@ void runDriverJobsBoard(bool site) {
   jobs.addColumn("Driver", jobs.addSelectField(&dict::INV_DRIV_Record::DRIVER_CODE), "@n4", 0, 'R');
   jobs.addColumn("Link Job No", lineJob, "@n_10", 0, 'R');
   jobs.addColumn("Link Date", jobs.addSelectField(&dict::INV_DRIV_Record::JOB_DATE), "@d5-");
-  col.puFlag = computed("");
-  col.delFlag = computed("");
+  col.puFlag = computed("Late P/Up", 'C');
+  col.delFlag = computed("Late Del", 'C');
   jobs.addSelectField(&dict::INV_DRIV_Record::TRUCK_REG);
   jobs.model().columns[static_cast<std::size_t>(col.accepted)].width = 24;
 

@@ -27,7 +27,7 @@ class UnAllocateWindow : public despatch::DriverChangeWindow {
     const std::uint32_t jobNo = INV_DRIV.JOB_NO;
     const std::int16_t driver = DRIVLOG.DRIVER_CODE;
     if (!despatch::takeDriverOffJob(jobNo, driver)) {
-      message("Job could not be removerd from driver as update failed. Please try again.", "Warning",
+      message("Job could not be removed from driver as update failed. Please try again.", "Warning",
               Icon::Information);
     }
     despatch::noticeEveryTableChanged();

@@ -20,11 +20,6 @@ namespace {
 
 constexpr std::size_t kDriverListLength = 20;
 
-QuotePrinter& installedPrinter() {
-  static QuotePrinter printer = nullptr;
-  return printer;
-}
-
 }  // namespace
 
 std::string_view jobSortKey(std::string_view field) {
@@ -95,7 +90,20 @@ JobDocumentFlags jobDocumentFlags(std::uint32_t jobNo) {
   return flags;
 }
 
+void explainJobStatus(ui::ListColumn& column) {
+  column.tip = "Job status";
+  column.meanings = {{"Q", "Quote"}, {"A", "Moved to accounts"}, {"B", "Billed"}, {"P", "Billed"}};
+}
+
 void fillJobComputedColumns(ui::SqlList& rows, JobComputedColumns columns) {
+  auto& shown = rows.model().columns;
+  auto explain = [&shown](int column, const char* tip, const char* meaning) {
+    if (column < 0 || column >= static_cast<int>(shown.size())) return;
+    shown[static_cast<std::size_t>(column)].tip = tip;
+    shown[static_cast<std::size_t>(column)].meanings = {{"Y", meaning}};
+  };
+  explain(columns.signatures, "Signatures", "The job has POD signatures");
+  explain(columns.images, "Images", "The job has images");
   rows.onRow = [columns](ui::ListRow& row, const void* record) {
     const auto jobNo = static_cast<std::uint32_t>(static_cast<const dict::INV_Record*>(record)->JOB_NO);
     auto cell = [&row](int column) -> std::string* {
@@ -132,15 +140,6 @@ bool lookUpClientCode(std::string& code) {
   SELECTCUSTFILE_SQL(typed);
   if (GLOBALRESPONSE != ui::response::Completed) return false;
   code = CUSTFILE.CLIENT_CODE.clip();
-  return true;
-}
-
-void setQuotePrinter(QuotePrinter printer) { installedPrinter() = printer; }
-QuotePrinter quotePrinter() { return installedPrinter(); }
-
-bool printQuoteOf(std::uint32_t jobNo, std::string_view status) {
-  if (status != "Q" || !installedPrinter()) return false;
-  installedPrinter()(jobNo);
   return true;
 }
 

@@ -2,11 +2,12 @@
 // What every job list of the despatch side shares: the list object over INV with the
 // sort keys of its columns, the locator (dates typed yyyy-mm-dd), the computed columns
 // "Driver(s)", "S" (signatures) and "I" (images) filled for each row as it loads, the
-// visibility of the document columns, the look-up of a typed client code, and the quote
-// print of a selected quote.
+// visibility of the document columns and the look-up of a typed client code. A selected
+// quote prints through the job form's quote printer (jobs/booking/windows/quote_printer.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "dictionary/tables/inv.h"
 #include "platform/table/record_member.h"
@@ -31,12 +32,18 @@ int addJobField(ui::SqlList& rows, T dict::INV_Record::*member) {
                              table::KeyId{meta.index, static_cast<std::uint16_t>(meta.keyIndex(key))});
 }
 
+// The job status column says what its one-letter codes mean.
+void explainJobStatus(ui::ListColumn& column);
+
 // A column showing INV field `member` through `picture`, fetched with its sort key.
 // Returns the column's number in the list.
 template <typename T>
 int addJobColumn(ui::SqlList& rows, std::string header, T dict::INV_Record::*member, std::string picture,
                  int width = 0, char align = 'L') {
-  rows.addColumn(std::move(header), addJobField(rows, member), std::move(picture), width, align);
+  const int field = addJobField(rows, member);
+  rows.addColumn(std::move(header), field, std::move(picture), width, align);
+  if constexpr (std::is_same_v<T, decltype(dict::INV_Record::STATUS)>)
+    if (member == &dict::INV_Record::STATUS) explainJobStatus(rows.model().columns.back());
   return static_cast<int>(rows.model().columns.size()) - 1;
 }
 
@@ -90,16 +97,5 @@ ui::LocatorControls declareJobLocator(ui::Window& w);
 // client has opens the client selection, whose choice replaces it. False when the
 // selection was cancelled (the code is then left as typed).
 bool lookUpClientCode(std::string& code);
-
-// The quote document of a job (PRINTQUOTE of the reports library). Until that report is
-// installed there is none: quote buttons stay disabled and a quote is not printed.
-using QuotePrinter = void (*)(std::uint32_t jobNo);
-void setQuotePrinter(QuotePrinter printer);
-QuotePrinter quotePrinter();
-// The tool tip of a quote button disabled for want of the quote document.
-inline constexpr const char* kNoQuotePrinterWhy = "The quote document is not installed.";
-// Prints the quote of the job when `status` is 'Q' and a printer is installed; true when
-// it printed.
-bool printQuoteOf(std::uint32_t jobNo, std::string_view status);
 
 }  // namespace vok::despatch

@@ -6,6 +6,7 @@
 #include "dictionary/reads/stmsum.h"
 #include "dictionary/tables/inv.h"
 #include "jobs/booking/booking_sql.h"
+#include "jobs/booking/windows/quote_printer.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
@@ -121,7 +122,7 @@ bool moveJobBetweenOpsAndAccts(std::uint32_t jobNo) {
   if (ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) != 0) return false;
   const std::string status = INV.STATUS.clip();
   if (status == "Q")
-    printQuoteOf(jobNo, status);
+    booking::printQuoteOf(jobNo, status);
   else if (status.empty())
     MoveJobToAccts();
   else if (status == "A")

@@ -2,6 +2,7 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/inv.h"
+#include "jobs/booking/windows/quote_printer.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "jobs/despatch/joblists/job_move.h"
 #include "platform/ui/message_window.h"
@@ -78,7 +79,7 @@ int MainJobsList::takeAccepted(Control& c) {
     sel.to = {};
     sel.jobNo = 0;
   } else if (buttons_.quote && c.id == buttons_.quote->id) {
-    if (rows_.hasSelection()) printQuoteOf(INV.JOB_NO, INV.STATUS.clip());
+    if (rows_.hasSelection()) booking::printQuoteOf(INV.JOB_NO, INV.STATUS.clip());
   } else if (buttons_.move && c.id == buttons_.move->id) {
     if (rows_.hasSelection() && moveJobBetweenOpsAndAccts(INV.JOB_NO)) rows_.load();
   } else {
@@ -99,8 +100,8 @@ void MainJobsList::getRecords() {
   }
   if (Control* quote = buttons_.quote) {
     window().hide(*quote, !b.quoteShown);
-    window().disable(*quote, !b.quoteShown || quotePrinter() == nullptr,
-                     b.quoteShown ? kNoQuotePrinterWhy : "Quotes are printed from the quotes list.");
+    window().disable(*quote, !b.quoteShown || booking::quotePrinter() == nullptr,
+                     b.quoteShown ? booking::kNoQuotePrinterWhy : "Quotes are printed from the quotes list.");
   }
   if (condition.needsClientOrDates) {
     message("When selecting ALL or BILLED jobs you must also select a client or a date range.", "Warning",

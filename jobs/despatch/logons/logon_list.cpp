@@ -69,7 +69,7 @@ class DriverLogForm : public RecordForm {
   // The record takes the driver's branch, and the driver's own channel while it has none.
   void takeDriverDefaults() {
     if (!despatch::readDriverRecord(DRIVLOG.DRIVER_CODE)) {
-      message("Could not read driver master record to retrieve defalt channel number.", "Information",
+      message("Could not read driver master record to retrieve default channel number.", "Information",
               Icon::Information);
       return;
     }

@@ -105,7 +105,7 @@ void BulkMoveToAccts() {
   Control& completed = w.check("COMPLETED_REQ", "Only completed jobs are moved to accounts", Binding());
   w.prompt("Note0", "If a client is selected only jobs for that client are transferred");
   w.prompt("Note1", "NOTE 1: Date cannot be greater than today.");
-  w.prompt("Note2", "NOTE 2: Jobs with zero charge will not be moved (unless overriden below)");
+  w.prompt("Note2", "NOTE 2: Jobs with zero charge will not be moved (unless overridden below)");
   w.prompt("Note3", "NOTE 3: Jobs with no driver will not be moved");
   w.prompt("Note4", "NOTE 4: The \"completed jobs\" option can only be set in the configuration file.");
   Control& wait = w.displayString("WAIT_MSG", Binding(), "@s20");

@@ -54,6 +54,14 @@ struct Criterion {
   }
 };
 
+class WindowManager;
+
+// A date range given backwards on the window: a date entry whose name begins "FR" or
+// "From" (FR_DATE, FromDate) and the next date entry, whose name begins "TO", both given
+// and the first later than the second. Tells the operator so, puts the cursor in the
+// first and answers true; a report run on such a range would find nothing to print.
+bool refuseReversedDateRange(WindowManager& manager);
+
 class CriteriaFields : public FormLayout {
  public:
   explicit CriteriaFields(Window& w) : FormLayout(w) {}

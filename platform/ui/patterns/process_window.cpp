@@ -1,5 +1,6 @@
 #include "platform/ui/patterns/process_window.h"
 
+#include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/request.h"
 
 namespace vok::ui {
@@ -45,6 +46,8 @@ int ProcessWindow::takeAccepted(Control& c) {
     return Level::Benign;
   }
   if (pausedVariant_ && c.name == "Pause") {
+    // Criteria on the window are checked before the run starts or goes on.
+    if (paused_ && refuseReversedDateRange(*this)) return Level::Notify;
     if (paused_) {
       window().timer = savedTimer_;
       tickNow();  // the process goes on at once; later ticks pace it

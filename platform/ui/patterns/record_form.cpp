@@ -6,6 +6,7 @@
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
+#include "platform/ui/unsaved_windows.h"
 
 namespace vok::ui {
 
@@ -74,7 +75,7 @@ std::string RecordForm::subjectOf(const std::string& declaredTitle) {
   if (title != "View Record" && title.rfind("Record Will Be", 0) != 0) return {};
   std::string subject = declaredTitle;
   while (!subject.empty() && subject.back() == ' ') subject.pop_back();
-  if (request() == request::Insert) return subject + " (new)";
+  if (request() == request::Insert) return subject;  // "Record Will Be Added" says it is new
   auto& a = access();
   const auto& meta = a.meta();
   for (const auto& key : meta.keys) {
@@ -260,8 +261,18 @@ bool RecordForm::reload() {
   return true;
 }
 
+bool RecordForm::holdsChanges() const {
+  return opened() && request() != request::View && request() != request::Delete &&
+         response() != response::Completed && changed();
+}
+
 int RecordForm::takeCloseEvent() {
   if (response() == response::Completed || request() == request::View) return Level::Benign;
+  if (closingOverChanges()) {  // the operator closed the program over them
+    discard();
+    setResponse(response::Cancelled);
+    return Level::Benign;
+  }
   window().updateAll();
   if (!changed()) {
     setResponse(response::Cancelled);

@@ -72,6 +72,7 @@ class RecordForm : public WindowManager {
   int takeAccepted(Control& c) override;
   int takeCompleted() override;
   int takeCloseEvent() override;
+  bool holdsChanges() const override;
   int takeAlertKey(Key key, Control* focus) override;
 
   virtual std::string actionMessage() const;

@@ -54,9 +54,30 @@
     });
   }
 
-  function showAlert(el) {
+  // A message stands in the page (or the dialog) above its form, never in a pop-up that
+  // stops the typing; a form that came back with its errors listed shows no other.
+  function showAlert(el, where) {
     var text = el && el.getAttribute("data-alert");
-    if (text) window.alert(text);
+    if (!text) return;
+    var host = where || document.querySelector("dialog.vok-popup[open]") || document.querySelector(".PageBodyDiv") ||
+      document.body;
+    if (host.querySelector("#vok-errors")) return;
+    var box = host.querySelector(".vok-message");
+    if (!box) {
+      box = document.createElement("div");
+      box.className = "vok-message";
+      box.setAttribute("role", "alert");
+      var first = host.querySelector(".adiv");
+      if (first && first.parentNode) first.parentNode.insertBefore(box, first); else host.prepend(box);
+    }
+    box.textContent = text;
+  }
+
+  // A field's check passed: the message its last check left goes.
+  function clearMessage(el) {
+    var host = el.closest("dialog.vok-popup") || document.querySelector(".PageBodyDiv") || document.body;
+    var box = host.querySelector(".vok-message");
+    if (box) box.remove();
   }
 
   // What a field posts: an unticked box posts nothing, sent as empty.
@@ -100,7 +121,9 @@
     // A record form's check works on the form instance its page carries.
     var instance = el.form && el.form.querySelector("input[name='FormState']");
     if (instance) values.FormState = instance.value;
-    postPart(part, values);
+    postPart(part, values).then(function (html) {
+      if (html.indexOf("id=\"vok-alert\"") < 0) clearMessage(el);
+    });
   }
 
   // ---- Dialogs. A dialog holds a page's part (a record form opened from its list, or a
@@ -130,7 +153,7 @@
     var alertEl = dialog.querySelector("#vok-alert");
     if (alertEl) {
       alertEl.remove();
-      showAlert(alertEl);
+      showAlert(alertEl, dialog);
     }
     showCalendars(dialog);
     var focus = dialog.querySelector("[data-focus]");
@@ -179,6 +202,17 @@
     });
   }
 
+  // What a list carries into its requests (a list inside a form: the form it stands in),
+  // added to `values` (an object or URLSearchParams).
+  function carriedOf(list, values) {
+    var holder = listTable(list) || Array.prototype.find.call(document.querySelectorAll("[data-list][data-carry]"),
+      function (el) { return el.getAttribute("data-list") === list; });
+    new URLSearchParams((holder && holder.getAttribute("data-carry")) || "").forEach(function (v, k) {
+      if (values instanceof URLSearchParams) values.set(k, v); else values[k] = v;
+    });
+    return values;
+  }
+
   // A record button of a list inside another form (no form of its own): the request is
   // made here, for the row selected in the list's table; a delete posts with the token.
   function openEmbeddedRecord(button) {
@@ -189,6 +223,7 @@
     values.append(button.getAttribute("data-record"), button.value);
     values.append(bar.getAttribute("data-key"), (table && table.getAttribute("data-nt-value")) || "");
     values.set("_popup_", "1");
+    carriedOf(list, values);
     var post = button.getAttribute("data-record") === "Delete_btn";
     if (post) values.append("_token", token());
     return askRecord(bar.getAttribute("data-form"), post, values, list);
@@ -233,10 +268,10 @@
   // A changed row's cells are sent again; an added or removed row redraws the list.
   function refreshList(list, action, key) {
     if (!list) return Promise.resolve();
-    var whole = function () { return postPart(list + "_refresh", {}); };
+    var whole = function () { return postPart(list + "_refresh", carriedOf(list, {})); };
     var table = listTable(list);
     if (action !== "2" || !key || !table) return whole();
-    var values = {};
+    var values = carriedOf(list, {});
     values[table.getAttribute("data-key")] = key;
     return postPart(list + "_row", values).then(function (html) { return html ? html : whole(); });
   }

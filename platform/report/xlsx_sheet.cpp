@@ -1,4 +1,4 @@
-#include "accounts/reports/xlsx_sheet.h"
+#include "platform/report/xlsx_sheet.h"
 
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-namespace vok::accounts {
+namespace vok::report {
 
 struct XlsxSheet::Book {
   lxw_workbook* workbook = nullptr;
@@ -161,4 +161,4 @@ void XlsxSheet::abandon() {
   std::filesystem::remove(partPath_, ec);
 }
 
-}  // namespace vok::accounts
+}  // namespace vok::report

@@ -1,10 +1,9 @@
 // The agent portal: home page, header, login. The footer is the client portal's.
-#include "web/agent/agent_pages.h"
-
 #include <memory>
 
 #include "platform/web/form_engine.h"
 #include "platform/web/html.h"
+#include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 #include "web/portal/portal_texts.h"
 #include "web/portal/web_login.h"

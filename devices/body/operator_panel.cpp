@@ -1,4 +1,4 @@
-#include "devices/server/operator_panel.h"
+#include "devices/body/operator_panel.h"
 
 #include <cstdint>
 #include <string>

@@ -13,7 +13,7 @@
 #include "platform/base/date.h"
 #include "platform/base/decimal.h"
 
-namespace vok::accounts {
+namespace vok::report {
 
 class XlsxSheet {
  public:
@@ -56,4 +56,4 @@ class XlsxSheet {
   std::vector<std::size_t> widths_;  // of the current sheet
 };
 
-}  // namespace vok::accounts
+}  // namespace vok::report

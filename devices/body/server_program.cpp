@@ -1,12 +1,12 @@
-#include "devices/server/server_program.h"
+#include "devices/body/server_program.h"
 
 #include <memory>
 #include <string>
 
+#include "devices/body/operator_panel.h"
 #include "devices/fleet/fleet_panel.h"
 #include "devices/fleet/fleet_server.h"
 #include "devices/server/device_server.h"
-#include "devices/server/operator_panel.h"
 #include "devices/server/reply_handlers.h"
 #include "platform/base/text_util.h"
 #include "platform/service/background_program.h"

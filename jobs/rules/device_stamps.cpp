@@ -1,0 +1,86 @@
+#include "jobs/rules/device_stamps.h"
+
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_foj.h"
+#include "platform/table/row_query.h"
+
+namespace vok::jobrules {
+
+namespace {
+
+using Job = dict::INV_Record;
+using Leg = dict::INV_FOJ_Record;
+
+template <class Record>
+bool update(db::Work& w, const std::vector<table::Assignment<Record>>& sets,
+            const table::Where<Record>& where, long long* rows = nullptr) {
+  if (!w.ok()) return false;
+  const table::Changed c = table::updateWhere(sets, where);
+  if (rows) *rows = c.rows;
+  return w.step(c.done);
+}
+
+}  // namespace
+
+bool stampAccepted(db::Work& w, std::uint32_t jobNo, Date day, Time at) {
+  return update<Job>(w, {table::set(&Job::DATE_ACCEPTED, day), table::set(&Job::TIME_ACCEPTED, at)},
+                     table::eq(&Job::JOB_NO, jobNo));
+}
+
+bool stampPickUpAtStop(db::Work& w, std::uint32_t jobNo, int position, Date day, Time at) {
+  if (position == 1)
+    return update<Job>(w,
+                       {table::set(&Job::DATE_PICKED_UP, day), table::set(&Job::FR_DATE, day),
+                        table::set(&Job::TIME_PICKED_UP, at), table::set(&Job::FR_TIME, at)},
+                       table::eq(&Job::JOB_NO, jobNo));
+  if (position == 2)
+    return update<Job>(w,
+                       {table::set(&Job::DATE_PICKED_UP, day), table::set(&Job::TO_DATE, day),
+                        table::set(&Job::TIME_PICKED_UP, at), table::set(&Job::TO_TIME, at)},
+                       table::eq(&Job::JOB_NO, jobNo));
+  return update<Leg>(w, {table::set(&Leg::TO_DATE, day), table::set(&Leg::TO_TIME, at)},
+                     table::eq(&Leg::JOB_NO, jobNo) && table::eq(&Leg::POSITION, position));
+}
+
+bool stampFirstPickUp(db::Work& w, std::uint32_t jobNo, Date day, Time at) {
+  return update<Job>(w,
+                     {table::set(&Job::DATE_PICKED_UP, day), table::set(&Job::TIME_PICKED_UP, at),
+                      table::set(&Job::FR_DATE, day), table::set(&Job::FR_TIME, at)},
+                     table::eq(&Job::JOB_NO, jobNo) && table::isNull(&Job::TIME_PICKED_UP));
+}
+
+bool stampDeliveryAtStop(db::Work& w, std::uint32_t jobNo, const StopDelivery& d) {
+  if (d.position == 2) {
+    std::vector<table::Assignment<Job>> sets{table::set(&Job::TO_DATE, d.day),
+                                             table::set(&Job::TO_TIME, d.at),
+                                             table::set(&Job::POD_NAME, std::string_view(d.pod))};
+    if (d.goodsCond) sets.push_back(table::set(&Job::GOODS_COND, std::string_view(*d.goodsCond)));
+    return update<Job>(w, sets, table::eq(&Job::JOB_NO, jobNo));
+  }
+  if (d.position < 3) return w.ok();
+  std::vector<table::Assignment<Leg>> sets{table::set(&Leg::TO_DATE, d.day), table::set(&Leg::TO_TIME, d.at),
+                                           table::set(&Leg::POD_NAME, std::string_view(d.pod))};
+  if (d.goodsCond) sets.push_back(table::set(&Leg::GOODS_COND, std::string_view(*d.goodsCond)));
+  if (d.atSite) sets.push_back(table::set(&Leg::AT_SITE, d.at));
+  return update<Leg>(w, sets, table::eq(&Leg::JOB_NO, jobNo) && table::eq(&Leg::POSITION, d.position));
+}
+
+bool stampDelivered(db::Work& w, std::uint32_t jobNo, Date day, Time at, bool& stamped) {
+  long long rows = 0;
+  stamped = false;
+  if (!update<Job>(w, {table::set(&Job::DATE_DELIVERED, day), table::set(&Job::TIME_DELIVERED, at)},
+                   table::eq(&Job::JOB_NO, jobNo) && table::isNull(&Job::TIME_DELIVERED), &rows))
+    return false;
+  stamped = rows > 0;
+  return true;
+}
+
+std::optional<bool> legStillOpen(std::uint32_t jobNo) {
+  table::Rows<Leg> legs;
+  const table::RowRead open =
+      legs.where(table::eq(&Leg::JOB_NO, jobNo) && table::isNull(&Leg::TO_TIME)).exists();
+  if (open.failed) return std::nullopt;
+  return open.found;
+}
+
+}  // namespace vok::jobrules

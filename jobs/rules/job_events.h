@@ -1,0 +1,42 @@
+#pragma once
+// The one writer of a job's events (`INV_TRIGGERS`, read by the notification and
+// milestone services) and of the job's audit rows, whatever road changed the job.
+// Both write inside the caller's unit of work and answer false at the first row the
+// database refuses (the work then stops and is undone).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/tables/inv.h"
+
+namespace vok::jobrules {
+
+inline constexpr std::string_view kDeliveryEvent = "DELIVERY";
+
+// One event row per action, in order, stamped today and now (whole seconds).
+bool writeJobEvents(std::uint32_t jobNo, const std::vector<std::string>& actions);
+bool writeJobEvent(std::uint32_t jobNo, std::string_view action);
+
+struct AuditRow {
+  std::string label;   // IAUD.FIELD_CHANGED
+  std::string before;  // IAUD.VALUE_BEFORE_CHANGE
+  std::string after;   // IAUD.VALUE_AFTER_CHANGE
+};
+
+// The job's audit rows, stamped today and now, changed by `changedBy` (an operator, a web
+// login, a driver's device).
+bool writeAuditRows(std::uint32_t jobNo, const std::vector<AuditRow>& rows, std::string_view changedBy);
+
+// The delivery fields that differ between two states of a job: "Date Delivered", "Time
+// Delivered", "Date Customs cleared", "Time Customs cleared", "POD Name" (dates
+// dd/mm/yyyy, times hh:mm).
+std::vector<AuditRow> deliveryAuditRows(const dict::INV_Record& before, const dict::INV_Record& after);
+
+// The audit of a change of delivery or proof of delivery, by any road.
+bool auditDelivery(const dict::INV_Record& before, const dict::INV_Record& after, std::string_view changedBy);
+
+// Who a device's change is written as in the audit: "DRIVER 21".
+std::string deviceChanger(std::int16_t driver);
+
+}  // namespace vok::jobrules

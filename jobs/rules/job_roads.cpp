@@ -1,0 +1,199 @@
+#include "jobs/rules/job_roads.h"
+
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
+#include "platform/table/row_query.h"
+
+namespace vok::jobrules {
+
+namespace {
+
+constexpr Verdict allowed() { return {}; }
+Verdict refused(Reason r) { return {r, messageOf(r)}; }
+
+bool recordsProgress(Action a) {
+  return a == Action::Accept || a == Action::PickUp || a == Action::Milestone || a == Action::Deliver;
+}
+
+// The stages that close a job to every road, whatever it does.
+bool closedToAll(Stage s, Verdict& v) {
+  if (s == Stage::Cancelled) {
+    v = refused(Reason::Cancelled);
+    return true;
+  }
+  if (s == Stage::Billed) {
+    v = refused(Reason::Billed);
+    return true;
+  }
+  return false;
+}
+
+// The office keeps every stage short of billing: it moves jobs between operations and
+// accounts and corrects them there (a manual delivery over a device's included). A
+// quote has no pick-up or delivery until it is made into a job.
+Verdict jobForm(Action a, Stage s) {
+  if (s == Stage::Quote && recordsProgress(a)) return refused(Reason::Quote);
+  if (a == Action::Delete) {
+    // Only jobs in operations are cancelled (the cancel itself refuses a job with drivers).
+    if (s == Stage::InAccounts) return refused(Reason::InAccounts);
+    if (s == Stage::Quote) return refused(Reason::Quote);
+  }
+  return allowed();
+}
+
+// A client (client and booking portals) changes, deletes and adds lines to its job only
+// until despatch takes it; documents it adds until accounts; a proof of delivery it types
+// only while none is recorded.
+Verdict clientRoad(Action a, Stage s) {
+  if (s == Stage::InAccounts) return refused(Reason::InAccounts);
+  if (a == Action::Upload) return allowed();
+  if (recordsProgress(a)) {
+    if (s == Stage::Quote) return refused(Reason::Quote);
+    if (s == Stage::Delivered) return refused(Reason::Delivered);
+    return allowed();
+  }
+  switch (s) {
+    case Stage::Despatched:
+      return refused(Reason::Despatched);
+    case Stage::PickedUp:
+      return refused(Reason::PickedUp);
+    case Stage::Delivered:
+      return refused(Reason::Delivered);
+    default:
+      return allowed();
+  }
+}
+
+// An agent records the milestones of a job handed to it up to its delivery, once.
+Verdict agentRoad(Action a, Stage s) {
+  if (s == Stage::InAccounts) return refused(Reason::InAccounts);
+  if (s == Stage::Quote) return refused(Reason::Quote);
+  if (s == Stage::Delivered) return refused(Reason::Delivered);
+  if (a == Action::Delete) return refused(Reason::Despatched);
+  return allowed();
+}
+
+// A device answers for a job sent to it, until accounts: a second delivery at a stop
+// overwrites the first one's proof while the job is in operations.
+Verdict deviceRoad(Action, Stage s) {
+  switch (s) {
+    case Stage::Booked:
+      return refused(Reason::NotSent);
+    case Stage::InAccounts:
+      return refused(Reason::InAccounts);
+    case Stage::Quote:
+      return refused(Reason::Quote);
+    default:
+      return allowed();
+  }
+}
+
+// An update file rewrites a job, its legs and its containers only while it is booked.
+Verdict xmlRoad(Action, Stage s) {
+  switch (s) {
+    case Stage::Booked:
+      return allowed();
+    case Stage::Despatched:
+      return refused(Reason::Despatched);
+    case Stage::PickedUp:
+      return refused(Reason::PickedUp);
+    case Stage::Delivered:
+      return refused(Reason::Delivered);
+    case Stage::Quote:
+      return refused(Reason::Quote);
+    default:
+      return refused(Reason::InAccounts);
+  }
+}
+
+}  // namespace
+
+std::string_view messageOf(Reason reason) {
+  switch (reason) {
+    case Reason::Allowed:
+      return {};
+    case Reason::Cancelled:
+      return "The job is no longer in the database.";
+    case Reason::Billed:
+      return kBilledText;
+    case Reason::InAccounts:
+      return "The job has been moved to accounts: it can no longer be changed here.";
+    case Reason::Quote:
+      return "The job is a quote: make it into a job first.";
+    case Reason::Despatched:
+      return "This job has been allocated to a driver: it can no longer be changed here.";
+    case Reason::PickedUp:
+      return "This job has been picked up: it can no longer be changed here.";
+    case Reason::Delivered:
+      return "The delivery of this job has been recorded already and cannot be changed here.";
+    case Reason::NotSent:
+      return "The job has not been sent to a driver.";
+    case Reason::NotThisDriver:
+      return "The job is not allocated to this driver.";
+    case Reason::AgentJob:
+      return "The job has been handed to an agent.";
+    case Reason::NewJobsOnly:
+      return "A stored job is not changed here: this road books new jobs only.";
+  }
+  return {};
+}
+
+Verdict check(Road road, Action action, Stage stage) {
+  Verdict v;
+  if (closedToAll(stage, v)) return v;
+  switch (road) {
+    case Road::JobForm:
+      return jobForm(action, stage);
+    case Road::ClientPortal:
+    case Road::BookingPortal:
+      return clientRoad(action, stage);
+    case Road::AgentPortal:
+      return agentRoad(action, stage);
+    case Road::DeviceReply:
+    case Road::FleetPacket:
+      return deviceRoad(action, stage);
+    case Road::XmlImport:
+      return xmlRoad(action, stage);
+    case Road::PartnerImport:
+      return refused(Reason::NewJobsOnly);
+  }
+  return refused(Reason::Cancelled);
+}
+
+Verdict check(Road road, Action action, const dict::INV_Record& stored) {
+  return check(road, action, stageOf(stored));
+}
+
+Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored, bool driverOnJob) {
+  if (const Verdict v = check(road, action, stored); !v) return v;
+  if (isAgentJob(stored)) return refused(Reason::AgentJob);
+  if (!driverOnJob) return refused(Reason::NotThisDriver);
+  return allowed();
+}
+
+std::optional<bool> driverHasJob(std::uint32_t jobNo, std::int16_t driver) {
+  using Line = dict::INV_DRIV_Record;
+  table::Rows<Line> lines;
+  const table::RowRead r =
+      lines.where(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver)).exists();
+  if (r.failed) return std::nullopt;
+  return r.found;
+}
+
+std::optional<bool> anyDriverOnJob(std::uint32_t jobNo) {
+  const table::RowRead r = table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
+  if (r.failed) return std::nullopt;
+  return r.found;
+}
+
+table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into) {
+  return dict::readRow(into, jobNo, table::ReadLock::ForUpdate);
+}
+
+Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored, bool* failed) {
+  const table::RowRead read = lockJob(jobNo, stored);
+  if (failed) *failed = read.failed;
+  return check(road, action, stageOf(read.found, stored));
+}
+
+}  // namespace vok::jobrules

@@ -1,0 +1,96 @@
+#pragma once
+// What each road may do to a job at each stage: the one answer every road asks, on the
+// job's row as stored, read under a lock inside the write's unit of work (lockJob), so
+// what it checked is what it writes over.
+//
+//   db::Work work;
+//   dict::INV_Record stored;
+//   const Verdict v = jobrules::checkLocked(Road::XmlImport, Action::Change, jobNo, stored);
+//   if (!v) return work.refuse("Error", std::string(v.message));
+//
+// A refusal comes with one message per case (the stage or the sender that stopped it).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "dictionary/tables/inv.h"
+#include "jobs/rules/job_stages.h"
+#include "platform/table/row_read.h"
+
+namespace vok::jobrules {
+
+// The roads that change a job.
+enum class Road : std::uint8_t {
+  JobForm,        // the desktop job form (standard and site edition)
+  ClientPortal,   // the client's job pages
+  BookingPortal,  // the booking portal's job form, lines and documents
+  AgentPortal,    // the agent's job pages
+  DeviceReply,    // a driver's device reply (msglane, QuilloCon, tarnCon's device messages)
+  FleetPacket,    // tarnCon's fleet job status packets
+  XmlImport,      // a client's XML job file (new or update)
+  PartnerImport,  // a partner's shipment file: books new jobs only
+};
+
+enum class Action : std::uint8_t {
+  Change,     // the job's own fields (addresses, items, reference, charge, ...)
+  Delete,     // the job deleted or cancelled
+  Lines,      // its legs and containers added, changed or deleted
+  Upload,     // a document added to it
+  Accept,     // a driver's acceptance
+  PickUp,     // a pick-up recorded (a stop's time, the job's pick-up stamp)
+  Milestone,  // an agent's milestone (pick-up, customs)
+  Deliver,    // a delivery or proof of delivery recorded; on the job form this is the
+              // office's manual delivery, which may also correct one a device recorded
+};
+
+// Why a road was refused; Allowed when it was not.
+enum class Reason : std::uint8_t {
+  Allowed,
+  Cancelled,      // no row: cancelled or never stored
+  Billed,         // billed (invoice run or period end)
+  InAccounts,     // moved to accounts
+  Quote,          // a quote has no pick-up or delivery
+  Despatched,     // allocated or pre-allocated to a driver
+  PickedUp,       // picked up
+  Delivered,      // delivered
+  NotSent,        // never allocated to a driver: no device has it
+  NotThisDriver,  // allocated, but not to the driver whose device answers
+  AgentJob,       // handed to an agent: a device has no say on it
+  NewJobsOnly,    // the road books new jobs and never changes a stored one
+};
+
+struct Verdict {
+  Reason reason = Reason::Allowed;
+  std::string_view message;  // empty when allowed
+  explicit operator bool() const { return reason == Reason::Allowed; }
+};
+
+// The operator's words for each refusal.
+std::string_view messageOf(Reason reason);
+inline constexpr std::string_view kBilledText = "The job has been billed: it can no longer be changed.";
+
+// What `road` may do with `action` to a job at `stage` (the table of the rules).
+Verdict check(Road road, Action action, Stage stage);
+// The same for a stored row. A device's reply is checked further by checkDevice.
+Verdict check(Road road, Action action, const dict::INV_Record& stored);
+
+// A device's reply on a job: the road's rule, then the sender: never on an agent's job,
+// never on a job no driver has, and only from a driver the job is allocated to
+// (`driverOnJob`: the driver has a line on the job; see driverHasJob).
+Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored, bool driverOnJob);
+
+// Whether `driver` has a driver line on the job; nullopt when the read failed.
+std::optional<bool> driverHasJob(std::uint32_t jobNo, std::int16_t driver);
+// Whether any driver has a line on the job; nullopt when the read failed.
+std::optional<bool> anyDriverOnJob(std::uint32_t jobNo);
+
+// The job's row read FOR UPDATE into `into` (the caller holds a transaction, a db::Work).
+// `into` is cleared when there is no row.
+table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into);
+
+// lockJob, then check: Cancelled when no row was found. `failed` (when given) says the
+// read itself failed (the database refused), which is not a refusal of the rules.
+Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored,
+                    bool* failed = nullptr);
+
+}  // namespace vok::jobrules

@@ -1,0 +1,50 @@
+#pragma once
+// The stages of a job, each read from its stored row in one place. A job is booked
+// (in operations, not yet taken by despatch), despatched (allocated or pre-allocated to a
+// driver), picked up, delivered, in accounts, billed, a quote, or cancelled (its row moved
+// to the cancelled jobs, so no row is left to read).
+//
+// Billed: the invoice run sets DATE_BILLED and INVOICE_BILLED, the client period end
+// sets STATUS 'B' as well, and the job forms treat 'P' like 'B'. Any of them bills it.
+#include <cstdint>
+#include <string_view>
+
+#include "dictionary/tables/inv.h"
+
+namespace vok::jobrules {
+
+bool isQuote(const dict::INV_Record& job);
+bool isBilled(const dict::INV_Record& job);
+// Moved to accounts and not billed yet (any status other than blank and 'Q' that is not a
+// billing status also closes the job to operations).
+bool isInAccounts(const dict::INV_Record& job);
+// In operations: blank status and not billed.
+bool isInOperations(const dict::INV_Record& job);
+bool isDelivered(const dict::INV_Record& job);
+bool isPickedUp(const dict::INV_Record& job);
+// Allocated to a driver (the despatch stamp) or pre-allocated to one.
+bool isDespatched(const dict::INV_Record& job);
+// Handed to an agent (a partner carrier), who records its milestones.
+bool isAgentJob(const dict::INV_Record& job);
+// In operations and none of the later stages.
+bool isBooked(const dict::INV_Record& job);
+
+enum class Stage : std::uint8_t {
+  Booked,
+  Despatched,
+  PickedUp,
+  Delivered,
+  InAccounts,
+  Billed,
+  Quote,
+  Cancelled
+};
+
+// The one stage of a stored row: the furthest it has reached.
+Stage stageOf(const dict::INV_Record& job);
+// The stage of a read that may have found no row: Cancelled when `found` is false.
+Stage stageOf(bool found, const dict::INV_Record& job);
+
+std::string_view stageName(Stage stage);  // "booked", "despatched", ...
+
+}  // namespace vok::jobrules

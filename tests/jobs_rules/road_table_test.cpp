@@ -1,0 +1,268 @@
+// The job rules on their own: each stage read from a stored row (billed read the one
+// way, whichever of its marks a job carries), the table of what every road may do at
+// every stage and the message of each refusal, the sender checks of a device, and the
+// writers every road shares: events, the delivery audit, the devices' time stamps.
+#include <string>
+
+#include "jobs/rules/device_stamps.h"
+#include "jobs/rules/job_events.h"
+#include "jobs/rules/job_roads.h"
+#include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_rules/stage_rows.h"
+
+using namespace vok;
+using namespace vok::test;
+using namespace vok::jobrules;
+
+static auto* const roadTableTestEnv =
+    ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("job_rules"));
+
+namespace {
+
+constexpr Stage kAllStages[] = {Stage::Booked,     Stage::Despatched, Stage::PickedUp, Stage::Delivered,
+                                Stage::InAccounts, Stage::Billed,     Stage::Quote,    Stage::Cancelled};
+
+// One letter per answer: y allowed, or the refusal.
+char letterOf(Reason r) {
+  switch (r) {
+    case Reason::Allowed:
+      return 'y';
+    case Reason::Cancelled:
+      return 'C';
+    case Reason::Billed:
+      return 'B';
+    case Reason::InAccounts:
+      return 'A';
+    case Reason::Quote:
+      return 'Q';
+    case Reason::Despatched:
+      return 'D';
+    case Reason::PickedUp:
+      return 'P';
+    case Reason::Delivered:
+      return 'V';
+    case Reason::NotSent:
+      return 'N';
+    case Reason::NotThisDriver:
+      return 'T';
+    case Reason::AgentJob:
+      return 'G';
+    case Reason::NewJobsOnly:
+      return 'O';
+  }
+  return '?';
+}
+
+std::string row(Road road, Action action) {
+  std::string letters;
+  for (Stage s : kAllStages) letters += letterOf(check(road, action, s).reason);
+  return letters;
+}
+
+dict::INV_Record jobAt(Stage s) {
+  dict::INV_Record j{};
+  j.JOB_NO = 900;
+  reachStage(j, s);
+  return j;
+}
+
+TEST(JobStages, EachStageIsReadFromTheRowOneWay) {
+  for (Stage s : kStoredStages) EXPECT_EQ(stageOf(jobAt(s)), s) << stageName(s);
+  EXPECT_EQ(stageOf(false, jobAt(Stage::Delivered)), Stage::Cancelled);
+
+  // Every mark of billing bills the job, whatever else it carries.
+  struct Mark {
+    const char* name;
+    void (*set)(dict::INV_Record&);
+  };
+  const Mark marks[] = {
+      {"invoice run date", [](auto& j) { j.DATE_BILLED = Date::today(); }},
+      {"invoice number", [](auto& j) { j.INVOICE_BILLED = 12; }},
+      {"period end status", [](auto& j) { j.STATUS = "B"; }},
+      {"status the forms treat as billed", [](auto& j) { j.STATUS = "P"; }},
+  };
+  for (const Mark& m : marks) {
+    for (Stage before : {Stage::Booked, Stage::Delivered, Stage::InAccounts}) {
+      dict::INV_Record j = jobAt(before);
+      m.set(j);
+      EXPECT_TRUE(isBilled(j)) << m.name;
+      EXPECT_FALSE(isInAccounts(j)) << m.name;
+      EXPECT_FALSE(isInOperations(j)) << m.name;
+      EXPECT_EQ(stageOf(j), Stage::Billed) << m.name << " on a job " << stageName(before);
+    }
+  }
+  // A pre-allocated job is taken by despatch too; an agent's job is told apart.
+  dict::INV_Record pre = jobAt(Stage::Booked);
+  pre.PRE_ALLOCATED_DRIVER = 7;
+  EXPECT_EQ(stageOf(pre), Stage::Despatched);
+  EXPECT_FALSE(isAgentJob(pre));
+  pre.AGENT_CODE = "COASTAL";
+  EXPECT_TRUE(isAgentJob(pre));
+  // A delivery recorded without a pick-up or despatch (an agent's) is a delivery.
+  dict::INV_Record agentDelivered = jobAt(Stage::Booked);
+  agentDelivered.DATE_DELIVERED = Date::today();
+  EXPECT_EQ(stageOf(agentDelivered), Stage::Delivered);
+}
+
+// Rows: road and action; columns: booked, despatched, picked up, delivered, in accounts,
+// billed, quote, cancelled.
+TEST(JobStages, WhatEachRoadMayDoAtEachStage) {
+  struct Case {
+    Road road;
+    Action action;
+    const char* name;
+    const char* letters;
+  };
+  const Case cases[] = {
+      {Road::JobForm, Action::Change, "job form save", "yyyyyByC"},
+      {Road::JobForm, Action::Lines, "job form legs", "yyyyyByC"},
+      {Road::JobForm, Action::Delete, "job form cancel", "yyyyABQC"},
+      {Road::JobForm, Action::Deliver, "office's manual delivery", "yyyyyBQC"},
+      {Road::JobForm, Action::PickUp, "office's pick-up", "yyyyyBQC"},
+      {Road::ClientPortal, Action::Change, "client change", "yDPVAByC"},
+      {Road::ClientPortal, Action::Delete, "client delete", "yDPVAByC"},
+      {Road::ClientPortal, Action::Lines, "client lines", "yDPVAByC"},
+      {Road::ClientPortal, Action::Deliver, "client proof of delivery", "yyyVABQC"},
+      {Road::BookingPortal, Action::Change, "booking change", "yDPVAByC"},
+      {Road::BookingPortal, Action::Delete, "booking delete", "yDPVAByC"},
+      {Road::BookingPortal, Action::Lines, "booking legs and containers", "yDPVAByC"},
+      {Road::BookingPortal, Action::Upload, "booking document", "yyyyAByC"},
+      {Road::AgentPortal, Action::Milestone, "agent milestone", "yyyVABQC"},
+      {Road::AgentPortal, Action::Deliver, "agent proof of delivery", "yyyVABQC"},
+      {Road::AgentPortal, Action::Delete, "agent delete", "DDDVABQC"},
+      {Road::DeviceReply, Action::Accept, "device acceptance", "NyyyABQC"},
+      {Road::DeviceReply, Action::PickUp, "device pick-up", "NyyyABQC"},
+      {Road::DeviceReply, Action::Deliver, "device delivery", "NyyyABQC"},
+      {Road::FleetPacket, Action::PickUp, "fleet pick-up", "NyyyABQC"},
+      {Road::FleetPacket, Action::Deliver, "fleet delivery", "NyyyABQC"},
+      {Road::XmlImport, Action::Change, "XML update", "yDPVABQC"},
+      {Road::XmlImport, Action::Lines, "XML update's legs and containers", "yDPVABQC"},
+      {Road::PartnerImport, Action::Change, "partner file", "OOOOOBOC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(row(c.road, c.action), c.letters) << c.name;
+
+  // The stored row gives the same answer as its stage, with the refusal's own words.
+  for (Stage s : kStoredStages) {
+    const Verdict v = check(Road::DeviceReply, Action::Deliver, jobAt(s));
+    EXPECT_EQ(v.reason, check(Road::DeviceReply, Action::Deliver, s).reason) << stageName(s);
+    EXPECT_EQ(v.message, messageOf(v.reason));
+    EXPECT_EQ(v.message.empty(), bool(v)) << "a refusal always says why";
+  }
+  EXPECT_EQ(check(Road::JobForm, Action::Change, Stage::Billed).message, kBilledText);
+  EXPECT_EQ(messageOf(Reason::Delivered),
+            "The delivery of this job has been recorded already and cannot be changed here.");
+  EXPECT_EQ(messageOf(Reason::Quote), "The job is a quote: make it into a job first.");
+}
+
+TEST(JobStages, ADeviceAnswersOnlyForItsDriversJobAndNeverForAnAgents) {
+  const dict::INV_Record sent = jobAt(Stage::Despatched);
+  EXPECT_TRUE(checkDevice(Road::DeviceReply, Action::Deliver, sent, true));
+  EXPECT_EQ(checkDevice(Road::DeviceReply, Action::Deliver, sent, false).reason, Reason::NotThisDriver);
+  dict::INV_Record agents = sent;
+  agents.AGENT_CODE = "COASTAL";
+  EXPECT_EQ(checkDevice(Road::DeviceReply, Action::PickUp, agents, true).reason, Reason::AgentJob);
+  EXPECT_EQ(checkDevice(Road::FleetPacket, Action::Deliver, jobAt(Stage::Billed), true).reason,
+            Reason::Billed);
+  EXPECT_EQ(checkDevice(Road::DeviceReply, Action::Deliver, jobAt(Stage::Booked), true).reason,
+            Reason::NotSent);
+  EXPECT_EQ(messageOf(Reason::NotThisDriver), "The job is not allocated to this driver.");
+}
+
+class JobWriters : public BookingTest {
+ protected:
+  void putStage(std::uint32_t no, Stage s) {
+    putJob(no, [&](auto& j) { reachStage(j, s); });
+  }
+};
+
+TEST_F(JobWriters, EventsAndTheDeliveryAuditAreWrittenOnceInTheCallersWork) {
+  putStage(901, Stage::PickedUp);
+  putDriverLine(901, 7);
+  {
+    db::Work work;
+    dict::INV_Record stored;
+    const Verdict v = checkLocked(Road::DeviceReply, Action::Deliver, 901, stored);
+    ASSERT_TRUE(v) << v.message;
+    EXPECT_EQ(stored.JOB_NO, 901u);
+    const auto onJob = driverHasJob(901, 7);
+    ASSERT_TRUE(onJob.has_value());
+    EXPECT_TRUE(*onJob);
+    EXPECT_EQ(driverHasJob(901, 8).value_or(true), false);
+    ASSERT_TRUE(writeJobEvents(901, {"PickUp", std::string(kDeliveryEvent)}));
+    dict::INV_Record after = stored;
+    after.POD_NAME = "J SMITH";
+    after.DATE_DELIVERED = day(2026, 3, 4);
+    after.TIME_DELIVERED = hm(14, 5);
+    ASSERT_TRUE(auditDelivery(stored, after, deviceChanger(7)));
+    // Undone with the work: nothing of it stays.
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
+
+  db::Work work;
+  ASSERT_TRUE(writeJobEvents(901, {"PickUp", std::string(kDeliveryEvent)}));
+  dict::INV_Record before{};
+  ASSERT_TRUE(lockJob(901, before).found);
+  dict::INV_Record after = before;
+  after.POD_NAME = "J SMITH";
+  after.DATE_DELIVERED = day(2026, 3, 4);
+  after.TIME_DELIVERED = hm(14, 5);
+  ASSERT_TRUE(auditDelivery(before, after, deviceChanger(7)));
+  ASSERT_TRUE(work.finish());
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(ACTION ORDER BY ID) FROM inv_triggers WHERE JOB_NO = 901 AND "
+                 "DATE_CREATED = CURDATE() AND TIME_CREATED IS NOT NULL"),
+            "PickUp,DELIVERY");
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS('|', CHANGED_BY, FIELD_CHANGED, VALUE_BEFORE_CHANGE, "
+                 "VALUE_AFTER_CHANGE) ORDER BY AUD_ID SEPARATOR ';') FROM inv_audit WHERE JOB_NO = 901"),
+            "DRIVER 7|Date Delivered||04/03/2026;DRIVER 7|Time Delivered||14:05;DRIVER 7|POD Name||J SMITH");
+}
+
+// A stop's pick-up report sets the job's pick-up each time; the fleet's status only the
+// first time. The delivered stamp is set once.
+TEST_F(JobWriters, DeviceStampsFollowTheirReports) {
+  putStage(902, Stage::Despatched);
+  putLeg(902, 3, [](auto& l) { l.TO_LOC = "RYDE"; });
+  auto stamps = [&] {
+    return text(
+        "SELECT CONCAT_WS('|', IFNULL(TIME_PICKED_UP, '-'), IFNULL(FR_TIME, '-'), IFNULL(TO_TIME, '-'), "
+        "IFNULL(TIME_DELIVERED, '-'), POD_NAME, GOODS_COND) FROM inv WHERE JOB_NO = 902");
+  };
+  auto inWork = [](auto&& body) {
+    db::Work work;
+    body(work);
+    ASSERT_TRUE(work.finish());
+  };
+  const Date today = Date::today();
+  inWork([&](db::Work& w) { ASSERT_TRUE(stampFirstPickUp(w, 902, today, hm(9, 10))); });
+  inWork([&](db::Work& w) { ASSERT_TRUE(stampFirstPickUp(w, 902, today, hm(9, 20))); });
+  EXPECT_EQ(stamps(), "09:10:00.00|09:10:00.00|-|-||") << "the fleet keeps the first pick-up";
+  inWork([&](db::Work& w) { ASSERT_TRUE(stampPickUpAtStop(w, 902, 2, today, hm(9, 30))); });
+  EXPECT_EQ(stamps(), "09:30:00.00|09:10:00.00|09:30:00.00|-||") << "a stop's report sets it again";
+  inWork([&](db::Work& w) { ASSERT_TRUE(stampPickUpAtStop(w, 902, 3, today, hm(9, 40))); });
+  EXPECT_EQ(text("SELECT TO_TIME FROM inv_foj WHERE JOB_NO = 902 AND POSITION = 3"), "09:40:00.00");
+  EXPECT_EQ(legStillOpen(902), std::optional<bool>(false));
+
+  StopDelivery stop;
+  stop.day = today;
+  stop.at = hm(10, 0);
+  stop.pod = "J SMITH";
+  stop.goodsCond = "OK";
+  bool stamped = false;
+  inWork([&](db::Work& w) {
+    ASSERT_TRUE(stampDeliveryAtStop(w, 902, stop));
+    ASSERT_TRUE(stampDelivered(w, 902, today, hm(10, 0), stamped));
+  });
+  EXPECT_TRUE(stamped);
+  stop.at = hm(10, 5);
+  stop.pod = "A N OTHER";
+  stop.goodsCond.reset();
+  inWork([&](db::Work& w) {
+    ASSERT_TRUE(stampDeliveryAtStop(w, 902, stop));
+    ASSERT_TRUE(stampDelivered(w, 902, today, hm(10, 5), stamped));
+  });
+  EXPECT_FALSE(stamped) << "delivered once";
+  EXPECT_EQ(stamps(), "09:30:00.00|09:10:00.00|10:05:00.00|10:00:00.00|A N OTHER|OK")
+      << "no condition reported: the stored one stays";
+}
+
+}  // namespace
