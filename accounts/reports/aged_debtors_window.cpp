@@ -2,6 +2,7 @@
 
 #include "accounts/reports/report_support.h"
 #include "dictionary/reads/branches.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"

@@ -305,6 +305,8 @@ TEST_F(BookingJobFormTest, AnotherAccountsJobIsNotFoundByAnyRoadAndNothingIsWrit
       "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION, INV_CHG) "
       "VALUES "
       "(500, 'OT1', '2025-01-02', 'THEIRS', 'STD', 'Local', 'D', 12.00)");
+  // A company with jobs keeps its job counter (numbering never starts again without it).
+  jobSql("INSERT INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 500)");
   const std::string before =
       jobText("SELECT CONCAT_WS('|', CLIENT_CODE, REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = 500");
   Browser b = browser();
