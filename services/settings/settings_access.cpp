@@ -3,6 +3,7 @@
 #include "dictionary/tables/config.h"
 #include "dictionary/tables/systable.h"
 #include "platform/base/error_messages.h"
+#include "platform/base/error_object.h"
 #include "platform/table/row_read.h"
 
 namespace vok::services {

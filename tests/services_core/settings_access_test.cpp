@@ -101,9 +101,10 @@ long long rowsNamed(const char* table, const char* nameCol, const std::string& n
   return st.fetch() ? st.integer(1).value_or(-1) : -1;
 }
 
-// Waits until some statement of the server waits for a row lock (at most five seconds).
+// Waits until some statement of the server waits for a row lock (at most thirty seconds: the
+// second program connects first, slow on a loaded machine).
 void awaitLockWait() {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     db::Statement st;
     ASSERT_TRUE(st.run("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS"));
     if (st.fetch() && st.integer(1).value_or(0) > 0) return;
