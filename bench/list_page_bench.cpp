@@ -98,7 +98,7 @@ double jobsFirstPage(const std::string& day, const std::string& locate) {
     column("POD_NAME", &R::POD_NAME);
     rows.addColumn("Job No.", rows.addSelectField(&dict::INV_Record::JOB_NO, dict::INV_Record::JOB_NO_KEY),
                    "@n13");
-    if (!day.empty()) rows.setWhere("INV.JOB_DATE = ?", {day});
+    if (!day.empty()) rows.setWhereText("INV.JOB_DATE = ?", {day});
     rows.setSort(1);
     rows.model().pageRows = 20;
     auto start = Clock::now();

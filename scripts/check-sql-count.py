@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Counts the hand-typed SQL of the code above the platform and refuses a rise.
 
-Three figures, over the tracked sources outside tests/ and bench/:
+The figures, over the tracked sources outside tests/ and bench/:
   sql-literals      string literals that begin a SELECT, INSERT, UPDATE, DELETE or REPLACE
   raw-statements    statements opened by hand above the platform layer (db::Statement)
   columns-by-number result columns read by their position (.text(3), .integer(1), ...)
+  filters-as-text   list filters written as SQL text above the platform (SqlList::setWhereText)
+                    rather than as conditions of the row-query kit (SqlList::setWhere)
+  fields-by-name    fields bound by their name as text above the platform (Binding::fieldNamed)
+                    rather than by record member (Binding::field(&R::FIELD))
 The ceilings stand in scripts/sql-counts.txt; a figure above its ceiling fails the check.
 Lower a ceiling when the code falls below it (--write sets them to today's figures).
 """
@@ -17,6 +21,8 @@ PATTERNS = {
     "sql-literals": (re.compile(r'"(SELECT|INSERT|UPDATE|DELETE|REPLACE) '), False),
     "raw-statements": (re.compile(r"\bdb::Statement\b|\bStatement [a-z_]\w*[({;]"), True),
     "columns-by-number": (re.compile(r"\.(text|integer|textView)\(\d+\)"), True),
+    "filters-as-text": (re.compile(r"\bsetWhereText\("), True),
+    "fields-by-name": (re.compile(r"\bBinding::fieldNamed\("), True),
 }
 
 

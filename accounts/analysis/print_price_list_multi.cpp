@@ -6,6 +6,7 @@
 #include "accounts/analysis/price_list_multi.h"
 #include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/control.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/locfile.h"
@@ -67,7 +68,7 @@ void PrintPriceListMultiColumn() {
   Band& h = layout.header;
   h.computed(
       0, 0, 120, [&] { return longDate(reportDate); }, kBody);
-  h.value(150, 0, width - 300, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading, Align::Centre);
+  h.value(150, 0, width - 300, Binding::field(&dict::CONTROL_Record::COY_NAME), "", kHeading, Align::Centre);
   h.text(width - 80, 0, "Page:", kBody).pageNumber(width - 50, 0, 50, kBody, Align::Right);
   h.text(0, 22, "From:", kBold)
       .computed(

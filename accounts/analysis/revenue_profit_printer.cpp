@@ -2,6 +2,7 @@
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/revenue_profit.h"
 #include "accounts/reports/report_support.h"
+#include "dictionary/reads/control.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
@@ -31,8 +32,8 @@ RevenueProfitPrinter::RevenueProfitPrinter() {
   Band& h = layout_.header;
   h.computed(
       0, 0, 100, [] { return longDate(Date::today()); }, kBody);
-  h.value(100, 0, kRevenueProfitWidth - 200, ui::Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading,
-          Align::Centre);
+  h.value(100, 0, kRevenueProfitWidth - 200, ui::Binding::field(&dict::CONTROL_Record::COY_NAME), "",
+          kHeading, Align::Centre);
   h.text(kRevenueProfitWidth - 80, 0, "Page", kBody)
       .pageNumber(kRevenueProfitWidth - 50, 0, 50, kBody, Align::Right);
   h.text(0, 18, "Revenue & Profit Report", kBold, kRevenueProfitWidth, Align::Centre);

@@ -5,6 +5,7 @@
 #include "accounts/documents/listings.h"
 #include "accounts/driverpay/driver_statement.h"
 #include "accounts/reports/report_support.h"
+#include "dictionary/reads/drivfile.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivlog.h"
@@ -263,50 +264,52 @@ void PrintDRIVFILE(const std::string& branch, std::int16_t fromDriver, std::int1
   auto d = std::make_unique<Doc>();
   const double kW = 523;
   listingHeader(d->layout.header, kW, d->title, {});
-  auto drv = [](const char* field) { return ui::Binding::field(ACCESS_DRIVFILE, field); };
   Band shortDet;
   shortDet.name = "SHORTDET";
-  shortDet.value(0, 0, 30, drv("DRIVER_CODE"), "@n_5", kDriverListingBody)
-      .value(40, 0, 180, drv("NAME"), "@s30", kDriverListingBody)
+  shortDet
+      .value(0, 0, 30, ui::Binding::field(&dict::DRIVFILE_Record::DRIVER_CODE), "@n_5", kDriverListingBody)
+      .value(40, 0, 180, ui::Binding::field(&dict::DRIVFILE_Record::NAME), "@s30", kDriverListingBody)
       .text(230, 0, "Phone:", kDriverListingBody)
-      .value(262, 0, 90, drv("PHONE"), "@s14", kDriverListingBody)
+      .value(262, 0, 90, ui::Binding::field(&dict::DRIVFILE_Record::PHONE), "@s14", kDriverListingBody)
       .text(360, 0, "Mobile:", kDriverListingBody)
-      .value(395, 0, 90, drv("MOBILE_PHONE"), "@s14", kDriverListingBody);
+      .value(395, 0, 90, ui::Binding::field(&dict::DRIVFILE_Record::MOBILE_PHONE), "@s14",
+             kDriverListingBody);
   d->layout.add(shortDet);
   Band full;
   full.name = "FULLDET";
   full.height = 86;
-  full.value(0, 0, 30, drv("DRIVER_CODE"), "@n_5", kDriverListingBold)
-      .value(40, 0, 200, drv("NAME"), "@s30", kDriverListingBold)
-      .value(40, 12, 200, drv("ADDR1"), "@s30", kDriverListingBody)
-      .value(40, 24, 200, drv("ADDR2"), "@s30", kDriverListingBody)
-      .value(40, 36, 60, drv("PCODE"), "@s4", kDriverListingBody)
+  full.value(0, 0, 30, ui::Binding::field(&dict::DRIVFILE_Record::DRIVER_CODE), "@n_5", kDriverListingBold)
+      .value(40, 0, 200, ui::Binding::field(&dict::DRIVFILE_Record::NAME), "@s30", kDriverListingBold)
+      .value(40, 12, 200, ui::Binding::field(&dict::DRIVFILE_Record::ADDR1), "@s30", kDriverListingBody)
+      .value(40, 24, 200, ui::Binding::field(&dict::DRIVFILE_Record::ADDR2), "@s30", kDriverListingBody)
+      .value(40, 36, 60, ui::Binding::field(&dict::DRIVFILE_Record::PCODE), "@s4", kDriverListingBody)
       .text(260, 12, "Phone:", kDriverListingBody)
-      .value(320, 12, 90, drv("PHONE"), "@s14", kDriverListingBody)
+      .value(320, 12, 90, ui::Binding::field(&dict::DRIVFILE_Record::PHONE), "@s14", kDriverListingBody)
       .text(260, 24, "Mobile:", kDriverListingBody)
-      .value(320, 24, 90, drv("MOBILE_PHONE"), "@s14", kDriverListingBody)
+      .value(320, 24, 90, ui::Binding::field(&dict::DRIVFILE_Record::MOBILE_PHONE), "@s14",
+             kDriverListingBody)
       .text(260, 36, "ABN:", kDriverListingBody)
-      .value(320, 36, 90, drv("ABN"), "@s15", kDriverListingBody)
+      .value(320, 36, 90, ui::Binding::field(&dict::DRIVFILE_Record::ABN), "@s15", kDriverListingBody)
       .text(0, 50, "Pay Code:", kDriverListingBody)
-      .value(50, 50, 20, drv("PAY_CODE"), "@s1", kDriverListingBody)
+      .value(50, 50, 20, ui::Binding::field(&dict::DRIVFILE_Record::PAY_CODE), "@s1", kDriverListingBody)
       .text(80, 50, "Pay Rate:", kDriverListingBody)
-      .value(125, 50, 50, drv("PAY_RATE"), "@n9.2", kDriverListingBody)
+      .value(125, 50, 50, ui::Binding::field(&dict::DRIVFILE_Record::PAY_RATE), "@n9.2", kDriverListingBody)
       .text(185, 50, "Comm.Rate:", kDriverListingBody)
-      .value(235, 50, 40, drv("COMM_RATE"), "@n6.2", kDriverListingBody)
+      .value(235, 50, 40, ui::Binding::field(&dict::DRIVFILE_Record::COMM_RATE), "@n6.2", kDriverListingBody)
       .text(290, 50, "Licence No:", kDriverListingBody)
-      .value(345, 50, 70, drv("LICENCE_NO"), "@s10", kDriverListingBody)
+      .value(345, 50, 70, ui::Binding::field(&dict::DRIVFILE_Record::LICENCE_NO), "@s10", kDriverListingBody)
       .text(420, 50, "Licence Class:", kDriverListingBody)
-      .value(485, 50, 30, drv("LICENCE_CLAS"), "@s3", kDriverListingBody)
+      .value(485, 50, 30, ui::Binding::field(&dict::DRIVFILE_Record::LICENCE_CLAS), "@s3", kDriverListingBody)
       .text(0, 62, "D.O.B:", kDriverListingBody)
-      .value(50, 62, 50, drv("DOB"), "@d5-b", kDriverListingBody)
+      .value(50, 62, 50, ui::Binding::field(&dict::DRIVFILE_Record::DOB), "@d5-b", kDriverListingBody)
       .text(110, 62, "Start Date:", kDriverListingBody)
-      .value(160, 62, 50, drv("START_DATE"), "@d5-b", kDriverListingBody)
+      .value(160, 62, 50, ui::Binding::field(&dict::DRIVFILE_Record::START_DATE), "@d5-b", kDriverListingBody)
       .text(220, 62, "Veh.Reg:", kDriverListingBody)
-      .value(260, 62, 50, drv("VEH_REG_NO"), "@s7", kDriverListingBody)
+      .value(260, 62, 50, ui::Binding::field(&dict::DRIVFILE_Record::VEH_REG_NO), "@s7", kDriverListingBody)
       .text(315, 62, "Veh.Descr:", kDriverListingBody)
-      .value(360, 62, 100, drv("VEH_DESCR"), "@s20", kDriverListingBody)
+      .value(360, 62, 100, ui::Binding::field(&dict::DRIVFILE_Record::VEH_DESCR), "@s20", kDriverListingBody)
       .text(465, 62, "Veh.Type:", kDriverListingBody)
-      .value(505, 62, 20, drv("VEH_TYPE"), "@s3", kDriverListingBody)
+      .value(505, 62, 20, ui::Binding::field(&dict::DRIVFILE_Record::VEH_TYPE), "@s3", kDriverListingBody)
       .line(0, 80, kW, 80);
   d->layout.add(full);
   report::ReportRun run("PrintDRIVFILE", d->layout, report::ReportRun::Variant::Plain);

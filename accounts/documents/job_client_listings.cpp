@@ -4,6 +4,7 @@
 #include "accounts/documents/document_support.h"
 #include "accounts/documents/listings.h"
 #include "accounts/reports/report_support.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
@@ -167,15 +168,14 @@ void PrintClientNameAddr(const std::string& from, const std::string& to, const s
                  {390, 150, "Address Line 2"},
                  {545, 130, "Address Line 3"},
                  {680, 90, "Phone"}});
-  auto cst = [](const char* f) { return ui::Binding::field(ACCESS_CUSTFILE, f); };
   Band det;
   det.name = "CLIENTDET";
-  det.value(0, 0, 56, cst("CLIENT_CODE"), "@s10", kJobClientListingBody)
-      .value(60, 0, 170, cst("NAME"), "@s35", kJobClientListingBody)
-      .value(235, 0, 150, cst("OP_ADDR1"), "@s30", kJobClientListingBody)
-      .value(390, 0, 150, cst("OP_ADDR2"), "@s30", kJobClientListingBody)
-      .value(545, 0, 130, cst("OP_ADDR3"), "@s25", kJobClientListingBody)
-      .value(680, 0, 90, cst("PHONE"), "@s12", kJobClientListingBody);
+  det.value(0, 0, 56, ui::Binding::field(&dict::CUSTFILE_Record::CLIENT_CODE), "@s10", kJobClientListingBody)
+      .value(60, 0, 170, ui::Binding::field(&dict::CUSTFILE_Record::NAME), "@s35", kJobClientListingBody)
+      .value(235, 0, 150, ui::Binding::field(&dict::CUSTFILE_Record::OP_ADDR1), "@s30", kJobClientListingBody)
+      .value(390, 0, 150, ui::Binding::field(&dict::CUSTFILE_Record::OP_ADDR2), "@s30", kJobClientListingBody)
+      .value(545, 0, 130, ui::Binding::field(&dict::CUSTFILE_Record::OP_ADDR3), "@s25", kJobClientListingBody)
+      .value(680, 0, 90, ui::Binding::field(&dict::CUSTFILE_Record::PHONE), "@s12", kJobClientListingBody);
   d->layout.add(det);
   report::ReportRun run("PrintClientNameAddr", d->layout, report::ReportRun::Variant::Plain);
   run.title = d->title;

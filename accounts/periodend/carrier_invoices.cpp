@@ -5,6 +5,8 @@
 #include <string>
 
 #include "accounts/periodend/period_end_windows.h"
+#include "dictionary/reads/inv_carrinv.h"
+#include "dictionary/reads/inv_carrinv_pay.h"
 #include "dictionary/tables/carrier.h"
 #include "dictionary/tables/inv_carrinv.h"
 #include "dictionary/tables/inv_carrinv_pay.h"
@@ -109,8 +111,9 @@ class CarrierForm : public RecordForm {
  private:
   // The invoices of the job and carrier on the form, usable only for a known carrier.
   void showInvoices() {
-    invoices_.setWhere("CINVP.JOB_NO = ? AND CINVP.CARR_CODE = ?",
-                       {static_cast<long long>(INV_CARRINV.JOB_NO), INV_CARRINV.CARR_CODE.clip()});
+    invoices_.setWhere(
+        table::eq(&dict::INV_CARRINV_PAY_Record::JOB_NO, static_cast<long long>(INV_CARRINV.JOB_NO)) &&
+        table::eq(&dict::INV_CARRINV_PAY_Record::CARR_CODE, INV_CARRINV.CARR_CODE.clip()));
     invoices_.load();
     const bool usable = request() != request::View && knownCarrier(INV_CARRINV.CARR_CODE.clip());
     for (Control* c : invoiceControls_)
@@ -177,7 +180,7 @@ class CarrierList : public ListWindow {
   // lines that have such an invoice; nothing filled lists every line.
   void applySelection() {
     if (sel_.job != 0) {
-      rows_.setWhere("CINV.JOB_NO = ?", {sel_.job});
+      rows_.setWhere(table::eq(&dict::INV_CARRINV_Record::JOB_NO, sel_.job));
       return;
     }
     std::string where;
@@ -192,7 +195,8 @@ class CarrierList : public ListWindow {
     if (!clip(sel_.carrier).empty()) add("CINV.CARR_CODE = ?", clip(sel_.carrier));
     if (!sel_.invoiceDate.empty()) add(invoice + "P.CARR_INV_DATE = ?)", sel_.invoiceDate.toSql());
     if (!clip(sel_.invoiceNo).empty()) add(invoice + "P.CARR_INV_NO = ?)", clip(sel_.invoiceNo));
-    rows_.setWhere(where, p);
+    // Text: the invoice conditions look into another table (EXISTS), which the row-query kit does not say.
+    rows_.setWhereText(where, p);
   }
 
   SqlList& rows_;
@@ -297,7 +301,8 @@ void BROWSEINV_CARRINV(const std::string& jobText) {
     row.cells[4].text = charged;
     row.cells[5].text = paid;
   };
-  rows.setWhere("CINV.JOB_NO = ?", {job});  // job 0 (from the menu): nothing until asked
+  rows.setWhere(
+      table::eq(&dict::INV_CARRINV_Record::JOB_NO, job));  // job 0 (from the menu): nothing until asked
   rows.setLocator(locator, &clearLocator);
   CarrierList browse(w, rows, list, sel, get, clearSelection);
   browse.setButtons(buttons);

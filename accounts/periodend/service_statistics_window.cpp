@@ -103,7 +103,8 @@ void BrowseServiceStats() {
   rows.addColumn("# of Jobs", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL3), "@n9", 0, 'R');
   rows.addColumn("% of Total", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL4), "@n-15.2", 0,
                  'R');
-  rows.setWhere("SST.TEMP_VAL1 > 0.00 OR SST.TEMP_VAL3 > 0.00");
+  // Text: an OR across two fields, which the row-query kit does not say.
+  rows.setWhereText("SST.TEMP_VAL1 > 0.00 OR SST.TEMP_VAL3 > 0.00");
   ui::CriteriaFields(w).entries({ui::Criterion::shown("TotalCharge:Prompt", "Total Charge", "TotalCharge",
                                                       Binding::local(f.totalCharge), "@n-13.2"),
                                  ui::Criterion::shown("TotalJobs:Prompt", "Total Jobs", "TotalJobs",

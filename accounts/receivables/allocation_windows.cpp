@@ -10,6 +10,7 @@
 #include "accounts/receivables/posting.h"
 #include "accounts/receivables/receivables_windows.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/stmnt.h"
 #include "dictionary/tables/pcjfile.h"
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
@@ -103,7 +104,8 @@ class StatementsWindow : public WindowManager {
 
  protected:
   int init() override {
-    rows_.setWhere("STM.CLIENT_CODE = ? AND STM.STMNT_AMT_OS > 0.00", {PCJFILE.CLIENT_CODE.clip()});
+    rows_.setWhere(table::eq(&dict::STMNT_Record::CLIENT_CODE, PCJFILE.CLIENT_CODE.clip()) &&
+                   table::gt(&dict::STMNT_Record::STMNT_AMT_OS, 0));
     window().alerts.insert(Key::MouseLeft2);
     window().alerts.insert(Key::Esc);
     totals();

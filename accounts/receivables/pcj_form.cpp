@@ -10,6 +10,7 @@
 #include "accounts/receivables/posting.h"
 #include "accounts/receivables/receivables_windows.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/pcjitems.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/pcjfile.h"
@@ -234,7 +235,7 @@ class EntryForm : public RecordForm {
   }
 
   void showLines() {
-    lines_.setWhere("PCJI.REC_NO = ?", {db::Param(static_cast<long long>(PCJFILE.REC_NO))});
+    lines_.setWhere(table::eq(&dict::PCJITEMS_Record::REC_NO, static_cast<long long>(PCJFILE.REC_NO)));
     lines_.load();
     ThisNetRefresh.markNow(mark_);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounts/receivables/receivables_windows.h"
+#include "dictionary/reads/pcjfile.h"
 #include "dictionary/tables/pcjfile.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/message_window.h"
@@ -49,9 +50,10 @@ class EntryList : public ListWindow {
 
   void startCondition() {
     if (client_.empty())
-      sql_.setWhere("PCJ.STATUS = 'NEW'");
+      sql_.setWhere(table::eq(&dict::PCJFILE_Record::STATUS, "NEW"));
     else
-      sql_.setWhere("PCJ.CLIENT_CODE = ? AND PCJ.STATUS = 'NEW'", {client_});
+      sql_.setWhere(table::eq(&dict::PCJFILE_Record::CLIENT_CODE, client_) &&
+                    table::eq(&dict::PCJFILE_Record::STATUS, "NEW"));
   }
 
   int callUpdate(int req) override {
@@ -114,19 +116,15 @@ class EntryList : public ListWindow {
   }
 
   void getRecords() {
-    std::string where;
-    std::vector<db::Param> params;
-    auto part = [&](const std::string& text) { where += (where.empty() ? "" : " AND ") + text; };
+    using PCJ = dict::PCJFILE_Record;
+    table::Where<PCJ> where;
     if (!client_.empty()) {
-      part("PCJ.CLIENT_CODE = ?");
-      params.emplace_back(client_);
+      where = table::eq(&PCJ::CLIENT_CODE, client_);
     } else {
       if (frRecNo != 0 && toRecNo == 0) toRecNo = frRecNo;
       if (toRecNo != 0 && frRecNo == 0) frRecNo = toRecNo;
       if (frRecNo != 0) {
-        part("PCJ.REC_NO >= ? AND PCJ.REC_NO <= ?");
-        params.emplace_back(static_cast<long long>(frRecNo));
-        params.emplace_back(static_cast<long long>(toRecNo));
+        where = where && table::ge(&PCJ::REC_NO, frRecNo) && table::le(&PCJ::REC_NO, toRecNo);
       }
     }
     // One date given: a single day. The client list with neither shows today as its
@@ -141,25 +139,21 @@ class EntryList : public ListWindow {
       frDate = toDate;
     }
     if (dated) {
-      part("PCJ.TRAN_DATE >= ? AND PCJ.TRAN_DATE <= ?");
-      params.emplace_back(frDate.toSql());
-      params.emplace_back(toDate.toSql());
+      where = where && table::ge(&PCJ::TRAN_DATE, frDate) && table::le(&PCJ::TRAN_DATE, toDate);
     }
     if (client_.empty() && !clip(selClient).empty()) {
-      part("PCJ.CLIENT_CODE LIKE ?");
-      params.emplace_back(db::likeLiteral(clip(selClient)) + "%");
+      where = where && table::startsWith(&PCJ::CLIENT_CODE, clip(selClient));
     }
     const std::string status = statusCode(selStatus);
     if (!status.empty()) {
-      part("PCJ.STATUS = ?");
-      params.emplace_back(status);
+      where = where && table::eq(&PCJ::STATUS, status);
     }
     if (client_.empty() && where.empty()) {
       message("Please enter selection parameters otherwise result set may be too large.", "Information",
               Icon::Exclamation);
       return;
     }
-    sql_.setWhere(where, params);
+    sql_.setWhere(where);
     sql_.load();
     window().display();
   }

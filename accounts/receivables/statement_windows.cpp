@@ -7,6 +7,8 @@
 #include <string>
 
 #include "accounts/receivables/receivables_windows.h"
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/stmnt.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/stmnt.h"
@@ -39,10 +41,16 @@ class StatementList : public ListWindow {
   Control* viewJob = nullptr;
   Control* jobList = nullptr;
 
+  // The jobs list before a statement is highlighted: jobs billed on a day no statement has.
+  static table::Where<dict::INV_Record> noStatementJobs() {
+    return table::eq(&dict::INV_Record::DATE_BILLED, Date::fromYmd(2099, 12, 31));
+  }
+
   void firstFilter() {
-    statements_.setWhere("STM.STMNT_DATE >= ? AND STM.STMNT_DATE <= ? AND STM.STMNT_AMT_OS > 0.00",
-                         {frDate.toSql(), toDate.toSql()});
-    jobs_.setWhere("INV.DATE_BILLED = '2099-12-31'");
+    statements_.setWhere(table::ge(&dict::STMNT_Record::STMNT_DATE, frDate) &&
+                         table::le(&dict::STMNT_Record::STMNT_DATE, toDate) &&
+                         table::gt(&dict::STMNT_Record::STMNT_AMT_OS, 0));
+    jobs_.setWhere(noStatementJobs());
   }
 
  protected:
@@ -116,17 +124,12 @@ class StatementList : public ListWindow {
     } else if (frDate.empty()) {
       frDate = toDate;
     }
-    std::string where;
-    std::vector<db::Param> params;
-    if (!clip(client).empty()) {
-      where = "STM.CLIENT_CODE = ?";
-      params.emplace_back(clip(client));
-    }
-    where += std::string(where.empty() ? "" : " AND ") + "STM.STMNT_DATE >= ? AND STM.STMNT_DATE <= ?";
-    params.emplace_back(frDate.toSql());
-    params.emplace_back(toDate.toSql());
-    if (outstandingOnly) where += " AND STM.STMNT_AMT_OS > 0.00";
-    statements_.setWhere(where, params);
+    using STM = dict::STMNT_Record;
+    table::Where<STM> where;
+    if (!clip(client).empty()) where = table::eq(&STM::CLIENT_CODE, clip(client));
+    where = where && table::ge(&STM::STMNT_DATE, frDate) && table::le(&STM::STMNT_DATE, toDate);
+    if (outstandingOnly) where = where && table::gt(&STM::STMNT_AMT_OS, 0);
+    statements_.setWhere(where);
     statements_.load();
     followStatement();
     window().display();
@@ -136,19 +139,22 @@ class StatementList : public ListWindow {
   void followStatement() {
     const int row = statements_.model().selected;
     std::string date;
+    Date billed;
     long long number = 0;
     if (row >= 0 && row < static_cast<int>(statements_.model().rows.size())) {
       const auto* s = static_cast<const dict::STMNT_Record*>(statements_.rowRecord(row));
       date = s->STMNT_DATE.toSql();
+      billed = s->STMNT_DATE;
       number = s->STMNT_NO;
     }
     if (date == shownDate_ && number == shownNo_ && !date.empty()) return;
     shownDate_ = date;
     shownNo_ = number;
     if (date.empty())
-      jobs_.setWhere("INV.DATE_BILLED = '2099-12-31'");
+      jobs_.setWhere(noStatementJobs());
     else
-      jobs_.setWhere("INV.DATE_BILLED = ? AND INV.INVOICE_BILLED = ?", {date, number});
+      jobs_.setWhere(table::eq(&dict::INV_Record::DATE_BILLED, billed) &&
+                     table::eq(&dict::INV_Record::INVOICE_BILLED, number));
     jobs_.load();
   }
 

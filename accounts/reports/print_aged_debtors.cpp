@@ -5,6 +5,8 @@
 #include "accounts/reports/aged_debtors_window.h"
 #include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/control.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/picture.h"
@@ -44,7 +46,7 @@ struct Ledger {
 
   Ledger() {
     Band& h = layout.header;
-    Binding company = Binding::field(ACCESS_CONTROL, "COY_NAME");
+    Binding company = Binding::field(&dict::CONTROL_Record::COY_NAME);
     h.value(0, 0, 100, Binding::local(criteria.reportDate), kLongDate, kBody);
     h.value(100, 0, kAgedDebtorsWidth - 200, company, "", kHeading, Align::Centre);
     h.text(kAgedDebtorsWidth - 80, 0, "Page", kBody)
@@ -69,20 +71,20 @@ struct Ledger {
     Band detail;
     detail.name = "CLIENTDET";
     detail.height = 3 * kLine + 2;
-    auto field = [](const char* name) { return Binding::field(ACCESS_CUSTFILE, name); };
-    detail.value(0, 0, 170, field("NAME"), "", kBody)
-        .value(0, kLine, 170, field("CLIENT_CODE"), "", kBody)
-        .value(0, 2 * kLine, 170, field("BRANCH"), "", kBody)
-        .value(175, 0, 105, field("PHONE"), "", kBody)
-        .value(175, kLine, 105, field("FAX"), "", kBody)
-        .value(175, 2 * kLine, 105, field("CONTACT1"), "", kBody);
-    const char* grid[3][3] = {{"TOTAL_OS", "CURR_OS", "UNALLOC_AMT"},
-                              {"PER_BAL1", "PER_BAL2", "PER_BAL3"},
-                              {"PER_BAL4", "PER_BAL5", nullptr}};
+    detail.value(0, 0, 170, Binding::field(&dict::CUSTFILE_Record::NAME), "", kBody)
+        .value(0, kLine, 170, Binding::field(&dict::CUSTFILE_Record::CLIENT_CODE), "", kBody)
+        .value(0, 2 * kLine, 170, Binding::field(&dict::CUSTFILE_Record::BRANCH), "", kBody)
+        .value(175, 0, 105, Binding::field(&dict::CUSTFILE_Record::PHONE), "", kBody)
+        .value(175, kLine, 105, Binding::field(&dict::CUSTFILE_Record::FAX), "", kBody)
+        .value(175, 2 * kLine, 105, Binding::field(&dict::CUSTFILE_Record::CONTACT1), "", kBody);
+    using C = dict::CUSTFILE_Record;
+    const table::MemberField grid[3][3] = {{&C::TOTAL_OS, &C::CURR_OS, &C::UNALLOC_AMT},
+                                           {&C::PER_BAL1, &C::PER_BAL2, &C::PER_BAL3},
+                                           {&C::PER_BAL4, &C::PER_BAL5, &C::PER_BAL5}};
     const double cols[3] = {kCol1, kCol2, kCol3};
     for (int c = 0; c < 3; ++c)
       for (int r = 0; r < 3; ++r) {
-        Binding b = grid[c][r] ? field(grid[c][r]) : Binding::local(per6Plus);
+        Binding b = c == 2 && r == 2 ? Binding::local(per6Plus) : Binding::field(ACCESS_CUSTFILE, grid[c][r]);
         detail.value(cols[c], r * kLine, kColW, b, kAmount, kBody, Align::Right);
       }
     layout.add(detail);

@@ -5,6 +5,8 @@
 #include "accounts/reports/aged_debtors.h"
 #include "accounts/reports/aged_debtors_window.h"
 #include "accounts/reports/report_support.h"
+#include "dictionary/reads/control.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/stmnt.h"
@@ -57,7 +59,7 @@ struct MonthLedger {
     layout.landscape = true;
     Band& h = layout.header;
     h.value(0, 0, 100, Binding::local(criteria.reportDate), kLongDate, kBody);
-    h.value(100, 0, kAgedMonthWidth - 200, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading,
+    h.value(100, 0, kAgedMonthWidth - 200, Binding::field(&dict::CONTROL_Record::COY_NAME), "", kHeading,
             Align::Centre);
     h.text(kAgedMonthWidth - 80, 0, "Page", kBody)
         .pageNumber(kAgedMonthWidth - 50, 0, 50, kBody, Align::Right);
@@ -76,16 +78,16 @@ struct MonthLedger {
     Band detail;
     detail.name = "CLIENTDET";
     detail.height = 13;
-    detail.value(kCodeX, 0, 68, Binding::field(ACCESS_CUSTFILE, "CLIENT_CODE"), "", kBody)
-        .value(kNameX, 0, 185, Binding::field(ACCESS_CUSTFILE, "NAME"), "", kBody)
-        .value(amountX(0), 0, kAmtW, Binding::field(ACCESS_CUSTFILE, "TOTAL_OS"), kAmount, kBody,
+    detail.value(kCodeX, 0, 68, Binding::field(&dict::CUSTFILE_Record::CLIENT_CODE), "", kBody)
+        .value(kNameX, 0, 185, Binding::field(&dict::CUSTFILE_Record::NAME), "", kBody)
+        .value(amountX(0), 0, kAmtW, Binding::field(&dict::CUSTFILE_Record::TOTAL_OS), kAmount, kBody,
                Align::Right)
-        .value(amountX(1), 0, kAmtW, Binding::field(ACCESS_CUSTFILE, "CURR_OS"), kAmount, kBody,
+        .value(amountX(1), 0, kAmtW, Binding::field(&dict::CUSTFILE_Record::CURR_OS), kAmount, kBody,
                Align::Right);
     for (int i = 0; i < 4; ++i)
       detail.value(amountX(2 + i), 0, kAmtW, Binding::local(buckets[static_cast<std::size_t>(i)]), kAmount,
                    kBody, Align::Right);
-    detail.value(amountX(6), 0, kAmtW, Binding::field(ACCESS_CUSTFILE, "UNALLOC_AMT"), kAmount, kBody,
+    detail.value(amountX(6), 0, kAmtW, Binding::field(&dict::CUSTFILE_Record::UNALLOC_AMT), kAmount, kBody,
                  Align::Right);
     layout.add(detail);
 

@@ -4,6 +4,7 @@
 #include "accounts/reports/period_end_reports.h"
 #include "accounts/reports/report_support.h"
 #include "accounts/reports/text_lines.h"
+#include "dictionary/reads/pcjfile.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/pcjfile.h"
@@ -47,13 +48,13 @@ struct CashReport {
     Band detail;
     detail.name = "PCJDET";
     detail.height = 13;
-    detail.value(0, 0, 68, Binding::field(ACCESS_PCJFILE, "CLIENT_CODE"), "", kBody)
-        .value(70, 0, 55, Binding::field(ACCESS_PCJFILE, "TRAN_DATE"), "@d5-", kBody)
-        .value(125, 0, 73, Binding::field(ACCESS_PCJFILE, "REFERENCE"), "", kBody)
-        .value(200, 0, 30, Binding::field(ACCESS_PCJFILE, "TYPE"), "", kBody)
-        .value(235, 0, 80, Binding::field(ACCESS_PCJFILE, "AMOUNT"), kAmount, kBody, Align::Right)
-        .value(325, 0, 80, Binding::field(ACCESS_PCJFILE, "UNALLOC_AMT"), "@n12.2", kBody, Align::Right)
-        .value(430, 0, 60, Binding::field(ACCESS_PCJFILE, "BANK_DEPOSIT"), "", kBody);
+    detail.value(0, 0, 68, Binding::field(&dict::PCJFILE_Record::CLIENT_CODE), "", kBody)
+        .value(70, 0, 55, Binding::field(&dict::PCJFILE_Record::TRAN_DATE), "@d5-", kBody)
+        .value(125, 0, 73, Binding::field(&dict::PCJFILE_Record::REFERENCE), "", kBody)
+        .value(200, 0, 30, Binding::field(&dict::PCJFILE_Record::TYPE), "", kBody)
+        .value(235, 0, 80, Binding::field(&dict::PCJFILE_Record::AMOUNT), kAmount, kBody, Align::Right)
+        .value(325, 0, 80, Binding::field(&dict::PCJFILE_Record::UNALLOC_AMT), "@n12.2", kBody, Align::Right)
+        .value(430, 0, 60, Binding::field(&dict::PCJFILE_Record::BANK_DEPOSIT), "", kBody);
     layout.add(detail);
     Band total;
     total.name = "REPTOT";

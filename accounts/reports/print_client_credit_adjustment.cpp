@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "accounts/reports/report_support.h"
+#include "dictionary/reads/control.h"
 #include "dictionary/reads/custfile.h"
 #include "dictionary/reads/pcjfile.h"
 #include "dictionary/reads/pcjitems.h"
@@ -36,24 +38,26 @@ report::ReportLayout creditAdjustmentLayout(std::string& abnLine) {
   l.paperHeight = 841.890;
   Band& h = l.header;
   h.height = 300;
-  h.value(0, 0, 523, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", Font{"Arial", 16, true});
+  h.value(0, 0, 523, Binding::field(&dict::CONTROL_Record::COY_NAME), "", Font{"Arial", 16, true});
   h.value(0, 22, 200, Binding::local(abnLine), "", kSmall);
   for (int i = 0; i < 4; ++i)
-    h.value(0, 36 + 12 * i, 523, Binding::field(ACCESS_CONTROL, "INV_MSG" + std::to_string(i + 1)), "",
-            kSmall);
+    h.value(0, 36 + 12 * i, 523,
+            Binding::field(ACCESS_CONTROL, kInvoiceMessages[static_cast<std::size_t>(i)]), "", kSmall);
   h.text(0, 92, "ADJUSTMENT NOTE", Font{"Arial", 14, true}, 523, Align::Centre);
   h.box(0, 118, 260, 90);
   h.text(6, 122, "Send To", kBold);
-  h.value(6, 138, 248, Binding::field(ACCESS_CUSTFILE, "NAME"), "");
-  h.value(6, 152, 248, Binding::field(ACCESS_CUSTFILE, "ADDR1"), "");
-  h.value(6, 166, 248, Binding::field(ACCESS_CUSTFILE, "ADDR2"), "");
-  h.value(6, 180, 200, Binding::field(ACCESS_CUSTFILE, "ADDR3"), "");
-  h.value(210, 180, 44, Binding::field(ACCESS_CUSTFILE, "PCODE"), "");
+  h.value(6, 138, 248, Binding::field(&dict::CUSTFILE_Record::NAME), "");
+  h.value(6, 152, 248, Binding::field(&dict::CUSTFILE_Record::ADDR1), "");
+  h.value(6, 166, 248, Binding::field(&dict::CUSTFILE_Record::ADDR2), "");
+  h.value(6, 180, 200, Binding::field(&dict::CUSTFILE_Record::ADDR3), "");
+  h.value(210, 180, 44, Binding::field(&dict::CUSTFILE_Record::PCODE), "");
   const double lx = 300, vx = 400;
-  h.text(lx, 122, "Account:").value(vx, 122, 123, Binding::field(ACCESS_CUSTFILE, "CLIENT_CODE"), "");
-  h.text(lx, 138, "Credit Date:").value(vx, 138, 123, Binding::field(ACCESS_PCJFILE, "TRAN_DATE"), "@d6");
-  h.text(lx, 154, "Credit Amount:").value(vx, 154, 123, Binding::field(ACCESS_PCJFILE, "AMOUNT"), "@n$-13.2");
-  h.text(lx, 170, "Reference:").value(vx, 170, 123, Binding::field(ACCESS_PCJFILE, "REFERENCE"), "");
+  h.text(lx, 122, "Account:").value(vx, 122, 123, Binding::field(&dict::CUSTFILE_Record::CLIENT_CODE), "");
+  h.text(lx, 138, "Credit Date:")
+      .value(vx, 138, 123, Binding::field(&dict::PCJFILE_Record::TRAN_DATE), "@d6");
+  h.text(lx, 154, "Credit Amount:")
+      .value(vx, 154, 123, Binding::field(&dict::PCJFILE_Record::AMOUNT), "@n$-13.2");
+  h.text(lx, 170, "Reference:").value(vx, 170, 123, Binding::field(&dict::PCJFILE_Record::REFERENCE), "");
   h.text(0, 236, "Invoices Credited with this Adjustment", kBold);
   h.text(0, 262, "Invoice Date", kSmall);
   h.text(80, 262, "Invoice No.", kSmall, 70, Align::Right);
@@ -65,11 +69,11 @@ report::ReportLayout creditAdjustmentLayout(std::string& abnLine) {
   Band detail;
   detail.name = "PCJDET";
   detail.height = 14;
-  detail.value(0, 0, 75, Binding::field(ACCESS_PCJITEMS, "STMNT_DATE"), "@d6")
-      .value(80, 0, 70, Binding::field(ACCESS_STMNT, "STMNT_NO"), "@n_10", {}, Align::Right)
-      .value(160, 0, 120, Binding::field(ACCESS_PCJITEMS, "STMNT_AMT"), "@n-13.2", {}, Align::Right)
-      .value(290, 0, 110, Binding::field(ACCESS_PCJITEMS, "AMOUNT"), "@n-13.2", {}, Align::Right)
-      .value(410, 0, 100, Binding::field(ACCESS_PCJITEMS, "GST_CREDIT"), "@n-13.2", {}, Align::Right);
+  detail.value(0, 0, 75, Binding::field(&dict::PCJITEMS_Record::STMNT_DATE), "@d6")
+      .value(80, 0, 70, Binding::field(&dict::STMNT_Record::STMNT_NO), "@n_10", {}, Align::Right)
+      .value(160, 0, 120, Binding::field(&dict::PCJITEMS_Record::STMNT_AMT), "@n-13.2", {}, Align::Right)
+      .value(290, 0, 110, Binding::field(&dict::PCJITEMS_Record::AMOUNT), "@n-13.2", {}, Align::Right)
+      .value(410, 0, 100, Binding::field(&dict::PCJITEMS_Record::GST_CREDIT), "@n-13.2", {}, Align::Right);
   l.add(detail);
   return l;
 }

@@ -3,7 +3,9 @@
 
 #include "accounts/reports/client_statements.h"
 #include "accounts/reports/report_support.h"
+#include "dictionary/reads/control.h"
 #include "dictionary/reads/custfile.h"
+#include "dictionary/reads/stmnt.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/stmnt.h"
@@ -37,21 +39,21 @@ struct Statement {
 
   Statement() {
     Band& h = layout.header;
-    auto con = [](const char* f) { return Binding::field(ACCESS_CONTROL, f); };
-    auto cst = [](const char* f) { return Binding::field(ACCESS_CUSTFILE, f); };
-    h.value(0, 0, 360, con("COY_NAME"), "", report::Font{"Arial", 16, true});
+    h.value(0, 0, 360, Binding::field(&dict::CONTROL_Record::COY_NAME), "", report::Font{"Arial", 16, true});
     h.text(360, 0, "STATEMENT", report::Font{"Arial", 16, true}, kStatementWidth - 360, Align::Right);
     h.value(0, 22, 150, Binding::local(abnLine), "", kBody)
         .value(160, 22, 150, Binding::local(acnLine), "", kBody);
     for (int i = 0; i < 4; ++i)
-      h.value(0, 36 + 11 * i, kStatementWidth, con(("INV_MSG" + std::to_string(i + 1)).c_str()), "", kBody);
+      h.value(0, 36 + 11 * i, kStatementWidth,
+              Binding::field(ACCESS_CONTROL, kInvoiceMessages[static_cast<std::size_t>(i)]), "", kBody);
     const double ay = 92;
-    h.value(20, ay, 280, cst("NAME"), "", kBold)
-        .value(20, ay + 13, 280, cst("ADDR1"), "", kBody)
-        .value(20, ay + 26, 280, cst("ADDR2"), "", kBody)
-        .value(20, ay + 39, 200, cst("ADDR3"), "", kBody)
-        .value(225, ay + 39, 50, cst("PCODE"), "", kBody);
-    h.text(360, ay, "Account:", kBold).value(420, ay, 103, cst("CLIENT_CODE"), "", kBold);
+    h.value(20, ay, 280, Binding::field(&dict::CUSTFILE_Record::NAME), "", kBold)
+        .value(20, ay + 13, 280, Binding::field(&dict::CUSTFILE_Record::ADDR1), "", kBody)
+        .value(20, ay + 26, 280, Binding::field(&dict::CUSTFILE_Record::ADDR2), "", kBody)
+        .value(20, ay + 39, 200, Binding::field(&dict::CUSTFILE_Record::ADDR3), "", kBody)
+        .value(225, ay + 39, 50, Binding::field(&dict::CUSTFILE_Record::PCODE), "", kBody);
+    h.text(360, ay, "Account:", kBold)
+        .value(420, ay, 103, Binding::field(&dict::CUSTFILE_Record::CLIENT_CODE), "", kBold);
     h.text(360, ay + 13, "Page:", kBody).pageNumber(420, ay + 13, 40, kBody);
     const double by = 158;
     h.box(0, by, kStatementWidth, 30);
@@ -65,11 +67,13 @@ struct Statement {
     Band inv;
     inv.name = "INVDET";
     inv.height = kStatementLine;
-    auto stm = [](const char* f) { return Binding::field(ACCESS_STMNT, f); };
-    inv.value(kCols[0], 0, 90, stm("STMNT_DATE"), "@d6-", kBody)
-        .value(kCols[1], 0, kStatementAmtW, stm("STMNT_AMT"), kAmount, kBody, Align::Right)
-        .value(kCols[2], 0, kStatementAmtW, stm("STMNT_AMT_OS"), kAmount, kBody, Align::Right)
-        .value(kCols[3], 0, kStatementAmtW, stm("GST_CHARGES"), kAmount, kBody, Align::Right);
+    inv.value(kCols[0], 0, 90, Binding::field(&dict::STMNT_Record::STMNT_DATE), "@d6-", kBody)
+        .value(kCols[1], 0, kStatementAmtW, Binding::field(&dict::STMNT_Record::STMNT_AMT), kAmount, kBody,
+               Align::Right)
+        .value(kCols[2], 0, kStatementAmtW, Binding::field(&dict::STMNT_Record::STMNT_AMT_OS), kAmount, kBody,
+               Align::Right)
+        .value(kCols[3], 0, kStatementAmtW, Binding::field(&dict::STMNT_Record::GST_CHARGES), kAmount, kBody,
+               Align::Right);
     layout.add(inv);
     Band msg;
     msg.name = "MSGDET";
@@ -88,12 +92,13 @@ struct Statement {
     std::string dashes(38, '-');
     remit.text(0, 30, dashes + "  Please Remit with your payment  " + dashes, kBody, kStatementWidth,
                Align::Centre);
-    remit.value(20, 48, 300, con("COY_NAME"), "", kBold)
-        .value(20, 61, 300, con("REMIT_DET1"), "", kBody)
-        .value(20, 73, 300, con("REMIT_DET2"), "", kBody)
-        .value(20, 85, 300, con("REMIT_DET3"), "", kBody);
+    remit.value(20, 48, 300, Binding::field(&dict::CONTROL_Record::COY_NAME), "", kBold)
+        .value(20, 61, 300, Binding::field(&dict::CONTROL_Record::REMIT_DET1), "", kBody)
+        .value(20, 73, 300, Binding::field(&dict::CONTROL_Record::REMIT_DET2), "", kBody)
+        .value(20, 85, 300, Binding::field(&dict::CONTROL_Record::REMIT_DET3), "", kBody);
     // Which account the payment is for, so the remittance part stands on its own.
-    remit.text(340, 48, "Account:", kBody).value(400, 48, 123, cst("CLIENT_CODE"), "", kBold);
+    remit.text(340, 48, "Account:", kBody)
+        .value(400, 48, 123, Binding::field(&dict::CUSTFILE_Record::CLIENT_CODE), "", kBold);
     remit.text(20, 102, "Total Amount Outstatnding", kBold)
         .value(kCols[2], 102, kStatementAmtW, Binding::local(totalOs), "@n$-15.2", kBold, Align::Right);
     layout.add(remit);

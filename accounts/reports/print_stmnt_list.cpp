@@ -11,6 +11,8 @@
 #include "accounts/reports/invoices_billed.h"
 #include "accounts/reports/report_support.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/control.h"
+#include "dictionary/reads/stmnt.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/picture.h"
@@ -133,7 +135,7 @@ struct InvoicesBilled {
   InvoicesBilled() {
     Band& h = layout.header;
     h.value(0, 0, 100, Binding::local(reportDate), kLongDate, kBody);
-    h.value(100, 0, kStmntListWidth - 200, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading,
+    h.value(100, 0, kStmntListWidth - 200, Binding::field(&dict::CONTROL_Record::COY_NAME), "", kHeading,
             Align::Centre);
     h.text(kStmntListWidth - 80, 0, "Page", kBody)
         .pageNumber(kStmntListWidth - 50, 0, 50, kBody, Align::Right);
@@ -148,14 +150,15 @@ struct InvoicesBilled {
     Band d;
     d.name = "DETAIL";
     d.height = 12;
-    auto stm = [](const char* f) { return Binding::field(ACCESS_STMNT, f); };
-    d.value(xs[0], 0, ws[0], stm("CLIENT_CODE"), "", kBody)
-        .value(xs[1], 0, ws[1], stm("STMNT_DATE"), "@d6", kBody)
-        .value(xs[2], 0, ws[2], stm("STMNT_NO"), "@n_10", kBody, Align::Right)
+    d.value(xs[0], 0, ws[0], Binding::field(&dict::STMNT_Record::CLIENT_CODE), "", kBody)
+        .value(xs[1], 0, ws[1], Binding::field(&dict::STMNT_Record::STMNT_DATE), "@d6", kBody)
+        .value(xs[2], 0, ws[2], Binding::field(&dict::STMNT_Record::STMNT_NO), "@n_10", kBody, Align::Right)
         .value(xs[3], 0, ws[3], Binding::local(exGst), kAmount, kBody, Align::Right)
-        .value(xs[4], 0, ws[4], stm("GST_CHARGES"), kAmount, kBody, Align::Right)
-        .value(xs[5], 0, ws[5], stm("STMNT_AMT"), kAmount, kBody, Align::Right)
-        .value(xs[6], 0, ws[6], stm("STMNT_AMT_OS"), kAmount, kBody, Align::Right);
+        .value(xs[4], 0, ws[4], Binding::field(&dict::STMNT_Record::GST_CHARGES), kAmount, kBody,
+               Align::Right)
+        .value(xs[5], 0, ws[5], Binding::field(&dict::STMNT_Record::STMNT_AMT), kAmount, kBody, Align::Right)
+        .value(xs[6], 0, ws[6], Binding::field(&dict::STMNT_Record::STMNT_AMT_OS), kAmount, kBody,
+               Align::Right);
     layout.add(d);
     Band t;
     t.name = "TOTALS";

@@ -1,5 +1,6 @@
 #include "accounts/reports/report_support.h"
 
+#include "dictionary/reads/control.h"
 #include "dictionary/tables/control.h"
 #include "platform/base/picture.h"
 #include "platform/table/levels.h"
@@ -11,7 +12,7 @@ namespace vok::accounts {
 double titleBlock(report::Band& h, double width, ui::Binding reportDate, const char* datePicture,
                   ui::Binding title, const char* dateLabel, const char* pageLabel) {
   h.text(0, 0, dateLabel, kBody).value(30, 0, 90, std::move(reportDate), datePicture, kBody);
-  h.value(120, 0, width - 240, ui::Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading,
+  h.value(120, 0, width - 240, ui::Binding::field(&dict::CONTROL_Record::COY_NAME), "", kHeading,
           report::Align::Centre);
   h.text(width - 80, 0, pageLabel, kBody).pageNumber(width - 50, 0, 50, kBody, report::Align::Right);
   h.value(0, 18, width, std::move(title), "", kBold, report::Align::Centre);

@@ -2,12 +2,15 @@
 // What the accounting reports share: the company row, the page header of the listing
 // reports, the amount pictures, the billing-period option of their windows and the
 // message for a select the server refuses.
+#include <array>
 #include <initializer_list>
 #include <string>
 
+#include "dictionary/tables/control.h"
 #include "platform/base/date.h"
 #include "platform/report/report_layout.h"
 #include "platform/table/file_access.h"
+#include "platform/table/record_member.h"
 #include "platform/ui/window.h"
 
 namespace vok::accounts {
@@ -22,6 +25,11 @@ inline constexpr const char* kLongDate = "@d8";
 inline const report::Font kHeading{"Arial", 12, true};
 inline const report::Font kBody{"Arial", 9};
 inline const report::Font kBold{"Arial", 9, true};
+
+// The company's message lines that head its invoices and statements, in order.
+inline const std::array<table::MemberField, 4> kInvoiceMessages{
+    &dict::CONTROL_Record::INV_MSG1, &dict::CONTROL_Record::INV_MSG2, &dict::CONTROL_Record::INV_MSG3,
+    &dict::CONTROL_Record::INV_MSG4};
 
 // The page header of a listing: "Date:" and the report date on the left, the company
 // name in the middle, "Page:" and the number on the right, the title under the company

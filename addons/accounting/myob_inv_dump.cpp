@@ -11,6 +11,7 @@
 
 #include "addons/accounting/myob_lines.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/control.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
@@ -138,7 +139,8 @@ class MyobDump {
   void declareLayout() {
     Band& h = layout.header;
     h.value(0, 0, 120, Binding::local(reportDate), "@d8", kBody);
-    h.value(120, 0, kWidth - 240, Binding::field(ACCESS_CONTROL, "COY_NAME"), "", kHeading, Align::Centre);
+    h.value(120, 0, kWidth - 240, Binding::field(&vok::dict::CONTROL_Record::COY_NAME), "", kHeading,
+            Align::Centre);
     h.text(kWidth - 80, 0, "Page", kBody).pageNumber(kWidth - 50, 0, 50, kBody, Align::Right);
     h.text(0, 18, "MYOB Invoice Interface File Creation", kBold, kWidth, Align::Centre);
     for (int i = 0; i < 7; ++i)

@@ -41,7 +41,7 @@ class MessageList : public ListWindow {
 
   void getRecords() {
     const auto f = addons::driverMessageFilter(driver, from, to);
-    rows->setWhere(f.sql, f.params);
+    rows->setWhereText(f.sql, f.params);
     rows->load();
   }
 
@@ -120,7 +120,7 @@ void BROWSEDRIVFYIMSG() {
   rows.setLocator(locator, &clear);
   // Before the first "Get Records": the messages no driver has read yet.
   const auto unread = addons::driverMessageFilter(0, {}, {});
-  rows.setWhere(unread.sql, unread.params);
+  rows.setWhereText(unread.sql, unread.params);
   MessageList browse("BrowseDRIVFYIMSG", w, RELATE_DRIVFYIMSG, rows, list);
   driver.binding = Binding::local(browse.driver);
   from.binding = Binding::local(browse.from);

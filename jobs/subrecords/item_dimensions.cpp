@@ -1,5 +1,6 @@
 #include "jobs/subrecords/item_dimensions.h"
 
+#include "dictionary/reads/inv_dim.h"
 #include "dictionary/tables/custcubconv.h"
 #include "dictionary/tables/inv_dim.h"
 #include "dictionary/tables/service.h"
@@ -104,7 +105,7 @@ void BrowseINV_DIM(std::uint32_t jobNo, const std::string& clientCode, const std
   rows.addColumn("Job No", job, "@n_10", 44, 'R');
   rows.addColumn("ID", id, "@n_10", 44, 'R');
   rows.setSort(7);  // in the order the lines were added
-  rows.setWhere("IDIM.JOB_NO = ?", {jobNo});
+  rows.setWhere(vok::table::eq(&vok::dict::INV_DIM_Record::JOB_NO, jobNo));
   ListWindow browse("BrowseINV_DIM", w, RELATE_INV_DIM, rows, list);
   browse.setButtons(buttons);
   browse.setForm([jobNo, clientCode, service] { UpdateINV_DIM(jobNo, clientCode, service); });

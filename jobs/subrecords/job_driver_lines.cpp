@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/subrecords/window_parts.h"
@@ -45,7 +46,7 @@ void BrowseINV_DRIV(std::uint32_t jobNo) {
                  'R');
   rows.addSelectField(&dict::INV_DRIV_Record::TRUCK_REG);
   rows.addColumn("Job No.", job, "@n_13", 52, 'R');
-  rows.setWhere("INVD.JOB_NO = ?", {jobNo});
+  rows.setWhere(vok::table::eq(&vok::dict::INV_DRIV_Record::JOB_NO, jobNo));
   RELATE_INV.open();
   {
     ListWindow browse("BrowseINV_DRIV", w, RELATE_INV_DRIV, rows, list);

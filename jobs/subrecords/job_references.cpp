@@ -1,5 +1,6 @@
 #include "jobs/subrecords/job_references.h"
 
+#include "dictionary/reads/inv_refs.h"
 #include "dictionary/tables/inv_refs.h"
 #include "jobs/subrecords/window_parts.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -57,7 +58,7 @@ void BrowseINV_REFS(std::uint32_t jobNo) {
                  rows.addSelectField(&dict::INV_REFS_Record::JOB_NO, dict::INV_REFS_Record::JOB_NO_KEY),
                  "@n_10", 44, 'R');
   rows.setSort(4);
-  rows.setWhere("INVR.JOB_NO = ?", {jobNo});
+  rows.setWhere(vok::table::eq(&vok::dict::INV_REFS_Record::JOB_NO, jobNo));
   ListWindow browse("BrowseINV_REFS", w, RELATE_INV_REFS, rows, list);
   browse.setButtons(buttons);
   browse.setForm([jobNo] { UpdateINV_REFS(jobNo); });

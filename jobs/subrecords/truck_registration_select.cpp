@@ -1,5 +1,6 @@
 #include "jobs/subrecords/truck_registration_select.h"
 
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "platform/ui/patterns/select_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -16,7 +17,7 @@ void SelectTRUCK_REG(std::uint32_t jobNo) {
   rows.addSelectField(&dict::INV_DRIV_Record::JOB_NO, dict::INV_DRIV_Record::JOB_NO_KEY);
   rows.addSelectField(&dict::INV_DRIV_Record::DRIVER_CODE);
   rows.addColumn("Registration", rows.addSelectField(&dict::INV_DRIV_Record::TRUCK_REG), "@S10", 60);
-  rows.setWhere("INVD.JOB_NO = ?", {jobNo});
+  rows.setWhere(vok::table::eq(&vok::dict::INV_DRIV_Record::JOB_NO, jobNo));
   SelectWindow window("SelectTRUCK_REG", w, RELATE_INV_DRIV, rows, list, *buttons.select, *buttons.close);
   window.run();
 }

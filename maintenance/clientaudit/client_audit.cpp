@@ -3,6 +3,7 @@
 #include "maintenance/clientaudit/client_audit.h"
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile_audit.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/table/field_value.h"
@@ -148,7 +149,7 @@ void ViewClientAudit(std::string_view clientCode) {
                  rows.addSelectField(&dict::CUSTFILE_AUDIT_Record::CLIENT_CODE,
                                      dict::CUSTFILE_AUDIT_Record::CLIENT_CODE_KEY),
                  "@s10", 44);
-  rows.setWhere("CSTA.CLIENT_CODE = ?", {clip(clientCode)});
+  rows.setWhere(table::eq(&dict::CUSTFILE_AUDIT_Record::CLIENT_CODE, clip(clientCode)));
   rows.setSort(6);
   rows.setLocator(locator, &clear);
   ListWindow browse("ViewClientAudit", w, RELATE_CUSTFILE_AUDIT, rows, list);

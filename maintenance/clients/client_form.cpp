@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custwebsrv.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
@@ -340,7 +341,7 @@ void ClientForm::webServiceButton(const std::string& n) {
 
 void ClientForm::loadWebServices() {
   if (!webServices) return;
-  webServices->setWhere("CWS.CLIENT_CODE = ?", {db::Param(CUSTFILE.CLIENT_CODE.clip())});
+  webServices->setWhere(table::eq(&dict::CUSTWEBSRV_Record::CLIENT_CODE, CUSTFILE.CLIENT_CODE.clip()));
   webServices->load();
 }
 

@@ -1,5 +1,6 @@
 // BrowseCUSTFILE: the client list, active, inactive or all clients, with the client form
 // behind its Add, Edit and Delete buttons and the count of the chosen clients.
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/sqlfile.h"
 #include "maintenance/clients/client_windows.h"
@@ -38,9 +39,9 @@ std::int32_t countClients(std::string_view statusChoice) {
 
 namespace {
 
-std::string statusCondition(const std::string& choice) {
-  if (choice == "Active") return "CST.STATUS <> 'I'";
-  if (choice == "Inactive") return "CST.STATUS = 'I'";
+table::Where<dict::CUSTFILE_Record> statusCondition(const std::string& choice) {
+  if (choice == "Active") return table::ne(&dict::CUSTFILE_Record::STATUS, "I");
+  if (choice == "Inactive") return table::eq(&dict::CUSTFILE_Record::STATUS, "I");
   return {};
 }
 

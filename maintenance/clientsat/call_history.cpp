@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custcall.h"
 #include "dictionary/tables/custcall.h"
 #include "dictionary/tables/custfile.h"
 #include "maintenance/clientsat/client_satellites.h"
@@ -68,7 +69,7 @@ void BrowseCUSTCALL(std::string_view clientCode) {
   rows.addColumn("Notes", rows.addSelectField(&dict::CUSTCALL_Record::CALL_NOTES), "@s255");
   rows.addColumn("Client Code", rows.addSelectField(&dict::CUSTCALL_Record::CLIENT_CODE), "@s10");
   // CALL is a word of the SQL language: the alias is quoted where it is named.
-  rows.setWhere("`CALL`.CLIENT_CODE = ?", {clip(clientCode)});
+  rows.setWhere(table::eq(&dict::CUSTCALL_Record::CLIENT_CODE, clip(clientCode)));
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowseCUSTCALL", w, RELATE_CUSTCALL, rows, list);
   browse.setButtons(buttons);

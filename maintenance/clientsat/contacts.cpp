@@ -1,6 +1,7 @@
 // BrowseCUSTCONT and UpdateCUSTCONT: a client's contact people and the form of one.
 #include <string>
 
+#include "dictionary/reads/custcont.h"
 #include "dictionary/tables/custcont.h"
 #include "maintenance/clientsat/client_satellites.h"
 #include "platform/base/text_util.h"
@@ -73,7 +74,7 @@ void BrowseCUSTCONT(std::string_view clientCode) {
   rows.addColumn("Email Address", rows.addSelectField(&dict::CUSTCONT_Record::EMAIL_ADDRESS), "@s60");
   // The client the list was opened for, for the life of the window; the code is bound,
   // so that any character it holds is matched as it stands.
-  rows.setWhere("CSTC.CLIENT_CODE = ?", {code});
+  rows.setWhere(table::eq(&dict::CUSTCONT_Record::CLIENT_CODE, code));
   ListWindow browse("BrowseCUSTCONT", w, RELATE_CUSTCONT, rows, list);
   browse.setButtons(buttons);
   browse.setForm([code] { UpdateCUSTCONT(code); });

@@ -2,6 +2,7 @@
 // a service, in place of the service's standard number, and the form of one.
 #include <string>
 
+#include "dictionary/reads/custcubconv.h"
 #include "dictionary/tables/custcubconv.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/service.h"
@@ -73,7 +74,7 @@ void BrowseCUSTCUBCONV(std::string_view clientCode) {
   rows.addColumn("Kgs per CM", rows.addSelectField(&dict::CUSTCUBCONV_Record::CUB_CONV), "@n4", 0, 'R');
   // The client the list was opened for, for the life of the window: a row whose client
   // the form changed belongs to that client and leaves this list.
-  rows.setWhere("CSC.CLIENT_CODE = ?", {code});
+  rows.setWhere(table::eq(&dict::CUSTCUBCONV_Record::CLIENT_CODE, code));
   ListWindow browse("BrowseCUSTCUBCONV", w, RELATE_CUSTCUBCONV, rows, list);
   browse.setButtons(buttons);
   browse.setForm([code] { UpdateCUSTCUBCONV(code); });

@@ -2,6 +2,7 @@
 // form of one, whose service code must name a service.
 #include <string>
 
+#include "dictionary/reads/custdisc.h"
 #include "dictionary/tables/custdisc.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/service.h"
@@ -63,7 +64,7 @@ void BrowseCUSTDISC(std::string_view clientCode) {
                  "@s6");
   rows.addColumn("Discount", rows.addSelectField(&dict::CUSTDISC_Record::DISCOUNT), "@n-6.2", 0, 'R');
   rows.addColumn("Client Code", rows.addSelectField(&dict::CUSTDISC_Record::CLIENT_CODE), "@s10");
-  rows.setWhere("CD.CLIENT_CODE = ?", {clip(clientCode)});
+  rows.setWhere(table::eq(&dict::CUSTDISC_Record::CLIENT_CODE, clip(clientCode)));
   ListWindow browse("BrowseCUSTDISC", w, RELATE_CUSTDISC, rows, list);
   browse.setButtons(buttons);
   browse.setForm([] { UpdateCUSTDISC(); });

@@ -1,5 +1,6 @@
 // BrowseDRIVFILE: the driver list, current drivers or former ones, with the driver form
 // behind its Add, Edit and Delete buttons.
+#include "dictionary/reads/drivfile.h"
 #include "dictionary/tables/drivfile.h"
 #include "maintenance/drivers/driver_windows.h"
 #include "platform/base/text_util.h"
@@ -13,8 +14,9 @@ using namespace vok::ui;
 
 namespace {
 
-constexpr const char* kCurrent = "DRV.END_DATE IS NULL";
-constexpr const char* kFormer = "DRV.END_DATE IS NOT NULL";
+// Current drivers have no end date; former ones have one.
+table::Where<dict::DRIVFILE_Record> current() { return table::isNull(&dict::DRIVFILE_Record::END_DATE); }
+table::Where<dict::DRIVFILE_Record> former() { return table::notNull(&dict::DRIVFILE_Record::END_DATE); }
 
 class DriverList : public ListWindow {
  public:
@@ -28,7 +30,7 @@ class DriverList : public ListWindow {
     if (c.id != status_.id) return ListWindow::takeAccepted(c);
     window().update(c);
     sql_.clearWhere();
-    sql_.setWhere(clip(selStatus) == "Active" ? kCurrent : kFormer);
+    sql_.setWhere(clip(selStatus) == "Active" ? current() : former());
     sql_.load();
     return Level::Benign;
   }
@@ -80,7 +82,7 @@ void BrowseDRIVFILE() {
   rows.addColumn("Date Terminated", rows.addSelectField(&dict::DRIVFILE_Record::END_DATE), "@d6b", 40);
   rows.addSelectField(&dict::DRIVFILE_Record::REC_ID,
                       dict::DRIVFILE_Record::PRIMARY_KEY);  // the rows' identity
-  rows.setWhere(kCurrent);
+  rows.setWhere(current());
   rows.setSort(0);
   rows.setLocator(locator, &clear);
   DriverList browse(w, rows, list, status);

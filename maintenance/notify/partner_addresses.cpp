@@ -4,6 +4,7 @@
 // client code, blank-padded to the 50 characters of the name.
 #include <string>
 
+#include "dictionary/reads/systable.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/systable.h"
 #include "maintenance/notify/notify_lookups.h"
@@ -152,8 +153,8 @@ void BrowseQDEX_XML_EMAIL_NOTIFICATION() {
       rows.addSelectField(&dict::SYSTABLE_Record::VARIABLENAME, dict::SYSTABLE_Record::VARIABLENAMEKEY),
       "@s50", 200);
   rows.addColumn("Email", rows.addSelectField(&dict::SYSTABLE_Record::VARIABLEVALUE), "@s254", 240);
-  rows.setWhere("SYS.VARIABLENAME LIKE ?",
-                {db::likeLiteral(std::string(maint::kQdexNotificationPrefix)) + "%"});
+  rows.setWhere(
+      table::startsWith(&dict::SYSTABLE_Record::VARIABLENAME, std::string(maint::kQdexNotificationPrefix)));
   ListWindow browse("BrowseQDEX_XML_EMAIL_NOTIFICATION", w, RELATE_SYSTABLE, rows, list);
   browse.setButtons(buttons);
   browse.setForm(&UpdateQDEX_XML_EMAIL_NOTIFICATION);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/custfile_comp.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/custfile_comp.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
@@ -42,20 +43,11 @@ std::string stampNow() { return maint::complaintStamp(Date::today(), Time::now()
 // The condition of the list: the client's complaints (or every client's), the open
 // ones unless finalised ones are asked for. The code goes in as a bound value.
 void getRecords(SqlList& rows, const std::string& client, const std::string& includeFinalised) {
-  std::string sql;
-  std::vector<db::Param> params;
-  bool addAnd = false;
-  if (!clip(client).empty()) {
-    addAnd = true;
-    sql += " CCOMP.CLIENT_CODE = ?";
-    params.emplace_back(clip(client));
-  }
-  if (clip(includeFinalised) != "Y") {
-    if (addAnd) sql += " AND";
-    sql += " CCOMP.FINALISED != 'Y'";
-  }
-  rows.clearWhere();
-  rows.setWhere(sql, std::move(params));
+  using CCOMP = dict::CUSTFILE_COMP_Record;
+  table::Where<CCOMP> where;
+  if (!clip(client).empty()) where = table::eq(&CCOMP::CLIENT_CODE, clip(client));
+  if (clip(includeFinalised) != "Y") where = where && table::ne(&CCOMP::FINALISED, "Y");
+  rows.setWhere(where);
   rows.load();
 }
 
@@ -317,9 +309,10 @@ void BrowseCUSTFILE_COMP(std::string_view clientCode) {
   client.binding = Binding::local(browse.selectedClient);
   finalised.binding = Binding::local(browse.includeFinalised);
   if (browse.selectedClient.empty())
-    rows.setWhere("CCOMP.FINALISED != 'Y'");
+    rows.setWhere(table::ne(&dict::CUSTFILE_COMP_Record::FINALISED, "Y"));
   else
-    rows.setWhere("CCOMP.CLIENT_CODE = ? AND CCOMP.FINALISED != 'Y'", {db::Param(browse.selectedClient)});
+    rows.setWhere(table::eq(&dict::CUSTFILE_COMP_Record::CLIENT_CODE, browse.selectedClient) &&
+                  table::ne(&dict::CUSTFILE_COMP_Record::FINALISED, "Y"));
   browse.setButtons(buttons);
   browse.setForm([&browse] { UpdateCUSTFILE_COMP(browse.selectedClient); });
   browse.run();

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "dictionary/reads/pendsum.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/pendsum.h"
 #include "maintenance/pjobmaint/pjobmaint_windows.h"
@@ -63,9 +64,10 @@ class SummaryList : public ListWindow {
     sql_.clearWhere();
     // A from date cleared on purpose means no lower bound.
     if (frDate.empty())
-      sql_.setWhere("PEND.PEND_DATE <= ?", {toDate.toSql()});
+      sql_.setWhere(table::le(&dict::PENDSUM_Record::PEND_DATE, toDate));
     else
-      sql_.setWhere("PEND.PEND_DATE >= ? AND PEND.PEND_DATE <= ?", {frDate.toSql(), toDate.toSql()});
+      sql_.setWhere(table::ge(&dict::PENDSUM_Record::PEND_DATE, frDate) &&
+                    table::le(&dict::PENDSUM_Record::PEND_DATE, toDate));
     sql_.load();
     window().display();
     return Level::Notify;
@@ -113,7 +115,7 @@ void BrowsePENDSUM() {
   browse.frDate = earliestNextPeriodEnd();
   browse.toDate = Date::today();
   // The first display has no upper bound.
-  if (!browse.frDate.empty()) rows.setWhere("PEND.PEND_DATE >= ?", {browse.frDate.toSql()});
+  if (!browse.frDate.empty()) rows.setWhere(table::ge(&dict::PENDSUM_Record::PEND_DATE, browse.frDate));
   browse.setButtons(buttons);
   browse.setForm(UpdatePENDSUM);
   browse.run();

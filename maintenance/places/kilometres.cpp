@@ -1,5 +1,6 @@
 // BrowseDISTFILE and UpdateDISTFILE: the kilometre grid between grid numbers. The form
 // keeps a saved row's reverse pair alike, in the same transaction as the row.
+#include "dictionary/reads/distfile.h"
 #include "dictionary/reads/locfile.h"
 #include "dictionary/tables/distfile.h"
 #include "maintenance/places/place_lookups.h"
@@ -123,7 +124,8 @@ class KilometreList : public ListWindow {
       return;
     const long long grid = town.GRID_NO;
     if (grid <= 0) return;
-    rows_.setWhere("DIS.FR_GRID_NO = ? AND DIS.TO_GRID_NO > ?", {grid, 0});
+    rows_.setWhere(table::eq(&dict::DISTFILE_Record::FR_GRID_NO, grid) &&
+                   table::gt(&dict::DISTFILE_Record::TO_GRID_NO, 0));
     rows_.load();
   }
 
@@ -170,7 +172,8 @@ void BrowseDISTFILE() {
     row.cells[1].text = clip(fromText);
     row.cells[3].text = namesOfGrid(r->TO_GRID_NO);
   };
-  rows.setWhere("DIS.FR_GRID_NO = ? AND DIS.TO_GRID_NO = ?", {0, 0});
+  rows.setWhere(table::eq(&dict::DISTFILE_Record::FR_GRID_NO, 0) &&
+                table::eq(&dict::DISTFILE_Record::TO_GRID_NO, 0));
   rows.setLocator(locator, &clear);
   KilometreList browse(w, rows, list, fromEntry, getRecords, fromText);
   browse.setButtons(buttons);

@@ -1,6 +1,7 @@
 // UpdateRATES: one client charge rate, and the list of its weight breaks.
 #include <array>
 
+#include "dictionary/reads/rates_wbreak.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/ratedates.h"
 #include "dictionary/tables/rates.h"
@@ -37,7 +38,7 @@ class ClientRateForm : public maintenance::RateForm<dict::RATES_Record> {
   int open() override {
     // The breaks belong to the rate as the form opened it; a rate not yet saved has none
     // of its own, so none can be added to it.
-    breaks->setWhere("RWB.REC_ID = ?", {static_cast<long long>(RATES.REC_ID)});
+    breaks->setWhere(table::eq(&dict::RATES_WBREAK_Record::REC_ID, static_cast<long long>(RATES.REC_ID)));
     if (request() == request::Insert)
       window().disable(*breakAdd, "Save the rate first: its breaks belong to it.");
     wtimeDisc = RATES.WTIME_DISC.clip() == "Y" ? "Y" : "0";

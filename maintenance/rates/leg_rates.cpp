@@ -2,6 +2,7 @@
 // leg of one service between two places.
 #include <array>
 
+#include "dictionary/reads/custrates.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/custrates.h"
 #include "dictionary/tables/locfile.h"
@@ -78,7 +79,7 @@ void BrowseCUSTRATES() {
   rows.addColumn("Client Code", rows.addSelectField(&dict::CUSTRATES_Record::CLIENT_CODE), "@s10");
   // The client of the form that opened the list, for the life of the window (bound,
   // so that any character of the code is matched as it stands).
-  rows.setWhere("CR.CLIENT_CODE = ?", {CUSTFILE.CLIENT_CODE.clip()});
+  rows.setWhere(table::eq(&dict::CUSTRATES_Record::CLIENT_CODE, CUSTFILE.CLIENT_CODE.clip()));
   rows.setLocator(*locator, clear);
   ListWindow browse("BrowseCUSTRATES", w, RELATE_CUSTRATES, rows, list);
   browse.setButtons(buttons);

@@ -69,7 +69,7 @@ class RateDateList : public ui::ListWindow {
       where += " AND " + alias_ + "." + codeColumn_ + " LIKE ?";
       params.emplace_back(db::likeLiteral(clip(code)) + "%");
     }
-    rows_.setWhere(where, params);
+    rows_.setWhereText(where, params);
   }
 
  protected:

@@ -168,8 +168,8 @@ void updateReference(const ReferenceTable& t) {
     const char* field = fieldName(access, f.field);
     const std::string name = std::string(meta.prefix) + ":" + field;
     if (f.prompt) w.prompt(name + ":Prompt", f.prompt);
-    Control& entry = f.notes ? w.text(name, Binding::field(access, field))
-                             : w.entry(name, Binding::field(access, field), "@s" + std::to_string(f.chars));
+    Control& entry = f.notes ? w.text(name, Binding::field(access, f.field))
+                             : w.entry(name, Binding::field(access, f.field), "@s" + std::to_string(f.chars));
     if (f.capitals) form.addCapitals(entry);
     if (!firstField) firstField = &entry;
   }

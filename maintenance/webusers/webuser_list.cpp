@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "dictionary/reads/webuser_audit.h"
 #include "dictionary/tables/webuser.h"
 #include "dictionary/tables/webuser_audit.h"
 #include "maintenance/webusers/webuser_windows.h"
@@ -103,7 +104,7 @@ void ViewWEBUSERaudit(std::uint32_t userId) {
                  "@s100", 120);
   rows.addColumn("Value After Change", rows.addSelectField(&dict::WEBUSER_AUDIT_Record::VALUE_AFTER_CHANGE),
                  "@s100", 120);
-  rows.setWhere("WUAUD.USER_ID = ?", {static_cast<std::int64_t>(userId)});
+  rows.setWhere(table::eq(&dict::WEBUSER_AUDIT_Record::USER_ID, static_cast<std::int64_t>(userId)));
   rows.setSort(0);
   rows.setLocator(locator, &clear);
   const std::array<table::RelationAccess*, 1> also{&RELATE_WEBUSER};

@@ -55,6 +55,9 @@ const char* comparison(Compare c) {
       return " IS NULL";
     case Compare::NotNull:
       return " IS NOT NULL";
+    case Compare::StartsWith:
+    case Compare::Like:
+      return " LIKE ?";  // the default escape character, '\'
     default:
       return "";
   }
@@ -94,6 +97,15 @@ std::string conditionText(const TableMeta& t, const std::vector<Condition>& cond
   }
   return out;
 }
+
+}  // namespace
+
+std::string conditionSql(const TableMeta& table, const std::vector<Condition>& conditions,
+                         std::vector<db::Param>& params) {
+  return conditionText(table, conditions, params);
+}
+
+namespace {
 
 std::string lockText(bool forUpdate) { return forUpdate ? " FOR UPDATE" : ""; }
 

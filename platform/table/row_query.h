@@ -52,7 +52,9 @@ enum class Compare : std::uint8_t {
   AtLeast,
   IsNull,
   NotNull,
-  In
+  In,
+  StartsWith,
+  Like
 };
 
 // One condition on one field (by its index among the table's fields).
@@ -187,6 +189,35 @@ template <class Record, class T, class V>
 Where<Record> in(T Record::*member, std::initializer_list<V> values) {
   return in(member, std::vector<V>(values));
 }
+// A text field that begins with `prefix` (its own % and _ match only themselves; an
+// empty prefix: every row).
+template <class Record, class T, class V>
+Where<Record> startsWith(T Record::*member, const V& prefix) {
+  static_assert(FixedText<T>, "only a text field begins with something");
+  static_assert(query_detail::TextValue<V>, "a text field begins with text");
+  std::string typed;
+  if constexpr (FixedText<V>)
+    typed = prefix.clip();
+  else
+    typed = std::string(std::string_view(prefix));
+  return Where<Record>(Condition{
+      query_detail::fieldOf(member), Compare::StartsWith, {db::Param(db::likeLiteral(typed) + "%")}});
+}
+
+// A text field that matches the pattern `pattern` as an operator typed it (% any run of
+// characters, _ any one character).
+template <class Record, class T, class V>
+Where<Record> like(T Record::*member, const V& pattern) {
+  static_assert(FixedText<T>, "only a text field matches a pattern");
+  static_assert(query_detail::TextValue<V>, "a pattern is text");
+  return Where<Record>(
+      Condition{query_detail::fieldOf(member), Compare::Like, {query_detail::valueFor<T>(pattern)}});
+}
+
+// The WHERE text of `conditions` on `table` (column names from its metadata, each value
+// a marker), their values appended to `params`; for lists that page by SQL themselves.
+std::string conditionSql(const TableMeta& table, const std::vector<Condition>& conditions,
+                         std::vector<db::Param>& params);
 
 // `member` set to `value` by updateWhere, stored as the record would store it (text cut
 // to the field's width, decimals rounded to its places).

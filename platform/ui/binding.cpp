@@ -23,9 +23,15 @@ bool bindingPictureIs(std::string_view picture, char letter) {
 Binding::Binding(Kind kind, std::function<std::string()> get, std::function<bool(const std::string&)> set)
     : kind_(kind), get_(std::move(get)), set_(std::move(set)) {}
 
-Binding Binding::field(const table::TableMeta& t, void* record, std::string_view fieldName) {
-  int index = t.fieldIndex(fieldName);
+Binding Binding::fieldNamed(const table::TableMeta& t, void* record, std::string_view fieldName) {
+  const int index = t.fieldIndex(fieldName);
   if (index < 0) throw std::invalid_argument("no field " + std::string(fieldName) + " in " + t.label);
+  return fieldAt(t, record, index);
+}
+
+Binding Binding::fieldAt(const table::TableMeta& t, void* record, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= t.fields.size())
+    throw std::invalid_argument(std::string("no such field in ") + t.label);
   const table::FieldMeta* f = &t.fields[static_cast<std::size_t>(index)];
   Binding b(
       table::valueKindOf(*f), [record, f] { return table::plainField(record, *f); },
@@ -46,8 +52,8 @@ Binding Binding::field(const table::TableMeta& t, void* record, std::string_view
   return b;
 }
 
-Binding Binding::field(table::FileAccess& access, std::string_view fieldName) {
-  return field(access.meta(), access.buffer(), fieldName);
+Binding Binding::field(table::FileAccess& access, const table::MemberField& member) {
+  return fieldAt(access.meta(), access.buffer(), member.indexIn(access.meta(), access.buffer()));
 }
 
 Binding Binding::local(std::string& text) {

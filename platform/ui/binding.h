@@ -15,12 +15,15 @@
 #include "platform/base/date_time.h"
 #include "platform/base/dec_field.h"
 #include "platform/base/fixed_text.h"
+#include "platform/table/record_member.h"
 #include "platform/table/table_meta.h"
 #include "platform/table/typed_text.h"
 
 namespace vok::table {
 class FileAccess;
-}
+template <class Record>
+struct TableOf;
+}  // namespace vok::table
 
 namespace vok::ui {
 
@@ -33,9 +36,19 @@ class Binding {
 
   Binding() = default;
 
-  // A field of a record buffer, by its name without prefix ("CLIENT_CODE").
-  static Binding field(const table::TableMeta& table, void* record, std::string_view fieldName);
-  static Binding field(table::FileAccess& access, std::string_view fieldName);
+  // A field of its table's record buffer by its record member (`&CUSTFILE_Record::NAME`),
+  // so that a misspelt field does not compile; the table's reads header
+  // (dictionary/reads/<table>.h) tells which buffer.
+  template <class Record, class T>
+  static Binding field(T Record::*member) {
+    return field(table::TableOf<Record>::access(), table::MemberField(member));
+  }
+  static Binding field(table::FileAccess& access, const table::MemberField& member);
+  // A field of `record` (a buffer of `table`) by its index among the table's fields.
+  static Binding fieldAt(const table::TableMeta& table, void* record, int index);
+  // A field by its name without prefix ("CLIENT_CODE"), for callers that hold names as
+  // data (a table of cases, a stored layout); code that knows its field names a member.
+  static Binding fieldNamed(const table::TableMeta& table, void* record, std::string_view fieldName);
 
   static Binding local(std::string& text);
   // A text of at most `maxChars` characters: longer typed text is refused.

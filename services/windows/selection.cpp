@@ -66,7 +66,7 @@ void Selection::fetchOnly(const table::MemberField& field, table::KeyId key) {
 }
 
 void Selection::keepTo(std::string condition, std::vector<db::Param> params) {
-  rows_.setWhere(std::move(condition), std::move(params));
+  rows_.setWhereText(std::move(condition), std::move(params));
 }
 
 void Selection::run() {

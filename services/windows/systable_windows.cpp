@@ -54,8 +54,9 @@ class ParameterList : public ListWindow {
       secretName += (secretName.empty() ? "" : " OR ") + std::string("SYS.VARIABLENAME LIKE ?");
       params.emplace_back("%" + db::likeLiteral(word) + "%");
     }
-    sql_.setWhere("SYS.VARIABLENAME LIKE ? OR (SYS.VARIABLEVALUE LIKE ? AND NOT (" + secretName + "))",
-                  std::move(params));
+    // Text: ORs, and a match anywhere in a value, which the row-query kit does not say.
+    sql_.setWhereText("SYS.VARIABLENAME LIKE ? OR (SYS.VARIABLEVALUE LIKE ? AND NOT (" + secretName + "))",
+                      std::move(params));
     sql_.load();
     return Level::Benign;
   }

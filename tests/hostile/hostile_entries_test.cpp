@@ -408,7 +408,7 @@ class HostileEntries : public test::ScriptedTest {
         if (!table::setFieldFromText(scratch.get(), f, dbValue)) {
           ADD_FAILURE() << "saved " << ::testing::PrintToString(dbValue);
         } else {
-          const Binding read = Binding::field(meta, scratch.get(), entry.field);
+          const Binding read = Binding::fieldNamed(meta, scratch.get(), entry.field);
           if (read.kind() == Binding::Kind::Text) {
             EXPECT_EQ(dbValue, trimmed(edge)) << "saved";
           }

@@ -86,7 +86,7 @@ TEST(InputFaults, BindingsStoreWhatFitsAndRefuseTheRestWithoutTouchingTheField) 
     const auto& meta = *dict::registry().find(c.table);
     table::RecordCopy record(meta.recordSize);
     table::clearRecord(record.get(), meta);
-    Binding b = Binding::field(meta, record.get(), c.field);
+    Binding b = Binding::fieldNamed(meta, record.get(), c.field);
     b.setPlain(b.kind() == Binding::Kind::Text ? "before" : "0");
     const std::string before = b.plain();
     std::string why;

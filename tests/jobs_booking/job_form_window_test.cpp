@@ -220,12 +220,13 @@ TEST_F(JobFormWindow, EntryAndListColumnShowAFieldAsItsPictureWritesIt) {
   };
   for (const Case& c : cases) {
     Window w("Pictures", {0, 0, 200, 100});
-    Control& entry = w.entry("Entry", Binding::field(ACCESS_INV, c.field), c.picture);
+    Control& entry =
+        w.entry("Entry", Binding::fieldNamed(ACCESS_INV.meta(), ACCESS_INV.buffer(), c.field), c.picture);
     SqlList rows(w, w.list("List"), ACCESS_INV, "INV");
     const int jobNo = rows.addSelectField(&R::JOB_NO, R::JOB_NO_KEY);
     rows.addColumn("Shown", std::string_view(c.field) == "JOB_NO" ? jobNo : rows.addSelectField(c.member),
                    c.picture);
-    rows.setWhere("INV.JOB_NO = ?", {106001});
+    rows.setWhereText("INV.JOB_NO = ?", {106001});
     ASSERT_TRUE(rows.load()) << c.picture;
     w.display(entry);
     EXPECT_EQ(entry.value, c.shows) << c.field << " " << c.picture;

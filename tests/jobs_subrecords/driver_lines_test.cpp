@@ -3,6 +3,7 @@
 // shown (0.00 when none), and add, change and delete through the form.
 #include <gtest/gtest.h>
 
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/subrecords/job_driver_lines.h"
@@ -30,8 +31,8 @@ class LineForm : public RecordForm {
 
 void lineForm() {
   Window w("Driver line");
-  w.entry("INVD:DRIVER_CODE", Binding::field(ACCESS_INV_DRIV, "DRIVER_CODE"), "@n4");
-  w.entry("INVD:PAY_OVERRIDE", Binding::field(ACCESS_INV_DRIV, "PAY_OVERRIDE"), "@n10.2");
+  w.entry("INVD:DRIVER_CODE", Binding::field(&dict::INV_DRIV_Record::DRIVER_CODE), "@n4");
+  w.entry("INVD:PAY_OVERRIDE", Binding::field(&dict::INV_DRIV_Record::PAY_OVERRIDE), "@n10.2");
   Control& ok = w.button("OK", "&OK");
   LineForm form(w);
   form.setOkControl(&ok);

@@ -136,7 +136,7 @@ TEST_F(DateKeyOrder, PagesFollowTheKeyAcrossEmptyDatesBothWays) {
   for (int page : {4, 7}) {
     SCOPED_TRACE("page of " + std::to_string(page));
     DateList l(page);
-    l.rows.setWhere("INV.CLIENT_CODE = ?", {"FEW"});
+    l.rows.setWhereText("INV.CLIENT_CODE = ?", {"FEW"});
     ASSERT_TRUE(l.rows.load());
     std::vector<std::string> forward = l.jobs();
     while (l.rows.pageDown())

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/countries.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/states.h"
@@ -44,10 +45,10 @@ void addCountry(const std::string& country, const std::string& code) {
 class LocationForm : public WindowManager {
  public:
   LocationForm() : WindowManager("LocationDrops", w_) {
-    w_.entry("LOC:LOC", Binding::field(ACCESS_LOCFILE, "LOC"), "@s30");
-    states_.emplace(w_.dropList("LOC:STATE", Binding::field(ACCESS_LOCFILE, "STATE")), ACCESS_STATES,
+    w_.entry("LOC:LOC", Binding::field(&dict::LOCFILE_Record::LOC), "@s30");
+    states_.emplace(w_.dropList("LOC:STATE", Binding::field(&dict::LOCFILE_Record::STATE)), ACCESS_STATES,
                     dict::STATES_Record::STATE_KEY, "STATE");
-    countries_.emplace(w_.dropList("LOC:COUNTRY", Binding::field(ACCESS_LOCFILE, "COUNTRY")),
+    countries_.emplace(w_.dropList("LOC:COUNTRY", Binding::field(&dict::LOCFILE_Record::COUNTRY)),
                        ACCESS_COUNTRIES, dict::COUNTRIES_Record::COUNTRY_KEY, "COUNTRY");
     reread_ = &w_.button("Reread", "&Reread");
     setOkControl(&w_.button("OK", "&OK"));

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "dictionary/library/vokglob.h"
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/service.h"
 #include "platform/db/statement.h"
 #include "platform/ui/list_model.h"
@@ -203,7 +204,7 @@ TEST_F(RuntimeRequests, SnapshotCarriesTickValuesColoursAlertsAndListOrder) {
 // A form whose rights bit 1 is not about writing.
 void changeService(int writeRight) {
   Window w("Service");
-  w.entry("SER:DESCR", Binding::field(ACCESS_SERVICE, "DESCR"), "@s25");
+  w.entry("SER:DESCR", Binding::field(&dict::SERVICE_Record::DESCR), "@s25");
   Control& ok = w.button("OK", "&OK");
   RecordForm form("PayForm", w, RELATE_SERVICE, FormStyle::B, "");
   form.setOkControl(&ok);

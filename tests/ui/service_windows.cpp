@@ -1,5 +1,6 @@
 #include "tests/ui/service_windows.h"
 
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/custdisc.h"
 #include "dictionary/tables/service.h"
 #include "platform/ui/patterns/key_browse.h"
@@ -15,12 +16,12 @@ using namespace vok::ui;
 void UpdateSERVICE(FormStyle style) {
   Window w("Update the SERVICE File", {0, 0, 220, 140});
   w.prompt("SER:SERVICE:Prompt", "&Service:");
-  Control& code = w.entry("SER:SERVICE", Binding::field(ACCESS_SERVICE, "SERVICE"), "@s10");
+  Control& code = w.entry("SER:SERVICE", Binding::field(&dict::SERVICE_Record::SERVICE), "@s10");
   w.prompt("SER:DESCR:Prompt", "&Description:");
-  w.entry("SER:DESCR", Binding::field(ACCESS_SERVICE, "DESCR"), "@s25");
+  w.entry("SER:DESCR", Binding::field(&dict::SERVICE_Record::DESCR), "@s25");
   w.prompt("SER:CHANNEL_NUM1:Prompt", "Channel 1:");
-  w.entry("SER:CHANNEL_NUM1", Binding::field(ACCESS_SERVICE, "CHANNEL_NUM1"), "@n1");
-  w.check("SER:CHARGE_TOLL", "Charge toll", Binding::field(ACCESS_SERVICE, "CHARGE_TOLL"));
+  w.entry("SER:CHANNEL_NUM1", Binding::field(&dict::SERVICE_Record::CHANNEL_NUM1), "@n1");
+  w.check("SER:CHARGE_TOLL", "Charge toll", Binding::field(&dict::SERVICE_Record::CHARGE_TOLL));
   Control& ok = w.button("OK", "&OK");
   Control& cancel = w.button("Cancel", "Cancel");
   RecordForm form("UpdateSERVICE", w, RELATE_SERVICE, style, "|SERVICE|");
@@ -68,7 +69,8 @@ void SelectSERVICE_SQL(const std::string& typed) {
                  rows.addSelectField(&dict::SERVICE_Record::SERVICE, dict::SERVICE_Record::BY_SERVICE),
                  "@s10", 50);
   rows.addColumn("Description", rows.addSelectField(&dict::SERVICE_Record::DESCR), "@s25", 100);
-  if (!typed.empty() && typed != "*ALL") rows.setWhere("SER.SERVICE LIKE ?", {db::likeLiteral(typed) + "%"});
+  if (!typed.empty() && typed != "*ALL")
+    rows.setWhereText("SER.SERVICE LIKE ?", {db::likeLiteral(typed) + "%"});
   SelectWindow window("SelectSERVICE_SQL", w, RELATE_SERVICE, rows, list, select, close);
   window.run();
 }

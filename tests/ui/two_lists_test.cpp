@@ -44,14 +44,14 @@ class ServicesAndPlaces : public WindowManager {
         "Code", services_.addSelectField(&dict::SERVICE_Record::SERVICE, dict::SERVICE_Record::BY_SERVICE),
         "@s10");
     services_.addColumn("Description", services_.addSelectField(&dict::SERVICE_Record::DESCR), "@s25");
-    services_.setWhere("SER.SERVICE <> ?", {"A00"});
+    services_.setWhereText("SER.SERVICE <> ?", {"A00"});
     services_.setLocator(w_.entry("ServiceLocator", Binding()),
                          &w_.button("ServiceClear", "Clear &Service Search"));
     services_.model().pageRows = 3;
     places_.addColumn(
         "Place", places_.addSelectField(&dict::LOCFILE_Record::LOC, dict::LOCFILE_Record::LOC_KEY), "@s30");
     places_.addColumn("Postcode", places_.addSelectField(&dict::LOCFILE_Record::PCODE), "@s4");
-    places_.setWhere("LOC.STATE = ?", {"VIC"});
+    places_.setWhereText("LOC.STATE = ?", {"VIC"});
     places_.setLocator(w_.entry("PlaceLocator", Binding()), &w_.button("PlaceClear", "Clear &Place Search"));
     places_.model().pageRows = 4;
     reread_ = &w_.button("Reread", "&Reread");

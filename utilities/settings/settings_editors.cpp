@@ -1,5 +1,6 @@
 #include "utilities/settings/settings_editors.h"
 
+#include "dictionary/reads/systable.h"
 #include "dictionary/tables/config.h"
 #include "dictionary/tables/systable.h"
 #include "platform/base/text_util.h"
@@ -46,7 +47,8 @@ class ParameterList : public GuardedList {
     if (c.id != prefix_.id) return GuardedList::takeAccepted(c);
     window().update(prefix_);
     auto [low, high] = prefixRange(prefixText_);
-    sql_.setWhere("SYS.VARIABLENAME >= ? AND SYS.VARIABLENAME <= ?", {low, high});
+    sql_.setWhere(table::ge(&dict::SYSTABLE_Record::VARIABLENAME, low) &&
+                  table::le(&dict::SYSTABLE_Record::VARIABLENAME, high));
     sql_.load();
     return Level::Benign;
   }

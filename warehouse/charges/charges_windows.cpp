@@ -3,8 +3,11 @@
 // the system wrote and charges already in an invoice run are looked at, not changed.
 #include "warehouse/charges/charges_windows.h"
 
+#include <functional>
+
 #include "dictionary/reads/custfile.h"
 #include "dictionary/reads/orders.h"
+#include "dictionary/reads/warehouse_charges.h"
 #include "dictionary/reads/warehouse_serv.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/warehouse_charges.h"
@@ -214,8 +217,8 @@ class ChargeForm : public vok::wh::GuardedForm {
   std::string clientsClient_, point_, rateService_;
 };
 
-// The charges that satisfy `where` (its values bound); the form adds charges to `orderId`.
-void viewCharges(const std::string& where, std::vector<db::Param> params, std::uint32_t orderId) {
+// The charges that `filter` leaves in the list; the form adds charges to `orderId`.
+void viewCharges(const std::function<void(SqlList&)>& filter, std::uint32_t orderId) {
   Window w("View Charges", {0, 0, 520, 240});
   Control& list = w.list("List");
   auto [locator, clear] = declareLocator(w);
@@ -247,7 +250,7 @@ void viewCharges(const std::string& where, std::vector<db::Param> params, std::u
       "Record ID",
       rows.addSelectField(&dict::WAREHOUSE_CHARGES_Record::ID, dict::WAREHOUSE_CHARGES_Record::PRIMARY_KEY),
       "@n10", 40, 'R');
-  rows.setWhere(where, std::move(params));
+  filter(rows);
   rows.setLocator(locator, &clear);
   ListWindow browse("ViewWarehouseCharges", w, RELATE_WAREHOUSE_CHARGES, rows, list);
   browse.setButtons(buttons);
@@ -306,9 +309,11 @@ void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId) {
 
 void ViewWarehouseCharges(std::uint32_t orderId, const std::string& where) {
   if (clip(where).empty())
-    viewCharges("WHC.ORDER_ID = ?", {orderId}, orderId);
-  else
-    viewCharges(where, {}, orderId);
+    viewCharges(
+        [&](SqlList& rows) { rows.setWhere(table::eq(&dict::WAREHOUSE_CHARGES_Record::ORDER_ID, orderId)); },
+        orderId);
+  else  // a caller's own filter, given as SQL text on WHC
+    viewCharges([&](SqlList& rows) { rows.setWhereText(where); }, orderId);
 }
 
 void ViewWarehouseChargesSelect() {
@@ -348,23 +353,26 @@ void ViewWarehouseChargesSelect() {
     if (c.id != ok.id) return Level::Benign;
     for (Control& each : w.controls())
       if (each.editable()) w.update(each);
-    std::string where;
-    std::vector<db::Param> params;
-    auto add = [&](const char* condition, db::Param p) {
-      where += (where.empty() ? "" : " AND ") + std::string(condition);
-      params.push_back(std::move(p));
-    };
+    using WHC = dict::WAREHOUSE_CHARGES_Record;
+    table::Where<WHC> where;
     if (unbilled == "Y") {
-      where = "WHC.INVOICE_DATE IS NULL";
+      where = table::isNull(&WHC::INVOICE_DATE);
     } else if (orderId != 0) {
-      add("WHC.ORDER_ID = ?", orderId);
+      where = table::eq(&WHC::ORDER_ID, orderId);
     } else {
-      if (!clip(client).empty()) add("WHC.CUSTFILE_CODE = ?", clip(client));
-      if (!chargeDate.empty()) add("WHC.CHARGE_DATE = ?", chargeDate.toSql());
-      if (!invoiceDate.empty()) add("WHC.INVOICE_DATE = ?", invoiceDate.toSql());
-      if (!clip(invoiceNumber).empty()) add("WHC.INVOICE_NUMBER = ?", clip(invoiceNumber));
+      if (!clip(client).empty()) where = where && table::eq(&WHC::CUSTFILE_CODE, clip(client));
+      if (!chargeDate.empty()) where = where && table::eq(&WHC::CHARGE_DATE, chargeDate);
+      if (!invoiceDate.empty()) where = where && table::eq(&WHC::INVOICE_DATE, invoiceDate);
+      if (!clip(invoiceNumber).empty()) {
+        // A number that cannot be an invoice number finds no charge.
+        std::vector<std::uint32_t> number;
+        long long n = 0;
+        if (table::parseWhole(clip(invoiceNumber), n) && n >= 0 && n <= 0xFFFFFFFFLL)
+          number.push_back(static_cast<std::uint32_t>(n));
+        where = where && table::in(&WHC::INVOICE_NUMBER, number);
+      }
     }
-    if (!where.empty()) viewCharges(where, params, 0);
+    if (!where.empty()) viewCharges([&](SqlList& rows) { rows.setWhere(where); }, 0);
     w.display();
     return Level::Notify;
   };

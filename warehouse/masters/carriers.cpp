@@ -1,6 +1,7 @@
 // BrowseCARRIER, UpdateCARRIER and SelectCARRIER: the carriers that take warehouse
 // deliveries, and the carrier look-up of the forms that name one.
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/carrier.h"
 #include "dictionary/tables/carrier.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/select_window.h"
@@ -79,7 +80,7 @@ void SelectCARRIER(const std::string& prefix) {
   auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CARRIER, "CAR");
   carrierColumns(rows);
-  rows.setWhere("CAR.CODE LIKE ?", {db::likeLiteral(clip(prefix)) + "%"});
+  rows.setWhere(table::startsWith(&dict::CARRIER_Record::CODE, clip(prefix)));
   SelectWindow window("SelectCARRIER", w, RELATE_CARRIER, rows, list, *buttons.select, *buttons.close);
   window.run();
 }

@@ -1,6 +1,8 @@
 // BrowsePRODUCT_CG, UpdatePRODUCT_CG, SelectPRODUCT_CG, BrowsePRODUCT_SERV and
 // UpdatePRODUCT_SERV: the charge groups that price storage and handling, and their
 // banded rates per charge type.
+#include "dictionary/reads/product_cg.h"
+#include "dictionary/reads/product_serv.h"
 #include "dictionary/tables/product.h"
 #include "dictionary/tables/product_cg.h"
 #include "dictionary/tables/product_serv.h"
@@ -113,7 +115,7 @@ void SelectPRODUCT_CG(const std::string& start) {
       rows.addSelectField(&dict::PRODUCT_CG_Record::CHARGE_GROUP, dict::PRODUCT_CG_Record::CHARGE_GROUP_KEY),
       "@s20", 100);
   if (upper(clip(start)) != "*ALL")
-    rows.setWhere("PROCC.CHARGE_GROUP LIKE ?", {db::likeLiteral(clip(start)) + "%"});
+    rows.setWhere(table::startsWith(&dict::PRODUCT_CG_Record::CHARGE_GROUP, clip(start)));
   rows.setLocator(locator, &clear);
   SelectWindow window("SelectPRODUCT_CG", w, RELATE_PRODUCT_CG, rows, list, select, close);
   window.run();
@@ -151,7 +153,7 @@ void BrowsePRODUCT_SERV() {
   auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_PRODUCT_SERV, "PRSRV");
   rateColumns(rows);
-  rows.setWhere("PRSRV.CHARGE_GROUP <> ''");
+  rows.setWhere(table::ne(&dict::PRODUCT_SERV_Record::CHARGE_GROUP, ""));
   rows.setLocator(locator, &clear);
   ListWindow browse("BrowsePRODUCT_SERV", w, RELATE_PRODUCT_SERV, rows, list);
   browse.setButtons(buttons);

@@ -2,6 +2,9 @@
 // UpdateCUST_CLIENT_CLIENT, the three client selection windows and BrowseCUST_CLIENT:
 // the warehouse clients, their own clients and those clients' delivery points.
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/cust_client.h"
+#include "dictionary/reads/cust_client_client.h"
+#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/carrier.h"
 #include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/cust_client_client.h"
@@ -212,7 +215,7 @@ void BrowseCUSTFILEwarehouse() {
       "Name", clientRows.addSelectField(&dict::CUSTFILE_Record::NAME, dict::CUSTFILE_Record::NAME_KEY),
       "@s35", 140);
   clientRows.addColumn("ID", clientRows.addSelectField(&dict::CUSTFILE_Record::ID), "@n10", 40, 'R');
-  clientRows.setWhere("CST.WAREHOUSE_CLIENT = 'Y'");
+  clientRows.setWhere(table::eq(&dict::CUSTFILE_Record::WAREHOUSE_CLIENT, "Y"));
   clientRows.setLocator(locator, &clear);
   SqlList ccRows(w, ccList, ACCESS_CUST_CLIENT, "CC");
   ccRows.addSelectField(&dict::CUST_CLIENT_Record::ID, dict::CUST_CLIENT_Record::PRIMARY_KEY);
@@ -237,8 +240,9 @@ void BrowseCUSTFILEwarehouse() {
           clientRows_(rows) {}
     int takeAccepted(Control& c) override {
       if (c.id == statusList_.id) {
-        clientRows_.setWhere(status_ == "Warehouse Clients" ? "CST.WAREHOUSE_CLIENT = 'Y'"
-                                                            : "CST.WAREHOUSE_CLIENT <> 'Y'");
+        clientRows_.setWhere(status_ == "Warehouse Clients"
+                                 ? table::eq(&dict::CUSTFILE_Record::WAREHOUSE_CLIENT, "Y")
+                                 : table::ne(&dict::CUSTFILE_Record::WAREHOUSE_CLIENT, "Y"));
         clientRows_.load();
         reloadChildren();
         return Level::Notify;
@@ -264,28 +268,31 @@ void BrowseCUSTFILEwarehouse() {
                    .filter =
                        [&](bool selected) {
                          if (selected)
-                           ccRows.setWhere("CC.CUSTFILE_CODE = ?", {CUSTFILE.CLIENT_CODE.clip()});
+                           ccRows.setWhere(table::eq(&dict::CUST_CLIENT_Record::CUSTFILE_CODE,
+                                                     CUSTFILE.CLIENT_CODE.clip()));
                          else
-                           ccRows.setWhere("1 = 2");
+                           ccRows.setNoRows();
                        },
                    .form = [] { UpdateCUST_CLIENT(CUSTFILE.CLIENT_CODE.clip()); }});
-  browse.addChild(
-      {.rows = &dpRows,
-       .list = &dpList,
-       .relation = &RELATE_CUST_CLIENT_CLIENT,
-       .buttons = {.insert = &dpAdd, .change = &dpEdit, .remove = &dpDelete},
-       .filter =
-           [&](bool selected) {
-             if (selected)
-               dpRows.setWhere("CCC.CUSTFILE_CODE = ? AND CCC.CUST_CLIENT_CODE = ?",
-                               {CUST_CLIENT.CUSTFILE_CODE.clip(), CUST_CLIENT.CUST_CLIENT_CODE.clip()});
-             else
-               dpRows.setWhere("1 = 2");
-           },
-       .form =
-           [] {
-             UpdateCUST_CLIENT_CLIENT(CUSTFILE.CLIENT_CODE.clip(), CUST_CLIENT.CUST_CLIENT_CODE.clip());
-           }});
+  browse.addChild({.rows = &dpRows,
+                   .list = &dpList,
+                   .relation = &RELATE_CUST_CLIENT_CLIENT,
+                   .buttons = {.insert = &dpAdd, .change = &dpEdit, .remove = &dpDelete},
+                   .filter =
+                       [&](bool selected) {
+                         if (selected)
+                           dpRows.setWhere(table::eq(&dict::CUST_CLIENT_CLIENT_Record::CUSTFILE_CODE,
+                                                     CUST_CLIENT.CUSTFILE_CODE.clip()) &&
+                                           table::eq(&dict::CUST_CLIENT_CLIENT_Record::CUST_CLIENT_CODE,
+                                                     CUST_CLIENT.CUST_CLIENT_CODE.clip()));
+                         else
+                           dpRows.setNoRows();
+                       },
+                   .form =
+                       [] {
+                         UpdateCUST_CLIENT_CLIENT(CUSTFILE.CLIENT_CODE.clip(),
+                                                  CUST_CLIENT.CUST_CLIENT_CODE.clip());
+                       }});
   browse.setDependencies("|CUSTFILE|CUST_CLIENT|CUST_CLIENT_CLIENT|");
   browse.protect(rightNameList({"Access"}));
   browse.run();
@@ -299,10 +306,10 @@ void SelectCUSTFILEwh(const std::string& prefix) {
   SqlList rows(w, list, ACCESS_CUSTFILE, "CST");
   clientColumns(rows);
   if (upper(clip(prefix)) == "*ALL")
-    rows.setWhere("CST.WAREHOUSE_CLIENT = 'Y'");
+    rows.setWhere(table::eq(&dict::CUSTFILE_Record::WAREHOUSE_CLIENT, "Y"));
   else
-    rows.setWhere("CST.CLIENT_CODE LIKE ? AND CST.WAREHOUSE_CLIENT = 'Y'",
-                  {db::likeLiteral(clip(prefix)) + "%"});
+    rows.setWhere(table::startsWith(&dict::CUSTFILE_Record::CLIENT_CODE, clip(prefix)) &&
+                  table::eq(&dict::CUSTFILE_Record::WAREHOUSE_CLIENT, "Y"));
   rows.setLocator(locator, &clear);
   SelectWindow window("SelectCUSTFILEwh", w, RELATE_CUSTFILE, rows, list, *buttons.select, *buttons.close);
   window.run();
@@ -321,8 +328,8 @@ void SelectCUST_CLIENT(const std::string& client, const std::string& prefix) {
       "@s10", 50);
   rows.addColumn("Name", rows.addSelectField(&dict::CUST_CLIENT_Record::NAME), "@s35", 140);
   rows.addColumn("CUSTFILE ID", rows.addSelectField(&dict::CUST_CLIENT_Record::CUSTFILE_CODE), "@s10", 50);
-  rows.setWhere("CC.CUSTFILE_CODE = ? AND CC.CUST_CLIENT_CODE LIKE ?",
-                {clip(client), db::likeLiteral(clip(prefix)) + "%"});
+  rows.setWhere(table::eq(&dict::CUST_CLIENT_Record::CUSTFILE_CODE, clip(client)) &&
+                table::startsWith(&dict::CUST_CLIENT_Record::CUST_CLIENT_CODE, clip(prefix)));
   rows.setLocator(locator, &clear);
   SelectWindow window("SelectCUST_CLIENT", w, RELATE_CUST_CLIENT, rows, list, *buttons.select,
                       *buttons.close);
@@ -337,8 +344,9 @@ void SelectCUST_CLIENT_CLIENT(const std::string& client, const std::string& clie
   auto buttons = declareSelectButtons(w, "&Select", "Close");
   SqlList rows(w, list, ACCESS_CUST_CLIENT_CLIENT, "CCC");
   deliveryPointColumns(rows);
-  rows.setWhere("CCC.CUSTFILE_CODE = ? AND CCC.CUST_CLIENT_CODE = ? AND CCC.CUST_CLIENT_CLIENT_CODE LIKE ?",
-                {clip(client), clip(clientsClient), db::likeLiteral(clip(prefix)) + "%"});
+  rows.setWhere(table::eq(&dict::CUST_CLIENT_CLIENT_Record::CUSTFILE_CODE, clip(client)) &&
+                table::eq(&dict::CUST_CLIENT_CLIENT_Record::CUST_CLIENT_CODE, clip(clientsClient)) &&
+                table::startsWith(&dict::CUST_CLIENT_CLIENT_Record::CUST_CLIENT_CLIENT_CODE, clip(prefix)));
   rows.setLocator(locator, &clear);
   SelectWindow window("SelectCUST_CLIENT_CLIENT", w, RELATE_CUST_CLIENT_CLIENT, rows, list, *buttons.select,
                       *buttons.close);

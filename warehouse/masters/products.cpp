@@ -1,5 +1,7 @@
 // BrowsePRODUCT, UpdatePRODUCT and SelectPRODUCT: the products warehouse clients store,
 // with the rates of the highlighted product's charge group beneath the list.
+#include "dictionary/reads/product.h"
+#include "dictionary/reads/product_serv.h"
 #include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/cust_client_client.h"
 #include "dictionary/tables/custfile.h"
@@ -168,9 +170,10 @@ void BrowsePRODUCT() {
                    .filter =
                        [&](bool selected) {
                          if (selected)
-                           rates.setWhere("PRSRV.CHARGE_GROUP = ?", {PRODUCT.CHARGE_GROUP.clip()});
+                           rates.setWhere(table::eq(&dict::PRODUCT_SERV_Record::CHARGE_GROUP,
+                                                    PRODUCT.CHARGE_GROUP.clip()));
                          else
-                           rates.setWhere("1 = 2");
+                           rates.setNoRows();
                        },
                    .form = &UpdatePRODUCT_SERV});
   browse.setDependencies("|PRODUCT|PRODUCT_SERV|");
@@ -195,12 +198,14 @@ void SelectPRODUCT(const std::string& mode, const std::string& client, const std
   rows.addColumn("CUST CLIENT CLIENT ID", rows.addSelectField(&dict::PRODUCT_Record::CUST_CLIENT_CLIENT_CODE),
                  "@s10", 50);
   if (mode == "Stock In")
-    rows.setWhere("PRO.CUSTFILE_CODE = ?", {clip(client)});
+    rows.setWhere(table::eq(&dict::PRODUCT_Record::CUSTFILE_CODE, clip(client)));
   else if (mode == "Stock Out")
-    rows.setWhere(
-        "PRO.CUSTFILE_CODE = ? AND (PRO.CUST_CLIENT_CODE = '' OR PRO.CUST_CLIENT_CODE = ?) AND "
-        "(PRO.CUST_CLIENT_CLIENT_CODE = '' OR PRO.CUST_CLIENT_CLIENT_CODE = ?)",
-        {clip(client), clip(clientsClient), clip(deliveryPoint)});
+    // A product of any client's client (none named) or of this one; so for the delivery point.
+    rows.setWhere(table::eq(&dict::PRODUCT_Record::CUSTFILE_CODE, clip(client)) &&
+                  table::in(&dict::PRODUCT_Record::CUST_CLIENT_CODE,
+                            std::vector<std::string>{"", clip(clientsClient)}) &&
+                  table::in(&dict::PRODUCT_Record::CUST_CLIENT_CLIENT_CODE,
+                            std::vector<std::string>{"", clip(deliveryPoint)}));
   SelectWindow window("SelectPRODUCT", w, RELATE_PRODUCT, rows, list, *buttons.select, *buttons.close);
   window.run();
 }

@@ -1,6 +1,7 @@
 // BrowseWAREHOUSE_SERV, UpdateWAREHOUSE_SERV, SelectWAREHOUSE_SERV, BrowseWAREHOUSE_RATES,
 // UpdateWAREHOUSE_RATES and SelectWAREHOUSE_RATES: the services charged by hand and their
 // rates per client, client's client and delivery point.
+#include "dictionary/reads/warehouse_serv.h"
 #include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/cust_client_client.h"
 #include "dictionary/tables/custfile.h"
@@ -147,7 +148,7 @@ void SelectWAREHOUSE_SERV(const std::string& prefix) {
   SqlList rows(w, list, ACCESS_WAREHOUSE_SERV, "WHS");
   serviceColumns(rows);
   if (upper(clip(prefix)) != "*ALL")
-    rows.setWhere("WHS.SERVICE_CODE LIKE ?", {db::likeLiteral(clip(prefix)) + "%"});
+    rows.setWhere(table::startsWith(&dict::WAREHOUSE_SERV_Record::SERVICE_CODE, clip(prefix)));
   SelectWindow window("SelectWAREHOUSE_SERV", w, RELATE_WAREHOUSE_SERV, rows, list, *buttons.select,
                       *buttons.close);
   window.run();

@@ -2,6 +2,7 @@
 // SelectWH_LOCATION and AddWarehouseLocations: the warehouses, their locations by row,
 // bay and shelf, and the generator of a block of locations.
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/warehouse_location.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/stock_item.h"
 #include "dictionary/tables/warehouse.h"
@@ -206,7 +207,7 @@ void BrowseWH_LOCATION(const std::string& warehouse) {
   auto buttons = declareListButtons(w, vok::wh::kListButtonTexts);
   SqlList rows(w, list, ACCESS_WAREHOUSE_LOCATION, "WHL");
   locationColumns(rows);
-  rows.setWhere("WHL.WAREHOUSE_CODE = ?", {clip(warehouse)});
+  rows.setWhere(table::eq(&dict::WAREHOUSE_LOCATION_Record::WAREHOUSE_CODE, clip(warehouse)));
   rows.setLocator(locator, &clear);
   struct Browse : ListWindow {
     Browse(Window& w, SqlList& rows, Control& list, Control& generate, std::string warehouse)
@@ -240,8 +241,8 @@ void SelectWH_LOCATION(const std::string& warehouse, const std::string& prefix, 
   SqlList rows(w, list, ACCESS_WAREHOUSE_LOCATION, "WHL");
   locationColumns(rows);
   // Usable locations of the warehouse that are free, this client's, or another client's
-  // without exclusive use.
-  rows.setWhere(
+  // without exclusive use (text: an OR across two fields, which the row-query kit does not say).
+  rows.setWhereText(
       "WHL.WAREHOUSE_CODE = ? AND WHL.LOCATION_CODE LIKE ? AND WHL.ENABLE_FLAG = 'Y' AND "
       "(WHL.CUSTFILE_CODE = '' OR WHL.CUSTFILE_CODE = ? OR WHL.EXCLUSIVE_USE_FLAG <> 'Y')",
       {clip(warehouse), db::likeLiteral(clip(prefix)) + "%", clip(client)});

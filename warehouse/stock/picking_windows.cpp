@@ -3,6 +3,7 @@
 // pick goes through the picking transaction, so a pick is only ever made from stock that
 // holds it, and only for what the line still needs.
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/stock_item.h"
 #include "dictionary/tables/stock_item.h"
 #include "dictionary/tables/stock_pick.h"
 #include "platform/db/statement.h"
@@ -130,15 +131,16 @@ void PickStock(std::uint32_t lineId, std::uint32_t ordered, std::uint32_t picked
   rows.addColumn("ID",
                  rows.addSelectField(&dict::STOCK_ITEM_Record::ID, dict::STOCK_ITEM_Record::PRIMARY_KEY),
                  "@n10", 40, 'R');
-  const std::string base =
-      "STKI.WAREHOUSE_CODE = ? AND STKI.PRODUCT_CODE = ? AND STKI.DATE_EXHAUSTED IS NULL AND STKI.IS_READY = "
-      "'Y' AND "
-      "STKI.UNITS_ONHAND > 0 AND STKI.CUSTFILE_CODE = ? AND (STKI.CUST_CLIENT_CODE = '' OR "
-      "STKI.CUST_CLIENT_CODE = ?) "
-      "AND (STKI.CUST_CLIENT_CLIENT_CODE = '' OR STKI.CUST_CLIENT_CLIENT_CODE = ?)";
-  const std::vector<db::Param> baseParams{clip(warehouse), clip(product), clip(client), clip(clientsClient),
-                                          clip(deliveryPoint)};
-  rows.setWhere(base, baseParams);
+  // Ready stock of the product on hand for the client, held for any client's client (none
+  // named) or this one, and so for the delivery point.
+  using STKI = dict::STOCK_ITEM_Record;
+  const table::Where<STKI> base =
+      table::eq(&STKI::WAREHOUSE_CODE, clip(warehouse)) && table::eq(&STKI::PRODUCT_CODE, clip(product)) &&
+      table::isNull(&STKI::DATE_EXHAUSTED) && table::eq(&STKI::IS_READY, "Y") &&
+      table::gt(&STKI::UNITS_ONHAND, 0) && table::eq(&STKI::CUSTFILE_CODE, clip(client)) &&
+      table::in(&STKI::CUST_CLIENT_CODE, std::vector<std::string>{"", clip(clientsClient)}) &&
+      table::in(&STKI::CUST_CLIENT_CLIENT_CODE, std::vector<std::string>{"", clip(deliveryPoint)});
+  rows.setWhere(base);
   rows.setLocator(locator, &clearLocator);
   PickRequest request{lineId, ordered, picked, clip(pickType)};
   struct Window_ : WindowManager {
@@ -171,10 +173,7 @@ void PickStock(std::uint32_t lineId, std::uint32_t ordered, std::uint32_t picked
   window.openTables(tables);
   window.accepted = [&](Control& c) {
     if (c.id == getRecords.id) {
-      std::string where = base;
-      auto params = baseParams;
-      filter.appendTo(where, params);
-      rows.setWhere(where, params);
+      rows.setWhere(filter.narrow(base));
       rows.load();
       w.display();
       return Level::Notify;

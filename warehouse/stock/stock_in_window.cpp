@@ -2,6 +2,9 @@
 // and the order's actions (put-away records, received, commit to storage, charges, the
 // put-away list).
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/orders.h"
+#include "dictionary/reads/orders_in.h"
+#include "dictionary/reads/stock_item.h"
 #include "dictionary/tables/orders.h"
 #include "dictionary/tables/orders_in.h"
 #include "dictionary/tables/stock_item.h"
@@ -130,15 +133,17 @@ class StockInWindow : public vok::wh::LinkedListWindow {
   void getRecords() {
     window().update(c_.status);
     if (status_ == "Pending") {
-      orders_.setWhere("ORD.COMPLETED_DATE IS NULL AND ORD.ORDER_TYPE = 'Stock In'");
+      orders_.setWhere(table::isNull(&dict::ORDERS_Record::COMPLETED_DATE) &&
+                       table::eq(&dict::ORDERS_Record::ORDER_TYPE, "Stock In"));
     } else if (!from_.empty()) {
       if (to_.empty()) to_ = from_;
-      orders_.setWhere(
-          "ORD.COMPLETED_DATE IS NOT NULL AND ORD.ORDER_TYPE = 'Stock In' AND "
-          "ORD.COMPLETED_DATE >= ? AND ORD.COMPLETED_DATE <= ?",
-          {from_.toSql(), to_.toSql()});
+      orders_.setWhere(table::notNull(&dict::ORDERS_Record::COMPLETED_DATE) &&
+                       table::eq(&dict::ORDERS_Record::ORDER_TYPE, "Stock In") &&
+                       table::ge(&dict::ORDERS_Record::COMPLETED_DATE, from_) &&
+                       table::le(&dict::ORDERS_Record::COMPLETED_DATE, to_));
     } else {
-      orders_.setWhere("ORD.COMPLETED_DATE IS NOT NULL AND ORD.ORDER_TYPE = 'Stock In'");
+      orders_.setWhere(table::notNull(&dict::ORDERS_Record::COMPLETED_DATE) &&
+                       table::eq(&dict::ORDERS_Record::ORDER_TYPE, "Stock In"));
     }
     orders_.load();
     followStatus();
@@ -213,7 +218,8 @@ void StockIntoWarehouse() {
   orders.addColumn("Order Number", orders.addSelectField(&dict::ORDERS_Record::ORDER_NUMBER), "@s20", 70);
   orders.addColumn("Reference", orders.addSelectField(&dict::ORDERS_Record::REFERENCE), "@s20", 70);
   orders.addColumn("Type", orders.addSelectField(&dict::ORDERS_Record::ORDER_TYPE), "@s10", 40);
-  orders.setWhere("ORD.COMPLETED_DATE IS NULL AND ORD.ORDER_TYPE = 'Stock In'");
+  orders.setWhere(table::isNull(&dict::ORDERS_Record::COMPLETED_DATE) &&
+                  table::eq(&dict::ORDERS_Record::ORDER_TYPE, "Stock In"));
   orders.setLocator(locator, &clear);
 
   SqlList lines(w, lineList, ACCESS_ORDERS_IN, "ORDI");
@@ -264,9 +270,9 @@ void StockIntoWarehouse() {
                    .filter =
                        [&](bool selected) {
                          if (selected)
-                           lines.setWhere("ORDI.ORDER_ID = ?", {ORDERS.ID});
+                           lines.setWhere(table::eq(&dict::ORDERS_IN_Record::ORDER_ID, ORDERS.ID));
                          else
-                           lines.setWhere("1 = 2");
+                           lines.setNoRows();
                        },
                    .form =
                        [] {
@@ -281,9 +287,9 @@ void StockIntoWarehouse() {
                    .filter =
                        [&](bool selected) {
                          if (selected)
-                           items.setWhere("STKI.ORDER_IN_ID = ?", {ORDERS_IN.ID});
+                           items.setWhere(table::eq(&dict::STOCK_ITEM_Record::ORDER_IN_ID, ORDERS_IN.ID));
                          else
-                           items.setWhere("1 = 2");
+                           items.setNoRows();
                        },
                    .form = &UpdateSTOCK_ITEMputAway});
   window.protect(rightNameList({"Access"}));

@@ -7,17 +7,16 @@
 
 namespace vok::wh {
 
-void StockItemFilter::appendTo(std::string& where, std::vector<db::Param>& params) const {
-  auto add = [&](const char* condition, std::string value) {
-    where += condition;
-    params.emplace_back(std::move(value));
-  };
-  if (!clip(batch).empty()) add(" AND STKI.BATCH_NO LIKE ?", clip(batch));
-  if (!clip(reference).empty()) add(" AND STKI.REFERENCE LIKE ?", clip(reference));
-  if (hazardous == "Y") where += " AND STKI.HAZARD_FLAG LIKE 'Y'";
-  if (!expiry.empty()) add(" AND STKI.EXPIRY_DATE <= ?", expiry.toSql());
-  if (!inBefore.empty()) add(" AND STKI.DATE_INTO_WH <= ?", inBefore.toSql());
-  if (!inAfter.empty()) add(" AND STKI.DATE_INTO_WH >= ?", inAfter.toSql());
+table::Where<dict::STOCK_ITEM_Record> StockItemFilter::narrow(
+    table::Where<dict::STOCK_ITEM_Record> where) const {
+  using STKI = dict::STOCK_ITEM_Record;
+  if (!clip(batch).empty()) where = where && table::like(&STKI::BATCH_NO, clip(batch));
+  if (!clip(reference).empty()) where = where && table::like(&STKI::REFERENCE, clip(reference));
+  if (hazardous == "Y") where = where && table::like(&STKI::HAZARD_FLAG, "Y");
+  if (!expiry.empty()) where = where && table::le(&STKI::EXPIRY_DATE, expiry);
+  if (!inBefore.empty()) where = where && table::le(&STKI::DATE_INTO_WH, inBefore);
+  if (!inAfter.empty()) where = where && table::ge(&STKI::DATE_INTO_WH, inAfter);
+  return where;
 }
 
 StockItemFilterButtons declareStockItemFilter(ui::Window& w, StockItemFilter& filter,

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/reads/stock_item.h"
 #include "platform/base/date.h"
-#include "platform/db/param.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/window.h"
 
@@ -17,8 +18,8 @@ struct StockItemFilter {
   std::string batch, reference;
   Date expiry, inBefore, inAfter;
 
-  // Adds " AND ..." conditions on STKI (stock_item) for the criteria that are set.
-  void appendTo(std::string& where, std::vector<db::Param>& params) const;
+  // `where` and the conditions of the criteria that are set.
+  table::Where<dict::STOCK_ITEM_Record> narrow(table::Where<dict::STOCK_ITEM_Record> where) const;
   void clear() { *this = StockItemFilter(); }
 };
 

@@ -30,7 +30,11 @@ void ViewWarehouseLayout(const std::string& warehouse, const std::string& client
 
 namespace {
 
-constexpr const char* kOnHand = "STKI.DATE_EXHAUSTED IS NULL AND STKI.IS_READY = 'Y'";
+// Stock that is put away and not used up.
+table::Where<dict::STOCK_ITEM_Record> onHand() {
+  return table::isNull(&dict::STOCK_ITEM_Record::DATE_EXHAUSTED) &&
+         table::eq(&dict::STOCK_ITEM_Record::IS_READY, "Y");
+}
 
 class ItemForm : public vok::wh::GuardedForm {
  public:
@@ -160,7 +164,7 @@ void StockInWarehouse() {
   rows.addColumn("ID",
                  rows.addSelectField(&dict::STOCK_ITEM_Record::ID, dict::STOCK_ITEM_Record::PRIMARY_KEY),
                  "@n10", 40, 'R');
-  rows.setWhere(kOnHand);
+  rows.setWhere(onHand());
   rows.setLocator(locator, &clearLocator);
   struct Browse : ListWindow {
     using ListWindow::ListWindow;
@@ -177,23 +181,17 @@ void StockInWarehouse() {
   lookUps.add(dpEntry, vok::wh::deliveryPointLookUp(clientCode, [&] { return clientsClient; }));
   browse.accepted = [&](Control& c) {
     if (c.id == getRecords.id) {
-      std::string where = "STKI.WAREHOUSE_CODE = ?";
-      std::vector<db::Param> params{clip(warehouse)};
-      auto add = [&](const char* condition, std::string value) {
-        where += condition;
-        params.emplace_back(std::move(value));
-      };
-      if (!clip(product).empty()) add(" AND STKI.PRODUCT_CODE LIKE ?", db::likeLiteral(clip(product)) + "%");
+      using STKI = dict::STOCK_ITEM_Record;
+      table::Where<STKI> where = table::eq(&STKI::WAREHOUSE_CODE, clip(warehouse));
+      if (!clip(product).empty()) where = where && table::startsWith(&STKI::PRODUCT_CODE, clip(product));
       if (!clip(client).empty()) {
-        add(" AND STKI.CUSTFILE_CODE = ?", clip(client));
+        where = where && table::eq(&STKI::CUSTFILE_CODE, clip(client));
         if (!clip(clientsClient).empty()) {
-          add(" AND STKI.CUST_CLIENT_CODE = ?", clip(clientsClient));
-          if (!clip(point).empty()) add(" AND STKI.CUST_CLIENT_CLIENT_CODE = ?", clip(point));
+          where = where && table::eq(&STKI::CUST_CLIENT_CODE, clip(clientsClient));
+          if (!clip(point).empty()) where = where && table::eq(&STKI::CUST_CLIENT_CLIENT_CODE, clip(point));
         }
       }
-      filter.appendTo(where, params);
-      where += std::string(" AND ") + kOnHand;
-      rows.setWhere(where, params);
+      rows.setWhere(filter.narrow(where) && onHand());
       rows.load();
       w.display();
       return Level::Notify;

@@ -1,6 +1,9 @@
 // StockOutOfWarehouse: the delivery orders with their lines and picks, the filters, the
 // printed lists, picking, and the completion that writes the order's Out charges.
+#include "dictionary/reads/orders.h"
+#include "dictionary/reads/orders_out.h"
 #include "dictionary/reads/stock_item.h"
+#include "dictionary/reads/stock_pick.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/orders.h"
 #include "dictionary/tables/orders_out.h"
@@ -131,23 +134,17 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
     window().disable(c_.complete, !incomplete, "Only incomplete orders are marked completed.");
     window().disable(c_.charges, incomplete,
                      "An incomplete order has no charges yet: mark it completed first.");
-    std::string where;
-    std::vector<db::Param> params;
-    auto add = [&](const std::string& condition) { where += (where.empty() ? "" : " AND ") + condition; };
+    using ORD = dict::ORDERS_Record;
+    table::Where<ORD> where;
     if (!f_.from.empty() || !f_.to.empty()) {
       if (f_.from.empty()) f_.from = f_.to;
       if (f_.to.empty()) f_.to = f_.from;
-      add("ORD.ORDER_DATE >= ? AND ORD.ORDER_DATE <= ?");
-      params.emplace_back(f_.from.toSql());
-      params.emplace_back(f_.to.toSql());
+      where = table::ge(&ORD::ORDER_DATE, f_.from) && table::le(&ORD::ORDER_DATE, f_.to);
     }
-    if (!clip(f_.client).empty()) {
-      add("ORD.CUSTFILE_CODE = ?");
-      params.emplace_back(clip(f_.client));
-    }
-    add(incomplete ? "ORD.COMPLETED_DATE IS NULL" : "ORD.COMPLETED_DATE IS NOT NULL");
-    add("ORD.ORDER_TYPE = 'Stock Out'");
-    orders_.setWhere(where, params);
+    if (!clip(f_.client).empty()) where = where && table::eq(&ORD::CUSTFILE_CODE, clip(f_.client));
+    where =
+        where && (incomplete ? table::isNull(&ORD::COMPLETED_DATE) : table::notNull(&ORD::COMPLETED_DATE));
+    orders_.setWhere(where && table::eq(&ORD::ORDER_TYPE, "Stock Out"));
     orders_.load();
     reloadChildren();
   }
@@ -218,7 +215,8 @@ void StockOutOfWarehouse() {
   orders.addColumn("Created", orders.addSelectField(&dict::ORDERS_Record::CREATED_DATE), "@d6b", 44);
   orders.addColumn("Time", orders.addSelectField(&dict::ORDERS_Record::CREATED_TIME), "@t1b", 30);
   orders.addColumn("Created by", orders.addSelectField(&dict::ORDERS_Record::CREATED_BY), "@s12", 50);
-  orders.setWhere("ORD.COMPLETED_DATE IS NULL AND ORD.ORDER_TYPE = 'Stock Out'");
+  orders.setWhere(table::isNull(&dict::ORDERS_Record::COMPLETED_DATE) &&
+                  table::eq(&dict::ORDERS_Record::ORDER_TYPE, "Stock Out"));
   orders.setLocator(locator, &clearLocator);
 
   SqlList lines(w, lineList, ACCESS_ORDERS_OUT, "ORDO");
@@ -276,9 +274,9 @@ void StockOutOfWarehouse() {
                    .filter =
                        [&](bool selected) {
                          if (selected)
-                           lines.setWhere("ORDO.ORDER_ID = ?", {ORDERS.ID});
+                           lines.setWhere(table::eq(&dict::ORDERS_OUT_Record::ORDER_ID, ORDERS.ID));
                          else
-                           lines.setWhere("1 = 2");
+                           lines.setNoRows();
                        },
                    .form =
                        [] {
@@ -293,9 +291,9 @@ void StockOutOfWarehouse() {
                    .filter =
                        [&](bool selected) {
                          if (selected)
-                           picks.setWhere("STKP.ORDER_OUT_ID = ?", {ORDERS_OUT.ID});
+                           picks.setWhere(table::eq(&dict::STOCK_PICK_Record::ORDER_OUT_ID, ORDERS_OUT.ID));
                          else
-                           picks.setWhere("1 = 2");
+                           picks.setNoRows();
                        },
                    .form = [] { UpdateSTOCK_PICK(ORDERS_OUT.ID, ORDERS_OUT.PICK_TYPE.clip()); },
                    .afterForm = [&](int) { lines.refreshSelected(); }});

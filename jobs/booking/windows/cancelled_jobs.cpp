@@ -1,6 +1,7 @@
 // BROWSEINV_CAN and UPDATEINV_CAN: the cancelled jobs and one cancelled job. An operator
 // bound to a branch sees only that branch's cancelled jobs once records are asked for.
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_can.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv_can.h"
@@ -90,7 +91,7 @@ class CancelledList : public ListWindow {
       if (sel.to.empty()) sel.to = sel.from;
     }
     if (condition.sql.empty()) return;
-    rows->setWhere(condition.sql, condition.params);
+    rows->setWhereText(condition.sql, condition.params);
     rows->load();
   }
 };
@@ -182,7 +183,7 @@ void BROWSEINV_CAN() {
                  rows.addSelectField(&dict::INV_CAN_Record::JOB_NO, dict::INV_CAN_Record::JOB_NO_KEY),
                  "@n13");
   rows.addColumn("POD NAME", rows.addSelectField(&dict::INV_CAN_Record::POD_NAME), "@s20");
-  rows.setWhere("INVC.JOB_DATE = ?", {Date::today().toSql()});
+  rows.setWhere(table::eq(&dict::INV_CAN_Record::JOB_DATE, Date::today()));
   rows.setSort(1);
   rows.setLocator(locator, &clear);
   CancelledList browse("BrowseINV_CAN", w, RELATE_INV_CAN, rows, list);

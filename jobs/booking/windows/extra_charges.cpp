@@ -1,4 +1,5 @@
 // BrowseINV_ADDC and UpdateINV_ADDC: the extra charges of a job, numbered in steps of 5.
+#include "dictionary/reads/inv_addc.h"
 #include "dictionary/tables/inv_addc.h"
 #include "jobs/booking/positions.h"
 #include "jobs/booking/standard_charge.h"
@@ -91,7 +92,7 @@ void BrowseINV_ADDC(std::uint32_t jobNo) {
   rows.addColumn("Fuel?", rows.addSelectField(&dict::INV_ADDC_Record::FUEL_SURCHARGE_FLAG), "@s1", 0, 'C');
   rows.addColumn("Description", rows.addSelectField(&dict::INV_ADDC_Record::DESCRIPTION), "@s50");
   rows.addColumn("Job No.", rows.addSelectField(&dict::INV_ADDC_Record::JOB_NO), "@n13");
-  rows.setWhere("INVA.JOB_NO = ?", {jobNo});
+  rows.setWhere(table::eq(&dict::INV_ADDC_Record::JOB_NO, jobNo));
   ChargeList browse("BrowseINV_ADDC", w, RELATE_INV_ADDC, rows, list);
   browse.jobNo = jobNo;
   browse.setButtons(buttons);

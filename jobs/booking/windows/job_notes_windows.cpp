@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_notes.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_notes.h"
 #include "jobs/booking/booking_messages.h"
@@ -183,7 +184,7 @@ void JobNotesHistory(std::uint32_t jobNo) {
   rows.addColumn("REC ID",
                  rows.addSelectField(&dict::INV_NOTES_Record::REC_ID, dict::INV_NOTES_Record::PRIMARY_KEY),
                  "@n13");
-  rows.setWhere("INVN.JOB_NO = ?", {jobNo});
+  rows.setWhere(table::eq(&dict::INV_NOTES_Record::JOB_NO, jobNo));
   INV_NOTES = {};
   HistoryWindow history("JobNotesHistory", w, RELATE_INV_NOTES, rows, list);
   history.setButtons({.close = &close});

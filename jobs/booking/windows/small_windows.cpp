@@ -1,5 +1,6 @@
 // The job form's small windows: the cancellation reason prompt, the client e-mail
 // address, the audit view.
+#include "dictionary/reads/inv_audit.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_audit.h"
 #include "jobs/booking/windows/booking_windows.h"
@@ -57,7 +58,7 @@ void VIEWINVAUDIT(std::uint32_t jobNo) {
   rows.addColumn("Aud ID",
                  rows.addSelectField(&dict::INV_AUDIT_Record::AUD_ID, dict::INV_AUDIT_Record::PRIMARY_KEY),
                  "@n13");
-  rows.setWhere("IAUD.JOB_NO = ?", {jobNo});
+  rows.setWhere(table::eq(&dict::INV_AUDIT_Record::JOB_NO, jobNo));
   rows.setSort(7);
   rows.setLocator(locator, &clear);
   ListWindow view("ViewINVaudit", w, RELATE_INV_AUDIT, rows, list);

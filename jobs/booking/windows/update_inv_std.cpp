@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/inv.h"
@@ -72,7 +73,7 @@ class JobForm : public JobFormWindow {
     useDesignAsMinimum();
     addFormToolbar();
     const int level = WindowManager::open();
-    legs->setWhere("FOJ.JOB_NO = ?", {INV.JOB_NO});
+    legs->setWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, INV.JOB_NO));
     loadLegs();
     loadDriverRows();
     markShown();

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_detail.h"
+#include "dictionary/reads/inv_packid.h"
 #include "dictionary/tables/agent.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
@@ -125,8 +127,8 @@ class SiteJobForm : public JobFormWindow {
     useDesignAsMinimum();
     addFormToolbar();
     const int level = WindowManager::open();
-    lines->setWhere("IDET.JOB_NO = ?", {INV.JOB_NO});
-    packs->setWhere("IPK.JOB_NO = ?", {INV.JOB_NO});
+    lines->setWhere(table::eq(&dict::INV_DETAIL_Record::JOB_NO, INV.JOB_NO));
+    packs->setWhere(table::eq(&dict::INV_PACKID_Record::JOB_NO, INV.JOB_NO));
     loadLists();
     return level;
   }

@@ -61,7 +61,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
     (void)readCompanyRow();
     // The list opens on today's and earlier undespatched jobs.
     const auto initial = condition("INV.");
-    rows_.setWhere(initial.sql, initial.params);
+    rows_.setWhereText(initial.sql, initial.params);
     snapshot(current_);
     previous_ = current_;
     return ListWindow::init();
@@ -70,7 +70,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
   int takeAccepted(Control& c) override {
     if (c.id != getRecords_.id) return despatch::UnallocatedBoard::takeAccepted(c);
     const auto where = condition("INV.");
-    rows_.setWhere(where.sql, where.params);
+    rows_.setWhereText(where.sql, where.params);
     reload();
     window().display();
     return Level::Benign;

@@ -6,6 +6,7 @@
 
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/drivlog.h"
+#include "dictionary/reads/drivmsghist.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivmsghist.h"
 #include "jobs/despatch/devicemsgs/device_msg_windows.h"
@@ -173,9 +174,11 @@ void SendDriverMessage(std::int16_t driver, Date boardDate, std::uint32_t jobNo,
         "Rec ID",
         history.addSelectField(&dict::DRIVMSGHIST_Record::REC_ID, dict::DRIVMSGHIST_Record::PRIMARY_KEY),
         "@n_10", 40, 'R');
-    history.setWhere(
-        "DMH.DRIVER_CODE = ? AND DMH.MSG_DATE = ?",
-        {static_cast<int>(driver), db::Param::textOrNull(boardDate.empty() ? "" : boardDate.toSql())});
+    if (boardDate.empty())  // no board day: no message is of it
+      history.setNoRows();
+    else
+      history.setWhere(table::eq(&dict::DRIVMSGHIST_Record::DRIVER_CODE, static_cast<int>(driver)) &&
+                       table::eq(&dict::DRIVMSGHIST_Record::MSG_DATE, boardDate));
     history.setSort(2);
 
     auto sendMessage = [&] {

@@ -4,6 +4,7 @@
 // "PDAVERSION" row for the device message servers.
 #include <string>
 
+#include "dictionary/reads/drivlog.h"
 #include "dictionary/tables/drivlog.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/device_windows.h"
@@ -20,8 +21,9 @@ namespace {
 // Drivers with a log row for today whose device has logged on and not off; built again
 // on every refresh, so a window left open over midnight shows the new day.
 void selectLoggedOnToday(SqlList& rows) {
-  rows.setWhere("DLG.LOG_DATE = ? AND DLG.MDT_LOG_OFF IS NULL AND DLG.MDT_LOG_ON IS NOT NULL",
-                {Date::today().toSql()});
+  rows.setWhere(table::eq(&dict::DRIVLOG_Record::LOG_DATE, Date::today()) &&
+                table::isNull(&dict::DRIVLOG_Record::MDT_LOG_OFF) &&
+                table::notNull(&dict::DRIVLOG_Record::MDT_LOG_ON));
 }
 
 class SoftwareCheckList : public ListWindow {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivlog.h"
@@ -74,8 +75,11 @@ bool readJob(std::uint32_t jobNo, dict::INV_Record& job) {
   return found;
 }
 
-std::string show(const dict::INV_Record& job, std::string_view field, const std::string& picture) {
-  return Binding::field(ACCESS_INV.meta(), const_cast<dict::INV_Record*>(&job), field).display(picture);
+template <class T>
+std::string show(const dict::INV_Record& job, T dict::INV_Record::*field, const std::string& picture) {
+  const table::TableMeta& meta = ACCESS_INV.meta();
+  return Binding::fieldAt(meta, const_cast<dict::INV_Record*>(&job), table::fieldIndexOf(meta, &job, field))
+      .display(picture);
 }
 
 class DriverJobsBoard : public WindowManager {
@@ -129,8 +133,8 @@ class DriverJobsBoard : public WindowManager {
     if (branches) branches->attach(*this);
     const auto first =
         despatch::driverLogCondition(Date::today(), multiBranch(), branch, {true, true, true, true});
-    drivers_.setWhere(first.sql, first.params);
-    jobs_.setWhere("INVD.JOB_NO = 0");
+    drivers_.setWhereText(first.sql, first.params);
+    jobs_.setWhere(table::eq(&dict::INV_DRIV_Record::JOB_NO, 0));
     loadDrivers();
     window().display();
     return level;
@@ -214,7 +218,7 @@ class DriverJobsBoard : public WindowManager {
     for (std::size_t i = 0; i < 4; ++i) ticked[i] = channels[i] == "Y";
     const auto c = despatch::driverLogCondition(workingDate, multiBranch(), branch, ticked);
     drivers_.clearWhere();
-    drivers_.setWhere(c.sql, c.params);
+    drivers_.setWhereText(c.sql, c.params);
     if (withJobs) {
       loadDrivers();
     } else {
@@ -242,7 +246,7 @@ class DriverJobsBoard : public WindowManager {
                                                  DRIVLOG.DRIVER_CODE, DRIVLOG.LOG_DATE, incompleteOnly == "Y")
                                            : despatch::BoardCondition{"INVD.JOB_NO = 0", {}};
     jobs_.clearWhere();
-    jobs_.setWhere(c.sql, c.params);
+    jobs_.setWhereText(c.sql, c.params);
     jobs_.load();
     takeJobSelection();
   }
@@ -397,20 +401,20 @@ class DriverJobsBoard : public WindowManager {
     const auto flags = despatch::jobDocumentFlags(job.JOB_NO);
     cell(col_.signatures) = flags.signatures;
     cell(col_.images) = flags.images;
-    cell(col_.docs) = show(job, "EXT_DOCS", "@s1");
-    cell(col_.date) = show(job, "JOB_DATE", "@D5");
-    cell(col_.ready) = show(job, "TIME_READY", "@T1B");
-    cell(col_.despatched) = show(job, "TIME_DESPATCHED", "@T1B");
-    cell(col_.accepted) = show(job, "TIME_ACCEPTED", "@T1B");
-    cell(col_.pickedUp) = show(job, "TIME_PICKED_UP", "@T1B");
-    cell(col_.delivered) = show(job, "TIME_DELIVERED", "@T1B");
-    cell(col_.service) = show(job, "SERVICE", "@s6");
-    cell(col_.from) = show(job, "FR_LOC", "@s30");
-    cell(col_.to) = site_ ? show(job, "TO_LOC", "@s30") : despatch::jobDestinations(job);
-    cell(col_.weight) = show(job, "WEIGHT", "@n8.1B");
-    cell(col_.cubic) = show(job, "CUBIC", "@n_7.3B");
-    cell(col_.items) = show(job, "ITEMS", "@n4B");
-    cell(col_.client) = show(job, "CLIENT_CODE", "@s10");
+    cell(col_.docs) = show(job, &dict::INV_Record::EXT_DOCS, "@s1");
+    cell(col_.date) = show(job, &dict::INV_Record::JOB_DATE, "@D5");
+    cell(col_.ready) = show(job, &dict::INV_Record::TIME_READY, "@T1B");
+    cell(col_.despatched) = show(job, &dict::INV_Record::TIME_DESPATCHED, "@T1B");
+    cell(col_.accepted) = show(job, &dict::INV_Record::TIME_ACCEPTED, "@T1B");
+    cell(col_.pickedUp) = show(job, &dict::INV_Record::TIME_PICKED_UP, "@T1B");
+    cell(col_.delivered) = show(job, &dict::INV_Record::TIME_DELIVERED, "@T1B");
+    cell(col_.service) = show(job, &dict::INV_Record::SERVICE, "@s6");
+    cell(col_.from) = show(job, &dict::INV_Record::FR_LOC, "@s30");
+    cell(col_.to) = site_ ? show(job, &dict::INV_Record::TO_LOC, "@s30") : despatch::jobDestinations(job);
+    cell(col_.weight) = show(job, &dict::INV_Record::WEIGHT, "@n8.1B");
+    cell(col_.cubic) = show(job, &dict::INV_Record::CUBIC, "@n_7.3B");
+    cell(col_.items) = show(job, &dict::INV_Record::ITEMS, "@n4B");
+    cell(col_.client) = show(job, &dict::INV_Record::CLIENT_CODE, "@s10");
     despatch::JobLateness late;
     const Date today = Date::today();
     if (job.JOB_DATE <= today && (job.TIME_DELIVERED.empty() || job.TIME_PICKED_UP.empty()))

@@ -4,6 +4,7 @@
 // ends such a change.
 #include <string>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_audit.h"
@@ -18,11 +19,11 @@ namespace vok::despatch {
 // window declares the number.
 inline void addJobRouteLines(ui::Window& w, const std::string& jobPicture) {
   w.prompt("JobPrompt", "Job Number:");
-  w.displayString("INV:JOB_NO", ui::Binding::field(ACCESS_INV, "JOB_NO"), jobPicture);
+  w.displayString("INV:JOB_NO", ui::Binding::field(&dict::INV_Record::JOB_NO), jobPicture);
   w.prompt("FromPrompt", "From:");
-  w.displayString("INV:FR_LOC", ui::Binding::field(ACCESS_INV, "FR_LOC"), "@s20");
+  w.displayString("INV:FR_LOC", ui::Binding::field(&dict::INV_Record::FR_LOC), "@s20");
   w.prompt("ToPrompt", "To:");
-  w.displayString("INV:TO_LOC", ui::Binding::field(ACCESS_INV, "TO_LOC"), "@s20");
+  w.displayString("INV:TO_LOC", ui::Binding::field(&dict::INV_Record::TO_LOC), "@s20");
 }
 
 // A notice without a table list: every open list of every running copy, this one too,

@@ -59,7 +59,7 @@ int MainJobsList::init() {
     window().disable(*buttons_.quote, "Quotes are printed from the quotes list.");
   }
   const auto initial = initialMainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
-  rows_.setWhere(initial.sql, initial.params);
+  rows_.setWhereText(initial.sql, initial.params);
   return ListWindow::init();
 }
 
@@ -110,7 +110,7 @@ void MainJobsList::getRecords() {
   }
   if (condition.sql.empty()) return;
   rows_.clearWhere();
-  rows_.setWhere(condition.sql, condition.params);
+  rows_.setWhereText(condition.sql, condition.params);
   rows_.loadEnd(false);  // from the first row
 }
 

@@ -2,6 +2,7 @@
 // in use) with a mark for a log-on record on the chosen date; logs the selected driver
 // on, or every driver of a number range without a record that day.
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/drivfile.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/drivfile.h"
 #include "jobs/despatch/logons/logon_records.h"
@@ -35,9 +36,11 @@ class LogStatusBoard : public ListWindow {
   // no branch) when branches are in use.
   void applyBranch() {
     if (GLO.MULTI_BRANCH == "Y")
-      rows->setWhere("DRV.END_DATE IS NULL AND (DRV.BRANCH = '' OR DRV.BRANCH = ?)", {clip(selBranch)});
+      rows->setWhere(
+          table::isNull(&dict::DRIVFILE_Record::END_DATE) &&
+          table::in(&dict::DRIVFILE_Record::BRANCH, std::vector<std::string>{"", clip(selBranch)}));
     else
-      rows->setWhere("DRV.END_DATE IS NULL");
+      rows->setWhere(table::isNull(&dict::DRIVFILE_Record::END_DATE));
   }
 
  protected:

@@ -48,7 +48,7 @@ class ClientJobsList : public ListWindow {
     (void)readCompanyRow();
     if (computed.signatures >= 0) despatch::shapeDocumentColumns(rows_, computed);
     const auto initial = despatch::initialClientJobsWhere(client_);
-    rows_.setWhere(initial.sql, initial.params);
+    rows_.setWhereText(initial.sql, initial.params);
     const int level = ListWindow::init();
     return level;
   }
@@ -57,7 +57,7 @@ class ClientJobsList : public ListWindow {
     if (c.name == "GetRecords") {
       const auto where = despatch::clientJobsWhere(client_, sel);
       rows_.clearWhere();
-      rows_.setWhere(where.sql, where.params);
+      rows_.setWhereText(where.sql, where.params);
       rows_.loadEnd(false);  // from the first row
     } else if (c.name == "ClearSelection") {
       sel = {};

@@ -93,7 +93,7 @@ class DriverJobsList : public ListWindow {
  protected:
   int init() override {
     const auto initial = despatch::initialDriverJobsWhere(argument_, sel);
-    rows_.setWhere(initial.sql, initial.params);
+    rows_.setWhereText(initial.sql, initial.params);
     const int level = ListWindow::init();
     return level;
   }
@@ -102,7 +102,7 @@ class DriverJobsList : public ListWindow {
     if (c.name == "GetRecords") {
       const auto where = despatch::driverJobsWhere(sel);
       rows_.clearWhere();
-      rows_.setWhere(where.sql, where.params);
+      rows_.setWhereText(where.sql, where.params);
       rows_.loadEnd(false);  // from the first row
     } else if (c.name == "ClearSelection") {
       sel = {};

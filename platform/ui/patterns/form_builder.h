@@ -143,7 +143,7 @@ class FormFields : public FormLayout {
   }
   template <typename T>
   Binding bind(T Record::*member) const {
-    return Binding::field(access_.meta(), &record_, column(member));
+    return Binding::fieldAt(access_.meta(), &record_, table::fieldIndexOf(access_.meta(), &record_, member));
   }
 
   // The field's entry after its prompt (none when `prompt` is empty), with a tip.

@@ -77,7 +77,7 @@ std::string PagedRows::cellText(int column, const void* record) const {
   const Column& c = columns_.at(static_cast<std::size_t>(column));
   if (c.field < 0) return {};
   const auto& meta = access_.meta();
-  return Binding::field(meta, const_cast<void*>(record), meta.fields[c.field].name).display(c.picture);
+  return Binding::fieldAt(meta, const_cast<void*>(record), c.field).display(c.picture);
 }
 
 ListRow PagedRows::makeRow(const void* record) {

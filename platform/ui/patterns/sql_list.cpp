@@ -1,6 +1,7 @@
 #include "platform/ui/patterns/sql_list.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
@@ -50,9 +51,20 @@ void SqlList::addComputedColumn(std::string header, int width, char align) {
   columnDescending_.push_back(false);
 }
 
-void SqlList::setWhere(std::string condition, std::vector<db::Param> params) {
+void SqlList::setWhereText(std::string condition, std::vector<db::Param> params) {
   where_ = std::move(condition);
   whereParams_ = std::move(params);
+}
+
+void SqlList::setConditions(const table::TableMeta& table, const std::vector<table::Condition>& conditions) {
+  // The list's table or one declared over the same rows (an alias with the same record).
+  if (std::string_view(table.sqlName) != std::string_view(access_.meta().sqlName) ||
+      table.recordSize != access_.meta().recordSize)
+    throw std::invalid_argument(std::string("a filter on ") + table.label + " for a list of " +
+                                access_.meta().label);
+  std::vector<db::Param> params;
+  std::string text = table::conditionSql(table, conditions, params);
+  setWhereText(std::move(text), std::move(params));
 }
 
 void SqlList::setSort(int column, bool descending) {

@@ -15,6 +15,7 @@
 #include "platform/table/file_access.h"
 #include "platform/table/record_copy.h"
 #include "platform/table/record_member.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/patterns/paged_rows.h"
 #include "platform/ui/window.h"
 
@@ -48,8 +49,18 @@ class SqlList : public PagedRows {
   // A column that the table does not hold: filled by the row callback.
   void addComputedColumn(std::string header, int width = 0, char align = 'L');
 
-  void setWhere(std::string condition, std::vector<db::Param> params = {});
-  void clearWhere() { setWhere({}); }
+  // Filters the rows by conditions of the row-query kit on the list's own table
+  // (`table::eq(&SERVICE_Record::CHANNEL, 2) && ...`), every value bound.
+  template <class Record>
+  void setWhere(const table::Where<Record>& conditions) {
+    setConditions(table::TableOf<Record>::access().meta(), conditions.conditions());
+  }
+  // No row at all (a child list with no parent row).
+  void setNoRows() { setWhereText("FALSE"); }
+  // A filter the kit cannot say (an OR across fields, a comparison of two columns), as
+  // SQL text on the alias with its values bound.
+  void setWhereText(std::string condition, std::vector<db::Param> params = {});
+  void clearWhere() { setWhereText({}); }
   const std::string& where() const { return where_; }
   // Sorts by list column `column`; a second call on the sort column flips the order.
   void setSort(int column, bool descending = false);
@@ -78,6 +89,7 @@ class SqlList : public PagedRows {
     int key;    // key index giving its order, -1 none
   };
   int addFetched(int field, int key);
+  void setConditions(const table::TableMeta& table, const std::vector<table::Condition>& conditions);
   bool loadFromStart();  // the first page, its first row selected
   std::string selectList() const;
   std::vector<table::KeyComponent> order() const;
