@@ -293,8 +293,9 @@ TEST_F(JobSaveTest, AConnectionLostAtTheCommitIsToldAsWhatHappened) {
         id.closeCursor();
         EXPECT_TRUE(admin.execute("KILL CONNECTION " + std::to_string(connection)));
       }
-      if (sent && c.cut == Cut::AnswerLostMarkUnreadable)
+      if (sent && c.cut == Cut::AnswerLostMarkUnreadable) {
         EXPECT_TRUE(admin.execute("RENAME TABLE work_mark TO work_mark_away"));
+      }
       return sent && c.cut != Cut::BeforeCommit;
     });
     const SaveOutcome outcome = okJob(form, dec("120.00"));
