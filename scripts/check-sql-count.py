@@ -9,6 +9,9 @@ The figures, over the tracked sources outside tests/ and bench/:
                     rather than as conditions of the row-query kit (SqlList::setWhere)
   fields-by-name    fields bound by their name as text above the platform (Binding::fieldNamed)
                     rather than by record member (Binding::field(&R::FIELD))
+  web-hook-fields   form fields a web page's hook reads, sets or refuses by "PFX:FIELD" text
+                    (call.fail("INV:SERVICE", ...)) rather than by record member
+                    (call.fail(&INV_Record::SERVICE, ...)); portal code under web/ only
 The ceilings stand in scripts/sql-counts.txt; a figure above its ceiling fails the check.
 Lower a ceiling when the code falls below it (--write sets them to today's figures).
 """
@@ -23,6 +26,7 @@ PATTERNS = {
     "columns-by-number": (re.compile(r"\.(text|integer|textView)\(\d+\)"), True),
     "filters-as-text": (re.compile(r"\bsetWhereText\("), True),
     "fields-by-name": (re.compile(r"\bBinding::fieldNamed\("), True),
+    "web-hook-fields": (re.compile(r'\b(fail|text|set|get|field)\(\s*"[A-Z0-9_]{2,8}:[A-Z0-9_]+"'), "web/"),
 }
 
 
@@ -36,8 +40,11 @@ def count(root):
     figures = dict.fromkeys(PATTERNS, 0)
     for rel in sources(root):
         text = (root / rel).read_text(encoding="utf-8", errors="replace")
-        for name, (pattern, above_platform_only) in PATTERNS.items():
-            if above_platform_only and rel.startswith("platform/"):
+        for name, (pattern, where) in PATTERNS.items():
+            # True: above the platform only; a folder: that folder only.
+            if where is True and rel.startswith("platform/"):
+                continue
+            if isinstance(where, str) and not rel.startswith(where):
                 continue
             figures[name] += len(pattern.findall(text))
     return figures

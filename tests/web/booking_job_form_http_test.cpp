@@ -264,7 +264,8 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
       {{{"INV:ITEMS", "0"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
       {{{"INV:ITEMS", "10000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
       {{{"INV:ITEMS", "-1"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
-      {{{"INV:WEIGHT", "0.05"}}, "Total Weight (in Kgs) More than or equal to 0.1"},
+      // Typed text is read as the field holds it (one place): 0.04 is 0.0.
+      {{{"INV:WEIGHT", "0.04"}}, "Total Weight (in Kgs) More than or equal to 0.1"},
       {{{"INV:WEIGHT", ""}}, "Total Weight (in Kgs) Required"},
       {{{"INV:SERVICE", ""}}, "Service Code Required"},
       {{{"INV:SERVICE", "HID"}}, "Service Code Required"},  // not offered on the web

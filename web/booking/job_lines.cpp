@@ -34,8 +34,9 @@ std::optional<std::uint32_t> formJob(web::RequestContext& ctx) {
   const std::string id = ctx.value(kLinesOfForm);
   const auto form = web::FormInstances::find(ctx.session(), kBookingForm, id);
   if (!form || form->saved) return std::nullopt;
-  const bool adding = form->action == 1 || form->action == 4;
-  const std::uint32_t job = jobNumberOf(adding ? form->values.get("INV:JOB_NO") : form->rowKey);
+  const bool adding = form->adding();
+  const std::uint32_t job =
+      jobNumberOf(adding ? form->values.get(web::FieldName(&dict::INV_Record::JOB_NO).text()) : form->rowKey);
   if (job == 0) return std::nullopt;
   // A new booking's number is the form's only while that booking is still the one open.
   if (adding && (jobNumberOf(ctx.sessionValue(kPendingJob)) != job || ctx.sessionValue(kPendingForm) != id))
