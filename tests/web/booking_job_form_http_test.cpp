@@ -926,6 +926,33 @@ TEST_F(BookingJobFormTest, AJobsDocumentDownloadsOnlyByItsListedNameForTheSessio
   EXPECT_EQ(booking::downloadName("a\r\nb\\c/d\"e.pdf"), "a__b_c_d_e.pdf");
 }
 
+// A row id a look-up list sends back is read whole: one past 32 bits names no row, never
+// the row it would wrap round to (4294967297 is not row 1).
+TEST_F(BookingJobFormTest, ALookUpsRowIdIsNeverCutTo32Bits) {
+  Browser b = browser();
+  logIn(b);
+  openNew(b);
+  const std::string form = b.form;
+  const std::string pastLimit = std::to_string((1ULL << 32) + 1);
+  struct Case {
+    const char* field;  // the field whose look-up sends the key back
+    std::string key;
+    const char* shownIn;  // the field the row fills
+    const char* shown;    // what it shows after ("": nothing taken)
+  } cases[] = {
+      {"INV:FR_LOC", pastLimit, "INV:FR_LOC", ""},     {"PU_ADDR_CODE", pastLimit, "INV:FR_DET1", ""},
+      {"INV:FR_LOC", "99999999999", "INV:FR_LOC", ""},  // eleven digits
+      {"INV:TO_LOC", "2", "INV:TO_LOC", "BRAVO"},      {"PU_ADDR_CODE", "1", "INV:FR_DET1", "Harbour depot"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(b.post("/UpdateINV", {{"_lookup_", c.field}}).status, 303) << c.field;
+    auto back = b.post("/UpdateINV", {{"LookupField", c.field}, {"_lookupvalue", c.key}});
+    EXPECT_EQ(back.status, 303) << c.field << " " << c.key;
+    auto page = b.get("/UpdateINV?FormState=" + form);
+    EXPECT_EQ(inputValue(page.body, c.shownIn), c.shown) << c.field << " " << c.key;
+  }
+}
+
 TEST_F(BookingJobFormTest, TheFormsValueAndTabRequestsFollowTheirEvents) {
   Browser b = browser();
   logIn(b);
