@@ -23,12 +23,14 @@
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "dictionary/tables/service.h"
+#include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/decimal.h"
 #include "platform/db/work.h"
 #include "platform/table/row_changes.h"
 #include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
+#include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 #include "platform/web/record_page.h"
 #include "web/booking/booking_document_download.h"
@@ -182,9 +184,14 @@ std::vector<FormField> addressFields(const BookingPage& page) {
     f.takeLookup = [side](RequestContext& ctx, FormCall& call, std::string_view key) {
       return takeAddress(ctx, call, key, side, false);
     };
-    // Typed, the code fills its side at once.
+    // Typed, the code fills its side at once; the code input comes back empty with the
+    // code used as its placeholder and comment, and the page goes on to the next field.
     f.onValue = [name, side](RequestContext& ctx, FormCall& call) {
+      const std::string used = upperText(typedText(call, name));
       if (!takeTypedCode(ctx, call, name, side)) return std::vector<std::string>{};
+      call.placeholders[name] = used;
+      call.comments[name] = web::clipRight(PUDELADDR.CODE.clip());
+      call.focusNext = side[0] == 'F' ? "DEL_ADDR_CODE" : "INV:FR_DET1";
       const std::string p = std::string("INV:") + side;
       return std::vector<std::string>{p + "_DET1", p + "_DET2", p + "_DET3", p + "_DET4", p + "_LOC"};
     };
@@ -233,8 +240,9 @@ std::function<void(RequestContext&, FormCall&)> embeddedList(std::string list) {
 }
 
 // The job's documents in its account's folder: the list as the folder holds it now, and
-// a link that downloads each. Nothing of a request changes it.
-void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
+// a link that downloads each through the form instance `formId` it is shown in. Nothing
+// of a request changes it.
+void writeDocumentList(RequestContext& ctx, std::uint32_t job, const std::string& formId) {
   const auto folder = sessionDocumentFolder(ctx);
   std::vector<std::string> names;
   if (folder && job != 0) names = jobDocuments(*folder, job);
@@ -249,7 +257,7 @@ void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
     ctx.raw("<ul class=\"vok-doclinks\">");
     for (const auto& name : names) {
       ctx.raw("<li><a href=\"");
-      ctx.text(jobDocumentLink(name));
+      ctx.text(jobDocumentLink(formId, name));
       ctx.raw("\" download>");
       ctx.text(name);
       ctx.raw("</a></li>");
@@ -259,8 +267,9 @@ void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
   ctx.raw("</div>");
 }
 
+// The documents of the job of this form instance, never of a job another tab opened.
 void documentList(RequestContext& ctx, FormCall& call) {
-  writeDocumentList(ctx, jobNumberOf(call.field("INV:JOB_NO")));
+  writeDocumentList(ctx, formJob(ctx, call.formId).value_or(0), call.formId);
 }
 
 std::optional<Decimal> typedNumber(const FormCall& call, const char* name) {
@@ -422,17 +431,13 @@ void checkChange(RequestContext& ctx, FormCall& call, const void* storedRow) {
   if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) call.fail("INV:JOB_NO", refusal);
 }
 
-// A deleted job leaves nothing under its number: all its legs, containers and pack IDs go in the
-// same transaction, then its documents, the last step (a refusal before it leaves them
-// all). The job list follows, as after a cancel.
+// A deleted job leaves nothing under its number: its legs, containers, pack IDs and the
+// other rows a cancellation removes go in the same transaction (its cancellation record
+// was written before the delete), then its documents, the last step (a refusal before it
+// leaves them all). The job list follows, as after a cancel.
 void removeDeletedJobsLines(RequestContext& ctx, FormCall& call) {
   const std::uint32_t job = INV.JOB_NO;
-  const db::Outcome done = db::runWork([&](db::Work& work) {
-    (void)(work.step(table::deleteWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, job))) &&
-           work.step(table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, job))) &&
-           work.step(table::deleteWhere(table::eq(&dict::INV_PACKID_Record::JOB_NO, job))));
-  });
-  if (!done) {
+  if (!jobrules::removeCancelledJobsRows(job)) {
     call.fail("INV:JOB_NO", "The record could not be deleted.");
     return;
   }
@@ -440,6 +445,9 @@ void removeDeletedJobsLines(RequestContext& ctx, FormCall& call) {
   if (jobNumberOf(ctx.sessionValue(kSessionJob)) == job) ctx.deleteSessionValue(kSessionJob);
   call.nextPage = "BrowseINV";
 }
+
+// Why a job deleted here is in the cancelled jobs.
+constexpr const char* kDeletedHere = "Deleted by the client on the booking portal";
 
 // A quote the account saved stays a quote here: our office books it as a job.
 constexpr const char* kQuoteStays =
@@ -547,8 +555,9 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
       if (jobNumberOf(call.field("INV:JOB_NO")) != 0) ctx.setSessionValue(kPendingForm, call.formId);
       return;
     }
-    // The job the legs, containers and documents of the form are of: the row just read,
-    // of the session's own account.
+    // The session's job, as the pages without a form instance read it (the confirmation):
+    // the row just read, of the session's own account. The form's lines and documents
+    // take their job from the form's own instance.
     ctx.setSessionValue(kSessionJob, call.rowKey);
     if (INV.STATUS.clip() == "Q") call.fields.set(kQuoteBox, "Y");
   };
@@ -567,8 +576,12 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   source.beforeDelete = [](RequestContext& ctx, FormCall& call) {
     ctx.deleteSessionValue("UpdateINV_ChainTo");
     if (!bookingMay(call, jobrules::Action::Delete, INV)) return;
-    if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {INV.JOB_NO}).found)
+    if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {INV.JOB_NO}).found) {
       call.fail("INV:JOB_NO", "Unable to Delete, Child records exist in table INV_DRIV");
+      return;
+    }
+    if (const std::string why = portal::recordWebCancellation(ctx, INV, kDeletedHere); !why.empty())
+      call.fail("INV:JOB_NO", why);
   };
   source.afterDelete = removeDeletedJobsLines;
   f->saved = [](RequestContext& ctx, FormCall& call) {
@@ -587,10 +600,12 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
 }
 
 void refreshDocumentList(RequestContext& ctx) {
-  // The session's job (its own account's); the list is read again, never taken from the request.
-  const auto job = sessionJob(ctx);
-  if (!ctx.loggedIn() || !job) return;
-  writeDocumentList(ctx, *job);
+  // The job of the form instance the page carries (its own account's); the list is read
+  // again, never taken from the request.
+  const std::string formId = ctx.value(web::kFormStateName);
+  const auto job = formJob(ctx, formId);
+  if (!job) return;
+  writeDocumentList(ctx, *job, formId);
 }
 
 bool repriceBooking(std::uint32_t job, std::string* refusal) {
