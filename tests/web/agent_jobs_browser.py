@@ -72,9 +72,12 @@ def deliver(width, job, reference, suffix):
     driver.set_window_size(width, 800 if width > 500 else 844)
     click(By.LINK_TEXT, "Job Search")
     wait.until(body_has("Leave dates empty to select all jobs for today."))
-    # The first date from its calendar, the second typed.
+    # The first date from its calendar, the second typed (on a phone from its calendar too).
     choose_from_calendar("agent_jobselection_from_date", from_date)
-    type_into("TO_DATE", today)
+    if width > 500:
+        type_into("TO_DATE", today)
+    else:
+        choose_from_calendar("agent_jobselection_to_date", today)
     click(By.NAME, "save_btn")
     wait.until(body_has(f"Jobs from {from_date} to {today}"))
     status = f"agent_browseinv_job_status_{job}_div"

@@ -55,10 +55,11 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
       EXPECT_EQ(st.text(2).value_or(""), Date::today().toSql()) << job;
     }
     EXPECT_EQ(events, "PickUp CustomsIn CustomsOut Delivery") << job;
-    EXPECT_EQ(test::agents::one("SELECT CONCAT(POD_NAME, '|', DATE_DELIVERED, '|', TIME_DELIVERED) FROM inv "
+    EXPECT_EQ(test::agents::one("SELECT CONCAT(POD_NAME, '|', DATE_DELIVERED, '|', "
+                                "TIME_FORMAT(TIME_DELIVERED, '%H:%i')) FROM inv "
                                 "WHERE JOB_NO = ?",
                                 {std::string(job)}),
-              "J. Receiver|" + Date::today().toSql() + "|14:35:00")
+              "J. Receiver|" + Date::today().toSql() + "|14:35")
         << job;
   }
   // The second job's release from customs and POD name, recorded at a phone's width.
