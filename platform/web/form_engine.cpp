@@ -199,7 +199,13 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
     ctx.raw("<input type=\"" + std::string(password ? "password" : "text") + "\"" + common + " value=\"");
     if (!password) ctx.text(value);
     ctx.raw("\" size=\"" + std::to_string(field.width) + "\" maxlength=\"" + std::to_string(field.width) +
-            "\" autocomplete=\"off\"" + (readOnly ? " readonly" : "") + " />");
+            "\" autocomplete=\"off\"" + (readOnly ? " readonly" : ""));
+    if (const auto hint = call.placeholders.find(field.name); hint != call.placeholders.end()) {
+      ctx.raw(" placeholder=\"");
+      ctx.text(hint->second);
+      ctx.raw("\"");
+    }
+    ctx.raw(" />");
     if (field.datePicker && !readOnly) datePickerBeside(ctx, id);
   }
   if (lookup) {
@@ -214,12 +220,16 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
 void writeComment(RequestContext& ctx, const FormCall& call, const FormField& field) {
   const FormDecl& f = call.form;
   std::string cls = "FormComments";
-  if (call.errors.count(field.name)) cls += " nt-comment-error ui-state-error ui-corner-all";
+  // A failed field says why beside it, unless the hook says what it shows instead (a
+  // message told above the form alone); otherwise its own comment.
+  const auto why = call.messages.find(field.name);
+  const auto told = call.comments.find(field.name);
+  const bool failedHere =
+      told == call.comments.end() && why != call.messages.end() && call.errors.count(field.name);
+  if (failedHere) cls += " nt-comment-error ui-state-error ui-corner-all";
   ctx.raw("<div id=\"" + divisionId(f.procedure + "_" + field.name + "_comment") + "\" class=\"" + cls +
           "\">");
-  // A failed field says why beside it; otherwise its own comment.
-  const auto why = call.messages.find(field.name);
-  ctx.text(why != call.messages.end() && call.errors.count(field.name) ? why->second : field.comment);
+  ctx.text(failedHere ? why->second : told != call.comments.end() ? told->second : field.comment);
   ctx.raw("</div>");
 }
 
@@ -1035,6 +1045,9 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
     for (const FormField* other : filled) writeValue(ctx, call, *other, false);
     writeAlert(ctx, call.alert);
     writeComment(ctx, call, field);
+    if (!call.failed() && !call.focusNext.empty())
+      ctx.raw("<div id=\"vok-focus\" hidden data-focus-to=\"" +
+              lowerAscii(f.procedure + "_" + FormEngine::noColon(call.focusNext)) + "\"></div>");
     return true;
   }
   writeValue(ctx, call, field, false);

@@ -68,8 +68,8 @@ std::shared_ptr<const web::FormDecl> agentLoginForm() {
                 web::FieldKind::Password, 64, true}}}};
   f->saveText = "Login";
   f->nextPage = "Agent_IndexPage";
-  f->beforeForm = [](RequestContext& ctx, web::FormCall&) { displayLoginMessage(ctx); };
-  f->afterForm = [](RequestContext& ctx, web::FormCall&) { popupLoginMessage(ctx); };
+  f->beforeForm = loginFormMessage;
+  f->afterForm = [](RequestContext& ctx, web::FormCall&) { spendLoginMessage(ctx); };
   f->validate = [](RequestContext& ctx, web::FormCall& call) { checkWebLogin(ctx, call, LoginType::Agent); };
   f->saved = [](RequestContext& ctx, web::FormCall& call) {
     const std::string chained = ctx.sessionValue("_ChainRefer");

@@ -24,12 +24,14 @@
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "dictionary/tables/service.h"
+#include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/decimal.h"
 #include "platform/db/work.h"
 #include "platform/table/row_changes.h"
 #include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
+#include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 #include "platform/web/record_page.h"
 #include "web/booking/booking_document_download.h"
@@ -164,11 +166,18 @@ std::vector<FormField> addressFields(const BookingPage& page) {
     f.takeLookup = [side](RequestContext& ctx, FormCall& call, std::string_view key) {
       return takeAddress(ctx, call, key, side, false);
     };
-    // Typed, the code fills its side at once.
+    // Typed, the code fills its side at once; the code input comes back empty with the
+    // code used as its placeholder and comment, and the page goes on to the next field.
     f.onValue = [side](RequestContext& ctx, FormCall& call) {
+      const std::string name(codeOf(side).name);
+      const std::string used = upperText(typedText(call, codeOf(side)));
       std::vector<std::string> filled;
-      if (takeTypedCode(ctx, call, side))
-        for (const auto& name : portal::addressFields(side, kCommonAddresses)) filled.push_back(name.text());
+      if (!takeTypedCode(ctx, call, side)) return filled;
+      call.placeholders[name] = used;
+      call.comments[name] = web::clipRight(PUDELADDR.CODE.clip());
+      call.focusNext = side == JobSide::Pickup ? std::string(kDeliveryCode.name)
+                                               : web::FieldName(&INV_Record::FR_DET1).text();
+      for (const auto& n : portal::addressFields(side, kCommonAddresses)) filled.push_back(n.text());
       return filled;
     };
     return f;
@@ -216,8 +225,9 @@ std::function<void(RequestContext&, FormCall&)> embeddedList(std::string list) {
 }
 
 // The job's documents in its account's folder: the list as the folder holds it now, and
-// a link that downloads each. Nothing of a request changes it.
-void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
+// a link that downloads each through the form instance `formId` it is shown in. Nothing
+// of a request changes it.
+void writeDocumentList(RequestContext& ctx, std::uint32_t job, const std::string& formId) {
   const auto folder = sessionDocumentFolder(ctx);
   std::vector<std::string> names;
   if (folder && job != 0) names = jobDocuments(*folder, job);
@@ -232,7 +242,7 @@ void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
     ctx.raw("<ul class=\"vok-doclinks\">");
     for (const auto& name : names) {
       ctx.raw("<li><a href=\"");
-      ctx.text(jobDocumentLink(name));
+      ctx.text(jobDocumentLink(formId, name));
       ctx.raw("\" download>");
       ctx.text(name);
       ctx.raw("</a></li>");
@@ -245,7 +255,10 @@ void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
 // The job number the form shows (a new booking's is its instance's, taken when it opened).
 std::uint32_t formJobNumber(const FormCall& call) { return jobNumberOf(call.text(&INV_Record::JOB_NO)); }
 
-void documentList(RequestContext& ctx, FormCall& call) { writeDocumentList(ctx, formJobNumber(call)); }
+// The documents of the job of this form instance, never of a job another tab opened.
+void documentList(RequestContext& ctx, FormCall& call) {
+  writeDocumentList(ctx, formJob(ctx, call.formId).value_or(0), call.formId);
+}
 
 // The checks of a booking beyond each field's own: the quantities' ranges, the account,
 // the files sent with it; then, when all of those passed, the suburbs, the service, the
@@ -404,17 +417,13 @@ void checkChange(RequestContext& ctx, FormCall& call, const BookingPage::Change&
     call.fail(&INV_Record::JOB_NO, refusal);
 }
 
-// A deleted job leaves nothing under its number: all its legs, containers and pack IDs go in the
-// same transaction, then its documents, the last step (a refusal before it leaves them
-// all). The job list follows, as after a cancel.
+// A deleted job leaves nothing under its number: its legs, containers, pack IDs and the
+// other rows a cancellation removes go in the same transaction (its cancellation record
+// was written before the delete), then its documents, the last step (a refusal before it
+// leaves them all). The job list follows, as after a cancel.
 void removeDeletedJobsLines(RequestContext& ctx, FormCall& call, const INV_Record& deleted) {
   const std::uint32_t job = deleted.JOB_NO;
-  const db::Outcome done = db::runWork([&](db::Work& work) {
-    (void)(work.step(table::deleteWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, job))) &&
-           work.step(table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, job))) &&
-           work.step(table::deleteWhere(table::eq(&dict::INV_PACKID_Record::JOB_NO, job))));
-  });
-  if (!done) {
+  if (!jobrules::removeCancelledJobsRows(job)) {
     call.fail(&INV_Record::JOB_NO, "The record could not be deleted.");
     return;
   }
@@ -422,6 +431,9 @@ void removeDeletedJobsLines(RequestContext& ctx, FormCall& call, const INV_Recor
   if (jobNumberOf(ctx.sessionValue(kSessionJob)) == job) ctx.deleteSessionValue(kSessionJob);
   call.nextPage = "BrowseINV";
 }
+
+// Why a job deleted here is in the cancelled jobs.
+constexpr const char* kDeletedHere = "Deleted by the client on the booking portal";
 
 // A quote the account saved stays a quote here: our office books it as a job.
 constexpr const char* kQuoteStays =
@@ -532,8 +544,9 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
       if (formJobNumber(call) != 0) ctx.setSessionValue(kPendingForm, call.formId);
       return;
     }
-    // The job the legs, containers and documents of the form are of: the row just read,
-    // of the session's own account.
+    // The session's job, as the pages without a form instance read it (the confirmation):
+    // the row just read, of the session's own account. The form's lines and documents
+    // take their job from the form's own instance.
     ctx.setSessionValue(kSessionJob, call.rowKey);
     if (INV.STATUS.clip() == "Q") call.set(kQuoteBox, "Y");
   };
@@ -551,8 +564,12 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
     ctx.deleteSessionValue("UpdateINV_ChainTo");
     if (!bookingMay(call, jobrules::Action::Delete, job)) return;
-    if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO}).found)
+    if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO}).found) {
       call.fail(&INV_Record::JOB_NO, "Unable to Delete, Child records exist in table INV_DRIV");
+      return;
+    }
+    if (const std::string why = portal::recordWebCancellation(ctx, job, kDeletedHere); !why.empty())
+      call.fail(&INV_Record::JOB_NO, why);
   });
   page.afterDelete(removeDeletedJobsLines);
   f->saved = [](RequestContext& ctx, FormCall& call) {
@@ -571,10 +588,12 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
 }
 
 void refreshDocumentList(RequestContext& ctx) {
-  // The session's job (its own account's); the list is read again, never taken from the request.
-  const auto job = sessionJob(ctx);
-  if (!ctx.loggedIn() || !job) return;
-  writeDocumentList(ctx, *job);
+  // The job of the form instance the page carries (its own account's); the list is read
+  // again, never taken from the request.
+  const std::string formId = ctx.value(web::kFormStateName);
+  const auto job = formJob(ctx, formId);
+  if (!job) return;
+  writeDocumentList(ctx, *job, formId);
 }
 
 bool repriceBooking(std::uint32_t job, std::string* refusal) {

@@ -128,8 +128,8 @@ std::shared_ptr<const web::FormDecl> bookingLoginForm() {
                 web::FieldKind::Password, 64, true}}}};
   f->saveText = "Login";
   f->nextPage = "IndexPage";
-  f->beforeForm = [](RequestContext& ctx, FormCall&) { portal::displayLoginMessage(ctx); };
-  f->afterForm = [](RequestContext& ctx, FormCall&) { portal::popupLoginMessage(ctx); };
+  f->beforeForm = portal::loginFormMessage;
+  f->afterForm = [](RequestContext& ctx, FormCall&) { portal::spendLoginMessage(ctx); };
   f->validate = [](RequestContext& ctx, FormCall& call) {
     // A login starts the session over: a booking it left open gives its number back.
     giveBookingBack(ctx, jobNumberOf(ctx.sessionValue(kPendingJob)));

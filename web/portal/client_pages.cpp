@@ -95,8 +95,8 @@ std::shared_ptr<const web::FormDecl> loginForm() {
                 web::FieldKind::Password, 64, true}}}};
   f->saveText = "Login";
   f->nextPage = "IndexPage";
-  f->beforeForm = [](RequestContext& ctx, web::FormCall&) { displayLoginMessage(ctx); };
-  f->afterForm = [](RequestContext& ctx, web::FormCall&) { popupLoginMessage(ctx); };
+  f->beforeForm = loginFormMessage;
+  f->afterForm = [](RequestContext& ctx, web::FormCall&) { spendLoginMessage(ctx); };
   f->validate = [](RequestContext& ctx, web::FormCall& call) { checkWebLogin(ctx, call, LoginType::Client); };
   f->saved = [](RequestContext& ctx, web::FormCall& call) {
     // After the login, the page that asked for it.
@@ -169,6 +169,15 @@ void displayLoginMessage(RequestContext& ctx) {
   ctx.raw("<div class=\"alert\" id=\"loginmessage_div\">");
   ctx.write("<!-- Net:s:LoginMessage -->");
   ctx.raw("</div>");
+}
+
+void loginFormMessage(RequestContext& ctx, const web::FormCall& call) {
+  if (!call.failed()) displayLoginMessage(ctx);
+}
+
+void spendLoginMessage(RequestContext& ctx) {
+  // A visitor who only reads the page keeps no session for it.
+  if (!ctx.sessionValue("LoginMessage").empty()) ctx.setSessionValue("LoginMessage", "");
 }
 
 void popupLoginMessage(RequestContext& ctx) {

@@ -13,6 +13,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/pudeladdr.h"
+#include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_events.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/money_text.h"
@@ -259,16 +260,16 @@ void auditDelivery(RequestContext& ctx, FormCall& call, const JobPage::Change& c
     call.fail(&INV_Record::POD_NAME, "The job could not be saved. Please try again.");
 }
 
-// A deleted job leaves nothing under its number: its containers and pack IDs go in the
-// delete's transaction (its legs and shipment lines go with it through the table's relations).
+// A deleted job is cancelled as the office cancels one (its cancellation record is written
+// before the delete) and leaves nothing under its number: its legs, shipment lines,
+// containers, pack IDs and the rest go in the delete's transaction.
 void removeDeletedJobsLines(RequestContext&, FormCall& call, const INV_Record& deleted) {
-  const std::uint32_t job = deleted.JOB_NO;
-  const db::Outcome done = db::runWork([&](db::Work& work) {
-    (void)(work.step(table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, job))) &&
-           work.step(table::deleteWhere(table::eq(&dict::INV_PACKID_Record::JOB_NO, job))));
-  });
-  if (!done) call.fail(&INV_Record::JOB_NO, "The record could not be deleted.");
+  if (!jobrules::removeCancelledJobsRows(deleted.JOB_NO))
+    call.fail(&INV_Record::JOB_NO, "The record could not be deleted.");
 }
+
+// Why a job deleted here is in the cancelled jobs.
+constexpr const char* kDeletedHere = "Deleted by the client on the client portal";
 
 }  // namespace
 
@@ -351,12 +352,16 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   page.afterUpdate(auditDelivery);
   // A client deletes only its own job while its stage allows (asked on the row as stored,
   // locked by the delete), and none a driver has been given.
-  page.beforeDelete([](RequestContext&, FormCall& call, const INV_Record& job) {
+  page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
     if (!clientMay(call, jobrules::Action::Delete, job, &INV_Record::JOB_NO)) return;
     const table::RowRead driverLine =
         table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO});
-    if (driverLine.failed || driverLine.found)
+    if (driverLine.failed || driverLine.found) {
       call.fail(&INV_Record::JOB_NO, "This job has been allocated to a driver. It cannot be deleted.");
+      return;
+    }
+    if (const std::string why = recordWebCancellation(ctx, job, kDeletedHere); !why.empty())
+      call.fail(&INV_Record::JOB_NO, why);
   });
   page.afterDelete(removeDeletedJobsLines);
   f->saved = [](RequestContext& ctx, FormCall& call) {

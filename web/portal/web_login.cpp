@@ -57,9 +57,15 @@ void startAfresh(web::RequestContext& ctx) {
   if (chained) ctx.setSessionValue("_ChainRefer", *chained);
 }
 
+// A refusal of the login as a whole (not of what one field holds, `fieldsOwn`) is told
+// once, above the form: the field is marked and keeps its own comment beside it.
 void refuse(web::RequestContext& ctx, web::FormCall& call, const web::FieldName& field,
-            const std::string& message, bool wasLoggedIn) {
+            const std::string& message, bool wasLoggedIn, bool fieldsOwn = false) {
   call.fail(field, message);
+  if (!fieldsOwn)
+    for (const auto& tab : call.form.tabs)
+      for (const auto& f : tab.fields)
+        if (f.name == field.text()) call.comments[f.name] = f.comment;
   if (wasLoggedIn) startAfresh(ctx);
   ctx.setSessionValue("LoginMessage", message);
   if (wasLoggedIn) {
@@ -93,7 +99,7 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
       const auto own = call.messages.find(std::string(name.name));
       refuse(ctx, call, name,
              own != call.messages.end() ? own->second : std::string("This text cannot be a login."),
-             wasLoggedIn);
+             wasLoggedIn, true);
       return;
     }
 
