@@ -488,15 +488,16 @@ TEST_F(FormTour, ANewJobStartsInClientCodeAndTabFollowsTheReadingOrder) {
   test::click(list->widget("Insert"));
   qt::WindowView* form = nullptr;
   ASSERT_TRUE(test::waitFor([&] { return (form = renderer.window("Adding a Job Record")) != nullptr; }));
+  // The program as the active one (a display without a window manager makes none active).
+  renderer.frame().activateWindow();
+  test::waitFor([&] { return renderer.frame().isActiveWindow(); }, 2000);
   test::waitFor([] { return false; }, 300);  // let the window settle
   renderer.frame().grab().save(tourFolder() + "/new-job-focus.png");
   QWidget* clientCode = form->widget("INV:CLIENT_CODE");
   ASSERT_NE(clientCode, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), clientCode)
-      << "focus in "
-      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
-                                      : std::string("nothing"));
-  EXPECT_TRUE(clientCode->hasFocus());
+  // The frame's focus: the widget that has it while the program is the active one.
+  QWidget* focus = renderer.frame().focusWidget();
+  EXPECT_EQ(focus, clientCode) << "focus in " << (focus ? focus->objectName().toStdString() : "nothing");
 
   // Tab from Client Code through the first entries of the form. The form flows into as
   // many columns as the screen needs: Tab goes right along a row, down a column, and up
@@ -513,7 +514,7 @@ TEST_F(FormTour, ANewJobStartsInClientCodeAndTabFollowsTheReadingOrder) {
   std::vector<std::string> order;
   for (int i = 0; i < 20; ++i) {
     test::key(at, Qt::Key_Tab);
-    QWidget* next = QApplication::focusWidget();
+    QWidget* next = renderer.frame().focusWidget();
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(form->isAncestorOf(next)) << "Tab left the form after " << nameOf(at);
     const QRect to = placeOf(next);
