@@ -1,5 +1,8 @@
 #include "jobs/rules/job_roads.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_driv.h"
 #include "platform/table/row_query.h"
@@ -139,6 +142,9 @@ std::string_view messageOf(Reason reason) {
 }
 
 Verdict check(Road road, Action action, Stage stage) {
+  // The office corrects a billed job's driver lines (who drove it, what each driver is
+  // paid): the one road open past billing.
+  if (road == Road::JobForm && action == Action::DriverLines && stage == Stage::Billed) return allowed();
   Verdict v;
   if (closedToAll(stage, v)) return v;
   switch (road) {
@@ -194,6 +200,36 @@ Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Rec
   const table::RowRead read = lockJob(jobNo, stored);
   if (failed) *failed = read.failed;
   return check(road, action, stageOf(read.found, stored));
+}
+
+namespace {
+thread_local std::vector<std::uint32_t> newJobsOnThread;
+}
+
+NewJobOnThread::NewJobOnThread(std::uint32_t jobNo) : jobNo_(jobNo) { newJobsOnThread.push_back(jobNo); }
+
+NewJobOnThread::~NewJobOnThread() {
+  for (auto it = newJobsOnThread.rbegin(); it != newJobsOnThread.rend(); ++it)
+    if (*it == jobNo_) {
+      newJobsOnThread.erase(std::next(it).base());
+      return;
+    }
+}
+
+bool isNewJobOnThread(std::uint32_t jobNo) {
+  return jobNo != 0 &&
+         std::find(newJobsOnThread.begin(), newJobsOnThread.end(), jobNo) != newJobsOnThread.end();
+}
+
+bool allowDesktopLine(db::Work& work, Action action, std::uint32_t jobNo) {
+  dict::INV_Record stored;
+  const table::RowRead read = lockJob(jobNo, stored);
+  if (!work.step(!read.failed)) return false;
+  if (!read.found && isNewJobOnThread(jobNo)) return true;
+  const Verdict v = check(Road::JobForm, action, stageOf(read.found, stored));
+  if (v) return true;
+  work.refuse("Error", std::string(v.message));
+  return false;
 }
 
 }  // namespace vok::jobrules

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/tables/inv.h"
 #include "jobs/rules/job_stages.h"
+#include "platform/db/work.h"
 #include "platform/table/row_read.h"
 
 namespace vok::jobrules {
@@ -32,15 +34,16 @@ enum class Road : std::uint8_t {
 };
 
 enum class Action : std::uint8_t {
-  Change,     // the job's own fields (addresses, items, reference, charge, ...)
-  Delete,     // the job deleted or cancelled
-  Lines,      // its legs and containers added, changed or deleted
-  Upload,     // a document added to it
-  Accept,     // a driver's acceptance
-  PickUp,     // a pick-up recorded (a stop's time, the job's pick-up stamp)
-  Milestone,  // an agent's milestone (pick-up, customs)
-  Deliver,    // a delivery or proof of delivery recorded; on the job form this is the
-              // office's manual delivery, which may also correct one a device recorded
+  Change,       // the job's own fields (addresses, items, reference, charge, ...)
+  Delete,       // the job deleted or cancelled
+  Lines,        // its legs, containers and shipment lines added, changed or deleted
+  Upload,       // a document added to it
+  Accept,       // a driver's acceptance
+  PickUp,       // a pick-up recorded (a stop's time, the job's pick-up stamp)
+  Milestone,    // an agent's milestone (pick-up, customs)
+  Deliver,      // a delivery or proof of delivery recorded; on the job form this is the
+                // office's manual delivery, which may also correct one a device recorded
+  DriverLines,  // a driver line added, changed or removed (the desktop's driver line form)
 };
 
 // Why a road was refused; Allowed when it was not.
@@ -92,5 +95,27 @@ table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into);
 // read itself failed (the database refused), which is not a refusal of the rules.
 Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored,
                     bool* failed = nullptr);
+
+// The desktop books a new job on its form's thread and writes the job's legs, containers,
+// shipment lines and driver lines under its number before the job's row is stored. While
+// held here that number is the thread's new job: a desktop line form that finds no row
+// for it writes all the same. The job form holds it from its numbering to its end.
+class NewJobOnThread {
+ public:
+  explicit NewJobOnThread(std::uint32_t jobNo);
+  ~NewJobOnThread();
+  NewJobOnThread(const NewJobOnThread&) = delete;
+  NewJobOnThread& operator=(const NewJobOnThread&) = delete;
+
+ private:
+  std::uint32_t jobNo_;
+};
+bool isNewJobOnThread(std::uint32_t jobNo);
+
+// A desktop line form's write (`action` Lines or DriverLines), asked inside the write's
+// `work`: the job read FOR UPDATE and checked on the job form's road; a job with no row
+// is this thread's new job (allowed) or gone. False when the work was refused, in the
+// words the job form's save uses, or the read failed: the line is then not written.
+bool allowDesktopLine(db::Work& work, Action action, std::uint32_t jobNo);
 
 }  // namespace vok::jobrules

@@ -3,6 +3,7 @@
 #include "dictionary/tables/container_type.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_cont.h"
+#include "jobs/rules/job_roads.h"
 #include "jobs/subrecords/choice_lists.h"
 #include "jobs/subrecords/window_parts.h"
 #include "platform/table/row_read.h"
@@ -22,7 +23,14 @@ class ContainerForm : public RecordForm {
  public:
   ContainerForm(Window& w, std::uint32_t jobNo)
       : RecordForm("UpdateINV_CONT", w, RELATE_INV_CONT, FormStyle::A, "|INV_CONT|INV_CONT|CONTAINER_TYPE|"),
-        jobNo_(jobNo) {}
+        jobNo_(jobNo) {
+    // The container is written only while its job, as stored, takes lines (one of no job
+    // has no rule to follow).
+    setWriteGuard([](vok::db::Work& work) {
+      return INV_CONT.JOB_NO == 0 ||
+             vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_CONT.JOB_NO);
+    });
+  }
 
  protected:
   void primeFields() override {

@@ -5,6 +5,7 @@
 #include "dictionary/tables/inv_detail.h"
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/service.h"
+#include "jobs/rules/job_roads.h"
 #include "jobs/subrecords/choice_lists.h"
 #include "jobs/subrecords/cubic_arithmetic.h"
 #include "jobs/subrecords/truck_registration.h"
@@ -25,7 +26,12 @@ class DetailLineForm : public RecordForm {
   DetailLineForm(Window& w, std::uint8_t position)
       : RecordForm("UpdateINV_DETAIL", w, RELATE_INV_DETAIL, FormStyle::A,
                    "|INV_DETAIL|INV_DETAIL|CONTAINER_TYPE|"),
-        position_(position) {}
+        position_(position) {
+    // The line is written only while its job, as stored, takes lines.
+    setWriteGuard([](vok::db::Work& work) {
+      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_DETAIL.JOB_NO);
+    });
+  }
 
  protected:
   std::string actionMessage() const override {

@@ -284,6 +284,7 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
   open_[{source.get(), window}] = Open{source, child, view, nextOrder_++, frameExtra};
   activate(child);
   enableNewest(source.get());
+  view->focusAsShown();
   // Only the operator's moves and resizes from here on are the window's to hear of.
   child->listen([view, child](bool moved, bool resized) {
     if (moved) view->sendMoved(child->pos());

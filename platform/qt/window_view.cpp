@@ -214,6 +214,14 @@ void WindowView::apply() {
   applying_ = false;
 }
 
+void WindowView::focusAsShown() {
+  QWidget* w = widget(snapshot_.focus);
+  if (!w || !w->isEnabled() || !w->isVisible()) return;
+  applying_ = true;  // the runtime put it there: not news for the procedure
+  w->setFocus(Qt::OtherFocusReason);
+  applying_ = false;
+}
+
 void WindowView::wire(const ui::ControlSnapshot& c, QWidget* w) {
   const int id = c.id;
   w->installEventFilter(this);

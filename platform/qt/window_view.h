@@ -40,6 +40,10 @@ class WindowView final : public QWidget {
   // Once the window is shown: when a list shows room for more or fewer rows than the
   // runtime reads a page of, the runtime hears the window's size, so its pages fill the lists.
   void fitLists();
+  // Once the window is shown and active: the focus goes to the control the runtime put
+  // it in (Qt gives a window it shows the focus of its own choosing, whatever a hidden
+  // widget was given before).
+  void focusAsShown();
 
   // A control's widget by name (else by its text without '&'), or null.
   QWidget* widget(std::string_view nameOrText) const;

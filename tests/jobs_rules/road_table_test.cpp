@@ -115,7 +115,8 @@ TEST(JobStages, WhatEachRoadMayDoAtEachStage) {
   };
   const Case cases[] = {
       {Road::JobForm, Action::Change, "job form save", "yyyyyByC"},
-      {Road::JobForm, Action::Lines, "job form legs", "yyyyyByC"},
+      {Road::JobForm, Action::Lines, "desktop legs, containers and shipment lines", "yyyyyByC"},
+      {Road::JobForm, Action::DriverLines, "desktop driver lines, corrected past billing", "yyyyyyyC"},
       {Road::JobForm, Action::Delete, "job form cancel", "yyyyABQC"},
       {Road::JobForm, Action::Deliver, "office's manual delivery", "yyyyyBQC"},
       {Road::JobForm, Action::PickUp, "office's pick-up", "yyyyyBQC"},
@@ -149,6 +150,10 @@ TEST(JobStages, WhatEachRoadMayDoAtEachStage) {
     EXPECT_EQ(v.message.empty(), bool(v)) << "a refusal always says why";
   }
   EXPECT_EQ(check(Road::JobForm, Action::Change, Stage::Billed).message, kBilledText);
+  EXPECT_EQ(check(Road::JobForm, Action::Lines, Stage::Billed).message, kBilledText);
+  // Billed driver lines are the job form's alone: no other road takes them.
+  for (Road r : {Road::ClientPortal, Road::BookingPortal, Road::AgentPortal, Road::XmlImport})
+    EXPECT_EQ(check(r, Action::DriverLines, Stage::Billed).reason, Reason::Billed);
   EXPECT_EQ(messageOf(Reason::Delivered),
             "The delivery of this job has been recorded already and cannot be changed here.");
   EXPECT_EQ(messageOf(Reason::Quote), "The job is a quote: make it into a job first.");

@@ -26,7 +26,8 @@ class DetailLines : public test::ScriptedTest {
  protected:
   void SetUp() override {
     test::ScriptedTest::SetUp();
-    test::emptyTables({"INV_DETAIL", "INV_DRIV", "CONTAINER_TYPE"});
+    test::emptyTables({"INV_DETAIL", "INV_DRIV", "CONTAINER_TYPE", "INV"});
+    test::exec("INSERT INTO inv (JOB_NO) VALUES (20)");  // the lines' job, as stored
     test::exec("INSERT INTO container_type (`TYPE`) VALUES ('40FT'), ('20FT')");
     test::exec(
         "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (20, 1, 'ABC123'), (20, 2, 'DEF456'), "

@@ -473,3 +473,69 @@ TEST_F(FormTour, EveryWindowOfTheMenusFitsTheScreenWithPromptsAndNoOverlapsOrCut
 }
 
 }  // namespace
+
+// A new job as a clerk opens it: the cursor stands in Client Code, the first field typed,
+// and Tab goes on through the form in the order it is read (down each column, then the
+// next column), never back up the form.
+TEST_F(FormTour, ANewJobStartsInClientCodeAndTabFollowsTheReadingOrder) {
+  startProgram();
+  logIn();
+  QAction* action = renderer.menus().action("Job/Invoice File");
+  ASSERT_NE(action, nullptr);
+  action->trigger();
+  qt::WindowView* list = nullptr;
+  ASSERT_TRUE(test::waitFor([&] { return (list = renderer.window("Jobs File")) != nullptr; }));
+  test::click(list->widget("Insert"));
+  qt::WindowView* form = nullptr;
+  ASSERT_TRUE(test::waitFor([&] { return (form = renderer.window("Adding a Job Record")) != nullptr; }));
+  // The program as the active one (a display without a window manager makes none active).
+  renderer.frame().activateWindow();
+  test::waitFor([&] { return renderer.frame().isActiveWindow(); }, 2000);
+  test::waitFor([] { return false; }, 300);  // let the window settle
+  renderer.frame().grab().save(tourFolder() + "/new-job-focus.png");
+  QWidget* clientCode = form->widget("INV:CLIENT_CODE");
+  ASSERT_NE(clientCode, nullptr);
+  // The frame's focus: the widget that has it while the program is the active one.
+  QWidget* focus = renderer.frame().focusWidget();
+  EXPECT_EQ(focus, clientCode) << "focus in " << (focus ? focus->objectName().toStdString() : "nothing");
+
+  // Tab from Client Code through the first entries of the form. The form flows into as
+  // many columns as the screen needs: Tab goes right along a row, down a column, and up
+  // only to the top of the next column, right of all it went through in this one.
+  auto nameOf = [&](QWidget* w) -> std::string {
+    for (const auto& c : form->snapshot().controls)
+      if (form->widget(c.id) == w) return c.name.empty() ? c.text : c.name;
+    return {};
+  };
+  auto placeOf = [&](QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+  QWidget* at = clientCode;
+  QRect from = placeOf(at);
+  int columnLeft = from.left(), columnRight = from.right();
+  std::vector<std::string> order;
+  for (int i = 0; i < 20; ++i) {
+    test::key(at, Qt::Key_Tab);
+    QWidget* next = renderer.frame().focusWidget();
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(form->isAncestorOf(next)) << "Tab left the form after " << nameOf(at);
+    const QRect to = placeOf(next);
+    order.push_back(nameOf(next));
+    const bool sameRow = std::abs(to.top() - from.top()) <= 4;
+    bool forward = false;
+    if (sameRow) {
+      forward = to.left() > from.left();
+    } else if (to.top() > from.top()) {
+      forward = to.left() >= columnLeft - 24;  // on down this column, not back to an earlier one
+    } else {
+      forward = to.left() > columnRight;  // the top of the next column
+      columnLeft = to.left();
+      columnRight = to.right();
+    }
+    columnLeft = std::min(columnLeft, to.left());
+    columnRight = std::max(columnRight, to.right());
+    EXPECT_TRUE(forward) << "Tab went against the reading order from " << nameOf(at) << " to "
+                         << order.back();
+    at = next;
+    from = to;
+  }
+  EXPECT_EQ(order.front(), "INV:JOB_DATE") << ::testing::PrintToString(order);
+}

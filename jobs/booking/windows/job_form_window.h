@@ -3,12 +3,14 @@
 // (a delete cancels the stored job instead of opening), the refusal without a job
 // number, Cancel and the window's close button, the marked reference, and the driver
 // lines (held by the form until its save, or written at once by the line form).
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/job_form_state.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/decimal.h"
 #include "platform/ui/window_manager.h"
 
@@ -31,6 +33,11 @@ class JobFormWindow : public ui::WindowManager {
   int takeRequest();
   // No job number (a new one could not be had): says so and ends the form (Fatal).
   int refuseWithoutJobNumber();
+  // A new job's number, once had, is this thread's new job until the form ends: its line
+  // forms write under it before the job is stored.
+  void holdNewJob() {
+    if (INV.JOB_NO != 0) newJob_.emplace(INV.JOB_NO);
+  }
   int kill() override;
   int takeCloseEvent() override;
   // The job as the form showed it when it opened: what the operator changed since is
@@ -59,6 +66,7 @@ class JobFormWindow : public ui::WindowManager {
   std::string notCreated_;
   dict::INV_Record shown_{};
   bool marked_ = false;
+  std::optional<jobrules::NewJobOnThread> newJob_;
 };
 
 }  // namespace vok::booking

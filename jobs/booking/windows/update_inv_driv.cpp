@@ -8,6 +8,7 @@
 #include "jobs/booking/job_audit.h"
 #include "jobs/booking/job_form_state.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/error_object.h"
 #include "platform/base/picture.h"
 #include "platform/table/row_read.h"
@@ -49,6 +50,11 @@ class DriverLineForm : public RecordForm {
         held_(held),
         index_(index) {
     setActionWords("Adding a Job Driver Line", "Changing a Job Driver Line");
+    // A line written at once is written only while its job, as stored, takes it.
+    if (!held_)
+      setWriteGuard([](db::Work& work) {
+        return jobrules::allowDesktopLine(work, jobrules::Action::DriverLines, INV_DRIV.JOB_NO);
+      });
   }
   std::string statusLit, mdtMsg;
 

@@ -4,6 +4,7 @@
 #include "jobs/booking/job_form_state.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/booking/windows/job_lookups.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
 #include "platform/ui/request.h"
@@ -19,7 +20,12 @@ class LegForm : public RecordForm {
   LegForm(Window& w, std::uint32_t jobNo, std::uint8_t position)
       : RecordForm("UpdateINV_FOJ", w, RELATE_INV_FOJ, FormStyle::B, "|INV_FOJ|"),
         jobNo_(jobNo),
-        position_(position) {}
+        position_(position) {
+    // The leg is written only while its job, as stored, takes lines.
+    setWriteGuard([](db::Work& work) {
+      return jobrules::allowDesktopLine(work, jobrules::Action::Lines, INV_FOJ.JOB_NO);
+    });
+  }
   Control* positionEntry = nullptr;
   Control* code = nullptr;
   std::string pudelCode;

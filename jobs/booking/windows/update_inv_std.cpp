@@ -59,7 +59,12 @@ class JobForm : public JobFormWindow {
  protected:
   int init() override {
     if (takeRequest() != Level::Benign) return Level::Notify;
-    if (state.request == Request::Insert && !primeNewJob(state)) INV.JOB_NO = 0;
+    if (state.request == Request::Insert) {
+      if (primeNewJob(state))
+        holdNewJob();
+      else
+        INV.JOB_NO = 0;
+    }
     const dict::INV_Record asRead = INV;
     mirrorJobTimes(INV);
     takeOpeningCopy(state, asRead);

@@ -106,6 +106,7 @@ class SiteJobForm : public JobFormWindow {
     if (takeRequest() != Level::Benign) return Level::Notify;
     if (state.request == Request::Insert) {
       if (primeNewJob(state)) {
+        holdNewJob();
         INV.TIME_READY = Time::now();
         INV.CUSTOM_CLEARED_BY = "VTL";
       } else {

@@ -1,5 +1,6 @@
 #include "platform/ui/patterns/record_form.h"
 
+#include "platform/base/error_object.h"
 #include "platform/table/field_value.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/field_history.h"
@@ -116,7 +117,14 @@ int RecordForm::primeUpdate() {
     case request::Change:
       return Level::Benign;
     case request::Delete: {
-      int level = relation_.deleteRecord(true);
+      // Asked before the guarded work, so no row stays locked while the operator answers.
+      if (writeGuard_ && relation_.file().hasPosition() &&
+          access().errors()->throwMessage(Msg::ConfirmDelete) != Level::Benign) {
+        setResponse(response::Cancelled);
+        sendRefresh();
+        return Level::Notify;
+      }
+      int level = guarded([&]() -> int { return relation_.deleteRecord(!writeGuard_); });
       setResponse(level == Level::Benign ? response::Completed : response::Cancelled);
       sendRefresh();
       return Level::Notify;  // a delete never opens the window
@@ -177,7 +185,7 @@ int RecordForm::takeCompleted() {
 
 int RecordForm::save() {
   if (request() == request::Insert) {
-    if (access().insert() == Level::Benign) {
+    if (guarded([&]() -> int { return access().insert(); }) == Level::Benign) {
       closeWindow(response::Completed);
       return Level::Benign;
     }
@@ -202,6 +210,10 @@ int RecordForm::save() {
       case Write::Refused:
         break;
     }
+    if (refused_) {  // told already: trying again would meet the same answer
+      selectFirstField();
+      return Level::Notify;
+    }
     int code = access().errorCode();
     if (code == table::errcode::DuplicateKey || code == table::errcode::FieldRule ||
         code == table::errcode::Restricted) {
@@ -222,14 +234,36 @@ int RecordForm::save() {
   }
 }
 
+int RecordForm::guarded(const std::function<int()>& write) {
+  refused_ = false;
+  if (!writeGuard_) return write();
+  int level = Level::Notify;
+  bool written = false;
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    level = Level::Notify;
+    written = false;
+    if (!writeGuard_(work)) return;
+    level = write();
+    written = true;
+    work.step(level == Level::Benign);
+  });
+  if (done) return level;
+  // The write's own refusal was told by the access layer, as without a guard.
+  if (written && level != Level::Benign) return level;
+  refused_ = true;
+  message(done.message, done.caption.empty() ? "Error" : done.caption, Icon::Exclamation);
+  return Level::Notify;
+}
+
 void RecordForm::discard() { primed_.copyTo(access().buffer()); }
 
 RecordForm::Write RecordForm::writeChanges() {
   if (!opened_.valid()) keepOpenedRow();
-  if (relation_.updateUnchanged(opened_.get()) == Level::Benign) {
+  if (guarded([&]() -> int { return relation_.updateUnchanged(opened_.get()); }) == Level::Benign) {
     opened_.assign(access().buffer());  // the row as stored now
     return Write::Done;
   }
+  if (refused_) return Write::Refused;
   const int code = access().errorCode();
   if (code == table::errcode::Changed) {
     message(

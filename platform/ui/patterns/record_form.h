@@ -22,9 +22,14 @@
 //     from the row as opened, and only while the row, locked for the write, still holds
 //     what the form read in those columns; when another operator changed one of them,
 //     "Record Changed" says so, the form shows the row as it is now and stays open.
+//   - A form whose rows a business rule guards (setWriteGuard) writes each insert,
+//     change and delete in one unit of work that asks the guard first: a refusal is told
+//     in the guard's words and nothing is written.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/db/work.h"
 #include "platform/table/record_copy.h"
 #include "platform/table/relation_access.h"
 #include "platform/ui/patterns/look_up.h"
@@ -57,6 +62,11 @@ class RecordForm : public WindowManager {
     insertWords_ = std::move(insert);
     changeWords_ = std::move(change);
   }
+  // Asked inside each write's unit of work, before the row is written (a delete after
+  // its confirmation): false stops the write, the guard having refused the work with
+  // what the operator is told, or a step of it having failed.
+  using WriteGuard = std::function<bool(db::Work&)>;
+  void setWriteGuard(WriteGuard guard) { writeGuard_ = std::move(guard); }
   // `field` (an entry bound to a code field) is looked up in `table` when the operator
   // leaves it, and with `when` AlsoOnOk in OK's pass over every field too; `cancelled`
   // says what a cancelled selection leaves in the field (see look_up.h). A form that
@@ -100,6 +110,10 @@ class RecordForm : public WindowManager {
   FieldLookUps lookUps_;
 
   int save();
+  // Runs `write` (an access object's insert, update or delete, answering its level)
+  // behind the write guard; a refusal of the guard or a failed commit is told here and
+  // answers Notify with `refused_` set.
+  int guarded(const std::function<int()>& write);
   void discard();
   std::string subjectOf(const std::string& declaredTitle);
   void keepOpenedRow();
@@ -111,6 +125,8 @@ class RecordForm : public WindowManager {
   table::RecordCopy primed_;
   table::RecordCopy opened_;
   bool relationOpened_ = false;
+  WriteGuard writeGuard_;
+  bool refused_ = false;
   int writeRight_ = 1;
   std::string insertWords_ = "Record Will Be Added";
   std::string changeWords_ = "Record Will Be Changed";

@@ -1,0 +1,201 @@
+// The desktop's line forms (a job's legs, containers, shipment lines and driver lines,
+// each written at once) against a job at each stage, driven headless on the real server:
+// each asks the job rules on the job as stored, under its lock, whatever the job form
+// that opened it read earlier. A billed job takes no line, nor a job no longer stored;
+// its driver lines stay the office's to correct; a new job not stored yet takes its lines.
+#include <functional>
+#include <optional>
+
+#include "dictionary/tables/inv_cont.h"
+#include "dictionary/tables/inv_detail.h"
+#include "jobs/booking/windows/booking_windows.h"
+#include "jobs/rules/job_roads.h"
+#include "jobs/subrecords/container_form.h"
+#include "jobs/subrecords/detail_line_form.h"
+#include "platform/ui/patterns/record_form.h"
+#include "tests/jobs_booking/window_test_support.h"
+#include "tests/jobs_rules/stage_rows.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace vok;
+using namespace vok::ui;
+using namespace vok::test;
+
+static auto* const lineFormsStagesTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_line_stages"));
+
+namespace {
+
+// One line form: how a clerk adds a line on it, how one is put there beforehand, and
+// which of the job's rows are its lines.
+struct LineForm {
+  const char* name;
+  const char* table;  // its rows, by JOB_NO
+  FormStyle style;
+  bool billedTakesIt;  // the office corrects a billed job's lines of this kind
+  const char* entry;   // an entry a change types over, and its column
+  const char* column;
+  std::function<void(DialogScript&)> typeNew;
+  std::function<void(std::uint32_t)> run;  // opens the form with GLOBALREQUEST as set
+  std::function<void(std::uint32_t)> put;  // a stored line, left in the form's buffer
+};
+
+// Saying no on the form, in its style, leaves it unsaved.
+void cancelForm(DialogScript& s, FormStyle style) {
+  s.press("&Cancel");
+  if (style == FormStyle::A)
+    s.answer("Are you sure you want to cancel?", Button::Yes);
+  else
+    s.answer("Do you want to save the changes to this record?", Button::No);
+}
+
+class LineFormStages : public BookingWindowTest {
+ protected:
+  void SetUp() override {
+    BookingWindowTest::SetUp();
+    putTown("CLAYTON");
+    putCurrentDriver(7);
+  }
+
+  std::vector<LineForm> forms() {
+    return {
+        {"leg", "inv_foj", FormStyle::B, false, "FOJ:TO_DET1", "TO_DET1",
+         [](DialogScript& s) { s.type("FOJ:TO_LOC", "CLAYTON"); },
+         [](std::uint32_t no) { UpdateINV_FOJ(no, 10); },
+         [this](std::uint32_t no) { putLeg(no, 10, [](auto& l) { l.TO_LOC = "CLAYTON"; }); }},
+        {"container", "inv_cont", FormStyle::A, false, "CONT:CONTAINER_NO", "CONTAINER_NO",
+         [](DialogScript& s) { s.type("CONT:CONTAINER_NO", "MSCU1").press("IMPORT"); },
+         [](std::uint32_t no) { UpdateINV_CONT(no); },
+         [](std::uint32_t no) {
+           INV_CONT = {};
+           INV_CONT.JOB_NO = no;
+           INV_CONT.CONTAINER_NO = "MSCU1";
+           INV_CONT.IMP_EXP = "IMP";
+           ASSERT_EQ(ACCESS_INV_CONT.add(), 0) << ACCESS_INV_CONT.errorText();
+         }},
+        {"shipment line", "inv_detail", FormStyle::A, false, "IDET:DESCRIPTION", "DESCRIPTION",
+         [](DialogScript& s) { s.type("IDET:DESCRIPTION", "PALLETS"); },
+         [](std::uint32_t) { UpdateINV_DETAIL(1); },
+         [](std::uint32_t no) {
+           runOk("INSERT INTO inv_detail (JOB_NO, POSITION, DESCRIPTION) VALUES (?, 1, 'PALLETS')",
+                 {static_cast<long long>(no)});
+           INV_DETAIL = {};
+           INV_DETAIL.JOB_NO = no;
+           INV_DETAIL.POSITION = 1;
+           ASSERT_EQ(ACCESS_INV_DETAIL.open(), 0);
+           ASSERT_EQ(ACCESS_INV_DETAIL.fetch(INV_DETAIL.JOB_NO_KEY), 0);
+           ACCESS_INV_DETAIL.close();
+         }},
+        {"driver line", "inv_driv", FormStyle::B, true, "INVD:TRUCK_REG", "TRUCK_REG",
+         [](DialogScript& s) { s.type("INVD:DRIVER_CODE", "7"); }, [](std::uint32_t) { UpdateINV_DRIV(); },
+         [this](std::uint32_t no) { putDriverLine(no, 7); }},
+    };
+  }
+  long long lines(const LineForm& f, std::uint32_t no) {
+    return count(std::string("SELECT COUNT(*) FROM ") + f.table + " WHERE JOB_NO = ?",
+                 {static_cast<long long>(no)});
+  }
+  // The job at `stage` as stored; INV holds it as the job form read it before it was
+  // billed (the invoice run billed it while the form stood open).
+  void putAt(std::uint32_t no, Stage stage) {
+    if (stage == Stage::Cancelled) {  // cancelled by another operator while the form was open
+      INV = {};
+      INV.JOB_NO = no;
+      INV.CLIENT_CODE = "ACME";
+      return;
+    }
+    putJob(no, [&](auto& j) { reachStage(j, stage); });
+    INV.DATE_BILLED = Date{};
+    INV.INVOICE_BILLED = 0;
+  }
+};
+
+TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
+  struct Case {
+    const char* name;
+    Stage stage;
+    bool newJob;  // the number of the new job the form books on this thread, not stored yet
+  };
+  const Case cases[] = {{"booked", Stage::Booked, false},
+                        {"delivered", Stage::Delivered, false},
+                        {"in accounts", Stage::InAccounts, false},
+                        {"quote", Stage::Quote, false},
+                        {"billed", Stage::Billed, false},
+                        {"no longer stored", Stage::Cancelled, false},
+                        {"new, not stored yet", Stage::Cancelled, true}};
+  std::uint32_t no = 700;
+  for (const LineForm& f : forms()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(f.name) + " on a job " + c.name);
+      putAt(++no, c.stage);
+      std::optional<jobrules::NewJobOnThread> booking;
+      if (c.newJob) booking.emplace(no);
+      const jobrules::Verdict verdict =
+          c.newJob ? jobrules::Verdict{}
+                   : jobrules::check(
+                         jobrules::Road::JobForm,
+                         f.billedTakesIt ? jobrules::Action::DriverLines : jobrules::Action::Lines, c.stage);
+      f.typeNew(script);
+      script.press("&OK");
+      if (!verdict) {
+        script.answer(std::string(verdict.message), Button::Ok);
+        cancelForm(script, f.style);
+      }
+      // Defaults only, as the lists prime a new line.
+      (void)ACCESS_INV_FOJ.tryPrimeRecord();
+      (void)ACCESS_INV_DETAIL.tryPrimeRecord();
+      (void)ACCESS_INV_DRIV.tryPrimeRecord();
+      GLOBALREQUEST = request::Insert;
+      f.run(no);
+      expectCleanRun();
+      EXPECT_EQ(lines(f, no), verdict ? 1 : 0);
+      EXPECT_EQ(GLOBALRESPONSE, verdict ? response::Completed : response::Cancelled);
+      // What each stage answers (the table of the rules says which is refused).
+      const bool refused =
+          c.stage == Stage::Cancelled ? !c.newJob : c.stage == Stage::Billed && !f.billedTakesIt;
+      EXPECT_EQ(bool(verdict), !refused);
+    }
+  }
+  ASSERT_GT(script.messages().size(), 0u);
+  EXPECT_EQ(script.messages()[0].text, jobrules::kBilledText);
+  EXPECT_EQ(script.messages()[0].caption, "Error");
+}
+
+// A billed job's legs, containers and shipment lines are neither changed nor deleted, also
+// from a form opened before the billing; its driver lines are (the office's correction).
+TEST_F(LineFormStages, ABilledJobsLinesAreNeitherChangedNorDeletedButItsDriverLinesAre) {
+  std::uint32_t no = 760;
+  for (const LineForm& f : forms()) {
+    SCOPED_TRACE(f.name);
+    const auto changed = [&](std::uint32_t job) {
+      return count(std::string("SELECT COUNT(*) FROM ") + f.table + " WHERE JOB_NO = ? AND " + f.column +
+                       " = 'CHANGED'",
+                   {static_cast<long long>(job)});
+    };
+    putAt(++no, Stage::Billed);
+    f.put(no);
+    ASSERT_EQ(lines(f, no), 1) << "put";
+    script.type(f.entry, "CHANGED").press("&OK");
+    if (!f.billedTakesIt) {
+      script.answer(std::string(jobrules::kBilledText), Button::Ok);
+      cancelForm(script, f.style);
+    }
+    GLOBALREQUEST = request::Change;
+    f.run(no);
+    expectCleanRun();
+    EXPECT_EQ(changed(no), f.billedTakesIt ? 1 : 0) << "changed";
+    EXPECT_EQ(lines(f, no), 1);
+
+    putAt(++no, Stage::Billed);
+    f.put(no);
+    script.answer("Confirm Delete", Button::Yes);
+    if (!f.billedTakesIt) script.answer(std::string(jobrules::kBilledText), Button::Ok);
+    GLOBALREQUEST = request::Delete;
+    f.run(no);
+    expectCleanRun();
+    EXPECT_EQ(lines(f, no), f.billedTakesIt ? 0 : 1) << "deleted";
+    EXPECT_EQ(GLOBALRESPONSE, f.billedTakesIt ? response::Completed : response::Cancelled);
+  }
+}
+
+}  // namespace
