@@ -67,7 +67,13 @@ def type_into(name, text):
     field = wait.until(EC.element_to_be_clickable((By.NAME, name)))
     driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", field)
     field.clear()
-    field.send_keys(text)
+    # Clearing leaves the field (WebDriver blurs it), so its change may be answered with a
+    # fresh copy of the field before the keys arrive: the keys then go to that copy.
+    try:
+        field.send_keys(text)
+    except StaleElementReferenceException:
+        field = wait.until(EC.element_to_be_clickable((By.NAME, name)))
+        field.send_keys(text)
 
 
 def value_of(name):
