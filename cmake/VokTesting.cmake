@@ -31,11 +31,13 @@ function(vok_test_filter_of source out_var)
 endfunction()
 
 # vok_add_test(<ctest name> <source> LIBS <libs...> [ENV <VAR=value...>]
-#              [DEFINITIONS <defs...>] [DEPENDS <targets...>])
+#              [DEFINITIONS <defs...>] [DEPENDS <targets...>] [COST <seconds>])
 # ENV is set for this file's CTest; DEFINITIONS and DEPENDS (programs a test runs) apply
-# to the folder's program.
+# to the folder's program. COST is about how long the test runs: a fresh build folder has
+# no timings yet, and CTest starts the costliest tests first, so a long one does not start
+# last and leave the other slots idle at the end.
 function(vok_add_test name source)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LIBS;ENV;DEFINITIONS;DEPENDS" ${ARGN})
   get_filename_component(src "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   vok_test_filter_of("${src}" filter)
   # Two files of one program declaring one suite would run each other's tests.
@@ -51,6 +53,7 @@ function(vok_add_test name source)
   set_property(DIRECTORY APPEND PROPERTY VOK_TEST_DEFINITIONS ${ARG_DEFINITIONS})
   set_property(DIRECTORY APPEND PROPERTY VOK_TEST_DEPENDS ${ARG_DEPENDS})
   set_property(DIRECTORY PROPERTY "VOK_TEST_ENV_${name}" "${ARG_ENV}")
+  set_property(DIRECTORY PROPERTY "VOK_TEST_COST_${name}" "${ARG_COST}")
   set_property(DIRECTORY APPEND PROPERTY VOK_TEST_NAMES "${name}")
   set_property(DIRECTORY PROPERTY "VOK_TEST_FILTER_${name}" "${filter}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}")
@@ -92,6 +95,10 @@ function(vok_finish_tests)
       "VOK_TEST_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
     if(env)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    endif()
+    get_property(cost DIRECTORY PROPERTY "VOK_TEST_COST_${name}")
+    if(cost)
+      set_tests_properties(${name} PROPERTIES COST ${cost})
     endif()
   endforeach()
 endfunction()

@@ -10,7 +10,8 @@ python3 "$root/scripts/check-layers.py" "$root"
 "$root/scripts/check-format.sh"
 # Hand-typed SQL above the platform: printed, and refused when it rises above its ceiling.
 python3 "$root/scripts/check-sql-count.py" "$root"
-"$root/scripts/db-start.sh"
+# A scratch server: the tests keep no data, and waiting for the disk made up much of their time.
+VOK_DB_SCRATCH=1 "$root/scripts/db-start.sh"
 # A unity build unless VOK_UNITY=OFF: a cold build costs a fraction of the file-by-file one.
 VOK_UNITY="${VOK_UNITY:-ON}" "$root/scripts/build.sh" debug
 # The unity batches hide a file that uses a header it does not include (an earlier file

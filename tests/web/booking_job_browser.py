@@ -71,12 +71,17 @@ def holds(name, text):
 def choose_day(entry_id, day):
     # A day chosen in the calendar beside the entry (what the browser's date picker
     # hands the page), which writes it into the entry as dd/mm/yyyy.
+    # The server checks the day and draws the entry again: that answer is waited for, so
+    # a second choice is not overtaken by the answer to the first.
     picker = wait.until(EC.visibility_of_element_located((By.ID, entry_id + "_calendar")))
     driver.execute_script(
+        "document.getElementById(arguments[2]).vokBeforeChoice = true;"
         "arguments[0].value = arguments[1];"
-        "arguments[0].dispatchEvent(new Event('change', {bubbles: true}));", picker, day.isoformat())
+        "arguments[0].dispatchEvent(new Event('change', {bubbles: true}));", picker, day.isoformat(), entry_id)
     shown = day.strftime("%d/%m/%Y")
-    wait.until(lambda d: d.find_element(By.ID, entry_id).get_attribute("value") == shown)
+    wait.until(lambda d: d.execute_script(
+        "var e = document.getElementById(arguments[0]);"
+        "return !!e && !e.vokBeforeChoice && e.value === arguments[1];", entry_id, shown))
 
 
 def on_job_list():

@@ -26,8 +26,12 @@ atexit.register(shutil.rmtree, profile, ignore_errors=True)
 
 options = Options()
 options.binary_location = "/usr/bin/chromium"
+# Without the browser's own background work (updates, sync, translation, first-run pages):
+# on a loaded test machine it competes with the pages under test.
 for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-            "--user-data-dir=" + profile):
+            "--user-data-dir=" + profile, "--no-first-run", "--disable-extensions", "--disable-sync",
+            "--disable-background-networking", "--disable-component-update", "--disable-default-apps",
+            "--disable-features=Translate,OptimizationHints,MediaRouter", "--mute-audio"):
     options.add_argument(arg)
 driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
@@ -42,7 +46,9 @@ def _quit_quietly():
 # Registered after the profile's removal, so it runs first: the browser lets go of it.
 atexit.register(_quit_quietly)
 # A page that is being replaced (a form posted, a look-up's choice taken) is waited out.
-wait = WebDriverWait(driver, 20, ignored_exceptions=[StaleElementReferenceException])
+# The condition is looked at every 50 ms (the default half second added up to a good part
+# of each run: most steps wait for a page or a dialog to change).
+wait = WebDriverWait(driver, 20, poll_frequency=0.05, ignored_exceptions=[StaleElementReferenceException])
 
 
 def body_has(text):
