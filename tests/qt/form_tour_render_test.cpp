@@ -101,9 +101,9 @@ std::vector<std::string> faultsOf(qt::QtRenderer& renderer, qt::WindowView* v) {
     faults.push_back("the area shows scroll bars");
   // A title names the window in words, not by a table's name ("Form INV_DETAIL",
   // "Update the COUNTERS File", "Changing a RATES Record").
-  static const QRegularExpression tableName(
-      QStringLiteral("\\b[A-Z][A-Z0-9]*_[A-Z0-9_]*[A-Z0-9]\\b|^Form [A-Z0-9_]+\\b|Update the [A-Z0-9_]+ File|"
-                     "\\ban? [A-Z][A-Z0-9_]{2,} Record\\b"));
+  static const QRegularExpression tableName(QStringLiteral(
+      "\\b[A-Z][A-Z0-9]*_[A-Z0-9_]*[A-Z0-9]\\b|\\bForm [A-Z][A-Z0-9_]+\\b|Update the [A-Z0-9_]+ File|"
+      "\\ban? [A-Z][A-Z0-9_]{2,} Record\\b"));
   if (child && tableName.match(child->windowTitle()).hasMatch())
     faults.push_back("its title \"" + child->windowTitle().toStdString() + "\" names a table");
   const QSize least = v->minimumSizeHint();
