@@ -276,6 +276,15 @@ std::vector<std::string> clippedIn(qt::WindowView* v) {
             tip.remove(QStringLiteral("Click to sort")).trimmed().isEmpty())
           faults.push_back(c.name + ": heading \"" + heading.toStdString() +
                            "\" has no tip saying what it is");
+        // Its one-letter codes say what they mean in the cell's tip ("A: Moved to accounts").
+        for (int row = 0; letter.match(heading).hasMatch() && row < std::min(list->model()->rowCount(), 60);
+             ++row) {
+          const QModelIndex cell = list->model()->index(row, col);
+          const QString code = cell.data().toString().trimmed();
+          if (letter.match(code).hasMatch() && !cell.data(Qt::ToolTipRole).toString().startsWith(code + ": "))
+            faults.push_back(c.name + ": \"" + heading.toStdString() + "\" shows " + code.toStdString() +
+                             " without its meaning");
+        }
         for (int row = 0; row < std::min(list->model()->rowCount(), 60); ++row) {
           const QString cell = list->model()->index(row, col).data().toString();
           if (cell.contains(QStringLiteral("##")))
