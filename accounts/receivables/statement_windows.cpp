@@ -13,6 +13,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/stmnt.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/booking/windows/job_status_column.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -208,6 +209,7 @@ void BrowseSTMNT() {
   SqlList jobs(w, jobList, ACCESS_INV, "INV");
   jobs.addColumn("S", jobs.addSelectField(&dict::INV_Record::STATUS, dict::INV_Record::STATUS_KEY), "@s1",
                  10);
+  booking::explainJobStatus(jobs.model().columns.back());
   jobs.addColumn("Job No.", jobs.addSelectField(&dict::INV_Record::JOB_NO, dict::INV_Record::JOB_NO_KEY),
                  "@n13", 44, 'R');
   jobs.addColumn("Job Date", jobs.addSelectField(&dict::INV_Record::JOB_DATE), "@d6", 44);
@@ -238,7 +240,7 @@ void BrowseSTMNT() {
 void BROWSESTMNT() { BrowseSTMNT(); }
 
 void UPDATESTMNT() {
-  Window w("Update the STMNT File", {0, 0, 300, 200});
+  Window w("Client Statement", {0, 0, 300, 200});
   w.designedHeight = 200;
   RecordForm form("UpdateSTMNT", w, RELATE_STMNT, FormStyle::A, "|STMNT|");
   form.setActionWords("Adding a Statement", "Changing a Statement");

@@ -1,5 +1,7 @@
 // The demonstration company's master files, each row added through its table's access
 // object (defaults primed, field rules checked) as the maintenance forms add them.
+#include <array>
+
 #include "desktop/demo/demo_company.h"
 #include "desktop/demo/demo_data.h"
 #include "desktop/demo/demo_steps.h"
@@ -79,6 +81,32 @@ bool writeCompany(const DemoDates& dates, std::string& problem) {
   c.NEXT_PEND_W = dates.weekEnding;
   c.NEXT_PEND_F = dates.weekEnding;
   c.NEXT_PEND_M = dates.monthEnding;
+  // The thirteen closed periods before the current ones, as the period ends left them
+  // (1 the most recent): weeks and fortnights back from the coming Sunday, month ends
+  // back from this month's.
+  using R = dict::CONTROL_Record;
+  const std::array<std::array<Date R::*, 3>, 13> closed{
+      {{&R::AGE_PER1_W, &R::AGE_PER1_F, &R::AGE_PER1_M},
+       {&R::AGE_PER2_W, &R::AGE_PER2_F, &R::AGE_PER2_M},
+       {&R::AGE_PER3_W, &R::AGE_PER3_F, &R::AGE_PER3_M},
+       {&R::AGE_PER4_W, &R::AGE_PER4_F, &R::AGE_PER4_M},
+       {&R::AGE_PER5_W, &R::AGE_PER5_F, &R::AGE_PER5_M},
+       {&R::AGE_PER6_W, &R::AGE_PER6_F, &R::AGE_PER6_M},
+       {&R::AGE_PER7_W, &R::AGE_PER7_F, &R::AGE_PER7_M},
+       {&R::AGE_PER8_W, &R::AGE_PER8_F, &R::AGE_PER8_M},
+       {&R::AGE_PER9_W, &R::AGE_PER9_F, &R::AGE_PER9_M},
+       {&R::AGE_PER10_W, &R::AGE_PER10_F, &R::AGE_PER10_M},
+       {&R::AGE_PER11_W, &R::AGE_PER11_F, &R::AGE_PER11_M},
+       {&R::AGE_PER12_W, &R::AGE_PER12_F, &R::AGE_PER12_M},
+       {&R::AGE_PER13_W, &R::AGE_PER13_F, &R::AGE_PER13_M}}};
+  Date monthEnd = dates.monthEnding;
+  for (std::size_t n = 1; n <= closed.size(); ++n) {
+    const auto& [weekly, fortnightly, monthly] = closed[n - 1];
+    c.*weekly = dates.weekEnding - static_cast<int>(7 * n);
+    c.*fortnightly = dates.weekEnding - static_cast<int>(14 * n);
+    monthEnd = Date::fromYmd(monthEnd.year(), monthEnd.month(), 1) - 1;
+    c.*monthly = monthEnd;
+  }
   c.DRIV_PEND = dates.weekEnding;
   c.LAST_DRIV_PEND = dates.weekEnding - 7;
   c.UNIT_RATE = amount("0.4200");

@@ -343,7 +343,9 @@ void UpdateDRIVFILE() {
                                  &R::PER_DED6, &R::PER_DED7, &R::PER_DED8, &R::PER_DED9};
   for (std::size_t i = 0; i < perDeductions.size(); ++i) {
     company.shown(names[i], "@s30").parent = pay.id;
-    Control& amount = f.entry(perDeductions[i], "@n-10.2b");
+    Control& amount =
+        f.entry(perDeductions[i], "@n-10.2b", {},
+                "Deduction " + std::to_string(i + 1) + ": the amount deducted every pay period");
     amount.parent = pay.id;
     amount.beside = true;  // in the row of its deduction's name
   }

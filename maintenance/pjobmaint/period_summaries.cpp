@@ -100,6 +100,8 @@ void BrowsePENDSUM() {
                  40);
   rows.addColumn("Type", rows.addSelectField(&dict::PENDSUM_Record::TYPE), "@s1", 16, 'C');
   rows.addColumn("B", rows.addSelectField(&dict::PENDSUM_Record::BILLING_PERIOD), "@s1", 12, 'C');
+  rows.model().columns.back().tip = "Billing Period";
+  rows.model().columns.back().meanings = {{"W", "Weekly"}, {"F", "Fortnightly"}, {"M", "Monthly"}};
   rows.addColumn("Seq.", rows.addSelectField(&dict::PENDSUM_Record::SEQ), "@n-7", 28, 'R');
   rows.addColumn("Amount", rows.addSelectField(&dict::PENDSUM_Record::AMOUNT), "@n-14.2", 56, 'R');
   rows.addColumn("Description", rows.addSelectField(&dict::PENDSUM_Record::DESCRIPTION), "@s40", 160);

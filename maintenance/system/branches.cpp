@@ -85,17 +85,17 @@ void UpdateBRANCHES() {
   f.tab(sheet, "TaxTab", "Tax and Fuel Surcharge", [&] {
     f.entry(&BranchRow::ABN, "@s15", "A.B.N.");
     f.group("FuelGroup", "Fuel Surcharge Parameters ( Percentages and change date)", [&] {
-      w.string("BeforeText", "Job date is before change date");
-      w.string("AfterText", "Job date is after change date");
-      w.string("Rate1Text", "Local services (Rate 1)");
-      f.entry(&BranchRow::FUEL_RATE1_BEFORE_SWITCH, "@n6.2b");
-      f.entry(&BranchRow::FUEL_RATE1_AFTER_SWITCH, "@n6.2b");
-      w.string("Rate2Text", "Local services (Rate 2)");
-      f.entry(&BranchRow::FUEL_RATE2_BEFORE_SWITCH, "@n6.2b");
-      f.entry(&BranchRow::FUEL_RATE2_AFTER_SWITCH, "@n6.2b");
-      w.string("InterstateText", "Interstate services");
-      f.entry(&BranchRow::FUEL_INTERSTATE_RATE_B, "@n6.2b");
-      f.entry(&BranchRow::FUEL_INTERSTATE_RATE_A, "@n6.2b");
+      // A group per side of the change date, each row prompted with its services.
+      f.group("BeforeText", "Job date is before change date", [&] {
+        f.entry(&BranchRow::FUEL_RATE1_BEFORE_SWITCH, "@n6.2b", "Local services (Rate 1)");
+        f.entry(&BranchRow::FUEL_RATE2_BEFORE_SWITCH, "@n6.2b", "Local services (Rate 2)");
+        f.entry(&BranchRow::FUEL_INTERSTATE_RATE_B, "@n6.2b", "Interstate services");
+      });
+      f.group("AfterText", "Job date is after change date", [&] {
+        f.entry(&BranchRow::FUEL_RATE1_AFTER_SWITCH, "@n6.2b", "Local services (Rate 1)");
+        f.entry(&BranchRow::FUEL_RATE2_AFTER_SWITCH, "@n6.2b", "Local services (Rate 2)");
+        f.entry(&BranchRow::FUEL_INTERSTATE_RATE_A, "@n6.2b", "Interstate services");
+      });
       f.entry(&BranchRow::FUEL_PERCENT_SWITCH_DATE, "@d6", "Change Date");
     });
   });

@@ -120,42 +120,49 @@ void generalTab(Fields& f) {
 
 void periodTab(Fields& f) {
   Window& w = f.window();
-  for (const char* heading : {"Weekly", "Fortnightly", "Monthly"})
-    w.string(std::string(heading) + "Heading", heading);
-  // A row of dates, weekly, fortnightly and monthly billing; the row's caption is named
-  // after the fields' common stem.
-  using Dates = std::array<Date R::*, 3>;
-  auto row = [&](const std::string& text, const Dates& dates) {
-    const std::string weekly = f.column(dates[0]);
-    w.string(weekly.substr(0, weekly.size() - 1) + "Row", text);
-    for (auto date : dates) f.entry(date, "@d6");
+  // One group a billing period (the grid's columns), each with the grid's fourteen rows
+  // as prompts: every date says which period and which row it is.
+  using Dates = std::array<Date R::*, 14>;
+  const std::array<std::pair<const char*, Dates>, 3> columns{{
+      {"Weekly",
+       {&R::NEXT_PEND_W, &R::AGE_PER1_W, &R::AGE_PER2_W, &R::AGE_PER3_W, &R::AGE_PER4_W, &R::AGE_PER5_W,
+        &R::AGE_PER6_W, &R::AGE_PER7_W, &R::AGE_PER8_W, &R::AGE_PER9_W, &R::AGE_PER10_W, &R::AGE_PER11_W,
+        &R::AGE_PER12_W, &R::AGE_PER13_W}},
+      {"Fortnightly",
+       {&R::NEXT_PEND_F, &R::AGE_PER1_F, &R::AGE_PER2_F, &R::AGE_PER3_F, &R::AGE_PER4_F, &R::AGE_PER5_F,
+        &R::AGE_PER6_F, &R::AGE_PER7_F, &R::AGE_PER8_F, &R::AGE_PER9_F, &R::AGE_PER10_F, &R::AGE_PER11_F,
+        &R::AGE_PER12_F, &R::AGE_PER13_F}},
+      {"Monthly",
+       {&R::NEXT_PEND_M, &R::AGE_PER1_M, &R::AGE_PER2_M, &R::AGE_PER3_M, &R::AGE_PER4_M, &R::AGE_PER5_M,
+        &R::AGE_PER6_M, &R::AGE_PER7_M, &R::AGE_PER8_M, &R::AGE_PER9_M, &R::AGE_PER10_M, &R::AGE_PER11_M,
+        &R::AGE_PER12_M, &R::AGE_PER13_M}},
+  }};
+  auto rowText = [](std::size_t row) {
+    if (row == 0) return std::string("Current Period");
+    if (row == 1) return std::string("Last Period");
+    return std::to_string(row) + " Periods Past";
   };
-  row("Current Period", {&R::NEXT_PEND_W, &R::NEXT_PEND_F, &R::NEXT_PEND_M});
-  row("Last Period", {&R::AGE_PER1_W, &R::AGE_PER1_F, &R::AGE_PER1_M});
-  const std::array<Dates, 12> past{{{&R::AGE_PER2_W, &R::AGE_PER2_F, &R::AGE_PER2_M},
-                                    {&R::AGE_PER3_W, &R::AGE_PER3_F, &R::AGE_PER3_M},
-                                    {&R::AGE_PER4_W, &R::AGE_PER4_F, &R::AGE_PER4_M},
-                                    {&R::AGE_PER5_W, &R::AGE_PER5_F, &R::AGE_PER5_M},
-                                    {&R::AGE_PER6_W, &R::AGE_PER6_F, &R::AGE_PER6_M},
-                                    {&R::AGE_PER7_W, &R::AGE_PER7_F, &R::AGE_PER7_M},
-                                    {&R::AGE_PER8_W, &R::AGE_PER8_F, &R::AGE_PER8_M},
-                                    {&R::AGE_PER9_W, &R::AGE_PER9_F, &R::AGE_PER9_M},
-                                    {&R::AGE_PER10_W, &R::AGE_PER10_F, &R::AGE_PER10_M},
-                                    {&R::AGE_PER11_W, &R::AGE_PER11_F, &R::AGE_PER11_M},
-                                    {&R::AGE_PER12_W, &R::AGE_PER12_F, &R::AGE_PER12_M},
-                                    {&R::AGE_PER13_W, &R::AGE_PER13_F, &R::AGE_PER13_M}}};
-  for (std::size_t i = 0; i < past.size(); ++i) row(std::to_string(i + 2) + " Periods Past", past[i]);
+  for (const auto& [heading, dates] : columns)
+    f.group(std::string(heading) + "Heading", heading, [&] {
+      for (std::size_t row = 0; row < dates.size(); ++row) f.entry(dates[row], "@d6", rowText(row));
+    });
   f.group("PjobDates", "Permanent Job Dates", [&] {
     w.string("PjobText", "Dates jobs last scheduled");
     const std::pair<const char*, Date R::*> days[] = {
         {"Monday", &R::PJOB_MON},   {"Tuesday", &R::PJOB_TUE}, {"Wednesday", &R::PJOB_WED},
         {"Thursday", &R::PJOB_THU}, {"Friday", &R::PJOB_FRI},  {"Saturday", &R::PJOB_SAT}};
-    for (const auto& [day, field] : days) f.entry(field, "@d6", day);
+    // Two days a row, so the tab stays within the screen beside the period columns.
+    for (std::size_t i = 0; i < std::size(days); ++i) {
+      auto entry = [&, i] { f.entry(days[i].second, "@d6", days[i].first); };
+      if (i % 2 == 0)
+        entry();
+      else
+        f.beside(entry);
+    }
   });
 }
 
 void taxTab(Fields& f) {
-  Window& w = f.window();
   f.group("GstRates", "GST rates and starting dates", [&] {
     f.entry(&R::GST_PERCENT1, "@n5.2", "GST Percentage rate %");
     f.entry(&R::GST_START_DATE1, "@d6", "on Invoices dated from");
@@ -167,8 +174,6 @@ void taxTab(Fields& f) {
   f.entry(&R::TAXFILE_NO, "@s15", "Taxfile No.");
   f.entry(&R::PAYG_PERCENT, "@n5.2", "PAYG Percent to deduct when Driver has no ABN");
   f.group("FuelGroup", "Fuel Surcharge Parameters (percentages and change date)", [&] {
-    w.string("BeforeText", "Job date is before change date");
-    w.string("AfterText", "Job date is after change date");
     struct Rates {
       const char* text;
       decltype(&R::FUEL_RATE1_BEFORE_SWITCH) before, after;
@@ -177,11 +182,12 @@ void taxTab(Fields& f) {
         {"Local services (Rate 1)", &R::FUEL_RATE1_BEFORE_SWITCH, &R::FUEL_RATE1_AFTER_SWITCH},
         {"Local services (Rate 2)", &R::FUEL_RATE2_BEFORE_SWITCH, &R::FUEL_RATE2_AFTER_SWITCH},
         {"Interstate services", &R::FUEL_INTERSTATE_RATE_B, &R::FUEL_INTERSTATE_RATE_A}};
-    for (const Rates& r : rows) {
-      w.string(std::string(f.column(r.before)) + "Row", r.text);
-      f.entry(r.before, "@n6.2b");
-      f.entry(r.after, "@n6.2b");
-    }
+    f.group("BeforeText", "Job date is before change date", [&] {
+      for (const Rates& r : rows) f.entry(r.before, "@n6.2b", r.text);
+    });
+    f.group("AfterText", "Job date is after change date", [&] {
+      for (const Rates& r : rows) f.entry(r.after, "@n6.2b", r.text);
+    });
     f.entry(&R::FUEL_PERCENT_SWITCH_DATE, "@d6", "Change date");
   });
 }

@@ -164,6 +164,17 @@ TEST_F(FirstRun, TheLoaderFillsAnEmptyDatabaseOnceWithAPricedCompany) {
 
   EXPECT_EQ(text("SELECT CONCAT_WS('/', COY_NAME, GST_PERCENT1, CITY_LOC) FROM control WHERE REC_NO = 1"),
             "Harbour City Couriers Pty Ltd/10.00/SYDNEY");
+  // The client period dates: the current period ends and, behind each, thirteen closed
+  // periods a week, a fortnight and a month apart, which the period end and the aged
+  // debtors read.
+  for (int n : {1, 2, 6, 13}) {
+    const std::string per = "AGE_PER" + std::to_string(n);
+    EXPECT_EQ(text("SELECT CONCAT_WS('/', DATEDIFF(NEXT_PEND_W, " + per + "_W), DATEDIFF(NEXT_PEND_F, " +
+                   per + "_F), " + per + "_M = LAST_DAY(NEXT_PEND_M - INTERVAL " + std::to_string(n) +
+                   " MONTH), NEXT_PEND_M = LAST_DAY(NEXT_PEND_M)) FROM control WHERE REC_NO = 1"),
+              std::to_string(7 * n) + "/" + std::to_string(14 * n) + "/1/1")
+        << per;
+  }
   struct Count {
     const char* table;
     long long rows;

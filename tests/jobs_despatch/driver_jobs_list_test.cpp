@@ -140,6 +140,27 @@ TEST_F(DriverJobsList, FromTheMenuEveryDriversUnpaidLinesInEitherEdition) {
         V drivers = listColumn(w, kDriver);
         std::sort(drivers.begin(), drivers.end());
         EXPECT_EQ(drivers, (V{"7", "7", "9"}));
+        // The one-letter columns say what they hold and what their codes mean.
+        const struct {
+          std::size_t column;
+          const char* tip;
+          const char* code;
+          const char* meaning;
+        } explained[] = {{1, "Pay status of the driver's line (blank: not yet on a pay statement)", "X",
+                          "On a driver pay statement"},
+                         {1, "Pay status of the driver's line (blank: not yet on a pay statement)", "P",
+                          "Paid by the driver period end"},
+                         {2, "Signatures", "Y", "The job has POD signatures"},
+                         {3, "Images", "Y", "The job has images"}};
+        const auto& columns = w.listOf(w["List"]).columns;
+        for (const auto& e : explained) {
+          ASSERT_LT(e.column, columns.size());
+          EXPECT_EQ(columns[e.column].tip, e.tip) << e.column;
+          std::string meaning;
+          for (const auto& [code, text] : columns[e.column].meanings)
+            if (code == e.code) meaning = text;
+          EXPECT_EQ(meaning, e.meaning) << e.column << " " << e.code;
+        }
       })
       .press("&Close")
       .expectWindow("Driver Jobs (ZENTA)")

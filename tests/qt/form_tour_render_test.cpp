@@ -4,8 +4,8 @@
 // row) must fit the screen without scroll bars, give every entry a prompt at its left or
 // a tip, keep its controls apart and cut no text short: not as it opens, nor with every
 // value field holding the longest value of its picture (a field narrower than its value
-// shows the value whole in its tip). A picture of each goes to the tour folder (the
-// build's "tour", or VOK_TOUR_DIR), which CI keeps.
+// shows the value whole in its tip); every page of its tabs is looked at so. A picture of
+// each goes to the tour folder (the build's "tour", or VOK_TOUR_DIR), which CI keeps.
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -99,6 +99,13 @@ std::vector<std::string> faultsOf(qt::QtRenderer& renderer, qt::WindowView* v) {
                      std::to_string(child->y()));
   if (renderer.area().horizontalScrollBar()->isVisible() || renderer.area().verticalScrollBar()->isVisible())
     faults.push_back("the area shows scroll bars");
+  // A title names the window in words, not by a table's name ("Form INV_DETAIL",
+  // "Update the COUNTERS File", "Changing a RATES Record").
+  static const QRegularExpression tableName(QStringLiteral(
+      "\\b[A-Z][A-Z0-9]*_[A-Z0-9_]*[A-Z0-9]\\b|\\bForm [A-Z][A-Z0-9_]+\\b|Update the [A-Z0-9_]+ File|"
+      "\\ban? [A-Z][A-Z0-9_]{2,} Record\\b"));
+  if (child && tableName.match(child->windowTitle()).hasMatch())
+    faults.push_back("its title \"" + child->windowTitle().toStdString() + "\" names a table");
   const QSize least = v->minimumSizeHint();
   if (least.width() > v->width() + 1 || least.height() > v->height() + 1)
     faults.push_back("its contents need " + std::to_string(least.width()) + "x" +
@@ -262,6 +269,22 @@ std::vector<std::string> clippedIn(qt::WindowView* v) {
         if (header->isSectionHidden(col) || heading.isEmpty()) continue;
         if (hm.horizontalAdvance(heading) + 8 > header->sectionSize(col))
           faults.push_back(c.name + ": heading \"" + heading.toStdString() + "\" is cut short");
+        // A heading of one letter ("S", "I") says what it stands for in its tip.
+        static const QRegularExpression letter(QStringLiteral("^[A-Za-z]$"));
+        QString tip = list->model()->headerData(col, Qt::Horizontal, Qt::ToolTipRole).toString();
+        if (letter.match(heading).hasMatch() &&
+            tip.remove(QStringLiteral("Click to sort")).trimmed().isEmpty())
+          faults.push_back(c.name + ": heading \"" + heading.toStdString() +
+                           "\" has no tip saying what it is");
+        // Its one-letter codes say what they mean in the cell's tip ("A: Moved to accounts").
+        for (int row = 0; letter.match(heading).hasMatch() && row < std::min(list->model()->rowCount(), 60);
+             ++row) {
+          const QModelIndex cell = list->model()->index(row, col);
+          const QString code = cell.data().toString().trimmed();
+          if (letter.match(code).hasMatch() && !cell.data(Qt::ToolTipRole).toString().startsWith(code + ": "))
+            faults.push_back(c.name + ": \"" + heading.toStdString() + "\" shows " + code.toStdString() +
+                             " without its meaning");
+        }
         for (int row = 0; row < std::min(list->model()->rowCount(), 60); ++row) {
           const QString cell = list->model()->index(row, col).data().toString();
           if (cell.contains(QStringLiteral("##")))
@@ -381,10 +404,36 @@ class FormTour : public test::FrameTest {
         },
         8000);
   }
-  // Looks at the newest window and keeps its picture; the faults go into `faults`.
+  // Looks at the newest window and keeps its picture; the faults go into `faults`. Then
+  // each further page of its tabs in turn (tabs within a page too), each with its picture;
+  // a fault seen on an earlier page is not told again.
   void look(qt::WindowView* v, const std::string& label, std::vector<std::string>& faults) {
+    std::set<std::string> told;
+    lookAtPage(v, label, label, faults, told);
+    lookAtTabsIn(v, v, label, faults, told);
+  }
+  void lookAtTabsIn(qt::WindowView* v, QWidget* within, const std::string& label,
+                    std::vector<std::string>& faults, std::set<std::string>& told) {
+    for (QTabWidget* tabs : within->findChildren<QTabWidget*>()) {
+      // Tabs inside a page of another tab widget are looked at with that page.
+      QWidget* up = tabs->parentWidget();
+      while (up && up != within && !qobject_cast<QTabWidget*>(up)) up = up->parentWidget();
+      if (up != within || !tabs->isVisibleTo(v)) continue;
+      const int first = tabs->currentIndex();
+      for (int page = 0; page < tabs->count(); ++page) {
+        if (!tabs->isTabEnabled(page) || !tabs->isTabVisible(page)) continue;
+        tabs->setCurrentIndex(page);
+        const std::string where = label + "-" + withoutMarks(tabs->tabText(page)).toStdString();
+        if (page != first) lookAtPage(v, where, label, faults, told);
+        lookAtTabsIn(v, tabs->widget(page), where, faults, told);
+      }
+      tabs->setCurrentIndex(first);
+    }
+  }
+  void lookAtPage(qt::WindowView* v, const std::string& picture, const std::string& label,
+                  std::vector<std::string>& faults, std::set<std::string>& told) {
     test::waitFor([] { return false; }, 300);  // let the window settle
-    QString file = QString::fromStdString(label);
+    QString file = QString::fromStdString(picture);
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));
     renderer.frame().grab().save(tourFolder() + "/" + file + ".png");
     std::vector<std::string> found = faultsOf(renderer, v);
@@ -392,8 +441,9 @@ class FormTour : public test::FrameTest {
       for (std::string& fault : more(v)) found.push_back(std::move(fault));
     for (const std::string& fault : found) {
       const std::string line = label + " (\"" + v->snapshot().title + "\"): " + fault;
+      if (!told.insert(line).second) continue;
       faults.push_back(line);
-      ADD_FAILURE() << line;
+      ADD_FAILURE() << line << (picture != label ? " [page " + picture + "]" : std::string());
     }
   }
 

@@ -220,7 +220,7 @@ void UpdateSTOCK_PICK(std::uint32_t lineId, const std::string& pickType) {
     ThisNetRefresh.send("|STOCK_PICK|STOCK_PICK|");
     return;
   }
-  Window w("Form STOCK_PICK", {0, 0, 280, 200});
+  Window w("Stock Pick", {0, 0, 280, 200});
   FormFields f(w, ACCESS_STOCK_PICK, STOCK_PICK);
   using R = dict::STOCK_PICK_Record;
   f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;

@@ -8,6 +8,7 @@
 #include "dictionary/tables/service.h"
 #include "jobs/booking/cancelled_jobs_filter.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/booking/windows/job_status_column.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/file_drop.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -164,6 +165,7 @@ void BROWSEINV_CAN() {
   auto buttons = declareListButtons(w, {.edit = "&View Job Details", .remove = "Delete", .close = "Close"});
   SqlList rows(w, list, ACCESS_INV_CAN, "INVC");
   rows.addColumn("S", rows.addSelectField(&dict::INV_CAN_Record::STATUS), "@s1", 0, 'C');
+  booking::explainJobStatus(rows.model().columns.back(), "Job status when it was cancelled");
   rows.addColumn("Date", rows.addSelectField(&dict::INV_CAN_Record::JOB_DATE, dict::INV_CAN_Record::DATE_KEY),
                  "@d6");
   rows.addColumn("Client Code",

@@ -26,6 +26,7 @@
 #include "jobs/booking/windows/job_form_window.h"
 #include "jobs/booking/windows/job_lookups.h"
 #include "jobs/booking/windows/job_related_windows.h"
+#include "jobs/booking/windows/job_status_column.h"
 #include "jobs/booking/windows/quote_printer.h"
 #include "platform/base/picture.h"
 #include "platform/table/field_value.h"
@@ -372,6 +373,7 @@ void UPDATEINVSTD() {
   legs.addColumn(
       "Pos", legs.addSelectField(&dict::INV_FOJ_Record::POSITION, dict::INV_FOJ_Record::JOB_NO_KEY), "@n3");
   legs.addColumn("A", legs.addSelectField(&dict::INV_FOJ_Record::TO_ACTION), "@s1");
+  booking::explainStopAction(legs.model().columns.back());
   legs.addColumn("Items", legs.addSelectField(&dict::INV_FOJ_Record::ITEMS), "@n7b");
   legs.addColumn("Weight", legs.addSelectField(&dict::INV_FOJ_Record::WEIGHT), "@n10.1b");
   legs.addColumn("Cubic", legs.addSelectField(&dict::INV_FOJ_Record::CUBIC), "@n10.3b");

@@ -1,6 +1,7 @@
 #include "jobs/despatch/boards/unallocated_board.h"
 
 #include "dictionary/tables/inv.h"
+#include "jobs/booking/windows/job_status_column.h"
 #include "jobs/despatch/boards/allocation_windows.h"
 #include "jobs/despatch/boards/board_actions.h"
 #include "jobs/despatch/joblists/job_list_common.h"
@@ -21,7 +22,9 @@ void declarePreAllocationButtons(Window& w, AllocationButtons& buttons) {
 void addChannelAndDateColumns(SqlList& rows) {
   addJobColumn(rows, "Ch", &dict::INV_Record::CHANNEL_NUM, "@n1", 15, 'C');
   addJobColumn(rows, "B", &dict::INV_Record::BOOKED_VIA, "@s1", 10, 'C');
+  booking::explainBookedVia(rows.model().columns.back());
   addJobColumn(rows, "D", &dict::INV_Record::EXT_DOCS, "@s1", 10, 'C');
+  booking::explainExternalDocuments(rows.model().columns.back());
   addJobColumn(rows, "Date", &dict::INV_Record::JOB_DATE, "@d5-", 35, 'R');
 }
 

@@ -22,6 +22,7 @@
 #include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/service.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/booking/windows/job_status_column.h"
 #include "jobs/despatch/devicemsgs/device_msg_windows.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
 #include "jobs/despatch/joblists/job_list_common.h"
@@ -514,6 +515,8 @@ void runDriverJobsBoard(bool site) {
   col.signatures = computed("S", 'C');
   col.images = computed("I", 'C');
   col.docs = computed("D", 'C');
+  despatch::explainDocumentFlags(jobs.model().columns, col.signatures, col.images);
+  booking::explainExternalDocuments(jobs.model().columns.back());
   col.date = computed("Date");
   col.ready = computed("Rdy");
   col.despatched = computed("Desp");

@@ -90,20 +90,18 @@ JobDocumentFlags jobDocumentFlags(std::uint32_t jobNo) {
   return flags;
 }
 
-void explainJobStatus(ui::ListColumn& column) {
-  column.tip = "Job status";
-  column.meanings = {{"Q", "Quote"}, {"A", "Moved to accounts"}, {"B", "Billed"}, {"P", "Billed"}};
+void explainDocumentFlags(std::vector<ui::ListColumn>& columns, int signatures, int images) {
+  auto explain = [&columns](int column, const char* tip, const char* meaning) {
+    if (column < 0 || column >= static_cast<int>(columns.size())) return;
+    columns[static_cast<std::size_t>(column)].tip = tip;
+    columns[static_cast<std::size_t>(column)].meanings = {{"Y", meaning}};
+  };
+  explain(signatures, "Signatures", "The job has POD signatures");
+  explain(images, "Images", "The job has images");
 }
 
 void fillJobComputedColumns(ui::SqlList& rows, JobComputedColumns columns) {
-  auto& shown = rows.model().columns;
-  auto explain = [&shown](int column, const char* tip, const char* meaning) {
-    if (column < 0 || column >= static_cast<int>(shown.size())) return;
-    shown[static_cast<std::size_t>(column)].tip = tip;
-    shown[static_cast<std::size_t>(column)].meanings = {{"Y", meaning}};
-  };
-  explain(columns.signatures, "Signatures", "The job has POD signatures");
-  explain(columns.images, "Images", "The job has images");
+  explainDocumentFlags(rows.model().columns, columns.signatures, columns.images);
   rows.onRow = [columns](ui::ListRow& row, const void* record) {
     const auto jobNo = static_cast<std::uint32_t>(static_cast<const dict::INV_Record*>(record)->JOB_NO);
     auto cell = [&row](int column) -> std::string* {

@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "dictionary/tables/inv.h"
+#include "jobs/booking/windows/job_status_column.h"
 #include "platform/table/record_member.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/window.h"
@@ -32,8 +34,9 @@ int addJobField(ui::SqlList& rows, T dict::INV_Record::*member) {
                              table::KeyId{meta.index, static_cast<std::uint16_t>(meta.keyIndex(key))});
 }
 
-// The job status column says what its one-letter codes mean.
-void explainJobStatus(ui::ListColumn& column);
+// The signatures and images columns (numbers in the list; -1 for none) say what they
+// show.
+void explainDocumentFlags(std::vector<ui::ListColumn>& columns, int signatures, int images);
 
 // A column showing INV field `member` through `picture`, fetched with its sort key.
 // Returns the column's number in the list.
@@ -43,7 +46,7 @@ int addJobColumn(ui::SqlList& rows, std::string header, T dict::INV_Record::*mem
   const int field = addJobField(rows, member);
   rows.addColumn(std::move(header), field, std::move(picture), width, align);
   if constexpr (std::is_same_v<T, decltype(dict::INV_Record::STATUS)>)
-    if (member == &dict::INV_Record::STATUS) explainJobStatus(rows.model().columns.back());
+    if (member == &dict::INV_Record::STATUS) booking::explainJobStatus(rows.model().columns.back());
   return static_cast<int>(rows.model().columns.size()) - 1;
 }
 

@@ -14,6 +14,7 @@
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/inv_misc.h"
 #include "dictionary/tables/service.h"
+#include "jobs/booking/windows/job_status_column.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
@@ -153,11 +154,13 @@ void browseDriverJobs(Edition edition, std::string_view driverCode) {
 
   lineColumn("Driver", rows.addSelectField(&R::DRIVER_CODE, R::DRIVER_KEY), "@n_5", 'R');
   lineColumn("S", rows.addSelectField(&R::STATUS), "@s1", 'C');
+  booking::explainDriverLineStatus(rows.model().columns.back());
   if (standard) {
     rows.addComputedColumn("S", 0, 'C');
     flags.signatures = lastColumn();
     rows.addComputedColumn("I", 0, 'C');
     flags.images = lastColumn();
+    despatch::explainDocumentFlags(rows.model().columns, flags.signatures, flags.images);
   }
   // The date shown is the job's; the list orders and locates by the line's own job
   // date, which the job's driver lines carry with them.
