@@ -240,7 +240,7 @@ void BrowseSTMNT() {
 void BROWSESTMNT() { BrowseSTMNT(); }
 
 void UPDATESTMNT() {
-  Window w("Client Statement", {0, 0, 300, 200});
+  Window w("Update the STMNT File", {0, 0, 300, 200});
   w.designedHeight = 200;
   RecordForm form("UpdateSTMNT", w, RELATE_STMNT, FormStyle::A, "|STMNT|");
   form.setActionWords("Adding a Statement", "Changing a Statement");

@@ -58,7 +58,7 @@ class QueueMonitor : public ListWindow {
 }  // namespace
 
 void UpdateMDTXOUT() {
-  Window w("Message to a Driver Device", {0, 0, 420, 360});
+  Window w("Update the MDTXOUT File", {0, 0, 420, 360});
   using R = vok::dict::MDTXOUT_Record;
   FormFields f(w, ACCESS_MDTXOUT, MDTXOUT);
   f.shown(&R::REC_ID, "@n_10", "Record ID");

@@ -72,7 +72,7 @@ class MessageForm : public RecordForm {
 }  // namespace
 
 void UpdateDRIVFYIMSG() {
-  Window w("Message for a Driver", {0, 0, 420, 260});
+  Window w("Form DRIVFYIMSG", {0, 0, 420, 260});
   using R = vok::dict::DRIVFYIMSG_Record;
   FormFields f(w, ACCESS_DRIVFYIMSG, DRIVFYIMSG);
   Control& driver = f.entry(&R::DRIVER_CODE, "@n_5b", "Driver Code");

@@ -127,7 +127,7 @@ std::string vok::addons::scheduleProblem(std::string& field) {
 }
 
 void UpdateSCHEDULE() {
-  Window w("Scheduled Task", {0, 0, 320, 240});
+  Window w("Update the SCHEDULE File", {0, 0, 320, 240});
   FormFields f(w, ACCESS_SCHEDULE, SCHEDULE);
   w.prompt("SCH:PROGRAM_NAME:Prompt", "Program to Run");
   Control& program =

@@ -72,7 +72,7 @@ class ContainerForm : public RecordForm {
 void UpdateINV_CONT(std::uint32_t jobNo) {
   RELATE_CONTAINER_TYPE.open();
   {
-    Window w("Container", {0, 0, 360, 320});
+    Window w("Form INV_CONT", {0, 0, 360, 320});
     using R = vok::dict::INV_CONT_Record;
     FormFields f(w, ACCESS_INV_CONT, INV_CONT);
     Control& id = w.string("CONT:ID", "");

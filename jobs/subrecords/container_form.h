@@ -1,5 +1,5 @@
 #pragma once
-// `UpdateINV_CONT` (exported as `UPDATEINV_CONT`): the form "Container" of one
+// `UpdateINV_CONT` (exported as `UPDATEINV_CONT`): the form "Form INV_CONT" of one
 // container of a job (`INV_CONT`). The job number is used for a new container only.
 // A new container without a job (job number 0, as the tracking list's Add gives) must
 // be given one: its job number is then typed on the form, and OK refuses 0 or a job

@@ -111,7 +111,7 @@ void UpdateINV_DETAIL(std::uint8_t position) {
   RELATE_SERVICE.open();
   ACCESS_INV_DRIV.open();
   {
-    Window w("Shipment Line", {0, 0, 280, 260});
+    Window w("Form INV_DETAIL", {0, 0, 280, 260});
     using R = vok::dict::INV_DETAIL_Record;
     FormFields f(w, ACCESS_INV_DETAIL, INV_DETAIL);
     w.prompt("IDET:JOB_NO:Prompt", "Job Number");

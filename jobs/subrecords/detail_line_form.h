@@ -1,5 +1,5 @@
 #pragma once
-// `UpdateINV_DETAIL`: the form "Shipment Line" of one shipment line (`INV_DETAIL`) of
+// `UpdateINV_DETAIL`: the form "Form INV_DETAIL" of one shipment line (`INV_DETAIL`) of
 // the job in the thread's `INV` buffer. A new line gets the job's number and the
 // position passed. The cubic metres follow items x length x width x height when all
 // four are given; a truck registration must be one that the job's driver lines carry,

@@ -66,7 +66,7 @@ void UpdateINV_DIM(std::uint32_t jobNo, const std::string& clientCode, const std
   RELATE_CUSTCUBCONV.open();
   RELATE_SERVICE.open();
   {
-    Window w("Item Dimensions", {0, 0, 200, 160});
+    Window w("Form INV_DIM", {0, 0, 200, 160});
     using R = vok::dict::INV_DIM_Record;
     FormFields f(w, ACCESS_INV_DIM, INV_DIM);
     Control& id = w.string("IDIM:ID", "");

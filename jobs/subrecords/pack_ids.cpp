@@ -42,7 +42,7 @@ void UpdateINV_PACKID() {
   RELATE_INV.open();
   RELATE_REASON_CODES.open();
   {
-    Window w("Pack ID", {0, 0, 260, 220});
+    Window w("Form INV_PACKID", {0, 0, 260, 220});
     using R = vok::dict::INV_PACKID_Record;
     FormFields f(w, ACCESS_INV_PACKID, INV_PACKID);
     f.entry(&R::ID, "@n_10b", "ID").readOnly = true;

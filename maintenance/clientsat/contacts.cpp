@@ -34,7 +34,7 @@ class ContactForm : public RecordForm {
 }  // namespace
 
 void UpdateCUSTCONT(std::string_view clientCode) {
-  Window w("Client Contact", {0, 0, 300, 260});
+  Window w("Update the CUSTCONT File", {0, 0, 300, 260});
   using R = dict::CUSTCONT_Record;
   FormFields f(w, ACCESS_CUSTCONT, CUSTCONT);
   Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");

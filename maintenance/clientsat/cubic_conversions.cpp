@@ -42,7 +42,7 @@ class CubicConversionForm : public RecordForm {
 }  // namespace
 
 void UpdateCUSTCUBCONV(std::string_view clientCode) {
-  Window w("Client Cubic Conversion", {0, 0, 200, 90});
+  Window w("Form CUSTCUBCONV", {0, 0, 200, 90});
   using R = dict::CUSTCUBCONV_Record;
   FormFields f(w, ACCESS_CUSTCUBCONV, CUSTCUBCONV);
   Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");

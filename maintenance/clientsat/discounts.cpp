@@ -37,7 +37,7 @@ class DiscountForm : public RecordForm {
 }  // namespace
 
 void UpdateCUSTDISC() {
-  Window w("Client Discount", {0, 0, 200, 100});
+  Window w("Update the CUSTDISC File", {0, 0, 200, 100});
   using R = dict::CUSTDISC_Record;
   FormFields f(w, ACCESS_CUSTDISC, CUSTDISC);
   Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");

@@ -39,7 +39,7 @@ class WebServiceForm : public RecordForm {
 }  // namespace
 
 void UpdateCUSTWEBSRV() {
-  Window w("Client Web Service", {0, 0, 220, 90});
+  Window w("Form CUSTWEBSRV", {0, 0, 220, 90});
   const FormButtons buttons =
       declareFormButtons(w, {.tips = true, .okIsDefault = false, .escCancels = false});
   using R = dict::CUSTWEBSRV_Record;

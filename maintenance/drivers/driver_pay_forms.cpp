@@ -117,7 +117,7 @@ void UpdateAUXPAY() {
 }
 
 void UpdateDRIVHIST() {
-  Window w("Driver Pay History", {0, 0, 240, 200});
+  Window w("Update the DRIVHIST File", {0, 0, 240, 200});
   using R = dict::DRIVHIST_Record;
   FormFields f(w, ACCESS_DRIVHIST, DRIVHIST);
   // The prompts name the columns as they are.

@@ -16,7 +16,7 @@ void UPDATEAUXDED();
 // "Auxiliary Payment Record": one extra payment to a driver.
 void UpdateAUXPAY();
 void UPDATEAUXPAY();
-// "Driver Pay History": one pay period of a driver's pay history.
+// "Update the DRIVHIST File": one pay period of a driver's pay history.
 void UpdateDRIVHIST();
 void UPDATEDRIVHIST();
 

@@ -62,7 +62,7 @@ class TemplateForm : public RecordForm {
 }  // namespace
 
 void UpdateEMAIL_TEMPLATES() {
-  Window w("Email Template", {0, 0, 360, 200});
+  Window w("Form EMAIL_TEMPLATES", {0, 0, 360, 200});
   using R = dict::EMAIL_TEMPLATES_Record;
   FormFields f(w, ACCESS_EMAIL_TEMPLATES, EMAIL_TEMPLATES);
   Control& title = f.entry(&R::TITLE, "@s50", "Title:");

@@ -169,7 +169,7 @@ void UpdateNOTIFY() {
   RELATE_SERVICE.open();
   {
     std::string clientName;
-    Window w("Notification Rule", {0, 0, 420, 260});
+    Window w("Form NOTIFY", {0, 0, 420, 260});
     using R = dict::NOTIFY_Record;
     FormFields f(w, ACCESS_NOTIFY, NOTIFY);
     Control& client = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");

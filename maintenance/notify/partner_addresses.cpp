@@ -124,7 +124,7 @@ void UpdateQDEX_XML_EMAIL_NOTIFICATION() {
   RELATE_CUSTFILE.open();
   {
     std::string clientCode;
-    Window w("Partner XML Notification Address", {0, 0, 360, 100});
+    Window w("Form SYSTABLE", {0, 0, 360, 100});
     using R = dict::SYSTABLE_Record;
     FormFields f(w, ACCESS_SYSTABLE, SYSTABLE);
     Control& client =

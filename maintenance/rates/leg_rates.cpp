@@ -34,7 +34,7 @@ class LegRateForm : public RecordForm {
 }  // namespace
 
 void UpdateCUSTRATES() {
-  Window w("Leg Specific Rate", {0, 0, 220, 140});
+  Window w("Update the CUSTRATES File", {0, 0, 220, 140});
   using R = dict::CUSTRATES_Record;
   FormFields f(w, ACCESS_CUSTRATES, CUSTRATES);
   Control& code = f.entry(&R::CLIENT_CODE, "@s10", "Client Code");

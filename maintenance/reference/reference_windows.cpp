@@ -19,7 +19,7 @@ namespace dict = vok::dict;
 const ReferenceTable servType{
     .label = "SERVTYPE",
     .listTitle = "Service Types",
-    .formTitle = "Service Type",
+    .formTitle = "Form SERVTYPE",
     .sortKey = dict::SERVTYPE_Record::DESCRIPTION_KEY,
     .search = false,
     .columns = {{"", &dict::SERVTYPE_Record::DESCRIPTION, 120}},
@@ -30,7 +30,7 @@ const ReferenceTable servType{
 const ReferenceTable customsF{
     .label = "CUSTOMSF",
     .listTitle = "Customs Formalities",
-    .formTitle = "Customs Formality",
+    .formTitle = "Form CUSTOMSF",
     .sortKey = dict::CUSTOMSF_Record::DESCRIPTION_KEY,
     .search = false,
     .columns = {{"", &dict::CUSTOMSF_Record::DESCRIPTION, 120}},
@@ -41,7 +41,7 @@ const ReferenceTable customsF{
 const ReferenceTable agent{
     .label = "AGENT",
     .listTitle = "Agent File",
-    .formTitle = "Agent",
+    .formTitle = "Form AGENT",
     .sortKey = dict::AGENT_Record::PRIMARY,
     .search = true,
     .columns = {{"Code", &dict::AGENT_Record::AGENT_CODE, 40},
@@ -68,7 +68,7 @@ const ReferenceTable agent{
 const ReferenceTable containerType{
     .label = "CONTAINER_TYPE",
     .listTitle = "Equipment/Container Type",
-    .formTitle = "Equipment/Container Type",
+    .formTitle = "Form CONTAINER_TYPE",
     .sortKey = dict::CONTAINER_TYPE_Record::PRIMARY_KEY,
     .search = false,
     .columns = {{"", &dict::CONTAINER_TYPE_Record::TYPE, 120}},
@@ -79,7 +79,7 @@ const ReferenceTable containerType{
 const ReferenceTable reasonCodes{
     .label = "REASON_CODES",
     .listTitle = "Reason Codes",
-    .formTitle = "Reason Code",
+    .formTitle = "Form REASON_CODES",
     .sortKey = dict::REASON_CODES_Record::PRIMARY_KEY,
     .search = true,
     .columns = {{"Code", &dict::REASON_CODES_Record::REASON_CODE, 85},
@@ -93,7 +93,7 @@ const ReferenceTable reasonCodes{
 const ReferenceTable countries{
     .label = "COUNTRIES",
     .listTitle = "Countries",
-    .formTitle = "Country",
+    .formTitle = "Form COUNTRIES",
     .sortKey = dict::COUNTRIES_Record::COUNTRY_KEY,
     .search = true,
     .columns = {{"Name", &dict::COUNTRIES_Record::COUNTRY, 104},
@@ -106,7 +106,7 @@ const ReferenceTable countries{
 const ReferenceTable states{
     .label = "STATES",
     .listTitle = "States",
-    .formTitle = "State",
+    .formTitle = "Form STATES",
     .sortKey = dict::STATES_Record::STATE_KEY,
     .search = false,
     .columns = {{"", &dict::STATES_Record::STATE, 12}},
@@ -118,7 +118,7 @@ const ReferenceTable states{
 const ReferenceTable truckSize{
     .label = "TRUCKSIZE",
     .listTitle = "Update Truck Sizes",
-    .formTitle = "Truck Size",
+    .formTitle = "Form TRUCKSIZE",
     .sortKey = dict::TRUCKSIZE_Record::STATE_KEY,
     .search = false,
     .columns = {{"Truck Size", &dict::TRUCKSIZE_Record::TRUCK_SIZE, 40}},

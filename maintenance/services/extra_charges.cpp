@@ -16,7 +16,7 @@ using R = dict::ADDCHGLIST_Record;
 // The id is written as typed; a new charge whose id is left at zero gets the next id
 // from the database when the row is written.
 void UpdateADDCHGLIST() {
-  Window w("Extra Charge", {0, 0, 320, 150});
+  Window w("Update the ADDCHGLIST File", {0, 0, 320, 150});
   FormFields f(w, ACCESS_ADDCHGLIST, ADDCHGLIST);
   Control& id = f.entry(&R::REC_ID, "@n10", "Rec ID");
   f.entry(&R::DESCRIPTION, "@s50", "Description");

@@ -73,7 +73,7 @@ void UpdateCUSTPAYX() {
   RELATE_CUSTFILE.open();
   RELATE_SERVICE.open();
   {
-    Window w("Driver Pay Exception", {0, 0, 360, 150});
+    Window w("Update the CUSTPAYX File", {0, 0, 360, 150});
     w.string("Note1", "Driver is paid according to these parameters for jobs performed for this client and");
     w.string("Note2", "the specified service code.");
     FormFields f(w, ACCESS_CUSTPAYX, CUSTPAYX);

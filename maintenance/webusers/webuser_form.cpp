@@ -268,7 +268,7 @@ void UpdateWEBUSER() {
 }
 
 void UpdateWEBUSERA() {
-  Window w("Web User Account", {0, 0, 260, 110});
+  Window w("Update the WEBUSERA File", {0, 0, 260, 110});
   using R = dict::WEBUSERA_Record;
   FormFields f(w, ACCESS_WEBUSERA, WEBUSERA);
   f.shown(&R::USER_ID, "@n_10", "User ID");

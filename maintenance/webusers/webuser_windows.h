@@ -5,7 +5,7 @@
 //     "Access" and "Update" (Add, Edit and Delete need "Update").
 //   - `UpdateWEBUSER` ("Web User Record"): one web user with its account lines; its
 //     changes are audited when it is saved.
-//   - `UpdateWEBUSERA` ("Web User Account"): one account line of the web user in
+//   - `UpdateWEBUSERA` ("Update the WEBUSERA File"): one account line of the web user in
 //     the thread's WEBUSER buffer; stored at once, whatever the web-user form does later.
 //   - `ViewWEBUSERaudit` ("Web User Audit"): the audit rows of one web user.
 // Lists and forms follow the usual request convention (GLOBALREQUEST 1 add, 2 change,

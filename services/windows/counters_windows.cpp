@@ -29,7 +29,7 @@ class CounterList : public ListWindow {
 }  // namespace
 
 void UpdateCOUNTERS() {
-  Window w("Counter", {0, 0, 260, 90});
+  Window w("Update the COUNTERS File", {0, 0, 260, 90});
   using R = dict::COUNTERS_Record;
   FormFields f(w, ACCESS_COUNTERS, COUNTERS);
   Control& name = f.entry(&R::COUNTER_NAME, "@s10", "Counter Name");

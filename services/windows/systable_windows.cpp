@@ -132,7 +132,7 @@ class ParameterForm : public RecordForm {
 }  // namespace
 
 void UpdateSYSTABLE() {
-  Window w("System Parameter", {0, 0, 400, 80});
+  Window w("Update the SYSTABLE File", {0, 0, 400, 80});
   using R = dict::SYSTABLE_Record;
   FormFields f(w, ACCESS_SYSTABLE, SYSTABLE);
   Control& name = f.entry(&R::VARIABLENAME, "@s50", "Parameter Name");

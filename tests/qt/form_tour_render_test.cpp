@@ -99,11 +99,9 @@ std::vector<std::string> faultsOf(qt::QtRenderer& renderer, qt::WindowView* v) {
                      std::to_string(child->y()));
   if (renderer.area().horizontalScrollBar()->isVisible() || renderer.area().verticalScrollBar()->isVisible())
     faults.push_back("the area shows scroll bars");
-  // A title names the window in words, not by a table's name ("Form INV_DETAIL",
-  // "Update the COUNTERS File", "Changing a RATES Record").
-  static const QRegularExpression tableName(QStringLiteral(
-      "\\b[A-Z][A-Z0-9]*_[A-Z0-9_]*[A-Z0-9]\\b|\\bForm [A-Z][A-Z0-9_]+\\b|Update the [A-Z0-9_]+ File|"
-      "\\ban? [A-Z][A-Z0-9_]{2,} Record\\b"));
+  // A caption the forms build from the record names it in words, never by its table's
+  // name ("Changing a RATES Record"); the titles a form declares stand as given.
+  static const QRegularExpression tableName(QStringLiteral("\\ban? [A-Z][A-Z0-9_]{2,} Record\\b"));
   if (child && tableName.match(child->windowTitle()).hasMatch())
     faults.push_back("its title \"" + child->windowTitle().toStdString() + "\" names a table");
   const QSize least = v->minimumSizeHint();

@@ -121,7 +121,7 @@ void BrowseSYSTABLE() {
 }
 
 void UpdateCONFIG() {
-  Window w("Configuration Parameter", {0, 0, 400, 80});
+  Window w("Update the CONFIG File", {0, 0, 400, 80});
   using R = dict::CONFIG_Record;
   FormFields f(w, ACCESS_CONFIG, CONFIG);
   Control& name = f.entry(&R::PARAMETERNAME, "@s50", "Parameter Name:");

@@ -266,7 +266,7 @@ void viewCharges(const std::function<void(SqlList&)>& filter, std::uint32_t orde
 }  // namespace
 
 void UpdateWAREHOUSE_CHARGES(std::uint32_t orderId) {
-  Window w("Warehouse Charge", {0, 0, 320, 260});
+  Window w("Form WAREHOUSE_CHARGES", {0, 0, 320, 260});
   Decimal exFuel;
   FormFields f(w, ACCESS_WAREHOUSE_CHARGES, WAREHOUSE_CHARGES);
   using R = dict::WAREHOUSE_CHARGES_Record;

@@ -99,7 +99,7 @@ void deliveryPointColumns(SqlList& rows) {
 }  // namespace
 
 void ChangeCUSTFILEwarehouse() {
-  Window w("Warehouse Client", {0, 0, 260, 110});
+  Window w("Form CUSTFILE", {0, 0, 260, 110});
   FormFields f(w, ACCESS_CUSTFILE, CUSTFILE);
   using R = dict::CUSTFILE_Record;
   if (GLOBALREQUEST == request::Insert || GLOBALREQUEST == request::Delete) {
@@ -122,7 +122,7 @@ void ChangeCUSTFILEwarehouse() {
 }
 
 void UpdateCUST_CLIENT(const std::string& client) {
-  Window w("Client's Client", {0, 0, 320, 260});
+  Window w("Form CUST_CLIENT", {0, 0, 320, 260});
   FormFields f(w, ACCESS_CUST_CLIENT, CUST_CLIENT);
   using R = dict::CUST_CLIENT_Record;
   f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;
@@ -151,7 +151,7 @@ void UpdateCUST_CLIENT(const std::string& client) {
 }
 
 void UpdateCUST_CLIENT_CLIENT(const std::string& client, const std::string& clientsClient) {
-  Window w("Delivery Point", {0, 0, 320, 280});
+  Window w("Form CUST_CLIENT_CLIENT", {0, 0, 320, 280});
   FormFields f(w, ACCESS_CUST_CLIENT_CLIENT, CUST_CLIENT_CLIENT);
   using R = dict::CUST_CLIENT_CLIENT_Record;
   f.entry(&R::ID, "@n10b", "Record ID").readOnly = true;

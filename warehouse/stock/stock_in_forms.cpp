@@ -341,7 +341,7 @@ void UpdateORDERS_IN(std::uint32_t orderId, const std::string& client, const std
 }
 
 void UpdateSTOCK_ITEMputAway() {
-  Window w("Stock Item", {0, 0, 300, 240});
+  Window w("Form STOCK_ITEM", {0, 0, 300, 240});
   FormFields f(w, ACCESS_STOCK_ITEM, STOCK_ITEM);
   using R = dict::STOCK_ITEM_Record;
   f.entry(&R::ID, "@n10b", "Stock Item ID").readOnly = true;
