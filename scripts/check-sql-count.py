@@ -9,6 +9,12 @@ The figures, over the tracked sources outside tests/ and bench/:
                     rather than as conditions of the row-query kit (SqlList::setWhere)
   fields-by-name    fields bound by their name as text above the platform (Binding::fieldNamed)
                     rather than by record member (Binding::field(&R::FIELD))
+  web-list-names    web list columns and list declarations naming fields or SQL columns by string
+                    (sortedColumn("Caption", "PFX:FIELD", ...), ListColumn's .field/.column/.sortExpression,
+                    ListDecl's table/keyField/keyColumn/defaultOrder/uniqueColumns set by hand) rather than
+                    by record member (sortedColumn("Caption", &R::FIELD, ...), keyedBy, orderedBy, uniqueBy)
+  web-list-filters-as-text  web list filters written as SQL text (ListFilter{"..."}) rather than as
+                    conditions of the row-query kit on the list's record
 The ceilings stand in scripts/sql-counts.txt; a figure above its ceiling fails the check.
 Lower a ceiling when the code falls below it (--write sets them to today's figures).
 """
@@ -23,6 +29,9 @@ PATTERNS = {
     "columns-by-number": (re.compile(r"\.(text|integer|textView)\(\d+\)"), True),
     "filters-as-text": (re.compile(r"\bsetWhereText\("), True),
     "fields-by-name": (re.compile(r"\bBinding::fieldNamed\("), True),
+    "web-list-names": (re.compile(r'\bsortedColumn\(\s*"[^"]*",\s*"|\.(?:field|column|sortExpression)\s*=(?!=)'
+                                  r'|->(?:table|keyField|keyColumn|defaultOrder|uniqueColumns)\s*=(?!=)'), "web/"),
+    "web-list-filters-as-text": (re.compile(r'\bListFilter\{\s*"'), "web/"),
 }
 
 
@@ -37,7 +46,9 @@ def count(root):
     for rel in sources(root):
         text = (root / rel).read_text(encoding="utf-8", errors="replace")
         for name, (pattern, above_platform_only) in PATTERNS.items():
-            if above_platform_only and rel.startswith("platform/"):
+            if above_platform_only is True and rel.startswith("platform/"):
+                continue
+            if isinstance(above_platform_only, str) and not rel.startswith(above_platform_only):
                 continue
             figures[name] += len(pattern.findall(text))
     return figures
