@@ -4,11 +4,15 @@
 // are timed in alternating blocks, so a change in the machine's load falls on both; the
 // jobs are split into rounds, each round's ratio printed, then the spread and whether the
 // bound of 1.5 held in every round.
-//   build-release/bench/bench_pricing [jobs] [rounds] [jobs a block]
+// Beside them, a third side reads every row that the pricing looks up, each with a
+// statement of its own. A fourth argument, "ours", "bare" or "every", runs that side
+// alone (to profile one side).
+//   build-release/bench/bench_pricing [jobs] [rounds] [jobs a block] [ours|bare|every]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench/bench_sql.h"
 #include "bench/rounds.h"
@@ -61,10 +65,15 @@ bool addJobs(int first, int count, int legs) {
 
 // The reads of one two-leg job's pricing and its write-back, as plain prepared statements.
 // The write-back stores what the pricing stores: the job's charges and distances, and
-// the extra leg's charge and distance.
+// the extra leg's charge and distance. With `everyLookUp` it also reads, each with a
+// statement of its own, what the pricing looks up beyond these: the edition option, the
+// job's dimensions, the client's service discount, each leg's rate, fixed price, weight
+// breaks and distance back, and the grid of each place.
 struct BareReads {
   db::Statement job, legs, client, service, rate, control, grid, charges, writeLeg, write;
-  BareReads() {
+  db::Statement option, dimensions, discount, fixedPrice, place, breaks;
+  bool everyLookUp = false;
+  explicit BareReads(bool every = false) : everyLookUp(every) {
     job.prepare("SELECT * FROM inv WHERE JOB_NO = ? FOR UPDATE");
     legs.prepare("SELECT * FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION");
     client.prepare("SELECT * FROM custfile WHERE CLIENT_CODE = ?");
@@ -77,6 +86,14 @@ struct BareReads {
     write.prepare(
         "UPDATE inv SET INV_CHG = ?, GST_AMT = ?, FUEL_SURCHARGE_AMT = ?, ADDITIONAL_CHGS = ?, "
         "WAITING_TIME_CHG = ?, KM = ?, LEG_KM = ?, LEG_CHG = ?, TOLL_CHG = ? WHERE JOB_NO = ?");
+    if (!everyLookUp) return;
+    option.prepare("SELECT * FROM config WHERE PARAMETERNAME = ?");
+    dimensions.prepare("SELECT MAX(GREATEST(HEIGHT, LENGTH, WIDTH)) FROM inv_dim WHERE JOB_NO = ?");
+    discount.prepare("SELECT * FROM custdisc WHERE CLIENT_CODE = ? AND SERVICE = ?");
+    fixedPrice.prepare(
+        "SELECT * FROM custrates WHERE CLIENT_CODE = ? AND FR_LOC = ? AND TO_LOC = ? AND SERVICE = ?");
+    place.prepare("SELECT LOC, GRID_NO FROM locfile WHERE LOC = ?");
+    breaks.prepare("SELECT * FROM rates_wbreak WHERE REC_ID = ? ORDER BY TO_WEIGHT");
   }
   static void drain(db::Statement& s) {
     while (s.fetch())
@@ -93,6 +110,18 @@ struct BareReads {
     control.execute(), drain(control);
     for (int leg = 0; leg < 2; ++leg) grid.execute({1 + leg, 2 + leg}), drain(grid);
     charges.execute({j}), drain(charges);
+    if (everyLookUp) {
+      option.execute({"System Version"}), drain(option);
+      dimensions.execute({j}), drain(dimensions);
+      discount.execute({"ACME", "STD"}), drain(discount);
+      rate.execute({"STD", "2024-03-01"}), drain(rate);  // the second leg's
+      for (const char* name : kPlaces) place.execute({name}), drain(place);
+      for (int leg = 0; leg < 2; ++leg) {
+        fixedPrice.execute({"ACME", kPlaces[leg], kPlaces[leg + 1], "STD"}), drain(fixedPrice);
+        breaks.execute({1}), drain(breaks);
+        grid.execute({2 + leg, 1 + leg}), drain(grid);
+      }
+    }
     writeLeg.execute({"30.50", 7, j, 3});
     write.execute({"68.50", "0.00", "0.00", "0.00", "0.00", 19, 12, "38.00", "0.00", j});
     c.commit();
@@ -121,51 +150,70 @@ int main(int argc, char** argv) {
   const int jobs = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
   const int block = std::max(1, argc > 3 ? std::atoi(argv[3]) : 5);
+  const std::string only = argc > 4 ? argv[4] : "";
+  const bool runOurs = only.empty() || only == "ours", runBare = only.empty() || only == "bare",
+             runEvery = only.empty() || only == "every";
   test::TestDatabase database("pricingbench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
     return 1;
   }
+  // Each side prices jobs of its own, so that every write-back changes its rows (the bare
+  // side rewriting what the pricing had just written found nothing to change).
   auto& c = db::Connection::forThread();
-  if (!table::createMissingTables(dict::registry(), c).empty() || !fixture() || !addJobs(1, jobs, 2))
+  if (!table::createMissingTables(dict::registry(), c).empty() || !fixture() || !addJobs(1, 3 * jobs, 2))
     return 1;
+  const auto price = [](int j) { services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0); };
 
-  // Warm both up (prepared statements, buffer pool) before timing.
-  BareReads bare;
+  // Warm all up (prepared statements, buffer pool) before timing.
+  BareReads bare, every(true);
   const int warm = std::min(jobs, 200);
-  for (int j = 1; j <= warm; ++j) services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0);
-  for (int j = 1; j <= warm; ++j) bare.run(j);
+  for (int j = 1; j <= warm; ++j) price(j), bare.run(jobs + j), every.run(2 * jobs + j);
 
-  std::printf("%d two-leg jobs in %d rounds, the two sides alternating in blocks of %d jobs\n", jobs, rounds,
+  std::printf("%d two-leg jobs in %d rounds, the sides alternating in blocks of %d jobs\n", jobs, rounds,
               block);
-  Tally pricing, reads;
+  std::fflush(stdout);  // a profiler attached from here on sees only the timed work
+  Tally pricing, reads, everyReads;
   bench::Rounds ratios("pricing against the bare reads and write-back", 1.5);
+  bench::Rounds everyRatios("pricing against every look-up as a bare statement");
   const int perRound = (jobs + rounds - 1) / rounds;
   for (int roundFirst = 1; roundFirst <= jobs; roundFirst += perRound) {
-    Tally roundPricing, roundReads;
+    Tally roundPricing, roundReads, roundEvery;
     const int roundLast = std::min(jobs, roundFirst + perRound - 1);
     for (int first = roundFirst; first <= roundLast; first += block) {
       const int count = std::min(block, roundLast - first + 1);
-      timeBlock(roundPricing, first, count,
-                [](int j) { services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0); });
-      timeBlock(roundReads, first, count, [&](int j) { bare.run(j); });
+      if (runOurs) timeBlock(roundPricing, first, count, price);
+      if (runBare) timeBlock(roundReads, jobs + first, count, [&](int j) { bare.run(j); });
+      if (runEvery) timeBlock(roundEvery, 2 * jobs + first, count, [&](int j) { every.run(j); });
     }
     const int priced = roundLast - roundFirst + 1;
+    if (!only.empty()) {
+      const Tally& alone = runOurs ? roundPricing : runBare ? roundReads : roundEvery;
+      std::printf("  %s alone: %.1f us per job\n", only.c_str(), alone.microseconds / priced);
+      continue;
+    }
     ratios.add(roundPricing.microseconds / priced, roundReads.microseconds / priced, "us per job");
+    everyRatios.add(roundPricing.microseconds / priced, roundEvery.microseconds / priced, "us per job");
     pricing.microseconds += roundPricing.microseconds, pricing.statements += roundPricing.statements;
     reads.microseconds += roundReads.microseconds, reads.statements += roundReads.statements;
+    everyReads.microseconds += roundEvery.microseconds, everyReads.statements += roundEvery.statements;
   }
+  if (!only.empty()) return 0;
 
   db::Statement check;
   check.run("SELECT MIN(INV_CHG), MAX(INV_CHG) FROM inv");
   check.fetch();
-  std::printf("jobs priced: %d (charges %s .. %s after the bare write-back, as the pricing wrote them)\n",
+  std::printf("jobs priced: %d (charges %s .. %s after the bare write-backs, as the pricing wrote them)\n",
               jobs, check.text(1).value_or("?").c_str(), check.text(2).value_or("?").c_str());
-  std::printf("pricing:    %8.1f us per job, %5.1f SQL round trips per job\n", pricing.microseconds / jobs,
+  std::printf("pricing:     %8.1f us per job, %5.1f SQL round trips per job\n", pricing.microseconds / jobs,
               static_cast<double>(pricing.statements) / jobs);
-  std::printf("bare reads: %8.1f us per job, %5.1f SQL round trips per job\n", reads.microseconds / jobs,
+  std::printf("bare reads:  %8.1f us per job, %5.1f SQL round trips per job\n", reads.microseconds / jobs,
               static_cast<double>(reads.statements) / jobs);
-  std::printf("ratio over all jobs: %.2f\n", pricing.microseconds / reads.microseconds);
+  std::printf("every look-up: %6.1f us per job, %5.1f SQL round trips per job\n",
+              everyReads.microseconds / jobs, static_cast<double>(everyReads.statements) / jobs);
+  std::printf("ratio over all jobs: %.2f (every look-up: %.2f)\n", pricing.microseconds / reads.microseconds,
+              pricing.microseconds / everyReads.microseconds);
+  (void)everyRatios.report();
   const bool held = ratios.report();
 
   // Round trips by the number of legs (the main leg and the extra legs).
@@ -174,8 +222,7 @@ int main(int argc, char** argv) {
     constexpr int kJobs = 20;
     if (!addJobs(first, kJobs, legs)) return 1;
     Tally t;
-    timeBlock(t, first, kJobs,
-              [](int j) { services::CALCULATECLIENTCHARGE(static_cast<std::uint32_t>(j), 0, 0); });
+    timeBlock(t, first, kJobs, price);
     check.run("SELECT MIN(INV_CHG), MAX(INV_CHG), MIN(KM) FROM inv WHERE JOB_NO BETWEEN ? AND ?",
               {first, first + kJobs - 1});
     check.fetch();

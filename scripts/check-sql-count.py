@@ -15,6 +15,9 @@ The figures, over the tracked sources outside tests/ and bench/:
                     by record member (sortedColumn("Caption", &R::FIELD, ...), keyedBy, orderedBy, uniqueBy)
   web-list-filters-as-text  web list filters written as SQL text (ListFilter{"..."}) rather than as
                     conditions of the row-query kit on the list's record
+  web-hook-fields   form fields a web page's hook reads, sets or refuses by "PFX:FIELD" text
+                    (call.fail("INV:SERVICE", ...)) rather than by record member
+                    (call.fail(&INV_Record::SERVICE, ...)); portal code under web/ only
 The ceilings stand in scripts/sql-counts.txt; a figure above its ceiling fails the check.
 Lower a ceiling when the code falls below it (--write sets them to today's figures).
 """
@@ -32,6 +35,7 @@ PATTERNS = {
     "web-list-names": (re.compile(r'\bsortedColumn\(\s*"[^"]*",\s*"|\.(?:field|column|sortExpression)\s*=(?!=)'
                                   r'|->(?:table|keyField|keyColumn|defaultOrder|uniqueColumns)\s*=(?!=)'), "web/"),
     "web-list-filters-as-text": (re.compile(r'\bListFilter\{\s*"'), "web/"),
+    "web-hook-fields": (re.compile(r'\b(fail|text|set|get|field)\(\s*"[A-Z0-9_]{2,8}:[A-Z0-9_]+"'), "web/"),
 }
 
 
@@ -45,10 +49,11 @@ def count(root):
     figures = dict.fromkeys(PATTERNS, 0)
     for rel in sources(root):
         text = (root / rel).read_text(encoding="utf-8", errors="replace")
-        for name, (pattern, above_platform_only) in PATTERNS.items():
-            if above_platform_only is True and rel.startswith("platform/"):
+        for name, (pattern, where) in PATTERNS.items():
+            # True: above the platform only; a folder: that folder only.
+            if where is True and rel.startswith("platform/"):
                 continue
-            if isinstance(above_platform_only, str) and not rel.startswith(above_platform_only):
+            if isinstance(where, str) and not rel.startswith(where):
                 continue
             figures[name] += len(pattern.findall(text))
     return figures

@@ -21,6 +21,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Two more tests than cores: many tests wait on servers, timers and browsers, and the
 # spare slots keep the cores busy meanwhile.
+# A fresh build folder has no timings yet: ctest then runs the tests in the order they are
+# declared and a slow one may start last. The timings of a recorded run order them longest first.
+costs="$root/build/Testing/Temporary/CTestCostData.txt"
+if [ ! -s "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  { grep -v '^#' "$root/scripts/test-costs.txt"; echo ---; } >"$costs"
+fi
 status=0
 ctest --test-dir "$root/build" --output-on-failure -j "$(($(nproc) + 2))" "$@" || status=$?
 # The pictures of the desktop tours and of the portals' browser runs (each page at 390

@@ -6,7 +6,7 @@
 #include "dictionary/table_support.h"
 #include "dictionary/tables/inv_can.h"
 #include "jobs/booking/booking_messages.h"
-#include "jobs/booking/booking_sql.h"
+#include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
@@ -18,26 +18,6 @@
 namespace vok::booking {
 
 namespace {
-
-// The job's dependent rows that go with it, in the order they are removed.
-constexpr const char* kDependents[] = {"inv_addc",   "inv_audit", "inv_driv",
-                                       "inv_detail", "inv_foj",   "inv_notes"};
-
-bool deleteDependents(std::uint32_t jobNo) {
-  for (const char* t : kDependents) {
-    if (!runSql(std::string("DELETE FROM ") + t + " WHERE JOB_NO = ?", {jobNo})) return false;
-  }
-  return true;
-}
-
-bool decimalFits(const table::FieldMeta& to, const void* record, const Decimal& wanted) {
-  const Decimal stored = to.getDecimal(table::fieldAddress(record, to));
-  if (!(stored == wanted)) return false;
-  Int128 units = stored.units() < 0 ? -stored.units() : stored.units();
-  Int128 limit = 1;
-  for (int i = 0; i < to.digits; ++i) limit *= 10;
-  return units < limit;
-}
 
 // Every table that holds rows of one job, read from the dictionary: the tables whose key
 // is led by JOB_NO, except those where JOB_NO alone is the whole primary key (the job
@@ -63,27 +43,6 @@ std::vector<std::string> jobRowTables() {
 
 }  // namespace
 
-bool copyJobToCancelled(const dict::INV_Record& job, std::string& unfit) {
-  unfit.clear();
-  table::clearRecord(&INV_CAN, dict::INV_CAN_meta);
-  for (const auto& to : dict::INV_CAN_meta.fields) {
-    for (const auto& from : dict::INV_meta.fields) {
-      if (std::string_view(to.name) != from.name) continue;
-      if (std::string_view(to.name) == "QUOTED_JOB") {
-        INV_CAN.QUOTED_JOB = job.QUOTED_JOB == "Y" ? 1 : 0;  // 'Y' flag into a number
-        break;
-      }
-      table::copyField(&INV_CAN, to, &job, from);
-      if (to.type == table::FieldType::Decimal &&
-          !decimalFits(to, &INV_CAN, from.getDecimal(table::fieldAddress(&job, from)))) {
-        unfit += (unfit.empty() ? "" : ", ") + std::string(to.name);
-      }
-      break;
-    }
-  }
-  return unfit.empty();
-}
-
 CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
   if (!INV.STATUS.empty()) {
     tell("This record cannot be deleted. Only \"Jobs in Operations\" can be deleted.", "Information");
@@ -104,20 +63,17 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
     return CancelOutcome::Refused;
   }
   std::string unfit;
-  if (!copyJobToCancelled(INV, unfit)) {
-    tell("Job " + std::to_string(INV.JOB_NO) + " cannot be cancelled: its " + unfit +
-             " do not fit the cancelled jobs file. The job has been kept.",
-         "Warning");
+  if (!jobrules::copyJobToCancelled(INV, unfit)) {
+    tell(jobrules::unfitText(INV.JOB_NO, unfit), "Warning");
     return CancelOutcome::Failed;
   }
-  INV_CAN.CANCELLED_BY = GLO.LOGIN_ID.view();
-  INV_CAN.REASON_FOR_CANCELLATION = askReason ? askReason() : std::string();
-  if (INV_CAN.REASON_FOR_CANCELLATION.empty()) {
+  const std::string reason = askReason ? askReason() : std::string();
+  if (reason.find_first_not_of(' ') == std::string::npos) {  // blanks are no reason
     tell("Job was not cancelled.", "Notification");
     return CancelOutcome::NotCancelled;
   }
 
-  const db::Outcome cancelled = db::runWork([](db::Work& work) {
+  const db::Outcome cancelled = db::runWork([&reason](db::Work& work) {
     // The job as stored now, held: billed or moved to accounts meanwhile, it stays.
     dict::INV_Record stored;
     bool readFailed = false;
@@ -128,7 +84,9 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
       work.refuse("Information", std::string(verdict.message));
       return;
     }
-    if (!work.step(ACCESS_INV_CAN.add() == 0) || !work.step(deleteDependents(INV.JOB_NO))) return;
+    std::string unfitNow;
+    if (!work.step(jobrules::writeCancellation(INV, GLO.LOGIN_ID.view(), reason, unfitNow))) return;
+    if (!work.step(jobrules::removeCancelledJobsRows(INV.JOB_NO))) return;
     RELATE_INV.open();
     work.step(RELATE_INV.deleteRecord() == 0);
     RELATE_INV.close();

@@ -1,7 +1,8 @@
 #pragma once
 // Cancelling a job: a stored job in operations without drivers is copied into INV_CAN
 // with the operator and a reason, and it and its dependent rows are deleted, all in one
-// transaction; a new job that is given up returns its number to the pool.
+// transaction (the job rules' cancellation, jobs/rules/job_cancellation.h); a new job
+// that is given up returns its number to the pool.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,10 +16,6 @@ enum class CancelOutcome { Refused, NotCancelled, Failed, Cancelled };
 
 // The reason prompt (Get_Job_Cancellation_Reason); blank means "do not cancel".
 using ReasonPrompt = std::function<std::string()>;
-
-// Copies the job into the INV_CAN buffer by field names. False, with the names of the
-// fields in `unfit`, when a value does not fit its cancelled-jobs column.
-bool copyJobToCancelled(const dict::INV_Record& job, std::string& unfit);
 
 // The cancellation of the job in INV (a delete request on the form).
 CancelOutcome cancelStoredJob(const ReasonPrompt& askReason);

@@ -67,7 +67,7 @@ std::string fieldPrompt(const FormField& field) {
 // Checks one field; on failure marks it in `call`.
 void validateField(RequestContext& ctx, FormCall& call, const FormField& field) {
   if (field.kind == FieldKind::File) return;  // its files are the page's to judge
-  std::string value = call.field(field.name);
+  std::string value = call.fields.get(field.name);
   if (field.kind == FieldKind::Checkbox && value != field.checkedValue && value != field.uncheckedValue)
     call.fields.set(field.name, value = field.uncheckedValue);
   if (field.kind == FieldKind::Select && field.choices && !value.empty()) {
@@ -78,20 +78,19 @@ void validateField(RequestContext& ctx, FormCall& call, const FormField& field) 
   // Text the field cannot hold is refused with the field's message, never cut unseen.
   if (field.column) {
     if (std::string problem = record_rows::typedProblem(field, value); !problem.empty()) {
-      call.fail(field.name, problem);
+      call.fail(field, problem);
       return;
     }
   } else if (!validUtf8(value)) {
-    call.fail(field.name, fieldPrompt(field) + " cannot take these characters (the text is not valid UTF-8)");
+    call.fail(field, fieldPrompt(field) + " cannot take these characters (the text is not valid UTF-8)");
     return;
   } else if (field.kind != FieldKind::Select && field.width > 0 &&
              utf8Length(clipRight(value)) > static_cast<std::size_t>(field.width)) {
-    call.fail(field.name,
-              fieldPrompt(field) + " holds at most " + std::to_string(field.width) + " characters.");
+    call.fail(field, fieldPrompt(field) + " holds at most " + std::to_string(field.width) + " characters.");
     return;
   }
   if (field.required && clipRight(value).empty())
-    call.fail(field.name, field.prompt + (field.prompt.empty() ? "" : " ") + std::string(kRequiredText));
+    call.fail(field, field.prompt + (field.prompt.empty() ? "" : " ") + std::string(kRequiredText));
 }
 
 void writePrompt(RequestContext& ctx, const FormDecl& f, const FormField& field) {
@@ -119,14 +118,28 @@ bool FormCall::tabShown(RequestContext& ctx, std::size_t n) const {
   return !tab.shown || tab.shown(ctx, *this);
 }
 
-void FormCall::fail(std::string_view name, std::string_view message) {
-  errors.insert(std::string(name));
-  if (messages.emplace(std::string(name), std::string(message)).second) failedOrder.emplace_back(name);
+void FormCall::fail(const FieldName& field, std::string_view message) {
+  const std::string& name = field.text();
+  errors.insert(name);
+  if (messages.emplace(name, std::string(message)).second) failedOrder.push_back(name);
   if (invalidField.empty()) {
-    invalidField = std::string(name);
+    invalidField = name;
     alert = std::string(message);
   }
 }
+
+const FormField* FormCall::declared(const FieldName& name) const {
+  for (const auto& t : form.tabs)
+    for (const auto& field : t.fields)
+      if (field.name == name.text()) return &field;
+  return nullptr;
+}
+
+std::string columnFieldName(const table::TableMeta& meta, const table::FieldMeta& field) {
+  return std::string(meta.prefix) + ":" + field.name;
+}
+
+FieldName::FieldName(const FormField& field) : name_(field.name) {}
 
 namespace {
 
@@ -156,7 +169,7 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
                              (field.required ? " aria-required=\"true\"" : "");
   // Padding a column keeps (a fixed-width text) never reaches the input: a box that held
   // blanks would take no typing until cleared.
-  const std::string value(clipRight(call.field(field.name)));
+  const std::string value(clipRight(call.fields.get(field.name)));
   if (field.kind == FieldKind::Select) {
     ctx.raw("<select" + common + ">" + std::string(kNl));
     if (field.choices) {
@@ -186,7 +199,13 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
     ctx.raw("<input type=\"" + std::string(password ? "password" : "text") + "\"" + common + " value=\"");
     if (!password) ctx.text(value);
     ctx.raw("\" size=\"" + std::to_string(field.width) + "\" maxlength=\"" + std::to_string(field.width) +
-            "\" autocomplete=\"off\"" + (readOnly ? " readonly" : "") + " />");
+            "\" autocomplete=\"off\"" + (readOnly ? " readonly" : ""));
+    if (const auto hint = call.placeholders.find(field.name); hint != call.placeholders.end()) {
+      ctx.raw(" placeholder=\"");
+      ctx.text(hint->second);
+      ctx.raw("\"");
+    }
+    ctx.raw(" />");
     if (field.datePicker && !readOnly) datePickerBeside(ctx, id);
   }
   if (lookup) {
@@ -201,12 +220,16 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
 void writeComment(RequestContext& ctx, const FormCall& call, const FormField& field) {
   const FormDecl& f = call.form;
   std::string cls = "FormComments";
-  if (call.errors.count(field.name)) cls += " nt-comment-error ui-state-error ui-corner-all";
+  // A failed field says why beside it, unless the hook says what it shows instead (a
+  // message told above the form alone); otherwise its own comment.
+  const auto why = call.messages.find(field.name);
+  const auto told = call.comments.find(field.name);
+  const bool failedHere =
+      told == call.comments.end() && why != call.messages.end() && call.errors.count(field.name);
+  if (failedHere) cls += " nt-comment-error ui-state-error ui-corner-all";
   ctx.raw("<div id=\"" + divisionId(f.procedure + "_" + field.name + "_comment") + "\" class=\"" + cls +
           "\">");
-  // A failed field says why beside it; otherwise its own comment.
-  const auto why = call.messages.find(field.name);
-  ctx.text(why != call.messages.end() && call.errors.count(field.name) ? why->second : field.comment);
+  ctx.text(failedHere ? why->second : told != call.comments.end() ? told->second : field.comment);
   ctx.raw("</div>");
 }
 
@@ -422,12 +445,10 @@ std::string nextPageOf(RequestContext& ctx, const FormCall& call, bool leaving =
 
 namespace {
 
-std::string actionName(const FormDecl& f) { return f.procedure + "_CurrentAction"; }
-
 // Every field of the call into the session (a password never).
 void keepAll(RequestContext& ctx, const FormCall& call) {
   for (const auto& t : call.form.tabs)
-    for (const auto& field : t.fields) keepInSession(ctx, field, call.field(field.name));
+    for (const auto& field : t.fields) keepInSession(ctx, field, call.fields.get(field.name));
 }
 
 // The fields as the session holds them.
@@ -443,46 +464,6 @@ const FormField* fieldNamed(const FormDecl& f, std::string_view name) {
     for (const auto& field : t.fields)
       if (lowerAscii(field.name) == lowerAscii(name)) return &field;
   return nullptr;
-}
-
-// Opens a record form for the action the request asks: true when the form is to be
-// drawn, false when the row is not the session's (nothing is shown of it).
-bool openRecord(RequestContext& ctx, FormCall& call) {
-  const FormDecl& f = call.form;
-  const bool view = ctx.hasValue("View_btn");
-  if (ctx.hasValue("Insert_btn") && f.prime) {
-    call.action = 1;
-    for (const auto& t : f.tabs)
-      for (const auto& field : t.fields) call.fields.set(field.name, "");
-    f.prime(ctx, call);
-    keepAll(ctx, call);
-    ctx.deleteSessionValue(f.procedure + "_Key");
-  } else if (ctx.hasValue("Copy_btn") && f.copy && f.load) {
-    // A new row prefilled from one the session may read; the row itself is never the
-    // one a save writes.
-    call.action = 4;
-    const std::string key = ctx.hasValue(f.keyField) ? ctx.value(f.keyField) : ctx.sessionValue(f.keyField);
-    if (key.empty() || !f.load(ctx, call, key)) return false;
-    call.fields.set(f.keyField, "");
-    f.copy(ctx, call);
-    keepAll(ctx, call);
-    ctx.deleteSessionValue(f.procedure + "_Key");
-  } else if ((view || ctx.hasValue("Change_btn")) && f.load) {
-    call.action = view ? 5 : 2;
-    const std::string key = ctx.hasValue(f.keyField) ? ctx.value(f.keyField) : ctx.sessionValue(f.keyField);
-    if (key.empty() || !f.load(ctx, call, key)) return false;
-    keepAll(ctx, call);
-    ctx.setSessionValue(f.keyField, key);
-    ctx.setSessionValue(f.procedure + "_Key", key);  // the row a change writes
-  } else {
-    // Drawn again (after a lookup): the action and the fields the session kept.
-    const std::string kept = ctx.sessionValue(actionName(f));
-    call.action = kept.empty() ? (f.prime ? 1 : 2) : std::atoi(kept.c_str());
-    fromSession(ctx, call);
-  }
-  call.viewOnly = call.action == 5;
-  ctx.setSessionValue(actionName(f), std::to_string(call.action));
-  return true;
 }
 
 void saveReferer(RequestContext& ctx, const FormDecl& f) {
@@ -510,7 +491,7 @@ void popupDone(RequestContext& ctx, const FormCall& call, std::string_view key) 
     for (const auto& [name, value] : call.nextQuery) next += urlEncode(name) + "=" + urlEncode(value) + "&";
     next += "_popup_=1";
   }
-  ctx.raw("<div id=\"vok-popup-done\" hidden data-action=\"" + std::to_string(call.action) +
+  ctx.raw("<div id=\"vok-popup-done\" hidden data-action=\"" + std::to_string(static_cast<int>(call.action)) +
           "\" data-key=\"");
   ctx.text(key);
   ctx.raw("\" data-next=\"");
@@ -535,7 +516,7 @@ void drawAgain(RequestContext& ctx, FormCall& call) {
   // The form comes back with what was typed; a value that is not text is not kept.
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields)
-      if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
+      if (!validUtf8(call.fields.get(field.name))) call.fields.set(field.name, "");
   // The form opens again on the tab of the failed field.
   for (std::size_t t = 0; t < call.form.tabs.size(); ++t)
     for (const auto& field : call.form.tabs[t].fields)
@@ -580,9 +561,6 @@ void stepWizard(RequestContext& ctx, FormCall& call) {
   const FormDecl& f = call.form;
   const int last = std::max(static_cast<int>(f.tabs.size()) - 1, 0);
   const int step = std::clamp(std::atoi(ctx.value("_wizstep").c_str()), 0, last);
-  // A record form open for nothing that can be typed (a view, or never opened) only
-  // moves between its steps.
-  if (f.recordForm() && !call.adding() && call.action != 2) call.viewOnly = true;
   takeFields(ctx, call);
   keepAll(ctx, call);
   call.tab = step;
@@ -638,7 +616,7 @@ void fromInstance(FormCall& call, const FormInstance& instance) {
   call.formId = instance.id;
   call.action = instance.action;
   call.rowKey = instance.rowKey;
-  call.viewOnly = instance.action == 5;
+  call.viewOnly = call.action == FormAction::View;
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields)
       call.fields.set(field.name,
@@ -653,7 +631,7 @@ FormInstance instanceOf(const FormCall& call) {
   i.rowKey = call.rowKey;
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields)
-      if (field.kind != FieldKind::Password) i.values.set(field.name, call.field(field.name));
+      if (field.kind != FieldKind::Password) i.values.set(field.name, call.fields.get(field.name));
   return i;
 }
 
@@ -662,7 +640,7 @@ std::vector<std::string> changedFields(const FormCall& call, const NamedValues& 
   std::vector<std::string> names;
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields)
-      if (field.kind != FieldKind::Password && call.field(field.name) != before.get(field.name))
+      if (field.kind != FieldKind::Password && call.fields.get(field.name) != before.get(field.name))
         names.push_back(field.name);
   return names;
 }
@@ -684,26 +662,26 @@ bool openRecordPage(RequestContext& ctx, FormCall& call) {
   const bool view = ctx.hasValue("View_btn");
   if (ctx.hasValue("Copy_btn") && f.copy) {
     // A new row prefilled from one the session may read; never the row a save writes.
-    call.action = 4;
+    call.action = FormAction::Copy;
     if (!record_rows::readOwned(ctx, f, ctx.value(f.keyField))) return false;
     record_rows::showRow(call, buffer);
     call.fields.set(f.keyField, "");
     f.copy(ctx, call);
   } else if (view || ctx.hasValue("Change_btn")) {
-    call.action = view ? 5 : 2;
+    call.action = view ? FormAction::View : FormAction::Change;
     if (!record_rows::readOwned(ctx, f, ctx.value(f.keyField))) return false;
     record_rows::showRow(call, buffer);
     call.rowKey = record_rows::keyText(r, buffer);
     opened = record_rows::rowValues(r, buffer);
   } else {
     // Anything else opens a new row (the form's own page asked plainly included).
-    call.action = 1;
+    call.action = FormAction::Insert;
     table::clearRecord(buffer, *r.table);
     record_rows::accessOf(r).primeFields();
     record_rows::showRow(call, buffer);
     if (f.prime) f.prime(ctx, call);
   }
-  call.viewOnly = call.action == 5;
+  call.viewOnly = call.action == FormAction::View;
   FormInstance instance = instanceOf(call);
   auto stored =
       FormInstances::open(ctx.session(), f.procedure, call.action, call.rowKey, opened, instance.values);
@@ -737,7 +715,7 @@ void refuseInstance(RequestContext& ctx, FormCall& call, bool saved) {
 void postRecordPage(RequestContext& ctx, FormCall& call) {
   const FormDecl& f = call.form;
   if (ctx.hasValue("Delete_btn")) {
-    call.action = 3;
+    call.action = FormAction::Delete;
     const std::string key = ctx.value(f.keyField);
     if (!record_rows::remove(ctx, call, key)) {
       if (call.alert == "Record not found") {
@@ -787,7 +765,8 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     (void)FormInstances::keepValues(ctx.session(), instanceOf(call), carried);
     ctx.setSessionValue(lookupFormName(f), call.formId);
     // The list may narrow itself by what was typed in the field (a half-typed suburb).
-    if (validUtf8(call.field(field->name))) ctx.setSessionValue(field->name, call.field(field->name));
+    if (validUtf8(call.fields.get(field->name)))
+      ctx.setSessionValue(field->name, call.fields.get(field->name));
     std::vector<std::pair<std::string, std::string>> query{{"LookupField", field->name},
                                                            {"LookupFrom", f.procedure}};
     if (call.popup) query.emplace_back("_popup_", "1");
@@ -806,7 +785,7 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     ctx.redirect(f.procedure, query);
     return;
   }
-  if (call.action == 5) {
+  if (call.action == FormAction::View) {
     // A view has nothing to save.
     if (call.popup)
       popupDone(ctx, call, {});
@@ -888,13 +867,6 @@ void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
       return;
     }
     if (f.opened) f.opened(ctx, call);
-  } else if (f.recordForm()) {
-    if (!openRecord(ctx, call)) {
-      ctx.raw("<div class=\"alert\">");
-      ctx.text("Record not found");
-      ctx.raw("</div>");
-      return;
-    }
   } else {
     // A memory form is always saved as a change of its one record (nothing reads the
     // action of one, so drawing it stores nothing in the session).
@@ -925,12 +897,6 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     postRecordPage(ctx, call);
     return;
   }
-  if (f.recordForm()) {
-    // The action the form was opened for decides what may be typed.
-    const std::string kept = ctx.sessionValue(actionName(f));
-    call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
-    call.viewOnly = call.action == 5;
-  }
   if (ctx.hasValue("_lookup_")) {
     const FormField* field = fieldNamed(f, ctx.value("_lookup_"));
     if (field && !field->lookup.empty() && !call.fixed(*field))
@@ -946,36 +912,6 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     else
       ctx.redirect(f.procedure);
     return;
-  }
-  if (ctx.hasValue("Delete_btn") && f.remove && f.load) {
-    call.action = 3;
-    const std::string key = ctx.value(f.keyField);
-    if (key.empty() || !f.load(ctx, call, key)) {
-      ctx.status = 404;
-      ctx.text("Record not found");
-      return;
-    }
-    f.remove(ctx, call, key);
-    if (call.failed()) {
-      call.viewOnly = true;
-      drawAgain(ctx, call);
-      return;
-    }
-    if (call.popup)
-      popupDone(ctx, call, key);
-    else
-      goOn(ctx, call);
-    return;
-  }
-  if (f.recordForm()) {
-    // A view has nothing to save; a form never opened has no action.
-    if (!call.adding() && call.action != 2) {
-      if (call.popup)
-        popupDone(ctx, call, {});
-      else
-        goOn(ctx, call);
-      return;
-    }
   }
   if (f.tabStyle == kWizardStyle && (ctx.hasValue("wiznext_btn") || ctx.hasValue("wizprevious_btn"))) {
     stepWizard(ctx, call);
@@ -1003,14 +939,8 @@ void FormEngine::post(RequestContext& ctx, const FormDecl& f) {
     drawAgain(ctx, call);
     return;
   }
-  // A record is saved once: the same form posted again (a second click, the browser's
-  // back and resend) finds nothing open and writes nothing.
-  if (f.recordForm()) ctx.setSessionValue(actionName(f), "0");
   if (call.popup) {
-    // The row a change wrote, or the one the save left chosen (a new row's key).
-    popupDone(ctx, call,
-              call.action == 2 ? ctx.sessionValue(f.procedure + "_Key")
-                               : (f.keyField.empty() ? std::string() : ctx.sessionValue(f.keyField)));
+    popupDone(ctx, call, {});  // a memory form has no row
     return;
   }
   goOn(ctx, call);
@@ -1033,24 +963,20 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
       fromInstance(call, *instance);
     else
       call.viewOnly = true;
-  } else if (f.recordForm()) {
-    const std::string kept = ctx.sessionValue(actionName(f));
-    call.action = kept.empty() ? 0 : std::atoi(kept.c_str());
-    call.viewOnly = !call.adding() && call.action != 2;  // nothing open: nothing to type into
-  }
-  if (!f.record)
+  } else {
     for (const auto& t : f.tabs)
       for (const auto& field : t.fields)
         call.fields.set(field.name,
                         field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name));
+  }
   // What a check found worth keeping: the session's value, or the instance's (only the
   // fields this request carries or filled, so two checks at once keep both).
   const auto keep = [&](std::vector<const FormField*> kept) {
     std::vector<std::string> names;
     for (const FormField* field : kept) {
       if (!f.record)
-        keepInSession(ctx, *field, call.field(field->name));
-      else if (validUtf8(call.field(field->name)) && field->kind != FieldKind::Password)
+        keepInSession(ctx, *field, call.fields.get(field->name));
+      else if (validUtf8(call.fields.get(field->name)) && field->kind != FieldKind::Password)
         names.push_back(field->name);
     }
     if (instance && !call.viewOnly) (void)FormInstances::keepValues(ctx.session(), instanceOf(call), names);
@@ -1114,11 +1040,14 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
       filled.erase(filled.begin());
     }
     // Text the field cannot hold is shown as nothing (the page keeps what was typed).
-    if (!validUtf8(call.field(field.name))) call.fields.set(field.name, "");
+    if (!validUtf8(call.fields.get(field.name))) call.fields.set(field.name, "");
     writeValue(ctx, call, field, false);
     for (const FormField* other : filled) writeValue(ctx, call, *other, false);
     writeAlert(ctx, call.alert);
     writeComment(ctx, call, field);
+    if (!call.failed() && !call.focusNext.empty())
+      ctx.raw("<div id=\"vok-focus\" hidden data-focus-to=\"" +
+              lowerAscii(f.procedure + "_" + FormEngine::noColon(call.focusNext)) + "\"></div>");
     return true;
   }
   writeValue(ctx, call, field, false);

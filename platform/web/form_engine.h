@@ -10,17 +10,20 @@
 // values "P_CurrentAction", "showtab_P", "P_ChainTo" and "SaveReferP", and the partial
 // requests "p_tab_N", "p_nexttab_N" and "p_field_value" (lower case).
 //
-// A record form (one with `load` or `prime`) works on one row of a table: the request
-// "Insert_btn" opens it primed for a new row, "View_btn" and "Change_btn" load the row
-// the key field names (the request's value, else the session's) through `load`, which
-// reads only rows of the session's own account; "Delete_btn" (a POST) removes one
-// through `remove`. "Copy_btn" (a form with `copy`) loads the chosen row the same way,
-// then `copy` clears what a new row may not take over; the copy is saved as a new row
-// (action 4), never over the row it came from. A field with a lookup carries a button that keeps what was
-// typed, opens the lookup list ("L?LookupField=F&LookupFrom=P") and takes the chosen row back through
-// `takeLookup` when the list posts "LookupField" and "_lookupvalue" to the form. The row a change opened
-// stays in the session value "P_Key" for the save.
+// A record page (record_page.h) works on one row of a table: the request "Insert_btn"
+// (or the page asked plainly) opens it primed for a new row, "View_btn" and "Change_btn"
+// read the row the key field names, only one the session may open; "Delete_btn" (a
+// POST) removes one. "Copy_btn" (a form with `copy`) reads the chosen row the same way,
+// then `copy` clears what a new row may not take over; the copy is saved as a new row,
+// never over the row it came from. Each drawn page is a form instance (form_instance.h)
+// that holds its action and row. A field with a lookup carries a button that keeps what
+// was typed, opens the lookup list ("L?LookupField=F&LookupFrom=P") and takes the chosen
+// row back through `takeLookup` when the list posts "LookupField" and "_lookupvalue" to
+// the form.
 //
+// Hooks name the fields they read, set and refuse by the member of the table's record
+// (`call.fail(&INV_Record::SERVICE, ...)`), so a misspelt field does not compile; a field
+// that is no table column (a memory form's, a file input) by an OwnField declared once.
 // Asked with "_popup_" 1 (the page script opening the form in a dialog over its list) the
 // form is drawn as its part alone, carries "_popup_" in its posts, and a save that
 // passed answers with a marker (`vok-popup-done`: the action, the saved row's key and,
@@ -29,19 +32,64 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/table/field_value.h"
+#include "platform/table/record_copy.h"
+#include "platform/table/record_member.h"
 #include "platform/table/registry.h"
+#include "platform/table/row_query.h"
 #include "platform/table/table_meta.h"
+#include "platform/table/typed_text.h"
+#include "platform/web/form_instance.h"
 #include "platform/web/named_values.h"
 #include "platform/web/routes.h"
 
 namespace vok::web {
 
 class FormCall;
+struct FormField;
 struct RecordSource;
+
+// A form field that is no column of a table (a memory form's field, a file input, a
+// choice the save reads): its name, declared once beside the form.
+struct OwnField {
+  std::string_view name;
+};
+
+// "PFX:FIELD", the name a table's field has in a form and its requests.
+std::string columnFieldName(const table::TableMeta& meta, const table::FieldMeta& field);
+
+// The name of a form field as hooks give it: a table's field by its record member
+// (`&INV_Record::SERVICE`), an OwnField, or a field of the form's declaration.
+class FieldName {
+ public:
+  template <typename Record, typename T>
+  FieldName(T Record::*member)  // implicit: hooks name fields by member
+      : name_(memberName(member)) {}
+  FieldName(OwnField own) : name_(own.name) {}
+  FieldName(const FormField& field);
+  const std::string& text() const { return name_; }
+
+  // The table field `member` names, and its name in a form.
+  template <typename Record, typename T>
+  static const table::FieldMeta& column(T Record::*member) {
+    table::FileAccess& access = table::TableOf<Record>::access();
+    return access.meta()
+        .fields[static_cast<std::size_t>(table::fieldIndexOf(access.meta(), access.buffer(), member))];
+  }
+  template <typename Record, typename T>
+  static std::string memberName(T Record::*member) {
+    return columnFieldName(table::TableOf<Record>::access().meta(), column(member));
+  }
+
+ private:
+  std::string name_;
+};
 
 // A File field is a file input: its files travel with the post (the form is then sent
 // multipart) and reach the page as RequestContext::uploads; it has no value of its own.
@@ -119,16 +167,13 @@ struct FormDecl {
   // Run once a post's fields are taken, before any check (a typed code that fills others).
   std::function<void(RequestContext&, FormCall&)> taken;
   std::function<void(RequestContext&, FormCall&)> saved;
-  // A record form: the heading above the form, the key field, and the steps that prime
-  // a new row, load a row of the session's own (false: not found or not its) and
-  // remove one (a refusal through FormCall::fail). `saved` sees the action.
+  // A record page: the heading above the form, the key field, and the step that primes
+  // a new row. `saved` sees the action.
   std::string heading;
   std::string keyField;
   std::function<void(RequestContext&, FormCall&)> prime;
-  std::function<bool(RequestContext&, FormCall&, std::string_view key)> load;
-  std::function<void(RequestContext&, FormCall&, std::string_view key)> remove;
-  // A form that copies: run after `load` read the chosen row; it clears the fields a
-  // new row may not take over (the key field is cleared by the engine).
+  // A form that copies: run after the chosen row was read; it clears the fields a new
+  // row may not take over (the key field is cleared by the engine).
   std::function<void(RequestContext&, FormCall&)> copy;
   // A record page: run once the form is open for its action (a new row primed, a row
   // read), before it is drawn.
@@ -137,11 +182,8 @@ struct FormDecl {
   // page carries, which is then closed so it can no longer be saved).
   std::function<void(RequestContext&, FormCall&)> cancelled;
   // A record page (record_page.h): the table it reads and writes through the access
-  // layer; `load` and `remove` are then the engine's own.
+  // layer; none: a memory form.
   std::shared_ptr<const RecordSource> record;
-  bool recordForm() const {
-    return static_cast<bool>(record) || static_cast<bool>(load) || static_cast<bool>(prime);
-  }
 };
 
 // How a hook's write went: done, refused (the hook said why through FormCall::fail, or the
@@ -150,6 +192,7 @@ enum class WriteResult { Done, Failed, TryAgain };
 
 // What a record page writes to. Its hooks run inside the save's transaction with the
 // table's record buffer holding the row to write, so a refusal writes nothing at all.
+// Pages set them typed, through RecordPage (record_page.h).
 struct RecordSource {
   const table::TableMeta* table = nullptr;
   const table::Registry* registry = nullptr;  // reaches the calling thread's objects
@@ -177,7 +220,7 @@ class FormCall {
  public:
   explicit FormCall(const FormDecl& form) : form(form) {}
   const FormDecl& form;
-  NamedValues fields;
+  NamedValues fields;  // the engine's own; hooks use text, set, show and typed
   std::string invalidField;
   std::string alert;
   std::set<std::string> errors;  // fields that failed their check in this call
@@ -189,30 +232,72 @@ class FormCall {
   bool viewOnly = false;
   std::string formId;  // a record form's instance (form_instance.h), carried by the page
   std::string rowKey;  // the row the instance opened; after a save, the row it wrote
-  // A change's row as its instance opened it, for the save's hooks (beforeUpdate,
-  // afterUpdate): what the typed fields differ from is what the operator changed.
+  // A change's row as its instance opened it, while the save runs (the typed save hooks
+  // of RecordPage hand it on): what the typed fields differ from is what was changed.
   const void* opened = nullptr;
+  // What a field's value hook (FormField::onValue) asks of the answer it is drawn in: a
+  // field's placeholder and comment in place of its own (the code a typed code filled
+  // others from), and the field the page goes on to.
+  std::map<std::string, std::string> placeholders;
+  std::map<std::string, std::string> comments;
+  std::string focusNext;
   bool savedAlready = false;  // the save found its instance saved by another request
   bool popup = false;         // drawn in a dialog over the page that opened it
   int tab = 0;
-  int action = 2;                                              // 1 insert, 2 change, 3 delete, 4 copy, 5 view
+  FormAction action = FormAction::Change;
   std::string nextPage;                                        // set by a save hook to go elsewhere
   std::vector<std::pair<std::string, std::string>> nextQuery;  // with these request values
 
-  std::string field(std::string_view name) const { return fields.get(name); }
+  // The form's declaration of the field; null when it declares none of that name.
+  const FormField* declared(const FieldName& name) const;
+  // A field's text as typed (or as the form shows it), and setting it.
+  std::string text(const FieldName& name) const { return fields.get(name.text()); }
+  void set(const FieldName& name, std::string_view text) { fields.set(name.text(), std::string(text)); }
+  // The value the field of `member` holds as typed, read by the rule every screen
+  // follows (platform/table/typed_text.h) through the form field's picture; nullopt when
+  // the text cannot be held (the field's own check says why). Blank is the empty value.
+  template <typename Record, typename T>
+  std::optional<T> typed(T Record::*member) const {
+    const table::TableMeta& meta = table::TableOf<Record>::access().meta();
+    table::RecordCopy scratch(meta.recordSize);
+    table::clearRecord(scratch.get(), meta);
+    const FieldName name(member);
+    if (!table::acceptField(scratch.get(), FieldName::column(member), text(name), pictureOf(name)))
+      return std::nullopt;
+    return static_cast<const Record*>(scratch.get())->*member;
+  }
+  // The field of `member` shows `value` as the form shows it (through its picture).
+  template <typename Record, typename T, typename V>
+  void show(T Record::*member, const V& value) {
+    const table::TableMeta& meta = table::TableOf<Record>::access().meta();
+    table::RecordCopy scratch(meta.recordSize);
+    table::clearRecord(scratch.get(), meta);
+    static_cast<Record*>(scratch.get())->*member = value;
+    const FieldName name(member);
+    set(name, table::showField(scratch.get(), FieldName::column(member), pictureOf(name)));
+  }
+
   // A new row is being made: an insert, or a copy of a row of the session's own.
-  bool adding() const { return action == 1 || action == 4; }
+  bool adding() const { return action == FormAction::Insert || action == FormAction::Copy; }
+  bool changing() const { return action == FormAction::Change; }
   // The field cannot be typed into in this call (its own rule, the action, a view).
   bool fixed(const FormField& f) const {
-    return f.readOnly || viewOnly || (adding() && f.readOnlyOnInsert) || (action == 2 && f.readOnlyOnChange);
+    return f.readOnly || viewOnly || (adding() && f.readOnlyOnInsert) || (changing() && f.readOnlyOnChange);
   }
   // The record page's table buffer (the calling thread's), for the hooks.
   void* record() const;
-  // Marks `name` failed with `message` (the first failure names the invalid field).
-  void fail(std::string_view name, std::string_view message);
+  // Marks the field failed with `message` (the first failure names the invalid field).
+  void fail(const FieldName& name, std::string_view message);
   bool failed() const { return !invalidField.empty(); }
   // Whether tab `n` is there for this call (FormTab::shown).
   bool tabShown(RequestContext& ctx, std::size_t n) const;
+
+ private:
+  // The picture the form shows the field through (none when it declares no such field).
+  std::string pictureOf(const FieldName& name) const {
+    const FormField* f = declared(name);
+    return f ? f->picture : std::string();
+  }
 };
 
 class FormEngine {

@@ -14,9 +14,9 @@ bool plainFormId(std::string_view id) {
 
 }  // namespace
 
-std::optional<FormInstance> FormInstances::open(WebSession& session, std::string_view procedure, int action,
-                                                std::string_view rowKey, const NamedValues& openedRow,
-                                                const NamedValues& values) {
+std::optional<FormInstance> FormInstances::open(WebSession& session, std::string_view procedure,
+                                                FormAction action, std::string_view rowKey,
+                                                const NamedValues& openedRow, const NamedValues& values) {
   FormInstance f;
   f.id = security::randomHex(32);
   f.procedure = std::string(procedure);
@@ -29,8 +29,8 @@ std::optional<FormInstance> FormInstances::open(WebSession& session, std::string
   db::Statement st;
   if (!st.run("INSERT INTO webform (FORM_HASH, SID_HASH, FORM_NAME, ACTION, ROW_KEY, CREATED, SAVED, "
               "OPENED_ROW, FORM_VALUES) VALUES (?, ?, ?, ?, ?, UNIX_TIMESTAMP(), '', ?, ?)",
-              {WebSessionStore::hashOf(f.id), WebSessionStore::hashOf(session.id), f.procedure, action,
-               f.rowKey, openedRow.serialise(), values.serialise()}))
+              {WebSessionStore::hashOf(f.id), WebSessionStore::hashOf(session.id), f.procedure,
+               static_cast<int>(action), f.rowKey, openedRow.serialise(), values.serialise()}))
     return std::nullopt;
   return f;
 }
@@ -55,7 +55,7 @@ std::optional<FormInstance> readInstance(const WebSession& session, std::string_
   FormInstance f;
   f.id = std::string(id);
   f.procedure = std::string(procedure);
-  f.action = static_cast<int>(st.integer(1).value_or(0));
+  f.action = static_cast<FormAction>(st.integer(1).value_or(0));
   f.rowKey = st.text(2).value_or("");
   f.saved = st.text(3).value_or("") == "Y";
   f.openedRow = NamedValues::parse(st.text(4).value_or(""));

@@ -22,10 +22,14 @@ namespace vok::web {
 // and look-ups) that carries the form's instance id.
 inline constexpr const char* kFormStateName = "FormState";
 
+// What a form is open for (stored as its number).
+enum class FormAction { None = 0, Insert = 1, Change = 2, Delete = 3, Copy = 4, View = 5 };
+
 struct FormInstance {
   std::string id;  // the page's value; never stored
   std::string procedure;
-  int action = 0;  // 1 insert, 2 change, 4 copy, 5 view
+  FormAction action = FormAction::None;  // an insert, a change, a copy or a view
+  bool adding() const { return action == FormAction::Insert || action == FormAction::Copy; }
   std::string rowKey;
   bool saved = false;
   NamedValues openedRow;  // the row as the form read it, by column (plain values)
@@ -36,7 +40,7 @@ class FormInstances {
  public:
   // A new instance of `procedure` for the session (stored at once); nullopt when the
   // database refused.
-  static std::optional<FormInstance> open(WebSession& session, std::string_view procedure, int action,
+  static std::optional<FormInstance> open(WebSession& session, std::string_view procedure, FormAction action,
                                           std::string_view rowKey, const NamedValues& openedRow,
                                           const NamedValues& values);
   // The session's live instance of `procedure` whose id is `id`; nullopt otherwise.

@@ -9,8 +9,15 @@
 //
 //   RecordPage<PUDELADDR_Record> page(*form, ACCESS_PUDELADDR, PUDELADDR);
 //   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
-//   page.owned([](RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
-//   form->tabs = {{"Address Details", {page.field(&PUDELADDR_Record::CODE, "Address Code"), ...}}};
+//   page.owned([](RequestContext& ctx, const PUDELADDR_Record& row) { return row.CLIENT_CODE.clip() ==
+//   account(ctx); }); form->tabs = {{"Address Details", {page.field(&PUDELADDR_Record::CODE, "Address Code"),
+//   ...}}}; page.beforeUpdate([](RequestContext&, FormCall& call, const auto& change) {
+//     if (change.stored.CLIENT_CODE != change.row.CLIENT_CODE) call.fail(&PUDELADDR_Record::CODE, "...");
+//   });
+//
+// The save hooks get the rows typed: the row being written (the calling thread's table
+// buffer, holding the typed fields) and, for a change, the row as the form opened it and
+// as it stands now (locked to the end of the save).
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -43,14 +50,46 @@ class RecordPage {
     source_->keyColumn = &meta(member);
     form_.keyField = name(member);
   }
-  // True when the row in the buffer is one the session may open.
-  void owned(std::function<bool(RequestContext&)> check) { source_->owned = std::move(check); }
-  RecordSource& source() { return *source_; }
+  // True when the row read (the calling thread's buffer) is one the session may open.
+  void owned(std::function<bool(RequestContext&, const Record& row)> check) {
+    source_->owned = [source = source_.get(), check = std::move(check)](RequestContext& ctx) {
+      return check(ctx, *static_cast<const Record*>(source->registry->access(source->table->index).buffer()));
+    };
+  }
+
+  // The rows a change's hooks see.
+  struct Change {
+    const Record& opened;  // as the form's instance opened it
+    const Record& stored;  // as it stands now, locked until the save ends
+    Record& row;           // what is written: the opened row with the typed fields
+  };
+  using RowHook = std::function<void(RequestContext&, FormCall&, Record& row)>;
+  using ChangeHook = std::function<void(RequestContext&, FormCall&, const Change&)>;
+
+  // A new row (an insert or a copy), before it is written.
+  void beforeInsert(RowHook hook) {
+    source_->beforeInsert = [hook = std::move(hook)](RequestContext& ctx, FormCall& call) {
+      hook(ctx, call, row(call));
+    };
+  }
+  // Writes the new row (default: the table's insert with its field rules).
+  void insert(std::function<WriteResult(RequestContext&, FormCall&, Record& row)> hook) {
+    source_->insert = [hook = std::move(hook)](RequestContext& ctx, FormCall& call) {
+      return hook(ctx, call, row(call));
+    };
+  }
+  // A change, before it is written; and after, in the same transaction (an audit row).
+  void beforeUpdate(ChangeHook hook) { source_->beforeUpdate = changeHook(std::move(hook)); }
+  void afterUpdate(ChangeHook hook) { source_->afterUpdate = changeHook(std::move(hook)); }
+  // A delete: the row as it stands now, locked until the delete ends; and after the row
+  // was deleted, in the same transaction (a refusal undoes the delete).
+  void beforeDelete(RowHook hook) { source_->beforeDelete = rowHook(std::move(hook)); }
+  void afterDelete(RowHook hook) { source_->afterDelete = rowHook(std::move(hook)); }
 
   // "PFX:FIELD", the field's name in the page and its requests.
   template <typename T>
   std::string name(T Record::*member) const {
-    return std::string(source_->table->prefix) + ":" + meta(member).name;
+    return columnFieldName(*source_->table, meta(member));
   }
   template <typename T>
   const table::FieldMeta& meta(T Record::*member) const {
@@ -96,6 +135,17 @@ class RecordPage {
 
  private:
   static int widthOf(const table::FieldMeta& f, const std::string& picture);
+  // The calling thread's buffer of the table, which the save works on.
+  static Record& row(const FormCall& call) { return *static_cast<Record*>(call.record()); }
+  static std::function<void(RequestContext&, FormCall&)> rowHook(RowHook hook) {
+    return [hook = std::move(hook)](RequestContext& ctx, FormCall& call) { hook(ctx, call, row(call)); };
+  }
+  static std::function<void(RequestContext&, FormCall&, const void*)> changeHook(ChangeHook hook) {
+    return [hook = std::move(hook)](RequestContext& ctx, FormCall& call, const void* stored) {
+      const auto& now = *static_cast<const Record*>(stored);
+      hook(ctx, call, Change{call.opened ? *static_cast<const Record*>(call.opened) : now, now, row(call)});
+    };
+  }
 
   FormDecl& form_;
   std::shared_ptr<RecordSource> source_;

@@ -16,13 +16,13 @@ namespace {
 constexpr std::string_view kNotSaved = "The record could not be saved. Please try again.";
 
 // The field a refusal of the whole row is shown at: the first one that can be typed in.
-std::string firstOpenField(const FormCall& call) {
+FieldName firstOpenField(const FormCall& call) {
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields)
-      if (!call.fixed(field)) return field.name;
+      if (!call.fixed(field)) return field;
   for (const auto& t : call.form.tabs)
-    if (!t.fields.empty()) return t.fields.front().name;
-  return {};
+    if (!t.fields.empty()) return t.fields.front();
+  return OwnField{};
 }
 
 // The prompt as a message starts with it ("Total Items:" -> "Total Items").
@@ -41,12 +41,12 @@ bool takeTyped(FormCall& call, void* buffer) {
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields) {
       if (!field.column || call.fixed(field)) continue;
-      if (call.action == 2 &&
-          call.field(field.name) == table::showField(buffer, *field.column, field.picture))
+      if (call.changing() &&
+          call.fields.get(field.name) == table::showField(buffer, *field.column, field.picture))
         continue;
       std::string why;
-      if (!table::acceptField(buffer, *field.column, call.field(field.name), field.picture, &why)) {
-        call.fail(field.name, promptOf(field) + " " + why);
+      if (!table::acceptField(buffer, *field.column, call.fields.get(field.name), field.picture, &why)) {
+        call.fail(field, promptOf(field) + " " + why);
         return false;
       }
     }
@@ -64,7 +64,7 @@ WriteResult saveOnce(RequestContext& ctx, FormCall& call, const FormInstance& in
     call.fail(firstOpenField(call), "This form has been saved already.");
     return WriteResult::Failed;
   }
-  if (instance.action == 2) {
+  if (instance.action == FormAction::Change) {
     table::RecordCopy opened(r.table->recordSize);
     restoreRow(r, instance.openedRow, opened.get());
     // The row as it stands now, locked to the end of the save.

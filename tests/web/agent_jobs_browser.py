@@ -2,11 +2,12 @@
 """The agent's main road in headless Chromium, as an agent takes it: log in, choose the
 range of job dates, see the agent's jobs with their milestone status, open one (in a
 dialog over the list), record the pick-up, customs-arrival, customs-clearance and
-delivery dates and times and the POD name, save, see the new status in the list; at a
-phone's width record another job's release from customs and POD name; log out.
-Screenshots of the list and the form at both widths.
+delivery dates and times and the POD name, save, see the new status in the list; the
+same whole delivery of another job at a phone's width; at that width record a third
+job's release from customs and POD name; log out. Screenshots of the list and the form
+at both widths.
 
-Usage: agent_jobs_browser.py PORT SCREENSHOT_FOLDER FROM_DATE TODAY JOB_NO
+Usage: agent_jobs_browser.py PORT SCREENSHOT_FOLDER FROM_DATE TODAY JOB_NO PHONE_JOB_NO
 """
 import sys
 
@@ -16,7 +17,7 @@ from selenium.webdriver.support import expected_conditions as EC
 
 from browser_session import base, body_has, click, driver, mark_page, same_page, shot, type_into, value_of, wait
 
-from_date, today, job = sys.argv[3], sys.argv[4], sys.argv[5]
+from_date, today, job, phone_job = sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
 
 
@@ -64,48 +65,42 @@ def tick(box_id):
     wait.until(lambda d: d.find_element(By.ID, box_id).is_selected())
 
 
-try:
-    driver.set_window_size(1280, 800)
-    driver.get(base + "Agent_LoginForm")
-    type_into("LOGIN_COY", "AGT1")
-    type_into("LOGIN_ID", "alice")
-    type_into("LOGIN_PASSWORD", "Secret-1")
-    click(By.NAME, "save_btn")
-    wait.until(body_has("Alice from First Agents : Agent AGT1"))
-
+def deliver(width, job, reference, suffix):
+    """The whole delivery of `job` at a window `width` wide: search the agent's jobs, open
+    the job from its row, record the four milestones and the POD name, save, and see the
+    row delivered. Screenshots named with `suffix`."""
+    driver.set_window_size(width, 800 if width > 500 else 844)
     click(By.LINK_TEXT, "Job Search")
     wait.until(body_has("Leave dates empty to select all jobs for today."))
-    # The first date from its calendar, the second typed.
+    # The first date from its calendar, the second typed (on a phone from its calendar too).
     choose_from_calendar("agent_jobselection_from_date", from_date)
-    type_into("TO_DATE", today)
+    if width > 500:
+        type_into("TO_DATE", today)
+    else:
+        choose_from_calendar("agent_jobselection_to_date", today)
     click(By.NAME, "save_btn")
     wait.until(body_has(f"Jobs from {from_date} to {today}"))
     status = f"agent_browseinv_job_status_{job}_div"
     assert text_of(status) == "Waiting for Pick up", text_of(status)
-    assert "In Customs" in driver.find_element(By.ID, "Agent_BrowseINV_tbl").text
     assert "BERT" not in driver.find_element(By.TAG_NAME, "body").text, "another agent's job is listed"
-    # The worked-out columns' headings are plain; the others sort.
-    headings = driver.find_elements(By.CSS_SELECTOR, "#Agent_BrowseINV_tbl thead th")
-    linked = {th.text.strip(): bool(th.find_elements(By.TAG_NAME, "a")) for th in headings}
-    assert linked["POD Name"] and not linked["Picked Up"] and not linked["Delivered"] and not linked["Status"], linked
-    # The list uses the page's width: the status, the POD name and each row's Update button
-    # are in view without a sideways scroll.
-    for css in (f"#{status}", f"#agent_browseinv_inv__pod_name_{job}_div",
-                f"#agent_browseinv_change_{job}_div button"):
-        assert in_view(css), css
-    shot("agent-job-list")
+    # The list uses the page's width: the status and each row's Update button are in view
+    # without a sideways scroll (on the desktop the POD name too).
+    in_sight = [f"#{status}", f"#agent_browseinv_change_{job}_div button"]
+    if width > 500:
+        in_sight.append(f"#agent_browseinv_inv__pod_name_{job}_div")
+    for css in in_sight:
+        assert in_view(css), (width, css)
+    shot("agent-job-list" + suffix)
 
     # The row's own Update button opens the job.
     mark_page()
     click(By.CSS_SELECTOR, f"#agent_browseinv_change_{job}_div button[name='Change_btn']")
     wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
-    assert value_of("INV:REFERENCE") == "ALICE-WAITING", value_of("INV:REFERENCE")
+    assert value_of("INV:REFERENCE") == reference, value_of("INV:REFERENCE")
     # The form stands shown in its popup container and carries its instance as FormState.
     container = driver.find_element(By.CSS_SELECTOR, FORM_DIALOG + " #popup_agent_updateinv_div")
     assert container.is_displayed() and "nt-hidden" not in container.get_attribute("class")
     assert driver.find_elements(By.CSS_SELECTOR, FORM_DIALOG + " #Agent_UpdateINV_frm input[name='FormState']")
-    assert "Machine parts" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its shipment line"
-    assert "ALICE-PACK" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its pack"
     # An empty POD name box is empty (no padding to clear before typing), and the POD
     # dates have their calendars.
     assert value_of("INV:POD_NAME") == "", repr(value_of("INV:POD_NAME"))
@@ -117,17 +112,51 @@ try:
                         ("INV:DATE_DELIVERED", today), ("INV:TIME_DELIVERED", "14:35"),
                         ("INV:POD_NAME", "J. Receiver")):
         enter(name, value)
-    shot("agent-job-form")
+    shot("agent-job-form" + suffix)
     click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
     wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
     wait.until(lambda d: text_of(status) == "Delivered")
     assert same_page(), "the row is refreshed in place"
-    # The browser shows the cell's two blanks between date and time as one.
-    assert text_of(f"agent_browseinv_del_date_time_{job}_div") == f"{today} 14:35"
-    assert "J. Receiver" in driver.find_element(By.CSS_SELECTOR, f"tr[data-nt-id='{job}']").text
     # The refreshed cells are found by their ids, a field's colon written "__".
-    assert text_of(f"agent_browseinv_inv__pod_name_{job}_div") == "J. Receiver"
-    shot("agent-job-saved")
+    pod = driver.find_element(By.ID, f"agent_browseinv_inv__pod_name_{job}_div")
+    assert pod.get_attribute("textContent").strip() == "J. Receiver", pod.get_attribute("textContent")
+    when = driver.find_element(By.ID, f"agent_browseinv_del_date_time_{job}_div")
+    assert " ".join(when.get_attribute("textContent").split()) == f"{today} 14:35", when.get_attribute("textContent")
+    shot("agent-job-saved" + suffix)
+
+
+try:
+    driver.set_window_size(1280, 800)
+    driver.get(base + "Agent_LoginForm")
+    type_into("LOGIN_COY", "AGT1")
+    type_into("LOGIN_ID", "alice")
+    type_into("LOGIN_PASSWORD", "Secret-1")
+    click(By.NAME, "save_btn")
+    wait.until(body_has("Alice from First Agents : Agent AGT1"))
+
+    click(By.LINK_TEXT, "Job Search")
+    wait.until(body_has("Leave dates empty to select all jobs for today."))
+    choose_from_calendar("agent_jobselection_from_date", from_date)
+    type_into("TO_DATE", today)
+    click(By.NAME, "save_btn")
+    wait.until(body_has(f"Jobs from {from_date} to {today}"))
+    assert "In Customs" in driver.find_element(By.ID, "Agent_BrowseINV_tbl").text
+    # The worked-out columns' headings are plain; the others sort.
+    headings = driver.find_elements(By.CSS_SELECTOR, "#Agent_BrowseINV_tbl thead th")
+    linked = {th.text.strip(): bool(th.find_elements(By.TAG_NAME, "a")) for th in headings}
+    assert linked["POD Name"] and not linked["Picked Up"] and not linked["Delivered"] and not linked["Status"], linked
+    # The job's shipment line and pack are shown in its form.
+    click(By.CSS_SELECTOR, f"#agent_browseinv_change_{job}_div button[name='Change_btn']")
+    wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    assert "Machine parts" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its shipment line"
+    assert "ALICE-PACK" in driver.find_element(By.CSS_SELECTOR, FORM_DIALOG).text, "its pack"
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='cancel_btn']")
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+
+    # The whole delivery on a desktop's width, then another job's on a phone's.
+    deliver(1280, job, "ALICE-WAITING", "")
+    deliver(390, phone_job, "ALICE-PHONE", "-390")
+    status = f"agent_browseinv_job_status_{job}_div"
 
     # At a phone's width: the calendars show, the box ticked lists only the jobs not yet
     # delivered, and a row's Update button still opens its job.

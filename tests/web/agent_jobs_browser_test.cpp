@@ -1,8 +1,9 @@
 // The agent's main road in headless Chromium (Selenium under /usr/bin/python3) against
 // the real server and database: log in, choose the range, see the jobs with their
 // milestone status, record the four milestones and the POD name on one, see its new
-// status; at a phone's width record another's release from customs and POD name; log
-// out. The job events are in the queue in the milestones' order.
+// status; the same whole delivery of another at a phone's width (390 px); at that width
+// record a third's release from customs and POD name; log out. The job events are in the
+// queue in the milestones' order.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,6 +31,7 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   test::agents::loadAgentFixture();
+  test::agents::addAgentJob(504, "AGT1", 1, "ALICE-PHONE");  // delivered at a phone's width
 
   web::SiteSettings site = portal::agentSite();
   site.port = 0;
@@ -39,25 +41,35 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/agent_jobs_browser.py",
                               std::to_string(server.port()), shots, formatDate(Date::today() - 7, "@D6"),
-                              formatDate(Date::today(), "@D6"), "501"}),
+                              formatDate(Date::today(), "@D6"), "501", "504"}),
             0);
-  db::Statement st;
-  ASSERT_TRUE(st.run("SELECT ACTION, DATE_CREATED FROM inv_triggers WHERE JOB_NO = 501 ORDER BY ID"));
-  std::string events;
-  while (st.fetch()) {
-    events += (events.empty() ? "" : " ") + st.text(1).value_or("");
-    EXPECT_EQ(st.text(2).value_or(""), Date::today().toSql());
+  // The whole delivery, at 1280 px (501) and at 390 px (504): its four events in order,
+  // each of today, and its POD name and delivery as typed.
+  for (const char* job : {"501", "504"}) {
+    db::Statement st;
+    ASSERT_TRUE(st.run("SELECT ACTION, DATE_CREATED FROM inv_triggers WHERE JOB_NO = ? ORDER BY ID",
+                       {std::string(job)}));
+    std::string events;
+    while (st.fetch()) {
+      events += (events.empty() ? "" : " ") + st.text(1).value_or("");
+      EXPECT_EQ(st.text(2).value_or(""), Date::today().toSql()) << job;
+    }
+    EXPECT_EQ(events, "PickUp CustomsIn CustomsOut Delivery") << job;
+    EXPECT_EQ(test::agents::one("SELECT CONCAT(POD_NAME, '|', DATE_DELIVERED, '|', "
+                                "TIME_FORMAT(TIME_DELIVERED, '%H:%i')) FROM inv "
+                                "WHERE JOB_NO = ?",
+                                {std::string(job)}),
+              "J. Receiver|" + Date::today().toSql() + "|14:35")
+        << job;
   }
-  EXPECT_EQ(events, "PickUp CustomsIn CustomsOut Delivery");
-  EXPECT_EQ(test::agents::one("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 501"), "4");
-  EXPECT_EQ(test::agents::one("SELECT POD_NAME FROM inv WHERE JOB_NO = 501"), "J. Receiver");
   // The second job's release from customs and POD name, recorded at a phone's width.
   EXPECT_EQ(test::agents::one("SELECT GROUP_CONCAT(ACTION) FROM inv_triggers WHERE JOB_NO = 502"),
             "CustomsOut");
   EXPECT_EQ(
       test::agents::one("SELECT CONCAT(POD_NAME, '|', CUSTOM_CLEARED_DATE) FROM inv WHERE JOB_NO = 502"),
       "P. Phone|" + Date::today().toSql());
-  for (const char* name : {"agent-job-list", "agent-job-form", "agent-job-saved", "agent-job-list-phone",
+  for (const char* name : {"agent-job-list", "agent-job-form", "agent-job-saved", "agent-job-list-390",
+                           "agent-job-form-390", "agent-job-saved-390", "agent-job-list-phone",
                            "agent-job-form-filled-phone", "agent-job-saved-phone"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }

@@ -163,6 +163,16 @@ TEST_F(BookingHttpTest, ClientUsersLogInUnderANewSessionIdAndEveryRefusalSaysThe
     const std::string message = portal::notValidMessage(portal::LoginType::Client, r.code, r.user);
     EXPECT_EQ(reply.status, 200) << r.user;
     EXPECT_TRUE(has(reply.body, web::escapeHtml(message))) << r.user;
+    // Told once (above the form), never again beside the field or in the login message
+    // line (the form's hidden alert, which the page script leaves unshown when the list
+    // is there, aside); the field is marked.
+    const std::string escaped = web::escapeHtml(message);
+    const std::string shown = std::regex_replace(reply.body, std::regex("<div id=\"vok-alert\"[^>]*>"), "");
+    std::size_t times = 0;
+    for (auto at = shown.find(escaped); at != std::string::npos; at = shown.find(escaped, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << r.user << reply.body;
+    EXPECT_TRUE(has(reply.body, "id=\"vok-errors\"")) << r.user;
+    EXPECT_TRUE(has(reply.body, "formrqd formerror")) << r.user;
     EXPECT_FALSE(has(reply.body, "SELECT")) << r.user;
     EXPECT_FALSE(has(reply.body, "<script>alert(")) << "the message reaches the page as data";
     EXPECT_FALSE(has(other.get("/BrowseINV").body, "Jobs from")) << r.user;

@@ -138,6 +138,13 @@ try:
     for name, shown in (("INV:TO_DET2", "Level 12, 20 Martin Place"), ("INV:TO_LOC", "SYDNEY"),
                         ("DEL_ADDR_CODE", "")):
         assert value_of(name) == shown, (name, value_of(name))
+    # The code input stands empty with the code used as its placeholder, the code shows
+    # beside it, and the focus has gone on to the next row's first field.
+    code = driver.find_element(By.NAME, "DEL_ADDR_CODE")
+    assert code.get_attribute("placeholder") == "DOCK", code.get_attribute("placeholder")
+    comment = driver.find_element(By.ID, "updateinv_del_addr_code_comment_div").text
+    assert comment == "DOCK", comment
+    wait.until(lambda d: d.switch_to.active_element.get_attribute("name") == "INV:FR_DET1")
     enter("INV:DRIVER_INSTR", "Deliver to the loading dock")
 
     def leg():

@@ -90,7 +90,8 @@ class BookingJobFormTest : public ::testing::Test {
     test::emptyTables({"WEBUSER",   "WEBUSERA", "WEBSESSION", "WEBFORM",         "SECLOGINFAIL",
                        "INV",       "INV_FOJ",  "INV_CONT",   "INV_DRIV",        "INV_PACKID",
                        "PUDELADDR", "LOCFILE",  "DISTFILE",   "SERVICE",         "RATES",
-                       "CUSTFILE",  "CONTROL",  "COUNTERS",   "UNUSED_NUM_POOL", "SYSTABLE"});
+                       "CUSTFILE",  "CONTROL",  "COUNTERS",   "UNUSED_NUM_POOL", "SYSTABLE",
+                       "INV_CAN",   "INV_ADDC", "INV_NOTES",  "INV_AUDIT"});
     folder_ = fs::temp_directory_path() / ("vok_bookjob_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "docs");
@@ -264,7 +265,8 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
       {{{"INV:ITEMS", "0"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
       {{{"INV:ITEMS", "10000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
       {{{"INV:ITEMS", "-1"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
-      {{{"INV:WEIGHT", "0.05"}}, "Total Weight (in Kgs) More than or equal to 0.1"},
+      // Typed text is read as the field holds it (one place): 0.04 is 0.0.
+      {{{"INV:WEIGHT", "0.04"}}, "Total Weight (in Kgs) More than or equal to 0.1"},
       {{{"INV:WEIGHT", ""}}, "Total Weight (in Kgs) Required"},
       {{{"INV:SERVICE", ""}}, "Service Code Required"},
       {{{"INV:SERVICE", "HID"}}, "Service Code Required"},  // not offered on the web
@@ -826,6 +828,10 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   jobSql("INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION) VALUES (9, 600, 4, 'ALPHA', 'D')");
   jobSql("INSERT INTO inv_cont (ID, JOB_NO, POSITION, CONTAINER_NO) VALUES (9, 600, 2, 'CONT-2')");
   jobSql("INSERT INTO inv_packid (JOB_NO, PACK_ID, ITEMS) VALUES (600, 'PACK-600', 1)");
+  // What the office added to it: an extra charge, a note and an audit row.
+  jobSql("INSERT INTO inv_addc (JOB_NO, LINE_NO, DESCRIPTION) VALUES (600, 1, 'TAILGATE')");
+  jobSql("INSERT INTO inv_notes (JOB_NO, NOTES) VALUES (600, 'Call first')");
+  jobSql("INSERT INTO inv_audit (JOB_NO, FIELD_CHANGED) VALUES (600, 'Reference')");
   Browser b = browser();
   logIn(b);
   b.get("/BrowseINV");  // the page the delete is asked from (its token)
@@ -876,6 +882,16 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "0");
   EXPECT_EQ(linesUnder("600", docs()), "0|0|0");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_packid WHERE JOB_NO = 600"), "0");
+  EXPECT_EQ(
+      jobText(
+          "SELECT CONCAT((SELECT COUNT(*) FROM inv_addc WHERE JOB_NO = 600), '/', (SELECT COUNT(*) "
+          "FROM inv_notes WHERE JOB_NO = 600), '/', (SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = 600))"),
+      "0/0/0");
+  // It is kept among the cancelled jobs, as the office's cancel keeps one: who and why.
+  // None of the jobs refused above is.
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(CONCAT_WS('|', JOB_NO, CLIENT_CODE, REFERENCE, CANCELLED_BY, "
+                    "REASON_FOR_CANCELLATION)) FROM inv_can"),
+            "600|HT1|MINE|clerk|Deleted by the client on the booking portal");
   EXPECT_TRUE(fs::exists(docs() + "/6000_other.txt"));
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM unused_num_pool"), "0") << "a saved job's number is never reused";
   // Without the session's token nothing is deleted.
@@ -899,30 +915,115 @@ TEST_F(BookingJobFormTest, AJobsDocumentDownloadsOnlyByItsListedNameForTheSessio
       "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
       "(500, 'OT1', '2025-01-02', 'STD', 'Local', 'D')");
   auto view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=1");
-  EXPECT_TRUE(has(view.body, "href=\"JobDocument?name=1_note.txt\" download>1_note.txt</a>")) << view.body;
-  auto got = b.get("/JobDocument?name=1_note.txt");
+  const std::string viewed = b.form;
+  const std::string at = "/JobDocument?FormState=" + viewed + "&name=";
+  EXPECT_TRUE(has(
+      view.body, "href=\"JobDocument?FormState=" + viewed + "&amp;name=1_note.txt\" download>1_note.txt</a>"))
+      << view.body;
+  auto got = b.get(at + "1_note.txt");
   EXPECT_EQ(got.status, 200);
   EXPECT_EQ(got.body, "second");
   EXPECT_EQ(got.headers.find("Content-Type")->second, "application/octet-stream");
   EXPECT_EQ(got.headers.find("Content-Disposition")->second, "attachment; filename=\"1_note.txt\"");
-  auto odd = b.get("/JobDocument?name=" + web::urlEncode("1_odd;na me#1.txt"));
+  auto odd = b.get(at + web::urlEncode("1_odd;na me#1.txt"));
   EXPECT_EQ(odd.body, "w");
   EXPECT_EQ(odd.headers.find("Content-Disposition")->second, "attachment; filename=\"1_odd_na_me_1.txt\"");
   for (const char* refused : {"10_other.txt", "1x.txt", "500_theirs.txt", "../1_outside.txt", "..",
                               "1_note.txt/", "%2e%2e%2f1_outside.txt", "HT1/1_note.txt", ""}) {
-    auto r = b.get(std::string("/JobDocument?name=") + refused);
+    auto r = b.get(at + refused);
     EXPECT_EQ(r.status, 404) << refused;
     EXPECT_EQ(r.body, "Record not found") << refused;
   }
-  // Another account's job never becomes the session's: its documents stay out of reach.
+  // Another account's job opens no form: its documents stay out of reach by any form.
   b.get("/UpdateINV?View_btn=View&INV:JOB_NO=500");
-  EXPECT_EQ(b.get("/JobDocument?name=500_theirs.txt").status, 404);
-  EXPECT_EQ(b.get("/JobDocument?name=1_note.txt").body, "second");
+  EXPECT_EQ(b.form, viewed);
+  EXPECT_EQ(b.get(at + "500_theirs.txt").status, 404);
+  EXPECT_EQ(b.get(at + "1_note.txt").body, "second");
+  // Without a form, or with a form id the session does not hold: nothing.
+  EXPECT_EQ(b.get("/JobDocument?name=1_note.txt").status, 404);
+  EXPECT_EQ(b.get("/JobDocument?FormState=" + std::string(viewed.size(), '0') + "&name=1_note.txt").status,
+            404);
   // Without a login: the login page, never the file.
   Browser anonymous = browser();
-  auto anon = anonymous.get("/JobDocument?name=1_note.txt");
+  auto anon = anonymous.get(at + "1_note.txt");
   EXPECT_FALSE(has(anon.body, "second"));
   EXPECT_EQ(booking::downloadName("a\r\nb\\c/d\"e.pdf"), "a__b_c_d_e.pdf");
+}
+
+// A row id a look-up list sends back is read whole: one past 32 bits names no row, never
+// the row it would wrap round to (4294967297 is not row 1).
+TEST_F(BookingJobFormTest, ALookUpsRowIdIsNeverCutTo32Bits) {
+  Browser b = browser();
+  logIn(b);
+  openNew(b);
+  const std::string form = b.form;
+  const std::string pastLimit = std::to_string((1ULL << 32) + 1);
+  struct Case {
+    const char* field;  // the field whose look-up sends the key back
+    std::string key;
+    const char* shownIn;  // the field the row fills
+    const char* shown;    // what it shows after ("": nothing taken)
+  } cases[] = {
+      {"INV:FR_LOC", pastLimit, "INV:FR_LOC", ""},     {"PU_ADDR_CODE", pastLimit, "INV:FR_DET1", ""},
+      {"INV:FR_LOC", "99999999999", "INV:FR_LOC", ""},  // eleven digits
+      {"INV:TO_LOC", "2", "INV:TO_LOC", "BRAVO"},      {"PU_ADDR_CODE", "1", "INV:FR_DET1", "Harbour depot"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(b.post("/UpdateINV", {{"_lookup_", c.field}}).status, 303) << c.field;
+    auto back = b.post("/UpdateINV", {{"LookupField", c.field}, {"_lookupvalue", c.key}});
+    EXPECT_EQ(back.status, 303) << c.field << " " << c.key;
+    auto page = b.get("/UpdateINV?FormState=" + form);
+    EXPECT_EQ(inputValue(page.body, c.shownIn), c.shown) << c.field << " " << c.key;
+  }
+}
+
+// Two tabs of one session, each viewing a job of the account: each tab's document list,
+// its refresh and its downloads are of its own job, whichever tab opened a job last.
+TEST_F(BookingJobFormTest, EachTabsDocumentListAndDownloadsAreOfItsOwnJob) {
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
+      "(700, 'HT1', '2025-01-02', 'STD', 'Local', 'D'), (701, 'HT1', '2025-01-02', 'STD', 'Local', 'D'), "
+      "(500, 'OT1', '2025-01-02', 'STD', 'Local', 'D')");
+  std::ofstream(docs() + "/700_first.txt") << "first tab's";
+  std::ofstream(docs() + "/701_second.txt") << "second tab's";
+  std::ofstream(docs() + "/500_theirs.txt") << "another account's";
+  Browser b = browser();
+  logIn(b);
+  b.get("/UpdateINV?View_btn=View&INV:JOB_NO=700");
+  const std::string first = b.form;
+  auto second = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=701");  // the job opened last
+  ASSERT_NE(b.form, first);
+  EXPECT_TRUE(has(second.body, ">701_second.txt</a>"));
+  EXPECT_FALSE(has(second.body, "700_first.txt"));
+  const struct {
+    std::string form;
+    const char* own;
+    const char* other;
+    const char* content;
+  } tabs[] = {{first, "700_first.txt", "701_second.txt", "first tab's"},
+              {b.form, "701_second.txt", "700_first.txt", "second tab's"}};
+  for (const auto& tab : tabs) {
+    auto list = b.part("/updateinv_doclist_value", {{"FormState", tab.form}, {"event", "1"}});
+    EXPECT_TRUE(has(list.body, std::string(">") + tab.own + "</textarea>")) << tab.own << list.body;
+    EXPECT_TRUE(has(list.body, "href=\"JobDocument?FormState=" + tab.form + "&amp;name=" + tab.own + "\""));
+    EXPECT_FALSE(has(list.body, tab.other)) << tab.own;
+    const std::string at = "/JobDocument?FormState=" + tab.form + "&name=";
+    auto own = b.get(at + tab.own);
+    EXPECT_EQ(own.status, 200) << tab.own;
+    EXPECT_EQ(own.body, tab.content);
+    // The other tab's document, and another account's, by this tab's form: refused.
+    for (const std::string& refused : {std::string(tab.other), std::string("500_theirs.txt")}) {
+      auto r = b.get(at + refused);
+      EXPECT_EQ(r.status, 404) << tab.own << " " << refused;
+      EXPECT_EQ(r.body, "Record not found");
+    }
+  }
+  // Another session cannot use this session's forms.
+  Browser other = browser();
+  logIn(other);
+  EXPECT_EQ(other.get("/JobDocument?FormState=" + first + "&name=700_first.txt").status, 404);
+  EXPECT_FALSE(has(other.part("/updateinv_doclist_value", {{"FormState", first}, {"event", "1"}}).body,
+                   "700_first.txt"));
 }
 
 TEST_F(BookingJobFormTest, TheFormsValueAndTabRequestsFollowTheirEvents) {

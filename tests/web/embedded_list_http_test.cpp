@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/reads/pudeladdr.h"
 #include "platform/db/statement.h"
 #include "platform/web/list_engine.h"
 #include "platform/web/portal_server.h"
@@ -47,11 +47,11 @@ std::shared_ptr<const web::FormDecl> guardedAddressForm() {
   f->allowed = [](web::RequestContext& ctx) { return ctx.sessionValue("Right") == "Y"; };
   web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
-  page.source().afterDelete = [](web::RequestContext&, web::FormCall& call) {
-    seenAfterDelete = std::stoi(embeddedOne("SELECT COUNT(*) FROM pudeladdr WHERE REC_ID = ?",
-                                            {static_cast<long long>(PUDELADDR.REC_ID)}));
-    if (PUDELADDR.DET2.clip() == "KEEP") call.fail("PUD:CODE", "This address is kept.");
-  };
+  page.afterDelete([](web::RequestContext&, web::FormCall& call, const PUDELADDR_Record& row) {
+    seenAfterDelete = std::stoi(
+        embeddedOne("SELECT COUNT(*) FROM pudeladdr WHERE REC_ID = ?", {static_cast<long long>(row.REC_ID)}));
+    if (row.DET2.clip() == "KEEP") call.fail(&PUDELADDR_Record::CODE, "This address is kept.");
+  });
   f->tabs = {{"Address", {page.field(&PUDELADDR_Record::CODE, "Address Code")}}};
   return f;
 }

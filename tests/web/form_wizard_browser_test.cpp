@@ -49,7 +49,8 @@ TEST(FormWizardBrowser, TheStepsMoveInThePageAndTheServerRefusesAForgedSave) {
   f->saved = [saved](web::RequestContext&, web::FormCall& call) {
     std::lock_guard<std::mutex> hold(saved->lock);
     ++saved->count;
-    saved->values = call.field("NAME") + "|" + call.field("CITY") + "|" + call.field("NOTE");
+    saved->values = call.text(web::OwnField{"NAME"}) + "|" + call.text(web::OwnField{"CITY"}) + "|" +
+                    call.text(web::OwnField{"NOTE"});
   };
   web::Routes routes = portal::clientRoutes();
   web::FormEngine::add(routes, f, {"wizardprobe"}, "Wizard");

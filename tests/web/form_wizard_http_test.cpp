@@ -49,8 +49,8 @@ class FormWizardTest : public ::testing::Test {
     f->saved = [](web::RequestContext&, web::FormCall& call) {
       std::lock_guard<std::mutex> hold(saved_.lock);
       ++saved_.count;
-      saved_.values =
-          call.field("NAME") + "|" + call.field("CITY") + "|" + call.field("CODE") + "|" + call.field("NOTE");
+      saved_.values = call.text(web::OwnField{"NAME"}) + "|" + call.text(web::OwnField{"CITY"}) + "|" +
+                      call.text(web::OwnField{"CODE"}) + "|" + call.text(web::OwnField{"NOTE"});
     };
     web::Routes routes = portal::clientRoutes();
     web::FormEngine::add(routes, f, {"wizardprobe"}, "Wizard");

@@ -89,11 +89,11 @@ class JobBookingTest : public ::testing::Test {
   static void TearDownTestSuite() { client_.reset(); }
 
   void SetUp() override {
-    test::emptyTables({"WEBUSER",      "WEBUSERA",  "WEBSESSION", "SECLOGINFAIL", "INV",        "INV_DRIV",
-                       "INV_FOJ",      "PUDELADDR", "COUNTERS",   "CONTROL",      "CUSTFILE",   "SERVICE",
-                       "LOCFILE",      "DISTFILE",  "RATES",      "CUSTDISC",     "CUSTRATES",  "CUSTCUBCONV",
-                       "RATES_WBREAK", "INV_DIM",   "INV_ADDC",   "INV_AUDIT",    "INV_DETAIL", "WEBFORM",
-                       "INV_CONT",     "INV_PACKID"});
+    test::emptyTables(
+        {"WEBUSER",   "WEBUSERA",   "WEBSESSION", "SECLOGINFAIL", "INV",          "INV_DRIV", "INV_FOJ",
+         "PUDELADDR", "COUNTERS",   "CONTROL",    "CUSTFILE",     "SERVICE",      "LOCFILE",  "DISTFILE",
+         "RATES",     "CUSTDISC",   "CUSTRATES",  "CUSTCUBCONV",  "RATES_WBREAK", "INV_DIM",  "INV_ADDC",
+         "INV_AUDIT", "INV_DETAIL", "WEBFORM",    "INV_CONT",     "INV_PACKID",   "INV_CAN"});
     sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
         "COMPANY_NAME) "
         "VALUES (7, 'ACME', 'ann', ?, 'C', 'Ann', 'Acme Ltd'), (8, 'OTHER', 'bob', ?, 'C', 'Bob', 'Other "
@@ -618,6 +618,10 @@ TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothi
   }
   EXPECT_EQ(one("SELECT GROUP_CONCAT(REFERENCE ORDER BY JOB_NO) FROM inv"),
             "DRIVER,DESPATCHED,AGENT,ACCOUNTS,BILLED,INVOICED");
+  // The deleted job is kept among the cancelled jobs, with who deleted it and why.
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT_WS('|', REFERENCE, CANCELLED_BY, REASON_FOR_CANCELLATION)) FROM "
+                "inv_can"),
+            "FREE|ann|Deleted by the client on the client portal");
 
   // The proof of delivery: not on a billed job, never over the office's or a device's.
   const std::string billed = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'BILLED'");

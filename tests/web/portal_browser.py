@@ -36,12 +36,14 @@ try:
         shot(f"login-{size}")
 
         log_in("not the password")
-        # The refusal is told in the page, above the form and beside its field, never in
-        # a pop-up that has to be closed first.
+        # The refusal is told once in the page, above the form, with its field marked;
+        # never in a pop-up that has to be closed first.
         wait.until(body_has("combination is not valid"))
         assert not EC.alert_is_present()(driver), "a pop-up"
         assert "combination is not valid" in driver.find_element(By.ID, "vok-errors").text
-        assert "combination is not valid" in driver.find_element(By.ID, "loginform_login_coy_comment_div").text
+        page_text = driver.find_element(By.TAG_NAME, "body").text
+        assert page_text.count("combination is not valid") == 1, page_text
+        assert "formerror" in driver.find_element(By.NAME, "LOGIN_COY").get_attribute("class")
         shot(f"login-refused-{size}")
 
         log_in("Secret-1")

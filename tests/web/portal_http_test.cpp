@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "platform/db/statement.h"
@@ -254,14 +255,39 @@ TEST_F(PortalHttpTest, RefusedLoginsGiveOneMessageAndLeaveTheSessionLoggedOut) {
   }
 }
 
-TEST_F(PortalHttpTest, AFailedMessageShowsOnceAboveTheFormAndAsAnAlert) {
-  Browser c = clientBrowser();
-  auto r = login(c, "LoginForm", "ACME", "ann", "wrong");
-  EXPECT_TRUE(contains(r.body, "id=\"vok-alert\""));
-  EXPECT_TRUE(contains(r.body, "class=\"FormEntry formrqd formerror\""));  // the failed field is marked
-  EXPECT_FALSE(contains(r.body, "value=\"wrong\""));                       // a password is never sent back
-  auto again = c.get("/LoginForm");
-  EXPECT_FALSE(contains(again.body, "combination is not valid"));
+TEST_F(PortalHttpTest, AFailedLoginIsToldOnceAboveTheFormOnBothPortals) {
+  const struct {
+    bool agent;
+    const char* page;
+    const char* code;
+    const char* user;
+    const char* message;
+  } cases[] = {
+      {false, "LoginForm", "ACME", "ann",
+       "Company Code &quot;ACME&quot; and Login &quot;ann&quot; combination is not valid. Try Again."},
+      {true, "Agent_LoginForm", "AG1", "carl",
+       "Agent Code &quot;AG1&quot; and Login &quot;carl&quot; combination is not valid. Try Again."},
+  };
+  for (const auto& k : cases) {
+    Browser c = k.agent ? agentBrowser() : clientBrowser();
+    auto r = login(c, k.page, k.code, k.user, "wrong");
+    EXPECT_EQ(r.status, 200) << k.page;
+    // Once, in the list above the form: not beside the field nor in the login message
+    // line as well (the form's hidden alert, which the page script leaves unshown when
+    // the list is there, aside).
+    const std::string shown = std::regex_replace(r.body, std::regex("<div id=\"vok-alert\"[^>]*>"), "");
+    std::size_t times = 0;
+    for (auto at = shown.find(k.message); at != std::string::npos; at = shown.find(k.message, at + 1))
+      ++times;
+    EXPECT_EQ(times, 1u) << k.page << r.body;
+    const auto list = shown.find("id=\"vok-errors\"");
+    EXPECT_NE(list, std::string::npos) << k.page;
+    EXPECT_GT(shown.find(k.message), list) << k.page;
+    EXPECT_TRUE(contains(r.body, "class=\"FormEntry formrqd formerror\"")) << k.page;  // the field is marked
+    EXPECT_FALSE(contains(r.body, "value=\"wrong\"")) << k.page;  // a password is never sent back
+    auto again = c.get(std::string("/") + k.page);
+    EXPECT_FALSE(contains(again.body, "combination is not valid")) << k.page;
+  }
 }
 
 TEST_F(PortalHttpTest, APlainPasswordOfAnOlderSystemBecomesAHashAtTheFirstGoodLogin) {

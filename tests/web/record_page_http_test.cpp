@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/reads/pudeladdr.h"
 #include "platform/db/statement.h"
 #include "platform/web/html.h"
 #include "platform/web/portal_server.h"
@@ -67,10 +67,12 @@ std::shared_ptr<const web::FormDecl> addressPage() {
   f->nextPage = "UpdateAddress";
   web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
-  page.owned([](web::RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
-  page.source().beforeInsert = [](web::RequestContext& ctx, web::FormCall&) {
-    PUDELADDR.CLIENT_CODE = account(ctx);
-  };
+  page.owned([](web::RequestContext& ctx, const PUDELADDR_Record& row) {
+    return row.CLIENT_CODE.clip() == account(ctx);
+  });
+  page.beforeInsert([](web::RequestContext& ctx, web::FormCall&, PUDELADDR_Record& row) {
+    row.CLIENT_CODE = account(ctx);
+  });
   web::FormField code = page.field(&PUDELADDR_Record::CODE, "Address Code");
   code.required = true;
   f->tabs = {{"Address Details",
@@ -89,7 +91,9 @@ std::shared_ptr<const web::FormDecl> flaggedAddressPage() {
   f->nextPage = "FlagAddress";
   web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
-  page.owned([](web::RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
+  page.owned([](web::RequestContext& ctx, const PUDELADDR_Record& row) {
+    return row.CLIENT_CODE.clip() == account(ctx);
+  });
   web::FormField day = page.field(&PUDELADDR_Record::DET3, "Day");
   day.datePicker = true;
   f->tabs = {{"Flag",
@@ -118,10 +122,12 @@ std::shared_ptr<const web::FormDecl> filesPage() {
   f->cancelButton = true;
   web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
-  page.owned([](web::RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
-  page.source().beforeInsert = [](web::RequestContext& ctx, web::FormCall&) {
-    PUDELADDR.CLIENT_CODE = account(ctx);
-  };
+  page.owned([](web::RequestContext& ctx, const PUDELADDR_Record& row) {
+    return row.CLIENT_CODE.clip() == account(ctx);
+  });
+  page.beforeInsert([](web::RequestContext& ctx, web::FormCall&, PUDELADDR_Record& row) {
+    row.CLIENT_CODE = account(ctx);
+  });
   web::FormField file{"UPLOAD", "Upload file", "", web::FieldKind::File, 250};
   f->tabs = {
       {"Address", {page.field(&PUDELADDR_Record::CODE, "Address Code")}},
@@ -129,11 +135,11 @@ std::shared_ptr<const web::FormDecl> filesPage() {
        {file, page.field(&PUDELADDR_Record::DET1, "Company Name")},
        {},
        [](web::RequestContext& ctx, const web::FormCall&) { return ctx.sessionValue("Files") == "Y"; }}};
-  f->prime = [](web::RequestContext&, web::FormCall& call) { call.fields.set("PUD:CODE", "PRIMED"); };
+  f->prime = [](web::RequestContext&, web::FormCall& call) { call.set(&PUDELADDR_Record::CODE, "PRIMED"); };
   f->taken = [](web::RequestContext&, web::FormCall& call) {
-    std::string code = call.field("PUD:CODE");
+    std::string code = call.text(&PUDELADDR_Record::CODE);
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    call.fields.set("PUD:CODE", code);
+    call.set(&PUDELADDR_Record::CODE, code);
   };
   f->saved = [](web::RequestContext& ctx, web::FormCall&) {
     for (const auto& u : ctx.uploads)
@@ -141,7 +147,7 @@ std::shared_ptr<const web::FormDecl> filesPage() {
     filesSeen().refused = ctx.refusedUploads;
   };
   f->cancelled = [](web::RequestContext&, web::FormCall& call) {
-    filesSeen().cancelled.push_back(call.field("PUD:CODE"));
+    filesSeen().cancelled.push_back(call.text(&PUDELADDR_Record::CODE));
   };
   return f;
 }
@@ -181,13 +187,15 @@ std::shared_ptr<const web::FormDecl> slowAddressPage() {
   f->nextPage = "SlowAddress";
   web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
-  page.owned([](web::RequestContext& ctx) { return PUDELADDR.CLIENT_CODE.clip() == account(ctx); });
-  page.source().beforeInsert = [](web::RequestContext& ctx, web::FormCall&) {
-    PUDELADDR.CLIENT_CODE = account(ctx);
-  };
+  page.owned([](web::RequestContext& ctx, const PUDELADDR_Record& row) {
+    return row.CLIENT_CODE.clip() == account(ctx);
+  });
+  page.beforeInsert([](web::RequestContext& ctx, web::FormCall&, PUDELADDR_Record& row) {
+    row.CLIENT_CODE = account(ctx);
+  });
   web::FormField company = page.field(&PUDELADDR_Record::DET1, "Company Name");
   company.onValue = [](web::RequestContext&, web::FormCall& call) {
-    if (call.field("PUD:DET1") == "Slow Co") heldCheck().enterAndWait();
+    if (call.text(&PUDELADDR_Record::DET1) == "Slow Co") heldCheck().enterAndWait();
     return std::vector<std::string>{};
   };
   web::FormField code = page.field(&PUDELADDR_Record::CODE, "Address Code");

@@ -134,9 +134,9 @@ TEST(WebFormEngine, ReadOnlyFieldsAndDropListsAreHeldOnTheServer) {
   form.nextPage = "Done";
   std::string savedCode, savedName, savedPick;
   form.saved = [&](RequestContext&, FormCall& call) {
-    savedCode = call.field("CODE");
-    savedName = call.field("NAME");
-    savedPick = call.field("PICK");
+    savedCode = call.text(OwnField{"CODE"});
+    savedName = call.text(OwnField{"NAME"});
+    savedPick = call.text(OwnField{"PICK"});
   };
   SiteSettings site;
   site.defaultPage = "Home";

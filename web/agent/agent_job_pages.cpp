@@ -12,6 +12,7 @@
 #include "platform/web/record_page.h"
 #include "web/agent/agent_jobs.h"
 #include "web/agent/agent_pages.h"
+#include "web/portal/job_form_takeovers.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_values.h"
 
@@ -26,11 +27,13 @@ namespace {
 
 constexpr const char* kAgentForm = "Agent_UpdateINV";
 constexpr const char* kAgentRefusal = "An agent cannot add, copy or delete jobs: the office books them.";
+constexpr web::OwnField kIncompleteOnly{
+    "INCOMPLETE_ONLY"};  // the selection's box (kept as the list's filter)
 
-FormField agentField(const char* name, const char* prompt, int width, const char* comment = "",
+FormField agentField(std::string_view name, const char* prompt, int width, const char* comment = "",
                      bool beside = false) {
   FormField f;
-  f.name = name;
+  f.name = std::string(name);
   f.prompt = prompt;
   f.width = width;
   f.comment = comment;
@@ -44,10 +47,11 @@ std::shared_ptr<const web::FormDecl> jobSelection() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "Agent_JobSelection";
   f->loginRequired = true;
-  FormField incomplete = agentField("INCOMPLETE_ONLY", "Select only Jobs with no POD", 1);
+  FormField incomplete = agentField(kIncompleteOnly.name, "Select only Jobs with no POD", 1);
   incomplete.kind = FieldKind::Checkbox;  // ticked: "Y"
-  FormField from = agentField("FROM_DATE", "From Date", 10, "Use calendar icon to select starting date");
-  FormField to = agentField("TO_DATE", "To Date", 10, "Use calendar to select ending date");
+  FormField from =
+      agentField(portal::kFromDate.name, "From Date", 10, "Use calendar icon to select starting date");
+  FormField to = agentField(portal::kToDate.name, "To Date", 10, "Use calendar to select ending date");
   from.datePicker = to.datePicker = true;
   f->tabs = {{"Date Range", {from, to, incomplete}}};
   f->saveText = "Get Jobs";
@@ -59,8 +63,8 @@ std::shared_ptr<const web::FormDecl> jobSelection() {
   };
   f->validate = portal::checkEnquiryDates;
   f->saved = [](RequestContext& ctx, FormCall& call) {
-    portal::storeJobRange(ctx, call.field("FROM_DATE"), call.field("TO_DATE"));
-    ctx.setSessionValue("INCOMPLETE_ONLY", call.field("INCOMPLETE_ONLY") == "Y" ? "Y" : "");
+    portal::storeJobRange(ctx, call.text(portal::kFromDate), call.text(portal::kToDate));
+    ctx.setSessionValue(kIncompleteOnly.name, call.text(kIncompleteOnly) == "Y" ? "Y" : "");
   };
   return f;
 }
@@ -184,10 +188,7 @@ std::function<void(RequestContext&, FormCall&)> listOfFormJob(std::shared_ptr<co
   };
 }
 
-FormField beside(FormField f) {
-  f.sameRow = true;
-  return f;
-}
+using portal::beside;
 
 FormField commented(FormField f, const char* comment) {
   f.comment = comment;
@@ -205,29 +206,28 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
   web::RecordPage<R> page(*f, ACCESS_INV, INV);
   page.key(&R::JOB_NO, R::JOB_NO_KEY);
   // A job opens only while it is the session's agent's.
-  page.owned([](RequestContext& ctx) {
+  page.owned([](RequestContext& ctx, const R& job) {
     const std::string agent = sessionAgent(ctx);
-    return !agent.empty() && agentCodeOf(INV.AGENT_CODE.clip()) == agent;
+    return !agent.empty() && agentCodeOf(job.AGENT_CODE.clip()) == agent;
   });
   // The save: only while the job as it stands (locked by the save) is still the agent's
   // and keeps its rules, and what the agent changed (the page writes nothing else) is
   // what the job's stage takes; then, in the same transaction, the events of the
   // milestones that write changed and the audit of a changed delivery.
-  page.source().beforeUpdate = [](RequestContext& ctx, FormCall& call, const void* stored) {
-    const R& was = *static_cast<const R*>(stored);
+  // A refusal of the job as a whole is shown at the POD name, the field an agent types most.
+  page.beforeUpdate([](RequestContext& ctx, FormCall& call, const web::RecordPage<R>::Change& change) {
     AgentRefusal refusal;
-    if (!agentMayWrite(was, sessionAgent(ctx), refusal)) {
-      call.fail(refusal.field.empty() ? "INV:POD_NAME" : refusal.field, refusal.message);
+    if (!agentMayWrite(change.stored, sessionAgent(ctx), refusal)) {
+      call.fail(refusal.field.value_or(&R::POD_NAME), refusal.message);
       return;
     }
-    const R& opened = call.opened ? *static_cast<const R*>(call.opened) : was;
-    if (const auto refused = agentChangeRefused(opened, INV, was))
-      call.fail(refused->field.empty() ? "INV:POD_NAME" : refused->field, refused->message);
-  };
-  page.source().afterUpdate = [](RequestContext& ctx, FormCall& call, const void* stored) {
-    if (!recordAgentSave(*static_cast<const R*>(stored), INV, ctx.login().LOGIN_ID.clip()))
-      call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
-  };
+    if (const auto refused = agentChangeRefused(change.opened, change.row, change.stored))
+      call.fail(refused->field.value_or(&R::POD_NAME), refused->message);
+  });
+  page.afterUpdate([](RequestContext& ctx, FormCall& call, const web::RecordPage<R>::Change& change) {
+    if (!recordAgentSave(change.stored, change.row, ctx.login().LOGIN_ID.clip()))
+      call.fail(&R::POD_NAME, "The job could not be saved. Please try again.");
+  });
   FormField instructions = page.shown(&R::DRIVER_INSTR, "");
   instructions.kind = FieldKind::TextArea;
   const auto date = [&](Date R::*member, const char* prompt, bool blank) {

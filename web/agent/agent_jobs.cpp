@@ -5,6 +5,7 @@
 #include "jobs/rules/job_events.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/picture.h"
+#include "web/portal/job_form_takeovers.h"
 
 namespace vok::agent {
 
@@ -41,18 +42,18 @@ MilestoneStamp stampOf(const dict::INV_Record& job, Milestone m) {
   return {job.DATE_DELIVERED, job.TIME_DELIVERED};
 }
 
-// The form's fields and prompts of each milestone's date and time.
+// The form's date field and prompts of each milestone's date and time.
+using R = dict::INV_Record;
 struct StampFields {
-  const char* dateField;
+  Date R::*dateField;
   const char* datePrompt;
-  const char* timeField;
   const char* timePrompt;
 };
 constexpr std::array<StampFields, 4> kStampFields{{
-    {"INV:DATE_PICKED_UP", "Date Picked Up", "INV:TIME_PICKED_UP", "Time Picked Up"},
-    {"INV:CUSTOM_ARRIVAL_DATE", "Date Customs arrival", "INV:CUSTOM_ARRIVAL_TIME", "Time Customs arrival"},
-    {"INV:CUSTOM_CLEARED_DATE", "Date Customs cleared", "INV:CUSTOM_CLEARED_TIME", "Time Customs cleared"},
-    {"INV:DATE_DELIVERED", "Date Delivered", "INV:TIME_DELIVERED", "Time Delivered"},
+    {&R::DATE_PICKED_UP, "Date Picked Up", "Time Picked Up"},
+    {&R::CUSTOM_ARRIVAL_DATE, "Date Customs arrival", "Time Customs arrival"},
+    {&R::CUSTOM_CLEARED_DATE, "Date Customs cleared", "Time Customs cleared"},
+    {&R::DATE_DELIVERED, "Date Delivered", "Time Delivered"},
 }};
 
 // The job's rules that its stored values must keep before anything is written to it:
@@ -60,23 +61,23 @@ constexpr std::array<StampFields, 4> kStampFields{{
 bool jobKeepsItsRules(const dict::INV_Record& job, AgentRefusal& out) {
   const std::string source(trimmed(job.JOB_SOURCE.clip()));
   if (!oneOf(source, kJobSources)) {
-    out = {"INV:JOB_SOURCE", "Job Class Must be one of  Local, Import, Export, Transit"};
+    out = {&R::JOB_SOURCE, "Job Class Must be one of  Local, Import, Export, Transit"};
     return false;
   }
   if (!oneOf(job.JOB_TYPE.clip(), kAgentJobTypes)) {
-    out = {"INV:JOB_TYPE", "Job Type: Must be one of  LCL, FCL, LTL, FTL, LD, OTH"};
+    out = {&R::JOB_TYPE, "Job Type: Must be one of  LCL, FCL, LTL, FTL, LD, OTH"};
     return false;
   }
   if (job.CHANNEL_NUM > 4) {
-    out = {"INV:CHANNEL_NUM", "INV:CHANNEL_NUM More than or equal to 0, Less than or equal to 4"};
+    out = {&R::CHANNEL_NUM, "INV:CHANNEL_NUM More than or equal to 0, Less than or equal to 4"};
     return false;
   }
   if (trimmed(job.CLIENT_CODE.clip()).empty()) {
-    out = {"INV:CLIENT_CODE", "INV:CLIENT_CODE Must not be Zero or Blank"};
+    out = {&R::CLIENT_CODE, "INV:CLIENT_CODE Must not be Zero or Blank"};
     return false;
   }
   if (!oneOf(job.TO_ACTION.clip(), kToActions)) {
-    out = {"INV:TO_ACTION", "INV:TO_ACTION Must be one of  D, P, B"};
+    out = {&R::TO_ACTION, "INV:TO_ACTION Must be one of  D, P, B"};
     return false;
   }
   return true;
@@ -87,7 +88,7 @@ bool jobKeepsItsRules(const dict::INV_Record& job, AgentRefusal& out) {
 bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, AgentRefusal& refusal) {
   const std::string code = agentCodeOf(agent);
   if (code.empty() || agentCodeOf(stored.AGENT_CODE.clip()) != code) {
-    refusal = {"", "Record not found"};
+    refusal = {std::nullopt, "Record not found"};
     return false;
   }
   return jobKeepsItsRules(stored, refusal);
@@ -115,7 +116,7 @@ std::optional<AgentRefusal> agentChangeRefused(const dict::INV_Record& opened, c
   const jobrules::Verdict verdict =
       jobrules::check(jobrules::Road::AgentPortal,
                       delivery ? jobrules::Action::Deliver : jobrules::Action::Milestone, stored);
-  if (!verdict) return AgentRefusal{"", std::string(verdict.message)};
+  if (!verdict) return AgentRefusal{std::nullopt, std::string(verdict.message)};
   return std::nullopt;
 }
 
@@ -154,13 +155,6 @@ std::string agentCodeOf(std::string_view sessionValue) {
   return code;
 }
 
-std::optional<std::uint32_t> jobNumberOf(std::string_view text) {
-  text = trimmed(text);
-  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::nullopt;
-  const unsigned long long n = std::stoull(std::string(text));
-  if (n == 0 || n > 0xFFFFFFFFull) return std::nullopt;
-  return static_cast<std::uint32_t>(n);
-}
+std::optional<std::uint32_t> jobNumberOf(std::string_view text) { return portal::rowIdOf(text); }
 
 }  // namespace vok::agent

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/tables/inv.h"
+#include "dictionary/reads/inv.h"
 #include "platform/base/clock_time.h"
 #include "platform/base/date.h"
+#include "platform/web/form_engine.h"
 
 namespace vok::agent {
 
@@ -38,12 +39,12 @@ std::string milestoneStatus(Date pickedUp, Date customsIn, Date customsOut, Date
 // The agent code of a session as the login stores it, trimmed and in capitals.
 std::string agentCodeOf(std::string_view sessionValue);
 
-// A job number typed or posted ("" or anything but up to ten digits: none).
+// A job number typed or posted (portal::rowIdOf); none for anything else.
 std::optional<std::uint32_t> jobNumberOf(std::string_view text);
 
-// Why a save is refused: the field it names (empty: the job) and the message.
+// Why a save is refused: the field it names (none: the job as a whole) and the message.
 struct AgentRefusal {
-  std::string field;
+  std::optional<web::FieldName> field;
   std::string message;
 };
 

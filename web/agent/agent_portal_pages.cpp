@@ -59,15 +59,17 @@ std::shared_ptr<const web::FormDecl> agentLoginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "Agent_LoginForm";
   f->loginRequired = false;  // the login itself
-  f->tabs = {
-      {"Login",
-       {{"LOGIN_COY", "Agent Code", "Your assigned agent code", web::FieldKind::Text, 12, true},
-        {"LOGIN_ID", "Login Name", "Your personal login name", web::FieldKind::Text, 12, true},
-        {"LOGIN_PASSWORD", "Password", "Your personal password", web::FieldKind::Password, 64, true}}}};
+  f->tabs = {{"Login",
+              {{std::string(portal::kLoginCompany.name), "Agent Code", "Your assigned agent code",
+                web::FieldKind::Text, 12, true},
+               {std::string(portal::kLoginName.name), "Login Name", "Your personal login name",
+                web::FieldKind::Text, 12, true},
+               {std::string(portal::kLoginPassword.name), "Password", "Your personal password",
+                web::FieldKind::Password, 64, true}}}};
   f->saveText = "Login";
   f->nextPage = "Agent_IndexPage";
-  f->beforeForm = [](RequestContext& ctx, web::FormCall&) { displayLoginMessage(ctx); };
-  f->afterForm = [](RequestContext& ctx, web::FormCall&) { popupLoginMessage(ctx); };
+  f->beforeForm = loginFormMessage;
+  f->afterForm = [](RequestContext& ctx, web::FormCall&) { spendLoginMessage(ctx); };
   f->validate = [](RequestContext& ctx, web::FormCall& call) { checkWebLogin(ctx, call, LoginType::Agent); };
   f->saved = [](RequestContext& ctx, web::FormCall& call) {
     const std::string chained = ctx.sessionValue("_ChainRefer");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 #include "web/booking/booking_documents.h"
 #include "web/booking/job_lines.h"
@@ -32,13 +33,15 @@ std::string downloadName(const std::string& name) {
   return out;
 }
 
-std::string jobDocumentLink(const std::string& name) {
-  return std::string(kDocumentPage) + "?name=" + web::urlEncode(name);
+std::string jobDocumentLink(const std::string& formId, const std::string& name) {
+  return std::string(kDocumentPage) + "?" + web::kFormStateName + "=" + web::urlEncode(formId) +
+         "&name=" + web::urlEncode(name);
 }
 
 void sendJobDocument(web::RequestContext& ctx) {
   if (!ctx.loggedIn()) return documentNotFound(ctx);
-  const auto job = sessionJob(ctx);  // the session's job, of the session's account
+  // The job of the form instance the link was drawn in, of the session's account.
+  const auto job = formJob(ctx, ctx.value(web::kFormStateName));
   const auto folder = sessionDocumentFolder(ctx);
   const std::string name = ctx.value("name");
   if (!job || !folder || name.empty()) return documentNotFound(ctx);

@@ -64,7 +64,8 @@ void bookingPageHeader(RequestContext& ctx) {
     if (ctx.routes().find("UpdateINV") && permitted(ctx, Permission::JobBooking))
       bookingMenuItem(ctx, "UpdateINV?Insert_btn=Insert", "Job Booking");
     bookingMenuItem(ctx, "JobSelection", "Job Enquiry");
-    if (ctx.sessionValue("WU:QUOTES") == "Y") bookingMenuItem(ctx, "BrowseINVquotes", "Quote Enquiry");
+    if (ctx.sessionValue(permissionFlagName(Permission::Quotes)) == "Y")
+      bookingMenuItem(ctx, "BrowseINVquotes", "Quote Enquiry");
     bookingMenuItem(ctx, "BrowsePUDELADDR", "Common Addresses");
     portal::writeLogoutItem(ctx, "IndexPage");
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/reads/control.h"
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_cont.h"
 #include "dictionary/reads/inv_foj.h"
@@ -23,20 +24,24 @@
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "dictionary/tables/service.h"
+#include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/decimal.h"
 #include "platform/db/work.h"
 #include "platform/table/row_changes.h"
 #include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
+#include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 #include "platform/web/record_page.h"
 #include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
 #include "web/booking/booking_job_numbers.h"
+#include "web/booking/booking_login.h"
 #include "web/booking/booking_pages.h"
 #include "web/booking/job_lines.h"
 #include "web/portal/booked_job.h"
+#include "web/portal/job_form_takeovers.h"
 #include "web/portal/portal_values.h"
 #include "web/portal/web_job_stamp.h"
 #include "web/portal/web_pricing.h"
@@ -56,19 +61,32 @@ using BookingPage = web::RecordPage<INV_Record>;
 constexpr const char* kDatePicture = "@D6";  // dd/mm/yyyy
 constexpr const char* kTimePicture = "@T1";  // hh:mm
 constexpr const char* kNoNumber = "Failed to obtain next record number. Please cancel and try again.";
-constexpr const char* kQuoteBox = "CREATE_QUOTE";
+// The form's fields that are no columns of INV: a choice the save reads, the common
+// address codes typed for each side (spent once they fill it), the files sent with it.
+constexpr web::OwnField kQuoteBox{"CREATE_QUOTE"};
+constexpr web::OwnField kPickupCode{"PU_ADDR_CODE"};
+constexpr web::OwnField kDeliveryCode{"DEL_ADDR_CODE"};
+constexpr web::OwnField kFirstFile{"FILE_NAME"};
+// Common addresses: the account's own and the ones every client may use, all four lines.
+constexpr portal::AddressTakeOver kCommonAddresses{.sharedAddresses = true, .lastLine = true};
 
-FormField besideOf(FormField f) {
-  f.sameRow = true;
-  return f;
-}
+using portal::beside;
+using portal::JobSide;
 
 FormField datePicked(FormField f) {
   f.datePicker = true;
   return f;
 }
 
-bool sessionFlag(const RequestContext& ctx, const char* name) { return ctx.sessionValue(name) == "Y"; }
+bool sessionFlag(const RequestContext& ctx, Permission permission) {
+  return ctx.sessionValue(permissionFlagName(permission)) == "Y";
+}
+
+// A company default the login kept in the session (booking_login.cpp).
+template <typename T>
+std::string companyDefault(const RequestContext& ctx, T dict::CONTROL_Record::*member) {
+  return ctx.sessionValue(companyDefaultName(member));
+}
 
 std::string upperText(std::string_view text) {
   std::string out(web::clipRight(text));
@@ -76,8 +94,8 @@ std::string upperText(std::string_view text) {
   return out;
 }
 
-std::string typedText(const FormCall& call, const char* name) {
-  const std::string value = call.field(name);
+std::string typedText(const FormCall& call, const web::FieldName& name) {
+  const std::string value = call.text(name);
   std::string_view t = web::clipRight(value);
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   return std::string(t);
@@ -95,50 +113,15 @@ std::vector<std::pair<std::string, std::string>> webServices(RequestContext&) {
   return out;
 }
 
-bool digitsOnly(std::string_view key) {
-  return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string_view::npos;
-}
+web::OwnField codeOf(JobSide side) { return side == JobSide::Pickup ? kPickupCode : kDeliveryCode; }
 
 // A common address (its record id, or its code when `byCode`) of the session's account
 // or one every client may use, into one side of the booking; the code is then spent.
-bool takeAddress(RequestContext& ctx, FormCall& call, std::string_view key, const char* side, bool byCode) {
-  const std::string account = portal::currentAccount(ctx);
-  if (account.empty()) return false;
-  bool found = false;
-  if (byCode) {
-    // The account's own address of that code first, then the shared one.
-    for (const std::string& client : {account, std::string()}) {
-      PUDELADDR = {};
-      PUDELADDR.CLIENT_CODE = client;
-      PUDELADDR.CODE = std::string(key);
-      if (ACCESS_PUDELADDR.tryFetch(dict::PUDELADDR_Record::CLIENT_KEY).done()) {
-        found = true;
-        break;
-      }
-    }
-  } else if (digitsOnly(key)) {
-    found = dict::readRow(PUDELADDR, static_cast<std::uint32_t>(std::stoul(std::string(key)))).found;
-    const std::string owner(web::clipRight(PUDELADDR.CLIENT_CODE.clip()));
-    found = found && (owner.empty() || owner == account);
-  }
-  if (!found) return false;
-  const std::string p = std::string("INV:") + side;
-  call.fields.set(p + "_DET1", web::clipRight(PUDELADDR.DET1.clip()));
-  call.fields.set(p + "_DET2", web::clipRight(PUDELADDR.DET2.clip()));
-  call.fields.set(p + "_DET3", web::clipRight(PUDELADDR.DET3.clip()));
-  call.fields.set(p + "_DET4", web::clipRight(PUDELADDR.DET4.clip()));
-  call.fields.set(p + "_LOC", web::clipRight(PUDELADDR.LOC.clip()));
-  call.fields.set(std::string(side[0] == 'F' ? "PU" : "DEL") + "_ADDR_CODE", "");
-  return true;
-}
-
-// A suburb of the suburb list (its record id) into the field.
-bool takeSuburb(FormCall& call, std::string_view key, const std::string& fieldName) {
-  if (!digitsOnly(key) ||
-      !dict::readRow(LOCFILE, static_cast<std::uint32_t>(std::stoul(std::string(key)))).found)
-    return false;
-  call.fields.set(fieldName, web::clipRight(LOCFILE.LOC.clip()));
-  return true;
+bool takeAddress(RequestContext& ctx, FormCall& call, std::string_view key, JobSide side, bool byCode) {
+  const bool taken = byCode ? portal::takeAddressByCode(ctx, call, key, side, kCommonAddresses)
+                            : portal::takeAddress(ctx, call, key, side, kCommonAddresses);
+  if (taken) call.set(codeOf(side), "");
+  return taken;
 }
 
 std::vector<FormField> generalFields(const BookingPage& page) {
@@ -149,11 +132,11 @@ std::vector<FormField> generalFields(const BookingPage& page) {
   FormField con =
       page.field(&INV_Record::CON_NOTE, "Cons. Number", "", "Leave blank to default to \"Job Number\"");
   return {page.shown(&INV_Record::JOB_NO, "Job Number"),
-          besideOf(con),
+          beside(con),
           datePicked(page.field(&INV_Record::JOB_DATE, "Job Date", kDatePicture, "dd/mm/yyyy")),
-          besideOf(page.field(&INV_Record::TIME_READY, "Time Ready", kTimePicture, "hh:mm")),
+          beside(page.field(&INV_Record::TIME_READY, "Time Ready", kTimePicture, "hh:mm")),
           service,
-          besideOf(page.field(&INV_Record::REFERENCE, "Reference")),
+          beside(page.field(&INV_Record::REFERENCE, "Reference")),
           page.field(&INV_Record::ORDER_NO, "Order Number")};
 }
 
@@ -162,31 +145,40 @@ std::vector<FormField> quantityFields(const BookingPage& page) {
   items.required = true;
   FormField weight = page.field(&INV_Record::WEIGHT, "Total Weight (in Kgs)");
   weight.required = true;
-  return {items, besideOf(weight), besideOf(page.field(&INV_Record::CUBIC, "Total Cubic Metres"))};
+  return {items, beside(weight), beside(page.field(&INV_Record::CUBIC, "Total Cubic Metres"))};
 }
 
 // A common address code as typed: its address fills the side's five fields (the code is
 // then spent); a code of no address is refused with the field's message.
-bool takeTypedCode(RequestContext& ctx, FormCall& call, const char* name, const char* side) {
-  const std::string code = upperText(typedText(call, name));
+bool takeTypedCode(RequestContext& ctx, FormCall& call, JobSide side) {
+  const std::string code = upperText(typedText(call, codeOf(side)));
   if (code.empty()) return false;
   if (takeAddress(ctx, call, code, side, true)) return true;
-  call.fail(name, std::string(side[0] == 'F' ? "Pickup" : "Delivery") + " Address Code not found: " + code);
+  call.fail(codeOf(side), std::string(side == JobSide::Pickup ? "Pickup" : "Delivery") +
+                              " Address Code not found: " + code);
   return false;
 }
 
 std::vector<FormField> addressFields(const BookingPage& page) {
-  auto code = [](const char* name, const char* prompt, const char* side) {
-    FormField f{name, prompt, "", FieldKind::Text, 10};
+  auto code = [](JobSide side, const char* prompt) {
+    FormField f{std::string(codeOf(side).name), prompt, "", FieldKind::Text, 10};
     f.lookup = "SelectPUDELADDR";
     f.takeLookup = [side](RequestContext& ctx, FormCall& call, std::string_view key) {
       return takeAddress(ctx, call, key, side, false);
     };
-    // Typed, the code fills its side at once.
-    f.onValue = [name, side](RequestContext& ctx, FormCall& call) {
-      if (!takeTypedCode(ctx, call, name, side)) return std::vector<std::string>{};
-      const std::string p = std::string("INV:") + side;
-      return std::vector<std::string>{p + "_DET1", p + "_DET2", p + "_DET3", p + "_DET4", p + "_LOC"};
+    // Typed, the code fills its side at once; the code input comes back empty with the
+    // code used as its placeholder and comment, and the page goes on to the next field.
+    f.onValue = [side](RequestContext& ctx, FormCall& call) {
+      const std::string name(codeOf(side).name);
+      const std::string used = upperText(typedText(call, codeOf(side)));
+      std::vector<std::string> filled;
+      if (!takeTypedCode(ctx, call, side)) return filled;
+      call.placeholders[name] = used;
+      call.comments[name] = web::clipRight(PUDELADDR.CODE.clip());
+      call.focusNext = side == JobSide::Pickup ? std::string(kDeliveryCode.name)
+                                               : web::FieldName(&INV_Record::FR_DET1).text();
+      for (const auto& n : portal::addressFields(side, kCommonAddresses)) filled.push_back(n.text());
+      return filled;
     };
     return f;
   };
@@ -198,23 +190,23 @@ std::vector<FormField> addressFields(const BookingPage& page) {
   auto suburb = [&](auto member, const char* prompt) {
     FormField f = required(member, prompt);
     f.lookup = "SelectLOCFILE";
-    f.takeLookup = [name = f.name](RequestContext&, FormCall& call, std::string_view key) {
-      return takeSuburb(call, key, name);
+    f.takeLookup = [member](RequestContext&, FormCall& call, std::string_view key) {
+      return portal::takeSuburb(call, key, member);
     };
     return f;
   };
-  return {code("PU_ADDR_CODE", "Pickup Address Code", "FR"),
-          besideOf(code("DEL_ADDR_CODE", "Delivery Address Code", "TO")),
+  return {code(JobSide::Pickup, "Pickup Address Code"),
+          beside(code(JobSide::Delivery, "Delivery Address Code")),
           required(&INV_Record::FR_DET1, "From Company"),
-          besideOf(required(&INV_Record::TO_DET1, "To Company")),
+          beside(required(&INV_Record::TO_DET1, "To Company")),
           page.field(&INV_Record::FR_DET2, "From Address"),
-          besideOf(page.field(&INV_Record::TO_DET2, "To Address")),
+          beside(page.field(&INV_Record::TO_DET2, "To Address")),
           page.field(&INV_Record::FR_DET3, ""),
-          besideOf(page.field(&INV_Record::TO_DET3, "")),
+          beside(page.field(&INV_Record::TO_DET3, "")),
           page.field(&INV_Record::FR_DET4, ""),
-          besideOf(page.field(&INV_Record::TO_DET4, "")),
+          beside(page.field(&INV_Record::TO_DET4, "")),
           suburb(&INV_Record::FR_LOC, "Pickup Suburb"),
-          besideOf(suburb(&INV_Record::TO_LOC, "Delivery Suburb"))};
+          beside(suburb(&INV_Record::TO_LOC, "Delivery Suburb"))};
 }
 
 // An embedded list of another page (the job's legs or containers) by its tag; the list
@@ -233,8 +225,9 @@ std::function<void(RequestContext&, FormCall&)> embeddedList(std::string list) {
 }
 
 // The job's documents in its account's folder: the list as the folder holds it now, and
-// a link that downloads each. Nothing of a request changes it.
-void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
+// a link that downloads each through the form instance `formId` it is shown in. Nothing
+// of a request changes it.
+void writeDocumentList(RequestContext& ctx, std::uint32_t job, const std::string& formId) {
   const auto folder = sessionDocumentFolder(ctx);
   std::vector<std::string> names;
   if (folder && job != 0) names = jobDocuments(*folder, job);
@@ -249,7 +242,7 @@ void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
     ctx.raw("<ul class=\"vok-doclinks\">");
     for (const auto& name : names) {
       ctx.raw("<li><a href=\"");
-      ctx.text(jobDocumentLink(name));
+      ctx.text(jobDocumentLink(formId, name));
       ctx.raw("\" download>");
       ctx.text(name);
       ctx.raw("</a></li>");
@@ -259,131 +252,131 @@ void writeDocumentList(RequestContext& ctx, std::uint32_t job) {
   ctx.raw("</div>");
 }
 
-void documentList(RequestContext& ctx, FormCall& call) {
-  writeDocumentList(ctx, jobNumberOf(call.field("INV:JOB_NO")));
-}
+// The job number the form shows (a new booking's is its instance's, taken when it opened).
+std::uint32_t formJobNumber(const FormCall& call) { return jobNumberOf(call.text(&INV_Record::JOB_NO)); }
 
-std::optional<Decimal> typedNumber(const FormCall& call, const char* name) {
-  std::string t = typedText(call, name);
-  if (t.empty()) return Decimal(0);
-  return Decimal::parse(t);
+// The documents of the job of this form instance, never of a job another tab opened.
+void documentList(RequestContext& ctx, FormCall& call) {
+  writeDocumentList(ctx, formJob(ctx, call.formId).value_or(0), call.formId);
 }
 
 // The checks of a booking beyond each field's own: the quantities' ranges, the account,
 // the files sent with it; then, when all of those passed, the suburbs, the service, the
 // companies, the weight and the items against the tables, told together.
 void checkBooking(RequestContext& ctx, FormCall& call) {
-  if (!call.adding() && call.action != 2) return;
+  if (!call.adding() && !call.changing()) return;
   ctx.deleteSessionValue("UpdateINV_ChainTo");
   if (!call.failed()) {
-    const auto items = typedNumber(call, "INV:ITEMS");
-    if (!items || *items < Decimal(1) || *items > Decimal(9999))
-      call.fail("INV:ITEMS", "Total Items More than or equal to 1, Less than or equal to 9999");
+    const auto items = call.typed(&INV_Record::ITEMS);
+    if (!items || *items < 1 || *items > 9999)
+      call.fail(&INV_Record::ITEMS, "Total Items More than or equal to 1, Less than or equal to 9999");
   }
   if (!call.failed()) {
-    const auto weight = typedNumber(call, "INV:WEIGHT");
-    if (!weight || *weight < *Decimal::parse("0.1"))
-      call.fail("INV:WEIGHT", "Total Weight (in Kgs) More than or equal to 0.1");
+    const auto weight = call.typed(&INV_Record::WEIGHT);
+    if (!weight || weight->value() < *Decimal::parse("0.1"))
+      call.fail(&INV_Record::WEIGHT, "Total Weight (in Kgs) More than or equal to 0.1");
   }
   if (!call.failed() && portal::currentAccount(ctx).empty())
-    call.fail("INV:JOB_NO", "INV:CLIENT_CODE Must not be Zero or Blank");
+    call.fail(&INV_Record::JOB_NO, "INV:CLIENT_CODE Must not be Zero or Blank");
   if (!call.failed()) {
-    const std::uint32_t job = jobNumberOf(call.field("INV:JOB_NO"));
-    if (std::string problem = uploadProblem(ctx, job); !problem.empty()) call.fail("FILE_NAME", problem);
+    if (std::string problem = uploadProblem(ctx, formJobNumber(call)); !problem.empty())
+      call.fail(kFirstFile, problem);
   }
   // A copy keeps what its job was booked with; a failed field is told first, alone.
-  if (call.action == 4 || call.failed()) return;
+  if (call.action == web::FormAction::Copy || call.failed()) return;
   // Against the tables, all together; the first field named is where the form opens.
-  std::string message, at;
-  const auto add = [&](const char* field, const std::string& text) {
+  std::string message;
+  std::optional<web::FieldName> at;
+  const auto add = [&](const web::FieldName& field, const std::string& text) {
     message += (message.empty() ? "" : "; ") + text;
-    if (at.empty()) at = field;
+    if (!at) at = field;
   };
-  const std::string from = upperText(typedText(call, "INV:FR_LOC"));
-  const std::string to = upperText(typedText(call, "INV:TO_LOC"));
-  const std::string service = upperText(typedText(call, "INV:SERVICE"));
-  call.fields.set("INV:FR_LOC", from);
-  call.fields.set("INV:TO_LOC", to);
-  call.fields.set("INV:SERVICE", service);
+  const std::string from = upperText(typedText(call, &INV_Record::FR_LOC));
+  const std::string to = upperText(typedText(call, &INV_Record::TO_LOC));
+  const std::string service = upperText(typedText(call, &INV_Record::SERVICE));
+  call.set(&INV_Record::FR_LOC, from);
+  call.set(&INV_Record::TO_LOC, to);
+  call.set(&INV_Record::SERVICE, service);
   if (!table::rowExists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, {from}).found)
-    add("INV:FR_LOC", "Pickup Suburb not valid: " + from);
+    add(&INV_Record::FR_LOC, "Pickup Suburb not valid: " + from);
   if (!table::rowExists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, {to}).found)
-    add("INV:TO_LOC", "Delivery Suburb not valid: " + to);
+    add(&INV_Record::TO_LOC, "Delivery Suburb not valid: " + to);
   if (!table::rowExists(ACCESS_SERVICE, dict::SERVICE_Record::BY_SERVICE, {service}).found)
-    add("INV:SERVICE", "Service Code not valid: " + service);
-  if (typedText(call, "INV:FR_DET1").empty()) add("INV:FR_DET1", "Pickup company name required");
-  if (typedText(call, "INV:TO_DET1").empty()) add("INV:TO_DET1", "Delivery company name required");
-  const auto weight = typedNumber(call, "INV:WEIGHT");
-  if (!weight || *weight == Decimal(0)) add("INV:WEIGHT", "Weight is required");
-  const auto items = typedNumber(call, "INV:ITEMS");
-  if (!items || *items == Decimal(0)) add("INV:ITEMS", "Items is required");
+    add(&INV_Record::SERVICE, "Service Code not valid: " + service);
+  if (typedText(call, &INV_Record::FR_DET1).empty())
+    add(&INV_Record::FR_DET1, "Pickup company name required");
+  if (typedText(call, &INV_Record::TO_DET1).empty())
+    add(&INV_Record::TO_DET1, "Delivery company name required");
+  const auto weight = call.typed(&INV_Record::WEIGHT);
+  if (!weight || weight->value().isZero()) add(&INV_Record::WEIGHT, "Weight is required");
+  const auto items = call.typed(&INV_Record::ITEMS);
+  if (!items || *items == 0) add(&INV_Record::ITEMS, "Items is required");
   if (message.empty()) {
     ctx.deleteSessionValue("ErrorMessage");
     return;
   }
   message = message.substr(0, 200);
   ctx.setSessionValue("ErrorMessage", message);
-  call.fail(at, message);
+  call.fail(*at, message);
 }
 
 // A typed common address code fills its side before the checks (the code is then spent).
 void takeTypedCodes(RequestContext& ctx, FormCall& call) {
-  if (!call.adding() && call.action != 2) return;
-  for (const auto& [name, side] :
-       {std::pair<const char*, const char*>{"PU_ADDR_CODE", "FR"}, {"DEL_ADDR_CODE", "TO"}})
-    if (!call.failed()) takeTypedCode(ctx, call, name, side);
+  if (!call.adding() && !call.changing()) return;
+  for (const JobSide side : {JobSide::Pickup, JobSide::Delivery})
+    if (!call.failed()) takeTypedCode(ctx, call, side);
 }
 
 // A quote when the box is ticked and the login may book quotes (asked of its user row now).
-void markQuote(RequestContext& ctx, const FormCall& call) {
-  if (call.field(kQuoteBox) == "Y" && permitted(ctx, Permission::Quotes)) INV.STATUS = "Q";
+void markQuote(RequestContext& ctx, const FormCall& call, INV_Record& job) {
+  if (call.text(kQuoteBox) == "Y" && permitted(ctx, Permission::Quotes)) job.STATUS = "Q";
 }
 
 // The new booking in INV (the typed fields on the primed row): its number is its
 // instance's, taken when it opened; its account and login the session's.
-void stampBooking(RequestContext& ctx, FormCall& call) {
+void stampBooking(RequestContext& ctx, FormCall& call, INV_Record& row) {
   const std::string account = portal::currentAccount(ctx);
   if (account.empty()) {
-    call.fail("INV:JOB_NO", "INV:CLIENT_CODE Must not be Zero or Blank");
+    call.fail(&INV_Record::JOB_NO, "INV:CLIENT_CODE Must not be Zero or Blank");
     return;
   }
   if (std::string why = portal::accountCannotBook(account); !why.empty()) {
-    call.fail("INV:JOB_NO", why);
+    call.fail(&INV_Record::JOB_NO, why);
     return;
   }
-  const std::uint32_t job = jobNumberOf(call.field("INV:JOB_NO"));
+  const std::uint32_t job = formJobNumber(call);
   if (job == 0) {
-    call.fail("INV:JOB_NO", kNoNumber);
+    call.fail(&INV_Record::JOB_NO, kNoNumber);
     return;
   }
   if (jobNumberOf(ctx.sessionValue(kPendingJob)) != job || ctx.sessionValue(kPendingForm) != call.formId) {
     call.fail(
-        "INV:JOB_NO",
+        &INV_Record::JOB_NO,
         "This booking was closed when another new booking was opened. Please cancel it and book again.");
     return;
   }
-  INV.JOB_NO = job;
-  INV.CLIENT_CODE = account;
+  row.JOB_NO = job;
+  row.CLIENT_CODE = account;
   portal::stampWebJob(ctx);
-  INV.JOB_TYPE = "OTH";
-  if (web::clipRight(INV.CON_NOTE.clip()).empty() && ctx.sessionValue("CON:DEFAULT_JOB_TO_CON") != "0" &&
-      !ctx.sessionValue("CON:DEFAULT_JOB_TO_CON").empty())
-    INV.CON_NOTE = std::to_string(job).substr(0, 8);
-  markQuote(ctx, call);
+  row.JOB_TYPE = "OTH";
+  const std::string jobToCon = companyDefault(ctx, &dict::CONTROL_Record::DEFAULT_JOB_TO_CON);
+  if (web::clipRight(row.CON_NOTE.clip()).empty() && jobToCon != "0" && !jobToCon.empty())
+    row.CON_NOTE = std::to_string(job).substr(0, 8);
+  markQuote(ctx, call, row);
 }
 
 // Prices the new booking (its legs written under its number included) and inserts it,
 // in the save's transaction: no booking is stored unpriced.
-web::WriteResult insertBooking(RequestContext&, FormCall& call) {
+web::WriteResult insertBooking(RequestContext&, FormCall& call, INV_Record& row) {
   if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) {
-    call.fail("INV:JOB_NO", refusal);
+    call.fail(&INV_Record::JOB_NO, refusal);
     return web::WriteResult::Failed;
   }
   if (!ACCESS_INV.tryInsert().done()) {
     if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
-    call.fail("INV:JOB_NO",
+    call.fail(&INV_Record::JOB_NO,
               ACCESS_INV.errorCode() == table::errcode::DuplicateKey
-                  ? "Creates Duplicate Record on JOB_NO_KEY --> Job Number = " + std::to_string(INV.JOB_NO)
+                  ? "Creates Duplicate Record on JOB_NO_KEY --> Job Number = " + std::to_string(row.JOB_NO)
                   : std::string("The job could not be saved. Please try again."));
     return web::WriteResult::Failed;
   }
@@ -393,7 +386,7 @@ web::WriteResult insertBooking(RequestContext&, FormCall& call) {
 // The job rules' answer for what the booking portal does to the stored job; false with
 // the call failed at `field` when refused.
 bool bookingMay(FormCall& call, jobrules::Action action, const INV_Record& stored,
-                const char* field = "INV:JOB_NO") {
+                const web::FieldName& field = &INV_Record::JOB_NO) {
   const jobrules::Verdict verdict = jobrules::check(jobrules::Road::BookingPortal, action, stored);
   if (!verdict) call.fail(field, verdict.message);
   return static_cast<bool>(verdict);
@@ -403,37 +396,35 @@ bool bookingMay(FormCall& call, jobrules::Action action, const INV_Record& store
 // on the row as stored, locked by the save), and the job is priced again from what it now
 // is; files sent with it while its stage takes documents. A save that changes nothing of
 // the job writes nothing of it, nor prices it again.
-void checkChange(RequestContext& ctx, FormCall& call, const void* storedRow) {
-  const auto& stored = *static_cast<const INV_Record*>(storedRow);
+void checkChange(RequestContext& ctx, FormCall& call, const BookingPage::Change& change) {
+  const INV_Record& stored = change.stored;
+  INV_Record& row = change.row;
   if (stored.CLIENT_CODE.clip() != portal::currentAccount(ctx)) {
-    call.fail("INV:JOB_NO", "Record not found");
+    call.fail(&INV_Record::JOB_NO, "Record not found");
     return;
   }
-  markQuote(ctx, call);
-  const bool changed = !call.opened || !table::changedFields(dict::INV_meta, call.opened, &INV).empty();
+  markQuote(ctx, call, row);
+  const bool changed = !table::changedFields(dict::INV_meta, &change.opened, &row).empty();
   if (changed && !bookingMay(call, jobrules::Action::Change, stored)) return;
   if ((!ctx.uploads.empty() || !ctx.refusedUploads.empty()) &&
-      !bookingMay(call, jobrules::Action::Upload, stored, "FILE_NAME"))
+      !bookingMay(call, jobrules::Action::Upload, stored, kFirstFile))
     return;
   if (!changed) return;
-  INV.SERVICE = upperText(INV.SERVICE.clip());
-  INV.FR_LOC = upperText(INV.FR_LOC.clip());
-  INV.TO_LOC = upperText(INV.TO_LOC.clip());
-  if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) call.fail("INV:JOB_NO", refusal);
+  row.SERVICE = upperText(row.SERVICE.clip());
+  row.FR_LOC = upperText(row.FR_LOC.clip());
+  row.TO_LOC = upperText(row.TO_LOC.clip());
+  if (const std::string refusal = portal::priceWebJob(); !refusal.empty())
+    call.fail(&INV_Record::JOB_NO, refusal);
 }
 
-// A deleted job leaves nothing under its number: all its legs, containers and pack IDs go in the
-// same transaction, then its documents, the last step (a refusal before it leaves them
-// all). The job list follows, as after a cancel.
-void removeDeletedJobsLines(RequestContext& ctx, FormCall& call) {
-  const std::uint32_t job = INV.JOB_NO;
-  const db::Outcome done = db::runWork([&](db::Work& work) {
-    (void)(work.step(table::deleteWhere(table::eq(&dict::INV_FOJ_Record::JOB_NO, job))) &&
-           work.step(table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, job))) &&
-           work.step(table::deleteWhere(table::eq(&dict::INV_PACKID_Record::JOB_NO, job))));
-  });
-  if (!done) {
-    call.fail("INV:JOB_NO", "The record could not be deleted.");
+// A deleted job leaves nothing under its number: its legs, containers, pack IDs and the
+// other rows a cancellation removes go in the same transaction (its cancellation record
+// was written before the delete), then its documents, the last step (a refusal before it
+// leaves them all). The job list follows, as after a cancel.
+void removeDeletedJobsLines(RequestContext& ctx, FormCall& call, const INV_Record& deleted) {
+  const std::uint32_t job = deleted.JOB_NO;
+  if (!jobrules::removeCancelledJobsRows(job)) {
+    call.fail(&INV_Record::JOB_NO, "The record could not be deleted.");
     return;
   }
   if (const auto folder = sessionDocumentFolder(ctx)) removeJobDocuments(*folder, job);
@@ -441,11 +432,14 @@ void removeDeletedJobsLines(RequestContext& ctx, FormCall& call) {
   call.nextPage = "BrowseINV";
 }
 
+// Why a job deleted here is in the cancelled jobs.
+constexpr const char* kDeletedHere = "Deleted by the client on the booking portal";
+
 // A quote the account saved stays a quote here: our office books it as a job.
 constexpr const char* kQuoteStays =
     "A quote is booked as a job by our office: clearing the quote box keeps it a quote.";
 
-bool storedQuote(const FormCall& call) { return !call.adding() && call.field(kQuoteBox) == "Y"; }
+bool storedQuote(const FormCall& call) { return !call.adding() && call.text(kQuoteBox) == "Y"; }
 
 void quoteNote(RequestContext& ctx, FormCall& call) {
   if (!storedQuote(call)) return;
@@ -464,14 +458,17 @@ void bookedFigures(RequestContext& ctx, FormCall& call) {
 void primeBooking(RequestContext& ctx, FormCall& call) {
   const std::uint32_t job = openNewBooking(ctx);
   if (job == 0) ctx.alert(kNoNumber);
-  call.fields.set("INV:JOB_NO", job == 0 ? "" : std::to_string(job));
-  call.fields.set("INV:JOB_DATE", portal::showDate(Date::today()));
-  call.fields.set("INV:TIME_READY", portal::showTime(Time::now()));
-  call.fields.set("INV:ITEMS", ctx.sessionValue("CON:DEFAULT_ITEMS_FLAG") == "Y" ? "1" : "");
-  call.fields.set("INV:WEIGHT", ctx.sessionValue("CON:DEFAULT_WEIGHT_FLAG") == "Y" ? "1.0" : "");
-  call.fields.set("INV:CUBIC", "");
-  for (const char* name : {"INV:DATE_DELIVERED", "INV:TIME_DELIVERED", "INV:POD_NAME"})
-    call.fields.set(name, "");
+  call.set(&INV_Record::JOB_NO, job == 0 ? "" : std::to_string(job));
+  call.show(&INV_Record::JOB_DATE, Date::today());
+  call.show(&INV_Record::TIME_READY, Time::now());
+  call.set(&INV_Record::ITEMS,
+           companyDefault(ctx, &dict::CONTROL_Record::DEFAULT_ITEMS_FLAG) == "Y" ? "1" : "");
+  call.set(&INV_Record::WEIGHT,
+           companyDefault(ctx, &dict::CONTROL_Record::DEFAULT_WEIGHT_FLAG) == "Y" ? "1.0" : "");
+  call.set(&INV_Record::CUBIC, "");
+  call.set(&INV_Record::DATE_DELIVERED, "");
+  call.set(&INV_Record::TIME_DELIVERED, "");
+  call.set(&INV_Record::POD_NAME, "");
 }
 
 }  // namespace
@@ -492,23 +489,23 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   f->cancelPage = "BrowseINV";  // Cancel, and Close on a job viewed, lead to the job list
   BookingPage page(*f, ACCESS_INV, INV);
   page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
-  page.owned([](RequestContext& ctx) {
+  page.owned([](RequestContext& ctx, const INV_Record& job) {
     const std::string account = portal::currentAccount(ctx);
-    return !account.empty() && INV.CLIENT_CODE.clip() == account;
+    return !account.empty() && job.CLIENT_CODE.clip() == account;
   });
   FormField instructions = page.field(&INV_Record::DRIVER_INSTR, "Driver Instructions");
   instructions.kind = FieldKind::TextArea;
-  auto upload = [](const char* name, const char* prompt) {
-    FormField u{name, prompt, "", FieldKind::File, 250};
+  auto upload = [](std::string name, const char* prompt) {
+    FormField u{std::move(name), prompt, "", FieldKind::File, 250};
     return u;
   };
-  FormField quote{kQuoteBox, "Tick to create a Quote record instead of a Job record", "", FieldKind::Select,
-                  1};
+  FormField quote{std::string(kQuoteBox.name), "Tick to create a Quote record instead of a Job record", "",
+                  FieldKind::Select, 1};
   quote.choices = [](RequestContext&) {
     return std::vector<std::pair<std::string, std::string>>{{"", "No"}, {"Y", "Yes"}};
   };
-  const auto flag = [](const char* name) {
-    return [name](RequestContext& ctx, const FormCall&) { return sessionFlag(ctx, name); };
+  const auto flag = [](Permission permission) {
+    return [permission](RequestContext& ctx, const FormCall&) { return sessionFlag(ctx, permission); };
   };
   f->tabs = {{"General Job Details", generalFields(page)},
              {"Total Quantities", quantityFields(page)},
@@ -517,8 +514,8 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
               {},
               {},
               {"Pickup Details", "Delivery Details"}},
-             {"Extra Job Legs", {}, embeddedList("BrowseINV_FOJ"), flag("WU:EXTRA_JOB_LEGS")},
-             {"Containers", {}, embeddedList("BrowseINV_CONT"), flag("WU:CONTAINERS")},
+             {"Extra Job Legs", {}, embeddedList("BrowseINV_FOJ"), flag(Permission::ExtraJobLegs)},
+             {"Containers", {}, embeddedList("BrowseINV_CONT"), flag(Permission::Containers)},
              {"Other Details", {instructions}},
              {"POD details",
               {page.shown(&INV_Record::DATE_DELIVERED, "Date Delivered", kDatePicture),
@@ -526,58 +523,62 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
                page.shown(&INV_Record::POD_NAME, "POD Name")},
               {},
               [](RequestContext&, const FormCall& call) {
-                return !web::clipRight(call.field("INV:DATE_DELIVERED")).empty();
+                return !web::clipRight(call.text(&INV_Record::DATE_DELIVERED)).empty();
               }},
              {"Upload Documents",
-              {upload("FILE_NAME", "Upload file 1"), upload("FILE_NAME2", "Upload file 2"),
+              {upload(std::string(kFirstFile.name), "Upload file 1"), upload("FILE_NAME2", "Upload file 2"),
                upload("FILE_NAME3", "Upload file 3"), upload("FILE_NAME4", "Upload file 4")},
               documentList,
               [](RequestContext& ctx, const FormCall&) { return sessionDocumentFolder(ctx).has_value(); }},
-             {"Create a Quote", {quote}, quoteNote, flag("WU:QUOTES")}};
+             {"Create a Quote", {quote}, quoteNote, flag(Permission::Quotes)}};
   f->prime = primeBooking;
   // A copy is a new booking with a number of its own; what was booked stays, what was
   // done with the job does not.
   f->copy = [](RequestContext& ctx, FormCall& call) {
     primeBooking(ctx, call);
-    call.fields.set(kQuoteBox, "");
+    call.set(kQuoteBox, "");
   };
   f->opened = [](RequestContext& ctx, FormCall& call) {
     if (call.adding()) {
       // The number just taken is this form's: only it saves or gives it back.
-      if (jobNumberOf(call.field("INV:JOB_NO")) != 0) ctx.setSessionValue(kPendingForm, call.formId);
+      if (formJobNumber(call) != 0) ctx.setSessionValue(kPendingForm, call.formId);
       return;
     }
-    // The job the legs, containers and documents of the form are of: the row just read,
-    // of the session's own account.
+    // The session's job, as the pages without a form instance read it (the confirmation):
+    // the row just read, of the session's own account. The form's lines and documents
+    // take their job from the form's own instance.
     ctx.setSessionValue(kSessionJob, call.rowKey);
-    if (INV.STATUS.clip() == "Q") call.fields.set(kQuoteBox, "Y");
+    if (INV.STATUS.clip() == "Q") call.set(kQuoteBox, "Y");
   };
   f->taken = takeTypedCodes;
   f->validate = checkBooking;
   f->cancelled = [](RequestContext& ctx, FormCall& call) {
     if (call.adding() && ctx.sessionValue(kPendingForm) == call.formId)
-      giveBookingBack(ctx, jobNumberOf(call.field("INV:JOB_NO")));
+      giveBookingBack(ctx, formJobNumber(call));
   };
-  web::RecordSource& source = page.source();
-  source.beforeInsert = stampBooking;
-  source.insert = insertBooking;
-  source.beforeUpdate = checkChange;
+  page.beforeInsert(stampBooking);
+  page.insert(insertBooking);
+  page.beforeUpdate(checkChange);
   // Deleted while the job's stage allows (asked on the row as stored, locked by the
   // delete); a job a driver has been given stays.
-  source.beforeDelete = [](RequestContext& ctx, FormCall& call) {
+  page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
     ctx.deleteSessionValue("UpdateINV_ChainTo");
-    if (!bookingMay(call, jobrules::Action::Delete, INV)) return;
-    if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {INV.JOB_NO}).found)
-      call.fail("INV:JOB_NO", "Unable to Delete, Child records exist in table INV_DRIV");
-  };
-  source.afterDelete = removeDeletedJobsLines;
+    if (!bookingMay(call, jobrules::Action::Delete, job)) return;
+    if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO}).found) {
+      call.fail(&INV_Record::JOB_NO, "Unable to Delete, Child records exist in table INV_DRIV");
+      return;
+    }
+    if (const std::string why = portal::recordWebCancellation(ctx, job, kDeletedHere); !why.empty())
+      call.fail(&INV_Record::JOB_NO, why);
+  });
+  page.afterDelete(removeDeletedJobsLines);
   f->saved = [](RequestContext& ctx, FormCall& call) {
     const std::uint32_t job = jobNumberOf(call.rowKey);
     if (call.adding()) bookingSaved(ctx, job);
     ctx.deleteSessionValue("ConfirmJob:Notice");
     std::string notice = storeUploads(ctx, job);
     // The box of a quote cleared: the row stays a quote, and the page says why.
-    if (call.action == 2 && call.field(kQuoteBox) != "Y" && dict::readRow(INV, job).found &&
+    if (call.changing() && call.text(kQuoteBox) != "Y" && dict::readRow(INV, job).found &&
         INV.STATUS.clip() == "Q")
       notice += (notice.empty() ? "" : " ") + std::string(kQuoteStays);
     if (!notice.empty()) ctx.setSessionValue("ConfirmJob:Notice", notice);
@@ -587,10 +588,12 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
 }
 
 void refreshDocumentList(RequestContext& ctx) {
-  // The session's job (its own account's); the list is read again, never taken from the request.
-  const auto job = sessionJob(ctx);
-  if (!ctx.loggedIn() || !job) return;
-  writeDocumentList(ctx, *job);
+  // The job of the form instance the page carries (its own account's); the list is read
+  // again, never taken from the request.
+  const std::string formId = ctx.value(web::kFormStateName);
+  const auto job = formJob(ctx, formId);
+  if (!job) return;
+  writeDocumentList(ctx, *job, formId);
 }
 
 bool repriceBooking(std::uint32_t job, std::string* refusal) {

@@ -11,15 +11,11 @@
 #include "platform/table/row_read.h"
 #include "services/settings/counters.h"
 #include "web/booking/booking_documents.h"
+#include "web/portal/job_form_takeovers.h"
 
 namespace vok::booking {
 
-std::uint32_t jobNumberOf(std::string_view text) {
-  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
-    return 0;
-  const unsigned long long n = std::stoull(std::string(text));
-  return n > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(n);
-}
+std::uint32_t jobNumberOf(std::string_view text) { return portal::rowIdOf(text).value_or(0); }
 
 namespace {
 

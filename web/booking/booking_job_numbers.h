@@ -29,7 +29,7 @@ void giveEndedSessionBooking(const web::NamedValues& values, const web::SiteSett
 // The booking `job` was saved: it is the session's job, no longer an open new one.
 void bookingSaved(web::RequestContext& ctx, std::uint32_t job);
 
-// A job number written as plain digits; 0 for anything else.
+// A job number as a page or a list sends it (portal::rowIdOf); 0 for anything else.
 std::uint32_t jobNumberOf(std::string_view text);
 
 }  // namespace vok::booking

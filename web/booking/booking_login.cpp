@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "dictionary/reads/control.h"
 #include "dictionary/reads/custfile.h"
+#include "dictionary/reads/inv.h"
 #include "dictionary/reads/webuser.h"
 #include "platform/base/text_util.h"
 #include "platform/web/html.h"
@@ -32,6 +34,10 @@ std::optional<long long> bookingUserId(const RequestContext& ctx) {
 }
 
 using PermissionFlag = Text<1> dict::WEBUSER_Record::*;
+
+constexpr Permission kPermissions[] = {Permission::Containers, Permission::ExtraJobLegs,
+                                       Permission::JobBooking, Permission::Invoices,
+                                       Permission::Quotes,     Permission::AccountManager};
 
 PermissionFlag permissionFlag(Permission p) {
   switch (p) {
@@ -76,25 +82,30 @@ void setBookingValues(RequestContext& ctx) {
   if (!user) return;
   dict::WEBUSER_Record row;
   if (readWebUser(*user, row)) {
-    const std::pair<const char*, Permission> flags[] = {
-        {"WU:CONTAINERS", Permission::Containers},  {"WU:EXTRA_JOB_LEGS", Permission::ExtraJobLegs},
-        {"WU:JOB_BOOKING", Permission::JobBooking}, {"WU:INVOICES", Permission::Invoices},
-        {"WU:QUOTES", Permission::Quotes},          {"WU:ACCTMAN", Permission::AccountManager}};
-    for (const auto& [name, permission] : flags)
-      ctx.setSessionValue(name, web::clipRight((row.*permissionFlag(permission)).view()));
+    for (const Permission permission : kPermissions)
+      ctx.setSessionValue(permissionFlagName(permission),
+                          web::clipRight((row.*permissionFlag(permission)).view()));
   }
   const std::string account = portal::currentAccount(ctx);
   if (!account.empty())
     if (auto folder = documentFolder(account)) ctx.setSessionValue("DocumentPath", *folder);
   dict::CONTROL_Record company;
   if (readCompanyRow(company).found) {
-    ctx.setSessionValue("CON:DEFAULT_ITEMS_FLAG", web::clipRight(company.DEFAULT_ITEMS_FLAG.view()));
-    ctx.setSessionValue("CON:DEFAULT_WEIGHT_FLAG", web::clipRight(company.DEFAULT_WEIGHT_FLAG.view()));
-    ctx.setSessionValue("CON:DEFAULT_JOB_TO_CON", std::to_string(company.DEFAULT_JOB_TO_CON));
+    using dict::CONTROL_Record;
+    ctx.setSessionValue(companyDefaultName(&CONTROL_Record::DEFAULT_ITEMS_FLAG),
+                        web::clipRight(company.DEFAULT_ITEMS_FLAG.view()));
+    ctx.setSessionValue(companyDefaultName(&CONTROL_Record::DEFAULT_WEIGHT_FLAG),
+                        web::clipRight(company.DEFAULT_WEIGHT_FLAG.view()));
+    ctx.setSessionValue(companyDefaultName(&CONTROL_Record::DEFAULT_JOB_TO_CON),
+                        std::to_string(company.DEFAULT_JOB_TO_CON));
   }
 }
 
 }  // namespace
+
+std::string permissionFlagName(Permission permission) {
+  return web::FieldName(permissionFlag(permission)).text();
+}
 
 bool permitted(RequestContext& ctx, Permission permission) {
   auto user = bookingUserId(ctx);
@@ -107,22 +118,24 @@ std::shared_ptr<const web::FormDecl> bookingLoginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "LoginForm";
   f->loginRequired = false;  // the one form a visitor without a login may use
-  f->tabs = {
-      {"Login",
-       {{"LOGIN_COY", "Company Code", "Your company login identification", web::FieldKind::Text, 12, true},
-        {"LOGIN_ID", "Login Name", "Your personal login name", web::FieldKind::Text, 12, true},
-        // A hash keeps a password of any length, so none is cut to twelve characters.
-        {"LOGIN_PASSWORD", "Password", "Your personal password", web::FieldKind::Password, 64, true}}}};
+  f->tabs = {{"Login",
+              {{std::string(portal::kLoginCompany.name), "Company Code", "Your company login identification",
+                web::FieldKind::Text, 12, true},
+               {std::string(portal::kLoginName.name), "Login Name", "Your personal login name",
+                web::FieldKind::Text, 12, true},
+               // A hash keeps a password of any length, so none is cut to twelve characters.
+               {std::string(portal::kLoginPassword.name), "Password", "Your personal password",
+                web::FieldKind::Password, 64, true}}}};
   f->saveText = "Login";
   f->nextPage = "IndexPage";
-  f->beforeForm = [](RequestContext& ctx, FormCall&) { portal::displayLoginMessage(ctx); };
-  f->afterForm = [](RequestContext& ctx, FormCall&) { portal::popupLoginMessage(ctx); };
+  f->beforeForm = portal::loginFormMessage;
+  f->afterForm = [](RequestContext& ctx, FormCall&) { portal::spendLoginMessage(ctx); };
   f->validate = [](RequestContext& ctx, FormCall& call) {
     // A login starts the session over: a booking it left open gives its number back.
     giveBookingBack(ctx, jobNumberOf(ctx.sessionValue(kPendingJob)));
-    for (const char* name : {"WU:CONTAINERS", "WU:EXTRA_JOB_LEGS", "WU:JOB_BOOKING", "WU:INVOICES",
-                             "WU:QUOTES", "WU:ACCTMAN", "DocumentPath", "INV:JOB_NO"})
-      ctx.deleteSessionValue(name);
+    for (const Permission permission : kPermissions) ctx.deleteSessionValue(permissionFlagName(permission));
+    ctx.deleteSessionValue("DocumentPath");
+    ctx.deleteSessionValue(web::FieldName(&dict::INV_Record::JOB_NO).text());  // the job lists' chosen row
     portal::checkWebLogin(ctx, call, portal::LoginType::Client);
     if (!call.failed() && ctx.loggedIn()) setBookingValues(ctx);
   };

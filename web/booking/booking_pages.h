@@ -3,6 +3,7 @@
 // accounts their login may book for, list that account's jobs and quotes and use the
 // location and address look-ups of the booking form. Its own route and tag tables, its
 // own allow-list of tables and its own site settings, on the same web kit as vok2web.
+#include <string>
 #include <string_view>
 
 #include "platform/web/routes.h"
@@ -25,5 +26,8 @@ bool bookingTable(std::string_view name);
 // away counts from the next request on).
 enum class Permission { JobBooking, Invoices, Quotes, AccountManager, Containers, ExtraJobLegs };
 bool permitted(web::RequestContext& ctx, Permission permission);
+// The session value that holds the permission's flag as the login found it (for what a
+// page shows), named after its column ("WU:QUOTES").
+std::string permissionFlagName(Permission permission);
 
 }  // namespace vok::booking

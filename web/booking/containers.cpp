@@ -27,7 +27,7 @@ const LinePositions& containerPositions() {
   static const LinePositions p{
       "inv_cont",
       1,
-      "CONT:CONTAINER_NO",
+      &INV_CONT_Record::CONTAINER_NO,
       "No further container can be added: the job's containers take every position up to 255.",
       []() -> table::FileAccess& { return ACCESS_INV_CONT; },
       [] { return static_cast<int>(INV_CONT.POSITION); },
@@ -63,10 +63,6 @@ FormField containerTimeField(const web::RecordPage<INV_CONT_Record>& page, vok::
   return f;
 }
 
-const JobLineForm kContainerLine{
-    "CONT:ID", "CONT:JOB_NO", "CONT:CONTAINER_NO", [] { return INV_CONT.JOB_NO; },
-    [](const void* row) { return static_cast<const dict::INV_CONT_Record*>(row)->JOB_NO; }};
-
 }  // namespace
 
 std::shared_ptr<const web::ListDecl> containerList() {
@@ -91,7 +87,8 @@ std::shared_ptr<const web::FormDecl> containerForm() {
   f->cancelButton = true;
   web::RecordPage<R> page(*f, ACCESS_INV_CONT, INV_CONT);
   page.key(&R::ID, R::ID_KEY);
-  bindToFormJob(*f, page.source(), kContainerLine, Permission::Containers);
+  const JobLineForm<R> line{&R::JOB_NO, &R::CONTAINER_NO};
+  bindToFormJob(*f, page, line, Permission::Containers);
 
   // A new container's position is given when it is written (one above the job's highest).
   FormField position = page.field(&R::POSITION, "Position on List", "@n3");
@@ -121,23 +118,23 @@ std::shared_ptr<const web::FormDecl> containerForm() {
   // the position shown is the one it would take now.
   f->prime = [](RequestContext& ctx, FormCall& call) {
     const auto job = formJob(ctx);
-    call.fields.set("CONT:JOB_NO", job ? std::to_string(*job) : std::string());
+    call.set(&R::JOB_NO, job ? std::to_string(*job) : std::string());
     const int next = job ? proposedLinePosition(containerPositions(), *job) : 0;
-    call.fields.set("CONT:POSITION", next > 0 ? std::to_string(next) : std::string());
-    call.fields.set("CONT:IMP_EXP", "IMP");
-    call.fields.set("CONT:CONTAINER_TYPE", "");
+    call.set(&R::POSITION, next > 0 ? std::to_string(next) : std::string());
+    call.set(&R::IMP_EXP, "IMP");
+    call.set(&R::CONTAINER_TYPE, "");
   };
   // Written under the job its instance holds (never the request's) at the next position.
-  page.source().insert = [](RequestContext& ctx, FormCall& call) {
-    const std::uint32_t job = instanceJob(call, kContainerLine);
+  page.insert([line](RequestContext& ctx, FormCall& call, R& container) {
+    const std::uint32_t job = instanceJob(call, line);
     if (const std::string why = linesClosed(ctx, job); !why.empty()) {
-      call.fail("CONT:CONTAINER_NO", why);
+      call.fail(line.shownAt, why);
       return web::WriteResult::Failed;
     }
-    INV_CONT.ID = 0;
-    INV_CONT.JOB_NO = job;
+    container.ID = 0;
+    container.JOB_NO = job;
     return insertLineAtNextPosition(ctx, call, containerPositions(), job);
-  };
+  });
   return f;
 }
 

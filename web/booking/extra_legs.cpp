@@ -4,14 +4,13 @@
 #include <string>
 
 #include "dictionary/reads/inv_foj.h"
-#include "platform/table/typed_text.h"
 #include "platform/web/record_page.h"
 #include "web/booking/booking_pages.h"
 #include "web/booking/job_line_forms.h"
 #include "web/booking/job_line_lists.h"
 #include "web/booking/job_line_positions.h"
 #include "web/booking/job_lines.h"
-#include "web/portal/portal_values.h"
+#include "web/portal/job_form_takeovers.h"
 
 namespace vok::booking {
 
@@ -28,7 +27,7 @@ constexpr const char* kLegPositionRule = "Position More than or equal to 3";
 const LinePositions& legPositions() {
   static const LinePositions p{"inv_foj",
                                kFirstExtraLeg,
-                               "FOJ:POSITION",
+                               &INV_FOJ_Record::POSITION,
                                "No further leg can be added: the job's legs take every position up to 255.",
                                []() -> table::FileAccess& { return ACCESS_INV_FOJ; },
                                [] { return static_cast<int>(INV_FOJ.POSITION); },
@@ -36,25 +35,14 @@ const LinePositions& legPositions() {
   return p;
 }
 
-// A suburb chosen in the look-up (its row id): its name into the leg's suburb.
-bool takeLegSuburb(FormCall& call, std::string_view key) {
-  const auto name = portal::locationNamed(key);
-  if (name) call.fields.set("FOJ:TO_LOC", *name);
-  return name.has_value();
-}
-
 // A typed position of a changed leg: 3 or more (another leg's position is refused as
 // the row is written).
 void checkLegPosition(RequestContext&, FormCall& call) {
   if (call.failed() || call.adding() || call.viewOnly) return;
-  long long position = 0;
-  if (!table::parseWhole(call.field("FOJ:POSITION"), position)) return;  // the field's own check says why
-  if (position < kFirstExtraLeg) call.fail("FOJ:POSITION", kLegPositionRule);
+  const auto position = call.typed(&INV_FOJ_Record::POSITION);
+  if (!position) return;  // the field's own check says why
+  if (*position < kFirstExtraLeg) call.fail(&INV_FOJ_Record::POSITION, kLegPositionRule);
 }
-
-const JobLineForm kLegLine{
-    "FOJ:ID", "FOJ:JOB_NO", "FOJ:TO_LOC", [] { return INV_FOJ.JOB_NO; },
-    [](const void* row) { return static_cast<const dict::INV_FOJ_Record*>(row)->JOB_NO; }};
 
 }  // namespace
 
@@ -79,7 +67,15 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
   f->cancelButton = true;
   web::RecordPage<R> page(*f, ACCESS_INV_FOJ, INV_FOJ);
   page.key(&R::ID, R::ID_KEY);
-  bindToFormJob(*f, page.source(), kLegLine, Permission::ExtraJobLegs);
+  const JobLineForm<R> line{&R::JOB_NO, &R::TO_LOC};
+  // A changed leg takes no position another leg of the job holds.
+  bindToFormJob(*f, page, line, Permission::ExtraJobLegs,
+                [](RequestContext&, FormCall& call, const web::RecordPage<R>::Change& change) {
+                  ACCESS_INV_FOJ.setPosition(&change.stored);  // the leg itself is no duplicate of itself
+                  if (ACCESS_INV_FOJ.duplicateKeyTest(R::JOB_NO_KEY))
+                    call.fail(&R::POSITION,
+                              "Creates Duplicate Record on JOB_NO_KEY --> Job Number, Position");
+                });
 
   // A new leg's position is given when it is written (one above the job's highest).
   FormField position = page.field(&R::POSITION, "Position", "@n3", kLegPositionRule);
@@ -88,7 +84,7 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
   suburb.required = true;
   suburb.lookup = "SelectLOCFILE";
   suburb.takeLookup = [](RequestContext&, FormCall& call, std::string_view key) {
-    return takeLegSuburb(call, key);
+    return portal::takeSuburb(call, key, &R::TO_LOC);
   };
   FormField action = page.field(&R::TO_ACTION, "Action to perform");
   action.kind = web::FieldKind::Select;
@@ -106,30 +102,23 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
   // position shown is the one it would take now.
   f->prime = [](RequestContext& ctx, FormCall& call) {
     const auto job = formJob(ctx);
-    call.fields.set("FOJ:JOB_NO", job ? std::to_string(*job) : std::string());
+    call.set(&R::JOB_NO, job ? std::to_string(*job) : std::string());
     const int next = job ? proposedLinePosition(legPositions(), *job) : 0;
-    call.fields.set("FOJ:POSITION", next > 0 ? std::to_string(next) : std::string());
-    call.fields.set("FOJ:TO_ACTION", "D");
+    call.set(&R::POSITION, next > 0 ? std::to_string(next) : std::string());
+    call.set(&R::TO_ACTION, "D");
   };
   f->validate = checkLegPosition;
-  page.source().beforeUpdate = [guard = page.source().beforeUpdate](RequestContext& ctx, FormCall& call,
-                                                                    const void* stored) {
-    guard(ctx, call, stored);
-    ACCESS_INV_FOJ.setPosition(stored);  // the leg itself is no duplicate of itself
-    if (!call.failed() && ACCESS_INV_FOJ.duplicateKeyTest(R::JOB_NO_KEY))
-      call.fail("FOJ:POSITION", "Creates Duplicate Record on JOB_NO_KEY --> Job Number, Position");
-  };
   // Written under the job its instance holds (never the request's) at the next free position.
-  page.source().insert = [](RequestContext& ctx, FormCall& call) {
-    const std::uint32_t job = instanceJob(call, kLegLine);
+  page.insert([line](RequestContext& ctx, FormCall& call, R& leg) {
+    const std::uint32_t job = instanceJob(call, line);
     if (const std::string why = linesClosed(ctx, job); !why.empty()) {
-      call.fail("FOJ:TO_LOC", why);
+      call.fail(line.shownAt, why);
       return web::WriteResult::Failed;
     }
-    INV_FOJ.ID = 0;
-    INV_FOJ.JOB_NO = job;
+    leg.ID = 0;
+    leg.JOB_NO = job;
     return insertLineAtNextPosition(ctx, call, legPositions(), job);
-  };
+  });
   return f;
 }
 

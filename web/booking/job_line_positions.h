@@ -15,7 +15,7 @@ namespace vok::booking {
 struct LinePositions {
   std::string_view sqlTable;  // "inv_foj", "inv_cont" (fixed by the code)
   int first = 1;              // a job's first line
-  const char* field = "";     // the form's field where a refusal is shown
+  web::FieldName field;       // the form's field where a refusal is shown
   const char* full = "";      // the message when no position is left after 255
   table::FileAccess& (*access)() = nullptr;
   int (*position)() = nullptr;  // the buffer's position

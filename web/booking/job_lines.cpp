@@ -30,12 +30,17 @@ bool ofSessionAccount(const web::RequestContext& ctx, std::uint32_t job, bool* s
 }  // namespace
 
 std::optional<std::uint32_t> formJob(web::RequestContext& ctx) {
-  if (!ctx.loggedIn() || !ctx.hasValue(kLinesOfForm)) return std::nullopt;
-  const std::string id = ctx.value(kLinesOfForm);
+  if (!ctx.hasValue(kLinesOfForm)) return std::nullopt;
+  return formJob(ctx, ctx.value(kLinesOfForm));
+}
+
+std::optional<std::uint32_t> formJob(web::RequestContext& ctx, std::string_view id) {
+  if (!ctx.loggedIn() || id.empty()) return std::nullopt;
   const auto form = web::FormInstances::find(ctx.session(), kBookingForm, id);
   if (!form || form->saved) return std::nullopt;
-  const bool adding = form->action == 1 || form->action == 4;
-  const std::uint32_t job = jobNumberOf(adding ? form->values.get("INV:JOB_NO") : form->rowKey);
+  const bool adding = form->adding();
+  const std::uint32_t job =
+      jobNumberOf(adding ? form->values.get(web::FieldName(&dict::INV_Record::JOB_NO).text()) : form->rowKey);
   if (job == 0) return std::nullopt;
   // A new booking's number is the form's only while that booking is still the one open.
   if (adding && (jobNumberOf(ctx.sessionValue(kPendingJob)) != job || ctx.sessionValue(kPendingForm) != id))
@@ -56,12 +61,6 @@ std::string linesClosed(const web::RequestContext& ctx, std::uint32_t job) {
     return jobNumberOf(ctx.sessionValue(kPendingJob)) == job ? std::string() : std::string(kNoJobOpen);
   if (stored->CLIENT_CODE.clip() != portal::currentAccount(ctx)) return "Record not found";
   return verdict ? std::string() : std::string(verdict.message);
-}
-
-std::optional<std::uint32_t> sessionJob(const web::RequestContext& ctx) {
-  const std::uint32_t job = jobNumberOf(web::clipRight(ctx.sessionValue(kSessionJob)));
-  if (job == 0 || !ofSessionAccount(ctx, job)) return std::nullopt;
-  return job;
 }
 
 std::string jobLinesChanged(web::RequestContext& ctx, std::uint32_t jobNo) {

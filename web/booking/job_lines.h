@@ -21,17 +21,14 @@ inline constexpr const char* kLinesOfForm = "LinesOfForm";
 // when the request names none, or another session's, a saved or closed one, or a saved
 // job of another account than the session's. Never taken from anything else a request says.
 std::optional<std::uint32_t> formJob(web::RequestContext& ctx);
+// The same for the instance id `formId` (a booking form's own, or the one its page carries).
+std::optional<std::uint32_t> formJob(web::RequestContext& ctx, std::string_view formId);
 
 // Why lines may not be written under `job` now (a job number a line form holds); empty
 // when they may: a saved job of the session's account whose stage still takes lines
 // (asked of the job rules on its row, read and locked in the caller's transaction), or
 // the session's open new booking of that number (no row yet).
 std::string linesClosed(const web::RequestContext& ctx, std::uint32_t job);
-
-// The job of the booking open in the session ("INV:JOB_NO", the job the booking form last
-// opened); nullopt when there is none, or it is a saved job of another account. Used for
-// the job's documents.
-std::optional<std::uint32_t> sessionJob(const web::RequestContext& ctx);
 
 // A leg or container of `jobNo` was added, changed or deleted. Called inside the write's
 // transaction, after the write went through: what it writes (the job priced again) is

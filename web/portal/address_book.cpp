@@ -11,6 +11,7 @@
 #include "platform/table/row_read.h"
 #include "platform/web/html.h"
 #include "platform/web/record_page.h"
+#include "web/portal/job_form_takeovers.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_values.h"
 
@@ -60,12 +61,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-bool takeSuburb(FormCall& call, std::string_view key) {
-  const auto name = locationNamed(key);
-  if (name) call.fields.set("PUD:LOC", *name);
-  return name.has_value();
-}
-
 // Another address of the account with the same code (`except`: the one being changed).
 bool codeTaken(const std::string& account, const std::string& code, unsigned long long except) {
   db::Statement st;
@@ -74,26 +69,27 @@ bool codeTaken(const std::string& account, const std::string& code, unsigned lon
          st.fetch();
 }
 
-void refuseTakenCode(FormCall& call) {
-  if (codeTaken(PUDELADDR.CLIENT_CODE.clip(), PUDELADDR.CODE.clip(), PUDELADDR.REC_ID))
-    call.fail("PUD:CODE", "Creates Duplicate Record on CLIENT_KEY --> Client Code, Address Code");
+void refuseTakenCode(FormCall& call, const PUDELADDR_Record& address) {
+  if (codeTaken(std::string(address.CLIENT_CODE.clip()), std::string(address.CODE.clip()), address.REC_ID))
+    call.fail(&PUDELADDR_Record::CODE,
+              "Creates Duplicate Record on CLIENT_KEY --> Client Code, Address Code");
 }
 
 // A new address of the session's account, written in capitals (the fourth line as typed).
-void stampNewAddress(RequestContext& ctx, FormCall& call) {
+void stampNewAddress(RequestContext& ctx, FormCall& call, PUDELADDR_Record& address) {
   const std::string account = currentAccount(ctx);
   if (account.empty()) {
-    call.fail("PUD:CLIENT_CODE", "Client Code Required");
+    call.fail(&PUDELADDR_Record::CLIENT_CODE, "Client Code Required");
     return;
   }
-  PUDELADDR.REC_ID = 0;
-  PUDELADDR.CLIENT_CODE = account;
-  PUDELADDR.CODE = upper(PUDELADDR.CODE.clip());
-  PUDELADDR.LOC = upper(PUDELADDR.LOC.clip());
-  PUDELADDR.DET1 = upper(PUDELADDR.DET1.clip());
-  PUDELADDR.DET2 = upper(PUDELADDR.DET2.clip());
-  PUDELADDR.DET3 = upper(PUDELADDR.DET3.clip());
-  refuseTakenCode(call);
+  address.REC_ID = 0;
+  address.CLIENT_CODE = account;
+  address.CODE = upper(std::string(address.CODE.clip()));
+  address.LOC = upper(std::string(address.LOC.clip()));
+  address.DET1 = upper(std::string(address.DET1.clip()));
+  address.DET2 = upper(std::string(address.DET2.clip()));
+  address.DET3 = upper(std::string(address.DET3.clip()));
+  refuseTakenCode(call, address);
 }
 
 }  // namespace
@@ -118,9 +114,9 @@ std::shared_ptr<const web::FormDecl> addressForm() {
   web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
   // Every read and write names the session's account, whatever key a request carries.
-  page.owned([](RequestContext& ctx) {
+  page.owned([](RequestContext& ctx, const PUDELADDR_Record& address) {
     const std::string account = currentAccount(ctx);
-    return !account.empty() && PUDELADDR.CLIENT_CODE.clip() == account;
+    return !account.empty() && address.CLIENT_CODE.clip() == account;
   });
   FormField code = page.field(&PUDELADDR_Record::CODE, "Address Code");
   code.required = true;
@@ -128,7 +124,7 @@ std::shared_ptr<const web::FormDecl> addressForm() {
   loc.required = true;
   loc.lookup = "SelectLOCFILE";
   loc.takeLookup = [](RequestContext&, FormCall& call, std::string_view key) {
-    return takeSuburb(call, key);
+    return takeSuburb(call, key, &PUDELADDR_Record::LOC);
   };
   f->tabs = {{"Address Details",
               {page.shown(&PUDELADDR_Record::CLIENT_CODE, "Client Code"), code, loc,
@@ -137,20 +133,21 @@ std::shared_ptr<const web::FormDecl> addressForm() {
                page.field(&PUDELADDR_Record::DET3, "Address Line 2"),
                page.field(&PUDELADDR_Record::DET4, "Address Line 3")}}};
   f->prime = [](RequestContext& ctx, FormCall& call) {
-    call.fields.set("PUD:CLIENT_CODE", currentAccount(ctx));
-    call.fields.set("PUD:REC_ID", "");
+    call.set(&PUDELADDR_Record::CLIENT_CODE, currentAccount(ctx));
+    call.set(&PUDELADDR_Record::REC_ID, "");
   };
-  page.source().beforeInsert = stampNewAddress;
-  page.source().beforeUpdate = [](RequestContext& ctx, FormCall& call, const void* storedRow) {
-    const auto& stored = *static_cast<const PUDELADDR_Record*>(storedRow);
-    if (stored.CLIENT_CODE.clip() != currentAccount(ctx)) {
-      call.fail("PUD:CODE", "Record not found");
+  page.beforeInsert(stampNewAddress);
+  page.beforeUpdate([](RequestContext& ctx, FormCall& call, const auto& change) {
+    if (change.stored.CLIENT_CODE.clip() != currentAccount(ctx)) {
+      call.fail(&PUDELADDR_Record::CODE, "Record not found");
       return;
     }
-    refuseTakenCode(call);
-  };
+    refuseTakenCode(call, change.row);
+  });
   // The new address is the list's chosen row.
-  f->saved = [](RequestContext& ctx, FormCall& call) { ctx.setSessionValue("PUD:REC_ID", call.rowKey); };
+  f->saved = [](RequestContext& ctx, FormCall& call) {
+    ctx.setSessionValue(call.form.keyField, call.rowKey);
+  };
   return f;
 }
 

@@ -20,6 +20,9 @@ using web::RequestContext;
 
 namespace {
 
+// The account form's one field (kept in the session under its name, as a memory form's is).
+constexpr web::OwnField kAccountChoice{"CURRENT_CLIENT_CODE"};
+
 constexpr const char* kNl = "\r\n";
 
 // The logged-in user's record id from the session; nullopt when it is not a number.
@@ -82,16 +85,18 @@ std::shared_ptr<const web::FormDecl> loginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "LoginForm";
   f->loginRequired = false;  // the login itself
-  f->tabs = {
-      {"Login",
-       {{"LOGIN_COY", "Company Code", "Your company login identification", web::FieldKind::Text, 12, true},
-        {"LOGIN_ID", "Login Name", "Your personal login name", web::FieldKind::Text, 12, true},
-        // Passwords are not cut to the old twelve characters: a hash keeps any length.
-        {"LOGIN_PASSWORD", "Password", "Your personal password", web::FieldKind::Password, 64, true}}}};
+  f->tabs = {{"Login",
+              {{std::string(kLoginCompany.name), "Company Code", "Your company login identification",
+                web::FieldKind::Text, 12, true},
+               {std::string(kLoginName.name), "Login Name", "Your personal login name", web::FieldKind::Text,
+                12, true},
+               // Passwords are not cut to the old twelve characters: a hash keeps any length.
+               {std::string(kLoginPassword.name), "Password", "Your personal password",
+                web::FieldKind::Password, 64, true}}}};
   f->saveText = "Login";
   f->nextPage = "IndexPage";
-  f->beforeForm = [](RequestContext& ctx, web::FormCall&) { displayLoginMessage(ctx); };
-  f->afterForm = [](RequestContext& ctx, web::FormCall&) { popupLoginMessage(ctx); };
+  f->beforeForm = loginFormMessage;
+  f->afterForm = [](RequestContext& ctx, web::FormCall&) { spendLoginMessage(ctx); };
   f->validate = [](RequestContext& ctx, web::FormCall& call) { checkWebLogin(ctx, call, LoginType::Client); };
   f->saved = [](RequestContext& ctx, web::FormCall& call) {
     // After the login, the page that asked for it.
@@ -165,6 +170,15 @@ void displayLoginMessage(RequestContext& ctx) {
   ctx.raw("</div>");
 }
 
+void loginFormMessage(RequestContext& ctx, const web::FormCall& call) {
+  if (!call.failed()) displayLoginMessage(ctx);
+}
+
+void spendLoginMessage(RequestContext& ctx) {
+  // A visitor who only reads the page keeps no session for it.
+  if (!ctx.sessionValue("LoginMessage").empty()) ctx.setSessionValue("LoginMessage", "");
+}
+
 void popupLoginMessage(RequestContext& ctx) {
   const std::string message = ctx.sessionValue("LoginMessage");
   if (message.empty()) return;
@@ -217,7 +231,7 @@ std::shared_ptr<const web::FormDecl> accountForm(AccountChoice choice) {
   f->loginRequired = true;
   f->tabStyle = 2;
   f->cancelButton = true;
-  web::FormField code{"CURRENT_CLIENT_CODE", "", "Select the account number you wish to use",
+  web::FormField code{std::string(kAccountChoice.name), "", "Select the account number you wish to use",
                       web::FieldKind::Select, 10};
   code.choices = accountChoices;
   f->tabs = {{"Select Account", {code}}};
@@ -232,21 +246,21 @@ std::shared_ptr<const web::FormDecl> accountForm(AccountChoice choice) {
     const std::string own(web::clipRight(ctx.sessionValue("CurrentAccount")));
     for (const auto& [code, text] : choices)
       if (code == own) shown = code;
-    ctx.setSessionValue("CURRENT_CLIENT_CODE", shown);
-    call.fields.set("CURRENT_CLIENT_CODE", shown);
+    ctx.setSessionValue(kAccountChoice.name, shown);
+    call.set(kAccountChoice, shown);
   };
   if (!choice.refusal.empty())
     f->validate = [refusal = choice.refusal](RequestContext& ctx, web::FormCall& call) {
-      const std::string posted(web::clipRight(ctx.value("CURRENT_CLIENT_CODE")));
+      const std::string posted(web::clipRight(ctx.value(kAccountChoice.name)));
       if (!accountOfLogin(ctx, posted)) {
-        ctx.deleteSessionValue("CURRENT_CLIENT_CODE");
-        call.fail("CURRENT_CLIENT_CODE", refusal);
+        ctx.deleteSessionValue(kAccountChoice.name);
+        call.fail(kAccountChoice, refusal);
       }
     };
   f->saved = [chosen = std::move(choice.chosen)](RequestContext& ctx, web::FormCall& call) {
     // The engine kept only a code of the user's own accounts; check it once more against
     // the table, since the account decides what every later page reads and writes.
-    const std::string code(web::clipRight(call.field("CURRENT_CLIENT_CODE")));
+    const std::string code(web::clipRight(call.text(kAccountChoice)));
     if (!accountOfLogin(ctx, code)) return;
     ctx.setSessionValue("CurrentAccount", code);
     if (chosen) chosen(ctx, code);

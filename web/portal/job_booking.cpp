@@ -13,6 +13,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/pudeladdr.h"
+#include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_events.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/money_text.h"
@@ -28,6 +29,7 @@
 #include "platform/web/record_page.h"
 #include "services/settings/counters.h"
 #include "web/portal/booked_job.h"
+#include "web/portal/job_form_takeovers.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_values.h"
 #include "web/portal/web_job_stamp.h"
@@ -68,15 +70,6 @@ FormField pod(const JobPage& page, T INV_Record::*member, const char* prompt, co
   return f;
 }
 
-FormField beside(FormField f) {
-  f.sameRow = true;
-  return f;
-}
-
-bool digitsKey(std::string_view key) {
-  return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // The cubic conversion of a service offered on the web; none when it is not offered.
 std::optional<std::int16_t> offeredServiceCubicFactor(std::string_view code) {
   if (code.empty()) return std::nullopt;
@@ -92,34 +85,11 @@ bool serviceOffered(std::string_view code) { return offeredServiceCubicFactor(co
 
 // The address book's row, copied into one side's company, first two address lines and
 // suburb (the third line stays as typed); only a row of the session's own account.
-bool copyAddress(RequestContext& ctx, FormCall& call, std::string_view key, const char* side) {
-  const std::string account = currentAccount(ctx);
-  if (account.empty() || !digitsKey(key)) return false;
-  if (ACCESS_PUDELADDR.sendSql("SELECT * FROM pudeladdr WHERE REC_ID = ? AND CLIENT_CODE = ?",
-                               {std::stoull(std::string(key)), account}) != 0 ||
-      ACCESS_PUDELADDR.nextRow() != 0)
-    return false;
-  const std::string p = std::string("INV:") + side;
-  call.fields.set(p + "_DET1", PUDELADDR.DET1.clip());
-  call.fields.set(p + "_DET2", PUDELADDR.DET2.clip());
-  call.fields.set(p + "_DET3", PUDELADDR.DET3.clip());
-  call.fields.set(p + "_LOC", PUDELADDR.LOC.clip());
-  return true;
-}
+constexpr AddressTakeOver kOwnAddresses{.sharedAddresses = false, .lastLine = false};
 
 bool takeService(RequestContext&, FormCall& call, std::string_view key) {
   if (!serviceOffered(key)) return false;
-  call.fields.set("INV:SERVICE", std::string(web::clipRight(key)));
-  return true;
-}
-
-// A suburb of the suburb list (its record id) into the field.
-bool takeSuburb(FormCall& call, std::string_view key, const std::string& fieldName) {
-  if (!digitsKey(key)) return false;
-  const unsigned long long id = std::stoull(std::string(key));
-  dict::LOCFILE_Record suburb;
-  if (id > 0xFFFFFFFFULL || !dict::readRow(suburb, static_cast<std::uint32_t>(id)).found) return false;
-  call.fields.set(fieldName, std::string(web::clipRight(suburb.LOC.view())));
+  call.set(&INV_Record::SERVICE, web::clipRight(key));
   return true;
 }
 
@@ -148,11 +118,11 @@ std::vector<FormField> generalFields(const JobPage& page) {
 }
 
 std::vector<FormField> addressFields(const JobPage& page) {
-  auto company = [&](auto member, const char* prompt, const char* side) {
+  auto company = [&](auto member, const char* prompt, JobSide side) {
     FormField f = booking(page, member, prompt, "", "or choose from the address book");
     f.lookup = "SelectPUDELADDR";
     f.takeLookup = [side](RequestContext& ctx, FormCall& call, std::string_view key) {
-      return copyAddress(ctx, call, key, side);
+      return takeAddress(ctx, call, key, side, kOwnAddresses);
     };
     return f;
   };
@@ -160,13 +130,13 @@ std::vector<FormField> addressFields(const JobPage& page) {
     FormField f = booking(page, member, "City/Town");
     f.required = true;
     f.lookup = "SelectLOCFILE";
-    f.takeLookup = [name = f.name](RequestContext&, FormCall& call, std::string_view key) {
-      return takeSuburb(call, key, name);
+    f.takeLookup = [member](RequestContext&, FormCall& call, std::string_view key) {
+      return takeSuburb(call, key, member);
     };
     return f;
   };
-  return {company(&INV_Record::FR_DET1, "From Company", "FR"),
-          beside(company(&INV_Record::TO_DET1, "To Company", "TO")),
+  return {company(&INV_Record::FR_DET1, "From Company", JobSide::Pickup),
+          beside(company(&INV_Record::TO_DET1, "To Company", JobSide::Delivery)),
           booking(page, &INV_Record::FR_DET2, "From Address"),
           beside(booking(page, &INV_Record::TO_DET2, "To Address")),
           booking(page, &INV_Record::FR_DET3, ""),
@@ -180,40 +150,41 @@ std::vector<FormField> addressFields(const JobPage& page) {
 // The record check of a new job (what the field rules of the page do not say).
 void checkNewJob(RequestContext& ctx, FormCall& call) {
   if (!call.adding()) return;
-  if (currentAccount(ctx).empty()) call.fail("INV:JOB_NO", "No account is chosen");
-  const std::string typed = call.field("INV:JOB_TYPE");
+  if (currentAccount(ctx).empty()) call.fail(&INV_Record::JOB_NO, "No account is chosen");
+  const std::string typed = call.text(&INV_Record::JOB_TYPE);
   bool known = false;
   for (const char* t : kJobTypes) known = known || typed == t;
-  if (!known) call.fail("INV:JOB_TYPE", "Job Type: Must be one of  LCL, FCL, LTL, FTL, LD, OTH");
-  const std::string service = call.field("INV:SERVICE");
+  if (!known) call.fail(&INV_Record::JOB_TYPE, "Job Type: Must be one of  LCL, FCL, LTL, FTL, LD, OTH");
+  const std::string service = call.text(&INV_Record::SERVICE);
   if (!serviceOffered(web::clipRight(service)))
-    call.fail("INV:SERVICE", "Service: choose a service from the list");
-  for (const auto& t : call.form.tabs)
-    for (const auto& field : t.fields)
-      if (field.name == "INV:ITEMS" || field.name == "INV:WEIGHT" || field.name == "INV:CUBIC") {
-        const std::string value = call.field(field.name);
-        std::string_view typed = web::clipRight(value);
-        while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
-        if (!typed.empty() && typed.front() == '-')
-          call.fail(field.name, field.prompt + " must not be negative.");
-      }
+    call.fail(&INV_Record::SERVICE, "Service: choose a service from the list");
+  // Quantities are counted and weighed, never below nought (a value the field cannot hold
+  // is told by its own check).
+  const auto notNegative = [&](auto member) {
+    const auto value = call.typed(member);
+    if (value && *value < std::remove_cvref_t<decltype(*value)>{})
+      call.fail(member, call.declared(member)->prompt + " must not be negative.");
+  };
+  notNegative(&INV_Record::ITEMS);
+  notNegative(&INV_Record::WEIGHT);
+  notNegative(&INV_Record::CUBIC);
 }
 
 // A new job in INV (the typed fields on the primed row), stamped for the session's
 // account and web user; the ready date and time are today and now unless later ones
 // were typed.
-void stampNewJob(RequestContext& ctx, FormCall& call) {
+void stampNewJob(RequestContext& ctx, FormCall& call, INV_Record& job) {
   const std::string account = currentAccount(ctx);
   if (std::string why = accountCannotBook(account); !why.empty()) {
-    call.fail("INV:JOB_NO", why);
+    call.fail(&INV_Record::JOB_NO, why);
     return;
   }
-  INV.JOB_NO = 0;
-  INV.CLIENT_CODE = account;
-  if (INV.JOB_DATE < Date::today()) INV.JOB_DATE = Date::today();
-  if (INV.TIME_READY.empty() || (INV.TIME_READY < Time::now() && INV.JOB_DATE == Date::today()))
-    INV.TIME_READY = Time::now();
-  INV.SERVICE = web::clipRight(INV.SERVICE.clip());
+  job.JOB_NO = 0;
+  job.CLIENT_CODE = account;
+  if (job.JOB_DATE < Date::today()) job.JOB_DATE = Date::today();
+  if (job.TIME_READY.empty() || (job.TIME_READY < Time::now() && job.JOB_DATE == Date::today()))
+    job.TIME_READY = Time::now();
+  job.SERVICE = web::clipRight(job.SERVICE.clip());
   stampWebJob(ctx);
 }
 
@@ -221,30 +192,30 @@ void stampNewJob(RequestContext& ctx, FormCall& call) {
 // row with that number (LAST_INSERT_ID() as the server left it), inside the save's
 // transaction: the counter's row lock is held for the insert and the commit alone, and
 // no job is ever stored unpriced or twice numbered.
-web::WriteResult insertWebJob(RequestContext&, FormCall& call) {
-  const auto factor = offeredServiceCubicFactor(INV.SERVICE.clip());
+web::WriteResult insertWebJob(RequestContext&, FormCall& call, INV_Record& job) {
+  const auto factor = offeredServiceCubicFactor(job.SERVICE.clip());
   if (!factor) {
-    call.fail("INV:SERVICE", "Service: choose a service from the list");
+    call.fail(&INV_Record::SERVICE, "Service: choose a service from the list");
     return web::WriteResult::Failed;
   }
-  INV.JOB_NO = 0;
+  job.JOB_NO = 0;
   if (const std::string refusal = priceWebJob(); !refusal.empty()) {
-    call.fail("INV:JOB_NO", refusal);
+    call.fail(&INV_Record::JOB_NO, refusal);
     return web::WriteResult::Failed;
   }
   if (!ACCESS_INV.tryValidateRecord().done()) {
-    call.fail("INV:JOB_NO", "The job could not be saved. Please try again.");
+    call.fail(&INV_Record::JOB_NO, "The job could not be saved. Please try again.");
     return web::WriteResult::Failed;
   }
   auto& connection = db::Connection::forThread();
   if (!AdvanceCounterForNextStatement("INV")) {
     if (connection.lastError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
-    call.fail("INV:JOB_NO", "Failed to obtain next record number. Please try again.");
+    call.fail(&INV_Record::JOB_NO, "Failed to obtain next record number. Please try again.");
     return web::WriteResult::Failed;
   }
   if (!ACCESS_INV.tryAddWithServerValue("JOB_NO", "LAST_INSERT_ID()").done()) {
     if (ACCESS_INV.dbError().kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
-    call.fail("INV:JOB_NO", "The job could not be saved. Please try again.");
+    call.fail(&INV_Record::JOB_NO, "The job could not be saved. Please try again.");
     return web::WriteResult::Failed;
   }
   return web::WriteResult::Done;
@@ -252,7 +223,8 @@ web::WriteResult insertWebJob(RequestContext&, FormCall& call) {
 
 // The job rules' answer for what the client does to the stored job; false with the call
 // failed at `field` when refused.
-bool clientMay(FormCall& call, jobrules::Action action, const INV_Record& stored, const char* field) {
+bool clientMay(FormCall& call, jobrules::Action action, const INV_Record& stored,
+               const web::FieldName& field) {
   const jobrules::Verdict verdict = jobrules::check(jobrules::Road::ClientPortal, action, stored);
   if (!verdict) call.fail(field, verdict.message);
   return static_cast<bool>(verdict);
@@ -268,36 +240,36 @@ bool deliveryRecorded(const INV_Record& job) {
 // The proof of delivery a client types: only on its own job while its stage takes one
 // (asked on the row as stored, locked by the save), and never over a delivery the office,
 // a device or an agent has recorded.
-void checkDelivery(RequestContext& ctx, FormCall& call, const void* storedRow) {
-  const auto& stored = *static_cast<const INV_Record*>(storedRow);
+void checkDelivery(RequestContext& ctx, FormCall& call, const JobPage::Change& change) {
+  const INV_Record& stored = change.stored;
   const std::string account = currentAccount(ctx);
   if (account.empty() || stored.CLIENT_CODE.clip() != account) {
-    call.fail("INV:POD_NAME", "Record not found");
+    call.fail(&INV_Record::POD_NAME, "Record not found");
     return;
   }
-  if (!clientMay(call, jobrules::Action::Deliver, stored, "INV:POD_NAME")) return;
+  if (!clientMay(call, jobrules::Action::Deliver, stored, &INV_Record::POD_NAME)) return;
   if (deliveryRecorded(stored)) {
-    call.fail("INV:POD_NAME",
+    call.fail(&INV_Record::POD_NAME,
               "The delivery of this job has been recorded already and cannot be changed here.");
   }
 }
 
 // The job's audit row of each delivery field the client changed, in the save's transaction.
-void auditDelivery(RequestContext& ctx, FormCall& call, const void* storedRow) {
-  if (!jobrules::auditDelivery(*static_cast<const INV_Record*>(storedRow), INV, ctx.login().LOGIN_ID.clip()))
-    call.fail("INV:POD_NAME", "The job could not be saved. Please try again.");
+void auditDelivery(RequestContext& ctx, FormCall& call, const JobPage::Change& change) {
+  if (!jobrules::auditDelivery(change.stored, change.row, ctx.login().LOGIN_ID.clip()))
+    call.fail(&INV_Record::POD_NAME, "The job could not be saved. Please try again.");
 }
 
-// A deleted job leaves nothing under its number: its containers and pack IDs go in the
-// delete's transaction (its legs and shipment lines go with it through the table's relations).
-void removeDeletedJobsLines(RequestContext&, FormCall& call) {
-  const std::uint32_t job = INV.JOB_NO;
-  const db::Outcome done = db::runWork([&](db::Work& work) {
-    (void)(work.step(table::deleteWhere(table::eq(&dict::INV_CONT_Record::JOB_NO, job))) &&
-           work.step(table::deleteWhere(table::eq(&dict::INV_PACKID_Record::JOB_NO, job))));
-  });
-  if (!done) call.fail("INV:JOB_NO", "The record could not be deleted.");
+// A deleted job is cancelled as the office cancels one (its cancellation record is written
+// before the delete) and leaves nothing under its number: its legs, shipment lines,
+// containers, pack IDs and the rest go in the delete's transaction.
+void removeDeletedJobsLines(RequestContext&, FormCall& call, const INV_Record& deleted) {
+  if (!jobrules::removeCancelledJobsRows(deleted.JOB_NO))
+    call.fail(&INV_Record::JOB_NO, "The record could not be deleted.");
 }
+
+// Why a job deleted here is in the cancelled jobs.
+constexpr const char* kDeletedHere = "Deleted by the client on the client portal";
 
 }  // namespace
 
@@ -308,9 +280,9 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   f->cancelButton = true;
   JobPage page(*f, ACCESS_INV, INV);
   page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
-  page.owned([](RequestContext& ctx) {
+  page.owned([](RequestContext& ctx, const INV_Record& job) {
     const std::string account = currentAccount(ctx);
-    return !account.empty() && INV.CLIENT_CODE.clip() == account;
+    return !account.empty() && job.CLIENT_CODE.clip() == account;
   });
   FormField instructions = booking(page, &INV_Record::DRIVER_INSTR, "Driver Instructions");
   instructions.kind = FieldKind::TextArea;
@@ -346,55 +318,61 @@ std::shared_ptr<const web::FormDecl> jobForm() {
                beside(page.shown(&INV_Record::FUEL_SURCHARGE_AMT, "Fuel Surcharge")),
                beside(page.shown(&INV_Record::GST_AMT, "GST Amt"))}}};
   f->prime = [](RequestContext&, FormCall& call) {
-    call.fields.set("INV:JOB_NO", "");
-    call.fields.set("INV:ITEMS", "1");
-    call.fields.set("INV:JOB_TYPE", kJobTypes[0]);
-    call.fields.set("INV:JOB_DATE", showDate(Date::today()));
+    call.set(&INV_Record::JOB_NO, "");
+    call.set(&INV_Record::ITEMS, "1");
+    call.set(&INV_Record::JOB_TYPE, kJobTypes[0]);
+    call.show(&INV_Record::JOB_DATE, Date::today());
     // Nothing weighed or measured yet: blank, not nought.
-    call.fields.set("INV:WEIGHT", "");
-    call.fields.set("INV:CUBIC", "");
+    call.set(&INV_Record::WEIGHT, "");
+    call.set(&INV_Record::CUBIC, "");
   };
   // A copy keeps what was booked (service, addresses, quantities, instructions) and
   // starts as a new job does: one item, today, no number, delivery or price.
   f->copy = [](RequestContext&, FormCall& call) {
-    for (const char* name :
-         {"INV:TIME_READY", "INV:DATE_DELIVERED", "INV:CUSTOM_CLEARED_DATE", "INV:TIME_DELIVERED",
-          "INV:CUSTOM_CLEARED_TIME", "INV:POD_NAME", "INV:INV_CHG", "INV:FUEL_SURCHARGE_AMT", "INV:GST_AMT"})
-      call.fields.set(name, "");
-    call.fields.set("INV:ITEMS", "1");
-    call.fields.set("INV:JOB_DATE", showDate(Date::today()));
+    const web::FieldName notCopied[] = {
+        &INV_Record::TIME_READY,     &INV_Record::DATE_DELIVERED,      &INV_Record::CUSTOM_CLEARED_DATE,
+        &INV_Record::TIME_DELIVERED, &INV_Record::CUSTOM_CLEARED_TIME, &INV_Record::POD_NAME,
+        &INV_Record::INV_CHG,        &INV_Record::FUEL_SURCHARGE_AMT,  &INV_Record::GST_AMT};
+    for (const auto& name : notCopied) call.set(name, "");
+    call.set(&INV_Record::ITEMS, "1");
+    call.show(&INV_Record::JOB_DATE, Date::today());
   };
   f->validate = checkNewJob;
   // The job just booked is shown once with word of its booking and its price.
   f->beforeForm = [](RequestContext& ctx, FormCall& call) {
-    if (call.action != 5 || call.rowKey.empty() || ctx.sessionValue(kJustBooked) != call.rowKey) return;
+    if (call.action != web::FormAction::View || call.rowKey.empty() ||
+        ctx.sessionValue(kJustBooked) != call.rowKey)
+      return;
     ctx.deleteSessionValue(kJustBooked);
-    writeBookedJob(ctx, static_cast<std::uint32_t>(std::stoul(call.rowKey)), currentAccount(ctx));
+    if (const auto job = rowIdOf(call.rowKey)) writeBookedJob(ctx, *job, currentAccount(ctx));
   };
-  web::RecordSource& source = page.source();
-  source.beforeInsert = stampNewJob;
-  source.insert = insertWebJob;
-  source.beforeUpdate = checkDelivery;
-  source.afterUpdate = auditDelivery;
+  page.beforeInsert(stampNewJob);
+  page.insert(insertWebJob);
+  page.beforeUpdate(checkDelivery);
+  page.afterUpdate(auditDelivery);
   // A client deletes only its own job while its stage allows (asked on the row as stored,
   // locked by the delete), and none a driver has been given.
-  source.beforeDelete = [](RequestContext&, FormCall& call) {
-    if (!clientMay(call, jobrules::Action::Delete, INV, "INV:JOB_NO")) return;
+  page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
+    if (!clientMay(call, jobrules::Action::Delete, job, &INV_Record::JOB_NO)) return;
     const table::RowRead driverLine =
-        table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {INV.JOB_NO});
-    if (driverLine.failed || driverLine.found)
-      call.fail("INV:JOB_NO", "This job has been allocated to a driver. It cannot be deleted.");
-  };
-  source.afterDelete = removeDeletedJobsLines;
+        table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO});
+    if (driverLine.failed || driverLine.found) {
+      call.fail(&INV_Record::JOB_NO, "This job has been allocated to a driver. It cannot be deleted.");
+      return;
+    }
+    if (const std::string why = recordWebCancellation(ctx, job, kDeletedHere); !why.empty())
+      call.fail(&INV_Record::JOB_NO, why);
+  });
+  page.afterDelete(removeDeletedJobsLines);
   f->saved = [](RequestContext& ctx, FormCall& call) {
     if (call.adding()) {
       ctx.setSessionValue("SAVE_JOB_NO", call.rowKey);
-      ctx.setSessionValue("INV:JOB_NO", call.rowKey);  // the job list's chosen row
+      ctx.setSessionValue(call.form.keyField, call.rowKey);  // the job list's chosen row
       ctx.setSessionValue(kJustBooked, call.rowKey);
     }
     // The job is shown as saved, with its number and price.
     call.nextPage = "UpdateINV";
-    call.nextQuery = {{"View_btn", "View"}, {"INV:JOB_NO", call.rowKey}};
+    call.nextQuery = {{"View_btn", "View"}, {call.form.keyField, call.rowKey}};
   };
   return f;
 }

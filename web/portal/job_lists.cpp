@@ -15,11 +15,14 @@ using web::RequestContext;
 
 namespace {
 
+// The enquiry's narrowing criteria, kept in the session under their names for the list.
+constexpr web::OwnField kCriteria[] = {{"FR_LOC"}, {"TO_LOC"}, {"REFERENCE"}};
+
 constexpr int kLongestRange = 365;  // days after the first day
 
-FormField criterion(const char* name, const char* prompt, int width, const char* comment = "") {
+FormField criterion(std::string_view name, const char* prompt, int width, const char* comment = "") {
   FormField f;
-  f.name = name;
+  f.name = std::string(name);
   f.prompt = prompt;
   f.width = width;
   f.comment = comment;
@@ -34,8 +37,8 @@ FormField dated(FormField f) {
 // The range the list is to show, from the dates as typed (checked before): an empty side takes the other's
 // date, both empty give today; a last day before the first becomes the first; a range is at most 366 days.
 void setRange(RequestContext& ctx, const FormCall& call) {
-  storeJobRange(ctx, call.field("FROM_DATE"), call.field("TO_DATE"));
-  for (const char* name : {"FR_LOC", "TO_LOC", "REFERENCE"}) ctx.setSessionValue(name, call.field(name));
+  storeJobRange(ctx, call.text(kFromDate), call.text(kToDate));
+  for (const web::OwnField name : kCriteria) ctx.setSessionValue(name.name, call.text(name));
 }
 
 std::function<std::string(std::string_view)> number(int places, bool blankZero) {
@@ -45,8 +48,8 @@ std::function<std::string(std::string_view)> number(int places, bool blankZero) 
 }  // namespace
 
 void checkEnquiryDates(RequestContext&, FormCall& call) {
-  for (const auto& [name, prompt] : {std::pair{"FROM_DATE", "From Date"}, std::pair{"TO_DATE", "To Date"}}) {
-    const std::string typed(web::clipRight(call.field(name)));
+  for (const auto& [name, prompt] : {std::pair{kFromDate, "From Date"}, std::pair{kToDate, "To Date"}}) {
+    const std::string typed(web::clipRight(call.text(name)));
     if (typed.find_first_not_of(' ') != std::string::npos && !readDate(typed))
       call.fail(name, std::string(prompt) + " \"" + typed +
                           "\" is not a date: type it as dd/mm/yyyy or choose it from the calendar.");
@@ -72,12 +75,12 @@ std::shared_ptr<const web::FormDecl> jobSelectionForm() {
   f->procedure = "JobSelection";
   f->loginRequired = true;
   f->tabs = {{"Date Range",
-              {dated(criterion("FROM_DATE", "From Date", 10, "Use calendar icon to select starting date")),
-               dated(criterion("TO_DATE", "To Date", 10, "Use calendar to select ending date"))}},
+              {dated(criterion(kFromDate.name, "From Date", 10, "Use calendar icon to select starting date")),
+               dated(criterion(kToDate.name, "To Date", 10, "Use calendar to select ending date"))}},
              {"Optional Search Parameters",
-              {criterion("FR_LOC", "Pickup is from Suburb/Town starting with", 20),
-               criterion("TO_LOC", "Delivery to Suburb/Town starting with", 20),
-               criterion("REFERENCE", "Reference contains", 20)}}};
+              {criterion(kCriteria[0].name, "Pickup is from Suburb/Town starting with", 20),
+               criterion(kCriteria[1].name, "Delivery to Suburb/Town starting with", 20),
+               criterion(kCriteria[2].name, "Reference contains", 20)}}};
   f->saveText = "Get Jobs";
   f->nextPage = "BrowseINV";
   f->beforeForm = [](RequestContext& ctx, FormCall&) {

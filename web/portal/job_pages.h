@@ -44,7 +44,11 @@ std::shared_ptr<const web::ListDecl> shipmentLinesList(JobOwnerField ownerField,
 // values the job lists read ("FromDate_SQL", "ToDate_SQL", "FromDate", "ToDate").
 void storeJobRange(web::RequestContext& ctx, std::string_view fromDate, std::string_view toDate);
 
-// An enquiry's typed dates ("FROM_DATE", "TO_DATE"): one that is not a day (31/02/2026, a
+// The date range of an enquiry form.
+inline constexpr web::OwnField kFromDate{"FROM_DATE"};
+inline constexpr web::OwnField kToDate{"TO_DATE"};
+
+// An enquiry's typed dates (kFromDate, kToDate): one that is not a day (31/02/2026, a
 // word) fails with its own message, never taken as today.
 void checkEnquiryDates(web::RequestContext& ctx, web::FormCall& call);
 

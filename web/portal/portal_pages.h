@@ -40,5 +40,9 @@ void writeFooter(web::RequestContext& ctx);
 void writeLogoutItem(web::RequestContext& ctx, const char* page);
 void displayLoginMessage(web::RequestContext& ctx);
 void popupLoginMessage(web::RequestContext& ctx);
+// The login forms' message, told once: before the form (the login message tag) unless the
+// form lists the refusal itself above its fields; then spent.
+void loginFormMessage(web::RequestContext& ctx, const web::FormCall& call);
+void spendLoginMessage(web::RequestContext& ctx);
 
 }  // namespace vok::portal

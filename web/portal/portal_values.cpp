@@ -6,6 +6,7 @@
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
 #include "platform/web/html.h"
+#include "web/portal/job_form_takeovers.h"
 
 namespace vok::portal {
 
@@ -56,12 +57,10 @@ std::string likePattern(std::string_view text, std::string_view before, std::str
 }
 
 std::optional<std::string> locationNamed(std::string_view rowId) {
-  if (rowId.empty() || rowId.size() > 10 || rowId.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::nullopt;
-  const unsigned long long id = std::stoull(std::string(rowId));
-  if (id > 0xFFFFFFFFull) return std::nullopt;
+  const auto id = rowIdOf(rowId);
+  if (!id) return std::nullopt;
   auto place = std::make_unique<dict::LOCFILE_Record>();
-  if (!dict::readRow(*place, static_cast<std::uint32_t>(id))) return std::nullopt;
+  if (!dict::readRow(*place, *id)) return std::nullopt;
   return std::string(place->LOC.clip());
 }
 

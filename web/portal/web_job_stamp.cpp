@@ -2,6 +2,7 @@
 
 #include "dictionary/reads/custfile.h"
 #include "dictionary/tables/inv.h"
+#include "jobs/rules/job_cancellation.h"
 #include "platform/table/row_query.h"
 
 namespace vok::portal {
@@ -29,6 +30,14 @@ std::string accountCannotBook(const std::string& account) {
   if (!client.found)
     return "The account " + account + " is not set up as a client: no job can be booked for it.";
   return {};
+}
+
+std::string recordWebCancellation(web::RequestContext& ctx, const dict::INV_Record& job,
+                                  std::string_view reason) {
+  std::string unfit;
+  if (jobrules::writeCancellation(job, ctx.login().LOGIN_ID.clip(), reason, unfit)) return {};
+  return unfit.empty() ? std::string("The record could not be deleted.")
+                       : jobrules::unfitText(job.JOB_NO, unfit);
 }
 
 }  // namespace vok::portal

@@ -57,9 +57,15 @@ void startAfresh(web::RequestContext& ctx) {
   if (chained) ctx.setSessionValue("_ChainRefer", *chained);
 }
 
-void refuse(web::RequestContext& ctx, web::FormCall& call, std::string_view field, const std::string& message,
-            bool wasLoggedIn) {
+// A refusal of the login as a whole (not of what one field holds, `fieldsOwn`) is told
+// once, above the form: the field is marked and keeps its own comment beside it.
+void refuse(web::RequestContext& ctx, web::FormCall& call, const web::FieldName& field,
+            const std::string& message, bool wasLoggedIn, bool fieldsOwn = false) {
   call.fail(field, message);
+  if (!fieldsOwn)
+    for (const auto& tab : call.form.tabs)
+      for (const auto& f : tab.fields)
+        if (f.name == field.text()) call.comments[f.name] = f.comment;
   if (wasLoggedIn) startAfresh(ctx);
   ctx.setSessionValue("LoginMessage", message);
   if (wasLoggedIn) {
@@ -80,20 +86,20 @@ std::string notValidMessage(LoginType type, std::string_view code, std::string_v
 }
 
 void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type) {
-  const std::string code(web::clipRight(call.field("LOGIN_COY")));
-  const std::string login(web::clipRight(call.field("LOGIN_ID")));
-  const std::string password(web::clipRight(call.field("LOGIN_PASSWORD")));
+  const std::string code(web::clipRight(call.text(kLoginCompany)));
+  const std::string login(web::clipRight(call.text(kLoginName)));
+  const std::string password(web::clipRight(call.text(kLoginPassword)));
   const bool wasLoggedIn = ctx.loggedIn();
   const std::string notValid = notValidMessage(type, code, login);
 
   // Bytes that are no text name no login: the field's own message, never a fault of the
   // service (nothing is looked up or counted for them).
-  for (const char* name : {"LOGIN_COY", "LOGIN_ID"})
-    if (!validUtf8(call.field(name))) {
-      const auto own = call.messages.find(name);
+  for (const web::OwnField name : {kLoginCompany, kLoginName})
+    if (!validUtf8(call.text(name))) {
+      const auto own = call.messages.find(std::string(name.name));
       refuse(ctx, call, name,
              own != call.messages.end() ? own->second : std::string("This text cannot be a login."),
-             wasLoggedIn);
+             wasLoggedIn, true);
       return;
     }
 
@@ -102,10 +108,10 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     case security::CheckGrant::Granted:
       break;
     case security::CheckGrant::HeldBack:
-      refuse(ctx, call, "LOGIN_PASSWORD", kHeldBackMessage, wasLoggedIn);
+      refuse(ctx, call, kLoginPassword, kHeldBackMessage, wasLoggedIn);
       return;
     case security::CheckGrant::DbError:
-      refuse(ctx, call, "LOGIN_COY", kNotCheckedMessage, wasLoggedIn);
+      refuse(ctx, call, kLoginCompany, kNotCheckedMessage, wasLoggedIn);
       return;
   }
 
@@ -113,12 +119,12 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
   if (!st.run("SELECT USER_ID, COMPANY_CODE, PASSWORD, LOGIN_NAME, COMPANY_NAME FROM webuser "
               "WHERE COMPANY_CODE = ? AND LOGIN_ID = ? AND LOGIN_TYPE = ?",
               {code, login, type == LoginType::Client ? "C" : "A"})) {
-    refuse(ctx, call, "LOGIN_COY", kNotCheckedMessage, wasLoggedIn);
+    refuse(ctx, call, kLoginCompany, kNotCheckedMessage, wasLoggedIn);
     return;
   }
   if (!st.fetch()) {
     (void)security::verifyPassword(decoyHash(), password);  // the same cost as a known login
-    refuse(ctx, call, "LOGIN_COY", notValid, wasLoggedIn);
+    refuse(ctx, call, kLoginCompany, notValid, wasLoggedIn);
     return;
   }
   const long long userId = db::integerOf(st, "USER_ID").value_or(0);
@@ -152,7 +158,7 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     }
   }
   if (!good) {
-    refuse(ctx, call, "LOGIN_COY", notValid, wasLoggedIn);
+    refuse(ctx, call, kLoginCompany, notValid, wasLoggedIn);
     return;
   }
 
@@ -163,7 +169,7 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
   ctx.login().clear();
   if (!ctx.logIn()) {
     ctx.session().loggedIn = false;
-    call.fail("LOGIN_COY", kNotCheckedMessage);
+    call.fail(kLoginCompany, kNotCheckedMessage);
     ctx.setSessionValue("LoginMessage", kNotCheckedMessage);
     return;
   }

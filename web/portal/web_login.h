@@ -20,6 +20,11 @@ enum class LoginType { Client, Agent };
 
 void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type);
 
+// The login forms' fields (every portal's login form declares these three).
+inline constexpr web::OwnField kLoginCompany{"LOGIN_COY"};
+inline constexpr web::OwnField kLoginName{"LOGIN_ID"};
+inline constexpr web::OwnField kLoginPassword{"LOGIN_PASSWORD"};
+
 // Whether a logged-in session's web user is still there as it logged in and, for a
 // client, still has the account the session works for (one indexed read a request).
 bool loginStillGood(web::RequestContext& ctx, LoginType type);

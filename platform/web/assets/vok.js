@@ -15,8 +15,9 @@
   }
 
   // Posts name/value pairs to a partial-request name and swaps the elements of the
-  // answer into the page by their ids; the answer's text comes back.
-  function postPart(url, values) {
+  // answer into the page by their ids; the answer's text comes back. `from` is the field
+  // whose change asked it (the answer may move the focus on from it).
+  function postPart(url, values, from) {
     var body = new URLSearchParams();
     body.append("_token", token());
     Object.keys(values).forEach(function (k) { body.append(k, values[k]); });
@@ -26,18 +27,28 @@
       headers: { "X-Requested-With": "vok" },
       body: body
     }).then(function (r) { return r.ok ? r.text() : ""; }).then(function (html) {
-      swap(html);
+      swap(html, from);
       return html;
     });
   }
 
   var TYPED = "input:not([type=button]):not([type=submit]):not([type=hidden]), select, textarea";
 
-  function swap(html) {
+  function swap(html, from) {
     if (!html) return;
+    var answer = Array.from(parse(html).children);
+    // The answer names the field to go on to (a typed code that filled others): the focus
+    // moves there from the field that asked, never from one the user has gone on to.
+    var next = answer.filter(function (el) { return el.id === "vok-focus"; })[0];
+    var nextId = next && next.getAttribute("data-focus-to");
+    var stays = document.activeElement;
+    var cell = from && from.closest(".nt-form-div");
+    var moves = nextId && (!stays || stays === document.body || stays === from || (cell && cell.contains(stays)));
+    if (moves && document.getElementById(nextId)) document.getElementById(nextId).focus();
     // A copy of the answer's elements: each one moved into the page leaves the answer.
-    Array.from(parse(html).children).forEach(function (el) {
+    answer.forEach(function (el) {
       if (el.id === "vok-alert") { showAlert(el); return; }
+      if (el.id === "vok-focus") return;
       var old = el.id ? document.getElementById(el.id) : null;
       if (!old) return;
       // The field being typed into stays (with the new marks), so no keystroke is lost.
@@ -52,6 +63,7 @@
       old.replaceWith(el);
       if (el.querySelectorAll) showCalendars(el);
     });
+    if (moves && document.getElementById(nextId)) document.getElementById(nextId).focus();
   }
 
   // A message stands in the page (or the dialog) above its form, never in a pop-up that
@@ -121,7 +133,7 @@
     // A record form's check works on the form instance its page carries.
     var instance = el.form && el.form.querySelector("input[name='FormState']");
     if (instance) values.FormState = instance.value;
-    postPart(part, values).then(function (html) {
+    postPart(part, values, el).then(function (html) {
       if (html.indexOf("id=\"vok-alert\"") < 0) clearMessage(el);
     });
   }
