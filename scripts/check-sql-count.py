@@ -9,6 +9,12 @@ The figures, over the tracked sources outside tests/ and bench/:
                     rather than as conditions of the row-query kit (SqlList::setWhere)
   fields-by-name    fields bound by their name as text above the platform (Binding::fieldNamed)
                     rather than by record member (Binding::field(&R::FIELD))
+  web-list-names    web list columns and list declarations naming fields or SQL columns by string
+                    (sortedColumn("Caption", "PFX:FIELD", ...), ListColumn's .field/.column/.sortExpression,
+                    ListDecl's table/keyField/keyColumn/defaultOrder/uniqueColumns set by hand) rather than
+                    by record member (sortedColumn("Caption", &R::FIELD, ...), keyedBy, orderedBy, uniqueBy)
+  web-list-filters-as-text  web list filters written as SQL text (ListFilter{"..."}) rather than as
+                    conditions of the row-query kit on the list's record
   web-hook-fields   form fields a web page's hook reads, sets or refuses by "PFX:FIELD" text
                     (call.fail("INV:SERVICE", ...)) rather than by record member
                     (call.fail(&INV_Record::SERVICE, ...)); portal code under web/ only
@@ -26,6 +32,9 @@ PATTERNS = {
     "columns-by-number": (re.compile(r"\.(text|integer|textView)\(\d+\)"), True),
     "filters-as-text": (re.compile(r"\bsetWhereText\("), True),
     "fields-by-name": (re.compile(r"\bBinding::fieldNamed\("), True),
+    "web-list-names": (re.compile(r'\bsortedColumn\(\s*"[^"]*",\s*"|\.(?:field|column|sortExpression)\s*=(?!=)'
+                                  r'|->(?:table|keyField|keyColumn|defaultOrder|uniqueColumns)\s*=(?!=)'), "web/"),
+    "web-list-filters-as-text": (re.compile(r'\bListFilter\{\s*"'), "web/"),
     "web-hook-fields": (re.compile(r'\b(fail|text|set|get|field)\(\s*"[A-Z0-9_]{2,8}:[A-Z0-9_]+"'), "web/"),
 }
 

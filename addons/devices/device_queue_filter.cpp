@@ -5,18 +5,25 @@
 
 namespace vok::addons {
 
+namespace {
+
+using Queued = dict::MDTXOUT_Record;
+
+// A date and time (a missing time: the day's start) before `day` at `cut`.
+template <class D, class T>
+QueueFilter before(D Queued::*date, T Queued::*time, Date day, Time cut) {
+  QueueFilter sameDay = table::lt(time, cut);
+  if (cut > Time::fromHms(0, 0, 0)) sameDay = table::anyOf({table::isNull(time), sameDay});
+  return table::anyOf({table::lt(date, day), table::eq(date, day) && sameDay});
+}
+
+}  // namespace
+
 QueueFilter deviceQueueFilter(const std::string& status, int driver, int minutes, Date today, Time now) {
   QueueFilter f;
-  auto add = [&f](const std::string& term) { f.sql += f.sql.empty() ? term : " AND " + term; };
   const std::string chosen = clip(status);
-  if (!chosen.empty() && chosen != "Any") {
-    add("MXO.MSG_STATUS_DESCR = ?");
-    f.params.emplace_back(chosen);
-  }
-  if (driver != 0) {
-    add("MXO.DRIVER = ?");
-    f.params.emplace_back(driver);
-  }
+  if (!chosen.empty() && chosen != "Any") f = f && table::eq(&Queued::MSG_STATUS_DESCR, chosen);
+  if (driver != 0) f = f && table::eq(&Queued::DRIVER, driver);
   if (minutes != 0) {
     constexpr long kSecondsPerDay = 86400;
     Date day = today;
@@ -28,9 +35,11 @@ QueueFilter deviceQueueFilter(const std::string& status, int driver, int minutes
     }
     const Time cut = Time::fromHms(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                                    static_cast<int>(seconds % 60));
-    add("COALESCE(TIMESTAMP(MXO.MSG_SENT_DATE, COALESCE(MXO.MSG_SENT_TIME, '00:00:00')), "
-        "TIMESTAMP(MXO.MSG_DATE_CREATED, COALESCE(MXO.MSG_TIME_CREATED, '00:00:00'))) < ?");
-    f.params.emplace_back(day.toSql() + " " + cut.toSql());
+    // A sent row waits since it was sent, one never sent since it was queued.
+    f = f && table::anyOf({table::notNull(&Queued::MSG_SENT_DATE) &&
+                               before(&Queued::MSG_SENT_DATE, &Queued::MSG_SENT_TIME, day, cut),
+                           table::isNull(&Queued::MSG_SENT_DATE) &&
+                               before(&Queued::MSG_DATE_CREATED, &Queued::MSG_TIME_CREATED, day, cut)});
   }
   return f;
 }

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/reads/mdtxout.h"
 #include "platform/base/date_time.h"
-#include "platform/db/param.h"
+#include "platform/table/row_query.h"
 
 namespace vok::addons {
 
@@ -15,10 +16,7 @@ inline const std::vector<std::string> kQueueStatusChoices = {"Any", "In Tracker"
 // The heartbeat the device message servers write on every cycle.
 inline constexpr const char* kDeviceServerHeartbeat = "MDTServer.LastCycle";
 
-struct QueueFilter {
-  std::string sql;  // a condition on the alias MXO, values bound
-  std::vector<db::Param> params;
-};
+using QueueFilter = table::Where<dict::MDTXOUT_Record>;
 
 // The rows of `status` (unless "Any"), of `driver` (unless 0), and (unless `minutes` is
 // 0) those waiting longer than `minutes` before `today` at `now`: a sent row since its

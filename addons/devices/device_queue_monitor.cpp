@@ -26,7 +26,7 @@ class QueueMonitor : public ListWindow {
 
   void applyFilter() {
     const auto f = addons::deviceQueueFilter(status, driver, olderThan, Date::today(), Time::now());
-    rows->setWhereText(f.sql, f.params);
+    rows->setWhere(f);
     rows->load();
   }
 

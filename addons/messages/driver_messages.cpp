@@ -16,15 +16,12 @@ using namespace vok::ui;
 namespace vok::addons {
 
 MessageFilter driverMessageFilter(int driver, Date from, Date to) {
+  using R = dict::DRIVFYIMSG_Record;
   MessageFilter f;
-  auto add = [&f](const char* term, db::Param value) {
-    f.sql += f.sql.empty() ? std::string(term) : std::string(" AND ") + term;
-    f.params.push_back(std::move(value));
-  };
-  if (driver != 0) add("DFYI.DRIVER_CODE = ?", driver);
-  if (!from.empty()) add("DFYI.MSG_DATE >= ?", from.toSql());
-  if (!to.empty()) add("DFYI.MSG_DATE <= ?", to.toSql());
-  if (f.sql.empty()) f.sql = "DFYI.DATE_SEEN IS NULL";
+  if (driver != 0) f = f && table::eq(&R::DRIVER_CODE, driver);
+  if (!from.empty()) f = f && table::ge(&R::MSG_DATE, from);
+  if (!to.empty()) f = f && table::le(&R::MSG_DATE, to);
+  if (f.empty()) f = table::isNull(&R::DATE_SEEN);
   return f;
 }
 
@@ -41,7 +38,7 @@ class MessageList : public ListWindow {
 
   void getRecords() {
     const auto f = addons::driverMessageFilter(driver, from, to);
-    rows->setWhereText(f.sql, f.params);
+    rows->setWhere(f);
     rows->load();
   }
 
@@ -120,7 +117,7 @@ void BROWSEDRIVFYIMSG() {
   rows.setLocator(locator, &clear);
   // Before the first "Get Records": the messages no driver has read yet.
   const auto unread = addons::driverMessageFilter(0, {}, {});
-  rows.setWhereText(unread.sql, unread.params);
+  rows.setWhere(unread);
   MessageList browse("BrowseDRIVFYIMSG", w, RELATE_DRIVFYIMSG, rows, list);
   driver.binding = Binding::local(browse.driver);
   from.binding = Binding::local(browse.from);

@@ -1,21 +1,16 @@
 #pragma once
 // The messages left for drivers, which a driver's device asks for: the list selects
 // them by driver and date, the form writes them.
-#include <string>
-#include <vector>
-
+#include "dictionary/reads/drivfyimsg.h"
 #include "platform/base/date_time.h"
-#include "platform/db/param.h"
+#include "platform/table/row_query.h"
 
 void BROWSEDRIVFYIMSG();
 void UpdateDRIVFYIMSG();
 
 namespace vok::addons {
 
-struct MessageFilter {
-  std::string sql;  // a condition on the alias DFYI, values bound
-  std::vector<db::Param> params;
-};
+using MessageFilter = table::Where<dict::DRIVFYIMSG_Record>;
 
 // The messages of `driver` (unless 0) written from `from` to `to` (each unless empty);
 // with none of them, the messages no driver has read yet.

@@ -4,36 +4,22 @@
 
 namespace vok::booking {
 
-Condition cancelledJobsCondition(CancelledJobsSelection s) {
-  Condition c;
-  auto add = [&](const std::string& part) { c.sql += (c.sql.empty() ? "" : " AND ") + part; };
+table::Where<dict::INV_CAN_Record> cancelledJobsCondition(CancelledJobsSelection s) {
+  using R = dict::INV_CAN_Record;
+  table::Where<R> c;
   const std::string loginBranch = clip(s.loginBranch);
   if (!loginBranch.empty()) s.branch = loginBranch;
   const std::string branch = clip(s.branch);
   if (s.jobNo != 0) {
-    add("INVC.JOB_NO = ?");
-    c.params.push_back(s.jobNo);
-    if (!loginBranch.empty()) {
-      add("INVC.BRANCH = ?");
-      c.params.push_back(loginBranch);
-    }
+    c = table::eq(&R::JOB_NO, s.jobNo);
+    if (!loginBranch.empty()) c = c && table::eq(&R::BRANCH, loginBranch);
     return c;
   }
   if (s.from.empty()) s.from = s.to;
   if (s.to.empty()) s.to = s.from;
-  if (!clip(s.client).empty()) {
-    add("INVC.CLIENT_CODE = ?");
-    c.params.push_back(clip(s.client));
-  }
-  if (!s.from.empty()) {
-    add("INVC.JOB_DATE >= ? AND INVC.JOB_DATE <= ?");
-    c.params.push_back(s.from.toSql());
-    c.params.push_back(s.to.toSql());
-  }
-  if (!branch.empty()) {
-    add("INVC.BRANCH = ?");
-    c.params.push_back(branch);
-  }
+  if (!clip(s.client).empty()) c = c && table::eq(&R::CLIENT_CODE, clip(s.client));
+  if (!s.from.empty()) c = c && table::ge(&R::JOB_DATE, s.from) && table::le(&R::JOB_DATE, s.to);
+  if (!branch.empty()) c = c && table::eq(&R::BRANCH, branch);
   return c;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-// The "Get Records" condition of the cancelled jobs list, with bound values. An
-// operator bound to a branch sees only that branch, also when searching by job number.
+// The "Get Records" condition of the cancelled jobs list, every value bound. An operator
+// bound to a branch sees only that branch, also when searching by job number.
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "dictionary/reads/inv_can.h"
 #include "platform/base/date_time.h"
-#include "platform/db/param.h"
+#include "platform/table/row_query.h"
 
 namespace vok::booking {
 
@@ -18,11 +18,7 @@ struct CancelledJobsSelection {
   std::string loginBranch;  // GLO.LOGIN_BRANCH
 };
 
-struct Condition {
-  std::string sql;  // empty: keep the list as it is
-  std::vector<db::Param> params;
-};
-
-Condition cancelledJobsCondition(CancelledJobsSelection s);
+// The cancelled jobs chosen; no condition: keep the list as it is.
+table::Where<dict::INV_CAN_Record> cancelledJobsCondition(CancelledJobsSelection s);
 
 }  // namespace vok::booking

@@ -6,49 +6,39 @@ namespace vok::jobs {
 
 namespace {
 
-class ClauseBuilder {
- public:
-  // Each condition starts with a blank; conditions after the first are joined by AND.
-  void add(std::string condition, std::vector<db::Param> values = {}) {
-    if (!filter_.where.empty()) filter_.where += " AND";
-    filter_.where += clip(condition);
-    for (auto& v : values) filter_.params.push_back(std::move(v));
-  }
-  ContainerFilter take() { return std::move(filter_); }
+using Cont = dict::INV_CONT_Record;
 
- private:
-  ContainerFilter filter_;
-};
+// Available today and not yet at the client.
+ContainerFilter availableNow(Date today) {
+  return table::isNull(&Cont::DATE_AT_CLIENT) && table::le(&Cont::FIRST_AVAILABLE_DATE, today);
+}
+
+ContainerFilter waitingOrAvailable(Date today) {
+  return table::anyOf({table::isNull(&Cont::DOCS_RECEIVED_DATE), availableNow(today)});
+}
 
 }  // namespace
 
-ContainerFilter openingContainerFilter(Date today) {
-  return {
-      "CONT.DOCS_RECEIVED_DATE IS NULL OR (CONT.DATE_AT_CLIENT IS NULL AND CONT.FIRST_AVAILABLE_DATE <= ?)",
-      {today.toSql()}};
-}
+ContainerFilter openingContainerFilter(Date today) { return waitingOrAvailable(today); }
 
 ContainerFilter buildContainerFilter(ContainerSelection& s, Date today) {
-  ClauseBuilder clause;
-  if (clip(s.impExp) != "ALL") clause.add(" CONT.IMP_EXP = ?", {clip(s.impExp)});
-  if (clip(s.fclLcl) != "ALL") clause.add(" CONT.FCL_LCL = ?", {clip(s.fclLcl)});
+  ContainerFilter c;
+  if (clip(s.impExp) != "ALL") c = c && table::eq(&Cont::IMP_EXP, clip(s.impExp));
+  if (clip(s.fclLcl) != "ALL") c = c && table::eq(&Cont::FCL_LCL, clip(s.fclLcl));
   if (s.noDocs && s.availableNow)
-    clause.add(
-        " (CONT.DOCS_RECEIVED_DATE IS NULL OR    (CONT.DATE_AT_CLIENT IS NULL AND "
-        "CONT.FIRST_AVAILABLE_DATE <= ?))",
-        {today.toSql()});
+    c = c && waitingOrAvailable(today);
   else if (s.noDocs)
-    clause.add(" CONT.DOCS_RECEIVED_DATE IS NULL");
+    c = c && table::isNull(&Cont::DOCS_RECEIVED_DATE);
   else if (s.availableNow)
-    clause.add(" CONT.DATE_AT_CLIENT IS NULL AND CONT.FIRST_AVAILABLE_DATE <= ?", {today.toSql()});
+    c = c && availableNow(today);
   if (!s.availableFrom.empty() || !s.availableTo.empty()) {
     if (s.availableTo.empty()) s.availableTo = today;
     if (s.availableFrom.empty()) s.availableFrom = Date::fromYmd(2001, 1, 1);
-    clause.add(
-        " CONT.DATE_AT_CLIENT IS NULL AND CONT.FIRST_AVAILABLE_DATE >= ? AND CONT.LAST_AVAILABLE_DATE <= ?",
-        {s.availableFrom.toSql(), s.availableTo.toSql()});
+    c = c && table::isNull(&Cont::DATE_AT_CLIENT) &&
+        table::ge(&Cont::FIRST_AVAILABLE_DATE, s.availableFrom) &&
+        table::le(&Cont::LAST_AVAILABLE_DATE, s.availableTo);
   }
-  return clause.take();
+  return c;
 }
 
 }  // namespace vok::jobs

@@ -1,11 +1,11 @@
 #pragma once
-// The where clause of the container tracking list, built from the selection at the
-// top of its window. Dates go in as bound values ('?'), never as text in the clause.
+// The conditions of the container tracking list, built from the selection at the top of
+// its window; every value bound.
 #include <string>
-#include <vector>
 
+#include "dictionary/reads/inv_cont.h"
 #include "platform/base/date.h"
-#include "platform/db/param.h"
+#include "platform/table/row_query.h"
 
 namespace vok::jobs {
 
@@ -18,16 +18,14 @@ struct ContainerSelection {
   Date availableTo;
 };
 
-struct ContainerFilter {
-  std::string where;  // empty: every container of every job
-  std::vector<db::Param> params;
-};
+// No condition: every container of every job.
+using ContainerFilter = table::Where<dict::INV_CONT_Record>;
 
-// The clause the window opens with: waiting for documents, or available today and not
-// yet at the client.
+// The conditions the window opens with: waiting for documents, or available today and
+// not yet at the client.
 ContainerFilter openingContainerFilter(Date today);
 
-// The clause "&Get Records" builds. A date window with only one end gets the other
+// The conditions "&Get Records" builds. A date window with only one end gets the other
 // (an empty "To" becomes today, an empty "Available From" 1 January 2001), written
 // back into `selection` so the window shows it.
 ContainerFilter buildContainerFilter(ContainerSelection& selection, Date today);

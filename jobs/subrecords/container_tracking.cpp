@@ -40,7 +40,7 @@ class TrackingList : public ListWindow {
  protected:
   int init() override {
     auto opening = vok::jobs::openingContainerFilter(vok::Date::today());
-    sql_.setWhereText(opening.where, opening.params);
+    sql_.setWhere(opening);
     return ListWindow::init();
   }
   int takeAccepted(Control& c) override {
@@ -51,7 +51,7 @@ class TrackingList : public ListWindow {
       vars_.from = selection.availableFrom;  // a one-ended window shows its other end
       vars_.to = selection.availableTo;
       window().display();
-      sql_.setWhereText(filter.where, filter.params);
+      sql_.setWhere(filter);
       sql_.load();
       return vok::Level::Benign;
     }

@@ -2,6 +2,7 @@
 // code prefixes, with the copy of a rate and its weight breaks.
 #include <array>
 
+#include "dictionary/reads/rates.h"
 #include "dictionary/tables/ratedates.h"
 #include "dictionary/tables/rates.h"
 #include "dictionary/tables/service.h"
@@ -25,7 +26,7 @@ namespace {
 class RatesList : public maintenance::RateDateList {
  public:
   RatesList(Window& w, SqlList& rows, Control& list)
-      : RateDateList("BrowseRATES", w, RELATE_RATES, rows, list, "RAT", "RATE_CODE") {}
+      : RateDateList("BrowseRATES", w, RELATE_RATES, rows, list, &dict::RATES_Record::RATE_CODE) {}
 
  protected:
   int takeAccepted(Control& c) override {

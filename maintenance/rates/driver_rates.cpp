@@ -2,6 +2,7 @@
 // service between two places, from one rate date on.
 #include <array>
 
+#include "dictionary/reads/drivrates.h"
 #include "dictionary/tables/drivrates.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/ratedates.h"
@@ -31,7 +32,7 @@ using DriverRateRow = dict::DRIVRATES_Record;
 class DriverRatesList : public maintenance::RateDateList {
  public:
   DriverRatesList(Window& w, SqlList& rows, Control& list)
-      : RateDateList("BrowseDRIVRATES", w, RELATE_DRIVRATES, rows, list, "DR", "DRIVER_CODE") {}
+      : RateDateList("BrowseDRIVRATES", w, RELATE_DRIVRATES, rows, list, &DriverRateRow::DRIVER_CODE) {}
 
  protected:
   int takeAccepted(Control& c) override {

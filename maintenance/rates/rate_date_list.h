@@ -3,6 +3,7 @@
 // and a second code prefix (a rate code or a driver code), all bound and matched
 // literally; the rate-date entry looked up when accepted and "&Get Records" applying
 // the selection. Each list adds its own copy of a rate.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "maintenance/rates/rate_lookups.h"
 #include "platform/base/text_util.h"
 #include "platform/db/param.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -38,14 +40,21 @@ inline RateSelection declareRateSelection(ui::Window& w, const std::string& date
 
 class RateDateList : public ui::ListWindow {
  public:
-  // `alias` is the list's table prefix ("RAT"), `codeColumn` the column the second
-  // prefix narrows ("RATE_CODE").
+  // `codeField` is the field of the list's rates the second prefix narrows
+  // (`&RATES_Record::RATE_CODE`).
+  template <class Record, class C>
   RateDateList(std::string procedure, ui::Window& w, table::RelationAccess& relation, ui::SqlList& rows,
-               ui::Control& list, std::string alias, std::string codeColumn)
+               ui::Control& list, C Record::*codeField)
       : ListWindow(std::move(procedure), w, relation, rows, list),
         rows_(rows),
-        alias_(std::move(alias)),
-        codeColumn_(std::move(codeColumn)) {}
+        narrow_([codeField](ui::SqlList& to, Date date, const std::string& service, const std::string& code) {
+          // No rate date: no rates (a rate always has one).
+          if (date.empty()) return to.setNoRows();
+          table::Where<Record> rates = table::eq(&Record::RATE_DATE, date);
+          if (!service.empty()) rates = rates && table::startsWith(&Record::SERVICE, service);
+          if (!code.empty()) rates = rates && table::startsWith(codeField, code);
+          to.setWhere(rates);
+        }) {}
   Date date;
   std::string service, code;
 
@@ -58,19 +67,7 @@ class RateDateList : public ui::ListWindow {
     applySelection();
   }
 
-  void applySelection() {
-    std::string where = alias_ + ".RATE_DATE = ?";
-    std::vector<db::Param> params{db::Param::textOrNull(date.toSql())};
-    if (!clip(service).empty()) {
-      where += " AND " + alias_ + ".SERVICE LIKE ?";
-      params.emplace_back(db::likeLiteral(clip(service)) + "%");
-    }
-    if (!clip(code).empty()) {
-      where += " AND " + alias_ + "." + codeColumn_ + " LIKE ?";
-      params.emplace_back(db::likeLiteral(clip(code)) + "%");
-    }
-    rows_.setWhereText(where, params);
-  }
+  void applySelection() { narrow_(rows_, date, clip(service), clip(code)); }
 
  protected:
   int takeAccepted(ui::Control& c) override {
@@ -95,7 +92,7 @@ class RateDateList : public ui::ListWindow {
   ui::SqlList& rows_;
 
  private:
-  std::string alias_, codeColumn_;
+  std::function<void(ui::SqlList&, Date, const std::string&, const std::string&)> narrow_;
 };
 
 }  // namespace vok::maintenance

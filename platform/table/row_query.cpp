@@ -1,5 +1,6 @@
 #include "platform/table/row_query.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -69,6 +70,16 @@ std::string conditionText(const TableMeta& t, const std::vector<Condition>& cond
                           std::vector<db::Param>& params) {
   std::string out;
   for (const Condition& c : conditions) {
+    if (c.compare == Compare::AnyOf) {
+      if (!out.empty()) out += " AND ";
+      std::string any;
+      for (const auto& alternative : c.alternatives) {
+        const std::string one = conditionText(t, alternative, params);
+        any += (any.empty() ? "" : " OR ") + (one.empty() ? std::string("TRUE") : "(" + one + ")");
+      }
+      out += any.empty() ? std::string("FALSE") : "(" + any + ")";
+      continue;
+    }
     if (c.field < 0 || static_cast<std::size_t>(c.field) >= t.fields.size())
       throw std::invalid_argument(std::string("not a field of ") + t.label);
     if (!out.empty()) out += " AND ";
@@ -99,6 +110,28 @@ std::string conditionText(const TableMeta& t, const std::vector<Condition>& cond
 }
 
 }  // namespace
+
+namespace query_detail {
+
+std::vector<std::pair<long long, long long>> numbersBeginning(std::string_view digits, long long highest) {
+  std::vector<std::pair<long long, long long>> out;
+  if (digits.empty() || digits.size() > 18 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return out;
+  if (digits.size() > 1 && digits.front() == '0') return out;
+  const long long first = std::stoll(std::string(digits));
+  if (first == 0) {
+    out.emplace_back(0, 0);
+    return out;
+  }
+  for (long long low = first, span = 1; low <= highest; low *= 10, span *= 10) {
+    out.emplace_back(low, std::min(highest, low + span - 1));
+    if (low > highest / 10) break;
+  }
+  return out;
+}
+
+}  // namespace query_detail
 
 std::string conditionSql(const TableMeta& table, const std::vector<Condition>& conditions,
                          std::vector<db::Param>& params) {

@@ -18,11 +18,13 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/date_time.h"
@@ -54,14 +56,17 @@ enum class Compare : std::uint8_t {
   NotNull,
   In,
   StartsWith,
-  Like
+  Like,
+  AnyOf
 };
 
-// One condition on one field (by its index among the table's fields).
+// One condition on one field (by its index among the table's fields); AnyOf: one at
+// least of `alternatives` holds, each the AND of its own conditions (no field).
 struct Condition {
   int field;
   Compare compare;
   std::vector<db::Param> values;
+  std::vector<std::vector<Condition>> alternatives = {};
 };
 
 // Conditions on the rows of `Record`'s table, all of which hold (AND); none: every row.
@@ -189,19 +194,39 @@ template <class Record, class T, class V>
 Where<Record> in(T Record::*member, std::initializer_list<V> values) {
   return in(member, std::vector<V>(values));
 }
+namespace query_detail {
+// The ranges of whole numbers up to `highest` whose decimal text begins with `digits`
+// (none when it holds anything but digits, or a leading zero but for a lone "0").
+std::vector<std::pair<long long, long long>> numbersBeginning(std::string_view digits, long long highest);
+}  // namespace query_detail
+
+template <class Record>
+Where<Record> anyOf(const std::vector<Where<Record>>& alternatives);
+
 // A text field that begins with `prefix` (its own % and _ match only themselves; an
-// empty prefix: every row).
+// empty prefix: every row). A whole-number field begins with it as its decimal text
+// does ("1": 1, 10 to 19, 100 to 199, ...; a negative number never).
 template <class Record, class T, class V>
 Where<Record> startsWith(T Record::*member, const V& prefix) {
-  static_assert(FixedText<T>, "only a text field begins with something");
-  static_assert(query_detail::TextValue<V>, "a text field begins with text");
+  static_assert(FixedText<T> || query_detail::WholeNumber<T>,
+                "only a text or a number begins with something");
+  static_assert(query_detail::TextValue<V>, "a field begins with text");
   std::string typed;
   if constexpr (FixedText<V>)
     typed = prefix.clip();
   else
     typed = std::string(std::string_view(prefix));
-  return Where<Record>(Condition{
-      query_detail::fieldOf(member), Compare::StartsWith, {db::Param(db::likeLiteral(typed) + "%")}});
+  if constexpr (query_detail::WholeNumber<T>) {
+    if (typed.empty()) return {};
+    std::vector<Where<Record>> ranges;
+    for (const auto& [low, high] :
+         query_detail::numbersBeginning(typed, static_cast<long long>(std::numeric_limits<T>::max())))
+      ranges.push_back(low == high ? eq(member, low) : ge(member, low) && le(member, high));
+    return anyOf(ranges);
+  } else {
+    return Where<Record>(Condition{
+        query_detail::fieldOf(member), Compare::StartsWith, {db::Param(db::likeLiteral(typed) + "%")}});
+  }
 }
 
 // A text field that matches the pattern `pattern` as an operator typed it (% any run of
@@ -212,6 +237,22 @@ Where<Record> like(T Record::*member, const V& pattern) {
   static_assert(query_detail::TextValue<V>, "a pattern is text");
   return Where<Record>(
       Condition{query_detail::fieldOf(member), Compare::Like, {query_detail::valueFor<T>(pattern)}});
+}
+
+// The rows that one at least of `alternatives` picks (an OR across fields, each
+// alternative the AND of its own conditions): `anyOf({isNull(&R::DOCS_DATE), isNull(&R::AT_CLIENT) &&
+// le(&R::AVAILABLE, today)})`. None: no row; an alternative without conditions: every row.
+template <class Record>
+Where<Record> anyOf(std::initializer_list<Where<Record>> alternatives) {
+  Condition c{-1, Compare::AnyOf, {}};
+  for (const Where<Record>& a : alternatives) c.alternatives.push_back(a.conditions());
+  return Where<Record>(std::move(c));
+}
+template <class Record>
+Where<Record> anyOf(const std::vector<Where<Record>>& alternatives) {
+  Condition c{-1, Compare::AnyOf, {}};
+  for (const Where<Record>& a : alternatives) c.alternatives.push_back(a.conditions());
+  return Where<Record>(std::move(c));
 }
 
 // The WHERE text of `conditions` on `table` (column names from its metadata, each value

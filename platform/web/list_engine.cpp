@@ -2,25 +2,63 @@
 
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/db/statement.h"
 #include "platform/web/html.h"
 
 namespace vok::web {
 
-ListColumn sortedColumn(std::string caption, std::string field, std::string sqlColumn, int sort,
-                        std::string sortExpression, std::string_view tipWords, bool rightJustify,
-                        std::function<std::string(std::string_view)> format) {
+namespace list_detail {
+
+std::string fieldName(const table::TableMeta& table, int field) {
+  return std::string(table.prefix) + ":" + columnName(table, field);
+}
+
+std::string columnName(const table::TableMeta& table, int field) {
+  return table.fields[static_cast<std::size_t>(field)].name;
+}
+
+std::string sortExpression(const table::TableMeta& table, int field) {
+  const auto type = table.fields[static_cast<std::size_t>(field)].type;
+  const std::string column = columnName(table, field);
+  return type == table::FieldType::Text || type == table::FieldType::ZText ? "UPPER(" + column + ")" : column;
+}
+
+ListColumn fieldColumn(std::string caption, const table::TableMeta& table, int field, int sort,
+                       std::string_view tipWords, bool rightJustify,
+                       std::function<std::string(std::string_view)> format) {
   ListColumn c;
   c.caption = std::move(caption);
-  c.field = std::move(field);
-  c.column = std::move(sqlColumn);
+  c.field = fieldName(table, field);
+  c.column = columnName(table, field);
   c.sortNumber = sort;
-  c.sortExpression = std::move(sortExpression);
+  c.sortExpression = sortExpression(table, field);
   if (!tipWords.empty()) c.tip = "Click here to sort by " + std::string(tipWords);
   c.rightJustify = rightJustify;
   c.format = std::move(format);
   return c;
+}
+
+ListColumn joinedColumn(std::string caption, std::string name, const table::TableMeta& table,
+                        const std::vector<int>& fields, std::function<std::string(std::string_view)> format) {
+  ListColumn c;
+  c.caption = std::move(caption);
+  c.field = std::move(name);
+  c.column = "CONCAT_WS('|'";
+  for (int f : fields) c.column += ", IFNULL(" + columnName(table, f) + ", '')";
+  c.column += ")";
+  c.format = std::move(format);
+  c.sortable = false;
+  return c;
+}
+
+}  // namespace list_detail
+
+void ListDecl::sameRecord(const table::TableMeta& other) const {
+  if (record != &other)
+    throw std::invalid_argument(std::string("a list of ") + (record ? record->label : "no record") +
+                                " declared by fields of " + other.label);
 }
 
 ListColumn onPhone(ListColumn column) {
@@ -242,6 +280,16 @@ void rowChangeButton(RequestContext& ctx, const ListDecl& l, const std::string& 
   ctx.raw("</button></form></div></td>" + std::string(kListLineEnd));
 }
 
+// The declaration's filter; conditions on another table than the list's are a fault of
+// the declaration, refused as the desktop lists refuse them.
+std::optional<ListFilter> filterOf(RequestContext& ctx, const ListDecl& l) {
+  auto filter = l.filter ? l.filter(ctx) : std::optional<ListFilter>(ListFilter{});
+  if (filter && filter->table && std::string_view(filter->table->sqlName) != l.table)
+    throw std::invalid_argument(std::string("a filter on ") + filter->table->label + " for the list " +
+                                l.procedure);
+  return filter;
+}
+
 struct Row {
   std::string key;
   std::vector<std::string> cells;
@@ -250,7 +298,7 @@ struct Row {
 // The condition of the rows the session may see (`key`: that one row); nullopt when
 // the declaration cannot build it yet.
 std::optional<ListFilter> visibleRows(RequestContext& ctx, const ListDecl& l, const std::string* key) {
-  auto filter = l.filter ? l.filter(ctx) : std::optional<ListFilter>(ListFilter{});
+  auto filter = filterOf(ctx, l);
   if (!filter) return filter;
   if (key) {
     filter->sql = (filter->sql.empty() ? std::string() : "(" + filter->sql + ") AND ") + l.keyColumn + " = ?";
@@ -592,7 +640,7 @@ void ListEngine::post(RequestContext& ctx, const ListDecl& l) {
     return;
   }
   ctx.status = 204;
-  auto filter = l.filter ? l.filter(ctx) : std::optional<ListFilter>(ListFilter{});
+  auto filter = filterOf(ctx, l);
   if (!filter) return;
   // Only a row the session may see becomes its selected row.
   std::string sql = "SELECT " + l.keyColumn + " FROM " + l.table + " WHERE " +

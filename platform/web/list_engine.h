@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "platform/db/param.h"
+#include "platform/table/row_query.h"
 #include "platform/web/routes.h"
 
 namespace vok::web {
@@ -71,19 +72,76 @@ struct ListColumn {
   bool onPhone = false;
 };
 
-// A column whose heading sorts the list: the row field it shows (naming its cells), the
-// SQL column it reads, its sort number and expression; the heading's tip is "Click here
-// to sort by " and `tipWords` (no tip when they are empty).
+namespace list_detail {
+template <class Record>
+const table::TableMeta& metaOf() {
+  return table::TableOf<Record>::access().meta();
+}
+// The name of field `field` of `table` in the session and the cells' ids ("INV:JOB_NO").
+std::string fieldName(const table::TableMeta& table, int field);
+// Its SQL column ("JOB_NO").
+std::string columnName(const table::TableMeta& table, int field);
+// The order a list sorts it by: text upper-cased ("UPPER(CLIENT_CODE)"), the rest as stored.
+std::string sortExpression(const table::TableMeta& table, int field);
+ListColumn fieldColumn(std::string caption, const table::TableMeta& table, int field, int sort,
+                       std::string_view tipWords, bool rightJustify,
+                       std::function<std::string(std::string_view)> format);
+ListColumn joinedColumn(std::string caption, std::string name, const table::TableMeta& table,
+                        const std::vector<int>& fields, std::function<std::string(std::string_view)> format);
+}  // namespace list_detail
+
+// A column whose heading sorts the list, named by the member of the list's record that it
+// shows (`&INV_Record::CLIENT_CODE`): its cells are named after the field ("INV:CLIENT_CODE"),
+// it reads the field's column and sorts by it (text upper-cased); `sort` is its number in
+// the requests. The heading's tip is "Click here to sort by " and `tipWords` (no tip when
+// they are empty).
+template <class Record, class T>
+ListColumn sortedColumn(std::string caption, T Record::*member, int sort, std::string_view tipWords,
+                        bool rightJustify = false, std::function<std::string(std::string_view)> format = {}) {
+  return list_detail::fieldColumn(std::move(caption), list_detail::metaOf<Record>(),
+                                  table::query_detail::fieldOf(member), sort, tipWords, rightJustify,
+                                  std::move(format));
+}
+
+// A column shown under a plain heading (never sorted on): the field as `format` shows it.
+template <class Record, class T>
+ListColumn plainColumn(std::string caption, T Record::*member,
+                       std::function<std::string(std::string_view)> format = {}) {
+  ListColumn c = sortedColumn(std::move(caption), member, 0, {}, false, std::move(format));
+  c.sortable = false;
+  return c;
+}
+
+// A column worked out per row from several fields of the record, read as one text of
+// their values joined by "|" (an empty date or time as nothing) and shown by `format`,
+// under a plain heading; `name` names its cells.
+template <class Record, class... T>
+ListColumn joinedColumn(std::string caption, std::string name,
+                        std::function<std::string(std::string_view)> format, T Record::*... members) {
+  return list_detail::joinedColumn(std::move(caption), std::move(name), list_detail::metaOf<Record>(),
+                                   {table::query_detail::fieldOf(members)...}, std::move(format));
+}
+
 // The column, marked as one that matters on a phone.
 ListColumn onPhone(ListColumn column);
 
-ListColumn sortedColumn(std::string caption, std::string field, std::string sqlColumn, int sort,
-                        std::string sortExpression, std::string_view tipWords, bool rightJustify = false,
-                        std::function<std::string(std::string_view)> format = {});
-
+// The rows a list shows: conditions of the row-query kit on the list's own record
+// (`table::eq(&INV_Record::CLIENT_CODE, code) && ...`, converted as they are returned), or,
+// for what the kit cannot say (a condition on another table), SQL text with ? markers
+// and its bound values.
 struct ListFilter {
-  std::string sql;  // a condition with ? markers
+  std::string sql;
   std::vector<db::Param> params;
+  const table::TableMeta* table = nullptr;  // the record's table the conditions name
+
+  ListFilter() = default;
+  ListFilter(std::string condition, std::vector<db::Param> values)
+      : sql(std::move(condition)), params(std::move(values)) {}
+  template <class Record>
+  ListFilter(const table::Where<Record>& conditions)  // NOLINT(google-explicit-constructor)
+      : table(&list_detail::metaOf<Record>()) {
+    sql = table::conditionSql(*table, conditions.conditions(), params);
+  }
 };
 
 struct ListDecl {
@@ -129,6 +187,38 @@ struct ListDecl {
   // The record form opens as a page of its own, never in a dialog over the list (a form
   // whose save goes on to a page of its own).
   bool formAsPage = false;
+
+  // The list's table, its key field and the key as the order's last word, by the key's
+  // member of the list's record (`&INV_Record::JOB_NO`).
+  template <class Record, class T>
+  void keyedBy(T Record::*key) {
+    record = &list_detail::metaOf<Record>();
+    table = record->sqlName;
+    const int field = table::query_detail::fieldOf(key);
+    keyField = list_detail::fieldName(*record, field);
+    keyColumn = list_detail::columnName(*record, field);
+    uniqueColumns = {keyColumn};
+  }
+  // The fields that end every order (the key by default), by member of the list's record.
+  template <class Record, class... T>
+  void uniqueBy(T Record::*... members) {
+    sameRecord(list_detail::metaOf<Record>());
+    uniqueColumns = {list_detail::columnName(*record, table::query_detail::fieldOf(members))...};
+  }
+  // The order without a sort asked, by member of the list's record (text upper-cased).
+  template <class Record, class... T>
+  void orderedBy(T Record::*... members) {
+    sameRecord(list_detail::metaOf<Record>());
+    defaultOrder.clear();
+    for (const std::string& s :
+         {list_detail::sortExpression(*record, table::query_detail::fieldOf(members))...})
+      defaultOrder += (defaultOrder.empty() ? "" : ", ") + s;
+  }
+  // The record table keyedBy named (none: a list declared by SQL names).
+  const table::TableMeta* record = nullptr;
+
+ private:
+  void sameRecord(const table::TableMeta& other) const;
 };
 
 class ListEngine {

@@ -1,4 +1,6 @@
 // The selection windows of clients and of their pick-up and delivery addresses.
+#include "dictionary/reads/custfile.h"
+#include "dictionary/reads/pudeladdr.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "platform/base/text_util.h"
@@ -6,7 +8,6 @@
 #include "services/windows/selection_windows.h"
 
 using vok::windows::Selection;
-using vok::windows::typedPrefix;
 namespace dict = vok::dict;
 
 void SELECTCUSTFILE_SQL(std::string_view typed) {
@@ -22,7 +23,8 @@ void SELECTCUSTFILE_SQL(std::string_view typed) {
   s.column("Name", &dict::CUSTFILE_Record::NAME, dict::CUSTFILE_Record::NAME_KEY, "@s35", 146);
   s.column("Address 1", &dict::CUSTFILE_Record::OP_ADDR1, "@s30", 120);
   // Active clients only, whatever code is given.
-  s.keepTo("CST.CLIENT_CODE LIKE ? AND CST.STATUS = 'A'", {typedPrefix(typed)});
+  s.keepTo(vok::table::startsWith(&vok::dict::CUSTFILE_Record::CLIENT_CODE, vok::clip(typed)) &&
+           vok::table::eq(&vok::dict::CUSTFILE_Record::STATUS, "A"));
   s.run();
 }
 
@@ -44,10 +46,11 @@ void SELECTPUDELADDR_SQL(std::string_view clientCode, std::string_view typed) {
   // The common addresses (blank client code) and the client's own.
   std::string client = vok::clip(clientCode);
   std::string code = vok::clip(typed);
+  using vok::dict::PUDELADDR_Record;
+  const auto commonOrOwn = vok::table::in(&PUDELADDR_Record::CLIENT_CODE, {std::string(), client});
   if (code == "." || code == "*ALL")
-    s.keepTo("PUD.CLIENT_CODE = '' OR PUD.CLIENT_CODE = ?", {client});
+    s.keepTo(commonOrOwn);
   else
-    s.keepTo("PUD.CODE LIKE ? AND (PUD.CLIENT_CODE = '' OR PUD.CLIENT_CODE = ?)",
-             {typedPrefix(code), client});
+    s.keepTo(vok::table::startsWith(&PUDELADDR_Record::CODE, code) && commonOrOwn);
   s.run();
 }

@@ -1,4 +1,6 @@
 // The selection windows of agents, services and rate-increase dates.
+#include "dictionary/reads/agent.h"
+#include "dictionary/reads/service.h"
 #include "dictionary/tables/agent.h"
 #include "dictionary/tables/ratedates.h"
 #include "dictionary/tables/service.h"
@@ -7,7 +9,6 @@
 
 using vok::windows::isAll;
 using vok::windows::Selection;
-using vok::windows::typedPrefix;
 namespace dict = vok::dict;
 
 void SELECTAGENT(std::string_view typed) {
@@ -17,7 +18,7 @@ void SELECTAGENT(std::string_view typed) {
   s.column("Code", &dict::AGENT_Record::AGENT_CODE, dict::AGENT_Record::PRIMARY, "@s10", 40);
   s.column("Name", &dict::AGENT_Record::NAME, "@s40", 160);
   s.column("Country", &dict::AGENT_Record::COUNTRY, "@s20", 80);
-  if (!isAll(typed)) s.keepTo("AGE.AGENT_CODE LIKE ?", {typedPrefix(typed)});
+  if (!isAll(typed)) s.keepTo(vok::table::startsWith(&vok::dict::AGENT_Record::AGENT_CODE, vok::clip(typed)));
   s.run();
 }
 
@@ -26,7 +27,7 @@ void SELECTSERVICE_SQL(std::string_view typed) {
               RELATE_SERVICE, "SER");
   s.column("Code", &dict::SERVICE_Record::SERVICE, dict::SERVICE_Record::BY_SERVICE, "@s10", 50);
   s.column("Description", &dict::SERVICE_Record::DESCR, "@s25", 100);
-  if (!isAll(typed)) s.keepTo("SER.SERVICE LIKE ?", {typedPrefix(typed)});
+  if (!isAll(typed)) s.keepTo(vok::table::startsWith(&vok::dict::SERVICE_Record::SERVICE, vok::clip(typed)));
   s.run();
 }
 

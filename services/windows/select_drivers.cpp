@@ -1,4 +1,6 @@
 // The selection windows of current drivers and of truck sizes.
+#include "dictionary/reads/drivfile.h"
+#include "dictionary/reads/trucksize.h"
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/trucksize.h"
 #include "services/windows/selection.h"
@@ -6,7 +8,6 @@
 
 using vok::windows::Selection;
 using vok::windows::SelectionLook;
-using vok::windows::typedPrefix;
 namespace dict = vok::dict;
 
 void SELECTDRIVFILE() {
@@ -24,7 +25,7 @@ void SELECTDRIVFILE() {
   s.column("Rec ID", &dict::DRIVFILE_Record::REC_ID, dict::DRIVFILE_Record::PRIMARY_KEY, "@n_10", 40, 'R');
   s.column("Termination Date", &dict::DRIVFILE_Record::END_DATE, "@d6", 40);
   // Drivers who have left carry a termination date.
-  s.keepTo("DRV.END_DATE IS NULL");
+  s.keepTo(vok::table::isNull(&vok::dict::DRIVFILE_Record::END_DATE));
   s.run();
 }
 
@@ -55,6 +56,6 @@ void SELECTTRUCKSIZE(std::string_view) {
 void SELECTTRUCK_SIZE_SQL(std::string_view typed) {
   Selection s(truckSizes("SelectTRUCK_SIZE_SQL", 95, 81), RELATE_TRUCKSIZE, "TKS");
   truckSizeColumn(s);
-  s.keepTo("TKS.TRUCK_SIZE LIKE ?", {typedPrefix(typed)});
+  s.keepTo(vok::table::startsWith(&vok::dict::TRUCKSIZE_Record::TRUCK_SIZE, vok::clip(typed)));
   s.run();
 }

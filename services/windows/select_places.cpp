@@ -1,4 +1,6 @@
 // The selection windows of locations (city, town or suburb) and of branches.
+#include "dictionary/reads/branches.h"
+#include "dictionary/reads/locfile.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/locfile.h"
 #include "services/windows/selection.h"
@@ -6,7 +8,6 @@
 
 using vok::windows::isAll;
 using vok::windows::Selection;
-using vok::windows::typedPrefix;
 namespace dict = vok::dict;
 
 void SELECTLOCFILE_SQL(std::string_view typed) {
@@ -25,7 +26,7 @@ void SELECTLOCFILE_SQL(std::string_view typed) {
   s.column("Zone", &dict::LOCFILE_Record::ZONE, "@s6", 30);
   s.column("Region", &dict::LOCFILE_Record::REGION, "@s5", 29);
   s.column("Short List", &dict::LOCFILE_Record::SHORT_LIST, "@s1", 4);
-  if (!isAll(typed)) s.keepTo("LOC.LOC LIKE ?", {typedPrefix(typed)});
+  if (!isAll(typed)) s.keepTo(vok::table::startsWith(&vok::dict::LOCFILE_Record::LOC, vok::clip(typed)));
   s.run();
 }
 
@@ -44,6 +45,6 @@ void SELECTBRANCH(std::string_view typed) {
   s.column("Address 1", &dict::BRANCHES_Record::COY_ADDR1, "@s40", 160);
   s.column("Address 2", &dict::BRANCHES_Record::COY_ADDR2, "@s40", 186);
   s.column("Address 3", &dict::BRANCHES_Record::COY_ADDR3, "@s40", 160);
-  s.keepTo("BR.BRANCH LIKE ?", {typedPrefix(typed)});
+  s.keepTo(vok::table::startsWith(&vok::dict::BRANCHES_Record::BRANCH, vok::clip(typed)));
   s.run();
 }

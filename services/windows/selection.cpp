@@ -38,8 +38,6 @@ struct OpenRelated {
 
 }  // namespace
 
-std::string typedPrefix(std::string_view typed) { return db::likeLiteral(clip(typed)) + "%"; }
-
 bool isAll(std::string_view typed) { return clip(typed) == "*ALL"; }
 
 Selection::Selection(SelectionLook look, table::RelationAccess& relation, std::string alias)
@@ -63,10 +61,6 @@ void Selection::column(std::string header, const table::MemberField& field, std:
 
 void Selection::fetchOnly(const table::MemberField& field, table::KeyId key) {
   rows_.addSelectField(field, key);
-}
-
-void Selection::keepTo(std::string condition, std::vector<db::Param> params) {
-  rows_.setWhereText(std::move(condition), std::move(params));
 }
 
 void Selection::run() {

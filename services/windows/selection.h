@@ -37,8 +37,11 @@ class Selection {
               char align = 'L');
   // A column fetched for the row but not shown.
   void fetchOnly(const table::MemberField& field, table::KeyId key);
-  // The window condition; `params` are bound to its '?' marks.
-  void keepTo(std::string condition, std::vector<db::Param> params = {});
+  // The window's condition, on the rows of its own table.
+  template <class Record>
+  void keepTo(const table::Where<Record>& conditions) {
+    rows_.setWhere(conditions);
+  }
 
   ui::Window& window() { return window_; }
   ui::SqlList& list() { return rows_; }
@@ -54,9 +57,6 @@ class Selection {
   ui::SqlList rows_;
 };
 
-// The text typed so far, trailing blanks cut, as the beginning of a LIKE pattern whose
-// '%', '_' and '\' match literally.
-std::string typedPrefix(std::string_view typed);
 // True when `typed` (trailing blanks cut) is the "*ALL" of the windows that know it.
 bool isAll(std::string_view typed);
 

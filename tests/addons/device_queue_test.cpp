@@ -14,8 +14,8 @@
 #include "addons/devices/device_queue_windows.h"
 #include "devices/server/device_server.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/reads/mdtxout.h"
 #include "dictionary/tables/drivfile.h"
-#include "dictionary/tables/mdtxout.h"
 #include "platform/base/text_util.h"
 #include "services/settings/settings_access.h"
 #include "tests/jobs_despatch/despatch_fixture.h"
@@ -60,38 +60,47 @@ class DeviceQueue : public test::ScriptedTest {
 
 }  // namespace
 
-TEST(DeviceQueueFilter, ConditionsFromTheThreeFilters) {
+// The queue's rows ("name" of each) the filter picks, in queue order.
+static V picked(const addons::QueueFilter& f) {
+  table::Rows<dict::MDTXOUT_Record> rows;
+  rows.where(f).orderBy(&dict::MDTXOUT_Record::REC_ID);
+  V out;
+  for (dict::MDTXOUT_Record r{}; rows.next(r);) out.push_back(r.MSG_DATA.clip());
+  EXPECT_FALSE(rows.failed()) << rows.error().describe();
+  return out;
+}
+
+TEST_F(DeviceQueue, TheThreeFiltersPickTheRows) {
   const Date day = Date::fromYmd(2026, 12, 14);
   const Time at1030 = Time::fromHms(10, 30, 0);
-  const std::string older =
-      "COALESCE(TIMESTAMP(MXO.MSG_SENT_DATE, COALESCE(MXO.MSG_SENT_TIME, '00:00:00')), "
-      "TIMESTAMP(MXO.MSG_DATE_CREATED, COALESCE(MXO.MSG_TIME_CREATED, '00:00:00'))) < ?";
+  // name, status, driver, created, sent (a sent date without a time: since that day began)
+  test::exec(
+      "INSERT INTO mdtxout (MSG_TYPE, MSG_DATA, MSG_STATUS_DESCR, DRIVER, MSG_DATE_CREATED, "
+      "MSG_TIME_CREATED, "
+      "MSG_SENT_DATE, MSG_SENT_TIME) VALUES "
+      "('MESSAGE', 'a', 'In PDA', 12, '2026-12-14', '10:00', '2026-12-14', '10:20'), "
+      "('MESSAGE', 'b', 'In PDA', 13, '2026-12-14', '09:00', NULL, NULL), "
+      "('MESSAGE', 'c', 'In Tracker', 12, '2026-12-13', '22:00', '2026-12-13', '23:00'), "
+      "('MESSAGE', 'd', '', 12, '2026-12-13', '17:00', NULL, NULL), "
+      "('MESSAGE', 'e', 'In PDA', 12, '2026-12-14', '10:28', NULL, NULL), "
+      "('MESSAGE', 'f', '', 12, '2026-12-14', '09:00', '2026-12-14', NULL)");
   struct Case {
     const char* name;
     std::string status;
     int driver, minutes;
-    std::string sql;
-    std::vector<std::string> params;
+    V picked;
   } cases[] = {
-      {"nothing", "Any", 0, 0, "", {}},
-      {"all three",
-       "In PDA",
-       12,
-       5,
-       "MXO.MSG_STATUS_DESCR = ? AND MXO.DRIVER = ? AND " + older,
-       {"In PDA", "12", "2026-12-14 10:25:00"}},
-      {"driver alone", "Any", 12, 0, "MXO.DRIVER = ?", {"12"}},
-      {"reaching back before midnight", "Any", 0, 700, older, {"2026-12-13 22:50:00"}},
-      {"more than a day", "Any", 0, 999, older, {"2026-12-13 17:51:00"}},
+      {"nothing", "Any", 0, 0, {"a", "b", "c", "d", "e", "f"}},
+      {"all three", "In PDA", 12, 5, {"a"}},
+      {"status alone", "In Tracker", 0, 0, {"c"}},
+      {"driver alone", "Any", 12, 0, {"a", "c", "d", "e", "f"}},
+      {"older than five minutes", "Any", 0, 5, {"a", "b", "c", "d", "f"}},
+      {"reaching back before midnight", "Any", 0, 680, {"c", "d"}},
+      {"more than a day", "Any", 0, 999, {"d"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto f = addons::deviceQueueFilter(c.status, c.driver, c.minutes, day, at1030);
-    EXPECT_EQ(f.sql, c.sql);
-    std::vector<std::string> params;
-    for (const auto& p : f.params)
-      params.push_back(p.kind() == db::Param::Kind::Integer ? std::to_string(p.integer()) : p.text());
-    EXPECT_EQ(params, c.params);
+    EXPECT_EQ(picked(addons::deviceQueueFilter(c.status, c.driver, c.minutes, day, at1030)), c.picked);
   }
 }
 
@@ -114,8 +123,7 @@ TEST_F(DeviceQueue, OlderThanCountsDatesAndUnsentRows) {
   put("waiting since yesterday", today - 1, "23:30:00", "N", std::nullopt, "");
   put("waiting an hour", today, "09:30:00", "N", std::nullopt, "");
   put("queued just now", today, "10:29:00", "N", std::nullopt, "");
-  const auto f = addons::deviceQueueFilter("Any", 0, 5, today, at1030);
-  EXPECT_EQ(test::column("SELECT MSG_DATA FROM mdtxout MXO WHERE " + f.sql + " ORDER BY REC_ID", f.params),
+  EXPECT_EQ(picked(addons::deviceQueueFilter("Any", 0, 5, today, at1030)),
             (V{"sent yesterday late", "sent today early", "waiting since yesterday", "waiting an hour"}));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,6 @@ static auto* const driverMessagesTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::UiDatabase("addons_driver_messages"));
 
 namespace {
-
-std::vector<std::string> texts(const db::Param* first, std::size_t n) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < n; ++i)
-    out.push_back(first[i].kind() == db::Param::Kind::Integer ? std::to_string(first[i].integer())
-                                                              : first[i].text());
-  return out;
-}
 
 class DriverMessages : public test::ScriptedTest {
  protected:
@@ -54,28 +47,28 @@ class DriverMessages : public test::ScriptedTest {
 
 }  // namespace
 
-TEST(DriverMessageFilter, ConditionsFromTheSelection) {
+TEST_F(DriverMessages, TheFilterPicksBySelection) {
+  using Texts = std::set<std::string>;
   struct Case {
     const char* name;
     int driver;
     Date from, to;
-    std::string sql;
-    std::vector<std::string> params;
+    Texts picked;
   } cases[] = {
-      {"nothing: the unread ones", 0, {}, {}, "DFYI.DATE_SEEN IS NULL", {}},
-      {"driver and from date",
-       7,
-       Date::fromYmd(2015, 3, 1),
-       {},
-       "DFYI.DRIVER_CODE = ? AND DFYI.MSG_DATE >= ?",
-       {"7", "2015-03-01"}},
-      {"to date alone", 0, {}, Date::fromYmd(2015, 3, 31), "DFYI.MSG_DATE <= ?", {"2015-03-31"}},
+      {"nothing: the unread ones", 0, {}, {}, {"unread"}},
+      {"driver alone, read or not", 7, {}, {}, {"unread", "read"}},
+      {"driver and from date", 7, Date::fromYmd(2015, 3, 1), {}, {"unread"}},
+      {"to date alone", 0, {}, Date::fromYmd(2015, 3, 2), {"unread", "read"}},
+      {"a range", 0, Date::fromYmd(2015, 3, 1), Date::fromYmd(2015, 3, 31), {"unread", "other driver"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto f = addons::driverMessageFilter(c.driver, c.from, c.to);
-    EXPECT_EQ(f.sql, c.sql);
-    EXPECT_EQ(texts(f.params.data(), f.params.size()), c.params);
+    table::Rows<dict::DRIVFYIMSG_Record> rows;
+    rows.where(addons::driverMessageFilter(c.driver, c.from, c.to));
+    Texts picked;
+    for (dict::DRIVFYIMSG_Record r{}; rows.next(r);) picked.insert(r.MSG_TEXT.clip());
+    EXPECT_FALSE(rows.failed());
+    EXPECT_EQ(picked, c.picked);
   }
 }
 

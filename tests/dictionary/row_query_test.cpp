@@ -82,6 +82,26 @@ TEST(RowQuery, ConditionsPickTheRowsInTheOrderAsked) {
       {"longer than the field matches nothing", table::eq(&R::CLIENT_CODE, "ACMEACMEACME"), {}},
       {"a value with quotes stays a value", table::eq(&R::NAME, "O'BRIEN'S; DROP TABLE custfile"), {"DELTA"}},
       {"no such row", table::eq(&R::NAME, "' OR '1'='1"), {}},
+      {"any of, each alternative an and",
+       table::anyOf(
+           {table::eq(&R::STATE, "VIC"), table::lt(&R::CREDIT_LIMIT, 1000) && table::eq(&R::STATE, "QLD")}),
+       {"BETA", "DELTA"}},
+      {"any of, across a date without a value",
+       table::anyOf({table::isNull(&R::CREATED), table::gt(&R::CREDIT_LIMIT, 10000)}),
+       {"BETA", "GAMMA"}},
+      {"any of, and another condition",
+       table::eq(&R::STATE, "NSW") &&
+           table::anyOf({table::isNull(&R::CREATED), table::gt(&R::CREDIT_LIMIT, 10000)}),
+       {"GAMMA"}},
+      {"any of nothing", table::anyOf(std::vector<table::Where<R>>{}), {}},
+      {"any of an empty alternative: every row",
+       table::anyOf({table::Where<R>{}, table::eq(&R::STATE, "VIC")}),
+       {"ACME", "BETA", "DELTA", "GAMMA"}},
+      {"a number begins with its digits", table::startsWith(&R::ID, "1"), {"DELTA"}},
+      {"a number is its digits", table::startsWith(&R::ID, "8"), {"BETA"}},
+      {"a number never begins with a letter", table::startsWith(&R::ID, "x"), {}},
+      {"a number never begins with a zero", table::startsWith(&R::ID, "0"), {}},
+      {"text begins with its own %", table::startsWith(&R::NAME, "%"), {}},
   };
   for (const auto& c : cases) {
     table::Rows<R> rows;
@@ -90,6 +110,28 @@ TEST(RowQuery, ConditionsPickTheRowsInTheOrderAsked) {
   }
   table::Rows<R> all;
   EXPECT_EQ(all.count(), 4);  // the quoted value dropped nothing
+}
+
+TEST(RowQuery, NumbersBeginningWithDigitsAreRanges) {
+  using Ranges = std::vector<std::pair<long long, long long>>;
+  struct Case {
+    const char* digits;
+    long long highest;
+    Ranges ranges;
+  } cases[] = {
+      {"1", 32767, {{1, 1}, {10, 19}, {100, 199}, {1000, 1999}, {10000, 19999}}},
+      {"3", 32767, {{3, 3}, {30, 39}, {300, 399}, {3000, 3999}, {30000, 32767}}},
+      {"327", 32767, {{327, 327}, {3270, 3279}, {32700, 32767}}},
+      {"4", 255, {{4, 4}, {40, 49}}},
+      {"99999", 32767, {}},
+      {"0", 32767, {{0, 0}}},
+      {"07", 32767, {}},
+      {"1a", 32767, {}},
+      {"-1", 32767, {}},
+      {"", 32767, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(table::query_detail::numbersBeginning(c.digits, c.highest), c.ranges) << c.digits;
 }
 
 TEST(RowQuery, OrdersByMembersAndKeysAndLimits) {

@@ -1,11 +1,13 @@
 // The cancelled jobs list and form: today's jobs on opening, the "Get Records" condition
 // with its branch limit (also on a job-number search), and viewing one cancelled job.
 #include <algorithm>
+#include <set>
 
 #include "jobs/booking/cancelled_jobs_filter.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
 #include "tests/jobs_booking/window_test_support.h"
+#include "tests/support/picked_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -16,40 +18,6 @@ static auto* const cancelledJobsTestEnv =
     ::testing::AddGlobalTestEnvironment(new UiDatabase("booking_cancelled"));
 
 namespace {
-
-TEST(CancelledJobsCondition, CriteriaJoinAndTheOperatorsBranchAlwaysHolds) {
-  const Date jan1 = day(2026, 1, 1);
-  struct Case {
-    const char* name;
-    booking::CancelledJobsSelection sel;
-    std::string sql;
-    std::vector<std::string> params;
-  } cases[] = {
-      {"client and a from date only",
-       {"ACME", jan1, {}, 0, "", ""},
-       "INVC.CLIENT_CODE = ? AND INVC.JOB_DATE >= ? AND INVC.JOB_DATE <= ?",
-       {"ACME", "2026-01-01", "2026-01-01"}},
-      {"branch-bound operator",
-       {"ACME", {}, jan1, 0, "SYD", "MEL"},
-       "INVC.CLIENT_CODE = ? AND INVC.JOB_DATE >= ? AND INVC.JOB_DATE <= ? AND INVC.BRANCH = ?",
-       {"ACME", "2026-01-01", "2026-01-01", "MEL"}},
-      {"job number ignores the rest", {"ACME", jan1, jan1, 77, "SYD", ""}, "INVC.JOB_NO = ?", {"77"}},
-      {"job number keeps the operator's branch",
-       {"ACME", jan1, jan1, 77, "", "MEL"},
-       "INVC.JOB_NO = ? AND INVC.BRANCH = ?",
-       {"77", "MEL"}},
-      {"nothing selected", {}, "", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto got = booking::cancelledJobsCondition(c.sel);
-    EXPECT_EQ(got.sql, c.sql);
-    std::vector<std::string> params;
-    for (const auto& p : got.params)
-      params.push_back(p.kind() == db::Param::Kind::Integer ? std::to_string(p.integer()) : p.text());
-    EXPECT_EQ(params, c.params);
-  }
-}
 
 class CancelledJobs : public BookingWindowTest {
  protected:
@@ -85,6 +53,33 @@ class CancelledJobs : public BookingWindowTest {
     return jobs;
   }
 };
+
+TEST_F(CancelledJobs, CriteriaJoinAndTheOperatorsBranchAlwaysHolds) {
+  const Date jan1 = day(2026, 1, 1);
+  using Jobs = std::set<long long>;
+  struct Case {
+    const char* name;
+    booking::CancelledJobsSelection sel;
+    Jobs picked;
+  } cases[] = {
+      {"client and a from date only", {"ACME", jan1, {}, 0, "", ""}, {803}},
+      {"client alone", {"ACME", {}, {}, 0, "", ""}, {801, 802, 803}},
+      {"chosen branch", {"ACME", {}, {}, 0, "SYD", ""}, {802, 803}},
+      {"branch operator, no dates", {"ACME", {}, {}, 0, "", "SYD"}, {802, 803}},
+      {"branch-bound operator", {"OTHER", {}, jan1, 0, "SYD", "MEL"}, {804}},
+      {"branch-bound operator, another branch's client", {"ACME", {}, jan1, 0, "SYD", "MEL"}, {}},
+      {"job number ignores the rest", {"OTHER", jan1, jan1, 802, "MEL", ""}, {802}},
+      {"job number keeps the operator's branch", {"", {}, {}, 802, "", "MEL"}, {}},
+      {"job number of the operator's branch", {"", {}, {}, 801, "", "MEL"}, {801}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto condition = booking::cancelledJobsCondition(c.sel);
+    ASSERT_FALSE(condition.empty());
+    EXPECT_EQ(pickedRows(condition, &dict::INV_CAN_Record::JOB_NO), c.picked);
+  }
+  EXPECT_TRUE(booking::cancelledJobsCondition({}).empty()) << "nothing selected: the list stays";
+}
 
 TEST_F(CancelledJobs, ListOpensOnTodayAndGetRecordsKeepsTheOperatorsBranch) {
   GLO.LOGIN_BRANCH = "MEL";

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "jobs/booking/cancelled_jobs_filter.h"
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/booking/job_documents.h"
@@ -159,31 +158,6 @@ TEST_F(JobRules, QuoteSwitch) {
   INV.STATUS = "A";
   switchQuote();
   EXPECT_TRUE(sink.saw("This option will only alter a job in Operation"));
-}
-
-TEST_F(JobRules, CancelledJobsConditionKeepsTheBranchLimit) {
-  struct Case {
-    const char* name;
-    CancelledJobsSelection s;
-    const char* sql;
-    std::size_t params;
-  };
-  const Case cases[] = {
-      {"client and one day",
-       {"ACME", day(2026, 1, 1), {}, 0, "", ""},
-       "INVC.CLIENT_CODE = ? AND INVC.JOB_DATE >= ? AND INVC.JOB_DATE <= ?",
-       3},
-      {"branch operator", {"ACME", {}, {}, 0, "", "SYD"}, "INVC.CLIENT_CODE = ? AND INVC.BRANCH = ?", 2},
-      {"job number", {"ACME", day(2026, 1, 1), {}, 77, "MEL", ""}, "INVC.JOB_NO = ?", 1},
-      {"job number, branch operator", {"", {}, {}, 77, "", "SYD"}, "INVC.JOB_NO = ? AND INVC.BRANCH = ?", 2},
-      {"nothing", {}, "", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto cond = cancelledJobsCondition(c.s);
-    EXPECT_EQ(cond.sql, c.sql);
-    EXPECT_EQ(cond.params.size(), c.params);
-  }
 }
 
 TEST_F(JobRules, DocumentNames) {

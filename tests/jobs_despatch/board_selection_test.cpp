@@ -1,7 +1,8 @@
-// What the unallocated-jobs board lists and how it marks its rows: the where clause of
-// each filter, the destinations column and the overdue marks of pick-up and delivery.
+// What the unallocated-jobs board lists and how it marks its rows: the jobs each filter
+// picks on the real server, the destinations column and the overdue marks of pick-up and delivery.
 #include "jobs/despatch/boards/board_selection.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/db/statement.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_despatch/despatch_fixture.h"
+#include "tests/support/picked_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -22,17 +24,33 @@ namespace {
 
 const Date kToday = Date::fromYmd(2026, 3, 2);
 
-// The condition with its values written in, to compare as one text.
-std::string written(const despatch::BoardCondition& c) { return jobs::statementText(c.sql, c.params); }
+// Jobs over statuses, channels, dates, ready times and branches for the board to pick from.
+class BoardConditions : public BookingTest {
+ protected:
+  void SetUp() override {
+    BookingTest::SetUp();
+    runOk("DELETE FROM inv");
+    runOk(
+        "INSERT INTO inv (JOB_NO, STATUS, CHANNEL_NUM, TIME_DESPATCHED, JOB_DATE, TIME_READY, BRANCH) VALUES "
+        "(1, '', 0, NULL, '2026-03-02', '10:00', ''), (2, '', 2, NULL, '2026-03-01', '12:00', 'SYD'), "
+        "(3, '', 3, NULL, '2026-03-02', '08:00', 'MEL'), (4, '', 4, NULL, '2026-03-09', '09:00', ''), "
+        "(5, '', 1, NULL, '2026-03-10', '09:00', ''), (6, 'A', 0, NULL, '2026-03-02', '09:00', ''), "
+        "(7, '', 0, '09:00', '2026-03-02', '09:00', ''), (8, '', 0, NULL, '2026-03-02', '23:30', '')");
+  }
+  static std::set<long long> picked(const table::Where<dict::INV_Record>& c) {
+    return pickedRows(c, &dict::INV_Record::JOB_NO);
+  }
+};
 
-TEST(BoardSelection, ConditionsFollowTheFilters) {
+TEST_F(BoardConditions, ConditionsFollowTheFilters) {
+  using Jobs = std::set<long long>;
   struct Case {
     const char* name;
     UnallocatedSelection sel;
     bool multiBranch;
     const char* loginBranch;
     Time now;
-    std::string sql;
+    Jobs picked;
   };
   UnallocatedSelection none;
   none.channel1 = none.channel2 = none.channel3 = none.channel4 = "";
@@ -48,51 +66,33 @@ TEST(BoardSelection, ConditionsFollowTheFilters) {
   ready.readyWithin = Time::fromHms(2, 0, 0);
   UnallocatedSelection branch;
   branch.branch = "SYD";
-  const std::string head = "(INV.STATUS IS NULL OR INV.STATUS = '') AND (INV.CHANNEL_NUM = 0";
-  const std::string all =
-      " OR INV.CHANNEL_NUM = 1 OR INV.CHANNEL_NUM = 2 OR INV.CHANNEL_NUM = 3 OR "
-      "INV.CHANNEL_NUM = 4) AND INV.TIME_DESPATCHED IS NULL";
+  // Job 6 is in accounts and job 7 despatched: never on the board.
   const Case cases[] = {
-      {"every channel",
-       {},
+      {"every channel, today and earlier", {}, false, "", Time::fromHms(9, 0, 0), {1, 2, 3, 8}},
+      {"no channel box: only jobs without a channel", none, false, "", Time::fromHms(9, 0, 0), {1, 8}},
+      {"channels 2 and 4", two, false, "", Time::fromHms(9, 0, 0), {1, 2, 8}},
+      {"future jobs, every date: the ready time is ignored",
+       futureAll,
        false,
        "",
        Time::fromHms(9, 0, 0),
-       head + all + " AND INV.JOB_DATE <= '2026-03-02'"},
-      {"no channel box: only jobs without a channel", none, false, "", Time::fromHms(9, 0, 0),
-       head + ") AND INV.TIME_DESPATCHED IS NULL AND INV.JOB_DATE <= '2026-03-02'"},
-      {"channels 2 and 4", two, false, "", Time::fromHms(9, 0, 0),
-       head + " OR INV.CHANNEL_NUM = 2 OR INV.CHANNEL_NUM = 4) AND INV.TIME_DESPATCHED IS NULL AND "
-              "INV.JOB_DATE <= '2026-03-02'"},
-      {"future jobs, every date: the ready time is ignored", futureAll, false, "", Time::fromHms(9, 0, 0),
-       head + all + " AND INV.JOB_DATE > '2026-03-02'"},
-      {"future jobs of one date", futureDay, false, "", Time::fromHms(9, 0, 0),
-       head + all + " AND INV.JOB_DATE = '2026-03-09'"},
-      {"ready within two hours", ready, false, "", Time::fromHms(9, 10, 30, 55),
-       head + all + " AND INV.JOB_DATE <= '2026-03-02' AND INV.TIME_READY <= '11:10:30'"},
-      {"a limit past midnight takes the whole day", ready, false, "", Time::fromHms(23, 0, 0),
-       head + all + " AND INV.JOB_DATE <= '2026-03-02' AND INV.TIME_READY <= '25:00:00'"},
-      {"branch chosen", branch, true, "", Time::fromHms(9, 0, 0),
-       head + all + " AND INV.JOB_DATE <= '2026-03-02' AND (INV.BRANCH = '' OR INV.BRANCH = 'SYD')"},
-      {"an operator's branch replaces the choice", branch, true, "MEL", Time::fromHms(9, 0, 0),
-       head + all + " AND INV.JOB_DATE <= '2026-03-02' AND (INV.BRANCH = '' OR INV.BRANCH = 'MEL')"},
+       {4, 5}},
+      {"future jobs of one date", futureDay, false, "", Time::fromHms(9, 0, 0), {4}},
+      {"ready within two hours", ready, false, "", Time::fromHms(9, 10, 30, 55), {1, 3}},
+      {"a limit past midnight takes the whole day", ready, false, "", Time::fromHms(23, 0, 0), {1, 2, 3, 8}},
+      {"branch chosen", branch, true, "", Time::fromHms(9, 0, 0), {1, 2, 8}},
+      {"an operator's branch replaces the choice", branch, true, "MEL", Time::fromHms(9, 0, 0), {1, 3, 8}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UnallocatedSelection sel = c.sel;
-    EXPECT_EQ(written(despatch::unallocatedCondition(sel, c.multiBranch, c.loginBranch, kToday, c.now)),
-              c.sql);
+    EXPECT_EQ(picked(despatch::unallocatedCondition(sel, c.multiBranch, c.loginBranch, kToday, c.now)),
+              c.picked);
   }
   UnallocatedSelection mel;
   mel.branch = "MEL";
-  EXPECT_EQ(
-      written(despatch::initialUnallocatedCondition(mel, true, kToday)),
-      "(INV.STATUS = '' OR INV.STATUS IS NULL) AND INV.JOB_DATE <= '2026-03-02' AND (INV.BRANCH = '' OR "
-      "INV.BRANCH = 'MEL') AND INV.TIME_DESPATCHED IS NULL");
-  EXPECT_EQ(
-      written(despatch::initialUnallocatedCondition(mel, false, kToday)),
-      "(INV.STATUS = '' OR INV.STATUS IS NULL) AND INV.JOB_DATE <= '2026-03-02' AND INV.TIME_DESPATCHED IS "
-      "NULL");
+  EXPECT_EQ(picked(despatch::initialUnallocatedCondition(mel, true, kToday)), (Jobs{1, 3, 8}));
+  EXPECT_EQ(picked(despatch::initialUnallocatedCondition(mel, false, kToday)), (Jobs{1, 2, 3, 8}));
 }
 
 class BoardRows : public BookingTest {

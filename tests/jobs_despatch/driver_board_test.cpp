@@ -3,18 +3,21 @@
 // or the job's times before they call the job actions.
 #include "jobs/despatch/driverboard/driver_board.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/service.h"
 #include "platform/base/text_util.h"
+#include "platform/db/connection.h"
 #include "platform/ui/procedure_thread.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_despatch/despatch_booking_fixture.h"
+#include "tests/support/picked_rows.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -29,30 +32,32 @@ namespace {
 
 using V = std::vector<std::string>;
 
-TEST(DriverBoardRules, DriverLogCondition) {
+TEST(DriverBoardRules, DriverLogConditionPicksTheDaysDriversOfTheBranchAndChannels) {
   const Date d = day(2026, 3, 2);
+  emptyTables({"DRIVLOG"});
+  auto& db = db::Connection::forThread();
+  // Driver 1 without a branch or channel, 2 to 4 on branches and channels, 5 another day.
+  ASSERT_TRUE(
+      db.execute("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, BRANCH, CHANNEL_NUM) VALUES "
+                 "(1, '2026-03-02', '', 0), (2, '2026-03-02', 'MEL', 1), (3, '2026-03-02', 'SYD', 2), "
+                 "(4, '2026-03-02', 'MEL', 3), (5, '2026-03-01', '', 0)"))
+      << db.lastError().describe();
+  using Drivers = std::set<long long>;
   struct Case {
     bool multi;
     std::array<bool, 4> channels;
-    std::string sql;
-    std::size_t params;
+    Drivers picked;
   } cases[] = {
-      {false, {true, true, true, true}, "DLG.LOG_DATE = ?", 1},
-      {true,
-       {true, true, true, true},
-       "DLG.LOG_DATE = ? AND (DLG.BRANCH = '' OR DLG.BRANCH IS NULL OR DLG.BRANCH = ?)",
-       2},
-      {false,
-       {false, true, false, true},
-       "DLG.LOG_DATE = ? AND (DLG.CHANNEL_NUM IS NULL OR DLG.CHANNEL_NUM <> ?) AND (DLG.CHANNEL_NUM IS NULL "
-       "OR "
-       "DLG.CHANNEL_NUM <> ?)",
-       3},
+      {false, {true, true, true, true}, {1, 2, 3, 4}},
+      {true, {true, true, true, true}, {1, 2, 4}},
+      {false, {false, true, false, true}, {1, 3}},
+      {true, {true, true, false, true}, {1, 2}},
   };
   for (const auto& c : cases) {
-    const auto got = despatch::driverLogCondition(d, c.multi, "MEL ", c.channels);
-    EXPECT_EQ(got.sql, c.sql);
-    EXPECT_EQ(got.params.size(), c.params);
+    SCOPED_TRACE(testing::Message() << c.multi << c.channels[0] << c.channels[1] << c.channels[2]);
+    EXPECT_EQ(pickedRows(despatch::driverLogCondition(d, c.multi, "MEL ", c.channels),
+                         &dict::DRIVLOG_Record::DRIVER_CODE),
+              c.picked);
   }
 }
 

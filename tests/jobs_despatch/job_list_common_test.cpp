@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "jobs/booking/windows/quote_printer.h"
 #include "jobs/despatch/joblists/job_list_selection.h"
 #include "platform/db/connection.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/support/picked_rows.h"
 
 using namespace vok;
 using namespace vok::despatch;
@@ -19,91 +22,129 @@ namespace {
 
 Date day(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 
-std::vector<std::string> texts(const std::vector<db::Param>& params) {
-  std::vector<std::string> out;
-  for (const auto& p : params)
-    out.push_back(p.kind() == db::Param::Kind::Integer ? std::to_string(p.integer()) : p.text());
-  return out;
-}
-
 void run(const std::string& sql) {
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.execute(sql)) << sql << ": " << c.lastError().describe();
 }
 
-TEST(JobListSelection, GetRecordsBuildsTheWhereClauseAndButtons) {
-  using V = std::vector<std::string>;
+// Jobs of two clients over statuses, dates and branches, for the selection to pick from.
+class JobListSelection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::emptyTables({"INV"});
+    run("INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, STATUS, BRANCH) VALUES "
+        "(1, 'ABC', '2024-03-10', 'A', 'NTH'), (2, 'ABC', '2024-03-10', 'A', ''), "
+        "(3, 'ABC', '2024-03-10', 'A', 'SYD'), (4, 'XY', '2024-05-02', 'B', ''), "
+        "(5, 'XY', '2024-01-01', 'Q', ''), (6, 'ABC', '2024-03-10', '', 'SYD'), "
+        "(7, 'ABC', '2024-03-10', 'Q', ''), (77, 'XY', '2024-02-02', '', 'MEL')");
+  }
+  static std::set<long long> picked(const MainJobsCondition& c) {
+    return test::pickedRows(c.rows, &dict::INV_Record::JOB_NO);
+  }
+};
+
+TEST_F(JobListSelection, GetRecordsPicksTheJobsAndSetsTheButtons) {
+  using Jobs = std::set<long long>;
   struct Case {
     int line;
     MainJobsSelection sel;
     bool multiBranch;
     const char* loginBranch;
-    std::string sql;
-    V params;
+    Jobs picked;
+    bool needsClientOrDates;
     bool moveShown, quoteShown;
     std::string moveText;
   };
-  const std::string ops = "(INV.STATUS IS NULL OR INV.STATUS = '')";
-  const std::string branch = "(INV.BRANCH = '' OR INV.BRANCH = ?)";
   const Case cases[] = {
+      // Jobs without a branch belong to every branch.
       {__LINE__,
        {"Accounts", "ABC", day(2024, 3, 1), day(2024, 3, 31), 0, "NTH"},
        true,
        "",
-       "INV.CLIENT_CODE = ? AND INV.JOB_DATE >= ? AND INV.JOB_DATE <= ? AND INV.STATUS = 'A' AND " + branch,
-       {"ABC", "2024-03-01", "2024-03-31", "NTH"},
+       {1, 2},
+       false,
        true,
        false,
        "Move Job to Operations"},
-      {__LINE__, {"Operations", "", {}, {}, 0, ""}, false, "", ops, {}, true, false, "Move Job to Accounts"},
+      {__LINE__,
+       {"Operations", "", {}, {}, 0, ""},
+       false,
+       "",
+       {6, 77},
+       false,
+       true,
+       false,
+       "Move Job to Accounts"},
       // One date given: the range is that single day.
       {__LINE__,
        {"Billed", "", {}, day(2024, 5, 2), 0, ""},
        false,
        "",
-       "INV.JOB_DATE >= ? AND INV.JOB_DATE <= ? AND INV.STATUS = 'B'",
-       {"2024-05-02", "2024-05-02"},
+       {4},
+       false,
        false,
        false,
        "Move Job to Accounts"},
       {__LINE__,
-       {"Quotes", "XY", {}, {}, 0, ""},
+       {"Billed", "", {}, day(2024, 5, 3), 0, ""},
        false,
        "",
-       "INV.CLIENT_CODE = ? AND INV.STATUS = 'Q'",
-       {"XY"},
+       {},
        false,
-       true,
+       false,
+       false,
        "Move Job to Accounts"},
+      {__LINE__, {"Quotes", "XY", {}, {}, 0, ""}, false, "", {5}, false, false, true, "Move Job to Accounts"},
       // A job number finds the job whatever the rest says, but only in the branch.
       {__LINE__,
-       {"Quotes", "XY", day(2024, 1, 1), {}, 77, "SYD"},
+       {"Quotes", "ABC", day(2024, 1, 1), {}, 77, "SYD"},
        true,
        "MEL",
-       "INV.JOB_NO = ? AND " + branch,
-       {"77", "MEL"},
+       {77},
+       false,
        false,
        true,
        "Move Job to Accounts"},
+      {__LINE__,
+       {"Quotes", "XY", {}, {}, 6, "SYD"},
+       true,
+       "MEL",
+       {},
+       false,
+       false,
+       true,
+       "Move Job to Accounts"},
+      // Every status but quotes.
       {__LINE__,
        {"All Jobs", "ABC", {}, {}, 0, "SYD"},
        true,
        "MEL",
-       "INV.CLIENT_CODE = ? AND INV.STATUS <> 'Q' AND " + branch,
-       {"ABC", "MEL"},
+       {2},
+       false,
+       false,
+       false,
+       "Move Job to Accounts"},
+      {__LINE__,
+       {"All Jobs", "ABC", {}, {}, 0, ""},
+       false,
+       "",
+       {1, 2, 3, 6},
+       false,
        false,
        false,
        "Move Job to Accounts"},
       // All or billed jobs need a client or a date range: nothing new is listed.
-      {__LINE__, {"All Jobs", "", {}, {}, 0, ""}, true, "", "", {}, false, false, "Move Job to Accounts"},
-      {__LINE__, {"Billed", "", {}, {}, 0, ""}, false, "", "", {}, false, false, "Move Job to Accounts"},
+      {__LINE__, {"All Jobs", "", {}, {}, 0, ""}, true, "", {}, true, false, false, "Move Job to Accounts"},
+      {__LINE__, {"Billed", "", {}, {}, 0, ""}, false, "", {}, true, false, false, "Move Job to Accounts"},
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.line);
     const auto got = mainJobsCondition(c.sel, c.multiBranch, c.loginBranch);
-    EXPECT_EQ(got.sql, c.sql);
-    EXPECT_EQ(texts(got.params), c.params);
-    EXPECT_EQ(got.needsClientOrDates, c.sql.empty());
+    EXPECT_EQ(got.needsClientOrDates, c.needsClientOrDates);
+    if (c.needsClientOrDates)
+      EXPECT_TRUE(got.rows.empty()) << "the list keeps its rows";
+    else
+      EXPECT_EQ(picked(got), c.picked);
     EXPECT_EQ(got.buttons.moveShown, c.moveShown);
     EXPECT_EQ(got.buttons.quoteShown, c.quoteShown);
     EXPECT_EQ(got.buttons.moveText, c.moveText);
@@ -114,15 +155,13 @@ TEST(JobListSelection, GetRecordsBuildsTheWhereClauseAndButtons) {
   }
 }
 
-TEST(JobListSelection, FirstListShowsOperationsOfTheBranch) {
+TEST_F(JobListSelection, FirstListShowsOperationsOfTheBranch) {
   MainJobsSelection sel;
-  auto single = initialMainJobsCondition(sel, false, "MEL");
-  EXPECT_EQ(single.sql, "(INV.STATUS = '' OR INV.STATUS IS NULL)");
-  EXPECT_TRUE(single.params.empty());
-  auto multi = initialMainJobsCondition(sel, true, "MEL");
-  EXPECT_EQ(multi.sql, "(INV.STATUS = '' OR INV.STATUS IS NULL) AND (INV.BRANCH = '' OR INV.BRANCH = ?)");
-  EXPECT_EQ(texts(multi.params), std::vector<std::string>{"MEL"});
+  EXPECT_EQ(picked(initialMainJobsCondition(sel, false, "MEL")), (std::set<long long>{6, 77}));
+  EXPECT_EQ(picked(initialMainJobsCondition(sel, true, "MEL")), std::set<long long>{77});
   EXPECT_EQ(sel.branch, "MEL");
+  sel.branch.clear();
+  EXPECT_TRUE(picked(initialMainJobsCondition(sel, true, "")).empty()) << "no branch: only branchless jobs";
 }
 
 TEST(JobListColumns, DriversAndDocumentFlagsComeFromTheJobsRows) {

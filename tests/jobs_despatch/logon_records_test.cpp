@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivlog.h"
 #include "platform/base/text_util.h"
+#include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/support/dictionary_db.h"
@@ -23,48 +26,42 @@ namespace {
 
 Date day(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 
-std::vector<std::string> paramTexts(const LogCondition& c) {
-  std::vector<std::string> out;
-  for (const auto& p : c.params)
-    out.push_back(p.kind() == db::Param::Kind::Integer ? std::to_string(p.integer()) : p.text());
+// "driver@yyyy-mm-dd" of every log record the condition picks.
+std::set<std::string> picked(const LogCondition& c) {
+  table::Rows<dict::DRIVLOG_Record> rows;
+  rows.where(c);
+  std::set<std::string> out;
+  for (dict::DRIVLOG_Record r{}; rows.next(r);)
+    out.insert(std::to_string(r.DRIVER_CODE) + "@" + r.LOG_DATE.toSql());
+  EXPECT_FALSE(rows.failed());
   return out;
 }
 
 TEST(DriverLogCondition, DriverAndDateRangeJoinAndNothingMeansToday) {
+  test::emptyTables({"DRIVLOG"});
+  auto& db = db::Connection::forThread();
+  ASSERT_TRUE(
+      db.execute("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE) VALUES (12, '2026-03-01'), "
+                 "(12, '2026-03-05'), (12, '2026-05-04'), (13, '2026-03-09'), (13, '2026-05-04'), "
+                 "(14, '2026-03-10')"))
+      << db.lastError().describe();
   const Date today = day(2026, 5, 4), mar1 = day(2026, 3, 1), mar9 = day(2026, 3, 9);
+  using Logs = std::set<std::string>;
   struct Case {
     const char* name;
     DriverLogSelection sel;
-    std::string sql;
-    std::vector<std::string> params;
+    Logs picked;
     Date from, to;  // the selection afterwards
   } cases[] = {
-      {"nothing entered", {}, "DLG.LOG_DATE = ?", {"2026-05-04"}, {}, {}},
-      {"only the to date",
-       {0, {}, mar9},
-       "DLG.LOG_DATE >= ? AND DLG.LOG_DATE <= ?",
-       {"2026-03-09", "2026-03-09"},
-       mar9,
-       mar9},
-      {"only the from date",
-       {0, mar1, {}},
-       "DLG.LOG_DATE >= ? AND DLG.LOG_DATE <= ?",
-       {"2026-03-01", "2026-03-01"},
-       mar1,
-       mar1},
-      {"driver and range",
-       {12, mar1, mar9},
-       "DLG.DRIVER_CODE = ? AND DLG.LOG_DATE >= ? AND DLG.LOG_DATE <= ?",
-       {"12", "2026-03-01", "2026-03-09"},
-       mar1,
-       mar9},
-      {"driver alone, every day", {12, {}, {}}, "DLG.DRIVER_CODE = ?", {"12"}, {}, {}},
+      {"nothing entered", {}, {"12@2026-05-04", "13@2026-05-04"}, {}, {}},
+      {"only the to date", {0, {}, mar9}, {"13@2026-03-09"}, mar9, mar9},
+      {"only the from date", {0, mar1, {}}, {"12@2026-03-01"}, mar1, mar1},
+      {"driver and range", {12, mar1, mar9}, {"12@2026-03-01", "12@2026-03-05"}, mar1, mar9},
+      {"driver alone, every day", {12, {}, {}}, {"12@2026-03-01", "12@2026-03-05", "12@2026-05-04"}, {}, {}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto got = driverLogCondition(c.sel, today);
-    EXPECT_EQ(got.sql, c.sql);
-    EXPECT_EQ(paramTexts(got), c.params);
+    EXPECT_EQ(picked(driverLogCondition(c.sel, today)), c.picked);
     EXPECT_EQ(c.sel.from, c.from);
     EXPECT_EQ(c.sel.to, c.to);
   }

@@ -12,6 +12,7 @@
 #include "jobs/despatch/morelists/client_jobs_list.h"
 #include "platform/db/statement.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/support/picked_rows.h"
 
 using namespace vok;
 using namespace vok::despatch;
@@ -26,13 +27,9 @@ void quoteSql(const std::string& sql, const std::vector<db::Param>& params = {})
   ASSERT_TRUE(c.execute(sql, params)) << sql << ": " << c.lastError().describe();
 }
 
-// The job numbers a list's where clause selects.
-std::set<long long> jobsWhere(const std::string& where, const std::vector<db::Param>& params) {
-  std::set<long long> out;
-  db::Statement st;
-  EXPECT_TRUE(st.run("SELECT INV.JOB_NO FROM inv INV WHERE " + where, params)) << where;
-  while (st.fetch()) out.insert(st.integer(1).value_or(0));
-  return out;
+// The job numbers a list's conditions pick.
+std::set<long long> jobsWhere(const table::Where<dict::INV_Record>& conditions) {
+  return test::pickedRows(conditions, &dict::INV_Record::JOB_NO);
 }
 
 class QuoteStatus : public ::testing::Test {
@@ -54,19 +51,19 @@ TEST_F(QuoteStatus, AQuoteIsOnNoOperationalListOrBoard) {
   for (const char* status : {"Operations", "Accounts", "Billed", "All Jobs"}) {
     MainJobsSelection sel{status, "QC1", today, today, 0, ""};
     const auto c = mainJobsCondition(sel, false, "");
-    const auto rows = jobsWhere(c.sql, c.params);
+    const auto rows = jobsWhere(c.rows);
     EXPECT_FALSE(rows.count(4)) << status;
     EXPECT_FALSE(rows.empty()) << status << " lists the client's jobs";
   }
   MainJobsSelection quotes{"Quotes", "QC1", today, today, 0, ""};
   const auto q = mainJobsCondition(quotes, false, "");
-  EXPECT_EQ(jobsWhere(q.sql, q.params), std::set<long long>{4});
+  EXPECT_EQ(jobsWhere(q.rows), std::set<long long>{4});
 
   // The client's jobs list, every choice.
   for (const char* status : {"Operations", "Accounts", "Billed", "All"}) {
     ClientJobsSelection sel{status, today, today, 0};
     const auto w = clientJobsWhere("QC1", sel);
-    const auto rows = jobsWhere(w.sql, w.params);
+    const auto rows = jobsWhere(w);
     EXPECT_FALSE(rows.count(4)) << status;
     EXPECT_FALSE(rows.empty()) << status;
   }
@@ -74,7 +71,7 @@ TEST_F(QuoteStatus, AQuoteIsOnNoOperationalListOrBoard) {
   // The unallocated board.
   UnallocatedSelection board;
   const auto b = initialUnallocatedCondition(board, false, today);
-  const auto onBoard = jobsWhere(b.sql, b.params);
+  const auto onBoard = jobsWhere(b);
   EXPECT_TRUE(onBoard.count(1));
   EXPECT_FALSE(onBoard.count(4));
 }

@@ -3,16 +3,19 @@
 // re-reads only when the matching jobs changed and warns, its Delete right; the full and
 // short main lists' columns, rights and the site job form they open.
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "jobs/despatch/boards/board_windows.h"
 #include "jobs/despatch/boards/site_board_selection.h"
 #include "jobs/despatch/joblists/job_list_windows.h"
+#include "platform/db/connection.h"
 #include "platform/ui/scripted_event_source.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_despatch/despatch_booking_fixture.h"
 #include "tests/jobs_despatch/site_jobs_fixture.h"
+#include "tests/support/picked_rows.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
@@ -31,37 +34,57 @@ using V = std::vector<std::string>;
 
 TEST(SiteBoardCondition, BoxesJoinByOrDatesWidenAndTheBranchHolds) {
   const Date today = Date::fromYmd(2026, 3, 2);
+  test::emptyTables({"INV"});
+  // job, status, class, type, despatched, picked up, delivered, date, branch
+  auto& db = db::Connection::forThread();
+  ASSERT_TRUE(
+      db.execute("INSERT INTO inv (JOB_NO, STATUS, JOB_SOURCE, JOB_TYPE, TIME_DESPATCHED, TIME_PICKED_UP, "
+                 "TIME_DELIVERED, "
+                 "JOB_DATE, BRANCH) VALUES "
+                 "(1, '', 'Import', 'FCL', NULL, NULL, NULL, '2026-03-02', ''), "
+                 "(2, '', 'Import', 'FCL', '08:00', '09:00', NULL, '2026-03-01', 'MEL'), "
+                 "(3, '', 'Import', 'FCL', '08:00', NULL, '10:00', '2026-03-02', 'SYD'), "
+                 "(4, '', 'Export', 'LCL', NULL, NULL, NULL, '2026-03-05', ''), "
+                 "(5, 'A', 'Import', 'FCL', NULL, NULL, NULL, '2026-03-02', ''), "
+                 "(6, '', 'Import', 'FCL', '08:00', '09:00', '10:00', '2026-01-01', '')"))
+      << db.lastError().describe();
+  using Jobs = std::set<long long>;
   struct Case {
     const char* name;
     despatch::SiteUnallocatedSelection sel;
     const char* branch;
-    std::string sql;
-    V params;
+    Jobs picked;
+    const char* from;  // the selection's dates afterwards
+    const char* to;
   } cases[] = {
-      {"opening",
-       {},
-       "",
-       "(STATUS IS NULL OR STATUS = '') AND TIME_DESPATCHED IS NULL AND JOB_DATE <= ?",
-       {"2026-03-02"}},
+      {"opening: undespatched, today and earlier", {}, "", {1}, "", ""},
       {"class, type, two boxes, branch",
        {"Import", "FCL", "Y", "", "Y", "Y", {}, {}, ""},
        "MEL",
-       "(STATUS IS NULL OR STATUS = '') AND JOB_SOURCE = ? AND JOB_TYPE = ? AND (TIME_DESPATCHED IS NULL OR "
-       "TIME_DELIVERED IS NULL) AND JOB_DATE <= ? AND (BRANCH IS NULL OR BRANCH = '' OR BRANCH = ?)",
-       {"Import", "FCL", "2026-03-02", "MEL"}},
+       {1, 2},
+       "",
+       ""},
+      {"picked-up box alone", {"All", "All", "", "Y", "", "Y", {}, {}, ""}, "", {1, 3}, "", ""},
       {"no box, blank range",
        {"All", "All", "", "", "", "", {}, {}, ""},
        "",
-       "(STATUS IS NULL OR STATUS = '') AND JOB_DATE >= ? AND JOB_DATE <= ?",
-       {"2025-11-22", "2026-06-10"}},
+       {1, 2, 3, 4, 6},
+       "2025-11-22",
+       "2026-06-10"},
+      {"no box, a range",
+       {"All", "All", "", "", "", "", Date::fromYmd(2026, 3, 2), {}, ""},
+       "",
+       {1, 3, 4},
+       "2026-03-02",
+       "2026-06-10"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto got = despatch::siteUnallocatedCondition(c.sel, "", today, c.branch);
-    EXPECT_EQ(got.sql, c.sql);
-    V params;
-    for (const auto& p : got.params) params.push_back(p.text());
-    EXPECT_EQ(params, c.params);
+    EXPECT_EQ(test::pickedRows(despatch::siteUnallocatedCondition(c.sel, today, c.branch),
+                               &dict::INV_Record::JOB_NO),
+              c.picked);
+    EXPECT_EQ(c.sel.from.toSql(), c.from);
+    EXPECT_EQ(c.sel.to.toSql(), c.to);
   }
 }
 

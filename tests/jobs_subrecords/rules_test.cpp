@@ -160,74 +160,25 @@ TEST(CubicArithmetic, ClientFactorBeforeServiceFactor) {
   }
 }
 
-TEST(ContainerFilter, BuiltFromTheOptions) {
+TEST(ContainerFilter, AOneEndedWindowGetsItsOtherEnd) {
   const Date today = Date::fromYmd(2010, 3, 15);
-  const std::string both =
-      " (CONT.DOCS_RECEIVED_DATE IS NULL OR    (CONT.DATE_AT_CLIENT IS NULL AND CONT.FIRST_AVAILABLE_DATE <= "
-      "?))";
   struct Case {
     const char* name;
     ContainerSelection selection;
-    std::string where;
-    std::vector<std::string> params;
     const char* from;  // the window's dates afterwards
     const char* to;
   };
   const std::vector<Case> cases = {
-      {"start values", {}, both, {"2010-03-15"}, "", ""},
-      {"import FCL, no boxes",
-       {"IMP", "FCL", false, false, {}, {}},
-       " CONT.IMP_EXP = ? AND CONT.FCL_LCL = ?",
-       {"IMP", "FCL"},
-       "",
-       ""},
-      {"export with no docs",
-       {"EXP", "ALL", true, false, {}, {}},
-       " CONT.IMP_EXP = ? AND CONT.DOCS_RECEIVED_DATE IS NULL",
-       {"EXP"},
-       "",
-       ""},
-      {"LCL available now",
-       {"ALL", "LCL", false, true, {}, {}},
-       " CONT.FCL_LCL = ? AND CONT.DATE_AT_CLIENT IS NULL AND CONT.FIRST_AVAILABLE_DATE <= ?",
-       {"LCL", "2010-03-15"},
-       "",
-       ""},
-      {"only To",
-       {"ALL", "ALL", false, false, {}, Date::fromYmd(2010, 3, 31)},
-       " CONT.DATE_AT_CLIENT IS NULL AND CONT.FIRST_AVAILABLE_DATE >= ? AND CONT.LAST_AVAILABLE_DATE <= ?",
-       {"2001-01-01", "2010-03-31"},
-       "2001-01-01",
-       "2010-03-31"},
-      {"only From, with both boxes",
-       {"ALL", "ALL", true, true, Date::fromYmd(2010, 2, 1), {}},
-       both + " AND CONT.DATE_AT_CLIENT IS NULL AND CONT.FIRST_AVAILABLE_DATE >= ? AND "
-              "CONT.LAST_AVAILABLE_DATE <= ?",
-       {"2010-03-15", "2010-02-01", "2010-03-15"},
-       "2010-02-01",
-       "2010-03-15"},
-      {"nothing selected", {"ALL", "ALL", false, false, {}, {}}, "", {}, "", ""},
-      {"a typed quote stays a value",
-       {"I'P", "ALL", false, false, {}, {}},
-       " CONT.IMP_EXP = ?",
-       {"I'P"},
-       "",
-       ""},
+      {"start values", {}, "", ""},
+      {"only To", {"ALL", "ALL", false, false, {}, Date::fromYmd(2010, 3, 31)}, "2001-01-01", "2010-03-31"},
+      {"only From", {"ALL", "ALL", true, true, Date::fromYmd(2010, 2, 1), {}}, "2010-02-01", "2010-03-15"},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.name);
-    auto f = buildContainerFilter(c.selection, today);
-    EXPECT_EQ(f.where, c.where);
-    std::vector<std::string> params;
-    for (const auto& p : f.params) params.push_back(p.text());
-    EXPECT_EQ(params, c.params);
+    (void)buildContainerFilter(c.selection, today);
     EXPECT_EQ(c.selection.availableFrom.toSql(), c.from);
     EXPECT_EQ(c.selection.availableTo.toSql(), c.to);
   }
-  auto opening = openingContainerFilter(today);
-  EXPECT_EQ(
-      opening.where,
-      "CONT.DOCS_RECEIVED_DATE IS NULL OR (CONT.DATE_AT_CLIENT IS NULL AND CONT.FIRST_AVAILABLE_DATE <= ?)");
 }
 
 TEST(ContainerFilter, SelectsTheRightContainers) {
@@ -242,32 +193,44 @@ TEST(ContainerFilter, SelectsTheRightContainers) {
       "(2, 'AVAILABLE', 'EXP', 'FCL', '2010-01-01', '2010-03-01', '2010-03-20', NULL),"
       "(2, 'LATER', 'IMP', 'FCL', '2010-01-01', '2010-04-01', '2010-04-20', NULL),"
       "(3, 'DONE', 'EXP', 'LCL', '2010-01-01', '2010-02-01', '2010-02-20', '2010-02-10'),"
-      "(3, 'OPENEND', 'IMP', 'FCL', '2010-01-01', '2010-02-01', NULL, NULL)");
+      "(3, 'OPENEND', 'IMP', 'FCL', '2010-01-01', '2010-02-01', NULL, NULL),"
+      "(4, 'EXPWAITING', 'EXP', 'LCL', NULL, '2010-03-01', '2010-03-30', NULL)");
   auto shown = [](const ContainerFilter& f) {
-    db::Statement st;
-    std::string sql = "SELECT CONTAINER_NO FROM inv_cont AS CONT";
-    if (!f.where.empty()) sql += " WHERE (" + f.where + ")";
-    EXPECT_TRUE(st.run(sql + " ORDER BY CONTAINER_NO", f.params)) << st.error().describe();
+    table::Rows<dict::INV_CONT_Record> rows;
+    rows.where(f).orderBy(&dict::INV_CONT_Record::CONTAINER_NO);
     std::vector<std::string> out;
-    while (st.fetch()) out.push_back(st.text(1).value_or(""));
+    for (dict::INV_CONT_Record r{}; rows.next(r);) out.push_back(r.CONTAINER_NO.clip());
+    EXPECT_FALSE(rows.failed()) << rows.error().describe();
     return out;
   };
   const Date today = Date::fromYmd(2010, 3, 15);
   using V = std::vector<std::string>;
-  EXPECT_EQ(shown(openingContainerFilter(today)), (V{"ARRIVEDNODOCS", "AVAILABLE", "NODOCS", "OPENEND"}));
+  EXPECT_EQ(shown(openingContainerFilter(today)),
+            (V{"ARRIVEDNODOCS", "AVAILABLE", "EXPWAITING", "NODOCS", "OPENEND"}));
   struct Case {
     const char* name;
     ContainerSelection selection;
     V rows;
   };
   for (auto c : std::vector<Case>{
-           {"both boxes as the opening clause", {}, {"ARRIVEDNODOCS", "AVAILABLE", "NODOCS", "OPENEND"}},
-           {"no docs", {"ALL", "ALL", true, false, {}, {}}, {"ARRIVEDNODOCS", "NODOCS"}},
+           {"both boxes as the opening clause",
+            {},
+            {"ARRIVEDNODOCS", "AVAILABLE", "EXPWAITING", "NODOCS", "OPENEND"}},
+           {"no docs", {"ALL", "ALL", true, false, {}, {}}, {"ARRIVEDNODOCS", "EXPWAITING", "NODOCS"}},
            {"import FCL", {"IMP", "FCL", false, false, {}, {}}, {"LATER", "NODOCS", "OPENEND"}},
-           {"to 31/03/2010", {"ALL", "ALL", false, false, {}, Date::fromYmd(2010, 3, 31)}, {"AVAILABLE"}},
+           {"export with no docs", {"EXP", "ALL", true, false, {}, {}}, {"EXPWAITING"}},
+           {"LCL available now", {"ALL", "LCL", false, true, {}, {}}, {"EXPWAITING"}},
+           {"available now", {"ALL", "ALL", false, true, {}, {}}, {"AVAILABLE", "EXPWAITING", "OPENEND"}},
+           {"to 31/03/2010",
+            {"ALL", "ALL", false, false, {}, Date::fromYmd(2010, 3, 31)},
+            {"AVAILABLE", "EXPWAITING"}},
+           {"to 31/03/2010 with both boxes",
+            {"ALL", "ALL", true, true, {}, Date::fromYmd(2010, 3, 31)},
+            {"AVAILABLE", "EXPWAITING"}},
+           {"a typed quote stays a value", {"I'P", "ALL", false, false, {}, {}}, {}},
            {"nothing",
             {"ALL", "ALL", false, false, {}, {}},
-            {"ARRIVEDNODOCS", "AVAILABLE", "DONE", "LATER", "NODOCS", "OPENEND"}}}) {
+            {"ARRIVEDNODOCS", "AVAILABLE", "DONE", "EXPWAITING", "LATER", "NODOCS", "OPENEND"}}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(shown(buildContainerFilter(c.selection, today)), c.rows);
   }

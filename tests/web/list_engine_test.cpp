@@ -11,6 +11,8 @@
 #include <regex>
 #include <set>
 
+#include "dictionary/reads/locfile.h"
+#include "dictionary/reads/pudeladdr.h"
 #include "platform/db/connection.h"
 #include "platform/web/request_context.h"
 #include "platform/web/routes.h"
@@ -122,6 +124,65 @@ TEST_F(ListEngineTest, EveryRowIsReachedPageByPageAndTheTotalIsShown) {
   draw(*l, {{"ProbePlaces_page", "2"}});
   EXPECT_EQ(rowKeys(draw(*l)).front(), "101");
   EXPECT_EQ(rowKeys(draw(*l, {{"ProbePlaces_sort", "-1"}})).front(), "250");
+}
+
+// The places list declared by record member: the same page as the one declared by names.
+static std::shared_ptr<ListDecl> placesByMember(std::size_t pageSize) {
+  using R = dict::LOCFILE_Record;
+  auto l = std::make_shared<ListDecl>();
+  l->procedure = "ProbePlaces";
+  l->heading = "Places";
+  l->keyedBy(&R::ID);
+  l->columns = {sortedColumn("Place", &R::LOC, 1, "LOC")};
+  l->orderedBy(&R::LOC);
+  l->pageSize = pageSize;
+  return l;
+}
+
+TEST_F(ListEngineTest, AListDeclaredByMemberTakesItsNamesFromTheDictionary) {
+  using R = dict::LOCFILE_Record;
+  auto l = placesByMember(20);
+  EXPECT_EQ(l->table, "locfile");
+  EXPECT_EQ(l->keyField, "LOC:ID");
+  EXPECT_EQ(l->keyColumn, "ID");
+  EXPECT_EQ(l->uniqueColumns, std::vector<std::string>{"ID"});
+  EXPECT_EQ(l->defaultOrder, "UPPER(LOC)");
+  const ListColumn id = sortedColumn("Id", &R::ID, 2, "", true);
+  struct Case {
+    const ListColumn& column;
+    const char* field;
+    const char* sql;
+    const char* sort;
+    const char* tip;
+  } cases[] = {{l->columns[0], "LOC:LOC", "LOC", "UPPER(LOC)", "Click here to sort by LOC"},
+               {id, "LOC:ID", "ID", "ID", ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.column.field, c.field);
+    EXPECT_EQ(c.column.column, c.sql);
+    EXPECT_EQ(c.column.sortExpression, c.sort);
+    EXPECT_EQ(c.column.tip, c.tip);
+  }
+  EXPECT_TRUE(id.rightJustify);
+  EXPECT_FALSE(plainColumn("Place", &R::LOC).sortable);
+  // Drawn, it is the page the declaration by names writes, sorted either way.
+  for (const char* sort : {"0", "1", "-1"}) {
+    const std::string byMember = draw(*l, {{"ProbePlaces_sort", sort}});
+    EXPECT_EQ(byMember, draw(*placesList(20), {{"ProbePlaces_sort", sort}})) << sort;
+    EXPECT_EQ(rowKeys(byMember).size(), 20u) << sort;
+  }
+  // A filter of conditions on the record: every value bound, a wildcard typed as itself.
+  l->filter = [](RequestContext&) -> std::optional<ListFilter> { return table::startsWith(&R::LOC, "P01"); };
+  EXPECT_EQ(rowKeys(draw(*l, {{"ProbePlaces_sort", "1"}})),
+            (std::vector<std::string>{"10", "11", "12", "13", "14", "15", "16", "17", "18", "19"}));
+  l->filter = [](RequestContext&) -> std::optional<ListFilter> { return table::startsWith(&R::LOC, "P_1"); };
+  EXPECT_TRUE(rowKeys(draw(*l)).empty());
+  // Conditions on another table's record are a fault of the declaration.
+  l->filter = [](RequestContext&) -> std::optional<ListFilter> {
+    return table::eq(&dict::PUDELADDR_Record::CODE, "X");
+  };
+  EXPECT_THROW(draw(*l), std::invalid_argument);
+  EXPECT_THROW(l->orderedBy(&dict::PUDELADDR_Record::CODE), std::invalid_argument);
+  EXPECT_THROW(ListDecl().uniqueBy(&R::ID), std::invalid_argument) << "no record named yet";
 }
 
 TEST_F(ListEngineTest, AChangedFilterStartsAtTheFirstPage) {

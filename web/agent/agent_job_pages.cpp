@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_packid.h"
 #include "platform/base/picture.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/form_instance.h"
@@ -70,11 +71,6 @@ std::shared_ptr<const web::FormDecl> jobSelection() {
 
 // ---- The agent's job list ----
 
-web::ListColumn plainColumn(web::ListColumn c) {
-  c.sortable = false;
-  return c;
-}
-
 std::function<std::string(std::string_view)> picture(const char* pic) {
   return [p = std::string(pic)](std::string_view v) { return format(v, p); };
 }
@@ -103,39 +99,31 @@ std::string showStatus(std::string_view dates) {
 std::shared_ptr<const web::ListDecl> agentJobList() {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = "Agent_BrowseINV";
-  l->table = "inv";
-  l->keyField = "INV:JOB_NO";
-  l->keyColumn = "JOB_NO";
-  l->uniqueColumns = {"JOB_NO"};
+  using dict::INV_Record;
+  using web::sortedColumn;
+  l->keyedBy(&INV_Record::JOB_NO);
   l->columns = {
-      web::onPhone(web::sortedColumn("Job No.", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true)),
-      web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", false,
-                        portal::showSqlDate),
-      web::sortedColumn("XRef Job No.", "INV:XREF_JOB_NO", "XREF_JOB_NO", 18, "UPPER(XREF_JOB_NO)",
-                        "XREF JOB NO"),
-      web::sortedColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
-      web::sortedColumn("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", false, picture("@n4B")),
-      web::sortedColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", false, picture("@n10.1B")),
-      web::sortedColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", false, picture("@n8.3B")),
-      web::sortedColumn("From City/Town", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
-      web::sortedColumn("To City/Town", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC"),
-      web::sortedColumn("To Company", "INV:TO_DET1", "TO_DET1", 21, "UPPER(TO_DET1)", "TO DET 1"),
+      web::onPhone(sortedColumn("Job No.", &INV_Record::JOB_NO, 5, "JOB_NO", true)),
+      sortedColumn("Job Date", &INV_Record::JOB_DATE, 2, "JOB_DATE", false, portal::showSqlDate),
+      sortedColumn("XRef Job No.", &INV_Record::XREF_JOB_NO, 18, "XREF JOB NO"),
+      sortedColumn("Reference", &INV_Record::REFERENCE, 6, "REFERENCE"),
+      sortedColumn("Items", &INV_Record::ITEMS, 8, "ITEMS", false, picture("@n4B")),
+      sortedColumn("Weight", &INV_Record::WEIGHT, 9, "WEIGHT", false, picture("@n10.1B")),
+      sortedColumn("Cubic Metres", &INV_Record::CUBIC, 10, "CUBIC", false, picture("@n8.3B")),
+      sortedColumn("From City/Town", &INV_Record::FR_LOC, 11, "FR_LOC"),
+      sortedColumn("To City/Town", &INV_Record::TO_LOC, 12, "TO_LOC"),
+      sortedColumn("To Company", &INV_Record::TO_DET1, 21, "TO DET 1"),
       // Worked out per row from the milestones; not sorted on (plain headings).
-      plainColumn(web::sortedColumn("Picked Up", "PU_DATE_TIME",
-                                    "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(TIME_PICKED_UP, ''))",
-                                    24, "", "", false, showStamp)),
-      plainColumn(web::sortedColumn("Delivered", "DEL_DATE_TIME",
-                                    "CONCAT_WS('|', IFNULL(DATE_DELIVERED, ''), IFNULL(TIME_DELIVERED, ''))",
-                                    25, "", "", false, showStamp)),
-      web::onPhone(plainColumn(
-          web::sortedColumn("Status", "JOB_STATUS",
-                            "CONCAT_WS('|', IFNULL(DATE_PICKED_UP, ''), IFNULL(CUSTOM_ARRIVAL_DATE, ''), "
-                            "IFNULL(CUSTOM_CLEARED_DATE, ''), IFNULL(DATE_DELIVERED, ''))",
-                            23, "", "", false, showStatus))),
-      web::onPhone(
-          web::sortedColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME"))};
+      web::joinedColumn("Picked Up", "PU_DATE_TIME", showStamp, &INV_Record::DATE_PICKED_UP,
+                        &INV_Record::TIME_PICKED_UP),
+      web::joinedColumn("Delivered", "DEL_DATE_TIME", showStamp, &INV_Record::DATE_DELIVERED,
+                        &INV_Record::TIME_DELIVERED),
+      web::onPhone(web::joinedColumn("Status", "JOB_STATUS", showStatus, &INV_Record::DATE_PICKED_UP,
+                                     &INV_Record::CUSTOM_ARRIVAL_DATE, &INV_Record::CUSTOM_CLEARED_DATE,
+                                     &INV_Record::DATE_DELIVERED)),
+      web::onPhone(sortedColumn("POD Name", &INV_Record::POD_NAME, 15, "POD NAME"))};
   // Without a sort chosen: by job date, then job number.
-  l->defaultOrder = "JOB_DATE, JOB_NO";
+  l->orderedBy(&INV_Record::JOB_DATE, &INV_Record::JOB_NO);
   l->emptyRow = false;
   l->formPage = kAgentForm;
   // Each row's own "Update" button opens the job; the bar below the list has none.
@@ -150,10 +138,11 @@ std::shared_ptr<const web::ListDecl> agentJobList() {
     const Date from = Date::fromSql(ctx.sessionValue("FromDate_SQL"));
     const Date to = Date::fromSql(ctx.sessionValue("ToDate_SQL"));
     if (agent.empty() || from.empty() || to.empty()) return std::nullopt;
-    web::ListFilter f{"AGENT_CODE = ? AND JOB_DATE >= ? AND JOB_DATE <= ?",
-                      {agent, from.toSql(), to.toSql()}};
-    if (web::clipRight(ctx.sessionValue("INCOMPLETE_ONLY")) == "Y") f.sql += " AND DATE_DELIVERED IS NULL";
-    return f;
+    auto rows = table::eq(&INV_Record::AGENT_CODE, agent) && table::ge(&INV_Record::JOB_DATE, from) &&
+                table::le(&INV_Record::JOB_DATE, to);
+    if (web::clipRight(ctx.sessionValue("INCOMPLETE_ONLY")) == "Y")
+      rows = rows && table::isNull(&INV_Record::DATE_DELIVERED);
+    return rows;
   };
   return l;
 }
@@ -163,29 +152,27 @@ std::shared_ptr<const web::ListDecl> agentJobList() {
 std::shared_ptr<const web::ListDecl> packIdList() {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = "Agent_ViewPACKID";
-  l->table = "inv_packid";
-  l->keyField = "IPK:ID";
-  l->keyColumn = "ID";
-  l->uniqueColumns = {"ID"};
-  l->columns = {
-      web::sortedColumn("Pack ID", "IPK:PACK_ID", "PACK_ID", 1, "UPPER(PACK_ID)", "PACK ID"),
-      web::sortedColumn("Items", "IPK:ITEMS", "ITEMS", 2, "ITEMS", "ITEMS", false, picture("@N_5")),
-      web::sortedColumn("Weight", "IPK:WEIGHT", "WEIGHT", 3, "WEIGHT", "WEIGHT", false, picture("@n9.1")),
-      web::sortedColumn("Cubic M3", "IPK:CUBIC", "CUBIC", 4, "CUBIC", "CUBIC", false, picture("@n8.3")),
-      web::sortedColumn("Length", "IPK:LENGTH", "LENGTH", 5, "LENGTH", "LENGTH", false, picture("@n7.2")),
-      web::sortedColumn("Width", "IPK:WIDTH", "WIDTH", 6, "WIDTH", "WIDTH", false, picture("@n7.2")),
-      web::sortedColumn("Height", "IPK:HEIGHT", "HEIGHT", 7, "HEIGHT", "HEIGHT", false, picture("@n7.2")),
-      web::sortedColumn("UOM", "IPK:HEIGHT_UOM", "HEIGHT_UOM", 8, "UPPER(HEIGHT_UOM)", "HEIGHT UOM")};
-  l->defaultOrder = "JOB_NO, UPPER(PACK_ID)";
+  using dict::INV_PACKID_Record;
+  using web::sortedColumn;
+  l->keyedBy(&INV_PACKID_Record::ID);
+  l->columns = {sortedColumn("Pack ID", &INV_PACKID_Record::PACK_ID, 1, "PACK ID"),
+                sortedColumn("Items", &INV_PACKID_Record::ITEMS, 2, "ITEMS", false, picture("@N_5")),
+                sortedColumn("Weight", &INV_PACKID_Record::WEIGHT, 3, "WEIGHT", false, picture("@n9.1")),
+                sortedColumn("Cubic M3", &INV_PACKID_Record::CUBIC, 4, "CUBIC", false, picture("@n8.3")),
+                sortedColumn("Length", &INV_PACKID_Record::LENGTH, 5, "LENGTH", false, picture("@n7.2")),
+                sortedColumn("Width", &INV_PACKID_Record::WIDTH, 6, "WIDTH", false, picture("@n7.2")),
+                sortedColumn("Height", &INV_PACKID_Record::HEIGHT, 7, "HEIGHT", false, picture("@n7.2")),
+                sortedColumn("UOM", &INV_PACKID_Record::HEIGHT_UOM, 8, "HEIGHT UOM")};
+  l->orderedBy(&INV_PACKID_Record::JOB_NO, &INV_PACKID_Record::PACK_ID);
   l->emptyText = "No Pack ID found";
-  // The packs of the job the form shows, only while it is the session's agent's.
+  // The packs of the job the form shows, only while it is the session's agent's (none
+  // otherwise).
   l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
     const std::string agent = sessionAgent(ctx);
     const auto job = jobNumberOf(ctx.value(portal::kShownJob));
     if (agent.empty() || !job) return std::nullopt;
-    return web::ListFilter{
-        "JOB_NO = ? AND EXISTS (SELECT 1 FROM inv WHERE inv.JOB_NO = ? AND inv.AGENT_CODE = ?)",
-        {*job, *job, agent}};
+    if (!portal::jobOwnedBy(*job, &dict::INV_Record::AGENT_CODE, agent)) return std::nullopt;
+    return table::eq(&INV_PACKID_Record::JOB_NO, *job);
   };
   return l;
 }
@@ -345,7 +332,7 @@ std::string sessionAgent(const RequestContext& ctx) {
 void addAgentJobPages(web::Routes& routes) {
   web::FormEngine::add(routes, jobSelection(), {"agent_jobselection"}, "Job Selection");
   web::ListEngine::add(routes, agentJobList(), {"agent_browseinv", "jobbrowsing"}, "Job Browsing");
-  auto lines = portal::shipmentLinesList("AGENT_CODE", sessionAgent);
+  auto lines = portal::shipmentLinesList(&dict::INV_Record::AGENT_CODE, sessionAgent);
   auto packs = packIdList();
   web::ListEngine::add(routes, lines, {"browseinv_detail"});
   web::ListEngine::add(routes, packs, {"agent_viewpackid"});

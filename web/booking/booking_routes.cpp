@@ -47,7 +47,7 @@ web::Routes bookingRoutes() {
   web::ListEngine::add(r, bookingLocationLookup(), {"selectlocfile"}, "Select Location");
   web::ListEngine::add(r, bookingAddressLookup(), {"selectpudeladdr"}, "Pickup/Delivery Addresses");
   // A job's shipment lines, as the client portal lists them: only the session account's.
-  web::ListEngine::add(r, portal::shipmentLinesList("CLIENT_CODE", portal::currentAccount),
+  web::ListEngine::add(r, portal::shipmentLinesList(&dict::INV_Record::CLIENT_CODE, portal::currentAccount),
                        {"browseinv_detail"});
   web::ListEngine::add(r, bookingQuoteList(), {"browseinvquotes", "quoyebrowsing"}, "Quote Browsing");
   web::FormEngine::add(r, bookingJobForm(), {"updateinv"}, "Job Booking");

@@ -66,13 +66,15 @@ FormField containerTimeField(const web::RecordPage<INV_CONT_Record>& page, vok::
 }  // namespace
 
 std::shared_ptr<const web::ListDecl> containerList() {
-  auto l = jobLineList("BrowseINV_CONT", "inv_cont", "CONT:ID", "UpdateINV_CONT", Permission::Containers);
-  l->columns = {jobLineColumn("CONTAINER NO", "CONT:CONTAINER_NO", "CONTAINER_NO", 1, "CONTAINER NO"),
-                jobLineColumn("CONTAINER TYPE", "CONT:CONTAINER_TYPE", "CONTAINER_TYPE", 2, "CONTAINER TYPE"),
-                jobLineColumn("FCL LCL", "CONT:FCL_LCL", "FCL_LCL", 3, "FCL LCL"),
-                jobLineColumn("IMP EXP", "CONT:IMP_EXP", "IMP_EXP", 4, "IMP EXP"),
-                jobLineColumn("VESSEL NAME", "CONT:VESSEL_NAME", "VESSEL_NAME", 5, "VESSEL NAME"),
-                jobLineColumn("PORT", "CONT:PORT", "PORT", 6, "PORT")};
+  using dict::INV_CONT_Record;
+  using web::sortedColumn;
+  auto l = jobLineList<INV_CONT_Record>("BrowseINV_CONT", "UpdateINV_CONT", Permission::Containers);
+  l->columns = {sortedColumn("CONTAINER NO", &INV_CONT_Record::CONTAINER_NO, 1, "CONTAINER NO"),
+                sortedColumn("CONTAINER TYPE", &INV_CONT_Record::CONTAINER_TYPE, 2, "CONTAINER TYPE"),
+                sortedColumn("FCL LCL", &INV_CONT_Record::FCL_LCL, 3, "FCL LCL"),
+                sortedColumn("IMP EXP", &INV_CONT_Record::IMP_EXP, 4, "IMP EXP"),
+                sortedColumn("VESSEL NAME", &INV_CONT_Record::VESSEL_NAME, 5, "VESSEL NAME"),
+                sortedColumn("PORT", &INV_CONT_Record::PORT, 6, "PORT")};
   return l;
 }
 

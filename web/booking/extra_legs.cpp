@@ -47,12 +47,14 @@ void checkLegPosition(RequestContext&, FormCall& call) {
 }  // namespace
 
 std::shared_ptr<const web::ListDecl> extraLegList() {
-  auto l = jobLineList("BrowseINV_FOJ", "inv_foj", "FOJ:ID", "UpdateINV_FOJ", Permission::ExtraJobLegs);
-  l->columns = {jobLineColumn("Suburb/Town", "FOJ:TO_LOC", "TO_LOC", 2, "TO_LOC"),
-                jobLineColumn("Company Name", "FOJ:TO_DET1", "TO_DET1", 1, "TO DET 1"),
-                jobLineColumn("Address 1", "FOJ:TO_DET2", "TO_DET2", 3, "TO DET 2"),
-                jobLineColumn("Address 2", "FOJ:TO_DET3", "TO_DET3", 4, "TO DET 3"),
-                jobLineColumn("Address 3", "FOJ:TO_DET4", "TO_DET4", 5, "TO DET 4")};
+  using dict::INV_FOJ_Record;
+  using web::sortedColumn;
+  auto l = jobLineList<INV_FOJ_Record>("BrowseINV_FOJ", "UpdateINV_FOJ", Permission::ExtraJobLegs);
+  l->columns = {sortedColumn("Suburb/Town", &INV_FOJ_Record::TO_LOC, 2, "TO_LOC"),
+                sortedColumn("Company Name", &INV_FOJ_Record::TO_DET1, 1, "TO DET 1"),
+                sortedColumn("Address 1", &INV_FOJ_Record::TO_DET2, 3, "TO DET 2"),
+                sortedColumn("Address 2", &INV_FOJ_Record::TO_DET3, 4, "TO DET 3"),
+                sortedColumn("Address 3", &INV_FOJ_Record::TO_DET4, 5, "TO DET 4")};
   return l;
 }
 

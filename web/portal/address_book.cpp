@@ -4,8 +4,9 @@
 // another's addresses whatever key a request carries.
 #include <memory>
 
-#include "dictionary/tables/locfile.h"
-#include "dictionary/tables/pudeladdr.h"
+#include "dictionary/reads/locfile.h"
+#include "dictionary/reads/pudeladdr.h"
+#include "dictionary/reads/service.h"
 #include "platform/db/statement.h"
 #include "platform/table/row_read.h"
 #include "platform/web/html.h"
@@ -16,6 +17,7 @@
 
 namespace vok::portal {
 
+using dict::LOCFILE_Record;
 using dict::PUDELADDR_Record;
 using web::FormCall;
 using web::FormField;
@@ -25,32 +27,30 @@ using web::RequestContext;
 namespace {
 
 std::vector<ListColumn> addressColumns() {
-  return {web::sortedColumn("Rec.ID", "PUD:REC_ID", "REC_ID", 7, "REC_ID", "REC ID"),
-          web::sortedColumn("Client Code", "PUD:CLIENT_CODE", "CLIENT_CODE", 1, "UPPER(CLIENT_CODE)",
-                            "CLIENT CODE"),
-          web::onPhone(web::sortedColumn("Address Code", "PUD:CODE", "CODE", 2, "UPPER(CODE)", "PUD Code")),
-          web::onPhone(web::sortedColumn("Company Name", "PUD:DET1", "DET1", 4, "UPPER(DET1)", "DET 1")),
-          web::sortedColumn("Address 1", "PUD:DET2", "DET2", 5, "UPPER(DET2)", "DET 2"),
-          web::sortedColumn("Address 2", "PUD:DET3", "DET3", 6, "UPPER(DET3)", "DET 3"),
-          web::onPhone(web::sortedColumn("Suburb/Town", "PUD:LOC", "LOC", 3, "UPPER(LOC)", "FR_LOC"))};
+  using web::onPhone;
+  using web::sortedColumn;
+  return {sortedColumn("Rec.ID", &PUDELADDR_Record::REC_ID, 7, "REC ID"),
+          sortedColumn("Client Code", &PUDELADDR_Record::CLIENT_CODE, 1, "CLIENT CODE"),
+          onPhone(sortedColumn("Address Code", &PUDELADDR_Record::CODE, 2, "PUD Code")),
+          onPhone(sortedColumn("Company Name", &PUDELADDR_Record::DET1, 4, "DET 1")),
+          sortedColumn("Address 1", &PUDELADDR_Record::DET2, 5, "DET 2"),
+          sortedColumn("Address 2", &PUDELADDR_Record::DET3, 6, "DET 3"),
+          onPhone(sortedColumn("Suburb/Town", &PUDELADDR_Record::LOC, 3, "FR_LOC"))};
 }
 
 std::optional<web::ListFilter> ownAddresses(RequestContext& ctx) {
   const std::string account = currentAccount(ctx);
   if (account.empty()) return std::nullopt;
-  return web::ListFilter{"CLIENT_CODE = ?", {account}};
+  return table::eq(&PUDELADDR_Record::CLIENT_CODE, account);
 }
 
 std::shared_ptr<web::ListDecl> addresses(const char* procedure) {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = procedure;
   l->heading = "Pickup/Delivery Addresses";
-  l->table = "pudeladdr";
-  l->keyField = "PUD:REC_ID";
-  l->keyColumn = "REC_ID";
-  l->uniqueColumns = {"REC_ID"};
+  l->keyedBy(&PUDELADDR_Record::REC_ID);
   l->columns = addressColumns();
-  l->defaultOrder = "UPPER(CLIENT_CODE), UPPER(CODE)";
+  l->orderedBy(&PUDELADDR_Record::CLIENT_CODE, &PUDELADDR_Record::CODE);
   l->filter = ownAddresses;
   return l;
 }
@@ -155,17 +155,15 @@ std::shared_ptr<const web::ListDecl> serviceLookup() {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = "SelectSERVICE";
   l->heading = "Select Service Code";
-  l->table = "service";
-  l->keyField = "SER:SERVICE";
-  l->keyColumn = "SERVICE";
-  l->uniqueColumns = {"SERVICE"};
+  using dict::SERVICE_Record;
+  l->keyedBy(&SERVICE_Record::SERVICE);
   // The services are always listed in their display order.
-  l->columns = {web::sortedColumn("Service", "SER:SERVICE", "SERVICE", 0, "", ""),
-                web::sortedColumn("Description", "SER:DESCR", "DESCR", 0, "", "")};
-  l->defaultOrder = "DISPLAY_POSITION, SERVICE";
+  l->columns = {web::sortedColumn("Service", &SERVICE_Record::SERVICE, 0, {}),
+                web::sortedColumn("Description", &SERVICE_Record::DESCR, 0, {})};
+  l->orderedBy(&SERVICE_Record::DISPLAY_POSITION, &SERVICE_Record::SERVICE);
   l->loginRequired = true;
   l->filter = [](RequestContext&) -> std::optional<web::ListFilter> {
-    return web::ListFilter{"DISPLAY_ON_WEB = 'Y'", {}};
+    return table::eq(&SERVICE_Record::DISPLAY_ON_WEB, "Y");
   };
   return l;
 }
@@ -174,12 +172,9 @@ std::shared_ptr<const web::ListDecl> suburbLookup() {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = "SelectLOCFILE";
   l->heading = "Select Pickup Suburb/Town";
-  l->table = "locfile";
-  l->keyField = "LOC:ID";
-  l->keyColumn = "ID";
-  l->uniqueColumns = {"ID"};
-  l->columns = {web::sortedColumn("Suburb/Town", "LOC:LOC", "LOC", 1, "UPPER(LOC)", "LOC")};
-  l->defaultOrder = "UPPER(LOC)";
+  l->keyedBy(&LOCFILE_Record::ID);
+  l->columns = {web::sortedColumn("Suburb/Town", &LOCFILE_Record::LOC, 1, "LOC")};
+  l->orderedBy(&LOCFILE_Record::LOC);
   l->loginRequired = true;
   // A half-typed name in the calling field lists the names that complete it; a name
   // that exists, or none, lists them all.
@@ -190,7 +185,7 @@ std::shared_ptr<const web::ListDecl> suburbLookup() {
     if (typed.empty()) return web::ListFilter{};
     if (table::rowExists(ACCESS_LOCFILE, dict::LOCFILE_Record::LOC_KEY, {typed}).found)
       return web::ListFilter{};
-    return web::ListFilter{"LOC LIKE ? ESCAPE '\\\\'", {likePattern(typed, "", "%")}};
+    return table::startsWith(&LOCFILE_Record::LOC, typed);
   };
   return l;
 }

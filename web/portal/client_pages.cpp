@@ -124,19 +124,18 @@ std::shared_ptr<const web::ListDecl> selectAccountList() {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = "SelectAccount";
   l->heading = "Select Account";
-  l->table = "webusera";
-  l->keyField = "WUA:LINE_NO";
-  l->keyColumn = "LINE_NO";
-  l->uniqueColumns = {"USER_ID", "LINE_NO"};
-  l->columns = {{"UID", "WUA:USER_ID", "USER_ID", 3, "USER_ID", "Click here to sort by USER_ID", true},
-                {"Pos", "WUA:LINE_NO", "LINE_NO", 2, "LINE_NO", "Click here to sort by LINE_NO", true},
-                {"Account Code", "WUA:CLIENT_CODE", "CLIENT_CODE", 1, "UPPER(CLIENT_CODE)",
-                 "Click here to sort by CLIENT_CODE"}};
-  l->defaultOrder = "USER_ID, LINE_NO";
+  using dict::WEBUSERA_Record;
+  using web::sortedColumn;
+  l->keyedBy(&WEBUSERA_Record::LINE_NO);
+  l->uniqueBy(&WEBUSERA_Record::USER_ID, &WEBUSERA_Record::LINE_NO);
+  l->columns = {sortedColumn("UID", &WEBUSERA_Record::USER_ID, 3, "USER_ID", true),
+                sortedColumn("Pos", &WEBUSERA_Record::LINE_NO, 2, "LINE_NO", true),
+                sortedColumn("Account Code", &WEBUSERA_Record::CLIENT_CODE, 1, "CLIENT_CODE")};
+  l->orderedBy(&WEBUSERA_Record::USER_ID, &WEBUSERA_Record::LINE_NO);
   l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
     auto user = sessionUserId(ctx);
     if (!user) return std::nullopt;
-    return web::ListFilter{"USER_ID = ?", {*user}};
+    return table::eq(&WEBUSERA_Record::USER_ID, *user);
   };
   return l;
 }
@@ -211,7 +210,8 @@ web::Routes clientRoutes() {
   web::ListEngine::add(r, suburbLookup(), {"selectlocfile"}, "Select Pickup Suburb/Town");
   web::ListEngine::add(r, addressLookup(), {"selectpudeladdr"}, "Pickup/Delivery Addresses");
   // The job form's shipment lines answer their row clicks on their own page.
-  web::ListEngine::add(r, shipmentLinesList("CLIENT_CODE", currentAccount), {"browseinv_detail"});
+  web::ListEngine::add(r, shipmentLinesList(&dict::INV_Record::CLIENT_CODE, currentAccount),
+                       {"browseinv_detail"});
   return r;
 }
 

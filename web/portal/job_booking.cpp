@@ -286,37 +286,37 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   });
   FormField instructions = booking(page, &INV_Record::DRIVER_INSTR, "Driver Instructions");
   instructions.kind = FieldKind::TextArea;
-  f->tabs = {
-      {"General Job Details", generalFields(page)},
-      {"Pickup Details and  Delivery Details",
-       addressFields(page),
-       {},
-       {},
-       {"Pickup Details", "Delivery Details"}},
-      {"Shipment Lines",
-       {},
-       [lines = shipmentLinesList("CLIENT_CODE", currentAccount)](RequestContext& ctx, FormCall& call) {
-         // A new job (a copy too) has no lines yet.
-         if (call.adding()) return;
-         ctx.setValue(kShownJob, call.rowKey);
-         web::ListEngine::draw(ctx, *lines);
-       }},
-      {"Total Quantities",
-       {booking(page, &INV_Record::ITEMS, "Total Items"),
-        beside(booking(page, &INV_Record::WEIGHT, "Total Weight (in Kgs)")),
-        beside(booking(page, &INV_Record::CUBIC, "Total Cubic Metres"))}},
-      {"Other Details", {instructions}},
-      {"POD Details",
-       {pod(page, &INV_Record::DATE_DELIVERED, "Date Delivered", kDatePicture, "dd/mm/yyyy"),
-        beside(
-            pod(page, &INV_Record::CUSTOM_CLEARED_DATE, "Date Customs cleared", kDatePicture, "dd/mm/yyyy")),
-        pod(page, &INV_Record::TIME_DELIVERED, "Time Delivered:", kTimePicture),
-        beside(pod(page, &INV_Record::CUSTOM_CLEARED_TIME, "Time Customs cleared", kTimePicture)),
-        pod(page, &INV_Record::POD_NAME, "POD Name")}},
-      {"Charges",
-       {page.shown(&INV_Record::INV_CHG, "Charge (ex.GST)"),
-        beside(page.shown(&INV_Record::FUEL_SURCHARGE_AMT, "Fuel Surcharge")),
-        beside(page.shown(&INV_Record::GST_AMT, "GST Amt"))}}};
+  f->tabs = {{"General Job Details", generalFields(page)},
+             {"Pickup Details and  Delivery Details",
+              addressFields(page),
+              {},
+              {},
+              {"Pickup Details", "Delivery Details"}},
+             {"Shipment Lines",
+              {},
+              [lines = shipmentLinesList(&dict::INV_Record::CLIENT_CODE, currentAccount)](RequestContext& ctx,
+                                                                                          FormCall& call) {
+                // A new job (a copy too) has no lines yet.
+                if (call.adding()) return;
+                ctx.setValue(kShownJob, call.rowKey);
+                web::ListEngine::draw(ctx, *lines);
+              }},
+             {"Total Quantities",
+              {booking(page, &INV_Record::ITEMS, "Total Items"),
+               beside(booking(page, &INV_Record::WEIGHT, "Total Weight (in Kgs)")),
+               beside(booking(page, &INV_Record::CUBIC, "Total Cubic Metres"))}},
+             {"Other Details", {instructions}},
+             {"POD Details",
+              {pod(page, &INV_Record::DATE_DELIVERED, "Date Delivered", kDatePicture, "dd/mm/yyyy"),
+               beside(pod(page, &INV_Record::CUSTOM_CLEARED_DATE, "Date Customs cleared", kDatePicture,
+                          "dd/mm/yyyy")),
+               pod(page, &INV_Record::TIME_DELIVERED, "Time Delivered:", kTimePicture),
+               beside(pod(page, &INV_Record::CUSTOM_CLEARED_TIME, "Time Customs cleared", kTimePicture)),
+               pod(page, &INV_Record::POD_NAME, "POD Name")}},
+             {"Charges",
+              {page.shown(&INV_Record::INV_CHG, "Charge (ex.GST)"),
+               beside(page.shown(&INV_Record::FUEL_SURCHARGE_AMT, "Fuel Surcharge")),
+               beside(page.shown(&INV_Record::GST_AMT, "GST Amt"))}}};
   f->prime = [](RequestContext&, FormCall& call) {
     call.set(&INV_Record::JOB_NO, "");
     call.set(&INV_Record::ITEMS, "1");

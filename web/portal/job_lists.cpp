@@ -2,6 +2,7 @@
 // its criteria into session values, the list shows the account's jobs that match them.
 #include <memory>
 
+#include "dictionary/reads/inv.h"
 #include "platform/web/html.h"
 #include "web/portal/job_pages.h"
 #include "web/portal/portal_values.h"
@@ -95,32 +96,28 @@ std::shared_ptr<const web::FormDecl> jobSelectionForm() {
 std::shared_ptr<const web::ListDecl> jobList() {
   auto l = std::make_shared<web::ListDecl>();
   l->procedure = "BrowseINV";
-  l->table = "inv";
-  l->keyField = "INV:JOB_NO";
-  l->keyColumn = "JOB_NO";
-  l->uniqueColumns = {"JOB_NO"};
+  using dict::INV_Record;
+  using web::onPhone;
+  using web::sortedColumn;
+  const bool right = true;
+  l->keyedBy(&INV_Record::JOB_NO);
   l->columns = {
-      web::onPhone(web::sortedColumn("Job Number", "INV:JOB_NO", "JOB_NO", 5, "JOB_NO", "JOB_NO", true)),
-      web::onPhone(web::sortedColumn("Job Date", "INV:JOB_DATE", "JOB_DATE", 2, "JOB_DATE", "JOB_DATE", true,
-                                     showSqlDate)),
-      web::sortedColumn("Service", "INV:SERVICE", "SERVICE", 3, "UPPER(SERVICE)", "SERVICE"),
-      web::sortedColumn("Reference", "INV:REFERENCE", "REFERENCE", 6, "UPPER(REFERENCE)", "REFERENCE"),
-      web::sortedColumn("Cost Centre", "INV:COST_CENTRE", "COST_CENTRE", 17, "UPPER(COST_CENTRE)",
-                        "COST CENTRE"),
-      web::sortedColumn("Con.Note/Docket", "INV:CON_NOTE", "CON_NOTE", 7, "UPPER(CON_NOTE)", "CON_NOTE"),
-      web::sortedColumn("Items", "INV:ITEMS", "ITEMS", 8, "ITEMS", "ITEMS", true, number(0, true)),
-      web::sortedColumn("Weight", "INV:WEIGHT", "WEIGHT", 9, "WEIGHT", "WEIGHT", true, number(1, true)),
-      web::sortedColumn("Cubic Metres", "INV:CUBIC", "CUBIC", 10, "CUBIC", "CUBIC", true, number(3, true)),
-      web::sortedColumn("From", "INV:FR_LOC", "FR_LOC", 11, "UPPER(FR_LOC)", "FR_LOC"),
-      web::onPhone(web::sortedColumn("To", "INV:TO_LOC", "TO_LOC", 12, "UPPER(TO_LOC)", "TO_LOC")),
-      web::onPhone(web::sortedColumn("Charge (ex.GST)", "INV:INV_CHG", "INV_CHG", 13, "INV_CHG", "INV_CHG",
-                                     true, number(2, false))),
-      web::sortedColumn("GST Amt", "INV:GST_AMT", "GST_AMT", 14, "GST_AMT", "GST AMT", true,
-                        number(2, false)),
-      web::sortedColumn("POD Name", "INV:POD_NAME", "POD_NAME", 15, "UPPER(POD_NAME)", "POD NAME"),
-      web::sortedColumn("Account", "INV:CLIENT_CODE", "CLIENT_CODE", 16, "UPPER(CLIENT_CODE)",
-                        "CLIENT_CODE")};
-  l->defaultOrder = "UPPER(CLIENT_CODE), JOB_DATE, JOB_NO";
+      onPhone(sortedColumn("Job Number", &INV_Record::JOB_NO, 5, "JOB_NO", right)),
+      onPhone(sortedColumn("Job Date", &INV_Record::JOB_DATE, 2, "JOB_DATE", right, showSqlDate)),
+      sortedColumn("Service", &INV_Record::SERVICE, 3, "SERVICE"),
+      sortedColumn("Reference", &INV_Record::REFERENCE, 6, "REFERENCE"),
+      sortedColumn("Cost Centre", &INV_Record::COST_CENTRE, 17, "COST CENTRE"),
+      sortedColumn("Con.Note/Docket", &INV_Record::CON_NOTE, 7, "CON_NOTE"),
+      sortedColumn("Items", &INV_Record::ITEMS, 8, "ITEMS", right, number(0, true)),
+      sortedColumn("Weight", &INV_Record::WEIGHT, 9, "WEIGHT", right, number(1, true)),
+      sortedColumn("Cubic Metres", &INV_Record::CUBIC, 10, "CUBIC", right, number(3, true)),
+      sortedColumn("From", &INV_Record::FR_LOC, 11, "FR_LOC"),
+      onPhone(sortedColumn("To", &INV_Record::TO_LOC, 12, "TO_LOC")),
+      onPhone(sortedColumn("Charge (ex.GST)", &INV_Record::INV_CHG, 13, "INV_CHG", right, number(2, false))),
+      sortedColumn("GST Amt", &INV_Record::GST_AMT, 14, "GST AMT", right, number(2, false)),
+      sortedColumn("POD Name", &INV_Record::POD_NAME, 15, "POD NAME"),
+      sortedColumn("Account", &INV_Record::CLIENT_CODE, 16, "CLIENT_CODE")};
+  l->orderedBy(&INV_Record::CLIENT_CODE, &INV_Record::JOB_DATE, &INV_Record::JOB_NO);
   l->emptyRow = false;
   l->formPage = "UpdateINV";
   l->insertText = "New Job";
@@ -141,18 +138,18 @@ std::shared_ptr<const web::ListDecl> jobList() {
     const Date to = Date::fromSql(ctx.sessionValue("ToDate_SQL"));
     if (from.empty() || to.empty()) return std::nullopt;  // no enquiry yet: no jobs
     // A quote is no job: it stays off the list.
-    web::ListFilter f{"CLIENT_CODE = ? AND JOB_DATE >= ? AND JOB_DATE <= ? AND COALESCE(STATUS, '') <> 'Q'",
-                      {account, from.toSql(), to.toSql()}};
-    const auto like = [&](const char* session, const char* sqlColumn, const char* before) {
-      const std::string typed(web::clipRight(ctx.sessionValue(session)));
-      if (typed.empty()) return;
-      f.sql += std::string(" AND ") + sqlColumn + " LIKE ? ESCAPE '\\\\'";
-      f.params.emplace_back(likePattern(typed, before, "%"));
+    auto rows = table::eq(&INV_Record::CLIENT_CODE, account) && table::ge(&INV_Record::JOB_DATE, from) &&
+                table::le(&INV_Record::JOB_DATE, to) && table::ne(&INV_Record::STATUS, "Q");
+    const auto typed = [&](const char* session) {
+      return std::string(web::clipRight(ctx.sessionValue(session)));
     };
-    like("FR_LOC", "FR_LOC", "");
-    like("TO_LOC", "TO_LOC", "");
-    like("REFERENCE", "REFERENCE", "%");
-    return f;
+    if (const std::string place = typed("FR_LOC"); !place.empty())
+      rows = rows && table::startsWith(&INV_Record::FR_LOC, place);
+    if (const std::string place = typed("TO_LOC"); !place.empty())
+      rows = rows && table::startsWith(&INV_Record::TO_LOC, place);
+    if (const std::string ref = typed("REFERENCE"); !ref.empty())
+      rows = rows && table::like(&INV_Record::REFERENCE, likePattern(ref, "%", "%"));
+    return rows;
   };
   return l;
 }

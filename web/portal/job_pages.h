@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "dictionary/tables/inv.h"
 #include "platform/web/form_engine.h"
 #include "platform/web/list_engine.h"
 
@@ -28,10 +29,16 @@ inline constexpr const char* kShownJob = "_shownjob";
 // Who the session is as a job's owner (its account, or its agent); empty: nobody.
 using SessionOwner = std::function<std::string(const web::RequestContext&)>;
 
+// The job's field that names its owner (`&INV_Record::CLIENT_CODE`, `&INV_Record::AGENT_CODE`).
+using JobOwnerField = decltype(&dict::INV_Record::CLIENT_CODE);
+
+// Whether job `job` exists with `owner` as its `field` (a failed read: no).
+bool jobOwnedBy(std::uint32_t job, JobOwnerField field, std::string_view owner);
+
 // The job's shipment lines (BrowseINV_DETAIL) inside a job form: the lines of the job
-// the form shows (`kShownJob`), only while that job's `ownerColumn` is the session's
+// the form shows (`kShownJob`), only while that job's `ownerField` is the session's
 // `owner`.
-std::shared_ptr<const web::ListDecl> shipmentLinesList(const std::string& ownerColumn, SessionOwner owner);
+std::shared_ptr<const web::ListDecl> shipmentLinesList(JobOwnerField ownerField, SessionOwner owner);
 
 // The range of job dates an enquiry asks for, from the dates as typed, into the session
 // values the job lists read ("FromDate_SQL", "ToDate_SQL", "FromDate", "ToDate").

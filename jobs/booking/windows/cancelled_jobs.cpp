@@ -91,8 +91,8 @@ class CancelledList : public ListWindow {
       if (sel.from.empty()) sel.from = sel.to;
       if (sel.to.empty()) sel.to = sel.from;
     }
-    if (condition.sql.empty()) return;
-    rows->setWhereText(condition.sql, condition.params);
+    if (condition.empty()) return;
+    rows->setWhere(condition);
     rows->load();
   }
 };

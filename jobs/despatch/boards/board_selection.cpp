@@ -9,7 +9,6 @@
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
 #include "jobs/despatch/devices/time_offset.h"
-#include "jobs/despatch/joblists/job_sql_params.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
 #include "platform/table/row_query.h"
@@ -23,10 +22,13 @@ constexpr std::size_t kDestinationsLength = 200;
 // A duration field holds its hundredths plus one, like a time of day.
 std::int64_t hundredths(Time t) { return t.empty() ? 0 : t.value() - 1; }
 
-void addBranch(BoardCondition& c, bool multiBranch, std::string_view branch) {
-  if (!multiBranch) return;
-  c.sql += " AND (INV.BRANCH = '' OR INV.BRANCH = ?)";
-  c.params.emplace_back(clip(branch));
+using dict::INV_Record;
+using Jobs = table::Where<INV_Record>;
+
+// Jobs without a branch belong to every branch.
+Jobs withBranch(Jobs c, bool multiBranch, std::string_view branch) {
+  if (!multiBranch) return c;
+  return c && table::in(&INV_Record::BRANCH, {std::string(), clip(branch)});
 }
 
 std::string destination(std::string_view action, std::string_view place, std::string_view company,
@@ -38,47 +40,35 @@ std::string destination(std::string_view action, std::string_view place, std::st
 
 }  // namespace
 
-BoardCondition initialUnallocatedCondition(const UnallocatedSelection& sel, bool multiBranch, Date today) {
-  BoardCondition c;
-  c.sql = "(INV.STATUS = '' OR INV.STATUS IS NULL) AND INV.JOB_DATE <= ?";
-  c.params.push_back(dateParam(today));
-  addBranch(c, multiBranch, sel.branch);
-  c.sql += " AND INV.TIME_DESPATCHED IS NULL";
-  return c;
+Jobs initialUnallocatedCondition(const UnallocatedSelection& sel, bool multiBranch, Date today) {
+  const Jobs c = table::eq(&INV_Record::STATUS, "") && table::le(&INV_Record::JOB_DATE, today);
+  return withBranch(c, multiBranch, sel.branch) && table::isNull(&INV_Record::TIME_DESPATCHED);
 }
 
-BoardCondition unallocatedCondition(UnallocatedSelection& sel, bool multiBranch, std::string_view loginBranch,
-                                    Date today, Time now) {
+Jobs unallocatedCondition(UnallocatedSelection& sel, bool multiBranch, std::string_view loginBranch,
+                          Date today, Time now) {
   if (!clip(loginBranch).empty()) sel.branch = clip(loginBranch);
-  BoardCondition c;
-  c.sql = "(INV.STATUS IS NULL OR INV.STATUS = '') AND (INV.CHANNEL_NUM = 0";
+  // Jobs without a channel are always on the board.
+  std::vector<int> channels{0};
   const std::string* boxes[] = {&sel.channel1, &sel.channel2, &sel.channel3, &sel.channel4};
-  for (int n = 1; n <= 4; ++n) {
-    if (*boxes[n - 1] != "Y") continue;
-    c.sql += " OR INV.CHANNEL_NUM = ?";
-    c.params.emplace_back(n);
-  }
-  c.sql += ") AND INV.TIME_DESPATCHED IS NULL";
+  for (int n = 1; n <= 4; ++n)
+    if (*boxes[n - 1] == "Y") channels.push_back(n);
+  Jobs c = table::eq(&INV_Record::STATUS, "") && table::in(&INV_Record::CHANNEL_NUM, channels) &&
+           table::isNull(&INV_Record::TIME_DESPATCHED);
   if (sel.futureJobs == "Y") {
-    if (!sel.futureDate.empty()) {
-      c.sql += " AND INV.JOB_DATE = ?";
-      c.params.push_back(dateParam(sel.futureDate));
-    } else {
-      c.sql += " AND INV.JOB_DATE > ?";
-      c.params.push_back(dateParam(today));
-    }
+    if (!sel.futureDate.empty())
+      c = c && table::eq(&INV_Record::JOB_DATE, sel.futureDate);
+    else
+      c = c && table::gt(&INV_Record::JOB_DATE, today);
   } else {
-    c.sql += " AND INV.JOB_DATE <= ?";
-    c.params.push_back(dateParam(today));
+    c = c && table::le(&INV_Record::JOB_DATE, today);
     if (!sel.readyWithin.empty()) {
       int h = 0, m = 0, s = 0, f = 0;
       Time(static_cast<std::int32_t>(now.value() + hundredths(sel.readyWithin))).toHms(h, m, s, f);
-      c.sql += " AND INV.TIME_READY <= ?";
-      c.params.emplace_back(Time::fromHms(h, m, s).toSql());
+      c = c && table::le(&INV_Record::TIME_READY, Time::fromHms(h, m, s));
     }
   }
-  addBranch(c, multiBranch, sel.branch);
-  return c;
+  return withBranch(c, multiBranch, sel.branch);
 }
 
 std::string unallocatedDestinations(const dict::INV_Record& job, bool showCompany) {

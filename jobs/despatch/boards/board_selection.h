@@ -1,18 +1,19 @@
 #pragma once
 // What the unallocated-jobs board shows: the jobs in operations not yet despatched,
-// filtered by channel, date, ready time and branch (a where clause with bound values),
+// filtered by channel, date, ready time and branch (conditions on the jobs),
 // and per row the destinations and the overdue marks of pick-up and delivery.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/timezone.h"
-#include "jobs/despatch/boards/board_condition.h"
 #include "platform/base/date_time.h"
 #include "platform/db/param.h"
+#include "platform/table/row_query.h"
 
 namespace vok::despatch {
 
@@ -27,14 +28,15 @@ struct UnallocatedSelection {
 
 // The condition the board opens with: undespatched operations jobs of today and earlier
 // (of the branch chosen and of no branch in a multi-branch installation), every channel.
-BoardCondition initialUnallocatedCondition(const UnallocatedSelection& sel, bool multiBranch, Date today);
+table::Where<dict::INV_Record> initialUnallocatedCondition(const UnallocatedSelection& sel, bool multiBranch,
+                                                           Date today);
 
 // The condition of every refresh. A login branch always replaces SEL_BRANCH; jobs
 // without a channel are always included; the ready-time limit (the clock plus
 // FUT_READY_TIME, not wrapped at midnight, so that a limit past midnight takes the
 // whole day) applies to the jobs of earlier dates as well.
-BoardCondition unallocatedCondition(UnallocatedSelection& sel, bool multiBranch, std::string_view loginBranch,
-                                    Date today, Time now);
+table::Where<dict::INV_Record> unallocatedCondition(UnallocatedSelection& sel, bool multiBranch,
+                                                    std::string_view loginBranch, Date today, Time now);
 
 // The "To ..." column: "[action] place" of the job and then of each of its legs in
 // position order, each with ": company" when `showCompany`, cut at 200 characters.

@@ -66,7 +66,7 @@ class StandardBoard : public despatch::UnallocatedBoard {
       window().hide(*c_.allocation.allocatePreAllocated);
     }
     const auto initial = despatch::initialUnallocatedCondition(sel, multiBranch(), Date::today());
-    rows_.setWhereText(initial.sql, initial.params);
+    rows_.setWhere(initial);
     const int level = ListWindow::init();
     if (level != Level::Benign) return level;
     if (branches) branches->attach(*this);
@@ -96,7 +96,7 @@ class StandardBoard : public despatch::UnallocatedBoard {
   void reload() override {
     const auto condition = despatch::unallocatedCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip(),
                                                           Date::today(), Time::now());
-    rows_.setWhereText(condition.sql, condition.params);
+    rows_.setWhere(condition);
     despatch::UnallocatedBoard::reload();
   }
 

@@ -60,8 +60,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
   int init() override {
     (void)readCompanyRow();
     // The list opens on today's and earlier undespatched jobs.
-    const auto initial = condition("INV.");
-    rows_.setWhereText(initial.sql, initial.params);
+    rows_.setWhere(condition());
     snapshot(current_);
     previous_ = current_;
     return ListWindow::init();
@@ -69,8 +68,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
 
   int takeAccepted(Control& c) override {
     if (c.id != getRecords_.id) return despatch::UnallocatedBoard::takeAccepted(c);
-    const auto where = condition("INV.");
-    rows_.setWhereText(where.sql, where.params);
+    rows_.setWhere(condition());
     reload();
     window().display();
     return Level::Benign;
@@ -95,15 +93,16 @@ class SiteBoard : public despatch::UnallocatedBoard {
   }
 
  private:
-  despatch::BoardCondition condition(std::string_view prefix) {
-    return despatch::siteUnallocatedCondition(sel, prefix, Date::today(), GLO.LOGIN_BRANCH.clip());
+  table::Where<dict::INV_Record> condition() {
+    return despatch::siteUnallocatedCondition(sel, Date::today(), GLO.LOGIN_BRANCH.clip());
   }
 
   // The job numbers that match the filters as they stand; false when the read failed.
   bool snapshot(std::vector<std::uint32_t>& jobs) {
-    const auto where = condition("");
+    std::vector<db::Param> params;
+    const std::string where = table::conditionSql(ACCESS_INV.meta(), condition().conditions(), params);
     db::Statement st;
-    if (!st.run("SELECT JOB_NO FROM inv WHERE " + where.sql, where.params)) return false;
+    if (!st.run("SELECT JOB_NO FROM inv WHERE " + where, params)) return false;
     jobs.clear();
     while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)));
     return !st.failed();

@@ -19,10 +19,9 @@ struct SiteUnallocatedSelection {
   std::string warnMe;                                         // WARN_ME
 };
 
-// The where clause over the jobs table; `prefix` qualifies the columns ("INV." for the
-// list, "" for the snapshot of job numbers). Without today-or-earlier, blank dates
-// become today - 100 and today + 100 days, kept in the selection.
-BoardCondition siteUnallocatedCondition(SiteUnallocatedSelection& sel, std::string_view prefix, Date today,
-                                        std::string_view loginBranch);
+// The conditions on the jobs. Without today-or-earlier, blank dates become today - 100
+// and today + 100 days, kept in the selection.
+table::Where<dict::INV_Record> siteUnallocatedCondition(SiteUnallocatedSelection& sel, Date today,
+                                                        std::string_view loginBranch);
 
 }  // namespace vok::despatch

@@ -134,7 +134,7 @@ class DriverJobsBoard : public WindowManager {
     if (branches) branches->attach(*this);
     const auto first =
         despatch::driverLogCondition(Date::today(), multiBranch(), branch, {true, true, true, true});
-    drivers_.setWhereText(first.sql, first.params);
+    drivers_.setWhere(first);
     jobs_.setWhere(table::eq(&dict::INV_DRIV_Record::JOB_NO, 0));
     loadDrivers();
     window().display();
@@ -218,8 +218,7 @@ class DriverJobsBoard : public WindowManager {
     std::array<bool, 4> ticked{};
     for (std::size_t i = 0; i < 4; ++i) ticked[i] = channels[i] == "Y";
     const auto c = despatch::driverLogCondition(workingDate, multiBranch(), branch, ticked);
-    drivers_.clearWhere();
-    drivers_.setWhereText(c.sql, c.params);
+    drivers_.setWhere(c);
     if (withJobs) {
       loadDrivers();
     } else {
@@ -243,11 +242,11 @@ class DriverJobsBoard : public WindowManager {
   }
 
   void filterJobs() {
-    const auto c = drivers_.hasSelection() ? despatch::driverJobsCondition(
-                                                 DRIVLOG.DRIVER_CODE, DRIVLOG.LOG_DATE, incompleteOnly == "Y")
-                                           : despatch::BoardCondition{"INVD.JOB_NO = 0", {}};
-    jobs_.clearWhere();
-    jobs_.setWhereText(c.sql, c.params);
+    if (drivers_.hasSelection())
+      jobs_.setWhere(
+          despatch::driverJobsCondition(DRIVLOG.DRIVER_CODE, DRIVLOG.LOG_DATE, incompleteOnly == "Y"));
+    else
+      jobs_.setWhere(table::eq(&dict::INV_DRIV_Record::JOB_NO, 0));
     jobs_.load();
     takeJobSelection();
   }

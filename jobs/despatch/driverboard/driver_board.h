@@ -11,21 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/reads/drivlog.h"
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/tables/inv.h"
-#include "jobs/despatch/boards/board_condition.h"
 #include "platform/base/date_time.h"
 #include "platform/db/param.h"
+#include "platform/table/row_query.h"
 
 namespace vok::despatch {
 
 // The driver list: log rows of `date`; in a multi-branch installation only those of
 // `branch` and those without a branch; drivers on an unticked channel (1 to 4) left out.
-BoardCondition driverLogCondition(Date date, bool multiBranch, std::string_view branch,
-                                  const std::array<bool, 4>& channels);
+table::Where<dict::DRIVLOG_Record> driverLogCondition(Date date, bool multiBranch, std::string_view branch,
+                                                      const std::array<bool, 4>& channels);
 
 // The job list: the driver's job lines dated `logDate` whose job exists; with
-// `undeliveredOnly` only those whose job has no delivery time.
-BoardCondition driverJobsCondition(std::int16_t driver, Date logDate, bool undeliveredOnly);
+// `undeliveredOnly` only those whose job has no delivery time (the jobs are read to
+// name them).
+table::Where<dict::INV_DRIV_Record> driverJobsCondition(std::int16_t driver, Date logDate,
+                                                        bool undeliveredOnly);
 
 // The times a service allows a job (hundredths of a second).
 struct ServiceTimes {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/reads/service.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
@@ -25,30 +27,38 @@ std::int32_t hundredths(Time t) { return t.empty() ? 0 : t.value() - 1; }
 
 }  // namespace
 
-BoardCondition driverLogCondition(Date date, bool multiBranch, std::string_view branch,
-                                  const std::array<bool, 4>& channels) {
-  BoardCondition c{"DLG.LOG_DATE = ?", {date.toSql()}};
-  if (multiBranch) {
-    c.sql += " AND (DLG.BRANCH = '' OR DLG.BRANCH IS NULL OR DLG.BRANCH = ?)";
-    c.params.emplace_back(clip(branch));
-  }
+table::Where<dict::DRIVLOG_Record> driverLogCondition(Date date, bool multiBranch, std::string_view branch,
+                                                      const std::array<bool, 4>& channels) {
+  using R = dict::DRIVLOG_Record;
+  table::Where<R> c = table::eq(&R::LOG_DATE, date);
+  if (multiBranch) c = c && table::in(&R::BRANCH, {std::string(), clip(branch)});
+  // A log row without a channel (0) is on none of them.
   for (int channel = 1; channel <= 4; ++channel)
-    if (!channels[static_cast<std::size_t>(channel - 1)]) {
-      // A log row without a channel is on none of them.
-      c.sql += " AND (DLG.CHANNEL_NUM IS NULL OR DLG.CHANNEL_NUM <> ?)";
-      c.params.emplace_back(channel);
-    }
+    if (!channels[static_cast<std::size_t>(channel - 1)]) c = c && table::ne(&R::CHANNEL_NUM, channel);
   return c;
 }
 
-BoardCondition driverJobsCondition(std::int16_t driver, Date logDate, bool undeliveredOnly) {
-  BoardCondition c{
-      "INVD.DRIVER_CODE = ? AND INVD.JOB_DATE = ? AND EXISTS (SELECT 1 FROM inv AS J WHERE "
-      "J.JOB_NO = INVD.JOB_NO",
-      {static_cast<int>(driver), logDate.toSql()}};
-  if (undeliveredOnly) c.sql += " AND J.TIME_DELIVERED IS NULL";
-  c.sql += ")";
-  return c;
+table::Where<dict::INV_DRIV_Record> driverJobsCondition(std::int16_t driver, Date logDate,
+                                                        bool undeliveredOnly) {
+  using Line = dict::INV_DRIV_Record;
+  using Job = dict::INV_Record;
+  const table::Where<Line> lines =
+      table::eq(&Line::DRIVER_CODE, driver) && table::eq(&Line::JOB_DATE, logDate);
+  // The jobs of those lines that exist (and have no delivery time, when asked), read
+  // first: the lines are then picked by their job's number.
+  std::vector<std::uint32_t> lineJobs;
+  table::Rows<Line> lineRows;
+  lineRows.where(lines);
+  for (Line line{}; lineRows.next(line);) lineJobs.push_back(line.JOB_NO);
+  std::vector<std::uint32_t> jobs;
+  if (!lineJobs.empty()) {
+    table::Where<Job> wanted = table::in(&Job::JOB_NO, lineJobs);
+    if (undeliveredOnly) wanted = wanted && table::isNull(&Job::TIME_DELIVERED);
+    table::Rows<Job> jobRows;
+    jobRows.where(wanted);
+    for (Job job{}; jobRows.next(job);) jobs.push_back(job.JOB_NO);
+  }
+  return lines && table::in(&Line::JOB_NO, jobs);
 }
 
 std::optional<ServiceTimes> serviceTimes(std::string_view service) {

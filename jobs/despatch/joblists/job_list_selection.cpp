@@ -8,20 +8,24 @@ namespace vok::despatch {
 
 namespace {
 
+using dict::INV_Record;
+using Jobs = table::Where<INV_Record>;
+
 struct StatusRule {
   std::string_view status;
-  std::string_view condition;
+  std::string_view statusIs;  // the status of the jobs listed ("": operations)
+  bool allButIt;              // every status but `statusIs`
   bool moveShown;
   std::string_view moveText;
   bool quoteShown;
 };
 
 constexpr std::array<StatusRule, 5> kStatusRules{{
-    {"Operations", "(INV.STATUS IS NULL OR INV.STATUS = '')", true, "Move Job to Accounts", false},
-    {"Accounts", "INV.STATUS = 'A'", true, "Move Job to Operations", false},
-    {"Billed", "INV.STATUS = 'B'", false, "Move Job to Accounts", false},
-    {"Quotes", "INV.STATUS = 'Q'", false, "Move Job to Accounts", true},
-    {"All Jobs", "INV.STATUS <> 'Q'", false, "Move Job to Accounts", false},
+    {"Operations", "", false, true, "Move Job to Accounts", false},
+    {"Accounts", "A", false, true, "Move Job to Operations", false},
+    {"Billed", "B", false, false, "Move Job to Accounts", false},
+    {"Quotes", "Q", false, false, "Move Job to Accounts", true},
+    {"All Jobs", "Q", true, false, "Move Job to Accounts", false},
 }};
 
 const StatusRule* ruleOf(std::string_view status) {
@@ -31,15 +35,13 @@ const StatusRule* ruleOf(std::string_view status) {
   return nullptr;
 }
 
-void add(MainJobsCondition& c, std::string_view condition) {
-  if (!c.sql.empty()) c.sql += " AND ";
-  c.sql += condition;
+Jobs statusCondition(const StatusRule& r) {
+  return r.allButIt ? table::ne(&INV_Record::STATUS, r.statusIs) : table::eq(&INV_Record::STATUS, r.statusIs);
 }
 
 // Jobs without a branch belong to every branch; a blank SEL_BRANCH shows only those.
 void addBranch(MainJobsCondition& c, const MainJobsSelection& sel) {
-  add(c, "(INV.BRANCH = '' OR INV.BRANCH = ?)");
-  c.params.emplace_back(clip(sel.branch));
+  c.rows = c.rows && table::in(&INV_Record::BRANCH, {std::string(), clip(sel.branch)});
 }
 
 }  // namespace
@@ -47,7 +49,7 @@ void addBranch(MainJobsCondition& c, const MainJobsSelection& sel) {
 MainJobsCondition initialMainJobsCondition(MainJobsSelection& sel, bool multiBranch,
                                            std::string_view loginBranch) {
   MainJobsCondition c;
-  add(c, "(INV.STATUS = '' OR INV.STATUS IS NULL)");
+  c.rows = table::eq(&INV_Record::STATUS, "");
   if (multiBranch) {
     if (!clip(loginBranch).empty()) sel.branch = clip(loginBranch);
     addBranch(c, sel);
@@ -66,24 +68,17 @@ MainJobsCondition mainJobsCondition(MainJobsSelection& sel, bool multiBranch, st
   if (rule) c.buttons = {rule->moveShown, std::string(rule->moveText), rule->quoteShown};
 
   if (sel.jobNo != 0) {
-    add(c, "INV.JOB_NO = ?");
-    c.params.emplace_back(static_cast<long long>(sel.jobNo));
+    c.rows = table::eq(&INV_Record::JOB_NO, sel.jobNo);
   } else {
-    if (!clip(sel.client).empty()) {
-      add(c, "INV.CLIENT_CODE = ?");
-      c.params.emplace_back(clip(sel.client));
-    }
-    if (!sel.from.empty()) {
-      add(c, "INV.JOB_DATE >= ? AND INV.JOB_DATE <= ?");
-      c.params.emplace_back(sel.from.toSql());
-      c.params.emplace_back(sel.to.toSql());
-    }
-    if (rule) add(c, rule->condition);
+    if (!clip(sel.client).empty()) c.rows = c.rows && table::eq(&INV_Record::CLIENT_CODE, clip(sel.client));
+    if (!sel.from.empty())
+      c.rows =
+          c.rows && table::ge(&INV_Record::JOB_DATE, sel.from) && table::le(&INV_Record::JOB_DATE, sel.to);
+    if (rule) c.rows = c.rows && statusCondition(*rule);
     const std::string s = clip(sel.status);
     if ((s == "All Jobs" || s == "Billed") && clip(sel.client).empty() && sel.from.empty()) {
       c.needsClientOrDates = true;
-      c.sql.clear();
-      c.params.clear();
+      c.rows = {};
       return c;
     }
   }

@@ -1,14 +1,15 @@
 #pragma once
 // The selection of the main jobs list: which jobs "Get Records" lists (status, client,
-// date range, one job number, branch) as a where clause with bound values, and the
+// date range, one job number, branch) as conditions on the jobs, and the
 // state of the Move and quote buttons that goes with the status chosen.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dictionary/reads/inv.h"
 #include "platform/base/date_time.h"
-#include "platform/db/param.h"
+#include "platform/table/row_query.h"
 
 namespace vok::despatch {
 
@@ -28,14 +29,13 @@ struct JobListButtons {
 };
 
 struct MainJobsCondition {
-  std::string sql;  // empty: the list keeps its rows
-  std::vector<db::Param> params;
+  table::Where<dict::INV_Record> rows;  // none: the list keeps its rows
   // "All Jobs" or "Billed" without a client or a date range lists nothing new.
   bool needsClientOrDates = false;
   JobListButtons buttons;
 };
 
-// The list's first where clause: the operations jobs (of the operator's branch and those
+// The list's first condition: the operations jobs (of the operator's branch and those
 // without a branch in a multi-branch installation, where a login branch becomes
 // SEL_BRANCH).
 MainJobsCondition initialMainJobsCondition(MainJobsSelection& sel, bool multiBranch,

@@ -59,7 +59,7 @@ int MainJobsList::init() {
     window().disable(*buttons_.quote, "Quotes are printed from the quotes list.");
   }
   const auto initial = initialMainJobsCondition(sel, multiBranch(), GLO.LOGIN_BRANCH.clip());
-  rows_.setWhereText(initial.sql, initial.params);
+  rows_.setWhere(initial.rows);
   return ListWindow::init();
 }
 
@@ -108,9 +108,8 @@ void MainJobsList::getRecords() {
             Icon::Exclamation);
     return;
   }
-  if (condition.sql.empty()) return;
-  rows_.clearWhere();
-  rows_.setWhereText(condition.sql, condition.params);
+  if (condition.rows.empty()) return;
+  rows_.setWhere(condition.rows);
   rows_.loadEnd(false);  // from the first row
 }
 

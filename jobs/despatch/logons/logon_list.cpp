@@ -95,7 +95,7 @@ class DriverLogList : public ListWindow {
     if (c.name != "GetRecords") return ListWindow::takeAccepted(c);
     const auto condition = despatch::driverLogCondition(sel, Date::today());
     window().display();
-    rows->setWhereText(condition.sql, condition.params);
+    rows->setWhere(condition);
     rows->load();
     return Level::Benign;
   }
@@ -167,7 +167,7 @@ void BrowseDRIVLOG() {
   rows.addColumn("Despatch Last", rows.addSelectField(&dict::DRIVLOG_Record::LAST_DESPATCH), "@t1b", 24);
   rows.addColumn("Time Off", rows.addSelectField(&dict::DRIVLOG_Record::TIME_NOT_WORKING), "@t1", 24);
   const auto today = despatch::todaysDriverLogs(Date::today());
-  rows.setWhereText(today.sql, today.params);
+  rows.setWhere(today);
   rows.setSort(0);
   rows.setLocator(locator, &clear);
   DriverLogList browse("BrowseDRIVLOG", w, RELATE_DRIVLOG, rows, list);

@@ -39,23 +39,16 @@ bool addLogOn(db::Statement& st, std::int16_t driver, std::string_view branch, D
 
 }  // namespace
 
-LogCondition todaysDriverLogs(Date today) { return {"DLG.LOG_DATE = ?", {today.toSql()}}; }
+LogCondition todaysDriverLogs(Date today) { return table::eq(&dict::DRIVLOG_Record::LOG_DATE, today); }
 
 LogCondition driverLogCondition(DriverLogSelection& sel, Date today) {
+  using R = dict::DRIVLOG_Record;
   if (sel.from.empty()) sel.from = sel.to;
   if (sel.to.empty()) sel.to = sel.from;
   LogCondition c;
-  if (sel.driver != 0) {
-    c.sql = "DLG.DRIVER_CODE = ?";
-    c.params.emplace_back(static_cast<int>(sel.driver));
-  }
-  if (!sel.from.empty()) {
-    if (!c.sql.empty()) c.sql += " AND ";
-    c.sql += "DLG.LOG_DATE >= ? AND DLG.LOG_DATE <= ?";
-    c.params.emplace_back(sel.from.toSql());
-    c.params.emplace_back(sel.to.toSql());
-  }
-  if (c.sql.empty()) return todaysDriverLogs(today);
+  if (sel.driver != 0) c = table::eq(&R::DRIVER_CODE, sel.driver);
+  if (!sel.from.empty()) c = c && table::ge(&R::LOG_DATE, sel.from) && table::le(&R::LOG_DATE, sel.to);
+  if (c.empty()) return todaysDriverLogs(today);
   return c;
 }
 

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/reads/drivlog.h"
 #include "platform/base/date_time.h"
-#include "platform/db/param.h"
+#include "platform/table/row_query.h"
 
 namespace vok::despatch {
 
@@ -22,10 +23,7 @@ struct DriverLogSelection {
   Date from, to;            // FR_DATE, TO_DATE
 };
 
-struct LogCondition {
-  std::string sql;
-  std::vector<db::Param> params;
-};
+using LogCondition = table::Where<dict::DRIVLOG_Record>;
 
 // The records of `today` (the list's opening condition).
 LogCondition todaysDriverLogs(Date today);

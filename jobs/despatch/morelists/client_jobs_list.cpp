@@ -48,7 +48,7 @@ class ClientJobsList : public ListWindow {
     (void)readCompanyRow();
     if (computed.signatures >= 0) despatch::shapeDocumentColumns(rows_, computed);
     const auto initial = despatch::initialClientJobsWhere(client_);
-    rows_.setWhereText(initial.sql, initial.params);
+    rows_.setWhere(initial);
     const int level = ListWindow::init();
     return level;
   }
@@ -56,8 +56,7 @@ class ClientJobsList : public ListWindow {
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
       const auto where = despatch::clientJobsWhere(client_, sel);
-      rows_.clearWhere();
-      rows_.setWhereText(where.sql, where.params);
+      rows_.setWhere(where);
       rows_.loadEnd(false);  // from the first row
     } else if (c.name == "ClearSelection") {
       sel = {};

@@ -1,6 +1,3 @@
-#include <array>
-#include <utility>
-
 #include "jobs/despatch/morelists/client_jobs_list.h"
 #include "platform/base/text_util.h"
 
@@ -8,42 +5,28 @@ namespace vok::despatch {
 
 namespace {
 
-// A quote ('Q') is no job of the client's: no choice lists it.
-constexpr std::array<StatusCondition, 4> kStatusConditions{{
-    {"Accounts", " AND INV.STATUS = 'A'"},
-    {"Operations", " AND (INV.STATUS IS NULL OR INV.STATUS = '')"},
-    {"Billed", " AND INV.STATUS = 'B'"},
-    {"All", " AND (INV.STATUS IS NULL OR INV.STATUS <> 'Q')"},
-}};
+using dict::INV_Record;
+using Jobs = table::Where<INV_Record>;
+
+// A quote ('Q') is no job of the client's: no choice lists it. An unknown choice adds nothing.
+Jobs clientStatusCondition(std::string_view status) {
+  const std::string chosen = clip(status);
+  if (chosen == "Accounts") return table::eq(&INV_Record::STATUS, "A");
+  if (chosen == "Operations") return table::eq(&INV_Record::STATUS, "");
+  if (chosen == "Billed") return table::eq(&INV_Record::STATUS, "B");
+  if (chosen == "All") return table::ne(&INV_Record::STATUS, "Q");
+  return {};
+}
 
 }  // namespace
 
-JobListWhere initialClientJobsWhere(std::string_view clientCode) {
-  return {"INV.CLIENT_CODE = ? AND INV.STATUS = 'A'", {clip(clientCode)}};
+Jobs initialClientJobsWhere(std::string_view clientCode) {
+  return table::eq(&INV_Record::CLIENT_CODE, clip(clientCode)) && table::eq(&INV_Record::STATUS, "A");
 }
 
-JobListWhere selectionWhere(std::string_view alias, JobListWhere owner, Date& from, Date& to,
-                            std::uint32_t jobNo, std::string_view status,
-                            std::span<const StatusCondition> conditions) {
-  if (from.empty()) from = to;
-  if (to.empty()) to = from;
-  const std::string table(alias);
-  if (jobNo != 0) return {table + ".JOB_NO = ?", {static_cast<long long>(jobNo)}};
-  JobListWhere w = std::move(owner);
-  if (!from.empty()) {
-    w.sql += " AND " + table + ".JOB_DATE >= ? AND " + table + ".JOB_DATE <= ?";
-    w.params.emplace_back(from.toSql());
-    w.params.emplace_back(to.toSql());
-  }
-  const std::string chosen = clip(status);
-  for (const auto& [name, condition] : conditions)
-    if (name == chosen) w.sql += condition;
-  return w;
-}
-
-JobListWhere clientJobsWhere(std::string_view clientCode, ClientJobsSelection& sel) {
-  return selectionWhere("INV", {"INV.CLIENT_CODE = ?", {clip(clientCode)}}, sel.from, sel.to, sel.jobNo,
-                        sel.status, kStatusConditions);
+Jobs clientJobsWhere(std::string_view clientCode, ClientJobsSelection& sel) {
+  return selectionWhere(table::eq(&INV_Record::CLIENT_CODE, clip(clientCode)), sel.from, sel.to, sel.jobNo,
+                        clientStatusCondition(sel.status));
 }
 
 }  // namespace vok::despatch

@@ -94,7 +94,7 @@ class DriverJobsList : public ListWindow {
  protected:
   int init() override {
     const auto initial = despatch::initialDriverJobsWhere(argument_, sel);
-    rows_.setWhereText(initial.sql, initial.params);
+    rows_.setWhere(initial);
     const int level = ListWindow::init();
     return level;
   }
@@ -102,8 +102,7 @@ class DriverJobsList : public ListWindow {
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
       const auto where = despatch::driverJobsWhere(sel);
-      rows_.clearWhere();
-      rows_.setWhereText(where.sql, where.params);
+      rows_.setWhere(where);
       rows_.loadEnd(false);  // from the first row
     } else if (c.name == "ClearSelection") {
       sel = {};

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dictionary/reads/inv_driv.h"
 #include "jobs/despatch/morelists/client_jobs_list.h"
 #include "platform/base/date_time.h"
 
@@ -31,12 +32,13 @@ struct DriverJobsSelection {
 // The driver number in the argument (0 when it holds none).
 std::int32_t driverNumberOf(std::string_view driverCode);
 
-// The first where clause: the unpaid lines of the driver in the argument (SEL_DRIVER
+// The first condition: the unpaid lines of the driver in the argument (SEL_DRIVER
 // takes its number), or of every driver when it is blank.
-JobListWhere initialDriverJobsWhere(std::string_view driverCode, DriverJobsSelection& sel);
+table::Where<dict::INV_DRIV_Record> initialDriverJobsWhere(std::string_view driverCode,
+                                                           DriverJobsSelection& sel);
 
 // "Get Records": the lines of SEL_DRIVER (0 when none is given); a single given date
 // stands for that day; a job number lists every driver line of that job.
-JobListWhere driverJobsWhere(DriverJobsSelection& sel);
+table::Where<dict::INV_DRIV_Record> driverJobsWhere(DriverJobsSelection& sel);
 
 }  // namespace vok::despatch

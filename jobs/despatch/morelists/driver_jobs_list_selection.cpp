@@ -1,4 +1,3 @@
-#include <array>
 #include <charconv>
 
 #include "jobs/despatch/morelists/driver_jobs_list.h"
@@ -8,10 +7,15 @@ namespace vok::despatch {
 
 namespace {
 
-constexpr std::array<StatusCondition, 2> kSelectionStatusConditions{{
-    {"Not Paid", " AND INVD.STATUS <> 'P'"},
-    {"Paid", " AND INVD.STATUS = 'P'"},
-}};
+using dict::INV_DRIV_Record;
+using Lines = table::Where<INV_DRIV_Record>;
+
+Lines lineStatusCondition(std::string_view status) {
+  const std::string chosen = clip(status);
+  if (chosen == "Not Paid") return table::ne(&INV_DRIV_Record::STATUS, "P");
+  if (chosen == "Paid") return table::eq(&INV_DRIV_Record::STATUS, "P");
+  return {};
+}
 
 }  // namespace
 
@@ -22,15 +26,16 @@ std::int32_t driverNumberOf(std::string_view driverCode) {
   return number;
 }
 
-JobListWhere initialDriverJobsWhere(std::string_view driverCode, DriverJobsSelection& sel) {
-  if (clip(driverCode).empty()) return {"INVD.STATUS <> 'P'", {}};
+Lines initialDriverJobsWhere(std::string_view driverCode, DriverJobsSelection& sel) {
+  const Lines unpaid = table::ne(&INV_DRIV_Record::STATUS, "P");
+  if (clip(driverCode).empty()) return unpaid;
   sel.driver = driverNumberOf(driverCode);
-  return {"INVD.DRIVER_CODE = ? AND INVD.STATUS <> 'P'", {static_cast<long long>(sel.driver)}};
+  return table::eq(&INV_DRIV_Record::DRIVER_CODE, sel.driver) && unpaid;
 }
 
-JobListWhere driverJobsWhere(DriverJobsSelection& sel) {
-  return selectionWhere("INVD", {"INVD.DRIVER_CODE = ?", {static_cast<long long>(sel.driver)}}, sel.from,
-                        sel.to, sel.jobNo, sel.status, kSelectionStatusConditions);
+Lines driverJobsWhere(DriverJobsSelection& sel) {
+  return selectionWhere(table::eq(&INV_DRIV_Record::DRIVER_CODE, sel.driver), sel.from, sel.to, sel.jobNo,
+                        lineStatusCondition(sel.status));
 }
 
 }  // namespace vok::despatch
