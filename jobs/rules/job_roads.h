@@ -36,7 +36,7 @@ enum class Road : std::uint8_t {
 enum class Action : std::uint8_t {
   Change,       // the job's own fields (addresses, items, reference, charge, ...)
   Delete,       // the job deleted or cancelled
-  Lines,        // its legs, containers and shipment lines added, changed or deleted
+  Lines,        // its lines (legs, containers, shipment lines, pack IDs, dimensions, references)
   Upload,       // a document added to it
   Accept,       // a driver's acceptance
   PickUp,       // a pick-up recorded (a stop's time, the job's pick-up stamp)
@@ -97,9 +97,10 @@ Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Rec
                     bool* failed = nullptr);
 
 // The desktop books a new job on its form's thread and writes the job's legs, containers,
-// shipment lines and driver lines under its number before the job's row is stored. While
-// held here that number is the thread's new job: a desktop line form that finds no row
-// for it writes all the same. The job form holds it from its numbering to its end.
+// shipment lines, driver lines, pack IDs, dimension lines and references under its number
+// before the job's row is stored. While held here that number is the thread's new job: a
+// desktop line form that finds no row for it writes all the same. The job form holds it
+// from its numbering to its end.
 class NewJobOnThread {
  public:
   explicit NewJobOnThread(std::uint32_t jobNo);

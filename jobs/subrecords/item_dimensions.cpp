@@ -4,6 +4,7 @@
 #include "dictionary/tables/custcubconv.h"
 #include "dictionary/tables/inv_dim.h"
 #include "dictionary/tables/service.h"
+#include "jobs/rules/job_roads.h"
 #include "jobs/subrecords/cubic_arithmetic.h"
 #include "jobs/subrecords/cubic_factor.h"
 #include "jobs/subrecords/window_parts.h"
@@ -23,7 +24,12 @@ class DimensionForm : public RecordForm {
       : RecordForm("UpdateINV_DIM", w, RELATE_INV_DIM, FormStyle::A, "|INV_DIM|INV_DIM|"),
         jobNo_(jobNo),
         client_(std::move(client)),
-        service_(std::move(service)) {}
+        service_(std::move(service)) {
+    // The line is written only while its job, as stored, takes lines.
+    setWriteGuard([](vok::db::Work& work) {
+      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_DIM.JOB_NO);
+    });
+  }
 
  protected:
   void primeFields() override {

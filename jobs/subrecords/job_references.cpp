@@ -2,6 +2,7 @@
 
 #include "dictionary/reads/inv_refs.h"
 #include "dictionary/tables/inv_refs.h"
+#include "jobs/rules/job_roads.h"
 #include "jobs/subrecords/window_parts.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -15,8 +16,12 @@ using namespace vok::ui;
 class ReferenceForm : public RecordForm {
  public:
   ReferenceForm(Window& w, std::uint32_t jobNo)
-      : RecordForm("UpdateINV_REFS", w, RELATE_INV_REFS, FormStyle::A, "|INV_REFS|INV_REFS|"),
-        jobNo_(jobNo) {}
+      : RecordForm("UpdateINV_REFS", w, RELATE_INV_REFS, FormStyle::A, "|INV_REFS|INV_REFS|"), jobNo_(jobNo) {
+    // The reference is written only while its job, as stored, takes lines.
+    setWriteGuard([](vok::db::Work& work) {
+      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_REFS.JOB_NO);
+    });
+  }
 
  protected:
   void primeFields() override {

@@ -3,6 +3,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_packid.h"
 #include "dictionary/tables/reason_codes.h"
+#include "jobs/rules/job_roads.h"
 #include "jobs/subrecords/choice_lists.h"
 #include "jobs/subrecords/window_parts.h"
 #include "platform/ui/patterns/form_builder.h"
@@ -19,7 +20,12 @@ class PackIdForm : public RecordForm {
  public:
   explicit PackIdForm(Window& w)
       : RecordForm("UpdateINV_PACKID", w, RELATE_INV_PACKID, FormStyle::A,
-                   "|INV_PACKID|INV_PACKID|REASON_CODES|") {}
+                   "|INV_PACKID|INV_PACKID|REASON_CODES|") {
+    // The pack ID is written only while its job, as stored, takes lines.
+    setWriteGuard([](vok::db::Work& work) {
+      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_PACKID.JOB_NO);
+    });
+  }
 
  protected:
   // A new pack ID belongs to the job in the `INV` buffer, whatever the buffer held.

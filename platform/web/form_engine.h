@@ -53,7 +53,7 @@ namespace vok::web {
 
 class FormCall;
 struct FormField;
-struct RecordSource;
+class RecordSource;
 
 // A form field that is no column of a table (a memory form's field, a file input, a
 // choice the save reads): its name, declared once beside the form.
@@ -192,12 +192,19 @@ enum class WriteResult { Done, Failed, TryAgain };
 
 // What a record page writes to. Its hooks run inside the save's transaction with the
 // table's record buffer holding the row to write, so a refusal writes nothing at all.
-// Pages set them typed, through RecordPage (record_page.h).
-struct RecordSource {
+// Only RecordPage (record_page.h) sets them, typed; only the engine's save runs them.
+class RecordSource {
+ public:
   const table::TableMeta* table = nullptr;
   const table::Registry* registry = nullptr;  // reaches the calling thread's objects
   table::KeyId key{};                         // finds the row by the key field alone
   const table::FieldMeta* keyColumn = nullptr;
+
+ private:
+  template <typename Record>
+  friend class RecordPage;
+  friend struct RecordHooks;  // the engine's save (record_rows.cpp)
+
   // True when the row in the buffer is one the session may open (its own account's).
   std::function<bool(RequestContext&)> owned;
   // A new row (an insert or a copy): the buffer holds the primed row with the typed fields.

@@ -1,6 +1,7 @@
 #include "platform/web/record_rows.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/db/transaction.h"
 #include "platform/table/field_value.h"
@@ -8,6 +9,35 @@
 #include "platform/table/record_copy.h"
 #include "platform/table/typed_text.h"
 #include "platform/web/html.h"
+
+namespace vok::web {
+
+// The engine's side of a record page's hooks: each runs the hook the page set, if any.
+struct RecordHooks {
+  static bool owned(const RecordSource& r, RequestContext& ctx) { return !r.owned || r.owned(ctx); }
+  static void beforeInsert(const RecordSource& r, RequestContext& ctx, FormCall& call) {
+    if (r.beforeInsert) r.beforeInsert(ctx, call);
+  }
+  // Nothing when the page writes a new row the table's own way.
+  static std::optional<WriteResult> insert(const RecordSource& r, RequestContext& ctx, FormCall& call) {
+    if (!r.insert) return std::nullopt;
+    return r.insert(ctx, call);
+  }
+  static void beforeUpdate(const RecordSource& r, RequestContext& ctx, FormCall& call, const void* stored) {
+    if (r.beforeUpdate) r.beforeUpdate(ctx, call, stored);
+  }
+  static void afterUpdate(const RecordSource& r, RequestContext& ctx, FormCall& call, const void* stored) {
+    if (r.afterUpdate) r.afterUpdate(ctx, call, stored);
+  }
+  static void beforeDelete(const RecordSource& r, RequestContext& ctx, FormCall& call) {
+    if (r.beforeDelete) r.beforeDelete(ctx, call);
+  }
+  static void afterDelete(const RecordSource& r, RequestContext& ctx, FormCall& call) {
+    if (r.afterDelete) r.afterDelete(ctx, call);
+  }
+};
+
+}  // namespace vok::web
 
 namespace vok::web::record_rows {
 
@@ -81,7 +111,7 @@ WriteResult saveOnce(RequestContext& ctx, FormCall& call, const FormInstance& in
       ~Forget() { c.opened = nullptr; }
     } forget{call};
     if (!takeTyped(call, buffer)) return WriteResult::Failed;
-    if (r.beforeUpdate) r.beforeUpdate(ctx, call, stored.get());
+    RecordHooks::beforeUpdate(r, ctx, call, stored.get());
     if (call.failed()) return WriteResult::Failed;
     if (relationOf(r).updateUnchanged(opened.get()) != Level::Benign) {
       if (isDeadlock(access.dbError())) return WriteResult::TryAgain;
@@ -93,17 +123,17 @@ WriteResult saveOnce(RequestContext& ctx, FormCall& call, const FormInstance& in
                                                    : std::string(kNotSaved));
       return WriteResult::Failed;
     }
-    if (r.afterUpdate) r.afterUpdate(ctx, call, stored.get());
+    RecordHooks::afterUpdate(r, ctx, call, stored.get());
     if (call.failed()) return WriteResult::Failed;
   } else {
     table::clearRecord(buffer, *r.table);
     access.primeFields();
     if (!takeTyped(call, buffer)) return WriteResult::Failed;
-    if (r.beforeInsert) r.beforeInsert(ctx, call);
+    RecordHooks::beforeInsert(r, ctx, call);
     if (call.failed()) return WriteResult::Failed;
     WriteResult written = WriteResult::Done;
-    if (r.insert) {
-      written = r.insert(ctx, call);
+    if (const std::optional<WriteResult> own = RecordHooks::insert(r, ctx, call)) {
+      written = *own;
     } else if (!access.tryInsert().done()) {
       written = isDeadlock(access.dbError()) ? WriteResult::TryAgain : WriteResult::Failed;
       if (written == WriteResult::Failed && !call.failed())
@@ -135,7 +165,7 @@ bool readOwned(RequestContext& ctx, const FormDecl& f, std::string_view key) {
   void* buffer = access.buffer();
   table::clearRecord(buffer, *r.table);
   if (clipRight(key).empty() || !table::acceptField(buffer, *r.keyColumn, key, "") ||
-      !access.tryFetch(r.key).done() || (r.owned && !r.owned(ctx))) {
+      !access.tryFetch(r.key).done() || !RecordHooks::owned(r, ctx)) {
     table::clearRecord(buffer, *r.table);
     return false;
   }
@@ -204,11 +234,11 @@ bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
   }
   stored.copyTo(access.buffer());
   access.setPosition(stored.get());
-  if (r.owned && !r.owned(ctx)) {
+  if (!RecordHooks::owned(r, ctx)) {
     call.fail(firstOpenField(call), "Record not found");
     return false;
   }
-  if (r.beforeDelete) r.beforeDelete(ctx, call);
+  RecordHooks::beforeDelete(r, ctx, call);
   if (call.failed()) return false;
   if (!relationOf(r).deleteRecord().done()) {
     call.fail(firstOpenField(call), access.errorCode() == table::errcode::Restricted
@@ -216,7 +246,7 @@ bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
                                         : "The record could not be deleted.");
     return false;
   }
-  if (r.afterDelete) r.afterDelete(ctx, call);
+  RecordHooks::afterDelete(r, ctx, call);
   if (call.failed()) return false;
   if (!tx.commit()) {
     call.fail(firstOpenField(call), "The record could not be deleted.");

@@ -1,17 +1,24 @@
-// The desktop's line forms (a job's legs, containers, shipment lines and driver lines,
-// each written at once) against a job at each stage, driven headless on the real server:
-// each asks the job rules on the job as stored, under its lock, whatever the job form
-// that opened it read earlier. A billed job takes no line, nor a job no longer stored;
-// its driver lines stay the office's to correct; a new job not stored yet takes its lines.
+// The desktop's line forms (a job's legs, containers, shipment lines, driver lines, pack IDs,
+// dimension lines and references, each written at once) against a job at each stage,
+// driven headless on the real server: each asks the job rules on the job as stored, under
+// its lock, whatever the job form that opened it read earlier. A billed job takes no line,
+// nor a job no longer stored; its driver lines stay the office's to correct; a new job not
+// stored yet takes its lines.
 #include <functional>
 #include <optional>
 
 #include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_detail.h"
+#include "dictionary/tables/inv_dim.h"
+#include "dictionary/tables/inv_packid.h"
+#include "dictionary/tables/inv_refs.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/subrecords/container_form.h"
 #include "jobs/subrecords/detail_line_form.h"
+#include "jobs/subrecords/item_dimensions.h"
+#include "jobs/subrecords/job_references.h"
+#include "jobs/subrecords/pack_ids.h"
 #include "platform/ui/patterns/record_form.h"
 #include "tests/jobs_booking/window_test_support.h"
 #include "tests/jobs_rules/stage_rows.h"
@@ -38,6 +45,7 @@ struct LineForm {
   std::function<void(DialogScript&)> typeNew;
   std::function<void(std::uint32_t)> run;  // opens the form with GLOBALREQUEST as set
   std::function<void(std::uint32_t)> put;  // a stored line, left in the form's buffer
+  const char* changedTo = "CHANGED";       // what a change types into `entry`
 };
 
 // Saying no on the form, in its style, leaves it unsaved.
@@ -89,6 +97,33 @@ class LineFormStages : public BookingWindowTest {
         {"driver line", "inv_driv", FormStyle::B, true, "INVD:TRUCK_REG", "TRUCK_REG",
          [](DialogScript& s) { s.type("INVD:DRIVER_CODE", "7"); }, [](std::uint32_t) { UpdateINV_DRIV(); },
          [this](std::uint32_t no) { putDriverLine(no, 7); }},
+        {"pack ID", "inv_packid", FormStyle::A, false, "IPK:PACK_ID", "PACK_ID",
+         [](DialogScript& s) { s.type("IPK:PACK_ID", "PK-1"); }, [](std::uint32_t) { UpdateINV_PACKID(); },
+         [](std::uint32_t no) {
+           INV_PACKID = {};
+           INV_PACKID.JOB_NO = no;
+           INV_PACKID.PACK_ID = "PK-1";
+           ASSERT_EQ(ACCESS_INV_PACKID.add(), 0) << ACCESS_INV_PACKID.errorText();
+         }},
+        {"dimension line", "inv_dim", FormStyle::A, false, "IDIM:QTY", "QTY",
+         [](DialogScript& s) { s.type("IDIM:QTY", "2"); },
+         [](std::uint32_t no) { UpdateINV_DIM(no, "ACME", "ROAD"); },
+         [](std::uint32_t no) {
+           INV_DIM = {};
+           INV_DIM.JOB_NO = no;
+           INV_DIM.QTY = 2;
+           ASSERT_EQ(ACCESS_INV_DIM.add(), 0) << ACCESS_INV_DIM.errorText();
+         },
+         "9"},
+        {"reference", "inv_refs", FormStyle::A, false, "INVR:REFERENCE", "REFERENCE",
+         [](DialogScript& s) { s.type("INVR:REFERENCE", "PO-1"); },
+         [](std::uint32_t no) { UpdateINV_REFS(no); },
+         [](std::uint32_t no) {
+           INV_REFS = {};
+           INV_REFS.JOB_NO = no;
+           INV_REFS.REFERENCE = "PO-1";
+           ASSERT_EQ(ACCESS_INV_REFS.add(), 0) << ACCESS_INV_REFS.errorText();
+         }},
     };
   }
   long long lines(const LineForm& f, std::uint32_t no) {
@@ -161,21 +196,22 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
   EXPECT_EQ(script.messages()[0].caption, "Error");
 }
 
-// A billed job's legs, containers and shipment lines are neither changed nor deleted, also
-// from a form opened before the billing; its driver lines are (the office's correction).
+// A billed job's legs, containers, shipment lines, pack IDs, dimension lines and references
+// are neither changed nor deleted, also from a form opened before the billing; its driver
+// lines are (the office's correction).
 TEST_F(LineFormStages, ABilledJobsLinesAreNeitherChangedNorDeletedButItsDriverLinesAre) {
   std::uint32_t no = 760;
   for (const LineForm& f : forms()) {
     SCOPED_TRACE(f.name);
     const auto changed = [&](std::uint32_t job) {
-      return count(std::string("SELECT COUNT(*) FROM ") + f.table + " WHERE JOB_NO = ? AND " + f.column +
-                       " = 'CHANGED'",
-                   {static_cast<long long>(job)});
+      return count(
+          std::string("SELECT COUNT(*) FROM ") + f.table + " WHERE JOB_NO = ? AND " + f.column + " = ?",
+          {static_cast<long long>(job), std::string(f.changedTo)});
     };
     putAt(++no, Stage::Billed);
     f.put(no);
     ASSERT_EQ(lines(f, no), 1) << "put";
-    script.type(f.entry, "CHANGED").press("&OK");
+    script.type(f.entry, f.changedTo).press("&OK");
     if (!f.billedTakesIt) {
       script.answer(std::string(jobrules::kBilledText), Button::Ok);
       cancelForm(script, f.style);

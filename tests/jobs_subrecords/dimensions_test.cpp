@@ -23,7 +23,8 @@ class Dimensions : public test::ScriptedTest {
  protected:
   void SetUp() override {
     test::ScriptedTest::SetUp();
-    test::emptyTables({"INV_DIM", "SERVICE", "CUSTCUBCONV"});
+    test::emptyTables({"INV", "INV_DIM", "SERVICE", "CUSTCUBCONV"});
+    test::exec("INSERT INTO inv (JOB_NO) VALUES (50), (51)");  // the lines' jobs, as stored
     test::exec("INSERT INTO service (SERVICE, CUB_CONV) VALUES ('ROAD', 250), ('AIR', 200)");
     test::exec(
         "INSERT INTO custcubconv (CLIENT_CODE, SERVICE, CUB_CONV) VALUES ('ACME', 'ROAD', 333), "

@@ -26,7 +26,8 @@ class PackIds : public test::ScriptedTest {
  protected:
   void SetUp() override {
     test::ScriptedTest::SetUp();
-    test::emptyTables({"INV_PACKID", "REASON_CODES"});
+    test::emptyTables({"INV", "INV_PACKID", "REASON_CODES"});
+    test::exec("INSERT INTO inv (JOB_NO) VALUES (40), (41)");  // the pack IDs' jobs, as stored
     test::exec(
         "INSERT INTO reason_codes (REASON_CODE, DESCRIPTION) VALUES ('DMG', 'Damaged'), ('ADD', 'Added')");
     test::exec("INSERT INTO inv_packid (JOB_NO, PACK_ID, REASON_CODE, ITEMS) VALUES (40, 'PK-1', 'DMG', 1)");

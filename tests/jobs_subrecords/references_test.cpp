@@ -20,7 +20,8 @@ class References : public test::ScriptedTest {
  protected:
   void SetUp() override {
     test::ScriptedTest::SetUp();
-    test::emptyTables({"INV_REFS"});
+    test::emptyTables({"INV", "INV_REFS"});
+    test::exec("INSERT INTO inv (JOB_NO) VALUES (10), (11), (12)");  // the references' jobs, as stored
     test::exec(
         "INSERT INTO inv_refs (JOB_NO, REFERENCE, ITEMS, WEIGHT, CUBIC) VALUES (10, 'PO-1', 2, 12.5, 0.250), "
         "(11, 'OTHER', 1, 1, 0)");

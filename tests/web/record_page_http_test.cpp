@@ -34,6 +34,23 @@ static auto* const recordPageHttpTestEnv =
 
 namespace {
 
+// A page sets its save hooks typed, through RecordPage: the record source's untyped hooks
+// are the engine's own, out of a page's reach.
+template <typename Source>
+concept UpdateHooksSettable = requires(Source& s) {
+  s.beforeUpdate = nullptr;
+}
+|| requires(Source& s) { s.afterUpdate = nullptr; };
+template <typename Source>
+concept RowHooksSettable = requires(Source& s) {
+  s.beforeInsert = nullptr;
+}
+|| requires(Source& s) { s.insert = nullptr; }
+|| requires(Source& s) { s.beforeDelete = nullptr; }
+|| requires(Source& s) { s.afterDelete = nullptr; }
+|| requires(Source& s) { s.owned = nullptr; };
+static_assert(!UpdateHooksSettable<web::RecordSource> && !RowHooksSettable<web::RecordSource>);
+
 void recordSql(const std::string& statement, const std::vector<db::Param>& params = {}) {
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.execute(statement, params)) << c.lastError().describe();
