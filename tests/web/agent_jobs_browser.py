@@ -15,7 +15,7 @@ from selenium.common.exceptions import ElementNotInteractableException, StaleEle
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 
-from browser_session import base, body_has, click, driver, mark_page, same_page, shot, type_into, value_of, wait
+from browser_session import base, body_has, click, driver, log_in, mark_page, same_page, shot, type_into, value_of, wait
 
 from_date, today, job, phone_job = sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
@@ -127,12 +127,7 @@ def deliver(width, job, reference, suffix):
 
 try:
     driver.set_window_size(1280, 800)
-    driver.get(base + "Agent_LoginForm")
-    type_into("LOGIN_COY", "AGT1")
-    type_into("LOGIN_ID", "alice")
-    type_into("LOGIN_PASSWORD", "Secret-1")
-    click(By.NAME, "save_btn")
-    wait.until(body_has("Alice from First Agents : Agent AGT1"))
+    log_in("Agent_LoginForm", "AGT1", "alice", "Secret-1", "Alice from First Agents : Agent AGT1")
 
     click(By.LINK_TEXT, "Job Search")
     wait.until(body_has("Leave dates empty to select all jobs for today."))

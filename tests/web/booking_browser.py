@@ -11,7 +11,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
 
-from browser_session import base, body_has, click, driver, shot, type_into, value_of, wait
+from browser_session import base, body_has, click, driver, log_in, shot, type_into, value_of, wait
 
 LOOKUP_DIALOG = "dialog.vok-popup[data-kind='lookup'][open]"
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
@@ -49,12 +49,7 @@ try:
     for size, (width, height) in (("phone", (390, 844)), ("desktop", (1280, 800))):
         driver.delete_all_cookies()
         driver.set_window_size(width, height)
-        driver.get(base + "LoginForm")
-        type_into("LOGIN_COY", "HCC")
-        type_into("LOGIN_ID", "clerk")
-        type_into("LOGIN_PASSWORD", "Clerk-pass-1")
-        click(By.NAME, "save_btn")
-        wait.until(body_has("Cleo Clerk from Harbour Traders : Account HT1"))
+        log_in("LoginForm", "HCC", "clerk", "Clerk-pass-1", "Cleo Clerk from Harbour Traders : Account HT1")
 
         click(By.LINK_TEXT, "Select Account")
         Select(wait.until(EC.presence_of_element_located((By.NAME, "CURRENT_CLIENT_CODE")))).select_by_value("HT2")

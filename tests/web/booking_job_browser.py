@@ -25,7 +25,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
 
-from browser_session import base, body_has, click, driver, shot, type_into, value_of, wait
+from browser_session import base, body_has, click, driver, log_in, shot, type_into, value_of, wait
 
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
 
@@ -100,12 +100,7 @@ def in_dialog(button_list, fill):
 
 try:
     driver.set_window_size(1280, 900)
-    driver.get(base + "LoginForm")
-    type_into("LOGIN_COY", company)
-    type_into("LOGIN_ID", login)
-    type_into("LOGIN_PASSWORD", password)
-    click(By.NAME, "save_btn")
-    wait.until(body_has("Job Enquiry"))
+    log_in("LoginForm", company, login, password, "Job Enquiry")
 
     # A new booking cancelled leads back to the job list.
     driver.get(base + "BrowseINV")

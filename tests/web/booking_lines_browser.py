@@ -13,7 +13,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
 
-from browser_session import base, body_has, click, driver, mark_page, same_page, shot, type_into, value_of, wait
+from browser_session import base, body_has, click, driver, log_in, mark_page, same_page, shot, type_into, value_of, wait
 
 LOOKUP_DIALOG = "dialog.vok-popup[data-kind='lookup'][open]"
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
@@ -56,12 +56,7 @@ def list_has(division, text):
 
 try:
     driver.set_window_size(1280, 800)
-    driver.get(base + "LoginForm")
-    type_into("LOGIN_COY", "HCC")
-    type_into("LOGIN_ID", "clerk")
-    type_into("LOGIN_PASSWORD", "Clerk-pass-1")
-    click(By.NAME, "save_btn")
-    wait.until(body_has("Cleo Clerk from Harbour Traders"))
+    log_in("LoginForm", "HCC", "clerk", "Clerk-pass-1", "Cleo Clerk from Harbour Traders")
     driver.get(base + "UpdateINV?Change_btn=Change&INV%3AJOB_NO=700")
     wait.until(field_holds("INV:REFERENCE", "LINES JOB"))
     wait.until(list_has("browseinv_foj_div", "No Records found"))

@@ -93,3 +93,13 @@ def mark_page():
 
 def same_page():
     return driver.execute_script("return window.vokSamePage === true;")
+
+
+def log_in(page, company, login, password, greeting):
+    """Logs in on the portal's login page and waits for the page that greets the user."""
+    driver.get(base + page)
+    type_into("LOGIN_COY", company)
+    type_into("LOGIN_ID", login)
+    type_into("LOGIN_PASSWORD", password)
+    click(By.NAME, "save_btn")
+    wait.until(body_has(greeting))

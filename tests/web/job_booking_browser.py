@@ -14,7 +14,7 @@ import sys
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 
-from browser_session import base, body_has, click, driver, mark_page, same_page, shot, type_into, value_of, wait
+from browser_session import base, body_has, click, driver, log_in, mark_page, same_page, shot, type_into, value_of, wait
 
 charge = sys.argv[3]
 total = sys.argv[4]
@@ -66,12 +66,7 @@ try:
     for size, (width, height) in (("phone", (390, 844)), ("desktop", (1280, 800))):
         driver.delete_all_cookies()
         driver.set_window_size(width, height)
-        driver.get(base + "LoginForm")
-        type_into("LOGIN_COY", "ACME")
-        type_into("LOGIN_ID", "ann")
-        type_into("LOGIN_PASSWORD", "Secret-1")
-        click(By.NAME, "save_btn")
-        wait.until(body_has("Ann from Acme Ltd : Account B10"))
+        log_in("LoginForm", "ACME", "ann", "Secret-1", "Ann from Acme Ltd : Account B10")
 
         pickup, delivery = f"P{size[0].upper()}", f"D{size[0].upper()}"
         add_address(pickup, "NORTH SIDE", f"Acme {size} depot", "1 High St", f"address-popup-{size}")
