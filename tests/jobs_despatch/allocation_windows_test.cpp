@@ -332,15 +332,18 @@ TEST_F(AllocationTest, TwoDespatchersSendingOneDriversPreAllocatedJobsSendEachOn
     ASSERT_TRUE(hold.run("SELECT REC_ID FROM mdtxout WHERE REC_ID >= 0 FOR UPDATE"));
     hold.closeCursor();
   }
+  // The statements of this database's other sessions that are running now: the server's
+  // lock-wait table does not show a wait at the queue, its process list does.
+  const std::string running =
+      "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND COMMAND = 'Query' "
+      "AND ID <> CONNECTION_ID() AND INFO NOT LIKE '%PROCESSLIST%'";
   // Lets the held queue go once both despatchers wait (or after ten seconds).
-  std::thread release([&holder] {
+  std::thread release([&holder, &running] {
     db::Connection watch;
     if (watch.connect(db::Connection::defaultConnectionString()))
       for (int i = 0; i < 1000; ++i) {
         db::Statement waits(watch);
-        if (waits.run("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS") && waits.fetch() &&
-            waits.integer(1).value_or(0) >= 2)
-          break;
+        if (waits.run(running) && waits.fetch() && waits.integer(1).value_or(0) >= 2) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     (void)holder.rollback();
@@ -353,7 +356,7 @@ TEST_F(AllocationTest, TwoDespatchersSendingOneDriversPreAllocatedJobsSendEachOn
     db::Connection::forThread().disconnect();
   });
   // The second starts once the first is held at the queue with the jobs in hand.
-  for (int i = 0; i < 500 && count("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS") == 0; ++i)
+  for (int i = 0; i < 500 && count(running + " AND INFO LIKE 'INSERT INTO `mdtxout`%'") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const despatch::PreAllocatedRun second = despatch::allocatePreAllocatedJobs(7, hm(11, 5));
   firstDespatcher.join();
