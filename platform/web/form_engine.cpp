@@ -331,6 +331,13 @@ void drawCall(RequestContext& ctx, FormCall& call) {
       for (const auto& field : t.fields)
         if (field.name == call.invalidField) focus = &field;
     ctx.setValue("SelectField", p + "_frm." + call.invalidField);
+  } else if (call.focusNext) {
+    // A look-up's step named the field to go on to (or none).
+    focus = nullptr;
+    for (const auto& t : f.tabs)
+      for (const auto& field : t.fields)
+        if (field.name == *call.focusNext && !call.fixed(field)) focus = &field;
+    ctx.setValue("SelectField", p + "_frm." + *call.focusNext);
   } else if (focus) {
     ctx.setValue("SelectField", p + "_frm." + focus->name);
   }
@@ -457,6 +464,29 @@ void fromSession(RequestContext& ctx, FormCall& call) {
     for (const auto& field : t.fields)
       call.fields.set(field.name,
                       field.kind == FieldKind::Password ? std::string() : ctx.sessionValue(field.name));
+}
+
+// What a look-up's step asked of the form's next drawing (FormCall::placeholders,
+// comments, focusNext) outlives the redirect after it: kept with the form (its instance,
+// or the session for a memory form) until the form is drawn once.
+constexpr const char* kToldName = "_told_";
+
+std::string toldText(const FormCall& call) {
+  NamedValues told;
+  for (const auto& [name, text] : call.placeholders) told.set("p:" + name, text);
+  for (const auto& [name, text] : call.comments) told.set("c:" + name, text);
+  if (call.focusNext) told.set("focus", *call.focusNext);
+  return told.empty() ? std::string() : told.serialise();
+}
+
+void takeTold(FormCall& call, std::string_view text) {
+  const NamedValues told = NamedValues::parse(text);
+  for (const auto& [key, entry] : told.entries()) {
+    const std::string_view name(entry.name);
+    if (name.starts_with("p:")) call.placeholders[std::string(name.substr(2))] = entry.value;
+    if (name.starts_with("c:")) call.comments[std::string(name.substr(2))] = entry.value;
+  }
+  call.focusNext = told.find("focus");
 }
 
 const FormField* fieldNamed(const FormDecl& f, std::string_view name) {
@@ -596,7 +626,11 @@ void takeLookup(RequestContext& ctx, FormCall& call, const FormField& field) {
   const FormDecl& f = call.form;
   fromSession(ctx, call);
   const std::string chosen = ctx.value("_lookupvalue");
-  if (field.takeLookup && !chosen.empty() && field.takeLookup(ctx, call, chosen)) keepAll(ctx, call);
+  if (field.takeLookup && !chosen.empty() && field.takeLookup(ctx, call, chosen)) {
+    keepAll(ctx, call);
+    if (const std::string told = toldText(call); !told.empty())
+      ctx.setSessionValue(f.procedure + kToldName, told);
+  }
   if (call.popup)
     ctx.redirect(f.procedure, {{"_popup_", "1"}});  // back into the dialog the look-up came from
   else
@@ -656,6 +690,12 @@ bool openRecordPage(RequestContext& ctx, FormCall& call) {
     auto instance = FormInstances::find(ctx.session(), f.procedure, ctx.value(kFormStateName));
     if (!instance || instance->saved) return false;
     fromInstance(call, *instance);
+    if (const std::string told = instance->values.get(kToldName); !told.empty()) {
+      takeTold(call, told);
+      FormInstance spent = *instance;
+      spent.values.set(kToldName, "");
+      (void)FormInstances::keepValues(ctx.session(), spent, {kToldName});
+    }
     return true;
   }
   NamedValues opened;
@@ -778,8 +818,15 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     const std::string chosen = ctx.value("_lookupvalue");
     const NamedValues before = call.fields;
     if (field && !field->lookup.empty() && !call.fixed(*field) && field->takeLookup && !chosen.empty() &&
-        field->takeLookup(ctx, call, chosen))
-      (void)FormInstances::keepValues(ctx.session(), instanceOf(call), changedFields(call, before));
+        field->takeLookup(ctx, call, chosen)) {
+      FormInstance kept = instanceOf(call);
+      std::vector<std::string> names = changedFields(call, before);
+      if (const std::string told = toldText(call); !told.empty()) {
+        kept.values.set(kToldName, told);
+        names.emplace_back(kToldName);
+      }
+      (void)FormInstances::keepValues(ctx.session(), kept, names);
+    }
     std::vector<std::pair<std::string, std::string>> query{{kFormStateName, call.formId}};
     if (call.popup) query.emplace_back("_popup_", "1");  // back into the dialog the look-up came from
     ctx.redirect(f.procedure, query);
@@ -873,6 +920,10 @@ void FormEngine::draw(RequestContext& ctx, const FormDecl& f) {
     call.viewOnly = ctx.hasValue("View_btn");
     for (const auto& t : f.tabs)
       for (const auto& field : t.fields) call.fields.set(field.name, restoreValue(ctx, field));
+    if (ctx.hasSessionValue(f.procedure + kToldName)) {
+      takeTold(call, ctx.sessionValue(f.procedure + kToldName));
+      ctx.deleteSessionValue(f.procedure + kToldName);
+    }
   }
   drawCall(ctx, call);
 }
@@ -1045,9 +1096,9 @@ bool FormEngine::part(RequestContext& ctx, const FormDecl& f, std::string_view l
     for (const FormField* other : filled) writeValue(ctx, call, *other, false);
     writeAlert(ctx, call.alert);
     writeComment(ctx, call, field);
-    if (!call.failed() && !call.focusNext.empty())
+    if (!call.failed() && call.focusNext && !call.focusNext->empty())
       ctx.raw("<div id=\"vok-focus\" hidden data-focus-to=\"" +
-              lowerAscii(f.procedure + "_" + FormEngine::noColon(call.focusNext)) + "\"></div>");
+              lowerAscii(f.procedure + "_" + FormEngine::noColon(*call.focusNext)) + "\"></div>");
     return true;
   }
   writeValue(ctx, call, field, false);

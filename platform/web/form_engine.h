@@ -242,12 +242,13 @@ class FormCall {
   // A change's row as its instance opened it, while the save runs (the typed save hooks
   // of RecordPage hand it on): what the typed fields differ from is what was changed.
   const void* opened = nullptr;
-  // What a field's value hook (FormField::onValue) asks of the answer it is drawn in: a
-  // field's placeholder and comment in place of its own (the code a typed code filled
-  // others from), and the field the page goes on to.
+  // What a field's value hook (FormField::onValue) or look-up step (takeLookup) asks of
+  // the answer it is drawn in: a field's placeholder and comment in place of its own (the
+  // code a typed or chosen code filled others from), and the field the page goes on to
+  // (empty: none). A look-up's are kept with the form until it is next drawn.
   std::map<std::string, std::string> placeholders;
   std::map<std::string, std::string> comments;
-  std::string focusNext;
+  std::optional<std::string> focusNext;
   bool savedAlready = false;  // the save found its instance saved by another request
   bool popup = false;         // drawn in a dialog over the page that opened it
   int tab = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A booking clerk books a job in headless Chromium, as a person does: log in with the
 demonstration company's booking login, open the job list, press New Job (and Cancel it
-once, back to the list), fill the form with its date from the calendar and its delivery
+once, back to the list), fill the form with its date from the calendar, its suburbs and
+both sides from the look-up lists (each choice goes on to the next field) and its delivery
 side from a common address code typed in, add an extra leg
 and a container (a type of the company's list, its arrival day from the calendar) in
 their dialogs, save, and read the confirmation. The figures the page shows are written to
@@ -28,6 +29,7 @@ from selenium.webdriver.support.ui import Select
 from browser_session import base, body_has, click, driver, log_in, shot, type_into, value_of, wait
 
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
+LOOKUP_DIALOG = "dialog.vok-popup[data-kind='lookup'][open]"
 
 company, login, password = sys.argv[3], sys.argv[4], sys.argv[5]
 upload = sys.argv[6] if len(sys.argv) > 6 else ""
@@ -84,6 +86,36 @@ def choose_day(entry_id, day):
         "return !!e && !e.vokBeforeChoice && e.value === arguments[1];", entry_id, shown))
 
 
+def choose_in_lookup(field_id, row_text):
+    # The look-up list in its dialog; the row chosen comes back into the form, which the
+    # page draws again.
+    page = driver.find_element(By.TAG_NAME, "html")
+    click(By.ID, field_id + "_lookup")
+    wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, LOOKUP_DIALOG)))
+    click(By.XPATH, "//dialog[@data-kind='lookup']//tr[contains(normalize-space(.), '" + row_text +
+          "')]//button[@name='_lookupvalue']")
+    wait.until(EC.staleness_of(page))
+    wait.until(lambda d: d.execute_script("return document.readyState") == "complete")
+    wait.until(EC.presence_of_element_located((By.NAME, "INV:FR_DET1")))
+
+
+def focused_on(name):
+    # The field the page went on to ("" when the focus is on no field).
+    def check(d):
+        active = d.switch_to.active_element
+        return (active.get_attribute("name") or "") == name
+    return check
+
+
+def code_spent(name, code):
+    # The code input stands empty with the code used as its placeholder and beside it.
+    field = driver.find_element(By.NAME, name)
+    assert field.get_attribute("value") == "", (name, field.get_attribute("value"))
+    assert field.get_attribute("placeholder") == code, (name, field.get_attribute("placeholder"))
+    comment = driver.find_element(By.ID, "updateinv_" + name.lower() + "_comment_div").text
+    assert comment == code, (name, comment)
+
+
 def on_job_list():
     wait.until(lambda d: d.current_url.split("?")[0].endswith("/BrowseINV"))
     wait.until(body_has("Jobs from"))
@@ -123,9 +155,62 @@ try:
     choose_day("updateinv_inv__job_date", today + datetime.timedelta(days=1))
     choose_day("updateinv_inv__job_date", today)
     Select(driver.find_element(By.NAME, "INV:SERVICE")).select_by_value("STD")
+    # Two changes of one field whose answers come back out of order: the older answer,
+    # held back here, is not drawn over the newer one.
+    driver.execute_script("""
+        var real = window.fetch, held = false;
+        window.vokHeldAnswered = false;
+        window.fetch = function (url) {
+          var asked = real.apply(this, arguments);
+          if (held || String(url).indexOf('updateinv_inv__reference_value') < 0) return asked;
+          held = true;
+          return asked.then(function (r) {
+            return new Promise(function (done) {
+              setTimeout(function () { done(r); window.vokHeldAnswered = true; }, 1500);
+            });
+          });
+        };
+        window.vokRealFetch = real;
+        var ref = document.getElementsByName('INV:REFERENCE')[0];
+        ref.value = 'RACE-OLD';
+        ref.dispatchEvent(new Event('change', {bubbles: true}));
+        ref.value = 'RACE-NEW';
+        ref.dispatchEvent(new Event('change', {bubbles: true}));""")
+    wait.until(lambda d: d.execute_script("return window.vokHeldAnswered;"))
+    time.sleep(0.3)
+    driver.execute_script("window.fetch = window.vokRealFetch;")
+    assert value_of("INV:REFERENCE") == "RACE-NEW", value_of("INV:REFERENCE")
     enter("INV:REFERENCE", "BROWSER-1")
     enter("INV:ITEMS", "3")
     enter("INV:WEIGHT", "12.5")
+    # Suburbs chosen in their lists: the pickup suburb goes on to the delivery suburb, the
+    # delivery suburb to no field.
+    choose_in_lookup("updateinv_inv__fr_loc", "PARRAMATTA")
+    assert value_of("INV:FR_LOC") == "PARRAMATTA", value_of("INV:FR_LOC")
+    wait.until(focused_on("INV:TO_LOC"))
+    choose_in_lookup("updateinv_inv__to_loc", "MASCOT")
+    assert value_of("INV:TO_LOC") == "MASCOT", value_of("INV:TO_LOC")
+    time.sleep(0.3)
+    assert focused_on("")(driver), driver.switch_to.active_element.get_attribute("name")
+    # Common addresses chosen in their list fill their side as a typed code does: the
+    # pickup goes on to the delivery code, the delivery (on a phone) to the next row.
+    choose_in_lookup("updateinv_pu_addr_code", "Harbour Legal")
+    for name, shown in (("INV:FR_DET1", "Harbour Legal Partners"), ("INV:FR_DET2", "Level 12, 20 Martin Place"),
+                        ("INV:FR_LOC", "SYDNEY"), ("INV:TO_LOC", "MASCOT")):
+        assert value_of(name) == shown, (name, value_of(name))
+    code_spent("PU_ADDR_CODE", "DOCK")
+    wait.until(focused_on("DEL_ADDR_CODE"))
+    driver.set_window_size(390, 844)
+    choose_in_lookup("updateinv_del_addr_code", "Parramatta Print")
+    for name, shown in (("INV:TO_DET1", "Parramatta Print & Signs"), ("INV:TO_DET2", "45 Church Street"),
+                        ("INV:TO_LOC", "PARRAMATTA"), ("INV:FR_DET1", "Harbour Legal Partners")):
+        assert value_of(name) == shown, (name, value_of(name))
+    code_spent("DEL_ADDR_CODE", "PRINT")
+    wait.until(focused_on("INV:FR_DET1"))
+    shot("booking-job-address-chosen-phone")
+    driver.set_window_size(1280, 900)
+    # The page was drawn again by each choice: its messages are kept again.
+    driver.execute_script("window.vokAlerts = []; window.alert = function (t) { window.vokAlerts.push(t); };")
     enter("INV:FR_DET1", "Parramatta Print & Signs")
     enter("INV:FR_LOC", "parramatta")
     # The delivery side from the account's common address, filled as soon as its code

@@ -54,12 +54,16 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   const std::string account = demo::data::kClients[1].code;  // the login's first account
   std::filesystem::create_directories(docs + "/" + account);
   {
-    // A common delivery address of the account, which the clerk takes by its code.
+    // Common addresses of the account, which the clerk takes by their codes or from the list.
     db::Statement st;
-    ASSERT_TRUE(st.run("DELETE FROM pudeladdr WHERE REC_ID = 9001"));
+    ASSERT_TRUE(st.run("DELETE FROM pudeladdr WHERE REC_ID IN (9001, 9002)"));
     ASSERT_TRUE(
         st.run("INSERT INTO pudeladdr (REC_ID, CLIENT_CODE, CODE, LOC, DET1, DET2) VALUES (9001, ?, "
                "'DOCK', 'SYDNEY', 'Harbour Legal Partners', 'Level 12, 20 Martin Place')",
+               {account}));
+    ASSERT_TRUE(
+        st.run("INSERT INTO pudeladdr (REC_ID, CLIENT_CODE, CODE, LOC, DET1, DET2) VALUES (9002, ?, "
+               "'PRINT', 'PARRAMATTA', 'Parramatta Print & Signs', '45 Church Street')",
                {account}));
   }
   const std::string upload = shotsDir + "/manifest.txt";

@@ -977,6 +977,65 @@ TEST_F(BookingJobFormTest, ALookUpsRowIdIsNeverCutTo32Bits) {
   }
 }
 
+// A row chosen in a look-up list comes back into the form drawn again: a chosen address
+// leaves its code input empty with the code as placeholder and comment, and the page
+// goes on to the next field (after the delivery suburb to none). Drawn once only.
+TEST_F(BookingJobFormTest, ARowChosenInALookUpListGoesOnToTheNextFieldOnce) {
+  Browser b = browser();
+  logIn(b);
+  openNew(b);
+  const std::string form = b.form;
+  const auto placeholderOf = [](const std::string& body, const std::string& name) {
+    const std::regex re("name=\"" + name + "\"[^>]*placeholder=\"([^\"]*)\"");
+    std::smatch m;
+    return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(none)");
+  };
+  const auto commentOf = [](const std::string& body, const std::string& id) {
+    const std::regex re("id=\"" + id + "_comment_div\"[^>]*>([^<]*)<");
+    std::smatch m;
+    return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(none)");
+  };
+  const auto focusOf = [](const std::string& body) {
+    const std::regex re("name=\"([^\"]*)\"[^>]*data-focus=\"1\"");
+    std::smatch m;
+    return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(none)");
+  };
+  const std::string first = focusOf(b.get("/UpdateINV?FormState=" + form).body);
+  ASSERT_NE(first, "(none)");
+  struct Case {
+    const char* field;
+    const char* key;
+    const char* code;  // the code input's placeholder and comment ("(none)": a suburb)
+    const char* focus;
+  } cases[] = {{"PU_ADDR_CODE", "1", "DEPOT", "DEL_ADDR_CODE"},
+               {"DEL_ADDR_CODE", "1", "DEPOT", "INV:FR_DET1"},
+               {"INV:FR_LOC", "2", "(none)", "INV:TO_LOC"},
+               {"INV:TO_LOC", "1", "(none)", "(none)"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(b.post("/UpdateINV", {{"_lookup_", c.field}}).status, 303) << c.field;
+    ASSERT_EQ(b.post("/UpdateINV", {{"LookupField", c.field}, {"_lookupvalue", c.key}}).status, 303)
+        << c.field;
+    const std::string id = "updateinv_" + web::lowerAscii(c.field);  // the two codes have no colon
+    const std::string page = b.get("/UpdateINV?FormState=" + form).body;
+    EXPECT_EQ(focusOf(page), c.focus) << c.field;
+    if (std::string(c.code) != "(none)") {
+      EXPECT_EQ(inputValue(page, c.field), "") << c.field;
+      EXPECT_EQ(placeholderOf(page, c.field), c.code) << c.field;
+      EXPECT_EQ(commentOf(page, id), c.code) << c.field;
+    }
+    // Drawn again, the form is as it always opens.
+    const std::string again = b.get("/UpdateINV?FormState=" + form).body;
+    EXPECT_EQ(focusOf(again), first) << c.field;
+    EXPECT_EQ(placeholderOf(again, c.field), "(none)") << c.field;
+  }
+  // A row the session may not take tells nothing.
+  ASSERT_EQ(b.post("/UpdateINV", {{"_lookup_", "PU_ADDR_CODE"}}).status, 303);
+  ASSERT_EQ(b.post("/UpdateINV", {{"LookupField", "PU_ADDR_CODE"}, {"_lookupvalue", "2"}}).status, 303);
+  const std::string refused = b.get("/UpdateINV?FormState=" + form).body;
+  EXPECT_EQ(focusOf(refused), first);
+  EXPECT_EQ(placeholderOf(refused, "PU_ADDR_CODE"), "(none)");
+}
+
 // Two tabs of one session, each viewing a job of the account: each tab's document list,
 // its refresh and its downloads are of its own job, whichever tab opened a job last.
 TEST_F(BookingJobFormTest, EachTabsDocumentListAndDownloadsAreOfItsOwnJob) {

@@ -163,20 +163,26 @@ std::vector<FormField> addressFields(const BookingPage& page) {
   auto code = [](JobSide side, const char* prompt) {
     FormField f{std::string(codeOf(side).name), prompt, "", FieldKind::Text, 10};
     f.lookup = "SelectPUDELADDR";
-    f.takeLookup = [side](RequestContext& ctx, FormCall& call, std::string_view key) {
-      return takeAddress(ctx, call, key, side, false);
-    };
-    // Typed, the code fills its side at once; the code input comes back empty with the
-    // code used as its placeholder and comment, and the page goes on to the next field.
-    f.onValue = [side](RequestContext& ctx, FormCall& call) {
+    // Typed or chosen in the list, the code fills its side at once; the code input comes
+    // back empty with the code used as its placeholder and comment, and the page goes on
+    // to the next field.
+    const auto spent = [side](FormCall& call, const std::string& used) {
       const std::string name(codeOf(side).name);
-      const std::string used = upperText(typedText(call, codeOf(side)));
-      std::vector<std::string> filled;
-      if (!takeTypedCode(ctx, call, side)) return filled;
       call.placeholders[name] = used;
       call.comments[name] = web::clipRight(PUDELADDR.CODE.clip());
       call.focusNext = side == JobSide::Pickup ? std::string(kDeliveryCode.name)
                                                : web::FieldName(&INV_Record::FR_DET1).text();
+    };
+    f.takeLookup = [side, spent](RequestContext& ctx, FormCall& call, std::string_view key) {
+      if (!takeAddress(ctx, call, key, side, false)) return false;
+      spent(call, std::string(web::clipRight(PUDELADDR.CODE.clip())));
+      return true;
+    };
+    f.onValue = [side, spent](RequestContext& ctx, FormCall& call) {
+      const std::string used = upperText(typedText(call, codeOf(side)));
+      std::vector<std::string> filled;
+      if (!takeTypedCode(ctx, call, side)) return filled;
+      spent(call, used);
       for (const auto& n : portal::addressFields(side, kCommonAddresses)) filled.push_back(n.text());
       return filled;
     };
@@ -190,8 +196,13 @@ std::vector<FormField> addressFields(const BookingPage& page) {
   auto suburb = [&](auto member, const char* prompt) {
     FormField f = required(member, prompt);
     f.lookup = "SelectLOCFILE";
+    // A suburb chosen in the list: the pickup side goes on to the delivery suburb, the
+    // delivery side to no field.
     f.takeLookup = [member](RequestContext&, FormCall& call, std::string_view key) {
-      return portal::takeSuburb(call, key, member);
+      if (!portal::takeSuburb(call, key, member)) return false;
+      call.focusNext =
+          member == &INV_Record::FR_LOC ? web::FieldName(&INV_Record::TO_LOC).text() : std::string();
+      return true;
     };
     return f;
   };

@@ -69,6 +69,7 @@ bool takeAddress(web::RequestContext& ctx, web::FormCall& call, std::string_view
   PUDELADDR_Record address;
   if (!dict::readRow(address, *id).found || !usable(address, account, how)) return false;
   fillSide(call, address, side, how);
+  PUDELADDR = address;
   return true;
 }
 

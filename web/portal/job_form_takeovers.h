@@ -31,7 +31,8 @@ struct AddressTakeOver {
 
 // The address-book row `key` (its row id) of the session's account, or a shared one when
 // the portal takes those, into the company, address lines and suburb of the job's side;
-// false, and nothing changed, when there is none the session may use.
+// false, and nothing changed, when there is none the session may use. A row taken is
+// left in the PUDELADDR buffer (as the code's look-up leaves it).
 bool takeAddress(web::RequestContext& ctx, web::FormCall& call, std::string_view key, JobSide side,
                  AddressTakeOver how);
 // The same by the address's code: the account's own address of that code first, then a

@@ -16,8 +16,10 @@
 
   // Posts name/value pairs to a partial-request name and swaps the elements of the
   // answer into the page by their ids; the answer's text comes back. `from` is the field
-  // whose change asked it (the answer may move the focus on from it).
-  function postPart(url, values, from) {
+  // whose change asked it (the answer may move the focus on from it). `current`, when
+  // given, says whether the answer is still wanted when it arrives (else it is dropped,
+  // and null comes back).
+  function postPart(url, values, from, current) {
     var body = new URLSearchParams();
     body.append("_token", token());
     Object.keys(values).forEach(function (k) { body.append(k, values[k]); });
@@ -27,10 +29,15 @@
       headers: { "X-Requested-With": "vok" },
       body: body
     }).then(function (r) { return r.ok ? r.text() : ""; }).then(function (html) {
+      if (current && !current()) return null;
       swap(html, from);
       return html;
     });
   }
+
+  // The last value request sent for each field: answers can arrive out of order, and an
+  // older one must not be drawn over what a newer change asked.
+  var asked = Object.create(null);
 
   var TYPED = "input:not([type=button]):not([type=submit]):not([type=hidden]), select, textarea";
 
@@ -133,8 +140,11 @@
     // A record form's check works on the form instance its page carries.
     var instance = el.form && el.form.querySelector("input[name='FormState']");
     if (instance) values.FormState = instance.value;
-    postPart(part, values, el).then(function (html) {
-      if (html.indexOf("id=\"vok-alert\"") < 0) clearMessage(el);
+    var key = part + "\n" + (values.FormState || "");
+    var sent = (asked[key] || 0) + 1;
+    asked[key] = sent;
+    postPart(part, values, el, function () { return asked[key] === sent; }).then(function (html) {
+      if (html !== null && html.indexOf("id=\"vok-alert\"") < 0) clearMessage(el);
     });
   }
 
