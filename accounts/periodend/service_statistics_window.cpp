@@ -8,6 +8,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/inv.h"
+#include "dictionary/reads/service_stats.h"
 #include "dictionary/tables/service_stats.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
@@ -103,8 +104,8 @@ void BrowseServiceStats() {
   rows.addColumn("# of Jobs", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL3), "@n9", 0, 'R');
   rows.addColumn("% of Total", rows.addSelectField(&dict::SERVICE_STATS_Record::TEMP_VAL4), "@n-15.2", 0,
                  'R');
-  // Text: an OR across two fields, which the row-query kit does not say.
-  rows.setWhereText("SST.TEMP_VAL1 > 0.00 OR SST.TEMP_VAL3 > 0.00");
+  using SST = dict::SERVICE_STATS_Record;
+  rows.setWhere(table::anyOf({table::gt(&SST::TEMP_VAL1, 0), table::gt(&SST::TEMP_VAL3, 0)}));
   ui::CriteriaFields(w).entries({ui::Criterion::shown("TotalCharge:Prompt", "Total Charge", "TotalCharge",
                                                       Binding::local(f.totalCharge), "@n-13.2"),
                                  ui::Criterion::shown("TotalJobs:Prompt", "Total Jobs", "TotalJobs",

@@ -241,11 +241,13 @@ void SelectWH_LOCATION(const std::string& warehouse, const std::string& prefix, 
   SqlList rows(w, list, ACCESS_WAREHOUSE_LOCATION, "WHL");
   locationColumns(rows);
   // Usable locations of the warehouse that are free, this client's, or another client's
-  // without exclusive use (text: an OR across two fields, which the row-query kit does not say).
-  rows.setWhereText(
-      "WHL.WAREHOUSE_CODE = ? AND WHL.LOCATION_CODE LIKE ? AND WHL.ENABLE_FLAG = 'Y' AND "
-      "(WHL.CUSTFILE_CODE = '' OR WHL.CUSTFILE_CODE = ? OR WHL.EXCLUSIVE_USE_FLAG <> 'Y')",
-      {clip(warehouse), db::likeLiteral(clip(prefix)) + "%", clip(client)});
+  // without exclusive use.
+  using WHL = dict::WAREHOUSE_LOCATION_Record;
+  rows.setWhere(
+      table::eq(&WHL::WAREHOUSE_CODE, clip(warehouse)) &&
+      table::startsWith(&WHL::LOCATION_CODE, clip(prefix)) && table::eq(&WHL::ENABLE_FLAG, "Y") &&
+      table::anyOf({table::eq(&WHL::CUSTFILE_CODE, ""), table::eq(&WHL::CUSTFILE_CODE, clip(client)),
+                    table::ne(&WHL::EXCLUSIVE_USE_FLAG, "Y")}));
   rows.setLocator(locator, &clear);
   SelectWindow window("SelectWH_LOCATION", w, RELATE_WAREHOUSE_LOCATION, rows, list, *buttons.select,
                       *buttons.close);
