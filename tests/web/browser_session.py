@@ -11,7 +11,7 @@ import tempfile
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
-from selenium.common.exceptions import StaleElementReferenceException
+from selenium.common.exceptions import ElementNotInteractableException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import WebDriverWait
@@ -70,16 +70,19 @@ def click(by, what):
 
 
 def type_into(name, text):
-    field = wait.until(EC.element_to_be_clickable((By.NAME, name)))
-    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", field)
-    field.clear()
     # Clearing leaves the field (WebDriver blurs it), so its change may be answered with a
-    # fresh copy of the field before the keys arrive: the keys then go to that copy.
-    try:
-        field.send_keys(text)
-    except StaleElementReferenceException:
+    # fresh copy of the field before the keys arrive, and a page still being replaced may
+    # hold a copy no longer shown: the keys then go to the field as it now stands.
+    for attempt in range(3):
         field = wait.until(EC.element_to_be_clickable((By.NAME, name)))
-        field.send_keys(text)
+        try:
+            driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", field)
+            field.clear()
+            field.send_keys(text)
+            return
+        except (StaleElementReferenceException, ElementNotInteractableException):
+            if attempt == 2:
+                raise
 
 
 def value_of(name):
