@@ -11,7 +11,8 @@ import tempfile
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
-from selenium.common.exceptions import ElementNotInteractableException, StaleElementReferenceException
+from selenium.common.exceptions import (ElementClickInterceptedException, ElementNotInteractableException,
+                                        StaleElementReferenceException)
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import WebDriverWait
@@ -64,9 +65,17 @@ def shot(name):
 
 
 def click(by, what):
-    element = wait.until(EC.element_to_be_clickable((by, what)))
-    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", element)
-    element.click()
+    # A button replaced by a check answer between finding and clicking it, or covered for
+    # a moment, was not clicked: it is clicked as it now stands.
+    for attempt in range(3):
+        element = wait.until(EC.element_to_be_clickable((by, what)))
+        try:
+            driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", element)
+            element.click()
+            return
+        except (StaleElementReferenceException, ElementClickInterceptedException):
+            if attempt == 2:
+                raise
 
 
 def type_into(name, text):
