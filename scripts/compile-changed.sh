@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Compiles the .cpp and .h files changed since the base on their own (syntax only), with
 # the flags of the build folder given (default build/). The base is VOK_CHECK_BASE, else
-# where this branch left main (origin/main or main), else on main itself the first parent
-# (a merge's parent before it, so the whole merged branch), else nothing is checked.
+# where this branch left main (origin/main or main), else on main itself the commit named
+# in .ci/checked-base, else the first parent (a merge's parent before it, so the whole
+# merged branch), else nothing is checked.
 # Uncommitted and new files count as changed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,6 +16,14 @@ if [ -z "$base" ]; then
     fork="$(git merge-base HEAD "$main" 2>/dev/null)" || continue
     if [ "$fork" != "$(git rev-parse HEAD)" ]; then base="$fork"; break; fi
   done
+fi
+# On main: the commit named in .ci/checked-base (where main stood when it last passed CI;
+# a base left older only checks more files), when it is an ancestor of this one.
+if [ -z "$base" ] && [ -f .ci/checked-base ]; then
+  named="$(tr -d '[:space:]' < .ci/checked-base)"
+  if git rev-parse -q --verify "$named^{commit}" >/dev/null && git merge-base --is-ancestor "$named" HEAD; then
+    base="$named"
+  fi
 fi
 if [ -z "$base" ] && git rev-parse -q --verify 'HEAD^1^{commit}' >/dev/null; then base="HEAD^1"; fi
 if [ -z "$base" ]; then
