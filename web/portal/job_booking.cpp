@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_cont.h"
 #include "dictionary/reads/inv_packid.h"
-#include "dictionary/reads/inv.h"
 #include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_driv.h"
