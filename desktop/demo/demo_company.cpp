@@ -65,7 +65,7 @@ constexpr std::array kLoadedTables{"CONTROL",           "BRANCHES",
                                    "WAREHOUSE_CHARGES", "CONTAINER_TYPE",
                                    "PUDELADDR"};
 
-constexpr const char* kLoadLock = "vok.demonstration_company";
+constexpr const char* kLoadLock = "vok.demonstration_company.";
 
 // The one source of the loading thread: no window is expected, every message is kept.
 ui::ScriptedEventSource* recorder = nullptr;
@@ -108,18 +108,19 @@ void removeWhatWasWritten() {
   for (const char* label : kLoadedTables) c.execute("DELETE FROM `" + sqlNameOf(label) + "`");
 }
 
-// Holds the server lock that keeps two loads (two first starts at once) apart.
+// Holds the server lock that keeps two loads (two first starts at once) of one company's
+// database apart; another database on the same server loads on its own.
 class LoadLock {
  public:
   LoadLock() {
     db::Statement st;
-    held_ = st.run("SELECT GET_LOCK(?, 30) AS HELD", {kLoadLock}) && st.fetch() &&
+    held_ = st.run("SELECT GET_LOCK(CONCAT(?, DATABASE()), 30) AS HELD", {kLoadLock}) && st.fetch() &&
             db::integerOf(st, "HELD").value_or(0) == 1;
   }
   ~LoadLock() {
     if (!held_) return;
     db::Statement st;
-    st.run("SELECT RELEASE_LOCK(?)", {kLoadLock});
+    st.run("SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))", {kLoadLock});
   }
   bool held() const { return held_; }
 

@@ -26,17 +26,18 @@ constexpr FileListKind signatureList{"Job Signature Folder", ".gif", "SIGNATURES
 
 // Only one caller at a time replaces a given job's row of a given kind, so two device
 // messages for the same job cannot both add a row (the second would be refused by the
-// job-and-type key).
+// job-and-type key). The lock is the company database's: the same job number in another
+// database on the server is another job.
 class JobRowLock {
  public:
   JobRowLock(std::uint32_t jobNo, const char* recordType)
-      : name_("vok.inv_misc." + std::to_string(jobNo) + "." + recordType) {
-    held_ = st_.run("SELECT GET_LOCK(?, 30) AS HELD", {name_}) && st_.fetch() &&
+      : name_("vok.inv_misc." + std::to_string(jobNo) + "." + recordType + ".") {
+    held_ = st_.run("SELECT GET_LOCK(CONCAT(?, DATABASE()), 30) AS HELD", {name_}) && st_.fetch() &&
             vok::db::integerOf(st_, "HELD").value_or(0) == 1;
     st_.closeCursor();
   }
   ~JobRowLock() {
-    if (held_) st_.run("SELECT RELEASE_LOCK(?)", {name_});
+    if (held_) st_.run("SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))", {name_});
   }
   bool held() const { return held_; }
 

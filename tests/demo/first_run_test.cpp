@@ -12,11 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/demo/demo_company.h"
@@ -61,7 +64,9 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::vector<std::string>& extraEnv) {
   ProgramRun result;
-  const auto out = std::filesystem::temp_directory_path() / ("vok_demo_out_" + std::to_string(::getpid()));
+  static std::atomic<int> runs{0};
+  const auto out = std::filesystem::temp_directory_path() /
+                   ("vok_demo_out_" + std::to_string(::getpid()) + "_" + std::to_string(++runs));
   std::vector<std::string> argText{program};
   argText.insert(argText.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -321,6 +326,46 @@ TEST_F(FirstRun, ALoadThatCannotFinishOrFindsACompanyLeavesTheDatabaseAsItWas) {
     st.closeCursor();
     admin.execute(named("DROP DATABASE `{db}`"));
   }
+}
+
+TEST_F(FirstRun, LoadsOfTwoCompaniesOnOneServerDoNotWaitOnEachOther) {
+  db::Connection admin;
+  ASSERT_TRUE(admin.connect(test::connectionStringFor("mysql"))) << admin.lastError().describe();
+  // A load running for another company's database on the same server does not hold this
+  // one up: the other load is kept waiting 25 s at its control record meanwhile.
+  const std::string slow = env->database().name() + "_slow", quick = env->database().name() + "_quick";
+  for (const std::string& name : {slow, quick}) {
+    admin.execute("DROP DATABASE IF EXISTS `" + name + "`");
+    ASSERT_TRUE(
+        admin.execute("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+    ASSERT_EQ(schemaTool(test::connectionStringFor(name)).exitCode, 0);
+  }
+  ASSERT_TRUE(admin.execute("CREATE TRIGGER `" + slow + "`.slow_control BEFORE INSERT ON `" + slow +
+                            "`.control FOR EACH ROW DO SLEEP(25)"))
+      << admin.lastError().describe();
+  ProgramRun slowRun;
+  std::thread slowLoad([&] { slowRun = demoLoader(test::connectionStringFor(slow)); });
+  // The slow load holds its lock once its control record is being written.
+  const auto waitedFrom = std::chrono::steady_clock::now();
+  bool sleeping = false;
+  while (!sleeping && std::chrono::steady_clock::now() - waitedFrom < std::chrono::seconds(10)) {
+    db::Statement st(admin);
+    sleeping =
+        st.run("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = ? AND STATE = 'User sleep'",
+               {slow}) &&
+        st.fetch() && st.integer(1).value_or(0) > 0;
+    if (!sleeping) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(sleeping) << "the slow load never reached its control record";
+  const auto started = std::chrono::steady_clock::now();
+  const ProgramRun quickRun = demoLoader(test::connectionStringFor(quick));
+  const auto took = std::chrono::steady_clock::now() - started;
+  slowLoad.join();
+  EXPECT_EQ(quickRun.exitCode, 0) << quickRun.output;
+  EXPECT_NE(quickRun.output.find("loaded: 7 jobs"), std::string::npos) << quickRun.output;
+  EXPECT_LT(took, std::chrono::seconds(20)) << "the load waited on the other database's";
+  EXPECT_EQ(slowRun.exitCode, 0) << slowRun.output;
+  for (const std::string& name : {slow, quick}) admin.execute("DROP DATABASE `" + name + "`");
 }
 
 TEST_F(FirstRun, AJobIsBookedPricedAllocatedAndMovedToAccountsThroughTheWindows) {
