@@ -59,13 +59,7 @@ std::shared_ptr<const web::FormDecl> agentLoginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "Agent_LoginForm";
   f->loginRequired = false;  // the login itself
-  f->tabs = {{"Login",
-              {{std::string(portal::kLoginCompany.name), "Agent Code", "Your assigned agent code",
-                web::FieldKind::Text, 12, true},
-               {std::string(portal::kLoginName.name), "Login Name", "Your personal login name",
-                web::FieldKind::Text, 12, true},
-               {std::string(portal::kLoginPassword.name), "Password", "Your personal password",
-                web::FieldKind::Password, 64, true}}}};
+  f->tabs = {portal::loginTab("Agent Code", "Your assigned agent code")};
   f->saveText = "Login";
   f->nextPage = "Agent_IndexPage";
   f->beforeForm = loginFormMessage;

@@ -56,6 +56,9 @@ using web::RequestContext;
 
 namespace {
 
+// A booking without the session's account (its client code), as the job's check words it.
+constexpr const char* kNoAccount = "INV:CLIENT_CODE Must not be Zero or Blank";
+
 using BookingPage = web::RecordPage<INV_Record>;
 
 constexpr const char* kDatePicture = "@D6";  // dd/mm/yyyy
@@ -287,8 +290,7 @@ void checkBooking(RequestContext& ctx, FormCall& call) {
     if (!weight || weight->value() < *Decimal::parse("0.1"))
       call.fail(&INV_Record::WEIGHT, "Total Weight (in Kgs) More than or equal to 0.1");
   }
-  if (!call.failed() && portal::currentAccount(ctx).empty())
-    call.fail(&INV_Record::JOB_NO, "INV:CLIENT_CODE Must not be Zero or Blank");
+  if (!call.failed() && portal::currentAccount(ctx).empty()) call.fail(&INV_Record::JOB_NO, kNoAccount);
   if (!call.failed()) {
     if (std::string problem = uploadProblem(ctx, formJobNumber(call)); !problem.empty())
       call.fail(kFirstFile, problem);
@@ -348,7 +350,7 @@ void markQuote(RequestContext& ctx, const FormCall& call, INV_Record& job) {
 void stampBooking(RequestContext& ctx, FormCall& call, INV_Record& row) {
   const std::string account = portal::currentAccount(ctx);
   if (account.empty()) {
-    call.fail(&INV_Record::JOB_NO, "INV:CLIENT_CODE Must not be Zero or Blank");
+    call.fail(&INV_Record::JOB_NO, kNoAccount);
     return;
   }
   if (std::string why = portal::accountCannotBook(account); !why.empty()) {

@@ -118,14 +118,7 @@ std::shared_ptr<const web::FormDecl> bookingLoginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "LoginForm";
   f->loginRequired = false;  // the one form a visitor without a login may use
-  f->tabs = {{"Login",
-              {{std::string(portal::kLoginCompany.name), "Company Code", "Your company login identification",
-                web::FieldKind::Text, 12, true},
-               {std::string(portal::kLoginName.name), "Login Name", "Your personal login name",
-                web::FieldKind::Text, 12, true},
-               // A hash keeps a password of any length, so none is cut to twelve characters.
-               {std::string(portal::kLoginPassword.name), "Password", "Your personal password",
-                web::FieldKind::Password, 64, true}}}};
+  f->tabs = {portal::loginTab("Company Code", "Your company login identification")};
   f->saveText = "Login";
   f->nextPage = "IndexPage";
   f->beforeForm = portal::loginFormMessage;

@@ -85,14 +85,7 @@ std::shared_ptr<const web::FormDecl> loginForm() {
   auto f = std::make_shared<web::FormDecl>();
   f->procedure = "LoginForm";
   f->loginRequired = false;  // the login itself
-  f->tabs = {{"Login",
-              {{std::string(kLoginCompany.name), "Company Code", "Your company login identification",
-                web::FieldKind::Text, 12, true},
-               {std::string(kLoginName.name), "Login Name", "Your personal login name", web::FieldKind::Text,
-                12, true},
-               // Passwords are not cut to the old twelve characters: a hash keeps any length.
-               {std::string(kLoginPassword.name), "Password", "Your personal password",
-                web::FieldKind::Password, 64, true}}}};
+  f->tabs = {loginTab("Company Code", "Your company login identification")};
   f->saveText = "Login";
   f->nextPage = "IndexPage";
   f->beforeForm = loginFormMessage;

@@ -14,6 +14,17 @@
 
 namespace vok::portal {
 
+web::FormTab loginTab(std::string codePrompt, std::string codeTip) {
+  return {"Login",
+          {{std::string(kLoginCompany.name), std::move(codePrompt), std::move(codeTip), web::FieldKind::Text,
+            12, true},
+           {std::string(kLoginName.name), "Login Name", "Your personal login name", web::FieldKind::Text, 12,
+            true},
+           // Passwords are not cut to the old twelve characters: a hash keeps any length.
+           {std::string(kLoginPassword.name), "Password", "Your personal password", web::FieldKind::Password,
+            64, true}}};
+}
+
 namespace {
 
 constexpr const char* kHeldBackMessage = "Too many failed logins. Please wait a minute and try again.";

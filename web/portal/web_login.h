@@ -25,6 +25,10 @@ inline constexpr web::OwnField kLoginCompany{"LOGIN_COY"};
 inline constexpr web::OwnField kLoginName{"LOGIN_ID"};
 inline constexpr web::OwnField kLoginPassword{"LOGIN_PASSWORD"};
 
+// The login form's one tab: the company (or agent) code under the portal's own prompt and
+// tip, the login name and the password.
+web::FormTab loginTab(std::string codePrompt, std::string codeTip);
+
 // Whether a logged-in session's web user is still there as it logged in and, for a
 // client, still has the account the session works for (one indexed read a request).
 bool loginStillGood(web::RequestContext& ctx, LoginType type);
