@@ -32,6 +32,7 @@
 #include "dictionary/tables/unused_num_pool.h"
 #include "platform/base/error_object.h"
 #include "platform/db/connection.h"
+#include "platform/db/database_lock.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
@@ -108,26 +109,6 @@ void removeWhatWasWritten() {
   for (const char* label : kLoadedTables) c.execute("DELETE FROM `" + sqlNameOf(label) + "`");
 }
 
-// Holds the server lock that keeps two loads (two first starts at once) of one company's
-// database apart; another database on the same server loads on its own.
-class LoadLock {
- public:
-  LoadLock() {
-    db::Statement st;
-    held_ = st.run("SELECT GET_LOCK(CONCAT(?, DATABASE()), 30) AS HELD", {kLoadLock}) && st.fetch() &&
-            db::integerOf(st, "HELD").value_or(0) == 1;
-  }
-  ~LoadLock() {
-    if (!held_) return;
-    db::Statement st;
-    st.run("SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))", {kLoadLock});
-  }
-  bool held() const { return held_; }
-
- private:
-  bool held_ = false;
-};
-
 // The loading thread's operator, event source and message windows, put back afterwards.
 class LoadingThread {
  public:
@@ -176,7 +157,8 @@ std::string messagesSince(std::size_t from) {
 
 DemoLoad loadDemonstrationCompany(Date today, Time now) {
   if (auto held = notEmpty()) return *held;
-  LoadLock lock;
+  // Two loads (two first starts at once) of one company's database take turns.
+  db::DatabaseLock lock(kLoadLock, 30);
   if (!lock.held())
     return {DemoLoad::Outcome::Failed, "another load of the demonstration company is running"};
   if (auto held = notEmpty()) return *held;  // the other load finished meanwhile

@@ -3,22 +3,16 @@
 // service, another window, another machine): taken at once or not at all, for this
 // database only, and released when it leaves scope or the session ends.
 #include <string>
+#include <utility>
+
+#include "platform/db/database_lock.h"
 
 namespace vok::integration {
 
-class TransferLock {
+class TransferLock : public db::DatabaseLock {
  public:
-  // `name` is the set's ("vok.talmer." for the customer transfer set); the database's
-  // name follows it.
-  explicit TransferLock(std::string name);
-  ~TransferLock();
-  TransferLock(const TransferLock&) = delete;
-  TransferLock& operator=(const TransferLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  std::string name_;
-  bool held_ = false;
+  // `name` is the set's ("vok.talmer." for the customer transfer set).
+  explicit TransferLock(std::string name) : db::DatabaseLock(std::move(name), 0) {}
 };
 
 }  // namespace vok::integration

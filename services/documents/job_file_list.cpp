@@ -5,6 +5,7 @@
 
 #include "dictionary/reads/inv_misc.h"
 #include "platform/base/text_util.h"
+#include "platform/db/database_lock.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
@@ -23,29 +24,6 @@ struct FileListKind {
 
 constexpr FileListKind imageList{"Job Images Folder", ".jpg", "IMAGES"};
 constexpr FileListKind signatureList{"Job Signature Folder", ".gif", "SIGNATURES"};
-
-// Only one caller at a time replaces a given job's row of a given kind, so two device
-// messages for the same job cannot both add a row (the second would be refused by the
-// job-and-type key). The lock is the company database's: the same job number in another
-// database on the server is another job.
-class JobRowLock {
- public:
-  JobRowLock(std::uint32_t jobNo, const char* recordType)
-      : name_("vok.inv_misc." + std::to_string(jobNo) + "." + recordType + ".") {
-    held_ = st_.run("SELECT GET_LOCK(CONCAT(?, DATABASE()), 30) AS HELD", {name_}) && st_.fetch() &&
-            vok::db::integerOf(st_, "HELD").value_or(0) == 1;
-    st_.closeCursor();
-  }
-  ~JobRowLock() {
-    if (held_) st_.run("SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))", {name_});
-  }
-  bool held() const { return held_; }
-
- private:
-  vok::db::Statement st_;
-  std::string name_;
-  bool held_ = false;
-};
 
 void fillRow(std::uint32_t jobNo, const char* recordType, const std::vector<std::string>& names) {
   INV_MISC = vok::dict::INV_MISC_Record{};
@@ -71,7 +49,10 @@ void updateJobFileList(std::uint32_t jobNo, const FileListKind& kind) {
   if (!folder.empty())
     names = vok::documents::listJobFiles(folder + "/" + JobFileSubfolder(jobNo), jobNo, kind.extension);
 
-  JobRowLock lock(jobNo, kind.recordType);
+  // Only one caller at a time replaces a given job's row of a given kind, so two device
+  // messages for the same job cannot both add a row (the second would be refused by the
+  // job-and-type key).
+  vok::db::DatabaseLock lock("vok.inv_misc." + std::to_string(jobNo) + "." + kind.recordType + ".", 30);
   if (!lock.held()) return;
   vok::db::Work work;  // a savepoint when the caller has a transaction open
   if (!work.ok()) return;

@@ -15,6 +15,7 @@
 #include "jobs/booking/job_channel.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/db/database_lock.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
@@ -37,27 +38,6 @@ constexpr Text<1> PjobTemplate::*kRunsOnDay[] = {&PjobTemplate::MON, &PjobTempla
 
 std::string markOfTemplate(std::uint32_t recNo) { return "REC_NO=" + std::to_string(recNo); }
 std::string markOfDate(Date jobDate) { return "JOB_DATE=" + jobDate.toSql(); }
-
-// Runs of one database take turns: the server holds the lock for this connection until
-// it is released or the connection ends (so a program that dies leaves no lock behind).
-class RunLock {
- public:
-  explicit RunLock(int waitSeconds) {
-    held_ = st_.run("SELECT GET_LOCK(CONCAT('vok.pjob.', DATABASE()), ?) AS HELD", {waitSeconds}) &&
-            st_.fetch() && db::integerOf(st_, "HELD").value_or(0) == 1;
-    st_.closeCursor();
-  }
-  ~RunLock() {
-    if (held_) st_.run("SELECT RELEASE_LOCK(CONCAT('vok.pjob.', DATABASE()))");
-  }
-  RunLock(const RunLock&) = delete;
-  RunLock& operator=(const RunLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  db::Statement st_;
-  bool held_ = false;
-};
 
 // The templates that already have a job for the date (whose mark's job still exists).
 std::set<std::string> templatesBooked(Date jobDate) {
@@ -229,7 +209,8 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
                                   int lockWaitSeconds) {
   PjobOutcome outcome;
   if (run.weekday < 1 || run.weekday > 6) return outcome;
-  RunLock lock(lockWaitSeconds);
+  // Runs of one database take turns.
+  db::DatabaseLock lock("vok.pjob.", lockWaitSeconds);
   if (!lock.held()) return outcome;
   outcome.ran = true;
 
