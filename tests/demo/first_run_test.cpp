@@ -332,38 +332,43 @@ TEST_F(FirstRun, LoadsOfTwoCompaniesOnOneServerDoNotWaitOnEachOther) {
   db::Connection admin;
   ASSERT_TRUE(admin.connect(test::connectionStringFor("mysql"))) << admin.lastError().describe();
   // A load running for another company's database on the same server does not hold this
-  // one up: the other load is kept waiting 25 s at its control record meanwhile.
+  // one up: the other load is held at its control record, behind a gate this test keeps
+  // closed until the second load has finished. Had the second load waited on the first
+  // one's lock it would give up ("another load ... is running") instead of loading; no
+  // clock decides, so a loaded machine cannot fail it.
   const std::string slow = env->database().name() + "_slow", quick = env->database().name() + "_quick";
+  const std::string gate = env->database().name() + "_gate";
   for (const std::string& name : {slow, quick}) {
     admin.execute("DROP DATABASE IF EXISTS `" + name + "`");
     ASSERT_TRUE(
         admin.execute("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
     ASSERT_EQ(schemaTool(test::connectionStringFor(name)).exitCode, 0);
   }
+  {
+    db::Statement st(admin);
+    ASSERT_TRUE(st.run("SELECT GET_LOCK(?, 10)", {gate}) && st.fetch() && st.integer(1).value_or(0) == 1);
+  }
   ASSERT_TRUE(admin.execute("CREATE TRIGGER `" + slow + "`.slow_control BEFORE INSERT ON `" + slow +
-                            "`.control FOR EACH ROW DO SLEEP(25)"))
+                            "`.control FOR EACH ROW DO GET_LOCK('" + gate + "', 600)"))
       << admin.lastError().describe();
   ProgramRun slowRun;
   std::thread slowLoad([&] { slowRun = demoLoader(test::connectionStringFor(slow)); });
   // The slow load holds its lock once its control record is being written.
   const auto waitedFrom = std::chrono::steady_clock::now();
-  bool sleeping = false;
-  while (!sleeping && std::chrono::steady_clock::now() - waitedFrom < std::chrono::seconds(10)) {
+  bool held = false;
+  while (!held && std::chrono::steady_clock::now() - waitedFrom < std::chrono::seconds(300)) {
     db::Statement st(admin);
-    sleeping =
-        st.run("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = ? AND STATE = 'User sleep'",
-               {slow}) &&
-        st.fetch() && st.integer(1).value_or(0) > 0;
-    if (!sleeping) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    held = st.run("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = ? AND STATE = 'User lock'",
+                  {slow}) &&
+           st.fetch() && st.integer(1).value_or(0) > 0;
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_TRUE(sleeping) << "the slow load never reached its control record";
-  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(held) << "the slow load never reached its control record";
   const ProgramRun quickRun = demoLoader(test::connectionStringFor(quick));
-  const auto took = std::chrono::steady_clock::now() - started;
+  admin.execute("DO RELEASE_LOCK('" + gate + "')");
   slowLoad.join();
   EXPECT_EQ(quickRun.exitCode, 0) << quickRun.output;
   EXPECT_NE(quickRun.output.find("loaded: 7 jobs"), std::string::npos) << quickRun.output;
-  EXPECT_LT(took, std::chrono::seconds(20)) << "the load waited on the other database's";
   EXPECT_EQ(slowRun.exitCode, 0) << slowRun.output;
   for (const std::string& name : {slow, quick}) admin.execute("DROP DATABASE `" + name + "`");
 }
