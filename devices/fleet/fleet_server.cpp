@@ -267,8 +267,25 @@ struct FleetLink::Impl {
     auto status = [&](const char* s, const char* text) {
       work.run("UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?", {s, text, n});
     };
-    // The job, locked, and whether the fleet may report `action` on it: a job a driver has,
-    // of a stage that takes it. Set when the packet is refused or its work failed.
+    const std::string& code = p.code;
+    const bool negative = !code.empty() && code[0] == '-';
+    if (!negative && code != "00" && code != "01" && code != "02" && code != "04") return Outcome::Done;
+    auto refuse = [&](std::string_view why) {
+      server.warn("Fleet job status refused: " + std::string(why));
+      return Outcome::Refused;
+    };
+    // The packet speaks for the driver whose unit sent it, and only a driver with a line on
+    // the job reports on it, as a device's reply does.
+    const std::optional<std::int16_t> driver = driverOfUnit(work, p.field1);
+    if (!work.ok()) return Outcome::Failed;
+    if (!driver) return refuse("the unit is not a current driver's device");
+    auto onJob = [&]() -> std::optional<bool> {
+      const std::optional<bool> has = jobrules::driverHasJob(jobNo, *driver);
+      if (!work.step(has.has_value())) return std::nullopt;
+      return *has;
+    };
+    // The job, locked, and whether the fleet may report `action` on it: a job of the unit's
+    // driver, of a stage that takes it. Set when the packet is refused or its work failed.
     dict::INV_Record stored;
     auto refused = [&](jobrules::Action action) -> std::optional<Outcome> {
       const table::RowRead read = jobrules::lockJob(jobNo, stored);
@@ -276,18 +293,25 @@ struct FleetLink::Impl {
       jobrules::Verdict verdict =
           jobrules::check(jobrules::Road::FleetPacket, action, jobrules::stageOf(read.found, stored));
       if (verdict && read.found) {
-        const std::optional<bool> driver = jobrules::anyDriverOnJob(jobNo);
-        if (!work.step(driver.has_value())) return Outcome::Failed;
-        verdict = jobrules::checkDevice(jobrules::Road::FleetPacket, action, stored, *driver);
+        const std::optional<bool> has = onJob();
+        if (!has) return Outcome::Failed;
+        verdict = jobrules::checkDevice(jobrules::Road::FleetPacket, action, stored, *has);
       }
       if (verdict) return std::nullopt;
-      server.warn("Fleet job status refused: " + std::string(verdict.message));
-      return Outcome::Refused;
+      return refuse(verdict.message);
     };
-    const std::string& code = p.code;
-    if (!code.empty() && code[0] == '-') {
+    // The statuses on the job's queue rows, from its driver's unit only.
+    auto notTheDriver = [&]() -> std::optional<Outcome> {
+      const std::optional<bool> has = onJob();
+      if (!has) return Outcome::Failed;
+      if (*has) return std::nullopt;
+      return refuse(jobrules::messageOf(jobrules::Reason::NotThisDriver));
+    };
+    if (negative) {
+      if (const auto no = notTheDriver()) return *no;
       status("X", "NOT Accepted");
     } else if (code == "00") {
+      if (const auto no = notTheDriver()) return *no;
       status("A", "Waiting for Accept");
     } else if (code == "01") {
       if (const auto no = refused(jobrules::Action::Accept)) return *no;
@@ -299,30 +323,25 @@ struct FleetLink::Impl {
       status("A", "Waiting for Delivery");
       (void)jobrules::stampFirstPickUp(work, jobNo, today, now);
     } else if (code == "04") {
-      const table::RowRead held = jobrules::lockJob(jobNo, stored);
-      if (!work.step(!held.failed)) return Outcome::Failed;
-      // A job delivered already keeps its delivery and its queue rows.
-      if (held.found && !stored.TIME_DELIVERED.empty()) return Outcome::Done;
       if (const auto no = refused(jobrules::Action::Deliver)) return *no;
       jobrules::StopDelivery stop;
       stop.day = today;
       stop.at = now;
       stop.pod = utf8Cut(clip(p.field(8)), 20);
+      // The stop number of a leg is its POSITION, as the job message sent it.
+      if (position > 2) {
+        stop.position = static_cast<int>(position);
+        stop.atSite = true;
+      }
+      bool stamped = false;
+      if (!jobrules::stampDelivery(work, jobNo, stop, jobrules::DeliveredWhen::AtJobStop, stamped))
+        return Outcome::Failed;
       if (position <= 2) {
-        bool stamped = false;
-        if (!jobrules::stampDeliveryAtStop(work, jobNo, stop) ||
-            !jobrules::stampDelivered(work, jobNo, today, now, stamped))
-          return Outcome::Failed;
         dict::INV_Record delivered;
         const table::RowRead reread = dict::readRow(delivered, jobNo);
         if (!work.step(!reread.failed) ||
             !work.step(!reread.found || jobrules::auditDelivery(stored, delivered, kFleetChanger)))
           return Outcome::Failed;
-      } else {
-        // The stop number of a leg is its POSITION, as the job message sent it.
-        stop.position = static_cast<int>(position);
-        stop.atSite = true;
-        if (!jobrules::stampDeliveryAtStop(work, jobNo, stop)) return Outcome::Failed;
       }
       work.run("DELETE FROM mdtxout WHERE JOB_NO = ?", {n});
     }

@@ -185,17 +185,13 @@ Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   stop.at = at;
   stop.pod = utf8Cut(v.pod, 20);
   stop.goodsCond = std::string(utf8Cut(v.recvInfo, 60));
-  if (!jobrules::stampDeliveryAtStop(w, jobNo, stop)) return Outcome::Failed;
-  const std::optional<bool> openLeg = jobrules::legStillOpen(jobNo);
-  if (!w.step(openLeg.has_value())) return Outcome::Failed;
-  if (!*openLeg) {
-    // The delivered stamp is set once, by the first delivery after which no leg is
-    // open; that is when the job is delivered, and its one 'DELIVERY' event goes with it.
-    bool stamped = false;
-    if (!jobrules::stampDelivered(w, jobNo, day, at, stamped)) return Outcome::Failed;
-    if (stamped && server.isMsglane() && !w.step(jobrules::writeJobEvent(jobNo, jobrules::kDeliveryEvent)))
-      return Outcome::Failed;
-  }
+  // The job is delivered once, by the first delivery after which no leg is open; its one
+  // 'DELIVERY' event goes with it.
+  bool stamped = false;
+  if (!jobrules::stampDelivery(w, jobNo, stop, jobrules::DeliveredWhen::NoLegOpen, stamped))
+    return Outcome::Failed;
+  if (stamped && server.isMsglane() && !w.step(jobrules::writeJobEvent(jobNo, jobrules::kDeliveryEvent)))
+    return Outcome::Failed;
   // The job's delivery as it now stands, audited against the row as the reply found it.
   dict::INV_Record now;
   const table::RowRead reread = dict::readRow(now, jobNo);
@@ -424,6 +420,13 @@ Outcome deviceLogOff(DeviceServer&, db::Work& w, std::int16_t driverCode, const 
   (void)put(w, "UPDATE drivlog SET MDT_LOG_OFF = ? WHERE DRIVER_CODE = ? AND LOG_DATE = ?",
             {hms(Time::now()), static_cast<int>(d.code), Date::today().toSql()});
   return outcomeOf(w);
+}
+
+std::optional<std::int16_t> driverOfUnit(db::Work& w, const std::string& unit) {
+  if (clip(unit).empty()) return std::nullopt;
+  const Driver d = findDriver(w, 0, clip(unit));
+  if (!d.found) return std::nullopt;
+  return d.code;
 }
 
 Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, const std::string& word) {

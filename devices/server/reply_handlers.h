@@ -8,6 +8,7 @@
 // they are plain digits, dates and times only when they are real ones. A reply with
 // values that fail those checks is refused: logged and removed, nothing else changed.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "devices/messages/device_message.h"
@@ -43,6 +44,10 @@ void reportWorkFailure(DeviceServer& server, const db::Work& work);
 // a log-on (shared with the fleet system's log-on packets).
 Outcome deviceLogOn(DeviceServer& server, db::Work& work, std::int16_t driverCode, const std::string& mdtId);
 Outcome deviceLogOff(DeviceServer& server, db::Work& work, std::int16_t driverCode, const std::string& mdtId);
+
+// The current driver whose device is `unit` (its device id); nullopt when no driver has
+// it, or when the read failed (the work then keeps the failure).
+std::optional<std::int16_t> driverOfUnit(db::Work& work, const std::string& unit);
 
 // A delivery report on out-queue row `recId`: "INSERVER", "INPDA", "UNREACHABLE" or
 // another word (msglane shows it).

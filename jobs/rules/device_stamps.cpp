@@ -75,6 +75,19 @@ bool stampDelivered(db::Work& w, std::uint32_t jobNo, Date day, Time at, bool& s
   return true;
 }
 
+bool stampDelivery(db::Work& w, std::uint32_t jobNo, const StopDelivery& d, DeliveredWhen when,
+                   bool& delivered) {
+  delivered = false;
+  if (!stampDeliveryAtStop(w, jobNo, d)) return false;
+  bool completes = d.position <= 2;
+  if (when == DeliveredWhen::NoLegOpen) {
+    const std::optional<bool> openLeg = legStillOpen(jobNo);
+    if (!w.step(openLeg.has_value())) return false;
+    completes = !*openLeg;
+  }
+  return !completes || stampDelivered(w, jobNo, d.day, d.at, delivered);
+}
+
 std::optional<bool> legStillOpen(std::uint32_t jobNo) {
   table::Rows<Leg> legs;
   const table::RowRead open =

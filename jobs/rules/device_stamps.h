@@ -38,6 +38,20 @@ struct StopDelivery {
 // changes no stop.
 bool stampDeliveryAtStop(db::Work& work, std::uint32_t jobNo, const StopDelivery& d);
 
+// When a delivery at a stop delivers the whole job.
+enum class DeliveredWhen : std::uint8_t {
+  NoLegOpen,  // a device's delivery: once no leg of the job is left without its time
+  AtJobStop,  // the fleet's: a delivery at the job's own stops (position 2 or below)
+};
+
+// A delivery a device or the fleet reports, the one rule of both: the stop's time and
+// proof of delivery are written, on a job delivered already too (a driver's device sends
+// its delivery again or corrects the name: the latest report of a stop stands), and the
+// job's delivered stamp is set by the first delivery that completes the job only, never
+// moved after. `delivered` says whether this call delivered the job.
+bool stampDelivery(db::Work& work, std::uint32_t jobNo, const StopDelivery& d, DeliveredWhen when,
+                   bool& delivered);
+
 // The job's delivered stamp, set once (while TIME_DELIVERED is empty); `stamped` says
 // whether this call set it.
 bool stampDelivered(db::Work& work, std::uint32_t jobNo, Date day, Time at, bool& stamped);

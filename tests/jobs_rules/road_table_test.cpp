@@ -270,4 +270,45 @@ TEST_F(JobWriters, DeviceStampsFollowTheirReports) {
       << "no condition reported: the stored one stays";
 }
 
+// When a delivery at a stop delivers the job: a device's once no leg is left open (the
+// last leg's delivery included), the fleet's at the job's own stops and never at a leg.
+TEST_F(JobWriters, ADeliveryDeliversTheJobByItsRoadsRule) {
+  struct Case {
+    DeliveredWhen when;
+    int stop;
+    bool legOpen;  // the job's other leg (position 4) has no time yet
+    bool delivers;
+  } cases[] = {
+      {DeliveredWhen::NoLegOpen, 2, false, true}, {DeliveredWhen::NoLegOpen, 2, true, false},
+      {DeliveredWhen::NoLegOpen, 3, false, true}, {DeliveredWhen::NoLegOpen, 3, true, false},
+      {DeliveredWhen::AtJobStop, 2, true, true},  {DeliveredWhen::AtJobStop, 3, false, false},
+  };
+  std::uint32_t no = 910;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(++no));
+    putStage(no, Stage::PickedUp);
+    putLeg(no, 3, [&](auto& l) {
+      l.TO_LOC = "RYDE";
+      if (c.stop != 3) l.TO_TIME = hm(9, 40);
+    });
+    putLeg(no, 4, [&](auto& l) {
+      l.TO_LOC = "HORNSBY";
+      if (!c.legOpen) l.TO_TIME = hm(9, 45);
+    });
+    StopDelivery stop;
+    stop.position = c.stop;
+    stop.day = Date::today();
+    stop.at = hm(10, 0);
+    stop.pod = "J SMITH";
+    bool delivered = !c.delivers;
+    db::Work work;
+    ASSERT_TRUE(stampDelivery(work, no, stop, c.when, delivered));
+    ASSERT_TRUE(work.finish());
+    EXPECT_EQ(delivered, c.delivers);
+    EXPECT_EQ(
+        text("SELECT IFNULL(TIME_DELIVERED, '-') FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
+        c.delivers ? "10:00:00.00" : "-");
+  }
+}
+
 }  // namespace

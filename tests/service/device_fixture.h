@@ -137,6 +137,35 @@ class DeviceServerTest : public BookingTest {
           {static_cast<long long>(job)});
   }
 
+  // A job of `driver`'s, delivered and billed by the invoice run, with its sent job row.
+  void putBilledJob(std::uint32_t no, std::int16_t driver) {
+    putTodaysJob(no);
+    putOnDriver(no, driver);
+    runOk(
+        "UPDATE inv SET DATE_PICKED_UP = CURDATE(), TIME_PICKED_UP = '09:00:00', TO_DATE = CURDATE(), "
+        "TO_TIME = '10:00:00', DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '10:00:00', POD_NAME = "
+        "'FIRST POD', DATE_BILLED = CURDATE(), INVOICE_BILLED = 4711 WHERE JOB_NO = ?",
+        {static_cast<long long>(no)});
+    runOk(
+        "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
+        "MDT_ID, MSG_STATUS, MSG_STATUS_DESCR, MSG_SENT_DATE, MSG_SENT_TIME, RETRY_COUNT) VALUES ('Y', "
+        "'JOB', CURDATE(), '07:00:00', ?, ?, ?, 'A', 'In PDA', CURDATE(), '07:00:01', 0)",
+        {static_cast<int>(driver), static_cast<long long>(no), "UNIT" + std::to_string(driver)});
+  }
+
+  // What the devices and the fleet record on a job: its stamps, proof of delivery, events,
+  // audit rows and queue rows.
+  std::string progressOf(std::uint32_t no) {
+    return text(
+        "SELECT CONCAT_WS('|', IFNULL(TIME_ACCEPTED, '-'), IFNULL(TIME_PICKED_UP, '-'), IFNULL(FR_TIME, "
+        "'-'), "
+        "IFNULL(TO_TIME, '-'), IFNULL(TIME_DELIVERED, '-'), POD_NAME, GOODS_COND, (SELECT COUNT(*) FROM "
+        "inv_triggers t WHERE t.JOB_NO = i.JOB_NO), (SELECT COUNT(*) FROM inv_audit a WHERE a.JOB_NO = "
+        "i.JOB_NO), (SELECT GROUP_CONCAT(CONCAT(m.MSG_STATUS, m.MSG_STATUS_DESCR)) FROM mdtxout m WHERE "
+        "m.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = ?",
+        {static_cast<long long>(no)});
+  }
+
   long long number(const std::string& sql, const std::vector<db::Param>& params = {}) {
     return count(sql, params);
   }

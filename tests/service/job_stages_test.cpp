@@ -183,16 +183,125 @@ TEST_F(FleetStages, FleetPickUpAndDeliveryAtEveryStage) {
                 std::string::npos);
       continue;
     }
-    // The fleet keeps the first pick-up; a delivered job keeps its delivery.
+    // The fleet keeps the first pick-up; a delivered job keeps its delivered stamp while
+    // its stop takes the newer proof, as a device's reply does.
     const bool pickedBefore = e.stage != Stage::Despatched;
     if (pickedBefore)
       EXPECT_EQ(now.substr(0, 12), "09:00:00.00|");
     else
       EXPECT_NE(now.substr(0, 2), "-|");
-    if (e.stage == Stage::Delivered)
-      EXPECT_EQ(now, before[no - 1301]);
-    else
-      EXPECT_NE(now.find("|FLEET POD|0|"), std::string::npos) << now << ": delivered, no event";
+    EXPECT_NE(now.find("|FLEET POD|0|"), std::string::npos) << now << ": delivered, no event";
+    if (e.stage == Stage::Delivered) {
+      EXPECT_EQ(now.substr(12, 12), "10:00:00.00|") << now;
+    }
+  }
+}
+
+// A fleet packet speaks for the driver whose unit sent it: a unit no current driver has
+// (unknown, blank, or a driver who has left, even one with a line on the job) and another
+// driver's unit change nothing of the job or its queue rows, and are logged.
+TEST_F(FleetStages, FleetPacketsComeOnlyFromAUnitOfTheJobsDriver) {
+  putStage(1401, Stage::Despatched);
+  putDeviceDriver(9);
+  runOk("UPDATE drivfile SET END_DATE = CURDATE() - INTERVAL 1 DAY WHERE DRIVER_CODE = 9");
+  putDriverLine(1401, 9);
+  runOk(
+      "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
+      "MDT_ID, MSG_STATUS, MSG_STATUS_DESCR) VALUES ('Y', 'JOB', CURDATE(), '07:00:00', 7, 1401, 'UNIT7', "
+      "'A', 'In PDA')");
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  struct Case {
+    const char* unit;
+    const char* why;
+  } cases[] = {
+      {"UNIT99", "the unit is not a current driver's device"},
+      {"", "the unit is not a current driver's device"},
+      {"UNIT9", "the unit is not a current driver's device"},
+      {"UNIT8", "The job is not allocated to this driver."},
+  };
+  const std::string before = progressOf(1401);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    std::string packets;
+    for (const char* code : {"-1", "00", "01", "02"})
+      packets += std::string(c.unit) + ",2J," + code + ",,,1401\\l\r\n";
+    packets += std::string(c.unit) + ",2J,04,,,1401,2,NOT HIS POD\\l\r\n";
+    const std::size_t logged = logText(server).size();
+    fleet.send(packets);
+    ASSERT_TRUE(link.waitForData(5000));
+    cycle(link);
+    EXPECT_EQ(progressOf(1401), before);
+    const std::string log = logText(server).substr(logged);
+    std::size_t refusals = 0;
+    for (std::size_t at = 0;
+         (at = log.find("Fleet job status refused: " + std::string(c.why), at)) != std::string::npos; ++at)
+      ++refusals;
+    EXPECT_EQ(refusals, 5u) << log;
+  }
+  // The job's own driver's unit is taken.
+  fleet.send("UNIT7,2J,01,,,1401\\l\r\n");
+  ASSERT_TRUE(link.waitForData(5000));
+  cycle(link);
+  EXPECT_NE(progressOf(1401).substr(0, 2), "-|");
+  EXPECT_NE(progressOf(1401).find("AWaiting for Pickup"), std::string::npos) << progressOf(1401);
+}
+
+// A delivery reported again on a delivered job follows one rule on both roads: the stop
+// (the job's own or a leg) takes the newer time and proof of delivery, the job's delivered
+// stamp stays the first, and no second 'DELIVERY' event is raised.
+TEST_F(FleetStages, ADeliveryOnADeliveredJobFollowsOneRuleOnBothRoads) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  const std::string today = Date::today().toSql();
+  struct Case {
+    std::uint32_t job;
+    bool fleetPacket;
+    int stop;
+  } cases[] = {{1501, false, 2}, {1502, true, 2}, {1503, false, 3}, {1504, true, 3}};
+  for (const Case& c : cases) {
+    putStage(c.job, Stage::Delivered);
+    putLeg(c.job, 3, [&](auto& l) {
+      l.TO_DATE = Date::today();
+      l.TO_TIME = Time::fromHms(9, 30, 0);
+      l.POD_NAME = "FIRST LEG POD";
+    });
+  }
+  // The fleet's own status, or the driver's device reply that the fleet passes on.
+  std::string packets;
+  for (const Case& c : cases) {
+    const std::string job = std::to_string(c.job), stop = std::to_string(c.stop);
+    packets += c.fleetPacket ? "UNIT7,2J,04,,," + job + "," + stop + ",SECOND POD\\l\r\n"
+                             : "UNIT7,2MsgType=D|JobID=" + job + "|UID=7|AtPos=" + stop + "|Date=" + today +
+                                   "|Time=11:30:00|POD=SECOND POD\\l\r\n";
+  }
+  fleet.send(packets);
+  ASSERT_TRUE(link.waitForData(5000));
+  cycle(link);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.job));
+    const long long no = c.job;
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', DATE_DELIVERED, TIME_DELIVERED) FROM inv WHERE JOB_NO = ?", {no}),
+              today + "|10:00:00.00")
+        << "the delivered stamp stays the first";
+    EXPECT_EQ(number("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = ?", {no}), 0);
+    const std::string stop =
+        c.stop == 2 ? text("SELECT CONCAT_WS('|', POD_NAME, TO_TIME) FROM inv WHERE JOB_NO = ?", {no})
+                    : text(
+                          "SELECT CONCAT_WS('|', POD_NAME, TO_TIME) FROM inv_foj WHERE JOB_NO = ? AND "
+                          "POSITION = 3",
+                          {no});
+    EXPECT_EQ(stop.substr(0, 11), "SECOND POD|") << stop << ": the stop takes the newer proof";
+    EXPECT_EQ(stop.find(c.stop == 2 ? "10:00:00" : "09:30:00"), std::string::npos)
+        << stop << ": and the newer time";
   }
 }
 

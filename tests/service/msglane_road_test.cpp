@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/rules/job_roads.h"
 #include "tests/service/device_fixture.h"
 
 using namespace vok;
@@ -101,6 +102,29 @@ TEST_F(MsglaneRoad, AllocatedJobIsSentAndItsRepliesCompleteIt) {
   // The purge of a later tick removes the sent job row of the delivered job.
   purgeSentMessages(server);
   EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {jobRow}), 0);
+}
+
+// A billed job is closed to its driver's device: the replies are refused and logged, and
+// the job, its proof of delivery, events, audit and queue rows stay as billed.
+TEST_F(MsglaneRoad, RepliesOnABilledJobChangeNothing) {
+  putDeviceDriver(7);
+  putBilledJob(1011, 7);
+  const std::string before = progressOf(1011);
+  DeviceServer server(Variant::Msglane);
+  server.open();
+  const std::string today = Date::today().toSql();
+  gateway.reply("MsgType=A\nJobID=1011\nUID=7");
+  gateway.reply("MsgType=P\nJobID=1011\nUID=7\nAtPos=1\nDate=" + today + "\nTime=12:00:00");
+  gateway.reply("MsgType=D\nJobID=1011\nUID=7\nAtPos=2\nDate=" + today +
+                "\nTime=12:30:00\nPOD=late pod\nRecvInfo=damaged");
+  cycle(server);
+  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(progressOf(1011), before);
+  const std::string log = fileText(server.logFileName());
+  for (const char* type : {"A", "P", "D"})
+    EXPECT_NE(log.find("Reply " + std::string(type) + " refused: " + std::string(jobrules::kBilledText)),
+              std::string::npos)
+        << type << " in " << log;
 }
 
 }  // namespace

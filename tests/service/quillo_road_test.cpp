@@ -2,6 +2,7 @@
 // own order of log-on rows, 'X' for sent rows, POD as sent, signatures in the folder of
 // "Signature Folder" and no 'DELIVERY' event.
 #include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/rules/job_roads.h"
 #include "tests/service/device_fixture.h"
 
 using namespace vok;
@@ -66,6 +67,29 @@ TEST_F(QuilloRoad, AllocatedJobIsSentInTheBarFormAndCompleted) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM inv_triggers"), 0) << "QuilloCon raises no job event";
   EXPECT_EQ(number("SELECT COUNT(*) FROM completedjobs WHERE JOB_NO = 1002"), 1);
   EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'JOBCHECK'"), 0);
+}
+
+// A billed job is closed to its driver's device: the bar-form replies are refused and
+// logged, and nothing of the job changes.
+TEST_F(QuilloRoad, RepliesOnABilledJobChangeNothing) {
+  putDeviceDriver(7);
+  putBilledJob(1012, 7);
+  const std::string before = progressOf(1012);
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  const std::string today = Date::today().toSql();
+  gateway.reply("MsgType=A|JobID=1012|UID=7");
+  gateway.reply("MsgType=P|JobID=1012|UID=7|AtPos=1|Date=" + today + "|Time=12:00:00");
+  gateway.reply("MsgType=D|JobID=1012|UID=7|AtPos=2|Date=" + today +
+                "|Time=12:30:00|POD=late pod|RecvInfo=x");
+  readDeviceMessages(server);
+  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(progressOf(1012), before);
+  const std::string log = fileText(server.logFileName());
+  for (const char* type : {"A", "P", "D"})
+    EXPECT_NE(log.find("Reply " + std::string(type) + " refused: " + std::string(jobrules::kBilledText)),
+              std::string::npos)
+        << type << " in " << log;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "devices/fleet/fleet_server.h"
 #include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/service/stop_signal.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
@@ -265,6 +266,37 @@ TEST_F(TarnRoad, APasswordInAFileOthersCanReadIsNotUsed) {
   const std::string log = fileText(server.logFileName());
   EXPECT_NE(log.find("was not used: the file can be read by other users"), std::string::npos) << log;
   EXPECT_EQ(log.find("s3cret"), std::string::npos);
+}
+
+// A billed job is closed to the fleet and to its driver's device: the fleet's job statuses
+// and the device's delivery through the fleet are refused and logged, and nothing of the
+// job changes, its queue rows included.
+TEST_F(TarnRoad, PacketsOnABilledJobChangeNothing) {
+  putDeviceDriver(7, "GPP");
+  putBilledJob(1013, 7);
+  const std::string before = progressOf(1013);
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  const std::string today = Date::today().toSql();
+  fleet.send(
+      "UNIT7,2J,01,,,1013\\l\r\nUNIT7,2J,02,,,1013\\l\r\nUNIT7,2J,04,,,1013,2,LATE POD\\l\r\n"
+      "UNIT7,2MsgType=D|JobID=1013|UID=7|AtPos=2|Date=" +
+      today + "|Time=12:30:00|POD=late pod\\l\r\n");
+  ASSERT_TRUE(link.waitForData(5000));
+  cycle(link);
+  EXPECT_EQ(progressOf(1013), before);
+  const std::string log = fileText(server.logFileName());
+  const std::string billed(jobrules::kBilledText);
+  std::size_t fleetRefusals = 0;
+  for (std::size_t at = 0; (at = log.find("Fleet job status refused: " + billed, at)) != std::string::npos;
+       ++at)
+    ++fleetRefusals;
+  EXPECT_EQ(fleetRefusals, 3u) << log;
+  EXPECT_NE(log.find("Reply D refused: " + billed), std::string::npos) << log;
 }
 
 }  // namespace
