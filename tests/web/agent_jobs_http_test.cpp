@@ -305,7 +305,7 @@ TEST_F(AgentJobsTest, TheAgentCorrectsTheDeliveryOfAJobStillInOperations) {
   const std::string from = secondsNow();
   auto saved = save(alice, form, {{"INV:TIME_DELIVERED", "14:35"}});
   const std::string to = secondsNow();
-  ASSERT_EQ(saved.status, 303) << alertIn(saved.body);
+  EXPECT_EQ(saved.status, 303) << alertIn(saved.body);
   EXPECT_EQ(one("SELECT CONCAT_WS('|', DATE_DELIVERED, TIME_DELIVERED) FROM inv WHERE JOB_NO = 501"),
             today + "|14:35:00.00");
   EXPECT_EQ(eventsOf(501), "Delivery");
@@ -326,7 +326,7 @@ TEST_F(AgentJobsTest, TheAgentCorrectsTheDeliveryOfAJobStillInOperations) {
 
   // The POD name, typed after the time was recorded.
   auto pod = save(alice, openJob(alice, 501), {{"INV:POD_NAME", "J. Receiver"}});
-  ASSERT_EQ(pod.status, 303) << alertIn(pod.body);
+  EXPECT_EQ(pod.status, 303) << alertIn(pod.body);
   EXPECT_EQ(one("SELECT CONCAT_WS('|', TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501"),
             "14:35:00.00|J. Receiver");
   EXPECT_EQ(eventsOf(501), "Delivery");
