@@ -67,11 +67,12 @@ Verdict clientRoad(Action a, Stage s) {
   }
 }
 
-// An agent records the milestones of a job handed to it up to its delivery, once.
+// An agent records the milestones and the proof of delivery of a job handed to it, and
+// corrects them, until the job leaves operations; a delivered job takes nothing else.
 Verdict agentRoad(Action a, Stage s) {
   if (s == Stage::InAccounts) return refused(Reason::InAccounts);
   if (s == Stage::Quote) return refused(Reason::Quote);
-  if (s == Stage::Delivered) return refused(Reason::Delivered);
+  if (s == Stage::Delivered && !recordsProgress(a)) return refused(Reason::Delivered);
   if (a == Action::Delete) return refused(Reason::Despatched);
   return allowed();
 }

@@ -4,20 +4,25 @@ range of job dates, see the agent's jobs with their milestone status, open one (
 dialog over the list), record the pick-up, customs-arrival, customs-clearance and
 delivery dates and times and the POD name, save, see the new status in the list; the
 same whole delivery of another job at a phone's width; at that width record a third
-job's release from customs and POD name; log out. Screenshots of the list and the form
-at both widths.
+job's release from customs and POD name; at both widths correct a delivery recorded at
+14:05 to 14:35 and type its POD name, and open a job moved to accounts, which is drawn
+read-only with the reason; log out. Screenshots of the list and the form at both widths.
 
 Usage: agent_jobs_browser.py PORT SCREENSHOT_FOLDER FROM_DATE TODAY JOB_NO PHONE_JOB_NO
+       DELIVERED_JOB_NO PHONE_DELIVERED_JOB_NO ACCOUNTS_JOB_NO
 """
 import sys
 
-from selenium.common.exceptions import ElementNotInteractableException, StaleElementReferenceException
+from selenium.common.exceptions import (ElementNotInteractableException, InvalidElementStateException,
+                                        StaleElementReferenceException)
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 
 from browser_session import base, body_has, click, driver, log_in, mark_page, same_page, shot, type_into, value_of, wait
 
 from_date, today, job, phone_job = sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
+delivered_job, phone_delivered_job, accounts_job = sys.argv[7], sys.argv[8], sys.argv[9]
+IN_ACCOUNTS = "The job has been moved to accounts: it can no longer be changed here."
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
 
 
@@ -125,6 +130,78 @@ def deliver(width, job, reference, suffix):
     shot("agent-job-saved" + suffix)
 
 
+def search_jobs(width):
+    driver.set_window_size(width, 800 if width > 500 else 844)
+    click(By.LINK_TEXT, "Job Search")
+    wait.until(body_has("Leave dates empty to select all jobs for today."))
+    choose_from_calendar("agent_jobselection_from_date", from_date)
+    choose_from_calendar("agent_jobselection_to_date", today)
+    # The delivered jobs too: the box the last search ticked is cleared.
+    box = driver.find_element(By.ID, "agent_jobselection_incomplete_only")
+    if box.is_selected():
+        driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", box)
+        box.click()
+        wait.until(lambda d: not d.find_element(By.ID, "agent_jobselection_incomplete_only").is_selected())
+    click(By.NAME, "save_btn")
+    wait.until(body_has(f"Jobs from {from_date} to {today}"))
+
+
+def delivered_at(job):
+    when = driver.find_element(By.ID, f"agent_browseinv_del_date_time_{job}_div")
+    return " ".join(when.get_attribute("textContent").split())
+
+
+def correct_delivery(width, job, suffix):
+    """A delivery recorded at 14:05 on a job still in operations: the agent opens it (an
+    editable form with Save), corrects the time to 14:35, types the POD name after it and
+    sees the row with the new time."""
+    search_jobs(width)
+    assert text_of(f"agent_browseinv_job_status_{job}_div") == "Delivered"
+    assert delivered_at(job) == f"{today} 14:05", delivered_at(job)
+    click(By.CSS_SELECTOR, f"#agent_browseinv_change_{job}_div button[name='Change_btn']")
+    wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    assert not driver.find_elements(By.CSS_SELECTOR, FORM_DIALOG + " #agent_job_closed")
+    assert value_of("INV:TIME_DELIVERED") == "14:05", value_of("INV:TIME_DELIVERED")
+    enter("INV:TIME_DELIVERED", "14:35")
+    enter("INV:POD_NAME", "C. Corrected")
+    shot("agent-job-correction" + suffix)
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    wait.until(lambda d: delivered_at(job) == f"{today} 14:35")
+    pod = driver.find_element(By.ID, f"agent_browseinv_inv__pod_name_{job}_div")
+    assert pod.get_attribute("textContent").strip() == "C. Corrected", pod.get_attribute("textContent")
+    shot("agent-job-corrected" + suffix)
+
+
+def see_closed(width, job, suffix):
+    """A job moved to accounts opens read-only: the reason above the form, its entries
+    read-only, only a Close button; typing into the POD name changes nothing."""
+    search_jobs(width)
+    click(By.CSS_SELECTOR, f"#agent_browseinv_change_{job}_div button[name='Change_btn']")
+    wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+    notice = driver.find_element(By.CSS_SELECTOR, FORM_DIALOG + " #agent_job_closed")
+    assert notice.is_displayed() and notice.text == IN_ACCOUNTS, notice.text
+    # The reason is the first thing the opened dialog shows.
+    assert driver.execute_script(
+        "var r = arguments[0].getBoundingClientRect();"
+        "return r.top >= 0 && r.bottom <= window.innerHeight && r.left >= 0 && r.right <= window.innerWidth;",
+        notice), "the reason is out of sight"
+    shot("agent-job-closed" + suffix)
+    assert not driver.find_elements(By.CSS_SELECTOR, FORM_DIALOG + " button[name='save_btn']")
+    pod = driver.find_element(By.CSS_SELECTOR, FORM_DIALOG + " input[name='INV:POD_NAME']")
+    assert pod.get_attribute("readonly") is not None
+    try:
+        pod.send_keys("Typed anyway")
+    except (ElementNotInteractableException, InvalidElementStateException):
+        pass
+    assert value_of("INV:POD_NAME") == "Office POD", value_of("INV:POD_NAME")
+    for entry in ("date_delivered", "custom_cleared_date"):
+        assert not driver.find_elements(By.ID, f"agent_updateinv_inv__{entry}_calendar"), entry
+    shot("agent-job-closed-pod" + suffix)
+    click(By.CSS_SELECTOR, FORM_DIALOG + " button[name='close_btn']")
+    wait.until(EC.invisibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
+
+
 try:
     driver.set_window_size(1280, 800)
     log_in("Agent_LoginForm", "AGT1", "alice", "Secret-1", "Alice from First Agents : Agent AGT1")
@@ -194,6 +271,12 @@ try:
     wait.until(lambda d: text_of(f"agent_browseinv_job_status_{other}_div") == "Released from Customs")
     assert text_of(f"agent_browseinv_inv__pod_name_{other}_div") == "P. Phone"
     shot("agent-job-saved-phone")
+
+    # A delivery corrected and a job in accounts seen read-only, at both widths.
+    correct_delivery(1280, delivered_job, "")
+    see_closed(1280, accounts_job, "")
+    correct_delivery(390, phone_delivered_job, "-390")
+    see_closed(390, accounts_job, "-390")
 
     click(By.NAME, "Logout_btn")
     wait.until(EC.alert_is_present()).accept()

@@ -2,8 +2,10 @@
 // the real server and database: log in, choose the range, see the jobs with their
 // milestone status, record the four milestones and the POD name on one, see its new
 // status; the same whole delivery of another at a phone's width (390 px); at that width
-// record a third's release from customs and POD name; log out. The job events are in the
-// queue in the milestones' order.
+// record a third's release from customs and POD name; at both widths correct a delivery
+// recorded at 14:05 to 14:35 with its POD name and open a job moved to accounts, drawn
+// read-only with the reason; log out. The job events are in the queue in the milestones'
+// order.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +34,15 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   ASSERT_NE(source, nullptr);
   test::agents::loadAgentFixture();
   test::agents::addAgentJob(504, "AGT1", 1, "ALICE-PHONE");  // delivered at a phone's width
+  // Delivered at 14:05 and still in operations (corrected at each width), and delivered
+  // and moved to accounts.
+  test::agents::addAgentJob(505, "AGT1", 1, "ALICE-DELIVERED");
+  test::agents::addAgentJob(507, "AGT1", 1, "ALICE-DELIV-PHONE");
+  test::agents::addAgentJob(506, "AGT1", 1, "ALICE-ACCOUNTS");
+  test::agents::sql(
+      "UPDATE inv SET DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '14:05:00' WHERE JOB_NO IN (505, 506, "
+      "507)");
+  test::agents::sql("UPDATE inv SET STATUS = 'A', POD_NAME = 'Office POD' WHERE JOB_NO = 506");
 
   web::SiteSettings site = portal::agentSite();
   site.port = 0;
@@ -41,7 +52,7 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/agent_jobs_browser.py",
                               std::to_string(server.port()), shots, formatDate(Date::today() - 7, "@D6"),
-                              formatDate(Date::today(), "@D6"), "501", "504"}),
+                              formatDate(Date::today(), "@D6"), "501", "504", "505", "507", "506"}),
             0);
   // The whole delivery, at 1280 px (501) and at 390 px (504): its four events in order,
   // each of today, and its POD name and delivery as typed.
@@ -68,9 +79,29 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   EXPECT_EQ(
       test::agents::one("SELECT CONCAT(POD_NAME, '|', CUSTOM_CLEARED_DATE) FROM inv WHERE JOB_NO = 502"),
       "P. Phone|" + Date::today().toSql());
-  for (const char* name : {"agent-job-list", "agent-job-form", "agent-job-saved", "agent-job-list-390",
-                           "agent-job-form-390", "agent-job-saved-390", "agent-job-list-phone",
-                           "agent-job-form-filled-phone", "agent-job-saved-phone"})
+  // Each correction: its one "Delivery" event, the time and the POD name as typed; the
+  // job in accounts untouched.
+  for (const char* job : {"505", "507"}) {
+    EXPECT_EQ(test::agents::one("SELECT GROUP_CONCAT(ACTION) FROM inv_triggers WHERE JOB_NO = ?",
+                                {std::string(job)}),
+              "Delivery")
+        << job;
+    EXPECT_EQ(test::agents::one("SELECT CONCAT(POD_NAME, '|', TIME_FORMAT(TIME_DELIVERED, '%H:%i')) FROM inv "
+                                "WHERE JOB_NO = ?",
+                                {std::string(job)}),
+              "C. Corrected|14:35")
+        << job;
+  }
+  EXPECT_EQ(
+      test::agents::one("SELECT CONCAT(COUNT(*), '|', (SELECT CONCAT(POD_NAME, '|', TIME_DELIVERED) FROM "
+                        "inv WHERE JOB_NO = 506)) FROM inv_triggers WHERE JOB_NO = 506"),
+      "0|Office POD|14:05:00.00");
+  for (const char* name :
+       {"agent-job-list", "agent-job-form", "agent-job-saved", "agent-job-list-390", "agent-job-form-390",
+        "agent-job-saved-390", "agent-job-list-phone", "agent-job-form-filled-phone", "agent-job-saved-phone",
+        "agent-job-correction", "agent-job-corrected", "agent-job-closed", "agent-job-correction-390",
+        "agent-job-corrected-390", "agent-job-closed-390", "agent-job-closed-pod",
+        "agent-job-closed-pod-390"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

@@ -41,6 +41,13 @@ std::string alertIn(const std::string& body) {
   return at == std::string::npos ? std::string("(no alert)") : body.substr(at, 200);
 }
 
+// The reason a read-only job form gives ("(none)" when the form gives none).
+std::string closedReasonIn(const std::string& body) {
+  static const std::regex re("id=\"agent_job_closed\"[^>]*>([^<]*)<");
+  std::smatch m;
+  return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(none)");
+}
+
 // The job events of a job, oldest first, as "ACTION" words.
 std::string eventsOf(std::uint32_t job) {
   db::Statement st;
@@ -256,17 +263,74 @@ TEST_F(AgentJobsTest, SavingTheFourMilestonesAndThePodWritesTheirEventsInOrderOn
   auto list = alice.get("/Agent_BrowseINV");
   EXPECT_TRUE(contains(list.body, "id=\"agent_browseinv_job_status_501_div\">Delivered<"));
   EXPECT_TRUE(contains(list.body, ">" + today + "  14:35<"));
-  // Delivered: the delivery and its proof stand; nothing more is written.
+  // Delivered and still in operations: the agent corrects its delivery and proof.
   auto late =
       save(alice, openJob(alice, 501), {{"INV:TIME_DELIVERED", "15:00"}, {"INV:POD_NAME", "Someone else"}});
-  EXPECT_EQ(late.status, 200);
-  EXPECT_TRUE(contains(
-      late.body,
-      "data-alert=\"The delivery of this job has been recorded already and cannot be changed here.\""))
-      << late.body.substr(0, 2000);
+  EXPECT_EQ(late.status, 303) << alertIn(late.body);
   EXPECT_EQ(one("SELECT CONCAT(TIME_DELIVERED, ' ', POD_NAME) FROM inv WHERE JOB_NO = 501"),
-            "14:35:00.00 J. Receiver");
-  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery");
+            "15:00:00.00 Someone else");
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery Delivery");
+  // Moved to accounts: the delivery and its proof stand; nothing more is written.
+  sql("UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 501");
+  auto closed = save(alice, openJob(alice, 501), {{"INV:POD_NAME", "Too late"}});
+  EXPECT_EQ(closed.status, 200);
+  EXPECT_TRUE(contains(
+      closed.body, "data-alert=\"The job has been moved to accounts: it can no longer be changed here.\""))
+      << alertIn(closed.body);
+  EXPECT_EQ(one("SELECT CONCAT(TIME_DELIVERED, ' ', POD_NAME) FROM inv WHERE JOB_NO = 501"),
+            "15:00:00.00 Someone else");
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery Delivery");
+}
+
+// A delivery recorded (by the agent, a device or the office) is the agent's to correct
+// while the job is in operations: a new time adds one "Delivery" event stamped with the
+// server's date and time and the audit of the changed field; the POD name typed after
+// the time adds its audit and no event.
+TEST_F(AgentJobsTest, TheAgentCorrectsTheDeliveryOfAJobStillInOperations) {
+  const std::string today = Date::today().toSql();
+  sql("UPDATE inv SET DATE_DELIVERED = ?, TIME_DELIVERED = '14:05:00' WHERE JOB_NO = 501", {today});
+  Browser alice = loggedIn("AGT1", "alice");
+  Browser::Reply page;
+  const std::string form = openJob(alice, 501, &page);
+  ASSERT_FALSE(form.empty());
+  EXPECT_TRUE(contains(page.body, "name=\"save_btn\"")) << "drawn for change";
+  EXPECT_EQ(closedReasonIn(page.body), "(none)");
+  EXPECT_TRUE(contains(page.body, "value=\"14:05\""));
+
+  const auto secondsNow = [] {
+    int h = 0, m = 0, sec = 0, hs = 0;
+    Time::now().toHms(h, m, sec, hs);
+    return Time::fromHms(h, m, sec).toSql();
+  };
+  const std::string from = secondsNow();
+  auto saved = save(alice, form, {{"INV:TIME_DELIVERED", "14:35"}});
+  const std::string to = secondsNow();
+  EXPECT_EQ(saved.status, 303) << alertIn(saved.body);
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', DATE_DELIVERED, TIME_DELIVERED) FROM inv WHERE JOB_NO = 501"),
+            today + "|14:35:00.00");
+  EXPECT_EQ(eventsOf(501), "Delivery");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = 501 AND DATE_CREATED = ? AND "
+                "TIME_CREATED BETWEEN ? AND ?",
+                {today, from, to}),
+            "1")
+      << "stamped " << one("SELECT CONCAT_WS(' ', DATE_CREATED, TIME_CREATED) FROM inv_triggers")
+      << ", saved " << from << " to " << to;
+  const auto audit = [] {
+    return one(
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', FIELD_CHANGED, VALUE_BEFORE_CHANGE, VALUE_AFTER_CHANGE, "
+        "CHANGED_BY) "
+        "ORDER BY AUD_ID SEPARATOR '; ') FROM inv_audit WHERE JOB_NO = 501 AND AUD_DATE = CURDATE()");
+  };
+  EXPECT_EQ(audit(), "Time Delivered|14:05|14:35|alice");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = 501"), "1");
+
+  // The POD name, typed after the time was recorded.
+  auto pod = save(alice, openJob(alice, 501), {{"INV:POD_NAME", "J. Receiver"}});
+  EXPECT_EQ(pod.status, 303) << alertIn(pod.body);
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501"),
+            "14:35:00.00|J. Receiver");
+  EXPECT_EQ(eventsOf(501), "Delivery");
+  EXPECT_EQ(audit(), "Time Delivered|14:05|14:35|alice; POD Name||J. Receiver|alice");
 }
 
 TEST_F(AgentJobsTest, WhatTheOfficeChangedWhileTheAgentHadTheJobOpenStays) {
@@ -326,17 +390,20 @@ TEST_F(AgentJobsTest, ASaveWritesOnlyWhatTheAgentChangedAndKeepsTheTimesItLeftAt
 }
 
 // What the agent may record at each stage of a job handed to it: milestones and the
-// delivery up to the delivery, nothing on a quote or past it; a refused save writes no
-// field, event or audit row.
+// delivery, recorded or corrected while the job is in operations, nothing on a quote or
+// once it is in accounts or billed. Such a job opens read-only with the reason and no
+// save button; its form posted all the same is refused and writes no field, event or
+// audit row.
 TEST_F(AgentJobsTest, TheJobsStageDecidesWhatTheAgentMayRecord) {
   const std::string today = ddmmyyyy(Date::today());
   struct Case {
     const char* stage;  // SQL of what the office did with job 501
     const char* field;
     const char* typed;
-    const char* refusal;  // nullptr: saved
+    const char* refusal;      // nullptr: saved
+    const char* events = "";  // written by the save
   } cases[] = {
-      {"STATUS = ''", "INV:DATE_PICKED_UP", "", nullptr},
+      {"STATUS = ''", "INV:DATE_PICKED_UP", "", nullptr, "PickUp"},
       {"STATUS = 'Q'", "INV:DATE_PICKED_UP", "", "The job is a quote: make it into a job first."},
       {"STATUS = 'Q'", "INV:DATE_DELIVERED", "", "The job is a quote: make it into a job first."},
       {"STATUS = 'A'", "INV:DATE_DELIVERED", "",
@@ -344,11 +411,12 @@ TEST_F(AgentJobsTest, TheJobsStageDecidesWhatTheAgentMayRecord) {
       {"DATE_BILLED = CURDATE(), INVOICE_BILLED = 4", "INV:DATE_DELIVERED", "",
        "The job has been billed: it can no longer be changed."},
       {"STATUS = 'B'", "INV:POD_NAME", "New POD", "The job has been billed: it can no longer be changed."},
+      {"STATUS = 'A', DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00'", "INV:TIME_DELIVERED", "09:30",
+       "The job has been moved to accounts: it can no longer be changed here."},
       {"DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00', POD_NAME = 'Office POD'", "INV:POD_NAME",
-       "New POD", "The delivery of this job has been recorded already and cannot be changed here."},
+       "New POD", nullptr},
       {"DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00', POD_NAME = 'Office POD'",
-       "INV:DATE_DELIVERED", "01/01/2026",
-       "The delivery of this job has been recorded already and cannot be changed here."},
+       "INV:DATE_DELIVERED", "01/01/2026", nullptr, "Delivery"},
   };
   for (const auto& c : cases) {
     test::agents::loadAgentFixture();
@@ -357,11 +425,31 @@ TEST_F(AgentJobsTest, TheJobsStageDecidesWhatTheAgentMayRecord) {
     const std::string before =
         one("SELECT CONCAT_WS('|', DATE_PICKED_UP, DATE_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501");
     const std::string value = *c.typed ? c.typed : today;
-    auto r = save(alice, openJob(alice, 501), {{c.field, value}});
+    Browser::Reply page;
+    const std::string form = openJob(alice, 501, &page);
+    ASSERT_FALSE(form.empty()) << c.stage;
     if (!c.refusal) {
-      EXPECT_EQ(r.status, 303) << c.stage << " " << c.field;
+      EXPECT_TRUE(contains(page.body, "name=\"save_btn\"")) << c.stage;
+      EXPECT_EQ(closedReasonIn(page.body), "(none)") << c.stage;
+      auto r = save(alice, form, {{c.field, value}});
+      EXPECT_EQ(r.status, 303) << c.stage << " " << c.field << alertIn(r.body);
+      EXPECT_EQ(eventsOf(501), c.events) << c.stage;
+      EXPECT_NE(
+          one("SELECT CONCAT_WS('|', DATE_PICKED_UP, DATE_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = 501"),
+          before)
+          << c.stage;
       continue;
     }
+    // Read-only before anything is typed: the reason, a close button, no entry to type in.
+    EXPECT_EQ(closedReasonIn(page.body), c.refusal) << c.stage;
+    EXPECT_FALSE(contains(page.body, "name=\"save_btn\"")) << c.stage;
+    EXPECT_TRUE(contains(page.body, "name=\"close_btn\"")) << c.stage;
+    static const std::regex pod("<input[^>]*name=\"INV:POD_NAME\"[^>]*>");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page.body, m, pod)) << c.stage;
+    EXPECT_TRUE(contains(m.str(), " readonly")) << m.str();
+    // The form posted all the same (forged): refused on the server.
+    auto r = save(alice, form, {{c.field, value}});
     EXPECT_EQ(r.status, 200) << c.stage << " " << c.field;
     EXPECT_TRUE(contains(r.body, std::string("data-alert=\"") + c.refusal + "\""))
         << c.stage << " " << c.field << r.body.substr(0, 1500);
@@ -429,6 +517,11 @@ TEST_F(AgentJobsTest, AJobThatBreaksItsRulesOrIsNoLongerTheAgentsIsNotSavedAndTh
   Browser alice = loggedIn("AGT1", "alice");
   const std::string form = openJob(alice, 501);
   sql("UPDATE inv SET TO_ACTION = '' WHERE JOB_NO = 501");
+  // Opened now, it is drawn read-only with the rule it breaks.
+  Browser::Reply page;
+  openJob(alice, 501, &page);
+  EXPECT_EQ(closedReasonIn(page.body), "INV:TO_ACTION Must be one of  D, P, B");
+  EXPECT_FALSE(contains(page.body, "name=\"save_btn\""));
   auto r = save(alice, form, {{"INV:POD_NAME", "Somebody"}});
   EXPECT_EQ(r.status, 200);
   EXPECT_TRUE(contains(r.body, "data-alert=\"INV:TO_ACTION Must be one of  D, P, B\""))

@@ -195,6 +195,15 @@ FormField commented(FormField f, const char* comment) {
   return f;
 }
 
+// Why the job the form opened takes no save of the agent's, as it stands now; none while
+// the agent may record and correct its milestones and proof of delivery.
+std::optional<AgentRefusal> closedToAgent(RequestContext& ctx, const FormCall& call) {
+  const auto no = jobNumberOf(call.rowKey);
+  dict::INV_Record job;
+  if (call.adding() || !no || !dict::readRow(job, *no).found) return std::nullopt;
+  return agentJobClosed(job, sessionAgent(ctx));
+}
+
 std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::ListDecl> lines,
                                                   std::shared_ptr<const web::ListDecl> packs) {
   using R = dict::INV_Record;
@@ -224,6 +233,21 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
     if (const auto refused = agentChangeRefused(change.opened, change.row, change.stored))
       call.fail(refused->field.value_or(&R::POD_NAME), refused->message);
   });
+  // A job the agent can no longer save (in accounts, billed, a quote, or breaking its
+  // rules) opens read-only and says why before anything is typed; the save still asks
+  // the same of the row it locks, so a post of such a form is refused all the same.
+  f->opened = [](RequestContext& ctx, FormCall& call) {
+    if (closedToAgent(ctx, call)) call.viewOnly = true;
+  };
+  // The reason takes the focus (there is no field to type in), so the form opens on it.
+  f->beforeForm = [](RequestContext& ctx, FormCall& call) {
+    if (!call.viewOnly) return;
+    if (const auto why = closedToAgent(ctx, call)) {
+      ctx.raw("<div class=\"alert\" id=\"agent_job_closed\" tabindex=\"-1\" autofocus data-focus=\"1\">");
+      ctx.text(why->message);
+      ctx.raw("</div>\r\n");
+    }
+  };
   page.afterUpdate([](RequestContext& ctx, FormCall& call, const web::RecordPage<R>::Change& change) {
     if (!recordAgentSave(change.stored, change.row, ctx.login().LOGIN_ID.clip()))
       call.fail(&R::POD_NAME, "The job could not be saved. Please try again.");

@@ -94,6 +94,16 @@ bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, Agent
   return jobKeepsItsRules(stored, refusal);
 }
 
+std::optional<AgentRefusal> agentJobClosed(const dict::INV_Record& stored, std::string_view agent) {
+  AgentRefusal refusal;
+  if (!agentMayWrite(stored, agent, refusal)) return refusal;
+  using jobrules::Action;
+  const jobrules::Verdict milestone = jobrules::check(jobrules::Road::AgentPortal, Action::Milestone, stored);
+  if (!milestone && !jobrules::check(jobrules::Road::AgentPortal, Action::Deliver, stored))
+    return AgentRefusal{std::nullopt, std::string(milestone.message)};
+  return std::nullopt;
+}
+
 std::optional<AgentRefusal> agentChangeRefused(const dict::INV_Record& opened, const dict::INV_Record& typed,
                                                const dict::INV_Record& stored) {
   bool changed = false;

@@ -1,8 +1,8 @@
 #pragma once
 // An agent's work on the jobs handed to it, apart from any page: which jobs are its own,
 // the status its milestones give a job, what a save may change (the four milestones'
-// dates and times and the proof-of-delivery name, while the job's stage takes them) and
-// the job events of the milestones a save changed.
+// dates and times and the proof-of-delivery name, recorded or corrected while the job is
+// in operations) and the job events of the milestones a save changed.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -53,6 +53,12 @@ struct AgentRefusal {
 // type, channel, client and delivery action keep the job's rules (the rule's message and
 // field otherwise). False with `refusal` filled.
 bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, AgentRefusal& refusal);
+
+// Why no save of the agent's can be taken on the job as it stands (`stored`), whatever
+// is typed: not the agent's, its stored values break the job's rules (agentMayWrite), or
+// its stage takes no milestone or delivery from an agent (in accounts, billed, a quote).
+// None while the agent may record and correct them; the form is drawn read-only otherwise.
+std::optional<AgentRefusal> agentJobClosed(const dict::INV_Record& stored, std::string_view agent);
 
 // What the agent changed from `opened` (the job as the form showed it) to `typed`: the
 // milestones' dates and times and the POD name. Refused when a changed milestone has a
