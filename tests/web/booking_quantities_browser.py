@@ -88,8 +88,11 @@ try:
         shot(f"booking-quantities-weight-{size}")
         type_and_leave("INV:WEIGHT", "0.1")
         cleared("INV:WEIGHT")
+        # Any cubic metres pass: the check's answer (its comment drawn again) says nothing.
+        before = driver.find_element(By.ID, "updateinv_inv__cubic_comment_div")
         type_and_leave("INV:CUBIC", "2.345")
-        assert comment_of("INV:CUBIC") == "", comment_of("INV:CUBIC")
+        wait.until(EC.staleness_of(before))
+        cleared("INV:CUBIC")
         assert same_page(), "every message came without a Save"
         alerts = driver.execute_script("return window.vokAlerts;")
         assert alerts == [], alerts
