@@ -64,6 +64,38 @@ std::string fieldPrompt(const FormField& field) {
   return p.empty() ? field.name : p;
 }
 
+// A number entry's range as its check words it ("More than or equal to 1, Less than or
+// equal to 9999").
+std::string rangeText(const FormField::NumberEntry& n) {
+  std::string out;
+  if (const auto& least = n.atLeast ? n.atLeast : n.min) out = "More than or equal to " + least->toString();
+  if (n.max) out += (out.empty() ? "" : ", ") + std::string("Less than or equal to ") + n.max->toString();
+  return out;
+}
+
+// The number typed into a number entry, read as its column holds it (0.04 in a field of
+// one place is 0.0); nullopt when blank or not a number (the field's own check says why).
+std::optional<Decimal> typedNumber(const FormField& field, std::string_view value) {
+  const std::string typed = clip(left(value));
+  if (typed.empty()) return std::nullopt;
+  if (!field.column) return Decimal::parse(typed);
+  const auto plain = table::readTyped(table::valueKindOf(*field.column), table::valueLimitsOf(*field.column),
+                                      value, field.picture);
+  return plain ? Decimal::parse(*plain) : std::nullopt;
+}
+
+// A typed number outside its entry's range: the field's message; empty when within.
+std::string outOfRange(const FormField& field, std::string_view value) {
+  if (!field.number) return {};
+  const auto n = typedNumber(field, value);
+  if (!n) return {};
+  const FormField::NumberEntry& range = *field.number;
+  const auto& least = range.atLeast ? range.atLeast : range.min;
+  if ((least && *n < *least) || (range.max && *n > *range.max))
+    return fieldPrompt(field) + " " + rangeText(range);
+  return {};
+}
+
 // Checks one field; on failure marks it in `call`.
 void validateField(RequestContext& ctx, FormCall& call, const FormField& field) {
   if (field.kind == FieldKind::File) return;  // its files are the page's to judge
@@ -87,6 +119,10 @@ void validateField(RequestContext& ctx, FormCall& call, const FormField& field) 
   } else if (field.kind != FieldKind::Select && field.width > 0 &&
              utf8Length(clipRight(value)) > static_cast<std::size_t>(field.width)) {
     call.fail(field, fieldPrompt(field) + " holds at most " + std::to_string(field.width) + " characters.");
+    return;
+  }
+  if (std::string problem = outOfRange(field, value); !problem.empty()) {
+    call.fail(field, problem);
     return;
   }
   if (field.required && clipRight(value).empty())
@@ -151,6 +187,16 @@ void datePickerBeside(RequestContext& ctx, const std::string& id) {
           "_calendar\" title=\"Select a date from the calendar\" aria-label=\"Calendar\" />");
 }
 
+// A number entry's attributes: its bounds, and any step for a field with places.
+std::string numberBounds(const FormField& field) {
+  std::string out;
+  if (field.number->min) out += " min=\"" + field.number->min->toString() + "\"";
+  if (field.number->max) out += " max=\"" + field.number->max->toString() + "\"";
+  const bool decimal = !field.column || table::valueKindOf(*field.column) == table::ValueKind::Decimal;
+  if (decimal) out += " step=\"any\"";
+  return out;
+}
+
 void writeValue(RequestContext& ctx, const FormCall& call, const FormField& field, bool focus) {
   const FormDecl& f = call.form;
   const bool lookup = !field.lookup.empty() && !call.fixed(field);
@@ -194,6 +240,12 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
             "\"" + (readOnly ? " readonly" : "") + ">");
     ctx.text(value);
     ctx.raw("</textarea>");
+  } else if (field.number) {
+    // The browser's own number entry with its bounds; decimals in any step (the field's
+    // places are its column's to keep).
+    ctx.raw("<input type=\"number\"" + common + " value=\"");
+    ctx.text(value);
+    ctx.raw("\"" + numberBounds(field) + " autocomplete=\"off\"" + (readOnly ? " readonly" : "") + " />");
   } else {
     const bool password = field.kind == FieldKind::Password;
     ctx.raw("<input type=\"" + std::string(password ? "password" : "text") + "\"" + common + " value=\"");
@@ -645,11 +697,16 @@ namespace {
 
 std::string lookupFormName(const FormDecl& f) { return f.procedure + "_LookupForm"; }
 
-// The call from its instance: its action, row and fields as last kept.
+// Whose work an instance is (FormDecl::scope), kept among its values under a name no
+// field has, so no request can set it.
+constexpr const char* kScopeName = "_scope_";
+
+// The call from its instance: its action, row, scope and fields as last kept.
 void fromInstance(FormCall& call, const FormInstance& instance) {
   call.formId = instance.id;
   call.action = instance.action;
   call.rowKey = instance.rowKey;
+  call.scope = instance.values.get(kScopeName);
   call.viewOnly = call.action == FormAction::View;
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields)
@@ -663,6 +720,7 @@ FormInstance instanceOf(const FormCall& call) {
   i.procedure = call.form.procedure;
   i.action = call.action;
   i.rowKey = call.rowKey;
+  if (call.form.scope) i.values.set(kScopeName, call.scope);
   for (const auto& t : call.form.tabs)
     for (const auto& field : t.fields)
       if (field.kind != FieldKind::Password) i.values.set(field.name, call.fields.get(field.name));
@@ -722,11 +780,31 @@ bool openRecordPage(RequestContext& ctx, FormCall& call) {
     if (f.prime) f.prime(ctx, call);
   }
   call.viewOnly = call.action == FormAction::View;
+  if (f.scope) call.scope = f.scope(ctx);
   FormInstance instance = instanceOf(call);
   auto stored =
       FormInstances::open(ctx.session(), f.procedure, call.action, call.rowKey, opened, instance.values);
   if (!stored) return false;
   call.formId = stored->id;
+  return true;
+}
+
+// The session works for another scope (account) than the form was opened under: the
+// save is refused, at the key field (else the first one typed in), with the form's word.
+bool scopeChanged(RequestContext& ctx, FormCall& call) {
+  const FormDecl& f = call.form;
+  if (!f.scope) return false;
+  const std::string now = f.scope(ctx);
+  if (now == call.scope) return false;
+  const std::string message = f.scopeChanged
+                                  ? f.scopeChanged(call.scope, now)
+                                  : std::string("This form is no longer open. Please open it again.");
+  if (!f.keyField.empty())
+    call.fail(OwnField{f.keyField}, message);
+  else if (const FormField* first = firstField(call))
+    call.fail(*first, message);
+  else
+    call.fail(OwnField{}, message);
   return true;
 }
 
@@ -841,6 +919,10 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
     return;
   }
   takeFields(ctx, call);
+  if (scopeChanged(ctx, call)) {
+    drawAgain(ctx, call);
+    return;
+  }
   if (f.taken) f.taken(ctx, call);
   // Every field is checked, so the form comes back with all that needs mending at once.
   for (std::size_t t = 0; t < f.tabs.size(); ++t) {

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/decimal.h"
 #include "platform/table/field_value.h"
 #include "platform/table/record_copy.h"
 #include "platform/table/record_member.h"
@@ -124,6 +125,17 @@ struct FormField {
   // A date entry with a calendar beside it (shown by the page script): the chosen day is
   // written into the entry as dd/mm/yyyy and checked like typed text.
   bool datePicker = false;
+  // A number entry (an input of type number) and the range its check holds a typed value
+  // to, at the field's value event as at the save, with the message "Total Items More
+  // than or equal to 1, Less than or equal to 9999". `atLeast` is a lower bound the check
+  // holds above the entry's own `min` (a weight of at least 0.1 in an entry from 0). A
+  // blank entry is the required check's to judge.
+  struct NumberEntry {
+    std::optional<Decimal> min;
+    std::optional<Decimal> max;
+    std::optional<Decimal> atLeast;
+  };
+  std::optional<NumberEntry> number;
   // Run when a value request changed the field and it passed its check (a typed code that
   // fills other fields): it may set other fields of the call, or refuse the value through
   // FormCall::fail; it returns the fields it set, which are kept and drawn again with it.
@@ -181,6 +193,12 @@ struct FormDecl {
   // Cancel pressed: run before the form leaves (on a record page with the instance the
   // page carries, which is then closed so it can no longer be saved).
   std::function<void(RequestContext&, FormCall&)> cancelled;
+  // A record page: whose work the form is (the account the session works for), taken
+  // when it opens and kept in its instance, so its hooks work under the one it was opened
+  // under (FormCall::scope), never the session's latest. A save after the session's has
+  // changed is refused with `scopeChanged`'s message (given the form's and the session's).
+  std::function<std::string(RequestContext&)> scope;
+  std::function<std::string(const std::string& opened, const std::string& now)> scopeChanged;
   // A record page (record_page.h): the table it reads and writes through the access
   // layer; none: a memory form.
   std::shared_ptr<const RecordSource> record;
@@ -220,6 +238,9 @@ class RecordSource {
   std::function<void(RequestContext&, FormCall&)> beforeDelete;
   // After the row was deleted, in the same transaction (a refusal undoes the delete).
   std::function<void(RequestContext&, FormCall&)> afterDelete;
+  // Once the delete is committed (the buffer holds the row as it was): what lies outside
+  // the database (a job's files), which a delete the database undid must leave alone.
+  std::function<void(RequestContext&, FormCall&)> deleted;
 };
 
 // One call of a form: its fields' values and what the checks found.
@@ -239,6 +260,7 @@ class FormCall {
   bool viewOnly = false;
   std::string formId;  // a record form's instance (form_instance.h), carried by the page
   std::string rowKey;  // the row the instance opened; after a save, the row it wrote
+  std::string scope;   // whose work the instance is (FormDecl::scope), as it was opened
   // A change's row as its instance opened it, while the save runs (the typed save hooks
   // of RecordPage hand it on): what the typed fields differ from is what was changed.
   const void* opened = nullptr;

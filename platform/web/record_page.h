@@ -85,6 +85,9 @@ class RecordPage {
   // was deleted, in the same transaction (a refusal undoes the delete).
   void beforeDelete(RowHook hook) { source_->beforeDelete = rowHook(std::move(hook)); }
   void afterDelete(RowHook hook) { source_->afterDelete = rowHook(std::move(hook)); }
+  // Once the delete is committed, with the row as it was: what lies outside the database
+  // (files), never touched when the delete did not go through.
+  void deleted(RowHook hook) { source_->deleted = rowHook(std::move(hook)); }
 
   // "PFX:FIELD", the field's name in the page and its requests.
   template <typename T>

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/db/transaction.h"
+#include "platform/db/work.h"
 #include "platform/table/field_value.h"
 #include "platform/table/levels.h"
 #include "platform/table/record_copy.h"
@@ -34,6 +35,9 @@ struct RecordHooks {
   }
   static void afterDelete(const RecordSource& r, RequestContext& ctx, FormCall& call) {
     if (r.afterDelete) r.afterDelete(ctx, call);
+  }
+  static void deleted(const RecordSource& r, RequestContext& ctx, FormCall& call) {
+    if (r.deleted) r.deleted(ctx, call);
   }
 };
 
@@ -221,8 +225,8 @@ bool save(RequestContext& ctx, FormCall& call, const FormInstance& instance) {
 bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
   const RecordSource& r = *call.form.record;
   table::FileAccess& access = accessOf(r);
-  db::Transaction tx;
-  if (!tx.ok() || !readOwned(ctx, call.form, key)) {
+  db::Work work;
+  if (!work.ok() || !readOwned(ctx, call.form, key)) {
     call.fail(firstOpenField(call), "Record not found");
     return false;
   }
@@ -248,10 +252,13 @@ bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
   }
   RecordHooks::afterDelete(r, ctx, call);
   if (call.failed()) return false;
-  if (!tx.commit()) {
+  if (!work.finish()) {
     call.fail(firstOpenField(call), "The record could not be deleted.");
     return false;
   }
+  // Only now is the row gone for good: what lies outside the database follows it.
+  stored.copyTo(access.buffer());
+  RecordHooks::deleted(r, ctx, call);
   return true;
 }
 

@@ -114,4 +114,40 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 
+// The quantities are number entries whose ranges are told as soon as a value is typed,
+// at a phone's width and a desktop's, before any Save; nothing is booked.
+TEST(BookingJobBrowser, TheQuantitiesRangesAreToldAsTheyAreTyped) {
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
+  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::string password = "Demo-web-pass-1";
+  ::setenv("VOK_DEMO_WEB_PASSWORD", password.c_str(), 1);
+  const std::string shots = std::filesystem::absolute("web-screenshots").string();
+  ::setenv("VOK_DEMO_DOCUMENTS", (shots + "/booking-docs").c_str(), 1);
+  const demo::DemoLoad load = demo::loadDemonstrationCompany();
+  ASSERT_TRUE(load.outcome == demo::DemoLoad::Outcome::Loaded ||
+              load.outcome == demo::DemoLoad::Outcome::AlreadySetUp)
+      << load.problem;
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT COUNT(*) FROM inv") && st.fetch());
+  const std::string jobsBefore = st.text(1).value_or("");
+  st.closeCursor();
+  web::SiteSettings site = booking::bookingSite();
+  site.port = 0;
+  site.listenAddress = "127.0.0.1";
+  web::PortalServer server(site, booking::bookingRoutes());
+  ASSERT_TRUE(server.start()) << server.problem();
+  ASSERT_EQ(
+      test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/booking_quantities_browser.py",
+                        std::to_string(server.port()), shots, demo::data::kBookingLogin.company,
+                        demo::data::kBookingLogin.login, password}),
+      0);
+  ASSERT_TRUE(st.run("SELECT COUNT(*) FROM inv") && st.fetch());
+  EXPECT_EQ(st.text(1).value_or(""), jobsBefore) << "nothing was booked";
+  for (const char* name : {"booking-quantities-items-phone", "booking-quantities-weight-phone",
+                           "booking-quantities-items-desktop", "booking-quantities-weight-desktop"})
+    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // under it; uploads named and refused; eight clerks booking at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "platform/base/date.h"
+#include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/security/password_hash.h"
 #include "platform/web/html.h"
 #include "platform/web/named_values.h"
@@ -30,6 +33,7 @@
 #include "web/booking/booking_job_form.h"
 #include "web/booking/booking_job_numbers.h"
 #include "web/booking/booking_pages.h"
+#include "web/portal/portal_values.h"
 
 using namespace vok;
 using test::Browser;
@@ -897,6 +901,78 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   // Without the session's token nothing is deleted.
   auto forged = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "601"}}, false);
   EXPECT_EQ(forged.status, 403);
+}
+
+// A delete the database does not commit (its connection lost just before the COMMIT)
+// keeps the job whole, its documents included: they go only once the delete is committed.
+TEST_F(BookingJobFormTest, ADeleteThatIsNotCommittedKeepsTheJobsDocuments) {
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
+      "(600, 'HT1', '2025-01-02', 'MINE', 'STD', 'Local', 'D')");
+  linesFor("600", 1, docs());
+  Browser b = browser();
+  logIn(b);
+  b.get("/BrowseINV");
+  // Seen from inside the delete's own transaction, once its row is gone and before its
+  // COMMIT: its connection is killed there.
+  std::atomic<int> cut{0};
+  db::setCommitWatchForTests([&cut](db::Connection& deleting, bool sent) {
+    if (sent) return false;
+    long long connection = 0;
+    {
+      db::Statement mine(deleting);
+      if (!mine.run("SELECT (SELECT COUNT(*) FROM inv WHERE JOB_NO = 600), CONNECTION_ID()") || !mine.fetch())
+        return false;
+      const bool gone = mine.integer(1).value_or(1) == 0;
+      connection = mine.integer(2).value_or(0);
+      mine.closeCursor();
+      if (!gone) return false;
+    }
+    db::Connection admin;
+    if (admin.connect(db::Connection::defaultConnectionString()) &&
+        admin.execute("KILL CONNECTION " + std::to_string(connection)))
+      ++cut;
+    return false;
+  });
+  auto refused = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "600"}});
+  db::setCommitWatchForTests(nullptr);
+  EXPECT_EQ(cut.load(), 1);
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_EQ(alertOf(refused.body), "The record could not be deleted.");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "1");
+  EXPECT_EQ(linesUnder("600", docs()), "1|1|1") << "the legs, the container and the document stay";
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_can"), "0");
+  // Asked again with nothing in the way, the job goes and its documents with it.
+  auto deleted = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "600"}});
+  EXPECT_EQ(deleted.status, 303) << alertOf(deleted.body);
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "0");
+  EXPECT_EQ(linesUnder("600", docs()), "0|0|0");
+}
+
+// A booking keeps the account it was opened under: another account chosen in a second tab
+// meanwhile refuses its save, which stores nothing; with the account chosen back it saves
+// under it.
+TEST_F(BookingJobFormTest, ABookingOpenedUnderOneAccountIsNotSavedAfterAnotherIsChosen) {
+  jobSql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (21, 2, 'OT1')");
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  const std::string first = b.form;
+  const auto choose = [&](const std::string& account) {
+    b.get("/GetAccount");
+    auto chosen = b.post("/GetAccount", {{"CURRENT_CLIENT_CODE", account}, {"save_btn", "1"}});
+    EXPECT_EQ(chosen.status, 303) << alertOf(chosen.body);
+  };
+  choose("OT1");
+  auto refused = b.post("/UpdateINV", with(goodBooking(), {{"FormState", first}}));
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_EQ(alertOf(refused.body), web::escapeHtml(portal::accountChangedText("HT1", "OT1")));
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
+  choose("HT1");
+  auto saved = b.post("/UpdateINV", with(goodBooking(), {{"FormState", first}}));
+  EXPECT_EQ(saved.status, 303) << alertOf(saved.body);
+  EXPECT_EQ(jobText("SELECT CLIENT_CODE FROM inv WHERE JOB_NO = ?", {job}), "HT1");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "1");
 }
 
 TEST_F(BookingJobFormTest, AJobsDocumentDownloadsOnlyByItsListedNameForTheSessionsOwnJob) {

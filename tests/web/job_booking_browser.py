@@ -12,6 +12,7 @@ Usage: job_booking_browser.py PORT SCREENSHOT_FOLDER EXPECTED_CHARGE EXPECTED_TO
 import sys
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
 from selenium.webdriver.support import expected_conditions as EC
 
 from browser_session import base, body_has, click, driver, log_in, mark_page, same_page, shot, type_into, value_of, wait
@@ -99,6 +100,10 @@ try:
         wait.until(lambda d: value_of("INV:TO_LOC") == "SOUTH BANK")
         assert value_of("INV:REFERENCE") == f"WEB-{size}", "the reference typed before the look-ups stays"
         type_into("INV:WEIGHT", "23")
+        # No job type is taken for granted: the list starts on no choice.
+        assert value_of("INV:JOB_TYPE") == "", value_of("INV:JOB_TYPE")
+        Select(driver.find_element(By.NAME, "INV:JOB_TYPE")).select_by_value("LTL")
+        wait.until(lambda d: value_of("INV:JOB_TYPE") == "LTL")
         shot(f"booking-{size}")
         click(By.NAME, "save_btn")
         wait.until(lambda d: d.find_elements(By.NAME, "close_btn"))

@@ -34,6 +34,7 @@
 #include "tests/web/browser.h"
 #include "tests/web/job_fixture.h"
 #include "web/portal/portal_pages.h"
+#include "web/portal/portal_values.h"
 
 using namespace vok;
 using test::Browser;
@@ -269,8 +270,8 @@ TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
   EXPECT_TRUE(contains(form.body, "value=\"typed first\""));
   EXPECT_TRUE(contains(form.body, "value=\"EAST END\""));  // the address's suburb came along
   EXPECT_TRUE(contains(form.body, "value=\"5 Dock Rd\""));
-  // Booked as the form now stands.
-  auto saved = ann.post("/UpdateINV", {{"INV:ITEMS", "2"}, {"save_btn", "1"}});
+  // Booked as the form now stands, with the job type it asks for.
+  auto saved = ann.post("/UpdateINV", {{"INV:ITEMS", "2"}, {"INV:JOB_TYPE", "LCL"}, {"save_btn", "1"}});
   ASSERT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
   const std::string job = jobNoFrom(saved.location);
   EXPECT_EQ(
@@ -289,6 +290,56 @@ TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
   Browser nobody = browser();
   EXPECT_FALSE(contains(nobody.get("/SelectLOCFILE").body, "NORTH SIDE"));
   EXPECT_FALSE(contains(nobody.get("/SelectPUDELADDR").body, "Acme Depot"));
+}
+
+// A new job takes no job type for granted: the list starts on no choice, and a save
+// without one is refused by the check, which asks for one.
+TEST_F(JobBookingTest, ANewJobStartsWithNoJobTypeAndItsCheckAsksForOne) {
+  Browser ann = loggedIn("ACME", "ann");
+  auto page = ann.get("/UpdateINV?Insert_btn=Insert");
+  EXPECT_TRUE(contains(page.body, "value=\"\" selected>--Job Type--</option>")) << page.body;
+  EXPECT_FALSE(contains(page.body, "value=\"LCL\" selected"));
+  httplib::Params fields = bookingFields("NO-TYPE");
+  fields.erase("INV:JOB_TYPE");
+  for (const char* posted : {"(none)", ""}) {
+    httplib::Params sent = fields;
+    if (std::string(posted) != "(none)") sent.emplace("INV:JOB_TYPE", posted);
+    auto refused = ann.post("/UpdateINV", sent);
+    EXPECT_EQ(refused.status, 200) << posted;
+    EXPECT_TRUE(contains(refused.body, "Job Type: Must be one of  LCL, FCL, LTL, FTL, LD, OTH")) << posted;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0") << posted;
+  }
+  fields.emplace("INV:JOB_TYPE", "FTL");
+  auto saved = ann.post("/UpdateINV", fields);
+  EXPECT_EQ(saved.status, 303);
+  EXPECT_EQ(one("SELECT JOB_TYPE FROM inv WHERE REFERENCE = 'NO-TYPE'"), "FTL");
+}
+
+// A job form keeps the account it was opened under: another account chosen in a second
+// tab meanwhile refuses its save, which stores nothing and takes no number; with the
+// account chosen back it saves under it.
+TEST_F(JobBookingTest, AJobOpenedUnderOneAccountIsNotSavedAfterAnotherIsChosen) {
+  sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 2, 'Z99')");
+  Browser ann = loggedIn("ACME", "ann");
+  ann.get("/UpdateINV?Insert_btn=Insert");
+  const std::string first = ann.form;
+  const auto choose = [&](const std::string& account) {
+    ann.get("/GetAccount");
+    EXPECT_EQ(ann.post("/GetAccount", {{"CURRENT_CLIENT_CODE", account}, {"save_btn", "1"}}).status, 303);
+  };
+  choose("Z99");
+  httplib::Params fields = bookingFields("TWO-TABS");
+  fields.emplace("FormState", first);
+  auto refused = ann.post("/UpdateINV", fields);
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_TRUE(contains(refused.body, portal::accountChangedText("B10", "Z99")))
+      << refused.body.substr(0, 3000);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
+  EXPECT_EQ(one("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV'"), "1000");
+  choose("B10");
+  auto saved = ann.post("/UpdateINV", fields);
+  EXPECT_EQ(saved.status, 303);
+  EXPECT_EQ(one("SELECT CLIENT_CODE FROM inv WHERE REFERENCE = 'TWO-TABS'"), "B10");
 }
 
 TEST_F(JobBookingTest, ABookingWithoutWhatItNeedsIsRefusedAndTakesNoNumber) {

@@ -143,12 +143,18 @@ std::vector<FormField> generalFields(const BookingPage& page) {
           page.field(&INV_Record::ORDER_NO, "Order Number")};
 }
 
+// Number entries, each range told as soon as a value is typed: 1 to 9999 items, a weight
+// of at least 0.1 kg (its entry starts at 0), any cubic metres.
 std::vector<FormField> quantityFields(const BookingPage& page) {
   FormField items = page.field(&INV_Record::ITEMS, "Total Items");
   items.required = true;
+  items.number = FormField::NumberEntry{.min = Decimal(1), .max = Decimal(9999)};
   FormField weight = page.field(&INV_Record::WEIGHT, "Total Weight (in Kgs)");
   weight.required = true;
-  return {items, beside(weight), beside(page.field(&INV_Record::CUBIC, "Total Cubic Metres"))};
+  weight.number = FormField::NumberEntry{.min = Decimal(0), .atLeast = Decimal::fromUnits(1, 1)};
+  FormField cubic = page.field(&INV_Record::CUBIC, "Total Cubic Metres");
+  cubic.number = FormField::NumberEntry{};
+  return {items, beside(weight), beside(cubic)};
 }
 
 // A common address code as typed: its address fills the side's five fields (the code is
@@ -280,17 +286,7 @@ void documentList(RequestContext& ctx, FormCall& call) {
 void checkBooking(RequestContext& ctx, FormCall& call) {
   if (!call.adding() && !call.changing()) return;
   ctx.deleteSessionValue("UpdateINV_ChainTo");
-  if (!call.failed()) {
-    const auto items = call.typed(&INV_Record::ITEMS);
-    if (!items || *items < 1 || *items > 9999)
-      call.fail(&INV_Record::ITEMS, "Total Items More than or equal to 1, Less than or equal to 9999");
-  }
-  if (!call.failed()) {
-    const auto weight = call.typed(&INV_Record::WEIGHT);
-    if (!weight || weight->value() < *Decimal::parse("0.1"))
-      call.fail(&INV_Record::WEIGHT, "Total Weight (in Kgs) More than or equal to 0.1");
-  }
-  if (!call.failed() && portal::currentAccount(ctx).empty()) call.fail(&INV_Record::JOB_NO, kNoAccount);
+  if (!call.failed() && call.scope.empty()) call.fail(&INV_Record::JOB_NO, kNoAccount);
   if (!call.failed()) {
     if (std::string problem = uploadProblem(ctx, formJobNumber(call)); !problem.empty())
       call.fail(kFirstFile, problem);
@@ -345,10 +341,10 @@ void markQuote(RequestContext& ctx, const FormCall& call, INV_Record& job) {
   if (call.text(kQuoteBox) == "Y" && permitted(ctx, Permission::Quotes)) job.STATUS = "Q";
 }
 
-// The new booking in INV (the typed fields on the primed row): its number is its
-// instance's, taken when it opened; its account and login the session's.
+// The new booking in INV (the typed fields on the primed row): its number and account
+// are its instance's, taken when it opened; its login the session's.
 void stampBooking(RequestContext& ctx, FormCall& call, INV_Record& row) {
-  const std::string account = portal::currentAccount(ctx);
+  const std::string& account = call.scope;
   if (account.empty()) {
     call.fail(&INV_Record::JOB_NO, kNoAccount);
     return;
@@ -412,7 +408,7 @@ bool bookingMay(FormCall& call, jobrules::Action action, const INV_Record& store
 void checkChange(RequestContext& ctx, FormCall& call, const BookingPage::Change& change) {
   const INV_Record& stored = change.stored;
   INV_Record& row = change.row;
-  if (stored.CLIENT_CODE.clip() != portal::currentAccount(ctx)) {
+  if (stored.CLIENT_CODE.clip() != call.scope) {
     call.fail(&INV_Record::JOB_NO, "Record not found");
     return;
   }
@@ -432,14 +428,16 @@ void checkChange(RequestContext& ctx, FormCall& call, const BookingPage::Change&
 
 // A deleted job leaves nothing under its number: its legs, containers, pack IDs and the
 // other rows a cancellation removes go in the same transaction (its cancellation record
-// was written before the delete), then its documents, the last step (a refusal before it
-// leaves them all). The job list follows, as after a cancel.
-void removeDeletedJobsLines(RequestContext& ctx, FormCall& call, const INV_Record& deleted) {
-  const std::uint32_t job = deleted.JOB_NO;
-  if (!jobrules::removeCancelledJobsRows(job)) {
+// was written before the delete).
+void removeDeletedJobsLines(RequestContext&, FormCall& call, const INV_Record& deleted) {
+  if (!jobrules::removeCancelledJobsRows(deleted.JOB_NO))
     call.fail(&INV_Record::JOB_NO, "The record could not be deleted.");
-    return;
-  }
+}
+
+// Once the delete is committed, its documents go too (a delete the database undid keeps
+// them all), and the job list follows, as after a cancel.
+void removeDeletedJobsDocuments(RequestContext& ctx, FormCall& call, const INV_Record& deleted) {
+  const std::uint32_t job = deleted.JOB_NO;
   if (const auto folder = sessionDocumentFolder(ctx)) removeJobDocuments(*folder, job);
   if (jobNumberOf(ctx.sessionValue(kSessionJob)) == job) ctx.deleteSessionValue(kSessionJob);
   call.nextPage = "BrowseINV";
@@ -500,6 +498,10 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
            ctx.hasValue("cancel_btn");
   };
   f->cancelPage = "BrowseINV";  // Cancel, and Close on a job viewed, lead to the job list
+  // A booking is saved under the account it was opened for, and only while the session
+  // still works for it.
+  f->scope = portal::currentAccount;
+  f->scopeChanged = portal::accountChangedText;
   BookingPage page(*f, ACCESS_INV, INV);
   page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
   page.owned([](RequestContext& ctx, const INV_Record& job) {
@@ -585,6 +587,7 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
       call.fail(&INV_Record::JOB_NO, why);
   });
   page.afterDelete(removeDeletedJobsLines);
+  page.deleted(removeDeletedJobsDocuments);
   f->saved = [](RequestContext& ctx, FormCall& call) {
     const std::uint32_t job = jobNumberOf(call.rowKey);
     if (call.adding()) bookingSaved(ctx, job);

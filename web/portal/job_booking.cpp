@@ -97,8 +97,9 @@ bool takeService(RequestContext&, FormCall& call, std::string_view key) {
 std::vector<FormField> generalFields(const JobPage& page) {
   FormField type = booking(page, &INV_Record::JOB_TYPE, "Job Type:");
   type.kind = FieldKind::Select;
+  // No type is taken for granted: the list starts on no choice, which the check refuses.
   type.choices = [](RequestContext&) {
-    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::pair<std::string, std::string>> out{{"", "--Job Type--"}};
     for (const char* t : kJobTypes) out.emplace_back(t, t);
     return out;
   };
@@ -149,9 +150,9 @@ std::vector<FormField> addressFields(const JobPage& page) {
 }
 
 // The record check of a new job (what the field rules of the page do not say).
-void checkNewJob(RequestContext& ctx, FormCall& call) {
+void checkNewJob(RequestContext&, FormCall& call) {
   if (!call.adding()) return;
-  if (currentAccount(ctx).empty()) call.fail(&INV_Record::JOB_NO, "No account is chosen");
+  if (call.scope.empty()) call.fail(&INV_Record::JOB_NO, "No account is chosen");
   const std::string typed = call.text(&INV_Record::JOB_TYPE);
   bool known = false;
   for (const char* t : kJobTypes) known = known || typed == t;
@@ -171,11 +172,11 @@ void checkNewJob(RequestContext& ctx, FormCall& call) {
   notNegative(&INV_Record::CUBIC);
 }
 
-// A new job in INV (the typed fields on the primed row), stamped for the session's
-// account and web user; the ready date and time are today and now unless later ones
-// were typed.
+// A new job in INV (the typed fields on the primed row), stamped for the account its form
+// was opened under and the session's web user; the ready date and time are today and now
+// unless later ones were typed.
 void stampNewJob(RequestContext& ctx, FormCall& call, INV_Record& job) {
-  const std::string account = currentAccount(ctx);
+  const std::string& account = call.scope;
   if (std::string why = accountCannotBook(account); !why.empty()) {
     call.fail(&INV_Record::JOB_NO, why);
     return;
@@ -241,9 +242,9 @@ bool deliveryRecorded(const INV_Record& job) {
 // The proof of delivery a client types: only on its own job while its stage takes one
 // (asked on the row as stored, locked by the save), and never over a delivery the office,
 // a device or an agent has recorded.
-void checkDelivery(RequestContext& ctx, FormCall& call, const JobPage::Change& change) {
+void checkDelivery(RequestContext&, FormCall& call, const JobPage::Change& change) {
   const INV_Record& stored = change.stored;
-  const std::string account = currentAccount(ctx);
+  const std::string& account = call.scope;
   if (account.empty() || stored.CLIENT_CODE.clip() != account) {
     call.fail(&INV_Record::POD_NAME, "Record not found");
     return;
@@ -279,6 +280,10 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   f->procedure = "UpdateINV";
   f->heading = "Job Booking";
   f->cancelButton = true;
+  // A job is saved under the account its form was opened for, and only while the session
+  // still works for it.
+  f->scope = currentAccount;
+  f->scopeChanged = accountChangedText;
   JobPage page(*f, ACCESS_INV, INV);
   page.key(&INV_Record::JOB_NO, INV_Record::JOB_NO_KEY);
   page.owned([](RequestContext& ctx, const INV_Record& job) {
@@ -321,7 +326,7 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   f->prime = [](RequestContext&, FormCall& call) {
     call.set(&INV_Record::JOB_NO, "");
     call.set(&INV_Record::ITEMS, "1");
-    call.set(&INV_Record::JOB_TYPE, kJobTypes[0]);
+    call.set(&INV_Record::JOB_TYPE, "");
     call.show(&INV_Record::JOB_DATE, Date::today());
     // Nothing weighed or measured yet: blank, not nought.
     call.set(&INV_Record::WEIGHT, "");

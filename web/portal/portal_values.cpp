@@ -15,6 +15,14 @@ std::string currentAccount(const web::RequestContext& ctx) {
   return std::string(web::clipRight(ctx.sessionValue("CurrentAccount")));
 }
 
+std::string accountChangedText(const std::string& opened, const std::string& now) {
+  if (opened.empty())
+    return "This form was opened before an account was chosen. Nothing was saved: please open it again.";
+  return "This form was opened for account " + opened + ", but account " + (now.empty() ? "(none)" : now) +
+         " has been chosen since (in another tab or window). Nothing was saved: choose account " + opened +
+         " again to save it here.";
+}
+
 std::string showDate(Date date) { return date.empty() ? std::string() : formatDate(date, "@D6"); }
 
 std::string showTime(Time time) { return time.empty() ? std::string() : formatTime(time, "@T1"); }
