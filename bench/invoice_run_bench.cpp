@@ -3,18 +3,22 @@
 //   - the database side: the run itself (clients chosen, documents worked out, numbered
 //     and recorded, jobs billed) with each document worked out but not drawn;
 //   - the whole run: the same with each client's pages drawn and written as its PDF.
-// The database side is timed in rounds against the bare SQL of the same reads and writes
-// (the client, its unbilled jobs and their legs read; the statement number taken from the
-// control row; the summary, the statement, the jobs' billing and the client's balances
-// written) in one transaction per client, each round's ratio printed; for each pass also
-// the round trips and commits per client; for the whole run the PDF pages per second and
-// the time per client that drawing and writing the PDFs adds (cairo against our PDF
-// output on the same pages is bench_report_pdf's comparison).
+// The database side is timed in rounds against the bare SQL of the same reads, locks and
+// writes (the client row and its unbilled jobs read and locked, their legs read; the
+// statement number taken from the control row; the summary, the statement, the jobs'
+// billing and the client's balances written) in one transaction per client, each round's
+// ratio printed; for each pass also the round trips and commits per client; for the whole
+// run the PDF pages per second and the time per client that drawing and writing the PDFs
+// adds (cairo against our PDF output on the same pages is bench_report_pdf's comparison).
+// A fifth argument, "ours" or "bare", times that side of the database pass alone, with the
+// bench's processor time per client (to profile one side).
 //
 // Round trips are counted by the server: every statement executed (Questions) plus every
 // statement prepared (Com_stmt_prepare), reset or fetched by cursor, since each of those
 // waits for the server's answer too; the probe's own statements are taken off.
-//   build-release/bench/bench_invoice_run [clients] [jobs per client] [both|data|pdf] [rounds]
+//   build-release/bench/bench_invoice_run [clients] [jobs per client] [both|data|pdf] [rounds] [ours|bare]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -102,21 +106,33 @@ void reset() {
   exec("UPDATE inv SET DATE_BILLED = NULL, INVOICE_BILLED = 0");
   exec("DELETE FROM stmnt");
   exec("DELETE FROM stmsum");
-  exec("UPDATE custfile SET TOTAL_OS = 0, PER_BAL1 = 0");
+  exec("UPDATE custfile SET CURR_OS = 0, TOTAL_OS = 0, PER_BAL1 = 0");
 }
 
-// The same reads and writes as the run, as plain prepared statements, one transaction per
-// client; the seconds taken and the clients billed.
+// The processor time of this process so far, user and system, in seconds.
+double processorSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  auto s = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return s(use.ru_utime) + s(use.ru_stime);
+}
+
+// The same reads, locks and writes as the run, as plain prepared statements, one
+// transaction per client: the run locks the client row and the jobs it bills (the billing's
+// reads, after the operator's confirmation); here the reads of the one transaction lock
+// them. The run's balances move the billed jobs off the current balance; so do these.
 struct BareBilling {
   db::Statement client, jobs, legs, number, takeNumber, summary, statement, billed, balances, dropSummary;
   BareBilling() {
-    (void)client.prepare("SELECT * FROM custfile WHERE CLIENT_CODE = ?");
+    (void)client.prepare("SELECT * FROM custfile WHERE CLIENT_CODE = ? FOR UPDATE");
     (void)jobs.prepare(
         "SELECT JOB_NO, JOB_DATE, CASH_JOB, QUOTED_JOB, FR_LOC, TO_LOC, FR_DET1, TO_DET1, REFERENCE, "
         "CON_NOTE, "
         "SERVICE, COMMENT, ITEMS, WEIGHT, CUBIC, INV_CHG, GST_AMT, FUEL_SURCHARGE_AMT, TOLL_CHG, LEG_CHG, "
         "WAIT_TIME, HIRE_TIME FROM inv FORCE INDEX (UNBILLED_KEY) WHERE STATUS = 'A' AND DATE_BILLED IS NULL "
-        "AND CLIENT_CODE = ? AND JOB_DATE <= ? ORDER BY JOB_DATE, JOB_NO");
+        "AND CLIENT_CODE = ? AND JOB_DATE <= ? ORDER BY JOB_DATE, JOB_NO FOR UPDATE");
     (void)legs.prepare(
         "SELECT JOB_NO, POSITION, TO_LOC, TO_DET1, SERVICE, ITEMS, WEIGHT, CUBIC, LEG_CHG, WAIT_TIME, "
         "HIRE_TIME "
@@ -138,7 +154,8 @@ struct BareBilling {
         "UPDATE inv SET DATE_BILLED = ?, INVOICE_BILLED = ? WHERE STATUS = 'A' AND DATE_BILLED IS NULL AND "
         "CLIENT_CODE = ? AND JOB_DATE <= ?");
     (void)balances.prepare(
-        "UPDATE custfile SET TOTAL_OS = TOTAL_OS + ?, PER_BAL1 = PER_BAL1 + ? WHERE CLIENT_CODE = ?");
+        "UPDATE custfile SET CURR_OS = CURR_OS - ?, TOTAL_OS = TOTAL_OS + ? - ?, PER_BAL1 = PER_BAL1 + ? "
+        "WHERE CLIENT_CODE = ?");
     (void)dropSummary.prepare("DELETE FROM stmsum WHERE CLIENT_CODE = ?");
   }
   static void drain(db::Statement& st) {
@@ -169,17 +186,33 @@ struct BareBilling {
                     summary.execute({total, tax, transport, code, statementNo}) &&
                     statement.execute({code, runDate, statementNo, total, total, tax, transport}) &&
                     billed.execute({runDate, statementNo, code, runDate}) &&
-                    balances.execute({total, total, code}) && dropSummary.execute({code});
+                    balances.execute({total, total, total, total, code}) && dropSummary.execute({code});
     return ok ? c.commit() : (c.rollback(), false);
   }
 };
 
-double bareSeconds(BareBilling& bare, int clients, const std::string& runDate) {
+struct Pass {
+  double seconds = 0, processor = 0;
+  Counters used;
+  long billed = 0;
+};
+
+Pass barePass(BareBilling& bare, int clients, const std::string& runDate, const Counters& probe) {
+  Pass p;
+  const Counters before = counters();
+  const double cpu = processorSeconds();
   const auto t0 = Clock::now();
-  for (int i = 1; i <= clients; ++i)
-    if (!bare.bill(code(i), runDate))
+  for (int i = 1; i <= clients; ++i) {
+    if (bare.bill(code(i), runDate))
+      ++p.billed;
+    else
       std::fprintf(stderr, "the bare billing of %s failed\n", code(i).c_str());
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  p.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  p.processor = processorSeconds() - cpu;
+  const Counters after = counters();
+  p.used = {after.trips - before.trips - probe.trips, after.commits - before.commits - probe.commits};
+  return p;
 }
 
 long pagesIn(const std::filesystem::path& folder) {
@@ -191,12 +224,6 @@ long pagesIn(const std::filesystem::path& folder) {
   }
   return pages;
 }
-
-struct Pass {
-  double seconds = 0;
-  Counters used;
-  long billed = 0;
-};
 
 // One daily run over every client, each confirmed; `produce` empty draws the PDFs.
 Pass runOnce(const std::filesystem::path& archive,
@@ -211,9 +238,11 @@ Pass runOnce(const std::filesystem::path& archive,
   hooks.produce = produce;
   Pass p;
   const Counters before = counters();
+  const double cpu = processorSeconds();
   const auto t0 = Clock::now();
   const auto done = invoicing::runInvoices(s, hooks);
   p.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  p.processor = processorSeconds() - cpu;
   const Counters after = counters();
   p.used = {after.trips - before.trips - probe.trips, after.commits - before.commits - probe.commits};
   for (const auto& r : done) p.billed += r.billed;
@@ -221,9 +250,12 @@ Pass runOnce(const std::filesystem::path& archive,
 }
 
 void line(const char* what, const Pass& p, int clients) {
-  std::printf("%-24s %8.2f s  round trips %7lld (%.1f per client, %.2f commits per client)\n", what,
-              p.seconds, p.used.trips, static_cast<double>(p.used.trips) / clients,
-              static_cast<double>(p.used.commits) / clients);
+  std::printf(
+      "%-24s %8.2f s  round trips %7lld (%.1f per client, %.2f commits per client), bench's processor %.2f "
+      "ms "
+      "per client\n",
+      what, p.seconds, p.used.trips, static_cast<double>(p.used.trips) / clients,
+      static_cast<double>(p.used.commits) / clients, p.processor * 1000 / clients);
 }
 
 }  // namespace
@@ -234,6 +266,8 @@ int main(int argc, char** argv) {
   const int perClient = argc > 2 ? std::atoi(argv[2]) : 20;
   const std::string passes = argc > 3 ? argv[3] : "both";  // both, data (no PDFs) or pdf
   const int rounds = std::max(1, argc > 4 ? std::atoi(argv[4]) : 3);
+  const std::string side = argc > 5 ? argv[5] : "";  // "ours" or "bare" alone; both by default
+  const bool runOurs = side != "bare", runBare = side != "ours";
   test::TestDatabase database("invoicebench");
   if (!database.ready()) {
     std::fprintf(stderr, "%s\n", database.problem().c_str());
@@ -251,31 +285,39 @@ int main(int argc, char** argv) {
 
   // The database side: each document worked out, numbered and recorded, not drawn; it
   // counts as stored so that the run bills it. Rounds against the bare SQL.
-  Pass data;
+  Pass data, plain;
   bench::Rounds ratios("documents and billing against the bare SQL");
   BareBilling bare;
   const std::string runDate = (Date::today() - 1).toSql();
+  std::fflush(stdout);  // a profiler attached from here on sees only the timed work
   for (int round = 0; passes != "pdf" && round < rounds; ++round) {
-    data = runOnce(
-        archive,
-        [](const invoicing::InvoiceRequest& r) {
-          invoicing::InvoiceOutcome out;
-          invoicing::InvoiceState state;
-          invoicing::InvoiceDocument doc(r, state);
-          if (doc.prepare()) doc.print([](const std::string&) {});
-          out.document = doc.result();
-          out.pdfWritten = out.document.produced;
-          return out;
-        },
-        probe);
-    line("documents and billing", data, clients);
-    reset();
-    const double plain = bareSeconds(bare, clients, runDate);
-    reset();
-    ratios.add(data.seconds * 1000 / clients, plain * 1000 / clients, "ms per client");
+    if (runOurs) {
+      data = runOnce(
+          archive,
+          [](const invoicing::InvoiceRequest& r) {
+            invoicing::InvoiceOutcome out;
+            invoicing::InvoiceState state;
+            invoicing::InvoiceDocument doc(r, state);
+            if (doc.prepare()) doc.print([](const std::string&) {});
+            out.document = doc.result();
+            out.pdfWritten = out.document.produced;
+            return out;
+          },
+          probe);
+      line("documents and billing", data, clients);
+      reset();
+    }
+    if (runBare) {
+      plain = barePass(bare, clients, runDate, probe);
+      line("bare SQL", plain, clients);
+      reset();
+    }
+    if (runOurs && runBare)
+      ratios.add(data.seconds * 1000 / clients, plain.seconds * 1000 / clients, "ms per client");
   }
-  if (passes != "pdf") ratios.report();
-  if (passes == "data") return data.billed == clients ? 0 : 1;
+  if (passes != "pdf" && runOurs && runBare) ratios.report();
+  if (passes == "data" || !side.empty())
+    return (!runOurs || data.billed == clients) && (!runBare || plain.billed == clients) ? 0 : 1;
 
   const Pass whole = runOnce(archive, {}, probe);
   line("invoice run with PDFs", whole, clients);

@@ -14,12 +14,17 @@ namespace vok::invoicing {
 
 inline constexpr std::size_t kLongestBoundList = 512;
 
+// The padded length of a list of `count` values (at most kLongestBoundList).
+inline std::size_t boundLength(std::size_t count) {
+  std::size_t length = 8;
+  while (length < count) length *= 4;  // 8, 32, 128, 512
+  return std::min(length, kLongestBoundList);
+}
+
 // "?, ?, ?" for `values` (at most kLongestBoundList), and the padded values in `params`.
 inline std::string boundList(const std::vector<std::uint32_t>& values, std::size_t from, std::size_t count,
                              std::vector<db::Param>& params) {
-  std::size_t length = 8;
-  while (length < count) length *= 4;  // 8, 32, 128, 512
-  length = std::min(length, kLongestBoundList);
+  const std::size_t length = boundLength(count);
   std::string list;
   for (std::size_t i = 0; i < length; ++i) {
     list += i ? ", ?" : "?";

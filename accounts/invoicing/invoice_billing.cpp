@@ -44,11 +44,12 @@ std::string failedText(const BillingRequest& req) {
 }
 
 // The first listed job that is no longer as the document printed it ("job 100123: charge
-// 225.49 printed, 252.92 now"), its row locked until the caller's transaction ends; an
-// empty text when the jobs could not be read; nullopt when every job is as printed.
-std::optional<std::string> jobChangedSincePrinted(const BillingRequest& req,
-                                                  const std::vector<std::uint32_t>& numbers) {
+// 225.49 printed, 252.92 now"); an empty text when the jobs could not be read; nullopt
+// when every job is as printed. Read after the refused billing was rolled back, to name
+// the job for the operator: the refusal itself is the marking's (markPrintedJobs).
+std::optional<std::string> jobChangedSincePrinted(const BillingRequest& req) {
   using I = dict::INV_Record;
+  const std::vector<std::uint32_t> numbers = jobNumbers(req.jobs);
   std::map<std::uint32_t, const PrintedJob*> printed;
   for (const PrintedJob& j : req.jobs) printed[j.jobNo] = &j;
   std::size_t seen = 0;
@@ -57,7 +58,7 @@ std::optional<std::string> jobChangedSincePrinted(const BillingRequest& req,
         numbers.begin() + static_cast<std::ptrdiff_t>(at),
         numbers.begin() + static_cast<std::ptrdiff_t>(std::min(numbers.size(), at + kLongestBoundList)));
     table::Rows<I> rows;
-    rows.where(table::in(&I::JOB_NO, part)).forUpdate();
+    rows.where(table::in(&I::JOB_NO, part));
     I row;
     while (rows.next(row)) {
       const auto found = printed.find(row.JOB_NO);
@@ -87,9 +88,60 @@ std::optional<std::string> jobChangedSincePrinted(const BillingRequest& req,
   return std::nullopt;
 }
 
-// The client's billing inside the caller's transaction: false (with the reason in `out`)
-// leaves work the caller must roll back.
-bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache& periods) {
+std::string jobsChangedText(const BillingRequest& req) {
+  const std::optional<std::string> changed = jobChangedSincePrinted(req);
+  const std::string which = changed && !changed->empty() ? " (" + *changed + ")" : std::string();
+  return "Jobs for account " + req.client + " changed after the invoice was printed" + which +
+         "; nothing was marked as Billed. Please reprint the invoice.";
+}
+
+// Marks the listed jobs billed, each only while it is still the client's, unbilled in
+// accounts and at the figures the document printed (charge, GST, fuel surcharge, toll,
+// cash flag); the rows marked, or nullopt when a statement failed. One statement per
+// bounded list: the check and the marking are the same row locks and the same round
+// trip. Status and client are compared byte for byte, as the printed job is (not by the
+// columns' case-insensitive collation); the amounts are compared as numbers, which tell
+// any two amounts of two places apart.
+std::optional<long long> markPrintedJobs(const BillingRequest& req) {
+  const std::vector<std::uint32_t> numbers = jobNumbers(req.jobs);
+  long long marked = 0;
+  for (std::size_t at = 0; at < numbers.size(); at += kLongestBoundList) {
+    const std::size_t count = std::min(kLongestBoundList, numbers.size() - at);
+    std::vector<db::Param> params{req.runDate.toSql()};
+    if (req.setInvoiceNumber) params.emplace_back(static_cast<long long>(req.statementNo));
+    params.emplace_back(req.client);
+    const std::string list = boundList(numbers, at, count, params);
+    // The same padding as the list: the last job repeated matches its row once.
+    std::string figures;
+    for (std::size_t i = 0; i < boundLength(count); ++i) {
+      const PrintedJob& j = req.jobs[at + std::min(i, count - 1)];
+      figures += i ? ", (?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?)";
+      params.insert(params.end(), {static_cast<long long>(j.jobNo), j.cash ? 1 : 0, j.charge.toString(),
+                                   j.gst.toString(), j.fuel.toString(), j.toll.toString()});
+    }
+    db::Statement& mark = db::threadStatement(
+        std::string(req.setInvoiceNumber
+                        ? "UPDATE inv FORCE INDEX (PRIMARY) SET DATE_BILLED = ?, INVOICE_BILLED = ? WHERE"
+                        : "UPDATE inv FORCE INDEX (PRIMARY) SET DATE_BILLED = ? WHERE") +
+        " STATUS = BINARY 'A' AND DATE_BILLED IS NULL AND RTRIM(CLIENT_CODE) = BINARY ? AND JOB_NO IN (" +
+        list + ") AND (JOB_NO, CASH_JOB <> 0, INV_CHG, GST_AMT, FUEL_SURCHARGE_AMT, TOLL_CHG) IN (" +
+        figures + ")");
+    if (!mark.execute(params)) return std::nullopt;
+    marked += mark.rowsAffected();
+  }
+  return marked;
+}
+
+// What the client's billing came to inside its transaction.
+enum class Billing : std::uint8_t {
+  Done,
+  Refused,      // the reason is in the result
+  JobsChanged,  // a listed job is not as printed: named once the transaction is undone
+};
+
+// The client's billing inside the caller's transaction: anything but Done leaves work the
+// caller must roll back.
+Billing billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache& periods) {
   const std::string failed = failedText(req);
   // The client row first, then its summary row (read through the client row): the order
   // every writer of balances keeps. One statement per client and date: the database does
@@ -104,13 +156,13 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
       "FOR UPDATE");
   if (!st.execute({req.runDate.toSql(), req.client}) || !st.fetch()) {
     out.message = failed;
-    return false;
+    return Billing::Refused;
   }
   const std::string cycle = db::textOf(st, "BILLING_PER").value_or("");
   if (!db::textOf(st, "STMNT_NO")) {
     st.closeCursor();
     out.message = noSummary(req.client);
-    return false;
+    return Billing::Refused;
   }
   std::vector<std::string> v;
   for (const char* column :
@@ -122,14 +174,14 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
   // A summary row with another number belongs to a later document: this one is stale.
   if (v[0] != std::to_string(req.statementNo)) {
     out.message = noSummary(req.client);
-    return false;
+    return Billing::Refused;
   }
   const std::string amount = v[1];
   if (alreadyDated > 0) {
     out.message = "Account " + req.client + " already has a statement dated " + req.runDate.toSql() +
                   "; nothing was marked as Billed.";
     out.caption = "Warning";
-    return false;
+    return Billing::Refused;
   }
   if (!db::threadStatement("INSERT INTO stmnt (CLIENT_CODE, STMNT_DATE, STMNT_NO, STMNT_AMT, STMNT_AMT_OS, "
                            "CC_CHARGE, GST_CHARGES, GST_CREDITS, ADMIN_CHARGE, FUEL_CHARGE, TRANSPORT_TOTAL, "
@@ -138,68 +190,40 @@ bool billClient(const BillingRequest& req, BillingResult& out, PeriodDatesCache&
                      req.withCardCharge ? v[2] : std::string("0"), v[3], v[4], v[5], v[6], v[7], v[8],
                      v[9]})) {
     out.message = failed;
-    return false;
+    return Billing::Refused;
   }
-  // The listed jobs, locked, each still as the document printed it: the statement's
-  // amount is the printed one, so a job whose charge changed (or that moved to another
-  // client, was billed or left accounts) since leaves the whole client as it was.
-  const std::vector<std::uint32_t> numbers = jobNumbers(req.jobs);
-  if (const auto changed = jobChangedSincePrinted(req, numbers)) {
-    if (changed->empty()) {
-      out.message = failed;
-      return false;
-    }
-    out.message = "Jobs for account " + req.client + " changed after the invoice was printed (" + *changed +
-                  "); nothing was marked as Billed. Please reprint the invoice.";
-    out.caption = "Warning";
-    return false;
+  // The listed jobs, each still as the document printed it: the statement's amount is
+  // the printed one, so a job whose charge changed (or that moved to another client, was
+  // billed or left accounts) since leaves the whole client as it was.
+  const std::optional<long long> marked = markPrintedJobs(req);
+  if (!marked) {
+    out.message = failed;
+    return Billing::Refused;
   }
-  // Marked only while still unbilled in accounts (the lock holds them so).
-  long long marked = 0;
-  for (std::size_t at = 0; at < numbers.size(); at += kLongestBoundList) {
-    std::vector<db::Param> params{req.runDate.toSql()};
-    if (req.setInvoiceNumber) params.emplace_back(static_cast<long long>(req.statementNo));
-    const std::string list = boundList(numbers, at, std::min(kLongestBoundList, numbers.size() - at), params);
-    db::Statement& mark = db::threadStatement(
-        std::string(req.setInvoiceNumber
-                        ? "UPDATE inv FORCE INDEX (PRIMARY) SET DATE_BILLED = ?, INVOICE_BILLED = ? WHERE"
-                        : "UPDATE inv FORCE INDEX (PRIMARY) SET DATE_BILLED = ? WHERE") +
-        " STATUS = 'A' AND DATE_BILLED IS NULL AND JOB_NO IN (" + list + ")");
-    if (!mark.execute(params)) {
-      out.message = failed;
-      return false;
-    }
-    marked += mark.rowsAffected();
-  }
-  if (marked != static_cast<long long>(req.jobs.size())) {
-    out.message =
-        "Jobs for account " + req.client +
-        " changed after the invoice was printed; nothing was marked as Billed. Please reprint the invoice.";
-    out.caption = "Warning";
-    return false;
-  }
+  if (*marked != static_cast<long long>(req.jobs.size())) return Billing::JobsChanged;
   // The statement is owed from now on: it counts in the client's period balance of its
   // date, and the jobs it bills leave the current balance, which moving them to accounts
-  // raised (cash jobs never did). The total moves by the difference: what the statement
-  // adds beyond its jobs (account fee, card surcharge, warehouse charges). The jobs just
-  // marked are the client's jobs in accounts billed on this date: one statement a date.
+  // raised (cash jobs never did), at the figures just checked. The total moves by the
+  // difference: what the statement adds beyond its jobs (account fee, card surcharge,
+  // warehouse charges).
   const std::optional<PeriodDates>& dates = periods.of(cycle);
   if (!dates) {
     out.message = failed;
-    return false;
+    return Billing::Refused;
   }
-  const std::string bucket = "C.PER_BAL" + std::to_string(periodBucket(req.runDate, *dates));
-  if (!db::threadStatement(
-           "UPDATE custfile C JOIN (SELECT COALESCE(SUM(INV_CHG + GST_AMT), 0) AS BILLED FROM "
-           "inv WHERE STATUS = 'A' AND DATE_BILLED = ? AND CLIENT_CODE = ? AND CASH_JOB = 0) J "
-           "SET C.CURR_OS = C.CURR_OS - J.BILLED, C.TOTAL_OS = C.TOTAL_OS + ? - J.BILLED, " +
-           bucket + " = " + bucket + " + ? WHERE C.CLIENT_CODE = ?")
-           .execute({req.runDate.toSql(), req.client, amount, amount, req.client}) ||
+  Decimal billed(0);
+  for (const PrintedJob& j : req.jobs)
+    if (!j.cash) billed += j.charge + j.gst;
+  const std::string jobs = billed.rescaled(2).toString();
+  const std::string bucket = "PER_BAL" + std::to_string(periodBucket(req.runDate, *dates));
+  if (!db::threadStatement("UPDATE custfile SET CURR_OS = CURR_OS - ?, TOTAL_OS = TOTAL_OS + ? - ?, " +
+                           bucket + " = " + bucket + " + ? WHERE CLIENT_CODE = ?")
+           .execute({jobs, amount, jobs, amount, req.client}) ||
       !table::deleteWhere(table::eq(&dict::STMSUM_Record::CLIENT_CODE, req.client))) {
     out.message = failed;
-    return false;
+    return Billing::Refused;
   }
-  return true;
+  return Billing::Done;
 }
 
 }  // namespace
@@ -213,18 +237,28 @@ std::vector<std::uint32_t> jobNumbers(const std::vector<PrintedJob>& jobs) {
 
 BillingResult markClientBilled(const BillingRequest& req) {
   BillingResult out;
-  db::Work tx;
-  if (!tx.ok()) {
-    out.message = failedText(req);
-    return out;
+  {
+    db::Work tx;
+    if (!tx.ok()) {
+      out.message = failedText(req);
+      return out;
+    }
+    PeriodDatesCache periods;
+    const Billing billing = billClient(req, out, periods);
+    if (billing == Billing::Refused) return out;
+    if (billing == Billing::Done) {
+      if (!tx.finish()) {
+        out.message = failedText(req);
+        return out;
+      }
+      out.done = true;
+      return out;
+    }
   }
-  PeriodDatesCache periods;
-  if (!billClient(req, out, periods)) return out;
-  if (!tx.finish()) {
-    out.message = failedText(req);
-    return out;
-  }
-  out.done = true;
+  // Undone: the jobs read now are as others left them, so the first that differs from the
+  // print can be named.
+  out.message = jobsChangedText(req);
+  out.caption = "Warning";
   return out;
 }
 
@@ -248,7 +282,7 @@ void BillingBatch::flush() {
     PeriodDatesCache periods;
     all = tx.ok();
     for (std::size_t i = 0; all && i < work.size(); ++i)
-      all = billClient(work[i].request, results[i], periods);
+      all = billClient(work[i].request, results[i], periods) == Billing::Done;
     all = all && tx.finish();  // any refusal: everything of the batch undone
   }
   for (std::size_t i = 0; i < work.size(); ++i) {

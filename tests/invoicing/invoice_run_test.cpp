@@ -99,9 +99,11 @@ TEST_F(InvoiceRun, DailyRunNumbersBillsAndStoresEachClient) {
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << " on the invoice\n" << text;
 }
 
-// After DAY1's invoice was printed and before the run bills it, an operator changes the
-// charge of a job on it or moves the job to another client: DAY1 is not billed at other
-// figures than it printed, the run says which job changed, and DAY2 is billed.
+// After DAY1's invoice was printed and before the run bills it, an operator changes a
+// figure of a job on it, moves the job to another client, bills it or takes it out of
+// accounts: DAY1 is not billed at other figures than it printed, the run says which job
+// changed (not one that the same billing had marked before it met the change), and DAY2
+// is billed.
 TEST_F(InvoiceRun, AJobChangedAfterItsInvoiceWasPrintedRefusesThatClient) {
   struct Case {
     const char* what;
@@ -115,6 +117,17 @@ TEST_F(InvoiceRun, AJobChangedAfterItsInvoiceWasPrintedRefusesThatClient) {
       {"moved", "UPDATE inv SET CLIENT_CODE = 'WEEK1' WHERE JOB_NO = 101", "job 101: moved to account WEEK1"},
       {"billed meanwhile", "UPDATE inv SET DATE_BILLED = CURDATE() WHERE JOB_NO = 105",
        "job 105: no longer unbilled in accounts"},
+      {"a cent", "UPDATE inv SET INV_CHG = 100.01 WHERE JOB_NO = 101",
+       "job 101: charge 100.00 printed, 100.01 now"},
+      {"fuel surcharge", "UPDATE inv SET FUEL_SURCHARGE_AMT = 6.50 WHERE JOB_NO = 101",
+       "job 101: fuel surcharge 5.00 printed, 6.50 now"},
+      {"cash flag", "UPDATE inv SET CASH_JOB = 0 WHERE JOB_NO = 105", "job 105: cash flag changed"},
+      {"left accounts", "UPDATE inv SET STATUS = 'B' WHERE JOB_NO = 102",
+       "job 102: no longer unbilled in accounts"},
+      {"deleted", "DELETE FROM inv WHERE JOB_NO = 105", "a listed job is no longer stored"},
+      // A code that differs only in case is another code to the check, as it was before.
+      {"code's case", "UPDATE inv SET CLIENT_CODE = 'day1' WHERE JOB_NO = 102",
+       "job 102: moved to account day1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
