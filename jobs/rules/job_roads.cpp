@@ -109,6 +109,17 @@ Verdict xmlRoad(Action, Stage s) {
   }
 }
 
+// The despatcher works for the office like the job form: every stage short of billing.
+// A pick-up or delivery entered by hand stands in for the driver's device, so only on a job
+// sent to a driver (and over what a device recorded); drivers are given and taken only in
+// operations; a quote has no drivers, pick-up or delivery, and is printed rather than moved.
+Verdict despatchDesk(Action a, Stage s) {
+  if (s == Stage::Quote) return refused(Reason::Quote);
+  if ((a == Action::PickUp || a == Action::Deliver) && s == Stage::Booked) return refused(Reason::NotSent);
+  if (a == Action::DriverLines && s == Stage::InAccounts) return refused(Reason::InAccounts);
+  return allowed();
+}
+
 }  // namespace
 
 std::string_view messageOf(Reason reason) {
@@ -162,12 +173,25 @@ Verdict check(Road road, Action action, Stage stage) {
       return xmlRoad(action, stage);
     case Road::PartnerImport:
       return refused(Reason::NewJobsOnly);
+    case Road::DespatchDesk:
+      return despatchDesk(action, stage);
   }
   return refused(Reason::Cancelled);
 }
 
+Stage storedStage(const dict::INV_Record& stored) {
+  const Stage byRow = stageOf(stored, false);
+  if (byRow != Stage::Booked) return byRow;
+  // Locked like the job row, so a line added under the job's lock is seen (and none is
+  // added until the caller's work ends).
+  using Line = dict::INV_DRIV_Record;
+  table::Rows<Line> lines;
+  const table::RowRead held = lines.where(table::eq(&Line::JOB_NO, stored.JOB_NO)).forUpdate().exists();
+  return stageOf(stored, held.failed || held.found);
+}
+
 Verdict check(Road road, Action action, const dict::INV_Record& stored) {
-  return check(road, action, stageOf(stored));
+  return check(road, action, storedStage(stored));
 }
 
 Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored, bool driverOnJob) {
@@ -199,7 +223,7 @@ table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into) {
 Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored, bool* failed) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (failed) *failed = read.failed;
-  return check(road, action, stageOf(read.found, stored));
+  return read.found ? check(road, action, stored) : check(road, action, Stage::Cancelled);
 }
 
 namespace {
@@ -226,7 +250,8 @@ bool allowDesktopLine(db::Work& work, Action action, std::uint32_t jobNo) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (!work.step(!read.failed)) return false;
   if (!read.found && isNewJobOnThread(jobNo)) return true;
-  const Verdict v = check(Road::JobForm, action, stageOf(read.found, stored));
+  const Verdict v =
+      read.found ? check(Road::JobForm, action, stored) : check(Road::JobForm, action, Stage::Cancelled);
   if (v) return true;
   work.refuse("Error", std::string(v.message));
   return false;
