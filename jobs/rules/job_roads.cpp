@@ -182,11 +182,12 @@ Verdict check(Road road, Action action, Stage stage) {
 Stage storedStage(const dict::INV_Record& stored) {
   const Stage byRow = stageOf(stored, false);
   if (byRow != Stage::Booked) return byRow;
-  // Locked like the job row, so a line added under the job's lock is seen (and none is
-  // added until the caller's work ends).
-  using Line = dict::INV_DRIV_Record;
-  table::Rows<Line> lines;
-  const table::RowRead held = lines.where(table::eq(&Line::JOB_NO, stored.JOB_NO)).forUpdate().exists();
+  // Every writer of driver lines holds the job's row first, so under that lock the lines
+  // read are the job's own until the caller's work ends. They are read without a lock of
+  // their own: a locked read of a job without lines would hold the index gap that new jobs'
+  // lines go into, and two despatchers allocating two new jobs would deadlock.
+  const table::RowRead held =
+      table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {stored.JOB_NO});
   return stageOf(stored, held.failed || held.found);
 }
 

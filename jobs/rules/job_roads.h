@@ -83,8 +83,9 @@ Verdict check(Road road, Action action, Stage stage);
 Verdict check(Road road, Action action, const dict::INV_Record& stored);
 
 // The stage of a stored job as every road sees it: its row, and whether a driver line holds
-// it (read in the caller's unit of work, locked, when the row alone says booked). A job
-// whose lines cannot be read is taken as held: no road treats it as booked on a guess.
+// it (read in the caller's unit of work when the row alone says booked; under the job's
+// lock, as lockJob takes it, the lines cannot change). A job whose lines cannot be read is
+// taken as held: no road treats it as booked on a guess.
 Stage storedStage(const dict::INV_Record& stored);
 
 // A device's reply on a job: the road's rule, then the sender: never on an agent's job,
