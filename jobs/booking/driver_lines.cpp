@@ -136,16 +136,12 @@ DriverCount checkJobDrivers(JobFormState& form, bool write) {
     return {};
   }
   if (!st.fetch()) {
+    // A count that could not be read says nothing of the drivers: the job's despatch, its
+    // pick-up and its proof of delivery stay as they are.
     const auto& e = st.error();
-    tell("Failed to check if drivers are allocated to this job. Will reset times to zero. " +
+    tell("Failed to check if drivers are allocated to this job. The job's times were left as they are. " +
              std::to_string(e.nativeCode) + " " + e.message,
          "Warning");
-    INV.TIME_DESPATCHED = Time();
-    INV.TIME_ACCEPTED = Time();
-    INV.TIME_PICKED_UP = Time();
-    INV.TIME_DELIVERED = Time();
-    INV.DATE_DELIVERED = Date();
-    INV.POD_NAME.clear();
     return {};
   }
   DriverCount count{true, db::integerOf(st, "DRIVER_LINES").value_or(0)};
@@ -196,10 +192,10 @@ HeldLinesWrite removeLine(const dict::INV_DRIV_Record& line) {
   if (!st.run(std::string("DELETE FROM inv_driv WHERE ") + kLineWhere, lineKey(line)))
     return HeldLinesWrite::Failed;
   // A line another user took off meanwhile is gone either way; only a real removal is audited.
-  if (st.rowsAffected() == 1 &&
-      !writeAuditRows(line.JOB_NO, {{"Delete Driver from Job", driverText(line), ""}}))
-    return HeldLinesWrite::Failed;
-  return HeldLinesWrite::Done;
+  // (The audit row is built only on that path, never as a temporary of a condition.)
+  if (st.rowsAffected() != 1) return HeldLinesWrite::Done;
+  const std::vector<AuditRow> removed = {{"Delete Driver from Job", driverText(line), ""}};
+  return writeAuditRows(line.JOB_NO, removed) ? HeldLinesWrite::Done : HeldLinesWrite::Failed;
 }
 
 HeldLinesWrite addLine(dict::INV_DRIV_Record line, const dict::INV_Record& job) {

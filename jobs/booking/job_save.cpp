@@ -62,8 +62,7 @@ bool requeueDeviceMessage(const dict::INV_Record& job) {
 }
 
 bool deliveryChanged(const dict::INV_Record& opening, const dict::INV_Record& job) {
-  return !job.DATE_DELIVERED.empty() && !job.TIME_DELIVERED.empty() &&
-         (job.DATE_DELIVERED != opening.DATE_DELIVERED || job.TIME_DELIVERED != opening.TIME_DELIVERED);
+  return jobrules::deliveryStampChanged(opening, job);
 }
 
 enum class Step { Done, Changed, Failed };

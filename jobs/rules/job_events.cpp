@@ -70,6 +70,17 @@ bool auditDelivery(const dict::INV_Record& before, const dict::INV_Record& after
   return writeAuditRows(after.JOB_NO, deliveryAuditRows(before, after), changedBy);
 }
 
+bool deliveryStampChanged(const dict::INV_Record& before, const dict::INV_Record& after) {
+  return !after.DATE_DELIVERED.empty() && !after.TIME_DELIVERED.empty() &&
+         (after.DATE_DELIVERED != before.DATE_DELIVERED || after.TIME_DELIVERED != before.TIME_DELIVERED);
+}
+
+bool recordOfficeDelivery(const dict::INV_Record& before, const dict::INV_Record& after,
+                          std::string_view changedBy) {
+  if (!auditDelivery(before, after, changedBy)) return false;
+  return !deliveryStampChanged(before, after) || writeJobEvent(after.JOB_NO, kDeliveryEvent);
+}
+
 std::string deviceChanger(std::int16_t driver) { return "DRIVER " + std::to_string(driver); }
 
 }  // namespace vok::jobrules

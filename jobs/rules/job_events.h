@@ -36,6 +36,16 @@ std::vector<AuditRow> deliveryAuditRows(const dict::INV_Record& before, const di
 // The audit of a change of delivery or proof of delivery, by any road.
 bool auditDelivery(const dict::INV_Record& before, const dict::INV_Record& after, std::string_view changedBy);
 
+// Whether `after` has a delivery (date and time) that `before` did not have: the
+// 'DELIVERY' event tells the client of it.
+bool deliveryStampChanged(const dict::INV_Record& before, const dict::INV_Record& after);
+
+// A delivery the office records by hand (the job form's manual delivery, the despatcher's
+// entry): the audit of its fields and, when the delivery itself changed, the 'DELIVERY'
+// event, so the client hears of every office delivery alike.
+bool recordOfficeDelivery(const dict::INV_Record& before, const dict::INV_Record& after,
+                          std::string_view changedBy);
+
 // Who a device's change is written as in the audit: "DRIVER 21".
 std::string deviceChanger(std::int16_t driver);
 

@@ -110,6 +110,17 @@ Verdict xmlRoad(Action, Stage s) {
   }
 }
 
+// The despatcher works for the office like the job form: every stage short of billing.
+// A pick-up or delivery entered by hand stands in for the driver's device, so only on a job
+// sent to a driver (and over what a device recorded); drivers are given and taken only in
+// operations; a quote has no drivers, pick-up or delivery, and is printed rather than moved.
+Verdict despatchDesk(Action a, Stage s) {
+  if (s == Stage::Quote) return refused(Reason::Quote);
+  if ((a == Action::PickUp || a == Action::Deliver) && s == Stage::Booked) return refused(Reason::NotSent);
+  if (a == Action::DriverLines && s == Stage::InAccounts) return refused(Reason::InAccounts);
+  return allowed();
+}
+
 }  // namespace
 
 std::string_view messageOf(Reason reason) {
@@ -163,12 +174,26 @@ Verdict check(Road road, Action action, Stage stage) {
       return xmlRoad(action, stage);
     case Road::PartnerImport:
       return refused(Reason::NewJobsOnly);
+    case Road::DespatchDesk:
+      return despatchDesk(action, stage);
   }
   return refused(Reason::Cancelled);
 }
 
+Stage storedStage(const dict::INV_Record& stored) {
+  const Stage byRow = stageOf(stored, false);
+  if (byRow != Stage::Booked) return byRow;
+  // Every writer of driver lines holds the job's row first, so under that lock the lines
+  // read are the job's own until the caller's work ends. They are read without a lock of
+  // their own: a locked read of a job without lines would hold the index gap that new jobs'
+  // lines go into, and two despatchers allocating two new jobs would deadlock.
+  const table::RowRead held =
+      table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {stored.JOB_NO});
+  return stageOf(stored, held.failed || held.found);
+}
+
 Verdict check(Road road, Action action, const dict::INV_Record& stored) {
-  return check(road, action, stageOf(stored));
+  return check(road, action, storedStage(stored));
 }
 
 Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored, bool driverOnJob) {
@@ -200,7 +225,7 @@ table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into) {
 Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored, bool* failed) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (failed) *failed = read.failed;
-  return check(road, action, stageOf(read.found, stored));
+  return read.found ? check(road, action, stored) : check(road, action, Stage::Cancelled);
 }
 
 namespace {
@@ -227,7 +252,8 @@ bool allowDesktopLine(db::Work& work, Action action, std::uint32_t jobNo) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (!work.step(!read.failed)) return false;
   if (!read.found && isNewJobOnThread(jobNo)) return true;
-  const Verdict v = check(Road::JobForm, action, stageOf(read.found, stored));
+  const Verdict v =
+      read.found ? check(Road::JobForm, action, stored) : check(Road::JobForm, action, Stage::Cancelled);
   if (v) return true;
   work.refuse("Error", std::string(v.message));
   return false;

@@ -31,6 +31,8 @@ enum class Road : std::uint8_t {
   FleetPacket,    // tarnCon's fleet job status packets
   XmlImport,      // a client's XML job file (new or update)
   PartnerImport,  // a partner's shipment file: books new jobs only
+  DespatchDesk,   // the despatcher's boards and lists: hand-entered pick-ups and deliveries,
+                  // allocation, un-allocation, hand-over, the move between operations and accounts
 };
 
 enum class Action : std::uint8_t {
@@ -43,7 +45,9 @@ enum class Action : std::uint8_t {
   Milestone,    // an agent's milestone (pick-up, customs)
   Deliver,      // a delivery or proof of delivery recorded; on the job form this is the
                 // office's manual delivery, which may also correct one a device recorded
-  DriverLines,  // a driver line added, changed or removed (the desktop's driver line form)
+  DriverLines,  // a driver line added, changed or removed (the desktop's driver line form,
+                // the despatcher's allocation, un-allocation and hand-over)
+  Move,         // moved between operations and accounts
 };
 
 // Why a road was refused; Allowed when it was not.
@@ -74,8 +78,15 @@ inline constexpr std::string_view kBilledText = "The job has been billed: it can
 
 // What `road` may do with `action` to a job at `stage` (the table of the rules).
 Verdict check(Road road, Action action, Stage stage);
-// The same for a stored row. A device's reply is checked further by checkDevice.
+// The same for a stored row, at its storedStage. A device's reply is checked further by
+// checkDevice.
 Verdict check(Road road, Action action, const dict::INV_Record& stored);
+
+// The stage of a stored job as every road sees it: its row, and whether a driver line holds
+// it (read in the caller's unit of work when the row alone says booked; under the job's
+// lock, as lockJob takes it, the lines cannot change). A job whose lines cannot be read is
+// taken as held: no road treats it as booked on a guess.
+Stage storedStage(const dict::INV_Record& stored);
 
 // A device's reply on a job: the road's rule, then the sender: never on an agent's job,
 // never on a job no driver has, and only from a driver the job is allocated to

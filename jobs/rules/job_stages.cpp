@@ -22,25 +22,26 @@ bool isPickedUp(const dict::INV_Record& job) {
   return !job.TIME_PICKED_UP.empty() || !job.DATE_PICKED_UP.empty();
 }
 
-bool isDespatched(const dict::INV_Record& job) {
-  return !job.TIME_DESPATCHED.empty() || !job.DATE_DESPATCHED.empty() || job.PRE_ALLOCATED_DRIVER != 0;
+bool isDespatched(const dict::INV_Record& job, bool driverLine) {
+  return driverLine || !job.TIME_DESPATCHED.empty() || !job.DATE_DESPATCHED.empty() ||
+         job.PRE_ALLOCATED_DRIVER != 0;
 }
 
 bool isAgentJob(const dict::INV_Record& job) { return !job.AGENT_CODE.empty(); }
 
-bool isBooked(const dict::INV_Record& job) { return stageOf(job) == Stage::Booked; }
-
-Stage stageOf(const dict::INV_Record& job) {
+Stage stageOf(const dict::INV_Record& job, bool driverLine) {
   if (isBilled(job)) return Stage::Billed;
   if (isQuote(job)) return Stage::Quote;
   if (isInAccounts(job)) return Stage::InAccounts;
   if (isDelivered(job)) return Stage::Delivered;
   if (isPickedUp(job)) return Stage::PickedUp;
-  if (isDespatched(job)) return Stage::Despatched;
+  if (isDespatched(job, driverLine)) return Stage::Despatched;
   return Stage::Booked;
 }
 
-Stage stageOf(bool found, const dict::INV_Record& job) { return found ? stageOf(job) : Stage::Cancelled; }
+Stage stageOf(bool found, const dict::INV_Record& job, bool driverLine) {
+  return found ? stageOf(job, driverLine) : Stage::Cancelled;
+}
 
 std::string_view stageName(Stage stage) {
   switch (stage) {

@@ -1,8 +1,8 @@
 #pragma once
 // The stages of a job, each read from its stored row in one place. A job is booked
 // (in operations, not yet taken by despatch), despatched (allocated or pre-allocated to a
-// driver), picked up, delivered, in accounts, billed, a quote, or cancelled (its row moved
-// to the cancelled jobs, so no row is left to read).
+// driver, or held by a driver line), picked up, delivered, in accounts, billed, a quote, or cancelled (its
+// row moved to the cancelled jobs, so no row is left to read).
 //
 // Billed: the invoice run sets DATE_BILLED and INVOICE_BILLED, the client period end
 // sets STATUS 'B' as well, and the job forms treat 'P' like 'B'. Any of them bills it.
@@ -22,12 +22,12 @@ bool isInAccounts(const dict::INV_Record& job);
 bool isInOperations(const dict::INV_Record& job);
 bool isDelivered(const dict::INV_Record& job);
 bool isPickedUp(const dict::INV_Record& job);
-// Allocated to a driver (the despatch stamp) or pre-allocated to one.
-bool isDespatched(const dict::INV_Record& job);
+// Allocated to a driver (the despatch stamp), pre-allocated to one, or held by a driver
+// line (`driverLine`: the job has one): the desktop's driver-line form adds a driver to a
+// job without stamping its despatch, and that driver's device has the job all the same.
+bool isDespatched(const dict::INV_Record& job, bool driverLine);
 // Handed to an agent (a partner carrier), who records its milestones.
 bool isAgentJob(const dict::INV_Record& job);
-// In operations and none of the later stages.
-bool isBooked(const dict::INV_Record& job);
 
 enum class Stage : std::uint8_t {
   Booked,
@@ -40,10 +40,12 @@ enum class Stage : std::uint8_t {
   Cancelled
 };
 
-// The one stage of a stored row: the furthest it has reached.
-Stage stageOf(const dict::INV_Record& job);
+// The one stage of a stored job: the furthest its row has reached, a job held by a driver
+// line (`driverLine`) despatched at least. The roads read both under the job's lock
+// (jobrules::checkLocked, storedStage).
+Stage stageOf(const dict::INV_Record& job, bool driverLine);
 // The stage of a read that may have found no row: Cancelled when `found` is false.
-Stage stageOf(bool found, const dict::INV_Record& job);
+Stage stageOf(bool found, const dict::INV_Record& job, bool driverLine);
 
 std::string_view stageName(Stage stage);  // "booked", "despatched", ...
 

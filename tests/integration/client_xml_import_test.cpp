@@ -284,17 +284,19 @@ TEST_F(ClientXmlImportTest, UpdatesOfJobsTheFolderDoesNotOwnOrCannotChangeAreRef
 
 // An update rewrites a job, its legs and its containers only while the job is booked:
 // at every later stage (also billed or delivered without a despatch stamp, or only
-// pre-allocated) the file is refused with the stage in the mail, and the job, its legs
-// and its containers stay as they were.
+// pre-allocated or held by a driver line) the file is refused with the stage in the mail, and the job, its
+// legs and its containers stay as they were.
 TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
   struct Case {
     const char* name;
     void (*fill)(dict::INV_Record&);
-    const char* mailText;  // empty: updated
+    const char* mailText;     // empty: updated
+    bool driverLine = false;  // a driver line on the job
   };
   const Case cases[] = {
       {"booked", [](auto& j) { reachStage(j, Stage::Booked); }, ""},
       {"pre-allocated", [](auto& j) { j.PRE_ALLOCATED_DRIVER = 7; }, "has already been despatched"},
+      {"held by a driver line, no despatch stamp", [](auto&) {}, "has already been despatched", true},
       {"despatched", [](auto& j) { reachStage(j, Stage::Despatched); }, "has already been despatched"},
       {"picked up", [](auto& j) { reachStage(j, Stage::PickedUp); }, "has already been picked up"},
       {"delivered", [](auto& j) { reachStage(j, Stage::Delivered); }, "has already been delivered"},
@@ -321,6 +323,7 @@ TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
       j.TO_LOC = "RYDE";
       c.fill(j);
     });
+    if (c.driverLine) putDriverLine(no, 7);
     putLeg(no, 3, [](auto& l) { l.TO_LOC = "OLD LEG"; });
     runOk("INSERT INTO inv_cont (JOB_NO, POSITION, CONTAINER_NO, IMP_EXP) VALUES (?, 1, 'OLD', 'IMP')",
           {static_cast<long long>(no)});

@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "jobs/booking/driver_lines.h"
 #include "jobs/booking/field_events.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/booking/job_documents.h"
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/positions.h"
+#include "platform/db/fault_injection.h"
 #include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_rules/stage_rows.h"
 
 using namespace vok;
 using namespace vok::booking;
@@ -210,4 +213,28 @@ TEST_F(JobRules, JobDateStaysOnceADriverIsOnTheJobOrOnTheForm) {
     EXPECT_EQ(INV.JOB_DATE, day(2026, 3, 2));
     EXPECT_TRUE(sink.saw("Job date cannot be changed after it has been allocated to a driver."));
   }
+}
+
+// A count of driver lines that cannot be read says nothing of the drivers: the job's
+// despatch, pick-up and proof of delivery stay as they are, with a warning.
+TEST_F(JobRules, ADriverCheckThatCannotReadTheLinesChangesNothing) {
+  runOk("DELETE FROM inv_driv");
+  runOk("DELETE FROM inv");
+  putJob(901, [](auto& j) { reachStage(j, jobrules::Stage::Delivered); });
+  putDriverLine(901, 7);
+  const dict::INV_Record asRead = INV;
+  JobFormState form;
+  form.request = Request::Change;
+  takeOpeningCopy(form);
+  db::failNextCall("fetch failed", {"HY000", 2013, "Lost connection to server", db::ErrorKind::Connection});
+  EXPECT_FALSE(checkJobDrivers(form, false).known);
+  EXPECT_EQ(INV.DATE_DESPATCHED, asRead.DATE_DESPATCHED);
+  EXPECT_EQ(INV.TIME_DESPATCHED, asRead.TIME_DESPATCHED);
+  EXPECT_EQ(INV.TIME_PICKED_UP, asRead.TIME_PICKED_UP);
+  EXPECT_EQ(INV.DATE_DELIVERED, asRead.DATE_DELIVERED);
+  EXPECT_EQ(INV.TIME_DELIVERED, asRead.TIME_DELIVERED);
+  EXPECT_EQ(INV.POD_NAME.clip(), "FIRST POD");
+  EXPECT_TRUE(
+      sink.saw("Failed to check if drivers are allocated to this job. The job's times were left as they "
+               "are. 2013 Lost connection to server"));
 }

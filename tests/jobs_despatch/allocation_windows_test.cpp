@@ -91,6 +91,39 @@ class AllocationTest : public ScriptedBookingTest {
 
 const Date kDay = Date::fromYmd(2026, 3, 2);
 
+// Allocation asks the job's rules on the held job: a job billed, moved to accounts or
+// cancelled since the board showed it gets no driver, in the rules' words.
+TEST_F(AllocationTest, AJobTheRulesCloseToDriversGetsNone) {
+  struct Case {
+    const char* name;
+    const char* change;  // SQL on job 700 after the board read it ("" none)
+    bool cancelled;
+    const char* refusal;
+  } cases[] = {
+      {"billed by the invoice run", "UPDATE inv SET DATE_BILLED = CURDATE() WHERE JOB_NO = 700", false,
+       "The job has been billed: it can no longer be changed."},
+      {"moved to accounts", "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 700", false,
+       "The job has been moved to accounts: it can no longer be changed here."},
+      {"cancelled", "", true, "The job is no longer in the database."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    putMelbourneDriver(7, "Y");
+    putOpenJob(700, Date::today());
+    if (*c.change) runOk(c.change);
+    if (c.cancelled) runOk("DELETE FROM inv WHERE JOB_NO = 700");
+    script.answer(c.refusal, Button::Ok);
+    EXPECT_FALSE(despatch::allocateJobToDriver(700, 7, Date::today(), hm(10, 0)));
+    expectCleanRun();
+    EXPECT_EQ(shares(700), "");
+    EXPECT_TRUE(deviceRows().empty());
+    if (!c.cancelled) {
+      EXPECT_EQ(job(700), "-/-/0/12.50");
+    }
+  }
+}
+
 TEST_F(AllocationTest, AllocationWritesTheJobItsLineSplitAndDeviceRowTogether) {
   struct Case {
     const char* name;

@@ -200,12 +200,16 @@ TEST_F(DriverBoard, ButtonsCheckTheLineAndTheTimesFirst) {
       .choose("Drivers", 1)
       .press("UpdateDelivery")
       .answer("This job has not been pickup up", Button::Ok)
+      // Job 100 has no despatch stamp, but driver 8's line despatches it: its pick-up is
+      // entered like any other's.
       .press("UpdatePickup")
-      .answer("This job has not been despatched", Button::Ok)
+      .expectWindow("Update Job Pickup")
+      .press("Cancel")
+      .expectWindow("Driver Jobs")
       .press("Close");
   BrowseDRIVERjobs_STD();
   expectCleanRun();
-  EXPECT_EQ(script.messages().size(), 3u);
+  EXPECT_EQ(script.messages().size(), 2u);
 }
 
 // Deleting (cancelling) a job from the board needs the "Delete Job" right.

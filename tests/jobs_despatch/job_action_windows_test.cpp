@@ -13,6 +13,7 @@
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/mdtxout.h"
+#include "jobs/despatch/jobactions/job_action_steps.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/scripted_event_source.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/window.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_despatch/despatch_booking_fixture.h"
+#include "tests/jobs_rules/stage_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -398,6 +400,7 @@ TEST_F(JobActionTest, DeliveryAndPickupAreWrittenOnlyWhenComplete) {
     reset();
     GLO.POD_REQUIRED = c.podRequired;
     putJob(600, [](dict::INV_Record& j) { j.POD_NAME = "SMITH"; });
+    putDriverLine(600, 7);  // the board shows a job by its driver line
     const auto said = script.messages().size();
     auto& s = script.expectWindow(c.pickup ? "Update Job Pickup" : "Update Job POD");
     if (c.typedTime) s.type(c.pickup ? "TIME_PICKUP2" : "TIME_DELIVERED2", c.typedTime);
@@ -428,6 +431,128 @@ TEST_F(JobActionTest, CancelLeavesTheDeliveryAlone) {
   EXPECT_EQ(
       text("SELECT CONCAT_WS('/', COALESCE(DATE_DELIVERED, '-'), POD_NAME) FROM inv WHERE JOB_NO = 600"),
       "-/SMITH");
+}
+
+// The desk asks the job's rules on the held job, like the job form: a billed job and one
+// cancelled meanwhile are refused in the job form's words, and nothing is written or
+// reported done.
+TEST_F(JobActionTest, HandEnteredTimesAreRefusedWhereTheJobFormRefusesThem) {
+  const char* const billed = "The job has been billed: it can no longer be changed.";
+  const char* const gone = "The job is no longer in the database.";
+  struct Case {
+    const char* name;
+    bool pickup;
+    Stage stage;  // Cancelled: the job was deleted while the board showed it
+    const char* refusal;
+  } cases[] = {
+      {"delivery of a billed job", false, Stage::Billed, billed},
+      {"delivery of a job cancelled meanwhile", false, Stage::Cancelled, gone},
+      {"pick-up of a billed job", true, Stage::Billed, billed},
+      {"pick-up of a job cancelled meanwhile", true, Stage::Cancelled, gone},
+  };
+  const char* const jobRow =
+      "SELECT COALESCE(MAX(CONCAT_WS('/', COALESCE(DATE_PICKED_UP, '-'), COALESCE(TIME_PICKED_UP, '-'), "
+      "COALESCE(DATE_DELIVERED, '-'), COALESCE(TIME_DELIVERED, '-'), POD_NAME)), 'none') FROM inv WHERE "
+      "JOB_NO = "
+      "600";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    emptyTables({"INV_TRIGGERS"});
+    if (c.stage != Stage::Cancelled) putJob(600, [&](dict::INV_Record& j) { reachStage(j, c.stage); });
+    putDriverLine(600, 7);
+    const std::string before = text(jobRow);
+    auto& s = script.expectWindow(c.pickup ? "Update Job Pickup" : "Update Job POD");
+    if (!c.pickup) s.type("POD_NAME2", "JONES");
+    s.press("&OK").answer(c.refusal, Button::Ok);
+    if (c.pickup)
+      UpdatePickupTime(600, day(2026, 3, 3), hm(7, 45));
+    else
+      UpdatePOD(600, day(2026, 3, 3), hm(16, 10), "FIRST POD");
+    expectCleanRun();
+    EXPECT_EQ(GLOBALRESPONSE, response::Cancelled) << "nothing was written";
+    EXPECT_EQ(text(jobRow), before);
+    EXPECT_EQ(audits(), "");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM inv_triggers"), "0");
+  }
+}
+
+// A delivery entered on the board leaves what the job form's manual delivery leaves: the
+// audit of each delivery field changed and the 'DELIVERY' event the client is told by; a
+// correction of the receiver alone is audited and tells no second delivery.
+TEST_F(JobActionTest, ADeliveryEnteredByHandIsAuditedAndToldLikeTheJobFormsOne) {
+  emptyTables({"INV_TRIGGERS"});
+  const std::string by(GLO.LOGIN_ID.clip());
+  putJob(600, [](dict::INV_Record& j) { reachStage(j, Stage::PickedUp); });
+  putDriverLine(600, 7);
+  script.expectWindow("Update Job POD")
+      .type("TIME_DELIVERED2", "16:10")
+      .type("POD_NAME2", "JONES")
+      .press("&OK");
+  UpdatePOD(600, day(2026, 3, 3), hm(9, 0), "");
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(audits(), "600/" + by + "/Date Delivered//03/03/2026/1|600/" + by +
+                          "/Time Delivered//16:10/1|600/" + by + "/POD Name//JONES/1");
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(ACTION) FROM inv_triggers WHERE JOB_NO = 600"), "DELIVERY");
+
+  emptyTables({"INV_AUDIT"});
+  script.expectWindow("Update Job POD").type("POD_NAME2", "J JONES").press("&OK");
+  UpdatePOD(600, day(2026, 3, 3), hm(16, 10), "JONES");
+  expectCleanRun();
+  EXPECT_EQ(audits(), "600/" + by + "/POD Name/JONES/J JONES/1");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM inv_triggers"), "1") << "the same delivery is told once";
+}
+
+// Drivers are given and taken on the board only while the job is in operations and not
+// billed; a job held by a driver line without a despatch stamp is despatched to the desk.
+TEST_F(JobActionTest, DriverChangesAndTheSitePickupStampAskTheJobsRules) {
+  struct Case {
+    const char* name;
+    const char* mark;  // SQL on job 500
+    const char* refusal;
+  } cases[] = {
+      {"billed", "UPDATE inv SET DATE_BILLED = CURDATE(), INVOICE_BILLED = 12 WHERE JOB_NO = 500",
+       "The job has been billed: it can no longer be changed."},
+      {"in accounts", "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 500",
+       "The job has been moved to accounts: it can no longer be changed here."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    putDespatchedJob();
+    putDriverLine(500, 7);
+    runOk(c.mark);
+    logOn(8, day(2026, 3, 2));
+    script.answer(c.refusal, Button::Ok).answer(c.refusal, Button::Ok);
+    EXPECT_EQ(despatch::takeDriverOffJob(500, 7), despatch::DeskWrite::Refused);
+    EXPECT_FALSE(despatch::handJobToDriver({500, 7, 8, "After Pickup", ""}));
+    expectCleanRun();
+    EXPECT_EQ(jobTimes(), kAllTimes) << "the delivery of a closed job stays";
+    EXPECT_EQ(legs(), kLegsDelivered);
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 500"), "7");
+    EXPECT_TRUE(deviceRows().empty());
+    EXPECT_EQ(audits(), "");
+  }
+
+  // The site board's pick-up stamp: a billed job keeps its missing pick-up; a job that
+  // only a driver line despatches is stamped.
+  reset();
+  putJob(601, [](dict::INV_Record& j) {
+    reachStage(j, Stage::Despatched);
+    j.DATE_BILLED = Date::today();
+  });
+  putJob(602, [](dict::INV_Record&) {});
+  putDriverLine(602, 7);
+  script.answer("The job has been billed: it can no longer be changed.", Button::Ok);
+  EXPECT_EQ(despatch::stampPickupNow(601), despatch::DeskWrite::Refused);
+  EXPECT_EQ(despatch::stampPickupNow(602), despatch::DeskWrite::Done);
+  expectCleanRun();
+  EXPECT_EQ(text("SELECT COALESCE(TIME_PICKED_UP, '-') FROM inv WHERE JOB_NO = 601"), "-");
+  EXPECT_EQ(
+      text("SELECT DATE_PICKED_UP = CURDATE() AND TIME_PICKED_UP IS NOT NULL FROM inv WHERE JOB_NO = 602"),
+      "1");
+  EXPECT_EQ(despatch::stampPickupNow(602), despatch::DeskWrite::Refused) << "picked up: left alone";
 }
 
 }  // namespace

@@ -78,9 +78,7 @@ TEST_F(JobMove, RefusalsAndAnsweringNoWriteNothing) {
   putJob(5, "B", Date::today());
   script.answer("A job dated into the future cannot be moved to accounts.", Button::Ok)
       .answer("Move job to operations?", Button::No)
-      .answer(
-          "This job has already been invoicedt to the client. It is illegal to move it back to operations.",
-          Button::Ok);
+      .answer("The job has been billed: it can no longer be changed.", Button::Ok);
   for (std::uint32_t job : {2u, 3u, 4u, 5u}) EXPECT_TRUE(despatch::moveJobBetweenOpsAndAccts(job)) << job;
   EXPECT_FALSE(despatch::moveJobBetweenOpsAndAccts(99)) << "a job deleted meanwhile";
   EXPECT_EQ(rowsOf("SELECT JOB_NO, IFNULL(STATUS, '') FROM inv ORDER BY JOB_NO"),
@@ -88,6 +86,50 @@ TEST_F(JobMove, RefusalsAndAnsweringNoWriteNothing) {
   EXPECT_EQ(client(), before);
   expectCleanRun();
   EXPECT_EQ(script.messages().size(), 3u);
+}
+
+// Whichever mark bills a job, the desk moves it neither way: asked of the job's rules on
+// the list's row and again on the held row (billed after the list read it).
+TEST_F(JobMove, ABilledJobIsNotMovedByAnyMarkOfBilling) {
+  const char* const billed = "The job has been billed: it can no longer be changed.";
+  struct Case {
+    const char* name;
+    const char* status;
+    const char* mark;  // SQL that bills job 10
+    bool billedAfterTheListRead;
+    const char* question;  // asked before the held row is read; nullptr: none
+  } cases[] = {
+      {"invoice run's date, still in operations", "",
+       "UPDATE inv SET DATE_BILLED = CURDATE() WHERE JOB_NO = 10", false, nullptr},
+      {"invoice number only", "", "UPDATE inv SET INVOICE_BILLED = 7 WHERE JOB_NO = 10", false, nullptr},
+      {"billed in accounts while the list showed it", "A",
+       "UPDATE inv SET DATE_BILLED = CURDATE(), INVOICE_BILLED = 7 WHERE JOB_NO = 10", true,
+       "Move job to operations?"},
+      {"billed in operations while the list showed it", "",
+       "UPDATE inv SET DATE_BILLED = CURDATE() WHERE JOB_NO = 10", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::emptyTables({"INV"});
+    putJob(10, c.status, Date::today());
+    if (!c.billedAfterTheListRead) {
+      ASSERT_TRUE(db::Connection::forThread().execute(c.mark));
+    }
+    INV.JOB_NO = 10;
+    ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+    if (c.billedAfterTheListRead) {
+      ASSERT_TRUE(db::Connection::forThread().execute(c.mark));
+    }
+    if (c.question) script.answer(c.question, Button::Yes);
+    script.answer(billed, Button::Ok);
+    if (std::string(c.status).empty())
+      MoveJobToAccts();
+    else
+      MoveJobToOps();
+    EXPECT_EQ(status(10), c.status);
+    EXPECT_EQ(client(), before);
+    expectCleanRun();
+  }
 }
 
 TEST_F(JobMove, CashJobsOnlyMoveTheLastSaleAndStatementsWarnBothWays) {

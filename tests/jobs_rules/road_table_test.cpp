@@ -53,12 +53,6 @@ char letterOf(Reason r) {
   return '?';
 }
 
-std::string row(Road road, Action action) {
-  std::string letters;
-  for (Stage s : kAllStages) letters += letterOf(check(road, action, s).reason);
-  return letters;
-}
-
 dict::INV_Record jobAt(Stage s) {
   dict::INV_Record j{};
   j.JOB_NO = 900;
@@ -67,8 +61,17 @@ dict::INV_Record jobAt(Stage s) {
 }
 
 TEST(JobStages, EachStageIsReadFromTheRowOneWay) {
-  for (Stage s : kStoredStages) EXPECT_EQ(stageOf(jobAt(s)), s) << stageName(s);
-  EXPECT_EQ(stageOf(false, jobAt(Stage::Delivered)), Stage::Cancelled);
+  for (Stage s : kStoredStages) EXPECT_EQ(stageOf(jobAt(s), false), s) << stageName(s);
+  EXPECT_EQ(stageOf(false, jobAt(Stage::Delivered), false), Stage::Cancelled);
+  // A driver line despatches a job that has no despatch stamp (the desktop's driver-line
+  // form adds one so); it changes no later stage.
+  EXPECT_EQ(stageOf(jobAt(Stage::Booked), true), Stage::Despatched);
+  for (Stage s : kStoredStages) {
+    if (s != Stage::Booked) {
+      EXPECT_EQ(stageOf(jobAt(s), true), s) << stageName(s);
+    }
+  }
+  EXPECT_EQ(stageOf(false, jobAt(Stage::Booked), true), Stage::Cancelled);
 
   // Every mark of billing bills the job, whatever else it carries.
   struct Mark {
@@ -88,25 +91,43 @@ TEST(JobStages, EachStageIsReadFromTheRowOneWay) {
       EXPECT_TRUE(isBilled(j)) << m.name;
       EXPECT_FALSE(isInAccounts(j)) << m.name;
       EXPECT_FALSE(isInOperations(j)) << m.name;
-      EXPECT_EQ(stageOf(j), Stage::Billed) << m.name << " on a job " << stageName(before);
+      EXPECT_EQ(stageOf(j, false), Stage::Billed) << m.name << " on a job " << stageName(before);
     }
   }
   // A pre-allocated job is taken by despatch too; an agent's job is told apart.
   dict::INV_Record pre = jobAt(Stage::Booked);
   pre.PRE_ALLOCATED_DRIVER = 7;
-  EXPECT_EQ(stageOf(pre), Stage::Despatched);
+  EXPECT_EQ(stageOf(pre, false), Stage::Despatched);
   EXPECT_FALSE(isAgentJob(pre));
   pre.AGENT_CODE = "COASTAL";
   EXPECT_TRUE(isAgentJob(pre));
   // A delivery recorded without a pick-up or despatch (an agent's) is a delivery.
   dict::INV_Record agentDelivered = jobAt(Stage::Booked);
   agentDelivered.DATE_DELIVERED = Date::today();
-  EXPECT_EQ(stageOf(agentDelivered), Stage::Delivered);
+  EXPECT_EQ(stageOf(agentDelivered, false), Stage::Delivered);
 }
 
+class RoadTable : public BookingTest {
+ protected:
+  // The answer for each stage, then (after a blank) for a stored job held by a driver line
+  // without a despatch stamp, asked as every road asks: under the job's lock.
+  std::string row(Road road, Action action) {
+    std::string letters;
+    for (Stage s : kAllStages) letters += letterOf(check(road, action, s).reason);
+    db::Work work;
+    dict::INV_Record stored;
+    letters += ' ';
+    letters += letterOf(checkLocked(road, action, kLineOnly, stored).reason);
+    return letters;
+  }
+  static constexpr std::uint32_t kLineOnly = 903;
+};
+
 // Rows: road and action; columns: booked, despatched, picked up, delivered, in accounts,
-// billed, quote, cancelled.
-TEST(JobStages, WhatEachRoadMayDoAtEachStage) {
+// billed, quote, cancelled, and a job with a driver line and no despatch stamp.
+TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
+  putJob(kLineOnly, [](auto&) {});
+  putDriverLine(kLineOnly, 7);
   struct Case {
     Road road;
     Action action;
@@ -114,33 +135,49 @@ TEST(JobStages, WhatEachRoadMayDoAtEachStage) {
     const char* letters;
   };
   const Case cases[] = {
-      {Road::JobForm, Action::Change, "job form save", "yyyyyByC"},
-      {Road::JobForm, Action::Lines, "desktop legs, containers and shipment lines", "yyyyyByC"},
-      {Road::JobForm, Action::DriverLines, "desktop driver lines, corrected past billing", "yyyyyyyC"},
-      {Road::JobForm, Action::Delete, "job form cancel", "yyyyABQC"},
-      {Road::JobForm, Action::Deliver, "office's manual delivery", "yyyyyBQC"},
-      {Road::JobForm, Action::PickUp, "office's pick-up", "yyyyyBQC"},
-      {Road::ClientPortal, Action::Change, "client change", "yDPVAByC"},
-      {Road::ClientPortal, Action::Delete, "client delete", "yDPVAByC"},
-      {Road::ClientPortal, Action::Lines, "client lines", "yDPVAByC"},
-      {Road::ClientPortal, Action::Deliver, "client proof of delivery", "yyyVABQC"},
-      {Road::BookingPortal, Action::Change, "booking change", "yDPVAByC"},
-      {Road::BookingPortal, Action::Delete, "booking delete", "yDPVAByC"},
-      {Road::BookingPortal, Action::Lines, "booking legs and containers", "yDPVAByC"},
-      {Road::BookingPortal, Action::Upload, "booking document", "yyyyAByC"},
-      {Road::AgentPortal, Action::Milestone, "agent milestone, corrected after delivery", "yyyyABQC"},
-      {Road::AgentPortal, Action::Deliver, "agent proof of delivery, corrected after delivery", "yyyyABQC"},
-      {Road::AgentPortal, Action::Delete, "agent delete", "DDDVABQC"},
-      {Road::DeviceReply, Action::Accept, "device acceptance", "NyyyABQC"},
-      {Road::DeviceReply, Action::PickUp, "device pick-up", "NyyyABQC"},
-      {Road::DeviceReply, Action::Deliver, "device delivery", "NyyyABQC"},
-      {Road::FleetPacket, Action::PickUp, "fleet pick-up", "NyyyABQC"},
-      {Road::FleetPacket, Action::Deliver, "fleet delivery", "NyyyABQC"},
-      {Road::XmlImport, Action::Change, "XML update", "yDPVABQC"},
-      {Road::XmlImport, Action::Lines, "XML update's legs and containers", "yDPVABQC"},
-      {Road::PartnerImport, Action::Change, "partner file", "OOOOOBOC"},
+      {Road::JobForm, Action::Change, "job form save", "yyyyyByC y"},
+      {Road::JobForm, Action::Lines, "desktop legs, containers and shipment lines", "yyyyyByC y"},
+      {Road::JobForm, Action::DriverLines, "desktop driver lines, corrected past billing", "yyyyyyyC y"},
+      {Road::JobForm, Action::Delete, "job form cancel", "yyyyABQC y"},
+      {Road::JobForm, Action::Deliver, "office's manual delivery", "yyyyyBQC y"},
+      {Road::JobForm, Action::PickUp, "office's pick-up", "yyyyyBQC y"},
+      {Road::DespatchDesk, Action::Deliver, "driver board's Update Delivery", "NyyyyBQC y"},
+      {Road::DespatchDesk, Action::PickUp, "driver board's Update Pickup, site pick-up stamp", "NyyyyBQC y"},
+      {Road::DespatchDesk, Action::DriverLines, "allocation, un-allocation, hand-over", "yyyyABQC y"},
+      {Road::DespatchDesk, Action::Move, "move between operations and accounts", "yyyyyBQC y"},
+      {Road::ClientPortal, Action::Change, "client change", "yDPVAByC D"},
+      {Road::ClientPortal, Action::Delete, "client delete", "yDPVAByC D"},
+      {Road::ClientPortal, Action::Lines, "client lines", "yDPVAByC D"},
+      {Road::ClientPortal, Action::Deliver, "client proof of delivery", "yyyVABQC y"},
+      {Road::BookingPortal, Action::Change, "booking change", "yDPVAByC D"},
+      {Road::BookingPortal, Action::Delete, "booking delete", "yDPVAByC D"},
+      {Road::BookingPortal, Action::Lines, "booking legs and containers", "yDPVAByC D"},
+      {Road::BookingPortal, Action::Upload, "booking document", "yyyyAByC y"},
+      {Road::AgentPortal, Action::Milestone, "agent milestone, corrected after delivery", "yyyyABQC y"},
+      {Road::AgentPortal, Action::Deliver, "agent proof of delivery, corrected after delivery", "yyyyABQC y"},
+      {Road::AgentPortal, Action::Delete, "agent delete", "DDDVABQC D"},
+      {Road::DeviceReply, Action::Accept, "device acceptance", "NyyyABQC y"},
+      {Road::DeviceReply, Action::PickUp, "device pick-up", "NyyyABQC y"},
+      {Road::DeviceReply, Action::Deliver, "device delivery", "NyyyABQC y"},
+      {Road::FleetPacket, Action::PickUp, "fleet pick-up", "NyyyABQC y"},
+      {Road::FleetPacket, Action::Deliver, "fleet delivery", "NyyyABQC y"},
+      {Road::XmlImport, Action::Change, "XML update", "yDPVABQC D"},
+      {Road::XmlImport, Action::Lines, "XML update's legs and containers", "yDPVABQC D"},
+      {Road::PartnerImport, Action::Change, "partner file", "OOOOOBOC O"},
   };
   for (const Case& c : cases) EXPECT_EQ(row(c.road, c.action), c.letters) << c.name;
+
+  // The driver line is read under the lock with the row: the same job without it is booked.
+  {
+    db::Work work;
+    dict::INV_Record stored;
+    ASSERT_TRUE(lockJob(kLineOnly, stored).found);
+    EXPECT_EQ(storedStage(stored), Stage::Despatched);
+    stored.JOB_NO = 904;  // no line under this number
+    EXPECT_EQ(storedStage(stored), Stage::Booked);
+  }
+  EXPECT_EQ(check(Road::BookingPortal, Action::Delete, Stage::Despatched).message,
+            "This job has been allocated to a driver: it can no longer be changed here.");
 
   // The stored row gives the same answer as its stage, with the refusal's own words.
   for (Stage s : kStoredStages) {

@@ -135,6 +135,29 @@ TEST_F(JobStages, DeviceRepliesComeOnlyFromTheJobsDriver) {
   EXPECT_NE(text("SELECT IFNULL(TIME_ACCEPTED, '-') FROM inv WHERE JOB_NO = 1201"), "-");
 }
 
+// A job its driver holds by a driver line alone (no despatch stamp, as the desktop's
+// driver-line form leaves it) has been sent to that driver: its device's pick-up and
+// delivery go through, another driver's are still refused.
+TEST_F(JobStages, ADriverLineAloneSendsTheJobToItsDriver) {
+  DeviceServer server(Variant::Msglane);
+  server.open();
+  const std::string today = Date::today().toSql();
+  putStage(1301, Stage::Booked);
+  putDriverLine(1301, 7);
+  gateway.reply("MsgType=D\nJobID=1301\nUID=8\nAtPos=2\nDate=" + today + "\nTime=11:00:00\nPOD=x");
+  readDeviceMessages(server);
+  EXPECT_EQ(jobState(1301), "-|-||0|0");
+  EXPECT_NE(logText(server).find("refused: " + std::string(jobrules::messageOf(Reason::NotThisDriver))),
+            std::string::npos);
+  gateway.reply("MsgType=P\nJobID=1301\nUID=7\nAtPos=1\nDate=" + today + "\nTime=10:15:00");
+  gateway.reply("MsgType=D\nJobID=1301\nUID=7\nAtPos=2\nDate=" + today +
+                "\nTime=11:30:00\nPOD=new pod\nRecvInfo=ok");
+  readDeviceMessages(server);
+  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(jobState(1301), "10:15:00.00|11:30:00.00|NEW POD|1|3");
+  EXPECT_EQ(logText(server).find(std::string(jobrules::messageOf(Reason::NotSent))), std::string::npos);
+}
+
 class FleetStages : public JobStages {
  protected:
   std::string writeSettings(int port) {

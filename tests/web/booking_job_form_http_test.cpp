@@ -677,6 +677,16 @@ TEST_F(BookingJobFormTest, AChangedJobIsPricedAgainUntilItIsDespatched) {
             "This job has been allocated to a driver: it can no longer be changed here.");
   EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = ?", {job}),
             "CHANGED|1.00");
+  // Held by a driver line without a despatch stamp (as the desktop's driver-line form
+  // leaves it): despatched all the same.
+  jobSql("UPDATE inv SET DATE_DESPATCHED = NULL WHERE JOB_NO = ?", {job});
+  jobSql("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (?, 7, '')", {job});
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  auto held = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "HELD"}}));
+  EXPECT_EQ(alertOf(held.body), "This job has been allocated to a driver: it can no longer be changed here.");
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, INV_CHG) FROM inv WHERE JOB_NO = ?", {job}),
+            "CHANGED|1.00");
+  jobSql("DELETE FROM inv_driv WHERE JOB_NO = ?", {job});
   // Billed without a despatch stamp (by the invoice run, or by the period end alone):
   // neither changed nor priced again.
   for (const char* billed : {"DATE_BILLED = CURDATE(), INVOICE_BILLED = 3", "STATUS = 'B'"}) {
@@ -876,7 +886,8 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   // A job a driver has been given stays, whole.
   auto driven = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "601"}});
   EXPECT_EQ(driven.status, 200);
-  EXPECT_EQ(alertOf(driven.body), "Unable to Delete, Child records exist in table INV_DRIV");
+  EXPECT_EQ(alertOf(driven.body),
+            "This job has been allocated to a driver: it can no longer be changed here.");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 601"), "1");
   EXPECT_EQ(linesUnder("601", docs()), "1|1|1");
   // The own job goes with its legs, containers and documents; the job list follows.

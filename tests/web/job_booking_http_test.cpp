@@ -630,7 +630,7 @@ TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothi
   } cases[] = {
       {"FREE", "", nullptr},
       {"DRIVER", "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (?, 3, 'ABC')",
-       "This job has been allocated to a driver. It cannot be deleted."},
+       "This job has been allocated to a driver: it can no longer be changed here."},
       {"DESPATCHED", "UPDATE inv SET DATE_DESPATCHED = CURDATE() WHERE JOB_NO = ?",
        "This job has been allocated to a driver: it can no longer be changed here."},
       // Delivered by an agent: no driver line, no despatch stamp.

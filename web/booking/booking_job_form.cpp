@@ -20,7 +20,6 @@
 #include "dictionary/reads/pudeladdr.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_cont.h"
-#include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "dictionary/tables/service.h"
@@ -575,14 +574,10 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   page.insert(insertBooking);
   page.beforeUpdate(checkChange);
   // Deleted while the job's stage allows (asked on the row as stored, locked by the
-  // delete); a job a driver has been given stays.
+  // delete); a job a driver has been given (a driver line is enough) stays.
   page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
     ctx.deleteSessionValue("UpdateINV_ChainTo");
     if (!bookingMay(call, jobrules::Action::Delete, job)) return;
-    if (table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO}).found) {
-      call.fail(&INV_Record::JOB_NO, "Unable to Delete, Child records exist in table INV_DRIV");
-      return;
-    }
     if (const std::string why = portal::recordWebCancellation(ctx, job, kDeletedHere); !why.empty())
       call.fail(&INV_Record::JOB_NO, why);
   });

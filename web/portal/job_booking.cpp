@@ -12,7 +12,6 @@
 #include "dictionary/reads/inv_packid.h"
 #include "dictionary/reads/locfile.h"
 #include "dictionary/tables/inv.h"
-#include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_events.h"
@@ -357,15 +356,9 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   page.beforeUpdate(checkDelivery);
   page.afterUpdate(auditDelivery);
   // A client deletes only its own job while its stage allows (asked on the row as stored,
-  // locked by the delete), and none a driver has been given.
+  // locked by the delete), and none a driver has been given (a driver line is enough).
   page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
     if (!clientMay(call, jobrules::Action::Delete, job, &INV_Record::JOB_NO)) return;
-    const table::RowRead driverLine =
-        table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {job.JOB_NO});
-    if (driverLine.failed || driverLine.found) {
-      call.fail(&INV_Record::JOB_NO, "This job has been allocated to a driver. It cannot be deleted.");
-      return;
-    }
     if (const std::string why = recordWebCancellation(ctx, job, kDeletedHere); !why.empty())
       call.fail(&INV_Record::JOB_NO, why);
   });

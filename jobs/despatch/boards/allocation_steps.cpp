@@ -10,6 +10,7 @@
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/picture.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -59,8 +60,17 @@ void tellAlreadyOn(std::int16_t driver, std::uint32_t jobNo) {
 // already on the job is a refusal of the work, told at once).
 int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
   // The job is read again and held, so that its line, split and despatch agree with
-  // what is stored now, and a job deleted meanwhile gets no driver line.
-  if (!dict::readRow(INV, jobNo, table::ReadLock::ForUpdate)) return 1;
+  // what is stored now, and a job cancelled, billed or moved to accounts meanwhile gets no
+  // driver line.
+  bool failed = false;
+  const jobrules::Verdict may =
+      jobrules::checkLocked(jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, jobNo, INV, &failed);
+  if (failed) return 1;
+  if (!may) {
+    message(std::string(may.message), "Error", Icon::Exclamation);
+    work.refuse("Error", std::string(may.message));
+    return 0;
+  }
   const Decimal manualCost = INV.INV_COST;
   switch (addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
     case LineAdd::Added:
@@ -105,6 +115,7 @@ struct MarkedJob {
   Date jobDate;
   Time timeReady;
   Decimal charge;
+  jobrules::Verdict may;  // what the job's rules say to a driver for it, as held
 };
 
 }  // namespace
@@ -138,11 +149,18 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
     table::Rows<JobRow> rows;
     rows.where(table::eq(&JobRow::PRE_ALLOCATED_DRIVER, driver)).orderBy(&JobRow::JOB_NO).forUpdate();
     for (JobRow job; rows.next(job);)
-      marked.push_back({job.JOB_NO, job.JOB_DATE, job.TIME_READY, job.INV_CHG});
+      marked.push_back({job.JOB_NO, job.JOB_DATE, job.TIME_READY, job.INV_CHG,
+                        jobrules::check(jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, job)});
     if (rows.failed()) ++errors;
   }
   const Date today = Date::today();
   for (const MarkedJob& j : marked) {
+    if (!j.may) {
+      message("Job " + std::to_string(j.jobNo) + ": " + std::string(j.may.message), "Warning",
+              Icon::Information);
+      ++result.skipped;
+      continue;
+    }
     const DriverLogRead log = readDriverLog(driver, j.jobDate);
     if (!log.ok || !log.found) {
       message("Driver is not logged on for " + formatDate(j.jobDate, "@d6") +

@@ -24,8 +24,10 @@
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/booking/windows/job_status_column.h"
 #include "jobs/despatch/devicemsgs/device_msg_windows.h"
+#include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
 #include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -331,14 +333,15 @@ class DriverJobsBoard : public WindowManager {
   void updatePickup() {
     const std::uint32_t jobNo = INV_DRIV.JOB_NO;
     if (!readJobIntoBuffer(jobNo)) return;
-    if (INV.TIME_DESPATCHED.empty()) {
+    // A driver line despatches a job as much as the despatch stamp does.
+    if (jobrules::storedStage(INV) == jobrules::Stage::Booked) {
       message("This job has not been despatched", "Warning", Icon::Exclamation);
       return;
     }
     if (!INV.TIME_PICKED_UP.empty()) return;
     if (site_) {
-      // The site edition stamps the pick-up at once, only while the stored job is still
-      // despatched and not picked up, so another operator's entry is never overwritten.
+      // The site edition stamps the pick-up at once, only while the held job still takes
+      // it and is not picked up, so another operator's entry is never overwritten.
       (void)despatch::stampPickupNow(jobNo);
     } else {
       UpdatePickupTime(jobNo, Date::today(), Time::now());
@@ -551,16 +554,3 @@ void runDriverJobsBoard(bool site) {
 
 void BrowseDRIVERjobs_STD() { runDriverJobsBoard(false); }
 void BrowseDRIVERjobs_ZENTA() { runDriverJobsBoard(true); }
-
-namespace vok::despatch {
-
-bool stampPickupNow(std::uint32_t jobNo) {
-  auto& c = db::Connection::forThread();
-  return c.execute(
-      "UPDATE inv SET TIME_PICKED_UP = ?, DATE_PICKED_UP = ? WHERE JOB_NO = ? AND TIME_DESPATCHED IS NOT "
-      "NULL "
-      "AND TIME_PICKED_UP IS NULL",
-      {Time::now().toSql(), Date::today().toSql(), jobNo});
-}
-
-}  // namespace vok::despatch

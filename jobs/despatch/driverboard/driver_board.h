@@ -55,10 +55,6 @@ JobLateness jobLateness(const dict::INV_Record& job, const std::optional<Service
 // order, cut at 120 characters.
 std::string jobDestinations(const dict::INV_Record& job);
 
-// The site board's "Update Pickup": the pick-up of a despatched job not yet picked up is
-// now; a job that is not so is left alone. False when the statement failed.
-bool stampPickupNow(std::uint32_t jobNo);
-
 }  // namespace vok::despatch
 
 // "Driver Jobs" (export BROWSEDRIVERJOBS_STD): the standard edition of the board; its

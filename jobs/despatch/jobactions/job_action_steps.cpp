@@ -1,5 +1,6 @@
 #include "jobs/despatch/jobactions/job_action_steps.h"
 
+#include <functional>
 #include <vector>
 
 #include "dictionary/library/glo.h"
@@ -12,6 +13,8 @@
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
+#include "jobs/rules/job_events.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/param.h"
@@ -35,17 +38,40 @@ void audit(std::uint32_t jobNo, std::string label, std::string before, std::stri
   booking::writeAuditRows(jobNo, {{std::move(label), std::move(before), std::move(after)}});
 }
 
+constexpr const char* kRefusedCaption = "Error";
+
+// The job held in `work` and asked whether the desk may do `action` to it; false (the
+// work refused in the rules' words, or failed) when not.
+bool deskMay(db::Work& work, jobrules::Action action, std::uint32_t jobNo, JobRow& stored) {
+  bool failed = false;
+  const jobrules::Verdict v =
+      jobrules::checkLocked(jobrules::Road::DespatchDesk, action, jobNo, stored, &failed);
+  if (!work.step(!failed)) return false;
+  if (!v) work.refuse(kRefusedCaption, std::string(v.message));
+  return bool(v);
+}
+
+// A work's end as the desk reports it: a refusal is told in its own words, a failure by
+// `tellFailure`.
+DeskWrite deskOutcome(const db::Outcome& done) {
+  if (done) return DeskWrite::Done;
+  if (!done.error.failed() && !done.message.empty()) {
+    message(done.message, done.caption, Icon::Exclamation);
+    return DeskWrite::Refused;
+  }
+  return DeskWrite::Failed;
+}
+
 }  // namespace
 
-bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
-  return bool(db::runWork([&](db::Work& work) {
+DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
+  return deskOutcome(db::runWork([&](db::Work& work) {
     // The job's row is held while its drivers are counted, so two despatchers taking
-    // the last two drivers off at once cannot both leave the job despatched.
+    // the last two drivers off at once cannot both leave the job despatched. A job
+    // cancelled, billed or in accounts meanwhile keeps its drivers and its times.
     dict::INV_Record job;
-    const table::RowRead read = dict::readRow(job, jobNo, table::ReadLock::ForUpdate);
-    if (!work.step(!read.failed)) return;
-    const bool jobFound = read.found;
-    const Decimal charge = job.INV_CHG;  // 0 when the job is gone
+    if (!deskMay(work, jobrules::Action::DriverLines, jobNo, job)) return;
+    const Decimal charge = job.INV_CHG;
 
     if (!work.step(table::deleteWhere(table::eq(&DriverLineRow::JOB_NO, jobNo) &&
                                       table::eq(&DriverLineRow::DRIVER_CODE, driver))))
@@ -69,7 +95,7 @@ bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
                table::set(&LegRow::POD_NAME, "")},
               table::eq(&LegRow::JOB_NO, jobNo))))
         return;
-    } else if (jobFound && !work.step(booking::splitJobRevenue(jobNo, charge))) {
+    } else if (!work.step(booking::splitJobRevenue(jobNo, charge))) {
       return;
     }
     // The driver's device is told and the change audited in the same transaction: the
@@ -90,18 +116,26 @@ HandOverKind handOverKindOf(std::string_view splitType) {
 
 namespace {
 
-// What the hand-over's steps return when the new driver is on the job already (told).
-constexpr int kAlreadyOnJob = -1;
+// What the hand-over's steps return when they were refused and told why: the new driver
+// is on the job already, or the job's stage takes no driver from the desk.
+constexpr int kRefusalTold = -1;
 
 // Steps inside the hand-over's transaction; returns the count of failures.
 int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) {
   // The job is read again and held, so that the new line and the split follow the job as
   // it is stored now (a job form may have changed its charge since the window opened).
   dict::INV_Record job{};
-  if (booking::lockJobRow(h.jobNo, job) != booking::JobRead::Found) {
+  bool failed = false;
+  const jobrules::Verdict may = jobrules::checkLocked(jobrules::Road::DespatchDesk,
+                                                      jobrules::Action::DriverLines, h.jobNo, job, &failed);
+  if (failed) {
     message("Error in INV update statement. Try again and if error persists then we have a problem.",
             "Warning", Icon::Exclamation);
     return 1;
+  }
+  if (!may) {
+    message(std::string(may.message), kRefusedCaption, Icon::Exclamation);
+    return kRefusalTold;
   }
   int errors = 0;
   bool updated = true;
@@ -149,7 +183,7 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
     message("Driver " + std::to_string(h.newDriver) + " is already allocated to job " +
                 std::to_string(h.jobNo) + ". The job was not allocated again.",
             "Warning", Icon::Information);
-    return kAlreadyOnJob;
+    return kRefusalTold;
   }
   // The split joins the transaction; a failed split leaves shares that no longer fit the
   // drivers, so it is counted.
@@ -203,7 +237,7 @@ bool handJobToDriver(const HandOver& h) {
   } else {
     errors = handOverInTransaction(work, h, handOverKindOf(h.splitType));
   }
-  if (errors == kAlreadyOnJob) return false;  // the work is undone as it leaves scope
+  if (errors == kRefusalTold) return false;  // the work is undone as it leaves scope
   if (errors != 0) work.step(false);
   if (work.finish()) return true;
   message("Some records could not be updated. Transaction has failed. Please try again.", "Error",
@@ -211,21 +245,42 @@ bool handJobToDriver(const HandOver& h) {
   return false;
 }
 
+namespace {
+
+// A hand-entered write of the desk: the job held and asked of the rules, then `write` on
+// the stored row; a failure of the database is told with its text.
+bool deskWrite(jobrules::Action action, std::uint32_t jobNo,
+               const std::function<void(db::Work&, const JobRow&)>& write) {
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    JobRow stored;
+    if (deskMay(work, action, jobNo, stored)) write(work, stored);
+  });
+  if (deskOutcome(done) != DeskWrite::Failed) return bool(done);
+  message("SQL error: " + (done.error.message.empty() ? done.message : done.error.message), "Error",
+          Icon::Information);
+  return false;
+}
+
+}  // namespace
+
 bool writeDelivery(std::uint32_t jobNo, Date date, Time time, std::string_view podName) {
   if (date.empty() || time.empty() || (clip(podName).empty() && GLO.POD_REQUIRED == "Y")) {
     message("You must enter the delivery date/time and the pod name. The job was not updated.", "Warning",
             Icon::Information);
     return false;
   }
-  const table::Changed written = table::updateWhere<JobRow>(
-      {table::set(&JobRow::DATE_DELIVERED, date), table::set(&JobRow::TIME_DELIVERED, wholeSeconds(time)),
-       table::set(&JobRow::POD_NAME, clip(podName))},
-      table::eq(&JobRow::JOB_NO, jobNo));
-  if (!written) {
-    message("SQL error: " + written.error.message, "Error", Icon::Information);
-    return false;
-  }
-  return true;
+  return deskWrite(jobrules::Action::Deliver, jobNo, [&](db::Work& work, const JobRow& stored) {
+    JobRow delivered = stored;
+    delivered.DATE_DELIVERED = date;
+    delivered.TIME_DELIVERED = wholeSeconds(time);
+    delivered.POD_NAME = clip(podName);
+    if (!work.step(table::updateWhere<JobRow>({table::set(&JobRow::DATE_DELIVERED, delivered.DATE_DELIVERED),
+                                               table::set(&JobRow::TIME_DELIVERED, delivered.TIME_DELIVERED),
+                                               table::set(&JobRow::POD_NAME, delivered.POD_NAME.clip())},
+                                              table::eq(&JobRow::JOB_NO, jobNo))))
+      return;
+    work.step(jobrules::recordOfficeDelivery(stored, delivered, GLO.LOGIN_ID.view()));
+  });
 }
 
 bool writePickup(std::uint32_t jobNo, Date date, Time time) {
@@ -233,14 +288,24 @@ bool writePickup(std::uint32_t jobNo, Date date, Time time) {
     message("You must enter the pickup date/time. The job was not updated.", "Warning", Icon::Information);
     return false;
   }
-  const table::Changed written = table::updateWhere<JobRow>(
-      {table::set(&JobRow::DATE_PICKED_UP, date), table::set(&JobRow::TIME_PICKED_UP, wholeSeconds(time))},
-      table::eq(&JobRow::JOB_NO, jobNo));
-  if (!written) {
-    message("SQL error: " + written.error.message, "Error", Icon::Information);
-    return false;
-  }
-  return true;
+  return deskWrite(jobrules::Action::PickUp, jobNo, [&](db::Work& work, const JobRow&) {
+    work.step(table::updateWhere<JobRow>(
+        {table::set(&JobRow::DATE_PICKED_UP, date), table::set(&JobRow::TIME_PICKED_UP, wholeSeconds(time))},
+        table::eq(&JobRow::JOB_NO, jobNo)));
+  });
+}
+
+DeskWrite stampPickupNow(std::uint32_t jobNo) {
+  bool stamped = false;
+  const DeskWrite r = deskOutcome(db::runWork([&](db::Work& work) {
+    JobRow stored;
+    if (!deskMay(work, jobrules::Action::PickUp, jobNo, stored) || !stored.TIME_PICKED_UP.empty()) return;
+    stamped =
+        work.step(table::updateWhere<JobRow>({table::set(&JobRow::TIME_PICKED_UP, wholeSeconds(Time::now())),
+                                              table::set(&JobRow::DATE_PICKED_UP, Date::today())},
+                                             table::eq(&JobRow::JOB_NO, jobNo)));
+  }));
+  return r == DeskWrite::Done && !stamped ? DeskWrite::Refused : r;
 }
 
 }  // namespace vok::despatch

@@ -11,14 +11,19 @@
 
 namespace vok::despatch {
 
+// What a write of the despatch desk did: written, refused by the job's rules (the
+// operator has been told why) or left alone, or failed.
+enum class DeskWrite { Done, Refused, Failed };
+
 // Takes `driver` off job `jobNo`. When no driver is left the job's despatch, acceptance,
 // pick-up and delivery dates and times, its from and to dates and times and its POD
 // name are cleared, and so are the legs' to dates, times and POD names; otherwise the
 // job's charge is split again over the drivers left. The driver's device row
 // ("UNALLOCATE") and the audit row are written too. All of that is one transaction on
 // the job's row, so a job never stays despatched without a driver, nor a driver's device
-// told of a change that was undone. False (nothing changed) when it failed.
-bool takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver);
+// told of a change that was undone. Refused (told) at a stage the job's rules close to
+// the desk's driver changes; nothing changed unless Done.
+DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver);
 
 // The hand-over options of the window, compared without case.
 enum class HandOverKind { AfterPickup, BeforePickup, MessageOnly, Unknown };
@@ -41,9 +46,17 @@ bool handJobToDriver(const HandOver& h);
 
 // Delivery and pick-up entered by hand: the entry must be complete (date and time; the
 // receiver's name too when GLO.POD_REQUIRED is 'Y'), otherwise the warning and nothing
-// written. A failing update is told with the driver's text. True when the job was
-// updated.
+// written. The job is held and asked of the job's rules like the job form's manual
+// delivery (a billed or cancelled job is refused in the job form's words), and a delivery
+// leaves what that one leaves: its audit rows and, when the delivery changed, the
+// 'DELIVERY' event. A failing update is told with the database's text. True only when the
+// job was updated.
 bool writeDelivery(std::uint32_t jobNo, Date date, Time time, std::string_view podName);
 bool writePickup(std::uint32_t jobNo, Date date, Time time);
+
+// The site edition's pick-up stamp: today and now, on the held job while the rules let the
+// desk record a pick-up and no pick-up is stored (another operator's entry is never
+// overwritten). Done only when the stamp was written.
+DeskWrite stampPickupNow(std::uint32_t jobNo);
 
 }  // namespace vok::despatch

@@ -26,7 +26,7 @@ class UnAllocateWindow : public despatch::DriverChangeWindow {
   int takeCompleted() override {
     const std::uint32_t jobNo = INV_DRIV.JOB_NO;
     const std::int16_t driver = DRIVLOG.DRIVER_CODE;
-    if (!despatch::takeDriverOffJob(jobNo, driver)) {
+    if (despatch::takeDriverOffJob(jobNo, driver) == despatch::DeskWrite::Failed) {
       message("Job could not be removed from driver as update failed. Please try again.", "Warning",
               Icon::Information);
     }

@@ -5,9 +5,9 @@
 
 #include "dictionary/reads/stmsum.h"
 #include "dictionary/tables/inv.h"
-#include "jobs/booking/booking_sql.h"
 #include "jobs/booking/windows/quote_printer.h"
 #include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/decimal.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
@@ -26,8 +26,7 @@ namespace {
 // into the client's balances twice.
 constexpr const char* kToAccounts =
     "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = ? AND (STATUS = '' OR STATUS IS NULL)";
-constexpr const char* kToOperations =
-    "UPDATE inv SET STATUS = '' WHERE JOB_NO = ? AND STATUS = 'A' AND DATE_BILLED IS NULL";
+constexpr const char* kToOperations = "UPDATE inv SET STATUS = '' WHERE JOB_NO = ? AND STATUS = 'A'";
 
 // A client with a statement summary has had its invoice/statement printed: the move
 // changes what it should say.
@@ -71,23 +70,43 @@ ClientStatement clientStatement(const dict::INV_Record& job, int sign) {
   return s;
 }
 
-// The status change and the client's change as one: a failed client update leaves the
-// job where it was, without a message.
+// The job's rules on the job as read for the list: false (told) when the desk may not
+// move it.
+bool mayMove(const dict::INV_Record& job) {
+  const jobrules::Verdict v = jobrules::check(jobrules::Road::DespatchDesk, jobrules::Action::Move, job);
+  if (!v) message(std::string(v.message), "Warning", Icon::Exclamation);
+  return bool(v);
+}
+
+// The status change and the client's change as one, on the job held and asked of the
+// rules again (billed or cancelled meanwhile: refused and told): a failed client update
+// leaves the job where it was, without a message.
 void moveJob(const char* statusUpdate, int sign) {
+  std::string refusal;
   (void)db::runWork([&](db::Work& work) {
+    refusal.clear();
+    dict::INV_Record job{};
+    bool failed = false;
+    const jobrules::Verdict v =
+        jobrules::checkLocked(jobrules::Road::DespatchDesk, jobrules::Action::Move, INV.JOB_NO, job, &failed);
+    if (!work.step(!failed)) return;
+    if (!v) {
+      refusal = v.message;
+      work.refuse("Warning", refusal);
+      return;
+    }
     long long moved = 0;
-    // Moved or billed meanwhile: nothing to do.
+    // Moved meanwhile: nothing to do.
     if (!work.run(statusUpdate, {static_cast<long long>(INV.JOB_NO)}, &moved) || moved != 1) {
       work.refuse("Warning", "not moved");
       return;
     }
-    // The amounts are those of the row as it is now, held by the status change: a job
-    // form may have changed the charge since this job was read into the buffer.
-    dict::INV_Record job{};
-    if (!work.step(booking::lockJobRow(INV.JOB_NO, job) == booking::JobRead::Found)) return;
+    // The amounts are those of the row as it is now, held: a job form may have changed
+    // the charge since this job was read into the buffer.
     const ClientStatement client = clientStatement(job, sign);
     if (!client.sql.empty()) work.run(client.sql, client.params);
   });
+  if (!refusal.empty()) message(refusal, "Warning", Icon::Exclamation);
 }
 
 }  // namespace
@@ -97,16 +116,13 @@ void MoveJobToAccts() {
     message("A job dated into the future cannot be moved to accounts.", "Warning", Icon::Exclamation);
     return;
   }
+  if (!mayMove(INV)) return;
   warnStatementReprint();
   moveJob(kToAccounts, +1);
 }
 
 void MoveJobToOps() {
-  if (!INV.DATE_BILLED.empty()) {
-    message("This job has already been invoicedt to the client. It is illegal to move it back to operations.",
-            "Warning", Icon::Exclamation);
-    return;
-  }
+  if (!mayMove(INV)) return;
   if (message("Move job to operations?", "Warning", Icon::Question, Button::Yes | Button::No, Button::No) !=
       Button::Yes)
     return;

@@ -4,10 +4,11 @@
 // the balances. Each move tells the operator by message windows and returns nothing.
 #include <cstdint>
 
-// The job in the INV buffer to accounts: refused for a job dated after today.
+// The job in the INV buffer to accounts: refused for a job dated after today, and where
+// the job's rules keep the desk from moving it (billed, cancelled), in their words.
 void MoveJobToAccts();
-// The job in the INV buffer back to operations, after the operator's Yes: refused for a
-// job the invoice run has billed.
+// The job in the INV buffer back to operations, after the operator's Yes: refused where
+// the job's rules keep the desk from moving it (billed, cancelled), in their words.
 void MoveJobToOps();
 
 namespace vok::despatch {
