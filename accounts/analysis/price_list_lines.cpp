@@ -1,5 +1,6 @@
 // The multi-column price list's towns and prices.
 #include <cstdio>
+#include <optional>
 
 #include "accounts/analysis/analysis_support.h"
 #include "accounts/analysis/price_list_multi.h"
@@ -20,13 +21,16 @@ std::string weightHeading(long weight) {
 
 namespace {
 
-// The job buffer priced for one cell; the charge the list shows.
-Decimal priceOf(const PriceListSelection& sel, const std::string& service, long weight) {
+// The job buffer priced for one cell; the charge the list shows. Nothing when the pricing
+// is refused (`refusal` says why): the buffer then holds the figures of the cell before.
+std::optional<Decimal> priceOf(const PriceListSelection& sel, const std::string& service, long weight,
+                               std::string& refusal) {
   INV.SERVICE = service;
   INV.WEIGHT = Decimal(weight);
   INV.QUOTED_JOB = "";
   INV.MANUALLY_COSTED = "";
-  services::CALCULATECLIENTCHARGE(0, INV.INV_COST.value().toDouble(), INV.INV_CHG.value().toDouble());
+  refusal = services::tryCalculateClientCharge(INV.INV_CHG.value().toDouble());
+  if (!refusal.empty()) return std::nullopt;
   Decimal charge = INV.INV_CHG.value();
   Decimal gst = INV.GST_AMT.value();
   if (!sel.withFuel && !INV.FUEL_SURCHARGE_AMT.value().isZero()) {
@@ -45,6 +49,7 @@ bool PriceListPricer::start() {
   const PriceListSelection& sel = sel_;
   towns_.clear();
   at_ = 0;
+  refusal_.clear();
   std::uint32_t originGrid = 0;
   std::string origin = clip(sel.fromTown);
   {
@@ -114,7 +119,7 @@ bool PriceListPricer::next(PriceLine& line, bool& listed) {
   INV.TO_LOC = town;
   listed = false;
   if (!anyService_ && sel_.printKm) {
-    (void)priceOf(sel_, "", 0);
+    if (!priceOf(sel_, "", 0, refusal_)) return refused(line, listed);
     line.km = INV.KM;
     listed = true;
     return true;
@@ -124,11 +129,21 @@ bool PriceListPricer::next(PriceLine& line, bool& listed) {
     const std::string service = clip(sel_.services[at]);
     line.prices[at] = Decimal(0).rescaled(2);
     if (service.empty()) continue;
-    line.prices[at] = priceOf(sel_, service, sel_.weights[at]);
+    const std::optional<Decimal> price = priceOf(sel_, service, sel_.weights[at], refusal_);
+    if (!price) return refused(line, listed);
+    line.prices[at] = *price;
     if (c == 0 && sel_.printKm) line.km = INV.KM;
     listed = listed || !line.prices[at].isZero();
   }
   return true;
+}
+
+bool PriceListPricer::refused(PriceLine& line, bool& listed) {
+  refusal_ = "The price list stops at " + line.town + ": " + refusal_;
+  line = {};
+  listed = false;
+  at_ = towns_.size();
+  return false;
 }
 
 std::vector<PriceLine> priceListLines(const PriceListSelection& sel) {

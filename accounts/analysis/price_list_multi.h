@@ -38,18 +38,23 @@ class PriceListPricer {
   // Reads the origin and the towns; false when the server refused the select (told).
   bool start();
   // Prices the next town into `line`; `listed` is false for a town without a price in
-  // any column. False when no town is left.
+  // any column. False when no town is left, or when the pricing of one of the town's cells
+  // is refused: the list stops there, with no figure for it, and refusal() says why.
   bool next(PriceLine& line, bool& listed);
   std::size_t towns() const { return towns_.size(); }
+  const std::string& refusal() const { return refusal_; }
 
  private:
+  bool refused(PriceLine& line, bool& listed);
+
   const PriceListSelection& sel_;
   std::vector<std::string> towns_;
   std::size_t at_ = 0;
   bool anyService_ = false;
+  std::string refusal_;
 };
 
-// Every listed line at once.
+// Every listed line at once (none from a refused cell on).
 std::vector<PriceLine> priceListLines(const PriceListSelection& sel);
 
 // A column's weight as its heading shows it: right-aligned in 5 and "Kg"; blank for 0.

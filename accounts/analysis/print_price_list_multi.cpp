@@ -247,6 +247,13 @@ void PrintPriceListMultiColumn() {
     bool listed = false;
     while (std::chrono::steady_clock::now() < until) {
       if (!pricer->next(line, listed)) {
+        if (!pricer->refusal().empty()) {
+          // A list with a cell that cannot be priced is no price list: it ends as a Cancel
+          // ends it (no output, no export), and the operator is told why.
+          ui::message(pricer->refusal(), "Job Charge", Icon::Exclamation);
+          r.process()->closeWindow(ui::response::Cancelled);
+          return true;  // the window is closing; a finished step would complete the run
+        }
         r.engine().print("UNDERLINE");
         if (!clip(sel.messages[0]).empty()) r.engine().print("PRINTMSG");
         finishExport(out);

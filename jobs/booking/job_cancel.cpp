@@ -3,45 +3,15 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_driv.h"
-#include "dictionary/table_support.h"
 #include "dictionary/tables/inv_can.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_roads.h"
-#include "platform/db/connection.h"
-#include "platform/db/statement.h"
 #include "platform/db/work.h"
-#include "platform/table/field_value.h"
 #include "platform/table/row_query.h"
 #include "services/settings/counters.h"
 
 namespace vok::booking {
-
-namespace {
-
-// Every table that holds rows of one job, read from the dictionary: the tables whose key
-// is led by JOB_NO, except those where JOB_NO alone is the whole primary key (the job
-// itself, and its copies in the history and cancelled-jobs files). This takes in the
-// job table's related tables and the rest the job's windows write (dimensions,
-// containers, pack IDs, job events, misc rows, device rows), and any added later.
-std::vector<std::string> jobRowTables() {
-  std::vector<std::string> tables;
-  for (const table::TableMeta* t : dict::registry().tables) {
-    if (t->local || t->aliasOf >= 0) continue;
-    const int jobNo = t->fieldIndex("JOB_NO");
-    if (jobNo < 0) continue;
-    bool led = false, wholeJob = false;
-    for (const auto& k : t->keys) {
-      if (k.components.empty() || k.components[0].field != jobNo) continue;
-      led = true;
-      if (k.kind == table::KeyKind::Primary && k.components.size() == 1) wholeJob = true;
-    }
-    if (led && !wholeJob) tables.emplace_back(t->sqlName);
-  }
-  return tables;
-}
-
-}  // namespace
 
 CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
   if (!INV.STATUS.empty()) {
@@ -112,8 +82,8 @@ db::Outcome giveUpNewJob(std::uint32_t jobNo) {
       work.refuse("Warning", "Job " + std::to_string(jobNo) + " is stored; its number stays in use.");
       return;
     }
-    for (const std::string& t : jobRowTables())
-      if (!work.run("DELETE FROM `" + t + "` WHERE JOB_NO = ?", {jobNo})) return;
+    // Whatever its forms wrote under the number already goes, as a cancelled job's rows go.
+    work.step(jobrules::removeCancelledJobsRows(jobNo));
   });
   if (given) SET_UNUSED_NUMBER("INV", jobNo);
   return given;

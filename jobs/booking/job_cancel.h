@@ -20,8 +20,8 @@ using ReasonPrompt = std::function<std::string()>;
 // The cancellation of the job in INV (a delete request on the form).
 CancelOutcome cancelStoredJob(const ReasonPrompt& askReason);
 
-// Cancel on a new job: removes every row already written under its number (in every
-// table that holds rows of one job, as the dictionary tells) in one transaction, and
+// Cancel on a new job: removes every row already written under its number (in the job's
+// own tables, jobrules::jobRowTables, as a cancellation does) in one transaction, and
 // gives the number back, so the next job that takes it inherits nothing. A number whose
 // job is stored is left alone (refused). A failure says why, for the operator.
 db::Outcome giveUpNewJob(std::uint32_t jobNo);

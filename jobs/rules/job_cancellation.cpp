@@ -1,14 +1,6 @@
 #include "jobs/rules/job_cancellation.h"
 
-#include "dictionary/reads/inv_addc.h"
-#include "dictionary/reads/inv_audit.h"
 #include "dictionary/reads/inv_can.h"
-#include "dictionary/reads/inv_cont.h"
-#include "dictionary/reads/inv_detail.h"
-#include "dictionary/reads/inv_driv.h"
-#include "dictionary/reads/inv_foj.h"
-#include "dictionary/reads/inv_notes.h"
-#include "dictionary/reads/inv_packid.h"
 #include "dictionary/table_support.h"
 #include "platform/table/field_value.h"
 #include "platform/table/row_query.h"
@@ -26,9 +18,19 @@ bool decimalFits(const table::FieldMeta& to, const void* record, const Decimal& 
   return units < limit;
 }
 
-template <typename Record>
-bool removeUnder(std::uint32_t jobNo) {
-  return static_cast<bool>(table::deleteWhere(table::eq(&Record::JOB_NO, jobNo)));
+// The relations that link the job's number (its primary key) to a field of the same name.
+std::vector<JobRowTable> readJobRowTables() {
+  const table::TableMeta& job = dict::INV_meta;
+  const int number = job.keys[job.identityKey()].components[0].field;
+  std::vector<JobRowTable> tables;
+  for (const auto& r : job.relations) {
+    if (r.childOnly || r.links.size() != 1 || r.links[0].field != number) continue;
+    const table::TableMeta* related = dict::registry().tables[r.relatedTable];
+    const int field = r.links[0].relatedField;
+    if (std::string_view(related->fields[field].name) == job.fields[number].name)
+      tables.push_back({related, field});
+  }
+  return tables;
 }
 
 }  // namespace
@@ -67,11 +69,17 @@ bool writeCancellation(const dict::INV_Record& job, std::string_view cancelledBy
   return ACCESS_INV_CAN.add() == 0;
 }
 
+const std::vector<JobRowTable>& jobRowTables() {
+  static const std::vector<JobRowTable> tables = readJobRowTables();
+  return tables;
+}
+
 bool removeCancelledJobsRows(std::uint32_t jobNo) {
-  return removeUnder<dict::INV_ADDC_Record>(jobNo) && removeUnder<dict::INV_AUDIT_Record>(jobNo) &&
-         removeUnder<dict::INV_DRIV_Record>(jobNo) && removeUnder<dict::INV_DETAIL_Record>(jobNo) &&
-         removeUnder<dict::INV_FOJ_Record>(jobNo) && removeUnder<dict::INV_NOTES_Record>(jobNo) &&
-         removeUnder<dict::INV_CONT_Record>(jobNo) && removeUnder<dict::INV_PACKID_Record>(jobNo);
+  for (const JobRowTable& t : jobRowTables()) {
+    const table::Condition ofJob{t.jobField, table::Compare::Equal, {db::Param(jobNo)}};
+    if (!table::deleteRows(dict::registry().access(t.table->index), {ofJob})) return false;
+  }
+  return true;
 }
 
 }  // namespace vok::jobrules

@@ -1,14 +1,17 @@
 #pragma once
 // A job cancelled or deleted by any road (the desktop job forms, the client and booking
 // portals) is never lost without trace: it is copied into the cancelled jobs (INV_CAN)
-// with who cancelled it and why, and the rows it had under its number go with it. Both
-// write inside the caller's unit of work, which also deletes the job row, and answer
-// false at the first row the database refuses (the work then stops and is undone).
+// with who cancelled it and why, and every row it had under its number goes with it (its
+// job events too, so that no notice of a cancelled job goes out). Both write inside the
+// caller's unit of work, which also deletes the job row, and answer false at the first
+// row the database refuses (the work then stops and is undone).
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/tables/inv.h"
+#include "platform/table/table_meta.h"
 
 namespace vok::jobrules {
 
@@ -24,8 +27,20 @@ std::string unfitText(std::uint32_t jobNo, std::string_view unfit);
 bool writeCancellation(const dict::INV_Record& job, std::string_view cancelledBy, std::string_view reason,
                        std::string& unfit);
 
-// The rows a cancelled job leaves under its number: its extra charges, audit rows,
-// drivers, shipment lines, legs, notes, containers and pack IDs.
+// A table that holds rows of one job, and its field that carries the job's number.
+struct JobRowTable {
+  const table::TableMeta* table;
+  int jobField;
+};
+
+// The tables of the job's own rows, read from the job table's relations in the
+// dictionary: those that tie their rows to the job's number. The job's client (a child
+// registration) is a look-up, not the job's; the cancelled copy (INV_CAN) is no relation
+// of the job and is never emptied.
+const std::vector<JobRowTable>& jobRowTables();
+
+// Removes every row under the job's number from jobRowTables(): what a cancelled job,
+// or a new job given up, leaves nothing of. False at the first table the database refuses.
 bool removeCancelledJobsRows(std::uint32_t jobNo);
 
 }  // namespace vok::jobrules

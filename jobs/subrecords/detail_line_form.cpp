@@ -45,6 +45,10 @@ class DetailLineForm : public RecordForm {
     }
   }
   void primeFields() override {
+    // A new line is written by the save alone, under its job: a row that a caller's
+    // prime numbered ahead (under no job yet) is taken back, and no stored line is ours.
+    (void)access().cancelAutoInc();
+    access().forgetPosition();
     INV_DETAIL = vok::dict::INV_DETAIL_Record{};
     access().primeFields();
     INV_DETAIL.JOB_NO = INV.JOB_NO;

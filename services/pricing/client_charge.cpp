@@ -201,16 +201,19 @@ std::vector<dict::INV_FOJ_Record> priceBuffer(double quotedCharge, std::string& 
 
 }  // namespace
 
+std::string tryCalculateClientCharge(double quotedCharge) {
+  std::string refusal;
+  const auto legs = priceBuffer(quotedCharge, refusal);
+  if (refusal.empty()) writeLegs(legs);
+  return refusal;
+}
+
 void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double /*cost*/, double quotedCharge) {
   std::string refusal;
   if (jobNo == 0) {
-    const auto legs = priceBuffer(quotedCharge, refusal);
-    if (refusal.empty()) {
-      writeLegs(legs);
-    } else {
-      // The operator is told; the job keeps the figures it had.
+    // The operator is told; the job keeps the figures it had.
+    if (refusal = tryCalculateClientCharge(quotedCharge); !refusal.empty())
       ErrorManager::current()->sink().show("Job Charge", refusal, Icon::Error, Button::Ok, Button::Ok);
-    }
     return;
   }
   // The row stays locked from its read to its write-back. A transaction the caller has

@@ -2,6 +2,7 @@
 // Pricing and costing of one courier job. Every procedure works on the calling thread's
 // record buffers: the job in INV, the client in CUSTFILE, the control record in CONTROL.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vok::dict {
@@ -17,6 +18,10 @@ namespace vok::services {
 // nothing is written, the buffer keeps its figures, and the operator is told (a stored
 // job's unit of work is refused with the reason).
 void CALCULATECLIENTCHARGE(std::uint32_t jobNo, double cost, double quotedCharge);
+// CALCULATECLIENTCHARGE of the job in the INV buffer, showing nothing: for a caller that
+// stops on a refused pricing and says why itself. Empty when the job was priced (its
+// extra legs written); otherwise why not, the buffer keeping its figures.
+std::string tryCalculateClientCharge(double quotedCharge);
 
 // The award-based pay of the driver in the DRIVFILE buffer for the job in INV (legs as
 // priced by the client charge). Needs the CONTROL buffer loaded.

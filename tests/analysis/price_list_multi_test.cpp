@@ -137,3 +137,38 @@ TEST_F(PriceListMulti, ALongListCanBeCancelled) {
   EXPECT_EQ(out.previews + out.prints, 0);
   EXPECT_TRUE(fs::is_empty(dir.path()));  // no export, not even a part of one
 }
+
+// A cell whose pricing is refused (a leg dearer than a leg's charge can hold) shows no
+// figure, neither its own nor the cell's before: the list stops there, as a Cancel stops
+// it (no pages, no export), and the operator is told why.
+TEST_F(PriceListMulti, ARefusedCellStopsTheListAndSaysWhy) {
+  test::exec("INSERT INTO service (SERVICE) VALUES ('HEAVY')");
+  test::exec(
+      "INSERT INTO rates (REC_ID, RATE_DATE, SERVICE, BASIC_CHG, KM_BRK, KM_RATE1) VALUES (3, '2024-01-01', "
+      "'HEAVY', 100.00, 30000, 10.000)");
+  test::exec("INSERT INTO locfile (LOC, STATE, GRID_NO) VALUES ('Outback', 'NSW', 5)");
+  test::exec("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (1, 5, 25000), (5, 1, 25000)");
+  test::ReportCapture out;
+  ui::ScriptedEventSource s;
+  ui::setEventSource(&s);
+  s.answerAlways("Job Charge", Button::Ok);
+  s.type("FOR_CLIENT", "ALPHA")
+      .type("LOC_NAME", "Sydney")
+      .type("SERV_CODE_1", "STD")
+      .type("SERV_CODE_2", "HEAVY")
+      .press("CSV")
+      .press("Pause")
+      .idle(10000ms);
+  PRINTPRICELISTMULTICOLUMN();
+  ui::setEventSource(&script);
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  std::vector<std::string> told;
+  for (const auto& m : s.messages())
+    if (m.caption == "Job Charge") told.push_back(m.text);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_EQ(told[0].rfind("The price list stops at Outback: ", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find("more than one leg's charge can hold"), std::string::npos) << told[0];
+  EXPECT_EQ(out.previews + out.prints, 0);
+  EXPECT_EQ(out.text().find("Outback"), std::string::npos) << out.text();
+  EXPECT_TRUE(fs::is_empty(dir.path()));  // no export, not even a part of one
+}

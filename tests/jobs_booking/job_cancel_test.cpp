@@ -3,6 +3,7 @@
 
 #include "jobs/booking/job_opening.h"
 #include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_rules/job_rows.h"
 
 using namespace vok;
 using namespace vok::booking;
@@ -94,6 +95,36 @@ TEST_F(JobCancelTest, CancelledJobKeepsItsReasonAndLosesItsRows) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 900"), 0);
   EXPECT_EQ(dependents(900), 0);
   EXPECT_TRUE(sink.saw("Job has been cancelled."));
+}
+
+// The job's own tables are those the job table relates by the job's number: its client
+// is a look-up, and its cancelled copy is kept.
+TEST_F(JobCancelTest, TheJobsOwnTablesComeFromTheJobTablesRelations) {
+  EXPECT_EQ(
+      everyJobTable(true),
+      "inv_refs inv_detail inv_addc inv_driv inv_foj inv_audit inv_carrinv inv_carrinv_pay inv_cont inv_dim "
+      "inv_misc inv_notes inv_packid inv_triggers");
+}
+
+// Whatever the job had under its number goes with it, in every table of its own rows
+// (its job events too: no notice of a cancelled job goes out), whether it is a stored job
+// cancelled or a new one given up (whose forms may have written driver lines already).
+TEST_F(JobCancelTest, CancelAndGiveUpLeaveNoRowInAnyOfTheJobsTables) {
+  storedJobWithRows(904);
+  putRowInEveryJobTable(904);
+  ASSERT_EQ(jobTablesHolding(904), everyJobTable());
+  EXPECT_EQ(cancelStoredJob([] { return std::string("client rang to cancel"); }), CancelOutcome::Cancelled);
+  EXPECT_EQ(jobTablesHolding(904), "");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_can WHERE JOB_NO = 904"), 1);
+
+  counterAt(130);
+  JobFormState form;
+  ASSERT_TRUE(primeNewJob(form));
+  const auto number = INV.JOB_NO;
+  putRowInEveryJobTable(number, true);
+  ASSERT_EQ(jobTablesHolding(number), everyJobTable(true));
+  ASSERT_TRUE(giveUpNewJob(number));
+  EXPECT_EQ(jobTablesHolding(number), "");
 }
 
 TEST_F(JobCancelTest, RefusalsLeaveTheJobAsItWas) {

@@ -176,9 +176,9 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
         script.answer(std::string(verdict.message), Button::Ok);
         cancelForm(script, f.style);
       }
-      // Defaults only, as the lists prime a new line.
+      // Defaults only, as the lists prime a new line (a shipment line's form primes its
+      // own: the table's automatic position would write a row at once).
       (void)ACCESS_INV_FOJ.tryPrimeRecord();
-      (void)ACCESS_INV_DETAIL.tryPrimeRecord();
       (void)ACCESS_INV_DRIV.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
       f.run(no);
@@ -194,6 +194,9 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
   ASSERT_GT(script.messages().size(), 0u);
   EXPECT_EQ(script.messages()[0].text, jobrules::kBilledText);
   EXPECT_EQ(script.messages()[0].caption, "Error");
+  // Neither a new line's preparation nor a refused one leaves a row under no job.
+  for (const LineForm& f : forms())
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + f.table + " WHERE JOB_NO = 0"), 0) << f.table;
 }
 
 // A billed job's legs, containers, shipment lines, pack IDs, dimension lines and references

@@ -105,6 +105,37 @@ TEST_F(SiteJobForm, NewJobWithAShipmentLineAPackIdAndTwoDriversIsSavedWhole) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0) << "a new job raises no event";
 }
 
+// A shipment line belongs to its job from its form's save: the form given up, or refused,
+// writes nothing, and no line is ever stored under no job.
+TEST_F(SiteJobForm, ShipmentLinesAreWrittenUnderTheirJobOnlyWhenSaved) {
+  script.expectWindow("Adding a Job Record")
+      .type("INV:CLIENT_CODE", "ACME")
+      .press("LineAdd")
+      .expectWindow("Record Will Be Added  (New)")
+      .type("IDET:DESCRIPTION", "Given up")
+      .press("&Cancel")
+      .answer("Are you sure you want to cancel?", Button::Yes)
+      .expectWindow("Adding a Job Record")
+      .press("LineAdd")
+      .expectWindow("Record Will Be Added  (New)")
+      .type("IDET:DESCRIPTION", "Pallets")
+      .press("&OK")
+      .expectWindow("Adding a Job Record")
+      .press("LineAdd")
+      .expectWindow("Record Will Be Added  (New)")
+      .type("IDET:DESCRIPTION", "Crates")
+      .press("&OK")
+      .expectWindow("Adding a Job Record")
+      .press("&OK");
+  GLOBALREQUEST = request::Insert;
+  UpdateINVzenta();
+  expectCleanRun();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_detail WHERE JOB_NO = 0"), 0);
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(JOB_NO, '/', POSITION, '/', DESCRIPTION) ORDER BY POSITION) "
+                 "FROM inv_detail"),
+            "7001/1/Pallets,7001/2/Crates");
+}
+
 TEST_F(SiteJobForm, ChangeAuditsRaisesTheCustomsEventAndCarriesTheOneTruck) {
   putJob(7100, [](auto& j) {
     j.XREF_JOB_NO = "AE12345678";

@@ -256,6 +256,38 @@ TEST_F(PjobTest, TwoCopiesAtOnceBookEachTemplateOnce) {
   EXPECT_EQ(count("SELECT COUNT(DISTINCT JOB_NO) FROM inv_foj"), 12);
 }
 
+// A template whose job's pricing is refused (its leg comes to more than a leg's charge can
+// hold) books nothing, neither job nor legs nor mark, and the message says why; the other
+// templates are booked.
+TEST_F(PjobTest, ARefusedPricingBooksNothingAndSaysWhy) {
+  runOk("UPDATE custfile SET RATE_DATE1 = '2024-01-01', RATE_DATE_CHANGE = '2099-01-01'");
+  runOk("INSERT INTO locfile (LOC, GRID_NO) VALUES ('CARLTON', 1), ('FAR REACH', 2)");
+  runOk("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (1, 2, 9000)");
+  runOk(
+      "INSERT INTO rates (REC_ID, RATE_DATE, SERVICE, BASIC_CHG, KM_BRK, KM_RATE1) VALUES (1, '2024-01-01', "
+      "'VAN', 10.00, 10000, 20.000)");
+  putTemplate(1, [](auto& t) { t.TO_LOC = "FAR REACH"; });
+  putTemplateLeg(1, 1, "KEW");
+  putTemplate(2, [](auto&) {});
+  script.answerAlways("Error", Button::Ok);
+  const auto outcome = schedulePermanentJobs(monday(), {});
+  EXPECT_EQ(outcome.created, 1);
+  EXPECT_EQ(outcome.notCreated, 1);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "2");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE TO_LOC = 'FAR REACH'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_misc"), 1);
+  const auto messages = script.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, "Error");
+  const std::string& told = messages[0].text;
+  EXPECT_EQ(told.rfind("Permanent Job number 1 for ACME not created. Book manually|", 0), 0u) << told;
+  EXPECT_NE(told.find("to FAR REACH comes to 180010.00, more than one leg's charge can hold"),
+            std::string::npos)
+      << told;
+}
+
 TEST_F(PjobTest, CheckHelpers) {
   EXPECT_EQ(despatch::pjobWeekday("Monday"), 1);
   EXPECT_EQ(despatch::pjobWeekday("Saturday"), 6);

@@ -25,6 +25,7 @@
 #include "platform/web/named_values.h"
 #include "platform/web/portal_server.h"
 #include "platform/web/web_session.h"
+#include "tests/jobs_rules/job_rows.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
 #include "tests/web/page_text.h"
@@ -890,7 +891,9 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
             "This job has been allocated to a driver: it can no longer be changed here.");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 601"), "1");
   EXPECT_EQ(linesUnder("601", docs()), "1|1|1");
-  // The own job goes with its legs, containers and documents; the job list follows.
+  // The own job goes with its legs, containers and documents, and with a row of every other
+  // table of the job's own rows; the job list follows.
+  test::putRowInEveryJobTable(600);
   auto mine = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "600"}});
   EXPECT_EQ(mine.status, 303) << mine.body;
   EXPECT_EQ(mine.location, "BrowseINV");
@@ -902,6 +905,7 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
           "SELECT CONCAT((SELECT COUNT(*) FROM inv_addc WHERE JOB_NO = 600), '/', (SELECT COUNT(*) "
           "FROM inv_notes WHERE JOB_NO = 600), '/', (SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = 600))"),
       "0/0/0");
+  EXPECT_EQ(test::jobTablesHolding(600), "");
   // It is kept among the cancelled jobs, as the office's cancel keeps one: who and why.
   // None of the jobs refused above is.
   EXPECT_EQ(jobText("SELECT GROUP_CONCAT(CONCAT_WS('|', JOB_NO, CLIENT_CODE, REFERENCE, CANCELLED_BY, "

@@ -30,6 +30,7 @@
 #include "platform/web/portal_server.h"
 #include "services/pricing/pricing.h"
 #include "services/settings/counters.h"
+#include "tests/jobs_rules/job_rows.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
 #include "tests/web/job_fixture.h"
@@ -651,9 +652,12 @@ TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothi
     sql("INSERT INTO inv_cont (JOB_NO, POSITION, CONTAINER_NO) VALUES (?, 1, 'C-1'), (?, 2, 'C-2')",
         {std::stoul(job), std::stoul(job)});
     sql("INSERT INTO inv_packid (JOB_NO, PACK_ID, ITEMS) VALUES (?, 'P-1', 1)", {std::stoul(job)});
+    if (!k.refusal)
+      test::putRowInEveryJobTable(std::stoul(job));  // and a row of every other table of its own
     auto r = ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", job}});
     if (!k.refusal) {
       EXPECT_EQ(r.status, 303) << k.reference;
+      EXPECT_EQ(test::jobTablesHolding(std::stoul(job)), "") << k.reference;
       // Nothing of the job is left under its number.
       EXPECT_EQ(
           one("SELECT CONCAT((SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = ?), '/', (SELECT COUNT(*) FROM "

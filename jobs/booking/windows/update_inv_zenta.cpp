@@ -295,7 +295,7 @@ class SiteJobForm : public JobFormWindow {
     const dict::INV_Record job = INV;
     std::uint8_t position = 0;
     if (n == "LineAdd") {
-      (void)ACCESS_INV_DETAIL.tryPrimeRecord();  // defaults only; the form reports its own write
+      // The line form primes the new line under the job and writes it only when saved.
       position = nextShipmentLinePosition(INV.JOB_NO);
       GLOBALREQUEST = request::Insert;
     } else {

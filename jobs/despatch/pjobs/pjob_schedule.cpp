@@ -138,18 +138,22 @@ bool addMark(const dict::PJOB_Record& t) {
   return ACCESS_INV_MISC.add() == 0;
 }
 
-void tellNotCreated(const dict::PJOB_Record& t) {
+// `why`, when given, follows on a line of its own.
+void tellNotCreated(const dict::PJOB_Record& t, const std::string& why) {
   ui::message("Permanent Job number " + std::to_string(t.REC_NO) + " for " + t.CLIENT_CODE.clip() +
-                  " not created. Book manually",
+                  " not created. Book manually" + (why.empty() ? "" : "|" + why),
               "Error", Icon::Exclamation);
 }
 
 enum class Booked { Yes, NoNumber, Failed };
 
-// One job with its legs and mark, all or nothing.
-Booked bookJob(const dict::PJOB_Record& t, Date jobDate) {
+// One job with its legs and mark, all or nothing. A pricing that is refused books
+// nothing; `why` then says why.
+Booked bookJob(const dict::PJOB_Record& t, Date jobDate, std::string& why) {
   bool numbered = true;
+  why.clear();
   const db::Outcome booked = db::runWork([&](db::Work& work) {
+    why.clear();
     const std::uint32_t jobNo = GET_NEXT_NUMBER("INV");
     numbered = jobNo != 0;
     if (!numbered) {
@@ -162,7 +166,11 @@ Booked bookJob(const dict::PJOB_Record& t, Date jobDate) {
       INV.INV_CHG = t.INV_CHG.value();
       INV.QUOTED_JOB = "Y";
     }
-    services::CALCULATECLIENTCHARGE(0, INV.INV_COST.value().toDouble(), INV.INV_CHG.value().toDouble());
+    why = services::tryCalculateClientCharge(INV.INV_CHG.value().toDouble());
+    if (!why.empty()) {
+      work.refuse("Job Charge", why);
+      return;
+    }
     services::CALCULATEJOBCOST();
     INV.CHANNEL_NUM = t.DEFAULT_CHANNEL_NUM != 0 ? t.DEFAULT_CHANNEL_NUM : booking::chooseJobChannel();
     INV.BOOKED_BY = "PJOB";
@@ -226,13 +234,14 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
       ++outcome.alreadyBooked;
       continue;
     }
-    switch (bookJob(t, run.jobDate)) {
+    std::string why;
+    switch (bookJob(t, run.jobDate, why)) {
       case Booked::Yes:
         ++outcome.created;
         break;
       case Booked::NoNumber:
       case Booked::Failed:
-        tellNotCreated(t);
+        tellNotCreated(t, why);
         ++outcome.notCreated;
         break;
     }
