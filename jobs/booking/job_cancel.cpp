@@ -82,8 +82,9 @@ db::Outcome giveUpNewJob(std::uint32_t jobNo) {
       work.refuse("Warning", "Job " + std::to_string(jobNo) + " is stored; its number stays in use.");
       return;
     }
-    // Whatever its forms wrote under the number already goes, as a cancelled job's rows go.
-    work.step(jobrules::removeCancelledJobsRows(jobNo));
+    // Whatever its forms wrote under the number already goes, its driver lines and carrier
+    // records too: the number may be given out again.
+    work.step(jobrules::removeNewJobsRows(jobNo));
   });
   if (given) SET_UNUSED_NUMBER("INV", jobNo);
   return given;

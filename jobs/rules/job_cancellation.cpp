@@ -27,8 +27,9 @@ std::vector<JobRowTable> readJobRowTables() {
     if (r.childOnly || r.links.size() != 1 || r.links[0].field != number) continue;
     const table::TableMeta* related = dict::registry().tables[r.relatedTable];
     const int field = r.links[0].relatedField;
+    const bool kept = r.onDelete == table::Rule::Restrict || r.onDelete == table::Rule::DbRestrict;
     if (std::string_view(related->fields[field].name) == job.fields[number].name)
-      tables.push_back({related, field});
+      tables.push_back({related, field, kept});
   }
   return tables;
 }
@@ -74,12 +75,21 @@ const std::vector<JobRowTable>& jobRowTables() {
   return tables;
 }
 
-bool removeCancelledJobsRows(std::uint32_t jobNo) {
+namespace {
+
+bool removeJobsRows(std::uint32_t jobNo, bool alsoKept) {
   for (const JobRowTable& t : jobRowTables()) {
+    if (t.keptByDelete && !alsoKept) continue;
     const table::Condition ofJob{t.jobField, table::Compare::Equal, {db::Param(jobNo)}};
     if (!table::deleteRows(dict::registry().access(t.table->index), {ofJob})) return false;
   }
   return true;
 }
+
+}  // namespace
+
+bool removeCancelledJobsRows(std::uint32_t jobNo) { return removeJobsRows(jobNo, false); }
+
+bool removeNewJobsRows(std::uint32_t jobNo) { return removeJobsRows(jobNo, true); }
 
 }  // namespace vok::jobrules

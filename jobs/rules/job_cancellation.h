@@ -28,9 +28,13 @@ bool writeCancellation(const dict::INV_Record& job, std::string_view cancelledBy
                        std::string& unfit);
 
 // A table that holds rows of one job, and its field that carries the job's number.
+// `keptByDelete`: the relation restricts the job's delete (driver lines, a carrier's quote
+// and invoices): a stored job that has such rows is not cancelled, so a cancellation never
+// removes them; a new job given up does.
 struct JobRowTable {
   const table::TableMeta* table;
   int jobField;
+  bool keptByDelete;
 };
 
 // The tables of the job's own rows, read from the job table's relations in the
@@ -39,8 +43,13 @@ struct JobRowTable {
 // of the job and is never emptied.
 const std::vector<JobRowTable>& jobRowTables();
 
-// Removes every row under the job's number from jobRowTables(): what a cancelled job,
-// or a new job given up, leaves nothing of. False at the first table the database refuses.
+// Removes the rows under a cancelled job's number from jobRowTables(), all but those a
+// restricting relation keeps (whose rows refuse the job's delete). False at the first
+// table the database refuses.
 bool removeCancelledJobsRows(std::uint32_t jobNo);
+
+// Removes every row under the number of a new job given up (never stored) from
+// jobRowTables(): it leaves nothing of it, so the number can be given out again.
+bool removeNewJobsRows(std::uint32_t jobNo);
 
 }  // namespace vok::jobrules

@@ -127,6 +127,22 @@ TEST_F(JobCancelTest, CancelAndGiveUpLeaveNoRowInAnyOfTheJobsTables) {
   EXPECT_EQ(jobTablesHolding(number), "");
 }
 
+// A carrier's invoice and what was paid on it are the accounts' records: a job that has
+// one is not cancelled, and nothing of it goes.
+TEST_F(JobCancelTest, AJobWithACarriersInvoiceIsKeptWithIt) {
+  storedJobWithRows(905);
+  runOk(
+      "INSERT INTO inv_carrinv_pay (JOB_NO, CARR_CODE, CARR_INV_NO, CARR_CHARGE, AMOUNT_PAID) "
+      "VALUES (905, 'COASTAL', 'CF-881', 40.00, 40.00)");
+  EXPECT_EQ(cancelStoredJob([] { return std::string("client rang to cancel"); }), CancelOutcome::Failed);
+  EXPECT_TRUE(sink.saw("The job could not be cancelled; it has been kept as it was."));
+  EXPECT_FALSE(sink.saw("Job has been cancelled."));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 905"), 1);
+  EXPECT_EQ(dependents(905), 5);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_carrinv_pay WHERE JOB_NO = 905 AND AMOUNT_PAID = 40.00"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_can"), 0);
+}
+
 TEST_F(JobCancelTest, RefusalsLeaveTheJobAsItWas) {
   struct Case {
     const char* name;

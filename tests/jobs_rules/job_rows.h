@@ -21,11 +21,9 @@ namespace vok::test {
 // that a check over the list cannot pass by leaving them out.
 inline constexpr const char* kJobTablesOnceLeftFilled[] = {"inv_dim", "inv_misc", "inv_triggers"};
 
-// Driver lines: a job holding one is not cancelled, so the cancellations' tests leave
-// them out.
-inline bool isDriverLines(const jobrules::JobRowTable& t) {
-  return std::string_view(t.table->sqlName) == "inv_driv";
-}
+// Driver lines and a carrier's records: a job holding one is not cancelled, so the
+// cancellations' tests leave them out.
+inline bool keptByDelete(const jobrules::JobRowTable& t) { return t.keptByDelete; }
 
 // The job's own tables, and those once left filled should the list miss them (each
 // flagged as a failure), so that a check over them cannot pass by leaving one out.
@@ -43,11 +41,11 @@ inline std::vector<jobrules::JobRowTable> jobTablesToCheck() {
   return tables;
 }
 
-// One row under `jobNo` in each table to check (but driver lines unless asked): the
+// One row under `jobNo` in each table to check (but those kept by a delete unless asked): the
 // job's number, and whatever the database numbers itself; every other field blank.
-inline void putRowInEveryJobTable(std::uint32_t jobNo, bool driverLine = false) {
+inline void putRowInEveryJobTable(std::uint32_t jobNo, bool kept = false) {
   for (const jobrules::JobRowTable& t : jobTablesToCheck()) {
-    if (isDriverLines(t) && !driverLine) continue;
+    if (keptByDelete(t) && !kept) continue;
     table::FileAccess& rows = dict::registry().access(t.table->index);
     table::clearRecord(rows.buffer(), *t.table);
     ASSERT_TRUE(table::setFieldFromText(rows.buffer(), t.table->fields[t.jobField], std::to_string(jobNo)));
@@ -70,10 +68,10 @@ inline std::string jobTablesHolding(std::uint32_t jobNo) {
 }
 
 // The tables putRowInEveryJobTable fills, as jobTablesHolding names them.
-inline std::string everyJobTable(bool driverLine = false) {
+inline std::string everyJobTable(bool kept = false) {
   std::string all;
   for (const jobrules::JobRowTable& t : jobTablesToCheck())
-    if (!isDriverLines(t) || driverLine) all += (all.empty() ? "" : " ") + std::string(t.table->sqlName);
+    if (!keptByDelete(t) || kept) all += (all.empty() ? "" : " ") + std::string(t.table->sqlName);
   return all;
 }
 
