@@ -16,6 +16,13 @@ void priceJob(const Decimal& typedCharge) {
   CUSTFILE = client;
 }
 
+std::string pricingRefusal(const Decimal& typedCharge) {
+  const dict::CUSTFILE_Record client = CUSTFILE;
+  std::string refusal = services::tryCalculateClientCharge(typedCharge.toDouble());
+  CUSTFILE = client;
+  return refusal;
+}
+
 bool calculateCharge(const JobFormState& form, const Decimal& typedCharge) {
   if (isBilled(INV)) return false;
   priceJob(typedCharge);

@@ -250,7 +250,12 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
     INV.CHANNEL_NUM = form.channel;
   }
   if (!form.siteEdition) settleJobTimes(INV);
-  if (!isBilled(INV)) priceJob(typedCharge);
+  // A job its pricing refuses would be stored with the figures it had: nothing is saved.
+  if (!isBilled(INV))
+    if (const std::string refusal = pricingRefusal(typedCharge); !refusal.empty()) {
+      tell(refusal + "|The job has not been saved.", "Job Charge");
+      return SaveOutcome::Stopped;
+    }
   form.deviceChanges = audit.deviceChanges;
 
   // The form's own values, should the save be refused and the operator try again (or the

@@ -142,6 +142,37 @@ TEST_F(JobSaveTest, MissingReferenceStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(text("SELECT TO_LOC FROM inv"), "NORTH");
 }
 
+// A change its pricing refuses (a leg's charge past what a leg can hold) is not stored
+// with the figures the job had before it.
+TEST_F(JobSaveTest, ARefusedPricingStopsTheSaveAndSaysWhy) {
+  putClient("ACME", [](auto&) {});
+  runOk("UPDATE custfile SET RATE_DATE1 = '2024-01-01', RATE_DATE_CHANGE = '2099-01-01'");
+  runOk("INSERT INTO locfile (LOC, GRID_NO) VALUES ('CARLTON', 1), ('FAR REACH', 2), ('NEAR', 3)");
+  runOk("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (1, 2, 9000), (1, 3, 5)");
+  runOk(
+      "INSERT INTO rates (REC_ID, RATE_DATE, SERVICE, BASIC_CHG, KM_BRK, KM_RATE1) VALUES (1, '2024-01-01', "
+      "'VAN', 10.00, 10000, 20.000)");
+  putJob(703, [](auto& j) {
+    j.SERVICE = "VAN";
+    j.JOB_DATE = day(2026, 3, 2);
+    j.FR_LOC = "CARLTON";
+    j.TO_LOC = "NEAR";
+    j.INV_CHG = dec("110.00");
+  });
+  putLeg(703, 3, [](auto& l) {
+    l.SERVICE = "VAN";
+    l.TO_LOC = "KEW";
+  });
+  form.request = Request::Change;
+  takeOpeningCopy(form);
+  INV.TO_LOC = "FAR REACH";
+  EXPECT_EQ(okJob(form, Decimal()), SaveOutcome::Stopped);
+  EXPECT_TRUE(sink.saw("more than one leg's charge can hold"));
+  EXPECT_TRUE(sink.saw("The job has not been saved."));
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', TO_LOC, INV_CHG) FROM inv WHERE JOB_NO = 703"), "NEAR/110.00");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
+}
+
 // The client totals of an accounts job, case by case.
 TEST_F(JobSaveTest, ClientTotalsFollowTheJob) {
   struct Case {
