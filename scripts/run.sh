@@ -42,6 +42,13 @@ program="$root/build-release/desktop/voksql"
 run_dir="$root/var/desktop"
 mkdir -p "$run_dir"
 chmod 700 "$run_dir"
+# Qt keeps its runtime files in the user's own runtime folder; a login without one (a
+# console, su, a container) gets one here, rather than Qt's notice that it is missing.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ] || [ ! -O "$XDG_RUNTIME_DIR" ]; then
+  export XDG_RUNTIME_DIR="$run_dir/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
 db_password="$(sed -n 's/^password=//p' "$VOK_DB_CREDENTIALS")"
 (
   umask 077

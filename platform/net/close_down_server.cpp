@@ -48,11 +48,13 @@ bool CloseDownServer::start(std::string_view program, std::string_view descripti
     listener_.stop();
     return false;
   }
-  // Say at once, as a state and not as an error, when requests cannot be trusted yet.
+  // Say at once, as a state and not as an error, when requests cannot be trusted yet, in
+  // words that tell a newcomer what the setting is for and that one copy needs nothing.
   if (auto secret = closeDownSecret(); secret && secret->empty())
-    netLog(std::string("close-down server: remote close-down is off until the SYSTABLE setting \"") +
-           kCloseDownSecretSetting +
-           "\" holds a shared secret; warnings and close-downs from other copies are " + "refused meanwhile");
+    netLog(std::string("close-down server: remote close-down is off: an administrator's \"Close Down Users "
+                       "Logged In\" on another copy can neither warn nor close this one until the System "
+                       "Parameters setting \"") +
+           kCloseDownSecretSetting + "\" (SYSTABLE) holds a shared secret; a copy running alone needs none");
   return true;
 }
 

@@ -724,7 +724,7 @@ TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) 
   ann.get("/UpdatePUDELADDR?Insert_btn=Insert");
   auto dup = ann.post("/UpdatePUDELADDR", {{"PUD:CODE", "HOME"}, {"PUD:LOC", "X"}, {"save_btn", "1"}});
   EXPECT_EQ(dup.status, 200);
-  EXPECT_TRUE(contains(dup.body, "Creates Duplicate Record on CLIENT_KEY"));
+  EXPECT_TRUE(contains(dup.body, "Creates Duplicate Record on CODE_KEY"));
   // Changed and deleted.
   auto change = ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + key);
   EXPECT_TRUE(contains(change.body, "value=\"HOME\""));
@@ -747,6 +747,107 @@ TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) 
   EXPECT_TRUE(contains(ann.get("/UpdatePUDELADDR?FormState=" + ann.form).body, "value=\"NORTHGATE\""));
   EXPECT_EQ(ann.post("/UpdatePUDELADDR", {{"Delete_btn", "Delete"}, {"PUD:REC_ID", key}}).status, 303);
   EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr"), "0");
+}
+
+// The enquiry's suburbs match the jobs' suburbs from their start, each on its own side.
+TEST_F(JobBookingTest, TheEnquirysSuburbsNarrowTheListFromTheStartOfEachSide) {
+  const std::string today = Date::today().toSql();
+  sql("INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, FR_LOC, TO_LOC, STATUS, JOB_SOURCE, "
+      "TO_ACTION) "
+      "VALUES (11, 'B10', ?, 'NS-SB', 'NORTH SIDE', 'SOUTH BANK', '', 'Local', 'D'), "
+      "(12, 'B10', ?, 'SB-NG', 'SOUTH BANK', 'NORTHGATE', '', 'Local', 'D'), "
+      "(13, 'B10', ?, 'EE-SBE', 'EAST END', 'SOUTH BANK EAST', '', 'Local', 'D')",
+      {today, today, today});
+  Browser ann = loggedIn("ACME", "ann");
+  struct Case {
+    const char* fr;
+    const char* to;
+    std::set<std::string> refs;
+  } cases[] = {
+      {"", "", {"NS-SB", "SB-NG", "EE-SBE"}},
+      {"", "SOUTH", {"NS-SB", "EE-SBE"}},
+      {"", "NORTH", {"SB-NG"}},
+      {"", "SOUTH BANK EAST", {"EE-SBE"}},
+      {"", "BANK", {}},  // from the start only
+      {"", "%", {}},     // a wildcard is an ordinary character
+      {"NORTH", "SOUTH", {"NS-SB"}},
+      {"SOUTH", "SOUTH", {}},
+      {"SOUTH", "", {"SB-NG"}},
+  };
+  for (const auto& k : cases) {
+    ann.get("/JobSelection");
+    ann.post("/JobSelection", {{"FROM_DATE", ""},
+                               {"TO_DATE", ""},
+                               {"FR_LOC", k.fr},
+                               {"TO_LOC", k.to},
+                               {"REFERENCE", ""},
+                               {"save_btn", "1"}});
+    auto list = ann.get("/BrowseINV");
+    for (const char* ref : {"NS-SB", "SB-NG", "EE-SBE"})
+      EXPECT_EQ(contains(list.body, std::string(">") + ref + "<"), k.refs.count(ref) == 1)
+          << "from '" << k.fr << "' to '" << k.to << "': " << ref;
+  }
+}
+
+// The suburb list completes a half-typed name in the calling field; a name typed in full,
+// or none, lists every suburb, so another one can be chosen.
+TEST_F(JobBookingTest, TheSuburbListIsNarrowedOnlyByANameThatIsNotWhole) {
+  const std::set<std::string> all = {"NORTH SIDE", "SOUTH BANK", "EAST END", "NORTHGATE"};
+  Browser ann = loggedIn("ACME", "ann");
+  struct Case {
+    const char* form;
+    const char* field;
+    const char* typed;
+    std::set<std::string> listed;
+  } cases[] = {
+      {"UpdateINV", "INV:FR_LOC", "NORTH", {"NORTH SIDE", "NORTHGATE"}},
+      {"UpdateINV", "INV:FR_LOC", "NORTH SIDE", all},
+      {"UpdateINV", "INV:TO_LOC", "SOUTH BANK", all},
+      {"UpdateINV", "INV:TO_LOC", "", all},
+      {"UpdateINV", "INV:TO_LOC", "WEST", {}},
+      {"UpdatePUDELADDR", "PUD:LOC", "EAST", {"EAST END"}},
+      {"UpdatePUDELADDR", "PUD:LOC", "EAST END", all},
+  };
+  for (const auto& k : cases) {
+    ann.get(std::string("/") + k.form + "?Insert_btn=Insert");
+    ann.post(std::string("/") + k.form, {{k.field, k.typed}, {"_lookup_", k.field}});
+    auto list = ann.get(std::string("/SelectLOCFILE?LookupField=") + web::urlEncode(k.field) +
+                        "&LookupFrom=" + k.form);
+    for (const std::string& name : all)
+      EXPECT_EQ(contains(list.body, ">" + name + "<"), k.listed.count(name) == 1)
+          << k.field << " '" << k.typed << "': " << name;
+  }
+}
+
+// A changed address keeps its own code or takes another account's, never a second one
+// of its own account's (codes compare without regard to case).
+TEST_F(JobBookingTest, AChangedAddressCannotTakeACodeItsAccountAlreadyHas) {
+  addAddress("B10", "HOME", "Acme Depot", "5 Dock Rd", "EAST END");
+  const std::string work = std::to_string(addAddress("B10", "WORK", "Acme Works", "2 Mill Ln", "NORTHGATE"));
+  addAddress("Z99", "DEPOT", "Other Depot", "7 Hidden Way", "NORTHGATE");
+  Browser ann = loggedIn("ACME", "ann");
+  struct Case {
+    const char* code;
+    const char* stored;  // the address's code afterwards
+  } cases[] = {
+      {"HOME", "WORK"},    // the account's other address
+      {"home", "WORK"},    // the same in other letters
+      {"WORK", "WORK"},    // its own code
+      {"DEPOT", "DEPOT"},  // another account's code
+      {"HOME", "DEPOT"},
+  };
+  for (const auto& k : cases) {
+    ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + work);
+    auto r =
+        ann.post("/UpdatePUDELADDR", {{"PUD:CODE", k.code}, {"PUD:LOC", "NORTHGATE"}, {"save_btn", "1"}});
+    const bool refused = std::string(k.stored) != k.code;
+    EXPECT_EQ(r.status, refused ? 200 : 303) << k.code;
+    EXPECT_EQ(contains(r.body, "Creates Duplicate Record on CODE_KEY --&gt; Address Code, Client Code"),
+              refused)
+        << k.code;
+    EXPECT_EQ(one("SELECT CODE FROM pudeladdr WHERE REC_ID = ?", {work}), k.stored) << k.code;
+  }
+  EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr WHERE CODE = 'HOME'"), "1");
 }
 
 // The value of attribute `name` in the first element with id `id`.

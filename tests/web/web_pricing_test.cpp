@@ -168,6 +168,50 @@ TEST_F(WebPricing, DistanceRangesAndTheClientsFixedLegRate) {
   EXPECT_EQ(INV.LEG_CHG.value(), dec("99.99"));
 }
 
+// The surcharge and GST a saved web job gets: rate 1 and rate 2 differ on each side of
+// the switch on 1 July 2025 and GST goes from 10 % to 15 % on 1 October 2025, so every
+// figure names the percentage it came from. A day that starts a percentage takes it.
+TEST_F(WebPricing, TheFuelSurchargeAndGstFollowTheClientsRateAndTheJobDate) {
+  sql("UPDATE control SET FUEL_RATE1_BEFORE_SWITCH = 5, FUEL_RATE1_AFTER_SWITCH = 10, "
+      "FUEL_RATE2_BEFORE_SWITCH = 7, FUEL_RATE2_AFTER_SWITCH = 12, FUEL_PERCENT_SWITCH_DATE = ?, "
+      "GST_PERCENT1 = 10, GST_START_DATE1 = ?, GST_PERCENT2 = 15, GST_START_DATE2 = ?",
+      {test::day(2025, 7, 1).toSql(), test::day(2025, 1, 1).toSql(), test::day(2025, 10, 1).toSql()});
+  flatRate(1, "R1", "", "", 100);
+  struct Case {
+    const char* flag;
+    Date date;
+    const char* fuel;
+    const char* gst;
+  } cases[] = {
+      {"2", test::day(2025, 6, 30), "7.00", "10.70"},   // rate 2 before the switch
+      {"2", test::day(2025, 7, 1), "12.00", "11.20"},   // rate 2 from the switch date
+      {"1", test::day(2025, 6, 30), "5.00", "10.50"},   // rate 1 before
+      {"1", test::day(2025, 7, 1), "10.00", "11.00"},   // rate 1 from
+      {"N", test::day(2025, 7, 1), "0.00", "10.00"},    // no surcharge
+      {"", test::day(2025, 7, 1), "0.00", "10.00"},     // none either
+      {"2", test::day(2025, 9, 30), "12.00", "11.20"},  // the first GST up to the second's date
+      {"2", test::day(2025, 10, 1), "12.00", "16.80"},  // the second GST from its date
+      {"1", test::day(2024, 12, 31), "5.00", "0.00"},   // before either GST date
+  };
+  for (const auto& k : cases) {
+    sql("UPDATE custfile SET FUEL_SURCHARGE_FLAG = ?", {std::string(k.flag)});
+    job();
+    INV.JOB_DATE = k.date;
+    ASSERT_EQ(portal::priceWebJob(), "");
+    const std::string name = std::string("flag '") + k.flag + "' on " + k.date.toSql();
+    EXPECT_EQ(INV.FUEL_SURCHARGE_AMT.value(), dec(k.fuel)) << name;
+    EXPECT_EQ(INV.INV_CHG.value(), Decimal(100) + dec(k.fuel)) << name;  // the surcharge is in the charge
+    EXPECT_EQ(INV.GST_AMT.value(), dec(k.gst)) << name;                  // GST on the charge with it
+  }
+  // No switch date: every job takes the percentage after the switch.
+  sql("UPDATE control SET FUEL_PERCENT_SWITCH_DATE = NULL");
+  sql("UPDATE custfile SET FUEL_SURCHARGE_FLAG = '2'");
+  job();
+  INV.JOB_DATE = test::day(2025, 6, 30);
+  ASSERT_EQ(portal::priceWebJob(), "");
+  EXPECT_EQ(INV.FUEL_SURCHARGE_AMT.value(), dec("12.00"));
+}
+
 TEST_F(WebPricing, ExtraLegsRunOnFromTheDeliverySuburbAndAreWrittenBack) {
   test::putRate(1, [](auto& r) {
     r.RATE_CODE = "R1";

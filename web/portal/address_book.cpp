@@ -69,10 +69,11 @@ bool codeTaken(const std::string& account, const std::string& code, unsigned lon
          st.fetch();
 }
 
+// Both unique keys hold the client and the address code; the code key is tested last, so
+// its message is the one an address code that the account already has gets.
 void refuseTakenCode(FormCall& call, const PUDELADDR_Record& address) {
   if (codeTaken(std::string(address.CLIENT_CODE.clip()), std::string(address.CODE.clip()), address.REC_ID))
-    call.fail(&PUDELADDR_Record::CODE,
-              "Creates Duplicate Record on CLIENT_KEY --> Client Code, Address Code");
+    call.fail(&PUDELADDR_Record::CODE, "Creates Duplicate Record on CODE_KEY --> Address Code, Client Code");
 }
 
 // A new address of the session's account, written in capitals (the fourth line as typed).
