@@ -111,18 +111,27 @@ TEST(ReportPreview, AnswersAReportOnAnotherThread) {
       setPreviewHook(hook);
       answer = hook({dir / "p.vpg"}, "Threaded") ? 1 : 0;
     });
+    // The preview is the application's modal window (the windows beneath it take no input
+    // meanwhile, and the screenshot tour finds it there).
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* preview = dynamic_cast<qt::ReportPreview*>(w); preview && preview->isVisible())
-          confirm ? preview->accept() : preview->reject();
+      if (auto* preview = dynamic_cast<qt::ReportPreview*>(QApplication::activeModalWidget()))
+        confirm ? preview->accept() : preview->reject();
     });
     closer.start(20);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (answer < 0 && std::chrono::steady_clock::now() < until)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(answer, confirm ? 1 : 0) << "no modal preview answered";
+    // A preview that never became modal is closed all the same, so the report ends.
+    closer.stop();
+    while (answer < 0) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* preview = dynamic_cast<qt::ReportPreview*>(w); preview && preview->isVisible())
+          preview->reject();
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     report.join();
-    EXPECT_EQ(answer, confirm ? 1 : 0);
   }
   setPreviewHook(nullptr);
   setPrintHook(nullptr);
