@@ -36,6 +36,9 @@ void showNewestJobForTour() {
 void addDesktopTourStops(qt::TourOptions& options) {
   options.skip.insert(options.skip.end(), {"Exit", "Exit the Program", "Lock Your Screen", kManualItem});
   options.extras.push_back({"job-form", showNewestJobForTour, {}, {}});
+  // A report with figures in the print preview: the aged debtors ledger, through its menu
+  // item and its criteria window, whose "Go" the tour presses.
+  options.extras.push_back({"report-preview", {}, "Pause", "Reports > Aged Debtors Report"});
 }
 
 }  // namespace vok::desktop

@@ -6,7 +6,8 @@
 namespace vok::desktop {
 
 // The tour's items to skip (Exit and the toolbar's exit button, Lock Your Screen, the manual, which starts
-// another program) and its extra window: the standard job form showing the newest booked job.
+// another program) and its extra windows: the standard job form showing the newest booked job,
+// and a report's preview (the aged debtors ledger).
 void addDesktopTourStops(qt::TourOptions& options);
 
 }  // namespace vok::desktop

@@ -72,10 +72,11 @@ TEST_F(GrabTour, PicturesEveryMenuItemAndEndsTheProgram) {
     EXPECT_TRUE(fs::exists(folder / file)) << file;
     pictured.insert(line.substr(line.find("  ") + 2));
   }
-  // The login, the frame, the menus and the windows the items open, the job form last.
-  for (const char* what :
-       {"login", "frame", "Working menu", "Working > Unallocated Jobs", "Master Files > Client File",
-        "Reports > Aged Debtors Report", "Toolbar > Display Jobs allocated to Drivers", "job-form"})
+  // The login, the frame, the menus and the windows the items open, the aged debtors
+  // ledger's preview after its criteria window's Go, the job form last.
+  for (const char* what : {"login", "frame", "Working menu", "Working > Unallocated Jobs",
+                           "Master Files > Client File", "Reports > Aged Debtors Report", "report-preview",
+                           "Toolbar > Display Jobs allocated to Drivers", "job-form"})
     EXPECT_TRUE(pictured.count(what)) << what;
   EXPECT_GT(pictured.size(), 60u);
   EXPECT_EQ(leftOpen, 0) << "windows the tour could not close";

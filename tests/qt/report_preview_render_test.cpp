@@ -111,18 +111,30 @@ TEST(ReportPreview, AnswersAReportOnAnotherThread) {
       setPreviewHook(hook);
       answer = hook({dir / "p.vpg"}, "Threaded") ? 1 : 0;
     });
+    // The preview is the application's modal window (the windows beneath it take no input
+    // meanwhile, and the screenshot tour finds it there). The closer runs inside the
+    // preview's own event loop; one that never became modal it closes after a while all the
+    // same, so the report ends.
+    bool modal = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* preview = dynamic_cast<qt::ReportPreview*>(QApplication::activeModalWidget())) {
+        modal = true;
+        confirm ? preview->accept() : preview->reject();
+        return;
+      }
+      if (std::chrono::steady_clock::now() < until) return;
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* preview = dynamic_cast<qt::ReportPreview*>(w); preview && preview->isVisible())
-          confirm ? preview->accept() : preview->reject();
+          preview->reject();
     });
     closer.start(20);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (answer < 0 && std::chrono::steady_clock::now() < until)
+    while (answer < 0 && std::chrono::steady_clock::now() < until + std::chrono::seconds(10))
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     report.join();
-    EXPECT_EQ(answer, confirm ? 1 : 0);
+    EXPECT_TRUE(modal) << "the preview was not the application's modal window";
+    if (modal) EXPECT_EQ(answer, confirm ? 1 : 0);
   }
   setPreviewHook(nullptr);
   setPrintHook(nullptr);

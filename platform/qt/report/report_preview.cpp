@@ -196,7 +196,9 @@ void installReportPreview(QWidget* parent) {
   report::setPreviewHook([parent](const std::vector<std::string>& pages, const std::string& title) {
     return onGuiThread(parent, [&] {
       ReportPreview preview(pages, QString::fromStdString(title), parent);
-      preview.showMaximized();
+      // Maximized when exec() shows it: a dialog already shown before exec() never becomes
+      // the application's modal window, and the windows beneath it would take input.
+      preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
       return preview.exec() == QDialog::Accepted;
     });
   });
