@@ -2,6 +2,7 @@
 
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_foj.h"
+#include "jobs/rules/job_events.h"
 #include "platform/table/row_query.h"
 
 namespace vok::jobrules {
@@ -94,6 +95,35 @@ std::optional<bool> legStillOpen(std::uint32_t jobNo) {
       legs.where(table::eq(&Leg::JOB_NO, jobNo) && table::isNull(&Leg::TO_TIME)).exists();
   if (open.failed) return std::nullopt;
   return open.found;
+}
+
+bool writeOfficeDelivery(db::Work& w, const Job& stored, Date day, Time at, std::string_view pod,
+                         std::string_view changedBy) {
+  Job delivered = stored;
+  delivered.DATE_DELIVERED = day;
+  delivered.TIME_DELIVERED = at;
+  delivered.POD_NAME = pod;
+  return update<Job>(w,
+                     {table::set(&Job::DATE_DELIVERED, delivered.DATE_DELIVERED),
+                      table::set(&Job::TIME_DELIVERED, delivered.TIME_DELIVERED),
+                      table::set(&Job::POD_NAME, delivered.POD_NAME.clip())},
+                     table::eq(&Job::JOB_NO, stored.JOB_NO)) &&
+         w.step(recordOfficeDelivery(stored, delivered, changedBy));
+}
+
+bool writeOfficePickUp(db::Work& w, std::uint32_t jobNo, Date day, Time at) {
+  return update<Job>(w, {table::set(&Job::DATE_PICKED_UP, day), table::set(&Job::TIME_PICKED_UP, at)},
+                     table::eq(&Job::JOB_NO, jobNo));
+}
+
+bool stampPickUpOnce(db::Work& w, std::uint32_t jobNo, Date day, Time at, bool& stamped) {
+  long long rows = 0;
+  stamped = false;
+  if (!update<Job>(w, {table::set(&Job::DATE_PICKED_UP, day), table::set(&Job::TIME_PICKED_UP, at)},
+                   table::eq(&Job::JOB_NO, jobNo) && table::isNull(&Job::TIME_PICKED_UP), &rows))
+    return false;
+  stamped = rows > 0;
+  return true;
 }
 
 }  // namespace vok::jobrules

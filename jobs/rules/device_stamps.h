@@ -1,7 +1,8 @@
 #pragma once
 // The time stamps the drivers' devices and the fleet system set on a job: one set of
 // updates for the device replies (msglane, QuilloCon, tarnCon's device messages) and the
-// fleet's job status packets. Each is a step of the caller's unit of work (false: the
+// fleet's job status packets; and the despatch desk's hand entries that stand in for a
+// device. Each is a step of the caller's unit of work (false: the
 // work has stopped) on a job the caller has checked with checkDevice under its lock.
 //
 // Stop positions: 1 the job's pick-up stop (FR_), 2 its delivery stop (TO_), 3 and up
@@ -9,7 +10,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "dictionary/tables/inv.h"
 #include "platform/base/date_time.h"
 #include "platform/db/work.h"
 
@@ -58,5 +61,19 @@ bool stampDelivered(db::Work& work, std::uint32_t jobNo, Date day, Time at, bool
 
 // Whether a leg of the job is still open (no TO_TIME); nullopt when the read failed.
 std::optional<bool> legStillOpen(std::uint32_t jobNo);
+
+// The despatch desk's hand entries, which stand in for a device, on a job the caller has
+// checked under its lock (Road::DespatchDesk).
+//
+// A delivery the office enters: the job's delivered date and time and POD name over
+// `stored` (the row as held), with what every office delivery leaves: its audit rows by
+// `changedBy` and, when the delivery changed, the 'DELIVERY' event.
+bool writeOfficeDelivery(db::Work& work, const dict::INV_Record& stored, Date day, Time at,
+                         std::string_view pod, std::string_view changedBy);
+// A pick-up the office enters: the job's pick-up stamp.
+bool writeOfficePickUp(db::Work& work, std::uint32_t jobNo, Date day, Time at);
+// The site edition's pick-up stamp: set only while no pick-up is stored (another
+// operator's entry is never overwritten); `stamped` says whether this call set it.
+bool stampPickUpOnce(db::Work& work, std::uint32_t jobNo, Date day, Time at, bool& stamped);
 
 }  // namespace vok::jobrules

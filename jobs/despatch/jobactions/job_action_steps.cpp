@@ -13,7 +13,7 @@
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
-#include "jobs/rules/job_events.h"
+#include "jobs/rules/device_stamps.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
@@ -270,16 +270,8 @@ bool writeDelivery(std::uint32_t jobNo, Date date, Time time, std::string_view p
     return false;
   }
   return deskWrite(jobrules::Action::Deliver, jobNo, [&](db::Work& work, const JobRow& stored) {
-    JobRow delivered = stored;
-    delivered.DATE_DELIVERED = date;
-    delivered.TIME_DELIVERED = wholeSeconds(time);
-    delivered.POD_NAME = clip(podName);
-    if (!work.step(table::updateWhere<JobRow>({table::set(&JobRow::DATE_DELIVERED, delivered.DATE_DELIVERED),
-                                               table::set(&JobRow::TIME_DELIVERED, delivered.TIME_DELIVERED),
-                                               table::set(&JobRow::POD_NAME, delivered.POD_NAME.clip())},
-                                              table::eq(&JobRow::JOB_NO, jobNo))))
-      return;
-    work.step(jobrules::recordOfficeDelivery(stored, delivered, GLO.LOGIN_ID.view()));
+    (void)jobrules::writeOfficeDelivery(work, stored, date, wholeSeconds(time), clip(podName),
+                                        GLO.LOGIN_ID.view());
   });
 }
 
@@ -289,9 +281,7 @@ bool writePickup(std::uint32_t jobNo, Date date, Time time) {
     return false;
   }
   return deskWrite(jobrules::Action::PickUp, jobNo, [&](db::Work& work, const JobRow&) {
-    work.step(table::updateWhere<JobRow>(
-        {table::set(&JobRow::DATE_PICKED_UP, date), table::set(&JobRow::TIME_PICKED_UP, wholeSeconds(time))},
-        table::eq(&JobRow::JOB_NO, jobNo)));
+    (void)jobrules::writeOfficePickUp(work, jobNo, date, wholeSeconds(time));
   });
 }
 
@@ -299,11 +289,8 @@ DeskWrite stampPickupNow(std::uint32_t jobNo) {
   bool stamped = false;
   const DeskWrite r = deskOutcome(db::runWork([&](db::Work& work) {
     JobRow stored;
-    if (!deskMay(work, jobrules::Action::PickUp, jobNo, stored) || !stored.TIME_PICKED_UP.empty()) return;
-    stamped =
-        work.step(table::updateWhere<JobRow>({table::set(&JobRow::TIME_PICKED_UP, wholeSeconds(Time::now())),
-                                              table::set(&JobRow::DATE_PICKED_UP, Date::today())},
-                                             table::eq(&JobRow::JOB_NO, jobNo)));
+    if (!deskMay(work, jobrules::Action::PickUp, jobNo, stored)) return;
+    (void)jobrules::stampPickUpOnce(work, jobNo, Date::today(), wholeSeconds(Time::now()), stamped);
   }));
   return r == DeskWrite::Done && !stamped ? DeskWrite::Refused : r;
 }
