@@ -291,8 +291,7 @@ struct FleetLink::Impl {
       const table::RowRead read = jobrules::lockJob(jobNo, stored);
       if (!work.step(!read.failed)) return Outcome::Failed;
       jobrules::Verdict verdict =
-          jobrules::check(jobrules::Road::FleetPacket, action,
-                          read.found ? jobrules::storedStage(stored) : jobrules::Stage::Cancelled);
+          jobrules::check(jobrules::Road::FleetPacket, action, jobrules::storedStage(read, stored));
       if (verdict && read.found) {
         const std::optional<bool> has = onJob();
         if (!has) return Outcome::Failed;

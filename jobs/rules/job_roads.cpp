@@ -192,6 +192,10 @@ Stage storedStage(const dict::INV_Record& stored) {
   return stageOf(stored, held.failed || held.found);
 }
 
+Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored) {
+  return read.found ? storedStage(stored) : Stage::Cancelled;
+}
+
 Verdict check(Road road, Action action, const dict::INV_Record& stored) {
   return check(road, action, storedStage(stored));
 }
@@ -225,7 +229,7 @@ table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into) {
 Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored, bool* failed) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (failed) *failed = read.failed;
-  return read.found ? check(road, action, stored) : check(road, action, Stage::Cancelled);
+  return check(road, action, storedStage(read, stored));
 }
 
 namespace {
@@ -252,8 +256,7 @@ bool allowDesktopLine(db::Work& work, Action action, std::uint32_t jobNo) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (!work.step(!read.failed)) return false;
   if (!read.found && isNewJobOnThread(jobNo)) return true;
-  const Verdict v =
-      read.found ? check(Road::JobForm, action, stored) : check(Road::JobForm, action, Stage::Cancelled);
+  const Verdict v = check(Road::JobForm, action, storedStage(read, stored));
   if (v) return true;
   work.refuse("Error", std::string(v.message));
   return false;

@@ -87,6 +87,8 @@ Verdict check(Road road, Action action, const dict::INV_Record& stored);
 // lock, as lockJob takes it, the lines cannot change). A job whose lines cannot be read is
 // taken as held: no road treats it as booked on a guess.
 Stage storedStage(const dict::INV_Record& stored);
+// The same for a read that may have found no row: Cancelled when it found none.
+Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored);
 
 // A device's reply on a job: the road's rule, then the sender: never on an agent's job,
 // never on a job no driver has, and only from a driver the job is allocated to

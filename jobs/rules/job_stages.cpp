@@ -39,10 +39,6 @@ Stage stageOf(const dict::INV_Record& job, bool driverLine) {
   return Stage::Booked;
 }
 
-Stage stageOf(bool found, const dict::INV_Record& job, bool driverLine) {
-  return found ? stageOf(job, driverLine) : Stage::Cancelled;
-}
-
 std::string_view stageName(Stage stage) {
   switch (stage) {
     case Stage::Booked:

@@ -44,8 +44,6 @@ enum class Stage : std::uint8_t {
 // line (`driverLine`) despatched at least. The roads read both under the job's lock
 // (jobrules::checkLocked, storedStage).
 Stage stageOf(const dict::INV_Record& job, bool driverLine);
-// The stage of a read that may have found no row: Cancelled when `found` is false.
-Stage stageOf(bool found, const dict::INV_Record& job, bool driverLine);
 
 std::string_view stageName(Stage stage);  // "booked", "despatched", ...
 

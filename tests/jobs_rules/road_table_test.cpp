@@ -62,7 +62,7 @@ dict::INV_Record jobAt(Stage s) {
 
 TEST(JobStages, EachStageIsReadFromTheRowOneWay) {
   for (Stage s : kStoredStages) EXPECT_EQ(stageOf(jobAt(s), false), s) << stageName(s);
-  EXPECT_EQ(stageOf(false, jobAt(Stage::Delivered), false), Stage::Cancelled);
+  EXPECT_EQ(storedStage(table::RowRead{}, jobAt(Stage::Delivered)), Stage::Cancelled);
   // A driver line despatches a job that has no despatch stamp (the desktop's driver-line
   // form adds one so); it changes no later stage.
   EXPECT_EQ(stageOf(jobAt(Stage::Booked), true), Stage::Despatched);
@@ -71,7 +71,6 @@ TEST(JobStages, EachStageIsReadFromTheRowOneWay) {
       EXPECT_EQ(stageOf(jobAt(s), true), s) << stageName(s);
     }
   }
-  EXPECT_EQ(stageOf(false, jobAt(Stage::Booked), true), Stage::Cancelled);
 
   // Every mark of billing bills the job, whatever else it carries.
   struct Mark {
