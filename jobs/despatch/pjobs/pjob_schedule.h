@@ -55,8 +55,8 @@ struct PjobOutcome {
 // One scheduling run on the calling thread's buffers and connection; `progress` gets the
 // template being worked on. Messages about templates that could not be booked are shown
 // as they happen (a job whose pricing is refused is not booked, and the message says
-// why). The control record's date of the weekday is set once all templates were seen. `lockWaitSeconds`: how
-// long to wait for another run to finish.
+// why). The control record's date of the weekday is set once all templates were seen.
+// `lockWaitSeconds`: how long to wait for another run to finish.
 PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(const std::string&)>& progress,
                                   int lockWaitSeconds = 10);
 
