@@ -26,7 +26,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
 
-from browser_session import base, body_has, click, driver, log_in, shot, type_into, value_of, wait
+from browser_session import base, body_has, click, driver, gone, log_in, report_break, shot, type_into, value_of, wait
 
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
 LOOKUP_DIALOG = "dialog.vok-popup[data-kind='lookup'][open]"
@@ -94,7 +94,7 @@ def choose_in_lookup(field_id, row_text):
     wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, LOOKUP_DIALOG)))
     click(By.XPATH, "//dialog[@data-kind='lookup']//tr[contains(normalize-space(.), '" + row_text +
           "')]//button[@name='_lookupvalue']")
-    wait.until(EC.staleness_of(page))
+    wait.until(gone(page))
     wait.until(lambda d: d.execute_script("return document.readyState") == "complete")
     wait.until(EC.presence_of_element_located((By.NAME, "INV:FR_DET1")))
 
@@ -297,9 +297,7 @@ try:
     on_job_list()
     print("booking job road passed")
 except Exception:
-    # What the page held when the road broke, for the test's log.
-    print(driver.execute_script(
-        "var d = document.querySelector('dialog[open]'); return d ? d.outerHTML : document.body.outerHTML;"))
+    report_break()
     raise
 finally:
     driver.quit()

@@ -13,7 +13,8 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import Select
 
-from browser_session import base, body_has, click, driver, log_in, mark_page, same_page, shot, type_into, value_of, wait
+from browser_session import (base, body_has, click, driver, log_in, mark_page, report_break, same_page, shot, type_into,
+                             value_of, wait)
 
 LOOKUP_DIALOG = "dialog.vok-popup[data-kind='lookup'][open]"
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
@@ -133,9 +134,7 @@ try:
     shot("lines-container-list")
     print("booking lines road passed")
 except Exception:
-    # What the page held when the road broke, for the test's log.
-    print(driver.execute_script(
-        "var d = document.querySelector('dialog[open]'); return d ? d.outerHTML : document.body.outerHTML;"))
+    report_break()
     raise
 finally:
     driver.quit()

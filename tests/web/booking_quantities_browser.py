@@ -14,7 +14,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 
-from browser_session import base, click, driver, log_in, mark_page, same_page, shot, wait
+from browser_session import base, click, driver, gone, log_in, mark_page, report_break, same_page, shot, wait
 
 company, login, password = sys.argv[3], sys.argv[4], sys.argv[5]
 
@@ -91,7 +91,7 @@ try:
         # Any cubic metres pass: the check's answer (its comment drawn again) says nothing.
         before = driver.find_element(By.ID, "updateinv_inv__cubic_comment_div")
         type_and_leave("INV:CUBIC", "2.345")
-        wait.until(EC.staleness_of(before))
+        wait.until(gone(before))
         cleared("INV:CUBIC")
         assert same_page(), "every message came without a Save"
         alerts = driver.execute_script("return window.vokAlerts;")
@@ -100,7 +100,7 @@ try:
         wait.until(lambda d: d.current_url.split("?")[0].endswith("/BrowseINV"))
     print("booking quantities passed")
 except Exception:
-    print(driver.execute_script("return document.body.outerHTML;"))
+    report_break()
     raise
 finally:
     driver.quit()

@@ -7,12 +7,13 @@ import os
 import shutil
 import sys
 import tempfile
+import traceback
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.common.exceptions import (ElementClickInterceptedException, ElementNotInteractableException,
-                                        StaleElementReferenceException)
+                                        StaleElementReferenceException, WebDriverException)
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import WebDriverWait
@@ -51,6 +52,22 @@ atexit.register(_quit_quietly)
 # of each run: most steps wait for a page or a dialog to change).
 wait = WebDriverWait(driver, 20, poll_frequency=0.05, ignored_exceptions=[StaleElementReferenceException])
 
+
+def gone(element):
+    """A condition: `element` has left the page (drawn again, or its page replaced). While
+    a page is being replaced the browser may answer for the old node that it "does not
+    belong to the document" instead of calling it stale: that is gone too."""
+    def check(_):
+        try:
+            element.is_enabled()
+            return False
+        except StaleElementReferenceException:
+            return True
+        except WebDriverException as e:
+            if "does not belong to the document" in str(e):
+                return True
+            raise
+    return check
 
 def body_has(text):
     return lambda d: text in d.find_element(By.TAG_NAME, "body").text
@@ -115,3 +132,15 @@ def log_in(page, company, login, password, greeting):
     type_into("LOGIN_PASSWORD", password)
     click(By.NAME, "save_btn")
     wait.until(body_has(greeting))
+
+
+def report_break():
+    """Prints where the road broke, then what the page (or its open dialog) held then.
+    The traceback comes first: a long page printed before it pushed it out of the logs."""
+    traceback.print_exc(file=sys.stdout)
+    try:
+        print(driver.execute_script(
+            "var d = document.querySelector('dialog[open]'); return d ? d.outerHTML : document.body.outerHTML;"))
+    except Exception:  # the browser itself is gone
+        traceback.print_exc(file=sys.stdout)
+    sys.stdout.flush()
