@@ -95,19 +95,21 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   EXPECT_TRUE(std::filesystem::exists(docs + "/" + account + "/" + job + "_manifest.txt"))
       << "uploaded with the booking";
   // The leg and the container were written under the job, the container's arrival on
-  // the day chosen in the calendar.
+  // the day chosen in the calendar: three days after the job's (the run may cross midnight).
   st.closeCursor();
   ASSERT_TRUE(
       st.run(
           "SELECT CONCAT_WS('|', TO_DET2, (SELECT GROUP_CONCAT(CONCAT(TO_DET1, '/', TO_LOC)) FROM inv_foj f "
           "WHERE f.JOB_NO = i.JOB_NO), (SELECT GROUP_CONCAT(CONCAT_WS('/', CONTAINER_NO, "
-          "CONTAINER_TYPE, ETA_DATE)) FROM inv_cont c WHERE c.JOB_NO = i.JOB_NO)) FROM inv i "
+          "CONTAINER_TYPE, ETA_DATE)) FROM inv_cont c WHERE c.JOB_NO = i.JOB_NO)), JOB_DATE FROM inv i "
           "WHERE JOB_NO = ?",
           {std::stoull(job)}) &&
       st.fetch());
+  const Date booked = Date::fromSql(st.text(2).value_or(""));
+  EXPECT_TRUE(booked <= Date::today() && booked >= Date::today() - 1) << "booked today: " << booked;
   EXPECT_EQ(st.text(1).value_or(""),
             "Level 12, 20 Martin Place|Chatswood Print Shop/CHATSWOOD|MSCU7654321/40ft High Cube/" +
-                (Date::today() + 3).toSql());
+                (booked + 3).toSql());
   for (const char* name : {"booking-job-form", "booking-job-confirmation", "booking-job-form-phone",
                            "booking-job-confirmation-phone", "booking-container-dialog", "booking-job-view",
                            "booking-job-view-phone"})
