@@ -21,6 +21,20 @@ bool update(db::Work& w, const std::vector<table::Assignment<Record>>& sets,
   return w.step(c.done);
 }
 
+// A job's stamp (a day and a time) written only while its time is blank: the first report
+// stands. `stamped` says whether this call wrote it.
+template <class DayMember, class TimeMember>
+bool stampOnce(db::Work& w, std::uint32_t jobNo, DayMember dayOf, TimeMember timeOf, Date day, Time at,
+               bool& stamped) {
+  long long rows = 0;
+  stamped = false;
+  if (!update<Job>(w, {table::set(dayOf, day), table::set(timeOf, at)},
+                   table::eq(&Job::JOB_NO, jobNo) && table::isNull(timeOf), &rows))
+    return false;
+  stamped = rows > 0;
+  return true;
+}
+
 }  // namespace
 
 bool stampAccepted(db::Work& w, std::uint32_t jobNo, Date day, Time at) {
@@ -67,13 +81,7 @@ bool stampDeliveryAtStop(db::Work& w, std::uint32_t jobNo, const StopDelivery& d
 }
 
 bool stampDelivered(db::Work& w, std::uint32_t jobNo, Date day, Time at, bool& stamped) {
-  long long rows = 0;
-  stamped = false;
-  if (!update<Job>(w, {table::set(&Job::DATE_DELIVERED, day), table::set(&Job::TIME_DELIVERED, at)},
-                   table::eq(&Job::JOB_NO, jobNo) && table::isNull(&Job::TIME_DELIVERED), &rows))
-    return false;
-  stamped = rows > 0;
-  return true;
+  return stampOnce(w, jobNo, &Job::DATE_DELIVERED, &Job::TIME_DELIVERED, day, at, stamped);
 }
 
 bool stampDelivery(db::Work& w, std::uint32_t jobNo, const StopDelivery& d, DeliveredWhen when,
@@ -117,13 +125,7 @@ bool writeOfficePickUp(db::Work& w, std::uint32_t jobNo, Date day, Time at) {
 }
 
 bool stampPickUpOnce(db::Work& w, std::uint32_t jobNo, Date day, Time at, bool& stamped) {
-  long long rows = 0;
-  stamped = false;
-  if (!update<Job>(w, {table::set(&Job::DATE_PICKED_UP, day), table::set(&Job::TIME_PICKED_UP, at)},
-                   table::eq(&Job::JOB_NO, jobNo) && table::isNull(&Job::TIME_PICKED_UP), &rows))
-    return false;
-  stamped = rows > 0;
-  return true;
+  return stampOnce(w, jobNo, &Job::DATE_PICKED_UP, &Job::TIME_PICKED_UP, day, at, stamped);
 }
 
 }  // namespace vok::jobrules
